@@ -1,0 +1,63 @@
+# Shared build settings: compiler launcher, warnings, sanitizers, precompiled
+# headers and the imported outside packages.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  # Precompiled headers need these sloppiness settings, or ccache never hits.
+  set(_launcher ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()
+
+set(BREVANTA_WARNINGS -Wall -Wextra)
+
+if(BREVANTA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+
+# wxWidgets through wx-config; one interface target carries its flags.
+find_program(WX_CONFIG wx-config REQUIRED)
+execute_process(COMMAND ${WX_CONFIG} --cxxflags
+                OUTPUT_VARIABLE _wx_cxxflags OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${WX_CONFIG} --libs std,aui,propgrid,webview,html,xml
+                OUTPUT_VARIABLE _wx_libs OUTPUT_STRIP_TRAILING_WHITESPACE)
+separate_arguments(_wx_cxxflags UNIX_COMMAND "${_wx_cxxflags}")
+separate_arguments(_wx_libs UNIX_COMMAND "${_wx_libs}")
+set(_wx_incs "")
+set(_wx_defs "")
+set(_wx_opts "")
+foreach(f IN LISTS _wx_cxxflags)
+  if(f MATCHES "^-I(.*)")
+    list(APPEND _wx_incs ${CMAKE_MATCH_1})
+  elseif(f MATCHES "^-D(.*)")
+    list(APPEND _wx_defs ${CMAKE_MATCH_1})
+  else()
+    list(APPEND _wx_opts ${f})
+  endif()
+endforeach()
+add_library(wx INTERFACE)
+# SYSTEM keeps the framework's own warnings out of ours.
+target_include_directories(wx SYSTEM INTERFACE ${_wx_incs})
+target_compile_definitions(wx INTERFACE ${_wx_defs})
+target_compile_options(wx INTERFACE ${_wx_opts})
+target_link_libraries(wx INTERFACE ${_wx_libs})
+
+# brevanta_target(<target>): our own code's warnings and include root.
+function(brevanta_target tgt)
+  target_compile_options(${tgt} PRIVATE ${BREVANTA_WARNINGS})
+  target_include_directories(${tgt} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/lib)
+endfunction()
+
+# brevanta_wx_pch(<target>): the framework headers every window file includes,
+# compiled once per target.
+function(brevanta_wx_pch tgt)
+  target_precompile_headers(${tgt} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/wx_pch.h)
+endfunction()

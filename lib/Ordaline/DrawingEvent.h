@@ -1,0 +1,27 @@
+// The message of the CAD control to its view (WM_DRAWING_EVENT, WM_USER+118
+// on the original platform): an event code and a payload. The view handles
+// each event on the UI thread, one at a time.
+#pragma once
+
+#include <wx/event.h>
+
+#include <cstdint>
+
+class DrawingEvent : public wxEvent {
+public:
+    DrawingEvent(int code = 0, std::intptr_t payload = 0);
+
+    // The event code; each code has its own name in the drawing view.
+    int GetCode() const { return m_code; }
+    // A number, or the address of an object that stays the control's unless
+    // the handling code is documented to take it over.
+    std::intptr_t GetPayload() const { return m_payload; }
+
+    wxEvent* Clone() const override { return new DrawingEvent(*this); }
+
+private:
+    int m_code;
+    std::intptr_t m_payload;
+};
+
+wxDECLARE_EVENT(EVT_DRAWING_EVENT, DrawingEvent);

@@ -1,0 +1,59 @@
+#include "platform/ProgramFolder.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+fs::path g_override;
+
+fs::path ExecutableFolder()
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return fs::current_path();
+    return exe.parent_path();
+}
+
+}  // namespace
+
+const fs::path& ProgramFolder()
+{
+    if (!g_override.empty())
+        return g_override;
+    static const fs::path folder = ExecutableFolder();
+    return folder;
+}
+
+fs::path PathInside(const fs::path& folder, std::string_view relative)
+{
+    fs::path rel{std::string(relative)};
+    if (rel.empty() || rel.is_absolute() || rel.has_root_name())
+        throw std::invalid_argument("not a relative path: " + std::string(relative));
+    for (const auto& part : rel)
+        if (part == "..")
+            throw std::invalid_argument("path leaves its folder: " + std::string(relative));
+    return folder / rel;
+}
+
+fs::path ProgramPath(std::string_view relative)
+{
+    return PathInside(ProgramFolder(), relative);
+}
+
+ScopedProgramFolder::ScopedProgramFolder(fs::path folder) : m_previous(g_override)
+{
+    g_override = std::move(folder);
+}
+
+ScopedProgramFolder::~ScopedProgramFolder()
+{
+    g_override = std::move(m_previous);
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// The program folder: the folder of the running executable, which holds
+// everything the program needs at run time (seed databases, images,
+// templates, the settings folder "配置"). Tests point it at a folder of their
+// own with ScopedProgramFolder.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+const std::filesystem::path& ProgramFolder();
+
+// A file or folder under the program folder; relative is UTF-8 and may hold
+// '/' between parts ("配置/Set.vt"). An absolute path or a ".." part is
+// refused with std::invalid_argument: these names never come from outside.
+std::filesystem::path ProgramPath(std::string_view relative);
+
+// Joins a UTF-8 name onto a folder, refusing a name that would leave the
+// folder (absolute, or holding a ".." part): for names that do come from
+// outside, such as a project or drawing name.
+std::filesystem::path PathInside(const std::filesystem::path& folder, std::string_view relative);
+
+class ScopedProgramFolder {
+public:
+    explicit ScopedProgramFolder(std::filesystem::path folder);
+    ~ScopedProgramFolder();
+    ScopedProgramFolder(const ScopedProgramFolder&) = delete;
+    ScopedProgramFolder& operator=(const ScopedProgramFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+}  // namespace platform

@@ -1,0 +1,408 @@
+#include "platform/Sqlite.h"
+
+#include "platform/CodePage.h"
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+#include <sqlite3.h>
+
+namespace platform {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+std::string FileName(sqlite3* db) {
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name && *name ? name : ":memory:";
+}
+
+std::string SqlMessage(sqlite3* db, const std::string& what, std::string_view sql) {
+    return what + " in \"" + FileName(db) + "\"; SQL: " + std::string(sql);
+}
+
+// sqlite3 stops reading SQL at a NUL, which would silently drop the rest.
+void RejectNul(std::string_view sql) {
+    if (sql.find('\0') != std::string_view::npos)
+        throw DbError(SQLITE_MISUSE, "SQL text holds a NUL character");
+}
+
+void RequirePlainIdentifier(std::string_view name, const char* kind) {
+    if (!IsPlainIdentifier(name))
+        throw DbError(SQLITE_MISUSE, "\"" + std::string(name) + "\" is not a plain " + kind + " name");
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Savepoint names only need to differ between transactions that are open
+// at the same time; a process-wide counter is the simplest way.
+std::atomic<unsigned> g_savepointCounter{0};
+
+}  // namespace
+
+bool IsPlainIdentifier(std::string_view name) noexcept {
+    if (name.empty()) return false;
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (!letter(name.front())) return false;
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Statement&& other) noexcept
+    : stmt_(std::exchange(other.stmt_, nullptr)),
+      hasRow_(std::exchange(other.hasRow_, false)),
+      columnNames_(std::move(other.columnNames_)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+        hasRow_ = std::exchange(other.hasRow_, false);
+        columnNames_ = std::move(other.columnNames_);
+    }
+    return *this;
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+void Statement::Fail(int code, const std::string& what) const {
+    if (!stmt_) throw DbError(code, what);
+    throw DbError(code, SqlMessage(sqlite3_db_handle(stmt_), what, sqlite3_sql(stmt_)));
+}
+
+bool Statement::Step() {
+    if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
+    hasRow_ = false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        hasRow_ = true;
+        return true;
+    }
+    if (rc == SQLITE_DONE) return false;
+    Fail(rc, sqlite3_errmsg(sqlite3_db_handle(stmt_)));
+}
+
+void Statement::Run() {
+    while (Step()) {
+    }
+}
+
+Statement& Statement::Reset() {
+    if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
+    // sqlite3_reset repeats the error of a failed step, already reported by Step.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    hasRow_ = false;
+    columnNames_.clear();  // a re-prepared SELECT * may have other columns
+    return *this;
+}
+
+void Statement::CheckBindResult(int rc, int index) {
+    if (rc == SQLITE_OK) return;
+    if (rc == SQLITE_RANGE)
+        Fail(rc, "no parameter " + std::to_string(index) + " (the statement takes " +
+                     std::to_string(sqlite3_bind_parameter_count(stmt_)) + ")");
+    if (rc == SQLITE_MISUSE) Fail(rc, "cannot bind while the statement runs; call Reset() first");
+    Fail(rc, sqlite3_errstr(rc));
+}
+
+void Statement::BindNull(int index) {
+    if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
+    CheckBindResult(sqlite3_bind_null(stmt_, index), index);
+}
+
+void Statement::BindInteger(int index, std::int64_t value) {
+    if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
+    CheckBindResult(sqlite3_bind_int64(stmt_, index, value), index);
+}
+
+void Statement::BindReal(int index, double value) {
+    if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
+    CheckBindResult(sqlite3_bind_double(stmt_, index, value), index);
+}
+
+void Statement::BindText(int index, std::string_view value) {
+    if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
+    if (!IsValidUtf8(value))
+        Fail(SQLITE_MISMATCH, "text for parameter " + std::to_string(index) + " is not valid UTF-8");
+    // A null pointer would bind NULL; an empty text must stay ''.
+    const char* data = value.data() ? value.data() : "";
+    CheckBindResult(sqlite3_bind_text64(stmt_, index, data, value.size(), SQLITE_TRANSIENT, SQLITE_UTF8), index);
+}
+
+void Statement::BindBlob(int index, std::span<const std::byte> value) {
+    if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
+    // As with text, a null pointer would bind NULL instead of an empty blob.
+    const int rc = value.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
+                                 : sqlite3_bind_blob64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT);
+    CheckBindResult(rc, index);
+}
+
+void Statement::CheckParameterCount(int count) const {
+    const int expected = sqlite3_bind_parameter_count(stmt_);
+    if (count != expected)
+        Fail(SQLITE_RANGE, "the statement takes " + std::to_string(expected) + " values, " +
+                               std::to_string(count) + " given");
+}
+
+int Statement::ParameterIndex(std::string_view name) const {
+    if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
+    if (!name.empty()) {
+        const std::string_view prefixes = ":@$?";
+        if (prefixes.find(name.front()) != std::string_view::npos) {
+            if (int i = sqlite3_bind_parameter_index(stmt_, std::string(name).c_str())) return i;
+        } else {
+            for (char prefix : prefixes.substr(0, 3)) {
+                if (int i = sqlite3_bind_parameter_index(stmt_, (prefix + std::string(name)).c_str())) return i;
+            }
+        }
+    }
+    Fail(SQLITE_RANGE, "no parameter named \"" + std::string(name) + "\"");
+}
+
+int Statement::ColumnIndex(std::string_view name) const {
+    if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
+    if (columnNames_.empty()) {
+        const int count = sqlite3_column_count(stmt_);
+        columnNames_.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const char* n = sqlite3_column_name(stmt_, i);
+            if (!n) {
+                columnNames_.clear();
+                Fail(SQLITE_NOMEM, "out of memory reading column names");
+            }
+            columnNames_.emplace_back(n);
+        }
+    }
+    int found = -1;
+    for (size_t i = 0; i < columnNames_.size(); ++i) {
+        if (!EqualsIgnoringAsciiCase(columnNames_[i], name)) continue;
+        if (found >= 0)
+            Fail(SQLITE_RANGE, "column name \"" + std::string(name) + "\" is ambiguous; give the columns distinct names");
+        found = static_cast<int>(i);
+    }
+    if (found < 0) Fail(SQLITE_RANGE, "no column named \"" + std::string(name) + "\" in the result");
+    return found;
+}
+
+int Statement::CheckedColumn(int column) const {
+    if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
+    if (!hasRow_) Fail(SQLITE_MISUSE, "no row to read: Step() has not returned true");
+    if (column < 0 || column >= sqlite3_column_count(stmt_))
+        Fail(SQLITE_RANGE, "no column " + std::to_string(column) + " in the result");
+    return column;
+}
+
+int Statement::GetInt(int column) const {
+    const std::int64_t value = GetInt64(column);
+    if (value < INT_MIN || value > INT_MAX)
+        Fail(SQLITE_RANGE, "value " + std::to_string(value) + " of column \"" + ColumnName(column) +
+                               "\" does not fit an int");
+    return static_cast<int>(value);
+}
+
+std::int64_t Statement::GetInt64(int column) const {
+    return sqlite3_column_int64(stmt_, CheckedColumn(column));
+}
+
+double Statement::GetDouble(int column) const {
+    return sqlite3_column_double(stmt_, CheckedColumn(column));
+}
+
+std::string Statement::GetText(int column) const {
+    const int c = CheckedColumn(column);
+    const unsigned char* text = sqlite3_column_text(stmt_, c);
+    if (!text) {
+        if (sqlite3_column_type(stmt_, c) == SQLITE_NULL) return {};
+        Fail(SQLITE_NOMEM, "out of memory reading column \"" + ColumnName(column) + "\"");
+    }
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, c)));
+}
+
+bool Statement::IsNull(int column) const {
+    return sqlite3_column_type(stmt_, CheckedColumn(column)) == SQLITE_NULL;
+}
+
+Blob Statement::GetBlob(int column) const {
+    const int c = CheckedColumn(column);
+    const auto* data = static_cast<const std::byte*>(sqlite3_column_blob(stmt_, c));
+    const int size = sqlite3_column_bytes(stmt_, c);
+    if (!data || size <= 0) return {};
+    return Blob(data, data + size);
+}
+
+int Statement::ColumnCount() const {
+    if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
+    return sqlite3_column_count(stmt_);
+}
+
+std::string Statement::ColumnName(int column) const {
+    if (column < 0 || column >= ColumnCount()) Fail(SQLITE_RANGE, "no column " + std::to_string(column) + " in the result");
+    const char* name = sqlite3_column_name(stmt_, column);
+    return name ? name : "";
+}
+
+std::string Statement::Sql() const {
+    if (!stmt_) return {};
+    const char* sql = sqlite3_sql(stmt_);
+    return sql ? sql : "";
+}
+
+// ----------------------------------------------------------------- Database
+
+Database Database::Open(const std::filesystem::path& path, OpenMode mode) {
+    const std::string name = path.string();
+    if (name.empty()) throw DbError(SQLITE_CANTOPEN, "cannot open a database without a file name");
+    int flags = SQLITE_OPEN_READWRITE;
+    if (mode == OpenMode::ReadWriteCreate) flags |= SQLITE_OPEN_CREATE;
+    if (mode == OpenMode::ReadOnly) flags = SQLITE_OPEN_READONLY;
+
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    Database db(raw, path);  // owns the handle from here, also when open failed
+    const auto fail = [&](int code, const std::string& why) {
+        throw DbError(code, "cannot open database \"" + name + "\": " + why);
+    };
+    if (rc != SQLITE_OK) fail(rc, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    // Reading the schema version touches the file, so a file that is not a
+    // database fails here rather than at its first use.
+    const int check = sqlite3_exec(raw, "PRAGMA schema_version; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
+    if (check != SQLITE_OK) fail(check, sqlite3_errmsg(raw));
+    // SQLite quietly falls back to read-only for a write-protected file; say
+    // so now instead of failing at the first save.
+    if (mode != OpenMode::ReadOnly && sqlite3_db_readonly(raw, "main") == 1)
+        fail(SQLITE_READONLY, "the file is write-protected");
+    return db;
+}
+
+Database::Database(Database&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)) {}
+
+Database& Database::operator=(Database&& other) noexcept {
+    if (this != &other) {
+        sqlite3_close_v2(db_);
+        db_ = std::exchange(other.db_, nullptr);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+Database::~Database() {
+    // close_v2 waits for statements still alive, so finalizing them later is safe.
+    sqlite3_close_v2(db_);
+}
+
+sqlite3* Database::Checked() const {
+    if (!db_) throw DbError(SQLITE_MISUSE, "database is not open (it was moved from)");
+    return db_;
+}
+
+void Database::Execute(std::string_view sql) {
+    sqlite3* db = Checked();
+    RejectNul(sql);
+    const std::string text(sql);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const std::string what = error ? error : sqlite3_errstr(rc);
+        sqlite3_free(error);
+        throw DbError(rc, SqlMessage(db, what, sql));
+    }
+}
+
+Statement Database::Prepare(std::string_view sql) {
+    sqlite3* db = Checked();
+    RejectNul(sql);
+    if (sql.size() > static_cast<size_t>(INT_MAX)) throw DbError(SQLITE_TOOBIG, "SQL text is too long");
+
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.empty() ? "" : sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+    Statement stmt(raw);
+    if (rc != SQLITE_OK) throw DbError(rc, SqlMessage(db, sqlite3_errmsg(db), sql));
+    if (!raw) throw DbError(SQLITE_MISUSE, SqlMessage(db, "no SQL statement to prepare", sql));
+
+    // Anything after the first statement would be ignored without a word.
+    const char* end = sql.data() + sql.size();
+    if (tail && tail < end) {
+        sqlite3_stmt* extra = nullptr;
+        const int rest = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &extra, nullptr);
+        sqlite3_finalize(extra);
+        if (rest != SQLITE_OK || extra)
+            throw DbError(SQLITE_MISUSE, SqlMessage(db, "Prepare takes one statement (use Execute for a script)", sql));
+    }
+    return stmt;
+}
+
+std::int64_t Database::LastInsertRowId() const {
+    return sqlite3_last_insert_rowid(Checked());
+}
+
+int Database::Changes() const {
+    return sqlite3_changes(Checked());
+}
+
+bool Database::TableExists(std::string_view table) {
+    RequirePlainIdentifier(table, "table");
+    auto query = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    query.BindAll(table);
+    return query.Step();
+}
+
+bool Database::ColumnExists(std::string_view table, std::string_view column) {
+    RequirePlainIdentifier(table, "table");
+    RequirePlainIdentifier(column, "column");
+    auto query = Prepare("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE");
+    query.BindAll(table, column);
+    return query.Step();
+}
+
+// -------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& db) : db_(db) {
+    if (!db.Handle()) throw DbError(SQLITE_MISUSE, "database is not open (it was moved from)");
+    if (sqlite3_get_autocommit(db.Handle())) {
+        // IMMEDIATE takes the write lock now, so a busy database fails here
+        // (after the busy timeout) instead of halfway through the work.
+        db_.Execute("BEGIN IMMEDIATE");
+    } else {
+        savepoint_ = "brevanta_sp_" + std::to_string(++g_savepointCounter);
+        db_.Execute("SAVEPOINT " + savepoint_);
+    }
+}
+
+void Transaction::Commit() {
+    if (committed_) throw DbError(SQLITE_MISUSE, "transaction committed twice");
+    db_.Execute(savepoint_.empty() ? std::string("COMMIT") : "RELEASE SAVEPOINT " + savepoint_);
+    committed_ = true;
+}
+
+Transaction::~Transaction() {
+    if (committed_) return;
+    try {
+        if (savepoint_.empty())
+            db_.Execute("ROLLBACK");
+        else
+            db_.Execute("ROLLBACK TO SAVEPOINT " + savepoint_ + "; RELEASE SAVEPOINT " + savepoint_);
+    } catch (...) {
+        // SQLite may already have rolled back after an I/O or memory error;
+        // there is nothing left to undo then, and a destructor must not throw.
+    }
+}
+
+}  // namespace platform

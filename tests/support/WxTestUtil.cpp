@@ -1,0 +1,57 @@
+#include "support/WxTestUtil.h"
+
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+
+#include <atomic>
+#include <random>
+
+namespace testsupport {
+
+namespace {
+
+// Runs a nested event loop, polling done() every 10 ms until it holds or the
+// deadline passes.
+bool RunLoop(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    wxGUIEventLoop loop;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if ((done && done()) || std::chrono::steady_clock::now() >= deadline)
+            loop.Exit();
+    });
+    timer.Start(10);
+    loop.Run();
+    timer.Stop();
+    return done ? done() : true;
+}
+
+}  // namespace
+
+void RunEventLoopFor(std::chrono::milliseconds duration)
+{
+    RunLoop(nullptr, duration);
+}
+
+bool RunEventLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    return RunLoop(done, timeout);
+}
+
+TempFolder::TempFolder()
+{
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    m_path = std::filesystem::temp_directory_path() /
+             ("brevanta-test-" + std::to_string(rd()) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(m_path);
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,47 @@
+// Helpers for window tests: they run the real event loop so that windows
+// paint, timers fire and posted calls (CallAfter, PostToUi) are delivered.
+#pragma once
+
+#include <wx/window.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// Supplied by each window-test binary: the application object the framework
+// starts with (tests/support/DefaultTestApp.cpp, or the program's own).
+class wxApp;
+wxApp* CreateTestApp();
+
+namespace testsupport {
+
+// Runs the event loop for the given time.
+void RunEventLoopFor(std::chrono::milliseconds duration);
+
+// Runs the event loop until done() holds or the timeout passes; returns done().
+bool RunEventLoopUntil(const std::function<bool()>& done,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The child of parent (at any depth) with the given control id, cast to T;
+// null when there is none or it is of another class.
+template <class T>
+T* FindControl(wxWindow* parent, int id)
+{
+    return parent ? dynamic_cast<T*>(parent->FindWindow(id)) : nullptr;
+}
+
+// A fresh empty folder under the system temp folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+}  // namespace testsupport
