@@ -62,7 +62,8 @@ bool IsPlainIdentifier(std::string_view name) noexcept {
 Statement::Statement(Statement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)),
       hasRow_(std::exchange(other.hasRow_, false)),
-      columnNames_(std::move(other.columnNames_)) {}
+      columnNames_(std::move(other.columnNames_)),
+      nextColumnHint_(other.nextColumnHint_) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
@@ -70,6 +71,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         stmt_ = std::exchange(other.stmt_, nullptr);
         hasRow_ = std::exchange(other.hasRow_, false);
         columnNames_ = std::move(other.columnNames_);
+        nextColumnHint_ = other.nextColumnHint_;
     }
     return *this;
 }
@@ -184,18 +186,32 @@ int Statement::ColumnIndex(std::string_view name) const {
                 columnNames_.clear();
                 Fail(SQLITE_NOMEM, "out of memory reading column names");
             }
-            columnNames_.emplace_back(n);
+            columnNames_.push_back({n, false});
+        }
+        for (size_t i = 0; i < columnNames_.size(); ++i)
+            for (size_t j = i + 1; j < columnNames_.size(); ++j)
+                if (EqualsIgnoringAsciiCase(columnNames_[i].name, columnNames_[j].name))
+                    columnNames_[i].ambiguous = columnNames_[j].ambiguous = true;
+        nextColumnHint_ = 0;
+    }
+    size_t found = columnNames_.size();
+    if (nextColumnHint_ < columnNames_.size() &&
+        EqualsIgnoringAsciiCase(columnNames_[nextColumnHint_].name, name)) {
+        found = nextColumnHint_;
+    } else {
+        for (size_t i = 0; i < columnNames_.size(); ++i) {
+            if (EqualsIgnoringAsciiCase(columnNames_[i].name, name)) {
+                found = i;
+                break;
+            }
         }
     }
-    int found = -1;
-    for (size_t i = 0; i < columnNames_.size(); ++i) {
-        if (!EqualsIgnoringAsciiCase(columnNames_[i], name)) continue;
-        if (found >= 0)
-            Fail(SQLITE_RANGE, "column name \"" + std::string(name) + "\" is ambiguous; give the columns distinct names");
-        found = static_cast<int>(i);
-    }
-    if (found < 0) Fail(SQLITE_RANGE, "no column named \"" + std::string(name) + "\" in the result");
-    return found;
+    if (found == columnNames_.size())
+        Fail(SQLITE_RANGE, "no column named \"" + std::string(name) + "\" in the result");
+    if (columnNames_[found].ambiguous)
+        Fail(SQLITE_RANGE, "column name \"" + std::string(name) + "\" is ambiguous; give the columns distinct names");
+    nextColumnHint_ = found + 1;
+    return static_cast<int>(found);
 }
 
 int Statement::CheckedColumn(int column) const {

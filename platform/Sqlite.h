@@ -145,7 +145,15 @@ private:
 
     sqlite3_stmt* stmt_ = nullptr;
     bool hasRow_ = false;
-    mutable std::vector<std::string> columnNames_;  // filled on the first read by name
+    struct ResultColumn {
+        std::string name;
+        bool ambiguous = false;
+    };
+    // Filled on the first read by name. Readers take columns in much the same
+    // order row after row, so the lookup first tries the column after the one
+    // found last: one comparison per read instead of a scan.
+    mutable std::vector<ResultColumn> columnNames_;
+    mutable size_t nextColumnHint_ = 0;
 };
 
 // An open SQLite database; closes on destruction. Move-only.

@@ -1,0 +1,181 @@
+// Recalculation of a large project (command 555: lines, arcs and rows) in a
+// project database on disk, against the bare floor: the same number of row
+// and element updates through prepared statements in one transaction.
+//
+//   bench_recalc [rows]      (default 100000 rows, 3 elements each, 20 drawings)
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectDatabase.h"
+#include "Ordaline/Records.h"
+#include "calc/Recalc.h"
+#include "platform/Sqlite.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int kDrawings = 20;
+constexpr int kElementsPerRow = 3;
+
+const char* const kMainRules[] = {"X", "X*2", "(X+Y)*2", "G*2", "{X*2}+1", "X*I", "L*W", "长度*2"};
+const char* const kRelatedRules[] = {"G*0.5", "H*G", "X*2", "N*D"};
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Fills the project and its database: every element is a line with
+// extensions or an arc, so command 555 re-measures and stores all of them.
+void Generate(Project& project, int rowCount)
+{
+    ManageFile store;
+    platform::Database& db = project.Db();
+    platform::Transaction tx(db);
+    const int rowsPerDrawing = rowCount / kDrawings;
+    int rowId = 0;
+    int childId = 0;
+    for (int d = 0; d < kDrawings; ++d) {
+        auto drawing = std::make_unique<Drawing>();
+        drawing->strName = "图纸" + std::to_string(d + 1);
+        drawing->strBilichi = "1:100";
+        drawing->strBilichiZ = d % 2 ? "1:50" : "";
+        store.Access_AddDraw(db, *drawing);
+        Drawing& added = project.AddDrawing(std::move(drawing));
+
+        int element = 0;
+        const int rows = d + 1 == kDrawings ? rowCount - rowsPerDrawing * (kDrawings - 1) : rowsPerDrawing;
+        for (int r = 0; r < rows; ++r) {
+            auto row = std::make_unique<RowData>();
+            row->iCount = ++rowId;
+            row->iShunxu = rowId;
+            row->strDrawName = added.strName;
+            row->strMingcheng = "项目" + std::to_string(rowId % 97);
+            row->strXGongshi = kMainRules[rowId % std::size(kMainRules)];
+            row->strDian = rowId % 5 ? "2" : "";
+            row->strHoudu = "0.1";
+            for (int e = 0; e < kElementsPerRow; ++e) {
+                CCeliangLine line;
+                line.iNum = ++element;
+                line.iRowNum = row->iCount;
+                line.iFlag = element % 4 == 0 ? 1 : 0;
+                line.dbBx = element % 37;
+                line.dbBy = element % 11;
+                line.dbEx = line.dbBx + 1000 + element % 500;
+                line.dbEy = line.dbBy + (element % 3 ? 200 : 3000);
+                line.iPointFlag = line.iFlag == 0 ? 1 + element % 3 : 0;
+                line.dbBBx = line.dbBx - 100, line.dbBBy = line.dbBy;
+                line.dbBEx = line.dbEx + 100, line.dbBEy = line.dbEy;
+                line.dbRadii = 500 + element % 100;
+                line.dbAngle = 30 + element % 120;
+                line.strX = "1";
+                line.strY = element % 2 ? "0.5" : "";
+                line.strL = "3.6";
+                line.strW = "2.8";
+                line.iLineCount = element % 4;
+                store.Access_AddCL(db, line, added.strName);
+                row->listCL.push_back(line.iNum);
+            }
+            if (rowId % 3 == 0) {
+                for (int c = 0; c < 2; ++c) {
+                    auto child = std::make_unique<RowData>();
+                    child->iCount = ++childId;
+                    child->strDrawName = added.strName;
+                    child->strXGongshi = kRelatedRules[(rowId + c) % std::size(kRelatedRules)];
+                    child->strDian = "2";
+                    child->strHoudu = "0.05";
+                    child->strXR = "1.2";
+                    row->AddChild(std::move(child));
+                }
+            }
+            store.Access_AddRow(db, *row);
+            project.pTable->listRow.push_back(std::move(row));
+        }
+    }
+    tx.Commit();
+}
+
+// The same updates through one prepared statement per table, in one transaction.
+double Floor(Project& project, int& rowUpdates, int& elementUpdates)
+{
+    platform::Database& db = project.Db();
+    const auto start = std::chrono::steady_clock::now();
+    platform::Transaction tx(db);
+    auto row = db.Prepare("UPDATE Row SET strGong=? WHERE iCount=? AND strDrawName=?");
+    auto child = db.Prepare("UPDATE RowChild SET strGong=? WHERE iCount=? AND strDrawName=?");
+    auto element = db.Prepare("UPDATE celiangbiao SET strX=? WHERE iNum=? AND strDrawName=?");
+    rowUpdates = 0;
+    elementUpdates = 0;
+    for (const auto& main : project.pTable->listRow) {
+        row.BindAll(main->strGong, main->iCount, main->strDrawName).Run();
+        ++rowUpdates;
+        for (const auto& related : main->listChild) {
+            child.BindAll(related->strGong, related->iCount, related->strDrawName).Run();
+            ++rowUpdates;
+        }
+        for (const int number : main->listCL) {
+            element.BindAll("1.000000", number, main->strDrawName).Run();
+            ++elementUpdates;
+        }
+    }
+    tx.Commit();
+    return Seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int rowCount = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (rowCount < kDrawings) {
+        std::fprintf(stderr, "at least %d rows\n", kDrawings);
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "bench_recalc-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return 1;
+    const fs::path folder = pattern;
+    int status = 0;
+    try {
+        Project project;
+        project.strProjectType = "装修";
+        const fs::path file = folder / fs::path(ordaline::kProjectDatabaseName);
+        ordaline::WriteProjectSeed(file);
+        project.database = ordaline::OpenProjectDatabase(file);
+
+        auto start = std::chrono::steady_clock::now();
+        Generate(project, rowCount);
+        std::printf("generated %d rows, %d elements, %d drawings in %.2f s\n", rowCount,
+                    rowCount * kElementsPerRow, kDrawings, Seconds(start));
+
+        start = std::chrono::steady_clock::now();
+        size_t read = 0;
+        for (const auto& drawing : project.listDrawing)
+            read += ManageFile().Access_ReadCL(project.Db(), drawing->strName).size();
+        std::printf("reading the %zu elements alone: %.3f s\n", read, Seconds(start));
+
+        start = std::chrono::steady_clock::now();
+        const RecalcReport report = RecalcLinesAndRows(project);
+        const double recalc = Seconds(start);
+        std::printf("RecalcLinesAndRows: %.3f s (%d rows and %d elements stored)\n", recalc, report.rowsStored,
+                    report.elementsStored);
+
+        int rowUpdates = 0;
+        int elementUpdates = 0;
+        const double floor = Floor(project, rowUpdates, elementUpdates);
+        std::printf("floor: %.3f s (%d row and %d element updates)\n", floor, rowUpdates, elementUpdates);
+        std::printf("ratio: %.2f\n", recalc / floor);
+        std::printf("sample: %s | %s\n", project.pTable->listRow[2]->strGong.c_str(),
+                    project.pTable->listRow[2]->listChild[0]->strGong.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_recalc: %s\n", e.what());
+        status = 1;
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return status;
+}

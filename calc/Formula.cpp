@@ -1,0 +1,156 @@
+#include "calc/Formula.h"
+
+#include "platform/NumberFormat.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+bool IsBlank(char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Removes every remark between `open` and `close`. False when a remark is not
+// closed, is closed without having been opened, or holds a second `open`.
+bool StripRemarks(std::string& text, char open, char close)
+{
+    for (;;) {
+        const auto start = text.find(open);
+        if (start == std::string::npos)
+            break;
+        const auto end = text.find(close, start + 1);
+        if (end == std::string::npos)
+            return false;
+        const auto inner = text.find(open, start + 1);
+        if (inner != std::string::npos && inner < end)
+            return false;
+        text.erase(start, end - start + 1);
+    }
+    return text.find(close) == std::string::npos;
+}
+
+}  // namespace
+
+int EvaluateExpression(const CValueMap* variables, std::string_view text, double factor,
+                       std::string& result, int decimals)
+{
+    std::string formula(text);
+    if (!StripRemarks(formula, '<', '>') || !StripRemarks(formula, '[', ']'))
+        return kEvalRemarkUnbalanced;
+
+    CExpression expression;
+    expression.AtachVariables(variables);
+    if (expression.ChangeExpression(formula) >= 0)
+        return kEvalSyntax;
+    double value = 0.0;
+    if (expression.Value(value) == 1)
+        return kEvalNoValue;
+    value *= factor;
+    // A huge factor can still overflow; an infinite value is no value.
+    if (!std::isfinite(value))
+        return kEvalNoValue;
+
+    if (decimals == 0)
+        result = platform::FormatFixed(std::trunc(value), 0);
+    else if (decimals >= 1 && decimals <= 5)
+        result = platform::FormatFixed(value, decimals);
+    return kEvalOk;
+}
+
+std::string FormatByPrecision(std::string_view numberText, int decimals)
+{
+    if (calc::ContainsAny(numberText, "+-*/"))
+        return std::string(numberText);
+    if (decimals == 0) {
+        // The integer the text starts with, written without ever overflowing.
+        size_t i = 0;
+        while (i < numberText.size() && IsBlank(numberText[i]))
+            ++i;
+        size_t first = i;
+        while (i < numberText.size() && numberText[i] >= '0' && numberText[i] <= '9')
+            ++i;
+        std::string_view digits = numberText.substr(first, i - first);
+        while (digits.size() > 1 && digits.front() == '0')
+            digits.remove_prefix(1);
+        return digits.empty() ? std::string("0") : std::string(digits);
+    }
+    if (decimals >= 1 && decimals <= 5)
+        return platform::FormatFixed(calc::ReadNumber(numberText), decimals);
+    return std::string(numberText);
+}
+
+std::string FormatValueTimesMultiple(const CValueMap* variables, std::string_view valueText,
+                                     std::string_view multipleText)
+{
+    const double value = calc::ReadNumber(valueText);
+    std::string multiple;
+    EvaluateExpression(variables, multipleText, 1.0, multiple, 3);
+    const double product = value * calc::ReadNumber(multiple);
+    return platform::FormatFixed(std::isfinite(product) ? product : 0.0, 3);
+}
+
+void CutAtEquals(std::string& text)
+{
+    if (const auto at = text.find('='); at != std::string::npos)
+        text.erase(at);
+}
+
+namespace calc {
+
+double ReadNumber(std::string_view text) noexcept
+{
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    if (i < text.size() && text[i] == '+' && i + 1 < text.size() && text[i + 1] != '-')
+        ++i;
+    double value = 0.0;
+    const char* first = text.data() + i;
+    const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
+    if (ec != std::errc() || end == first || !std::isfinite(value))
+        return 0.0;
+    return value;
+}
+
+int ReadInt(std::string_view text) noexcept
+{
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    return static_cast<int>(value);
+}
+
+int DecimalsForValues(std::string_view dian) noexcept
+{
+    if (dian.empty())
+        return 2;
+    if (dian.size() == 1 && dian[0] >= '0' && dian[0] <= '5')
+        return dian[0] - '0';
+    return -1;
+}
+
+std::string FormatRowValue(double value, std::string_view dian)
+{
+    const int decimals = DecimalsForValues(dian);
+    return decimals < 0 ? std::string() : platform::FormatFixed(value, decimals);
+}
+
+}  // namespace calc

@@ -1,0 +1,73 @@
+// Formula texts and their values: the one evaluation routine of the program,
+// the number formats of formula texts, and the small text helpers that the
+// quantity tables and the exports share with the row calculations.
+//
+// Every formula text is UTF-8. Numbers are doubles throughout; a value with N
+// decimals is written with platform::FormatFixed (half away from zero on the
+// decimal value), never with printf.
+#pragma once
+
+#include "VeltranoMfc/Expression.h"
+
+#include <string>
+#include <string_view>
+
+// Results of EvaluateExpression.
+enum : int {
+    kEvalOk = 0,
+    kEvalNoValue = -1,         // parsed, but no value (unknown name, division by zero)
+    kEvalSyntax = -2,          // not a formula the evaluator accepts
+    kEvalRemarkUnbalanced = -3 // a remark opened and not closed, closed without being opened, or nested
+};
+
+// Strips the remarks written between "<" and ">" and between "[" and "]",
+// evaluates the rest with `variables` (may be null), multiplies the value by
+// `factor` and writes it into `result` with `decimals` places: 0 writes the
+// value truncated toward zero ("3.99" gives 3, "-3.99" gives -3), 1 to 5 round
+// half away from zero; any other count leaves `result` as it was and still
+// returns kEvalOk. On every failure `result` is left untouched.
+int EvaluateExpression(const CValueMap* variables, std::string_view text, double factor,
+                       std::string& result, int decimals);
+
+// A number text with 0 to 5 decimals. A text holding any of + - * / comes back
+// unchanged (negative numbers included), as does any other count of decimals.
+// 0 decimals writes the integer the text starts with ("3.7" gives "3").
+std::string FormatByPrecision(std::string_view numberText, int decimals);
+
+// valueText read as a number times the evaluated multipleText (itself a
+// formula such as "2*3", evaluated with `variables` and 3 decimals), written
+// with 3 decimals. A multiple that cannot be evaluated counts as 0.
+std::string FormatValueTimesMultiple(const CValueMap* variables, std::string_view valueText,
+                                     std::string_view multipleText);
+
+// Keeps what stands before the first "=" of a stored formula ("2*3=6.00"
+// becomes "2*3"); a text without "=" is left unchanged.
+void CutAtEquals(std::string& text);
+
+namespace calc {
+
+// The number a text starts with, as the C library's atof reads it (leading
+// blanks, a sign, digits, a fraction, an exponent); 0 when it starts with no
+// number. Never infinite or NaN: such texts read as 0.
+double ReadNumber(std::string_view text) noexcept;
+
+// The integer a text starts with, as atoi reads it (leading blanks, a sign,
+// digits); 0 when there is none; clamped to the int range.
+int ReadInt(std::string_view text) noexcept;
+
+// A row's decimals text (strDian) as the count of decimals its values are
+// written with: "" gives 2, "0" to "5" give 0 to 5, anything else -1 (the
+// value is then written as nothing at all).
+int DecimalsForValues(std::string_view dian) noexcept;
+
+// `value` written as a row writes its values: with DecimalsForValues(dian)
+// places, or "" when the decimals text is not one the row accepts.
+std::string FormatRowValue(double value, std::string_view dian);
+
+// True when `text` holds any of the characters in `signs`.
+inline bool ContainsAny(std::string_view text, std::string_view signs) noexcept
+{
+    return text.find_first_of(signs) != std::string_view::npos;
+}
+
+}  // namespace calc

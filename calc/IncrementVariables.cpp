@@ -1,0 +1,34 @@
+#include "calc/IncrementVariables.h"
+
+#include "Ordaline/ManageFile.h"
+
+void LoadIncrementVariables(IncrementVariables& variables, Project& project)
+{
+    std::map<std::string, std::string, std::less<>> loaded;
+    for (auto& value : ManageFile().Access_ReadZJVal(project.Db()))
+        loaded[value.strLeibie + "&" + value.strName] = std::move(value.strVal);
+    variables.values = std::move(loaded);
+}
+
+std::string ExpandBraceVariables(const IncrementVariables& variables, std::string_view text)
+{
+    std::string result;
+    for (;;) {
+        const auto open = text.find('{');
+        if (open == std::string_view::npos) {
+            result += text;
+            return result;
+        }
+        result += text.substr(0, open);
+        text.remove_prefix(open + 1);
+        const auto close = text.find('}');
+        if (close == std::string_view::npos)
+            return "错误：括号不匹配";
+        const std::string_view key = text.substr(0, close);
+        text.remove_prefix(close + 1);
+        const auto found = variables.values.find(key);
+        if (found == variables.values.end())
+            return "错误：" + std::string(key) + "没有匹配值";
+        result += found->second;
+    }
+}

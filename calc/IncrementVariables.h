@@ -1,0 +1,28 @@
+// Increment variables: values a user keeps per project in table ZJ_Val and
+// writes into a row's increment and deduction as "{category&name}".
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+class Project;
+
+// The variables of the project whose quantity table was opened last; the
+// application object owns one and refills it before a table window fills.
+// Key: category, "&", name; value: the value text.
+struct IncrementVariables
+{
+    std::map<std::string, std::string, std::less<>> values;
+};
+
+// Replaces the map's contents by the ZJ_Val records of the project's open
+// database, read in iShunxu order, so that of two records with the same
+// category and name the one ordered last wins. Throws (platform::DbError,
+// ProjectNotOpenError) when they cannot be read; the map is then left as it was.
+void LoadIncrementVariables(IncrementVariables& variables, Project& project);
+
+// `text` with every "{key}" replaced by the key's value. A "{" without a "}"
+// after it gives "错误：括号不匹配"; a key that is not in the map gives
+// "错误：" + key + "没有匹配值". A "}" with no "{" before it stays as it is.
+std::string ExpandBraceVariables(const IncrementVariables& variables, std::string_view text);

@@ -1,0 +1,78 @@
+// Recalculation of a whole project from its stored measurement elements,
+// without a drawing window: every row's formula is rebuilt in the variable
+// form and stored as formula "=" value.
+//
+// Three commands of the project tree run it: RecalcProjectRows (547),
+// RecalcProjectRowsAlt (548, which also takes the rule's braces apart and
+// keeps "(X+Y)" and "X+Y" whole) and RecalcLinesAndRows (555, which first
+// re-measures lines and arcs from their geometry).
+//
+// A row may name an element number that is not stored for its drawing: that
+// number is skipped. A main row none of whose element numbers is stored is
+// left unchanged with its related rows, like a row without elements.
+#pragma once
+
+#include "Ordaline/Records.h"
+#include "calc/RowFormula.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The elements the row evaluators look rows up in (the stored elements of
+// the drawing being recalculated) and the project they belong to.
+struct RecalcContext
+{
+    const Project& project;
+    const calc::ElementMap& elements;
+};
+
+// What a recalculation did.
+struct RecalcReport
+{
+    int rowsStored = 0;            // main and related rows written back
+    int elementsStored = 0;        // lines and arcs re-measured and written back
+    int elementsWithoutScale = 0;  // lines and arcs left as they were: the drawing's scale text is unusable
+    int missingElements = 0;       // element numbers of rows not stored for their drawing
+};
+
+// The element map of a drawing that is open in a window, or null when it is
+// not; the re-measured values of 555 are copied into it.
+using LoadedElementsLookup = std::function<calc::ElementMap*(const Drawing&)>;
+
+// Each runs over the project's drawings in order and stores the rows (and
+// for 555 the elements) of the whole project in one transaction. On a store
+// failure the error propagates, the database is left as it was and so are the
+// rows in memory. The project's database must be open.
+RecalcReport RecalcProjectRows(Project& project);
+RecalcReport RecalcProjectRowsAlt(Project& project);
+RecalcReport RecalcLinesAndRows(Project& project, const LoadedElementsLookup& loaded = {});
+
+// Re-measures a line or an arc: strX becomes its scaled length with six
+// decimals. shortest 0 follows the element's extensions, otherwise the
+// straight distance between its outer points is taken. Returns false and
+// leaves the element unchanged for other kinds and for a scale text that is
+// not usable.
+bool RecalcLineLength(CCeliangLine& element, std::string_view horizontalScale,
+                      std::string_view verticalScale, int shortest);
+
+// Rebuilds and evaluates the row's formula and sets strGong to formula "="
+// value ("等参数为空，请检查蓝色测量图元并赋值" when the evaluator returned
+// -1). A related-item row first takes a copy of its main row's element
+// numbers and the value of its main row's stored formula. Returns the
+// evaluator's result.
+int RecalcRowFormula(RowData& row, const RecalcContext& context, const std::string& thickness);
+int RecalcRowFormulaAlt(RowData& row, const RecalcContext& context, const std::string& thickness);
+
+// The formula of a main row over all its elements, of any kind. Returns the
+// result of the check evaluation (0 when none was made), -1 for a rule
+// mixing G with element variables.
+int RecalcMainRowFormula(const RecalcContext& context, const RowData& row, std::string& formula);
+int RecalcMainRowFormulaAlt(const RecalcContext& context, const RowData& row, std::string& formula);
+
+// The formula of a related-item row; G is the main row's value, H the
+// thickness handed down. Returns 0, or -1 for row and element variables mixed.
+int RecalcRelatedRowFormula(const RecalcContext& context, const RowData& row, const std::string& mainValue,
+                            const std::string& thickness, std::string& formula);
+int RecalcRelatedRowFormulaAlt(const RecalcContext& context, const RowData& row, const std::string& mainValue,
+                               const std::string& thickness, std::string& formula);

@@ -1,0 +1,200 @@
+#include "calc/RowFormula.h"
+
+#include "calc/Formula.h"
+#include "calc/RuleLanguage.h"
+#include "calc/VariableForm.h"
+
+#include <algorithm>
+
+namespace {
+
+const CCeliangLine* Find(const calc::ElementMap& elements, int number)
+{
+    const auto found = elements.find(number);
+    return found == elements.end() ? nullptr : found->second.get();
+}
+
+
+enum class Keyword { Area, Length, LengthTimesHeight, Count, Volume };
+
+struct ElementLists
+{
+    std::vector<const CCeliangLine*> horizontal;
+    std::vector<const CCeliangLine*> riser;
+};
+
+bool IsRiser(const CCeliangLine& e) noexcept
+{
+    return e.iFlag == 2 || e.iFlag == 28;
+}
+
+ElementLists SplitByKind(const calc::ElementMap& elements, const std::vector<int>& numbers)
+{
+    ElementLists lists;
+    for (const int number : numbers) {
+        if (const CCeliangLine* e = Find(elements, number))
+            (IsRiser(*e) ? lists.riser : lists.horizontal).push_back(e);
+    }
+    auto byNumber = [](const CCeliangLine* a, const CCeliangLine* b) { return a->iNum < b->iNum; };
+    std::stable_sort(lists.horizontal.begin(), lists.horizontal.end(), byNumber);
+    std::stable_sort(lists.riser.begin(), lists.riser.end(), byNumber);
+    return lists;
+}
+
+int LastEvaluation(const calc::PartOutcome& first, const calc::PartOutcome& second)
+{
+    if (first.mixed || second.mixed)
+        return -1;
+    if (second.evaluation)
+        return *second.evaluation;
+    return first.evaluation.value_or(0);
+}
+
+}  // namespace
+
+int BuildRowExpression(const Project& project, const calc::ElementMap& elements, const RowData& row,
+                       std::string& formula)
+{
+    const std::string rule = row.strXGongshi.empty() ? std::string("面积") : row.strXGongshi;
+    Keyword keyword;
+    std::string_view keywordText;
+    if (rule.find("面积") != std::string::npos) {
+        keyword = Keyword::Area, keywordText = "面积";
+    } else if (rule.find("长度*高度") != std::string::npos) {
+        keyword = Keyword::LengthTimesHeight, keywordText = "长度*高度";
+    } else if (rule.find("长度") != std::string::npos) {
+        keyword = Keyword::Length, keywordText = "长度";
+    } else if (rule.find("个数") != std::string::npos) {
+        keyword = Keyword::Count, keywordText = "个数";
+    } else if (rule.find("体积") != std::string::npos) {
+        keyword = Keyword::Volume, keywordText = "体积";
+    } else {
+        return -1;
+    }
+
+    std::vector<int> numbers = row.listCL;
+    std::sort(numbers.begin(), numbers.end());
+    const int decimals = calc::ReadInt(row.strDian);
+    const bool review = project.iShenji == 1;
+    std::string sum;
+    for (const int number : numbers) {
+        const CCeliangLine* e = Find(elements, number);
+        if (e == nullptr || (review && e->iDelFlag == 1))
+            continue;
+        const std::string* first = nullptr;
+        const std::string* second = nullptr;
+        switch (keyword) {
+        case Keyword::Area: first = &e->strS; break;
+        case Keyword::Length: first = &e->strL; break;
+        case Keyword::LengthTimesHeight: first = &e->strL, second = &e->strW; break;
+        case Keyword::Volume: first = &e->strS, second = &e->strW; break;
+        case Keyword::Count: break;
+        }
+        if ((first && first->empty()) || (second && second->empty()))
+            continue;
+        std::string term = "1";
+        if (first) {
+            term = FormatByPrecision(*first, decimals);
+            if (calc::ContainsAny(term, "+-"))
+                term = "(" + term + ")";
+        }
+        if (second)
+            term += "*" + (calc::ContainsAny(*second, "+-*/") ? "(" + *second + ")" : *second);
+        if (e->strX.empty())
+            continue;
+        if (e->strX != "1")
+            term += "*" + (calc::ContainsAny(e->strX, "+-") ? "(" + e->strX + ")" : e->strX);
+        if (!sum.empty())
+            sum += "+";
+        sum += term;
+    }
+    if (row.listCL.size() > 1)
+        sum = "(" + sum + ")";
+    std::string built = rule;
+    calc::ReplaceAll(built, keywordText, sum);
+    formula = std::move(built);
+    return 0;
+}
+
+int UpdateRowExpression(RowData& row, const Project& project, const calc::ElementMap& elements)
+{
+    if (row.pParent != nullptr)
+        row.listCL = row.pParent->listCL;
+    std::string formula;
+    const int result = BuildRowExpression(project, elements, row, formula);
+    row.strGong = result == 0 ? formula : std::string();
+    return result;
+}
+
+int CalcRowQuantity(const RowCalcContext& context, const RowData& row, RowQuantity& quantity)
+{
+    if (row.pParent == nullptr) {
+        CalcMainRowQuantity(context, row, quantity);
+        return 0;
+    }
+    RowQuantity main;
+    CalcMainRowQuantity(context, *row.pParent, main);
+    CalcRelatedRowQuantity(context, row, main.horizontalSubtotal, main.riserSubtotal, quantity);
+    return 0;
+}
+
+int CalcMainRowQuantity(const RowCalcContext& context, const RowData& row, RowQuantity& quantity)
+{
+    const calc::NormalRule rule = calc::NormaliseRule(row.strXGongshi);
+    std::vector<CHAIFENGUIZE> tokens = calc::SplitRule(rule.rule);
+    calc::ClassifyTokens(tokens, calc::RowKind::Main);
+
+    calc::PartSetup setup;
+    setup.builder = calc::Builder::LiveMain;
+    setup.kind = calc::RowKind::Main;
+    setup.tokens = &tokens;
+    setup.shape = calc::ShapeOf(tokens, calc::RowKind::Main);
+    setup.row = &row;
+    setup.project = &context.project;
+    setup.describe = context.describe;
+
+    const ElementLists lists = SplitByKind(context.elements, row.listCL);
+    calc::TermCounter counter;
+    calc::PartOutcome horizontal = calc::BuildPart(setup, lists.horizontal, rule.tail, counter);
+    calc::PartOutcome riser = calc::BuildPart(setup, lists.riser, {}, counter);
+    quantity.horizontalFormula = std::move(horizontal.formula);
+    quantity.horizontalSubtotal = std::move(horizontal.subtotal);
+    quantity.riserFormula = std::move(riser.formula);
+    quantity.riserSubtotal = std::move(riser.subtotal);
+    return LastEvaluation(horizontal, riser);
+}
+
+int CalcRelatedRowQuantity(const RowCalcContext& context, const RowData& row,
+                           const std::string& mainHorizontalSubtotal,
+                           const std::string& mainRiserSubtotal, RowQuantity& quantity)
+{
+    calc::RuleOptions options;
+    options.foldDigits = false;
+    const calc::NormalRule rule = calc::NormaliseRule(row.strXGongshi, options);
+    std::vector<CHAIFENGUIZE> tokens = calc::SplitRule(rule.rule);
+    calc::ClassifyTokens(tokens, calc::RowKind::Related);
+
+    calc::PartSetup setup;
+    setup.builder = calc::Builder::LiveRelated;
+    setup.kind = calc::RowKind::Related;
+    setup.tokens = &tokens;
+    setup.shape = calc::ShapeOf(tokens, calc::RowKind::Related);
+    setup.row = &row;
+    setup.project = &context.project;
+    setup.describe = context.describe;
+    setup.heightText = row.strHoudu;
+    setup.linkedCount = static_cast<int>(row.listCL.size());
+
+    const std::vector<int>& numbers = row.pParent ? row.pParent->listCL : row.listCL;
+    const ElementLists lists = SplitByKind(context.elements, numbers);
+    calc::TermCounter counter;
+    setup.relatedG = calc::FormatRowValue(calc::ReadNumber(mainHorizontalSubtotal), row.strDian);
+    calc::PartOutcome horizontal = calc::BuildPart(setup, lists.horizontal, rule.tail, counter);
+    setup.relatedG = calc::FormatRowValue(calc::ReadNumber(mainRiserSubtotal), row.strDian);
+    calc::PartOutcome riser = calc::BuildPart(setup, lists.riser, {}, counter);
+    quantity.horizontalFormula = std::move(horizontal.formula);
+    quantity.horizontalSubtotal = std::move(horizontal.subtotal);
+    quantity.riserFormula = std::move(riser.formula);
+    quantity.riserSubtotal = std::move(riser.subtotal);
+    return LastEvaluation(horizontal, riser);
+}

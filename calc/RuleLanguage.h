@@ -1,0 +1,116 @@
+// The calculation rule of a row in its variable form: normalisation, the
+// split into tokens, the classification of tokens as variables, the counter
+// that gathers equal element terms, and the conversion of a drawing length by
+// a drawing scale.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// One token of a rule: iFlag 1 for a variable, 0 for a literal copied into the
+// formula unchanged.
+struct CHAIFENGUIZE
+{
+    int iFlag = 0;
+    std::string strText;
+
+    bool operator==(const CHAIFENGUIZE&) const = default;
+};
+
+namespace calc {
+
+// How a rule is normalised before it is split. The live row calculation
+// folds everything and takes the braces apart; the recalculation variants
+// each leave one step out.
+struct RuleOptions
+{
+    bool foldDigits = true;              // full-width 0..9 become ASCII digits
+    bool takeBraces = true;              // "{rule}tail" is taken apart
+    bool emptyIsXBeforeBraces = false;   // the empty rule is "X" before the braces are taken, not after
+    bool xPlusYAsSymbols = true;         // "(X+Y)" -> "@", "X+Y" -> "$"; false: both -> "X"
+};
+
+struct NormalRule
+{
+    std::string rule;
+    std::string tail;  // what followed the braces; added to the finished formula
+};
+
+// Full-width signs folded to ASCII ("＋" "－" "×" "÷" "（" "）" "。" "【" "】",
+// "÷" as "//"), ASCII letters upper-cased, braces taken apart, the empty rule
+// read as "X", and the X+Y forms replaced.
+NormalRule NormaliseRule(std::string_view rule, const RuleOptions& options = {});
+
+// Splits a normalised rule at the signs ( ) * + - / (each its own literal
+// token). A collected token is a variable candidate when it is one ASCII
+// character that is not a digit; every other token is a literal.
+// Replaces every occurrence of `from` in text, left to right, without rescanning.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
+
+std::vector<CHAIFENGUIZE> SplitRule(std::string_view rule);
+
+enum class RowKind { Main, Related };
+
+// Element variables: X Y L W R C S V I @ $. Row variables: G, and for a
+// related-item row also D H N.
+bool IsElementVariable(std::string_view token) noexcept;
+bool IsRowVariable(std::string_view token, RowKind kind) noexcept;
+
+// Turns every candidate that is not a variable of `kind` into a literal.
+void ClassifyTokens(std::vector<CHAIFENGUIZE>& tokens, RowKind kind);
+
+// What a classified rule holds.
+struct RuleShape
+{
+    bool elementVariables = false;
+    bool rowVariables = false;
+    bool literals = false;
+};
+RuleShape ShapeOf(const std::vector<CHAIFENGUIZE>& tokens, RowKind kind);
+
+// The string hash of the framework's string-keyed map (hash * 33 + byte from
+// 0, the bytes taken as signed char as the original compiler did). The bytes
+// are the term's GBK form; a term GBK cannot hold is hashed on its UTF-8 bytes.
+unsigned MfcStringHash(std::string_view bytes) noexcept;
+
+// Counts equal terms and gives them back in the order the framework's
+// string-keyed map of 17 buckets walks them: buckets ascending by hash % 17,
+// within a bucket the term first seen last comes first. Users compare the
+// formula texts this order makes, so it must not change.
+class TermCounter
+{
+public:
+    static constexpr unsigned kBuckets = 17;
+
+    void Add(const std::string& term);
+    void Clear();
+    bool Empty() const noexcept { return m_index.empty(); }
+
+    // Each distinct term with its count, in the map's walking order.
+    std::vector<std::pair<std::string, int>> InOrder() const;
+
+private:
+    struct Entry
+    {
+        std::string term;
+        int count;
+    };
+    std::vector<Entry> m_buckets[kBuckets];  // each bucket in order of first sight
+    std::unordered_map<std::string, std::pair<unsigned, size_t>> m_index;
+};
+
+}  // namespace calc
+
+// A measured drawing value converted by a scale text "a:b": value * b / a *
+// 0.001 (a scale of 1:100 turns 2500 drawing units into 250). A text that is
+// not two positive numbers around ":" gives no length.
+std::optional<double> ScaleLength(double value, std::string_view scale);
+// The form with the unit text, which plays no part.
+inline std::optional<double> ScaleLength(double value, std::string_view /*unit*/, std::string_view scale)
+{
+    return ScaleLength(value, scale);
+}

@@ -1,0 +1,984 @@
+#include "Ordaline/ManageFile.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <unordered_map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Row and RowChild share these columns, in this order.
+constexpr const char* kRowColumns =
+    "iCount, strQingdan, strDinge, strXitong, strZhilu, strBuwei, strNeirong, strMingcheng, strGuige, "
+    "strXishu, strDanwei, strGong, strYuliu1, strHoudu, strDrawName, strYuliu2, strXGongshi, strXR, strFenbu, "
+    "strDian, strFlag, iShunxu, strBeizhu, strYuliu3, strShijian, iRowColor, iDelFlag, strXiugai, "
+    "strOldJisuanshi, strOldBeishu";
+constexpr const char* kRowParams = "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
+// Every field but the key (iCount, strDrawName).
+constexpr const char* kRowSet =
+    "strQingdan=?, strDinge=?, strXitong=?, strZhilu=?, strBuwei=?, strNeirong=?, strMingcheng=?, strGuige=?, "
+    "strXishu=?, strDanwei=?, strGong=?, strYuliu1=?, strHoudu=?, strYuliu2=?, strXGongshi=?, strXR=?, strFenbu=?, "
+    "strDian=?, strFlag=?, iShunxu=?, strBeizhu=?, strYuliu3=?, strShijian=?, iRowColor=?, iDelFlag=?, strXiugai=?, "
+    "strOldJisuanshi=?, strOldBeishu=?";
+
+constexpr const char* kClColumns =
+    "dbAngle, dbBeginAngle, dbBx, dbBy, dbEx, dbEy, dbPosX, dbPosY, dbRadii, iDelFlag, iFlag, iLineCount, iNum, "
+    "iRowNum, blue, green, red, iPointFlag, dbBBx, dbBBy, dbBEx, dbBEy, strX, strL, strW, strR, strC, strS, strV, "
+    "strDrawName, strBeizhu, strY, strXiugaiFlag";
+constexpr const char* kClParams =
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
+constexpr const char* kClSet =
+    "dbAngle=?, dbBeginAngle=?, dbBx=?, dbBy=?, dbEx=?, dbEy=?, dbPosX=?, dbPosY=?, dbRadii=?, iDelFlag=?, iFlag=?, "
+    "iLineCount=?, iRowNum=?, blue=?, green=?, red=?, iPointFlag=?, dbBBx=?, dbBBy=?, dbBEx=?, dbBEy=?, strX=?, "
+    "strL=?, strW=?, strR=?, strC=?, strS=?, strV=?, strBeizhu=?, strY=?, strXiugaiFlag=?";
+constexpr const char* kClValueSet =
+    "strX=?, strL=?, strW=?, strR=?, strC=?, strS=?, strV=?, strY=?, iLineCount=?, strBeizhu=?";
+
+constexpr const char* kDrawColumns =
+    "strName, strFileName, strDanwei, strBilichi, strBilichiZ, dbMaxX, dbMaxY, dbMinX, dbMinY, iCLJNum, "
+    "dbDimTextHeight, fV, fH, fScale, iGunlun, iInsertNum, iMaxNum";
+
+// Binds values to consecutive parameters.
+struct Binder {
+    platform::Statement& s;
+    int index;
+    template <class T>
+    Binder& operator()(const T& value)
+    {
+        s.Bind(index++, value);
+        return *this;
+    }
+};
+
+const char* RowTable(const RowData& row)
+{
+    return row.pParent ? "RowChild" : "Row";
+}
+
+// Binds the 30 row columns starting at `index`; returns the next index.
+int BindRowColumns(platform::Statement& s, int index, const RowData& r, const std::string& drawName)
+{
+    Binder b{s, index};
+    b(r.iCount);
+    b(r.strQingdan)(r.strDinge)(r.strXitong)(r.strZhilu);
+    b(r.strBuwei)(r.strNeirong)(r.strMingcheng)(r.strGuige);
+    b(r.strXishu)(r.strDanwei)(r.strGong)(r.strYuliu1);
+    b(r.strHoudu)(drawName)(r.strYuliu2)(r.strXGongshi);
+    b(r.strXR)(r.strFenbu)(r.strDian)(r.strFlag);
+    b(r.iShunxu)(r.strBeizhu)(r.strYuliu3)(r.strShijian);
+    b(r.iRowColor)(r.iDelFlag)(r.strXiugai);
+    b(r.strOldJisuanshi)(r.strOldBeishu);
+    return b.index;
+}
+
+int BindRowSet(platform::Statement& s, int index, const RowData& r)
+{
+    Binder b{s, index};
+    b(r.strQingdan)(r.strDinge)(r.strXitong)(r.strZhilu);
+    b(r.strBuwei)(r.strNeirong)(r.strMingcheng)(r.strGuige);
+    b(r.strXishu)(r.strDanwei)(r.strGong)(r.strYuliu1);
+    b(r.strHoudu)(r.strYuliu2)(r.strXGongshi);
+    b(r.strXR)(r.strFenbu)(r.strDian)(r.strFlag);
+    b(r.iShunxu)(r.strBeizhu)(r.strYuliu3)(r.strShijian);
+    b(r.iRowColor)(r.iDelFlag)(r.strXiugai);
+    b(r.strOldJisuanshi)(r.strOldBeishu);
+    return b.index;
+}
+
+std::unique_ptr<RowData> ReadRowColumns(const platform::Statement& s)
+{
+    auto r = std::make_unique<RowData>();
+    r->iCount = s.GetInt("iCount");
+    r->strQingdan = s.GetText("strQingdan");
+    r->strDinge = s.GetText("strDinge");
+    r->strXitong = s.GetText("strXitong");
+    r->strZhilu = s.GetText("strZhilu");
+    r->strBuwei = s.GetText("strBuwei");
+    r->strNeirong = s.GetText("strNeirong");
+    r->strMingcheng = s.GetText("strMingcheng");
+    r->strGuige = s.GetText("strGuige");
+    r->strXishu = s.GetText("strXishu");
+    r->strDanwei = s.GetText("strDanwei");
+    r->strGong = s.GetText("strGong");
+    r->strYuliu1 = s.GetText("strYuliu1");
+    r->strHoudu = s.GetText("strHoudu");
+    r->strDrawName = s.GetText("strDrawName");
+    r->strYuliu2 = s.GetText("strYuliu2");
+    r->strXGongshi = s.GetText("strXGongshi");
+    r->strXR = s.GetText("strXR");
+    r->strFenbu = s.GetText("strFenbu");
+    r->strDian = s.GetText("strDian");
+    r->strFlag = s.GetText("strFlag");
+    r->iShunxu = s.GetInt("iShunxu");
+    r->strBeizhu = s.GetText("strBeizhu");
+    r->strYuliu3 = s.GetText("strYuliu3");
+    r->strShijian = s.GetText("strShijian");
+    r->iRowColor = s.GetInt("iRowColor");
+    r->iDelFlag = s.GetInt("iDelFlag");
+    r->strXiugai = s.GetText("strXiugai");
+    r->strOldJisuanshi = s.GetText("strOldJisuanshi");
+    r->strOldBeishu = s.GetText("strOldBeishu");
+    return r;
+}
+
+void BindClColumns(platform::Statement& s, const CCeliangLine& l, const std::string& drawName)
+{
+    Binder b{s, 1};
+    b(l.dbAngle)(l.dbBeginAngle)(l.dbBx)(l.dbBy)(l.dbEx);
+    b(l.dbEy)(l.dbPosX)(l.dbPosY)(l.dbRadii)(l.iDelFlag);
+    b(l.iFlag)(l.iLineCount)(l.iNum)(l.iRowNum);
+    b(l.color.blue)(l.color.green)(l.color.red)(l.iPointFlag);
+    b(l.dbBBx)(l.dbBBy)(l.dbBEx)(l.dbBEy);
+    b(l.strX)(l.strL)(l.strW)(l.strR)(l.strC);
+    b(l.strS)(l.strV)(drawName)(l.strBeizhu)(l.strY);
+    b(l.strXiugaiFlag);
+}
+
+std::unique_ptr<CCeliangLine> ReadClColumns(const platform::Statement& s)
+{
+    auto l = std::make_unique<CCeliangLine>();
+    l->dbAngle = s.GetDouble("dbAngle");
+    l->dbBeginAngle = s.GetDouble("dbBeginAngle");
+    l->dbBx = s.GetDouble("dbBx");
+    l->dbBy = s.GetDouble("dbBy");
+    l->dbEx = s.GetDouble("dbEx");
+    l->dbEy = s.GetDouble("dbEy");
+    l->dbPosX = s.GetDouble("dbPosX");
+    l->dbPosY = s.GetDouble("dbPosY");
+    l->dbRadii = s.GetDouble("dbRadii");
+    l->iDelFlag = s.GetInt("iDelFlag");
+    l->iFlag = s.GetInt("iFlag");
+    l->iLineCount = s.GetInt("iLineCount");
+    l->iNum = s.GetInt("iNum");
+    l->iRowNum = s.GetInt("iRowNum");
+    l->color.blue = s.GetInt("blue");
+    l->color.green = s.GetInt("green");
+    l->color.red = s.GetInt("red");
+    l->iPointFlag = s.GetInt("iPointFlag");
+    l->dbBBx = s.GetDouble("dbBBx");
+    l->dbBBy = s.GetDouble("dbBBy");
+    l->dbBEx = s.GetDouble("dbBEx");
+    l->dbBEy = s.GetDouble("dbBEy");
+    l->strX = s.GetText("strX");
+    l->strL = s.GetText("strL");
+    l->strW = s.GetText("strW");
+    l->strR = s.GetText("strR");
+    l->strC = s.GetText("strC");
+    l->strS = s.GetText("strS");
+    l->strV = s.GetText("strV");
+    l->strDrawName = s.GetText("strDrawName");
+    l->strBeizhu = s.GetText("strBeizhu");
+    l->strY = s.GetText("strY");
+    l->strXiugaiFlag = s.GetText("strXiugaiFlag");
+    return l;
+}
+
+[[noreturn]] void NotFound(const std::string& what)
+{
+    throw platform::DbError(SQLITE_NOTFOUND, "记录不存在：" + what);
+}
+
+// An UPDATE that was meant to change exactly one stored record.
+void RequireOneChange(platform::Database& db, const std::string& what)
+{
+    if (db.Changes() == 0)
+        NotFound(what);
+}
+
+std::string RowKeyText(const RowData& row, const std::string& drawName)
+{
+    return std::string(RowTable(row)) + " iCount=" + std::to_string(row.iCount) + " strDrawName=" + drawName;
+}
+
+std::string ClKeyText(int iNum, const std::string& drawName)
+{
+    return "celiangbiao iNum=" + std::to_string(iNum) + " strDrawName=" + drawName;
+}
+
+// The single record of table Project exists before any column of it is set.
+void EnsureProjectRecord(platform::Database& db)
+{
+    db.Prepare("INSERT INTO Project(iID) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM Project)").Run();
+}
+
+void InsertOutline(platform::Database& db, const CCeliangLine& line, const std::string& drawName)
+{
+    auto insert = db.Prepare("INSERT INTO Mianji(iNum, fX, fY, strDrawName, iShunxu) VALUES(?, ?, ?, ?, ?)");
+    int order = 0;
+    for (const CeliangPoint& p : line.listPoints) {
+        insert.BindAll(line.iNum, p.x, p.y, drawName, order).Run();
+        ++order;
+    }
+}
+
+void DeleteOutline(platform::Database& db, int iNum, const std::string& drawName)
+{
+    db.Prepare("DELETE FROM Mianji WHERE iNum=? AND strDrawName=?").BindAll(iNum, drawName).Run();
+}
+
+struct ListTable {
+    const char* table;
+    const char* column;
+};
+
+ListTable ListOf(ValueList list)
+{
+    switch (list) {
+    case ValueList::Fenbu: return {"Fenbu", "strFenbu"};
+    case ValueList::Buwei: return {"Buwei", "strBuwei"};
+    case ValueList::Xitong: return {"Xitong", "strXitong"};
+    case ValueList::Zhilu: return {"Zhilu", "strZhilu"};
+    case ValueList::Yongtu: return {"Yongtu", "strYongtu"};
+    case ValueList::Beishu: return {"Beishu", "strBeishu"};
+    case ValueList::Miaoshu: return {"Miaoshu", "strMiaoshu"};
+    case ValueList::Yuliu: return {"Yuliu", "strYuliu"};
+    }
+    throw std::invalid_argument("unknown value list");
+}
+
+fs::path Utf8Path(const std::string& text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string KeyOf(int id, const std::string& drawName)
+{
+    std::string key = std::to_string(id);
+    key += '\x1f';
+    key += drawName;
+    return key;
+}
+
+int ScalarInt(platform::Database& db, const char* sql)
+{
+    auto q = db.Prepare(sql);
+    return (q.Step() && !q.IsNull(0)) ? q.GetInt(0) : 0;
+}
+
+}  // namespace
+
+ManageFile::ManageFile(std::string programFolder) : m_strAppFolder(std::move(programFolder)) {}
+
+// ---- projects ------------------------------------------------------------------
+
+std::unique_ptr<Project> ManageFile::ReadProjectFromFile(const std::string& folder)
+{
+    auto project = std::make_unique<Project>();
+    project->strFolder = folder;
+    try {
+        Access_Open(*project);
+        Access_ReadProject(project->Db(), *project);
+    } catch (const ordaline::ProjectDatabaseError&) {
+        return nullptr;
+    } catch (const platform::DbError&) {
+        return nullptr;
+    } catch (const std::invalid_argument&) {  // a folder name that cannot hold the database
+        return nullptr;
+    }
+    Access_Close(*project);
+    if (project->strProjectType.empty())
+        return nullptr;
+    return project;
+}
+
+void ManageFile::Access_Create(Project& project)
+{
+    const fs::path seedFolder = m_strAppFolder.empty() ? platform::ProgramFolder() : Utf8Path(m_strAppFolder);
+    const fs::path file = platform::PathInside(Utf8Path(project.strFolder), ordaline::kProjectDatabaseName);
+    project.database = ordaline::CreateProjectDatabase(
+        file, platform::PathInside(seedFolder, ordaline::kProjectSeedName));
+}
+
+void ManageFile::Access_Open(Project& project)
+{
+    const fs::path file = platform::PathInside(Utf8Path(project.strFolder), ordaline::kProjectDatabaseName);
+    project.database.reset();
+    project.database = ordaline::OpenProjectDatabase(file);
+}
+
+void ManageFile::Access_Close(Project& project) noexcept
+{
+    project.database.reset();
+}
+
+void ManageFile::Access_ReadProject(platform::Database& db, Project& project)
+{
+    auto q = db.Prepare("SELECT * FROM Project ORDER BY iID LIMIT 1");
+    if (q.Step()) {
+        project.strProjectType = q.GetText("strProjectType");
+        project.strName = q.GetText("strName");
+        project.pTable->iRowCount = q.GetInt("iRowCount");
+        project.iFileCount = q.GetInt("iFileCount");
+        project.iShenji = q.GetInt("iShenji");
+        project.strSHMima = q.GetText("strSHMima");
+        project.iZuiduanFlag = q.GetInt("iZuiduanFlag");
+    }
+    project.listDrawing.clear();
+    for (auto& drawing : Access_ReadDraws(db))
+        project.AddDrawing(std::move(drawing));
+}
+
+void ManageFile::Access_WriteProject(platform::Database& db, const Project& project)
+{
+    platform::Transaction tx(db);
+    db.Execute("DELETE FROM Project");
+    db.Prepare("INSERT INTO Project(iID, strProjectType, strName, iRowCount, iFileCount, iShenji, strSHMima, "
+               "iZuiduanFlag) VALUES(1, ?, ?, ?, ?, ?, ?, ?)")
+        .BindAll(project.strProjectType, project.strName, project.pTable ? project.pTable->iRowCount : 0,
+                 project.iFileCount, project.iShenji, project.strSHMima, project.iZuiduanFlag)
+        .Run();
+    tx.Commit();
+}
+
+void ManageFile::Access_SetGongchengName(platform::Database& db, const std::string& name)
+{
+    platform::Transaction tx(db);
+    EnsureProjectRecord(db);
+    db.Prepare("UPDATE Project SET strName=?").BindAll(name).Run();
+    tx.Commit();
+}
+
+void ManageFile::Access_UpdataProjieRowCount(platform::Database& db, int iRowCount)
+{
+    platform::Transaction tx(db);
+    EnsureProjectRecord(db);
+    db.Prepare("UPDATE Project SET iRowCount=?").BindAll(iRowCount).Run();
+    tx.Commit();
+}
+
+void ManageFile::Access_UpdataProjieFileCount(platform::Database& db, int iFileCount)
+{
+    platform::Transaction tx(db);
+    EnsureProjectRecord(db);
+    db.Prepare("UPDATE Project SET iFileCount=?").BindAll(iFileCount).Run();
+    tx.Commit();
+}
+
+void ManageFile::Access_UpdataShenji(platform::Database& db, int iShenji)
+{
+    platform::Transaction tx(db);
+    EnsureProjectRecord(db);
+    db.Prepare("UPDATE Project SET iShenji=?").BindAll(iShenji).Run();
+    tx.Commit();
+}
+
+void ManageFile::Access_UpdataSHMima(platform::Database& db, const std::string& strSHMima)
+{
+    platform::Transaction tx(db);
+    EnsureProjectRecord(db);
+    db.Prepare("UPDATE Project SET strSHMima=?").BindAll(strSHMima).Run();
+    tx.Commit();
+}
+
+void ManageFile::Access_UpdataZuiduanFlag(platform::Database& db, int iZuiduanFlag)
+{
+    platform::Transaction tx(db);
+    EnsureProjectRecord(db);
+    db.Prepare("UPDATE Project SET iZuiduanFlag=?").BindAll(iZuiduanFlag).Run();
+    tx.Commit();
+}
+
+int ManageFile::Access_ReadRowCount(platform::Database& db)
+{
+    return ScalarInt(db, "SELECT iRowCount FROM Project ORDER BY iID LIMIT 1");
+}
+
+int ManageFile::Access_ReadMaxRowId(platform::Database& db)
+{
+    return ScalarInt(db, "SELECT max(iCount) FROM Row");
+}
+
+int ManageFile::Access_ReadMaxShunxu(platform::Database& db)
+{
+    return ScalarInt(db, "SELECT max(iShunxu) FROM Row");
+}
+
+int ManageFile::Access_Xiugai(platform::Database& db, const std::string& table, const std::string& column,
+                              const std::string& textValue, int intValue, double realValue, int valueKind,
+                              const std::string& keyColumn, const std::string& keyText, int keyNumber,
+                              int keyKind, const std::string& drawName)
+{
+    if (!db.TableExists(table) || !db.ColumnExists(table, column) || !db.ColumnExists(table, keyColumn) ||
+        (!drawName.empty() && !db.ColumnExists(table, "strDrawName")))
+        throw platform::DbError(SQLITE_ERROR, "没有这样的表或列：" + table + "." + column + " / " + keyColumn);
+    std::string sql = "UPDATE " + table + " SET " + column + "=? WHERE " + keyColumn + "=?";
+    if (!drawName.empty())
+        sql += " AND strDrawName=?";
+    auto update = db.Prepare(sql);
+    switch (valueKind) {
+    case 0: update.Bind(1, textValue); break;
+    case 1: update.Bind(1, realValue); break;
+    case 2: update.Bind(1, intValue); break;
+    default: throw std::invalid_argument("Access_Xiugai: unknown value kind");
+    }
+    if (keyKind == 0)
+        update.Bind(2, keyText);
+    else
+        update.Bind(2, keyNumber);
+    if (!drawName.empty())
+        update.Bind(3, drawName);
+    update.Run();
+    return db.Changes();
+}
+
+// ---- rows ------------------------------------------------------------------------
+
+void ManageFile::Access_AddRow(platform::Database& db, const RowData& row)
+{
+    platform::Transaction tx(db);
+    auto insert = db.Prepare(std::string("INSERT INTO Row(") + kRowColumns + ") VALUES(" + kRowParams + ")");
+    BindRowColumns(insert, 1, row, row.strDrawName);
+    insert.Run();
+    for (const auto& child : row.listChild)
+        Access_AddRowChild(db, *child);
+    tx.Commit();
+}
+
+void ManageFile::Access_AddRowChild(platform::Database& db, const RowData& child)
+{
+    if (!child.pParent)
+        throw std::invalid_argument("Access_AddRowChild: the row has no main row");
+    auto insert = db.Prepare(std::string("INSERT INTO RowChild(iRowNum, ") + kRowColumns + ") VALUES(?, " +
+                             kRowParams + ")");
+    insert.Bind(1, child.pParent->iCount);
+    BindRowColumns(insert, 2, child, child.strDrawName);
+    insert.Run();
+}
+
+void ManageFile::Access_UpdataRow(platform::Database& db, const RowData& row)
+{
+    auto update = db.Prepare(std::string("UPDATE ") + RowTable(row) + " SET " + kRowSet +
+                             " WHERE iCount=? AND strDrawName=?");
+    const int index = BindRowSet(update, 1, row);
+    update.Bind(index, row.iCount).Bind(index + 1, row.strDrawName);
+    update.Run();
+    RequireOneChange(db, RowKeyText(row, row.strDrawName));
+}
+
+void ManageFile::Access_UpdataRowAndChildren(platform::Database& db, const RowData& row)
+{
+    platform::Transaction tx(db);
+    Access_UpdataRow(db, row);
+    for (const auto& child : row.listChild)
+        Access_UpdataRow(db, *child);
+    tx.Commit();
+}
+
+void ManageFile::Access_UpdataRowFlag(platform::Database& db, const RowData& row)
+{
+    db.Prepare(std::string("UPDATE ") + RowTable(row) + " SET strFlag=? WHERE iCount=? AND strDrawName=?")
+        .BindAll(row.strFlag, row.iCount, row.strDrawName)
+        .Run();
+    RequireOneChange(db, RowKeyText(row, row.strDrawName));
+}
+
+void ManageFile::Access_DelRow(platform::Database& db, const RowData& row, const std::string& drawName)
+{
+    platform::Transaction tx(db);
+    if (row.pParent) {
+        db.Prepare("DELETE FROM RowChild WHERE iCount=? AND strDrawName=?").BindAll(row.iCount, drawName).Run();
+    } else {
+        db.Prepare("DELETE FROM RowChild WHERE iRowNum=? AND strDrawName=?").BindAll(row.iCount, drawName).Run();
+        db.Prepare("DELETE FROM Row WHERE iCount=? AND strDrawName=?").BindAll(row.iCount, drawName).Run();
+        db.Prepare("UPDATE celiangbiao SET iRowNum=-1 WHERE iRowNum=? AND strDrawName=?")
+            .BindAll(row.iCount, drawName)
+            .Run();
+    }
+    tx.Commit();
+}
+
+void ManageFile::Access_UpdataRowNumOfCL(platform::Database& db, const std::string& drawName, int iNum,
+                                         int iRowNum)
+{
+    db.Prepare("UPDATE celiangbiao SET iRowNum=? WHERE iNum=? AND strDrawName=?")
+        .BindAll(iRowNum, iNum, drawName)
+        .Run();
+    RequireOneChange(db, ClKeyText(iNum, drawName));
+}
+
+void ManageFile::Access_ReadRows(platform::Database& db, TableClass& table,
+                                 const std::function<void(int)>& progress)
+{
+    if (!table.listRow.empty())
+        throw std::logic_error("Access_ReadRows: the row table is not empty");
+    // Rows are found by id and drawing name; ids alone as a fallback for
+    // related rows stored under another drawing name.
+    std::unordered_map<std::string, RowData*> byKey;
+    std::unordered_map<int, RowData*> byId;
+    std::vector<std::unique_ptr<RowData>> rows;
+    {
+        auto q = db.Prepare("SELECT * FROM Row ORDER BY iShunxu, iID");
+        while (q.Step()) {
+            auto row = ReadRowColumns(q);
+            byKey.emplace(KeyOf(row->iCount, row->strDrawName), row.get());
+            byId.emplace(row->iCount, row.get());
+            rows.push_back(std::move(row));
+        }
+    }
+    {
+        auto q = db.Prepare("SELECT * FROM RowChild ORDER BY iID");
+        while (q.Step()) {
+            auto child = ReadRowColumns(q);
+            const int parentId = q.GetInt("iRowNum");
+            RowData* parent = nullptr;
+            if (auto it = byKey.find(KeyOf(parentId, child->strDrawName)); it != byKey.end())
+                parent = it->second;
+            else if (auto it2 = byId.find(parentId); it2 != byId.end())
+                parent = it2->second;
+            if (parent)
+                parent->AddChild(std::move(child));
+        }
+    }
+    {
+        auto q = db.Prepare("SELECT iRowNum, strDrawName, iNum FROM celiangbiao WHERE iRowNum <> -1 ORDER BY iID");
+        while (q.Step()) {
+            auto it = byKey.find(KeyOf(q.GetInt(0), q.GetText(1)));
+            if (it != byKey.end())
+                it->second->listCL.push_back(q.GetInt(2));
+        }
+    }
+    int done = 0;
+    for (auto& row : rows) {
+        table.listRow.push_back(std::move(row));
+        if (progress && (++done % 256 == 0))
+            progress(done);
+    }
+    if (progress)
+        progress(static_cast<int>(table.listRow.size()));
+}
+
+// ---- elements ---------------------------------------------------------------------
+
+void ManageFile::Access_AddCL(platform::Database& db, const CCeliangLine& line, const std::string& drawName)
+{
+    platform::Transaction tx(db);
+    auto insert = db.Prepare(std::string("INSERT INTO celiangbiao(") + kClColumns + ") VALUES(" + kClParams + ")");
+    BindClColumns(insert, line, drawName);
+    insert.Run();
+    InsertOutline(db, line, drawName);
+    tx.Commit();
+}
+
+void ManageFile::Access_UpdataCL(platform::Database& db, const CCeliangLine& line, const std::string& drawName)
+{
+    platform::Transaction tx(db);
+    auto update = db.Prepare(std::string("UPDATE celiangbiao SET ") + kClSet + " WHERE iNum=? AND strDrawName=?");
+    Binder b{update, 1};
+    b(line.dbAngle)(line.dbBeginAngle)(line.dbBx)(line.dbBy);
+    b(line.dbEx)(line.dbEy)(line.dbPosX)(line.dbPosY);
+    b(line.dbRadii)(line.iDelFlag)(line.iFlag)(line.iLineCount);
+    b(line.iRowNum)(line.color.blue)(line.color.green)(line.color.red);
+    b(line.iPointFlag)(line.dbBBx)(line.dbBBy)(line.dbBEx);
+    b(line.dbBEy)(line.strX)(line.strL)(line.strW);
+    b(line.strR)(line.strC)(line.strS)(line.strV);
+    b(line.strBeizhu)(line.strY)(line.strXiugaiFlag);
+    b(line.iNum)(drawName);
+    update.Run();
+    RequireOneChange(db, ClKeyText(line.iNum, drawName));
+    if (line.iFlag == 30) {
+        DeleteOutline(db, line.iNum, drawName);
+        InsertOutline(db, line, drawName);
+    }
+    tx.Commit();
+}
+
+void ManageFile::Access_UpdataCLValue(platform::Database& db, const CCeliangLine& line, const std::string& drawName)
+{
+    db.Prepare(std::string("UPDATE celiangbiao SET ") + kClValueSet + " WHERE iNum=? AND strDrawName=?")
+        .BindAll(line.strX, line.strL, line.strW, line.strR, line.strC, line.strS, line.strV, line.strY,
+                 line.iLineCount, line.strBeizhu, line.iNum, drawName)
+        .Run();
+    RequireOneChange(db, ClKeyText(line.iNum, drawName));
+}
+
+void ManageFile::Access_UpdataCL_COLOR(platform::Database& db, const CCeliangLine& line, const std::string& drawName)
+{
+    db.Prepare("UPDATE celiangbiao SET red=?, green=?, blue=? WHERE iNum=? AND strDrawName=?")
+        .BindAll(line.color.red, line.color.green, line.color.blue, line.iNum, drawName)
+        .Run();
+    RequireOneChange(db, ClKeyText(line.iNum, drawName));
+}
+
+void ManageFile::Access_DelCL(platform::Database& db, const CCeliangLine& line, const std::string& drawName)
+{
+    platform::Transaction tx(db);
+    db.Prepare("DELETE FROM celiangbiao WHERE iNum=? AND strDrawName=?").BindAll(line.iNum, drawName).Run();
+    DeleteOutline(db, line.iNum, drawName);
+    tx.Commit();
+}
+
+std::vector<std::unique_ptr<CCeliangLine>> ManageFile::Access_ReadCL(platform::Database& db,
+                                                                      const std::string& drawName)
+{
+    std::vector<std::unique_ptr<CCeliangLine>> lines;
+    std::unordered_map<int, CCeliangLine*> byNum;
+    auto q = db.Prepare("SELECT * FROM celiangbiao WHERE strDrawName=? ORDER BY iID");
+    q.BindAll(drawName);
+    while (q.Step()) {
+        lines.push_back(ReadClColumns(q));
+        byNum.emplace(lines.back()->iNum, lines.back().get());
+    }
+    auto points = db.Prepare("SELECT iNum, fX, fY FROM Mianji WHERE strDrawName=? ORDER BY iNum, iShunxu, iID");
+    points.BindAll(drawName);
+    while (points.Step()) {
+        auto it = byNum.find(points.GetInt("iNum"));
+        if (it != byNum.end())
+            it->second->listPoints.push_back({points.GetDouble("fX"), points.GetDouble("fY")});
+    }
+    return lines;
+}
+
+int ManageFile::Access_ReadMaxCLNum(platform::Database& db, const std::string& drawName)
+{
+    auto q = db.Prepare("SELECT max(iNum) FROM celiangbiao WHERE strDrawName=?");
+    q.BindAll(drawName);
+    return (q.Step() && !q.IsNull(0)) ? q.GetInt(0) : -1;
+}
+
+void ManageFile::Access_UpdataCLCount(platform::Database& db, const std::string& drawName, int iCLJNum)
+{
+    db.Prepare("UPDATE Drawing SET iCLJNum=? WHERE strName=?").BindAll(iCLJNum, drawName).Run();
+    RequireOneChange(db, "Drawing strName=" + drawName);
+}
+
+void ManageFile::Access_UpdataRecalc(platform::Database& db, std::span<const RowData* const> rows,
+                                     std::span<const CCeliangLine* const> lines)
+{
+    platform::Transaction tx(db);
+    auto updateRow = db.Prepare("UPDATE Row SET strGong=?, strXGongshi=? WHERE iCount=? AND strDrawName=?");
+    auto updateChild = db.Prepare("UPDATE RowChild SET strGong=?, strXGongshi=? WHERE iCount=? AND strDrawName=?");
+    for (const RowData* row : rows) {
+        auto& update = row->pParent ? updateChild : updateRow;
+        update.BindAll(row->strGong, row->strXGongshi, row->iCount, row->strDrawName).Run();
+        RequireOneChange(db, RowKeyText(*row, row->strDrawName));
+    }
+    auto updateLine = db.Prepare(std::string("UPDATE celiangbiao SET ") + kClValueSet +
+                                 " WHERE iNum=? AND strDrawName=?");
+    for (const CCeliangLine* l : lines) {
+        updateLine
+            .BindAll(l->strX, l->strL, l->strW, l->strR, l->strC, l->strS, l->strV, l->strY, l->iLineCount,
+                     l->strBeizhu, l->iNum, l->strDrawName)
+            .Run();
+        RequireOneChange(db, ClKeyText(l->iNum, l->strDrawName));
+    }
+    tx.Commit();
+}
+
+// ---- drawings -----------------------------------------------------------------------
+
+void ManageFile::Access_AddDraw(platform::Database& db, const Drawing& d)
+{
+    db.Prepare(std::string("INSERT INTO Drawing(") + kDrawColumns +
+               ", iShunxu) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+               "(SELECT coalesce(max(iShunxu), 0) + 1 FROM Drawing))")
+        .BindAll(d.strName, d.strFileName, d.strDanwei, d.strBilichi, d.strBilichiZ, d.dbMaxX, d.dbMaxY, d.dbMinX,
+                 d.dbMinY, d.iCLJNum, d.dbDimTextHeight, d.fV, d.fH, d.fScale, d.iGunlun, d.iInsertNum, d.iMaxNum)
+        .Run();
+}
+
+void ManageFile::Access_UpdataDraw(platform::Database& db, const Drawing& d)
+{
+    db.Prepare("UPDATE Drawing SET strFileName=?, strDanwei=?, strBilichi=?, strBilichiZ=?, dbMaxX=?, dbMaxY=?, "
+               "dbMinX=?, dbMinY=?, iCLJNum=?, dbDimTextHeight=?, fV=?, fH=?, fScale=?, iGunlun=?, iInsertNum=?, "
+               "iMaxNum=? WHERE strName=?")
+        .BindAll(d.strFileName, d.strDanwei, d.strBilichi, d.strBilichiZ, d.dbMaxX, d.dbMaxY, d.dbMinX, d.dbMinY,
+                 d.iCLJNum, d.dbDimTextHeight, d.fV, d.fH, d.fScale, d.iGunlun, d.iInsertNum, d.iMaxNum, d.strName)
+        .Run();
+    RequireOneChange(db, "Drawing strName=" + d.strName);
+}
+
+void ManageFile::Access_DelDraw(platform::Database& db, const std::string& drawName)
+{
+    platform::Transaction tx(db);
+    for (const char* sql : {"DELETE FROM celiangbiao WHERE strDrawName=?", "DELETE FROM Mianji WHERE strDrawName=?",
+                            "DELETE FROM RowChild WHERE strDrawName=?", "DELETE FROM Row WHERE strDrawName=?",
+                            "DELETE FROM ZhuguanZhiguan WHERE strDrawName=?", "DELETE FROM Drawing WHERE strName=?"})
+        db.Prepare(sql).BindAll(drawName).Run();
+    tx.Commit();
+}
+
+void ManageFile::Access_UpdataDrawName(platform::Database& db, const std::string& oldName,
+                                       const std::string& newName)
+{
+    platform::Transaction tx(db);
+    db.Prepare("UPDATE Drawing SET strName=? WHERE strName=?").BindAll(newName, oldName).Run();
+    RequireOneChange(db, "Drawing strName=" + oldName);
+    for (const char* sql : {"UPDATE celiangbiao SET strDrawName=? WHERE strDrawName=?",
+                            "UPDATE Mianji SET strDrawName=? WHERE strDrawName=?",
+                            "UPDATE RowChild SET strDrawName=? WHERE strDrawName=?",
+                            "UPDATE Row SET strDrawName=? WHERE strDrawName=?",
+                            "UPDATE ZhuguanZhiguan SET strDrawName=? WHERE strDrawName=?"})
+        db.Prepare(sql).BindAll(newName, oldName).Run();
+    tx.Commit();
+}
+
+std::vector<std::unique_ptr<Drawing>> ManageFile::Access_ReadDraws(platform::Database& db)
+{
+    std::vector<std::unique_ptr<Drawing>> drawings;
+    auto q = db.Prepare("SELECT * FROM Drawing ORDER BY iShunxu, iID");
+    while (q.Step()) {
+        auto d = std::make_unique<Drawing>();
+        d->strName = q.GetText("strName");
+        d->strFileName = q.GetText("strFileName");
+        d->strDanwei = q.GetText("strDanwei");
+        d->strBilichi = q.GetText("strBilichi");
+        d->strBilichiZ = q.GetText("strBilichiZ");
+        d->dbMaxX = q.GetDouble("dbMaxX");
+        d->dbMaxY = q.GetDouble("dbMaxY");
+        d->dbMinX = q.GetDouble("dbMinX");
+        d->dbMinY = q.GetDouble("dbMinY");
+        d->iCLJNum = q.GetInt("iCLJNum");
+        d->dbDimTextHeight = q.GetDouble("dbDimTextHeight");
+        d->fV = q.GetDouble("fV");
+        d->fH = q.GetDouble("fH");
+        d->fScale = q.GetDouble("fScale");
+        d->iGunlun = q.GetInt("iGunlun");
+        d->iInsertNum = q.GetInt("iInsertNum");
+        d->iMaxNum = q.GetInt("iMaxNum");
+        d->iShunxu = q.GetInt("iShunxu");
+        drawings.push_back(std::move(d));
+    }
+    return drawings;
+}
+
+void ManageFile::Access_UpdataDrawOrder(platform::Database& db, std::span<const std::string> names)
+{
+    platform::Transaction tx(db);
+    auto update = db.Prepare("UPDATE Drawing SET iShunxu=? WHERE strName=?");
+    int order = 0;
+    for (const std::string& name : names) {
+        update.BindAll(++order, name).Run();
+        RequireOneChange(db, "Drawing strName=" + name);
+    }
+    tx.Commit();
+}
+
+void ManageFile::Access_Updata_MaxNum(platform::Database& db, int iMaxNum, int iInsertNum,
+                                      const std::string& drawName)
+{
+    db.Prepare("UPDATE Drawing SET iMaxNum=?, iInsertNum=? WHERE strName=?")
+        .BindAll(iMaxNum, iInsertNum, drawName)
+        .Run();
+    RequireOneChange(db, "Drawing strName=" + drawName);
+}
+
+void ManageFile::Access_SetBilichi(platform::Database& db, const std::string& drawName,
+                                   const std::string& strBilichi, const std::string& strBilichiZ)
+{
+    db.Prepare("UPDATE Drawing SET strBilichi=?, strBilichiZ=? WHERE strName=?")
+        .BindAll(strBilichi, strBilichiZ, drawName)
+        .Run();
+    RequireOneChange(db, "Drawing strName=" + drawName);
+}
+
+void ManageFile::Access_ReadCeliangChicun(platform::Database& db, const std::string& drawName, float& s1,
+                                          float& s2, float& s3, float& s4, float& s5, float& s6)
+{
+    auto q = db.Prepare("SELECT fChicun1, fChicun2, fChicun3, fChicun4, fChicun5, fChicun6 FROM Drawing "
+                        "WHERE strName=?");
+    q.BindAll(drawName);
+    if (!q.Step())
+        NotFound("Drawing strName=" + drawName);
+    s1 = static_cast<float>(q.GetDouble("fChicun1"));
+    s2 = static_cast<float>(q.GetDouble("fChicun2"));
+    s3 = static_cast<float>(q.GetDouble("fChicun3"));
+    s4 = static_cast<float>(q.GetDouble("fChicun4"));
+    s5 = static_cast<float>(q.GetDouble("fChicun5"));
+    s6 = static_cast<float>(q.GetDouble("fChicun6"));
+}
+
+void ManageFile::Access_WriteCeliangChicun(platform::Database& db, const std::string& drawName, float s1,
+                                           float s2, float s3, float s4, float s5, float s6)
+{
+    db.Prepare("UPDATE Drawing SET fChicun1=?, fChicun2=?, fChicun3=?, fChicun4=?, fChicun5=?, fChicun6=? "
+               "WHERE strName=?")
+        .BindAll(s1, s2, s3, s4, s5, s6, drawName)
+        .Run();
+    RequireOneChange(db, "Drawing strName=" + drawName);
+}
+
+// ---- value lists -----------------------------------------------------------------------
+
+void ManageFile::Access_WriteValue(platform::Database& db, ValueList list, const std::string& value)
+{
+    const ListTable t = ListOf(list);
+    db.Prepare(std::string("INSERT OR IGNORE INTO ") + t.table + "(" + t.column + ") VALUES(?)")
+        .BindAll(value)
+        .Run();
+}
+
+int ManageFile::Access_FindValue(platform::Database& db, ValueList list, const std::string& value)
+{
+    const ListTable t = ListOf(list);
+    auto q = db.Prepare(std::string("SELECT 1 FROM ") + t.table + " WHERE " + t.column + "=? LIMIT 1");
+    q.BindAll(value);
+    return q.Step() ? 1 : 0;
+}
+
+std::vector<std::string> ManageFile::Access_ReadValues(platform::Database& db, ValueList list)
+{
+    const ListTable t = ListOf(list);
+    std::vector<std::string> values;
+    auto q = db.Prepare(std::string("SELECT ") + t.column + " FROM " + t.table + " ORDER BY iID");
+    while (q.Step())
+        values.push_back(q.GetText(0));
+    return values;
+}
+
+void ManageFile::Access_WriteLiguan(platform::Database& db, const std::string& name, const std::string& liguan)
+{
+    db.Prepare("INSERT OR IGNORE INTO Liguan(strName, strLiguan) VALUES(?, ?)").BindAll(name, liguan).Run();
+}
+
+void ManageFile::Access_DelLiguan(platform::Database& db, const std::string& liguan)
+{
+    db.Prepare("DELETE FROM Liguan WHERE strLiguan=?").BindAll(liguan).Run();
+}
+
+std::vector<std::string> ManageFile::Access_ReadLiguan(platform::Database& db)
+{
+    std::vector<std::string> values;
+    auto q = db.Prepare("SELECT strLiguan FROM Liguan ORDER BY iID");
+    while (q.Step())
+        values.push_back(q.GetText(0));
+    return values;
+}
+
+void ManageFile::Access_WriteQingdanDingeAdded(platform::Database& db, const std::string& name,
+                                               const std::string& guige, const std::string& qingdan,
+                                               const std::string& dinge, const std::string& danwei)
+{
+    db.Prepare("INSERT OR IGNORE INTO QingdandingeAdded(strName, strGuige, strQingdan, strDinge, strDanwei) "
+               "VALUES(?, ?, ?, ?, ?)")
+        .BindAll(name, guige, qingdan, dinge, danwei)
+        .Run();
+}
+
+int ManageFile::Access_FindQingdanDingeAdded(platform::Database& db, const std::string& name,
+                                             const std::string& guige, const std::string& qingdan,
+                                             const std::string& dinge, const std::string& danwei)
+{
+    auto q = db.Prepare("SELECT 1 FROM QingdandingeAdded WHERE strName=? AND strGuige=? AND strQingdan=? AND "
+                        "strDinge=? AND strDanwei=? LIMIT 1");
+    q.BindAll(name, guige, qingdan, dinge, danwei);
+    return q.Step() ? 1 : 0;
+}
+
+namespace {
+constexpr const char* kXgxColumns = "strName, strGuige, strGuize, strTezheng, strDinge, strQingdan, strDanwei, strH";
+constexpr const char* kXgxWhere =
+    " WHERE strName=? AND strGuige=? AND strGuize=? AND strTezheng=? AND strDinge=? AND strQingdan=? AND "
+    "strDanwei=? AND strH=? LIMIT 1";
+}  // namespace
+
+void ManageFile::Access_WriteXiangguanxiangAdded(platform::Database& db, const std::string& name,
+                                                 const std::string& guige, const std::string& guize,
+                                                 const std::string& tezheng, const std::string& dinge,
+                                                 const std::string& qingdan, const std::string& danwei,
+                                                 const std::string& h)
+{
+    db.Prepare(std::string("INSERT OR IGNORE INTO XiangguanxiangAdded(") + kXgxColumns +
+               ") VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
+        .BindAll(name, guige, guize, tezheng, dinge, qingdan, danwei, h)
+        .Run();
+}
+
+int ManageFile::Access_FindXiangguanxiangAdded(platform::Database& db, const std::string& name,
+                                               const std::string& guige, const std::string& guize,
+                                               const std::string& tezheng, const std::string& dinge,
+                                               const std::string& qingdan, const std::string& danwei,
+                                               const std::string& h)
+{
+    auto q = db.Prepare(std::string("SELECT 1 FROM XiangguanxiangAdded") + kXgxWhere);
+    q.BindAll(name, guige, guize, tezheng, dinge, qingdan, danwei, h);
+    return q.Step() ? 1 : 0;
+}
+
+void ManageFile::Access_WriteXiangguanxiang(platform::Database& db, const std::string& name,
+                                            const std::string& guige, const std::string& guize,
+                                            const std::string& tezheng, const std::string& dinge,
+                                            const std::string& qingdan, const std::string& danwei,
+                                            const std::string& h)
+{
+    db.Prepare(std::string("INSERT OR IGNORE INTO Xiangguanxiang(") + kXgxColumns +
+               ") VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
+        .BindAll(name, guige, guize, tezheng, dinge, qingdan, danwei, h)
+        .Run();
+}
+
+int ManageFile::Access_FindXiangguanxiang(platform::Database& db, const std::string& name,
+                                          const std::string& guige, const std::string& guize,
+                                          const std::string& tezheng, const std::string& dinge,
+                                          const std::string& qingdan, const std::string& danwei,
+                                          const std::string& h)
+{
+    auto q = db.Prepare(std::string("SELECT 1 FROM Xiangguanxiang") + kXgxWhere);
+    q.BindAll(name, guige, guize, tezheng, dinge, qingdan, danwei, h);
+    return q.Step() ? 1 : 0;
+}
+
+// ---- increment variables ------------------------------------------------------------------
+
+std::vector<std::string> ManageFile::Access_ReadZJLeibie(platform::Database& db)
+{
+    std::vector<std::string> values;
+    auto q = db.Prepare("SELECT strLeibie FROM ZJ_Leibie ORDER BY iID");
+    while (q.Step())
+        values.push_back(q.GetText(0));
+    return values;
+}
+
+std::vector<ZJ_Val> ManageFile::Access_ReadZJVal(platform::Database& db)
+{
+    std::vector<ZJ_Val> values;
+    auto q = db.Prepare("SELECT strLeibie, strName, strVal, strBeizhu, iShunxu FROM ZJ_Val ORDER BY iShunxu, iID");
+    while (q.Step())
+        values.push_back({q.GetText("strLeibie"), q.GetText("strName"), q.GetText("strVal"), q.GetText("strBeizhu"),
+                          q.GetInt("iShunxu")});
+    return values;
+}
+
+void ManageFile::Access_WriteZJ(platform::Database& db, std::span<const std::string> categories,
+                                std::span<const ZJ_Val> values)
+{
+    platform::Transaction tx(db);
+    db.Execute("DELETE FROM ZJ_Leibie; DELETE FROM ZJ_Val;");
+    auto insertCategory = db.Prepare("INSERT INTO ZJ_Leibie(strLeibie) VALUES(?)");
+    for (const std::string& c : categories)
+        insertCategory.BindAll(c).Run();
+    auto insertValue = db.Prepare("INSERT INTO ZJ_Val(strLeibie, strName, strVal, strBeizhu, iShunxu) "
+                                  "VALUES(?, ?, ?, ?, ?)");
+    for (const ZJ_Val& v : values)
+        insertValue.BindAll(v.strLeibie, v.strName, v.strVal, v.strBeizhu, v.iShunxu).Run();
+    tx.Commit();
+}
+
+// ---- pipes and blocks -----------------------------------------------------------------------
+
+void ManageFile::Access_AddZhuguanOrZhiguan(platform::Database& db, int iNum, const std::string& drawName,
+                                            int iFlag)
+{
+    db.Prepare("INSERT OR IGNORE INTO ZhuguanZhiguan(iNum, strDrawName, iFlag) VALUES(?, ?, ?)")
+        .BindAll(iNum, drawName, iFlag)
+        .Run();
+}
+
+void ManageFile::Access_DeleteZhuguanOrZhiguan(platform::Database& db, int iNum, const std::string& drawName,
+                                               int iFlag)
+{
+    db.Prepare("DELETE FROM ZhuguanZhiguan WHERE iNum=? AND strDrawName=? AND iFlag=?")
+        .BindAll(iNum, drawName, iFlag)
+        .Run();
+}
+
+void ManageFile::Access_WriteBolckName(platform::Database& db, const std::string& blockName,
+                                       const std::string& mingcheng)
+{
+    db.Prepare("INSERT OR IGNORE INTO BlockName(strBlockName, strMingcheng) VALUES(?, ?)")
+        .BindAll(blockName, mingcheng)
+        .Run();
+}

@@ -1,0 +1,230 @@
+// The project store: every statement on a project database goes through here.
+//
+//   ManageFile store(programFolder);                  // cheap; build one per operation
+//   store.Access_AddRow(project.Db(), row);           // row and its related rows, one transaction
+//   store.Access_UpdataRow(project.Db(), row);        // one row (main or related)
+//   auto elements = store.Access_ReadCL(project.Db(), drawing.strName);
+//   store.Access_UpdataRecalc(project.Db(), rows, changedElements);  // a whole recalculation
+//
+// Rules every operation keeps:
+// - the project's open platform::Database comes first;
+// - values are bound, never put into SQL text; the user's text is stored as
+//   typed (quotes included);
+// - a write of more than one statement is one transaction (nested calls
+//   become savepoints), so it is stored whole or not at all;
+// - failures throw (platform::DbError, ordaline::ProjectDatabaseError);
+//   nothing reports success after a failed write. "Find" operations return
+//   0 when absent and 1 when present.
+// - a row belongs to table Row when it has no parent and to RowChild when it
+//   has one (RowChild.iRowNum is the parent's iCount); rows and elements are
+//   keyed by id and drawing name.
+#pragma once
+
+#include "Ordaline/ProjectDatabase.h"
+#include "Ordaline/Records.h"
+#include "platform/Sqlite.h"
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The value lists of a project (one table of one text column each).
+enum class ValueList {
+    Fenbu,    // floors
+    Buwei,    // rooms
+    Xitong,   // systems
+    Zhilu,    // branches
+    Yongtu,   // uses
+    Beishu,   // multiples
+    Miaoshu,  // descriptions
+    Yuliu,    // reserved texts
+};
+
+// One value of ZJ_Val (an increment variable).
+struct ZJ_Val {
+    std::string strLeibie;
+    std::string strName;
+    std::string strVal;
+    std::string strBeizhu;
+    int iShunxu = 0;
+};
+
+class ManageFile {
+public:
+    // `programFolder` is the program folder (UTF-8; may be empty when the
+    // operation needs no file of the program folder).
+    explicit ManageFile(std::string programFolder = {});
+
+    // The program folder text; drawing readers reuse it as their version text.
+    std::string m_strAppFolder;
+
+    // ---- projects ----------------------------------------------------------
+
+    // A new Project with name, type, folder, review state, counters and its
+    // drawings read from the folder's project database (left closed), or
+    // null when the folder holds no project this program can read (missing,
+    // foreign, damaged or newer file, or an empty project type).
+    std::unique_ptr<Project> ReadProjectFromFile(const std::string& folder);
+    // Creates the project database of a new project folder from the seed
+    // "sysfileDQ.vt" of the program folder and opens it into the project.
+    void Access_Create(Project& project);
+    // Opens (upgrading if needed) the project database of project.strFolder.
+    void Access_Open(Project& project);
+    void Access_Close(Project& project) noexcept;
+    // Fills the project record (name, type, review flag, password, flags,
+    // counters) and the drawing list from the database.
+    void Access_ReadProject(platform::Database& db, Project& project);
+    // Writes the project record (the one row of table Project).
+    void Access_WriteProject(platform::Database& db, const Project& project);
+    void Access_SetGongchengName(platform::Database& db, const std::string& name);
+    void Access_UpdataProjieRowCount(platform::Database& db, int iRowCount);
+    void Access_UpdataProjieFileCount(platform::Database& db, int iFileCount);
+    void Access_UpdataShenji(platform::Database& db, int iShenji);
+    void Access_UpdataSHMima(platform::Database& db, const std::string& strSHMima);
+    void Access_UpdataZuiduanFlag(platform::Database& db, int iZuiduanFlag);
+    int Access_ReadRowCount(platform::Database& db);          // iRowCount, 0 without a record
+    int Access_ReadMaxRowId(platform::Database& db);          // max(iCount) of Row, 0 when empty
+    int Access_ReadMaxShunxu(platform::Database& db);         // max(iShunxu) of Row, 0 when empty
+
+    // Sets one column of the records that match a key: the general setter.
+    // valueKind 0 text, 1 real, 2 integer; keyKind 0 text key, 1 number key;
+    // an empty drawing name matches every drawing. Table and column must be
+    // existing plain names. Returns the number of records changed.
+    int Access_Xiugai(platform::Database& db, const std::string& table, const std::string& column,
+                      const std::string& textValue, int intValue, double realValue, int valueKind,
+                      const std::string& keyColumn, const std::string& keyText, int keyNumber, int keyKind,
+                      const std::string& drawName);
+
+    // ---- rows ----------------------------------------------------------------
+
+    // Stores a main row in Row and each of its related rows in RowChild.
+    void Access_AddRow(platform::Database& db, const RowData& row);
+    // Stores one related row (its pParent must be set).
+    void Access_AddRowChild(platform::Database& db, const RowData& child);
+    // Stores every field of one row (main or related) over its record.
+    void Access_UpdataRow(platform::Database& db, const RowData& row);
+    // The row and all its related rows, in one transaction.
+    void Access_UpdataRowAndChildren(platform::Database& db, const RowData& row);
+    // Stores the mark flag (strFlag).
+    void Access_UpdataRowFlag(platform::Database& db, const RowData& row);
+    // Deletes a row. A main row takes its related rows along and its elements
+    // of that drawing become unlinked (iRowNum -1); a related row goes alone.
+    void Access_DelRow(platform::Database& db, const RowData& row, const std::string& drawName);
+    // Links element iNum of a drawing to a row id (-1 unlinks).
+    void Access_UpdataRowNumOfCL(platform::Database& db, const std::string& drawName, int iNum, int iRowNum);
+    // Reads every main row in iShunxu order into table.listRow (which must be
+    // empty), each with its related rows and linked element numbers, in three
+    // queries whatever the number of rows. `progress`, when given, is called
+    // with the number of main rows read so far.
+    void Access_ReadRows(platform::Database& db, TableClass& table,
+                         const std::function<void(int)>& progress = {});
+
+    // ---- elements --------------------------------------------------------------
+
+    // Stores an element under a drawing name, with an area's outline.
+    void Access_AddCL(platform::Database& db, const CCeliangLine& line, const std::string& drawName);
+    // Stores every column of an element (and rewrites an area's outline).
+    void Access_UpdataCL(platform::Database& db, const CCeliangLine& line, const std::string& drawName);
+    // Stores the value columns only: strX, strL, strW, strR, strC, strS, strV,
+    // strY, iLineCount, strBeizhu.
+    void Access_UpdataCLValue(platform::Database& db, const CCeliangLine& line, const std::string& drawName);
+    void Access_UpdataCL_COLOR(platform::Database& db, const CCeliangLine& line, const std::string& drawName);
+    void Access_DelCL(platform::Database& db, const CCeliangLine& line, const std::string& drawName);
+    // Every element of a drawing in stored order (outlines included), strDrawName set.
+    std::vector<std::unique_ptr<CCeliangLine>> Access_ReadCL(platform::Database& db, const std::string& drawName);
+    // max(iNum) of a drawing's elements, -1 when it has none.
+    int Access_ReadMaxCLNum(platform::Database& db, const std::string& drawName);
+    void Access_UpdataCLCount(platform::Database& db, const std::string& drawName, int iCLJNum);
+
+    // The recalculation's store: the formula fields (strGong, strXGongshi)
+    // of many rows and the value columns (as Access_UpdataCLValue) of many
+    // elements, each element under its own strDrawName, in one transaction
+    // with one prepared statement per table.
+    void Access_UpdataRecalc(platform::Database& db, std::span<const RowData* const> rows,
+                             std::span<const CCeliangLine* const> lines);
+
+    // ---- drawings --------------------------------------------------------------
+
+    // Appends a drawing record (after the project's other drawings).
+    void Access_AddDraw(platform::Database& db, const Drawing& drawing);
+    // Stores every column of the drawing record of drawing.strName.
+    void Access_UpdataDraw(platform::Database& db, const Drawing& drawing);
+    // Removes the drawing with its rows, related rows, elements and outlines.
+    void Access_DelDraw(platform::Database& db, const std::string& drawName);
+    // Renames a drawing with its rows, related rows, elements and outlines.
+    void Access_UpdataDrawName(platform::Database& db, const std::string& oldName, const std::string& newName);
+    // Every drawing record, in drawing order; pProject left null.
+    std::vector<std::unique_ptr<Drawing>> Access_ReadDraws(platform::Database& db);
+    // Stores the drawing order: names in their new order.
+    void Access_UpdataDrawOrder(platform::Database& db, std::span<const std::string> names);
+    void Access_Updata_MaxNum(platform::Database& db, int iMaxNum, int iInsertNum, const std::string& drawName);
+    void Access_SetBilichi(platform::Database& db, const std::string& drawName, const std::string& strBilichi,
+                           const std::string& strBilichiZ);
+    // The six measurement sizes of a drawing, in store order.
+    void Access_ReadCeliangChicun(platform::Database& db, const std::string& drawName, float& s1, float& s2,
+                                  float& s3, float& s4, float& s5, float& s6);
+    void Access_WriteCeliangChicun(platform::Database& db, const std::string& drawName, float s1, float s2,
+                                   float s3, float s4, float s5, float s6);
+
+    // ---- value lists -------------------------------------------------------------
+
+    // Adds a value unless the list has it already.
+    void Access_WriteValue(platform::Database& db, ValueList list, const std::string& value);
+    int Access_FindValue(platform::Database& db, ValueList list, const std::string& value);
+    // The list's values in the order they were added.
+    std::vector<std::string> Access_ReadValues(platform::Database& db, ValueList list);
+    void Access_WriteFenbu(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Fenbu, v); }
+    void Access_WriteBuwei(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Buwei, v); }
+    void Access_WriteXitong(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Xitong, v); }
+    void Access_WriteZhilu(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Zhilu, v); }
+    void Access_WriteYongtu(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Yongtu, v); }
+    void Access_WriteBeishu(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Beishu, v); }
+    void Access_WriteMiaoshu(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Miaoshu, v); }
+    void Access_WriteYuliu(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Yuliu, v); }
+    int Access_FindBeishu(platform::Database& db, const std::string& v) { return Access_FindValue(db, ValueList::Beishu, v); }
+    // Risers: a name (callers pass "") and the riser text.
+    void Access_WriteLiguan(platform::Database& db, const std::string& name, const std::string& liguan);
+    void Access_DelLiguan(platform::Database& db, const std::string& liguan);
+    std::vector<std::string> Access_ReadLiguan(platform::Database& db);
+    // Added bill and norm items: name, 规格, bill item, norm item, unit.
+    void Access_WriteQingdanDingeAdded(platform::Database& db, const std::string& name, const std::string& guige,
+                                       const std::string& qingdan, const std::string& dinge,
+                                       const std::string& danwei);
+    int Access_FindQingdanDingeAdded(platform::Database& db, const std::string& name, const std::string& guige,
+                                     const std::string& qingdan, const std::string& dinge,
+                                     const std::string& danwei);
+    // Added related items (XiangguanxiangAdded) and related items (Xiangguanxiang):
+    // name, 规格, rule, feature, norm item, bill item, unit, H.
+    void Access_WriteXiangguanxiangAdded(platform::Database& db, const std::string& name, const std::string& guige,
+                                         const std::string& guize, const std::string& tezheng,
+                                         const std::string& dinge, const std::string& qingdan,
+                                         const std::string& danwei, const std::string& h);
+    int Access_FindXiangguanxiangAdded(platform::Database& db, const std::string& name, const std::string& guige,
+                                       const std::string& guize, const std::string& tezheng,
+                                       const std::string& dinge, const std::string& qingdan,
+                                       const std::string& danwei, const std::string& h);
+    void Access_WriteXiangguanxiang(platform::Database& db, const std::string& name, const std::string& guige,
+                                    const std::string& guize, const std::string& tezheng, const std::string& dinge,
+                                    const std::string& qingdan, const std::string& danwei, const std::string& h);
+    int Access_FindXiangguanxiang(platform::Database& db, const std::string& name, const std::string& guige,
+                                  const std::string& guize, const std::string& tezheng, const std::string& dinge,
+                                  const std::string& qingdan, const std::string& danwei, const std::string& h);
+
+    // ---- increment variables -------------------------------------------------------
+
+    std::vector<std::string> Access_ReadZJLeibie(platform::Database& db);
+    std::vector<ZJ_Val> Access_ReadZJVal(platform::Database& db);  // in iShunxu order
+    // Replaces both lists whole.
+    void Access_WriteZJ(platform::Database& db, std::span<const std::string> categories,
+                        std::span<const ZJ_Val> values);
+
+    // ---- pipes and blocks -----------------------------------------------------------
+
+    void Access_AddZhuguanOrZhiguan(platform::Database& db, int iNum, const std::string& drawName, int iFlag);
+    void Access_DeleteZhuguanOrZhiguan(platform::Database& db, int iNum, const std::string& drawName, int iFlag);
+    void Access_WriteBolckName(platform::Database& db, const std::string& blockName, const std::string& mingcheng);
+};
+// Store operations complete.

@@ -1,0 +1,195 @@
+#include "Ordaline/ProjectDatabase.h"
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace ordaline {
+namespace {
+
+// Upgrade steps: step i brings version i to version i + 1. Version 1 is the
+// complete schema, written idempotently, so it also completes a file made
+// before versions were kept (version 0). A later change appends a script.
+const std::array<std::string_view, 1>& UpgradeSteps()
+{
+    static const std::array<std::string_view, 1> steps{schema::kProject};
+    return steps;
+}
+
+// Tables without which a file is not a project database at all.
+constexpr std::array<std::string_view, 5> kCoreTables{"Project", "Row", "RowChild", "celiangbiao", "Drawing"};
+
+fs::path Utf8Path(std::string_view text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string PathText(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+[[noreturn]] void Refuse(const std::string& what, const fs::path& path)
+{
+    throw ProjectDatabaseError(what + PathText(path));
+}
+
+bool HasSqliteHeader(const fs::path& file)
+{
+    static constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                         'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    std::ifstream in(file, std::ios::binary);
+    char head[sizeof kHeader] = {};
+    if (!in.read(head, sizeof head))
+        return false;
+    return std::memcmp(head, kHeader, sizeof kHeader) == 0;
+}
+
+int UserVersion(platform::Database& db)
+{
+    auto query = db.Prepare("PRAGMA user_version");
+    return query.Step() ? query.GetInt(0) : 0;
+}
+
+void SetUserVersion(platform::Database& db, int version)
+{
+    // PRAGMA takes no parameters; the number is our own constant.
+    db.Execute("PRAGMA user_version = " + std::to_string(version));
+}
+
+// Checks a file read-only and returns its version. Nothing is written.
+int CheckedVersion(const fs::path& file)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        Refuse("工程数据库不存在：", file);
+    if (!HasSqliteHeader(file))
+        Refuse("文件不是有效的工程数据库：", file);
+    int version = 0;
+    try {
+        platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadOnly);
+        bool intact = false;
+        {
+            auto check = db.Prepare("PRAGMA quick_check");
+            intact = check.Step() && check.GetText(0) == "ok";
+        }
+        if (!intact)
+            Refuse("工程数据库已损坏：", file);
+        for (std::string_view table : kCoreTables)
+            if (!db.TableExists(table))
+                Refuse("文件不是有效的工程数据库：", file);
+        version = UserVersion(db);
+    } catch (const platform::DbError&) {
+        Refuse("工程数据库已损坏：", file);
+    }
+    if (version < 0)
+        Refuse("文件不是有效的工程数据库：", file);
+    if (version > ProjectSchemaVersion())
+        Refuse("无法打开高版本生成的工程：", file);
+    return version;
+}
+
+void Upgrade(platform::Database& db, int from)
+{
+    platform::Transaction tx(db);
+    const auto& steps = UpgradeSteps();
+    for (size_t step = static_cast<size_t>(from); step < steps.size(); ++step)
+        db.Execute(steps[step]);
+    SetUserVersion(db, ProjectSchemaVersion());
+    tx.Commit();
+}
+
+}  // namespace
+
+int ProjectSchemaVersion() noexcept
+{
+    return static_cast<int>(UpgradeSteps().size());
+}
+
+int ReadProjectDatabaseVersion(const fs::path& file)
+{
+    return CheckedVersion(file);
+}
+
+platform::Database OpenProjectDatabase(const fs::path& file)
+{
+    const int version = CheckedVersion(file);
+    platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+    // A recalculation rewrites most pages of a large project in one
+    // transaction; a cache that holds them keeps SQLite from spilling to the
+    // journal midway.
+    db.Execute("PRAGMA cache_size = -65536");
+    if (version < ProjectSchemaVersion())
+        Upgrade(db, version);
+    return db;
+}
+
+platform::Database CreateProjectDatabase(const fs::path& file, const fs::path& seed)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(seed, ec))
+        Refuse("找不到工程模板数据库：", seed);
+    if (fs::exists(file, ec))
+        Refuse("工程数据库已存在：", file);
+    if (!fs::copy_file(seed, file, fs::copy_options::none, ec)) {
+        if (ec != std::errc::file_exists)
+            fs::remove(file, ec);
+        Refuse("无法创建工程数据库：", file);
+    }
+    try {
+        return OpenProjectDatabase(file);
+    } catch (...) {
+        fs::remove(file, ec);
+        throw;
+    }
+}
+
+void WriteProjectSeed(const fs::path& file)
+{
+    fs::path temp = file;
+    temp += ".part";
+    std::error_code ec;
+    fs::remove(temp, ec);
+    {
+        platform::Database db = platform::Database::Open(temp, platform::OpenMode::ReadWriteCreate);
+        platform::Transaction tx(db);
+        for (std::string_view step : UpgradeSteps())
+            db.Execute(step);
+        SetUserVersion(db, ProjectSchemaVersion());
+        tx.Commit();
+    }
+    fs::rename(temp, file);
+}
+
+platform::Database OpenRecycleDatabase(const fs::path& programFolder)
+{
+    std::error_code ec;
+    fs::create_directories(programFolder / Utf8Path(kRecycleFolderName), ec);
+    const fs::path file = programFolder / Utf8Path(kRecycleDatabaseName);
+    if (!fs::exists(file, ec))
+        return CreateProjectDatabase(file, programFolder / Utf8Path(kProjectSeedName));
+    return OpenProjectDatabase(file);
+}
+
+platform::Database OpenMarkDatabase(const fs::path& projectFolder)
+{
+    const fs::path file = projectFolder / Utf8Path(kMarkDatabaseName);
+    std::error_code ec;
+    const bool existed = fs::exists(file, ec);
+    if (existed && (!fs::is_regular_file(file, ec) || !HasSqliteHeader(file)))
+        Refuse("文件不是有效的标志数据库：", file);
+    try {
+        platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadWriteCreate);
+        db.Execute(schema::kMark);
+        return db;
+    } catch (const platform::DbError&) {
+        Refuse("无法打开标志数据库：", file);
+    }
+}
+
+}  // namespace ordaline

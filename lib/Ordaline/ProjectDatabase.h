@@ -1,0 +1,71 @@
+// Opening, creating and upgrading the project database "装修工程.vt", the
+// recycle-bin database and a project's mark database.
+//
+// A project database carries its schema version in PRAGMA user_version.
+// Opening checks the file before anything is written: a file that is not
+// SQLite, is damaged, lacks the project tables or is of a newer version than
+// this program knows is refused with ProjectDatabaseError (a message for the
+// user) and left as it was. An older version is brought up to date in one
+// transaction, so a failed upgrade leaves the file unchanged too.
+//
+//   platform::Database db = ordaline::OpenProjectDatabase(folder / ordaline::kProjectDatabaseName);
+#pragma once
+
+#include "platform/Sqlite.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace ordaline {
+
+// File names (UTF-8).
+inline constexpr std::string_view kProjectDatabaseName = "装修工程.vt";  // in a project folder
+inline constexpr std::string_view kProjectSeedName = "sysfileDQ.vt";     // in the program folder
+inline constexpr std::string_view kRecycleFolderName = "垃圾筒";          // in the program folder
+inline constexpr std::string_view kRecycleDatabaseName = "垃圾筒.vt";     // in the program folder
+inline constexpr std::string_view kMarkDatabaseName = "标志.vt";          // in a project folder
+
+// The schema version this program writes and understands.
+int ProjectSchemaVersion() noexcept;
+
+class ProjectDatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Opens an existing project (or recycle-bin) database for reading and
+// writing, upgrading an older schema first. Throws ProjectDatabaseError
+// when the file is missing, foreign, damaged, lacks the project tables or is
+// newer than this program; DbError when the upgrade itself fails (rolled back).
+platform::Database OpenProjectDatabase(const std::filesystem::path& file);
+
+// Reads the file's schema version after the same checks as above, without
+// changing it (opened read-only).
+int ReadProjectDatabaseVersion(const std::filesystem::path& file);
+
+// Creates `file` as a copy of the seed (refusing to overwrite an existing
+// file) and opens it. Throws ProjectDatabaseError when the seed is missing or
+// the target exists; nothing is left behind on failure.
+platform::Database CreateProjectDatabase(const std::filesystem::path& file,
+                                         const std::filesystem::path& seed);
+
+// Writes a fresh, empty project database of the current version to `file`
+// (which must not exist): how the build makes the seed.
+void WriteProjectSeed(const std::filesystem::path& file);
+
+// Opens the recycle-bin database of the program folder, creating it from the
+// seed when it is missing.
+platform::Database OpenRecycleDatabase(const std::filesystem::path& programFolder);
+
+// Opens the mark database of a project folder, creating it when missing.
+platform::Database OpenMarkDatabase(const std::filesystem::path& projectFolder);
+
+// The embedded schema scripts (generated from schema/*.sql at build time).
+namespace schema {
+extern const std::string_view kProject;  // every project table; idempotent
+extern const std::string_view kMark;
+}  // namespace schema
+
+}  // namespace ordaline

@@ -1,0 +1,200 @@
+// The records of an open project: the project with its database connection,
+// its row table with the calculation rows and their related-item rows, the
+// measurement elements and the drawings.
+//
+// Plain structures: owners hold their parts in std::unique_ptr lists, back
+// pointers (row to parent row, table to project, drawing to project) are
+// plain and never own. Member names are the project database's column names,
+// so a column and the member it fills read the same. Texts are UTF-8.
+#pragma once
+
+#include "VeltranoMfc/Expression.h"
+#include "platform/Sqlite.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class Project;
+class TableClass;
+
+// One calculation row (table Row) or one related-item row of a main row
+// (table RowChild, pParent set).
+class RowData {
+public:
+    RowData() = default;
+    RowData(const RowData&) = delete;
+    RowData& operator=(const RowData&) = delete;
+
+    int iCount = 0;             // row id, unique within the project
+    std::string strQingdan;     // 扣减 (deduction; also the bill item code)
+    std::string strDinge;       // 增量 (increment; also the norm item code)
+    std::string strXitong;      // 系统
+    std::string strZhilu;       // 支路
+    std::string strBuwei;       // 房号
+    std::string strNeirong;     // 项目特征
+    std::string strMingcheng;   // 项目名称
+    std::string strGuige;       // 项目位置
+    std::string strXishu;       // 倍数
+    std::string strDanwei;      // 单位
+    std::string strGong;        // 计算式: formula "=" value
+    std::string strYuliu1;      // reserved text kept with the row, not interpreted
+    std::string strHoudu;       // 厚度(m)
+    std::string strDrawName;    // the drawing the row was measured on
+    std::string strYuliu2;      // reserved text kept with the row, not interpreted
+    std::string strXGongshi;    // 计算规则
+    std::string strXR;          // D值
+    std::string strFenbu;       // 楼层
+    std::string strDian;        // decimals, "" or "0" to "5"
+    std::string strFlag;        // mark flag: "1" marked, "" not
+    int iShunxu = 0;            // order in the project's row list
+    std::string strBeizhu;      // 用途
+    std::string strYuliu3;      // reserved text tied to this very row: copies do not carry it
+    std::string strShijian;     // date
+    int iRowColor = 0;          // COLORREF 0x00BBGGRR
+    int iDelFlag = 0;           // 0 live, 1 deleted in review, 2 added in review
+    std::string strXiugai;      // sixteen '0'/'1' review change flags ("" = all '0')
+    std::string strOldJisuanshi;  // formula before review
+    std::string strOldBeishu;     // multiple before review
+
+    // Numbers (iNum) of the linked measurement elements, in link order.
+    std::vector<int> listCL;
+    // Related-item rows (only a main row has them), in their order.
+    std::vector<std::unique_ptr<RowData>> listChild;
+    // The main row of a related-item row; null for a main row.
+    RowData* pParent = nullptr;
+
+    bool IsChild() const noexcept { return pParent != nullptr; }
+    // Appends a related-item row and makes this row its parent.
+    RowData& AddChild(std::unique_ptr<RowData> child);
+};
+
+// Colour record of an element; a new element is white.
+struct CeliangColor {
+    int red = 255;
+    int green = 255;
+    int blue = 255;
+};
+
+// One point of an area element's outline.
+struct CeliangPoint {
+    double x = 0;
+    double y = 0;
+};
+
+// One measurement element (table celiangbiao), keyed by iNum within its drawing.
+class CCeliangLine {
+public:
+    double dbAngle = 0;         // swept angle of an arc, degrees
+    double dbBeginAngle = 0;
+    double dbBx = 0, dbBy = 0;  // begin point
+    double dbEx = 0, dbEy = 0;  // end point
+    double dbPosX = 0, dbPosY = 0;  // label / mark position
+    double dbRadii = 0;         // radius of an arc
+    int iDelFlag = 0;           // 0 live, 1 deleted in review, 2 added in review
+    int iFlag = 0;              // kind: 0 line, 1 arc, 2 riser, 3 count, 8 tray, 9 description, 28 tray riser, 30 area
+    int iLineCount = 0;
+    int iNum = 0;               // element number, unique within the drawing
+    int iRowNum = -1;           // linked row id, -1 when not linked
+    CeliangColor color;         // stored as columns blue, green, red
+    int iPointFlag = 0;         // extensions in use: 0 none, 1 begin, 2 end, 3 both
+    double dbBBx = 0, dbBBy = 0;  // begin extension point
+    double dbBEx = 0, dbBEy = 0;  // end extension point
+    std::string strX;           // coefficient: the element's multiple in formulas
+    std::string strL;           // L值 (length)
+    std::string strW;           // W值 (height)
+    std::string strR;           // R值
+    std::string strC;           // C值
+    std::string strS;           // S值 (area)
+    std::string strV;           // V值
+    std::string strDrawName;
+    std::string strBeizhu;      // description (描述)
+    std::string strY;
+    std::string strXiugaiFlag;  // change mark
+
+    // Outline of an area element (iFlag 30), in outline order (table Mianji).
+    std::vector<CeliangPoint> listPoints;
+
+    // State of the drawing control only, never stored.
+    int m_bSelected = 0;
+};
+
+// One drawing of a project (table Drawing).
+class Drawing {
+public:
+    std::string strName;        // unique within the project; strDrawName of its rows and elements
+    std::string strFileName;    // entity file in the project folder ("YZN%d")
+    std::string strDanwei;      // unit
+    std::string strBilichi;     // horizontal scale "a:b", "" when not set
+    std::string strBilichiZ;    // vertical scale "a:b", "" when not set
+    double dbMaxX = 0, dbMaxY = 0, dbMinX = 0, dbMinY = 0;  // extent
+    int iCLJNum = 0;            // next free element number
+    double dbDimTextHeight = 0;
+    double fV = 0, fH = 0, fScale = 0;
+    int iGunlun = 0;
+    int iInsertNum = 0;
+    int iMaxNum = 0;
+    int iShunxu = 0;            // order among the project's drawings
+
+    Project* pProject = nullptr;  // owner, not owned
+};
+
+// The project's list of main rows.
+class TableClass {
+public:
+    TableClass() = default;
+    TableClass(const TableClass&) = delete;
+    TableClass& operator=(const TableClass&) = delete;
+
+    std::vector<std::unique_ptr<RowData>> listRow;
+    Project* pProject = nullptr;  // owner, not owned
+    std::string strName;
+    int iRowCount = 0;            // highest row id given so far; a new row takes iRowCount + 1
+
+    // The first main row with that id, or null.
+    RowData* FindRow(int iCount) const noexcept;
+    // Takes a main row out of the list and hands it to the caller; null when
+    // the row is not in the list.
+    std::unique_ptr<RowData> RemoveVal(const RowData* row);
+};
+
+class ProjectNotOpenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One open project.
+class Project {
+public:
+    Project();
+    Project(const Project&) = delete;
+    Project& operator=(const Project&) = delete;
+    ~Project();
+
+    std::string strName;          // project name
+    std::string strProjectType;   // "电气设备安装工程", "装修", ...
+    std::string strFolder;        // the project folder (UTF-8 path text)
+
+    // The open project database; empty while closed.
+    std::optional<platform::Database> database;
+    // The open database; throws ProjectNotOpenError when it is closed.
+    platform::Database& Db();
+
+    std::unique_ptr<TableClass> pTable;  // always set; pTable->pProject == this
+    int iShenji = 0;              // review flag: 1 in review mode
+    std::string strSHMima;        // review password as stored (scrambled)
+    int iZuiduanFlag = 0;         // 1: lines and arcs measured as straight distance
+    int iFileCount = 0;           // number of the next drawing file
+    std::vector<std::unique_ptr<Drawing>> listDrawing;  // in stored order
+
+    // Variables handed to CExpression; the program never fills it.
+    CValueMap m_mapVariables;
+
+    // The drawing of that name, or null.
+    Drawing* FindDrawing(const std::string& name) const noexcept;
+    // Appends a drawing and makes this project its owner.
+    Drawing& AddDrawing(std::unique_ptr<Drawing> drawing);
+};
+// Records complete.

@@ -1,0 +1,180 @@
+#include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
+
+#include "StoreProject.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kUntouched = "untouched";
+
+struct EvalCase
+{
+    std::string_view text;
+    double factor;
+    int decimals;
+    int result;
+    std::string_view written;  // kUntouched when nothing may be written
+};
+
+TEST(EvaluateExpressionTest, RemarksDecimalsAndFailures)
+{
+    static const EvalCase cases[] = {
+        // remarks are stripped for the value only
+        {"5*2<长度>+1[备注]", 1.0, 2, 0, "11.00"},
+        {"2*3<a>", 1.0, 0, 0, "6"},
+        {"2*3[b]", 1.0, 1, 0, "6.0"},
+        {"1<a<b>>", 1.0, 2, kEvalRemarkUnbalanced, kUntouched},
+        {"1<a", 1.0, 2, kEvalRemarkUnbalanced, kUntouched},
+        {"1>2", 1.0, 2, kEvalRemarkUnbalanced, kUntouched},
+        {"1]", 1.0, 2, kEvalRemarkUnbalanced, kUntouched},
+        {"[1[2]]", 1.0, 2, kEvalRemarkUnbalanced, kUntouched},
+        // decimals
+        {"3.99", 1.0, 0, 0, "3"},
+        {"-3.99", 1.0, 0, 0, "-3"},
+        {"-0.5", 1.0, 0, 0, "0"},
+        {"1", 1.0, 2, 0, "1.00"},
+        {"1.115", 1.0, 2, 0, "1.12"},
+        {"2.675", 1.0, 2, 0, "2.68"},
+        {"123456.7895", 1.0, 3, 0, "123456.790"},
+        {"1//3", 1.0, 5, 0, "0.33333"},
+        {"7", 1.0, 6, 0, kUntouched},
+        {"7", 1.0, -1, 0, kUntouched},
+        {"4", 2.5, 1, 0, "10.0"},
+        // failures leave the result alone
+        {"2*", 1.0, 2, kEvalSyntax, kUntouched},
+        {"", 1.0, 2, kEvalSyntax, kUntouched},
+        {"计算式有误", 1.0, 2, kEvalSyntax, kUntouched},
+        {"1/0", 1.0, 2, kEvalNoValue, kUntouched},
+        {"A*2", 1.0, 2, kEvalNoValue, kUntouched},
+        {"1e300*1e300", 1.0, 2, kEvalSyntax, kUntouched},
+        {"1000000*1000000*1000000", 1e300, 2, kEvalNoValue, kUntouched},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        std::string result(kUntouched);
+        EXPECT_EQ(EvaluateExpression(nullptr, c.text, c.factor, result, c.decimals), c.result);
+        EXPECT_EQ(result, c.written);
+    }
+}
+
+TEST(EvaluateExpressionTest, UsesTheVariableMapItIsGiven)
+{
+    const CValueMap vars{{"A", CValue(2.5)}};
+    std::string result;
+    EXPECT_EQ(EvaluateExpression(&vars, "A*2", 1.0, result, 2), 0);
+    EXPECT_EQ(result, "5.00");
+}
+
+TEST(FormatByPrecisionTest, Cases)
+{
+    struct Case
+    {
+        std::string_view text;
+        int decimals;
+        std::string_view expected;
+    };
+    static const Case cases[] = {
+        {"-2.5", 3, "-2.5"},      {"1+1", 2, "1+1"},       {"2*3", 0, "2*3"},
+        {"2.345678", 3, "2.346"}, {"7.9", 0, "7"},         {"1.115", 2, "1.12"},
+        {"abc", 2, "0.00"},       {"", 0, "0"},            {"12345678901234567890.5", 0, "12345678901234567890"},
+        {"3.456", 6, "3.456"},    {"3.456", -1, "3.456"},  {"123456.7895", 3, "123456.790"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatByPrecision(c.text, c.decimals), c.expected) << c.text << " / " << c.decimals;
+}
+
+TEST(FormatValueTimesMultipleTest, Cases)
+{
+    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "12.5", "2"), "25.000");
+    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "12.5", "2*3"), "75.000");
+    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "12.5", "2*"), "0.000");
+    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "", "2"), "0.000");
+    // large values keep every digit
+    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "123456.789", "1"), "123456.789");
+}
+
+TEST(CutAtEqualsTest, Cases)
+{
+    struct Case
+    {
+        std::string text;
+        std::string_view expected;
+    };
+    Case cases[] = {{"2*3=6.00", "2*3"}, {"a=b=c", "a"}, {"2*3", "2*3"}, {"=1", ""}, {"", ""}};
+    for (auto& c : cases) {
+        CutAtEquals(c.text);
+        EXPECT_EQ(c.text, c.expected);
+    }
+}
+
+TEST(NumberReadingTest, ReadsLikeTheCLibrary)
+{
+    EXPECT_EQ(calc::ReadNumber(" 3.5abc"), 3.5);
+    EXPECT_EQ(calc::ReadNumber("+2"), 2.0);
+    EXPECT_EQ(calc::ReadNumber("-2.5"), -2.5);
+    EXPECT_EQ(calc::ReadNumber("1e3"), 1000.0);
+    EXPECT_EQ(calc::ReadNumber("x"), 0.0);
+    EXPECT_EQ(calc::ReadNumber("inf"), 0.0);
+    EXPECT_EQ(calc::ReadNumber("1e999"), 0.0);
+    EXPECT_EQ(calc::ReadInt("5a"), 5);
+    EXPECT_EQ(calc::ReadInt(" -7"), -7);
+    EXPECT_EQ(calc::ReadInt("99999999999"), 2147483647);
+    EXPECT_EQ(calc::ReadInt(""), 0);
+    EXPECT_EQ(calc::DecimalsForValues(""), 2);
+    EXPECT_EQ(calc::DecimalsForValues("0"), 0);
+    EXPECT_EQ(calc::DecimalsForValues("5"), 5);
+    EXPECT_EQ(calc::DecimalsForValues("6"), -1);
+    EXPECT_EQ(calc::DecimalsForValues("05"), -1);
+}
+
+TEST(ExpandBraceVariablesTest, Cases)
+{
+    IncrementVariables vars;
+    vars.values = {{"墙面&厚度", "0.2"}, {"A&b", "3"}};
+    struct Case
+    {
+        std::string_view text;
+        std::string_view expected;
+    };
+    static const Case cases[] = {
+        {"1+{墙面&厚度}*{A&b}", "1+0.2*3"},
+        {"1+{A&b", "错误：括号不匹配"},
+        {"{A&B}", "错误：A&B没有匹配值"},
+        {"{{A&b}", "错误：{A&b没有匹配值"},
+        {"2}+1", "2}+1"},
+        {"2*3", "2*3"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpandBraceVariables(vars, c.text), c.expected) << c.text;
+
+    const IncrementVariables empty;
+    EXPECT_EQ(ExpandBraceVariables(empty, "{A&b}"), "错误：A&b没有匹配值");
+}
+
+TEST(LoadIncrementVariablesTest, LaterOrderWinsAndOldEntriesGo)
+{
+    calctest::StoreProject store;
+    const std::vector<ZJ_Val> values = {
+        {"墙", "厚", "0.3", "", 5},
+        {"墙", "厚", "0.2", "", 1},
+        {"地", "高", "2.8", "note", 2},
+    };
+    const std::vector<std::string> categories = {"墙", "地"};
+    ManageFile().Access_WriteZJ(store.project.Db(), categories, values);
+
+    IncrementVariables vars;
+    vars.values["old&gone"] = "1";
+    LoadIncrementVariables(vars, store.project);
+    EXPECT_EQ(vars.values.size(), 2u);
+    EXPECT_EQ(vars.values.at("墙&厚"), "0.3");
+    EXPECT_EQ(vars.values.at("地&高"), "2.8");
+    EXPECT_EQ(ExpandBraceVariables(vars, "{墙&厚}*2"), "0.3*2");
+}
+
+}  // namespace

@@ -1,0 +1,323 @@
+#include "CalcFixture.h"
+#include "StoreProject.h"
+
+#include "calc/Recalc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace calctest;
+
+const std::string kParametersEmpty = "等参数为空，请检查蓝色测量图元并赋值";
+const std::string kBad = "计算式有误，请检查计算规则或图元数据中是否存在非法数据！";
+
+// ---- row evaluators over an element map ----------------------------------------
+
+class RecalcRowTest : public ::testing::Test, public CalcFixture
+{
+protected:
+    std::string Plain(RowData& row, const std::string& thickness = "0.000")
+    {
+        RecalcRowFormula(row, RecalcContext{project, elements}, thickness);
+        return row.strGong;
+    }
+    std::string Alt(RowData& row, const std::string& thickness = "0.000")
+    {
+        RecalcRowFormulaAlt(row, RecalcContext{project, elements}, thickness);
+        return row.strGong;
+    }
+};
+
+TEST_F(RecalcRowTest, MainRowsInBothVariants)
+{
+    auto& count = Element(1, kCount, "3");
+    count.strY = "1";
+    Element(2, kLine, "2");
+    Element(3, kRiser, "4");
+    struct Case
+    {
+        const char* rule;
+        const char* dian;
+        std::initializer_list<int> numbers;
+        std::string plain;
+        std::string alt;
+    };
+    const Case cases[] = {
+        {"(X+Y)*2", "2", {1}, "3.00*2=6.00", "((3.00+1)*2)=8.00"},
+        {"X+Y", "2", {1}, "3.00=3.00", "(3.00+1)=4.00"},
+        {"{X*2}+1", "2", {1}, "{X*2}+1=", "(3.00*2)+1=7.00"},
+        {"X", "", {1}, "3.00=3.00", "3.00=3.00"},    // no decimals: 2 here
+        {"x", "0", {1}, "3=3", "3=3"},
+        {"X", "2", {3, 2}, "4.00+2.00=6.00", "4.00+2.00=6.00"},  // risers join the one formula
+        {"X*３", "2", {2}, "2.00*3=6.00", "2.00*3=6.00"},
+        {"G+X", "2", {1}, kParametersEmpty, kParametersEmpty},
+        {"X*A", "2", {1}, kParametersEmpty, kParametersEmpty},  // the check evaluation has no value
+        {"X*", "2", {1}, kBad + "=", kBad + "="},
+        {"2*3", "2", {1}, "2*3=6.00", "2*3=6.00"},
+        {"X", "7", {1}, "=", "="},  // values written as nothing
+    };
+    for (const auto& c : cases) {
+        RowData& row = Row(c.rule, c.dian, c.numbers);
+        EXPECT_EQ(Plain(row), c.plain) << c.rule;
+        EXPECT_EQ(Alt(row), c.alt) << c.rule;
+    }
+}
+
+TEST_F(RecalcRowTest, GLeavesOutElementsDeletedInReview)
+{
+    project.iShenji = 1;
+    Element(4, kLine, "1");
+    Element(5, kLine, "2").iDelFlag = 1;
+    RowData& row = Row("G*2", "2", {4, 5});
+    EXPECT_EQ(Plain(row), "1.00*2=2.00");
+    project.iShenji = 0;
+    EXPECT_EQ(Plain(row), "(1.00+2.00)*2=6.00");
+}
+
+TEST_F(RecalcRowTest, RelatedRowsTakeTheMainRowsValueElementsAndThickness)
+{
+    Element(1, kLine, "3");
+    Element(2, kRiser, "5");
+    RowData& main = Row("X", "", {1, 2});
+    main.strGong = "2*3=6.00";
+    struct Case
+    {
+        const char* rule;
+        const char* dian;
+        std::string plain;
+        std::string alt;
+    };
+    const Case cases[] = {
+        {"G*0.5", "2", "6.00*0.5=3.00", "6.00*0.5=3.00"},
+        {"H", "2", "0.150=0.15", "0.150=0.15"},
+        {"N*D", "2", "2*D=", "2*D="},
+        {"X*２", "1", "3.0*2+5.0*2=16.0", "3.0*2+5.0*2=16.0"},  // digits fold here, unlike the live calculation
+        {"", "2", "5.00+3.00=8.00", "5.00+3.00=8.00"},
+        {"{}+1", "2", "{}+1=", "="},  // the empty rule becomes X before the braces are taken
+        {"H+X", "2", kParametersEmpty, kParametersEmpty},
+    };
+    for (const auto& c : cases) {
+        RowData& related = Related(main, c.rule, c.dian);
+        related.listCL = {7};
+        EXPECT_EQ(Plain(related, "0.150"), c.plain) << c.rule;
+        EXPECT_EQ(related.listCL, main.listCL);
+        EXPECT_EQ(Alt(related, "0.150"), c.alt) << c.rule;
+    }
+
+    main.strGong = kParametersEmpty;  // a main row without a value gives G 0
+    RowData& related = Related(main, "G+1", "2");
+    EXPECT_EQ(Plain(related), "0.00+1=1.00");
+}
+
+TEST(RecalcLineLengthTest, ExtensionsShortestDistanceAndScales)
+{
+    struct Case
+    {
+        int kind;
+        double bx, by, ex, ey;
+        int pointFlag;
+        double bbx, bby, bex, bey;
+        double radius, angle;
+        const char* horizontal;
+        const char* vertical;
+        int shortest;
+        const char* expected;  // nullptr: left unchanged
+    };
+    const Case cases[] = {
+        {0, 0, 0, 4, 0, 1, 0, 3, 0, 0, 0, 0, "1:1000", "", 0, "7.000000"},
+        {0, 0, 0, 4, 0, 1, 0, 3, 0, 0, 0, 0, "1:1000", "", 1, "5.000000"},
+        {0, 0, 0, 4, 0, 2, 0, 0, 4, 3, 0, 0, "1:1000", "", 0, "7.000000"},
+        {0, 0, 0, 4, 0, 2, 0, 0, 4, 3, 0, 0, "1:1000", "", 1, "5.000000"},
+        {0, 0, 0, 4, 0, 3, 0, 3, 4, 3, 0, 0, "1:1000", "", 0, "10.000000"},
+        {0, 0, 0, 4, 0, 3, 0, 3, 4, 3, 0, 0, "1:1000", "", 1, "4.000000"},
+        {0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, "1:1000", "1:500", 0, "2.000000"},  // upright: vertical scale
+        {0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, "1:1000", "", 0, "4.000000"},      // falls back to horizontal
+        {0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, "", "1:500", 0, "2.000000"},       // and the other way round
+        {1, 0, 0, 1000, 1000, 0, 0, 0, 0, 0, 1000, 90, "1:1000", "", 0, "1570.796300"},
+        {1, 0, 0, 1000, 1000, 0, 0, 0, 0, 0, 1000, 90, "1:1", "", 1, "1.414214"},
+        {0, 0, 0, 4, 0, 1, 0, 3, 0, 0, 0, 0, "abc", "", 0, nullptr},
+        {0, 0, 0, 4, 0, 1, 0, 3, 0, 0, 0, 0, "0:1", "", 0, nullptr},
+        {2, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, "1:1000", "", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        CCeliangLine e;
+        e.iFlag = c.kind;
+        e.dbBx = c.bx, e.dbBy = c.by, e.dbEx = c.ex, e.dbEy = c.ey;
+        e.iPointFlag = c.pointFlag;
+        e.dbBBx = c.bbx, e.dbBBy = c.bby, e.dbBEx = c.bex, e.dbBEy = c.bey;
+        e.dbRadii = c.radius, e.dbAngle = c.angle;
+        e.strX = "old";
+        const bool changed = RecalcLineLength(e, c.horizontal, c.vertical, c.shortest);
+        EXPECT_EQ(changed, c.expected != nullptr);
+        EXPECT_EQ(e.strX, c.expected ? c.expected : "old");
+    }
+}
+
+// ---- whole projects in a project database ----------------------------------------
+
+class RecalcProjectTest : public ::testing::Test
+{
+protected:
+    RecalcProjectTest()
+    {
+        Drawing& first = AddDrawing("一层", "1:1000");
+        Drawing& second = AddDrawing("二层", "abc");
+
+        CCeliangLine& extended = AddElement(first, 1, kLine, "1");
+        extended.dbEx = 4, extended.iPointFlag = 1, extended.dbBBy = 3;
+        CCeliangLine& arc = AddElement(first, 2, kArc, "1");
+        arc.dbEx = 1, arc.dbEy = 1, arc.dbRadii = 1, arc.dbAngle = 90;
+        AddElement(first, 3, kRiser, "3");
+        AddElement(first, 5, kCount, "1").strY = "2";
+        AddElement(first, 6, kLine, "2.5").dbEx = 2;
+        CCeliangLine& unscaled = AddElement(second, 1, kLine, "1");
+        unscaled.dbEx = 4, unscaled.iPointFlag = 1, unscaled.dbBBy = 3;
+        for (auto& [drawing, element] : pending)
+            store.Access_AddCL(db(), *element, drawing);
+
+        RowData& main = AddRow(1, "一层", "X", "2", {1, 3});
+        main.strHoudu = "0.1";
+        AddChild(main, 101, "H", "0.05");
+        AddChild(main, 102, "H*G", "0.02");
+        AddRow(2, "一层", "(X+Y)*2", "", {5});
+        AddRow(3, "一层", "{X*2}+1", "2", {6});
+        AddRow(4, "一层", "X", "2", {}).strGong = "keep";
+        AddRow(5, "一层", "X", "2", {2, 99});
+        AddRow(6, "一层", "X", "2", {99}).strGong = "keep6";
+        AddRow(7, "二层", "X", "2", {1});
+        for (const auto& row : project().pTable->listRow)
+            store.Access_AddRow(db(), *row);
+    }
+
+    Project& project() { return fixture.project; }
+    platform::Database& db() { return fixture.project.Db(); }
+
+    Drawing& AddDrawing(const std::string& name, const std::string& scale)
+    {
+        auto drawing = std::make_unique<Drawing>();
+        drawing->strName = name;
+        drawing->strBilichi = scale;
+        store.Access_AddDraw(db(), *drawing);
+        return project().AddDrawing(std::move(drawing));
+    }
+
+    CCeliangLine& AddElement(const Drawing& drawing, int number, int kind, const std::string& strX)
+    {
+        auto element = std::make_unique<CCeliangLine>();
+        element->iNum = number;
+        element->iFlag = kind;
+        element->strX = strX;
+        element->strDrawName = drawing.strName;
+        pending.emplace_back(drawing.strName, std::move(element));
+        return *pending.back().second;
+    }
+
+    RowData& AddRow(int id, const std::string& drawing, const std::string& rule, const std::string& dian,
+                    std::initializer_list<int> numbers)
+    {
+        auto row = std::make_unique<RowData>();
+        row->iCount = id;
+        row->strDrawName = drawing;
+        row->strXGongshi = rule;
+        row->strDian = dian;
+        row->listCL.assign(numbers);
+        project().pTable->listRow.push_back(std::move(row));
+        return *project().pTable->listRow.back();
+    }
+
+    static RowData& AddChild(RowData& main, int id, const std::string& rule, const std::string& houdu)
+    {
+        auto row = std::make_unique<RowData>();
+        row->iCount = id;
+        row->strDrawName = main.strDrawName;
+        row->strXGongshi = rule;
+        row->strHoudu = houdu;
+        return main.AddChild(std::move(row));
+    }
+
+    std::string Stored(const char* table, int id, const std::string& drawing = "一层")
+    {
+        auto q = db().Prepare(std::string("SELECT strGong FROM ") + table + " WHERE iCount=? AND strDrawName=?");
+        q.BindAll(id, drawing);
+        return q.Step() ? q.GetText("strGong") : "(none)";
+    }
+
+    std::string StoredX(int number, const std::string& drawing)
+    {
+        auto q = db().Prepare("SELECT strX FROM celiangbiao WHERE iNum=? AND strDrawName=?");
+        q.BindAll(number, drawing);
+        return q.Step() ? q.GetText("strX") : "(none)";
+    }
+
+    StoreProject fixture;
+    ManageFile store;
+    std::vector<std::pair<std::string, std::unique_ptr<CCeliangLine>>> pending;
+};
+
+TEST_F(RecalcProjectTest, RowsOnly)
+{
+    const RecalcReport report = RecalcProjectRows(project());
+    EXPECT_EQ(report.rowsStored, 7);
+    EXPECT_EQ(report.elementsStored, 0);
+    EXPECT_EQ(report.missingElements, 2);
+    EXPECT_EQ(Stored("Row", 1), "3.00+1.00=4.00");
+    EXPECT_EQ(Stored("RowChild", 101), "0.150=0.15");
+    EXPECT_EQ(Stored("RowChild", 102), "0.170*4.00=0.68");
+    EXPECT_EQ(Stored("Row", 2), "1.00*2=2.00");
+    EXPECT_EQ(Stored("Row", 3), "{X*2}+1=");
+    EXPECT_EQ(Stored("Row", 4), "keep");
+    EXPECT_EQ(Stored("Row", 5), "1.00=1.00");
+    EXPECT_EQ(Stored("Row", 6), "keep6");
+    EXPECT_EQ(Stored("Row", 7, "二层"), "1.00=1.00");
+    EXPECT_EQ(project().pTable->listRow[0]->listChild[1]->strGong, "0.170*4.00=0.68");
+
+    RecalcProjectRowsAlt(project());
+    EXPECT_EQ(Stored("Row", 2), "((1.00+2)*2)=6.00");
+    EXPECT_EQ(Stored("Row", 3), "(2.50*2)+1=6.00");
+    EXPECT_EQ(Stored("Row", 1), "3.00+1.00=4.00");
+}
+
+TEST_F(RecalcProjectTest, LinesAndRows)
+{
+    calc::ElementMap open;
+    auto& shown = open[1];
+    shown = std::make_unique<CCeliangLine>();
+    shown->strX = "1";
+    const LoadedElementsLookup lookup = [&](const Drawing& d) { return d.strName == "一层" ? &open : nullptr; };
+
+    RecalcReport report = RecalcLinesAndRows(project(), lookup);
+    EXPECT_EQ(report.elementsStored, 2);
+    EXPECT_EQ(report.elementsWithoutScale, 1);
+    EXPECT_EQ(StoredX(1, "一层"), "7.000000");
+    EXPECT_EQ(StoredX(2, "一层"), "1.570796");
+    EXPECT_EQ(StoredX(6, "一层"), "2.5") << "a line without extensions keeps its value";
+    EXPECT_EQ(StoredX(1, "二层"), "1") << "an unusable scale leaves the element alone";
+    EXPECT_EQ(shown->strX, "7.000000");
+    EXPECT_EQ(Stored("Row", 1), "7.00+3.00=10.00");
+    EXPECT_EQ(Stored("RowChild", 102), "0.170*10.00=1.70");
+    EXPECT_EQ(Stored("Row", 5), "1.57=1.57");
+    EXPECT_EQ(Stored("Row", 7, "二层"), "1.00=1.00");
+
+    project().iZuiduanFlag = 1;
+    RecalcLinesAndRows(project());
+    EXPECT_EQ(StoredX(1, "一层"), "5.000000");
+    EXPECT_EQ(StoredX(2, "一层"), "1.414214");
+    EXPECT_EQ(Stored("Row", 1), "5.00+3.00=8.00");
+}
+
+TEST_F(RecalcProjectTest, AFailedStoreChangesNothing)
+{
+    RecalcProjectRows(project());
+    RowData& main = *project().pTable->listRow[0];
+    main.listChild[0]->strHoudu = "1";
+    AddRow(50, "一层", "X", "2", {1});  // never stored: its update finds no record
+    EXPECT_ANY_THROW(RecalcProjectRows(project()));
+    EXPECT_EQ(Stored("RowChild", 101), "0.150=0.15");
+    EXPECT_EQ(main.listChild[0]->strGong, "0.150=0.15");
+    EXPECT_EQ(project().pTable->listRow.back()->strGong, "");
+}
+
+}  // namespace

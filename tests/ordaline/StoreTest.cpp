@@ -1,0 +1,386 @@
+#include "StoreFixture.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+using namespace ordaline_test;
+
+namespace {
+
+// Every text member of RowData, so that a forgotten column shows up.
+constexpr std::string RowData::* kRowTexts[] = {
+    &RowData::strQingdan, &RowData::strDinge, &RowData::strXitong, &RowData::strZhilu, &RowData::strBuwei,
+    &RowData::strNeirong, &RowData::strMingcheng, &RowData::strGuige, &RowData::strXishu, &RowData::strDanwei,
+    &RowData::strGong, &RowData::strYuliu1, &RowData::strHoudu, &RowData::strDrawName, &RowData::strYuliu2,
+    &RowData::strXGongshi, &RowData::strXR, &RowData::strFenbu, &RowData::strDian, &RowData::strFlag,
+    &RowData::strBeizhu, &RowData::strYuliu3, &RowData::strShijian, &RowData::strXiugai,
+    &RowData::strOldJisuanshi, &RowData::strOldBeishu};
+constexpr int RowData::* kRowInts[] = {&RowData::iCount, &RowData::iShunxu, &RowData::iRowColor,
+                                       &RowData::iDelFlag};
+
+constexpr std::string CCeliangLine::* kLineTexts[] = {
+    &CCeliangLine::strX, &CCeliangLine::strL, &CCeliangLine::strW, &CCeliangLine::strR,
+    &CCeliangLine::strC, &CCeliangLine::strS, &CCeliangLine::strV, &CCeliangLine::strDrawName,
+    &CCeliangLine::strBeizhu, &CCeliangLine::strY, &CCeliangLine::strXiugaiFlag};
+constexpr double CCeliangLine::* kLineReals[] = {
+    &CCeliangLine::dbAngle, &CCeliangLine::dbBeginAngle, &CCeliangLine::dbBx, &CCeliangLine::dbBy,
+    &CCeliangLine::dbEx, &CCeliangLine::dbEy, &CCeliangLine::dbPosX, &CCeliangLine::dbPosY,
+    &CCeliangLine::dbRadii, &CCeliangLine::dbBBx, &CCeliangLine::dbBBy, &CCeliangLine::dbBEx,
+    &CCeliangLine::dbBEy};
+constexpr int CCeliangLine::* kLineInts[] = {&CCeliangLine::iDelFlag, &CCeliangLine::iFlag,
+                                             &CCeliangLine::iLineCount, &CCeliangLine::iNum,
+                                             &CCeliangLine::iRowNum, &CCeliangLine::iPointFlag};
+
+const std::string kDrawing = "一层平面 'A'";
+
+std::chrono::nanoseconds ThreadCpuTime()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// A row whose every text is different, holds Chinese and single quotes.
+std::unique_ptr<RowData> MakeRow(int id, const std::string& tag)
+{
+    auto row = std::make_unique<RowData>();
+    int n = 0;
+    for (auto member : kRowTexts)
+        (*row).*member = tag + "值'" + std::to_string(++n) + "''";
+    row->strDrawName = kDrawing;
+    row->iCount = id;
+    row->iShunxu = id * 10;
+    row->iRowColor = 0x00FF8040;
+    row->iDelFlag = 2;
+    return row;
+}
+
+void ExpectSameRow(const RowData& expected, const RowData& actual)
+{
+    for (auto member : kRowTexts)
+        EXPECT_EQ(expected.*member, actual.*member);
+    for (auto member : kRowInts)
+        EXPECT_EQ(expected.*member, actual.*member);
+}
+
+std::unique_ptr<CCeliangLine> MakeLine(int num, int rowId, int flag)
+{
+    auto line = std::make_unique<CCeliangLine>();
+    int n = 0;
+    for (auto member : kLineTexts)
+        (*line).*member = "图元'" + std::to_string(num) + "-" + std::to_string(++n);
+    double v = num;
+    for (auto member : kLineReals)
+        (*line).*member = (v += 1.25);
+    line->iDelFlag = 1;
+    line->iFlag = flag;
+    line->iLineCount = 3;
+    line->iNum = num;
+    line->iRowNum = rowId;
+    line->iPointFlag = 2;
+    line->color = {10, 20, 30};
+    line->strDrawName = kDrawing;
+    if (flag == 30)
+        line->listPoints = {{0, 0}, {4.5, 0}, {4.5, 3.25}};
+    return line;
+}
+
+}  // namespace
+
+TEST_F(StoreTest, RowWithRelatedRowsAndElementsRoundTrips)
+{
+    auto row = MakeRow(7, "主");
+    row->AddChild(MakeRow(8, "甲"));
+    row->AddChild(MakeRow(9, "乙"));
+    store.Access_AddRow(Db(), *row);
+
+    std::vector<std::unique_ptr<CCeliangLine>> lines;
+    lines.push_back(MakeLine(3, 7, 0));
+    lines.push_back(MakeLine(1, 7, 30));
+    lines.push_back(MakeLine(2, -1, 3));  // not linked
+    for (const auto& line : lines)
+        store.Access_AddCL(Db(), *line, kDrawing);
+
+    TableClass table;
+    store.Access_ReadRows(Db(), table);
+    ASSERT_EQ(table.listRow.size(), 1u);
+    const RowData& read = *table.listRow[0];
+    ExpectSameRow(*row, read);
+    EXPECT_EQ(read.pParent, nullptr);
+    EXPECT_EQ(read.listCL, (std::vector<int>{3, 1}));  // link order = stored order
+    ASSERT_EQ(read.listChild.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        ExpectSameRow(*row->listChild[i], *read.listChild[i]);
+        EXPECT_EQ(read.listChild[i]->pParent, &read);
+    }
+
+    auto readLines = store.Access_ReadCL(Db(), kDrawing);
+    ASSERT_EQ(readLines.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (auto member : kLineTexts)
+            EXPECT_EQ((*lines[i]).*member, (*readLines[i]).*member);
+        for (auto member : kLineReals)
+            EXPECT_DOUBLE_EQ((*lines[i]).*member, (*readLines[i]).*member);
+        for (auto member : kLineInts)
+            EXPECT_EQ((*lines[i]).*member, (*readLines[i]).*member);
+        EXPECT_EQ(readLines[i]->color.red, 10);
+        EXPECT_EQ(readLines[i]->color.green, 20);
+        EXPECT_EQ(readLines[i]->color.blue, 30);
+        ASSERT_EQ(readLines[i]->listPoints.size(), lines[i]->listPoints.size());
+        for (size_t p = 0; p < lines[i]->listPoints.size(); ++p) {
+            EXPECT_DOUBLE_EQ(readLines[i]->listPoints[p].x, lines[i]->listPoints[p].x);
+            EXPECT_DOUBLE_EQ(readLines[i]->listPoints[p].y, lines[i]->listPoints[p].y);
+        }
+    }
+}
+
+TEST_F(StoreTest, UpdatedRowAndRelatedRowsReadBackAsStored)
+{
+    auto row = MakeRow(1, "主");
+    row->AddChild(MakeRow(2, "子"));
+    store.Access_AddRow(Db(), *row);
+
+    auto changed = MakeRow(1, "改");
+    changed->AddChild(MakeRow(2, "改子"));
+    store.Access_UpdataRowAndChildren(Db(), *changed);
+
+    TableClass table;
+    store.Access_ReadRows(Db(), table);
+    ASSERT_EQ(table.listRow.size(), 1u);
+    ExpectSameRow(*changed, *table.listRow[0]);
+    ASSERT_EQ(table.listRow[0]->listChild.size(), 1u);
+    ExpectSameRow(*changed->listChild[0], *table.listRow[0]->listChild[0]);
+
+    // A row that was never stored is a failure, not a silent no-op.
+    auto stranger = MakeRow(99, "无");
+    EXPECT_THROW(store.Access_UpdataRow(Db(), *stranger), platform::DbError);
+}
+
+TEST_F(StoreTest, FailedAddRowLeavesNothingBehind)
+{
+    auto row = MakeRow(5, "主");
+    row->AddChild(MakeRow(6, "甲"));
+    row->AddChild(MakeRow(6, "乙"));  // same id twice: the third insert fails
+    EXPECT_THROW(store.Access_AddRow(Db(), *row), platform::DbError);
+    EXPECT_EQ(Count("SELECT count(*) FROM Row"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM RowChild"), 0);
+}
+
+TEST_F(StoreTest, LoaderOrdersRowsAndDeletingARowUnlinksItsElements)
+{
+    for (int id : {1, 2, 3}) {
+        auto row = MakeRow(id, "行");
+        row->iShunxu = 10 - id;  // stored order reversed
+        if (id == 2)
+            row->AddChild(MakeRow(20, "子"));
+        store.Access_AddRow(Db(), *row);
+        store.Access_AddCL(Db(), *MakeLine(id * 10, id, 0), kDrawing);
+        store.Access_AddCL(Db(), *MakeLine(id * 10 + 1, id, 1), kDrawing);
+    }
+    TableClass table;
+    store.Access_ReadRows(Db(), table);
+    ASSERT_EQ(table.listRow.size(), 3u);
+    EXPECT_EQ(table.listRow[0]->iCount, 3);
+    EXPECT_EQ(table.listRow[1]->iCount, 2);
+    EXPECT_EQ(table.listRow[2]->iCount, 1);
+    EXPECT_EQ(table.listRow[1]->listCL, (std::vector<int>{20, 21}));
+    EXPECT_EQ(table.listRow[1]->listChild.size(), 1u);
+
+    store.Access_DelRow(Db(), *table.listRow[1], kDrawing);
+    EXPECT_EQ(Count("SELECT count(*) FROM Row WHERE iCount=2"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM RowChild"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM celiangbiao WHERE iRowNum=-1"), 2);
+    EXPECT_EQ(Count("SELECT count(*) FROM celiangbiao"), 6);
+}
+
+TEST_F(StoreTest, ProjectRecordAndDrawingsComeBackWithTheProject)
+{
+    Drawing first;
+    first.strName = "一层'平面";
+    first.strFileName = "YZN1";
+    first.strBilichi = "1:100";
+    first.iCLJNum = 12;
+    Drawing second;
+    second.strName = "二层";
+    store.Access_AddDraw(Db(), first);
+    store.Access_AddDraw(Db(), second);
+    const std::vector<std::string> order{"二层", "一层'平面"};
+    store.Access_UpdataDrawOrder(Db(), order);
+    store.Access_UpdataProjieRowCount(Db(), 42);
+    store.Access_UpdataProjieFileCount(Db(), 3);
+    store.Access_UpdataShenji(Db(), 1);
+    store.Access_UpdataSHMima(Db(), "密'码");
+    store.Access_Close(project);
+
+    auto read = store.ReadProjectFromFile(project.strFolder);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->strName, "一号楼");
+    EXPECT_EQ(read->strProjectType, "电气设备安装工程");
+    EXPECT_EQ(read->pTable->iRowCount, 42);
+    EXPECT_EQ(read->iFileCount, 3);
+    EXPECT_EQ(read->iShenji, 1);
+    EXPECT_EQ(read->strSHMima, "密'码");
+    EXPECT_FALSE(read->database.has_value());
+    ASSERT_EQ(read->listDrawing.size(), 2u);
+    EXPECT_EQ(read->listDrawing[0]->strName, "二层");
+    EXPECT_EQ(read->listDrawing[1]->strName, "一层'平面");
+    EXPECT_EQ(read->listDrawing[1]->strBilichi, "1:100");
+    EXPECT_EQ(read->listDrawing[1]->iCLJNum, 12);
+    EXPECT_EQ(read->listDrawing[1]->pProject, read.get());
+
+    EXPECT_EQ(store.ReadProjectFromFile(Utf8(temp.Path() / "nothing-here")), nullptr);
+}
+
+TEST_F(StoreTest, ValueListsKeepEachValueOnceAndAsTyped)
+{
+    const std::string floor = "一层 'B' \"区\"";
+    store.Access_WriteFenbu(Db(), floor);
+    store.Access_WriteFenbu(Db(), floor);
+    store.Access_WriteFenbu(Db(), "二层");
+    EXPECT_EQ(store.Access_ReadValues(Db(), ValueList::Fenbu), (std::vector<std::string>{floor, "二层"}));
+    EXPECT_EQ(store.Access_FindValue(Db(), ValueList::Fenbu, floor), 1);
+    EXPECT_EQ(store.Access_FindBeishu(Db(), "2"), 0);
+    store.Access_WriteQingdanDingeAdded(Db(), "灯'具", "吸顶", "0304", "2-1", "套");
+    EXPECT_EQ(store.Access_FindQingdanDingeAdded(Db(), "灯'具", "吸顶", "0304", "2-1", "套"), 1);
+}
+
+TEST_F(StoreTest, DeletingADrawingTakesEverythingOfItAlong)
+{
+    Drawing d;
+    d.strName = kDrawing;
+    store.Access_AddDraw(Db(), d);
+    auto row = MakeRow(1, "主");
+    row->AddChild(MakeRow(2, "子"));
+    store.Access_AddRow(Db(), *row);
+    store.Access_AddCL(Db(), *MakeLine(1, 1, 30), kDrawing);
+    store.Access_DelDraw(Db(), kDrawing);
+    for (const char* sql : {"SELECT count(*) FROM Drawing", "SELECT count(*) FROM Row", "SELECT count(*) FROM RowChild",
+                            "SELECT count(*) FROM celiangbiao", "SELECT count(*) FROM Mianji"})
+        EXPECT_EQ(Count(sql), 0) << sql;
+}
+
+TEST_F(StoreTest, RecalculationBatchStoresEverythingOrNothing)
+{
+    constexpr int kRows = 2000;
+    std::vector<std::unique_ptr<RowData>> rows;
+    std::vector<std::unique_ptr<CCeliangLine>> lines;
+    {
+        platform::Transaction tx(Db());
+        for (int id = 1; id <= kRows; ++id) {
+            auto row = MakeRow(id, "行");
+            row->AddChild(MakeRow(kRows + id, "子"));
+            store.Access_AddRow(Db(), *row);
+            for (int k = 0; k < 3; ++k) {
+                lines.push_back(MakeLine(id * 3 + k, id, 0));
+                store.Access_AddCL(Db(), *lines.back(), kDrawing);
+            }
+            rows.push_back(std::move(row));
+        }
+        tx.Commit();
+    }
+    std::vector<const RowData*> changedRows;
+    for (auto& row : rows) {
+        row->strGong = "1+2='3'";
+        row->listChild[0]->strGong = "子=" + std::to_string(row->iCount);
+        changedRows.push_back(row.get());
+        changedRows.push_back(row->listChild[0].get());
+    }
+    std::vector<const CCeliangLine*> changedLines;
+    for (auto& line : lines) {
+        line->strX = "2.5";
+        line->strS = "面积";
+        changedLines.push_back(line.get());
+    }
+    store.Access_UpdataRecalc(Db(), changedRows, changedLines);
+    EXPECT_EQ(Count("SELECT count(*) FROM Row WHERE strGong='1+2=''3'''"), kRows);
+    EXPECT_EQ(Count("SELECT count(*) FROM RowChild WHERE strGong = '子=' || iRowNum"), kRows);
+    EXPECT_EQ(Count("SELECT count(*) FROM celiangbiao WHERE strX='2.5' AND strS='面积'"), kRows * 3);
+
+    // One element that is not stored makes the whole batch fail and roll back.
+    for (auto& row : rows)
+        row->strGong = "新";
+    CCeliangLine missing;
+    missing.iNum = 999999;
+    missing.strDrawName = kDrawing;
+    changedLines.push_back(&missing);
+    EXPECT_THROW(store.Access_UpdataRecalc(Db(), changedRows, changedLines), platform::DbError);
+    EXPECT_EQ(Count("SELECT count(*) FROM Row WHERE strGong='新'"), 0);
+}
+
+TEST_F(StoreTest, GeneralSetterRefusesUnknownNamesAndBindsValues)
+{
+    auto row = MakeRow(4, "主");
+    store.Access_AddRow(Db(), *row);
+    EXPECT_EQ(store.Access_Xiugai(Db(), "Row", "strXiugai", "1'0", 0, 0.0, 0, "iCount", "", 4, 1, kDrawing), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM Row WHERE strXiugai='1''0'"), 1);
+    EXPECT_EQ(store.Access_Xiugai(Db(), "Project", "iShenji", "", 1, 0.0, 2, "strProjectType", "电气设备安装工程", 0,
+                                  0, ""),
+              1);
+    EXPECT_THROW(store.Access_Xiugai(Db(), "Row; DROP TABLE Row", "strXiugai", "", 0, 0.0, 0, "iCount", "", 4, 1, ""),
+                 platform::DbError);
+    EXPECT_THROW(store.Access_Xiugai(Db(), "Row", "nosuch", "", 0, 0.0, 0, "iCount", "", 4, 1, ""), platform::DbError);
+}
+
+// The recalculation of a large project stores its results in one go: 100,000
+// rows (half of them related rows) and 300,000 elements well within 2 s.
+TEST_F(StoreTest, RecalculationBatchOfALargeProjectIsQuick)
+{
+    constexpr int kMain = 50000;
+    constexpr int kLines = 300000;
+    {
+        // Filled in bulk: the loading is not what is measured here.
+        platform::Transaction tx(Db());
+        Db().Prepare("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                     "INSERT INTO Row(iCount, strDrawName, iShunxu) SELECT i, ?, i FROM n")
+            .BindAll(kMain, kDrawing)
+            .Run();
+        Db().Prepare("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                     "INSERT INTO RowChild(iRowNum, iCount, strDrawName) SELECT i, ? + i, ? FROM n")
+            .BindAll(kMain, kMain, kDrawing)
+            .Run();
+        Db().Prepare("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                     "INSERT INTO celiangbiao(iNum, iRowNum, strDrawName) SELECT i, (i + 5) / 6, ? FROM n")
+            .BindAll(kLines, kDrawing)
+            .Run();
+        tx.Commit();
+    }
+    TableClass table;
+    store.Access_ReadRows(Db(), table);
+    ASSERT_EQ(table.listRow.size(), static_cast<size_t>(kMain));
+    std::vector<const RowData*> rows;
+    for (auto& row : table.listRow) {
+        row->strGong = "1.5*2=3.00";
+        rows.push_back(row.get());
+        for (auto& child : row->listChild) {
+            child->strGong = "3.00*2=6.00";
+            rows.push_back(child.get());
+        }
+    }
+    ASSERT_EQ(rows.size(), 2u * kMain);
+    std::vector<std::unique_ptr<CCeliangLine>> lines = store.Access_ReadCL(Db(), kDrawing);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kLines));
+    std::vector<const CCeliangLine*> changed;
+    for (auto& line : lines) {
+        line->strX = "1.250000";
+        changed.push_back(line.get());
+    }
+
+    // Processor time of this thread: other work on a busy machine must not
+    // decide the outcome. The wall time is printed beside it.
+    const auto startWall = std::chrono::steady_clock::now();
+    const auto startCpu = ThreadCpuTime();
+    store.Access_UpdataRecalc(Db(), rows, changed);
+    const auto elapsed = ThreadCpuTime() - startCpu;
+    const auto wall = std::chrono::steady_clock::now() - startWall;
+
+    EXPECT_EQ(Count("SELECT count(*) FROM RowChild WHERE strGong='3.00*2=6.00'"), kMain);
+    EXPECT_EQ(Count("SELECT count(*) FROM celiangbiao WHERE strX='1.250000'"), kLines);
+    std::printf("recalculation store: %lld ms processor, %lld ms wall\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()));
+#if !defined(__SANITIZE_ADDRESS__) && defined(NDEBUG)
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
+#endif
+}
