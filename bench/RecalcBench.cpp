@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,28 +100,33 @@ void Generate(Project& project, int rowCount)
     tx.Commit();
 }
 
-// The same updates through one prepared statement per table, in one transaction.
+// The same updates through one prepared statement per table, in one
+// transaction, each record found by its table key (the cheapest lookup).
 double Floor(Project& project, int& rowUpdates, int& elementUpdates)
 {
     platform::Database& db = project.Db();
+    std::vector<std::int64_t> elementIds;
+    for (auto ids = db.Prepare("SELECT iID FROM celiangbiao"); ids.Step();)
+        elementIds.push_back(ids.GetInt64("iID"));
+
     const auto start = std::chrono::steady_clock::now();
     platform::Transaction tx(db);
-    auto row = db.Prepare("UPDATE Row SET strGong=? WHERE iCount=? AND strDrawName=?");
-    auto child = db.Prepare("UPDATE RowChild SET strGong=? WHERE iCount=? AND strDrawName=?");
-    auto element = db.Prepare("UPDATE celiangbiao SET strX=? WHERE iNum=? AND strDrawName=?");
+    auto row = db.Prepare("UPDATE Row SET strGong=? WHERE iID=?");
+    auto child = db.Prepare("UPDATE RowChild SET strGong=? WHERE iID=?");
+    auto element = db.Prepare("UPDATE celiangbiao SET strX=? WHERE iID=?");
     rowUpdates = 0;
     elementUpdates = 0;
     for (const auto& main : project.pTable->listRow) {
-        row.BindAll(main->strGong, main->iCount, main->strDrawName).Run();
+        row.BindAll(main->strGong, main->iID).Run();
         ++rowUpdates;
         for (const auto& related : main->listChild) {
-            child.BindAll(related->strGong, related->iCount, related->strDrawName).Run();
+            child.BindAll(related->strGong, related->iID).Run();
             ++rowUpdates;
         }
-        for (const int number : main->listCL) {
-            element.BindAll("1.000000", number, main->strDrawName).Run();
-            ++elementUpdates;
-        }
+    }
+    for (const std::int64_t id : elementIds) {
+        element.BindAll("1.000000", id).Run();
+        ++elementUpdates;
     }
     tx.Commit();
     return Seconds(start);
@@ -163,6 +170,26 @@ int main(int argc, char** argv)
         const double recalc = Seconds(start);
         std::printf("RecalcLinesAndRows: %.3f s (%d rows and %d elements stored)\n", recalc, report.rowsStored,
                     report.elementsStored);
+
+        // The store's share alone: the same rows and elements written again.
+        {
+            std::vector<std::unique_ptr<CCeliangLine>> elements;
+            for (const auto& drawing : project.listDrawing)
+                for (auto& element : ManageFile().Access_ReadCL(project.Db(), drawing->strName))
+                    elements.push_back(std::move(element));
+            std::vector<const CCeliangLine*> lines;
+            for (const auto& element : elements)
+                lines.push_back(element.get());
+            std::vector<const RowData*> rows;
+            for (const auto& main : project.pTable->listRow) {
+                rows.push_back(main.get());
+                for (const auto& related : main->listChild)
+                    rows.push_back(related.get());
+            }
+            start = std::chrono::steady_clock::now();
+            ManageFile().Access_UpdataRecalc(project.Db(), rows, lines);
+            std::printf("storing alone (Access_UpdataRecalc): %.3f s\n", Seconds(start));
+        }
 
         int rowUpdates = 0;
         int elementUpdates = 0;

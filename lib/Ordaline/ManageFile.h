@@ -140,8 +140,9 @@ public:
     void Access_UpdataCLCount(platform::Database& db, const std::string& drawName, int iCLJNum);
 
     // The recalculation's store: the formula fields (strGong, strXGongshi)
-    // of many rows and the value columns (as Access_UpdataCLValue) of many
-    // elements, each element under its own strDrawName, in one transaction
+    // of many rows and the measured value strX of many elements (the only
+    // element value a recalculation changes; Access_UpdataCLValue writes
+    // them all), each element under its own strDrawName, in one transaction
     // with one prepared statement per table.
     void Access_UpdataRecalc(platform::Database& db, std::span<const RowData* const> rows,
                              std::span<const CCeliangLine* const> lines);

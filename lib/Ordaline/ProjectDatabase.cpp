@@ -122,8 +122,9 @@ platform::Database OpenProjectDatabase(const fs::path& file)
     platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
     // A recalculation rewrites most pages of a large project in one
     // transaction; a cache that holds them keeps SQLite from spilling to the
-    // journal midway.
-    db.Execute("PRAGMA cache_size = -65536");
+    // journal midway (a 100,000-row project is about 100 MB; the cache only
+    // grows as far as it is used).
+    db.Execute("PRAGMA cache_size = -262144");
     if (version < ProjectSchemaVersion())
         Upgrade(db, version);
     return db;

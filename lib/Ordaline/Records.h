@@ -11,6 +11,7 @@
 #include "VeltranoMfc/Expression.h"
 #include "platform/Sqlite.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,9 @@ public:
     RowData(const RowData&) = delete;
     RowData& operator=(const RowData&) = delete;
 
+    // The record's key in its table as last read; 0 when not read from the
+    // database. Only a hint for fast updates: the stored key below decides.
+    std::int64_t iID = 0;
     int iCount = 0;             // row id, unique within the project
     std::string strQingdan;     // 扣减 (deduction; also the bill item code)
     std::string strDinge;       // 增量 (increment; also the norm item code)
@@ -87,6 +91,9 @@ struct CeliangPoint {
 // One measurement element (table celiangbiao), keyed by iNum within its drawing.
 class CCeliangLine {
 public:
+    // The record's key in celiangbiao as last read; 0 when not read. Only a
+    // hint for fast updates: (strDrawName, iNum) decides.
+    std::int64_t iID = 0;
     double dbAngle = 0;         // swept angle of an arc, degrees
     double dbBeginAngle = 0;
     double dbBx = 0, dbBy = 0;  // begin point
