@@ -5,6 +5,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 #include <sqlite3.h>
 
@@ -285,6 +286,16 @@ Database Database::Open(const std::filesystem::path& path, OpenMode mode) {
     int flags = SQLITE_OPEN_READWRITE;
     if (mode == OpenMode::ReadWriteCreate) flags |= SQLITE_OPEN_CREATE;
     if (mode == OpenMode::ReadOnly) flags = SQLITE_OPEN_READONLY;
+    // A connection belongs to one thread at a time, so SQLite's own locking
+    // on every call is pure cost (a tenth of a large recalculation).
+    flags |= SQLITE_OPEN_NOMUTEX;
+    static std::once_flag configured;
+    std::call_once(configured, [] {
+        // Memory statistics take a global lock on every allocation; nothing
+        // reads them. Fails harmlessly if SQLite was started already.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_initialize();
+    });
 
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
