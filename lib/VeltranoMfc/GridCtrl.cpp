@@ -187,8 +187,8 @@ public:
             ReleaseEditors();
     }
 
-    // The owner goes away first: nothing of it may be used any more. The
-    // editors still belong to its cells, so they are released here too.
+    // The owner goes away first: nothing of it may be used any more, and the
+    // editors of its cells are released while it still exists.
     void Detach()
     {
         ReleaseEditors();
@@ -212,27 +212,44 @@ public:
     }
 
 private:
-    // wxGrid keeps an editor's control as a child of its own windows, and the
-    // editor destroys that control when it goes: both must happen while this
-    // window still exists.
+    // An editor's control is a child of this window's cell window and carries
+    // an event handler that only the editor removes (wxGridCellEditor::
+    // Destroy). If any editor still had a control when the children are
+    // destroyed, that control would go with its handler pushed, and the
+    // editor would later touch it again. So every control is destroyed here,
+    // while this window is whole, whoever still holds a reference to its
+    // editor.
     void ReleaseEditors()
     {
-        m_owner->m_impl->editorsAllowed = false;
+        Impl& impl = *m_owner->m_impl;
+        // The data no longer reaches a window that is going away.
+        impl.window = nullptr;
+        // The open edit ends first, while wxGrid still finds the editor that
+        // shows it: once the drop-down editors are withdrawn, a cell whose
+        // attributes are not cached any more would be given the text editor,
+        // and wxGrid would hide that one (or crash on its missing control)
+        // and leave the drop-down shown.
         if (m_cellEditCtrlEnabled) {
             HideCellEditControl();
             m_cellEditCtrlEnabled = false;
         }
+        impl.editorsAllowed = false;
+        ClearAttrCache();
         for (Row& row : m_owner->m_rows) {
             for (Slot& slot : row.cells) {
-                if (auto* combo = dynamic_cast<CGridCellCombo*>(slot.cell.get());
-                    combo && combo->m_editor) {
-                    combo->m_editor->Destroy();
-                    combo->m_editor->DecRef();
-                    combo->m_editor = nullptr;
-                }
+                if (auto* combo = dynamic_cast<CGridCellCombo*>(slot.cell.get()))
+                    combo->ReleaseEditor();
             }
         }
-        ClearAttrCache();
+        // wxGrid's own editors lose their controls only with their last
+        // reference, which a caller of GetCellEditor may still hold.
+        for (wxGridCellEditor* editor :
+             {GetDefaultEditorForType(wxGRID_VALUE_STRING), GetDefaultEditor()}) {
+            if (editor) {
+                editor->Destroy();
+                editor->DecRef();
+            }
+        }
     }
 
     void OnCellLeftClick(wxGridEvent& event)
@@ -389,7 +406,20 @@ int CGridCellCheck::SetCheck(int checked)
 
 CGridCellCombo::~CGridCellCombo()
 {
-    wxSafeDecRef(m_editor);
+    // Whoever removes a cell ends its edit first.
+    ReleaseEditor();
+}
+
+void CGridCellCombo::ReleaseEditor()
+{
+    if (!m_editor)
+        return;
+    // The control goes now rather than with the last reference: wxGrid's
+    // attribute cache, or a caller, may keep the editor longer than the
+    // window that the control was made on lives.
+    m_editor->Destroy();
+    m_editor->DecRef();
+    m_editor = nullptr;
 }
 
 void CGridCellCombo::SetOptions(const wxArrayString& options)
@@ -397,8 +427,7 @@ void CGridCellCombo::SetOptions(const wxArrayString& options)
     // The editor holds its choices: a new list needs a new editor, and an
     // edit shown with the old one has to end first.
     FinishEdit();
-    wxSafeDecRef(m_editor);
-    m_editor = nullptr;
+    ReleaseEditor();
     m_options = options;
     Changed();
 }
@@ -647,7 +676,10 @@ bool CGridCtrl::ReplaceCell(int row, int col, std::unique_ptr<CGridCellBase> cel
     Slot* slot = SlotAt(row, col);
     if (!slot || !cell)
         return false;
-    FinishEditing(slot->cell.get());
+    // By position, not by cell object: a plain cell being edited may have no
+    // object yet, and wxGrid must not find another kind's editor for an edit
+    // in progress.
+    FinishEditingAt(row, col);
     cell->m_owner = this;
     slot->cell = std::move(cell);
     Repaint();
@@ -722,6 +754,14 @@ void CGridCtrl::FinishEditing()
 {
     Window* window = m_impl->window;
     if (window && window->IsCellEditControlEnabled())
+        window->DisableCellEditControl();
+}
+
+void CGridCtrl::FinishEditingAt(int row, int col)
+{
+    Window* window = m_impl->window;
+    if (window && window->IsCellEditControlEnabled() && window->GetGridCursorRow() == row &&
+        window->GetGridCursorCol() == col)
         window->DisableCellEditControl();
 }
 

@@ -80,6 +80,9 @@ public:
 
 private:
     friend class CGridCtrl;
+    // Destroys the editor's control now and lets go of the editor.
+    void ReleaseEditor();
+
     wxArrayString m_options;
     // The editor wxGrid shows for this cell, made on first use and kept for
     // as long as the options stay the same (wxGrid asks for it repeatedly
@@ -177,6 +180,7 @@ private:
     bool IsFixed(int row, int col) const;
     void FinishEditing();
     void FinishEditing(const CGridCellBase* cell);
+    void FinishEditingAt(int row, int col);
     void PostToParent(wxEventType type, int value, long extra = 0);
 
     // Keeping an existing window in step with the data.

@@ -3,11 +3,13 @@
 #include "support/WxTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/panel.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <cstdint>
@@ -202,9 +204,21 @@ protected:
     void TearDown() override
     {
         m_grid.reset();
-        if (m_frame)
-            m_frame->Destroy();
-        RunEventLoopFor(50ms);
+        DestroyFrame();
+    }
+
+    // Destroys the frame and waits until it is gone. wxGTK deletes a frame at
+    // idle time, and schedules idle time only when some event arrives: without
+    // the wake-up a frame may live on, for any time, into the next test.
+    void DestroyFrame()
+    {
+        if (!m_frame)
+            return;
+        wxWeakRef<wxFrame> frame(m_frame);
+        m_frame->Destroy();
+        m_frame = nullptr;
+        wxWakeUpIdle();
+        EXPECT_TRUE(RunEventLoopUntil([&] { return !frame; }, 5s));
     }
 
     // Builds the list, creates the window and waits until it is on screen.
@@ -348,7 +362,12 @@ TEST_F(GridWindowTest, ClickTogglesTickAndTellsParentTheRow)
 TEST_F(GridWindowTest, ComboCellEditsWithItsOptions)
 {
     wxGrid* window = CreateList({L"甲", L"乙"});
+    // A plain cell being edited becomes a drop-down: its text edit ends first.
+    window->SetGridCursor(1, 2);
+    window->EnableCellEditControl();
+    ASSERT_TRUE(window->IsCellEditControlShown());
     ASSERT_TRUE(m_grid->SetCellType<CGridCellCombo>(1, 2));
+    EXPECT_FALSE(window->IsCellEditControlEnabled());
     auto* combo = dynamic_cast<CGridCellCombo*>(m_grid->GetCell(1, 2));
     ASSERT_NE(combo, nullptr);
     combo->SetOptions(std::vector<wxString>{L"房号", L"楼层"});
@@ -415,25 +434,40 @@ TEST_F(GridWindowTest, RowDragReportsRowsAndMovesNothing)
 
     // A press and release within one row is a click, not a drag.
     m_dragged.clear();
+    m_clicked.clear();
     Click(CellPoint(2, 2));
-    RunEventLoopFor(200ms);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !m_clicked.empty(); }, 3s));
+    RunEventLoopFor(200ms);  // time for a drop report, which must not come
     EXPECT_TRUE(m_dragged.empty());
 }
 
 TEST_F(GridWindowTest, ParentDestroyedBeforeTheGrid)
 {
     wxGrid* window = CreateList({L"甲", L"乙"});
+    // A text edit first, so that wxGrid's own editor has a control as well.
+    window->SetGridCursor(2, 2);
+    window->EnableCellEditControl();
+    window->DisableCellEditControl();
     m_grid->SetCellType<CGridCellCombo>(1, 2);
     dynamic_cast<CGridCellCombo*>(m_grid->GetCell(1, 2))->SetOptions(std::vector<wxString>{"a", "b"});
     window->SetGridCursor(1, 2);
     window->EnableCellEditControl();  // an open editor whose control goes with the window
     ASSERT_TRUE(window->IsCellEditControlShown());
+    // Editors handed out by the window may be held past its end.
+    wxGridCellEditorPtr textEditor(window->GetCellEditor(2, 2));
+    wxGridCellEditorPtr comboEditor(window->GetCellEditor(1, 2));
+    ASSERT_TRUE(textEditor->IsCreated());
+    ASSERT_TRUE(comboEditor->IsCreated());
+    // As after a repaint, wxGrid's attribute cache holds another cell.
+    EXPECT_TRUE(window->IsReadOnly(2, 0));
 
-    m_frame->Destroy();
-    m_frame = nullptr;
-    RunEventLoopFor(100ms);
-
+    DestroyFrame();
     EXPECT_EQ(m_grid->GetWindow(), nullptr);
+    EXPECT_FALSE(textEditor->IsCreated());
+    EXPECT_FALSE(comboEditor->IsCreated());
+    textEditor.reset(nullptr);
+    comboEditor.reset(nullptr);
+
     EXPECT_EQ(m_grid->GetRowCount(), 3);
     EXPECT_EQ(m_grid->GetItemText(2, 2), L"乙");
     EXPECT_EQ(m_grid->GetSelectRow(), -1);
@@ -450,8 +484,14 @@ TEST_F(GridWindowTest, GridDestroyedBeforeItsParent)
     m_grid->SetCellType<CGridCellCombo>(1, 2);
     window->SetGridCursor(1, 2);
     window->EnableCellEditControl();
+    ASSERT_TRUE(window->IsCellEditControlShown());
+    wxGridCellEditorPtr comboEditor(window->GetCellEditor(1, 2));
+    EXPECT_TRUE(window->IsReadOnly(1, 0));  // another cell in the attribute cache
+
     m_grid.reset();
     EXPECT_EQ(m_panel->FindWindow(kGridId), nullptr);
+    EXPECT_FALSE(comboEditor->IsCreated());
+    comboEditor.reset(nullptr);
     RunEventLoopFor(50ms);
 }
 
