@@ -197,7 +197,8 @@ int Statement::ColumnIndex(std::string_view name) const {
     }
     size_t found = columnNames_.size();
     if (nextColumnHint_ < columnNames_.size() &&
-        EqualsIgnoringAsciiCase(columnNames_[nextColumnHint_].name, name)) {
+        (columnNames_[nextColumnHint_].name == name ||
+         EqualsIgnoringAsciiCase(columnNames_[nextColumnHint_].name, name))) {
         found = nextColumnHint_;
     } else {
         for (size_t i = 0; i < columnNames_.size(); ++i) {
