@@ -43,22 +43,13 @@ calc::RuleOptions OptionsFor(Variant variant, calc::RowKind kind)
 
 int MainFormula(Variant variant, const RecalcContext& context, const RowData& row, std::string& formula)
 {
-    const calc::NormalRule rule = calc::NormaliseRule(row.strXGongshi, OptionsFor(variant, calc::RowKind::Main));
-    std::vector<CHAIFENGUIZE> tokens = calc::SplitRule(rule.rule);
-    calc::ClassifyTokens(tokens, calc::RowKind::Main);
-
-    calc::PartSetup setup;
-    setup.builder = calc::Builder::RecalcMain;
-    setup.kind = calc::RowKind::Main;
-    setup.tokens = &tokens;
-    setup.shape = calc::ShapeOf(tokens, calc::RowKind::Main);
-    setup.row = &row;
-    setup.project = &context.project;
+    std::string tail;
+    calc::PartSetup setup = calc::PrepareRule(calc::Builder::RecalcMain, calc::RowKind::Main,
+                                              OptionsFor(variant, calc::RowKind::Main), row, context.project, tail);
     setup.gSkipsDeleted = true;
 
     calc::TermCounter counter;
-    calc::PartOutcome outcome =
-        calc::BuildPart(setup, AllElements(context.elements, row.listCL), rule.tail, counter);
+    calc::PartOutcome outcome = calc::BuildPart(setup, AllElements(context.elements, row.listCL), tail, counter);
     formula = std::move(outcome.formula);
     if (outcome.mixed)
         return -1;
@@ -68,18 +59,10 @@ int MainFormula(Variant variant, const RecalcContext& context, const RowData& ro
 int RelatedFormula(Variant variant, const RecalcContext& context, const RowData& row, const std::string& mainValue,
                    const std::string& thickness, std::string& formula)
 {
-    const calc::NormalRule rule =
-        calc::NormaliseRule(row.strXGongshi, OptionsFor(variant, calc::RowKind::Related));
-    std::vector<CHAIFENGUIZE> tokens = calc::SplitRule(rule.rule);
-    calc::ClassifyTokens(tokens, calc::RowKind::Related);
-
-    calc::PartSetup setup;
-    setup.builder = calc::Builder::RecalcRelated;
-    setup.kind = calc::RowKind::Related;
-    setup.tokens = &tokens;
-    setup.shape = calc::ShapeOf(tokens, calc::RowKind::Related);
-    setup.row = &row;
-    setup.project = &context.project;
+    std::string tail;
+    calc::PartSetup setup = calc::PrepareRule(calc::Builder::RecalcRelated, calc::RowKind::Related,
+                                              OptionsFor(variant, calc::RowKind::Related), row, context.project,
+                                              tail);
     setup.gSkipsDeleted = true;
     setup.relatedG = calc::FormatRowValue(calc::ReadNumber(mainValue), row.strDian);
     setup.heightText = thickness;
@@ -87,7 +70,7 @@ int RelatedFormula(Variant variant, const RecalcContext& context, const RowData&
 
     calc::TermCounter counter;
     calc::PartOutcome outcome =
-        calc::BuildPart(setup, AllElements(context.elements, row.listCL), rule.tail, counter);
+        calc::BuildPart(setup, AllElements(context.elements, row.listCL), tail, counter);
     formula = std::move(outcome.formula);
     return outcome.mixed ? -1 : 0;
 }

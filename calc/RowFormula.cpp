@@ -140,22 +140,14 @@ int CalcRowQuantity(const RowCalcContext& context, const RowData& row, RowQuanti
 
 int CalcMainRowQuantity(const RowCalcContext& context, const RowData& row, RowQuantity& quantity)
 {
-    const calc::NormalRule rule = calc::NormaliseRule(row.strXGongshi);
-    std::vector<CHAIFENGUIZE> tokens = calc::SplitRule(rule.rule);
-    calc::ClassifyTokens(tokens, calc::RowKind::Main);
-
-    calc::PartSetup setup;
-    setup.builder = calc::Builder::LiveMain;
-    setup.kind = calc::RowKind::Main;
-    setup.tokens = &tokens;
-    setup.shape = calc::ShapeOf(tokens, calc::RowKind::Main);
-    setup.row = &row;
-    setup.project = &context.project;
+    std::string tail;
+    calc::PartSetup setup =
+        calc::PrepareRule(calc::Builder::LiveMain, calc::RowKind::Main, {}, row, context.project, tail);
     setup.describe = context.describe;
 
     const ElementLists lists = SplitByKind(context.elements, row.listCL);
     calc::TermCounter counter;
-    calc::PartOutcome horizontal = calc::BuildPart(setup, lists.horizontal, rule.tail, counter);
+    calc::PartOutcome horizontal = calc::BuildPart(setup, lists.horizontal, tail, counter);
     calc::PartOutcome riser = calc::BuildPart(setup, lists.riser, {}, counter);
     quantity.horizontalFormula = std::move(horizontal.formula);
     quantity.horizontalSubtotal = std::move(horizontal.subtotal);
@@ -170,17 +162,9 @@ int CalcRelatedRowQuantity(const RowCalcContext& context, const RowData& row,
 {
     calc::RuleOptions options;
     options.foldDigits = false;
-    const calc::NormalRule rule = calc::NormaliseRule(row.strXGongshi, options);
-    std::vector<CHAIFENGUIZE> tokens = calc::SplitRule(rule.rule);
-    calc::ClassifyTokens(tokens, calc::RowKind::Related);
-
-    calc::PartSetup setup;
-    setup.builder = calc::Builder::LiveRelated;
-    setup.kind = calc::RowKind::Related;
-    setup.tokens = &tokens;
-    setup.shape = calc::ShapeOf(tokens, calc::RowKind::Related);
-    setup.row = &row;
-    setup.project = &context.project;
+    std::string tail;
+    calc::PartSetup setup =
+        calc::PrepareRule(calc::Builder::LiveRelated, calc::RowKind::Related, options, row, context.project, tail);
     setup.describe = context.describe;
     setup.heightText = row.strHoudu;
     setup.linkedCount = static_cast<int>(row.listCL.size());
@@ -189,7 +173,7 @@ int CalcRelatedRowQuantity(const RowCalcContext& context, const RowData& row,
     const ElementLists lists = SplitByKind(context.elements, numbers);
     calc::TermCounter counter;
     setup.relatedG = calc::FormatRowValue(calc::ReadNumber(mainHorizontalSubtotal), row.strDian);
-    calc::PartOutcome horizontal = calc::BuildPart(setup, lists.horizontal, rule.tail, counter);
+    calc::PartOutcome horizontal = calc::BuildPart(setup, lists.horizontal, tail, counter);
     setup.relatedG = calc::FormatRowValue(calc::ReadNumber(mainRiserSubtotal), row.strDian);
     calc::PartOutcome riser = calc::BuildPart(setup, lists.riser, {}, counter);
     quantity.horizontalFormula = std::move(horizontal.formula);

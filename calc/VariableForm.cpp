@@ -113,6 +113,22 @@ std::string XValue(const CCeliangLine& element, std::string_view dian)
     return FormatRowValue(ReadNumber(element.strX), dian);
 }
 
+PartSetup PrepareRule(Builder builder, RowKind kind, const RuleOptions& options, const RowData& row,
+                      const Project& project, std::string& tail)
+{
+    NormalRule rule = NormaliseRule(row.strXGongshi, options);
+    tail = std::move(rule.tail);
+    PartSetup setup;
+    setup.builder = builder;
+    setup.kind = kind;
+    setup.tokens = SplitRule(rule.rule);
+    ClassifyTokens(setup.tokens, kind);
+    setup.shape = ShapeOf(setup.tokens, kind);
+    setup.row = &row;
+    setup.project = &project;
+    return setup;
+}
+
 PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLine*>& elements,
                       std::string_view tail, TermCounter& counter)
 {
@@ -142,7 +158,7 @@ PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLi
             if (review && e->iDelFlag == 1)
                 continue;
             term.clear();
-            if (!AppendElementTerm(*setup.tokens, *e, row.strDian, term)) {
+            if (!AppendElementTerm(setup.tokens, *e, row.strDian, term)) {
                 unassigned = true;
                 continue;
             }
@@ -195,7 +211,7 @@ PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLi
 
     if (setup.shape.rowVariables) {
         const std::string mainG = setup.kind == RowKind::Main ? MainG(setup, elements) : std::string();
-        for (const auto& token : *setup.tokens) {
+        for (const auto& token : setup.tokens) {
             if (token.iFlag == 0) {
                 out.formula += token.strText;
                 continue;
@@ -240,7 +256,7 @@ PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLi
     }
 
     // Numbers and signs only: the rule is its own formula.
-    for (const auto& token : *setup.tokens)
+    for (const auto& token : setup.tokens)
         out.formula += token.strText;
     if (setup.builder == Builder::LiveMain || setup.builder == Builder::LiveRelated)
         evaluate();

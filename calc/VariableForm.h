@@ -35,7 +35,7 @@ struct PartSetup
 {
     Builder builder = Builder::LiveMain;
     RowKind kind = RowKind::Main;
-    const std::vector<CHAIFENGUIZE>* tokens = nullptr;  // classified
+    std::vector<CHAIFENGUIZE> tokens;    // classified
     RuleShape shape;
     const RowData* row = nullptr;        // decimals, D value
     const Project* project = nullptr;    // type, review flag, variables
@@ -56,6 +56,11 @@ struct PartOutcome
 
 // Builds one part over `elements` (ascending, already looked up); `tail` is
 // added where the rule's braces put it ("" for the riser part).
+// Normalises, splits and classifies the row's rule and fills the fields every
+// builder needs; `tail` receives what followed the rule's braces.
+PartSetup PrepareRule(Builder builder, RowKind kind, const RuleOptions& options, const RowData& row,
+                      const Project& project, std::string& tail);
+
 PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLine*>& elements,
                       std::string_view tail, TermCounter& counter);
 
