@@ -104,13 +104,17 @@ void Statement::Run() {
 }
 
 Statement& Statement::Reset() {
+    Rewind();
+    sqlite3_clear_bindings(stmt_);
+    return *this;
+}
+
+void Statement::Rewind() {
     if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
     // sqlite3_reset repeats the error of a failed step, already reported by Step.
     sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
     hasRow_ = false;
     columnNames_.clear();  // a re-prepared SELECT * may have other columns
-    return *this;
 }
 
 void Statement::CheckBindResult(int rc, int index) {

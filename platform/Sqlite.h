@@ -140,6 +140,7 @@ private:
     void CheckParameterCount(int count) const;
     int ParameterIndex(std::string_view name) const;
     int ColumnIndex(std::string_view name) const;
+    void Rewind();  // Reset without clearing the bindings
     int CheckedColumn(int column) const;
     [[noreturn]] void Fail(int code, const std::string& what) const;
 
@@ -253,7 +254,8 @@ Statement& Statement::Bind(int index, const T& value) {
 
 template <class... Args>
 Statement& Statement::BindAll(const Args&... values) {
-    Reset();
+    // Every parameter is bound again below, so the old values need no clearing.
+    Rewind();
     CheckParameterCount(static_cast<int>(sizeof...(Args)));
     [[maybe_unused]] int index = 0;
     (Bind(++index, values), ...);

@@ -657,21 +657,19 @@ void ManageFile::Access_UpdataRecalc(platform::Database& db, std::span<const Row
     // stored key must still match, so a stale or copied iID falls back to the
     // lookup by key.
     platform::Transaction tx(db);
-    auto updateRowById =
-        db.Prepare("UPDATE Row SET strGong=?, strXGongshi=? WHERE iID=? AND iCount=? AND strDrawName=?");
-    auto updateChildById =
-        db.Prepare("UPDATE RowChild SET strGong=?, strXGongshi=? WHERE iID=? AND iCount=? AND strDrawName=?");
-    auto updateRow = db.Prepare("UPDATE Row SET strGong=?, strXGongshi=? WHERE iCount=? AND strDrawName=?");
-    auto updateChild = db.Prepare("UPDATE RowChild SET strGong=?, strXGongshi=? WHERE iCount=? AND strDrawName=?");
+    auto updateRowById = db.Prepare("UPDATE Row SET strGong=? WHERE iID=? AND iCount=? AND strDrawName=?");
+    auto updateChildById = db.Prepare("UPDATE RowChild SET strGong=? WHERE iID=? AND iCount=? AND strDrawName=?");
+    auto updateRow = db.Prepare("UPDATE Row SET strGong=? WHERE iCount=? AND strDrawName=?");
+    auto updateChild = db.Prepare("UPDATE RowChild SET strGong=? WHERE iCount=? AND strDrawName=?");
     for (const RowData* row : rows) {
         if (row->iID > 0) {
             auto& byId = row->pParent ? updateChildById : updateRowById;
-            byId.BindAll(row->strGong, row->strXGongshi, row->iID, row->iCount, row->strDrawName).Run();
+            byId.BindAll(row->strGong, row->iID, row->iCount, row->strDrawName).Run();
             if (db.Changes() == 1)
                 continue;
         }
         auto& update = row->pParent ? updateChild : updateRow;
-        update.BindAll(row->strGong, row->strXGongshi, row->iCount, row->strDrawName).Run();
+        update.BindAll(row->strGong, row->iCount, row->strDrawName).Run();
         RequireOneChange(db, RowKeyText(*row, row->strDrawName));
     }
     auto updateLineById = db.Prepare("UPDATE celiangbiao SET strX=? WHERE iID=? AND iNum=? AND strDrawName=?");

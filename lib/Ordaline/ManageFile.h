@@ -139,11 +139,11 @@ public:
     int Access_ReadMaxCLNum(platform::Database& db, const std::string& drawName);
     void Access_UpdataCLCount(platform::Database& db, const std::string& drawName, int iCLJNum);
 
-    // The recalculation's store: the formula fields (strGong, strXGongshi)
-    // of many rows and the measured value strX of many elements (the only
-    // element value a recalculation changes; Access_UpdataCLValue writes
-    // them all), each element under its own strDrawName, in one transaction
-    // with one prepared statement per table.
+    // The recalculation's store: the formula strGong of many rows and the
+    // measured value strX of many elements (the only values a recalculation
+    // changes; Access_UpdataRow and Access_UpdataCLValue write everything),
+    // each under its own strDrawName, in one transaction with one prepared
+    // statement per table.
     void Access_UpdataRecalc(platform::Database& db, std::span<const RowData* const> rows,
                              std::span<const CCeliangLine* const> lines);
 
