@@ -41,13 +41,19 @@ ElementLists SplitByKind(const calc::ElementMap& elements, const std::vector<int
     return lists;
 }
 
-int LastEvaluation(const calc::PartOutcome& first, const calc::PartOutcome& second)
+// Hands both parts to the caller; the result is that of the last evaluation
+// made, -1 when the rule mixes row and element variables.
+int TakeParts(calc::PartOutcome&& horizontal, calc::PartOutcome&& riser, RowQuantity& quantity)
 {
-    if (first.mixed || second.mixed)
+    quantity.horizontalFormula = std::move(horizontal.formula);
+    quantity.horizontalSubtotal = std::move(horizontal.subtotal);
+    quantity.riserFormula = std::move(riser.formula);
+    quantity.riserSubtotal = std::move(riser.subtotal);
+    if (horizontal.mixed || riser.mixed)
         return -1;
-    if (second.evaluation)
-        return *second.evaluation;
-    return first.evaluation.value_or(0);
+    if (riser.evaluation)
+        return *riser.evaluation;
+    return horizontal.evaluation.value_or(0);
 }
 
 }  // namespace
@@ -149,11 +155,7 @@ int CalcMainRowQuantity(const RowCalcContext& context, const RowData& row, RowQu
     calc::TermCounter counter;
     calc::PartOutcome horizontal = calc::BuildPart(setup, lists.horizontal, tail, counter);
     calc::PartOutcome riser = calc::BuildPart(setup, lists.riser, {}, counter);
-    quantity.horizontalFormula = std::move(horizontal.formula);
-    quantity.horizontalSubtotal = std::move(horizontal.subtotal);
-    quantity.riserFormula = std::move(riser.formula);
-    quantity.riserSubtotal = std::move(riser.subtotal);
-    return LastEvaluation(horizontal, riser);
+    return TakeParts(std::move(horizontal), std::move(riser), quantity);
 }
 
 int CalcRelatedRowQuantity(const RowCalcContext& context, const RowData& row,
@@ -176,9 +178,5 @@ int CalcRelatedRowQuantity(const RowCalcContext& context, const RowData& row,
     calc::PartOutcome horizontal = calc::BuildPart(setup, lists.horizontal, tail, counter);
     setup.relatedG = calc::FormatRowValue(calc::ReadNumber(mainRiserSubtotal), row.strDian);
     calc::PartOutcome riser = calc::BuildPart(setup, lists.riser, {}, counter);
-    quantity.horizontalFormula = std::move(horizontal.formula);
-    quantity.horizontalSubtotal = std::move(horizontal.subtotal);
-    quantity.riserFormula = std::move(riser.formula);
-    quantity.riserSubtotal = std::move(riser.subtotal);
-    return LastEvaluation(horizontal, riser);
+    return TakeParts(std::move(horizontal), std::move(riser), quantity);
 }

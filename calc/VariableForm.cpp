@@ -141,6 +141,14 @@ PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLi
         out.evaluation = EvaluateExpression(variables, out.formula, 1.0, out.subtotal, decimals);
         return *out.evaluation;
     };
+    // The recalculation of a main row evaluates only to find a formula that
+    // has no value.
+    auto checkFormula = [&] {
+        std::string ignored;
+        out.evaluation = EvaluateExpression(variables, out.formula, 1.0, ignored, decimals);
+        if (*out.evaluation != kEvalOk)
+            out.formula = kBadFormulaMessage;
+    };
 
     if (setup.shape.elementVariables && setup.shape.rowVariables) {
         out.formula = kMixedMessage;
@@ -194,12 +202,8 @@ PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLi
             evaluate();
             break;
         case Builder::RecalcMain:
-            if (hasSign) {
-                std::string ignored;
-                out.evaluation = EvaluateExpression(variables, out.formula, 1.0, ignored, decimals);
-                if (*out.evaluation != kEvalOk)
-                    out.formula = kBadFormulaMessage;
-            }
+            if (hasSign)
+                checkFormula();
             break;
         case Builder::RecalcRelated:
             break;
@@ -242,13 +246,9 @@ PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLi
         case Builder::LiveRelated:
             evaluate();
             break;
-        case Builder::RecalcMain: {
-            std::string ignored;
-            out.evaluation = EvaluateExpression(variables, out.formula, 1.0, ignored, decimals);
-            if (*out.evaluation != kEvalOk)
-                out.formula = kBadFormulaMessage;
+        case Builder::RecalcMain:
+            checkFormula();
             break;
-        }
         case Builder::RecalcRelated:
             break;
         }
