@@ -1,6 +1,9 @@
 #include "app/VeltranoApp.h"
 
 #include "app/MainFrame.h"
+#include "datapanes/Xgx.h"
+#include "Ordaline/ManageFile.h"
+#include "libraries/LibraryRecords.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -10,6 +13,23 @@
 // The program's entry point (wxIMPLEMENT_APP) lives in Main.cpp, so that
 // tests can start this same application object themselves.
 wxIMPLEMENT_APP_NO_MAIN(CVeltranoApp);
+
+int CVeltranoApp::m_iElementsCopied = 0;
+std::map<std::string, std::string> CVeltranoApp::m_mapZjVal;
+
+CVeltranoApp::~CVeltranoApp() = default;
+
+void CVeltranoApp::SetJinduText(const std::string& text)
+{
+    std::lock_guard lock(m_jinduTextMutex);
+    m_strJinduText = text;
+}
+
+std::string CVeltranoApp::GetJinduText() const
+{
+    std::lock_guard lock(m_jinduTextMutex);
+    return m_strJinduText;
+}
 
 CVeltranoApp::CVeltranoApp()
 {

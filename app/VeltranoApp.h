@@ -1,28 +1,81 @@
-// The application object: start-up, shut-down and the state other windows
-// read from it.
+// The application object: start-up, shut-down and the state every window
+// shares for the whole run.
 #pragma once
+
+#include "app/settings/AppSettings.h"
 
 #include <wx/app.h>
 
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/Sqlite.h"
 
 class CMainFrame;
+class ManageFile;
+class Project;
+class Drawing;
+class RowData;
+class CCeliangLine;
+struct Xgx;
+struct FENLEI;
+class wxSingleInstanceChecker;
+class wxDocManager;
 
 class CVeltranoApp : public wxApp {
 public:
     CVeltranoApp();
+    ~CVeltranoApp() override;
 
     bool OnInit() override;
     int OnExit() override;
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
 
-    // The program folder, for window code and as UTF-8 for the store.
-    wxString m_strAppFolder;
-    std::string m_strAppFolderA;
+    // The caption of the progress dialog; workers set it while the dialog
+    // reads it, so it is guarded.
+    void SetJinduText(const std::string& text);
+    std::string GetJinduText() const;
+
+    int m_iAppLook = 0;            // command id 210-218 of the look
+    int m_bHighColorIcons = 1;
+    std::vector<std::unique_ptr<Xgx>> m_listXgx;
+    wxString m_strAppFolder;       // program folder, for window code
+    std::string m_strAppFolderA;   // the same, UTF-8, for the store
+    std::vector<std::unique_ptr<Project>> m_listProject;
+    std::unique_ptr<ManageFile> m_pManageFile;
+
+    // Progress protocol: a worker writes these, the progress dialog polls them.
+    std::atomic<int> m_iJinduMax{0};
+    std::atomic<int> m_iJinduPos{0};
+
+    Project* m_pCopiedDrawingProject = nullptr;
+    Drawing* m_pCopiedDrawing = nullptr;
+    Project* m_pCopiedProject = nullptr;
+    static int m_iElementsCopied;
+    std::map<int, std::unique_ptr<RowData>> m_mapCopyRows;  // rows behind copied elements
+    std::map<int, std::unique_ptr<CCeliangLine>> m_mapCopyElements;
+    std::string m_strTableName;
+
+    SettingsBlock AppSettings;
+    std::optional<platform::Database> m_dbSet;  // the settings database, open for the run
+    std::unique_ptr<Project> m_pRecycleProject;
+    std::vector<std::unique_ptr<FENLEI>> m_listFenlei;
+    int m_iTableRefreshFlag = 0;
+    std::vector<wxString> m_listFindHistory;
+    wxString m_strRegion;
+    wxString m_strUserId;
+    static std::map<std::string, std::string> m_mapZjVal;
 
 private:
     CMainFrame* m_pMainFrame = nullptr;
+    mutable std::mutex m_jinduTextMutex;
+    std::string m_strJinduText;
 };
 
 wxDECLARE_APP(CVeltranoApp);

@@ -1,0 +1,45 @@
+// The four levels of every item library tree: project type or norm volume
+// (FENLEI), category or chapter (LEIBIE), item (MINGCHENG), specification
+// (GUIGE). Each level owns the level below it; back pointers lead upwards.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct FENLEI;
+struct LEIBIE;
+struct MINGCHENG;
+
+struct GUIGE {
+    std::string strGuige;      // specification
+    std::string strZengjia;    // increment code
+    std::string strD;          // D value
+    MINGCHENG* pMingcheng = nullptr;
+};
+
+struct MINGCHENG {
+    std::string strName;
+    std::string strDanwei;     // unit
+    std::string strNum;        // code
+    std::vector<std::unique_ptr<GUIGE>> listGuige;
+    std::string strXiaoshu;    // decimals text
+    std::string strZhuGuize;   // main rule (norm items: the work content)
+    std::string strXiangGuize; // related rule (norm items: the features)
+    std::string strChangyongZhu;   // "1": a common main item
+    std::string strChangyongXiang; // "1": a common related item
+    LEIBIE* pLeibie = nullptr;
+    std::string strVal;        // value, when the record stands for an increment value
+    std::string strBeizhu;     // remark
+};
+
+struct LEIBIE {
+    std::string strName;
+    std::vector<std::unique_ptr<MINGCHENG>> listMingcheng;
+    FENLEI* pFenlei = nullptr;
+};
+
+struct FENLEI {
+    std::string strName;
+    std::vector<std::unique_ptr<LEIBIE>> listLeibie;
+};
