@@ -1,14 +1,23 @@
 #include "app/VeltranoApp.h"
 
 #include "app/MainFrame.h"
+#include "app/ManageView.h"
+#include "app/VeltranoDoc.h"
+#include "drawing/VeltranoView.h"
+#include "platform/Message.h"
+#include "tables/TableView.h"
 #include "datapanes/Xgx.h"
 #include "Ordaline/ManageFile.h"
 #include "libraries/LibraryRecords.h"
+#include "Ordaline/ProjectDatabase.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 
+#include <wx/docview.h>
 #include <wx/image.h>
+#include <wx/snglinst.h>
+#include <wx/utils.h>
 
 // The program's entry point (wxIMPLEMENT_APP) lives in Main.cpp, so that
 // tests can start this same application object themselves.
@@ -31,20 +40,70 @@ std::string CVeltranoApp::GetJinduText() const
     return m_strJinduText;
 }
 
+namespace {
+
+// The product name: the single-instance lock, the profile key and the
+// "already running" message.
+const wxString kProductName = wxString::FromUTF8("Brevanta");
+
+wxString& InstanceLockFolder()
+{
+    static wxString folder;  // empty: the user's home folder
+    return folder;
+}
+
+} // namespace
+
+void CVeltranoApp::SetInstanceLockFolder(const wxString& folder)
+{
+    InstanceLockFolder() = folder;
+}
+
+wxString CVeltranoApp::InstanceLockName()
+{
+    // Per user, as the lock file lives in the user's folder anyway.
+    return kProductName + "-" + wxGetUserId() + ".lock";
+}
+
 CVeltranoApp::CVeltranoApp()
 {
-    SetAppName("Brevanta");
-    SetAppDisplayName("Brevanta");
+    SetAppName(kProductName);
+    SetAppDisplayName(kProductName);
 }
 
 bool CVeltranoApp::OnInit()
 {
     platform::UseUtf8CharacterLocale();
+
+    // A second start leaves the running program alone.
+    m_pInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
+    if (!m_pInstanceChecker->Create(InstanceLockName(), InstanceLockFolder()) ||
+        m_pInstanceChecker->IsAnotherRunning()) {
+        m_pInstanceChecker.reset();
+        platform::ShowMessage(kProductName + wxString::FromUTF8("正在运行！"), platform::MessageButtons::Ok,
+                              platform::MessageIcon::Information);
+        return false;
+    }
+
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
 
     m_strAppFolderA = platform::ProgramFolder().string();
     m_strAppFolder = platform::ToWx(m_strAppFolderA);
+
+    m_pManageFile = std::make_unique<ManageFile>(m_strAppFolderA);
+    LoadSettings();
+    OpenRecycleProject();
+
+    // The templates are found by their document names; the program opens no
+    // files of its own, so none of them is offered in file dialogs.
+    m_pDocManager = std::make_unique<wxDocManager>();
+    new wxDocTemplate(m_pDocManager.get(), "Manage", "", "", "", kManageDocName, kManageDocName,
+                      wxCLASSINFO(CVeltranoDoc), wxCLASSINFO(CManageView), wxTEMPLATE_INVISIBLE);
+    new wxDocTemplate(m_pDocManager.get(), "Veltrano", "", "", "", kVeltranoDocName, kVeltranoDocName,
+                      wxCLASSINFO(CVeltranoDoc), wxCLASSINFO(CVeltranoView), wxTEMPLATE_INVISIBLE);
+    new wxDocTemplate(m_pDocManager.get(), "Huizong", "", "", "", kHuizongDocName, kHuizongDocName,
+                      wxCLASSINFO(CVeltranoDoc), wxCLASSINFO(CTableView), wxTEMPLATE_INVISIBLE);
 
     m_pMainFrame = new CMainFrame();
     SetTopWindow(m_pMainFrame);
@@ -53,8 +112,32 @@ bool CVeltranoApp::OnInit()
     return true;
 }
 
+void CVeltranoApp::LoadSettings()
+{
+}
+
+void CVeltranoApp::OpenRecycleProject()
+{
+    // Without the bin the program still runs; deleting drawings then asks
+    // for it again, so this is said once and not fatal.
+    try {
+        auto project = std::make_unique<Project>();
+        project->database = ordaline::OpenRecycleDatabase(platform::ProgramFolder());
+        m_pRecycleProject = std::move(project);
+    } catch (const std::exception& e) {
+        platform::ShowMessage(wxString::FromUTF8("回收站无法打开：") + platform::ToWx(e.what()),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+    }
+}
+
 int CVeltranoApp::OnExit()
 {
     m_pMainFrame = nullptr;
+    if (m_pRecycleProject)
+        m_pRecycleProject->database.reset();
+    m_pRecycleProject.reset();
+    m_dbSet.reset();
+    m_pDocManager.reset();
+    m_pInstanceChecker.reset();
     return wxApp::OnExit();
 }

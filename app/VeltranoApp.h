@@ -36,6 +36,12 @@ public:
     int OnExit() override;
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
+    wxDocManager* GetDocManager() const { return m_pDocManager.get(); }
+
+    // The single-instance lock file's name and folder (the home folder
+    // unless set); tests put it into a folder of their own.
+    static wxString InstanceLockName();
+    static void SetInstanceLockFolder(const wxString& folder);
 
     // The caption of the progress dialog; workers set it while the dialog
     // reads it, so it is guarded.
@@ -73,6 +79,11 @@ public:
     static std::map<std::string, std::string> m_mapZjVal;
 
 private:
+    void LoadSettings();
+    void OpenRecycleProject();
+
+    std::unique_ptr<wxSingleInstanceChecker> m_pInstanceChecker;
+    std::unique_ptr<wxDocManager> m_pDocManager;
     CMainFrame* m_pMainFrame = nullptr;
     mutable std::mutex m_jinduTextMutex;
     std::string m_strJinduText;

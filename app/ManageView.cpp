@@ -1,0 +1,3 @@
+#include "app/ManageView.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CManageView, wxView);

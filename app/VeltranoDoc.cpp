@@ -1,0 +1,3 @@
+#include "app/VeltranoDoc.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CVeltranoDoc, wxDocument);

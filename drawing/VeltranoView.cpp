@@ -1,0 +1,3 @@
+#include "drawing/VeltranoView.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CVeltranoView, wxView);

@@ -1,0 +1,3 @@
+#include "tables/TableView.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CTableView, wxView);
