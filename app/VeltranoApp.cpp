@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/ManageView.h"
 #include "app/VeltranoDoc.h"
+#include "app/settings/SettingsDatabase.h"
 #include "drawing/VeltranoView.h"
 #include "platform/Message.h"
 #include "tables/TableView.h"
@@ -114,6 +115,13 @@ bool CVeltranoApp::OnInit()
 
 void CVeltranoApp::LoadSettings()
 {
+    const auto folder = platform::ProgramFolder();
+    for (const std::string& text :
+         LoadSettingsAndProjects(folder, *m_pManageFile, m_dbSet, AppSettings, m_listXgx, m_listProject))
+        platform::Inform(platform::ToWx(text));
+    if (const std::string text = LoadNormVolumes(settingsdb::NormDatabasePath(folder), m_listFenlei);
+        !text.empty())
+        platform::Inform(platform::ToWx(text));
 }
 
 void CVeltranoApp::OpenRecycleProject()

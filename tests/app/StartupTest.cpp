@@ -33,6 +33,12 @@ TEST(Startup, ShowsTheMainFrameAndClosesCleanly)
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(platform::WxToPath(app.m_strAppFolder), programFolder.Path());
     EXPECT_TRUE(app.m_pManageFile);
+    // First start: the settings came from the seed, at the current version.
+    ASSERT_TRUE(app.m_dbSet);
+    auto version = app.m_dbSet->Prepare("SELECT strVal FROM BANBEN");
+    ASSERT_TRUE(version.Step());
+    EXPECT_EQ(version.GetText("strVal"), "5");
+    EXPECT_EQ(app.AppSettings.m_setBeifen.strVal, "10");
     EXPECT_TRUE(app.m_pRecycleProject && app.m_pRecycleProject->database);
     wxArrayString templates;
     for (const auto* node = app.GetDocManager()->GetTemplates().GetFirst(); node; node = node->GetNext())

@@ -1,0 +1,45 @@
+// The files of the settings database and of the norm database, and how the
+// build writes their seeds. No window code: the seed tool builds on it.
+//
+// Files (UTF-8 names):
+//   <program folder>/配置/Set.vt   the settings database the program runs on
+//   <program folder>/Set.vt        its seed, the factory settings, copied on a first start
+//   <program folder>/定额库.vt      the norm database (volumes, chapters, items);
+//                                   the build writes it empty
+//
+// The settings schema version is the text of table BANBEN ("5" now).
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace settingsdb {
+
+inline constexpr std::string_view kSettingsFolderName = "配置";
+inline constexpr std::string_view kSettingsFileName = "Set.vt";
+inline constexpr std::string_view kNormDatabaseName = "定额库.vt";
+
+// The schema version this program writes and reads.
+inline constexpr std::string_view kSettingsSchemaVersion = "5";
+
+std::filesystem::path SettingsDatabasePath(const std::filesystem::path& programFolder);  // 配置/Set.vt
+std::filesystem::path SettingsSeedPath(const std::filesystem::path& programFolder);      // Set.vt
+std::filesystem::path NormDatabasePath(const std::filesystem::path& programFolder);      // 定额库.vt
+
+// Writes a settings database with the factory rows to `file` (replacing it),
+// through a temporary file so that a failure leaves no half-written file.
+// `version` 3 or 4 writes the older schema that a file of that version
+// holds (without Set_Beifen at 3, without Linshi_Paixu.fFudian at 3 and 4),
+// for the upgrade's tests; anything else throws std::invalid_argument.
+void WriteSettingsSeed(const std::filesystem::path& file, int version = 5);
+
+// Writes an empty norm database to `file` (replacing it), the same way.
+void WriteNormSeed(const std::filesystem::path& file);
+
+// The embedded schema scripts (generated from schema/*.sql at build time).
+namespace schema {
+extern const std::string_view kSettings;
+extern const std::string_view kNorm;
+}  // namespace schema
+
+}  // namespace settingsdb

@@ -1,0 +1,556 @@
+#include "app/settings/SettingsDatabase.h"
+
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "datapanes/Xgx.h"
+#include "libraries/LibraryRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path BuildProgramDir()
+{
+    return fs::path(SETTINGS_TEST_PROGRAM_DIR);
+}
+
+fs::path U8(std::string_view text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// stem followed by the number (written out this way because GCC 12 at -O3
+// warns falsely about a literal + std::to_string).
+std::string Numbered(std::string_view stem, int n)
+{
+    std::string text(stem);
+    text += std::to_string(n);
+    return text;
+}
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "brevanta-settings-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// A program folder of its own holding the build's seed "Set.vt", and the
+// outputs of one start-up.
+class SettingsTest : public ::testing::Test {
+protected:
+    SettingsTest() : store(Utf8(BuildProgramDir()))
+    {
+        fs::copy_file(settingsdb::SettingsSeedPath(BuildProgramDir()), settingsdb::SettingsSeedPath(Folder()));
+    }
+
+    const fs::path& Folder() const { return temp.Path(); }
+    fs::path SettingsFile() const { return settingsdb::SettingsDatabasePath(Folder()); }
+
+    // Puts a settings file of an older version (or the current one) in place.
+    void PlaceSettings(int version)
+    {
+        dbSet.reset();
+        fs::create_directories(SettingsFile().parent_path());
+        settingsdb::WriteSettingsSeed(SettingsFile(), version);
+    }
+
+    // One start-up into fresh outputs.
+    std::vector<std::string> Load()
+    {
+        dbSet.reset();
+        settings = SettingsBlock{};
+        listXgx.clear();
+        listProject.clear();
+        return LoadSettingsAndProjects(Folder(), store, dbSet, settings, listXgx, listProject);
+    }
+
+    // A connection of the test's own to the settings file (close it before Load).
+    platform::Database Open() { return platform::Database::Open(SettingsFile(), platform::OpenMode::ReadWrite); }
+
+    std::vector<std::string> Column(const std::string& sql)
+    {
+        platform::Database db = Open();
+        std::vector<std::string> values;
+        auto query = db.Prepare(sql);
+        while (query.Step())
+            values.push_back(query.GetText(0));
+        return values;
+    }
+
+    // A project folder with a project database named `name`.
+    std::string MakeProject(const std::string& folderName, const std::string& name)
+    {
+        const fs::path folder = Folder() / U8(folderName);
+        fs::create_directories(folder);
+        Project project;
+        project.strFolder = Utf8(folder);
+        project.strName = name;
+        project.strProjectType = "装修";
+        store.Access_Create(project);
+        store.Access_WriteProject(project.Db(), project);
+        store.Access_Close(project);
+        return project.strFolder;
+    }
+
+    std::vector<std::string> ProjectNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& project : listProject)
+            names.push_back(project->strName);
+        return names;
+    }
+
+    TempDir temp;
+    ManageFile store;
+    std::optional<platform::Database> dbSet;
+    SettingsBlock settings;
+    std::vector<std::unique_ptr<Xgx>> listXgx;
+    std::vector<std::unique_ptr<Project>> listProject;
+};
+
+void ExpectFactorySettings(const SettingsBlock& s)
+{
+    EXPECT_EQ(s.m_setBeishu.iBeishu, 1);
+    EXPECT_DOUBLE_EQ(s.m_setJingdu.fDianDian, 10);
+    EXPECT_EQ(s.m_setBuxian.strLiguanPdx, "1.5");
+    EXPECT_EQ(s.m_setRow.iTezheng, -100);
+    EXPECT_EQ(s.m_setKuandu.iMing, 120);
+    EXPECT_EQ(s.m_setDituCeliang.redCL, 255);
+    EXPECT_EQ(s.m_setJisuanshiShow.strVal, "1");
+    EXPECT_EQ(s.m_setBeifen.strVal, "10");
+    EXPECT_EQ(s.m_setColorI[1].iBlue, 255);
+    EXPECT_EQ(s.m_setColorI[9].iBlue, 128);
+    // Ten distinct colours.
+    for (size_t a = 0; a < 10; ++a)
+        for (size_t b = a + 1; b < 10; ++b) {
+            const SetColor& x = s.m_setColorI[a];
+            const SetColor& y = s.m_setColorI[b];
+            EXPECT_FALSE(x.iRed == y.iRed && x.iGreen == y.iGreen && x.iBlue == y.iBlue) << a << " and " << b;
+        }
+}
+
+TEST_F(SettingsTest, FirstStartMakesTheSettingsFolderAndLoadsTheFactorySettings)
+{
+    enum class Seed { Shipped, Missing, Damaged };
+    for (const Seed seed : {Seed::Shipped, Seed::Missing, Seed::Damaged}) {
+        SCOPED_TRACE(static_cast<int>(seed));
+        dbSet.reset();
+        fs::remove_all(SettingsFile().parent_path());
+        fs::remove(settingsdb::SettingsSeedPath(Folder()));
+        if (seed == Seed::Shipped)
+            fs::copy_file(settingsdb::SettingsSeedPath(BuildProgramDir()), settingsdb::SettingsSeedPath(Folder()));
+        if (seed == Seed::Damaged)
+            WriteBytes(settingsdb::SettingsSeedPath(Folder()), "no database");
+
+        EXPECT_TRUE(Load().empty());
+        ASSERT_TRUE(fs::is_regular_file(SettingsFile()));
+        EXPECT_TRUE(dbSet.has_value());
+        ExpectFactorySettings(settings);
+        EXPECT_TRUE(listProject.empty());
+        EXPECT_TRUE(listXgx.empty());
+        if (seed == Seed::Shipped) {
+            EXPECT_EQ(ReadBytes(SettingsFile()), ReadBytes(settingsdb::SettingsSeedPath(Folder())));
+        }
+        // No temporary file is left beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(SettingsFile().parent_path()), fs::directory_iterator()), 1);
+    }
+}
+
+struct UpgradeCase {
+    int version;
+    std::vector<std::string> beifenAfter;
+};
+
+class SettingsUpgradeTest : public SettingsTest, public ::testing::WithParamInterface<UpgradeCase> {};
+
+TEST_P(SettingsUpgradeTest, RaisesTheSchemaOnceAndKeepsWhatIsThere)
+{
+    const UpgradeCase& c = GetParam();
+    PlaceSettings(c.version);
+    const std::string before = ReadBytes(SettingsFile());
+
+    EXPECT_TRUE(Load().empty());
+    dbSet.reset();
+    EXPECT_EQ(Column("SELECT strVal FROM BANBEN"), std::vector<std::string>{"5"});
+    EXPECT_EQ(Column("SELECT strVal FROM Set_Beifen"), c.beifenAfter);
+    EXPECT_TRUE(Open().ColumnExists("Linshi_Paixu", "fFudian"));
+    EXPECT_EQ(settings.m_setBeifen.strVal, c.beifenAfter.back());
+    if (c.version == 5) {
+        EXPECT_EQ(ReadBytes(SettingsFile()), before);
+    }
+
+    // A second start finds nothing to do.
+    const std::string upgraded = ReadBytes(SettingsFile());
+    EXPECT_TRUE(Load().empty());
+    dbSet.reset();
+    EXPECT_EQ(ReadBytes(SettingsFile()), upgraded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SettingsUpgradeTest,
+                         ::testing::Values(UpgradeCase{3, {"不限"}}, UpgradeCase{4, {"10"}}, UpgradeCase{5, {"10"}}),
+                         [](const auto& info) { return Numbered("Version", info.param.version); });
+
+TEST_F(SettingsTest, FailedUpgradeLeavesTheFileAsItWasAndLoadsItAnyway)
+{
+    PlaceSettings(3);
+    {
+        // The last step fails, after the table and the column were added.
+        platform::Database db = Open();
+        db.Execute("CREATE TRIGGER refuse BEFORE UPDATE ON BANBEN BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    const std::string before = ReadBytes(SettingsFile());
+
+    EXPECT_THROW(UpgradeSettingsSchema(SettingsFile()), SettingsUpgradeError);
+    EXPECT_EQ(ReadBytes(SettingsFile()), before);
+
+    const auto messages = Load();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("无法升级"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[1].find("Set_Beifen"), std::string::npos) << messages[1];
+    EXPECT_TRUE(dbSet.has_value());
+    EXPECT_EQ(settings.m_setJisuanshiShow.strVal, "1");
+    EXPECT_EQ(settings.m_setBeifen.strVal, "");
+    dbSet.reset();
+    EXPECT_EQ(ReadBytes(SettingsFile()), before);
+}
+
+TEST_F(SettingsTest, RegisterDropsTheRowsOfUnreadableFoldersOnly)
+{
+    const std::string first = MakeProject("一号楼", "一号楼");
+    const std::string second = MakeProject("二号楼", "二号楼");
+    const std::string unnamed = MakeProject("无名", "");
+    const std::string deleted = MakeProject("已删除", "已删除");
+    fs::remove_all(U8(deleted));
+    PlaceSettings(5);
+    {
+        platform::Database db = Open();
+        auto mulu = db.Prepare("INSERT INTO Set_Mulu (strFlag, strName, strPath) VALUES (?, ?, ?)");
+        mulu.BindAll("0", "", first).Run();
+        mulu.BindAll("1", "D", "").Run();  // a directory row, written without a path
+        mulu.BindAll("0", "", "").Run();   // a project row without a path
+        mulu.BindAll("0", "", unnamed).Run();
+        auto inDirectory = db.Prepare("INSERT INTO Set_Mulu_Gongcheng (strName, strPath) VALUES (?, ?)");
+        inDirectory.BindAll("D", deleted).Run();
+        inDirectory.BindAll("D", second).Run();
+        inDirectory.BindAll("E", first).Run();  // a directory that is not registered
+    }
+
+    EXPECT_TRUE(Load().empty());
+    EXPECT_EQ(ProjectNames(), (std::vector<std::string>{"一号楼", "二号楼"}));
+    dbSet.reset();
+    EXPECT_EQ(Column("SELECT strFlag || '|' || strName || '|' || strPath FROM Set_Mulu ORDER BY rowid"),
+              (std::vector<std::string>{"0||" + first, "1|D|"}));
+    EXPECT_EQ(Column("SELECT strName || '|' || strPath FROM Set_Mulu_Gongcheng ORDER BY rowid"),
+              (std::vector<std::string>{"D|" + second, "E|" + first}));
+}
+
+struct OddValueCase {
+    const char* name;
+    const char* sql;
+    std::function<void(const SettingsBlock&, const std::vector<std::unique_ptr<Xgx>>&)> check;
+};
+
+TEST_F(SettingsTest, OddValuesAreReadTheWayTheSettingsPagesWroteThem)
+{
+    const OddValueCase cases[] = {
+        {"two rows: the last wins", "INSERT INTO Set_Beishu (iBeishu) VALUES (7)",
+         [](const SettingsBlock& s, const auto&) { EXPECT_EQ(s.m_setBeishu.iBeishu, 7); }},
+        {"twelve colours: the first ten in table order",
+         "DELETE FROM Set_ColorI; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 11) "
+         "INSERT INTO Set_ColorI (iI, iRed, iGreen, iBlue) SELECT 11 - i, i, i + 100, 0 FROM n",
+         [](const SettingsBlock& s, const auto&) {
+             for (int n = 0; n < 10; ++n)
+                 EXPECT_EQ(s.m_setColorI[n].iGreen, n + 100) << n;
+         }},
+        {"three colours: the others stay 0",
+         "DELETE FROM Set_ColorI; INSERT INTO Set_ColorI (iI, iRed, iGreen, iBlue) VALUES (0, 1, 1, 1), (1, 2, 2, 2), "
+         "(2, 3, 3, 3)",
+         [](const SettingsBlock& s, const auto&) {
+             EXPECT_EQ(s.m_setColorI[2].iRed, 3);
+             for (int n = 3; n < 10; ++n)
+                 EXPECT_EQ(s.m_setColorI[n].iRed + s.m_setColorI[n].iGreen + s.m_setColorI[n].iBlue, 0) << n;
+         }},
+        {"negative iShijian reads as 0, other widths keep their sign",
+         "UPDATE Set_Row SET iShijian = -5; UPDATE Set_Kuandu SET iShijian = -5",
+         [](const SettingsBlock& s, const auto&) {
+             EXPECT_EQ(s.m_setRow.iShijian, 0);
+             EXPECT_EQ(s.m_setKuandu.iShijian, 0);
+             EXPECT_EQ(s.m_setRow.iH, -60);
+         }},
+        {"numbers from text", "UPDATE Set_SelectCL SET iSelect = 1.9; UPDATE Set_Beishu SET iBeishu = 'abc'; "
+                              "UPDATE Set_Jingdu SET fDianDian = '2.5mm', fChongfu = 'x'; "
+                              "UPDATE Set_Tongbu SET iSelectXian = ' 12abc', iSelectLiguan = '-3'",
+         [](const SettingsBlock& s, const auto&) {
+             EXPECT_EQ(s.m_setSelectCL.iSelect, 1);
+             EXPECT_EQ(s.m_setBeishu.iBeishu, 0);
+             EXPECT_DOUBLE_EQ(s.m_setJingdu.fDianDian, 2.5);
+             EXPECT_DOUBLE_EQ(s.m_setJingdu.fChongfu, 0);
+             EXPECT_EQ(s.m_setTongbu.iSelectXian, 12);
+             EXPECT_EQ(s.m_setTongbu.iSelectLiguan, -3);
+         }},
+        {"an empty table keeps the values before loading", "DELETE FROM Set_Huizong; DELETE FROM Set_DituCeliang",
+         [](const SettingsBlock& s, const auto&) {
+             EXPECT_EQ(s.m_setHuizong.iNameGuige, 1);
+             EXPECT_EQ(s.m_setHuizong.iTezheng, 0);
+             EXPECT_EQ(s.m_setDituCeliang.red, 160);
+             EXPECT_EQ(s.m_setDituCeliang.redCL, 0);
+         }},
+        {"lists and related items in their order",
+         "INSERT INTO Set_Paixu (strName) VALUES ('楼层'), ('房号'); INSERT INTO Set_Fenzu (strVal) VALUES ('系统'); "
+         "INSERT INTO Xiangguanxiang (iNum, iShunxu, strLeibie, strName, strGuize, strDanwei) VALUES "
+         "(5, 2, '墙面', '踢脚线', '长度', 'm'), (9, 1, '地面', '找平层', '面积', 'm2')",
+         [](const SettingsBlock& s, const auto& xgx) {
+             EXPECT_EQ(s.m_listPaixu, (std::vector<std::string>{"楼层", "房号"}));
+             EXPECT_EQ(s.m_listFenzu, std::vector<std::string>{"系统"});
+             ASSERT_EQ(xgx.size(), 2u);
+             EXPECT_EQ(xgx[0]->strName, "找平层");
+             EXPECT_EQ(xgx[0]->strWeizhi, "地面");
+             EXPECT_EQ(xgx[0]->strGuize, "面积");
+             EXPECT_EQ(xgx[0]->strDanwei, "m2");
+             EXPECT_EQ(xgx[0]->iNum, 9);
+             EXPECT_EQ(xgx[1]->iNum, 5);
+         }},
+    };
+    for (const OddValueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceSettings(5);
+        Open().Execute(c.sql);
+        EXPECT_TRUE(Load().empty());
+        c.check(settings, listXgx);
+    }
+}
+
+TEST_F(SettingsTest, DamagedFileIsKeptBesideAndReplacedByTheFactorySettings)
+{
+    std::string foreign;
+    {
+        const fs::path file = Folder() / "foreign.db";
+        platform::Database::Open(file, platform::OpenMode::ReadWriteCreate).Execute("CREATE TABLE t (x)");
+        foreign = ReadBytes(file);
+    }
+    std::string damaged = ReadBytes(settingsdb::SettingsSeedPath(Folder()));
+    damaged.replace(damaged.size() / 2, 4096, 4096, '\xA5');
+    const std::string cases[] = {"这不是数据库", "", foreign, damaged};
+
+    std::vector<fs::path> asides;
+    for (const std::string& bytes : cases) {
+        fs::create_directories(SettingsFile().parent_path());
+        WriteBytes(SettingsFile(), bytes);
+
+        const auto messages = Load();
+        ASSERT_EQ(messages.size(), 1u);
+        ExpectFactorySettings(settings);
+        dbSet.reset();
+        EXPECT_EQ(ReadBytes(SettingsFile()), ReadBytes(settingsdb::SettingsSeedPath(Folder())));
+
+        // The old file sits beside the new one under the name the message gives.
+        std::vector<fs::path> now;
+        for (const auto& entry : fs::directory_iterator(SettingsFile().parent_path()))
+            if (entry.path().filename().string().starts_with("Set.vt.damaged-"))
+                now.push_back(entry.path());
+        ASSERT_EQ(now.size(), asides.size() + 1);
+        const auto added = std::find_if(now.begin(), now.end(), [&](const fs::path& p) {
+            return std::find(asides.begin(), asides.end(), p) == asides.end();
+        });
+        ASSERT_NE(added, now.end());
+        EXPECT_EQ(ReadBytes(*added), bytes);
+        EXPECT_NE(messages[0].find(Utf8(*added)), std::string::npos) << messages[0];
+        asides.push_back(*added);
+    }
+}
+
+TEST_F(SettingsTest, JournalOfADamagedFileGoesAlongWithIt)
+{
+    fs::create_directories(SettingsFile().parent_path());
+    WriteBytes(SettingsFile(), "kaputt");
+    fs::path journal = SettingsFile();
+    journal += "-journal";
+    WriteBytes(journal, "journal bytes");
+
+    ASSERT_EQ(Load().size(), 1u);
+    ExpectFactorySettings(settings);
+    EXPECT_FALSE(fs::exists(journal));
+    bool found = false;
+    for (const auto& entry : fs::directory_iterator(SettingsFile().parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("Set.vt.damaged-") && name.ends_with("-journal")) {
+            found = true;
+            EXPECT_EQ(ReadBytes(entry.path()), "journal bytes");
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(SettingsTest, AThousandRegisteredProjectsLoadInRegisterOrder)
+{
+    const fs::path model = U8(MakeProject("model", "model"));
+    PlaceSettings(5);
+    std::vector<std::string> expected;
+    {
+        platform::Database db = Open();
+        platform::Transaction tx(db);
+        auto mulu = db.Prepare("INSERT INTO Set_Mulu (strFlag, strName, strPath) VALUES (?, ?, ?)");
+        auto inDirectory = db.Prepare("INSERT INTO Set_Mulu_Gongcheng (strName, strPath) VALUES (?, ?)");
+        ManageFile writer;
+        for (int n = 0; n < 1000; ++n) {
+            const fs::path folder = Folder() / Numbered("p", n);
+            fs::copy(model, folder, fs::copy_options::recursive);
+            Project project;
+            project.strFolder = Utf8(folder);
+            writer.Access_Open(project);
+            writer.Access_SetGongchengName(project.Db(), Numbered("工程", n));
+            writer.Access_Close(project);
+            expected.push_back(Numbered("工程", n));
+            // Every tenth directory holds ten projects; the rest stand at the root.
+            if (n % 100 < 10) {
+                const std::string directory = Numbered("目录", n / 100);
+                if (n % 100 == 0)
+                    mulu.BindAll("1", directory, "").Run();
+                inDirectory.BindAll(directory, Utf8(folder)).Run();
+            } else {
+                mulu.BindAll("0", "", Utf8(folder)).Run();
+            }
+        }
+        tx.Commit();
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Load().empty());
+    const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+    std::cout << "loading 1000 registered projects took " << elapsed.count() << " ms\n";
+    EXPECT_EQ(ProjectNames(), expected);
+}
+
+// ---------------------------------------------------------------- norm volumes
+
+TEST(NormVolumes, NamesVolumesAndChaptersAndGroupsItemsByNumber)
+{
+    TempDir temp;
+    const fs::path file = temp.Path() / "norm.vt";
+    settingsdb::WriteNormSeed(file);
+    {
+        platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+        db.Execute(
+            "INSERT INTO Ce (strNum, strName) VALUES ('0103', '装饰工程'), ('01_', '安装工程'), ('甲乙丙', '其他');"
+            "INSERT INTO Zhang (strNum, strName, strB, strE) VALUES "
+            "('010301', '楼地面', '0103010001', '0103019999'), ('01A01', '不属于01_', '', ''), "
+            "('010302', '墙柱面', '0103020001', '0103020002'), ('甲乙丙丁', '杂项', '', '');"
+            "INSERT INTO Mingxi (strNum, strName, strDanwei, strTezheng, strNeirong) VALUES "
+            "('0103010002', '块料楼地面', 'm2', '材质', '铺贴'), ('0103010001', '整体面层', 'm2', '', ''), "
+            "('0103020001', '墙面抹灰', 'm2', '', ''), ('0103020003', '超出范围', 'm2', '', '');");
+    }
+
+    std::vector<std::unique_ptr<FENLEI>> volumes;
+    EXPECT_EQ(LoadNormVolumes(file, volumes), "");
+    ASSERT_EQ(volumes.size(), 3u);
+    EXPECT_EQ(volumes[0]->strName, "第03册 装饰工程");
+    EXPECT_EQ(volumes[1]->strName, "第1_册 安装工程");
+    EXPECT_EQ(volumes[2]->strName, "第乙丙册 其他");
+    EXPECT_TRUE(volumes[1]->listLeibie.empty());  // 01A01 merely matches the pattern 01_%
+    ASSERT_EQ(volumes[2]->listLeibie.size(), 1u);
+    EXPECT_EQ(volumes[2]->listLeibie[0]->strName, "第丙丁章 杂项");
+
+    const auto& chapters = volumes[0]->listLeibie;
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_EQ(chapters[0]->strName, "第01章 楼地面");
+    EXPECT_EQ(chapters[1]->strName, "第02章 墙柱面");
+    EXPECT_EQ(chapters[0]->pFenlei, volumes[0].get());
+    ASSERT_EQ(chapters[0]->listMingcheng.size(), 2u);
+    const MINGCHENG& item = *chapters[0]->listMingcheng[0];
+    EXPECT_EQ(item.strNum, "0103010002");
+    EXPECT_EQ(item.strName, "块料楼地面");
+    EXPECT_EQ(item.strDanwei, "m2");
+    EXPECT_EQ(item.strXiangGuize, "材质");
+    EXPECT_EQ(item.strZhuGuize, "铺贴");
+    EXPECT_EQ(item.pLeibie, chapters[0].get());
+    ASSERT_EQ(chapters[1]->listMingcheng.size(), 1u);
+    EXPECT_EQ(chapters[1]->listMingcheng[0]->strName, "墙面抹灰");
+}
+
+TEST(NormVolumes, MissingFileIsQuietAndDamagedFileIsReported)
+{
+    TempDir temp;
+    std::vector<std::unique_ptr<FENLEI>> volumes;
+    EXPECT_EQ(LoadNormVolumes(temp.Path() / "none.vt", volumes), "");
+    EXPECT_TRUE(volumes.empty());
+
+    const fs::path damaged = temp.Path() / "damaged.vt";
+    WriteBytes(damaged, "no database");
+    EXPECT_NE(LoadNormVolumes(damaged, volumes), "");
+    EXPECT_TRUE(volumes.empty());
+
+    // The build ships an empty norm database.
+    EXPECT_EQ(LoadNormVolumes(settingsdb::NormDatabasePath(BuildProgramDir()), volumes), "");
+    EXPECT_TRUE(volumes.empty());
+}
+
+// ------------------------------------------------------------------ conversions
+
+TEST(SettingsConversions, LeadingNumbersAndLastCharacters)
+{
+    const std::pair<const char*, int> ints[] = {
+        {"", 0}, {"abc", 0}, {" 12abc", 12}, {"-5", -5}, {"+7", 7}, {"1.9", 1}, {"-1.9", -1},
+        {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"- 5", 0},
+    };
+    for (const auto& [text, value] : ints)
+        EXPECT_EQ(settingsdb::LeadingInt(text), value) << text;
+
+    const std::pair<const char*, double> doubles[] = {
+        {"", 0}, {"x", 0}, {"2.5mm", 2.5}, {" -0.25", -0.25}, {"+3", 3}, {"1e3", 1000}, {"1e999", 0}, {"nan", 0},
+    };
+    for (const auto& [text, value] : doubles)
+        EXPECT_DOUBLE_EQ(settingsdb::LeadingDouble(text), value) << text;
+
+    EXPECT_EQ(settingsdb::LastCharacters("0103", 2), "03");
+    EXPECT_EQ(settingsdb::LastCharacters("3", 2), "3");
+    EXPECT_EQ(settingsdb::LastCharacters("", 2), "");
+    EXPECT_EQ(settingsdb::LastCharacters("第一册", 2), "一册");
+    EXPECT_EQ(settingsdb::LastCharacters("A第", 2), "A第");
+}
+
+}  // namespace
