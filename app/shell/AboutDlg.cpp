@@ -1,0 +1,58 @@
+#include "app/shell/AboutDlg.h"
+
+#include "app/shell/AppHelpers.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
+
+#include <wx/bmpbndl.h>
+#include <wx/button.h>
+#include <wx/hyperlink.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+wxString U(const char* utf8)
+{
+    return wxString::FromUTF8(utf8);
+}
+
+}  // namespace
+
+CAboutDlg::CAboutDlg(wxWindow* parent)
+    : wxDialog(parent, IDD, U("关于软件"), wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+{
+    auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
+    auto dus = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
+
+    // A missing icon file leaves the place empty; the box is still useful.
+    const std::filesystem::path iconPath = platform::ProgramPath("brevanta.svg");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(iconPath, ec)) {
+        const wxBitmapBundle icon =
+            wxBitmapBundle::FromSVGFile(platform::PathToWx(iconPath), dus(20, 20));
+        if (icon.IsOk())
+            new wxStaticBitmap(this, wxID_ANY, icon, du(14, 14), dus(20, 20));
+    }
+
+    new wxStaticText(this, wxID_ANY, U("版本日期：2020.5.1"), du(42, 14), dus(150, 8));
+    new wxStaticText(this, wxID_ANY, U("官网地址："), du(42, 28), dus(40, 8));
+    const wxString site = U(kWebSiteUrl);
+    new wxHyperlinkCtrl(this, IDC_WEBSITE, site, site, du(82, 28), wxDefaultSize,
+                        wxHL_DEFAULT_STYLE);
+    auto* ok = new wxButton(this, wxID_OK, U("确定"), du(150, 44), dus(50, 14));
+    ok->SetDefault();
+
+    SetClientSize(dus(210, 66));
+    CentreOnParent();
+}
+
+void ShowAboutBox(wxWindow* parent)
+{
+    CAboutDlg dialog(parent);
+    dialog.ShowModal();
+}

@@ -1,0 +1,299 @@
+#include "app/shell/AppHelpers.h"
+
+#include "app/VeltranoApp.h"
+#include "platform/CodePage.h"
+#include "platform/WxText.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// Part of the running key's advance per byte; stored constants, the
+// scrambled review passwords and these two routines must agree on it.
+constexpr std::uint16_t kScrambleAddend = 0x2A3;
+
+// atoi's reading of a setting: leading blanks, a sign, digits; anything else
+// ends the number, no digits give 0, an overflow saturates.
+long long LeadingInteger(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX) {
+            value = INT_MAX;
+            break;
+        }
+    }
+    return negative ? -value : value;
+}
+
+bool LessIgnoringCase(const std::string& a, const std::string& b)
+{
+    const auto lower = [](unsigned char c) { return static_cast<unsigned char>(std::tolower(c)); };
+    const bool less = std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [&](char x, char y) { return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y)); });
+    if (less)
+        return true;
+    const bool greater = std::lexicographical_compare(
+        b.begin(), b.end(), a.begin(), a.end(),
+        [&](char x, char y) { return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y)); });
+    // Names equal but for case keep a fixed order, so the same file goes first
+    // on every run.
+    return !greater && a < b;
+}
+
+// Names of the support pages, a city before the province that holds it.
+constexpr std::array kSupportRegions = {
+    "北京", "福建", "山东", "安徽", "浙江", "河南", "四川", "苏州", "江苏", "广东", "吉林",
+    "广西", "大连", "辽宁", "重庆", "天津", "江西", "上海", "河北", "陕西", "湖南", "湖北",
+    "内蒙", "云南", "山西", "贵州", "甘肃", "海南", "新疆", "青海", "宁夏", "西藏", "黑龙江",
+};
+
+// A bounded read may stop inside a two-byte GBK character; its lone lead byte
+// is dropped rather than failing the whole text.
+std::string_view WithoutCutOffLeadByte(std::string_view gbk)
+{
+    std::size_t i = 0;
+    while (i < gbk.size()) {
+        const auto c = static_cast<unsigned char>(gbk[i]);
+        if (c >= 0x81 && c <= 0xFE) {
+            if (i + 1 == gbk.size())
+                return gbk.substr(0, i);
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return gbk;
+}
+
+std::string PercentEncode(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+// The text is opened with the system's default handler, so only a web
+// address is taken: a server answering with a program or a local path must
+// not get it started.
+bool IsWebAddress(const wxString& text)
+{
+    const wxString lower = text.Lower();
+    if (!lower.StartsWith("http://") && !lower.StartsWith("https://"))
+        return false;
+    for (const wxUniChar c : text)
+        if (c.GetValue() <= 0x20 || c.GetValue() == 0x7F)
+            return false;
+    return true;
+}
+
+struct BoundedSink {
+    std::string data;
+    std::size_t limit = 0;
+    bool full = false;
+};
+
+std::size_t WriteBounded(char* ptr, std::size_t size, std::size_t count, void* user)
+{
+    auto* sink = static_cast<BoundedSink*>(user);
+    const std::size_t length = size * count;
+    const std::size_t room = sink->limit - sink->data.size();
+    sink->data.append(ptr, std::min(length, room));
+    if (length > room) {
+        // One block is all that is read; stopping here ends the transfer.
+        sink->full = true;
+        return 0;
+    }
+    return length;
+}
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw HttpFetchError("the network library could not start");
+    });
+}
+
+// GET of url: at most limit bytes, a few seconds at most, never from a cache.
+std::string HttpGetBounded(const std::string& url, std::size_t limit)
+{
+    InitCurlOnce();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        throw HttpFetchError("the network library could not start");
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+    for (const char* header : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
+        curl_slist* grown = curl_slist_append(headers.get(), header);
+        if (!grown)
+            throw HttpFetchError("out of memory");
+        headers.release();
+        headers.reset(grown);
+    }
+
+    BoundedSink sink;
+    sink.limit = limit;
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // callers run on worker threads
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 3000L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 5000L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 3L);
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "Brevanta");
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBounded);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && sink.full))
+        return std::move(sink.data);
+    throw HttpFetchError(curl_easy_strerror(rc));
+}
+
+}  // namespace
+
+std::string DescrambleText(std::string_view scrambled, int key)
+{
+    auto running = static_cast<std::uint16_t>(key);
+    std::string out;
+    out.reserve(scrambled.size() / 2);
+    for (std::size_t i = 0; i + 1 < scrambled.size(); i += 2) {
+        const auto byte = static_cast<std::uint8_t>((scrambled[i] - 'A') * 26 + (scrambled[i + 1] - 'A'));
+        out += static_cast<char>(byte ^ static_cast<std::uint8_t>(running >> 8));
+        running = static_cast<std::uint16_t>(running + byte + kScrambleAddend);
+    }
+    return out;
+}
+
+std::string ScrambleText(std::string_view text, int key)
+{
+    auto running = static_cast<std::uint16_t>(key);
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char ch : text) {
+        const auto byte = static_cast<std::uint8_t>(static_cast<std::uint8_t>(ch) ^
+                                                    static_cast<std::uint8_t>(running >> 8));
+        out += static_cast<char>('A' + byte / 26);
+        out += static_cast<char>('A' + byte % 26);
+        running = static_cast<std::uint16_t>(running + byte + kScrambleAddend);
+    }
+    return out;
+}
+
+int PruneBackupFiles(const std::filesystem::path& folder, std::string_view backupLimitText)
+{
+    if (backupLimitText == "不限")
+        return 0;
+    const long long limit = LeadingInteger(backupLimitText);
+    if (limit <= 0)
+        return 0;
+
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // Only real files: a folder or a link that happens to end in ".bf"
+        // is not a backup.
+        std::error_code statEc;
+        if (!std::filesystem::is_regular_file(it->symlink_status(statEc)) || statEc)
+            continue;
+        std::string name = it->path().filename().string();
+        if (name.size() >= 4 && name.ends_with(".bf"))
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end(), LessIgnoringCase);
+
+    int deleted = 0;
+    std::size_t first = 0;
+    while (names.size() - first >= static_cast<unsigned long long>(limit)) {
+        std::error_code removeEc;
+        if (std::filesystem::remove(folder / names[first], removeEc))
+            ++deleted;
+        ++first;
+    }
+    return deleted;
+}
+
+bool TextEquals(std::string_view text, const wchar_t* literal)
+{
+    return platform::ToUtf8(wxString(literal)) == text;
+}
+
+wxString GbkToWide(std::string_view gbk)
+{
+    return platform::ToWx(platform::GbkToUtf8(gbk));
+}
+
+std::string SupportRegionName(const wxString& region)
+{
+    const std::string text = platform::ToUtf8(region);
+    for (const char* name : kSupportRegions)
+        if (text.find(name) != std::string::npos)
+            return name;
+    return "全部";
+}
+
+SupportFetcher MakeHttpSupportFetcher(std::string folderUrl)
+{
+    return [folderUrl = std::move(folderUrl)](const std::string& fileName) {
+        return HttpGetBounded(folderUrl + PercentEncode(fileName), kSupportReadLimit);
+    };
+}
+
+wxString GetSupportUrlByRegion(const wxString& region, const SupportFetcher& fetch)
+{
+    const wxString fallback = wxString::FromUTF8(kSupportGroupUrl);
+    try {
+        std::string raw = fetch(SupportRegionName(region) + ".txt");
+        if (raw.size() > kSupportReadLimit)
+            raw.resize(kSupportReadLimit);
+        // The file is read as text: it ends at its first zero byte.
+        raw.resize(std::min(raw.size(), raw.find('\0')));
+        wxString text = GbkToWide(WithoutCutOffLeadByte(raw));
+        text.Trim(true).Trim(false);
+        if (text.empty() || text.Contains(wxString::FromUTF8("无法")) || !IsWebAddress(text))
+            return fallback;
+        return text;
+    } catch (...) {
+        // Any failure (no network, no such page, a text that is not GBK)
+        // leads to the support group.
+        return fallback;
+    }
+}
+
+wxString GetSupportUrlByRegion()
+{
+    return GetSupportUrlByRegion(wxGetApp().m_strRegion);
+}

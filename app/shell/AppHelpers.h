@@ -1,0 +1,70 @@
+// Small stateless routines many windows share: the scrambling of stored
+// texts, the pruning of a project's automatic backups, text comparison and
+// conversion, and the choice of the support page by region.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The maker's web site, its support folder (one "<region>.txt" per region,
+// each holding the address of that region's support page) and the online
+// support group page that stands in whenever no regional page is known.
+inline constexpr const char* kWebSiteUrl = "https://www.brevanta.example/";
+inline constexpr const char* kSupportFolderUrl = "https://support.brevanta.example/support/";
+inline constexpr const char* kSupportGroupUrl = "https://support.brevanta.example/group/";
+
+// Texts stored enciphered (runs of capital letters, two per byte) back to
+// their bytes, and the inverse. Only the low 16 bits of key take part; the
+// same key must be used both ways. Letters outside 'A'..'Z' in the input of
+// DescrambleText are read as they come, a single letter left at the end is
+// ignored.
+std::string DescrambleText(std::string_view scrambled, int key);
+std::string ScrambleText(std::string_view text, int key);
+
+// Deletes the oldest automatic backups (regular files whose name ends in
+// ".bf", oldest first by name, case-insensitively) of folder while there are
+// at least as many as the limit, so the backup about to be written makes the
+// limit. backupLimitText is the setting's text: "不限", or a text whose
+// leading number is not positive, means no limit. A file that cannot be
+// deleted is passed over; nothing is reported. Returns the number deleted.
+int PruneBackupFiles(const std::filesystem::path& folder, std::string_view backupLimitText);
+
+// Whether text (UTF-8) equals the literal, case-sensitively.
+bool TextEquals(std::string_view text, const wchar_t* literal);
+
+// GBK (code page 936) bytes to text. Throws platform::CodePageError on bytes
+// that are not GBK.
+wxString GbkToWide(std::string_view gbk);
+
+// The name whose support page serves region: the first of the known
+// provinces and cities found in it (a city before its province), else "全部".
+std::string SupportRegionName(const wxString& region);
+
+// Reads one support file: given the file name ("江苏.txt"), returns its raw
+// bytes (at most kSupportReadLimit) or throws on any failure.
+inline constexpr std::size_t kSupportReadLimit = 8888;
+using SupportFetcher = std::function<std::string(const std::string& fileName)>;
+
+// The fetcher over HTTP(S) for files under folderUrl: bounded in time
+// (connection and whole request) and in size.
+SupportFetcher MakeHttpSupportFetcher(std::string folderUrl = kSupportFolderUrl);
+
+class HttpFetchError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The address of the support page for region: the regional file's text when
+// it is a web address and does not say "无法", else kSupportGroupUrl. Takes
+// up to a few seconds and never fails; call it on a worker.
+wxString GetSupportUrlByRegion(const wxString& region,
+                               const SupportFetcher& fetch = MakeHttpSupportFetcher());
+
+// The same for the application's region (m_strRegion, set at start-up).
+wxString GetSupportUrlByRegion();

@@ -1,0 +1,175 @@
+#include "app/shell/DialogJindu.h"
+
+#include "app/VeltranoApp.h"
+#include "app/shell/TextProgressCtrl.h"
+#include "platform/Worker.h"
+#include "platform/WxText.h"
+
+#include <wx/stattext.h>
+
+#include <exception>
+
+std::atomic<int>& AppJinduState::Max()
+{
+    return wxGetApp().m_iJinduMax;
+}
+
+std::atomic<int>& AppJinduState::Pos()
+{
+    return wxGetApp().m_iJinduPos;
+}
+
+std::string AppJinduState::Caption() const
+{
+    return wxGetApp().GetJinduText();
+}
+
+void AppJinduState::SetCaption(const std::string& utf8)
+{
+    wxGetApp().SetJinduText(utf8);
+}
+
+std::string OwnJinduState::Caption() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_caption;
+}
+
+void OwnJinduState::SetCaption(const std::string& utf8)
+{
+    std::lock_guard lock(m_mutex);
+    m_caption = utf8;
+}
+
+CDialogJindu::CDialogJindu(wxWindow* parent, JinduState& state, const std::atomic<bool>& ended)
+    : wxDialog(parent, IDD, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE),
+      m_state(state),
+      m_ended(ended),
+      m_timer(this)
+{
+    auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
+    auto dus = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
+
+    m_bar = new CTextProgressCtrl(this, IDC_PROGRESS, du(0, 0), dus(434, 17));
+    m_label = new wxStaticText(this, IDC_LABEL, "111", du(121, 4), dus(170, 10));
+    m_label->Hide();
+    m_bar->SetStep(0);
+    SetClientSize(dus(434, 17));
+    CentreOnParent();
+
+    Bind(wxEVT_TIMER, &CDialogJindu::OnTimer, this, m_timer.GetId());
+    Bind(wxEVT_CHAR_HOOK, &CDialogJindu::OnCharHook, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CDialogJindu::OnClose, this);
+    // The dialog has no buttons; commands that would end a dialog end only
+    // this one's wait for the work, so they are dropped.
+    for (const int id : {wxID_OK, wxID_CANCEL})
+        Bind(wxEVT_BUTTON, [](wxCommandEvent&) {}, id);
+}
+
+CDialogJindu::~CDialogJindu()
+{
+    m_timer.Stop();
+}
+
+int CDialogJindu::ShowModal()
+{
+    ShowProgress();
+    m_timer.Start(kIntervalMs);
+    const int result = wxDialog::ShowModal();
+    m_timer.Stop();
+    return result;
+}
+
+wxString CDialogJindu::Dots(int tick)
+{
+    static constexpr int kCounts[] = {1, 2, 3, 4, 6};
+    const int count = kCounts[((tick % 5) + 5) % 5];
+    wxString dots;
+    for (int i = 0; i < count; ++i)
+        dots += wxUniChar(0x00B7);
+    return dots;
+}
+
+void CDialogJindu::ShowProgress()
+{
+    m_bar->SetRange(0, m_state.Max().load());
+    m_bar->SetLabel(platform::ToWx(m_state.Caption()) + Dots(m_iDots++));
+    m_bar->SetPos(m_state.Pos().load());
+}
+
+void CDialogJindu::OnTimer(wxTimerEvent&)
+{
+    // The work's end, not the position, closes the window: a position that
+    // runs past the total or stops short of it must not end the wait early
+    // or keep the window up for ever.
+    if (m_ended.load()) {
+        m_timer.Stop();
+        if (IsModal())
+            EndModal(wxID_OK);
+        return;
+    }
+    ShowProgress();
+}
+
+void CDialogJindu::OnCharHook(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        return;
+    default:
+        event.Skip();
+    }
+}
+
+void CDialogJindu::OnClose(wxCloseEvent& event)
+{
+    if (event.CanVeto() && !m_ended.load()) {
+        event.Veto();
+        return;
+    }
+    m_timer.Stop();
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+}
+
+void RunWithJindu(wxWindow* parent, const JinduWork& work, int total)
+{
+    AppJinduState state;
+    RunWithJindu(parent, state, work, total);
+}
+
+void RunWithJindu(wxWindow* parent, JinduState& state, const JinduWork& work, int total)
+{
+    wxCHECK_RET(platform::IsUiThread(), "RunWithJindu is started from the UI thread");
+    state.Pos().store(0);
+    state.Max().store(total);
+    state.SetCaption(std::string());
+
+    std::atomic<bool> ended{false};
+    std::exception_ptr failure;
+    {
+        CDialogJindu dialog(parent, state, ended);
+        platform::Worker worker;
+        worker.Start([&](platform::Worker&) {
+            try {
+                work(state);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            ended.store(true);
+        });
+        // Only a close that cannot be refused ends the dialog early; the wait
+        // for the work goes on in a new one, so the starter never runs on
+        // beside its worker and the worker's questions are still answered.
+        while (!ended.load())
+            dialog.ShowModal();
+        worker.Join();
+    }
+    state.Pos().store(0);
+    state.Max().store(0);
+    state.SetCaption(std::string());
+    if (failure)
+        std::rethrow_exception(failure);
+}

@@ -1,0 +1,112 @@
+// The progress protocol: long work runs on a worker while the user-interface
+// thread shows the modal progress dialog CDialogJindu, which polls a total,
+// a position and a caption every 300 ms.
+//
+// Run a task with RunWithJindu: it starts the work on a worker, keeps the
+// dialog up until the work has returned or thrown (whatever the position
+// says), waits for the worker to end, and only then returns to the starter,
+// rethrowing the work's exception there.
+//
+//     RunWithJindu(this, [&](JinduState& progress) {
+//         progress.SetTotal(static_cast<int>(rows.size()) + 2);
+//         for (auto& row : rows) {
+//             Store(row);          // never touch a window here
+//             progress.Step();
+//         }
+//     });
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+class CTextProgressCtrl;
+class wxStaticText;
+
+// What a task reports and the dialog shows. Counters are atomics and the
+// caption is guarded, because the worker writes what the UI thread reads.
+class JinduState {
+public:
+    virtual ~JinduState() = default;
+
+    virtual std::atomic<int>& Max() = 0;
+    virtual std::atomic<int>& Pos() = 0;
+    virtual std::string Caption() const = 0;          // UTF-8
+    virtual void SetCaption(const std::string& utf8) = 0;
+
+    void SetTotal(int total) { Max().store(total); }
+    void Step(int steps = 1) { Pos().fetch_add(steps); }
+};
+
+// The application's m_iJinduMax, m_iJinduPos and caption: the one set the
+// program's tasks report through.
+class AppJinduState final : public JinduState {
+public:
+    std::atomic<int>& Max() override;
+    std::atomic<int>& Pos() override;
+    std::string Caption() const override;
+    void SetCaption(const std::string& utf8) override;
+};
+
+// A state of its own, for work shown apart from the application's counters.
+class OwnJinduState final : public JinduState {
+public:
+    std::atomic<int>& Max() override { return m_max; }
+    std::atomic<int>& Pos() override { return m_pos; }
+    std::string Caption() const override;
+    void SetCaption(const std::string& utf8) override;
+
+private:
+    std::atomic<int> m_max{0};
+    std::atomic<int> m_pos{0};
+    mutable std::mutex m_mutex;
+    std::string m_caption;
+};
+
+// The modal progress window: a borderless strip holding the bar, which shows
+// the caption, a row of growing dots and the percentage. It closes itself
+// once `ended` is set (checked every 300 ms) and never before: Enter, Escape
+// and the window manager's close are refused while the work runs.
+class CDialogJindu : public wxDialog {
+public:
+    enum { IDD = 334 };
+    enum ControlId { IDC_PROGRESS = 1017, IDC_LABEL = 1371 };
+    static constexpr int kIntervalMs = 300;
+
+    CDialogJindu(wxWindow* parent, JinduState& state, const std::atomic<bool>& ended);
+    ~CDialogJindu() override;
+
+    int ShowModal() override;
+
+    // The dots after the caption on tick n: one, two, three, four, six, again.
+    static wxString Dots(int tick);
+
+private:
+    void ShowProgress();
+    void OnTimer(wxTimerEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+    JinduState& m_state;
+    const std::atomic<bool>& m_ended;
+    CTextProgressCtrl* m_bar = nullptr;
+    wxTimer m_timer;
+    wxStaticText* m_label = nullptr;
+    int m_iDots = 0;
+};
+
+using JinduWork = std::function<void(JinduState&)>;
+
+// Runs work on a worker under CDialogJindu (modal, over parent) with the
+// application's counters; see the top of this file. total is the first total
+// shown; the work may set it itself once it knows. Call on the UI thread,
+// one task at a time. The work may ask questions through platform/Message.h:
+// the dialog's modal loop serves them.
+void RunWithJindu(wxWindow* parent, const JinduWork& work, int total = 0);
+
+// The same, reporting through state instead of the application's counters.
+void RunWithJindu(wxWindow* parent, JinduState& state, const JinduWork& work, int total = 0);

@@ -1,0 +1,12 @@
+# The application shell's helpers, the progress dialog and the about box.
+target_sources(BrevantaCore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AppHelpers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextProgressCtrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DialogJindu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AboutDlg.cpp
+)
+# The support page is fetched over HTTPS.
+if(NOT TARGET PkgConfig::LIBCURL)
+  pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
+endif()
+target_link_libraries(BrevantaCore PRIVATE PkgConfig::LIBCURL)

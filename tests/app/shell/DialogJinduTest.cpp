@@ -1,0 +1,262 @@
+#include "app/shell/DialogJindu.h"
+
+#include "app/VeltranoApp.h"
+#include "app/shell/TextProgressCtrl.h"
+#include "platform/CodePage.h"
+#include "platform/Message.h"
+#include "support/WxTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+wxString U(const char* utf8)
+{
+    return wxString::FromUTF8(utf8);
+}
+
+CDialogJindu* OpenJindu()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<CDialogJindu*>(window); dialog && dialog->IsModal())
+            return dialog;
+    return nullptr;
+}
+
+CTextProgressCtrl* BarOf(CDialogJindu* dialog)
+{
+    return testsupport::FindControl<CTextProgressCtrl>(dialog, CDialogJindu::IDC_PROGRESS);
+}
+
+// The worker's wait for the test's go-ahead; bounded, so that a dialog that
+// wrongly closed early fails the test instead of hanging it.
+void WaitFor(const std::atomic<bool>& flag)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!flag.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+}
+
+// Drives a test from a timer inside whichever event loop runs (the dialog's
+// modal one): step runs every 20 ms until it returns true or 15 s have
+// passed, then finish runs once. No loop is nested, so a dialog that ends
+// meanwhile ends cleanly.
+class TimerScript {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    TimerScript(std::function<bool(Clock::duration elapsed)> step, std::function<void()> finish)
+        : m_step(std::move(step)), m_finish(std::move(finish)), m_start(Clock::now())
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (m_done)
+                return;
+            const auto elapsed = Clock::now() - m_start;
+            if (m_step(elapsed) || elapsed > 15s) {
+                m_done = true;
+                m_timer.Stop();
+                m_finish();
+            }
+        });
+        m_timer.Start(20);
+    }
+
+    // Lets the script run out after the dialog has gone, so that it never
+    // outlives the variables it uses.
+    void Finish() { testsupport::RunEventLoopUntil([this] { return m_done; }, 30s); }
+
+private:
+    std::function<bool(Clock::duration)> m_step;
+    std::function<void()> m_finish;
+    Clock::time_point m_start;
+    wxTimer m_timer;
+    bool m_done = false;
+};
+
+}  // namespace
+
+// The work reports a position past its total, the user presses Enter and
+// Escape and closes the window: the dialog stays until the work has returned,
+// and the starter goes on only then.
+TEST(Jindu, StaysUntilTheWorkEndsWhateverThePositionOrTheKeys)
+{
+    const auto tick = std::chrono::milliseconds(CDialogJindu::kIntervalMs);
+    OwnJinduState state;
+    std::atomic<bool> release{false};
+    std::atomic<bool> workReturned{false};
+    bool openPastTotal = false;
+    bool openAfterKeys = false;
+    int hides = 0;  // the dialog hidden and shown again counts as closed
+    int phase = 0;
+    TimerScript::Clock::duration since{};
+    CDialogJindu* dialog = nullptr;
+
+    TimerScript script(
+        [&](TimerScript::Clock::duration elapsed) {
+            switch (phase) {
+            case 0:  // the work has reported 5 of 3
+                dialog = OpenJindu();
+                if (dialog && state.Pos().load() == 5) {
+                    dialog->Bind(wxEVT_SHOW, [&](wxShowEvent& event) {
+                        hides += event.IsShown() ? 0 : 1;
+                        event.Skip();
+                    });
+                    since = elapsed;
+                    phase = 1;
+                }
+                return false;
+            case 1:  // three ticks have seen it
+                if (elapsed - since < 3 * tick)
+                    return false;
+                openPastTotal = OpenJindu() == dialog && hides == 0;
+                if (OpenJindu() != dialog)
+                    return true;  // gone: nothing left to press keys on
+                for (const int key : {WXK_ESCAPE, WXK_RETURN, WXK_NUMPAD_ENTER}) {
+                    wxKeyEvent press(wxEVT_CHAR_HOOK);
+                    press.m_keyCode = key;
+                    press.SetEventObject(dialog);
+                    dialog->GetEventHandler()->ProcessEvent(press);
+                }
+                for (const int id : {wxID_OK, wxID_CANCEL}) {
+                    wxCommandEvent click(wxEVT_BUTTON, id);
+                    click.SetEventObject(dialog);
+                    dialog->GetEventHandler()->ProcessEvent(click);
+                }
+                dialog->Close();
+                dialog->SetFocus();
+                {
+                    wxUIActionSimulator keys;
+                    keys.Char(WXK_ESCAPE);
+                    keys.Char(WXK_RETURN);
+                }
+                since = elapsed;
+                phase = 2;
+                return false;
+            default:  // two more ticks
+                if (elapsed - since < 2 * tick)
+                    return false;
+                openAfterKeys = OpenJindu() == dialog && hides == 0;
+                return true;
+            }
+        },
+        [&] { release = true; });
+    RunWithJindu(
+        nullptr, state,
+        [&](JinduState& progress) {
+            progress.Step(5);
+            WaitFor(release);
+            // Still busy after the last report: the starter must wait for this.
+            std::this_thread::sleep_for(300ms);
+            workReturned = true;
+        },
+        3);
+    script.Finish();
+
+    EXPECT_TRUE(openPastTotal);
+    EXPECT_TRUE(openAfterKeys);
+    EXPECT_TRUE(workReturned);
+    EXPECT_EQ(OpenJindu(), nullptr);
+    EXPECT_EQ(state.Pos().load(), 0);
+    EXPECT_EQ(state.Max().load(), 0);
+}
+
+TEST(Jindu, TheWorksExceptionReachesTheStarterAfterTheDialogIsGone)
+{
+    OwnJinduState state;
+    bool caught = false;
+    try {
+        RunWithJindu(
+            nullptr, state,
+            [](JinduState& progress) {
+                progress.SetCaption("读取");
+                progress.Step();
+                std::this_thread::sleep_for(400ms);
+                throw platform::CodePageError("磁盘已满");
+            },
+            4);
+    } catch (const platform::CodePageError& e) {
+        caught = true;
+        EXPECT_STREQ(e.what(), "磁盘已满");
+        EXPECT_EQ(OpenJindu(), nullptr);
+    }
+    EXPECT_TRUE(caught);
+    EXPECT_EQ(state.Pos().load(), 0);
+    EXPECT_EQ(state.Max().load(), 0);
+    EXPECT_EQ(state.Caption(), "");
+}
+
+// The bar shows the caption, the dots that change every tick and the
+// percentage; the work here reports through the application's own members.
+TEST(Jindu, ShowsCaptionDotsAndPositionFromTheApplicationsCounters)
+{
+    auto& app = wxGetApp();
+    std::atomic<bool> release{false};
+    std::vector<wxString> shown;
+    int barPos = -1, barUpper = -1;
+    TimerScript::Clock::duration since{};
+
+    TimerScript script(
+        [&](TimerScript::Clock::duration elapsed) {
+            CTextProgressCtrl* bar = OpenJindu() ? BarOf(OpenJindu()) : nullptr;
+            if (!bar)
+                return false;
+            if (barPos < 0) {
+                if (!bar->GetDisplayText().StartsWith(U("读取工程数据")) ||
+                    !bar->GetDisplayText().EndsWith("67%"))
+                    return false;
+                barPos = bar->GetPos();
+                barUpper = bar->GetUpper();
+                since = elapsed;
+            }
+            if (shown.empty() || shown.back() != bar->GetLabel())
+                shown.push_back(bar->GetLabel());
+            return elapsed - since > 6 * std::chrono::milliseconds(CDialogJindu::kIntervalMs);
+        },
+        [&] { release = true; });
+    RunWithJindu(nullptr, [&](JinduState& progress) {
+        progress.SetTotal(3);
+        progress.SetCaption("读取工程数据");
+        progress.Step(2);
+        WaitFor(release);
+    });
+    script.Finish();
+
+    EXPECT_EQ(barPos, 2);
+    EXPECT_EQ(barUpper, 3);
+    ASSERT_GE(shown.size(), 3u) << "the dots move with the ticks";
+    for (const wxString& label : shown) {
+        wxString dots;
+        ASSERT_TRUE(label.StartsWith(U("读取工程数据"), &dots)) << label;
+        bool known = false;
+        for (int tick = 0; tick < 5; ++tick)
+            known = known || dots == CDialogJindu::Dots(tick);
+        EXPECT_TRUE(known) << label;
+    }
+    EXPECT_EQ(CDialogJindu::Dots(4), U("······"));
+    EXPECT_EQ(CDialogJindu::Dots(5), U("·"));
+    EXPECT_EQ(app.m_iJinduPos.load(), 0);
+    EXPECT_EQ(app.m_iJinduMax.load(), 0);
+    EXPECT_EQ(app.GetJinduText(), "");
+}
+
+// A worker that asks the user is answered while the dialog waits.
+TEST(Jindu, AQuestionOfTheWorkIsAnsweredUnderTheDialog)
+{
+    platform::MessageRecorder messages;
+    messages.Answer(platform::MessageAnswer::Yes);
+    OwnJinduState state;
+    bool answer = false;
+    RunWithJindu(nullptr, state, [&](JinduState&) {
+        answer = platform::AskYesNo(U("继续导出吗？"));
+    });
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(messages.Texts(), std::vector<wxString>{U("继续导出吗？")});
+}

@@ -1,0 +1,9 @@
+# The shell's helpers, progress dialog and about box, with the program's own
+# application object (the progress counters are its members).
+brevanta_test(shell_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DialogJinduTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextProgressCtrlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppHelpersTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AboutDlgTest.cpp
+  LIBS BrevantaCore)
