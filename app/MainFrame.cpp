@@ -1,16 +1,124 @@
 #include "app/MainFrame.h"
 
+#include "app/VeltranoApp.h"
+#include "app/frame/AppLook.h"
+#include "app/frame/ColourPresets.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/Icons.h"
+#include "app/frame/MainToolBar.h"
+#include "app/frame/MenuResources.h"
+#include "app/frame/PendingMeasurement.h"
+#include "app/shell/AboutDlg.h"
+#include "app/shell/AppHelpers.h"
+#include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 
 #include <wx/app.h>
+#include <wx/aui/auibar.h>
 #include <wx/bmpbndl.h>
+#include <wx/choicdlg.h>
+#include <wx/config.h>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+
+namespace {
+
+// The profile value that holds the look beside "窗口样式.ini".
+constexpr const char* kLookProfileKey = "vt_20140701";
+
+// The tutorial opened by 帮助 > 打开教程, in the program folder.
+constexpr const char* kTutorialFile = "教程.pdf";
+
+// Calculators tried in order; the first one on the search path is started.
+constexpr const char* kCalculators[] = {"gnome-calculator", "kcalc",         "galculator",
+                                        "mate-calc",        "qalculate-gtk", "xcalc"};
+
+std::set<int>& BuiltCommands()
+{
+    static std::set<int> built = [] {
+        std::set<int> ids{cmd::ID_CUSTOMIZE,          cmd::ID_WINDOW_MANAGER,
+                          cmd::ID_APP_ABOUT,          cmd::ID_APP_EXIT,
+                          cmd::ID_VIEW_TOOLBAR,       cmd::ID_VIEW_STATUS_BAR,
+                          cmd::ID_VIEW_COLOR_TOOLBAR, cmd::ID_OPEN_TUTORIAL,
+                          cmd::ID_OPEN_TUTORIAL_MANAGER, cmd::ID_CALCULATOR,
+                          cmd::ID_ONLINE_SUPPORT};
+        for (int look = cmd::kFirstLook; look <= cmd::kLastLook; ++look)
+            ids.insert(look);
+        return ids;
+    }();
+    return built;
+}
+
+void CollectMenuIds(const wxMenu* menu, std::unordered_set<int>& ids)
+{
+    for (const wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSubMenu())
+            CollectMenuIds(item->GetSubMenu(), ids);
+        else if (!item->IsSeparator())
+            ids.insert(cmd::CommandOfMenuId(item->GetId()));
+    }
+}
+
+// Every command that the program's menus and toolbars carry.
+const std::unordered_set<int>& KnownCommands()
+{
+    static const std::unordered_set<int> known = [] {
+        std::unordered_set<int> ids;
+        for (int bar : {cmd::IDR_MAINFRAME, cmd::IDR_MANAGE, cmd::IDR_DRAWING, cmd::IDR_TABLE}) {
+            std::unique_ptr<wxMenuBar> menuBar(frame::CreateMenuBar(bar));
+            for (std::size_t i = 0; i < menuBar->GetMenuCount(); ++i)
+                CollectMenuIds(menuBar->GetMenu(i), ids);
+        }
+        for (int popup : {403, 404, 405, 406, 407, 414, 430, 431, 433, 451, 367, 452}) {
+            std::unique_ptr<wxMenu> menu(frame::CreatePopupMenu(popup));
+            CollectMenuIds(menu.get(), ids);
+        }
+        for (const auto& button : frame::MainToolbarButtons())
+            ids.insert(button.id);
+        ids.insert(cmd::ID_OPEN_TUTORIAL_MANAGER);
+        return ids;
+    }();
+    return known;
+}
+
+std::filesystem::path FindOnSearchPath(std::string_view program)
+{
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return {};
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (folder.empty())
+            continue;
+        const std::filesystem::path candidate = std::filesystem::path(folder) / program;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec))
+            return candidate;
+    }
+    return {};
+}
+
+}  // namespace
 
 CMainFrame::CMainFrame()
     : wxMDIParentFrame(nullptr, wxID_ANY, wxTheApp->GetAppDisplayName(), wxDefaultPosition,
                        wxSize(1280, 800))
 {
+    LookRef() = static_cast<int>(wxConfigBase::Get()->ReadLong(kLookProfileKey, cmd::kDefaultLook));
+    m_iLockFlag = 0;
+    m_iBaseColourFlag = 0;
+
     // A missing icon file is no reason to stop or to bother the user.
     const auto iconFile = platform::ProgramPath("brevanta.svg");
     if (std::error_code ec; std::filesystem::is_regular_file(iconFile, ec)) {
@@ -20,12 +128,400 @@ CMainFrame::CMainFrame()
             SetIcon(icon.GetIcon(wxSize(32, 32)));
     }
 
-    auto* fileMenu = new wxMenu;
-    fileMenu->Append(wxID_EXIT, wxString::FromUTF8("退出(&X)"));
-    auto* menuBar = new wxMenuBar;
-    menuBar->Append(fileMenu, wxString::FromUTF8("文件(&F)"));
-    SetMenuBar(menuBar);
-    CreateStatusBar();
+    m_aui.SetManagedWindow(this);
+    CreateBars();
+    ApplyStoredLook();
 
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
+    for (int look = cmd::kFirstLook; look <= cmd::kLastLook; ++look)
+        Bind(wxEVT_MENU, &CMainFrame::OnLookCommand, this, look);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_MENU, &CMainFrame::OnViewToolbar, this, cmd::ID_VIEW_TOOLBAR);
+    Bind(wxEVT_MENU, &CMainFrame::OnViewToolbar, this, cmd::ID_VIEW_COLOR_TOOLBAR);
+    Bind(wxEVT_MENU, &CMainFrame::OnViewStatusBar, this, cmd::ID_VIEW_STATUS_BAR);
+    Bind(wxEVT_MENU, &CMainFrame::OnCustomize, this, cmd::ID_CUSTOMIZE);
+    Bind(wxEVT_MENU, &CMainFrame::OnWindowManager, this, cmd::ID_WINDOW_MANAGER);
+    Bind(wxEVT_MENU, &CMainFrame::OnOpenTutorial, this, cmd::ID_OPEN_TUTORIAL);
+    Bind(wxEVT_MENU, &CMainFrame::OnOpenTutorial, this, cmd::ID_OPEN_TUTORIAL_MANAGER);
+    Bind(wxEVT_MENU, &CMainFrame::OnCalculator, this, cmd::ID_CALCULATOR);
+    Bind(wxEVT_MENU, &CMainFrame::OnOnlineSupport, this, cmd::ID_ONLINE_SUPPORT);
+    Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, cmd::ID_APP_ABOUT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, cmd::ID_APP_EXIT);
+    // The frame shows no context menu of its own.
+    Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
+
+    wxEvtHandler::AddFilter(&m_rightButtonFilter);
+}
+
+CMainFrame::~CMainFrame()
+{
+    wxEvtHandler::RemoveFilter(&m_rightButtonFilter);
+    m_aui.UnInit();
+}
+
+bool CMainFrame::TryBefore(wxEvent& event)
+{
+    // Menu items carry aliases of their commands; hand their events on under
+    // the command's own id, to the active child first as for any command.
+    const wxEventType type = event.GetEventType();
+    if ((type == wxEVT_MENU || type == wxEVT_UPDATE_UI) &&
+        dynamic_cast<wxMenu*>(event.GetEventObject()) && cmd::IsMenuAlias(event.GetId())) {
+        const int command = cmd::CommandOfMenuId(event.GetId());
+        if (type == wxEVT_MENU) {
+            const auto& original = static_cast<wxCommandEvent&>(event);
+            wxCommandEvent translated(wxEVT_MENU, command);
+            translated.SetEventObject(original.GetEventObject());
+            translated.SetInt(original.GetInt());
+            translated.SetString(original.GetString());
+            GetEventHandler()->ProcessEvent(translated);
+        } else {
+            auto& original = static_cast<wxUpdateUIEvent&>(event);
+            wxUpdateUIEvent translated(command);
+            translated.SetEventObject(original.GetEventObject());
+            GetEventHandler()->ProcessEvent(translated);
+            if (translated.GetSetEnabled())
+                original.Enable(translated.GetEnabled());
+            if (translated.GetSetChecked())
+                original.Check(translated.GetChecked());
+            if (translated.GetSetText())
+                original.SetText(translated.GetText());
+        }
+        return true;
+    }
+    return wxMDIParentFrame::TryBefore(event);
+}
+
+void CMainFrame::CreateBars()
+{
+    SetMenuBar(frame::CreateMenuBar(cmd::IDR_MAINFRAME));
+
+    m_wndToolBar = std::make_unique<frame::CMainToolBar>(this, cmd::IDR_MAIN_TOOLBAR);
+    auto& bar = *m_wndToolBar;
+    // Until a child window is active, only the project manager's first
+    // buttons and the tutorial are offered.
+    for (int i = 3; i < 72; ++i)
+        bar.SetButtonVisible(i, false);
+    bar.SetButtonChecked(bar.CommandToIndex(cmd::ID_LOCK), false);
+    bar.SetButtonIndeterminate(bar.CommandToIndex(cmd::ID_REFRESH), true);
+    bar.GetHeightCombo()->SetDroppedWidth(300);
+    bar.AdjustLayout();
+    bar.GetBar()->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CMainFrame::OnToolDropDown, this);
+    m_aui.AddPane(bar.GetBar(), wxAuiPaneInfo()
+                                    .Name("382")
+                                    .Caption(wxString::FromUTF8("标准"))
+                                    .ToolbarPane()
+                                    .Top()
+                                    .Row(0)
+                                    .Gripper(true));
+
+    // The colour toolbar only lends its images to the colour menu; it stays
+    // hidden unless the user shows it.
+    m_wndColorBar = new wxAuiToolBar(this, cmd::IDR_COLOR_TOOLBAR, wxDefaultPosition, wxDefaultSize,
+                                     wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
+    m_wndColorBar->SetToolBitmapSize(frame::kIconSize);
+    for (const auto& preset : frame::kColourPresets) {
+        const wxString text = wxString::FromUTF8(preset.text);
+        m_wndColorBar->AddTool(preset.elementCommand, text,
+                               frame::ColourSwatch(wxColour(preset.red, preset.green, preset.blue)),
+                               text);
+    }
+    m_wndColorBar->AddTool(frame::kMoreElementColour, wxString::FromUTF8(frame::kMoreColourText),
+                           frame::MoreColoursSwatch(), wxString::FromUTF8(frame::kMoreColourText));
+    m_wndColorBar->Realize();
+    m_aui.AddPane(m_wndColorBar, wxAuiPaneInfo()
+                                     .Name("368")
+                                     .Caption(wxString::FromUTF8("颜色"))
+                                     .ToolbarPane()
+                                     .Top()
+                                     .Row(1)
+                                     .Gripper(true)
+                                     .Hide());
+
+    CreateStatusBar(2);
+    const int widths[] = {-1, 160};
+    SetStatusWidths(2, widths);
+
+    m_aui.Update();
+}
+
+int& CMainFrame::LookRef()
+{
+    if (auto* app = dynamic_cast<CVeltranoApp*>(wxTheApp))
+        return app->m_iAppLook;
+    return m_iOwnLook;
+}
+
+int CMainFrame::GetAppLook() const
+{
+    return const_cast<CMainFrame*>(this)->LookRef();
+}
+
+void CMainFrame::ApplyStoredLook()
+{
+    const auto file = frame::LookFilePath();
+    if (const auto stored = frame::ReadLookFile(file)) {
+        LookRef() = *stored;
+    } else {
+        // First start, or a file too short to hold a look: start over with
+        // the default one.
+        LookRef() = cmd::kDefaultLook;
+        frame::WriteLookFile(file, cmd::kDefaultLook);
+    }
+    ApplyLook(LookRef());
+}
+
+void CMainFrame::OnApplicationLook(int look)
+{
+    LookRef() = look;
+    // A program folder that cannot be written keeps the look for this run
+    // and in the profile; there is nothing the user could do about it here.
+    frame::WriteLookFile(frame::LookFilePath(), look);
+    ApplyLook(look);
+}
+
+void CMainFrame::ApplyLook(int look)
+{
+    wxBusyCursor wait;
+    frame::ApplyLookTo(m_aui, look);
+    m_wndToolBar->GetBar()->SetArtProvider(new frame::CLookToolBarArt(look));
+    m_wndColorBar->SetArtProvider(new frame::CLookToolBarArt(look));
+    m_wndToolBar->AdjustLayout();
+    m_wndColorBar->Realize();
+    if (wxStatusBar* status = GetStatusBar())
+        frame::ApplyLookTo(*status, look);
+    // Child windows with panes of their own follow the look too.
+    for (wxMDIChildFrame* child : ChildFrames())
+        if (wxAuiManager* manager = wxAuiManager::GetManager(child);
+            manager && manager != &m_aui && manager->GetManagedWindow() == child)
+            frame::ApplyLookTo(*manager, look);
+    m_aui.Update();
+    Refresh(true);
+    Update();
+
+    wxConfigBase* profile = wxConfigBase::Get();
+    profile->Write(kLookProfileKey, static_cast<long>(look));
+    profile->Flush();
+}
+
+void CMainFrame::OnLookCommand(wxCommandEvent& event)
+{
+    OnApplicationLook(event.GetId());
+}
+
+void CMainFrame::MarkCommandsBuilt(std::initializer_list<int> ids)
+{
+    BuiltCommands().insert(ids.begin(), ids.end());
+}
+
+bool CMainFrame::IsCommandBuilt(int id)
+{
+    return BuiltCommands().count(id) != 0;
+}
+
+void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
+{
+    const int id = event.GetId();
+    if (id >= cmd::kFirstLook && id <= cmd::kLastLook) {
+        event.Check(id == GetAppLook());
+        return;
+    }
+    switch (id) {
+    case cmd::ID_VIEW_TOOLBAR:
+        event.Check(m_aui.GetPane("382").IsShown());
+        return;
+    case cmd::ID_VIEW_COLOR_TOOLBAR:
+        event.Check(m_aui.GetPane("368").IsShown());
+        return;
+    case cmd::ID_VIEW_STATUS_BAR:
+        event.Check(GetStatusBar() && GetStatusBar()->IsShown());
+        return;
+    default:
+        break;
+    }
+    if (!IsCommandBuilt(id) && KnownCommands().count(id) != 0) {
+        event.Enable(false);
+        return;
+    }
+    event.Skip();
+}
+
+void CMainFrame::OnToolDropDown(wxAuiToolBarEvent& event)
+{
+    if (!event.IsDropDownClicked()) {
+        event.Skip();
+        return;
+    }
+    wxAuiToolBar* bar = m_wndToolBar->GetBar();
+    const int position = m_wndToolBar->CommandToIndex(event.GetId());
+    if (position < 0)
+        return;
+    const int menuId = frame::MainToolbarButtons()[static_cast<std::size_t>(position)].menu;
+    std::unique_ptr<wxMenu> menu(frame::CreatePopupMenu(menuId));
+    if (!menu)
+        return;
+    bar->SetToolSticky(event.GetId(), true);
+    const wxRect rect = bar->GetToolRect(event.GetId());
+    bar->PopupMenu(menu.get(), rect.GetBottomLeft());
+    bar->SetToolSticky(event.GetId(), false);
+}
+
+std::vector<wxMDIChildFrame*> CMainFrame::ChildFrames() const
+{
+    std::vector<wxMDIChildFrame*> children;
+    auto collect = [&children](const wxWindowList& windows) {
+        for (wxWindow* window : windows)
+            if (auto* child = dynamic_cast<wxMDIChildFrame*>(window))
+                children.push_back(child);
+    };
+    if (wxMDIClientWindowBase* client = GetClientWindow())
+        collect(client->GetChildren());
+    collect(GetChildren());
+    return children;
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    if (event.CanVeto()) {
+        for (wxMDIChildFrame* child : ChildFrames()) {
+            const auto* holder = dynamic_cast<const CPendingMeasurementHolder*>(child);
+            if (!holder || !holder->HoldsPendingMeasurement())
+                continue;
+            if (!platform::AskYesNo(wxString::FromUTF8("图形区还存在当前测量图元没有添加到工程，"
+                                                       "是否继续退出图形窗口？"),
+                                    this)) {
+                event.Veto();
+                return;
+            }
+            break;
+        }
+    }
+    event.Skip();
+}
+
+void CMainFrame::OnViewToolbar(wxCommandEvent& event)
+{
+    wxAuiPaneInfo& pane =
+        m_aui.GetPane(event.GetId() == cmd::ID_VIEW_TOOLBAR ? wxString("382") : wxString("368"));
+    if (!pane.IsOk())
+        return;
+    pane.Show(!pane.IsShown());
+    m_aui.Update();
+}
+
+void CMainFrame::OnViewStatusBar(wxCommandEvent&)
+{
+    if (wxStatusBar* status = GetStatusBar()) {
+        status->Show(!status->IsShown());
+        SendSizeEvent();
+    }
+}
+
+void CMainFrame::OnCustomize(wxCommandEvent&)
+{
+    // Customising is choosing which toolbars the frame shows.
+    const wxString names[] = {wxString::FromUTF8("标准"), wxString::FromUTF8("颜色")};
+    const wxString panes[] = {"382", "368"};
+    wxMultiChoiceDialog dialog(this, wxString::FromUTF8("显示的工具栏："),
+                               wxString::FromUTF8("自定义"), 2, names);
+    wxArrayInt shown;
+    for (int i = 0; i < 2; ++i)
+        if (m_aui.GetPane(panes[i]).IsShown())
+            shown.Add(i);
+    dialog.SetSelections(shown);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxArrayInt chosen = dialog.GetSelections();
+    for (int i = 0; i < 2; ++i)
+        m_aui.GetPane(panes[i]).Show(chosen.Index(i) != wxNOT_FOUND);
+    m_aui.Update();
+}
+
+void CMainFrame::OnWindowManager(wxCommandEvent&)
+{
+    const auto children = ChildFrames();
+    if (children.empty())
+        return;
+    wxArrayString titles;
+    for (wxMDIChildFrame* child : children)
+        titles.Add(child->GetTitle());
+    wxSingleChoiceDialog dialog(this, wxString::FromUTF8("选择要激活的窗口："),
+                                wxString::FromUTF8("窗口"), titles);
+    if (dialog.ShowModal() == wxID_OK)
+        children[static_cast<std::size_t>(dialog.GetSelection())]->Activate();
+}
+
+void CMainFrame::OnOpenTutorial(wxCommandEvent&)
+{
+    // A tutorial that is missing or has no viewer is not reported.
+    const auto file = platform::ProgramPath(kTutorialFile);
+    if (std::error_code ec; std::filesystem::is_regular_file(file, ec))
+        wxLaunchDefaultApplication(platform::PathToWx(file));
+}
+
+void CMainFrame::OnCalculator(wxCommandEvent&)
+{
+    for (const char* name : kCalculators) {
+        const auto program = FindOnSearchPath(name);
+        if (program.empty())
+            continue;
+        if (wxExecute(platform::PathToWx(program), wxEXEC_ASYNC) != 0)
+            return;
+    }
+    platform::Inform(wxString::FromUTF8("打开计算器失败！"), this);
+}
+
+void CMainFrame::OnOnlineSupport(wxCommandEvent&)
+{
+    // The page's address is fetched from the support server, which can take
+    // seconds; a second request while one runs is not needed.
+    if (m_supportWorker.IsRunning())
+        return;
+    wxString region;
+    if (auto* app = dynamic_cast<CVeltranoApp*>(wxTheApp))
+        region = app->m_strRegion;
+    m_supportWorker.Start([region](platform::Worker& self) {
+        const wxString url = GetSupportUrlByRegion(region);
+        self.CallAfter([url] { wxLaunchDefaultBrowser(url); });
+    });
+}
+
+void CMainFrame::OnAbout(wxCommandEvent&)
+{
+    ShowAboutBox(this);
+}
+
+void CMainFrame::AllowRightButtonIn(wxWindow* window)
+{
+    if (window)
+        m_rightButtonWindows.emplace_back(window);
+}
+
+bool CMainFrame::PassesRightButton(const wxWindow* target) const
+{
+    const wxWindow* parent = target ? target->GetParent() : nullptr;
+    if (!parent)
+        return false;
+    for (const auto& allowed : m_rightButtonWindows)
+        if (allowed.get() == parent)
+            return true;
+    return false;
+}
+
+void CMainFrame::SetStatusPaneText(const wxString& text)
+{
+    if (wxStatusBar* status = GetStatusBar()) {
+        status->SetStatusText(text, 0);
+        status->Update();
+    }
+}
+
+int CMainFrame::RightButtonFilter::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_RIGHT_UP && type != wxEVT_CONTEXT_MENU)
+        return Event_Skip;
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (!window || wxGetTopLevelParent(window) != &m_frame)
+        return Event_Skip;
+    return m_frame.PassesRightButton(window) ? Event_Skip : Event_Processed;
 }

@@ -1,10 +1,107 @@
 // The main frame: the multiple-document frame that holds the project
-// manager, drawing and table windows.
+// manager, drawing and table windows, with the menu bar, the main toolbar
+// every child shares, the hidden colour toolbar, the status bar and the
+// application look.
 #pragma once
 
+#include "platform/Worker.h"
+
+#include <wx/aui/framemanager.h>
+#include <wx/eventfilter.h>
 #include <wx/mdi.h>
+#include <wx/weakref.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+class wxAuiToolBar;
+class wxAuiToolBarEvent;
+
+namespace frame {
+class CMainToolBar;
+}
 
 class CMainFrame : public wxMDIParentFrame {
 public:
     CMainFrame();
+    ~CMainFrame() override;
+
+    // The main toolbar (382): buttons by position or command id.
+    frame::CMainToolBar& GetMainToolBar() { return *m_wndToolBar; }
+    // The hidden colour toolbar (368).
+    wxAuiToolBar* GetColorToolBar() const { return m_wndColorBar; }
+    wxAuiManager& GetAuiManager() { return m_aui; }
+
+    // 1 while the lock button 32954 is pressed.
+    int m_iLockFlag = 0;
+    // 1 after the base-colour button 32960 switched the base drawing to its
+    // own colours.
+    int m_iBaseColourFlag = 0;
+
+    // The look (command id 210-218) now applied. A child frame with panes
+    // applies it to its own manager when created (frame::ApplyLookTo); the
+    // frame re-applies it to every child's manager when the look changes.
+    int GetAppLook() const;
+    // Applies a chosen look and stores it (file and profile), as its menu
+    // command does.
+    void OnApplicationLook(int look);
+
+    // Commands whose handlers exist. Every command of the menus and the
+    // toolbars that no open window answers for in its update handler is
+    // shown disabled unless it is listed here; a window that handles a
+    // command of its own marks it when it is built.
+    static void MarkCommandsBuilt(std::initializer_list<int> ids);
+    static bool IsCommandBuilt(int id);
+
+    // Right-button releases inside the frame reach only the direct children
+    // of windows allowed here (the data grids); all others are dropped, so no
+    // context menu appears on bars and panes.
+    void AllowRightButtonIn(wxWindow* window);
+    bool PassesRightButton(const wxWindow* target) const;
+
+    // The text of the status bar's first pane, shown at once.
+    void SetStatusPaneText(const wxString& text);
+
+    // The child frames in the order they were opened.
+    std::vector<wxMDIChildFrame*> ChildFrames() const;
+
+protected:
+    bool TryBefore(wxEvent& event) override;
+
+private:
+    class RightButtonFilter : public wxEventFilter {
+    public:
+        explicit RightButtonFilter(CMainFrame& frame) : m_frame(frame) {}
+        int FilterEvent(wxEvent& event) override;
+
+    private:
+        CMainFrame& m_frame;
+    };
+
+    void CreateBars();
+    void ApplyStoredLook();
+    void ApplyLook(int look);
+    int& LookRef();
+
+    void OnLookCommand(wxCommandEvent& event);
+    void OnUpdateCommand(wxUpdateUIEvent& event);
+    void OnToolDropDown(wxAuiToolBarEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnViewToolbar(wxCommandEvent& event);
+    void OnViewStatusBar(wxCommandEvent& event);
+    void OnCustomize(wxCommandEvent& event);
+    void OnWindowManager(wxCommandEvent& event);
+    void OnOpenTutorial(wxCommandEvent& event);
+    void OnCalculator(wxCommandEvent& event);
+    void OnOnlineSupport(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+
+    wxAuiManager m_aui;
+    std::unique_ptr<frame::CMainToolBar> m_wndToolBar;
+    wxAuiToolBar* m_wndColorBar = nullptr;
+    RightButtonFilter m_rightButtonFilter{*this};
+    std::vector<wxWeakRef<wxWindow>> m_rightButtonWindows;
+    int m_iOwnLook = 0;  // the look when the program's application object is not running
+    platform::Worker m_supportWorker;
 };

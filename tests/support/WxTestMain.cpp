@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -45,9 +47,14 @@ int main(int argc, char** argv)
     wxInitAllImageHandlers();
     // The framework's own log would pop up a modal box that nobody answers.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    // The profile goes to a file of the test run, never the tester's own.
+    testsupport::TempFolder profileFolder;
+    delete wxConfigBase::Set(new wxFileConfig("Brevanta", "", (profileFolder.Path() / "profile.ini").string(), "",
+                                              wxCONFIG_USE_LOCAL_FILE));
     // Tests see the program folder the build filled, as the program does.
     platform::ScopedProgramFolder programFolder(BREVANTA_TEST_PROGRAM_DIR);
     const int result = RUN_ALL_TESTS();
+    delete wxConfigBase::Set(nullptr);
     wxEntryCleanup();
     return result;
 }
