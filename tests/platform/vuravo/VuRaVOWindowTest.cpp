@@ -1,0 +1,565 @@
+// The real grid window under Xvfb, driven by mouse and keyboard where the
+// user would, and through wxGrid where input cannot reach (editor controls).
+#include "platform/vuravo/VuRaVO.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+
+#include "support/WxTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace std::chrono_literals;
+using testsupport::RunEventLoopFor;
+using testsupport::RunEventLoopUntil;
+
+namespace {
+
+constexpr int kGridId = 1150;
+constexpr int kRows = 30;
+
+const wxEventTypeTag<CVuRaVOEvent>* const kAllEvents[] = {
+    &EVT_VURAVO_LCLICK_UP,        &EVT_VURAVO_DBLCLICK,         &EVT_VURAVO_KEY_PRESS,
+    &EVT_VURAVO_RCLICK_UP,        &EVT_VURAVO_CELL_END_EDIT,    &EVT_VURAVO_CELL_BTN_LCLICK_DOWN,
+    &EVT_VURAVO_VSCROLL,          &EVT_VURAVO_CELL_COMBO_SEL_CHANGE, &EVT_VURAVO_CELL_START_EDIT,
+    &EVT_VURAVO_COLUMN_RESIZE,    &EVT_VURAVO_CELL_CHECKBOX_CHECKED, &EVT_VURAVO_ON_CHAR,
+    &EVT_VURAVO_KEY_UP,
+};
+
+class VuRaVOWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(30, 30), wxSize(760, 520));
+        m_panel = new wxPanel(m_frame);
+        for (const auto* type : kAllEvents) {
+            m_panel->Bind(*type, [this](CVuRaVOEvent& e) {
+                if (e.GetId() != kGridId)
+                    return;
+                if (e.GetEventType() == EVT_VURAVO_CELL_START_EDIT)
+                    e.bAllow = !m_refuseEdit;
+                if (e.GetEventType() == EVT_VURAVO_COLUMN_RESIZE)
+                    e.bAllow = !m_refuseResize;
+                m_events.push_back(e);
+            });
+        }
+        m_grid = std::make_unique<CVuRaVO>();
+    }
+
+    void TearDown() override
+    {
+        m_grid.reset();
+        DestroyFrame();
+    }
+
+    // wxGTK deletes a frame at idle time: wake it and wait until it is gone.
+    void DestroyFrame()
+    {
+        if (!m_frame)
+            return;
+        wxWeakRef<wxFrame> frame(m_frame);
+        m_frame->Destroy();
+        m_frame = nullptr;
+        wxWakeUpIdle();
+        EXPECT_TRUE(RunEventLoopUntil([&] { return !frame; }, 5s));
+    }
+
+    // The layout of a list window: number, tick, picker, text and a text
+    // button column; kRows data rows.
+    wxGrid* Open()
+    {
+        EXPECT_TRUE(m_grid->Create(wxRect(10, 10, 720, 460), m_panel, kGridId));
+        platform::SetUpVuRaVO(*m_grid);
+        platform::LayOutVuRaVO(*m_grid, {{L"序号", 40}, {L"选", 30}, {L"名称", 150}, {L"单位", 100}, {L"操作", 110}},
+                               1);
+        m_grid->GridSetAllowDraw(0);
+        for (int r = 1; r <= kRows; ++r) {
+            platform::AppendVuRaVORow(*m_grid);
+            m_grid->CellSetValue(r, 0, wxString::Format("%d", r));
+            m_grid->CellSetControl(r, 1, platform::kVuRaVOTickBox);
+            m_grid->CellSetControl(r, 2, platform::kVuRaVODropDownButton);
+            m_grid->CellSetValue(r, 2, wxString::Format(L"名称%d", r));
+            m_grid->CellSetValue(r, 3, L"m");
+            m_grid->CellSetControl(r, 4, platform::kVuRaVOBackupButton);
+        }
+        m_grid->GridSetAllowDraw(1);
+        m_frame->Show();
+        wxGrid* window = m_grid->GetWindow();
+        RunEventLoopUntil([&] { return window->IsShownOnScreen(); });
+        RunEventLoopFor(200ms);
+        return window;
+    }
+
+    // A screen point in a cell: its middle, or offset from its top left
+    // (negative offsets count from the right and bottom).
+    wxPoint CellPoint(long row, long col, wxPoint offset = wxDefaultPosition) const
+    {
+        long l = 0, t = 0, r = 0, b = 0;
+        EXPECT_EQ(m_grid->CellGetRect(row, col, &l, &t, &r, &b), 1);
+        wxPoint inCell((r - l) / 2, (b - t) / 2);
+        if (offset != wxDefaultPosition) {
+            inCell.x = offset.x >= 0 ? offset.x : (r - l) + offset.x;
+            inCell.y = offset.y >= 0 ? offset.y : (b - t) + offset.y;
+        }
+        return m_grid->GetWindow()->ClientToScreen(wxPoint(l, t) + inCell);
+    }
+
+    void Click(const wxPoint& screen, int button = wxMOUSE_BTN_LEFT)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(screen);
+        RunEventLoopFor(30ms);
+        sim.MouseClick(button);
+        RunEventLoopFor(80ms);
+    }
+
+    void DoubleClick(const wxPoint& screen)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(screen);
+        RunEventLoopFor(30ms);
+        sim.MouseDblClick();
+        RunEventLoopFor(120ms);
+    }
+
+    std::vector<CVuRaVOEvent> Events(wxEventType type) const
+    {
+        std::vector<CVuRaVOEvent> found;
+        for (const CVuRaVOEvent& e : m_events) {
+            if (e.GetEventType() == type)
+                found.push_back(e);
+        }
+        return found;
+    }
+
+    bool WaitFor(wxEventType type, size_t count = 1)
+    {
+        return RunEventLoopUntil([&] { return Events(type).size() >= count; }, 3s);
+    }
+
+    wxFrame* m_frame = nullptr;
+    wxPanel* m_panel = nullptr;
+    std::unique_ptr<CVuRaVO> m_grid;
+    std::vector<CVuRaVOEvent> m_events;
+    bool m_refuseEdit = false;
+    bool m_refuseResize = false;
+};
+
+TEST_F(VuRaVOWindowTest, TickBoxClickTogglesAndReportsTheNewState)
+{
+    Open();
+    Click(CellPoint(1, 1));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_CELL_CHECKBOX_CHECKED));
+    EXPECT_EQ(m_grid->CellGetChecked(1, 1), 1);
+    auto ticks = Events(EVT_VURAVO_CELL_CHECKBOX_CHECKED);
+    EXPECT_EQ((std::vector<long>{ticks[0].nRow, ticks[0].nCol, ticks[0].iChecked}), (std::vector<long>{1, 1, 1}));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_LCLICK_UP));
+    EXPECT_EQ(Events(EVT_VURAVO_LCLICK_UP)[0].nRow, 1);
+    EXPECT_EQ(Events(EVT_VURAVO_LCLICK_UP)[0].nCol, 1);
+
+    Click(CellPoint(1, 1));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_CELL_CHECKBOX_CHECKED, 2));
+    EXPECT_EQ(m_grid->CellGetChecked(1, 1), 0);
+    EXPECT_EQ(Events(EVT_VURAVO_CELL_CHECKBOX_CHECKED)[1].iChecked, 0);
+
+    // A read-only tick cell keeps its tick and tells nothing.
+    m_grid->CellSetReadOnly(2, 1, 1);
+    Click(CellPoint(2, 1));
+    RunEventLoopFor(100ms);
+    EXPECT_EQ(m_grid->CellGetChecked(2, 1), 0);
+    EXPECT_EQ(Events(EVT_VURAVO_CELL_CHECKBOX_CHECKED).size(), 2u);
+
+    // The space bar ticks the cell with the cursor.
+    Click(CellPoint(3, 1));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_CELL_CHECKBOX_CHECKED, 3));
+    wxUIActionSimulator sim;
+    sim.Char(WXK_SPACE);
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_CELL_CHECKBOX_CHECKED, 4));
+    EXPECT_EQ(m_grid->CellGetChecked(3, 1), 0);
+}
+
+TEST_F(VuRaVOWindowTest, ButtonsReportTheirCellAndTheTextBesideStaysACell)
+{
+    wxGrid* window = Open();
+    // The drop-down button is the 10 pixels at the cell's right.
+    Click(CellPoint(2, 2, wxPoint(-5, 8)));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_CELL_BTN_LCLICK_DOWN));
+    const CVuRaVOEvent button = Events(EVT_VURAVO_CELL_BTN_LCLICK_DOWN)[0];
+    EXPECT_EQ((std::vector<long>{button.nRow, button.nCol, button.nIndex}), (std::vector<long>{2, 2, 0}));
+    EXPECT_EQ(window->GetGridCursorRow(), 2);
+
+    Click(CellPoint(5, 2, wxPoint(10, 8)));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_LCLICK_UP, 2));
+    EXPECT_EQ(Events(EVT_VURAVO_CELL_BTN_LCLICK_DOWN).size(), 1u);
+    EXPECT_EQ(window->GetGridCursorRow(), 5);
+
+    // The text button of a list row.
+    Click(CellPoint(7, 4));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_CELL_BTN_LCLICK_DOWN, 2));
+    EXPECT_EQ(Events(EVT_VURAVO_CELL_BTN_LCLICK_DOWN)[1].nRow, 7);
+    EXPECT_EQ(Events(EVT_VURAVO_CELL_BTN_LCLICK_DOWN)[1].nCol, 4);
+
+    // The owner places its picker by the cell's rectangle in the grid window.
+    long l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(m_grid->CellGetRect(2, 2, &l, &t, &r, &b), 1);
+    EXPECT_EQ(r - l, 150);
+    EXPECT_EQ(b - t, m_grid->RowGetHeight(2));
+    EXPECT_EQ(m_grid->CellGetRect(99, 2, &l, &t, &r, &b), 0);
+}
+
+TEST_F(VuRaVOWindowTest, EditsAskFirstAndReportTheirEnd)
+{
+    wxGrid* window = Open();
+    window->SetGridCursor(4, 3);
+    window->EnableCellEditControl();
+    ASSERT_TRUE(window->IsCellEditControlShown());
+    ASSERT_EQ(Events(EVT_VURAVO_CELL_START_EDIT).size(), 1u);
+    auto* text = dynamic_cast<wxTextCtrl*>(wxGridCellEditorPtr(window->GetCellEditor(4, 3))->GetWindow());
+    ASSERT_NE(text, nullptr);
+    text->SetValue(L"千克");
+    window->DisableCellEditControl();
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_CELL_END_EDIT));
+    EXPECT_EQ(m_grid->CellGetValue(4, 3), L"千克");
+    const CVuRaVOEvent end = Events(EVT_VURAVO_CELL_END_EDIT)[0];
+    EXPECT_EQ((std::vector<long>{end.nRow, end.nCol, end.nType}), (std::vector<long>{4, 3, 1}));
+
+    // An edit that changes nothing says so.
+    window->EnableCellEditControl();
+    window->DisableCellEditControl();
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_CELL_END_EDIT, 2));
+    EXPECT_EQ(Events(EVT_VURAVO_CELL_END_EDIT)[1].nType, 0);
+
+    // The owner may refuse an edit; read-only cells and columns never edit.
+    m_refuseEdit = true;
+    window->EnableCellEditControl();
+    EXPECT_FALSE(window->IsCellEditControlShown());
+    m_refuseEdit = false;
+    EXPECT_TRUE(window->CanEnableCellControl());
+    m_grid->ColumnGetObject(3).SetiReadOnly(1);
+    EXPECT_FALSE(window->CanEnableCellControl());
+    window->SetGridCursor(4, 2);
+    EXPECT_TRUE(window->CanEnableCellControl());
+    m_grid->GridSetReadOnly(1);
+    EXPECT_FALSE(window->CanEnableCellControl());
+}
+
+TEST_F(VuRaVOWindowTest, DropDownListOffersItsChoicesAndReportsThePick)
+{
+    wxGrid* window = Open();
+    ASSERT_EQ(m_grid->CellSetControl(6, 3, L"<control controltype=\"combobox\" items=\"甲|乙|丙\"></control>"), 1);
+    window->SetGridCursor(6, 3);
+    window->EnableCellEditControl();
+    ASSERT_TRUE(window->IsCellEditControlShown());
+    auto* box = dynamic_cast<wxComboBox*>(wxGridCellEditorPtr(window->GetCellEditor(6, 3))->GetWindow());
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->GetCount(), 3u);
+    box->SetSelection(1);
+    wxCommandEvent pick(wxEVT_COMBOBOX, box->GetId());
+    pick.SetEventObject(box);
+    pick.SetInt(1);
+    box->GetEventHandler()->ProcessEvent(pick);
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_CELL_COMBO_SEL_CHANGE));
+    const CVuRaVOEvent change = Events(EVT_VURAVO_CELL_COMBO_SEL_CHANGE)[0];
+    EXPECT_EQ((std::vector<long>{change.nRow, change.nCol, change.nSelIndex}), (std::vector<long>{6, 3, 1}));
+    EXPECT_EQ(change.strText, L"乙");
+    window->DisableCellEditControl();
+    EXPECT_EQ(m_grid->CellGetValue(6, 3), L"乙");
+}
+
+TEST_F(VuRaVOWindowTest, TreeRowsCloseAndOpenFromTheirBox)
+{
+    wxGrid* window = Open();
+    CDiDaTree* tree = m_grid->GridAddTree(1, 3);
+    ASSERT_NE(tree, nullptr);
+    const long a = tree->AddNode(-1, L"甲");
+    tree->AddNode(a, L"甲一");
+    tree->AddNode(a, L"甲二");
+    const long b = tree->AddNode(-1, L"乙");
+    EXPECT_EQ(b, 5);
+    RunEventLoopFor(50ms);
+
+    // The box at the left of the root closes the whole tree.
+    Click(CellPoint(1, 3, wxPoint(8, m_grid->RowGetHeight(1) / 2)));
+    EXPECT_TRUE(RunEventLoopUntil([&] { return !window->IsRowShown(2); }, 2s));
+    for (long row = 2; row <= 5; ++row)
+        EXPECT_FALSE(window->IsRowShown(row)) << row;
+    EXPECT_TRUE(window->IsRowShown(6));
+    EXPECT_FALSE(tree->IsExpanded(1));
+
+    Click(CellPoint(1, 3, wxPoint(8, m_grid->RowGetHeight(1) / 2)));
+    EXPECT_TRUE(RunEventLoopUntil([&] { return window->IsRowShown(2); }, 2s));
+    // A node closed by the owner keeps its children out of sight.
+    ASSERT_TRUE(tree->Collapse(a));
+    EXPECT_FALSE(window->IsRowShown(3));
+    EXPECT_FALSE(window->IsRowShown(4));
+    EXPECT_TRUE(window->IsRowShown(5));
+    EXPECT_EQ(m_grid->GridGetTreeEx(4, 3), tree);
+
+    // A big subtree closes in one pass; the rows below close up under it.
+    for (int i = 0; i < 100; ++i)
+        tree->AddNode(b, wxString::Format("b%d", i));
+    const long after = b + 101;
+    EXPECT_EQ(m_grid->CellGetValue(after, 3), L"m");
+    ASSERT_TRUE(tree->Collapse(b));
+    EXPECT_FALSE(window->IsRowShown(b + 1));
+    EXPECT_FALSE(window->IsRowShown(b + 100));
+    long l = 0, t = 0, r = 0, bottom = 0, nextTop = 0;
+    ASSERT_EQ(m_grid->CellGetRect(b, 3, &l, &t, &r, &bottom), 1);
+    ASSERT_EQ(m_grid->CellGetRect(after, 3, &l, &nextTop, &r, &bottom), 1);
+    EXPECT_EQ(nextTop, t + m_grid->RowGetHeight(b));
+    ASSERT_TRUE(tree->Expand(b));
+    EXPECT_TRUE(window->IsRowShown(b + 100));
+}
+
+TEST_F(VuRaVOWindowTest, MergedCellsSpanTheirBlock)
+{
+    wxGrid* window = Open();
+    m_grid->CellSetValue(8, 2, L"合并");
+    ASSERT_EQ(m_grid->GridMergeCells(9, 3, 8, 2), 1);
+    int rows = 0, cols = 0;
+    EXPECT_EQ(window->GetCellSize(8, 2, &rows, &cols), wxGrid::CellSpan_Main);
+    EXPECT_EQ((std::vector<int>{rows, cols}), (std::vector<int>{2, 2}));
+    EXPECT_EQ(window->GetCellSize(9, 3, &rows, &cols), wxGrid::CellSpan_Inside);
+    EXPECT_EQ((std::vector<int>{rows, cols}), (std::vector<int>{-1, -1}));
+    long l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(m_grid->CellGetRect(8, 2, &l, &t, &r, &b), 1);
+    EXPECT_EQ(r - l, 250);
+    EXPECT_EQ(b - t, m_grid->RowGetHeight(8) + m_grid->RowGetHeight(9));
+    RunEventLoopFor(50ms);
+
+    // A click anywhere in the block reports its first cell.
+    Click(CellPoint(8, 2, wxPoint(r - l - 30, b - t - 5)));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_LCLICK_UP));
+    EXPECT_EQ(Events(EVT_VURAVO_LCLICK_UP).back().nRow, 8);
+    EXPECT_EQ(Events(EVT_VURAVO_LCLICK_UP).back().nCol, 2);
+
+    // Rows inserted inside the block split it: it is given up.
+    m_grid->RowInsert(8, 1, 1);
+    EXPECT_EQ(window->GetCellSize(8, 2, &rows, &cols), wxGrid::CellSpan_None);
+}
+
+TEST_F(VuRaVOWindowTest, FixedRowAndFrozenColumnsStayInView)
+{
+    wxGrid* window = Open();
+    m_grid->GridSetFreezeLeftCols(3);
+    m_grid->GridSetDrawFreezeLine(0);
+    EXPECT_TRUE(RunEventLoopUntil([&] { return window->GetNumberFrozenCols() == 3; }, 2s));
+    EXPECT_EQ(window->GetNumberFrozenRows(), 1);
+
+    ASSERT_EQ(m_grid->RowSetTop(8), 1);
+    RunEventLoopFor(50ms);
+    EXPECT_EQ(m_grid->RowGetTop(), 8);
+    long l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(m_grid->CellGetRect(0, 3, &l, &t, &r, &b), 1);
+    EXPECT_EQ(t, 0);  // the header row did not scroll away
+    ASSERT_EQ(m_grid->CellGetRect(8, 3, &l, &t, &r, &b), 1);
+    EXPECT_EQ(t, m_grid->RowGetHeight(0));
+
+    // Clicks in the frozen parts report their cells too.
+    Click(CellPoint(10, 1));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_CELL_CHECKBOX_CHECKED));
+    EXPECT_EQ(Events(EVT_VURAVO_CELL_CHECKBOX_CHECKED)[0].nRow, 10);
+    Click(CellPoint(0, 3));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_LCLICK_UP, 2));
+    EXPECT_EQ(Events(EVT_VURAVO_LCLICK_UP).back().nRow, 0);
+    EXPECT_EQ(Events(EVT_VURAVO_LCLICK_UP).back().nCol, 3);
+}
+
+TEST_F(VuRaVOWindowTest, FreezeWaitsUntilTheWindowHasRoom)
+{
+    // Created as a placeholder and laid out later, as the data-add page does.
+    ASSERT_TRUE(m_grid->Create(wxRect(0, 0, 1, 1), m_panel, kGridId));
+    platform::SetUpVuRaVO(*m_grid);
+    platform::LayOutVuRaVO(*m_grid, {{L"序", 25}, {L"选", 21}, {L"项目名称", 85}}, 1);
+    m_grid->GridSetFreezeLeftCols(1);
+    m_frame->Show();
+    RunEventLoopFor(100ms);
+    wxGrid* window = m_grid->GetWindow();
+    EXPECT_EQ(window->GetNumberFrozenRows(), 0);  // only the header row so far
+    for (int r = 0; r < 5; ++r)
+        platform::AppendVuRaVORow(*m_grid);
+    window->SetSize(0, 0, 400, 300);
+    EXPECT_TRUE(RunEventLoopUntil([&] { return window->GetNumberFrozenRows() == 1; }, 2s));
+    EXPECT_EQ(window->GetNumberFrozenCols(), 1);
+}
+
+TEST_F(VuRaVOWindowTest, GridEmptiedAndLaidOutAgainWhileShown)
+{
+    wxGrid* window = Open();
+    m_grid->GridSetFreezeLeftCols(2);
+    window->SetGridCursor(5, 3);
+    window->SelectBlock(3, 2, 6, 4);
+    EXPECT_TRUE(RunEventLoopUntil([&] { return window->GetNumberFrozenCols() == 2; }, 2s));
+
+    // Clearing the data rows keeps the header; emptying keeps nothing.
+    EXPECT_EQ(m_grid->RowDelete(1, m_grid->RowGetCount() - 1), kRows);
+    EXPECT_EQ(window->GetNumberRows(), 1);
+    RunEventLoopFor(50ms);
+    m_grid->GridDeleteAllCells();
+    m_grid->RowResetFixed();
+    EXPECT_EQ(window->GetNumberRows(), 0);
+    EXPECT_EQ(window->GetNumberCols(), 0);
+    RunEventLoopFor(50ms);
+
+    platform::LayOutVuRaVO(*m_grid, {{L"序", 25}, {L"选", 21}, {L"项目名称", 85}, {L"单位", 60}}, 1);
+    for (int r = 1; r <= 3; ++r) {
+        platform::AppendVuRaVORow(*m_grid);
+        m_grid->CellSetControl(r, 1, platform::kVuRaVOTickBox);
+    }
+    EXPECT_TRUE(RunEventLoopUntil([&] { return window->GetNumberFrozenRows() == 1; }, 2s));
+    EXPECT_EQ(window->GetNumberCols(), 4);
+    EXPECT_EQ(m_grid->CellGetValue(0, 2), L"项目名称");
+    Click(CellPoint(2, 1));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_CELL_CHECKBOX_CHECKED));
+    EXPECT_EQ(m_grid->CellGetChecked(2, 1), 1);
+}
+
+TEST_F(VuRaVOWindowTest, SelectionRangesAndTheirCells)
+{
+    wxGrid* window = Open();
+    long r1 = 0, c1 = 0, r2 = 0, c2 = 0, row = 0, col = 0;
+
+    ASSERT_EQ(m_grid->RowSelect(5), 1);
+    ASSERT_EQ(m_grid->GridGetSelectRange(&r1, &c1, &r2, &c2), 1);
+    EXPECT_EQ((std::vector<long>{r1, c1, r2, c2}), (std::vector<long>{5, 0, 5, 4}));
+    EXPECT_EQ(m_grid->GridGetSelectedCount(), 5);
+    EXPECT_EQ(m_grid->GridGetSelectedCell(4, &row, &col), 1);
+    EXPECT_EQ((std::vector<long>{row, col}), (std::vector<long>{5, 4}));
+    EXPECT_EQ(m_grid->GridGetSelectedCell(5, &row, &col), 0);
+
+    // A block dragged with the mouse, walked row by row.
+    wxUIActionSimulator sim;
+    sim.MouseMove(CellPoint(2, 3));
+    RunEventLoopFor(30ms);
+    sim.MouseDown();
+    RunEventLoopFor(30ms);
+    for (int step = 1; step <= 4; ++step) {
+        sim.MouseMove(CellPoint(2, 3) + (CellPoint(4, 4) - CellPoint(2, 3)) * step / 4);
+        RunEventLoopFor(30ms);
+    }
+    sim.MouseMove(CellPoint(4, 4, wxPoint(20, 10)));
+    RunEventLoopFor(60ms);
+    sim.MouseUp();
+    RunEventLoopFor(100ms);
+    ASSERT_EQ(m_grid->GridGetSelectRange(&r1, &c1, &r2, &c2), 1);
+    EXPECT_EQ((std::vector<long>{r1, c1, r2, c2}), (std::vector<long>{2, 3, 4, 4}));
+    EXPECT_EQ(m_grid->GridGetSelectedCount(), 6);
+    ASSERT_EQ(m_grid->GridGetSelectedCell(3, &row, &col), 1);
+    EXPECT_EQ((std::vector<long>{row, col}), (std::vector<long>{3, 4}));
+
+    // Nothing selected: the cursor cell is the selection.
+    m_grid->GridClearSelection();
+    window->SetGridCursor(6, 3);
+    ASSERT_EQ(m_grid->GridGetSelectRange(&r1, &c1, &r2, &c2), 1);
+    EXPECT_EQ((std::vector<long>{r1, c1, r2, c2}), (std::vector<long>{6, 3, 6, 3}));
+    EXPECT_EQ(m_grid->GridGetSelectedCount(), 1);
+
+    // A click on a row number selects that row.
+    Click(CellPoint(9, 0));
+    ASSERT_EQ(m_grid->GridGetSelectRange(&r1, &c1, &r2, &c2), 1);
+    EXPECT_EQ((std::vector<long>{r1, c1, r2, c2}), (std::vector<long>{9, 0, 9, 4}));
+}
+
+TEST_F(VuRaVOWindowTest, KeysReachTheOwnerAndDeleteEmptiesEditableCells)
+{
+    wxGrid* window = Open();
+    for (long r = 2; r <= 4; ++r)
+        m_grid->CellSetValue(r, 3, L"米");
+    m_grid->CellSetReadOnly(3, 3, 1);
+    window->SetFocus();
+    window->SetGridCursor(2, 3);
+    window->SelectBlock(2, 3, 4, 3);
+    RunEventLoopFor(50ms);
+
+    wxUIActionSimulator sim;
+    sim.Char(WXK_DELETE);
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_KEY_UP));
+    EXPECT_EQ(m_grid->CellGetValue(2, 3), "");
+    EXPECT_EQ(m_grid->CellGetValue(3, 3), L"米");  // read-only
+    EXPECT_EQ(m_grid->CellGetValue(4, 3), "");
+    EXPECT_EQ(Events(EVT_VURAVO_KEY_PRESS).back().nChar, 46);
+    EXPECT_EQ(Events(EVT_VURAVO_KEY_UP).back().nChar, 46);
+
+    // Ctrl and a letter come as the virtual key codes the owners test.
+    sim.Char('c', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_KEY_UP, 3));
+    std::vector<long> pressed;
+    for (const CVuRaVOEvent& e : Events(EVT_VURAVO_KEY_PRESS))
+        pressed.push_back(e.nChar);
+    EXPECT_NE(std::find(pressed.begin(), pressed.end(), 17), pressed.end());
+    EXPECT_NE(std::find(pressed.begin(), pressed.end(), 67), pressed.end());
+}
+
+TEST_F(VuRaVOWindowTest, DoubleClickReportsTheCellAndOpensNoEditor)
+{
+    wxGrid* window = Open();
+    DoubleClick(CellPoint(0, 3));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_DBLCLICK));
+    EXPECT_EQ(Events(EVT_VURAVO_DBLCLICK)[0].nRow, 0);
+    EXPECT_EQ(Events(EVT_VURAVO_DBLCLICK)[0].nCol, 3);
+
+    DoubleClick(CellPoint(5, 3));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_DBLCLICK, 2));
+    EXPECT_EQ(Events(EVT_VURAVO_DBLCLICK)[1].nRow, 5);
+    RunEventLoopFor(300ms);
+    EXPECT_FALSE(window->IsCellEditControlShown());
+}
+
+TEST_F(VuRaVOWindowTest, ColumnResizeCanBeRefused)
+{
+    wxGrid* window = Open();
+    // What wxGrid does when the user drags a column border.
+    auto drag = [&](int col, int width) {
+        window->SetColSize(col, width);
+        wxGridSizeEvent sized(kGridId, wxEVT_GRID_COL_SIZE, window, col);
+        window->GetEventHandler()->ProcessEvent(sized);
+    };
+    drag(3, 160);
+    EXPECT_EQ(m_grid->ColumnGetWidth(3), 160);
+    m_refuseResize = true;
+    drag(3, 60);
+    EXPECT_EQ(window->GetColSize(3), 160);
+    EXPECT_EQ(m_grid->ColumnGetWidth(3), 160);
+    EXPECT_EQ(Events(EVT_VURAVO_COLUMN_RESIZE).size(), 2u);
+}
+
+TEST_F(VuRaVOWindowTest, GridDestroyedWithAnEditOpenEndsCleanly)
+{
+    wxGrid* window = Open();
+    ASSERT_EQ(m_grid->CellSetControl(6, 3, L"<control controltype=\"combobox\" items=\"甲|乙\"></control>"), 1);
+    window->SetGridCursor(6, 3);
+    window->EnableCellEditControl();
+    ASSERT_TRUE(window->IsCellEditControlShown());
+    // The owner's grid goes first; its window goes with it.
+    wxWeakRef<wxGrid> gone(window);
+    m_grid.reset();
+    EXPECT_FALSE(gone);
+    RunEventLoopFor(50ms);
+}
+
+TEST_F(VuRaVOWindowTest, WindowDestroyedWithAnEditOpenLeavesTheDataUsable)
+{
+    wxGrid* window = Open();
+    window->SetGridCursor(4, 2);  // the picker column: text edit beside the button
+    window->EnableCellEditControl();
+    ASSERT_TRUE(window->IsCellEditControlShown());
+    DestroyFrame();
+    EXPECT_EQ(m_grid->GetWindow(), nullptr);
+    EXPECT_EQ(m_grid->CellSetValue(4, 2, L"仍在"), 1);
+    EXPECT_EQ(m_grid->CellGetValue(4, 2), L"仍在");
+    EXPECT_EQ(m_grid->RowSelect(4), 0);
+    long r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    EXPECT_EQ(m_grid->GridGetSelectRange(&r1, &c1, &r2, &c2), 0);
+    EXPECT_EQ(r1, -1);
+}
+
+}  // namespace
