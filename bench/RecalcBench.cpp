@@ -2,13 +2,16 @@
 // project database on disk, against the bare floor: the same number of row
 // and element updates through prepared statements in one transaction.
 //
-//   bench_recalc [rows]      (default 100000 rows, 3 elements each, 20 drawings)
+//   bench_recalc [rows] [runs]   (default 100000 rows, 3 elements each, 20
+//                                 drawings; 3 runs, each on a fresh copy of
+//                                 the generated project, and their medians)
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
 #include "calc/Recalc.h"
 #include "platform/Sqlite.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +34,9 @@ double Seconds(std::chrono::steady_clock::time_point start)
 }
 
 // Fills the project and its database: every element is a line with
-// extensions or an arc, so command 555 re-measures and stores all of them.
+// extensions or an arc, so command 555 re-measures all of them. Their stored
+// value "1" and the rows' empty formulas are stale, so the recalculation
+// really writes every element and row (it leaves unchanged texts alone).
 void Generate(Project& project, int rowCount)
 {
     ManageFile store;
@@ -132,13 +137,83 @@ double Floor(Project& project, int& rowUpdates, int& elementUpdates)
     return Seconds(start);
 }
 
+// One measured run on a fresh copy of the generated project.
+struct Run
+{
+    double reading = 0;  // the recalculation's element read over every drawing, alone
+    double recalc = 0;   // RecalcLinesAndRows, commit included
+    RecalcReport report;
+    double storing = 0;  // Access_UpdataRecalc of every row and element, alone
+    double floor = 0;    // bare updates, commit included
+    int rowUpdates = 0;
+    int elementUpdates = 0;
+    std::string sample;
+};
+
+// Opens the copy as opening a project does: drawings, then the rows with
+// their record keys. The floor updates by those keys, so rows without them
+// would make the floor's row updates find nothing.
+Run Measure(const std::filesystem::path& file)
+{
+    Run run;
+    Project project;
+    project.strProjectType = "装修";
+    project.database = ordaline::OpenProjectDatabase(file);
+    ManageFile store;
+    for (auto& drawing : store.Access_ReadDraws(project.Db()))
+        project.AddDrawing(std::move(drawing));
+    store.Access_ReadRows(project.Db(), *project.pTable);
+
+    auto start = std::chrono::steady_clock::now();
+    std::vector<CCeliangLine> read;
+    for (const auto& drawing : project.listDrawing)
+        store.Access_ReadCLForRecalc(project.Db(), drawing->strName, read);
+    run.reading = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    run.report = RecalcLinesAndRows(project);
+    run.recalc = Seconds(start);
+
+    // The store's share alone: the same rows and elements written again.
+    {
+        std::vector<std::unique_ptr<CCeliangLine>> elements;
+        for (const auto& drawing : project.listDrawing)
+            for (auto& element : store.Access_ReadCL(project.Db(), drawing->strName))
+                elements.push_back(std::move(element));
+        std::vector<const CCeliangLine*> lines;
+        for (const auto& element : elements)
+            lines.push_back(element.get());
+        std::vector<const RowData*> rows;
+        for (const auto& main : project.pTable->listRow) {
+            rows.push_back(main.get());
+            for (const auto& related : main->listChild)
+                rows.push_back(related.get());
+        }
+        start = std::chrono::steady_clock::now();
+        store.Access_UpdataRecalc(project.Db(), rows, lines);
+        run.storing = Seconds(start);
+    }
+
+    run.floor = Floor(project, run.rowUpdates, run.elementUpdates);
+    run.sample = project.pTable->listRow[2]->strGong + " | " + project.pTable->listRow[2]->listChild[0]->strGong;
+    return run;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int rowCount = argc > 1 ? std::atoi(argv[1]) : 100000;
-    if (rowCount < kDrawings) {
-        std::fprintf(stderr, "at least %d rows\n", kDrawings);
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    if (rowCount < kDrawings || runs < 1) {
+        std::fprintf(stderr, "usage: bench_recalc [rows (at least %d)] [runs (at least 1)]\n", kDrawings);
         return 2;
     }
     namespace fs = std::filesystem;
@@ -148,56 +223,54 @@ int main(int argc, char** argv)
     const fs::path folder = pattern;
     int status = 0;
     try {
-        Project project;
-        project.strProjectType = "装修";
-        const fs::path file = folder / fs::path(ordaline::kProjectDatabaseName);
-        ordaline::WriteProjectSeed(file);
-        project.database = ordaline::OpenProjectDatabase(file);
-
-        auto start = std::chrono::steady_clock::now();
-        Generate(project, rowCount);
-        std::printf("generated %d rows, %d elements, %d drawings in %.2f s\n", rowCount,
-                    rowCount * kElementsPerRow, kDrawings, Seconds(start));
-
-        start = std::chrono::steady_clock::now();
-        size_t read = 0;
-        for (const auto& drawing : project.listDrawing)
-            read += ManageFile().Access_ReadCL(project.Db(), drawing->strName).size();
-        std::printf("reading the %zu elements alone: %.3f s\n", read, Seconds(start));
-
-        start = std::chrono::steady_clock::now();
-        const RecalcReport report = RecalcLinesAndRows(project);
-        const double recalc = Seconds(start);
-        std::printf("RecalcLinesAndRows: %.3f s (%d rows and %d elements stored)\n", recalc, report.rowsStored,
-                    report.elementsStored);
-
-        // The store's share alone: the same rows and elements written again.
+        const fs::path generated = folder / "generated.vt";
         {
-            std::vector<std::unique_ptr<CCeliangLine>> elements;
-            for (const auto& drawing : project.listDrawing)
-                for (auto& element : ManageFile().Access_ReadCL(project.Db(), drawing->strName))
-                    elements.push_back(std::move(element));
-            std::vector<const CCeliangLine*> lines;
-            for (const auto& element : elements)
-                lines.push_back(element.get());
-            std::vector<const RowData*> rows;
-            for (const auto& main : project.pTable->listRow) {
-                rows.push_back(main.get());
-                for (const auto& related : main->listChild)
-                    rows.push_back(related.get());
-            }
-            start = std::chrono::steady_clock::now();
-            ManageFile().Access_UpdataRecalc(project.Db(), rows, lines);
-            std::printf("storing alone (Access_UpdataRecalc): %.3f s\n", Seconds(start));
+            Project project;
+            project.strProjectType = "装修";
+            ordaline::WriteProjectSeed(generated);
+            project.database = ordaline::OpenProjectDatabase(generated);
+            const auto start = std::chrono::steady_clock::now();
+            Generate(project, rowCount);
+            std::printf("generated %d rows, %d elements, %d drawings in %.2f s\n", rowCount,
+                        rowCount * kElementsPerRow, kDrawings, Seconds(start));
         }
 
-        int rowUpdates = 0;
-        int elementUpdates = 0;
-        const double floor = Floor(project, rowUpdates, elementUpdates);
-        std::printf("floor: %.3f s (%d row and %d element updates)\n", floor, rowUpdates, elementUpdates);
-        std::printf("ratio: %.2f\n", recalc / floor);
-        std::printf("sample: %s | %s\n", project.pTable->listRow[2]->strGong.c_str(),
-                    project.pTable->listRow[2]->listChild[0]->strGong.c_str());
+        std::vector<Run> measured;
+        const fs::path file = folder / fs::path(ordaline::kProjectDatabaseName);
+        for (int i = 0; i < runs; ++i) {
+            // Every run recalculates the generated, stale texts afresh.
+            fs::copy_file(generated, file, fs::copy_options::overwrite_existing);
+            const Run run = Measure(file);
+            const auto& s = run.report.seconds;
+            std::printf("run %d: recalc %.3f s (read %.3f, compute %.3f, store %.3f, commit %.3f; %d rows and %d "
+                        "elements stored), reading alone %.3f s, storing alone %.3f s, floor %.3f s (%d row and %d "
+                        "element updates), ratio %.2f\n",
+                        i + 1, run.recalc, s.reading, s.computing, s.storing, s.committing, run.report.rowsStored,
+                        run.report.elementsStored, run.reading, run.storing, run.floor, run.rowUpdates,
+                        run.elementUpdates, run.recalc / run.floor);
+            std::printf("sample: %s\n", run.sample.c_str());
+            // The generated texts are stale, so every row and element must
+            // really be written; a recalculation skipping them measures nothing.
+            if (run.report.rowsStored != run.rowUpdates || run.report.elementsStored != run.elementUpdates)
+                std::printf("warning: the recalculation stored fewer records than the floor updates\n");
+            measured.push_back(run);
+        }
+        auto median = [&](auto field) {
+            std::vector<double> values;
+            for (const Run& run : measured)
+                values.push_back(field(run));
+            return Median(values);
+        };
+        std::printf("median of %d: RecalcLinesAndRows %.3f s (read %.3f, compute %.3f, store %.3f, commit %.3f), "
+                    "reading alone %.3f s, storing alone %.3f s, floor %.3f s, ratio %.2f\n",
+                    runs, median([](const Run& r) { return r.recalc; }),
+                    median([](const Run& r) { return r.report.seconds.reading; }),
+                    median([](const Run& r) { return r.report.seconds.computing; }),
+                    median([](const Run& r) { return r.report.seconds.storing; }),
+                    median([](const Run& r) { return r.report.seconds.committing; }),
+                    median([](const Run& r) { return r.reading; }), median([](const Run& r) { return r.storing; }),
+                    median([](const Run& r) { return r.floor; }),
+                    median([](const Run& r) { return r.recalc / r.floor; }));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_recalc: %s\n", e.what());
         status = 1;

@@ -34,8 +34,7 @@ bool StripRemarks(std::string& text, char open, char close)
 
 }  // namespace
 
-int EvaluateExpression(const CValueMap* variables, std::string_view text, double factor,
-                       std::string& result, int decimals)
+int EvaluateValue(const CValueMap* variables, std::string_view text, double factor, double& value)
 {
     std::string formula(text);
     if (!StripRemarks(formula, '<', '>') || !StripRemarks(formula, '[', ']'))
@@ -45,19 +44,33 @@ int EvaluateExpression(const CValueMap* variables, std::string_view text, double
     expression.AtachVariables(variables);
     if (expression.ChangeExpression(formula) >= 0)
         return kEvalSyntax;
-    double value = 0.0;
-    if (expression.Value(value) == 1)
+    double computed = 0.0;
+    if (expression.Value(computed) == 1)
         return kEvalNoValue;
-    value *= factor;
+    computed *= factor;
     // A huge factor can still overflow; an infinite value is no value.
-    if (!std::isfinite(value))
+    if (!std::isfinite(computed))
         return kEvalNoValue;
+    value = computed;
+    return kEvalOk;
+}
 
+void WriteEvaluatedValue(double value, int decimals, std::string& result)
+{
     if (decimals == 0)
         result = platform::FormatFixed(std::trunc(value), 0);
     else if (decimals >= 1 && decimals <= 5)
         result = platform::FormatFixed(value, decimals);
-    return kEvalOk;
+}
+
+int EvaluateExpression(const CValueMap* variables, std::string_view text, double factor,
+                       std::string& result, int decimals)
+{
+    double value = 0.0;
+    const int evaluated = EvaluateValue(variables, text, factor, value);
+    if (evaluated == kEvalOk)
+        WriteEvaluatedValue(value, decimals, result);
+    return evaluated;
 }
 
 std::string FormatByPrecision(std::string_view numberText, int decimals)

@@ -29,6 +29,13 @@ enum : int {
 int EvaluateExpression(const CValueMap* variables, std::string_view text, double factor,
                        std::string& result, int decimals);
 
+// EvaluateExpression in its two steps, for callers that write one value
+// with several counts of decimals: the value times `factor` (kEvalOk), or
+// the failure with `value` untouched; then the value written as
+// EvaluateExpression writes it.
+int EvaluateValue(const CValueMap* variables, std::string_view text, double factor, double& value);
+void WriteEvaluatedValue(double value, int decimals, std::string& result);
+
 // A number text with 0 to 5 decimals. A text holding any of + - * / comes back
 // unchanged (negative numbers included), as does any other count of decimals.
 // 0 decimals writes the integer the text starts with ("3.7" gives "3").

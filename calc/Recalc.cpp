@@ -8,25 +8,48 @@
 #include "platform/Sqlite.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
 
 enum class Variant { Plain, Alt };
 
-std::vector<const CCeliangLine*> AllElements(const calc::ElementMap& elements, const std::vector<int>& numbers)
+using ElementList = std::vector<const CCeliangLine*>;
+
+// The elements of `numbers` that `find` knows, ascending by number; numbers
+// it does not know are skipped.
+template <class Find>
+ElementList LinkedElements(const std::vector<int>& numbers, Find find)
 {
-    std::vector<const CCeliangLine*> list;
+    ElementList list;
     list.reserve(numbers.size());
     for (const int number : numbers) {
-        if (const auto found = elements.find(number); found != elements.end())
-            list.push_back(found->second.get());
+        if (const CCeliangLine* element = find(number))
+            list.push_back(element);
     }
     std::stable_sort(list.begin(), list.end(),
                      [](const CCeliangLine* a, const CCeliangLine* b) { return a->iNum < b->iNum; });
     return list;
+}
+
+ElementList LinkedElements(const calc::ElementMap& elements, const std::vector<int>& numbers)
+{
+    return LinkedElements(numbers, [&](int number) -> const CCeliangLine* {
+        const auto found = elements.find(number);
+        return found == elements.end() ? nullptr : found->second.get();
+    });
 }
 
 calc::RuleOptions OptionsFor(Variant variant, calc::RowKind kind)
@@ -41,36 +64,38 @@ calc::RuleOptions OptionsFor(Variant variant, calc::RowKind kind)
     return options;
 }
 
-int MainFormula(Variant variant, const RecalcContext& context, const RowData& row, std::string& formula)
+// `value` receives the formula's value when the check evaluation found it.
+int MainFormula(Variant variant, const Project& project, const RowData& row, const ElementList& elements,
+                calc::TermCounter& counter, std::string& formula, std::optional<double>* value = nullptr)
 {
     std::string tail;
     calc::PartSetup setup = calc::PrepareRule(calc::Builder::RecalcMain, calc::RowKind::Main,
-                                              OptionsFor(variant, calc::RowKind::Main), row, context.project, tail);
+                                              OptionsFor(variant, calc::RowKind::Main), row, project, tail);
     setup.gSkipsDeleted = true;
 
-    calc::TermCounter counter;
-    calc::PartOutcome outcome = calc::BuildPart(setup, AllElements(context.elements, row.listCL), tail, counter);
+    calc::PartOutcome outcome = calc::BuildPart(setup, elements, tail, counter);
     formula = std::move(outcome.formula);
+    if (value != nullptr)
+        *value = outcome.value;
     if (outcome.mixed)
         return -1;
     return outcome.evaluation.value_or(0);
 }
 
-int RelatedFormula(Variant variant, const RecalcContext& context, const RowData& row, const std::string& mainValue,
-                   const std::string& thickness, std::string& formula)
+// `linkedCount` is the number of element numbers the row took from its main row.
+int RelatedFormula(Variant variant, const Project& project, const RowData& row, int linkedCount,
+                   const ElementList& elements, const std::string& mainValue, const std::string& thickness,
+                   calc::TermCounter& counter, std::string& formula)
 {
     std::string tail;
     calc::PartSetup setup = calc::PrepareRule(calc::Builder::RecalcRelated, calc::RowKind::Related,
-                                              OptionsFor(variant, calc::RowKind::Related), row, context.project,
-                                              tail);
+                                              OptionsFor(variant, calc::RowKind::Related), row, project, tail);
     setup.gSkipsDeleted = true;
     setup.relatedG = calc::FormatRowValue(calc::ReadNumber(mainValue), row.strDian);
     setup.heightText = thickness;
-    setup.linkedCount = static_cast<int>(row.listCL.size());
+    setup.linkedCount = linkedCount;
 
-    calc::TermCounter counter;
-    calc::PartOutcome outcome =
-        calc::BuildPart(setup, AllElements(context.elements, row.listCL), tail, counter);
+    calc::PartOutcome outcome = calc::BuildPart(setup, elements, tail, counter);
     formula = std::move(outcome.formula);
     return outcome.mixed ? -1 : 0;
 }
@@ -81,32 +106,69 @@ int StoredDecimals(const RowData& row)
     return row.strDian.empty() ? 2 : calc::ReadInt(row.strDian);
 }
 
+// The value of a main row's stored formula, as its related rows take it.
+std::string StoredValue(const Project& project, const RowData& main)
+{
+    std::string formula = main.strGong;
+    CutAtEquals(formula);
+    std::string value;
+    EvaluateExpression(&project.m_mapVariables, formula, 1.0, value, StoredDecimals(main));
+    return value;
+}
+
+// What a row stores after a recalculation.
+struct StoredText
+{
+    int result = 0;     // the evaluator's result
+    std::string gong;   // formula "=" value, or the message for missing parameters
+    // The value written after the "=", when reading gong back gives it: the
+    // formula holds no "=" of its own. Related rows take it as G.
+    std::optional<std::string> value;
+};
+
+// The new strGong of a main row (main null) or of a related row of `main`,
+// over the elements already looked up; the row itself is left as it is.
+StoredText NewStoredText(Variant variant, const Project& project, const RowData& row, const RowData* main,
+                         const ElementList& elements, const std::string& mainValue, const std::string& thickness,
+                         calc::TermCounter& counter)
+{
+    StoredText out;
+    std::string formula;
+    std::optional<double> checked;
+    out.result = main == nullptr ? MainFormula(variant, project, row, elements, counter, formula, &checked)
+                                 : RelatedFormula(variant, project, row, static_cast<int>(main->listCL.size()),
+                                                  elements, mainValue, thickness, counter, formula);
+    if (out.result == -1) {
+        out.gong = calc::kParametersEmptyMessage;
+        return out;
+    }
+    // A formula the check evaluation gave a value is not evaluated again.
+    std::string value;
+    if (checked)
+        WriteEvaluatedValue(*checked, StoredDecimals(row), value);
+    else
+        EvaluateExpression(&project.m_mapVariables, formula, 1.0, value, StoredDecimals(row));
+    const bool readsBack = formula.find('=') == std::string::npos;
+    out.gong = std::move(formula);
+    out.gong += "=";
+    out.gong += value;
+    if (readsBack)
+        out.value = std::move(value);
+    return out;
+}
+
 int RowFormula(Variant variant, RowData& row, const RecalcContext& context, const std::string& thickness)
 {
-    const CValueMap* variables = &context.project.m_mapVariables;
-    std::string formula;
-    int result;
-    if (row.pParent == nullptr) {
-        result = MainFormula(variant, context, row, formula);
-    } else {
-        const RowData& main = *row.pParent;
-        std::string mainFormula = main.strGong;
-        CutAtEquals(mainFormula);
-        std::string mainValue;
-        EvaluateExpression(variables, mainFormula, 1.0, mainValue, StoredDecimals(main));
-        row.listCL = main.listCL;
-        result = RelatedFormula(variant, context, row, mainValue, thickness, formula);
-    }
-    if (result == -1) {
-        row.strGong = calc::kParametersEmptyMessage;
-    } else {
-        std::string value;
-        EvaluateExpression(variables, formula, 1.0, value, StoredDecimals(row));
-        row.strGong = std::move(formula);
-        row.strGong += "=";
-        row.strGong += value;
-    }
-    return result;
+    const RowData* main = row.pParent;
+    const std::vector<int>& numbers = main != nullptr ? main->listCL : row.listCL;
+    const ElementList elements = LinkedElements(context.elements, numbers);
+    const std::string mainValue = main != nullptr ? StoredValue(context.project, *main) : std::string();
+    calc::TermCounter counter;
+    StoredText text = NewStoredText(variant, context.project, row, main, elements, mainValue, thickness, counter);
+    if (main != nullptr)
+        row.listCL = main->listCL;
+    row.strGong = std::move(text.gong);
+    return text.result;
 }
 
 double Distance(double x1, double y1, double x2, double y2)
@@ -116,123 +178,12 @@ double Distance(double x1, double y1, double x2, double y2)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// The rows of the project grouped by drawing name, in list order.
-std::unordered_map<std::string, std::vector<RowData*>> RowsByDrawing(const Project& project)
+// The measured value strX of a line or an arc, or nothing (see RecalcLineLength).
+std::optional<std::string> MeasuredX(const CCeliangLine& e, std::string_view horizontalScale,
+                                     std::string_view verticalScale, int shortest)
 {
-    std::unordered_map<std::string, std::vector<RowData*>> rows;
-    for (const auto& row : project.pTable->listRow) {
-        if (!row->listCL.empty())
-            rows[row->strDrawName].push_back(row.get());
-    }
-    return rows;
-}
-
-// Undoes the in-memory changes of a recalculation whose store failed.
-class RowSnapshot
-{
-public:
-    void Keep(RowData& row) { m_saved.push_back({&row, row.strGong, row.listCL}); }
-    void Restore()
-    {
-        for (auto& saved : m_saved) {
-            saved.row->strGong = std::move(saved.strGong);
-            saved.row->listCL = std::move(saved.listCL);
-        }
-    }
-
-private:
-    struct Saved
-    {
-        RowData* row;
-        std::string strGong;
-        std::vector<int> listCL;
-    };
-    std::vector<Saved> m_saved;
-};
-
-RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, const LoadedElementsLookup& loaded)
-{
-    RecalcReport report;
-    platform::Database& db = project.Db();
-    ManageFile store;
-    const auto rowsByDrawing = RowsByDrawing(project);
-    RowSnapshot snapshot;
-    // Copies into windows' element maps happen only once the store has taken them.
-    std::vector<std::pair<CCeliangLine*, std::string>> loadedUpdates;
-
-    try {
-        platform::Transaction transaction(db);
-        for (const auto& drawing : project.listDrawing) {
-            calc::ElementMap elements;
-            for (auto& element : store.Access_ReadCL(db, drawing->strName)) {
-                const int number = element->iNum;
-                elements.try_emplace(number, std::move(element));
-            }
-
-            std::vector<const CCeliangLine*> remeasured;
-            if (remeasure) {
-                calc::ElementMap* open = loaded ? loaded(*drawing) : nullptr;
-                for (auto& [number, element] : elements) {
-                    const bool extendedLine = element->iFlag == 0 && element->iPointFlag >= 1 && element->iPointFlag <= 3;
-                    if (!extendedLine && element->iFlag != 1)
-                        continue;
-                    if (!RecalcLineLength(*element, drawing->strBilichi, drawing->strBilichiZ, project.iZuiduanFlag)) {
-                        ++report.elementsWithoutScale;
-                        continue;
-                    }
-                    remeasured.push_back(element.get());
-                    if (open != nullptr) {
-                        if (const auto found = open->find(number); found != open->end())
-                            loadedUpdates.emplace_back(found->second.get(), element->strX);
-                    }
-                }
-            }
-
-            std::vector<const RowData*> changed;
-            const RecalcContext context{project, elements};
-            if (const auto rows = rowsByDrawing.find(drawing->strName); rows != rowsByDrawing.end()) {
-                for (RowData* row : rows->second) {
-                    int found = 0;
-                    for (const int number : row->listCL)
-                        found += elements.count(number) != 0 ? 1 : 0;
-                    report.missingElements += static_cast<int>(row->listCL.size()) - found;
-                    if (found == 0)
-                        continue;
-                    double thickness = calc::ReadNumber(row->strHoudu);
-                    snapshot.Keep(*row);
-                    RowFormula(variant, *row, context, platform::FormatFixed(thickness, 3));
-                    changed.push_back(row);
-                    for (const auto& child : row->listChild) {
-                        thickness += calc::ReadNumber(child->strHoudu);
-                        snapshot.Keep(*child);
-                        RowFormula(variant, *child, context, platform::FormatFixed(thickness, 3));
-                        changed.push_back(child.get());
-                    }
-                }
-            }
-            if (!changed.empty() || !remeasured.empty())
-                store.Access_UpdataRecalc(db, changed, remeasured);
-            report.rowsStored += static_cast<int>(changed.size());
-            report.elementsStored += static_cast<int>(remeasured.size());
-        }
-        transaction.Commit();
-    } catch (...) {
-        snapshot.Restore();
-        throw;
-    }
-    for (auto& [element, strX] : loadedUpdates)
-        element->strX = std::move(strX);
-    return report;
-}
-
-}  // namespace
-
-bool RecalcLineLength(CCeliangLine& element, std::string_view horizontalScale, std::string_view verticalScale,
-                      int shortest)
-{
-    const CCeliangLine& e = element;
     if (e.iFlag != 0 && e.iFlag != 1)
-        return false;
+        return std::nullopt;
     double length = 0.0;
     if (shortest == 0) {
         length = e.iFlag == 0 ? Distance(e.dbBx, e.dbBy, e.dbEx, e.dbEy) : e.dbRadii * 3.1415926 * e.dbAngle / 180;
@@ -254,8 +205,310 @@ bool RecalcLineLength(CCeliangLine& element, std::string_view horizontalScale, s
         scale = wide ? verticalScale : horizontalScale;
     const auto scaled = ScaleLength(length, scale);
     if (!scaled)
+        return std::nullopt;
+    return platform::FormatFixed(*scaled, 6);
+}
+
+// The main rows of the project that link elements, grouped by drawing name,
+// in list order.
+std::unordered_map<std::string, std::vector<RowData*>> RowsByDrawing(const Project& project)
+{
+    std::unordered_map<std::string, std::vector<RowData*>> rows;
+    for (const auto& row : project.pTable->listRow) {
+        if (!row->listCL.empty())
+            rows[row->strDrawName].push_back(row.get());
+    }
+    return rows;
+}
+
+// Undoes the in-memory changes of a recalculation whose store failed.
+class RowSnapshot
+{
+public:
+    // Sets the row's formula and, when given, its element numbers, keeping
+    // what they replace.
+    void Replace(RowData& row, std::string&& gong, const std::vector<int>* numbers)
+    {
+        Saved& saved = m_saved.emplace_back();
+        saved.row = &row;
+        saved.strGong = std::exchange(row.strGong, std::move(gong));
+        if (numbers != nullptr) {
+            saved.listCL = std::move(row.listCL);
+            row.listCL = *numbers;
+        }
+    }
+    // Takes over what another snapshot keeps.
+    void Take(RowSnapshot& other)
+    {
+        m_taken.push_back(std::move(other.m_saved));
+        other.m_saved.clear();
+        for (auto& taken : other.m_taken)
+            m_taken.push_back(std::move(taken));
+        other.m_taken.clear();
+    }
+    void Restore()
+    {
+        m_taken.push_back(std::move(m_saved));
+        m_saved.clear();
+        for (auto& taken : m_taken) {
+            for (auto& saved : taken) {
+                saved.row->strGong = std::move(saved.strGong);
+                if (saved.listCL)
+                    saved.row->listCL = std::move(*saved.listCL);
+            }
+        }
+        m_taken.clear();
+    }
+
+private:
+    struct Saved
+    {
+        RowData* row = nullptr;
+        std::string strGong;
+        std::optional<std::vector<int>> listCL;  // only where the numbers were replaced
+    };
+    std::vector<Saved> m_saved;
+    std::vector<std::vector<Saved>> m_taken;  // whole lists, so taking over copies nothing
+};
+
+// One drawing's share of a recalculation. The calling thread reads the
+// elements, a worker computes the texts, the calling thread stores them: the
+// computing never touches the database, and each row and element belongs to
+// exactly one drawing's work, so a worker and the calling thread never share
+// a record.
+struct DrawingWork
+{
+    const Drawing* drawing = nullptr;
+    std::vector<CCeliangLine> elements;          // ascending by number
+    const std::vector<RowData*>* rows = nullptr;  // its main rows that link elements; null for none
+
+    // Results of the computing.
+    std::vector<const CCeliangLine*> remeasured;  // every line and arc measured again
+    std::vector<const CCeliangLine*> changedElements;
+    std::vector<const RowData*> changedRows;
+    RowSnapshot snapshot;  // the rows changed in memory, as they were
+    int elementsWithoutScale = 0;
+    int missingElements = 0;
+
+    // Ready for the next drawing; the element storage is kept for reuse.
+    void Start(const Drawing& next, const std::vector<RowData*>* nextRows)
+    {
+        drawing = &next;
+        rows = nextRows;
+        remeasured.clear();
+        changedElements.clear();
+        changedRows.clear();
+        elementsWithoutScale = 0;
+        missingElements = 0;
+    }
+
+    const CCeliangLine* Find(int number) const
+    {
+        const auto found = std::lower_bound(elements.begin(), elements.end(), number,
+                                            [](const CCeliangLine& e, int n) { return e.iNum < n; });
+        return found != elements.end() && found->iNum == number ? &*found : nullptr;
+    }
+
+    // A text the recalculation gives the row: kept in memory, and stored when
+    // it differs from the text the row had (a row that would be rewritten
+    // with the same text is left alone).
+    void Apply(RowData& row, std::string&& gong, const std::vector<int>* mainNumbers)
+    {
+        const bool gongChanges = row.strGong != gong;
+        const bool numbersChange = mainNumbers != nullptr && row.listCL != *mainNumbers;
+        if (!gongChanges && !numbersChange)
+            return;
+        snapshot.Replace(row, std::move(gong), numbersChange ? mainNumbers : nullptr);
+        if (gongChanges)
+            changedRows.push_back(&row);
+    }
+};
+
+// Re-measures the drawing's lines and arcs (for 555) and rebuilds the
+// formulas of its rows. Pure computing on the work's own records.
+void Compute(DrawingWork& work, const Project& project, Variant variant, bool remeasure, bool keepRemeasured)
+{
+    if (remeasure) {
+        const Drawing& drawing = *work.drawing;
+        for (CCeliangLine& element : work.elements) {
+            const bool extendedLine = element.iFlag == 0 && element.iPointFlag >= 1 && element.iPointFlag <= 3;
+            if (!extendedLine && element.iFlag != 1)
+                continue;
+            std::optional<std::string> x =
+                MeasuredX(element, drawing.strBilichi, drawing.strBilichiZ, project.iZuiduanFlag);
+            if (!x) {
+                ++work.elementsWithoutScale;
+                continue;
+            }
+            if (keepRemeasured)
+                work.remeasured.push_back(&element);
+            // An element measured to the text it has is not rewritten.
+            if (*x != element.strX) {
+                element.strX = std::move(*x);
+                work.changedElements.push_back(&element);
+            }
+        }
+    }
+    if (work.rows == nullptr)
+        return;
+    calc::TermCounter counter;
+    for (RowData* row : *work.rows) {
+        const ElementList elements = LinkedElements(row->listCL, [&](int number) { return work.Find(number); });
+        work.missingElements += static_cast<int>(row->listCL.size() - elements.size());
+        if (elements.empty())
+            continue;
+        double thickness = calc::ReadNumber(row->strHoudu);
+        StoredText text = NewStoredText(variant, project, *row, nullptr, elements, {},
+                                        platform::FormatFixed(thickness, 3), counter);
+        work.Apply(*row, std::move(text.gong), nullptr);
+        // The value a related row takes as G is that of the main row's
+        // stored formula; reading it back would give the value just written.
+        const std::string mainValue = text.value ? std::move(*text.value) : StoredValue(project, *row);
+        for (const auto& child : row->listChild) {
+            thickness += calc::ReadNumber(child->strHoudu);
+            StoredText childText = NewStoredText(variant, project, *child, row, elements, mainValue,
+                                                 platform::FormatFixed(thickness, 3), counter);
+            work.Apply(*child, std::move(childText.gong), &row->listCL);
+        }
+    }
+}
+
+// The processors this process may run on: a worker only pays off with a
+// second one, and the machine's count overstates it when the process is
+// confined to fewer.
+unsigned UsableProcessors()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+// Runs Compute for one drawing on a worker while the calling thread reads
+// and stores; on a single processor it runs on the calling thread when
+// waited for. The destructor waits, so no worker outlives the records it
+// changes.
+class ComputeTask
+{
+public:
+    ComputeTask() = default;
+    ComputeTask(const ComputeTask&) = delete;
+    ComputeTask& operator=(const ComputeTask&) = delete;
+    ~ComputeTask()
+    {
+        // A work that never started (single processor) is not run at all.
+        if (m_future.valid() && m_future.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+            m_future.wait();
+    }
+
+    void Start(DrawingWork& work, const Project& project, Variant variant, bool remeasure, bool keepRemeasured)
+    {
+        static const bool kWorker = UsableProcessors() > 1;
+        auto task = [&work, &project, variant, remeasure, keepRemeasured] {
+            Compute(work, project, variant, remeasure, keepRemeasured);
+        };
+        try {
+            m_future = std::async(kWorker ? std::launch::async : std::launch::deferred, task);
+        } catch (const std::system_error&) {
+            // No thread to be had: the calling thread does the work, later.
+            m_future = std::async(std::launch::deferred, task);
+        }
+    }
+    // Waits for the work and rethrows its failure.
+    void Finish() { m_future.get(); }
+
+private:
+    std::future<void> m_future;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point& start)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - start).count();
+    start = now;
+    return seconds;
+}
+
+RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, const LoadedElementsLookup& loaded)
+{
+    RecalcReport report;
+    platform::Database& db = project.Db();
+    ManageFile store;
+    const auto rowsByDrawing = RowsByDrawing(project);
+    const auto& drawings = project.listDrawing;
+    // The drawing being computed and the next one, being read meanwhile.
+    std::array<DrawingWork, 2> works;
+    RowSnapshot snapshot;
+    // Copies into windows' element maps happen only once the store has taken them.
+    std::vector<std::pair<CCeliangLine*, std::string>> loadedUpdates;
+    const bool keepRemeasured = remeasure && static_cast<bool>(loaded);
+
+    try {
+        platform::Transaction transaction(db);
+        ComputeTask computing;  // declared after the transaction: waited for before any rollback
+        auto clock = std::chrono::steady_clock::now();
+        auto read = [&](size_t index) {
+            const Drawing& drawing = *drawings[index];
+            const auto rows = rowsByDrawing.find(drawing.strName);
+            DrawingWork& work = works[index % 2];
+            work.Start(drawing, rows == rowsByDrawing.end() ? nullptr : &rows->second);
+            store.Access_ReadCLForRecalc(db, drawing.strName, work.elements);
+            report.seconds.reading += SecondsSince(clock);
+        };
+        if (!drawings.empty()) {
+            read(0);
+            computing.Start(works[0], project, variant, remeasure, keepRemeasured);
+        }
+        for (size_t index = 0; index < drawings.size(); ++index) {
+            DrawingWork& work = works[index % 2];
+            const bool more = index + 1 < drawings.size();
+            if (more)
+                read(index + 1);
+            computing.Finish();
+            snapshot.Take(work.snapshot);
+            report.seconds.computing += SecondsSince(clock);
+            if (more)
+                computing.Start(works[(index + 1) % 2], project, variant, remeasure, keepRemeasured);
+
+            if (calc::ElementMap* open = keepRemeasured ? loaded(*work.drawing) : nullptr) {
+                for (const CCeliangLine* element : work.remeasured) {
+                    if (const auto found = open->find(element->iNum); found != open->end())
+                        loadedUpdates.emplace_back(found->second.get(), element->strX);
+                }
+            }
+            if (!work.changedRows.empty() || !work.changedElements.empty())
+                store.Access_UpdataRecalc(db, work.changedRows, work.changedElements);
+            report.rowsStored += static_cast<int>(work.changedRows.size());
+            report.elementsStored += static_cast<int>(work.changedElements.size());
+            report.elementsWithoutScale += work.elementsWithoutScale;
+            report.missingElements += work.missingElements;
+            report.seconds.storing += SecondsSince(clock);
+        }
+        transaction.Commit();
+        report.seconds.committing += SecondsSince(clock);
+    } catch (...) {
+        // The worker has been waited for: the rows it changed are all in a snapshot.
+        for (auto& work : works)
+            snapshot.Take(work.snapshot);
+        snapshot.Restore();
+        throw;
+    }
+    for (auto& [element, strX] : loadedUpdates)
+        element->strX = std::move(strX);
+    return report;
+}
+
+}  // namespace
+
+bool RecalcLineLength(CCeliangLine& element, std::string_view horizontalScale, std::string_view verticalScale,
+                      int shortest)
+{
+    std::optional<std::string> x = MeasuredX(element, horizontalScale, verticalScale, shortest);
+    if (!x)
         return false;
-    element.strX = platform::FormatFixed(*scaled, 6);
+    element.strX = std::move(*x);
     return true;
 }
 
@@ -271,24 +524,32 @@ int RecalcRowFormulaAlt(RowData& row, const RecalcContext& context, const std::s
 
 int RecalcMainRowFormula(const RecalcContext& context, const RowData& row, std::string& formula)
 {
-    return MainFormula(Variant::Plain, context, row, formula);
+    calc::TermCounter counter;
+    return MainFormula(Variant::Plain, context.project, row, LinkedElements(context.elements, row.listCL), counter,
+                       formula);
 }
 
 int RecalcMainRowFormulaAlt(const RecalcContext& context, const RowData& row, std::string& formula)
 {
-    return MainFormula(Variant::Alt, context, row, formula);
+    calc::TermCounter counter;
+    return MainFormula(Variant::Alt, context.project, row, LinkedElements(context.elements, row.listCL), counter,
+                       formula);
 }
 
 int RecalcRelatedRowFormula(const RecalcContext& context, const RowData& row, const std::string& mainValue,
                             const std::string& thickness, std::string& formula)
 {
-    return RelatedFormula(Variant::Plain, context, row, mainValue, thickness, formula);
+    calc::TermCounter counter;
+    return RelatedFormula(Variant::Plain, context.project, row, static_cast<int>(row.listCL.size()),
+                          LinkedElements(context.elements, row.listCL), mainValue, thickness, counter, formula);
 }
 
 int RecalcRelatedRowFormulaAlt(const RecalcContext& context, const RowData& row, const std::string& mainValue,
                                const std::string& thickness, std::string& formula)
 {
-    return RelatedFormula(Variant::Alt, context, row, mainValue, thickness, formula);
+    calc::TermCounter counter;
+    return RelatedFormula(Variant::Alt, context.project, row, static_cast<int>(row.listCL.size()),
+                          LinkedElements(context.elements, row.listCL), mainValue, thickness, counter, formula);
 }
 
 RecalcReport RecalcProjectRows(Project& project)

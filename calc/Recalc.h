@@ -9,7 +9,8 @@
 //
 // A row may name an element number that is not stored for its drawing: that
 // number is skipped. A main row none of whose element numbers is stored is
-// left unchanged with its related rows, like a row without elements.
+// left unchanged with its related rows, like a row without elements. A row or
+// element whose recalculated text equals the text it has is not rewritten.
 #pragma once
 
 #include "Ordaline/Records.h"
@@ -30,10 +31,19 @@ struct RecalcContext
 // What a recalculation did.
 struct RecalcReport
 {
-    int rowsStored = 0;            // main and related rows written back
-    int elementsStored = 0;        // lines and arcs re-measured and written back
+    int rowsStored = 0;            // main and related rows whose formula changed, written back
+    int elementsStored = 0;        // lines and arcs whose re-measured value changed, written back
     int elementsWithoutScale = 0;  // lines and arcs left as they were: the drawing's scale text is unusable
     int missingElements = 0;       // element numbers of rows not stored for their drawing
+
+    // Where the calling thread spent its time, in seconds; for measurements.
+    struct Seconds
+    {
+        double reading = 0;     // reading the elements
+        double computing = 0;   // re-measuring and building formulas, or waiting for them
+        double storing = 0;     // writing rows and elements
+        double committing = 0;  // the final commit
+    } seconds;
 };
 
 // The element map of a drawing that is open in a window, or null when it is
@@ -43,7 +53,10 @@ using LoadedElementsLookup = std::function<calc::ElementMap*(const Drawing&)>;
 // Each runs over the project's drawings in order and stores the rows (and
 // for 555 the elements) of the whole project in one transaction. On a store
 // failure the error propagates, the database is left as it was and so are the
-// rows in memory. The project's database must be open.
+// rows in memory. The project's database must be open. All database work and
+// the `loaded` calls happen on the calling thread; the formulas of one drawing
+// are built on a worker meanwhile, so nothing else may touch the project's
+// rows until the call returns.
 RecalcReport RecalcProjectRows(Project& project);
 RecalcReport RecalcProjectRowsAlt(Project& project);
 RecalcReport RecalcLinesAndRows(Project& project, const LoadedElementsLookup& loaded = {});

@@ -204,45 +204,71 @@ unsigned MfcStringHash(std::string_view bytes) noexcept
     return hash;
 }
 
-void TermCounter::Add(const std::string& term)
+size_t TermCounter::Find(std::string_view term, size_t hash) const
 {
-    if (const auto found = m_index.find(term); found != m_index.end()) {
-        ++m_buckets[found->second.first][found->second.second].count;
+    if (m_used <= kScanLimit) {
+        for (size_t i = 0; i < m_used; ++i) {
+            if (m_entries[i].term == term)
+                return i;
+        }
+        return m_used;
+    }
+    const auto [first, last] = m_index.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        if (m_entries[it->second].term == term)
+            return it->second;
+    }
+    return m_used;
+}
+
+void TermCounter::Add(std::string_view term)
+{
+    const size_t hash = m_used < kScanLimit ? 0 : std::hash<std::string_view>{}(term);
+    if (const size_t found = Find(term, hash); found < m_used) {
+        ++m_entries[found].count;
         return;
     }
     bool ascii = true;
     for (const char c : term)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    unsigned hash;
+    unsigned mfcHash;
     if (ascii) {
-        hash = MfcStringHash(term);
+        mfcHash = MfcStringHash(term);
     } else {
         try {
-            hash = MfcStringHash(platform::Utf8ToGbk(term));
+            mfcHash = MfcStringHash(platform::Utf8ToGbk(term));
         } catch (const platform::CodePageError&) {
-            hash = MfcStringHash(term);
+            mfcHash = MfcStringHash(term);
         }
     }
-    const unsigned bucket = hash % kBuckets;
-    m_buckets[bucket].push_back({term, 1});
-    m_index.emplace(term, std::make_pair(bucket, m_buckets[bucket].size() - 1));
+    if (m_used == m_entries.size())
+        m_entries.emplace_back();
+    Entry& entry = m_entries[m_used];
+    entry.term.assign(term);
+    entry.count = 1;
+    entry.bucket = mfcHash % kBuckets;
+    ++m_used;
+    // The index covers every term once the scan stops: built at the limit,
+    // kept up to date after it.
+    if (m_used == kScanLimit + 1) {
+        for (size_t i = 0; i < m_used; ++i)
+            m_index.emplace(std::hash<std::string_view>{}(m_entries[i].term), i);
+    } else if (m_used > kScanLimit + 1) {
+        m_index.emplace(hash, m_used - 1);
+    }
 }
 
-void TermCounter::Clear()
+void TermCounter::Clear() noexcept
 {
-    for (auto& bucket : m_buckets)
-        bucket.clear();
+    m_used = 0;
     m_index.clear();
 }
 
 std::vector<std::pair<std::string, int>> TermCounter::InOrder() const
 {
     std::vector<std::pair<std::string, int>> ordered;
-    ordered.reserve(m_index.size());
-    for (const auto& bucket : m_buckets) {
-        for (auto it = bucket.rbegin(); it != bucket.rend(); ++it)
-            ordered.emplace_back(it->term, it->count);
-    }
+    ordered.reserve(m_used);
+    ForEachInOrder([&](const std::string& term, int count) { ordered.emplace_back(term, count); });
     return ordered;
 }
 

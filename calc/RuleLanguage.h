@@ -81,26 +81,48 @@ unsigned MfcStringHash(std::string_view bytes) noexcept;
 // string-keyed map of 17 buckets walks them: buckets ascending by hash % 17,
 // within a bucket the term first seen last comes first. Users compare the
 // formula texts this order makes, so it must not change.
+//
+// One counter serves row after row: Clear keeps the storage, so counting the
+// few terms of a usual row needs no memory from the heap.
 class TermCounter
 {
 public:
     static constexpr unsigned kBuckets = 17;
 
-    void Add(const std::string& term);
-    void Clear();
-    bool Empty() const noexcept { return m_index.empty(); }
+    void Add(std::string_view term);
+    void Clear() noexcept;
+    bool Empty() const noexcept { return m_used == 0; }
 
     // Each distinct term with its count, in the map's walking order.
     std::vector<std::pair<std::string, int>> InOrder() const;
+    // The same walk without copies: visit(const std::string& term, int count).
+    template <class Visit>
+    void ForEachInOrder(Visit&& visit) const
+    {
+        for (unsigned bucket = 0; bucket < kBuckets; ++bucket) {
+            for (size_t i = m_used; i-- > 0;) {
+                if (m_entries[i].bucket == bucket)
+                    visit(m_entries[i].term, m_entries[i].count);
+            }
+        }
+    }
 
 private:
+    // Past this many distinct terms a hash index finds them; below it a
+    // scan is quicker than hashing.
+    static constexpr size_t kScanLimit = 16;
+
     struct Entry
     {
         std::string term;
-        int count;
+        int count = 0;
+        unsigned bucket = 0;
     };
-    std::vector<Entry> m_buckets[kBuckets];  // each bucket in order of first sight
-    std::unordered_map<std::string, std::pair<unsigned, size_t>> m_index;
+    size_t Find(std::string_view term, size_t hash) const;
+
+    std::vector<Entry> m_entries;  // the first m_used in order of first sight; the rest are storage
+    size_t m_used = 0;
+    std::unordered_multimap<size_t, size_t> m_index;  // hash of the term to its entry, past kScanLimit
 };
 
 }  // namespace calc

@@ -138,15 +138,22 @@ PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLi
     const CValueMap* variables = &project.m_mapVariables;
     const int decimals = ReadInt(row.strDian);
     auto evaluate = [&] {
-        out.evaluation = EvaluateExpression(variables, out.formula, 1.0, out.subtotal, decimals);
+        double value = 0.0;
+        out.evaluation = EvaluateValue(variables, out.formula, 1.0, value);
+        if (*out.evaluation == kEvalOk) {
+            WriteEvaluatedValue(value, decimals, out.subtotal);
+            out.value = value;
+        }
         return *out.evaluation;
     };
     // The recalculation of a main row evaluates only to find a formula that
-    // has no value.
+    // has no value; the value found is handed on with the formula.
     auto checkFormula = [&] {
-        std::string ignored;
-        out.evaluation = EvaluateExpression(variables, out.formula, 1.0, ignored, decimals);
-        if (*out.evaluation != kEvalOk)
+        double value = 0.0;
+        out.evaluation = EvaluateValue(variables, out.formula, 1.0, value);
+        if (*out.evaluation == kEvalOk)
+            out.value = value;
+        else
             out.formula = kBadFormulaMessage;
     };
 
@@ -178,15 +185,19 @@ PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLi
                 out.formula += term;
                 continue;
             }
-            counter.Add(ContainsAny(term, "+-") ? "(" + term + ")" : term);
+            if (ContainsAny(term, "+-")) {
+                term.insert(term.begin(), '(');
+                term += ')';
+            }
+            counter.Add(term);
         }
-        for (const auto& [text, count] : counter.InOrder()) {
+        counter.ForEachInOrder([&](const std::string& text, int count) {
             if (!out.formula.empty())
                 out.formula += "+";
             out.formula += text;
             if (count > 1)
-                out.formula += "*" + std::to_string(count);
-        }
+                out.formula.append("*").append(std::to_string(count));
+        });
         counter.Clear();
         AddTail(out.formula, tail);
 
@@ -208,8 +219,10 @@ PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLi
         case Builder::RecalcRelated:
             break;
         }
-        if (unassigned && project.strProjectType == kVentilationProject)
+        if (unassigned && project.strProjectType == kVentilationProject) {
             out.formula = kUnassignedMessage;
+            out.value.reset();
+        }
         return out;
     }
 

@@ -51,6 +51,7 @@ struct PartOutcome
     std::string formula;
     std::string subtotal;
     std::optional<int> evaluation;  // result of the evaluation made, if any
+    std::optional<double> value;    // the value of `formula` as returned, when an evaluation found it
     bool mixed = false;             // row and element variables together
 };
 

@@ -60,19 +60,25 @@ bool IsPlainIdentifier(std::string_view name) noexcept {
 
 // ---------------------------------------------------------------- Statement
 
+// Moving the text buffers moves the vector's storage as a whole, so the
+// texts SQLite points at stay where they are.
 Statement::Statement(Statement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)),
       hasRow_(std::exchange(other.hasRow_, false)),
+      rowColumnCount_(other.rowColumnCount_),
       columnNames_(std::move(other.columnNames_)),
-      nextColumnHint_(other.nextColumnHint_) {}
+      nextColumnHint_(other.nextColumnHint_),
+      texts_(std::move(other.texts_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(stmt_);
+        sqlite3_finalize(stmt_);  // before the texts it may point at go
         stmt_ = std::exchange(other.stmt_, nullptr);
         hasRow_ = std::exchange(other.hasRow_, false);
+        rowColumnCount_ = other.rowColumnCount_;
         columnNames_ = std::move(other.columnNames_);
         nextColumnHint_ = other.nextColumnHint_;
+        texts_ = std::move(other.texts_);
     }
     return *this;
 }
@@ -92,6 +98,8 @@ bool Statement::Step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         hasRow_ = true;
+        // Asked once per row instead of at every column read.
+        rowColumnCount_ = sqlite3_column_count(stmt_);
         return true;
     }
     if (rc == SQLITE_DONE) return false;
@@ -145,9 +153,19 @@ void Statement::BindText(int index, std::string_view value) {
     if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
     if (!IsValidUtf8(value))
         Fail(SQLITE_MISMATCH, "text for parameter " + std::to_string(index) + " is not valid UTF-8");
-    // A null pointer would bind NULL; an empty text must stay ''.
-    const char* data = value.data() ? value.data() : "";
-    CheckBindResult(sqlite3_bind_text64(stmt_, index, data, value.size(), SQLITE_TRANSIENT, SQLITE_UTF8), index);
+    // The text is copied into the statement's own buffer for the parameter
+    // and bound without a further copy: SQLite would otherwise allocate and
+    // free a copy at every bind, a noticeable share of a batch of updates.
+    // The copy goes into the buffer not bound now, so a bind SQLite refuses
+    // leaves the bound text intact.
+    if (texts_.empty()) texts_.resize(static_cast<size_t>(sqlite3_bind_parameter_count(stmt_)));
+    if (index < 1 || static_cast<size_t>(index) > texts_.size()) CheckBindResult(SQLITE_RANGE, index);
+    TextSlot& slot = texts_[static_cast<size_t>(index) - 1];
+    std::string& spare = slot.buffers[1 - slot.bound];
+    spare.assign(value);  // c_str() of an empty text is "", never a null pointer (which would bind NULL)
+    const int rc = sqlite3_bind_text64(stmt_, index, spare.c_str(), spare.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc == SQLITE_OK) slot.bound = 1 - slot.bound;
+    CheckBindResult(rc, index);
 }
 
 void Statement::BindBlob(int index, std::span<const std::byte> value) {
@@ -223,7 +241,7 @@ int Statement::ColumnIndex(std::string_view name) const {
 int Statement::CheckedColumn(int column) const {
     if (!stmt_) Fail(SQLITE_MISUSE, "statement was moved from");
     if (!hasRow_) Fail(SQLITE_MISUSE, "no row to read: Step() has not returned true");
-    if (column < 0 || column >= sqlite3_column_count(stmt_))
+    if (column < 0 || column >= rowColumnCount_)
         Fail(SQLITE_RANGE, "no column " + std::to_string(column) + " in the result");
     return column;
 }

@@ -146,6 +146,7 @@ private:
 
     sqlite3_stmt* stmt_ = nullptr;
     bool hasRow_ = false;
+    int rowColumnCount_ = 0;  // columns of the current row
     struct ResultColumn {
         std::string name;
         bool ambiguous = false;
@@ -155,6 +156,14 @@ private:
     // found last: one comparison per read instead of a scan.
     mutable std::vector<ResultColumn> columnNames_;
     mutable size_t nextColumnHint_ = 0;
+    // Bound texts, one slot per parameter, sized once (SQLite keeps pointers
+    // into them): the buffer `bound` is the one SQLite reads, the other takes
+    // the next text.
+    struct TextSlot {
+        std::string buffers[2];
+        int bound = 0;
+    };
+    std::vector<TextSlot> texts_;
 };
 
 // An open SQLite database; closes on destruction. Move-only.

@@ -617,23 +617,68 @@ std::vector<std::unique_ptr<CCeliangLine>> ManageFile::Access_ReadCL(platform::D
                                                                       const std::string& drawName)
 {
     std::vector<std::unique_ptr<CCeliangLine>> lines;
-    std::unordered_map<int, CCeliangLine*> byNum;
     // In number order: the (strDrawName, iNum) index serves both the filter and
     // the order, where ordering by iID made the planner scan the whole table.
     auto q = db.Prepare("SELECT * FROM celiangbiao WHERE strDrawName=? ORDER BY iNum");
     q.BindAll(drawName);
-    while (q.Step()) {
+    while (q.Step())
         lines.push_back(ReadClColumns(q));
-        byNum.emplace(lines.back()->iNum, lines.back().get());
-    }
+    // Outline points come in number order too: one walk along both lists
+    // hands each point to its element (numbers are unique in a drawing).
     auto points = db.Prepare("SELECT iNum, fX, fY FROM Mianji WHERE strDrawName=? ORDER BY iNum, iShunxu, iID");
     points.BindAll(drawName);
+    auto line = lines.begin();
     while (points.Step()) {
-        auto it = byNum.find(points.GetInt("iNum"));
-        if (it != byNum.end())
-            it->second->listPoints.push_back({points.GetDouble("fX"), points.GetDouble("fY")});
+        const int num = points.GetInt(0);
+        while (line != lines.end() && (*line)->iNum < num)
+            ++line;
+        if (line == lines.end())
+            break;
+        if ((*line)->iNum == num)
+            (*line)->listPoints.push_back({points.GetDouble(1), points.GetDouble(2)});
     }
     return lines;
+}
+
+void ManageFile::Access_ReadCLForRecalc(platform::Database& db, const std::string& drawName,
+                                        std::vector<CCeliangLine>& lines)
+{
+    lines.clear();
+    // Only the columns the recalculation reads, taken by position: this runs
+    // for every element of a project, and every column decoded, looked up by
+    // name or copied costs time there.
+    auto q = db.Prepare("SELECT iID, iNum, iFlag, iDelFlag, iPointFlag, iLineCount, dbBx, dbBy, dbEx, dbEy, dbBBx, "
+                        "dbBBy, dbBEx, dbBEy, dbRadii, dbAngle, strX, strY, strL, strW, strR, strC, strS, strV "
+                        "FROM celiangbiao WHERE strDrawName=? ORDER BY iNum");
+    q.BindAll(drawName);
+    while (q.Step()) {
+        CCeliangLine& l = lines.emplace_back();
+        l.iID = q.GetInt64(0);
+        l.iNum = q.GetInt(1);
+        l.iFlag = q.GetInt(2);
+        l.iDelFlag = q.GetInt(3);
+        l.iPointFlag = q.GetInt(4);
+        l.iLineCount = q.GetInt(5);
+        l.dbBx = q.GetDouble(6);
+        l.dbBy = q.GetDouble(7);
+        l.dbEx = q.GetDouble(8);
+        l.dbEy = q.GetDouble(9);
+        l.dbBBx = q.GetDouble(10);
+        l.dbBBy = q.GetDouble(11);
+        l.dbBEx = q.GetDouble(12);
+        l.dbBEy = q.GetDouble(13);
+        l.dbRadii = q.GetDouble(14);
+        l.dbAngle = q.GetDouble(15);
+        l.strX = q.GetText(16);
+        l.strY = q.GetText(17);
+        l.strL = q.GetText(18);
+        l.strW = q.GetText(19);
+        l.strR = q.GetText(20);
+        l.strC = q.GetText(21);
+        l.strS = q.GetText(22);
+        l.strV = q.GetText(23);
+        l.strDrawName = drawName;
+    }
 }
 
 int ManageFile::Access_ReadMaxCLNum(platform::Database& db, const std::string& drawName)
@@ -999,4 +1044,117 @@ void ManageFile::Access_WriteBolckName(platform::Database& db, const std::string
     db.Prepare("INSERT OR IGNORE INTO BlockName(strBlockName, strMingcheng) VALUES(?, ?)")
         .BindAll(blockName, mingcheng)
         .Run();
+}
+
+// ---- row loading, backups, review mode --------------------------------------------------------
+
+int ManageFile::Access_CountRows(platform::Database& db)
+{
+    return ScalarInt(db, "SELECT count(*) FROM Row");
+}
+
+int ManageFile::Access_ReadMaxChildRowId(platform::Database& db)
+{
+    return ScalarInt(db, "SELECT max(iCount) FROM RowChild");
+}
+
+ProjectRecordCounts ManageFile::Access_CountRecords(platform::Database& db)
+{
+    auto q = db.Prepare("SELECT (SELECT count(*) FROM Row), (SELECT count(*) FROM RowChild), "
+                        "(SELECT count(*) FROM celiangbiao)");
+    ProjectRecordCounts counts;
+    if (q.Step()) {
+        counts.rows = q.GetInt64(0);
+        counts.children = q.GetInt64(1);
+        counts.elements = q.GetInt64(2);
+    }
+    return counts;
+}
+
+void ManageFile::Access_Backup(platform::Database& db, const fs::path& target)
+{
+    std::error_code ec;
+    if (fs::exists(target, ec) || ec)
+        throw platform::DbError(SQLITE_CANTOPEN, "备份文件已存在：" + target.string());
+    const auto fail = [&](int code, const std::string& why) {
+        throw platform::DbError(code, "备份失败（" + target.string() + "）：" + why);
+    };
+    try {
+        const ProjectRecordCounts expected = Access_CountRecords(db);
+        {
+            platform::Database copy = platform::Database::Open(target, platform::OpenMode::ReadWriteCreate);
+            sqlite3_backup* backup = sqlite3_backup_init(copy.Handle(), "main", db.Handle(), "main");
+            if (!backup)
+                fail(sqlite3_errcode(copy.Handle()), sqlite3_errmsg(copy.Handle()));
+            // One step copies every page under one read lock: the copy is
+            // the database as it was at one moment.
+            const int step = sqlite3_backup_step(backup, -1);
+            const int finish = sqlite3_backup_finish(backup);
+            if (step != SQLITE_DONE)
+                fail(step, sqlite3_errstr(step));
+            if (finish != SQLITE_OK)
+                fail(finish, sqlite3_errmsg(copy.Handle()));
+        }
+        // The copy is read back as a restore would read it.
+        platform::Database check = platform::Database::Open(target, platform::OpenMode::ReadOnly);
+        {
+            auto quick = check.Prepare("PRAGMA quick_check");
+            if (!quick.Step() || quick.GetText(0) != "ok")
+                fail(SQLITE_CORRUPT, "副本未通过完整性检查");
+        }
+        if (Access_CountRecords(check) != expected)
+            fail(SQLITE_CORRUPT, "副本的记录数与工程不符");
+    } catch (...) {
+        fs::remove(target, ec);
+        throw;
+    }
+}
+
+void ManageFile::Access_ShenjiOn(platform::Database& db)
+{
+    platform::Transaction tx(db);
+    EnsureProjectRecord(db);
+    db.Prepare("UPDATE Project SET iShenji=1").Run();
+    db.Prepare("UPDATE Row SET strOldJisuanshi=strGong, strOldBeishu=strXishu").Run();
+    db.Prepare("UPDATE RowChild SET strOldJisuanshi=strGong, strOldBeishu=strXishu").Run();
+    tx.Commit();
+}
+
+void ManageFile::Access_ShenjiOff(platform::Database& db)
+{
+    platform::Transaction tx(db);
+    EnsureProjectRecord(db);
+    db.Prepare("UPDATE Project SET iShenji=0").Run();
+    // Related rows go with their main row, as Access_DelRow takes them:
+    // left behind they would be read as related rows of another row with
+    // the same id.
+    db.Prepare("DELETE FROM RowChild WHERE iDelFlag=1 OR EXISTS (SELECT 1 FROM Row r WHERE r.iDelFlag=1 "
+               "AND r.iCount=RowChild.iRowNum AND r.strDrawName=RowChild.strDrawName)")
+        .Run();
+    db.Prepare("UPDATE celiangbiao SET iRowNum=-1 WHERE iDelFlag<>1 AND EXISTS (SELECT 1 FROM Row r WHERE "
+               "r.iDelFlag=1 AND r.iCount=celiangbiao.iRowNum AND r.strDrawName=celiangbiao.strDrawName)")
+        .Run();
+    db.Prepare("DELETE FROM Row WHERE iDelFlag=1").Run();
+    db.Prepare("DELETE FROM Mianji WHERE EXISTS (SELECT 1 FROM celiangbiao c WHERE c.iDelFlag=1 "
+               "AND c.iNum=Mianji.iNum AND c.strDrawName=Mianji.strDrawName)")
+        .Run();
+    db.Prepare("DELETE FROM celiangbiao WHERE iDelFlag=1").Run();
+    tx.Commit();
+}
+
+std::string ManageFile::Access_ReadSHMima(platform::Database& db)
+{
+    auto q = db.Prepare("SELECT strSHMima FROM Project ORDER BY iID DESC LIMIT 1");
+    return q.Step() ? q.GetText(0) : std::string();
+}
+
+std::string ManageFile::Access_ReadBiaozhi(platform::Database& markDb)
+{
+    auto q = markDb.Prepare("SELECT strFlag FROM Biaozhi ORDER BY iID DESC LIMIT 1");
+    return q.Step() ? q.GetText(0) : std::string();
+}
+
+void ManageFile::Access_WriteBiaozhi(platform::Database& markDb, const std::string& strFlag)
+{
+    markDb.Prepare("INSERT INTO Biaozhi(strFlag) VALUES(?)").BindAll(strFlag).Run();
 }

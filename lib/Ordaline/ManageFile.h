@@ -24,6 +24,8 @@
 #include "Ordaline/Records.h"
 #include "platform/Sqlite.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -41,6 +43,14 @@ enum class ValueList {
     Beishu,   // multiples
     Miaoshu,  // descriptions
     Yuliu,    // reserved texts
+};
+
+// Record counts of a project database (Access_CountRecords).
+struct ProjectRecordCounts {
+    std::int64_t rows = 0;       // Row
+    std::int64_t children = 0;   // RowChild
+    std::int64_t elements = 0;   // celiangbiao
+    bool operator==(const ProjectRecordCounts&) const = default;
 };
 
 // One value of ZJ_Val (an increment variable).
@@ -135,6 +145,14 @@ public:
     void Access_DelCL(platform::Database& db, const CCeliangLine& line, const std::string& drawName);
     // Every element of a drawing in stored order (outlines included), strDrawName set.
     std::vector<std::unique_ptr<CCeliangLine>> Access_ReadCL(platform::Database& db, const std::string& drawName);
+    // A drawing's elements as a recalculation uses them, ascending by number,
+    // into `lines` (emptied first; its storage is reused): iID, iNum, iFlag,
+    // iDelFlag, iPointFlag, iLineCount, the geometry (ends, extension points,
+    // radius, angle) and the values strX, strY, strL, strW, strR, strC, strS,
+    // strV; strDrawName is `drawName`. The other members keep their defaults
+    // (no outline, colour, position, description or change mark).
+    void Access_ReadCLForRecalc(platform::Database& db, const std::string& drawName,
+                                std::vector<CCeliangLine>& lines);
     // max(iNum) of a drawing's elements, -1 when it has none.
     int Access_ReadMaxCLNum(platform::Database& db, const std::string& drawName);
     void Access_UpdataCLCount(platform::Database& db, const std::string& drawName, int iCLJNum);
@@ -227,5 +245,34 @@ public:
     void Access_AddZhuguanOrZhiguan(platform::Database& db, int iNum, const std::string& drawName, int iFlag);
     void Access_DeleteZhuguanOrZhiguan(platform::Database& db, int iNum, const std::string& drawName, int iFlag);
     void Access_WriteBolckName(platform::Database& db, const std::string& blockName, const std::string& mingcheng);
+
+    // ---- row loading, backups, review mode -------------------------------------------
+
+    // Number of main rows (records of Row).
+    int Access_CountRows(platform::Database& db);
+    // max(iCount) of RowChild, 0 when empty.
+    int Access_ReadMaxChildRowId(platform::Database& db);
+    // The record counts a faithful copy of the database must show as well.
+    ProjectRecordCounts Access_CountRecords(platform::Database& db);
+    // Writes a copy of the open database to `target` (which must not exist)
+    // with SQLite's online backup, then checks the copy: opened read-only, it
+    // must pass quick_check and hold as many rows, related rows and elements
+    // as the database. Throws DbError when any of it fails, leaving no file.
+    void Access_Backup(platform::Database& db, const std::filesystem::path& target);
+
+    // Review mode on: iShenji 1, and the formula and multiple of every row and
+    // related row copied into strOldJisuanshi and strOldBeishu; one transaction.
+    void Access_ShenjiOn(platform::Database& db);
+    // Review mode off: iShenji 0, and what was deleted during the review
+    // (iDelFlag 1) removed for good: rows with their related rows, related
+    // rows, elements with their outlines; live elements of a removed row are
+    // unlinked (iRowNum -1). One transaction.
+    void Access_ShenjiOff(platform::Database& db);
+    // strSHMima of the project record, "" without a record.
+    std::string Access_ReadSHMima(platform::Database& db);
+    // The mark database's check copy of the review password: strFlag of the
+    // last Biaozhi record, "" when there is none; and adding it.
+    std::string Access_ReadBiaozhi(platform::Database& markDb);
+    void Access_WriteBiaozhi(platform::Database& markDb, const std::string& strFlag);
 };
 // Store operations complete.

@@ -1,10 +1,15 @@
 #include "CalcFixture.h"
 #include "StoreProject.h"
 
+#include "calc/Formula.h"
 #include "calc/Recalc.h"
+#include "platform/NumberFormat.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 namespace {
@@ -318,6 +323,189 @@ TEST_F(RecalcProjectTest, AFailedStoreChangesNothing)
     EXPECT_EQ(Stored("RowChild", 101), "0.150=0.15");
     EXPECT_EQ(main.listChild[0]->strGong, "0.150=0.15");
     EXPECT_EQ(project().pTable->listRow.back()->strGong, "");
+}
+
+TEST_F(RecalcProjectTest, AFailureInALaterDrawingUndoesTheEarlierOnes)
+{
+    RowData& main = *project().pTable->listRow[0];
+    AddRow(51, "二层", "X", "2", {1});  // never stored
+    EXPECT_ANY_THROW(RecalcLinesAndRows(project()));
+    EXPECT_EQ(main.strGong, "");
+    EXPECT_TRUE(main.listChild[0]->listCL.empty());
+    EXPECT_EQ(Stored("Row", 1), "");
+    EXPECT_EQ(StoredX(1, "一层"), "1");
+}
+
+TEST_F(RecalcProjectTest, OnlyChangedTextsAreStored)
+{
+    RecalcLinesAndRows(project());
+    const int changes = sqlite3_total_changes(db().Handle());
+    RecalcReport again = RecalcLinesAndRows(project());
+    EXPECT_EQ(again.rowsStored, 0);
+    EXPECT_EQ(again.elementsStored, 0);
+    EXPECT_EQ(sqlite3_total_changes(db().Handle()), changes) << "a recalculation that changes nothing writes nothing";
+
+    // The thickness is handed down the related rows: both change.
+    project().pTable->listRow[0]->listChild[0]->strHoudu = "0.1";
+    again = RecalcProjectRows(project());
+    EXPECT_EQ(again.rowsStored, 2);
+    EXPECT_EQ(Stored("RowChild", 101), "0.200=0.20");
+    EXPECT_EQ(Stored("RowChild", 102), "0.220*10.00=2.20");
+    EXPECT_EQ(Stored("Row", 1), "7.00+3.00=10.00");
+}
+
+// ---- a larger project against the row evaluators one row at a time ------------
+
+// Builds the same varied project into any number of project databases.
+void BuildVariedProject(Project& project)
+{
+    const char* const scales[][2] = {{"1:100", ""}, {"", "1:50"}, {"1:100", "1:20"}, {"abc", ""}, {"1:1", "1:1"}};
+    const char* const mainRules[] = {"X",   "X*2", "(X+Y)*2", "G*2", "{X*2}+1", "X*I", "L*W",
+                                     "X+Y", "S",   "G+X",     "X*A", "长度*2",  "X*",  "{(X+Y)}*3", "X*Y"};
+    const char* const relatedRules[] = {"G*0.5", "H*G", "X*2", "N*D", "", "{}+1", "H+X"};
+    const char* const values[] = {"1", "2.5", "2[a=b]", "0.333", "", "-2", "3*2"};
+    const int kinds[] = {0, 1, 2, 3, 30, 28};
+    const char* const decimals[] = {"2", "", "0", "3", "7"};
+    ManageFile store;
+    platform::Database& db = project.Db();
+    platform::Transaction transaction(db);
+    int rowId = 0;
+    for (int d = 0; d < 5; ++d) {
+        auto drawing = std::make_unique<Drawing>();
+        drawing->strName = "图" + std::to_string(d);
+        drawing->strBilichi = scales[d][0];
+        drawing->strBilichiZ = scales[d][1];
+        store.Access_AddDraw(db, *drawing);
+        const Drawing& added = project.AddDrawing(std::move(drawing));
+        for (int i = 0; i < 40; ++i) {
+            const int n = 1 + i * 17 % 40;  // stored out of number order
+            CCeliangLine e;
+            e.iNum = n;
+            e.iFlag = kinds[(n + d) % std::size(kinds)];
+            e.iPointFlag = n % 4;
+            e.dbBx = n, e.dbBy = d, e.dbEx = n * 37 % 500, e.dbEy = n * 11 % 300;
+            e.dbBBx = e.dbBx - 40, e.dbBBy = e.dbBy + 3, e.dbBEx = e.dbEx + 25, e.dbBEy = e.dbEy - 7;
+            e.dbRadii = 100 + n, e.dbAngle = 15 * (n % 12);
+            e.strX = values[(n * 3 + d) % std::size(values)];
+            e.strY = n % 3 ? "" : n % 2 ? "0.5" : "2=3";  // a formula with "=" of its own
+            e.strL = "3.6", e.strW = n % 5 ? "2.8" : "", e.strS = n % 2 ? "12.5" : "";
+            e.iLineCount = n % 4;
+            e.iDelFlag = n % 9 == 0 ? 1 : 0;
+            store.Access_AddCL(db, e, added.strName);
+        }
+        for (int r = 0; r < 30; ++r) {
+            auto row = std::make_unique<RowData>();
+            row->iCount = ++rowId;
+            row->strDrawName = added.strName;
+            row->strXGongshi = mainRules[(r + d) % std::size(mainRules)];
+            row->strDian = decimals[r % std::size(decimals)];
+            row->strHoudu = r % 2 ? "0.1" : "";
+            for (int k = 0; k < 1 + r % 4; ++k)
+                row->listCL.push_back(r % 7 == 6 ? 90 + k : 1 + (r * 5 + k * 13) % 40);  // some not stored
+            if (r == 29) {
+                // A formula whose "=" stands in a remark: its related rows
+                // read the stored formula back only up to that "=".
+                row->strXGongshi = "X*3";
+                row->listCL = {1};
+                while (std::string_view(values[(row->listCL[0] * 3 + d) % std::size(values)]) != "2[a=b]")
+                    ++row->listCL[0];
+            }
+            for (int c = 0; c < r % 3; ++c) {
+                auto child = std::make_unique<RowData>();
+                child->iCount = 1000 + rowId * 3 + c;
+                child->strDrawName = added.strName;
+                child->strXGongshi = relatedRules[(r + c) % std::size(relatedRules)];
+                child->strDian.assign(1, c ? '2' : '1');  // assign(1, ...): GCC 12 misreports a literal here (-Wrestrict)
+                child->strHoudu = "0.05";
+                child->strXR = "1.2";
+                row->AddChild(std::move(child));
+            }
+            store.Access_AddRow(db, *row);
+            project.pTable->listRow.push_back(std::move(row));
+        }
+    }
+    transaction.Commit();
+}
+
+// The recalculation as each drawing's rows and elements describe it, one row
+// at a time over the drawing's element map, without storing anything.
+// Returns the element maps, by drawing name.
+std::map<std::string, calc::ElementMap> RecalculateByRow(Project& project, bool alt, bool remeasure)
+{
+    std::map<std::string, calc::ElementMap> maps;
+    for (const auto& drawing : project.listDrawing) {
+        calc::ElementMap& elements = maps[drawing->strName];
+        for (auto& element : ManageFile().Access_ReadCL(project.Db(), drawing->strName))
+            elements[element->iNum] = std::move(element);
+        if (remeasure) {
+            for (auto& [number, e] : elements) {
+                if ((e->iFlag == 0 && e->iPointFlag >= 1) || e->iFlag == 1)
+                    RecalcLineLength(*e, drawing->strBilichi, drawing->strBilichiZ, project.iZuiduanFlag);
+            }
+        }
+        const RecalcContext context{project, elements};
+        const auto recalc = alt ? RecalcRowFormulaAlt : RecalcRowFormula;
+        for (const auto& row : project.pTable->listRow) {
+            const bool linked = std::any_of(row->listCL.begin(), row->listCL.end(),
+                                            [&](int n) { return elements.count(n) != 0; });
+            if (row->strDrawName != drawing->strName || !linked)
+                continue;
+            double thickness = calc::ReadNumber(row->strHoudu);
+            recalc(*row, context, platform::FormatFixed(thickness, 3));
+            for (const auto& child : row->listChild) {
+                thickness += calc::ReadNumber(child->strHoudu);
+                recalc(*child, context, platform::FormatFixed(thickness, 3));
+            }
+        }
+    }
+    return maps;
+}
+
+TEST(RecalcVariedProjectTest, EveryCommandAgreesWithTheRowEvaluators)
+{
+    struct Command
+    {
+        const char* name;
+        RecalcReport (*run)(Project&);
+        bool alt;
+        bool remeasure;
+    };
+    const Command commands[] = {
+        {"547", [](Project& p) { return RecalcProjectRows(p); }, false, false},
+        {"548", [](Project& p) { return RecalcProjectRowsAlt(p); }, true, false},
+        {"555", [](Project& p) { return RecalcLinesAndRows(p); }, false, true},
+    };
+    for (const Command& command : commands) {
+        StoreProject recalculated;
+        StoreProject expected;
+        BuildVariedProject(recalculated.project);
+        BuildVariedProject(expected.project);
+        command.run(recalculated.project);
+        const auto elements = RecalculateByRow(expected.project, command.alt, command.remeasure);
+
+        TableClass stored;
+        ManageFile().Access_ReadRows(recalculated.project.Db(), stored);
+        const auto& rows = recalculated.project.pTable->listRow;
+        const auto& reference = expected.project.pTable->listRow;
+        ASSERT_EQ(rows.size(), reference.size());
+        ASSERT_EQ(stored.listRow.size(), reference.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::string where = std::string(command.name) + " " + rows[i]->strXGongshi;
+            EXPECT_EQ(rows[i]->strGong, reference[i]->strGong) << where;
+            EXPECT_EQ(stored.listRow[i]->strGong, reference[i]->strGong) << where;
+            ASSERT_EQ(rows[i]->listChild.size(), reference[i]->listChild.size());
+            for (size_t c = 0; c < rows[i]->listChild.size(); ++c) {
+                const RowData& child = *rows[i]->listChild[c];
+                EXPECT_EQ(child.strGong, reference[i]->listChild[c]->strGong) << where << " / " << child.strXGongshi;
+                EXPECT_EQ(stored.listRow[i]->listChild[c]->strGong, child.strGong) << where;
+                EXPECT_EQ(child.listCL, reference[i]->listChild[c]->listCL) << where;
+            }
+        }
+        for (const auto& [name, reference] : elements) {
+            for (const auto& element : ManageFile().Access_ReadCL(recalculated.project.Db(), name))
+                EXPECT_EQ(element->strX, reference.at(element->iNum)->strX) << command.name << " " << name;
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "calc/RuleLanguage.h"
+#include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +111,41 @@ TEST(TermCounterTest, WalksBucketsAscendingLatestNewTermFirst)
     EXPECT_TRUE(counter.Empty());
     counter.Add("😀");  // no GBK form: hashed on its UTF-8 bytes, still counted
     EXPECT_EQ(counter.InOrder().size(), 1u);
+}
+
+// Rows with many distinct terms are counted through an index instead of a
+// scan; the walking order must not notice, nor must a counter used again.
+TEST(TermCounterTest, ManyTermsWalkAsFewDo)
+{
+    std::vector<std::string> terms;
+    for (int i = 0; i < 120; ++i)
+        terms.push_back(std::to_string(i % 45) + (i % 7 == 0 ? ".00*[墙]" : ".50"));
+
+    // The walk as the framework's map makes it: a list per bucket in order
+    // of first sight, buckets ascending, each list from its end.
+    std::vector<std::pair<std::string, int>> lists[calc::TermCounter::kBuckets];
+    for (const auto& term : terms) {
+        auto& list = lists[calc::MfcStringHash(platform::Utf8ToGbk(term)) % calc::TermCounter::kBuckets];
+        const auto found = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.first == term; });
+        if (found == list.end())
+            list.emplace_back(term, 1);
+        else
+            ++found->second;
+    }
+    std::vector<std::pair<std::string, int>> expected;
+    for (const auto& list : lists)
+        expected.insert(expected.end(), list.rbegin(), list.rend());
+
+    calc::TermCounter counter;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& term : terms)
+            counter.Add(term);
+        EXPECT_EQ(counter.InOrder(), expected) << "pass " << pass;
+        counter.Clear();
+        counter.Add("7");  // fewer terms after many: nothing of the earlier row remains
+        EXPECT_EQ(counter.InOrder(), (std::vector<std::pair<std::string, int>>{{"7", 1}}));
+        counter.Clear();
+    }
 }
 
 TEST(ScaleLengthTest, Cases)

@@ -312,6 +312,65 @@ TEST_F(StoreTest, RecalculationBatchStoresEverythingOrNothing)
     EXPECT_EQ(Count("SELECT count(*) FROM Row WHERE strGong='新'"), 0);
 }
 
+TEST_F(StoreTest, ElementReadsInNumberOrderWithTheirOutlines)
+{
+    std::vector<std::unique_ptr<CCeliangLine>> lines;
+    for (const int num : {5, 2, 9})
+        lines.push_back(MakeLine(num, 7, num == 5 ? 1 : 30));
+    for (const auto& line : lines)
+        store.Access_AddCL(Db(), *line, kDrawing);
+    store.Access_AddCL(Db(), *MakeLine(4, 7, 30), "另一张");
+    // Outline points left behind by elements that are gone belong to nobody.
+    for (const int orphan : {1, 7, 99})
+        Db().Prepare("INSERT INTO Mianji(iNum, fX, fY, strDrawName, iShunxu) VALUES(?, 1, 1, ?, 0)")
+            .BindAll(orphan, kDrawing)
+            .Run();
+
+    auto full = store.Access_ReadCL(Db(), kDrawing);
+    ASSERT_EQ(full.size(), 3u);
+    for (size_t i = 0; i < full.size(); ++i) {
+        EXPECT_EQ(full[i]->iNum, (std::vector<int>{2, 5, 9})[i]);
+        EXPECT_EQ(full[i]->listPoints.size(), full[i]->iFlag == 30 ? 3u : 0u) << full[i]->iNum;
+        if (full[i]->iFlag == 30) {
+            EXPECT_DOUBLE_EQ(full[i]->listPoints[2].y, 3.25);
+        }
+    }
+
+    // The recalculation's read: its columns only. Whatever the vector held
+    // before is replaced, members the read does not take included.
+    std::vector<CCeliangLine> read(4);
+    read[0].strBeizhu = "stale";
+    read[0].listPoints = {{1, 1}};
+    store.Access_ReadCLForRecalc(Db(), kDrawing, read);
+    ASSERT_EQ(read.size(), 3u);
+    for (size_t i = 0; i < read.size(); ++i) {
+        const CCeliangLine& lean = read[i];
+        const CCeliangLine& stored = *full[i];
+        EXPECT_EQ(lean.iNum, (std::vector<int>{2, 5, 9})[i]);
+        EXPECT_EQ(lean.iID, stored.iID);
+        EXPECT_GT(lean.iID, 0);
+        for (auto member : {&CCeliangLine::strX, &CCeliangLine::strY, &CCeliangLine::strL, &CCeliangLine::strW,
+                            &CCeliangLine::strR, &CCeliangLine::strC, &CCeliangLine::strS, &CCeliangLine::strV,
+                            &CCeliangLine::strDrawName})
+            EXPECT_EQ(lean.*member, stored.*member);
+        for (auto member : {&CCeliangLine::dbBx, &CCeliangLine::dbBy, &CCeliangLine::dbEx, &CCeliangLine::dbEy,
+                            &CCeliangLine::dbBBx, &CCeliangLine::dbBBy, &CCeliangLine::dbBEx, &CCeliangLine::dbBEy,
+                            &CCeliangLine::dbRadii, &CCeliangLine::dbAngle})
+            EXPECT_DOUBLE_EQ(lean.*member, stored.*member);
+        for (auto member : {&CCeliangLine::iNum, &CCeliangLine::iFlag, &CCeliangLine::iDelFlag,
+                            &CCeliangLine::iPointFlag, &CCeliangLine::iLineCount})
+            EXPECT_EQ(lean.*member, stored.*member);
+        // Not taken: left as a new element has them.
+        EXPECT_EQ(lean.strBeizhu, "");
+        EXPECT_EQ(lean.iRowNum, -1);
+        EXPECT_EQ(lean.color.red, 255);
+        EXPECT_TRUE(lean.listPoints.empty());
+    }
+
+    store.Access_ReadCLForRecalc(Db(), "没有这张图", read);
+    EXPECT_TRUE(read.empty());
+}
+
 TEST_F(StoreTest, GeneralSetterRefusesUnknownNamesAndBindsValues)
 {
     auto row = MakeRow(4, "主");
