@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/ManageView.h"
 #include "app/VeltranoDoc.h"
+#include "app/manager/WindowOpeners.h"
 #include "app/settings/SettingsDatabase.h"
 #include "drawing/VeltranoView.h"
 #include "platform/Message.h"
@@ -108,6 +109,7 @@ bool CVeltranoApp::OnInit()
 
     m_pMainFrame = new CMainFrame();
     SetTopWindow(m_pMainFrame);
+    OpenManagerWindow(m_pMainFrame);
     m_pMainFrame->Maximize(true);
     m_pMainFrame->Show(true);
     return true;
@@ -146,6 +148,16 @@ int CVeltranoApp::OnExit()
     m_pRecycleProject.reset();
     m_dbSet.reset();
     m_pDocManager.reset();
+    // What start-up loaded goes with the run.
+    m_pCopiedDrawingProject = nullptr;
+    m_pCopiedDrawing = nullptr;
+    m_pCopiedProject = nullptr;
+    m_mapCopyRows.clear();
+    m_mapCopyElements.clear();
+    m_listXgx.clear();
+    m_listFenlei.clear();
+    m_listProject.clear();
+    AppSettings = SettingsBlock{};
     m_pInstanceChecker.reset();
     return wxApp::OnExit();
 }

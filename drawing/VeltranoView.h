@@ -1,11 +1,38 @@
-// The view of a drawing window: hosts the CAD control.
+// The view of a drawing window: shows one drawing of a project in the
+// window's canvas. Creating the view creates its frame, CChildFrame.
 #pragma once
 
 #include <wx/docview.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
+class CChildFrame;
+class Drawing;
+class Project;
+
 class CVeltranoView : public wxView {
 public:
+    bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC*) override {}
+
+    CChildFrame* GetChildFrame() const;
+
+    // The records the window opener gives the view.
+    Project* m_pProject = nullptr;
+    std::string m_strAppFolderA;      // the program folder (UTF-8)
+    std::string m_strProjectFolder;
+    std::string m_strFileName;        // the drawing's entity file
+    Drawing* m_pDrawing = nullptr;
+    std::vector<Project*> m_listProject;  // the registered projects when the window opened
+    // Synchronisation settings (Set_Tongbu) and the selection setting (Set_SelectCL).
+    int m_iSelectXian = 0;
+    int m_iSelectLiguan = 0;
+    int m_iXiugaiXian = 0;
+    int m_iSelect = 0;
+    // The drawing's six measurement sizes, in store order.
+    std::array<float, 6> m_fCeliangChicun{};
 
 private:
     wxDECLARE_DYNAMIC_CLASS(CVeltranoView);

@@ -327,12 +327,30 @@ void ReadRegister(platform::Database& db, ManageFile& store, std::vector<std::un
         readSome();
     }
 
+    // A folder that is gone, or a project without a name, leaves the
+    // register. A folder that is there but cannot be read (damaged, made by a
+    // newer version, no access) stays registered: dropping it would hide the
+    // user's project for good.
     std::vector<const Entry*> stale;
+    std::vector<std::string> unreadable;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (projects[i] && !projects[i]->strName.empty())
+        if (projects[i] && !projects[i]->strName.empty()) {
             listProject.push_back(std::move(projects[i]));
+            continue;
+        }
+        const std::string& folder = entries[i].folder;
+        std::error_code ec;
+        const fs::path path(std::u8string(folder.begin(), folder.end()));
+        if (!projects[i] && !folder.empty() && path.is_absolute() && (fs::exists(path, ec) || ec))
+            unreadable.push_back(folder);
         else
             stale.push_back(&entries[i]);
+    }
+    if (!unreadable.empty()) {
+        std::string text = "以下工程无法读取，仍保留在工程列表中：";
+        for (const std::string& folder : unreadable)
+            text += "\n" + folder;
+        messages.push_back(std::move(text));
     }
     if (stale.empty())
         return;

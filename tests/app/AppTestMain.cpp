@@ -1,6 +1,7 @@
 // The window tests of the program run with its own application object,
 // which each test starts (CallOnInit) and ends itself.
 #include "app/VeltranoApp.h"
+#include "app/manager/ManageGonggaoWnd.h"
 #include "app/AppTestSupport.h"
 #include "platform/WxText.h"
 #include "support/ProgramFiles.h"
@@ -32,6 +33,8 @@ fs::path InstanceLockFolder()
 
 wxApp* CreateTestApp()
 {
+    // No web engine in the tests: the notice pane shows its offline text.
+    CManageGonggaoWnd::SetPageBase(wxString());
     CVeltranoApp::SetInstanceLockFolder(platform::PathToWx(testsupport::InstanceLockFolder()));
     return new CVeltranoApp;
 }

@@ -259,13 +259,17 @@ TEST_F(SettingsTest, FailedUpgradeLeavesTheFileAsItWasAndLoadsItAnyway)
     EXPECT_EQ(ReadBytes(SettingsFile()), before);
 }
 
-TEST_F(SettingsTest, RegisterDropsTheRowsOfUnreadableFoldersOnly)
+TEST_F(SettingsTest, RegisterDropsTheRowsOfGoneFoldersAndKeepsUnreadableOnes)
 {
     const std::string first = MakeProject("一号楼", "一号楼");
     const std::string second = MakeProject("二号楼", "二号楼");
     const std::string unnamed = MakeProject("无名", "");
     const std::string deleted = MakeProject("已删除", "已删除");
     fs::remove_all(U8(deleted));
+    const std::string damaged = MakeProject("损坏", "损坏");
+    {
+        std::ofstream(U8(damaged) / fs::path(u8"装修工程.vt"), std::ios::binary | std::ios::trunc) << "not a database";
+    }
     PlaceSettings(5);
     {
         platform::Database db = Open();
@@ -278,15 +282,18 @@ TEST_F(SettingsTest, RegisterDropsTheRowsOfUnreadableFoldersOnly)
         inDirectory.BindAll("D", deleted).Run();
         inDirectory.BindAll("D", second).Run();
         inDirectory.BindAll("E", first).Run();  // a directory that is not registered
+        inDirectory.BindAll("D", damaged).Run();  // there, but unreadable: kept
     }
 
-    EXPECT_TRUE(Load().empty());
+    const auto messages = Load();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(damaged), std::string::npos);
     EXPECT_EQ(ProjectNames(), (std::vector<std::string>{"一号楼", "二号楼"}));
     dbSet.reset();
     EXPECT_EQ(Column("SELECT strFlag || '|' || strName || '|' || strPath FROM Set_Mulu ORDER BY rowid"),
               (std::vector<std::string>{"0||" + first, "1|D|"}));
     EXPECT_EQ(Column("SELECT strName || '|' || strPath FROM Set_Mulu_Gongcheng ORDER BY rowid"),
-              (std::vector<std::string>{"D|" + second, "E|" + first}));
+              (std::vector<std::string>{"D|" + second, "E|" + first, "D|" + damaged}));
 }
 
 struct OddValueCase {

@@ -1,0 +1,129 @@
+#include "app/manager/ManageFrame.h"
+
+#include "app/MainFrame.h"
+#include "app/ManageView.h"
+#include "app/VeltranoApp.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainToolBar.h"
+#include "app/manager/ManageGonggaoWnd.h"
+#include "app/manager/ManageTreeWnd.h"
+
+namespace {
+
+// Commands of the manager's toolbar that do nothing here.
+constexpr int kIdleCommands[] = {32869, 32871, 32872, 32873, 32874, 32875, 32876};
+
+}  // namespace
+
+CManageFrame::CManageFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent)
+    : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, doc->GetUserReadableName())
+{
+    m_aui.SetManagedWindow(this);
+    Bind(wxEVT_ACTIVATE, &CManageFrame::OnActivate, this);
+    for (int id : {ID_DEFAULT_SETTINGS, ID_UPGRADE, ID_RECYCLE_BIN, ID_ADD_DRAWING}) {
+        Bind(wxEVT_MENU, &CManageFrame::OnCommand, this, id);
+        Bind(wxEVT_UPDATE_UI, &CManageFrame::OnUpdateCommand, this, id);
+    }
+    for (int id : kIdleCommands)
+        Bind(wxEVT_MENU, [](wxCommandEvent&) {}, id);
+}
+
+CManageFrame::~CManageFrame()
+{
+    m_aui.UnInit();
+}
+
+bool CManageFrame::CreatePanes(CManageView* view, wxWindow* centre)
+{
+    m_wndTree = new CManageTreeWnd(this, view);
+    m_wndGonggao = new CManageGonggaoWnd(this);
+    m_aui.AddPane(m_wndTree, wxAuiPaneInfo()
+                                 .Name("149")
+                                 .Caption(wxString::FromUTF8("工程管理器窗口"))
+                                 .Left()
+                                 .BestSize(280, 260)
+                                 .MinSize(160, 100)
+                                 .CloseButton(false)
+                                 .Floatable(true)
+                                 .Movable(true));
+    m_aui.AddPane(m_wndGonggao, wxAuiPaneInfo()
+                                    .Name(CManageGonggaoWnd::kPaneName)
+                                    .Caption(CManageGonggaoWnd::Caption())
+                                    .Right()
+                                    .BestSize(350, 500)
+                                    .MinSize(160, 100)
+                                    .CloseButton(false));
+    m_aui.AddPane(centre, wxAuiPaneInfo().Name("328").CenterPane());
+    m_aui.Update();
+    return true;
+}
+
+void CManageFrame::OnActivate(wxActivateEvent& event)
+{
+    if (event.GetActive())
+        OnChildActivate();
+    event.Skip();
+}
+
+void CManageFrame::OnChildActivate()
+{
+    CVeltranoApp& app = wxGetApp();
+    app.m_iTableRefreshFlag = 0;
+    CMainFrame* mainFrame = app.GetMainFrame();
+    if (!mainFrame)
+        return;
+    frame::CMainToolBar& bar = mainFrame->GetMainToolBar();
+    for (int position = 0; position < kShownButtons; ++position)
+        bar.SetButtonVisible(position, true);
+    for (int position = kShownButtons; position <= kLastHiddenButton && position < bar.GetCount(); ++position)
+        bar.SetButtonVisible(position, false);
+    bar.AdjustLayout();
+}
+
+void CManageFrame::OnCommand(wxCommandEvent& event)
+{
+    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    switch (event.GetId()) {
+    case ID_DEFAULT_SETTINGS:
+    case ID_UPGRADE:
+        // The main frame carries both out; the manager only passes them on.
+        if (mainFrame) {
+            wxCommandEvent forwarded(wxEVT_MENU, event.GetId() == ID_DEFAULT_SETTINGS ? cmd::ID_PATH_SETTINGS
+                                                                                      : cmd::ID_VERSION_UPGRADE);
+            forwarded.SetEventObject(this);
+            mainFrame->GetEventHandler()->ProcessEvent(forwarded);
+        }
+        break;
+    case ID_ADD_DRAWING:
+        if (m_wndTree && m_wndTree->m_pCurProject)
+            m_wndTree->RunCommandHandler(CManageTreeWnd::ID_ADD_DRAWING);
+        break;
+    case ID_RECYCLE_BIN:
+        if (m_wndTree)
+            m_wndTree->RunCommandHandler(ID_RECYCLE_BIN);
+        break;
+    default:
+        break;
+    }
+}
+
+void CManageFrame::OnUpdateCommand(wxUpdateUIEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_DEFAULT_SETTINGS:
+        event.Enable(CMainFrame::IsCommandBuilt(cmd::ID_PATH_SETTINGS));
+        break;
+    case ID_UPGRADE:
+        event.Enable(CMainFrame::IsCommandBuilt(cmd::ID_VERSION_UPGRADE));
+        break;
+    case ID_ADD_DRAWING:
+        event.Enable(CManageTreeWnd::HasCommandHandler(CManageTreeWnd::ID_ADD_DRAWING));
+        break;
+    case ID_RECYCLE_BIN:
+        event.Enable(CManageTreeWnd::HasCommandHandler(ID_RECYCLE_BIN));
+        break;
+    default:
+        event.Skip();
+        break;
+    }
+}

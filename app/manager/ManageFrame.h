@@ -1,0 +1,51 @@
+// The project manager window: the MDI child frame of the template "Manage"
+// with the project tree pane on the left, the notice pane on the right and
+// the view's list of information rows in the middle.
+#pragma once
+
+#include <wx/aui/framemanager.h>
+#include <wx/docmdi.h>
+
+class CManageGonggaoWnd;
+class CManageTreeWnd;
+class CManageView;
+
+class CManageFrame : public wxDocMDIChildFrame {
+public:
+    // Toolbar commands of the main toolbar that the manager answers while
+    // it is the active child.
+    enum Command {
+        ID_DEFAULT_SETTINGS = 32868,  // 新建工程默认设置
+        ID_UPGRADE = 32867,           // 软件升级
+        ID_RECYCLE_BIN = 32855,       // 回收站
+        ID_ADD_DRAWING = 32870,       // 添加图纸
+    };
+    // Toolbar positions the manager shows: the first three buttons; the
+    // buttons after them up to this position are hidden.
+    static constexpr int kShownButtons = 3;
+    static constexpr int kLastHiddenButton = 71;
+
+    CManageFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent);
+    ~CManageFrame() override;
+
+    // Creates the two panes and docks them around `centre` (the view's
+    // list). False when a pane cannot be created.
+    bool CreatePanes(CManageView* view, wxWindow* centre);
+
+    CManageTreeWnd* GetTreePane() const { return m_wndTree; }
+    CManageGonggaoWnd* GetNoticePane() const { return m_wndGonggao; }
+    wxAuiManager& GetAuiManager() { return m_aui; }
+
+    // What becoming the active child does: only the manager's buttons on
+    // the main toolbar, and no table refresh pending.
+    void OnChildActivate();
+
+private:
+    void OnActivate(wxActivateEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void OnUpdateCommand(wxUpdateUIEvent& event);
+
+    wxAuiManager m_aui;
+    CManageTreeWnd* m_wndTree = nullptr;
+    CManageGonggaoWnd* m_wndGonggao = nullptr;
+};

@@ -1,0 +1,1013 @@
+#include "app/manager/ManageTreeWnd.h"
+
+#include "app/MainFrame.h"
+#include "app/ManageView.h"
+#include "app/VeltranoApp.h"
+#include "app/manager/ProjectNameFile.h"
+#include "app/manager/WindowOpeners.h"
+#include "app/manager/XTreeCtrl.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "platform/BinaryText.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
+
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+#include <deque>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CVeltranoApp& App()
+{
+    return wxGetApp();
+}
+
+wxString U(const char* utf8)
+{
+    return wxString::FromUTF8(utf8);
+}
+
+// Type tags that folder names and some labels carry; a rename ignores them.
+constexpr const char* kTypeTags[] = {"【风】", "【电】", "【水】", "【消】"};
+
+std::string WithoutTypeTags(std::string text)
+{
+    for (const char* tag : kTypeTags) {
+        const std::string_view t(tag);
+        for (auto at = text.find(t); at != std::string::npos; at = text.find(t, at))
+            text.erase(at, t.size());
+    }
+    return text;
+}
+
+// The characters a project name (which is also its folder's name) may not hold.
+constexpr const char* kForbiddenNameCharacters[] = {"\\", "/", "'", "\"", ":", "*", "?",
+                                                    "<",  ">", "|", "【", "】", "(", ")"};
+
+bool HoldsForbiddenCharacter(const std::string& name)
+{
+    for (const char* c : kForbiddenNameCharacters)
+        if (name.find(c) != std::string::npos)
+            return true;
+    return false;
+}
+
+wxString ForbiddenCharactersMessage()
+{
+    std::string text = "名称中不能包含以下字符";
+    for (const char* c : kForbiddenNameCharacters)
+        text += c;
+    return platform::ToWx(text);
+}
+
+bool IsRegistered(const Project* project)
+{
+    if (!project)
+        return false;
+    for (const auto& registered : App().m_listProject)
+        if (registered.get() == project)
+            return true;
+    return false;
+}
+
+bool HoldsDrawing(const Project& project, const Drawing* drawing)
+{
+    for (const auto& d : project.listDrawing)
+        if (d.get() == drawing)
+            return true;
+    return false;
+}
+
+// Rereads the project record and the drawing list of an opened project into
+// the records that already exist: a drawing keeps its object when its name
+// is still there, so nodes and windows pointing at it stay valid.
+void RereadProject(ManageFile& store, Project& project)
+{
+    Project fresh;
+    store.Access_ReadProject(project.Db(), fresh);
+    project.strName = fresh.strName.empty() ? project.strName : fresh.strName;
+    project.strProjectType = fresh.strProjectType;
+    project.pTable->iRowCount = fresh.pTable->iRowCount;
+    project.iFileCount = fresh.iFileCount;
+    project.iShenji = fresh.iShenji;
+    project.strSHMima = fresh.strSHMima;
+    project.iZuiduanFlag = fresh.iZuiduanFlag;
+
+    std::vector<std::unique_ptr<Drawing>> drawings;
+    for (auto& read : fresh.listDrawing) {
+        std::unique_ptr<Drawing> kept;
+        for (auto& old : project.listDrawing)
+            if (old && old->strName == read->strName) {
+                kept = std::move(old);
+                break;
+            }
+        if (kept)
+            *kept = *read;
+        else
+            kept = std::move(read);
+        kept->pProject = &project;
+        drawings.push_back(std::move(kept));
+    }
+    for (const auto& gone : project.listDrawing)
+        if (gone && App().m_pCopiedDrawing == gone.get()) {
+            App().m_pCopiedDrawing = nullptr;
+            App().m_pCopiedDrawingProject = nullptr;
+        }
+    project.listDrawing = std::move(drawings);
+}
+
+std::map<int, CManageTreeWnd::CommandHandler>& CommandHandlers()
+{
+    static std::map<int, CManageTreeWnd::CommandHandler> handlers;
+    return handlers;
+}
+
+CManageTreeWnd::MenuPresenter& Presenter()
+{
+    static CManageTreeWnd::MenuPresenter presenter;
+    return presenter;
+}
+
+}  // namespace
+
+// One entry of the tree's first level as the builder hands it over.
+struct CManageTreeWnd::LayoutNode {
+    bool bDirectory = false;
+    std::string strLabel;
+    Project* pProject = nullptr;
+    std::vector<Project*> listMembers;
+};
+
+CManageTreeWnd::CManageTreeWnd(wxWindow* parent, CManageView* view)
+    : wxPanel(parent, IDD_PANE, wxDefaultPosition, wxSize(280, 260), wxTAB_TRAVERSAL, "149"), m_pView(view)
+{
+    m_wndTree = new CXTreeCtrl(this, this);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_wndTree, 1, wxEXPAND);
+    SetSizer(sizer);
+
+    // The pane has no menu of its own; only the nodes have one.
+    Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
+    Bind(wxEVT_MENU, &CManageTreeWnd::OnMenuCommand, this, ID_FIRST_COMMAND, ID_LAST_COMMAND);
+    Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, [this](wxTreeEvent& event) {
+        switch (FindTreeItemObject(event.GetItem()).kind) {
+        case TreeNodeKind::Directory:
+        case TreeNodeKind::Project:
+        case TreeNodeKind::Drawing:
+            return;
+        default:
+            event.Veto();
+        }
+    });
+    Bind(wxEVT_TREE_END_LABEL_EDIT, [this](wxTreeEvent& event) {
+        // The control never takes the typed text itself: the label changes
+        // only when the rename has been stored.
+        event.Veto();
+        if (!event.IsEditCancelled())
+            RenameNode(event.GetItem(), event.GetLabel());
+    });
+    Bind(wxEVT_TREE_DELETE_ITEM, [this](wxTreeEvent& event) {
+        if (event.GetItem() == m_hCurItem)
+            m_hCurItem = wxTreeItemId();
+        event.Skip();
+    });
+    // The mouse actions run after the tree has taken the press itself (its
+    // selection), in the order the presses came.
+    m_wndTree->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+        const wxPoint point = event.GetPosition();
+        CallAfter([this, point] { OnProjectTreeClick(point); });
+        event.Skip();
+    });
+    m_wndTree->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
+        const wxPoint point = event.GetPosition();
+        CallAfter([this, point] { OnProjectTreeDblClick(point); });
+        event.Skip();
+    });
+    m_wndTree->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& event) {
+        const wxPoint point = event.GetPosition();
+        CallAfter([this, point] { OnProjectTreeRightClick(point); });
+        event.Skip();
+    });
+
+    BuildProjectTree();
+}
+
+CManageTreeWnd::~CManageTreeWnd()
+{
+    // The tree reports the deletion of its nodes to this pane: it goes
+    // while the pane is still whole.
+    DestroyChildren();
+    m_wndTree = nullptr;
+}
+
+void CManageTreeWnd::ClearCurrentNode()
+{
+    m_pCurProject = nullptr;
+    m_hCurItem = wxTreeItemId();
+    m_pCurTable = nullptr;
+    m_pCurDrawing = nullptr;
+}
+
+// ---- building -------------------------------------------------------------
+
+void CManageTreeWnd::BuildProjectTree()
+{
+    const int generation = ++m_iBuildGeneration;
+    m_bTreeBuilt = false;
+    ClearCurrentNode();
+    m_wndTree->DeleteAllItems();
+    m_wndTree->AddRoot(U(kRootLabel), IMAGE_ROOT, -1, new CManageNodeData(TreeNodeKind::Root));
+
+    // The worker reads the register on a connection of its own and matches
+    // it against a copy of the project list, so that it shares nothing
+    // with the user-interface thread.
+    std::vector<std::pair<std::string, Project*>> projects;
+    for (const auto& project : App().m_listProject)
+        projects.emplace_back(project->strFolder, project.get());
+    const fs::path settingsFile = App().m_dbSet ? App().m_dbSet->Path() : fs::path();
+
+    m_builder.OnFailure([this, generation](std::exception_ptr error) {
+        if (generation != m_iBuildGeneration)
+            return;
+        m_bTreeBuilt = true;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            platform::ShowMessage(U("工程目录读取失败：") + platform::ToWx(e.what()),
+                                  platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
+        }
+    });
+    m_builder.Start([this, generation, projects = std::move(projects), settingsFile](platform::Worker& self) {
+        std::vector<LayoutNode> layout;
+        if (!settingsFile.empty()) {
+            platform::Database db = platform::Database::Open(settingsFile, platform::OpenMode::ReadOnly);
+            const std::vector<RegisterEntry> entries = ReadProjectRegister(db);
+            // Each register row takes the next project read from its folder:
+            // a folder registered twice was read twice at start-up.
+            std::map<std::string, std::deque<Project*>> byFolder;
+            for (const auto& [folder, project] : projects)
+                byFolder[folder].push_back(project);
+            auto take = [&byFolder](const std::string& folder) -> Project* {
+                const auto found = byFolder.find(folder);
+                if (found == byFolder.end() || found->second.empty())
+                    return nullptr;
+                Project* project = found->second.front();
+                found->second.pop_front();
+                return project;
+            };
+            for (const RegisterEntry& entry : entries) {
+                LayoutNode node;
+                node.bDirectory = entry.bDirectory;
+                if (entry.bDirectory) {
+                    node.strLabel = entry.strName;
+                    for (const std::string& folder : entry.listMembers)
+                        if (Project* project = take(folder))
+                            node.listMembers.push_back(project);
+                } else {
+                    node.pProject = take(entry.strPath);
+                    if (!node.pProject)
+                        continue;
+                }
+                layout.push_back(std::move(node));
+            }
+        }
+        self.CallAfter([this, generation, layout = std::move(layout)]() mutable {
+            if (generation == m_iBuildGeneration)
+                ApplyLayout(std::move(layout));
+        });
+    });
+}
+
+void CManageTreeWnd::ApplyLayout(std::vector<LayoutNode> layout)
+{
+    // Projects may have been removed while the worker ran.
+    std::set<const Project*> registered;
+    for (const auto& project : App().m_listProject)
+        registered.insert(project.get());
+    auto usable = [&registered](const Project* project) {
+        return project && registered.count(project) != 0 && !project->strName.empty();
+    };
+
+    const wxTreeItemId root = m_wndTree->GetRootItem();
+    m_wndTree->Freeze();
+    for (const LayoutNode& node : layout) {
+        if (node.bDirectory) {
+            const wxTreeItemId directory =
+                m_wndTree->AppendItem(root, platform::ToWx(node.strLabel), IMAGE_DIRECTORY, -1,
+                                      new CManageNodeData(TreeNodeKind::Directory));
+            for (Project* project : node.listMembers)
+                if (usable(project))
+                    InsertProjectNodes(*project, directory);
+        } else if (usable(node.pProject)) {
+            InsertProjectNodes(*node.pProject, root);
+        }
+    }
+    m_wndTree->Expand(root);
+    m_wndTree->Thaw();
+    m_bTreeBuilt = true;
+}
+
+wxTreeItemId CManageTreeWnd::InsertProjectNodes(Project& project, const wxTreeItemId& parent)
+{
+    const wxTreeItemId item = m_wndTree->AppendItem(parent, platform::ToWx(project.strName), IMAGE_PROJECT, -1,
+                                                    new CManageNodeData(TreeNodeKind::Project, &project));
+    for (const char* table : {kSummaryTable, kDetailTable})
+        m_wndTree->AppendItem(item, U(table), IMAGE_TABLE, -1,
+                              new CManageNodeData(TreeNodeKind::Table, &project, nullptr, table));
+    const int drawingImage = project.iShenji ? IMAGE_DRAWING_REVIEW : IMAGE_DRAWING;
+    for (const auto& drawing : project.listDrawing)
+        m_wndTree->AppendItem(item, platform::ToWx(drawing->strName), drawingImage, -1,
+                              new CManageNodeData(TreeNodeKind::Drawing, &project, drawing.get()));
+    return item;
+}
+
+// ---- nodes ----------------------------------------------------------------
+
+TreeItemObject CManageTreeWnd::FindTreeItemObject(const wxTreeItemId& item) const
+{
+    TreeItemObject object;
+    if (!item.IsOk())
+        return object;
+    if (item == m_wndTree->GetRootItem()) {
+        object.kind = TreeNodeKind::Root;
+        object.kindText = "工程管理器";
+        return object;
+    }
+    const auto* data = dynamic_cast<const CManageNodeData*>(m_wndTree->GetItemData(item));
+    if (!data)
+        return object;
+    if (data->m_kind == TreeNodeKind::Directory) {
+        object.kind = TreeNodeKind::Directory;
+        object.kindText = "目录";
+        return object;
+    }
+    if (!IsRegistered(data->m_pProject))
+        return object;
+    switch (data->m_kind) {
+    case TreeNodeKind::Project:
+        object.kindText = "工程";
+        break;
+    case TreeNodeKind::Table:
+        object.kindText = data->m_strTable;
+        object.table = data->m_pProject->pTable.get();
+        break;
+    case TreeNodeKind::Drawing:
+        if (!HoldsDrawing(*data->m_pProject, data->m_pDrawing))
+            return object;
+        object.kindText = "图";
+        object.drawing = data->m_pDrawing;
+        break;
+    default:
+        return object;
+    }
+    object.kind = data->m_kind;
+    object.project = data->m_pProject;
+    return object;
+}
+
+wxTreeItemId CManageTreeWnd::FindProjectItem(const Project* project) const
+{
+    const wxTreeItemId root = m_wndTree->GetRootItem();
+    if (!root.IsOk() || !project)
+        return wxTreeItemId();
+    auto isProject = [this, project](const wxTreeItemId& item) {
+        const auto* data = dynamic_cast<const CManageNodeData*>(m_wndTree->GetItemData(item));
+        return data && data->m_kind == TreeNodeKind::Project && data->m_pProject == project;
+    };
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = m_wndTree->GetFirstChild(root, cookie); child.IsOk();
+         child = m_wndTree->GetNextChild(root, cookie)) {
+        if (isProject(child))
+            return child;
+        wxTreeItemIdValue inner;
+        for (wxTreeItemId member = m_wndTree->GetFirstChild(child, inner); member.IsOk();
+             member = m_wndTree->GetNextChild(child, inner))
+            if (isProject(member))
+                return member;
+    }
+    return wxTreeItemId();
+}
+
+std::vector<wxTreeItemId> CManageTreeWnd::DrawingItems(const wxTreeItemId& projectItem) const
+{
+    std::vector<wxTreeItemId> items;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = m_wndTree->GetFirstChild(projectItem, cookie); child.IsOk();
+         child = m_wndTree->GetNextChild(projectItem, cookie)) {
+        const auto* data = dynamic_cast<const CManageNodeData*>(m_wndTree->GetItemData(child));
+        if (data && data->m_kind == TreeNodeKind::Drawing)
+            items.push_back(child);
+    }
+    return items;
+}
+
+void CManageTreeWnd::SyncDrawingNodes(Project& project)
+{
+    const wxTreeItemId projectItem = FindProjectItem(&project);
+    if (!projectItem.IsOk())
+        return;
+    const int image = project.iShenji ? IMAGE_DRAWING_REVIEW : IMAGE_DRAWING;
+    std::vector<wxTreeItemId> items = DrawingItems(projectItem);
+    bool same = items.size() == project.listDrawing.size();
+    for (size_t i = 0; same && i < items.size(); ++i)
+        same = static_cast<CManageNodeData*>(m_wndTree->GetItemData(items[i]))->m_pDrawing ==
+               project.listDrawing[i].get();
+    if (same) {
+        // The nodes are those of the drawings: only the review state may
+        // have changed their picture.
+        for (size_t i = 0; i < items.size(); ++i) {
+            m_wndTree->SetItemText(items[i], platform::ToWx(project.listDrawing[i]->strName));
+            m_wndTree->SetItemImage(items[i], image);
+        }
+        return;
+    }
+    Drawing* current = m_pCurDrawing;
+    for (const wxTreeItemId& item : items)
+        m_wndTree->Delete(item);
+    bool currentKept = false;
+    for (const auto& drawing : project.listDrawing) {
+        const wxTreeItemId item = m_wndTree->AppendItem(projectItem, platform::ToWx(drawing->strName), image, -1,
+                                                        new CManageNodeData(TreeNodeKind::Drawing, &project,
+                                                                            drawing.get()));
+        if (drawing.get() == current) {
+            m_hCurItem = item;
+            currentKept = true;
+        }
+    }
+    if (current && !currentKept) {
+        m_pCurDrawing = nullptr;
+        m_hCurItem = projectItem;
+    }
+}
+
+// ---- opening projects --------------------------------------------------------
+
+bool CManageTreeWnd::EnsureProjectOpen()
+{
+    return m_pCurProject ? EnsureProjectOpen(*m_pCurProject) : false;
+}
+
+bool CManageTreeWnd::EnsureProjectOpen(Project& project)
+{
+    if (!project.database) {
+        ManageFile store(App().m_strAppFolderA);
+        try {
+            store.Access_Open(project);
+            RereadProject(store, project);
+        } catch (const std::exception& e) {
+            store.Access_Close(project);
+            platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”无法打开：\n") +
+                                      platform::ToWx(e.what()),
+                                  platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
+            return false;
+        }
+        SyncDrawingNodes(project);
+    }
+    if (project.pTable->listRow.empty())
+        LoadProjectRows(project);
+    return true;
+}
+
+void CManageTreeWnd::LoadProjectRows(Project&)
+{
+    // The rows of an opened project are read here, with the automatic
+    // backup that goes with it, once the row loading is built; until then
+    // an opened project shows its drawings and an empty row table.
+}
+
+// ---- information rows --------------------------------------------------------
+
+void CManageTreeWnd::ShowRegisteredProjects()
+{
+    if (!m_pView)
+        return;
+    m_pView->ClearRows();
+    int number = 0;
+    for (const auto& project : App().m_listProject)
+        m_pView->AddRow(wxString::Format("%d", ++number),
+                        platform::ToWx(project->strName + " " + project->strProjectType),
+                        platform::ToWx(project->strFolder));
+}
+
+void CManageTreeWnd::ShowProjectInfo(const Project& project)
+{
+    if (!m_pView)
+        return;
+    m_pView->ClearRows();
+    m_pView->AddRow("1", U("工程路径"), platform::ToWx(project.strFolder));
+    m_pView->AddRow("2", U("图纸数量"), wxString::Format("%d", static_cast<int>(project.listDrawing.size())));
+}
+
+namespace {
+
+// Groups are main rows; rows count each main row with its related rows.
+void AddCountRows(CManageView& view, const TableClass& table, const std::string* drawName)
+{
+    int groups = 0;
+    int rows = 0;
+    for (const auto& row : table.listRow) {
+        if (row->pParent || (drawName && row->strDrawName != *drawName))
+            continue;
+        ++groups;
+        rows += static_cast<int>(row->listChild.size()) + 1;
+    }
+    view.AddRow("1", U("工程量组数"), wxString::Format("%d", groups));
+    view.AddRow("2", U("工程量条数"), wxString::Format("%d", rows));
+}
+
+}  // namespace
+
+void CManageTreeWnd::ShowTableInfo(const TableClass& table)
+{
+    if (!m_pView)
+        return;
+    m_pView->ClearRows();
+    AddCountRows(*m_pView, table, nullptr);
+}
+
+void CManageTreeWnd::ShowDrawingInfo(const Drawing& drawing)
+{
+    if (!m_pView)
+        return;
+    m_pView->ClearRows();
+    Project* project = drawing.pProject;
+    if (!project)
+        return;
+    AddCountRows(*m_pView, *project->pTable, &drawing.strName);
+    if (!project->database)
+        return;
+    // The stored record, not the one in memory: a drawing without a record
+    // shows the counts alone.
+    try {
+        ManageFile store(App().m_strAppFolderA);
+        for (const auto& stored : store.Access_ReadDraws(project->Db())) {
+            if (stored->strName != drawing.strName)
+                continue;
+            m_pView->AddRow("3", U("对应文件"), platform::ToWx(stored->strFileName));
+            m_pView->AddRow("4", U("横向比例"), platform::ToWx(stored->strBilichi));
+            m_pView->AddRow("5", U("纵向比例"), platform::ToWx(stored->strBilichiZ));
+            const bool scaled = !stored->strDanwei.empty() && stored->strDanwei != "mm";
+            m_pView->AddRow("6", U("图纸缩放"),
+                            scaled ? U("执行过软件中的“放大底图及底图上的测量图元”功能") : U("未缩放"));
+        }
+    } catch (const std::exception& e) {
+        m_pView->AddRow("3", U("对应文件"), U("读取失败：") + platform::ToWx(e.what()));
+    }
+}
+
+// ---- mouse -------------------------------------------------------------------
+
+wxTreeItemId CManageTreeWnd::HitNode(const wxPoint& point) const
+{
+    int flags = 0;
+    const wxTreeItemId item = m_wndTree->HitTest(point, flags);
+    if (item.IsOk() && (flags & (wxTREE_HITTEST_ONITEMICON | wxTREE_HITTEST_ONITEMLABEL |
+                                 wxTREE_HITTEST_ONITEMSTATEICON)))
+        return item;
+    return wxTreeItemId();
+}
+
+void CManageTreeWnd::SetCurrentNode(const wxTreeItemId& item, const TreeItemObject& object, bool withProjectTable)
+{
+    switch (object.kind) {
+    case TreeNodeKind::Root:
+    case TreeNodeKind::Directory:
+        m_hCurItem = item;
+        break;
+    case TreeNodeKind::Project:
+        m_pCurProject = object.project;
+        m_hCurItem = item;
+        if (withProjectTable)
+            m_pCurTable = object.project->pTable.get();
+        break;
+    case TreeNodeKind::Table:
+        m_pCurTable = object.table;
+        m_pCurProject = object.project;
+        m_hCurItem = item;
+        break;
+    case TreeNodeKind::Drawing:
+        m_pCurDrawing = object.drawing;
+        m_pCurProject = object.project;
+        m_hCurItem = item;
+        break;
+    case TreeNodeKind::None:
+        break;
+    }
+}
+
+void CManageTreeWnd::OnProjectTreeClick(const wxPoint& point)
+{
+    ClearCurrentNode();
+    const wxTreeItemId item = HitNode(point);
+    const TreeItemObject object = FindTreeItemObject(item);
+    SetCurrentNode(item, object, true);
+    // Open first, so that the rows shown are those of the opened project.
+    EnsureProjectOpen();
+    switch (object.kind) {
+    case TreeNodeKind::Root:
+        ShowRegisteredProjects();
+        break;
+    case TreeNodeKind::Project:
+        ShowProjectInfo(*object.project);
+        break;
+    case TreeNodeKind::Table:
+        ShowTableInfo(*object.table);
+        break;
+    case TreeNodeKind::Drawing:
+        if (m_pCurDrawing)
+            ShowDrawingInfo(*m_pCurDrawing);
+        break;
+    default:  // a directory keeps the rows of the node clicked before
+        break;
+    }
+}
+
+void CManageTreeWnd::OnProjectTreeDblClick(const wxPoint& point)
+{
+    ClearCurrentNode();
+    TreeItemObject object = FindTreeItemObject(HitNode(point));
+    if (object.kind != TreeNodeKind::Table && object.kind != TreeNodeKind::Drawing)
+        return;
+    if (!EnsureProjectOpen(*object.project))
+        return;
+    object = FindTreeItemObject(HitNode(point));  // opening may have renewed the drawing nodes
+    CMainFrame* mainFrame = App().GetMainFrame();
+    if (object.kind == TreeNodeKind::Table)
+        OpenTableWindow(mainFrame, object.table, object.kindText);
+    else if (object.kind == TreeNodeKind::Drawing)
+        OpenDrawingWindow(mainFrame, object.drawing, m_wndTree);
+}
+
+void CManageTreeWnd::OnProjectTreeRightClick(const wxPoint& point)
+{
+    ClearCurrentNode();
+    const wxPoint menuPoint = ScreenToClient(m_wndTree->ClientToScreen(point));
+    const wxTreeItemId item = HitNode(point);
+    const TreeItemObject object = FindTreeItemObject(item);
+    if (item.IsOk())
+        m_wndTree->SelectItem(item);
+    SetCurrentNode(item, object, false);
+    EnsureProjectOpen();
+    std::unique_ptr<wxMenu> menu = BuildContextMenu(object.kind);
+    if (Presenter())
+        Presenter()(*this, *menu, menuPoint);
+    else
+        PopupMenu(menu.get(), menuPoint);
+}
+
+// ---- context menu and commands -----------------------------------------------
+
+std::unique_ptr<wxMenu> CManageTreeWnd::BuildContextMenu(TreeNodeKind kind) const
+{
+    using K = TreeNodeKind;
+    const bool root = kind == K::Root;
+    const bool directory = kind == K::Directory;
+    const bool project = kind == K::Project;
+    const bool drawing = kind == K::Drawing;
+    const bool review = m_pCurProject && m_pCurProject->iShenji != 0;
+
+    // Paste needs a copied drawing that its project still lists.
+    const CVeltranoApp& app = App();
+    const bool pasteable = project && !review && app.m_pCopiedDrawingProject &&
+                           IsRegistered(app.m_pCopiedDrawingProject) &&
+                           HoldsDrawing(*app.m_pCopiedDrawingProject, app.m_pCopiedDrawing);
+
+    struct Entry {
+        int id;  // 0: separator
+        const char* text;
+        bool allowed;
+    };
+    const Entry entries[] = {
+        {ID_ADD_PROJECT, "添加工程", root || directory},
+        {ID_NEW_PROJECT, "新建工程", root || directory},
+        {ID_REMOVE_PROJECT, "移除工程", project || directory},
+        {ID_BATCH_REMOVE, "批量移除工程", true},
+        {ID_SAVE_PROJECT_AS, "工程另存为", project},
+        {ID_OPEN_PROJECT_FOLDER, "打开工程文件夹所在位置", project},
+        {ID_BACKUP_MANAGER, "工程备份数据管理", project},
+        {ID_PROJECT_DOCUMENTS, "本工程资料", project},
+        {ID_ADD_DIRECTORY, "添加目录", root},
+        {0, nullptr, false},
+        {ID_ADD_DRAWING, "添加图纸", project},
+        {ID_ADD_LAYOUT_DRAWING, "添加布局图纸", project},
+        {ID_IMPORT_TEMPLATE, "导入模板文件", true},
+        {ID_EXPORT_TEMPLATE, "导出模板文件", true},
+        {0, nullptr, false},
+        {ID_REPLACE_DRAWING, "替换图纸", drawing},
+        {ID_COPY_DRAWING, "复制", drawing},
+        {ID_PASTE_DRAWING, "粘贴", pasteable},
+        {ID_DELETE_DRAWING, "删除", drawing && !review},
+        {0, nullptr, false},
+        {ID_RENAME, "重命名", directory || project || drawing},
+    };
+    auto menu = std::make_unique<wxMenu>();
+    for (const Entry& entry : entries) {
+        if (entry.id == 0) {
+            menu->AppendSeparator();
+            continue;
+        }
+        menu->Append(entry.id, U(entry.text));
+        const bool carriedOut = entry.id == ID_RENAME || HasCommandHandler(entry.id);
+        menu->Enable(entry.id, entry.allowed && carriedOut);
+    }
+    return menu;
+}
+
+void CManageTreeWnd::OnMenuCommand(wxCommandEvent& event)
+{
+    OnProjectTreeCommand(event.GetId());
+}
+
+void CManageTreeWnd::OnProjectTreeCommand(int id)
+{
+    if (id == ID_RENAME) {
+        if (m_hCurItem.IsOk())
+            m_wndTree->EditLabel(m_hCurItem);
+        return;
+    }
+    RunCommandHandler(id);
+}
+
+void CManageTreeWnd::SetCommandHandler(int id, CommandHandler handler)
+{
+    if (handler)
+        CommandHandlers()[id] = std::move(handler);
+    else
+        CommandHandlers().erase(id);
+}
+
+bool CManageTreeWnd::HasCommandHandler(int id)
+{
+    return CommandHandlers().count(id) != 0;
+}
+
+bool CManageTreeWnd::RunCommandHandler(int id)
+{
+    const auto found = CommandHandlers().find(id);
+    if (found == CommandHandlers().end())
+        return false;
+    const CommandHandler handler = found->second;  // a handler may replace itself
+    handler(*this);
+    return true;
+}
+
+CManageTreeWnd::MenuPresenter CManageTreeWnd::SetMenuPresenter(MenuPresenter presenter)
+{
+    MenuPresenter previous = std::move(Presenter());
+    Presenter() = std::move(presenter);
+    return previous;
+}
+
+// ---- renaming ------------------------------------------------------------------
+
+void CManageTreeWnd::RenameNode(const wxTreeItemId& item, const wxString& typed)
+{
+    const std::string newName = WithoutTypeTags(platform::ToUtf8(typed));
+    const std::string oldName = WithoutTypeTags(platform::ToUtf8(m_wndTree->GetItemText(item)));
+    if (newName.empty() || newName == oldName)
+        return;
+    const TreeItemObject object = FindTreeItemObject(item);
+    switch (object.kind) {
+    case TreeNodeKind::Directory:
+        RenameDirectory(item, oldName, newName);
+        break;
+    case TreeNodeKind::Drawing:
+        RenameDrawing(item, *object.drawing, newName);
+        break;
+    case TreeNodeKind::Project:
+        RenameProject(item, *object.project, newName);
+        break;
+    default:
+        break;
+    }
+}
+
+void CManageTreeWnd::RenameDirectory(const wxTreeItemId& item, const std::string& oldName,
+                                     const std::string& newName)
+{
+    CVeltranoApp& app = App();
+    if (!app.m_dbSet) {
+        platform::ShowMessage(U("设置数据库没有打开，目录名称无法保存。"), platform::MessageButtons::Ok,
+                              platform::MessageIcon::Warning, this);
+        return;
+    }
+    try {
+        // A name that is taken already leaves everything as it was.
+        if (RenameRegisterDirectory(*app.m_dbSet, oldName, newName))
+            m_wndTree->SetItemText(item, platform::ToWx(newName));
+    } catch (const std::exception& e) {
+        platform::ShowMessage(U("目录名称保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+                              platform::MessageIcon::Warning, this);
+    }
+}
+
+void CManageTreeWnd::RenameDrawing(const wxTreeItemId& item, Drawing& drawing, const std::string& newName)
+{
+    Project& project = *drawing.pProject;
+    for (const auto& other : project.listDrawing)
+        if (other.get() != &drawing && other->strName == newName) {
+            platform::Inform(U("存在相同名称的图纸！"), this);
+            return;
+        }
+    if (!EnsureProjectOpen(project))
+        return;
+    const std::string oldName = drawing.strName;
+    try {
+        ManageFile(App().m_strAppFolderA).Access_UpdataDrawName(project.Db(), oldName, newName);
+    } catch (const std::exception& e) {
+        platform::ShowMessage(U("图纸名称保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+                              platform::MessageIcon::Warning, this);
+        return;
+    }
+    drawing.strName = newName;
+    for (const auto& row : project.pTable->listRow) {
+        if (row->strDrawName != oldName)
+            continue;
+        row->strDrawName = newName;
+        for (const auto& child : row->listChild)
+            child->strDrawName = newName;
+    }
+    m_wndTree->SetItemText(item, platform::ToWx(newName));
+    RetitleDrawingWindows(drawing);
+}
+
+void CManageTreeWnd::RenameProject(const wxTreeItemId& item, Project& project, const std::string& newName)
+{
+    if (HoldsForbiddenCharacter(newName)) {
+        platform::Inform(ForbiddenCharactersMessage(), this);
+        return;
+    }
+    if (newName == "." || newName == "..") {
+        platform::Inform(U("工程名称不能是“.”或“..”！"), this);
+        return;
+    }
+    // The name file holds names of the system code page only: a name it
+    // cannot hold is refused before anything changes.
+    try {
+        ProjectNameFileBytes(newName, project.strProjectType);
+    } catch (const platform::BinaryTextError&) {
+        platform::Inform(U("工程名称中有无法保存的字符，或者名称太长！"), this);
+        return;
+    }
+    if (!EnsureProjectOpen(project))
+        return;
+
+    CVeltranoApp& app = App();
+    ManageFile store(app.m_strAppFolderA);
+    try {
+        store.Access_SetGongchengName(project.Db(), newName);
+    } catch (const std::exception& e) {
+        platform::ShowMessage(U("工程名称保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+                              platform::MessageIcon::Warning, this);
+        return;
+    }
+    project.strName = newName;
+    m_wndTree->SetItemText(item, platform::ToWx(newName));
+
+    fs::path oldFolder = fs::path(project.strFolder);
+    if (!oldFolder.has_filename())
+        oldFolder = oldFolder.parent_path();
+    try {
+        WriteProjectNameFile(oldFolder, newName, project.strProjectType);
+    } catch (const std::exception& e) {
+        platform::ShowMessage(U("“工程 名称.ini”写入失败：") + platform::ToWx(e.what()),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
+    }
+
+    // The folder follows the name. Its register rows change in the same
+    // step: the folder is moved inside the register's transaction, so that
+    // either both have the new path or both keep the old one. A folder with
+    // an open window keeps its place, as the window's files are in use.
+    store.Access_Close(project);
+    const fs::path newFolder = oldFolder.parent_path() / fs::path(newName);
+    bool moved = false;
+    std::error_code ec;
+    if (app.m_dbSet && !fs::exists(newFolder, ec) && !ProjectHasOpenWindows(project)) {
+        try {
+            platform::Transaction tx(*app.m_dbSet);
+            MoveRegisterProjectPath(*app.m_dbSet, project.strFolder, newFolder.string());
+            fs::rename(oldFolder, newFolder);
+            try {
+                tx.Commit();
+            } catch (...) {
+                fs::rename(newFolder, oldFolder, ec);
+                throw;
+            }
+            moved = true;
+        } catch (const std::exception&) {
+            moved = false;
+        }
+    }
+    if (moved)
+        project.strFolder = newFolder.string();
+    else
+        platform::ShowMessage(U("修改工程文件夹失败，可能是工程文件夹所在目录中有相同名称的文件夹，"
+                                "或者您打开了这个工程文件夹，或者本工程文件夹中有文件被打开！"),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
+    try {
+        store.Access_Open(project);
+    } catch (const std::exception&) {
+        // The next click on the project opens it again and says why it cannot.
+        store.Access_Close(project);
+    }
+}
+
+// ---- dragging ------------------------------------------------------------------
+
+std::vector<RegisterEntry> CManageTreeWnd::CollectRegisterLayout() const
+{
+    std::vector<RegisterEntry> layout;
+    const wxTreeItemId root = m_wndTree->GetRootItem();
+    if (!root.IsOk())
+        return layout;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = m_wndTree->GetFirstChild(root, cookie); child.IsOk();
+         child = m_wndTree->GetNextChild(root, cookie)) {
+        const TreeItemObject object = FindTreeItemObject(child);
+        if (object.kind == TreeNodeKind::Directory) {
+            RegisterEntry entry;
+            entry.bDirectory = true;
+            entry.strName = platform::ToUtf8(m_wndTree->GetItemText(child));
+            wxTreeItemIdValue inner;
+            for (wxTreeItemId member = m_wndTree->GetFirstChild(child, inner); member.IsOk();
+                 member = m_wndTree->GetNextChild(child, inner)) {
+                const TreeItemObject memberObject = FindTreeItemObject(member);
+                if (memberObject.kind == TreeNodeKind::Project)
+                    entry.listMembers.push_back(memberObject.project->strFolder);
+            }
+            layout.push_back(std::move(entry));
+        } else if (object.kind == TreeNodeKind::Project) {
+            RegisterEntry entry;
+            entry.strPath = object.project->strFolder;
+            layout.push_back(std::move(entry));
+        }
+    }
+    return layout;
+}
+
+bool CManageTreeWnd::StoreRegisterLayout()
+{
+    CVeltranoApp& app = App();
+    wxString failure;
+    if (!app.m_dbSet) {
+        failure = U("设置数据库没有打开。");
+    } else {
+        try {
+            RewriteProjectRegister(*app.m_dbSet, CollectRegisterLayout());
+            return true;
+        } catch (const std::exception& e) {
+            failure = platform::ToWx(e.what());
+        }
+    }
+    platform::ShowMessage(U("工程目录保存失败：") + failure + U("\n工程树按保存的目录重新显示。"),
+                          platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
+    BuildProjectTree();
+    return false;
+}
+
+bool CManageTreeWnd::StoreDrawingOrder(Project& project, const std::vector<Drawing*>& order)
+{
+    if (!EnsureProjectOpen(project))
+        return false;
+    std::vector<std::string> names;
+    for (const Drawing* drawing : order)
+        names.push_back(drawing->strName);
+    try {
+        ManageFile(App().m_strAppFolderA).Access_UpdataDrawOrder(project.Db(), names);
+    } catch (const std::exception& e) {
+        platform::ShowMessage(U("图纸顺序保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+                              platform::MessageIcon::Warning, this);
+        return false;
+    }
+    // The list in memory takes the stored order as well.
+    std::vector<std::unique_ptr<Drawing>> reordered;
+    for (Drawing* drawing : order)
+        for (auto& owned : project.listDrawing)
+            if (owned.get() == drawing) {
+                reordered.push_back(std::move(owned));
+                break;
+            }
+    for (auto& rest : project.listDrawing)
+        if (rest)
+            reordered.push_back(std::move(rest));
+    project.listDrawing = std::move(reordered);
+    int shunxu = 0;
+    for (const auto& drawing : project.listDrawing)
+        drawing->iShunxu = ++shunxu;
+    return true;
+}
+
+void CManageTreeWnd::OnTreeItemsMoved(const std::map<void*, wxTreeItemId>& moved)
+{
+    if (!m_hCurItem.IsOk())
+        return;
+    if (const auto found = moved.find(m_hCurItem.GetID()); found != moved.end())
+        m_hCurItem = found->second;
+}

@@ -1,0 +1,55 @@
+#include "app/manager/ProjectNameFile.h"
+
+#include "platform/BinaryText.h"
+#include "platform/ProgramFolder.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+std::string ProjectNameFileBytes(std::string_view name, std::string_view type)
+{
+    std::ostringstream out(std::ios::binary);
+    platform::WriteBinaryText(out, name);
+    platform::WriteBinaryText(out, type);
+    return std::move(out).str();
+}
+
+void WriteProjectNameFile(const fs::path& folder, std::string_view name, std::string_view type)
+{
+    const std::string bytes = ProjectNameFileBytes(name, type);
+    const fs::path file = platform::PathInside(folder, kProjectNameFileName);
+    fs::path scratch = file;
+    scratch += ".new";
+    {
+        std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(scratch, ignored);
+            throw fs::filesystem_error("cannot write", scratch, std::make_error_code(std::errc::io_error));
+        }
+    }
+    std::error_code ec;
+    fs::rename(scratch, file, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(scratch, ignored);
+        throw fs::filesystem_error("cannot replace", file, ec);
+    }
+}
+
+ProjectNameFileContent ReadProjectNameFile(const fs::path& folder)
+{
+    const fs::path file = platform::PathInside(folder, kProjectNameFileName);
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw fs::filesystem_error("cannot open", file, std::make_error_code(std::errc::no_such_file_or_directory));
+    ProjectNameFileContent content;
+    content.strName = platform::ReadBinaryText(in);
+    content.strProjectType = platform::ReadBinaryText(in);
+    return content;
+}

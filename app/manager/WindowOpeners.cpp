@@ -1,0 +1,330 @@
+#include "app/manager/WindowOpeners.h"
+
+#include "app/MainFrame.h"
+#include "app/VeltranoApp.h"
+#include "app/VeltranoDoc.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MainToolBar.h"
+#include "app/manager/ManageFrame.h"
+#include "app/manager/TreeNodes.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Worker.h"
+#include "platform/WxText.h"
+#include "tables/TableView.h"
+
+#include <wx/mdi.h>
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const char* kManagerTitle = "工程管理器";
+
+std::vector<CVeltranoDoc*> DocumentsOf(const wxDocTemplate* docTemplate)
+{
+    std::vector<CVeltranoDoc*> documents;
+    wxDocManager* manager = wxGetApp().GetDocManager();
+    if (!manager || !docTemplate)
+        return documents;
+    for (wxDocument* document : manager->GetDocumentsVector())
+        if (document->GetDocumentTemplate() == docTemplate)
+            if (auto* doc = dynamic_cast<CVeltranoDoc*>(document))
+                documents.push_back(doc);
+    return documents;
+}
+
+template <class View>
+View* FirstView(wxDocument* document)
+{
+    for (wxView* view : document->GetViewsVector())
+        if (auto* found = dynamic_cast<View*>(view))
+            return found;
+    return nullptr;
+}
+
+wxMDIChildFrame* FrameOf(const wxView* view)
+{
+    return view ? dynamic_cast<wxMDIChildFrame*>(view->GetFrame()) : nullptr;
+}
+
+// A new document of the template with its window, as the framework's "new"
+// makes one, without asking which template.
+CVeltranoDoc* NewDocument(wxDocTemplate* docTemplate)
+{
+    wxDocument* document = docTemplate->CreateDocument(wxString(), wxDOC_NEW);
+    if (!document)
+        return nullptr;
+    document->SetDocumentName(docTemplate->GetDocumentName());
+    if (!document->OnNewDocument()) {
+        document->DeleteAllViews();
+        return nullptr;
+    }
+    return dynamic_cast<CVeltranoDoc*>(document);
+}
+
+void SetDocumentTitle(wxDocument& document, const wxString& title)
+{
+    document.SetTitle(title);
+    for (wxView* view : document.GetViewsVector())
+        view->OnChangeFilename();
+}
+
+bool IsLiveWindow(const wxWindow* window)
+{
+    auto holds = [window](const auto& self, const wxWindow* parent) -> bool {
+        if (parent == window)
+            return true;
+        for (const wxWindow* child : parent->GetChildren())
+            if (self(self, child))
+                return true;
+        return false;
+    };
+    for (const wxWindow* top : wxTopLevelWindows)
+        if (holds(holds, top))
+            return true;
+    return false;
+}
+
+// What a new drawing window shows on the main toolbar: the measurement
+// colour, the base-drawing colour mode and the lock, as the settings say.
+void SetDrawingToolbar(CMainFrame& mainFrame, const SetDituCeliang& settings)
+{
+    frame::CMainToolBar& bar = mainFrame.GetMainToolBar();
+    bar.GetColorButton().SetColor(settings.redCL, settings.greenCL, settings.blueCL);
+    bar.GetColorButton().Redraw();
+    const int basePosition = bar.CommandToIndex(cmd::ID_BASE_COLOUR);
+    if (settings.iDituColor == 0) {
+        bar.SetButtonImage(basePosition, cmd::IMAGE_BASE_GREY);
+        mainFrame.m_iBaseColourFlag = 0;
+    } else if (settings.iDituColor == 1) {
+        bar.SetButtonImage(basePosition, cmd::IMAGE_BASE_OWN);
+        mainFrame.m_iBaseColourFlag = 1;
+    }
+    const int lockPosition = bar.CommandToIndex(cmd::ID_LOCK);
+    if (settings.iLock == 1) {
+        bar.SetButtonImage(lockPosition, cmd::IMAGE_LOCK_CLOSED);
+        mainFrame.m_iLockFlag = 1;
+    } else if (settings.iLock == 0) {
+        bar.SetButtonImage(lockPosition, cmd::IMAGE_LOCK_OPEN);
+        mainFrame.m_iLockFlag = 0;
+    }
+    bar.AdjustLayout();
+}
+
+// The height box lists the project's risers.
+void FillHeightCombo(CMainFrame& mainFrame, Project& project)
+{
+    CMFCToolBarLiguan* combo = mainFrame.GetMainToolBar().GetHeightCombo();
+    if (!combo)
+        return;
+    combo->SetDroppedWidth(380);
+    combo->RemoveAllItems();
+    if (project.database) {
+        try {
+            for (const std::string& riser : ManageFile().Access_ReadLiguan(project.Db()))
+                combo->Append(platform::ToWx(riser));
+        } catch (const std::exception&) {
+            // An unreadable list leaves the box empty; the window still opens.
+        }
+    }
+    combo->SetValue(wxString());
+}
+
+}  // namespace
+
+wxDocTemplate* FindDocTemplate(const char* docName)
+{
+    wxDocManager* manager = wxGetApp().GetDocManager();
+    if (!manager)
+        return nullptr;
+    for (wxList::compatibility_iterator node = manager->GetTemplates().GetFirst(); node; node = node->GetNext()) {
+        auto* docTemplate = static_cast<wxDocTemplate*>(node->GetData());
+        if (docTemplate->GetDocumentName() == docName)
+            return docTemplate;
+    }
+    return nullptr;
+}
+
+wxMDIChildFrame* OpenManagerWindow(CMainFrame* mainFrame)
+{
+    wxDocTemplate* docTemplate = FindDocTemplate(kManageDocName);
+    if (!docTemplate)
+        return nullptr;
+    wxMDIChildFrame* frame = nullptr;
+    const std::vector<CVeltranoDoc*> documents = DocumentsOf(docTemplate);
+    if (!documents.empty()) {
+        if (mainFrame) {
+            wxAuiPaneInfo& toolbar = mainFrame->GetAuiManager().GetPane("382");
+            if (toolbar.IsOk()) {
+                toolbar.Show();
+                mainFrame->GetAuiManager().Update();
+            }
+            mainFrame->GetMainToolBar().AdjustLayout();
+        }
+        frame = FrameOf(documents.front()->GetFirstView());
+        if (frame)
+            frame->Activate();
+    } else if (CVeltranoDoc* document = NewDocument(docTemplate)) {
+        SetDocumentTitle(*document, wxString::FromUTF8(kManagerTitle));
+        frame = FrameOf(document->GetFirstView());
+        if (auto* manager = dynamic_cast<CManageFrame*>(frame))
+            manager->OnChildActivate();
+    }
+
+    // An update has just been installed: its marker goes, and the program
+    // closes shortly, so that the next start runs the new version cleanly.
+    std::error_code ec;
+    const std::filesystem::path marker = platform::ProgramPath(kUpdateMarkerFile);
+    if (std::filesystem::exists(marker, ec)) {
+        std::filesystem::remove(marker, ec);
+        CloseWindowThread5s(mainFrame);
+    }
+    return frame;
+}
+
+wxMDIChildFrame* OpenTableWindow(CMainFrame*, TableClass* table, const std::string& tableName)
+{
+    if (!table)
+        return nullptr;
+    CVeltranoApp& app = wxGetApp();
+    table->strName = tableName;
+    app.m_strTableName = tableName;
+    wxDocTemplate* docTemplate = FindDocTemplate(kHuizongDocName);
+    if (!docTemplate)
+        return nullptr;
+    const bool summary = tableName == kSummaryTable;
+
+    // One table window per row table. Only a request for the summary brings
+    // it forward (and has it refresh when it becomes active).
+    for (CVeltranoDoc* document : DocumentsOf(docTemplate)) {
+        if (document->m_pTable != table)
+            continue;
+        wxMDIChildFrame* frame = nullptr;
+        for (wxView* view : document->GetViewsVector()) {
+            if (!dynamic_cast<CTableView*>(view))
+                continue;
+            frame = FrameOf(view);
+            if (summary) {
+                app.m_iTableRefreshFlag = 1;
+                if (frame)
+                    frame->Activate();
+            }
+        }
+        return frame;
+    }
+
+    CVeltranoDoc* document = NewDocument(docTemplate);
+    if (!document)
+        return nullptr;
+    document->m_pTable = table;
+    SetDocumentTitle(*document, platform::ToWx(tableName));
+    CTableView* view = FirstView<CTableView>(document);
+    if (!view)
+        return nullptr;
+    if (table->pProject)
+        view->OpenProjectDatabase(*table->pProject);
+    if (!summary)
+        view->m_iSummaryMode = 4;
+    return FrameOf(view);
+}
+
+wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTreeCtrl*)
+{
+    if (!drawing || !drawing->pProject)
+        return nullptr;
+    Project& project = *drawing->pProject;
+    CVeltranoApp& app = wxGetApp();
+    wxDocTemplate* docTemplate = FindDocTemplate(kVeltranoDocName);
+    if (!docTemplate)
+        return nullptr;
+    for (CVeltranoDoc* document : DocumentsOf(docTemplate)) {
+        if (document->m_pDrawing != drawing)
+            continue;
+        wxMDIChildFrame* frame = FrameOf(FirstView<CVeltranoView>(document));
+        if (frame)
+            frame->Activate();
+        app.m_iTableRefreshFlag = 1;
+        return frame;
+    }
+
+    app.m_iTableRefreshFlag = 1;
+    CVeltranoDoc* document = NewDocument(docTemplate);
+    if (!document)
+        return nullptr;
+    document->m_pTable = project.pTable.get();
+    document->m_pDrawing = drawing;
+    SetDocumentTitle(*document, platform::ToWx(drawing->strName));
+    CVeltranoView* view = FirstView<CVeltranoView>(document);
+    if (!view)
+        return nullptr;
+
+    view->m_pProject = &project;
+    view->m_strAppFolderA = app.m_strAppFolderA;
+    view->m_strProjectFolder = project.strFolder;
+    view->m_strFileName = drawing->strFileName;
+    view->m_pDrawing = drawing;
+    if (mainFrame) {
+        mainFrame->m_iBaseColourFlag = 0;
+        SetDrawingToolbar(*mainFrame, app.AppSettings.m_setDituCeliang);
+        FillHeightCombo(*mainFrame, project);
+    }
+    view->m_listProject.clear();
+    for (const auto& registered : app.m_listProject)
+        view->m_listProject.push_back(registered.get());
+    view->m_iSelectXian = app.AppSettings.m_setTongbu.iSelectXian;
+    view->m_iSelectLiguan = app.AppSettings.m_setTongbu.iSelectLiguan;
+    view->m_iXiugaiXian = app.AppSettings.m_setTongbu.iXiugaiXian;
+    view->m_iSelect = app.AppSettings.m_setSelectCL.iSelect;
+    if (project.database) {
+        auto& sizes = view->m_fCeliangChicun;
+        try {
+            ManageFile(app.m_strAppFolderA)
+                .Access_ReadCeliangChicun(project.Db(), drawing->strName, sizes[0], sizes[1], sizes[2], sizes[3],
+                                          sizes[4], sizes[5]);
+        } catch (const std::exception&) {
+            sizes.fill(0);  // a drawing without a record measures from zero sizes
+        }
+    }
+    return FrameOf(view);
+}
+
+void CloseWindowThread5s(wxWindow* window)
+{
+    if (!window)
+        return;
+    // The thread only waits; the window is looked up and closed on the
+    // user-interface thread, and only if it still exists by then.
+    std::thread([window] {
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        platform::PostToUi([window] {
+            if (IsLiveWindow(window))
+                window->Close();
+        });
+    }).detach();
+}
+
+bool ProjectHasOpenWindows(const Project& project)
+{
+    for (const char* name : {kHuizongDocName, kVeltranoDocName})
+        for (const CVeltranoDoc* document : DocumentsOf(FindDocTemplate(name))) {
+            if (document->m_pTable && document->m_pTable->pProject == &project)
+                return true;
+            if (document->m_pDrawing && document->m_pDrawing->pProject == &project)
+                return true;
+        }
+    return false;
+}
+
+void RetitleDrawingWindows(const Drawing& drawing)
+{
+    for (CVeltranoDoc* document : DocumentsOf(FindDocTemplate(kVeltranoDocName)))
+        if (document->m_pDrawing == &drawing)
+            SetDocumentTitle(*document, platform::ToWx(drawing.strName));
+}

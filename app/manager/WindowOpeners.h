@@ -1,0 +1,55 @@
+// The three routines that open the main frame's child windows: the project
+// manager (template "Manage"), a quantity table window ("Huizong") and a
+// drawing window ("Veltrano"). Each first looks for a window that shows the
+// same thing and brings it forward; otherwise it creates a document of the
+// template, gives it its records and sets the new window up. All of them run
+// on the user-interface thread and report nothing: a missing template or a
+// document that cannot be created ends the request quietly.
+//
+//   OpenManagerWindow(wxGetApp().GetMainFrame());        // start-up
+//   OpenTableWindow(mainFrame, project.pTable.get(), "工程量汇总表");
+//   OpenDrawingWindow(mainFrame, &drawing, tree);
+#pragma once
+
+#include <string>
+
+class CMainFrame;
+class CXTreeCtrl;
+class Drawing;
+class Project;
+class TableClass;
+class wxDocTemplate;
+class wxMDIChildFrame;
+class wxWindow;
+
+// The update marker an update leaves in the program folder: a start that
+// finds it removes it and closes the program again after a few seconds.
+inline constexpr const char* kUpdateMarkerFile = "shengji.ini";
+
+// Opens or brings forward the project manager window; returns its frame
+// (null when it could not be created).
+wxMDIChildFrame* OpenManagerWindow(CMainFrame* mainFrame);
+
+// Opens the table window of a project's row table, named by tableName (one
+// of the four table kinds, UTF-8). An open window of the same row table is
+// reused: it is brought forward only for "工程量汇总表". Returns the frame
+// shown or reused, or null.
+wxMDIChildFrame* OpenTableWindow(CMainFrame* mainFrame, TableClass* table, const std::string& tableName);
+
+// Opens or brings forward the drawing window of a drawing, whose project
+// must be open. Returns its frame, or null.
+wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTreeCtrl* tree);
+
+// Closes `window` (by a close request, as the user would) five seconds from
+// now, unless it is gone by then.
+void CloseWindowThread5s(wxWindow* window);
+
+// The template whose document name is docName ("Manage", "Huizong",
+// "Veltrano"), or null.
+wxDocTemplate* FindDocTemplate(const char* docName);
+
+// Whether a table or drawing window of the project is open.
+bool ProjectHasOpenWindows(const Project& project);
+
+// Gives the drawing windows of a renamed drawing its new name as title.
+void RetitleDrawingWindows(const Drawing& drawing);

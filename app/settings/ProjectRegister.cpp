@@ -1,0 +1,162 @@
+#include "app/settings/ProjectRegister.h"
+
+#include <map>
+#include <set>
+
+namespace {
+
+struct MuluRow {
+    std::string strFlag;
+    std::string strName;
+    std::string strPath;
+};
+
+struct MemberRow {
+    std::string strName;
+    std::string strPath;
+};
+
+std::vector<MuluRow> ReadMulu(platform::Database& db)
+{
+    std::vector<MuluRow> rows;
+    auto query = db.Prepare("SELECT strFlag, strName, strPath FROM Set_Mulu ORDER BY rowid");
+    while (query.Step())
+        rows.push_back({query.GetText("strFlag"), query.GetText("strName"), query.GetText("strPath")});
+    return rows;
+}
+
+std::vector<MemberRow> ReadMembers(platform::Database& db)
+{
+    std::vector<MemberRow> rows;
+    auto query = db.Prepare("SELECT strName, strPath FROM Set_Mulu_Gongcheng ORDER BY rowid");
+    while (query.Step())
+        rows.push_back({query.GetText("strName"), query.GetText("strPath")});
+    return rows;
+}
+
+bool IsRootProjectFlag(const std::string& flag)
+{
+    return flag == "0";
+}
+
+}  // namespace
+
+std::vector<RegisterEntry> ReadProjectRegister(platform::Database& db)
+{
+    // One pass over each table: the tree of a large register is read at
+    // every start, and a query per directory would cost more than the rows.
+    std::map<std::string, std::vector<std::string>> members;
+    for (MemberRow& row : ReadMembers(db))
+        members[row.strName].push_back(std::move(row.strPath));
+
+    std::vector<RegisterEntry> entries;
+    for (MuluRow& row : ReadMulu(db)) {
+        RegisterEntry entry;
+        entry.bDirectory = !IsRootProjectFlag(row.strFlag);
+        entry.strName = std::move(row.strName);
+        if (entry.bDirectory) {
+            if (const auto found = members.find(entry.strName); found != members.end())
+                entry.listMembers = found->second;
+        } else {
+            entry.strPath = std::move(row.strPath);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+bool RegisterNameTaken(platform::Database& db, const std::string& name)
+{
+    auto query = db.Prepare("SELECT strFlag FROM Set_Mulu WHERE strName=?");
+    query.BindAll(name);
+    return query.Step();
+}
+
+bool RenameRegisterDirectory(platform::Database& db, const std::string& oldName, const std::string& newName)
+{
+    platform::Transaction tx(db);
+    if (RegisterNameTaken(db, newName))
+        return false;
+    db.Prepare("UPDATE Set_Mulu SET strName=? WHERE strName=?").BindAll(newName, oldName).Run();
+    db.Prepare("UPDATE Set_Mulu_Gongcheng SET strName=? WHERE strName=?").BindAll(newName, oldName).Run();
+    tx.Commit();
+    return true;
+}
+
+void MoveRegisterProjectPath(platform::Database& db, const std::string& oldPath, const std::string& newPath)
+{
+    platform::Transaction tx(db);
+    db.Prepare("UPDATE Set_Mulu SET strPath=? WHERE strPath=?").BindAll(newPath, oldPath).Run();
+    db.Prepare("UPDATE Set_Mulu_Gongcheng SET strPath=? WHERE strPath=?").BindAll(newPath, oldPath).Run();
+    tx.Commit();
+}
+
+void AddRegisterRootProject(platform::Database& db, const std::string& path)
+{
+    db.Prepare("INSERT INTO Set_Mulu (strFlag, strPath) VALUES ('0', ?)").BindAll(path).Run();
+}
+
+void AddRegisterDirectoryProject(platform::Database& db, const std::string& directory, const std::string& path)
+{
+    db.Prepare("INSERT INTO Set_Mulu_Gongcheng (strName, strPath) VALUES (?, ?)").BindAll(directory, path).Run();
+}
+
+bool AddRegisterDirectory(platform::Database& db, const std::string& name)
+{
+    platform::Transaction tx(db);
+    if (RegisterNameTaken(db, name))
+        return false;
+    db.Prepare("INSERT INTO Set_Mulu (strFlag, strName) VALUES ('1', ?)").BindAll(name).Run();
+    tx.Commit();
+    return true;
+}
+
+void RewriteProjectRegister(platform::Database& db, const std::vector<RegisterEntry>& layout)
+{
+    platform::Transaction tx(db);
+    const std::vector<MuluRow> oldMulu = ReadMulu(db);
+    const std::vector<MemberRow> oldMembers = ReadMembers(db);
+
+    std::set<std::string> placedPaths;
+    std::set<std::string> placedDirectories;
+    for (const RegisterEntry& entry : layout) {
+        if (entry.bDirectory) {
+            placedDirectories.insert(entry.strName);
+            placedPaths.insert(entry.listMembers.begin(), entry.listMembers.end());
+        } else {
+            placedPaths.insert(entry.strPath);
+        }
+    }
+    // A root row's own name is not shown anywhere, but it is the row's data.
+    std::map<std::string, std::string> rootNames;
+    for (const MuluRow& row : oldMulu)
+        if (IsRootProjectFlag(row.strFlag))
+            rootNames.emplace(row.strPath, row.strName);
+
+    db.Execute("DELETE FROM Set_Mulu");
+    db.Execute("DELETE FROM Set_Mulu_Gongcheng");
+    auto insertMulu = db.Prepare("INSERT INTO Set_Mulu (strFlag, strName, strPath) VALUES (?, ?, ?)");
+    auto insertMember = db.Prepare("INSERT INTO Set_Mulu_Gongcheng (strName, strPath) VALUES (?, ?)");
+    for (const RegisterEntry& entry : layout) {
+        if (entry.bDirectory) {
+            insertMulu.BindAll("1", entry.strName, "").Run();
+            for (const std::string& path : entry.listMembers)
+                insertMember.BindAll(entry.strName, path).Run();
+        } else {
+            std::string name = entry.strName;
+            if (const auto found = rootNames.find(entry.strPath); name.empty() && found != rootNames.end())
+                name = found->second;
+            insertMulu.BindAll("0", name, entry.strPath).Run();
+        }
+    }
+    for (const MuluRow& row : oldMulu) {
+        const bool kept = IsRootProjectFlag(row.strFlag) ? placedPaths.count(row.strPath) == 0
+                                                         : placedDirectories.count(row.strName) == 0;
+        if (kept)
+            insertMulu.BindAll(row.strFlag, row.strName, row.strPath).Run();
+    }
+    for (const MemberRow& row : oldMembers)
+        if (placedPaths.count(row.strPath) == 0)
+            insertMember.BindAll(row.strName, row.strPath).Run();
+    tx.Commit();
+}

@@ -1,0 +1,52 @@
+// The project register of the settings database: Set_Mulu holds the root of
+// the project tree in order (a project placed directly under the root,
+// strFlag "0" with its folder in strPath, or a directory, any other flag with
+// its name in strName), Set_Mulu_Gongcheng the projects of each directory
+// (strName the directory, strPath the project folder), in row order.
+//
+//   auto layout = ReadProjectRegister(db);          // what the tree shows
+//   if (!RenameRegisterDirectory(db, "旧", "新")) { /* the name is taken */ }
+//   RewriteProjectRegister(db, newLayout);           // after a drag in the tree
+//
+// Every write is one transaction with bound values; failures throw
+// platform::DbError and leave the register as it was.
+#pragma once
+
+#include "platform/Sqlite.h"
+
+#include <string>
+#include <vector>
+
+// One entry of the tree's first level.
+struct RegisterEntry {
+    bool bDirectory = false;
+    std::string strName;                   // a directory's name; a root project row's strName as stored
+    std::string strPath;                   // a root project's folder
+    std::vector<std::string> listMembers;  // a directory's project folders, in order
+};
+
+// The register in the order the tree shows it.
+std::vector<RegisterEntry> ReadProjectRegister(platform::Database& db);
+
+// Whether a Set_Mulu row carries that name (directory names are unique).
+bool RegisterNameTaken(platform::Database& db, const std::string& name);
+
+// Renames a directory together with its projects' rows. Returns false, having
+// changed nothing, when the new name is taken already.
+bool RenameRegisterDirectory(platform::Database& db, const std::string& oldName, const std::string& newName);
+
+// Gives every register row of a project folder the folder's new path.
+void MoveRegisterProjectPath(platform::Database& db, const std::string& oldPath, const std::string& newPath);
+
+// Registers a project under the root, a project in a directory, a new
+// directory (false when the name is taken).
+void AddRegisterRootProject(platform::Database& db, const std::string& path);
+void AddRegisterDirectoryProject(platform::Database& db, const std::string& directory, const std::string& path);
+bool AddRegisterDirectory(platform::Database& db, const std::string& name);
+
+// Replaces the register by `layout` (the tree's new order). Rows that the
+// layout does not place are kept rather than lost: a project row whose folder
+// the layout does not hold stays where it was (after the entries of its
+// level), and so does a directory row whose name the layout lacks, so that a
+// folder the tree could not show is still registered afterwards.
+void RewriteProjectRegister(platform::Database& db, const std::vector<RegisterEntry>& layout);

@@ -1,0 +1,145 @@
+// The project tree of the manager window with many registered projects: a
+// program folder of its own whose register holds N project folders (default
+// 1000) in 50 directories, each project with three drawings; the time from
+// opening the manager window to its tree built and painted.
+//
+//   bench_manager [projects]        (run under Xvfb: it opens the main window)
+#include "app/MainFrame.h"
+#include "app/VeltranoApp.h"
+#include "app/manager/ManageFrame.h"
+#include "app/manager/ManageGonggaoWnd.h"
+#include "app/manager/ManageTreeWnd.h"
+#include "app/manager/WindowOpeners.h"
+#include "app/manager/XTreeCtrl.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Sqlite.h"
+#include "support/ProgramFiles.h"
+
+#include <wx/evtloop.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDirectories = 50;
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void MakeRegister(const fs::path& programFolder, int projectCount)
+{
+    const fs::path settings = programFolder / fs::path(u8"配置") / "Set.vt";
+    fs::create_directories(settings.parent_path());
+    fs::copy_file(programFolder / "Set.vt", settings);
+    platform::Database db = platform::Database::Open(settings, platform::OpenMode::ReadWrite);
+    platform::Transaction tx(db);
+    auto directory = db.Prepare("INSERT INTO Set_Mulu (strFlag, strName, strPath) VALUES ('1', ?, '')");
+    auto member = db.Prepare("INSERT INTO Set_Mulu_Gongcheng (strName, strPath) VALUES (?, ?)");
+    for (int d = 0; d < kDirectories; ++d)
+        directory.BindAll("目录" + std::to_string(d)).Run();
+    ManageFile store(programFolder.string());
+    for (int i = 0; i < projectCount; ++i) {
+        const fs::path folder = programFolder / "projects" / ("工程" + std::to_string(i));
+        fs::create_directories(folder);
+        Project project;
+        project.strFolder = folder.string();
+        project.strName = "工程" + std::to_string(i);
+        project.strProjectType = "装修";
+        store.Access_Create(project);
+        store.Access_WriteProject(project.Db(), project);
+        for (int n = 1; n <= 3; ++n) {
+            Drawing drawing;
+            drawing.strName = std::to_string(n) + "层平面图";
+            drawing.strFileName = "YZN" + std::to_string(n);
+            store.Access_AddDraw(project.Db(), drawing);
+        }
+        store.Access_Close(project);
+        member.BindAll("目录" + std::to_string(i % kDirectories), project.strFolder).Run();
+    }
+    tx.Commit();
+}
+
+// Window events, then the calls posted to the user-interface thread (the
+// tree's worker hands its nodes over that way).
+void RunPending(wxEventLoop& loop)
+{
+    while (loop.Pending())
+        loop.Dispatch();
+    wxTheApp->ProcessPendingEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int projectCount = argc > 1 ? std::atoi(argv[1]) : 1000;
+    std::string pattern = (fs::temp_directory_path() / "bench_manager-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return 1;
+    const fs::path folder = pattern;
+    int status = 0;
+    try {
+        testsupport::CopyRunTimeFiles(platform::ProgramFolder(), folder);
+        auto start = std::chrono::steady_clock::now();
+        MakeRegister(folder, projectCount);
+        std::printf("generated %d registered projects in %d directories in %.2f s\n", projectCount, kDirectories,
+                    Seconds(start));
+
+        platform::ScopedProgramFolder programFolder(folder);
+        auto* app = new CVeltranoApp;
+        app->SetInstanceLockFolder(wxString::FromUTF8(folder.string()));
+        wxApp::SetInstance(app);
+        int wxArgc = 1;
+        char* wxArgv[] = {argv[0], nullptr};
+        if (!wxEntryStart(wxArgc, wxArgv)) {
+            std::fprintf(stderr, "the framework could not start: is DISPLAY set (run under xvfb-run)?\n");
+            return 1;
+        }
+        // The notice page is not what is measured.
+        CManageGonggaoWnd::SetPageBase(wxString());
+        if (!app->CallOnInit()) {
+            std::fprintf(stderr, "start-up failed\n");
+            status = 1;
+        } else {
+            wxEventLoop loop;
+            wxEventLoopActivator activate(&loop);
+            RunPending(loop);
+            start = std::chrono::steady_clock::now();
+            auto* manager = dynamic_cast<CManageFrame*>(OpenManagerWindow(app->GetMainFrame()));
+            CManageTreeWnd* pane = manager ? manager->GetTreePane() : nullptr;
+            while (pane && !pane->IsTreeBuilt()) {
+                RunPending(loop);
+                wxMilliSleep(1);
+            }
+            // Shown means painted.
+            RunPending(loop);
+            if (pane)
+                pane->GetTree()->Update();
+            const double seconds = Seconds(start);
+            const size_t nodes = pane ? pane->GetTree()->GetCount() : 0;
+            std::printf("manager window with its tree of %zu registered projects (%zu nodes) shown: %.3f s "
+                        "(target < 1 s)\n",
+                        app->m_listProject.size(), nodes, seconds);
+            app->GetMainFrame()->Destroy();
+            RunPending(loop);
+            app->OnExit();
+        }
+        wxEntryCleanup();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        status = 1;
+    }
+    fs::remove_all(folder);
+    return status;
+}

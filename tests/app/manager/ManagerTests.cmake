@@ -1,0 +1,8 @@
+# The project manager window: tree, renaming, dragging, register, openers.
+brevanta_test(manager_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ManagerTreeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ManagerRenameTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ManagerDragTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowOpenersTest.cpp
+  LIBS BrevantaCore)

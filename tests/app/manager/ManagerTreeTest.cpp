@@ -1,0 +1,228 @@
+// The project tree from the register, its node kinds, clicks and the
+// information rows, opening projects, and the context menu.
+#include "app/manager/ManagerFixture.h"
+
+#include <wx/menu.h>
+#include <wx/stattext.h>
+
+using namespace managertest;
+
+namespace {
+
+class ManagerTreeTest : public ManagerTest {
+protected:
+    // Root project A with two drawings, directory D with B and a folder
+    // that is gone, an empty directory E, root project C.
+    void StartWithRegister()
+    {
+        a = MakeProject("A", {"一层", "二层"});
+        b = MakeProject("B", {"平面"});
+        c = MakeProject("C");
+        gone = MakeProject("Gone");
+        fs::remove_all(gone);
+        WriteRegister([&](platform::Database& db) {
+            AddRoot(db, a);
+            AddDirectory(db, "D", {b, gone});
+            AddDirectory(db, "E", {});
+            AddRoot(db, c);
+        });
+        Start();
+    }
+
+    std::string a, b, c, gone;
+};
+
+TEST_F(ManagerTreeTest, ShowsTheRegisterWithEachNodeKind)
+{
+    StartWithRegister();
+    const wxTreeItemId root = Tree()->GetRootItem();
+    EXPECT_EQ(Tree()->GetItemText(root), U("装修工程"));
+    EXPECT_TRUE(Tree()->IsExpanded(root));
+    EXPECT_EQ(Labels(root), (std::vector<std::string>{"A", "D", "E", "C"}));
+    EXPECT_EQ(Labels(Find({"D"})), (std::vector<std::string>{"B"}));  // the missing folder has no node
+    EXPECT_TRUE(Labels(Find({"E"})).empty());
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "二层"}));
+
+    struct NodeCase {
+        std::vector<std::string> path;
+        const char* kindText;
+        int image;
+    };
+    const NodeCase cases[] = {
+        {{}, "工程管理器", IMAGE_ROOT},
+        {{"D"}, "目录", IMAGE_DIRECTORY},
+        {{"A"}, "工程", IMAGE_PROJECT},
+        {{"D", "B"}, "工程", IMAGE_PROJECT},
+        {{"A", "工程量汇总表"}, "工程量汇总表", IMAGE_TABLE},
+        {{"A", "工程量计算明细表"}, "工程量计算明细表", IMAGE_TABLE},
+        {{"D", "B", "平面"}, "图", IMAGE_DRAWING},
+    };
+    for (const NodeCase& node : cases) {
+        SCOPED_TRACE(node.kindText);
+        const wxTreeItemId item = Find(node.path);
+        ASSERT_TRUE(item.IsOk());
+        const TreeItemObject object = Pane()->FindTreeItemObject(item);
+        EXPECT_EQ(object.kindText, node.kindText);
+        EXPECT_EQ(Tree()->GetItemImage(item), node.image);
+    }
+    const TreeItemObject table = Pane()->FindTreeItemObject(Find({"A", "工程量汇总表"}));
+    EXPECT_EQ(table.table, FindProject("A")->pTable.get());
+    const TreeItemObject drawing = Pane()->FindTreeItemObject(Find({"D", "B", "平面"}));
+    EXPECT_EQ(drawing.drawing, FindProject("B")->FindDrawing("平面"));
+
+    // The notice pane shows its offline text and requested nothing.
+    ASSERT_TRUE(m_manager->GetNoticePane()->IsOffline());
+    EXPECT_TRUE(m_manager->GetNoticePane()->GetOfflineText()->GetLabel().Contains(U("网络")));
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(ManagerTreeTest, ClicksOpenTheProjectAndFillTheInformationRows)
+{
+    StartWithRegister();
+    Project* projectA = FindProject("A");
+    ASSERT_NE(projectA, nullptr);
+    EXPECT_FALSE(projectA->database.has_value());
+
+    Click(Tree()->GetRootItem());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1|A 装修|" + a, "2|B 装修|" + b, "3|C 装修|" + c}));
+    EXPECT_EQ(Pane()->m_hCurItem, Tree()->GetRootItem());
+
+    Click(Find({"A"}));
+    EXPECT_TRUE(projectA->database.has_value());  // opened by its first click
+    EXPECT_EQ(Pane()->m_pCurProject, projectA);
+    EXPECT_EQ(Pane()->m_pCurTable, projectA->pTable.get());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程路径|" + a, "2|图纸数量|2"}));
+
+    Click(Find({"D"}));  // a directory keeps the rows shown before
+    EXPECT_EQ(Pane()->m_pCurProject, nullptr);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程路径|" + a, "2|图纸数量|2"}));
+
+    Click(Find({"A", "工程量计算明细表"}));
+    EXPECT_EQ(Pane()->m_pCurTable, projectA->pTable.get());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程量组数|0", "2|工程量条数|0"}));
+
+    // Rows counted for a drawing: main rows of that drawing, each with its
+    // related rows.
+    auto mainRow = [](const std::string& drawing, int children) {
+        auto row = std::make_unique<RowData>();
+        row->strDrawName = drawing;
+        for (int i = 0; i < children; ++i)
+            row->AddChild(std::make_unique<RowData>());
+        return row;
+    };
+    projectA->pTable->listRow.push_back(mainRow("一层", 2));
+    projectA->pTable->listRow.push_back(mainRow("一层", 0));
+    projectA->pTable->listRow.push_back(mainRow("二层", 1));
+    Click(Find({"A", "一层"}));
+    EXPECT_EQ(Pane()->m_pCurDrawing, projectA->FindDrawing("一层"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程量组数|2", "2|工程量条数|4", "3|对应文件|YZN1",
+                                                "4|横向比例|1:100", "5|纵向比例|1:50", "6|图纸缩放|未缩放"}));
+    Click(Find({"A", "二层"}));
+    EXPECT_EQ(Rows().back(), "6|图纸缩放|执行过软件中的“放大底图及底图上的测量图元”功能");
+    Click(Find({"A", "工程量汇总表"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程量组数|3", "2|工程量条数|6"}));
+    projectA->pTable->listRow.clear();
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(ManagerTreeTest, AProjectWhoseFolderWentAwaySaysSoAndStaysRegistered)
+{
+    StartWithRegister();
+    const auto registerBefore = Column("SELECT strFlag || '|' || strName || '|' || strPath FROM Set_Mulu");
+    fs::remove_all(c);
+    Click(Find({"C"}));
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_TRUE(m_messages.Shown()[0].text.StartsWith(U("工程“C”无法打开：")));
+    EXPECT_FALSE(FindProject("C")->database.has_value());
+    EXPECT_EQ(Column("SELECT strFlag || '|' || strName || '|' || strPath FROM Set_Mulu"), registerBefore);
+    EXPECT_EQ(Labels(Tree()->GetRootItem()), (std::vector<std::string>{"A", "D", "E", "C"}));
+}
+
+TEST_F(ManagerTreeTest, TheContextMenuIsCompleteAndEnablesWhatTheNodeAllows)
+{
+    StartWithRegister();
+    std::map<std::string, bool> shown;  // text -> enabled
+    auto previous = CManageTreeWnd::SetMenuPresenter([&](wxWindow&, wxMenu& menu, const wxPoint&) {
+        shown.clear();
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            if (!item->IsSeparator())
+                shown[platform::ToUtf8(item->GetItemLabelText())] = item->IsEnabled();
+    });
+    // Every command is carried out by someone in this test.
+    for (int id = CManageTreeWnd::ID_FIRST_COMMAND; id <= CManageTreeWnd::ID_LAST_COMMAND; ++id)
+        CManageTreeWnd::SetCommandHandler(id, [](CManageTreeWnd&) {});
+
+    auto rightClick = [&](const wxTreeItemId& item) {
+        const wxPoint point = IconPoint(item);
+        Mouse(wxEVT_RIGHT_DOWN, point, false);
+        testsupport::RunEventLoopFor(50ms);
+    };
+    auto enabled = [&] {
+        std::vector<std::string> texts;
+        for (const auto& [text, on] : shown)
+            if (on)
+                texts.push_back(text);
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    auto sorted = [](std::vector<std::string> texts) {
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    const std::vector<std::string> always{"批量移除工程", "导入模板文件", "导出模板文件"};
+    auto with = [&](std::vector<std::string> texts) {
+        texts.insert(texts.end(), always.begin(), always.end());
+        return sorted(texts);
+    };
+
+    rightClick(Tree()->GetRootItem());
+    EXPECT_EQ(shown.size(), 18u);
+    EXPECT_EQ(enabled(), with({"添加工程", "新建工程", "添加目录"}));
+    rightClick(Find({"D"}));
+    EXPECT_EQ(enabled(), with({"添加工程", "新建工程", "移除工程", "重命名"}));
+    rightClick(Find({"A"}));
+    EXPECT_EQ(Pane()->m_pCurProject, FindProject("A"));
+    EXPECT_EQ(Pane()->m_pCurTable, nullptr);
+    EXPECT_EQ(enabled(), with({"移除工程", "工程另存为", "打开工程文件夹所在位置", "工程备份数据管理", "本工程资料",
+                               "添加图纸", "添加布局图纸", "重命名"}));
+    rightClick(Find({"A", "一层"}));
+    EXPECT_EQ(enabled(), with({"替换图纸", "复制", "删除", "重命名"}));
+    rightClick(Find({"A", "工程量汇总表"}));
+    EXPECT_EQ(enabled(), with({}));
+    // Paste is offered once a drawing of a registered project was copied.
+    App().m_pCopiedDrawingProject = FindProject("A");
+    App().m_pCopiedDrawing = FindProject("A")->FindDrawing("一层");
+    rightClick(Find({"C"}));
+    EXPECT_TRUE(shown.at("粘贴"));
+    App().m_pCopiedDrawingProject = nullptr;
+    App().m_pCopiedDrawing = nullptr;
+
+    // The manager's toolbar command "添加图纸" runs the tree's command on the
+    // current project.
+    int added = 0;
+    CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_ADD_DRAWING, [&](CManageTreeWnd& pane) {
+        EXPECT_EQ(pane.m_pCurProject, FindProject("C"));
+        ++added;
+    });
+    Click(Find({"C"}));
+    wxCommandEvent addDrawing(wxEVT_MENU, CManageFrame::ID_ADD_DRAWING);
+    m_mainFrame->GetEventHandler()->ProcessEvent(addDrawing);
+    EXPECT_EQ(added, 1);
+
+    // Without handlers only the rename is carried out.
+    for (int id = CManageTreeWnd::ID_FIRST_COMMAND; id <= CManageTreeWnd::ID_LAST_COMMAND; ++id)
+        CManageTreeWnd::SetCommandHandler(id, nullptr);
+    rightClick(Find({"A"}));
+    EXPECT_EQ(enabled(), std::vector<std::string>{"重命名"});
+    CManageTreeWnd::SetMenuPresenter(previous);
+}
+
+TEST(NoticePage, AddressCarriesTheUserAndTheTime)
+{
+    const wxDateTime when(7, wxDateTime::Mar, 2024, 9, 5, 0);
+    EXPECT_EQ(CManageGonggaoWnd::NoticePageAddress("https://example.org/sj/static/relation.html", U("张 1"), when),
+              "https://example.org/sj/static/relation.html?userid=%E5%BC%A0%201&vt=75202493");
+    EXPECT_TRUE(CManageGonggaoWnd::Caption().StartsWith(U("联系信息、意见反馈窗口   官网地址：")));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The window openers: one manager, one drawing window per drawing and one
+// table window per row table, found again and brought forward as the
+// openers' rules say; the update marker closes the program.
+#include "app/manager/ManagerFixture.h"
+#include "app/VeltranoDoc.h"
+#include "app/frame/MainToolBar.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/VeltranoView.h"
+#include "tables/TableFrame.h"
+#include "tables/TableView.h"
+
+#include <fstream>
+
+using namespace managertest;
+
+namespace {
+
+class WindowOpenersTest : public ManagerTest {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        a = MakeProject("A", {"一层", "二层"});
+        WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    }
+
+    template <class Frame>
+    std::vector<Frame*> Frames() const
+    {
+        std::vector<Frame*> frames;
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+            if (auto* frame = dynamic_cast<Frame*>(child))
+                frames.push_back(frame);
+        return frames;
+    }
+    wxMDIChildFrame* Active() const { return m_mainFrame->GetActiveChild(); }
+
+    std::string a;
+};
+
+TEST_F(WindowOpenersTest, ADrawingNodeOpensOneWindowThatASecondDoubleClickBringsForward)
+{
+    Start();
+    Project& project = *FindProject("A");
+    DoubleClick(Find({"A", "一层"}));
+    ASSERT_EQ(Frames<CChildFrame>().size(), 1u);
+    CChildFrame* first = Frames<CChildFrame>()[0];
+    auto* view = dynamic_cast<CVeltranoView*>(first->GetView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_pDrawing, project.FindDrawing("一层"));
+    EXPECT_EQ(view->m_pProject, &project);
+    auto* doc = dynamic_cast<CVeltranoDoc*>(view->GetDocument());
+    EXPECT_EQ(doc->m_pTable, project.pTable.get());
+    EXPECT_EQ(doc->m_pDrawing, project.FindDrawing("一层"));
+    EXPECT_EQ(first->GetTitle(), U("一层"));
+    EXPECT_EQ(App().m_iTableRefreshFlag, 1);
+    // The main toolbar shows the drawing settings.
+    EXPECT_EQ(m_mainFrame->m_iLockFlag, App().AppSettings.m_setDituCeliang.iLock);
+    EXPECT_EQ(m_mainFrame->m_iBaseColourFlag, App().AppSettings.m_setDituCeliang.iDituColor);
+
+    DoubleClick(Find({"A", "二层"}));
+    ASSERT_EQ(Frames<CChildFrame>().size(), 2u);
+    OpenManagerWindow(m_mainFrame);
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(Active(), m_manager);
+    EXPECT_EQ(App().m_iTableRefreshFlag, 0);  // the manager's activation clears it
+    // ... and leaves only its own three buttons on the main toolbar.
+    const frame::CMainToolBar& bar = m_mainFrame->GetMainToolBar();
+    EXPECT_TRUE(bar.IsButtonVisible(0) && bar.IsButtonVisible(1) && bar.IsButtonVisible(2));
+    EXPECT_FALSE(bar.IsButtonVisible(3));
+    EXPECT_FALSE(bar.IsButtonVisible(CManageFrame::kLastHiddenButton));
+
+    DoubleClick(Find({"A", "一层"}));
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(Frames<CChildFrame>().size(), 2u);
+    EXPECT_EQ(Active(), first);
+    EXPECT_EQ(App().m_iTableRefreshFlag, 1);
+    // Opening the manager again finds the one there is.
+    EXPECT_EQ(OpenManagerWindow(m_mainFrame), m_manager);
+    EXPECT_EQ(Frames<CManageFrame>().size(), 1u);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(WindowOpenersTest, ATableWindowIsReusedAndOnlyTheSummaryIsBroughtForward)
+{
+    Start();
+    Project& project = *FindProject("A");
+    DoubleClick(Find({"A", "工程量计算明细表"}));
+    ASSERT_EQ(Frames<CTableFrame>().size(), 1u);
+    CTableFrame* table = Frames<CTableFrame>()[0];
+    auto* view = dynamic_cast<CTableView*>(table->GetView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_iSummaryMode, 4);
+    EXPECT_TRUE(view->m_Database.has_value());
+    EXPECT_EQ(table->GetTitle(), U("工程量计算明细表"));
+    EXPECT_EQ(project.pTable->strName, "工程量计算明细表");
+    EXPECT_EQ(App().m_strTableName, "工程量计算明细表");
+
+    OpenManagerWindow(m_mainFrame);
+    testsupport::RunEventLoopFor(50ms);
+    ASSERT_EQ(Active(), m_manager);
+    // Another kind of the same row table: no second window, nothing brought forward.
+    OpenTableWindow(m_mainFrame, project.pTable.get(), "工程量统计表");
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(Frames<CTableFrame>().size(), 1u);
+    EXPECT_EQ(Active(), m_manager);
+    EXPECT_EQ(App().m_iTableRefreshFlag, 0);
+    EXPECT_EQ(App().m_strTableName, "工程量统计表");
+    // The summary brings it forward and asks for a refresh.
+    DoubleClick(Find({"A", "工程量汇总表"}));
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(Frames<CTableFrame>().size(), 1u);
+    EXPECT_EQ(Active(), table);
+    EXPECT_EQ(App().m_iTableRefreshFlag, 1);
+
+    // Double-clicking a project or the root opens nothing and leaves no
+    // current node behind.
+    DoubleClick(Find({"A"}));
+    DoubleClick(Tree()->GetRootItem());
+    EXPECT_EQ(Pane()->m_pCurProject, nullptr);
+    EXPECT_EQ(m_mainFrame->ChildFrames().size(), 2u);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(WindowOpenersTest, TheUpdateMarkerIsRemovedAndTheProgramClosesShortlyAfter)
+{
+    const fs::path marker = Folder() / kUpdateMarkerFile;
+    std::ofstream(marker) << "1";
+    Start();
+    EXPECT_FALSE(fs::exists(marker));
+    testsupport::RunEventLoopFor(4s);
+    EXPECT_TRUE(m_mainFrame);
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return !m_mainFrame; }, 4s));
+}
+
+}  // namespace
