@@ -1,10 +1,14 @@
 #include "drawing/ChildFrame.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MenuResources.h"
 
 #include <wx/panel.h>
 
 CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent)
     : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, doc->GetUserReadableName())
 {
+    // The menu bar of this window kind shows while it is the active child.
+    SetMenuBar(frame::CreateMenuBar(cmd::IDR_DRAWING));
     m_aui.SetManagedWindow(this);
     m_wndCanvas = new wxPanel(this, wxID_ANY);
     m_wndCanvas->SetBackgroundColour(*wxWHITE);

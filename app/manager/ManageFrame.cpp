@@ -1,4 +1,6 @@
 #include "app/manager/ManageFrame.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MenuResources.h"
 
 #include "app/MainFrame.h"
 #include "app/ManageView.h"
@@ -18,6 +20,8 @@ constexpr int kIdleCommands[] = {32869, 32871, 32872, 32873, 32874, 32875, 32876
 CManageFrame::CManageFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent)
     : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, doc->GetUserReadableName())
 {
+    // The menu bar of this window kind shows while it is the active child.
+    SetMenuBar(frame::CreateMenuBar(cmd::IDR_MANAGE));
     m_aui.SetManagedWindow(this);
     Bind(wxEVT_ACTIVATE, &CManageFrame::OnActivate, this);
     for (int id : {ID_DEFAULT_SETTINGS, ID_UPGRADE, ID_RECYCLE_BIN, ID_ADD_DRAWING}) {
