@@ -9,6 +9,7 @@
 #pragma once
 
 #include "VeltranoMfc/Expression.h"
+#include "Ordaline/CadModel.h"
 #include "platform/Sqlite.h"
 
 #include <cstdint>
@@ -146,6 +147,8 @@ public:
     int iShunxu = 0;            // order among the project's drawings
 
     Project* pProject = nullptr;  // owner, not owned
+    // The dissected drawing; null while the drawing is not loaded.
+    std::unique_ptr<CCadManage> pCadManage;
 };
 
 // The project's list of main rows.

@@ -1,0 +1,112 @@
+// The drawing model: a drawing file read and dissected into entities that a
+// CAD viewer can draw, kept per drawing by its CCadManage.
+//
+// Geometry is in drawing units (doubles); texts are UTF-8; colours are AutoCAD
+// colour indexes (256 by layer, 0 by block) unless a true colour is set.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Entity kinds as the entity file stores them.
+enum CadKind : int {
+    CAD_KIND_LINE = 1,
+    CAD_KIND_ARC = 2,
+    CAD_KIND_CIRCLE = 3,
+    CAD_KIND_ELLIPSE = 4,
+    CAD_KIND_LWPOLYLINE = 5,
+    CAD_KIND_DIMENSION = 6,
+    CAD_KIND_TEXT = 8,
+    CAD_KIND_MTEXT = 9,
+    CAD_KIND_INSERT = 10,
+    CAD_KIND_SOLID = 11,
+    CAD_KIND_SPLINE = 13,
+    CAD_KIND_HATCH = 14,
+    CAD_KIND_PICTURE = 18,
+};
+
+struct CadPoint {
+    double x = 0;
+    double y = 0;
+};
+
+// What every entity has. The identifier is stable for the life of the
+// drawing and 64-bit; it is never an address.
+struct CAD_ENTITY {
+    virtual ~CAD_ENTITY() = default;
+    std::uint64_t id = 0;
+    std::string strLayer;
+    int iColor = 256;            // colour index; 256 by layer, 0 by block
+    std::int32_t iTrueColor = -1; // 0xRRGGBB when the file gives one
+    std::string strLineType;     // "" by layer
+    double dLineTypeScale = 1;
+    int iLineWeight = -1;        // hundredths of a mm, -1 by layer
+};
+
+// One entry of an entity list: the kind and the entity (null for kinds the
+// model keeps no body of).
+struct CAD_META {
+    int iKind = 0;
+    std::unique_ptr<CAD_ENTITY> pEntity;
+};
+
+struct CAD_BLOCK {
+    std::string strName;
+    std::int32_t iHeader1 = 0;   // first header value (the block's flags)
+    std::int32_t iHeader2 = 0;   // second header value
+    CadPoint basePoint;
+    std::vector<CAD_META> listEntities;
+};
+
+// A record of the drawing's record list (five 32-bit fields; b is not stored
+// in the entity file).
+struct CadRecord {
+    std::int32_t a = 0, b = 0, c = 0, d = 0, e = 0;
+};
+
+class CadReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class DissectCadFile {
+public:
+    std::vector<CAD_META> m_arrEntities;                          // in file order
+    std::unordered_map<std::uint64_t, CAD_META*> m_mapIndex;      // identifier → entry
+    std::map<std::string, std::unique_ptr<CAD_BLOCK>> m_mapBlocks;  // by block name
+    std::vector<CadRecord> m_listRecords;
+    double dbMinX = 0, dbMinY = 0, dbMaxX = 0, dbMaxY = 0;        // extents
+    double dbDimTextHeight = 0;
+
+    // Rebuilds m_mapIndex from m_arrEntities (a later identifier wins).
+    void RebuildIndex();
+    void Clear();
+};
+
+class CCadManage {
+public:
+    explicit CCadManage(std::string programFolder);
+
+    // Reads a DXF, JPG or BMP file into Dissect(), replacing what it held.
+    // Returns 0, or -1 when the file cannot be read (the reason is kept in
+    // LastError(); a DWG file gives a reason saying how to save it as DXF).
+    // layout: in, 1 to read the paper-space layouts instead of model space;
+    // out, whether layouts were found.
+    int InsertCadFile(const std::string& path, int bSkipHatch, int& layout);
+
+    DissectCadFile& Dissect() { return m_dissect; }
+    const DissectCadFile& Dissect() const { return m_dissect; }
+    const std::string& LastError() const { return m_strLastError; }
+
+    std::string m_strAppFolder;
+
+private:
+    DissectCadFile m_dissect;
+    std::string m_strLastError;
+};
