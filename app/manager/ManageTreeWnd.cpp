@@ -108,9 +108,12 @@ void RereadProject(ManageFile& store, Project& project)
                 kept = std::move(old);
                 break;
             }
-        if (kept)
-            *kept = *read;
-        else
+        if (kept) {
+            // The record is read again; a drawing model already loaded stays.
+            auto model = std::move(kept->pCadManage);
+            *kept = std::move(*read);
+            kept->pCadManage = std::move(model);
+        } else
             kept = std::move(read);
         kept->pProject = &project;
         drawings.push_back(std::move(kept));
