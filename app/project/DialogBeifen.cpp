@@ -1,0 +1,360 @@
+#include "app/project/DialogBeifen.h"
+
+#include "app/VeltranoApp.h"
+#include "app/frame/XPToolBar.h"
+#include "app/manager/ManageTreeWnd.h"
+#include "app/manager/TreeNodes.h"
+#include "app/manager/WindowOpeners.h"
+#include "app/manager/XTreeCtrl.h"
+#include "app/project/ProjectFolders.h"
+#include "app/project/ProjectNames.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "platform/Message.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+
+#include <wx/graphics.h>
+#include <wx/grid.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString U(const char* utf8)
+{
+    return wxString::FromUTF8(utf8);
+}
+
+constexpr platform::ColorRef kOddRowColour = platform::Rgb(255, 255, 255);
+constexpr platform::ColorRef kEvenRowColour = platform::Rgb(150, 255, 255);
+constexpr int kFaceWidth = 60;
+constexpr int kFaceHeight = 17;
+
+// A toolbar button's picture: its text on a clear 60 x 17 face.
+wxBitmapBundle ButtonFace(const wxString& text)
+{
+    wxImage image(kFaceWidth, kFaceHeight);
+    image.InitAlpha();
+    std::memset(image.GetAlpha(), 0, static_cast<size_t>(kFaceWidth) * kFaceHeight);
+    {
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
+        if (gc) {
+            gc->SetFont(*wxNORMAL_FONT, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+            double width = 0;
+            double height = 0;
+            gc->GetTextExtent(text, &width, &height);
+            gc->DrawText(text, (kFaceWidth - width) / 2, (kFaceHeight - height) / 2);
+        }
+    }  // the context writes into the image when it goes
+    return wxBitmapBundle::FromBitmap(wxBitmap(image));
+}
+
+CVeltranoApp& App()
+{
+    return wxGetApp();
+}
+
+std::vector<std::unique_ptr<Project>>::iterator FindRegistered(const Project* project)
+{
+    auto& projects = App().m_listProject;
+    return std::find_if(projects.begin(), projects.end(),
+                        [&](const std::unique_ptr<Project>& p) { return p.get() == project; });
+}
+
+}  // namespace
+
+bool RemoveRegisteredProject(Project& project, CManageTreeWnd* pane)
+{
+    CVeltranoApp& app = App();
+    const auto registered = FindRegistered(&project);
+    if (registered == app.m_listProject.end())
+        return false;
+    if (!app.m_dbSet)
+        throw std::runtime_error("设置数据库没有打开。");
+    RemoveRegisterProject(*app.m_dbSet, project.strFolder);
+    if (pane) {
+        if (pane->m_pCurProject == &project)
+            pane->ClearCurrentNode();
+        const wxTreeItemId item = pane->FindProjectItem(&project);
+        if (item.IsOk())
+            pane->GetTree()->Delete(item);
+    }
+    if (app.m_pCopiedProject == &project)
+        app.m_pCopiedProject = nullptr;
+    if (app.m_pCopiedDrawingProject == &project) {
+        app.m_pCopiedDrawingProject = nullptr;
+        app.m_pCopiedDrawing = nullptr;
+    }
+    app.m_listProject.erase(registered);
+    return true;
+}
+
+CDialogBeifen::CDialogBeifen(wxWindow* parent)
+    : wxDialog(parent, IDD, U("工程备份数据管理窗口"), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+{
+    m_pToolBar = new CXPToolBar(this, IDC_TOOLBAR, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
+    m_pToolBar->SetToolBitmapSize(wxSize(kFaceWidth, kFaceHeight));
+    m_pToolBar->SetMargins(2, 3, 2, 2);  // left, right, top, bottom
+    const std::pair<int, const char*> buttons[] = {
+        {ID_SELECT_ALL, "全选"}, {ID_INVERT, "反选"}, {ID_CLEAR_ALL, "取消"}, {ID_DELETE, "删除"}};
+    for (const auto& [id, text] : buttons)
+        m_pToolBar->AddTool(id, wxString(), ButtonFace(U(text)), U(text));
+    m_pToolBar->SetFlatDropDownStyle();
+    m_pToolBar->Realize();
+
+    const wxSize client = FromDIP(wxSize(620, 400));
+    m_grid.Create(wxRect(wxPoint(0, m_pToolBar->GetSize().y), client), this, IDC_GRID);
+    platform::SetUpVuRaVO(m_grid);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_pToolBar, 0, wxEXPAND);
+    if (wxGrid* grid = m_grid.GetWindow())
+        sizer->Add(grid, 1, wxEXPAND);
+    SetSizer(sizer);
+    SetClientSize(client);
+    CentreOnParent();
+
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnSelectAll(); }, ID_SELECT_ALL);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnInvertTicks(); }, ID_INVERT);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnClearAll(); }, ID_CLEAR_ALL);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnDeleteTicked(); }, ID_DELETE);
+    Bind(
+        EVT_VURAVO_CELL_BTN_LCLICK_DOWN,
+        [this](CVuRaVOEvent& event) {
+            if (m_iDialogMode == 0 && event.nCol == COL_LAST)
+                RestoreBackup(event.nRow);
+        },
+        IDC_GRID);
+}
+
+int CDialogBeifen::ShowModal()
+{
+    OnInitDialog();
+    return wxDialog::ShowModal();
+}
+
+void CDialogBeifen::OnInitDialog()
+{
+    m_grid.GridSetAllowDraw(0);
+    if (m_iDialogMode == 0) {
+        platform::LayOutVuRaVO(m_grid, {{U("序号"), 30}, {U("选"), 21}, {U("备份文件名"), 455}, {U("操作"), 80}}, 0);
+        if (m_pBackupProject)
+            for (const std::string& name : ListBackupFiles(fs::path(m_pBackupProject->strFolder)))
+                AppendRow(platform::ToWx(name), wxString());
+    } else {
+        SetTitle(U("批量移除工程对话框"));
+        platform::LayOutVuRaVO(m_grid, {{U("序号"), 30}, {U("选"), 21}, {U("工程名称"), 355}, {U("工程类型"), 180}},
+                               0);
+        for (const auto& project : App().m_listProject) {
+            AppendRow(platform::ToWx(project->strName), platform::ToWx(project->strProjectType));
+            m_grid.CellSetItemPtr(m_grid.RowGetCount() - 1, COL_NUMBER, project.get());
+        }
+    }
+    m_grid.GridSetAllowDraw(1);
+}
+
+void CDialogBeifen::AppendRow(const wxString& name, const wxString& last)
+{
+    const long row = platform::AppendVuRaVORow(m_grid);
+    m_grid.RowSetBackColor(row, row % 2 ? kOddRowColour : kEvenRowColour);
+    m_grid.CellSetValue(row, COL_NUMBER, wxString::Format("%ld", row));
+    m_grid.CellSetControl(row, COL_TICK, platform::kVuRaVOTickBox);
+    m_grid.CellSetValue(row, COL_NAME, name);
+    if (m_iDialogMode == 0)
+        m_grid.CellSetControl(row, COL_LAST, platform::kVuRaVOBackupButton);
+    else
+        m_grid.CellSetValue(row, COL_LAST, last);
+    m_grid.RowSetHeight(row, m_grid.RowGetHeight(row) + 6);
+}
+
+void CDialogBeifen::RecolourRows()
+{
+    for (long row = 1; row < m_grid.RowGetCount(); ++row) {
+        m_grid.RowSetBackColor(row, row % 2 ? kOddRowColour : kEvenRowColour);
+        m_grid.CellSetValue(row, COL_NUMBER, wxString::Format("%ld", row));
+    }
+    m_grid.GridRefresh();
+}
+
+void CDialogBeifen::OnSelectAll()
+{
+    for (long row = 1; row < m_grid.RowGetCount(); ++row)
+        m_grid.CellSetChecked(row, COL_TICK, 1);
+    m_grid.GridRefresh();
+}
+
+void CDialogBeifen::OnInvertTicks()
+{
+    for (long row = 1; row < m_grid.RowGetCount(); ++row)
+        m_grid.CellSetChecked(row, COL_TICK, m_grid.CellGetChecked(row, COL_TICK) ? 0 : 1);
+    m_grid.GridRefresh();
+}
+
+void CDialogBeifen::OnClearAll()
+{
+    for (long row = 1; row < m_grid.RowGetCount(); ++row)
+        m_grid.CellSetChecked(row, COL_TICK, 0);
+    m_grid.GridRefresh();
+}
+
+bool CDialogBeifen::CloseProjectWindows(Project& project, const wxString& refusal)
+{
+    if (m_fnCloseProjectWindows)
+        return m_fnCloseProjectWindows(project);
+    if (!ProjectHasOpenWindows(project))
+        return true;
+    platform::Inform(refusal, this);
+    return false;
+}
+
+void CDialogBeifen::OnDeleteTicked()
+{
+    wxString failures;
+    for (long row = m_grid.RowGetCount() - 1; row >= 1; --row) {
+        if (!m_grid.CellGetChecked(row, COL_TICK))
+            continue;
+        if (m_iDialogMode == 0) {
+            if (!m_pBackupProject)
+                continue;
+            const wxString name = m_grid.CellGetValue(row, COL_NAME);
+            std::error_code ec;
+            try {
+                fs::remove(platform::PathInside(fs::path(m_pBackupProject->strFolder), platform::ToUtf8(name)), ec);
+            } catch (const std::invalid_argument&) {
+                ec = std::make_error_code(std::errc::invalid_argument);
+            }
+            if (ec) {
+                failures = name + "\n" + failures;
+                continue;
+            }
+        } else {
+            auto* project = m_grid.CellGetItemPtr<Project>(row, COL_NUMBER);
+            if (FindRegistered(project) != App().m_listProject.end()) {
+                if (!CloseProjectWindows(*project, U("工程“") + platform::ToWx(project->strName) +
+                                                       U("”还有打开的窗口，请先关闭这些窗口再移除！")))
+                    continue;
+                try {
+                    RemoveRegisteredProject(*project, m_pTreePane);
+                } catch (const std::exception& e) {
+                    platform::ShowMessage(U("移除工程失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+                                          platform::MessageIcon::Warning, this);
+                    continue;
+                }
+            }
+        }
+        m_grid.RowDelete(row, 1);
+    }
+    RecolourRows();
+    if (!failures.empty())
+        platform::ShowMessage(U("以下备份文件无法删除：\n") + failures, platform::MessageButtons::Ok,
+                              platform::MessageIcon::Warning, this);
+}
+
+void CDialogBeifen::UnloadProject(Project& project)
+{
+    CVeltranoApp& app = App();
+    if (CManageTreeWnd* pane = m_pTreePane) {
+        const wxTreeItemId projectItem = pane->FindProjectItem(&project);
+        if (projectItem.IsOk()) {
+            CXTreeCtrl* tree = pane->GetTree();
+            std::vector<wxTreeItemId> drawingItems;
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree->GetFirstChild(projectItem, cookie); child.IsOk();
+                 child = tree->GetNextChild(projectItem, cookie)) {
+                const auto* data = dynamic_cast<CManageNodeData*>(tree->GetItemData(child));
+                if (data && data->m_kind == TreeNodeKind::Drawing)
+                    drawingItems.push_back(child);
+            }
+            for (const wxTreeItemId& item : drawingItems) {
+                if (pane->m_hCurItem == item)
+                    pane->m_hCurItem = projectItem;
+                tree->Delete(item);
+            }
+        }
+        if (pane->m_pCurDrawing && pane->m_pCurDrawing->pProject == &project)
+            pane->m_pCurDrawing = nullptr;
+    }
+    if (app.m_pCopiedDrawingProject == &project) {
+        app.m_pCopiedDrawingProject = nullptr;
+        app.m_pCopiedDrawing = nullptr;
+    }
+    project.listDrawing.clear();
+    project.pTable->listRow.clear();
+    ManageFile(app.m_strAppFolderA).Access_Close(project);
+}
+
+void CDialogBeifen::ReopenProject(Project& project)
+{
+    ManageFile store(App().m_strAppFolderA);
+    try {
+        store.Access_Open(project);
+        store.Access_ReadProject(project.Db(), project);
+    } catch (const std::exception& e) {
+        store.Access_Close(project);
+        platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”无法打开：\n") +
+                                  platform::ToWx(e.what()),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
+    }
+    CManageTreeWnd* pane = m_pTreePane;
+    if (!pane)
+        return;
+    const wxTreeItemId projectItem = pane->FindProjectItem(&project);
+    if (!projectItem.IsOk())
+        return;
+    CXTreeCtrl* tree = pane->GetTree();
+    tree->SetItemText(projectItem, platform::ToWx(ProjectTypeTag(project.strProjectType) + project.strName));
+    const int image = project.iShenji ? IMAGE_DRAWING_REVIEW : IMAGE_DRAWING;
+    for (const auto& drawing : project.listDrawing)
+        tree->AppendItem(projectItem, platform::ToWx(drawing->strName), image, -1,
+                         new CManageNodeData(TreeNodeKind::Drawing, &project, drawing.get()));
+}
+
+void CDialogBeifen::RestoreBackup(long row)
+{
+    if (m_iDialogMode != 0 || !m_pBackupProject || row < 1 || row >= m_grid.RowGetCount())
+        return;
+    if (!platform::AskYesNo(U("是否恢复此备份工程？"), this))
+        return;
+    Project& project = *m_pBackupProject;
+    const fs::path folder(project.strFolder);
+    const std::string backupName = platform::ToUtf8(m_grid.CellGetValue(row, COL_NAME));
+
+    // The backup is checked while the project is still untouched.
+    fs::path scratch;
+    try {
+        scratch = PrepareBackupRestore(folder, backupName);
+    } catch (const std::exception& e) {
+        platform::ShowMessage(U("此备份无法恢复，工程没有改变：\n") + platform::ToWx(e.what()),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
+        return;
+    }
+    if (!CloseProjectWindows(project, U("请先关闭本工程打开的图纸窗口和工程量表窗口，再恢复备份！"))) {
+        DiscardBackupRestore(scratch);
+        return;
+    }
+
+    UnloadProject(project);
+    bool restored = true;
+    try {
+        CommitBackupRestore(folder, scratch);
+    } catch (const std::exception& e) {
+        restored = false;
+        platform::ShowMessage(U("恢复备份失败，工程没有改变：\n") + platform::ToWx(e.what()),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
+    }
+    ReopenProject(project);
+    if (restored)
+        EndModal(wxID_OK);
+}

@@ -1,0 +1,35 @@
+// Names that become folder names: a new project's name (its folder is
+// "【装修】" + name), and the type tags that folder names and tree labels
+// carry.
+//
+//   const std::string refusal = FolderNameRefusal(name);
+//   if (!refusal.empty()) { platform::Inform(platform::ToWx(refusal), this); return; }
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The prefix of a new project's folder.
+inline constexpr std::string_view kNewProjectFolderPrefix = "【装修】";
+
+// The characters a project name (which is also its folder's name) may not
+// hold, in the order the refusal lists them.
+inline constexpr const char* kForbiddenNameCharacters[] = {"\\", "/", "'", "\"", ":", "*", "?",
+                                                           "<",  ">", "|", "【", "】", "(", ")"};
+
+// The refusal shown for a name holding one of them:
+// "名称中不能包含以下字符\/'":*?<>|【】()".
+std::string ForbiddenCharactersMessage();
+
+// Why `name` (UTF-8) cannot be used as a folder name, as a message for the
+// user; empty when it can. Refused: an empty name, one of the characters
+// above, control characters, "." and "..", characters the system code page
+// cannot hold (the name is also written into the project's name file), and a
+// name whose folder name (with `prefix` before it) is longer than a folder
+// name may be.
+std::string FolderNameRefusal(std::string_view name, std::string_view prefix = kNewProjectFolderPrefix);
+
+// The tag of a project type: "【风】" for "通风空调工程", "【电】" for
+// "电气设备安装工程", "【水】" for "给排水、采暖、燃气工程", "【消】" for
+// "消防工程", empty for any other type.
+std::string ProjectTypeTag(std::string_view type);
