@@ -1,0 +1,263 @@
+// Loading a project's rows: completeness in a fixed number of queries, the
+// id counters, the progress counters, the automatic backup and its pruning.
+#include "LoadingFixture.h"
+
+#include "app/project/ProjectLoading.h"
+#include "app/shell/DialogJindu.h"
+#include "platform/Message.h"
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <set>
+
+namespace loadingtest {
+namespace {
+
+int CountStatements(unsigned, void* context, void*, void*)
+{
+    ++*static_cast<int*>(context);
+    return 0;
+}
+
+std::set<std::string> BackupNames(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::u8string name = entry.path().filename().u8string();
+        if (IsBackupFileName(std::string(name.begin(), name.end())) &&
+            fs::is_regular_file(entry.symlink_status()))
+            names.insert(std::string(name.begin(), name.end()));
+    }
+    return names;
+}
+
+void Touch(const fs::path& file)
+{
+    std::ofstream(file) << "x";
+}
+
+class Loading : public ProjectOnDisk {};
+
+TEST_F(Loading, RowsComeBackCompleteInAFixedNumberOfQueries)
+{
+    struct Case {
+        int rows;
+        int statements = 0;
+    };
+    Case cases[] = {{3}, {60}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        Create(c.rows);
+        auto project = Open();
+        sqlite3_trace_v2(project->Db().Handle(), SQLITE_TRACE_STMT, &CountStatements, &c.statements);
+        OwnJinduState progress;
+        const ProjectLoadReport report =
+            LoadProjectRowsThread(*project, progress, "不限", [] { return Time(2024, 1, 2, 3, 4, 5); });
+        sqlite3_trace_v2(project->Db().Handle(), 0, nullptr, nullptr);
+
+        const auto& rows = project->pTable->listRow;
+        ASSERT_EQ(report.rows, c.rows);
+        ASSERT_EQ(static_cast<int>(rows.size()), c.rows);
+        EXPECT_EQ(progress.Max().load(), c.rows + 1);
+        EXPECT_EQ(progress.Pos().load(), c.rows + 1);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const RowData& row = *rows[k];
+            const int id = c.rows - static_cast<int>(k);  // iShunxu order is descending id
+            ASSERT_EQ(row.iCount, id);
+            EXPECT_EQ(row.iShunxu, static_cast<int>(k));
+            EXPECT_EQ(row.strDrawName, id % 2 ? "一层" : "二层");
+            EXPECT_EQ(row.strGong, "2*" + std::to_string(id) + "=" + std::to_string(2 * id));
+            EXPECT_EQ(row.strXiugai, "0100000000000000");
+            EXPECT_EQ(row.strOldBeishu, "旧" + std::to_string(id));
+            EXPECT_EQ(row.pParent, nullptr);
+            // Elements of a drawing are numbered in the order their rows were made.
+            const int first = 2 * ((id + 1) / 2) - 1;
+            EXPECT_EQ(row.listCL, (std::vector<int>{first, first + 1}));
+            ASSERT_EQ(row.listChild.size(), id % 3 == 0 ? 2u : 0u);
+            for (std::size_t n = 0; n < row.listChild.size(); ++n) {
+                EXPECT_EQ(row.listChild[n]->pParent, &row);
+                EXPECT_EQ(row.listChild[n]->strMingcheng, "相关" + std::to_string(id) + "-" + std::to_string(n));
+                EXPECT_EQ(row.listChild[n]->strXishu, "3");
+            }
+        }
+        project.reset();
+        fs::remove_all(Folder());
+    }
+    EXPECT_EQ(cases[0].statements, cases[1].statements);
+}
+
+TEST_F(Loading, CountersAreRaisedAboveTheIdsInUse)
+{
+    struct Case {
+        int storedRowCount;
+        int expectedRowCount;
+    };
+    // The fixture's 6 rows use ids 1-6; their related rows 1001-1004.
+    const Case cases[] = {{3, 1004}, {1004, 1004}, {1500, 1500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedRowCount);
+        Create(6);
+        {
+            auto db = Db();
+            db.Prepare("UPDATE Project SET iRowCount=?").BindAll(c.storedRowCount).Run();
+            // 一层 holds elements 1-6, 二层 1-6: a counter equal to the highest
+            // number is raised, a higher one kept.
+            db.Prepare("UPDATE Drawing SET iCLJNum=6 WHERE strName='一层'").Run();
+            db.Prepare("UPDATE Drawing SET iCLJNum=40 WHERE strName='二层'").Run();
+            db.Prepare("INSERT INTO Drawing(strName, iCLJNum) VALUES('空图', 4)").Run();
+        }
+        auto project = Open();
+        OwnJinduState progress;
+        LoadProjectRowsThread(*project, progress, "不限", [] { return Time(2024, 1, 2, 3, 4, 5); });
+
+        EXPECT_EQ(project->pTable->iRowCount, c.expectedRowCount);
+        EXPECT_EQ(project->FindDrawing("一层")->iCLJNum, 7);
+        EXPECT_EQ(project->FindDrawing("二层")->iCLJNum, 40);
+        EXPECT_EQ(project->FindDrawing("空图")->iCLJNum, 4);
+        project.reset();
+        auto db = Db();
+        EXPECT_EQ(Count(db, "SELECT iRowCount FROM Project"), c.expectedRowCount);
+        EXPECT_EQ(Count(db, "SELECT iCLJNum FROM Drawing WHERE strName='一层'"), 7);
+        EXPECT_EQ(Count(db, "SELECT iCLJNum FROM Drawing WHERE strName='二层'"), 40);
+        EXPECT_EQ(Count(db, "SELECT iCLJNum FROM Drawing WHERE strName='空图'"), 4);
+        fs::remove_all(Folder());
+    }
+}
+
+TEST(BackupNames, FormAndRecognition)
+{
+    EXPECT_EQ(BackupFileName(Time(2024, 3, 5, 8, 9, 10)), "备份2024-03-05 08：09：10.bf");
+    EXPECT_EQ(BackupFileName(Time(2031, 12, 31, 23, 59, 59)), "备份2031-12-31 23：59：59.bf");
+    for (const char* backup : {"备份2024-03-05 08：09：10.bf", "备份2024-03-05 08：09：10 (2).bf"})
+        EXPECT_TRUE(IsBackupFileName(backup)) << backup;
+    for (const char* other : {"备份2024-03-05 08:09:10.bf", "备份2024-3-05 08：09：10.bf", "备份2024-03-05 08：09：10.bf.part",
+                              "备份2024-03-05 08：09：10.BF", "备份2024-03-05 08：09：10 ().bf",
+                              "备份2024-03-05 08：09：10 (x).bf", "a.bf", "备份.bf", "x备份2024-03-05 08：09：10.bf"})
+        EXPECT_FALSE(IsBackupFileName(other)) << other;
+}
+
+TEST(BackupPruning, KeepsTheNewestWithinTheLimitAndTouchesNothingElse)
+{
+    struct Case {
+        const char* limit;
+        std::size_t kept;  // automatic backups left of the five
+    };
+    const Case cases[] = {{"不限", 5}, {"", 5}, {"0", 5}, {"-2", 5}, {"3", 3}, {"2份", 2}, {"9", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        testsupport::TempFolder folder;
+        const fs::path& f = folder.Path();
+        for (int day = 1; day <= 5; ++day)
+            Touch(f / U8(BackupFileName(Time(2024, 1, day, 12, 0, 0))));
+        Touch(f / "手工.bf");
+        fs::create_directory(f / U8(BackupFileName(Time(2000, 1, 1, 0, 0, 0))));
+        fs::create_symlink(f / "手工.bf", f / U8(BackupFileName(Time(2001, 1, 1, 0, 0, 0))));
+
+        const int deleted = PruneAutomaticBackups(f, c.limit);
+
+        EXPECT_EQ(deleted, static_cast<int>(5 - c.kept));
+        const std::set<std::string> left = BackupNames(f);
+        EXPECT_EQ(left.size(), c.kept);
+        EXPECT_TRUE(left.contains(BackupFileName(Time(2024, 1, 5, 12, 0, 0))));
+        EXPECT_TRUE(fs::exists(f / "手工.bf"));
+        EXPECT_TRUE(fs::is_directory(f / U8(BackupFileName(Time(2000, 1, 1, 0, 0, 0)))));
+        EXPECT_TRUE(fs::is_symlink(f / U8(BackupFileName(Time(2001, 1, 1, 0, 0, 0)))));
+    }
+}
+
+TEST_F(Loading, BackupIsACheckedCopyAndOldOnesArePruned)
+{
+    Create(12);
+    for (int day = 1; day <= 4; ++day)
+        Touch(Folder() / U8(BackupFileName(Time(2024, 1, day, 12, 0, 0))));
+    const auto clock = [] { return Time(2024, 3, 5, 8, 9, 10); };
+    const fs::path expected = Folder() / U8("备份2024-03-05 08：09：10.bf");
+
+    auto project = Open();
+    OwnJinduState progress;
+    ProjectLoadReport report = LoadProjectRowsThread(*project, progress, "3", clock);
+
+    EXPECT_TRUE(report.backupError.empty()) << report.backupError;
+    EXPECT_EQ(report.backup, expected);
+    EXPECT_EQ(report.prunedBackups, 2);
+    EXPECT_EQ(BackupNames(Folder()), (std::set<std::string>{BackupFileName(Time(2024, 1, 3, 12, 0, 0)),
+                                                            BackupFileName(Time(2024, 1, 4, 12, 0, 0)),
+                                                            BackupFileName(Time(2024, 3, 5, 8, 9, 10))}));
+    {
+        platform::Database copy = platform::Database::Open(expected, platform::OpenMode::ReadOnly);
+        EXPECT_EQ(Count(copy, "SELECT count(*) FROM Row"), 12);
+        EXPECT_EQ(Count(copy, "SELECT count(*) FROM RowChild"), 8);
+        EXPECT_EQ(Count(copy, "SELECT count(*) FROM celiangbiao"), 24);
+    }
+    // The database stays open and usable after the backup.
+    EXPECT_EQ(Count(project->Db(), "SELECT count(*) FROM Row"), 12);
+
+    // Loading again within the same second keeps that second's backup: the
+    // database may have changed in between.
+    project = Open();
+    report = LoadProjectRowsThread(*project, progress, "3", clock);
+    EXPECT_TRUE(report.backupError.empty()) << report.backupError;
+    EXPECT_EQ(report.backup, Folder() / U8("备份2024-03-05 08：09：10 (2).bf"));
+    EXPECT_EQ(BackupNames(Folder()), (std::set<std::string>{BackupFileName(Time(2024, 1, 4, 12, 0, 0)),
+                                                            "备份2024-03-05 08：09：10.bf",
+                                                            "备份2024-03-05 08：09：10 (2).bf"}));
+    for (const auto& entry : fs::directory_iterator(Folder()))
+        EXPECT_FALSE(entry.path().extension() == ".part") << entry.path();
+}
+
+TEST_F(Loading, AFailedBackupIsReportedAndTheRowsStay)
+{
+    Create(5);
+    const auto clock = [] { return Time(2024, 3, 5, 8, 9, 10); };
+    // A folder holding a file where the copy is written first cannot be cleared.
+    const fs::path blocked = Folder() / U8(BackupFileName(clock()) + ".part");
+    fs::create_directory(blocked);
+    Touch(blocked / "inside");
+    Touch(Folder() / U8(BackupFileName(Time(2024, 1, 1, 0, 0, 0))));
+
+    auto project = Open();
+    OwnJinduState progress;
+    const ProjectLoadReport report = LoadProjectRowsThread(*project, progress, "1", clock);
+
+    EXPECT_FALSE(report.backupError.empty());
+    EXPECT_TRUE(report.backup.empty());
+    EXPECT_EQ(project->pTable->listRow.size(), 5u);
+    EXPECT_EQ(progress.Pos().load(), progress.Max().load());
+    // The older backup is kept when no new one was written.
+    EXPECT_TRUE(fs::exists(Folder() / U8(BackupFileName(Time(2024, 1, 1, 0, 0, 0)))));
+    EXPECT_EQ(BackupNames(Folder()).size(), 1u);
+}
+
+TEST_F(Loading, TheTreeCallShowsFailuresAndLeavesTheTableAsItShould)
+{
+    struct Case {
+        const char* what;
+        std::function<void(platform::Database&)> damage;
+        bool loaded;
+        std::size_t rows;
+        std::size_t messages;
+    };
+    const Case cases[] = {
+        {"intact", [](platform::Database&) {}, true, 4, 0},
+        {"no rows", [](platform::Database& db) { db.Execute("DELETE FROM RowChild; DELETE FROM Row"); }, true, 0, 0},
+        {"unreadable related rows", [](platform::Database& db) { db.Execute("DROP TABLE RowChild"); }, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Create(4);
+        auto project = Open();
+        c.damage(project->Db());
+        platform::MessageRecorder messages;
+
+        EXPECT_EQ(LoadProjectRows(nullptr, *project), c.loaded);
+
+        EXPECT_EQ(project->pTable->listRow.size(), c.rows);
+        EXPECT_EQ(messages.Shown().size(), c.messages);
+        project.reset();
+        fs::remove_all(Folder());
+    }
+}
+
+}  // namespace
+}  // namespace loadingtest
