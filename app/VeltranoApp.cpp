@@ -4,6 +4,7 @@
 #include "app/ManageView.h"
 #include "app/VeltranoDoc.h"
 #include "app/manager/WindowOpeners.h"
+#include "app/project/ProjectCommands.h"
 #include "app/settings/SettingsDatabase.h"
 #include "drawing/VeltranoView.h"
 #include "platform/Message.h"
@@ -109,6 +110,7 @@ bool CVeltranoApp::OnInit()
 
     m_pMainFrame = new CMainFrame();
     SetTopWindow(m_pMainFrame);
+    RegisterProjectCommands();
     OpenManagerWindow(m_pMainFrame);
     m_pMainFrame->Maximize(true);
     m_pMainFrame->Show(true);

@@ -1,4 +1,5 @@
 #include "app/manager/ManageTreeWnd.h"
+#include "app/project/ProjectNames.h"
 
 #include "app/MainFrame.h"
 #include "app/ManageView.h"
@@ -6,6 +7,7 @@
 #include "app/manager/ProjectNameFile.h"
 #include "app/manager/WindowOpeners.h"
 #include "app/manager/XTreeCtrl.h"
+#include "app/project/ProjectLoading.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/BinaryText.h"
@@ -45,26 +47,6 @@ std::string WithoutTypeTags(std::string text)
             text.erase(at, t.size());
     }
     return text;
-}
-
-// The characters a project name (which is also its folder's name) may not hold.
-constexpr const char* kForbiddenNameCharacters[] = {"\\", "/", "'", "\"", ":", "*", "?",
-                                                    "<",  ">", "|", "【", "】", "(", ")"};
-
-bool HoldsForbiddenCharacter(const std::string& name)
-{
-    for (const char* c : kForbiddenNameCharacters)
-        if (name.find(c) != std::string::npos)
-            return true;
-    return false;
-}
-
-wxString ForbiddenCharactersMessage()
-{
-    std::string text = "名称中不能包含以下字符";
-    for (const char* c : kForbiddenNameCharacters)
-        text += c;
-    return platform::ToWx(text);
 }
 
 bool IsRegistered(const Project* project)
@@ -478,11 +460,11 @@ bool CManageTreeWnd::EnsureProjectOpen(Project& project)
     return true;
 }
 
-void CManageTreeWnd::LoadProjectRows(Project&)
+void CManageTreeWnd::LoadProjectRows(Project& project)
 {
     // The rows of an opened project are read here, with the automatic
-    // backup that goes with it, once the row loading is built; until then
-    // an opened project shows its drawings and an empty row table.
+    // backup that goes with it.
+    ::LoadProjectRows(this, project);
 }
 
 // ---- information rows --------------------------------------------------------
@@ -843,12 +825,10 @@ void CManageTreeWnd::RenameDrawing(const wxTreeItemId& item, Drawing& drawing, c
 
 void CManageTreeWnd::RenameProject(const wxTreeItemId& item, Project& project, const std::string& newName)
 {
-    if (HoldsForbiddenCharacter(newName)) {
-        platform::Inform(ForbiddenCharactersMessage(), this);
-        return;
-    }
-    if (newName == "." || newName == "..") {
-        platform::Inform(U("工程名称不能是“.”或“..”！"), this);
+    // The name is also the folder's name: the same rules as a new project's.
+    if (const std::string refusal = FolderNameRefusal(newName, ProjectTypeTag(project.strProjectType));
+        !refusal.empty()) {
+        platform::Inform(platform::ToWx(refusal), this);
         return;
     }
     // The name file holds names of the system code page only: a name it

@@ -111,6 +111,30 @@ bool AddRegisterDirectory(platform::Database& db, const std::string& name)
     return true;
 }
 
+std::string AddRegisterNewDirectory(platform::Database& db, const std::string& stem)
+{
+    platform::Transaction tx(db);
+    std::string name;
+    for (int n = 1;; ++n) {
+        name = stem + std::to_string(n);
+        if (!RegisterNameTaken(db, name))
+            break;
+    }
+    db.Prepare("INSERT INTO Set_Mulu (strFlag, strName) VALUES ('1', ?)").BindAll(name).Run();
+    tx.Commit();
+    return name;
+}
+
+void RemoveRegisterDirectory(platform::Database& db, const std::string& name)
+{
+    platform::Transaction tx(db);
+    // Only the directory's own row: a project row under the root keeps its place
+    // whatever name it carries.
+    db.Prepare("DELETE FROM Set_Mulu WHERE strName=? AND strFlag<>'0'").BindAll(name).Run();
+    db.Prepare("DELETE FROM Set_Mulu_Gongcheng WHERE strName=?").BindAll(name).Run();
+    tx.Commit();
+}
+
 void RewriteProjectRegister(platform::Database& db, const std::vector<RegisterEntry>& layout)
 {
     platform::Transaction tx(db);

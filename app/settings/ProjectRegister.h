@@ -44,6 +44,14 @@ void AddRegisterRootProject(platform::Database& db, const std::string& path);
 void AddRegisterDirectoryProject(platform::Database& db, const std::string& directory, const std::string& path);
 bool AddRegisterDirectory(platform::Database& db, const std::string& name);
 
+// Registers a new directory under the first name "<stem>N" (N = 1, 2, ...)
+// that no Set_Mulu row carries; returns that name.
+std::string AddRegisterNewDirectory(platform::Database& db, const std::string& stem);
+
+// Takes a directory out of the register together with the rows of its
+// projects, in one transaction.
+void RemoveRegisterDirectory(platform::Database& db, const std::string& name);
+
 // Replaces the register by `layout` (the tree's new order). Rows that the
 // layout does not place are kept rather than lost: a project row whose folder
 // the layout does not hold stays where it was (after the entries of its

@@ -61,10 +61,14 @@ TEST_F(ManagerRenameTest, AProjectNameWithARefusedCharacterChangesNothing)
         EXPECT_EQ(project->strName, "A");
         EXPECT_EQ(StoredProjectName(*project), "A");
     }
-    // A character the name file cannot hold is refused as well.
-    m_messages.Clear();
-    ASSERT_TRUE(Rename(item, "A\xF0\x9F\x98\x80"));
-    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{U("工程名称中有无法保存的字符，或者名称太长！")});
+    // A character the name file cannot hold, and a control character, are
+    // refused as well.
+    for (const char* name : {"A\xF0\x9F\x98\x80", "A\tx"}) {
+        m_messages.Clear();
+        ASSERT_TRUE(Rename(item, name));
+        EXPECT_EQ(m_messages.Texts().size(), 1u) << name;
+        EXPECT_EQ(project->strName, "A");
+    }
     EXPECT_EQ(project->strFolder, a);
     EXPECT_TRUE(fs::is_directory(a));
     EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu WHERE strFlag='0'"), std::vector<std::string>{a});

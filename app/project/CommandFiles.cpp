@@ -1,0 +1,288 @@
+// The project commands that copy files: the item template in and out, a
+// project's norm library, a copy of a project folder, and showing the folder
+// that holds a project.
+#include "app/project/ProjectCommands.h"
+
+#include "app/VeltranoApp.h"
+#include "app/frame/PathDialog.h"
+#include "app/manager/ManageTreeWnd.h"
+#include "app/project/ProjectNames.h"
+#include "libraries/TemplateFile.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectDatabase.h"
+#include "Ordaline/Records.h"
+#include "platform/Message.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
+
+#include <wx/filedlg.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString U(const char* utf8)
+{
+    return wxString::FromUTF8(utf8);
+}
+
+void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e)
+{
+    platform::ShowMessage(what + U("\n") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+                          platform::MessageIcon::Warning, parent);
+}
+
+ProjectCommandChoosers& Choosers()
+{
+    static ProjectCommandChoosers choosers;
+    return choosers;
+}
+
+fs::path OpenFile(wxWindow* parent, const wxString& filter)
+{
+    if (Choosers().openFile)
+        return Choosers().openFile(parent, filter);
+    wxFileDialog dialog(parent, wxString(), wxString(), wxString(), filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return dialog.ShowModal() == wxID_OK ? platform::WxToPath(dialog.GetPath()) : fs::path();
+}
+
+fs::path SaveFile(wxWindow* parent, const wxString& defaultName, const wxString& filter)
+{
+    if (Choosers().saveFile)
+        return Choosers().saveFile(parent, defaultName, filter);
+    wxFileDialog dialog(parent, wxString(), wxString(), defaultName, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    return dialog.ShowModal() == wxID_OK ? platform::WxToPath(dialog.GetPath()) : fs::path();
+}
+
+fs::path ChooseFolder(wxWindow* parent, const wxString& title)
+{
+    if (Choosers().chooseFolder)
+        return Choosers().chooseFolder(parent, title);
+    CPathDialog picker(title, wxString(), wxString(), parent);
+    return picker.DoModal() == wxID_OK ? platform::WxToPath(picker.GetPathName()) : fs::path();
+}
+
+void ShowFolder(const fs::path& folder)
+{
+    if (Choosers().openFolder)
+        Choosers().openFolder(folder);
+    else
+        wxLaunchDefaultApplication(platform::PathToWx(folder));
+}
+
+// "/a/b/" and "/a/./b" name the folder "/a/b".
+fs::path PlainFolder(const fs::path& folder)
+{
+    fs::path plain = folder.lexically_normal();
+    while (plain.has_relative_path() && !plain.has_filename())
+        plain = plain.parent_path();
+    return plain;
+}
+
+// A name for a scratch file beside `target` that nothing else uses.
+fs::path ScratchBeside(const fs::path& target)
+{
+    static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    for (;;) {
+        const fs::path scratch =
+            target.parent_path() / fs::path("." + target.filename().string() + ".tmp-" + std::to_string(getpid()) +
+                                            "-" + std::to_string(++counter));
+        if (!fs::exists(fs::symlink_status(scratch, ec)))
+            return scratch;
+    }
+}
+
+class ScratchFile {
+public:
+    explicit ScratchFile(fs::path path) : m_path(std::move(path)) {}
+    ~ScratchFile()
+    {
+        if (!m_kept) {
+            std::error_code ignored;
+            fs::remove(m_path, ignored);
+        }
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const fs::path& Path() const { return m_path; }
+    void Keep() { m_kept = true; }
+
+private:
+    fs::path m_path;
+    bool m_kept = false;
+};
+
+bool IsRegisteredFolder(const fs::path& folder)
+{
+    const fs::path plain = PlainFolder(folder);
+    for (const auto& project : wxGetApp().m_listProject)
+        if (PlainFolder(fs::path(project->strFolder)) == plain)
+            return true;
+    return false;
+}
+
+// Files of a project folder that belong to its open database.
+bool IsDatabaseFile(const fs::path& name)
+{
+    const std::string database(ordaline::kProjectDatabaseName);
+    const std::string text = name.string();
+    return text == database || text == database + "-journal" || text == database + "-wal" ||
+           text == database + "-shm";
+}
+
+// Copies the project into `target`: every file directly in its folder, the
+// database as a consistent copy of the open connection (the project stays
+// open, and windows on it keep working), the other files each replacing
+// its namesake whole.
+void CopyProjectFiles(Project& project, const fs::path& target)
+{
+    const fs::path folder = PlainFolder(fs::path(project.strFolder));
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.is_symlink() || IsDatabaseFile(entry.path().filename()))
+            continue;
+        ReplaceFileChecked(entry.path(), target / entry.path().filename());
+    }
+    const fs::path database = target / fs::path(ordaline::kProjectDatabaseName);
+    ScratchFile scratch(ScratchBeside(database));
+    ManageFile().Access_Backup(project.Db(), scratch.Path());
+    fs::rename(scratch.Path(), database);
+    scratch.Keep();
+}
+
+}  // namespace
+
+ProjectCommandChoosers SetProjectCommandChoosers(ProjectCommandChoosers choosers)
+{
+    ProjectCommandChoosers previous = std::move(Choosers());
+    Choosers() = std::move(choosers);
+    return previous;
+}
+
+void ReplaceFileChecked(const fs::path& from, const fs::path& to,
+                        const std::function<void(const fs::path& copy)>& check)
+{
+    ScratchFile scratch(ScratchBeside(to));
+    fs::copy_file(from, scratch.Path());
+    if (check)
+        check(scratch.Path());
+    fs::rename(scratch.Path(), to);
+    scratch.Keep();
+}
+
+namespace projectcmd {
+
+void ImportItemTemplate(CManageTreeWnd& pane)
+{
+    const fs::path chosen = OpenFile(&pane, U("模板文件 (*.mb)|*.mb"));
+    if (chosen.empty())
+        return;
+    // The template in use is replaced only by a copy that was read back
+    // whole: a damaged or half-copied file never takes its place.
+    try {
+        ReplaceFileChecked(chosen, platform::ProgramPath(kItemTemplateFileName), CheckItemTemplateFile);
+    } catch (const TemplateFileError& e) {
+        ShowFailure(&pane, U("所选文件不是完整的模板文件，模板没有改变："), e);
+    } catch (const std::exception& e) {
+        ShowFailure(&pane, U("模板文件导入失败，模板没有改变："), e);
+    }
+}
+
+void ExportItemTemplate(CManageTreeWnd& pane)
+{
+    const fs::path source = platform::ProgramPath(kItemTemplateFileName);
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) {
+        platform::Inform(U("模板文件不存在！"), &pane);
+        return;
+    }
+    fs::path chosen = SaveFile(&pane, U("模板"), U("模板文件 (*.mb)|*.mb"));
+    if (chosen.empty())
+        return;
+    if (!chosen.has_extension()) {
+        // The file dialog asked about the name typed, not about this one.
+        chosen += ".mb";
+        if (fs::exists(chosen, ec) &&
+            !platform::AskYesNo(U("“") + platform::PathToWx(chosen) + U("”已存在，是否替换？"), &pane))
+            return;
+    }
+    try {
+        ReplaceFileChecked(source, chosen);
+    } catch (const std::exception& e) {
+        ShowFailure(&pane, U("模板文件导出失败："), e);
+    }
+}
+
+void CopyNormLibrary(CManageTreeWnd& pane)
+{
+    Project* project = pane.m_pCurProject;
+    if (!project)
+        return;
+    const fs::path chosen = OpenFile(&pane, U("定额库文件 (*.de35)|*.de35"));
+    if (chosen.empty())
+        return;
+    try {
+        ReplaceFileChecked(chosen, PlainFolder(fs::path(project->strFolder)) / fs::path(kProjectNormLibraryName),
+                           CheckNormLibraryFile);
+    } catch (const TemplateFileError& e) {
+        ShowFailure(&pane, U("所选文件不是完整的定额库文件，没有复制："), e);
+    } catch (const std::exception& e) {
+        ShowFailure(&pane, U("定额库文件复制失败："), e);
+    }
+}
+
+void OpenProjectFolder(CManageTreeWnd& pane)
+{
+    if (Project* project = pane.m_pCurProject)
+        ShowFolder(PlainFolder(fs::path(project->strFolder)).parent_path());
+}
+
+void SaveProjectAs(CManageTreeWnd& pane)
+{
+    Project* project = pane.m_pCurProject;
+    if (!project || !pane.EnsureProjectOpen(*project))
+        return;
+    const std::string tag = ProjectTypeTag(project->strProjectType);
+    if (const std::string refusal = FolderNameRefusal(project->strName, tag); !refusal.empty()) {
+        platform::Inform(U("工程名称不能用作文件夹名称，无法另存：\n") + platform::ToWx(refusal), &pane);
+        return;
+    }
+    const fs::path chosen = ChooseFolder(&pane, U("工程文件夹"));
+    if (chosen.empty())
+        return;
+    std::error_code ec;
+    if (!chosen.is_absolute() || !fs::is_directory(chosen, ec)) {
+        platform::Inform(U("所选文件夹不存在！"), &pane);
+        return;
+    }
+    const fs::path target = platform::PathInside(PlainFolder(chosen), project->strName + tag);
+    const fs::path folder = PlainFolder(fs::path(project->strFolder));
+    if (IsRegisteredFolder(target) || fs::equivalent(target, folder, ec)) {
+        platform::Inform(U("另存路径存在相同名称的工程，并且在软件中打开了，不允许保存到此路径！"), &pane);
+        return;
+    }
+    try {
+        if (fs::exists(fs::symlink_status(target, ec))) {
+            if (!platform::AskYesNo(U("存在相同名称的文件夹，是否要继续？"), &pane))
+                return;
+            if (!fs::is_directory(fs::symlink_status(target)))
+                throw std::runtime_error("“" + target.string() + "”不是文件夹。");
+        } else {
+            fs::create_directory(target);
+        }
+        CopyProjectFiles(*project, target);
+    } catch (const std::exception& e) {
+        ShowFailure(&pane, U("工程另存失败："), e);
+    }
+}
+
+}  // namespace projectcmd

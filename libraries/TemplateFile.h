@@ -1,0 +1,50 @@
+// The library files the program keeps as plain bytes: the item template file
+// "模板.de35" of the program folder (its exported copies are "*.mb" files)
+// and the norm library "安装定额.bj" of a project folder (a copy of a norm
+// library file "*.de35").
+//
+// Both are trees of counts and texts in the program's binary format
+// (platform/BinaryText.h): the template file starts with the magic
+// "2019-88-01", then the number of types; per type its name and its
+// categories, per category its name and its items, per item its texts
+// (ten in a template, three in a norm library) and its specifications,
+// per specification three texts.
+//
+// The checks below read a file to its last byte before it is put in place
+// of the one in use:
+//
+//   CheckItemTemplateFile(chosen);   // throws TemplateFileError: refuse it
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+inline constexpr std::string_view kItemTemplateFileName = "模板.de35";
+inline constexpr std::string_view kItemTemplateMagic = "2019-88-01";
+inline constexpr std::string_view kProjectNormLibraryName = "安装定额.bj";
+
+// Library files larger than this are not library files of this program.
+inline constexpr std::uintmax_t kMaxLibraryFileBytes = 64u * 1024u * 1024u;
+
+// A file that is not a whole library file; the text says what is wrong (for
+// the user).
+class TemplateFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Whether the bytes are one whole item template file: the magic, every
+// record its counts announce with texts that are valid in the system code
+// page and at most 1023 bytes long, no negative count, nothing after the
+// last record. Throws TemplateFileError otherwise.
+void CheckItemTemplateBytes(std::string_view bytes);
+
+// The same for a norm library (no magic, three texts per item).
+void CheckNormLibraryBytes(std::string_view bytes);
+
+// Reads the file whole and checks it as above. Throws TemplateFileError also
+// when it cannot be read or is larger than kMaxLibraryFileBytes.
+void CheckItemTemplateFile(const std::filesystem::path& file);
+void CheckNormLibraryFile(const std::filesystem::path& file);

@@ -1,0 +1,684 @@
+// The project tree's commands in the running program: each is chosen from
+// the context menu of a node (or sent to the pane, for the commands no menu
+// offers) and its dialogs are driven inside their modal loops.
+#include "app/manager/ManagerFixture.h"
+#include "app/VeltranoDoc.h"
+#include "app/manager/ProjectNameFile.h"
+#include "app/project/DialogAddProject.h"
+#include "app/project/DialogBeifen.h"
+#include "app/project/DialogGongju.h"
+#include "app/project/DialogMima.h"
+#include "app/project/DialogNewProject.h"
+#include "app/project/DialogsTestUtil.h"
+#include "app/project/ProjectCommands.h"
+#include "app/project/ProjectFolders.h"
+#include "drawing/VeltranoView.h"
+#include "tables/TableView.h"
+#include "platform/BinaryText.h"
+
+#include <wx/timer.h>
+
+#include <sstream>
+#include <type_traits>
+
+using namespace managertest;
+using dialogstest::ReadBytes;
+using dialogstest::Type;
+using dialogstest::WriteBytes;
+
+namespace {
+
+// Runs `steps` on the first modal dialog of class T that shows up, inside
+// its modal loop, and ends the dialog afterwards unless the steps did.
+template <class T>
+class OnDialog {
+public:
+    explicit OnDialog(std::function<void(T&)> steps) : m_steps(std::move(steps))
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+        m_timer.Start(20);
+    }
+    bool Ran() const { return m_ran; }
+
+private:
+    void Tick()
+    {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<T*>(window);
+            if (!dialog || !dialog->IsModal())
+                continue;
+            m_timer.Stop();
+            m_ran = true;
+            m_steps(*dialog);
+            if (dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+            return;
+        }
+    }
+
+    std::function<void(T&)> m_steps;
+    wxTimer m_timer;
+    bool m_ran = false;
+};
+
+std::string Text(const std::string& utf8)
+{
+    std::ostringstream out;
+    platform::WriteBinaryText(out, utf8);
+    return out.str();
+}
+
+std::string Count(std::int32_t value)
+{
+    std::ostringstream out;
+    platform::WriteInt32(out, value);
+    return out.str();
+}
+
+// One type with one category, one item and one specification; the item
+// carries `itemTexts` texts.
+std::string Library(const std::string& head, int itemTexts, const std::string& name)
+{
+    std::string bytes = head + Count(1) + Text("装修") + Count(1) + Text("墙面") + Count(1);
+    for (int n = 0; n < itemTexts; ++n)
+        bytes += Text(n == 2 ? name : "m" + std::to_string(n));
+    bytes += Count(1) + Text("规格") + Text("增量") + Text("");
+    return bytes;
+}
+
+std::string Template(const std::string& name)
+{
+    return Library("2019-88-01", 10, name);
+}
+
+class CommandsTest : public ManagerTest {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        RegisterProjectCommands();
+        m_previousChoosers = SetProjectCommandChoosers({
+            [this](wxWindow*, const wxString& filter) {
+                m_filters.push_back(filter);
+                return m_openFile;
+            },
+            [this](wxWindow*, const wxString& name, const wxString& filter) {
+                m_filters.push_back(name + "|" + filter);
+                return m_saveFile;
+            },
+            [this](wxWindow*, const wxString& title) {
+                m_filters.push_back(title);
+                return m_folder;
+            },
+            [this](const fs::path& folder) { m_shownFolders.push_back(folder); },
+        });
+    }
+    void TearDown() override
+    {
+        ManagerTest::TearDown();
+        SetProjectCommandChoosers(std::move(m_previousChoosers));
+    }
+
+    // Right-clicks the node and, when the context menu shows the command
+    // enabled, chooses it; returns whether it was enabled. With inMenu
+    // false the command is sent to the pane after the right-click, as the
+    // commands arrive that no menu offers.
+    bool Run(const wxTreeItemId& item, int id, bool inMenu = true)
+    {
+        bool presented = false;
+        bool enabled = false;
+        auto previous = CManageTreeWnd::SetMenuPresenter([&](wxWindow&, wxMenu& menu, const wxPoint&) {
+            presented = true;
+            enabled = inMenu ? menu.FindItem(id) != nullptr && menu.IsEnabled(id) : menu.FindItem(id) == nullptr;
+        });
+        Mouse(wxEVT_RIGHT_DOWN, IconPoint(item), false);
+        const bool shown = testsupport::RunEventLoopUntil([&] { return presented; }, 10s);
+        CManageTreeWnd::SetMenuPresenter(std::move(previous));
+        if (!shown || !enabled)
+            return false;
+        bool done = false;
+        Pane()->CallAfter([this, id, &done] {
+            wxCommandEvent command(wxEVT_MENU, id);
+            command.SetEventObject(Pane());
+            Pane()->GetEventHandler()->ProcessEvent(command);
+            done = true;
+        });
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return done; }, 30s));
+        return true;
+    }
+    void Send(const wxTreeItemId& item, int id) { ASSERT_TRUE(Run(item, id, false)); }
+
+    // A click on the node that may open the project under the progress
+    // dialog; returns when the click has been handled.
+    void Open(const wxTreeItemId& item)
+    {
+        const wxPoint point = IconPoint(item);
+        bool done = false;
+        Pane()->CallAfter([this, point, &done] {
+            Pane()->OnProjectTreeClick(point);
+            done = true;
+        });
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return done; }, 30s));
+    }
+
+    // The documents of drawing or table windows.
+    int Windows(const char* docName)
+    {
+        int count = 0;
+        for (wxDocument* document : App().GetDocManager()->GetDocumentsVector())
+            if (document->GetDocumentTemplate()->GetDocumentName() == docName)
+                ++count;
+        return count;
+    }
+
+    std::string StoredFormula(Project& project, int id)
+    {
+        auto query = project.Db().Prepare("SELECT strGong FROM Row WHERE iCount=?");
+        query.BindAll(id);
+        return query.Step() ? query.GetText("strGong") : "(none)";
+    }
+
+    static void AddRow(Project& project, int id, const std::string& drawing, const std::string& rule)
+    {
+        RowData row;
+        row.iCount = id;
+        row.iShunxu = id;
+        row.strMingcheng = "墙面" + std::to_string(id);
+        row.strDrawName = drawing;
+        row.strXGongshi = rule;
+        row.strDian = "2";
+        ManageFile().Access_AddRow(project.Db(), row);
+    }
+
+    fs::path m_openFile;
+    fs::path m_saveFile;
+    fs::path m_folder;
+    std::vector<wxString> m_filters;
+    std::vector<fs::path> m_shownFolders;
+    ProjectCommandChoosers m_previousChoosers;
+};
+
+TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
+{
+    Start();
+    const wxTreeItemId root = Tree()->GetRootItem();
+    const fs::path work = Folder() / "work";
+    fs::create_directories(work);
+
+    // A new project under the root.
+    OnDialog<CDialogNewProject> create([&](CDialogNewProject& dialog) {
+        Type(dialog, CDialogNewProject::IDC_NAME, U("住宅"));
+        Type(dialog, CDialogNewProject::IDC_FOLDER, platform::PathToWx(work));
+        dialogstest::Click(dialog, wxID_OK);
+    });
+    ASSERT_TRUE(Run(root, CManageTreeWnd::ID_NEW_PROJECT));
+    EXPECT_TRUE(create.Ran());
+    const fs::path created = work / "【装修】住宅";
+    for (const char* file : {"装修工程.vt", "记事本.ini", "汇总.hz", "desktop.ini", "10.ico", "工程 名称.ini"})
+        EXPECT_TRUE(fs::exists(created / fs::path(file))) << file;
+    Project* project = FindProject("住宅");
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->strFolder, created.string());
+    EXPECT_EQ(project->strProjectType, "装修");
+    EXPECT_EQ(Labels(root), (std::vector<std::string>{"住宅"}));
+    EXPECT_EQ(Labels(Find({"住宅"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表"}));
+    EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu WHERE strFlag='0'"), (std::vector<std::string>{created.string()}));
+
+    // Electrical: the folder takes the type's tag, the register follows.
+    Send(Find({"住宅"}), 556);
+    const fs::path electrical = work / "住宅【电】";
+    EXPECT_FALSE(fs::exists(created));
+    EXPECT_TRUE(fs::exists(electrical / "装修工程.vt"));
+    EXPECT_EQ(project->strFolder, electrical.string());
+    EXPECT_EQ(project->strProjectType, "电气设备安装工程");
+    EXPECT_EQ(Labels(root), (std::vector<std::string>{"【电】住宅"}));
+    EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu WHERE strFlag='0'"),
+              (std::vector<std::string>{electrical.string()}));
+    const ProjectNameFileContent nameFile = ReadProjectNameFile(electrical);
+    EXPECT_EQ(nameFile.strName, "住宅");
+    EXPECT_EQ(nameFile.strProjectType, "电气设备安装工程");
+    EXPECT_EQ(ManageFile().ReadProjectFromFile(electrical.string())->strProjectType, "电气设备安装工程");
+
+    // An existing project folder found by the add-project dialog.
+    const std::string office = MakeProject("办公楼");
+    OnDialog<CDialogAddProject> add([&](CDialogAddProject& dialog) {
+        dialog.ScanForProjectFolders(platform::PathToWx(Folder() / "projects"));
+        dialog.ListFoundFolders();
+        dialogstest::Click(dialog, wxID_OK);
+    });
+    ASSERT_TRUE(Run(root, CManageTreeWnd::ID_ADD_PROJECT));
+    EXPECT_EQ(Labels(root), (std::vector<std::string>{"【电】住宅", "办公楼"}));
+    EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu WHERE strFlag='0' ORDER BY rowid"),
+              (std::vector<std::string>{electrical.string(), office}));
+
+    // Opening the project with a row writes a backup; restoring it from the
+    // backup manager brings back the database of that moment.
+    const auto item = [&] { return Find({"【电】住宅"}); };
+    AddRow(*project, 1, "", "X");
+    Open(item());
+    ASSERT_EQ(project->pTable->listRow.size(), 1u);
+    ASSERT_EQ(ListBackupFiles(electrical).size(), 1u);
+    AddRow(*project, 2, "", "X");
+    long listed = 0;
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    OnDialog<CDialogBeifen> restore([&](CDialogBeifen& dialog) {
+        listed = dialog.m_grid.RowGetCount() - 1;
+        dialog.RestoreBackup(1);
+    });
+    ASSERT_TRUE(Run(item(), CManageTreeWnd::ID_BACKUP_MANAGER));
+    EXPECT_EQ(listed, 1);
+    ASSERT_TRUE(project->database.has_value());
+    EXPECT_EQ(ManageFile().Access_CountRows(project->Db()), 1);
+    EXPECT_EQ(ListBackupFiles(electrical).size(), 2u);  // the database as it was before the restore
+
+    // Review mode with a password.
+    auto password = [](const char* text) {
+        return [text](CDialogMima& dialog) {
+            Type(dialog, CDialogMima::IDC_EDIT_MIMA, U(text));
+            dialogstest::Click(dialog, CDialogMima::IDC_OK);
+        };
+    };
+    {
+        OnDialog<CDialogMima> set(password("口令"));
+        Send(item(), 564);
+        EXPECT_TRUE(set.Ran());
+    }
+    const std::string stored = ManageFile().Access_ReadSHMima(project->Db());
+    EXPECT_FALSE(stored.empty());
+    EXPECT_EQ(stored.find("口令"), std::string::npos);
+    Send(item(), 561);
+    EXPECT_EQ(project->iShenji, 1);
+    EXPECT_EQ(ManageFile().ReadProjectFromFile(electrical.string())->iShenji, 1);
+    {
+        OnDialog<CDialogMima> wrong(password("错"));
+        Send(item(), 561);
+        EXPECT_TRUE(wrong.Ran());
+        EXPECT_EQ(project->iShenji, 1);
+    }
+    {
+        OnDialog<CDialogMima> right(password("口令"));
+        Send(item(), 561);
+        EXPECT_TRUE(right.Ran());
+    }
+    EXPECT_EQ(project->iShenji, 0);
+    EXPECT_FALSE(project->database.has_value());  // unloaded: the next click reads it again
+    EXPECT_EQ(ManageFile().ReadProjectFromFile(electrical.string())->iShenji, 0);
+
+    // Removing it unregisters it and keeps its folder.
+    ASSERT_TRUE(Run(item(), CManageTreeWnd::ID_REMOVE_PROJECT));
+    EXPECT_EQ(FindProject("住宅"), nullptr);
+    EXPECT_EQ(Labels(root), (std::vector<std::string>{"办公楼"}));
+    EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu"), (std::vector<std::string>{office}));
+    EXPECT_TRUE(fs::exists(electrical / "装修工程.vt"));
+
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("是否恢复此备份工程？"), U("密码错误，请输入正确密码")}));
+}
+
+TEST_F(CommandsTest, OpenWindowsFollowATypeChangeAndAreClosedBeforeTheirProjectIsRemoved)
+{
+    const std::string a = MakeProject("甲", {"一层"});
+    const std::string b = MakeProject("乙", {"一层"});
+    WriteRegister([&](platform::Database& db) {
+        AddRoot(db, a);
+        AddRoot(db, b);
+    });
+    Start();
+    DoubleClick(Find({"甲", "一层"}));
+    DoubleClick(Find({"甲", kSummaryTable}));
+    DoubleClick(Find({"乙", "一层"}));
+    ASSERT_EQ(Windows(kVeltranoDocName), 2);
+    ASSERT_EQ(Windows(kHuizongDocName), 1);
+    Project* removed = FindProject("甲");
+    Project* kept = FindProject("乙");
+    auto view = [&](const Project* project, auto* kind) {
+        using View = std::remove_pointer_t<decltype(kind)>;
+        for (wxDocument* document : App().GetDocManager()->GetDocumentsVector()) {
+            auto* doc = dynamic_cast<CVeltranoDoc*>(document);
+            if (doc && doc->m_pTable && doc->m_pTable->pProject == project)
+                if (auto* found = dynamic_cast<View*>(doc->GetFirstView()))
+                    return found;
+        }
+        return static_cast<View*>(nullptr);
+    };
+    CVeltranoView* keptView = view(kept, static_cast<CVeltranoView*>(nullptr));
+    ASSERT_NE(keptView, nullptr);
+    ASSERT_EQ(keptView->m_listProject.size(), 2u);
+
+    // Water supply: the windows of the project are given the moved folder.
+    Send(Find({"甲"}), 557);
+    const fs::path moved = fs::path(a).parent_path() / "甲【水】";
+    ASSERT_EQ(removed->strFolder, moved.string());
+    EXPECT_EQ(view(removed, static_cast<CVeltranoView*>(nullptr))->m_strProjectFolder, moved.string());
+    CTableView* table = view(removed, static_cast<CTableView*>(nullptr));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->m_Database.has_value());
+    EXPECT_EQ(table->m_Database->Path(), moved / "装修工程.vt");
+    EXPECT_EQ(Labels(Tree()->GetRootItem()), (std::vector<std::string>{"【水】甲", "乙"}));
+
+    ASSERT_TRUE(Run(Find({"【水】甲"}), CManageTreeWnd::ID_REMOVE_PROJECT));
+    EXPECT_EQ(Windows(kVeltranoDocName), 1);
+    EXPECT_EQ(Windows(kHuizongDocName), 0);
+    EXPECT_EQ(FindProject("甲"), nullptr);
+    EXPECT_EQ(keptView->m_listProject, (std::vector<Project*>{kept}));
+    EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu"), (std::vector<std::string>{b}));
+    EXPECT_TRUE(fs::exists(moved / "装修工程.vt"));
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(CommandsTest, ReviewOffAndBatchRemovalCloseTheProjectsWindowsBeforeFreeingIt)
+{
+    const std::string a = MakeProject("甲", {"一层"});
+    const std::string b = MakeProject("乙", {"一层"});
+    WriteRegister([&](platform::Database& db) {
+        AddRoot(db, a);
+        AddRoot(db, b);
+    });
+    Start();
+    Project* project = FindProject("甲");
+    Send(Find({"甲"}), 561);
+    ASSERT_EQ(project->iShenji, 1);
+    DoubleClick(Find({"甲", "一层"}));
+    DoubleClick(Find({"甲", kDetailTable}));
+    ASSERT_EQ(Windows(kVeltranoDocName) + Windows(kHuizongDocName), 2);
+
+    // No password set: switched off at once, its windows closed, its
+    // drawings freed with their nodes; a click opens it again.
+    Send(Find({"甲", "一层"}), 561);
+    EXPECT_EQ(project->iShenji, 0);
+    EXPECT_EQ(Windows(kVeltranoDocName) + Windows(kHuizongDocName), 0);
+    EXPECT_TRUE(project->listDrawing.empty());
+    EXPECT_EQ(Labels(Find({"甲"})), (std::vector<std::string>{kSummaryTable, kDetailTable}));
+    EXPECT_EQ(Pane()->m_pCurDrawing, nullptr);
+    Open(Find({"甲"}));
+    EXPECT_EQ(Labels(Find({"甲"})), (std::vector<std::string>{kSummaryTable, kDetailTable, "一层"}));
+
+    // The batch removal dialog takes the ticked project out, closing its window first.
+    DoubleClick(Find({"甲", "一层"}));
+    DoubleClick(Find({"乙", "一层"}));
+    ASSERT_EQ(Windows(kVeltranoDocName), 2);
+    OnDialog<CDialogBeifen> batch([&](CDialogBeifen& dialog) {
+        for (long row = 1; row < dialog.m_grid.RowGetCount(); ++row)
+            if (dialog.m_grid.CellGetItemPtr<Project>(row, CDialogBeifen::COL_NUMBER) == project)
+                dialog.m_grid.CellSetChecked(row, CDialogBeifen::COL_TICK, 1);
+        dialog.OnDeleteTicked();
+    });
+    ASSERT_TRUE(Run(Find({"乙"}), CManageTreeWnd::ID_BATCH_REMOVE));
+    EXPECT_TRUE(batch.Ran());
+    EXPECT_EQ(FindProject("甲"), nullptr);
+    EXPECT_EQ(Windows(kVeltranoDocName), 1);
+    EXPECT_EQ(Labels(Tree()->GetRootItem()), (std::vector<std::string>{"乙"}));
+    EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu"), (std::vector<std::string>{b}));
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(CommandsTest, DirectoriesTakeTheFirstFreeNumberAndGoWithTheirProjects)
+{
+    const std::string a = MakeProject("甲");
+    const std::string b = MakeProject("乙");
+    WriteRegister([&](platform::Database& db) {
+        AddDirectory(db, "新目录1", {a});
+        AddDirectory(db, "新目录3", {});
+        AddRoot(db, b);
+    });
+    Start();
+    const wxTreeItemId root = Tree()->GetRootItem();
+
+    ASSERT_TRUE(Run(root, CManageTreeWnd::ID_ADD_DIRECTORY));
+    EXPECT_EQ(Labels(root), (std::vector<std::string>{"新目录1", "新目录3", "乙", "新目录2"}));
+    EXPECT_EQ(Column("SELECT strName FROM Set_Mulu WHERE strFlag='1' ORDER BY rowid"),
+              (std::vector<std::string>{"新目录1", "新目录3", "新目录2"}));
+    EXPECT_NE(Tree()->GetEditControl(), nullptr);  // the new name is being edited
+    Tree()->EndEditLabel(Find({"新目录2"}), true);
+    testsupport::RunEventLoopFor(50ms);
+
+    // A directory is not offered where only the root may hold one.
+    EXPECT_FALSE(Run(Find({"新目录3"}), CManageTreeWnd::ID_ADD_DIRECTORY));
+
+    ASSERT_TRUE(Run(Find({"新目录1"}), CManageTreeWnd::ID_REMOVE_PROJECT));
+    EXPECT_EQ(Labels(root), (std::vector<std::string>{"新目录3", "乙", "新目录2"}));
+    EXPECT_EQ(FindProject("甲"), nullptr);
+    EXPECT_NE(FindProject("乙"), nullptr);
+    EXPECT_TRUE(Column("SELECT strPath FROM Set_Mulu_Gongcheng").empty());
+    EXPECT_EQ(Column("SELECT strName FROM Set_Mulu WHERE strFlag='1' ORDER BY rowid"),
+              (std::vector<std::string>{"新目录3", "新目录2"}));
+    EXPECT_TRUE(fs::exists(fs::path(a) / "装修工程.vt"));
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(CommandsTest, ATemplateIsImportedOnlyWhenTheWholeFileReadsBack)
+{
+    Start();
+    const fs::path templ = Folder() / "模板.de35";
+    const std::string old = Template("旧项目");
+    const std::string valid = Template("新项目");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"whole", valid, true},
+        {"empty library", "2019-88-01" + Count(0), true},
+        {"cut short", valid.substr(0, valid.size() - 1), false},
+        {"another magic", "2019-88-02" + valid.substr(10), false},
+        {"bytes after the end", valid + "x", false},
+        {"negative count", "2019-88-01" + Count(-1), false},
+        {"not the system code page", "2019-88-01" + Count(1) + Count(2) + "\xff\xff" + Count(0), false},
+        {"text too long", "2019-88-01" + Count(1) + Count(2000) + std::string(2000, 'a') + Count(0), false},
+        {"empty file", "", false},
+    };
+    m_openFile = Folder() / "in.mb";
+    for (const Case& c : cases) {
+        WriteBytes(templ, old);
+        WriteBytes(m_openFile, c.bytes);
+        m_messages.Clear();
+        ASSERT_TRUE(Run(Tree()->GetRootItem(), CManageTreeWnd::ID_IMPORT_TEMPLATE)) << c.what;
+        EXPECT_EQ(ReadBytes(templ), c.accepted ? c.bytes : old) << c.what;
+        EXPECT_EQ(m_messages.Shown().size(), c.accepted ? 0u : 1u) << c.what;
+        for (const std::string& name : dialogstest::Names(Folder()))
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << c.what << ": " << name;
+    }
+    EXPECT_EQ(m_filters.front(), U("模板文件 (*.mb)|*.mb"));
+}
+
+TEST_F(CommandsTest, TheTemplateIsExportedWholeOverAnExistingCopy)
+{
+    const std::string projectFolder = MakeProject("甲");
+    WriteRegister([&](platform::Database& db) { AddRoot(db, projectFolder); });
+    Start();
+    const fs::path templ = Folder() / "模板.de35";
+    fs::remove(templ);
+    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_EXPORT_TEMPLATE));
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("模板文件不存在！")}));
+    EXPECT_TRUE(m_filters.empty());
+
+    const std::string bytes = Template("项目");
+    WriteBytes(templ, bytes);
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    for (const Case& c : {Case{"out.mb", "out.mb"}, Case{"无扩展名", "无扩展名.mb"}}) {
+        WriteBytes(Folder() / c.written, "older and longer than the template, by far, to be sure");
+        m_saveFile = Folder() / c.chosen;
+        m_messages.Clear();
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        ASSERT_TRUE(Run(Tree()->GetRootItem(), CManageTreeWnd::ID_EXPORT_TEMPLATE));
+        EXPECT_EQ(ReadBytes(Folder() / c.written), bytes) << c.chosen;
+    }
+    EXPECT_EQ(m_filters.front(), U("模板|模板文件 (*.mb)|*.mb"));
+
+    // A project's norm library: a whole file is copied in, a damaged one is not.
+    const fs::path norm = fs::path(projectFolder) / "安装定额.bj";
+    const std::string library = Library("", 3, "定额");
+    m_openFile = Folder() / "定额.de35";
+    for (const std::string& chosen : {library, library.substr(0, library.size() - 2)}) {
+        WriteBytes(m_openFile, chosen);
+        Send(Find({"甲"}), 550);
+        EXPECT_EQ(ReadBytes(norm), library);
+    }
+    EXPECT_EQ(m_filters.back(), U("定额库文件 (*.de35)|*.de35"));
+}
+
+TEST_F(CommandsTest, NamesThatCannotBeFolderNamesAreRefused)
+{
+    // Project records whose names cannot name a folder (written by hand or
+    // by another program).
+    const char* names[] = {"甲/乙", "..", "名\t称"};
+    std::vector<std::string> folders;
+    for (const char* name : names) {
+        folders.push_back(MakeProject("P" + std::to_string(folders.size())));
+        Project project;
+        project.strFolder = folders.back();
+        ManageFile store;
+        store.Access_Open(project);
+        store.Access_SetGongchengName(project.Db(), name);
+        store.Access_Close(project);
+    }
+    WriteRegister([&](platform::Database& db) {
+        for (const std::string& folder : folders)
+            AddRoot(db, folder);
+    });
+    Start();
+    m_folder = Folder() / "copies";
+    fs::create_directories(m_folder);
+    for (size_t i = 0; i < folders.size(); ++i) {
+        m_messages.Clear();
+        Send(Find({names[i]}), 556);
+        ASSERT_EQ(m_messages.Shown().size(), 1u) << names[i];
+        EXPECT_EQ(FindProject(names[i])->strProjectType, "装修") << names[i];
+        EXPECT_EQ(FindProject(names[i])->strFolder, folders[i]);
+        EXPECT_TRUE(fs::exists(fs::path(folders[i]) / "装修工程.vt"));
+
+        ASSERT_TRUE(Run(Find({names[i]}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
+        EXPECT_EQ(m_messages.Shown().size(), 2u) << names[i];
+        EXPECT_TRUE(fs::is_empty(m_folder)) << names[i];
+    }
+
+    // The new-project dialog refuses them itself and nothing is made.
+    const fs::path work = Folder() / "work";
+    fs::create_directories(work);
+    m_messages.Clear();
+    OnDialog<CDialogNewProject> create([&](CDialogNewProject& dialog) {
+        Type(dialog, CDialogNewProject::IDC_NAME, U(".."));
+        Type(dialog, CDialogNewProject::IDC_FOLDER, platform::PathToWx(work));
+        dialogstest::Click(dialog, wxID_OK);
+    });
+    ASSERT_TRUE(Run(Tree()->GetRootItem(), CManageTreeWnd::ID_NEW_PROJECT));
+    EXPECT_TRUE(create.Ran());
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_TRUE(fs::is_empty(work));
+    EXPECT_EQ(App().m_listProject.size(), folders.size());
+}
+
+TEST_F(CommandsTest, SaveAsCopiesTheProjectAndAsksBeforeUsingAFolderThatExists)
+{
+    const std::string a = MakeProject("甲");
+    WriteBytes(fs::path(a) / "记事本.ini", "notes");
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    Start();
+    m_folder = Folder() / "copies";
+    fs::create_directories(m_folder);
+    const fs::path copy = m_folder / "甲";
+
+    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
+    EXPECT_EQ(ReadBytes(copy / "记事本.ini"), "notes");
+    const std::unique_ptr<Project> copied = ManageFile().ReadProjectFromFile(copy.string());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->strName, "甲");
+    EXPECT_EQ(Labels(Tree()->GetRootItem()), (std::vector<std::string>{"甲"}));  // the copy is not registered
+
+    WriteBytes(copy / "记事本.ini", "changed");
+    m_messages.Answer(platform::MessageAnswer::No);
+    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
+    EXPECT_EQ(ReadBytes(copy / "记事本.ini"), "changed");
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
+    EXPECT_EQ(ReadBytes(copy / "记事本.ini"), "notes");
+
+    // Onto the registered project itself.
+    m_folder = Folder() / "projects";
+    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("存在相同名称的文件夹，是否要继续？"),
+                                                         U("存在相同名称的文件夹，是否要继续？"),
+                                                         U("另存路径存在相同名称的工程，并且在软件中打开了，不允许保存到此路径！")}));
+    EXPECT_EQ(m_filters, std::vector<wxString>(4, U("工程文件夹")));
+
+    // The folder that holds the project, and its documents window.
+    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_OPEN_PROJECT_FOLDER));
+    EXPECT_EQ(m_shownFolders, (std::vector<fs::path>{fs::path(a).parent_path()}));
+    wxString documents;
+    OnDialog<CDialogGongju> gongju([&](CDialogGongju& dialog) {
+        documents = dialog.m_strBaseFolder + "|" + dialog.m_strTitle + "|" + dialog.GetTitle();
+    });
+    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_PROJECT_DOCUMENTS));
+    EXPECT_EQ(documents, platform::ToWx(a) + U("|本工程资料|本工程资料"));
+    EXPECT_TRUE(fs::is_directory(fs::path(a) / "本工程资料"));
+}
+
+TEST_F(CommandsTest, RecalculationCommandsStoreNewFormulasAndTheStraightDistanceFlag)
+{
+    // A project over the size that runs under the progress dialog, and one below.
+    const std::pair<const char*, int> projects[] = {{"小", 0}, {"大", kRecalcRowsWithoutProgress}};
+    std::vector<std::string> folders;
+    for (const auto& [name, extraRows] : projects) {
+        folders.push_back(MakeProject(name, {"一层", "二层"}));
+        ManageFile store;
+        Project project;
+        project.strFolder = folders.back();
+        store.Access_Open(project);
+        store.Access_SetBilichi(project.Db(), "一层", "1:1000", "1:1000");
+        store.Access_SetBilichi(project.Db(), "二层", "", "");
+        CCeliangLine line;  // 4 long, with a begin extension 3 away; 5 straight
+        line.iNum = 1;
+        line.iRowNum = 1;
+        line.dbEx = 4;
+        line.iPointFlag = 1;
+        line.dbBBy = 3;
+        line.strX = "3";
+        store.Access_AddCL(project.Db(), line, "一层");
+        line.iRowNum = 2;
+        line.strX = "2";
+        store.Access_AddCL(project.Db(), line, "二层");
+        platform::Transaction tx(project.Db());
+        AddRow(project, 1, "一层", "X");
+        AddRow(project, 2, "二层", "X");
+        for (int id = 3; id < 3 + extraRows; ++id)
+            AddRow(project, id, "一层", "X");  // without elements: left as they are
+        tx.Commit();
+        store.Access_Close(project);
+    }
+    WriteRegister([&](platform::Database& db) {
+        for (const std::string& folder : folders)
+            AddRoot(db, folder);
+    });
+    Start();
+
+    for (size_t p = 0; p < folders.size(); ++p) {
+        const char* name = projects[p].first;
+        Project& project = *FindProject(name);
+        m_messages.Clear();
+        Send(Find({name}), 547);
+        EXPECT_EQ(StoredFormula(project, 1), "3.00=3.00") << name;
+        EXPECT_EQ(StoredFormula(project, 2), "2.00=2.00") << name;
+        EXPECT_TRUE(m_messages.Shown().empty()) << name;
+
+        struct Step {
+            int flag;
+            const char* formula;
+        };
+        for (const Step& step : {Step{1, "5.00=5.00"}, Step{0, "7.00=7.00"}}) {
+            m_messages.Clear();
+            Send(Find({name}), 555);
+            EXPECT_EQ(project.iZuiduanFlag, step.flag) << name;
+            EXPECT_EQ(ManageFile().ReadProjectFromFile(folders[p])->iZuiduanFlag, step.flag) << name;
+            EXPECT_EQ(StoredFormula(project, 1), step.formula) << name;
+            EXPECT_EQ(project.pTable->listRow[0]->strGong, step.formula) << name;
+            EXPECT_EQ(StoredFormula(project, 2), "2.00=2.00") << name;  // its drawing has no usable scale
+            ASSERT_EQ(m_messages.Shown().size(), 1u) << name;
+            EXPECT_NE(m_messages.Shown()[0].text.Find(U("比例尺")), wxNOT_FOUND) << name;
+        }
+    }
+}
+
+}  // namespace
