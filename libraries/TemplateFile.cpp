@@ -20,7 +20,7 @@ struct Layout {
 
 constexpr Layout kTemplateLayout{true, 10};
 constexpr Layout kNormLayout{false, 3};
-constexpr int kSpecificationTexts = 3;
+constexpr int kSizeTexts = 3;
 
 // Walks the tree and throws at the first thing that is not there.
 class Walker {
@@ -46,7 +46,7 @@ public:
                         Text("项目");
                     const std::int32_t specifications = Count("规格数");
                     for (std::int32_t s = 0; s < specifications; ++s)
-                        for (int n = 0; n < kSpecificationTexts; ++n)
+                        for (int n = 0; n < kSizeTexts; ++n)
                             Text("规格");
                 }
             }

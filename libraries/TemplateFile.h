@@ -7,8 +7,8 @@
 // (platform/BinaryText.h): the template file starts with the magic
 // "2019-88-01", then the number of types; per type its name and its
 // categories, per category its name and its items, per item its texts
-// (ten in a template, three in a norm library) and its specifications,
-// per specification three texts.
+// (ten in a template, three in a norm library) and its sizes (规格),
+// per size three texts.
 //
 // The checks below read a file to its last byte before it is put in place
 // of the one in use:
