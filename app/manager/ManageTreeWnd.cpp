@@ -441,6 +441,8 @@ bool CManageTreeWnd::EnsureProjectOpen()
 
 bool CManageTreeWnd::EnsureProjectOpen(Project& project)
 {
+    if (m_bLoadingRows)
+        return false;
     if (!project.database) {
         ManageFile store(App().m_strAppFolderA);
         try {
@@ -464,7 +466,14 @@ void CManageTreeWnd::LoadProjectRows(Project& project)
 {
     // The rows of an opened project are read here, with the automatic
     // backup that goes with it.
-    ::LoadProjectRows(this, project);
+    m_bLoadingRows = true;
+    try {
+        ::LoadProjectRows(this, project);
+    } catch (...) {
+        m_bLoadingRows = false;
+        throw;
+    }
+    m_bLoadingRows = false;
 }
 
 // ---- information rows --------------------------------------------------------

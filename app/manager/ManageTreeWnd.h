@@ -146,6 +146,9 @@ private:
     std::vector<wxTreeItemId> DrawingItems(const wxTreeItemId& projectItem) const;
     // The call point of the project's row loading: the rows of an opened
     // project are read into its row table here.
+    // Set while a project's rows load under the progress dialog: clicks
+    // queued meanwhile must not start a second load inside the first.
+    bool m_bLoadingRows = false;
     void LoadProjectRows(Project& project);
     void RenameDirectory(const wxTreeItemId& item, const std::string& oldName, const std::string& newName);
     void RenameDrawing(const wxTreeItemId& item, Drawing& drawing, const std::string& newName);

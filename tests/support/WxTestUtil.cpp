@@ -17,9 +17,11 @@ bool RunLoop(const std::function<bool()>& done, std::chrono::milliseconds timeou
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     wxGUIEventLoop loop;
     wxTimer timer;
+    // A modal dialog opened meanwhile runs a loop of its own inside this
+    // one; the exit is then taken when control comes back here.
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if ((done && done()) || std::chrono::steady_clock::now() >= deadline)
-            loop.Exit();
+            loop.ScheduleExit();
     });
     timer.Start(10);
     loop.Run();

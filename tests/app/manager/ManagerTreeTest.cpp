@@ -226,3 +226,41 @@ TEST(NoticePage, AddressCarriesTheUserAndTheTime)
 }
 
 }  // namespace
+
+namespace {
+
+// Clicks that queue up while a project's rows load under the progress dialog
+// run inside that dialog: they must not start a second load in the first.
+TEST_F(ManagerTreeTest, ClicksArrivingWhileRowsLoadStartNoSecondLoad)
+{
+    a = MakeProject("A", {"一层"});
+    {
+        ManageFile store(Folder().string());
+        Project project;
+        project.strFolder = a;
+        store.Access_Open(project);
+        RowData row;
+        row.iCount = 1;
+        row.strDrawName = "一层";
+        store.Access_AddRow(project.Db(), row);
+        store.Access_Close(project);
+    }
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    Start();
+    const wxTreeItemId item = Find({"A"});
+    const wxPoint point = IconPoint(item);
+    for (int i = 0; i < 3; ++i) {
+        Mouse(wxEVT_LEFT_DOWN, point, true);
+        Mouse(wxEVT_LEFT_UP, point, false);
+    }
+    Project* project = App().m_listProject.front().get();
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return project->pTable->listRow.size() == 1; }));
+    testsupport::RunEventLoopFor(500ms);
+    EXPECT_EQ(project->pTable->listRow.size(), 1u);
+    int backups = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(a)))
+        backups += entry.path().extension() == ".bf";
+    EXPECT_EQ(backups, 1);
+}
+
+}  // namespace
