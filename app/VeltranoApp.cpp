@@ -3,6 +3,8 @@
 #include "app/MainFrame.h"
 #include "app/ManageView.h"
 #include "app/VeltranoDoc.h"
+#include "app/drawings/AddDrawings.h"
+#include "app/drawings/DeleteDrawings.h"
 #include "app/manager/WindowOpeners.h"
 #include "app/project/ProjectCommands.h"
 #include "app/settings/SettingsDatabase.h"
@@ -111,6 +113,8 @@ bool CVeltranoApp::OnInit()
     m_pMainFrame = new CMainFrame();
     SetTopWindow(m_pMainFrame);
     RegisterProjectCommands();
+    RegisterDrawingAddCommands();
+    RegisterDrawingBinCommands();
     OpenManagerWindow(m_pMainFrame);
     m_pMainFrame->Maximize(true);
     m_pMainFrame->Show(true);

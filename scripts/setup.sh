@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libmuparser-dev libdxflib-dev libxlsxwriter-dev
   libminizip-dev zlib1g-dev libcurl4-openssl-dev libexpat1-dev libfreexl-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-noto-cjk
+  xvfb xauth fonts-noto-cjk librecad-data
 )
 
 missing=()

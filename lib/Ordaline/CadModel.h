@@ -47,6 +47,16 @@ struct CAD_ENTITY {
     std::string strLineType;     // "" by layer
     double dLineTypeScale = 1;
     int iLineWeight = -1;        // hundredths of a mm, -1 by layer
+    // Extent box in the coordinates of the entity's owner (the drawing, or
+    // the block that holds it), computed when the drawing is read.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+
+    CAD_ENTITY() = default;
+    CAD_ENTITY(const CAD_ENTITY&) = default;
+    CAD_ENTITY& operator=(const CAD_ENTITY&) = default;
+    // A copy of the entity with every member (a block reference keeps
+    // pointing to the same block).
+    virtual std::unique_ptr<CAD_ENTITY> Clone() const { return std::make_unique<CAD_ENTITY>(*this); }
 };
 
 // One entry of an entity list: the kind and the entity (null for kinds the
@@ -83,10 +93,23 @@ public:
     std::vector<CadRecord> m_listRecords;
     double dbMinX = 0, dbMinY = 0, dbMaxX = 0, dbMaxY = 0;        // extents
     double dbDimTextHeight = 0;
+    std::uint64_t m_iNextId = 1;   // the entity-id counter: the next free identifier
 
     // Rebuilds m_mapIndex from m_arrEntities (a later identifier wins).
     void RebuildIndex();
     void Clear();
+
+    // A fresh identifier (the counter, then raised).
+    std::uint64_t NewId() { return m_iNextId++; }
+    // The block of that name, or null.
+    CAD_BLOCK* FindBlock(const std::string& name) const;
+    // Points every block reference and dimension at its block by name (null
+    // when the drawing has no block of that name).
+    void LinkBlocks();
+    // Recomputes every entity's extent box (block references through their
+    // blocks, nested references expanded to a bounded depth) and the
+    // drawing's extents from the entity array; all 0 for an empty drawing.
+    void ComputeExtents();
 };
 
 class CCadManage {
@@ -110,3 +133,7 @@ private:
     DissectCadFile m_dissect;
     std::string m_strLastError;
 };
+
+// The entity classes (CAD_LINE … CAD_HATCH, CAD_PICTURE).
+#include "Ordaline/CadEntities.h"
+

@@ -1158,3 +1158,119 @@ void ManageFile::Access_WriteBiaozhi(platform::Database& markDb, const std::stri
 {
     markDb.Prepare("INSERT INTO Biaozhi(strFlag) VALUES(?)").BindAll(strFlag).Run();
 }
+
+// ---- deleted, restored and pasted drawings ------------------------------------------------
+
+std::vector<std::unique_ptr<RowData>> ManageFile::Access_ReadRowsOfDraw(platform::Database& db,
+                                                                        const std::string& drawName)
+{
+    std::vector<std::unique_ptr<RowData>> rows;
+    std::unordered_map<int, RowData*> byId;
+    {
+        auto q = db.Prepare("SELECT * FROM Row WHERE strDrawName=? ORDER BY iShunxu, iID");
+        q.BindAll(drawName);
+        while (q.Step()) {
+            auto row = ReadRowColumns(q);
+            byId.emplace(row->iCount, row.get());
+            rows.push_back(std::move(row));
+        }
+    }
+    {
+        auto q = db.Prepare("SELECT * FROM RowChild WHERE strDrawName=? ORDER BY iID");
+        q.BindAll(drawName);
+        while (q.Step()) {
+            auto child = ReadRowColumns(q);
+            if (auto it = byId.find(q.GetInt("iRowNum")); it != byId.end())
+                it->second->AddChild(std::move(child));
+        }
+    }
+    {
+        auto q = db.Prepare("SELECT iRowNum, iNum FROM celiangbiao WHERE strDrawName=? AND iRowNum <> -1 "
+                            "ORDER BY iID");
+        q.BindAll(drawName);
+        while (q.Step())
+            if (auto it = byId.find(q.GetInt(0)); it != byId.end())
+                it->second->listCL.push_back(q.GetInt(1));
+    }
+    return rows;
+}
+
+std::unique_ptr<Drawing> ManageFile::Access_ReadDraw(platform::Database& db, const std::string& drawName)
+{
+    auto q = db.Prepare("SELECT * FROM Drawing WHERE strName=?");
+    q.BindAll(drawName);
+    if (!q.Step())
+        return nullptr;
+    auto d = std::make_unique<Drawing>();
+    d->strName = q.GetText("strName");
+    d->strFileName = q.GetText("strFileName");
+    d->strDanwei = q.GetText("strDanwei");
+    d->strBilichi = q.GetText("strBilichi");
+    d->strBilichiZ = q.GetText("strBilichiZ");
+    d->dbMaxX = q.GetDouble("dbMaxX");
+    d->dbMaxY = q.GetDouble("dbMaxY");
+    d->dbMinX = q.GetDouble("dbMinX");
+    d->dbMinY = q.GetDouble("dbMinY");
+    d->iCLJNum = q.GetInt("iCLJNum");
+    d->dbDimTextHeight = q.GetDouble("dbDimTextHeight");
+    d->fV = q.GetDouble("fV");
+    d->fH = q.GetDouble("fH");
+    d->fScale = q.GetDouble("fScale");
+    d->iGunlun = q.GetInt("iGunlun");
+    d->iInsertNum = q.GetInt("iInsertNum");
+    d->iMaxNum = q.GetInt("iMaxNum");
+    d->iShunxu = q.GetInt("iShunxu");
+    return d;
+}
+
+int ManageFile::Access_FindDrawNameOrFile(platform::Database& db, const std::string& text)
+{
+    auto q = db.Prepare("SELECT 1 FROM Drawing WHERE strName=? OR strFileName=? LIMIT 1");
+    q.BindAll(text, text);
+    return q.Step() ? 1 : 0;
+}
+
+std::vector<std::string> ManageFile::Access_ReadDrawNames(platform::Database& db)
+{
+    std::vector<std::string> names;
+    auto q = db.Prepare("SELECT strName FROM Drawing ORDER BY iShunxu, iID");
+    while (q.Step())
+        names.push_back(q.GetText(0));
+    return names;
+}
+
+std::vector<std::pair<int, int>> ManageFile::Access_ReadZhuguanZhiguan(platform::Database& db,
+                                                                       const std::string& drawName)
+{
+    std::vector<std::pair<int, int>> marks;
+    auto q = db.Prepare("SELECT iNum, iFlag FROM ZhuguanZhiguan WHERE strDrawName=? ORDER BY iID");
+    q.BindAll(drawName);
+    while (q.Step())
+        marks.emplace_back(q.GetInt(0), q.GetInt(1));
+    return marks;
+}
+
+std::vector<std::array<std::string, 5>> ManageFile::Access_ReadQingdanDingeAdded(platform::Database& db)
+{
+    std::vector<std::array<std::string, 5>> items;
+    auto q = db.Prepare("SELECT strName, strGuige, strQingdan, strDinge, strDanwei FROM QingdandingeAdded "
+                        "ORDER BY iID");
+    while (q.Step()) {
+        std::array<std::string, 5>& item = items.emplace_back();
+        for (int i = 0; i < 5; ++i)
+            item[static_cast<size_t>(i)] = q.GetText(i);
+    }
+    return items;
+}
+
+std::vector<std::array<std::string, 8>> ManageFile::Access_ReadXiangguanxiangAdded(platform::Database& db)
+{
+    std::vector<std::array<std::string, 8>> items;
+    auto q = db.Prepare(std::string("SELECT ") + kXgxColumns + " FROM XiangguanxiangAdded ORDER BY iID");
+    while (q.Step()) {
+        std::array<std::string, 8>& item = items.emplace_back();
+        for (int i = 0; i < 8; ++i)
+            item[static_cast<size_t>(i)] = q.GetText(i);
+    }
+    return items;
+}

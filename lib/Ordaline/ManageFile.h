@@ -24,6 +24,7 @@
 #include "Ordaline/Records.h"
 #include "platform/Sqlite.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The value lists of a project (one table of one text column each).
@@ -274,5 +276,36 @@ public:
     // last Biaozhi record, "" when there is none; and adding it.
     std::string Access_ReadBiaozhi(platform::Database& markDb);
     void Access_WriteBiaozhi(platform::Database& markDb, const std::string& strFlag);
+
+    // ---- drawing entity files (lib/Ordaline/EntityFile.cpp) ----------------------
+
+    // Writes a drawing's entity file whole (temporary file, then rename); throws
+    // ordaline::EntityFileError (a std::runtime_error) on failure and leaves no
+    // file behind. Texts are GBK, or UTF-8 throughout when one cannot be GBK.
+    void WriteDrawingFile(const std::filesystem::path& file, const DissectCadFile& dissect);
+    // Builds drawing.pCadManage from the bytes of its entity file (no bytes: an
+    // empty drawing); the picture (kind 18) refers to `pictureFileName` beside
+    // it. Throws CadReadError on a damaged, truncated or foreign file and then
+    // leaves the drawing untouched.
+    void ReadDrawing(std::span<const std::uint8_t> bytes, Drawing& drawing, const std::string& pictureFileName);
+
+    // ---- deleted, restored and pasted drawings ------------------------------------------
+
+    // The main rows of one drawing in row order (iShunxu, then storage), each
+    // with its related rows of the same drawing name and its linked element
+    // numbers.
+    std::vector<std::unique_ptr<RowData>> Access_ReadRowsOfDraw(platform::Database& db, const std::string& drawName);
+    // The drawing record of that name (every column), or null; pProject null.
+    std::unique_ptr<Drawing> Access_ReadDraw(platform::Database& db, const std::string& drawName);
+    // 1 when a drawing record has that text as its name or its file name, else 0.
+    int Access_FindDrawNameOrFile(platform::Database& db, const std::string& text);
+    // The drawing names in drawing order.
+    std::vector<std::string> Access_ReadDrawNames(platform::Database& db);
+    // The drawing's main and branch pipe marks as (iNum, iFlag) pairs.
+    std::vector<std::pair<int, int>> Access_ReadZhuguanZhiguan(platform::Database& db, const std::string& drawName);
+    // Every added bill and norm item: name, 规格, bill item, norm item, unit.
+    std::vector<std::array<std::string, 5>> Access_ReadQingdanDingeAdded(platform::Database& db);
+    // Every added related item: name, 规格, rule, feature, norm item, bill item, unit, H.
+    std::vector<std::array<std::string, 8>> Access_ReadXiangguanxiangAdded(platform::Database& db);
 };
 // Store operations complete.

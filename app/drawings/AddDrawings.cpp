@@ -1,0 +1,636 @@
+#include "app/drawings/AddDrawings.h"
+
+#include "app/VeltranoApp.h"
+#include "app/VeltranoDoc.h"
+#include "app/frame/PendingMeasurement.h"
+#include "app/manager/ManageTreeWnd.h"
+#include "app/manager/TreeNodes.h"
+#include "app/manager/WindowOpeners.h"
+#include "app/manager/XTreeCtrl.h"
+#include "app/shell/DialogJindu.h"
+#include "Ordaline/CadModel.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "platform/Message.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+
+#include <wx/docview.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CVeltranoApp& App()
+{
+    return wxGetApp();
+}
+
+wxString U(const char* utf8)
+{
+    return wxString::FromUTF8(utf8);
+}
+
+// Progress totals the starters set.
+int AddTotal(int listRows)
+{
+    return 6 * listRows + 51;
+}
+constexpr int kLayoutTotal = 62;
+constexpr int kReplaceTotal = 62;
+
+constexpr const char* kDrawingFilter = "图纸文件|*.dwg;*.dxf;*.jpg;*.bmp";
+constexpr const char* kLayoutFilter = "图纸文件|*.dwg;*.dxf";
+
+// Advances the progress, short of its end: the totals are estimates, and
+// only the end of the work fills the bar.
+void Advance(JinduState& progress)
+{
+    if (progress.Pos().load() + 1 < progress.Max().load())
+        progress.Step();
+}
+
+// The reader refused a file; its reason is the message.
+class UnreadableDrawing : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string EntityFileName(int number)
+{
+    return "YZN" + std::to_string(number);
+}
+
+std::string PictureFileName(const std::string& entityFile)
+{
+    return entityFile + ".jpg";
+}
+
+fs::path Utf8Path(const std::string& text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+// The path with a suffix after its file name ("YZN5" → "YZN5.new").
+fs::path WithSuffix(fs::path path, const char* suffix)
+{
+    path += suffix;
+    return path;
+}
+
+std::string PathText(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool Exists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+void RemoveQuietly(const fs::path& path)
+{
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+// Copies a file to `target` whole: through a temporary file beside it, so
+// that `target` never holds part of the copy.
+void CopyWhole(const fs::path& source, const fs::path& target)
+{
+    const fs::path temporary = WithSuffix(target, ".part");
+    RemoveQuietly(temporary);
+    try {
+        fs::copy_file(source, temporary, fs::copy_options::overwrite_existing);
+        fs::rename(temporary, target);
+    } catch (...) {
+        RemoveQuietly(temporary);
+        throw;
+    }
+}
+
+// The first number from the counter on whose entity file and picture name
+// nothing exists yet: a file left in the folder is never written over.
+int FreeFileNumber(const Project& project, const fs::path& folder, int counter)
+{
+    for (int number = std::max(counter, 0);; ++number) {
+        const std::string name = EntityFileName(number);
+        const bool used = std::any_of(project.listDrawing.begin(), project.listDrawing.end(),
+                                      [&](const auto& drawing) { return drawing->strFileName == name; });
+        if (!used && !Exists(folder / name) && !Exists(folder / PictureFileName(name)))
+            return number;
+    }
+}
+
+// Reads a file into a new manager; throws UnreadableDrawing with the
+// reader's reason.
+std::unique_ptr<CCadManage> ReadDrawingFile(JinduState& progress, const std::string& appFolder,
+                                            const fs::path& path, int bSkipHatch, int iLayout)
+{
+    auto manager = std::make_unique<CCadManage>(appFolder);
+    progress.SetCaption("正在读取图元信息");
+    Advance(progress);
+    int layout = iLayout;
+    const int read = manager->InsertCadFile(PathText(path), bSkipHatch, layout);
+    progress.SetCaption("正在分析图元数据");
+    if (read != 0)
+        throw UnreadableDrawing(manager->LastError().empty() ? "无法读取图纸文件" : manager->LastError());
+    Advance(progress);
+    return manager;
+}
+
+// Writes the entity file of a dissected drawing (whole, or nothing on failure).
+void WriteEntityFile(JinduState& progress, const std::string& appFolder, DissectCadFile& dissect,
+                     const fs::path& file)
+{
+    ManageFile store(appFolder);
+    Advance(progress);
+    dissect.RebuildIndex();
+    Advance(progress);
+    progress.SetCaption("写入图元数据");
+    Advance(progress);
+    store.WriteDrawingFile(file, dissect);
+    Advance(progress);
+}
+
+// Whether the reader took the file itself as a picture (whatever its
+// extension says): then the drawing needs the picture copy beside its
+// entity file.
+bool ReadAsPicture(const CCadManage& manager, const fs::path& file)
+{
+    const std::string path = PathText(file);
+    for (const CAD_META& meta : manager.Dissect().m_arrEntities)
+        if (meta.iKind == CAD_KIND_PICTURE)
+            if (const auto* picture = dynamic_cast<const CAD_PICTURE*>(meta.pEntity.get());
+                picture && picture->strFileName == path)
+                return true;
+    return IsPictureFile(file);
+}
+
+void TakeExtents(Drawing& drawing, const DissectCadFile& dissect)
+{
+    drawing.dbMaxX = dissect.dbMaxX;
+    drawing.dbMaxY = dissect.dbMaxY;
+    drawing.dbMinX = dissect.dbMinX;
+    drawing.dbMinY = dissect.dbMinY;
+    drawing.dbDimTextHeight = dissect.dbDimTextHeight;
+}
+
+// Adds one file: entity file, picture copy, record and counter, all or none.
+// Returns the stored drawing; `counter` is the stored counter afterwards.
+std::unique_ptr<Drawing> AddOneDrawing(JinduState& progress, const AddDrawingsJob& job, const DrawingFile& file,
+                                       int& counter)
+{
+    Project& project = *job.pProject;
+    if (ProjectHasDrawing(project, file.strName))
+        throw std::runtime_error("工程中已有同名图纸");
+    std::unique_ptr<CCadManage> manager =
+        ReadDrawingFile(progress, job.strAppFolder, file.path, job.bSkipHatch, job.iLayout);
+
+    const fs::path folder = Utf8Path(project.strFolder);
+    const int number = FreeFileNumber(project, folder, counter);
+    auto drawing = std::make_unique<Drawing>();
+    drawing->strName = file.strName;
+    drawing->strFileName = EntityFileName(number);
+    drawing->strBilichi = "1:1";
+    TakeExtents(*drawing, manager->Dissect());
+
+    const fs::path entityFile = platform::PathInside(folder, drawing->strFileName);
+    const fs::path pictureFile = platform::PathInside(folder, PictureFileName(drawing->strFileName));
+    const bool picture = ReadAsPicture(*manager, file.path);
+    try {
+        WriteEntityFile(progress, job.strAppFolder, manager->Dissect(), entityFile);
+        if (picture)
+            CopyWhole(file.path, pictureFile);
+        ManageFile store(job.strAppFolder);
+        platform::Database& db = project.Db();
+        platform::Transaction tx(db);
+        store.Access_UpdataProjieFileCount(db, number + 1);
+        store.Access_AddDraw(db, *drawing);
+        tx.Commit();
+    } catch (...) {
+        RemoveQuietly(entityFile);
+        if (picture)
+            RemoveQuietly(pictureFile);
+        throw;
+    }
+    Advance(progress);
+    counter = number + 1;
+    drawing->pCadManage = std::move(manager);
+    return drawing;
+}
+
+std::string Describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "未知错误";
+    }
+}
+
+// What was not added, as one message; empty when everything was.
+wxString FailureMessage(const AddDrawingsResult& result)
+{
+    wxString text;
+    for (const DrawingFailure& failure : result.failed) {
+        if (!text.empty())
+            text += "\n";
+        if (failure.file.strName.empty() && failure.file.path.empty()) {
+            text += U("添加图纸失败：") + platform::ToWx(failure.strReason);
+            continue;
+        }
+        text += U("图纸“") + platform::ToWx(failure.file.strName) + U("”（") + platform::PathToWx(failure.file.path) +
+                U(failure.bUnreadable ? "）无法读取，没有添加：\n" : "）添加失败：\n") +
+                platform::ToWx(failure.strReason);
+    }
+    if (!result.notRead.empty()) {
+        text += U("\n\n以下图纸没有添加：");
+        for (const DrawingFile& file : result.notRead)
+            text += "\n" + platform::ToWx(file.strName) + U("（") + platform::PathToWx(file.path) + U("）");
+    }
+    return text;
+}
+
+bool IsRegistered(const Project* project)
+{
+    return project && std::any_of(App().m_listProject.begin(), App().m_listProject.end(),
+                                  [&](const auto& registered) { return registered.get() == project; });
+}
+
+bool HoldsDrawing(const Project& project, const Drawing* drawing)
+{
+    return std::any_of(project.listDrawing.begin(), project.listDrawing.end(),
+                       [&](const auto& listed) { return listed.get() == drawing; });
+}
+
+// The current project, opened; null when there is none or it cannot be opened
+// (the opening said why).
+Project* CurrentProject(CManageTreeWnd& pane)
+{
+    Project* project = pane.m_pCurProject;
+    if (!IsRegistered(project))
+        return nullptr;
+    return pane.EnsureProjectOpen(*project) ? project : nullptr;
+}
+
+using AddWorker = void (*)(JinduState&, const AddDrawingsJob&, AddDrawingsResult&);
+
+void RunAddDrawings(CManageTreeWnd& pane, Project& project, AddDrawingsJob job, int total, AddWorker worker)
+{
+    AddDrawingsResult result;
+    result.iFileCount = project.iFileCount;
+    try {
+        RunWithJindu(&pane, [&](JinduState& progress) { worker(progress, job, result); }, total);
+    } catch (const std::exception& e) {
+        // The worker reports its own failures; this is the progress run itself.
+        result.failed.push_back({DrawingFile{}, e.what(), false});
+    }
+    FinishAddDrawings(pane, project, result);
+}
+
+std::vector<wxWeakRef<CVeltranoDoc>> DocumentsShowing(const Drawing& drawing)
+{
+    std::vector<wxWeakRef<CVeltranoDoc>> documents;
+    wxDocManager* manager = App().GetDocManager();
+    const wxDocTemplate* docTemplate = FindDocTemplate(kVeltranoDocName);
+    if (!manager || !docTemplate)
+        return documents;
+    for (wxDocument* document : manager->GetDocumentsVector())
+        if (document->GetDocumentTemplate() == docTemplate)
+            if (auto* doc = dynamic_cast<CVeltranoDoc*>(document); doc && doc->m_pDrawing == &drawing)
+                documents.emplace_back(doc);
+    return documents;
+}
+
+}  // namespace
+
+// ---- shared --------------------------------------------------------------------
+
+bool ProjectHasDrawing(const Project& project, const std::string& name)
+{
+    return std::any_of(project.listDrawing.begin(), project.listDrawing.end(),
+                       [&](const auto& drawing) { return drawing->strName == name; });
+}
+
+bool IsPictureFile(const fs::path& file)
+{
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".jpg" || extension == ".jpeg" || extension == ".bmp";
+}
+
+bool CloseWindowsShowingDrawing(const Drawing& drawing, wxWindow* parent)
+{
+    bool asked = false;
+    for (;;) {
+        const std::vector<wxWeakRef<CVeltranoDoc>> documents = DocumentsShowing(drawing);
+        if (documents.empty())
+            return true;
+        const wxWeakRef<CVeltranoDoc> document = documents.front();
+        wxView* view = document->GetFirstView();
+        wxWindow* frame = view ? view->GetFrame() : nullptr;
+        const auto* holder = dynamic_cast<const CPendingMeasurementHolder*>(frame);
+        if (!asked && holder && holder->HoldsPendingMeasurement()) {
+            asked = true;
+            if (!platform::AskYesNo(U("图形区还存在当前测量图元没有添加到工程，是否继续退出图形窗口？"), parent))
+                return false;
+        }
+        if (frame)
+            frame->Close(false);
+        else if (document->Close())
+            document->DeleteAllViews();
+        if (document)
+            return false;
+    }
+}
+
+// ---- adding --------------------------------------------------------------------
+
+void AddDrawingThread(JinduState& progress, const AddDrawingsJob& job, AddDrawingsResult& result)
+{
+    int counter = job.pProject->iFileCount;
+    result.iFileCount = counter;
+    for (size_t i = 0; i < job.files.size(); ++i) {
+        const DrawingFile& file = job.files[i];
+        try {
+            result.added.push_back(AddOneDrawing(progress, job, file, counter));
+            result.iFileCount = counter;
+        } catch (const UnreadableDrawing& e) {
+            result.failed.push_back({file, e.what(), true});
+        } catch (...) {
+            result.failed.push_back({file, Describe(std::current_exception()), false});
+        }
+        if (!result.failed.empty()) {
+            // A file that fails ends the batch: the user sees which were
+            // added and adds the rest again once the cause is settled.
+            result.notRead.assign(job.files.begin() + static_cast<std::ptrdiff_t>(i) + 1, job.files.end());
+            break;
+        }
+    }
+    progress.SetCaption("");
+    progress.Pos().store(progress.Max().load());
+}
+
+void AddLayoutDrawingThread(JinduState& progress, const AddDrawingsJob& job, AddDrawingsResult& result)
+{
+    AddDrawingsJob layout = job;
+    layout.bSkipHatch = 0;
+    layout.iLayout = 1;
+    if (layout.files.size() > 1)
+        layout.files.resize(1);
+    AddDrawingThread(progress, layout, result);
+}
+
+void FinishAddDrawings(CManageTreeWnd& pane, Project& project, AddDrawingsResult& result)
+{
+    project.iFileCount = std::max(project.iFileCount, result.iFileCount);
+    CXTreeCtrl* tree = pane.GetTree();
+    const wxTreeItemId projectItem = pane.FindProjectItem(&project);
+    const int image = project.iShenji ? IMAGE_DRAWING_REVIEW : IMAGE_DRAWING;
+    for (auto& added : result.added) {
+        Drawing& drawing = project.AddDrawing(std::move(added));
+        if (tree && projectItem.IsOk())
+            tree->AppendItem(projectItem, platform::ToWx(drawing.strName), image, image,
+                             new CManageNodeData(TreeNodeKind::Drawing, &project, &drawing));
+    }
+    if (tree && projectItem.IsOk() && !result.added.empty())
+        tree->Expand(projectItem);
+    if (!result.added.empty() && pane.m_hCurItem.IsOk() && pane.m_hCurItem == projectItem)
+        pane.ShowProjectInfo(project);
+    result.added.clear();
+
+    const wxString message = FailureMessage(result);
+    if (!message.empty())
+        platform::ShowMessage(message, platform::MessageButtons::Ok, platform::MessageIcon::Warning, &pane);
+}
+
+void OnAddDrawing(CManageTreeWnd& pane)
+{
+    Project* project = CurrentProject(pane);
+    if (!project)
+        return;
+    CDialogAddDraw dialog(&pane, project);
+    if (dialog.ShowModal() != wxID_OK || dialog.m_list.GetRowCount() <= 1 || dialog.m_mapAddDrawings.empty())
+        return;
+    AddDrawingsJob job;
+    job.pProject = project;
+    job.strAppFolder = App().m_strAppFolderA;
+    job.files = dialog.m_mapAddDrawings;
+    job.bSkipHatch = dialog.m_bSkipHatch;
+    job.iLayout = 0;
+    RunAddDrawings(pane, *project, std::move(job), AddTotal(dialog.m_list.GetRowCount()), AddDrawingThread);
+}
+
+void OnAddLayoutDrawing(CManageTreeWnd& pane)
+{
+    Project* project = CurrentProject(pane);
+    if (!project)
+        return;
+    const std::vector<fs::path> files = PickDrawingFiles(&pane, U(kLayoutFilter), false);
+    if (files.empty())
+        return;
+    // The layout drawing is named after its file, extension included, made
+    // unique by " 新".
+    std::string name = platform::ToUtf8(platform::PathToWx(files.front().filename()));
+    while (ProjectHasDrawing(*project, name))
+        name += " 新";
+    AddDrawingsJob job;
+    job.pProject = project;
+    job.strAppFolder = App().m_strAppFolderA;
+    job.files.push_back({name, files.front()});
+    RunAddDrawings(pane, *project, std::move(job), kLayoutTotal, AddLayoutDrawingThread);
+}
+
+// ---- replacing -----------------------------------------------------------------
+
+namespace {
+
+// Puts a file written beside its target in the target's place, keeping the
+// old one aside until Keep() or restoring it on destruction.
+class FileSwap {
+public:
+    FileSwap(fs::path target, fs::path replacement)
+        : m_target(std::move(target)), m_replacement(std::move(replacement)),
+          m_backup(WithSuffix(m_target, ".old"))
+    {
+    }
+    FileSwap(const FileSwap&) = delete;
+    FileSwap& operator=(const FileSwap&) = delete;
+    ~FileSwap()
+    {
+        if (m_kept)
+            return;
+        if (m_placed)
+            RemoveQuietly(m_target);
+        if (m_setAside) {
+            std::error_code ec;
+            fs::rename(m_backup, m_target, ec);
+        }
+        if (!m_replacement.empty())
+            RemoveQuietly(m_replacement);
+    }
+
+    // Sets the old file aside and, when there is a replacement, puts it in place.
+    void Swap()
+    {
+        RemoveQuietly(m_backup);
+        if (Exists(m_target)) {
+            fs::rename(m_target, m_backup);
+            m_setAside = true;
+        }
+        if (!m_replacement.empty()) {
+            fs::rename(m_replacement, m_target);
+            m_placed = true;
+        }
+    }
+    // The swap stands: the old file goes.
+    void Keep()
+    {
+        m_kept = true;
+        if (m_setAside)
+            RemoveQuietly(m_backup);
+    }
+
+private:
+    fs::path m_target;
+    fs::path m_replacement;  // empty: the target only goes
+    fs::path m_backup;
+    bool m_setAside = false;
+    bool m_placed = false;
+    bool m_kept = false;
+};
+
+}  // namespace
+
+void ReplaceDrawingThread(JinduState& progress, const ReplaceDrawingJob& job, ReplaceDrawingResult& result)
+{
+    const Drawing& drawing = *job.pDrawing;
+    Project& project = *job.pProject;
+    try {
+        if (drawing.strFileName.empty())
+            throw std::runtime_error("图纸没有对应的图元文件");
+        std::unique_ptr<CCadManage> manager = ReadDrawingFile(progress, job.strAppFolder, job.path, 1, 0);
+        const fs::path folder = Utf8Path(project.strFolder);
+        const fs::path entityFile = platform::PathInside(folder, drawing.strFileName);
+        const fs::path pictureFile = platform::PathInside(folder, PictureFileName(drawing.strFileName));
+        const fs::path newEntity = WithSuffix(entityFile, ".new");
+        const fs::path newPicture = WithSuffix(pictureFile, ".new");
+        const bool picture = ReadAsPicture(*manager, job.path);
+
+        // The new files are written beside the old ones first; the swaps
+        // remove them again unless they are kept.
+        FileSwap entitySwap(entityFile, newEntity);
+        FileSwap pictureSwap(pictureFile, picture ? newPicture : fs::path());
+        RemoveQuietly(newEntity);
+        WriteEntityFile(progress, job.strAppFolder, manager->Dissect(), newEntity);
+        if (picture)
+            CopyWhole(job.path, newPicture);
+
+        // The record keeps everything of the drawing but what the new file
+        // gives: its extents and its dimension text height.
+        Drawing record;
+        record.strName = drawing.strName;
+        record.strFileName = drawing.strFileName;
+        record.strDanwei = drawing.strDanwei;
+        record.strBilichi = drawing.strBilichi;
+        record.strBilichiZ = drawing.strBilichiZ;
+        record.iCLJNum = drawing.iCLJNum;
+        record.fV = drawing.fV;
+        record.fH = drawing.fH;
+        record.fScale = drawing.fScale;
+        record.iGunlun = drawing.iGunlun;
+        record.iInsertNum = drawing.iInsertNum;
+        record.iMaxNum = drawing.iMaxNum;
+        record.iShunxu = drawing.iShunxu;
+        TakeExtents(record, manager->Dissect());
+
+        platform::Database& db = project.Db();
+        platform::Transaction tx(db);
+        entitySwap.Swap();
+        pictureSwap.Swap();  // a picture left from an earlier file goes as well
+        ManageFile(job.strAppFolder).Access_UpdataDraw(db, record);
+        tx.Commit();
+        entitySwap.Keep();
+        pictureSwap.Keep();
+
+        result.bReplaced = true;
+        result.dbMaxX = record.dbMaxX;
+        result.dbMaxY = record.dbMaxY;
+        result.dbMinX = record.dbMinX;
+        result.dbMinY = record.dbMinY;
+        result.dbDimTextHeight = record.dbDimTextHeight;
+        Advance(progress);
+    } catch (const UnreadableDrawing& e) {
+        result.bUnreadable = true;
+        result.strReason = e.what();
+    } catch (...) {
+        result.strReason = Describe(std::current_exception());
+    }
+    progress.SetCaption("");
+    progress.Pos().store(progress.Max().load());
+}
+
+void OnReplaceDrawing(CManageTreeWnd& pane)
+{
+    Drawing* drawing = pane.m_pCurDrawing;
+    Project* project = drawing ? drawing->pProject : nullptr;
+    if (!IsRegistered(project) || !HoldsDrawing(*project, drawing) || !pane.EnsureProjectOpen(*project))
+        return;
+    if (!HoldsDrawing(*project, drawing))  // opening may have renewed the drawings
+        return;
+    const std::vector<fs::path> files = PickDrawingFiles(&pane, U(kDrawingFilter), false);
+    if (files.empty())
+        return;
+    // The windows showing the drawing show its old entities: they go first.
+    if (!CloseWindowsShowingDrawing(*drawing, &pane))
+        return;
+
+    ReplaceDrawingJob job;
+    job.pProject = project;
+    job.pDrawing = drawing;
+    job.path = files.front();
+    job.strAppFolder = App().m_strAppFolderA;
+    ReplaceDrawingResult result;
+    try {
+        RunWithJindu(&pane, [&](JinduState& progress) { ReplaceDrawingThread(progress, job, result); },
+                     kReplaceTotal);
+    } catch (const std::exception& e) {
+        result.bReplaced = false;
+        result.strReason = e.what();
+    }
+    if (!result.bReplaced) {
+        platform::ShowMessage(U("图纸“") + platform::ToWx(drawing->strName) + U("”没有替换：") +
+                                  platform::PathToWx(job.path) +
+                                  U(result.bUnreadable ? " 无法读取：\n" : " 替换失败：\n") +
+                                  platform::ToWx(result.strReason),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, &pane);
+        return;
+    }
+    drawing->dbMaxX = result.dbMaxX;
+    drawing->dbMaxY = result.dbMaxY;
+    drawing->dbMinX = result.dbMinX;
+    drawing->dbMinY = result.dbMinY;
+    drawing->dbDimTextHeight = result.dbDimTextHeight;
+    // Read again from its new file when next opened.
+    drawing->pCadManage.reset();
+}
+
+void RegisterDrawingAddCommands()
+{
+    CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_ADD_DRAWING, OnAddDrawing);
+    CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_ADD_LAYOUT_DRAWING, OnAddLayoutDrawing);
+    CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_REPLACE_DRAWING, OnReplaceDrawing);
+}

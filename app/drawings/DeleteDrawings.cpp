@@ -1,0 +1,154 @@
+#include "app/drawings/DeleteDrawings.h"
+
+#include "app/VeltranoApp.h"
+#include "app/VeltranoDoc.h"
+#include "app/drawings/DialogLaji.h"
+#include "app/drawings/PasteDrawings.h"
+#include "app/drawings/RecycleBin.h"
+#include "app/manager/ManageFrame.h"
+#include "app/manager/ManageTreeWnd.h"
+#include "app/manager/TreeNodes.h"
+#include "app/manager/XTreeCtrl.h"
+#include "app/shell/DialogJindu.h"
+#include "Ordaline/ProjectDatabase.h"
+#include "Ordaline/Records.h"
+#include "platform/Message.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
+
+#include <wx/docview.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString U(const char* utf8)
+{
+    return wxString::FromUTF8(utf8);
+}
+
+bool Holds(const Project& project, const Drawing* drawing)
+{
+    for (const auto& d : project.listDrawing)
+        if (d.get() == drawing)
+            return true;
+    return false;
+}
+
+bool Shows(const CVeltranoDoc& document, const Drawing& drawing)
+{
+    if (document.m_pDrawing)
+        return document.m_pDrawing == &drawing;
+    return drawing.pProject && document.m_pTable && document.m_pTable == drawing.pProject->pTable.get();
+}
+
+}  // namespace
+
+bool CloseDrawingWindows(Drawing& drawing)
+{
+    wxDocManager* manager = wxGetApp().GetDocManager();
+    if (!manager)
+        return true;
+    for (wxDocument* document : manager->GetDocumentsVector()) {
+        const auto* doc = dynamic_cast<CVeltranoDoc*>(document);
+        if (doc && Shows(*doc, drawing) && !manager->CloseDocument(document, false))
+            return false;
+    }
+    for (wxDocument* document : manager->GetDocumentsVector())
+        if (const auto* doc = dynamic_cast<CVeltranoDoc*>(document); doc && Shows(*doc, drawing))
+            return false;
+    return true;
+}
+
+void ForgetDeletedDrawing(CManageTreeWnd* pane, Project& project, Drawing& drawing)
+{
+    CVeltranoApp& app = wxGetApp();
+    auto& rows = project.pTable->listRow;
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const std::unique_ptr<RowData>& row) { return row->strDrawName == drawing.strName; }),
+               rows.end());
+    if (app.m_pCopiedDrawing == &drawing) {
+        app.m_pCopiedDrawing = nullptr;
+        app.m_pCopiedDrawingProject = nullptr;
+    }
+    if (pane) {
+        const wxTreeItemId projectItem = pane->FindProjectItem(&project);
+        if (pane->m_pCurDrawing == &drawing) {
+            pane->m_pCurDrawing = nullptr;
+            pane->m_hCurItem = projectItem;
+        }
+        if (projectItem.IsOk()) {
+            CXTreeCtrl* tree = pane->GetTree();
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree->GetFirstChild(projectItem, cookie); child.IsOk();
+                 child = tree->GetNextChild(projectItem, cookie)) {
+                const auto* data = dynamic_cast<const CManageNodeData*>(tree->GetItemData(child));
+                if (data && data->m_kind == TreeNodeKind::Drawing && data->m_pDrawing == &drawing) {
+                    tree->Delete(child);
+                    break;
+                }
+            }
+        }
+    }
+    auto& drawings = project.listDrawing;
+    drawings.erase(std::remove_if(drawings.begin(), drawings.end(),
+                                  [&](const std::unique_ptr<Drawing>& d) { return d.get() == &drawing; }),
+                   drawings.end());
+}
+
+void DeleteDrawing(CManageTreeWnd& pane)
+{
+    Project* project = pane.m_pCurProject;
+    Drawing* drawing = pane.m_pCurDrawing;
+    if (!project || !drawing || !Holds(*project, drawing))
+        return;
+    if (project->iShenji) {
+        platform::Inform(U("审核状态下不允许使用此功能！"), &pane);
+        return;
+    }
+    if (!platform::AskYesNo(U("删除图纸同时会删除属于本图纸的工程量及测量图元，是否要删除？"), &pane))
+        return;
+    CVeltranoApp& app = wxGetApp();
+    if (!app.m_pRecycleProject || !app.m_pRecycleProject->database) {
+        platform::ShowMessage(U("回收站无法打开，图纸没有删除。"), platform::MessageButtons::Ok,
+                              platform::MessageIcon::Warning, &pane);
+        return;
+    }
+    if (!pane.EnsureProjectOpen(*project) || !Holds(*project, drawing))
+        return;
+    if (!CloseDrawingWindows(*drawing))
+        return;
+
+    const std::string name = drawing->strName;
+    const fs::path binFolder = platform::ProgramPath(ordaline::kRecycleFolderName);
+    platform::Database& binDb = *app.m_pRecycleProject->database;
+    try {
+        std::error_code ec;
+        fs::create_directories(binFolder, ec);
+        RunWithJindu(
+            &pane,
+            [&](JinduState& progress) {
+                progress.SetCaption("正在删除图纸：" + name);
+                drawingbin::DeleteIntoBin(*project, name, binDb, binFolder, &progress);
+                progress.Pos().store(progress.Max().load());
+            },
+            12);
+    } catch (const std::exception& e) {
+        platform::ShowMessage(U("图纸“") + platform::ToWx(name) + U("”没有删除：") + platform::ToWx(e.what()),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Error, &pane);
+        return;
+    }
+    ForgetDeletedDrawing(&pane, *project, *drawing);
+}
+
+void RegisterDrawingBinCommands()
+{
+    CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_DELETE_DRAWING, &DeleteDrawing);
+    CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_PASTE_DRAWING, &PasteDrawing);
+    CManageTreeWnd::SetCommandHandler(kPasteProfileCommand, &PasteProfile);
+    CManageTreeWnd::SetCommandHandler(CManageFrame::ID_RECYCLE_BIN, &OpenRecycleBin);
+}

@@ -1,0 +1,281 @@
+#include "app/drawings/DialogLaji.h"
+
+#include "app/VeltranoApp.h"
+#include "app/drawings/RecycleBin.h"
+#include "app/frame/XPToolBar.h"
+#include "app/manager/ManageTreeWnd.h"
+#include "app/manager/TreeNodes.h"
+#include "app/manager/XTreeCtrl.h"
+#include "app/shell/DialogJindu.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectDatabase.h"
+#include "Ordaline/Records.h"
+#include "platform/Message.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+
+#include <wx/graphics.h>
+#include <wx/grid.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString U(const char* utf8)
+{
+    return wxString::FromUTF8(utf8);
+}
+
+constexpr platform::ColorRef kOddRowColour = platform::Rgb(255, 255, 255);
+constexpr platform::ColorRef kEvenRowColour = platform::Rgb(235, 247, 247);
+constexpr int kFaceWidth = 60;
+constexpr int kFaceHeight = 17;
+
+// A toolbar button's picture: its text on a clear 60 x 17 face.
+wxBitmapBundle ButtonFace(const wxString& text)
+{
+    wxImage image(kFaceWidth, kFaceHeight);
+    image.InitAlpha();
+    std::memset(image.GetAlpha(), 0, static_cast<size_t>(kFaceWidth) * kFaceHeight);
+    {
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
+        if (gc) {
+            gc->SetFont(*wxNORMAL_FONT, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+            double width = 0;
+            double height = 0;
+            gc->GetTextExtent(text, &width, &height);
+            gc->DrawText(text, (kFaceWidth - width) / 2, (kFaceHeight - height) / 2);
+        }
+    }
+    return wxBitmapBundle::FromBitmap(wxBitmap(image));
+}
+
+platform::Database* BinDatabase()
+{
+    CVeltranoApp& app = wxGetApp();
+    if (!app.m_pRecycleProject || !app.m_pRecycleProject->database)
+        return nullptr;
+    return &*app.m_pRecycleProject->database;
+}
+
+fs::path BinFolder()
+{
+    return platform::ProgramPath(ordaline::kRecycleFolderName);
+}
+
+// Opens a registered project that is not open yet, through the tree when
+// there is one (which also gives its drawings their nodes).
+bool OpenTarget(CManageTreeWnd* pane, Project& project, wxWindow* parent)
+{
+    if (pane)
+        return pane->EnsureProjectOpen(project);
+    if (project.database)
+        return true;
+    ManageFile store(wxGetApp().m_strAppFolderA);
+    try {
+        store.Access_Open(project);
+        store.Access_ReadProject(project.Db(), project);
+    } catch (const std::exception& e) {
+        store.Access_Close(project);
+        platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”无法打开：\n") +
+                                  platform::ToWx(e.what()),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, parent);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CDialogLaji::CDialogLaji(wxWindow* parent)
+    : wxDialog(parent, IDD, U("回收站管理器"), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+{
+    m_pToolBar = new CXPToolBar(this, IDC_TOOLBAR, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
+    m_pToolBar->SetToolBitmapSize(wxSize(kFaceWidth, kFaceHeight));
+    m_pToolBar->SetMargins(2, 3, 2, 2);  // left, right, top, bottom
+    const std::pair<int, const char*> buttons[] = {
+        {ID_SELECT_ALL, "全选"}, {ID_INVERT, "反选"}, {ID_CLEAR_ALL, "取消"}, {ID_DELETE, "删除"}};
+    for (const auto& [id, text] : buttons)
+        m_pToolBar->AddTool(id, wxString(), ButtonFace(U(text)), U(text));
+    m_pToolBar->SetFlatDropDownStyle();
+    m_pToolBar->Realize();
+
+    const wxSize client = ConvertDialogToPixels(wxSize(406, 242));
+    m_grid.Create(wxRect(wxPoint(0, m_pToolBar->GetSize().y), client), this, IDC_GRID);
+    platform::SetUpVuRaVO(m_grid);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_pToolBar, 0, wxEXPAND);
+    if (wxGrid* grid = m_grid.GetWindow())
+        sizer->Add(grid, 1, wxEXPAND);
+    SetSizer(sizer);
+    SetClientSize(client);
+    CentreOnParent();
+
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnSelectAll(); }, ID_SELECT_ALL);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnInvertTicks(); }, ID_INVERT);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnClearAll(); }, ID_CLEAR_ALL);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { PurgeRecycleBin(); }, ID_DELETE);
+    Bind(
+        EVT_VURAVO_CELL_BTN_LCLICK_DOWN,
+        [this](CVuRaVOEvent& event) {
+            if (event.nCol == COL_RESTORE)
+                OnRestoreClicked(event.nRow);
+        },
+        IDC_GRID);
+}
+
+int CDialogLaji::ShowModal()
+{
+    OnInitDialog();
+    return wxDialog::ShowModal();
+}
+
+void CDialogLaji::OnInitDialog()
+{
+    m_grid.GridSetAllowDraw(0);
+    platform::LayOutVuRaVO(m_grid, {{U("序号"), 30}, {U("选"), 21}, {U("图纸"), 335}, {U("恢复"), 110}}, 0);
+    if (platform::Database* bin = BinDatabase()) {
+        try {
+            for (const std::string& entry : drawingbin::ListBinEntries(*bin)) {
+                const long row = platform::AppendVuRaVORow(m_grid);
+                m_grid.CellSetControl(row, COL_TICK, platform::kVuRaVOTickBox);
+                m_grid.CellSetValue(row, COL_NAME, platform::ToWx(entry));
+                m_grid.CellSetControl(row, COL_RESTORE, platform::kVuRaVORecycleButton);
+                m_grid.RowSetHeight(row, m_grid.RowGetHeight(row) + 6);
+            }
+        } catch (const std::exception& e) {
+            platform::ShowMessage(U("回收站无法读取：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+                                  platform::MessageIcon::Warning, this);
+        }
+    }
+    Renumber();
+    m_grid.GridSetAllowDraw(1);
+}
+
+void CDialogLaji::Renumber()
+{
+    for (long row = 1; row < m_grid.RowGetCount(); ++row) {
+        m_grid.RowSetBackColor(row, row % 2 ? kOddRowColour : kEvenRowColour);
+        m_grid.CellSetValue(row, COL_NUMBER, wxString::Format("%ld", row));
+    }
+    m_grid.GridRefresh();
+}
+
+void CDialogLaji::OnSelectAll()
+{
+    for (long row = 1; row < m_grid.RowGetCount(); ++row)
+        m_grid.CellSetChecked(row, COL_TICK, 1);
+    m_grid.GridRefresh();
+}
+
+void CDialogLaji::OnInvertTicks()
+{
+    for (long row = 1; row < m_grid.RowGetCount(); ++row)
+        m_grid.CellSetChecked(row, COL_TICK, m_grid.CellGetChecked(row, COL_TICK) ? 0 : 1);
+    m_grid.GridRefresh();
+}
+
+void CDialogLaji::OnClearAll()
+{
+    for (long row = 1; row < m_grid.RowGetCount(); ++row)
+        m_grid.CellSetChecked(row, COL_TICK, 0);
+    m_grid.GridRefresh();
+}
+
+void CDialogLaji::PurgeRecycleBin()
+{
+    platform::Database* bin = BinDatabase();
+    if (!bin)
+        return;
+    wxString failures;
+    for (long row = m_grid.RowGetCount() - 1; row >= 1; --row) {
+        if (!m_grid.CellGetChecked(row, COL_TICK))
+            continue;
+        const wxString entry = m_grid.CellGetValue(row, COL_NAME);
+        try {
+            drawingbin::PurgeBinEntry(*bin, BinFolder(), platform::ToUtf8(entry));
+        } catch (const std::exception& e) {
+            failures += "\n" + entry + U("：") + platform::ToWx(e.what());
+            continue;
+        }
+        m_grid.RowDelete(row, 1);
+    }
+    Renumber();
+    if (!failures.empty())
+        platform::ShowMessage(U("以下图纸没有删除：") + failures, platform::MessageButtons::Ok,
+                              platform::MessageIcon::Warning, this);
+}
+
+void CDialogLaji::OnRestoreClicked(long row)
+{
+    platform::Database* bin = BinDatabase();
+    if (!bin || row < 1 || row >= m_grid.RowGetCount())
+        return;
+    if (!platform::AskYesNo(U("是否恢复此图纸数据？"), this))
+        return;
+    m_iRestoreRow = row;
+    const std::string entry = platform::ToUtf8(m_grid.CellGetValue(row, COL_NAME));
+    CVeltranoApp& app = wxGetApp();
+    const drawingbin::BinOrigin origin = drawingbin::FindBinOrigin(entry, app.m_listProject);
+    if (!origin.project) {
+        platform::Inform(U("没有找到原工程"), this);
+        EndModal(wxID_OK);
+        return;
+    }
+    Project& target = *origin.project;
+    if (!OpenTarget(m_pTreeWnd, target, this))
+        return;
+
+    const fs::path binFolder = BinFolder();
+    drawingbin::CopiedDrawing copied;
+    try {
+        RunWithJindu(
+            this,
+            [&](JinduState& progress) {
+                progress.SetCaption("正在恢复图纸：" + origin.drawingName);
+                copied = drawingbin::RestoreFromBin(*bin, binFolder, entry, target, origin.drawingName, &progress);
+                progress.Pos().store(progress.Max().load());
+            },
+            12);
+    } catch (const std::exception& e) {
+        platform::ShowMessage(U("图纸没有恢复：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+                              platform::MessageIcon::Error, this);
+        return;
+    }
+    Drawing& drawing = drawingbin::AdoptCopiedDrawing(target, copied);
+    if (m_pTreeWnd) {
+        const wxTreeItemId projectItem = m_pTreeWnd->FindProjectItem(&target);
+        if (projectItem.IsOk()) {
+            m_pTreeWnd->GetTree()->AppendItem(projectItem, platform::ToWx(drawing.strName),
+                                              target.iShenji ? IMAGE_DRAWING_REVIEW : IMAGE_DRAWING, -1,
+                                              new CManageNodeData(TreeNodeKind::Drawing, &target, &drawing));
+            m_pTreeWnd->GetTree()->Refresh();
+        }
+    }
+    if (!copied.strWarning.empty())
+        platform::ShowMessage(U("图纸已恢复，但回收站中的副本没有删除：") + platform::ToWx(copied.strWarning),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
+    EndModal(wxID_OK);
+}
+
+void OpenRecycleBin(CManageTreeWnd& pane)
+{
+    if (!wxGetApp().m_pRecycleProject || !wxGetApp().m_pRecycleProject->database) {
+        platform::ShowMessage(U("回收站无法打开。"), platform::MessageButtons::Ok, platform::MessageIcon::Warning,
+                              &pane);
+        return;
+    }
+    CDialogLaji dialog(&pane);
+    dialog.m_pTreeWnd = &pane;
+    dialog.m_pCurProject = pane.m_pCurProject;
+    dialog.ShowModal();
+}

@@ -1,0 +1,65 @@
+// The recycle-bin dialog "回收站管理器": the drawings in the bin, ticked rows
+// purged for good ("删除"), a row's "恢复到原工程" restoring that drawing into
+// the registered project it came from (see RecycleBin.h).
+//
+//   CDialogLaji dialog(pane);        // the manager toolbar's 32855
+//   dialog.m_pTreeWnd = pane;
+//   dialog.ShowModal();              // wxID_OK after a restore
+#pragma once
+
+#include "platform/vuravo/VuRaVO.h"
+
+#include <wx/dialog.h>
+
+class CManageTreeWnd;
+class CXPToolBar;
+class Project;
+
+class CDialogLaji : public wxDialog {
+public:
+    enum { IDD = 576 };
+    enum ControlId { IDC_TOOLBAR = 457, IDC_GRID = 1355 };
+    // Toolbar 457: 37400, 37402 and 37404 are hidden (not put on the bar).
+    enum Command {
+        ID_SELECT_ALL = 37398,
+        ID_INVERT = 37399,
+        ID_REFRESH = 37400,
+        ID_CLEAR_ALL = 37401,
+        ID_ADD = 37402,
+        ID_DELETE = 37403,
+        ID_SAVE = 37404,
+    };
+    enum { COL_NUMBER = 0, COL_TICK = 1, COL_NAME = 2, COL_RESTORE = 3 };
+
+    explicit CDialogLaji(wxWindow* parent);
+
+    // Fills the grid from the bin, then runs the dialog.
+    int ShowModal() override;
+
+    CManageTreeWnd* m_pTreeWnd = nullptr;  // the tree that receives restored drawings; may be null
+    Project* m_pCurProject = nullptr;      // the opener's current project
+    long m_iRestoreRow = 0;                // the row whose button was pressed
+
+    void OnSelectAll();
+    void OnInvertTicks();
+    void OnClearAll();
+    // "删除": purges the ticked entries (records, entity file and picture)
+    // without a question; an entry that cannot be purged keeps its row and is
+    // named in one message.
+    void PurgeRecycleBin();
+    // "恢复到原工程" of a data row: asks "是否恢复此图纸数据？", restores
+    // under the progress dialog and ends the dialog with wxID_OK; a bin name
+    // that no registered project matches gives "没有找到原工程".
+    void OnRestoreClicked(long row);
+
+    CVuRaVO m_grid;  // row 0 is the header
+
+private:
+    void OnInitDialog();
+    void Renumber();
+
+    CXPToolBar* m_pToolBar = nullptr;
+};
+
+// Command 32855 of the manager window: runs the dialog over the pane.
+void OpenRecycleBin(CManageTreeWnd& pane);

@@ -1,0 +1,143 @@
+// bench_dxf [entities] [runs]: a DXF of `entities` entities (default
+// 200,000: lines, polylines, circles, arcs, texts and block references on
+// Chinese-named layers) written with dxflib into a temporary folder, then,
+// as the median of `runs` runs (default 3):
+//   parse   bare dxflib parse with an adapter that keeps nothing
+//   insert  CCadManage::InsertCadFile + ManageFile::WriteDrawingFile
+//   read    reading the entity file and ManageFile::ReadDrawing
+// and the ratio insert / parse (aim: insert under 3 s, ratio under 2,
+// read under 0.5 s).
+#include "Ordaline/CadModel.h"
+#include "Ordaline/ManageFile.h"
+
+#include <dl_creationadapter.h>
+#include <dl_dxf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteDxf(const fs::path& file, int entities) {
+    DL_Dxf dxf;
+    std::unique_ptr<DL_WriterA> dw(dxf.out(file.c_str(), DL_Codes::AC1015));
+    dxf.writeHeader(*dw);
+    dw->dxfString(9, "$DWGCODEPAGE");
+    dw->dxfString(3, "ANSI_936");
+    dw->sectionEnd();
+    dw->sectionBlocks();
+    dxf.writeBlock(*dw, DL_BlockData("DOOR", 0, 0, 0, 0));
+    const DL_Attributes blockAttr("0", 0, 0, "BYBLOCK", 1.0);
+    dxf.writeLine(*dw, DL_LineData(0, 0, 0, 900, 0, 0), blockAttr);
+    dxf.writeArc(*dw, DL_ArcData(0, 0, 0, 900, 0, 90), blockAttr);
+    dxf.writeEndBlock(*dw, "DOOR");
+    dw->sectionEnd();
+    dw->sectionEntities();
+    // Layer names in GBK, as a Chinese file of this version has them.
+    const char* layers[] = {"\xC7\xBD\xCC\xE5", "\xB4\xB0", "\xB1\xEA\xD7\xA2", "0"};  // 墙体 窗 标注 0
+    for (int i = 0; i < entities; ++i) {
+        const DL_Attributes attr(layers[i % 4], 256, -1, "BYLAYER", 1.0);
+        const double x = (i % 1000) * 10.0, y = (i / 1000) * 10.0;
+        switch (i % 8) {
+        case 0: case 1: case 2:
+            dxf.writeLine(*dw, DL_LineData(x, y, 0, x + 8, y + 3, 0), attr);
+            break;
+        case 3:
+            dxf.writeCircle(*dw, DL_CircleData(x, y, 0, 2.5), attr);
+            break;
+        case 4:
+            dxf.writeArc(*dw, DL_ArcData(x, y, 0, 4, 30, 210), attr);
+            break;
+        case 5:
+            dxf.writePolyline(*dw, DL_PolylineData(4, 0, 0, 1), attr);
+            dxf.writeVertex(*dw, DL_VertexData(x, y));
+            dxf.writeVertex(*dw, DL_VertexData(x + 5, y, 0, 0.5));
+            dxf.writeVertex(*dw, DL_VertexData(x + 5, y + 5));
+            dxf.writeVertex(*dw, DL_VertexData(x, y + 5));
+            dxf.writePolylineEnd(*dw);
+            break;
+        case 6:
+            dxf.writeText(*dw, DL_TextData(x, y, 0, x, y, 0, 2.5, 1, 0, 0, 0, "M-" + std::to_string(i) + " \xC3\xC5", "STANDARD", 0), attr);
+            break;
+        default:
+            dxf.writeInsert(*dw, DL_InsertData("DOOR", x, y, 0, 0.01, 0.01, 1, 90, 1, 1, 0, 0), attr);
+            break;
+        }
+    }
+    dw->sectionEnd();
+    dw->dxfEOF();
+    dw->close();
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int entities = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
+    const fs::path dir = fs::temp_directory_path() / ("bench_dxf_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path dxfFile = dir / "plan.dxf";
+    const fs::path entityFile = dir / "YZN1";
+    WriteDxf(dxfFile, entities);
+    std::printf("DXF of %d entities: %.1f MB\n", entities, fs::file_size(dxfFile) / 1e6);
+
+    std::vector<double> parse, insert, read;
+    size_t count = 0;
+    for (int run = 0; run < runs; ++run) {
+        auto t = std::chrono::steady_clock::now();
+        DL_CreationAdapter nothing;
+        DL_Dxf bare;
+        bare.in(dxfFile.string(), &nothing);
+        parse.push_back(Seconds(t));
+
+        t = std::chrono::steady_clock::now();
+        CCadManage manage("");
+        int layout = 0;
+        if (manage.InsertCadFile(dxfFile.string(), 0, layout) != 0) {
+            std::fprintf(stderr, "%s\n", manage.LastError().c_str());
+            return 1;
+        }
+        ManageFile store;
+        store.WriteDrawingFile(entityFile, manage.Dissect());
+        insert.push_back(Seconds(t));
+        count = manage.Dissect().m_arrEntities.size();
+
+        t = std::chrono::steady_clock::now();
+        std::ifstream in(entityFile, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Drawing drawing;
+        store.ReadDrawing(bytes, drawing, "YZN1.jpg");
+        read.push_back(Seconds(t));
+        if (drawing.pCadManage->Dissect().m_arrEntities.size() != count) {
+            std::fprintf(stderr, "entity count differs after reading back\n");
+            return 1;
+        }
+    }
+    const double p = Median(parse), i = Median(insert), r = Median(read);
+    std::printf("entities read: %zu, entity file: %.1f MB\n", count, fs::file_size(entityFile) / 1e6);
+    std::printf("bare dxflib parse:                 %.3f s\n", p);
+    std::printf("InsertCadFile + WriteDrawingFile:  %.3f s (ratio %.2f)\n", i, i / p);
+    std::printf("ReadDrawing of the entity file:    %.3f s\n", r);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return 0;
+}

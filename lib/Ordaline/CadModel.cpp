@@ -1,0 +1,420 @@
+#include "Ordaline/CadModel.h"
+
+#include "Ordaline/DxfReader.h"
+#include "Ordaline/PictureReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Nested block references deeper than this are not followed: real drawings
+// nest a handful of levels, and a cycle must not recurse without end.
+constexpr int kMaxBlockDepth = 32;
+
+struct Box {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool valid = false;
+    void Add(double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (!valid) {
+            x1 = x2 = x;
+            y1 = y2 = y;
+            valid = true;
+            return;
+        }
+        x1 = std::min(x1, x);
+        y1 = std::min(y1, y);
+        x2 = std::max(x2, x);
+        y2 = std::max(y2, y);
+    }
+    void Add(const CadPoint& p) { Add(p.x, p.y); }
+    void Add(const Box& b) {
+        if (!b.valid) return;
+        Add(b.x1, b.y1);
+        Add(b.x2, b.y2);
+    }
+};
+
+// An arc from `start` sweeping `sweep` degrees (negative clockwise): its ends
+// and the axis points it passes.
+void AddArc(Box& box, CadPoint c, double r, double start, double sweep) {
+    if (!std::isfinite(r) || !std::isfinite(start) || !std::isfinite(sweep)) return;
+    r = std::fabs(r);
+    // Whole turns say nothing about the extent, and stepping through a huge
+    // angle in quarter turns would never end.
+    start = std::fmod(start, 360.0);
+    if (std::fabs(sweep) >= 360) {
+        box.Add(c.x - r, c.y - r);
+        box.Add(c.x + r, c.y + r);
+        return;
+    }
+    const auto at = [&](double deg) { box.Add(c.x + r * std::cos(deg * kPi / 180), c.y + r * std::sin(deg * kPi / 180)); };
+    at(start);
+    at(start + sweep);
+    double lo = std::min(start, start + sweep), hi = std::max(start, start + sweep);
+    for (double q = std::ceil(lo / 90) * 90; q <= hi; q += 90) at(q);
+}
+
+double Sweep(double startDeg, double endDeg) {
+    double s = std::fmod(endDeg - startDeg, 360.0);
+    if (s <= 0) s += 360;
+    return s;
+}
+
+// Elliptic arc from parameter t0 to t1 (radians, counter-clockwise).
+void AddEllipse(Box& box, CadPoint c, CadPoint major, double ratio, double t0, double t1) {
+    const double bx = -major.y * ratio, by = major.x * ratio;  // minor axis vector
+    const auto at = [&](double t) {
+        box.Add(c.x + major.x * std::cos(t) + bx * std::sin(t), c.y + major.y * std::cos(t) + by * std::sin(t));
+    };
+    if (!std::isfinite(t0) || !std::isfinite(t1)) return;
+    double span = std::fmod(t1 - t0, 2 * kPi);
+    t0 = std::fmod(t0, 2 * kPi);
+    if (span <= 1e-12) span += 2 * kPi;
+    at(t0);
+    at(t0 + span);
+    // Where dx/dt or dy/dt vanishes.
+    const double tx = std::atan2(bx, major.x), ty = std::atan2(by, major.y);
+    for (double base : {tx, tx + kPi, ty, ty + kPi}) {
+        double t = base;
+        while (t < t0) t += 2 * kPi;
+        while (t > t0 + 2 * kPi) t -= 2 * kPi;
+        if (t <= t0 + span) at(t);
+    }
+}
+
+void AddPolyline(Box& box, const std::vector<CAD_LPLINE_POS>& pts, bool closed) {
+    const size_t n = pts.size();
+    for (size_t i = 0; i < n; ++i) {
+        const CAD_LPLINE_POS& p = pts[i];
+        box.Add(p.x, p.y);
+        if (p.dbBulge == 0 || (!closed && i + 1 == n)) continue;
+        const CAD_LPLINE_POS& q = pts[(i + 1) % n];
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        if (dx == 0 && dy == 0) continue;
+        const double b = p.dbBulge;
+        const CadPoint c{(p.x + q.x) / 2 + (1 - b * b) / (4 * b) * -dy, (p.y + q.y) / 2 + (1 - b * b) / (4 * b) * dx};
+        const double r = std::hypot(p.x - c.x, p.y - c.y);
+        const double start = std::atan2(p.y - c.y, p.x - c.x) * 180 / kPi;
+        AddArc(box, c, r, start, 4 * std::atan(b) * 180 / kPi);
+    }
+}
+
+// Code points counted as wide (CJK) or narrow, for a text's estimated width.
+double TextWidthUnits(std::string_view s) {
+    double units = 0;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        units += len >= 3 ? 1.0 : 0.7;
+        i += len;
+    }
+    return units;
+}
+
+// A rectangle of width w and height h whose lower left corner is at
+// (dx, dy) from `origin`, rotated by `angle` degrees about it.
+void AddRotatedRect(Box& box, CadPoint origin, double dx, double dy, double w, double h, double angle) {
+    const double a = angle * kPi / 180, ca = std::cos(a), sa = std::sin(a);
+    for (const auto& [u, v] : {std::pair{dx, dy}, {dx + w, dy}, {dx, dy + h}, {dx + w, dy + h}})
+        box.Add(origin.x + u * ca - v * sa, origin.y + u * sa + v * ca);
+}
+
+class ExtentCalculator {
+public:
+    Box Entity(CAD_ENTITY* e, int kind, int depth) {
+        Box box;
+        if (!e) return box;
+        switch (kind) {
+        case CAD_KIND_LINE: {
+            auto& l = static_cast<CAD_LINE&>(*e);
+            box.Add(l.ptBegin);
+            box.Add(l.ptEnd);
+            break;
+        }
+        case CAD_KIND_ARC: {
+            auto& a = static_cast<CAD_ARC&>(*e);
+            AddArc(box, a.ptCenter, a.dbRadius, a.dbStartAngle, Sweep(a.dbStartAngle, a.dbEndAngle));
+            break;
+        }
+        case CAD_KIND_CIRCLE: {
+            auto& c = static_cast<CAD_CIRCLE&>(*e);
+            AddArc(box, c.ptCenter, c.dbRadius, 0, 360);
+            break;
+        }
+        case CAD_KIND_ELLIPSE: {
+            auto& el = static_cast<CAD_ELLIPSE&>(*e);
+            AddEllipse(box, el.ptCenter, el.ptMajor, el.dbRatio, el.dbStartParam, el.dbEndParam);
+            break;
+        }
+        case CAD_KIND_LWPOLYLINE: {
+            auto& p = static_cast<CAD_LWPOLYLINE&>(*e);
+            AddPolyline(box, p.listPoints, p.IsClosed());
+            break;
+        }
+        case CAD_KIND_DIMENSION: {
+            auto& d = static_cast<CAD_DIMENSION&>(*e);
+            box.Add(d.ptDefinition);
+            box.Add(d.ptTextMid);
+            for (const CadPoint* p : {&d.pt1, &d.pt2, &d.pt3, &d.pt4})
+                if (p->x != 0 || p->y != 0) box.Add(*p);
+            if (d.pBlock) box.Add(Block(d.pBlock, depth + 1));
+            break;
+        }
+        case CAD_KIND_TEXT: {
+            auto& t = static_cast<CAD_TEXT&>(*e);
+            const double w = t.dbHeight * (t.dbWidthFactor > 0 ? t.dbWidthFactor : 1) * TextWidthUnits(t.strText);
+            double dx = 0;
+            if (t.iHJust == 1 || t.iHJust == 4) dx = -w / 2;
+            else if (t.iHJust == 2) dx = -w;
+            const CadPoint origin = (t.iHJust != 0 || t.iVJust != 0) ? t.ptAlign : t.ptInsert;
+            double dy = 0;
+            if (t.iVJust == 2 || t.iHJust == 4) dy = -t.dbHeight / 2;
+            else if (t.iVJust == 3) dy = -t.dbHeight;
+            AddRotatedRect(box, origin, dx, dy, w, t.dbHeight, t.dbAngle);
+            if (t.iHJust == 3 || t.iHJust == 5) {
+                box.Add(t.ptInsert);
+                box.Add(t.ptAlign);
+            }
+            break;
+        }
+        case CAD_KIND_MTEXT: {
+            auto& t = static_cast<CAD_MTEXT&>(*e);
+            double longest = 0;
+            int lines = 1;
+            size_t start = 0;
+            for (size_t i = 0; i <= t.strText.size(); ++i) {
+                if (i == t.strText.size() || t.strText[i] == '\n') {
+                    longest = std::max(longest, TextWidthUnits(std::string_view(t.strText).substr(start, i - start)));
+                    if (i < t.strText.size()) ++lines;
+                    start = i + 1;
+                }
+            }
+            const double w = t.dbWidth > 0 ? t.dbWidth : longest * t.dbHeight;
+            const double h = t.dbHeight * (1 + (lines - 1) * 1.667 * (t.dbLineSpacing > 0 ? t.dbLineSpacing : 1));
+            const int col = (t.iAttachment - 1) % 3, row = (t.iAttachment - 1) / 3;
+            AddRotatedRect(box, t.ptInsert, -w * col / 2, -h + h * row / 2, w, h, t.dbAngle);
+            break;
+        }
+        case CAD_KIND_INSERT: {
+            auto& ins = static_cast<CAD_INSERT&>(*e);
+            const Box b = ins.pBlock ? Block(ins.pBlock, depth + 1) : Box{};
+            if (!b.valid) {
+                box.Add(ins.ptInsert);
+                break;
+            }
+            const double a = ins.dbAngle * kPi / 180, ca = std::cos(a), sa = std::sin(a);
+            const CadPoint base = ins.pBlock->basePoint;
+            const double ex = (ins.iCols - 1) * ins.dbColSpacing, ey = (ins.iRows - 1) * ins.dbRowSpacing;
+            for (double x : {b.x1, b.x2})
+                for (double y : {b.y1, b.y2})
+                    for (double ox : {0.0, ex})
+                        for (double oy : {0.0, ey}) {
+                            const double u = (x - base.x) * ins.dbScaleX + ox, v = (y - base.y) * ins.dbScaleY + oy;
+                            box.Add(ins.ptInsert.x + u * ca - v * sa, ins.ptInsert.y + u * sa + v * ca);
+                        }
+            break;
+        }
+        case CAD_KIND_SOLID: {
+            auto& s = static_cast<CAD_SOLID&>(*e);
+            for (const auto& p : s.pt) box.Add(p);
+            break;
+        }
+        case CAD_KIND_SPLINE: {
+            auto& s = static_cast<CAD_SPLINE&>(*e);
+            for (const auto& p : s.listControlPoints) box.Add(p);
+            for (const auto& p : s.listFitPoints) box.Add(p);
+            break;
+        }
+        case CAD_KIND_HATCH: {
+            auto& h = static_cast<CAD_HATCH&>(*e);
+            for (const auto& loop : h.listLoops)
+                for (const auto& edge : loop.listEdges) AddEdge(box, edge);
+            break;
+        }
+        case CAD_KIND_PICTURE: {
+            auto& p = static_cast<CAD_PICTURE&>(*e);
+            box.Add(0, 0);
+            box.Add(p.iWidth, p.iHeight);
+            break;
+        }
+        default:
+            break;
+        }
+        e->x1 = box.x1;
+        e->y1 = box.y1;
+        e->x2 = box.x2;
+        e->y2 = box.y2;
+        return box;
+    }
+
+    // The box of a block's entities in the block's own coordinates; each
+    // block is measured once.
+    Box Block(CAD_BLOCK* block, int depth) {
+        auto it = m_blocks.find(block);
+        if (it != m_blocks.end()) return it->second;  // measured, or being measured (a cycle)
+        if (depth > kMaxBlockDepth) return {};
+        m_blocks.emplace(block, Box{});
+        Box box;
+        for (auto& meta : block->listEntities) box.Add(Entity(meta.pEntity.get(), meta.iKind, depth));
+        m_blocks[block] = box;
+        return box;
+    }
+
+private:
+    static void AddEdge(Box& box, const CAD_HATCH_EDGE& edge) {
+        switch (edge.iType) {
+        case 0:
+            AddPolyline(box, edge.listVertices, true);
+            break;
+        case 1:
+            box.Add(edge.pt1);
+            box.Add(edge.pt2);
+            break;
+        case 2: {
+            const double sweep = Sweep(edge.dbStartAngle, edge.dbEndAngle);
+            if (edge.bCcw) AddArc(box, edge.ptCenter, edge.dbRadius, edge.dbStartAngle, sweep);
+            else AddArc(box, edge.ptCenter, edge.dbRadius, -edge.dbStartAngle, -sweep);
+            break;
+        }
+        case 3:
+            AddEllipse(box, edge.ptCenter, edge.ptMajor, edge.dbRatio, 0, 2 * kPi);
+            break;
+        case 4:
+            for (const auto& p : edge.listControlPoints) box.Add(p);
+            for (const auto& p : edge.listFitPoints) box.Add(p);
+            break;
+        default:
+            break;
+        }
+    }
+
+    std::unordered_map<CAD_BLOCK*, Box> m_blocks;
+};
+
+}  // namespace
+
+void DissectCadFile::RebuildIndex() {
+    m_mapIndex.clear();
+    m_mapIndex.reserve(m_arrEntities.size());
+    for (auto& meta : m_arrEntities) {
+        if (!meta.pEntity) continue;
+        switch (meta.iKind) {
+        case CAD_KIND_LINE: case CAD_KIND_ARC: case CAD_KIND_CIRCLE: case CAD_KIND_ELLIPSE:
+        case CAD_KIND_LWPOLYLINE: case CAD_KIND_DIMENSION: case CAD_KIND_TEXT: case CAD_KIND_MTEXT:
+        case CAD_KIND_INSERT: case CAD_KIND_SOLID: case CAD_KIND_SPLINE: case CAD_KIND_HATCH:
+        case CAD_KIND_PICTURE:
+            m_mapIndex[meta.pEntity->id] = &meta;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void DissectCadFile::Clear() {
+    m_mapIndex.clear();
+    m_arrEntities.clear();
+    m_mapBlocks.clear();
+    m_listRecords.clear();
+    dbMinX = dbMinY = dbMaxX = dbMaxY = 0;
+    dbDimTextHeight = 0;
+    m_iNextId = 1;
+}
+
+CAD_BLOCK* DissectCadFile::FindBlock(const std::string& name) const {
+    auto it = m_mapBlocks.find(name);
+    return it == m_mapBlocks.end() ? nullptr : it->second.get();
+}
+
+void DissectCadFile::LinkBlocks() {
+    const auto link = [this](std::vector<CAD_META>& list) {
+        for (auto& meta : list) {
+            if (!meta.pEntity) continue;
+            if (meta.iKind == CAD_KIND_INSERT) {
+                auto& ins = static_cast<CAD_INSERT&>(*meta.pEntity);
+                ins.pBlock = FindBlock(ins.strBlockName);
+            } else if (meta.iKind == CAD_KIND_DIMENSION) {
+                auto& dim = static_cast<CAD_DIMENSION&>(*meta.pEntity);
+                dim.pBlock = dim.strBlockName.empty() ? nullptr : FindBlock(dim.strBlockName);
+            }
+        }
+    };
+    link(m_arrEntities);
+    for (auto& [name, block] : m_mapBlocks) link(block->listEntities);
+}
+
+void DissectCadFile::ComputeExtents() {
+    ExtentCalculator calc;
+    for (auto& [name, block] : m_mapBlocks) calc.Block(block.get(), 0);
+    Box total;
+    for (auto& meta : m_arrEntities) total.Add(calc.Entity(meta.pEntity.get(), meta.iKind, 0));
+    dbMinX = total.x1;
+    dbMinY = total.y1;
+    dbMaxX = total.x2;
+    dbMaxY = total.y2;
+}
+
+CCadManage::CCadManage(std::string programFolder) : m_strAppFolder(std::move(programFolder)) {}
+
+namespace {
+
+std::string LowerExtension(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+std::string FileHead(const std::string& path, size_t n) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::string head(n, '\0');
+    if (!in) return {};
+    in.read(head.data(), static_cast<std::streamsize>(n));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return head;
+}
+
+}  // namespace
+
+int CCadManage::InsertCadFile(const std::string& path, int bSkipHatch, int& layout) {
+    m_dissect.Clear();
+    m_strLastError.clear();
+    const bool paperSpace = layout == 1;
+    try {
+        const std::string ext = LowerExtension(path);
+        const std::string head = FileHead(path, 32);
+        if (ext == ".dwg" || head.rfind("AC10", 0) == 0)
+            throw CadReadError("无法读取DWG格式的图纸，请在CAD软件中将其另存为DXF格式后再添加。");
+        const bool jpeg = head.size() >= 3 && static_cast<unsigned char>(head[0]) == 0xFF &&
+                          static_cast<unsigned char>(head[1]) == 0xD8;
+        const bool bmp = head.rfind("BM", 0) == 0;
+        if (ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || jpeg || bmp) {
+            const ordaline::PictureSize size = ordaline::ReadPictureSize(path);
+            auto picture = std::make_unique<CAD_PICTURE>();
+            picture->id = m_dissect.NewId();
+            picture->iWidth = size.width;
+            picture->iHeight = size.height;
+            picture->strFileName = path;
+            CAD_META meta;
+            meta.iKind = CAD_KIND_PICTURE;
+            meta.pEntity = std::move(picture);
+            m_dissect.m_arrEntities.push_back(std::move(meta));
+            m_dissect.RebuildIndex();
+            m_dissect.ComputeExtents();
+            layout = 0;
+            return 0;
+        }
+        const bool found = ordaline::ReadDxfFile(path, bSkipHatch != 0, paperSpace, m_dissect);
+        layout = found ? 1 : 0;
+        return 0;
+    } catch (const std::exception& e) {
+        m_dissect.Clear();
+        m_strLastError = e.what();
+        return -1;
+    }
+}

@@ -1,0 +1,894 @@
+#include "Ordaline/DxfReader.h"
+
+#include "platform/CodePage.h"
+
+#include <dl_creationadapter.h>
+#include <dl_dxf.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
+
+#include <iconv.h>
+
+namespace ordaline {
+namespace {
+
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Four hex digits at s[pos], or -1.
+long Hex4(std::string_view s, size_t pos) {
+    if (pos + 4 > s.size()) return -1;
+    long v = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const int h = HexValue(s[pos + i]);
+        if (h < 0) return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+// Tries an escape at s[pos] ('\\' there): \U+XXXX (with a following low
+// surrogate escape) or \M+nXXXX. Appends the character and returns the
+// length consumed, or 0 when it is no such escape.
+size_t TryUnicodeEscape(std::string_view s, size_t pos, std::string& out) {
+    if (pos + 2 >= s.size() || s[pos + 2] != '+') return 0;
+    const char kind = s[pos + 1];
+    if (kind == 'U' || kind == 'u') {
+        const long v = Hex4(s, pos + 3);
+        if (v < 0) return 0;
+        if (v >= 0xD800 && v <= 0xDBFF && pos + 13 <= s.size() && s[pos + 7] == '\\' &&
+            (s[pos + 8] == 'U' || s[pos + 8] == 'u') && s[pos + 9] == '+') {
+            const long lo = Hex4(s, pos + 10);
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(v) - 0xD800) << 10) +
+                                    (static_cast<char32_t>(lo) - 0xDC00));
+                return 14;
+            }
+        }
+        AppendUtf8(out, static_cast<char32_t>(v));
+        return 7;
+    }
+    if (kind == 'M' || kind == 'm') {
+        if (pos + 8 > s.size()) return 0;
+        const char page = s[pos + 3];
+        const long v = Hex4(s, pos + 4);
+        if (v < 0 || page < '1' || page > '5') return 0;
+        static const char* const kPages[] = {"CP932", "CP950", "CP949", "JOHAB", "CP936"};
+        const char bytes[2] = {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
+        out += ConvertToUtf8Lossy(std::string_view(bytes, v > 0xFF ? 2 : 1).substr(v > 0xFF ? 0 : 1),
+                                  kPages[page - '1']);
+        return 8;
+    }
+    return 0;
+}
+
+}  // namespace
+
+namespace {
+
+std::string KeepAscii(std::string_view bytes) {
+    // A code set the C library lacks: keep what is ASCII.
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) out += static_cast<char>(c);
+        else AppendUtf8(out, 0xFFFD);
+    }
+    return out;
+}
+
+std::string ConvertWith(iconv_t cd, std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2 + 8);
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char buffer[1024];
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    while (inLeft > 0) {
+        char* o = buffer;
+        size_t oLeft = sizeof buffer;
+        const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.append(buffer, static_cast<size_t>(o - buffer));
+        if (r == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            // EILSEQ or EINVAL: one byte that cannot be read.
+            AppendUtf8(out, 0xFFFD);
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ConvertToUtf8Lossy(std::string_view bytes, const char* codeSet) {
+    iconv_t cd = iconv_open("UTF-8", codeSet);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return KeepAscii(bytes);
+    std::string out = ConvertWith(cd, bytes);
+    iconv_close(cd);
+    return out;
+}
+
+void DxfTextDecoder::SetVersion(std::string_view acadver) {
+    // AC1021 is AutoCAD 2007; later versions only raise the number.
+    m_bUtf8Version = acadver.size() == 6 && acadver.substr(0, 2) == "AC" && acadver.substr(2) >= "1021";
+    if (m_bUtf8Version) m_mode = Mode::Utf8;
+}
+
+void DxfTextDecoder::SetCodePage(std::string_view page) {
+    if (m_bUtf8Version) return;
+    std::string p(page);
+    std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (p == "ANSI_936" || p == "GBK" || p == "GB2312") {
+        m_mode = Mode::Gbk;
+    } else if (p.rfind("ANSI_", 0) == 0 && p.size() > 5) {
+        const std::string number = p.substr(5);
+        if (number == "950") m_strIconvName = "CP950";
+        else if (number == "932") m_strIconvName = "CP932";
+        else if (number == "949") m_strIconvName = "CP949";
+        else m_strIconvName = "CP" + number;
+        m_mode = Mode::Iconv;
+        iconv_t cd = iconv_open("UTF-8", m_strIconvName.c_str());
+        if (cd == reinterpret_cast<iconv_t>(-1)) m_iconv.reset();
+        else m_iconv = std::shared_ptr<void>(cd, [](void* p) { iconv_close(static_cast<iconv_t>(p)); });
+    } else if (p == "UTF-8" || p == "UTF8") {
+        m_mode = Mode::Utf8;
+    } else {
+        m_mode = Mode::Guess;
+    }
+}
+
+std::string DxfTextDecoder::Decode(std::string_view raw) const {
+    std::string text;
+    if (IsAscii(raw)) {
+        text.assign(raw);
+    } else {
+        switch (m_mode) {
+        case Mode::Utf8:
+            text = platform::IsValidUtf8(raw) ? std::string(raw) : ConvertToUtf8Lossy(raw, "UTF-8");
+            break;
+        case Mode::Iconv:
+            text = m_iconv ? ConvertWith(static_cast<iconv_t>(m_iconv.get()), raw) : KeepAscii(raw);
+            break;
+        case Mode::Guess:
+            // No code page given: UTF-8 when the bytes are, else the Chinese
+            // code page most of our files come in.
+            if (platform::IsValidUtf8(raw)) {
+                text.assign(raw);
+                break;
+            }
+            [[fallthrough]];
+        case Mode::Gbk:
+            try {
+                text = platform::GbkToUtf8(raw);
+            } catch (const platform::CodePageError&) {
+                text = ConvertToUtf8Lossy(raw, "CP936");
+            }
+            break;
+        }
+    }
+    if (text.find('\\') == std::string::npos) return text;
+    return DecodeUnicodeEscapes(text);
+}
+
+std::string DecodeUnicodeEscapes(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '\\') {
+            const size_t n = TryUnicodeEscape(s, i, out);
+            if (n) {
+                i += n;
+                continue;
+            }
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+std::string ResolveTextCodes(std::string_view s) {
+    if (s.find("%%") == std::string_view::npos) return std::string(s);
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '%' && i + 2 < s.size() && s[i + 1] == '%') {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i + 2])));
+            if (c == 'd') { out += "\u00B0"; i += 3; continue; }
+            if (c == 'p') { out += "\u00B1"; i += 3; continue; }
+            if (c == 'c') { out += "\u00D8"; i += 3; continue; }
+            if (c == '%') { out += '%'; i += 3; continue; }
+            if (c == 'u' || c == 'o' || c == 'k') { i += 3; continue; }
+            if (i + 4 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 2])) &&
+                std::isdigit(static_cast<unsigned char>(s[i + 3])) &&
+                std::isdigit(static_cast<unsigned char>(s[i + 4]))) {
+                const int code = (s[i + 2] - '0') * 100 + (s[i + 3] - '0') * 10 + (s[i + 4] - '0');
+                if (code > 0) AppendUtf8(out, static_cast<char32_t>(code));
+                i += 5;
+                continue;
+            }
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+std::string StripMTextFormatting(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    const auto skipPast = [&](size_t from, char end) {
+        const size_t p = s.find(end, from);
+        return p == std::string_view::npos ? s.size() : p + 1;
+    };
+    for (size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        if (c == '{' || c == '}') {
+            ++i;
+            continue;
+        }
+        if (c == '^' && i + 1 < s.size()) {
+            const char n = s[i + 1];
+            if (n == 'I') { out += '\t'; i += 2; continue; }
+            if (n == 'J' || n == 'M') { out += '\n'; i += 2; continue; }
+            if (n == ' ') { out += '^'; i += 2; continue; }
+        }
+        if (c != '\\' || i + 1 >= s.size()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const char code = s[i + 1];
+        switch (code) {
+        case 'P': case 'N': case 'X':
+            out += '\n';
+            i += 2;
+            break;
+        case '~':
+            out += ' ';
+            i += 2;
+            break;
+        case '\\': case '{': case '}':
+            out += code;
+            i += 2;
+            break;
+        case 'U': case 'u': case 'M': case 'm': {
+            const size_t n = TryUnicodeEscape(s, i, out);
+            if (n) {
+                i += n;
+            } else {
+                out += s.substr(i, 2);
+                i += 2;
+            }
+            break;
+        }
+        case 'f': case 'F': case 'H': case 'h': case 'W': case 'w': case 'Q': case 'q':
+        case 'T': case 't': case 'A': case 'a': case 'C': case 'c': case 'p':
+            i = skipPast(i + 2, ';');
+            break;
+        case 'L': case 'l': case 'O': case 'o': case 'K': case 'k':
+            i += 2;
+            break;
+        case 'S': {
+            const size_t end = s.find(';', i + 2);
+            const std::string_view body = s.substr(i + 2, end == std::string_view::npos ? std::string_view::npos : end - i - 2);
+            for (size_t k = 0; k < body.size(); ++k) {
+                const char b = body[k];
+                if (b == '\\' && k + 1 < body.size()) out += body[++k];
+                else if (b == '^' || b == '#' || b == '/') out += '/';
+                else out += b;
+            }
+            i = end == std::string_view::npos ? s.size() : end + 1;
+            break;
+        }
+        default:
+            out += c;
+            ++i;
+            break;
+        }
+    }
+    return ResolveTextCodes(out);
+}
+
+namespace {
+
+bool IEquals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool IStartsWith(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && IEquals(s.substr(0, prefix.size()), prefix);
+}
+
+double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+CadPoint Pt(double x, double y) { return CadPoint{Finite(x), Finite(y)}; }
+
+class CadDxfAdapter : public DL_CreationAdapter {
+public:
+    CadDxfAdapter(DL_Dxf& dxf, DissectCadFile& out, bool skipHatch, bool paperSpace)
+        : m_dxf(dxf), m_out(out), m_bSkipHatch(skipHatch), m_bPaperSpace(paperSpace) {}
+
+    bool m_bPaperFound = false;
+    int m_iEntitiesSeen = 0;
+    bool m_bSectionSeen = false;
+
+    void endSection() override { m_bSectionSeen = true; }
+
+    void setVariableString(const std::string& key, const std::string& value, int) override {
+        m_bSectionSeen = true;
+        if (key == "$ACADVER") m_decoder.SetVersion(value);
+        else if (key == "$DWGCODEPAGE") m_decoder.SetCodePage(value);
+    }
+    void setVariableDouble(const std::string& key, double value, int) override {
+        if (key == "$DIMTXT") m_dimTxt = Finite(value);
+        else if (key == "$DIMSCALE") m_dimScale = Finite(value);
+    }
+    void Finish() {
+        ResetCurrent();
+        m_out.dbDimTextHeight = m_dimTxt * (m_dimScale > 0 ? m_dimScale : 1.0);
+    }
+
+    void addBlock(const DL_BlockData& data) override {
+        ResetCurrent();
+        m_bInBlock = true;
+        m_target = nullptr;
+        const std::string name = DecodeCached(data.name);
+        if (IStartsWith(name, "*Model_Space") || IStartsWith(name, "$Model_Space")) {
+            if (!m_bPaperSpace) m_target = &m_out.m_arrEntities;
+            return;
+        }
+        if (IStartsWith(name, "*Paper_Space") || IStartsWith(name, "$Paper_Space")) {
+            m_bPaperBlock = true;
+            if (m_bPaperSpace) m_target = &m_out.m_arrEntities;
+            return;
+        }
+        if (m_out.m_mapBlocks.count(name)) return;  // a repeated definition: the first one counts
+        auto block = std::make_unique<CAD_BLOCK>();
+        block->strName = name;
+        block->iHeader1 = data.flags;
+        block->basePoint = Pt(data.bpx, data.bpy);
+        m_target = &block->listEntities;
+        m_out.m_mapBlocks.emplace(name, std::move(block));
+    }
+    void endBlock() override {
+        ResetCurrent();
+        m_bInBlock = false;
+        m_bPaperBlock = false;
+        m_target = nullptr;
+    }
+
+    void addLine(const DL_LineData& d) override {
+        if (auto* e = Add<CAD_LINE>()) {
+            e->ptBegin = Pt(d.x1, d.y1);
+            e->ptEnd = Pt(d.x2, d.y2);
+        }
+    }
+    void addArc(const DL_ArcData& d) override {
+        if (auto* e = Add<CAD_ARC>()) {
+            e->ptCenter = Pt(d.cx, d.cy);
+            e->dbRadius = Finite(d.radius);
+            e->dbStartAngle = Finite(d.angle1);
+            e->dbEndAngle = Finite(d.angle2);
+        }
+    }
+    void addCircle(const DL_CircleData& d) override {
+        if (auto* e = Add<CAD_CIRCLE>()) {
+            e->ptCenter = Pt(d.cx, d.cy);
+            e->dbRadius = Finite(d.radius);
+        }
+    }
+    void addEllipse(const DL_EllipseData& d) override {
+        if (auto* e = Add<CAD_ELLIPSE>()) {
+            e->ptCenter = Pt(d.cx, d.cy);
+            e->ptMajor = Pt(d.mx, d.my);
+            e->dbRatio = Finite(d.ratio);
+            e->dbStartParam = Finite(d.angle1);
+            e->dbEndParam = Finite(d.angle2);
+        }
+    }
+    void addPolyline(const DL_PolylineData& d) override {
+        if (auto* e = Add<CAD_LWPOLYLINE>()) {
+            e->iFlags = d.flags;
+            e->dbElevation = Finite(d.elevation);
+            m_pPolyline = e;
+            if (d.number > 0 && d.number < 1000000) e->listPoints.reserve(d.number);
+        }
+    }
+    void addVertex(const DL_VertexData& d) override {
+        if (!m_pPolyline) return;
+        CAD_LPLINE_POS v;
+        v.x = Finite(d.x);
+        v.y = Finite(d.y);
+        v.dbBulge = Finite(d.bulge);
+        m_pPolyline->listPoints.push_back(v);
+    }
+    void addLeader(const DL_LeaderData&) override {
+        if (auto* e = Add<CAD_LWPOLYLINE>()) m_pPolyline = e;
+    }
+    void addLeaderVertex(const DL_LeaderVertexData& d) override {
+        if (!m_pPolyline) return;
+        CAD_LPLINE_POS v;
+        v.x = Finite(d.x);
+        v.y = Finite(d.y);
+        m_pPolyline->listPoints.push_back(v);
+    }
+    void addSpline(const DL_SplineData& d) override {
+        if (auto* e = Add<CAD_SPLINE>()) {
+            e->iDegree = static_cast<int>(d.degree);
+            e->iFlags = d.flags;
+            m_pSpline = e;
+        }
+    }
+    void addControlPoint(const DL_ControlPointData& d) override {
+        if (!m_pSpline) return;
+        m_pSpline->listControlPoints.push_back(Pt(d.x, d.y));
+        m_pSpline->listWeights.push_back(Finite(d.w));
+    }
+    void addFitPoint(const DL_FitPointData& d) override {
+        if (m_pSpline) m_pSpline->listFitPoints.push_back(Pt(d.x, d.y));
+    }
+    void addKnot(const DL_KnotData& d) override {
+        if (m_pSpline) m_pSpline->listKnots.push_back(Finite(d.k));
+    }
+    void addInsert(const DL_InsertData& d) override {
+        if (auto* e = Add<CAD_INSERT>()) {
+            e->strBlockName = DecodeCached(d.name);
+            e->ptInsert = Pt(d.ipx, d.ipy);
+            e->dbScaleX = Finite(d.sx);
+            e->dbScaleY = Finite(d.sy);
+            e->dbAngle = Finite(d.angle);
+            e->iCols = std::clamp(d.cols, 1, 100000);
+            e->iRows = std::clamp(d.rows, 1, 100000);
+            e->dbColSpacing = Finite(d.colSp);
+            e->dbRowSpacing = Finite(d.rowSp);
+        }
+    }
+    void addSolid(const DL_SolidData& d) override { AddSolid(d); }
+    void addTrace(const DL_TraceData& d) override { AddSolid(d); }
+
+    void addText(const DL_TextData& d) override {
+        if (auto* e = Add<CAD_TEXT>()) FillText(*e, d);
+    }
+    void addAttribute(const DL_AttributeData& d) override {
+        if (auto* e = Add<CAD_TEXT>()) FillText(*e, d);
+    }
+    void addMTextChunk(const std::string& text) override { m_strMTextChunks += text; }
+    void addMText(const DL_MTextData& d) override {
+        std::string raw = std::move(m_strMTextChunks);
+        m_strMTextChunks.clear();
+        raw += d.text;
+        if (auto* e = Add<CAD_MTEXT>()) {
+            e->ptInsert = Pt(d.ipx, d.ipy);
+            e->dbHeight = Finite(d.height);
+            e->dbWidth = Finite(d.width);
+            // The direction vector, when given, wins over the angle.
+            e->dbAngle = (d.dirx != 0 || d.diry != 0) ? std::atan2(d.diry, d.dirx) * 180.0 / M_PI : d.angle;
+            e->dbAngle = Finite(e->dbAngle);
+            e->iAttachment = d.attachmentPoint;
+            e->iDrawingDirection = d.drawingDirection;
+            e->dbLineSpacing = Finite(d.lineSpacingFactor);
+            e->strStyle = DecodeCached(d.style);
+            e->strRawText = m_decoder.Decode(raw);
+            e->strText = StripMTextFormatting(e->strRawText);
+        }
+    }
+
+    void addDimAlign(const DL_DimensionData& d, const DL_DimAlignedData& a) override {
+        if (auto* e = AddDimension(d)) {
+            e->pt1 = Pt(a.epx1, a.epy1);
+            e->pt2 = Pt(a.epx2, a.epy2);
+        }
+    }
+    void addDimLinear(const DL_DimensionData& d, const DL_DimLinearData& a) override {
+        if (auto* e = AddDimension(d)) {
+            e->pt1 = Pt(a.dpx1, a.dpy1);
+            e->pt2 = Pt(a.dpx2, a.dpy2);
+            e->dbAngle = Finite(a.angle);
+        }
+    }
+    void addDimRadial(const DL_DimensionData& d, const DL_DimRadialData& a) override {
+        if (auto* e = AddDimension(d)) {
+            e->pt1 = Pt(a.dpx, a.dpy);
+            e->dbLeader = Finite(a.leader);
+        }
+    }
+    void addDimDiametric(const DL_DimensionData& d, const DL_DimDiametricData& a) override {
+        if (auto* e = AddDimension(d)) {
+            e->pt1 = Pt(a.dpx, a.dpy);
+            e->dbLeader = Finite(a.leader);
+        }
+    }
+    void addDimAngular(const DL_DimensionData& d, const DL_DimAngular2LData& a) override {
+        if (auto* e = AddDimension(d)) {
+            e->pt1 = Pt(a.dpx1, a.dpy1);
+            e->pt2 = Pt(a.dpx2, a.dpy2);
+            e->pt3 = Pt(a.dpx3, a.dpy3);
+            e->pt4 = Pt(a.dpx4, a.dpy4);
+        }
+    }
+    void addDimAngular3P(const DL_DimensionData& d, const DL_DimAngular3PData& a) override {
+        if (auto* e = AddDimension(d)) {
+            e->pt1 = Pt(a.dpx1, a.dpy1);
+            e->pt2 = Pt(a.dpx2, a.dpy2);
+            e->pt3 = Pt(a.dpx3, a.dpy3);
+        }
+    }
+    void addDimOrdinate(const DL_DimensionData& d, const DL_DimOrdinateData& a) override {
+        if (auto* e = AddDimension(d)) {
+            e->pt1 = Pt(a.dpx1, a.dpy1);
+            e->pt2 = Pt(a.dpx2, a.dpy2);
+        }
+    }
+
+    void addHatch(const DL_HatchData& d) override {
+        if (m_bSkipHatch) {
+            ResetCurrent();
+            return;
+        }
+        if (auto* e = Add<CAD_HATCH>()) {
+            e->strPattern = DecodeCached(d.pattern);
+            e->bSolid = d.solid ? 1 : 0;
+            e->dbScale = Finite(d.scale);
+            e->dbAngle = Finite(d.angle);
+            e->ptOrigin = Pt(d.originX, d.originY);
+            m_pHatch = e;
+        }
+    }
+    void addHatchLoop(const DL_HatchLoopData&) override {
+        if (m_pHatch) m_pHatch->listLoops.emplace_back();
+    }
+    void addHatchEdge(const DL_HatchEdgeData& d) override {
+        if (!m_pHatch) return;
+        if (m_pHatch->listLoops.empty()) m_pHatch->listLoops.emplace_back();
+        CAD_HATCH_EDGE edge;
+        edge.iType = d.type;
+        switch (d.type) {
+        case 0:
+            for (const auto& v : d.vertices) {
+                CAD_LPLINE_POS p;
+                if (v.size() >= 2) {
+                    p.x = Finite(v[0]);
+                    p.y = Finite(v[1]);
+                }
+                if (v.size() >= 3) p.dbBulge = Finite(v[2]);
+                edge.listVertices.push_back(p);
+            }
+            break;
+        case 1:
+            edge.pt1 = Pt(d.x1, d.y1);
+            edge.pt2 = Pt(d.x2, d.y2);
+            break;
+        case 2:
+            edge.ptCenter = Pt(d.cx, d.cy);
+            edge.dbRadius = Finite(d.radius);
+            edge.dbStartAngle = Finite(d.angle1 * 180.0 / M_PI);
+            edge.dbEndAngle = Finite(d.angle2 * 180.0 / M_PI);
+            edge.bCcw = d.ccw ? 1 : 0;
+            break;
+        case 3:
+            edge.ptCenter = Pt(d.cx, d.cy);
+            edge.ptMajor = Pt(d.mx, d.my);
+            edge.dbRatio = Finite(d.ratio);
+            edge.dbStartAngle = Finite(d.angle1 * 180.0 / M_PI);
+            edge.dbEndAngle = Finite(d.angle2 * 180.0 / M_PI);
+            edge.bCcw = d.ccw ? 1 : 0;
+            break;
+        case 4:
+            edge.iDegree = static_cast<int>(d.degree);
+            for (double k : d.knots) edge.listKnots.push_back(Finite(k));
+            for (const auto& c : d.controlPoints)
+                if (c.size() >= 2) edge.listControlPoints.push_back(Pt(c[0], c[1]));
+            for (double w : d.weights) edge.listWeights.push_back(Finite(w));
+            for (const auto& f : d.fitPoints)
+                if (f.size() >= 2) edge.listFitPoints.push_back(Pt(f[0], f[1]));
+            break;
+        default:
+            return;
+        }
+        m_pHatch->listLoops.back().listEdges.push_back(std::move(edge));
+    }
+
+private:
+    void ResetCurrent() {
+        if (m_pHatch) {
+            auto& loops = m_pHatch->listLoops;
+            loops.erase(std::remove_if(loops.begin(), loops.end(), [](const CAD_HATCH_LOOP& l) { return l.listEdges.empty(); }),
+                        loops.end());
+        }
+        m_pPolyline = nullptr;
+        m_pSpline = nullptr;
+        m_pHatch = nullptr;
+    }
+
+    // Where the entity being read belongs: the current block's list, the
+    // drawing's array, or nowhere (the other space).
+    std::vector<CAD_META>* Target() {
+        if (m_bInBlock) {
+            if (m_bPaperBlock) m_bPaperFound = true;
+            return m_target;
+        }
+        const bool paper = attributes.isInPaperSpace();
+        if (paper) m_bPaperFound = true;
+        return paper == m_bPaperSpace ? &m_out.m_arrEntities : nullptr;
+    }
+
+    const std::string& DecodeCached(const std::string& raw) {
+        auto it = m_cache.find(raw);
+        if (it == m_cache.end()) it = m_cache.emplace(raw, m_decoder.Decode(raw)).first;
+        return it->second;
+    }
+
+    template <class T>
+    T* Add() {
+        ResetCurrent();
+        ++m_iEntitiesSeen;
+        std::vector<CAD_META>* target = Target();
+        if (!target) return nullptr;
+        auto entity = std::make_unique<T>();
+        T* e = entity.get();
+        e->id = m_out.NewId();
+        e->strLayer = DecodeCached(attributes.getLayer());
+        e->iColor = attributes.getColor();
+        e->iTrueColor = attributes.getColor24();
+        const std::string& lt = attributes.getLinetype();
+        if (!IEquals(lt, "BYLAYER")) e->strLineType = DecodeCached(lt);
+        e->dLineTypeScale = Finite(attributes.getLinetypeScale());
+        e->iLineWeight = attributes.getWidth();
+        CAD_META meta;
+        meta.iKind = T::kKind;
+        meta.pEntity = std::move(entity);
+        target->push_back(std::move(meta));
+        return e;
+    }
+
+    void AddSolid(const DL_TraceData& d) {
+        if (auto* e = Add<CAD_SOLID>())
+            for (int i = 0; i < 4; ++i) e->pt[i] = Pt(d.x[i], d.y[i]);
+    }
+
+    void FillText(CAD_TEXT& e, const DL_TextData& d) {
+        e.ptInsert = Pt(d.ipx, d.ipy);
+        e.ptAlign = Pt(d.apx, d.apy);
+        e.dbHeight = Finite(d.height);
+        e.dbWidthFactor = Finite(d.xScaleFactor);
+        e.dbAngle = Finite(d.angle);
+        e.dbOblique = Finite(m_dxf.getRealValue(51, 0.0));
+        e.iGenerationFlags = d.textGenerationFlags;
+        e.iHJust = d.hJustification;
+        e.iVJust = d.vJustification;
+        e.strStyle = DecodeCached(d.style);
+        e.strText = ResolveTextCodes(m_decoder.Decode(d.text));
+    }
+
+    CAD_DIMENSION* AddDimension(const DL_DimensionData& d) {
+        auto* e = Add<CAD_DIMENSION>();
+        if (!e) return nullptr;
+        e->iType = d.type;
+        e->ptDefinition = Pt(d.dpx, d.dpy);
+        e->ptTextMid = Pt(d.mpx, d.mpy);
+        e->iAttachment = d.attachmentPoint;
+        e->dbLineSpacing = Finite(d.lineSpacingFactor);
+        e->strText = StripMTextFormatting(m_decoder.Decode(d.text));
+        e->strStyle = DecodeCached(d.style);
+        e->strBlockName = DecodeCached(m_dxf.getStringValue(2, ""));
+        return e;
+    }
+
+    DL_Dxf& m_dxf;
+    DissectCadFile& m_out;
+    bool m_bSkipHatch;
+    bool m_bPaperSpace;
+    DxfTextDecoder m_decoder;
+    std::unordered_map<std::string, std::string> m_cache;
+    std::vector<CAD_META>* m_target = nullptr;
+    bool m_bInBlock = false;
+    bool m_bPaperBlock = false;
+    CAD_LWPOLYLINE* m_pPolyline = nullptr;
+    CAD_SPLINE* m_pSpline = nullptr;
+    CAD_HATCH* m_pHatch = nullptr;
+    std::string m_strMTextChunks;
+    double m_dimTxt = 0;
+    double m_dimScale = 1;
+};
+
+// A DXF begins with a group code line ("0" or a "999" comment) and has a
+// SECTION early on; anything else is not a DXF we can read.
+bool LooksLikeAsciiDxf(std::string_view head) {
+    size_t i = 0;
+    while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+    if (i >= head.size() || !std::isdigit(static_cast<unsigned char>(head[i]))) return false;
+    return head.find("SECTION") != std::string_view::npos;
+}
+
+const char kBinaryDxfSentinel[] = "AutoCAD Binary DXF";
+
+bool Finish(CadDxfAdapter& adapter, bool paperSpace, DissectCadFile& out) {
+    adapter.Finish();
+    if (paperSpace && !adapter.m_bPaperFound)
+        throw CadReadError("该图纸中没有布局（图纸空间）图元，无法作为布局图纸添加。");
+    out.LinkBlocks();
+    out.RebuildIndex();
+    out.ComputeExtents();
+    return adapter.m_bPaperFound;
+}
+
+// What dxflib must not see, found in one pass over the file's lines:
+// - lines longer than the 1024 bytes it reads (it takes the rest for the
+//   next line and every later group is out of step); texts escaped as
+//   \U+XXXX can be that long. Such lines are cut at a character boundary.
+// - counts it allocates arrays for (spline knots and control points,
+//   polyline vertices, hatch edges, leader vertices) beyond what the file
+//   can hold: a damaged count makes it allocate gigabytes, and when that
+//   fails it frees its arrays twice. A count is capped at the file's number
+//   of lines, which no honest count exceeds.
+constexpr size_t kMaxLine = 1000;
+
+bool IsCountCode(long code) {
+    switch (code) {
+    case 72: case 73: case 74: case 76: case 90: case 91: case 93: case 94: case 95: case 96: case 97: case 98:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string_view TrimLine(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    return line;
+}
+
+// The fixed text, or nothing when the file needs no fixing.
+std::optional<std::string> FixForDxflib(std::string_view text) {
+    size_t lines = 1;
+    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
+         ++p)
+        ++lines;
+    std::optional<std::string> out;
+    size_t copied = 0;  // text before this offset is in `out` already
+    const auto replace = [&](size_t from, size_t to, std::string_view with) {
+        if (!out) {
+            out.emplace();
+            out->reserve(text.size());
+        }
+        out->append(text.substr(copied, from - copied));
+        out->append(with);
+        copied = to;
+    };
+    long code = -1;
+    bool isValue = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
+        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
+        const std::string_view line = text.substr(start, end - start);
+        if (line.size() > kMaxLine) {
+            size_t cut = kMaxLine;
+            const size_t esc = line.rfind('\\', cut);
+            if (esc != std::string_view::npos && cut - esc < 14) cut = esc;
+            while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+            replace(start, end, line.substr(0, cut));
+        } else if (!isValue) {
+            const std::string_view t = TrimLine(line);
+            code = -1;
+            if (!t.empty() && t.size() < 8 && std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+                code = std::stol(std::string(t));
+        } else if (IsCountCode(code)) {
+            const std::string_view t = TrimLine(line);
+            char* endp = nullptr;
+            const std::string value(t);
+            const long long n = std::strtoll(value.c_str(), &endp, 10);
+            if (n > static_cast<long long>(lines)) replace(start, end, std::to_string(lines));
+        }
+        isValue = !isValue;
+        start = end + 1;
+    }
+    if (out) out->append(text.substr(std::min(copied, text.size())));
+    return out;
+}
+
+// Runs dxflib over the file through `in` (the file itself or a stream).
+template <class In>
+bool ParseWithDxflib(In in, bool skipHatch, bool paperSpace, DissectCadFile& out, const std::string& name) {
+    auto dxf = std::make_unique<DL_Dxf>();
+    CadDxfAdapter adapter(*dxf, out, skipHatch, paperSpace);
+    bool ok = false;
+    try {
+        ok = in(*dxf, adapter);
+    } catch (const std::bad_alloc&) {
+        // dxflib frees its arrays before allocating new ones; when the
+        // allocation throws it still points to the freed ones and its
+        // destructor would free them again. Leaving it is the lesser harm
+        // (the capped counts make this all but impossible).
+        (void)dxf.release();
+        ok = false;
+    } catch (const std::exception&) {
+        ok = false;  // e.g. std::out_of_range from its text handling
+    }
+    if (!ok) {
+        out.Clear();
+        throw CadReadError("DXF图纸已损坏，无法读取" + (name.empty() ? std::string("。") : "：" + name));
+    }
+    return Finish(adapter, paperSpace, out);
+}
+
+}  // namespace
+
+bool ReadDxfText(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out) {
+    out.Clear();
+    if (text.substr(0, sizeof kBinaryDxfSentinel - 1) == kBinaryDxfSentinel)
+        throw CadReadError("不支持二进制格式的DXF文件，请在CAD软件中将其另存为ASCII格式的DXF文件后再添加。");
+    if (!LooksLikeAsciiDxf(text.substr(0, 4096)))
+        throw CadReadError("文件不是有效的DXF图纸。");
+    std::optional<std::string> fixed = FixForDxflib(text);
+    std::istringstream stream{fixed ? std::move(*fixed) : std::string(text)};
+    return ParseWithDxflib([&](DL_Dxf& dxf, CadDxfAdapter& a) { return dxf.in(stream, &a); }, skipHatch, paperSpace,
+                           out, {});
+}
+
+bool ReadDxfFile(const std::string& path, bool skipHatch, bool paperSpace, DissectCadFile& out) {
+    out.Clear();
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in) throw CadReadError("无法打开图纸文件：" + path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (text.rfind(kBinaryDxfSentinel, 0) == 0)
+        throw CadReadError("不支持二进制格式的DXF文件，请在CAD软件中将其另存为ASCII格式的DXF文件后再添加。");
+    if (!LooksLikeAsciiDxf(std::string_view(text).substr(0, 4096)))
+        throw CadReadError("文件不是有效的DXF图纸：" + path);
+    if (std::optional<std::string> fixed = FixForDxflib(text)) {
+        std::istringstream stream{std::move(*fixed)};
+        return ParseWithDxflib([&](DL_Dxf& dxf, CadDxfAdapter& a) { return dxf.in(stream, &a); }, skipHatch,
+                               paperSpace, out, path);
+    }
+    text = std::string();
+    // The usual case: dxflib reads the file itself, its fastest way.
+    return ParseWithDxflib([&](DL_Dxf& dxf, CadDxfAdapter& a) { return dxf.in(path, &a); }, skipHatch, paperSpace,
+                           out, path);
+}
+
+}  // namespace ordaline

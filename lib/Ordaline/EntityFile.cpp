@@ -1,0 +1,771 @@
+#include "Ordaline/EntityFile.h"
+
+#include "Ordaline/ManageFile.h"
+#include "platform/CodePage.h"
+
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+static_assert(std::endian::native == std::endian::little, "the entity file is written in the machine's byte order");
+
+namespace ordaline {
+namespace {
+
+constexpr char kMagic[4] = {'Y', 'Z', 'N', 'E'};
+constexpr std::int32_t kFlagUtf8 = 1;
+
+bool IsAscii(const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+// ---- writer ------------------------------------------------------------------
+
+void EntityFileWriter::WriteInt(std::int32_t v) { WriteRaw(&v, 4); }
+void EntityFileWriter::WriteU64(std::uint64_t v) { WriteRaw(&v, 8); }
+void EntityFileWriter::WriteDouble(double v) { WriteRaw(&v, 8); }
+void EntityFileWriter::WritePoint(const CadPoint& p) {
+    WriteDouble(p.x);
+    WriteDouble(p.y);
+}
+
+void EntityFileWriter::WriteText(const std::string& utf8) {
+    if (m_bUtf8 || IsAscii(utf8)) {
+        WriteInt(static_cast<std::int32_t>(utf8.size()));
+        WriteRaw(utf8.data(), utf8.size());
+        return;
+    }
+    const std::string gbk = platform::Utf8ToGbk(utf8);
+    WriteInt(static_cast<std::int32_t>(gbk.size()));
+    WriteRaw(gbk.data(), gbk.size());
+}
+
+void EntityFileWriter::WriteCommon(const CAD_ENTITY& e) {
+    WriteU64(e.id);
+    WriteText(e.strLayer);
+    WriteInt(e.iColor);
+    WriteInt(e.iTrueColor);
+    WriteText(e.strLineType);
+    WriteDouble(e.dLineTypeScale);
+    WriteInt(e.iLineWeight);
+    WriteDouble(e.x1);
+    WriteDouble(e.y1);
+    WriteDouble(e.x2);
+    WriteDouble(e.y2);
+}
+
+void EntityFileWriter::WriteLine(const CAD_LINE& e) {
+    WriteCommon(e);
+    WritePoint(e.ptBegin);
+    WritePoint(e.ptEnd);
+}
+
+void EntityFileWriter::WriteArc(const CAD_ARC& e) {
+    WriteCommon(e);
+    WritePoint(e.ptCenter);
+    WriteDouble(e.dbRadius);
+    WriteDouble(e.dbStartAngle);
+    WriteDouble(e.dbEndAngle);
+}
+
+void EntityFileWriter::WriteCircle(const CAD_CIRCLE& e) {
+    WriteCommon(e);
+    WritePoint(e.ptCenter);
+    WriteDouble(e.dbRadius);
+}
+
+void EntityFileWriter::WriteEllipse(const CAD_ELLIPSE& e) {
+    WriteCommon(e);
+    WritePoint(e.ptCenter);
+    WritePoint(e.ptMajor);
+    WriteDouble(e.dbRatio);
+    WriteDouble(e.dbStartParam);
+    WriteDouble(e.dbEndParam);
+}
+
+namespace {
+void WriteVertices(EntityFileWriter& w, const std::vector<CAD_LPLINE_POS>& list) {
+    w.WriteInt(static_cast<std::int32_t>(list.size()));
+    for (const auto& v : list) {
+        w.WriteDouble(v.x);
+        w.WriteDouble(v.y);
+        w.WriteDouble(v.dbBulge);
+        w.WriteDouble(v.dbStartWidth);
+        w.WriteDouble(v.dbEndWidth);
+    }
+}
+void WriteDoubles(EntityFileWriter& w, const std::vector<double>& list) {
+    w.WriteInt(static_cast<std::int32_t>(list.size()));
+    for (double v : list) w.WriteDouble(v);
+}
+void WritePoints(EntityFileWriter& w, const std::vector<CadPoint>& list) {
+    w.WriteInt(static_cast<std::int32_t>(list.size()));
+    for (const auto& p : list) w.WritePoint(p);
+}
+}  // namespace
+
+void EntityFileWriter::WritePolyLine(const CAD_LWPOLYLINE& e) {
+    WriteCommon(e);
+    WriteInt(e.iFlags);
+    WriteDouble(e.dbWidth);
+    WriteDouble(e.dbElevation);
+    WriteVertices(*this, e.listPoints);
+}
+
+void EntityFileWriter::WriteDimension(const CAD_DIMENSION& e) {
+    WriteCommon(e);
+    WriteInt(e.iType);
+    WritePoint(e.ptDefinition);
+    WritePoint(e.ptTextMid);
+    WritePoint(e.pt1);
+    WritePoint(e.pt2);
+    WritePoint(e.pt3);
+    WritePoint(e.pt4);
+    WriteDouble(e.dbAngle);
+    WriteDouble(e.dbLeader);
+    WriteInt(e.iAttachment);
+    WriteDouble(e.dbLineSpacing);
+    WriteText(e.strText);
+    WriteText(e.strStyle);
+    WriteText(e.strBlockName);
+}
+
+void EntityFileWriter::WriteText(const CAD_TEXT& e) {
+    WriteCommon(e);
+    WritePoint(e.ptInsert);
+    WritePoint(e.ptAlign);
+    WriteDouble(e.dbHeight);
+    WriteDouble(e.dbWidthFactor);
+    WriteDouble(e.dbAngle);
+    WriteDouble(e.dbOblique);
+    WriteInt(e.iGenerationFlags);
+    WriteInt(e.iHJust);
+    WriteInt(e.iVJust);
+    WriteText(e.strStyle);
+    WriteText(e.strText);
+}
+
+void EntityFileWriter::WriteMText(const CAD_MTEXT& e) {
+    WriteCommon(e);
+    WritePoint(e.ptInsert);
+    WriteDouble(e.dbHeight);
+    WriteDouble(e.dbWidth);
+    WriteDouble(e.dbAngle);
+    WriteInt(e.iAttachment);
+    WriteInt(e.iDrawingDirection);
+    WriteDouble(e.dbLineSpacing);
+    WriteText(e.strStyle);
+    WriteText(e.strText);
+    WriteText(e.strRawText);
+}
+
+void EntityFileWriter::WriteInsert(const CAD_INSERT& e) {
+    WriteCommon(e);
+    WriteText(e.strBlockName);
+    WritePoint(e.ptInsert);
+    WriteDouble(e.dbScaleX);
+    WriteDouble(e.dbScaleY);
+    WriteDouble(e.dbAngle);
+    WriteInt(e.iCols);
+    WriteInt(e.iRows);
+    WriteDouble(e.dbColSpacing);
+    WriteDouble(e.dbRowSpacing);
+}
+
+void EntityFileWriter::WriteSolid(const CAD_SOLID& e) {
+    WriteCommon(e);
+    for (const auto& p : e.pt) WritePoint(p);
+}
+
+void EntityFileWriter::WriteSpline(const CAD_SPLINE& e) {
+    WriteCommon(e);
+    WriteInt(e.iDegree);
+    WriteInt(e.iFlags);
+    WriteDoubles(*this, e.listKnots);
+    WritePoints(*this, e.listControlPoints);
+    WriteDoubles(*this, e.listWeights);
+    WritePoints(*this, e.listFitPoints);
+}
+
+void EntityFileWriter::WriteHatch(const CAD_HATCH& e) {
+    WriteCommon(e);
+    WriteText(e.strPattern);
+    WriteInt(e.bSolid);
+    WriteDouble(e.dbScale);
+    WriteDouble(e.dbAngle);
+    WritePoint(e.ptOrigin);
+    WriteInt(static_cast<std::int32_t>(e.listLoops.size()));
+    for (const auto& loop : e.listLoops) {
+        WriteInt(static_cast<std::int32_t>(loop.listEdges.size()));
+        for (const auto& edge : loop.listEdges) {
+            WriteInt(edge.iType);
+            WritePoint(edge.pt1);
+            WritePoint(edge.pt2);
+            WritePoint(edge.ptCenter);
+            WriteDouble(edge.dbRadius);
+            WritePoint(edge.ptMajor);
+            WriteDouble(edge.dbRatio);
+            WriteDouble(edge.dbStartAngle);
+            WriteDouble(edge.dbEndAngle);
+            WriteInt(edge.bCcw);
+            WriteInt(edge.iDegree);
+            WriteDoubles(*this, edge.listKnots);
+            WritePoints(*this, edge.listControlPoints);
+            WriteDoubles(*this, edge.listWeights);
+            WritePoints(*this, edge.listFitPoints);
+            WriteVertices(*this, edge.listVertices);
+        }
+    }
+}
+
+void EntityFileWriter::WritePicture(const CAD_PICTURE& e) {
+    WriteCommon(e);
+    WriteInt(e.iWidth);
+    WriteInt(e.iHeight);
+    WriteText(e.strFileName);
+}
+
+void EntityFileWriter::WriteEntity(const CAD_META& meta) {
+    WriteInt(meta.iKind);
+    const size_t lengthAt = m_buffer.size();
+    WriteInt(0);
+    const CAD_ENTITY* e = meta.pEntity.get();
+    if (e) {
+        // The kind decides the body; an entity of another class under a
+        // kind is a programming error we must not write as garbage.
+        switch (meta.iKind) {
+#define ORDALINE_BODY(KIND, CLASS, WRITER)                                                     \
+    case KIND:                                                                                 \
+        if (auto* typed = dynamic_cast<const CLASS*>(e)) WRITER(*typed);                       \
+        else throw EntityFileError("图元类型与图元数据不符，无法写入图纸文件。");                \
+        break;
+            ORDALINE_BODY(CAD_KIND_LINE, CAD_LINE, WriteLine)
+            ORDALINE_BODY(CAD_KIND_ARC, CAD_ARC, WriteArc)
+            ORDALINE_BODY(CAD_KIND_CIRCLE, CAD_CIRCLE, WriteCircle)
+            ORDALINE_BODY(CAD_KIND_ELLIPSE, CAD_ELLIPSE, WriteEllipse)
+            ORDALINE_BODY(CAD_KIND_LWPOLYLINE, CAD_LWPOLYLINE, WritePolyLine)
+            ORDALINE_BODY(CAD_KIND_DIMENSION, CAD_DIMENSION, WriteDimension)
+            ORDALINE_BODY(CAD_KIND_TEXT, CAD_TEXT, WriteText)
+            ORDALINE_BODY(CAD_KIND_MTEXT, CAD_MTEXT, WriteMText)
+            ORDALINE_BODY(CAD_KIND_INSERT, CAD_INSERT, WriteInsert)
+            ORDALINE_BODY(CAD_KIND_SOLID, CAD_SOLID, WriteSolid)
+            ORDALINE_BODY(CAD_KIND_SPLINE, CAD_SPLINE, WriteSpline)
+            ORDALINE_BODY(CAD_KIND_HATCH, CAD_HATCH, WriteHatch)
+            ORDALINE_BODY(CAD_KIND_PICTURE, CAD_PICTURE, WritePicture)
+#undef ORDALINE_BODY
+        default:
+            break;  // a kind without body: the entry stands alone
+        }
+    }
+    const auto length = static_cast<std::int32_t>(m_buffer.size() - lengthAt - 4);
+    std::memcpy(m_buffer.data() + lengthAt, &length, 4);
+}
+
+namespace {
+
+std::string Serialize(const DissectCadFile& d, bool utf8) {
+    EntityFileWriter w(utf8);
+    w.Buffer().reserve(64 + d.m_arrEntities.size() * 140);
+    w.Buffer().append(kMagic, 4);
+    w.WriteInt(kEntityFileVersion);
+    w.WriteInt(utf8 ? kFlagUtf8 : 0);
+    w.WriteDouble(d.dbDimTextHeight);
+    w.WriteU64(d.m_iNextId);
+    w.WriteInt(static_cast<std::int32_t>(d.m_listRecords.size()));
+    for (const auto& r : d.m_listRecords) {
+        w.WriteInt(r.d);
+        w.WriteInt(r.e);
+        w.WriteInt(r.a);
+        w.WriteInt(r.c);
+    }
+    w.WriteInt(static_cast<std::int32_t>(d.m_mapBlocks.size()));
+    for (const auto& [name, block] : d.m_mapBlocks) {
+        w.WriteText(name);
+        w.WriteInt(block->iHeader1);
+        w.WriteInt(block->iHeader2);
+        w.WriteInt(static_cast<std::int32_t>(block->listEntities.size()));
+        for (const auto& meta : block->listEntities) w.WriteEntity(meta);
+    }
+    w.WriteInt(static_cast<std::int32_t>(d.m_arrEntities.size()));
+    for (const auto& meta : d.m_arrEntities) w.WriteEntity(meta);
+    for (const auto& [name, block] : d.m_mapBlocks) w.WritePoint(block->basePoint);
+    return std::move(w.Buffer());
+}
+
+}  // namespace
+
+std::string SerializeDrawing(const DissectCadFile& dissect) {
+    try {
+        return Serialize(dissect, false);
+    } catch (const platform::CodePageError&) {
+        return Serialize(dissect, true);
+    }
+}
+
+// ---- reader ------------------------------------------------------------------
+
+namespace {
+
+// Every read checks the bytes left; every count is checked against them
+// before anything is allocated for it.
+class Cursor {
+public:
+    Cursor(const std::uint8_t* p, size_t n, bool utf8) : m_p(p), m_n(n), m_bUtf8(utf8) {}
+
+    size_t Left() const { return m_n - m_pos; }
+    size_t Offset() const { return m_pos; }
+
+    [[noreturn]] static void Fail(const std::string& what) {
+        throw CadReadError("图纸文件已损坏，无法读取（" + what + "）。");
+    }
+    void Need(size_t n) const {
+        if (n > Left()) Fail("数据不完整");
+    }
+    std::int32_t Int() {
+        Need(4);
+        std::int32_t v;
+        std::memcpy(&v, m_p + m_pos, 4);
+        m_pos += 4;
+        return v;
+    }
+    std::uint64_t U64() {
+        Need(8);
+        std::uint64_t v;
+        std::memcpy(&v, m_p + m_pos, 8);
+        m_pos += 8;
+        return v;
+    }
+    double Double() {
+        Need(8);
+        double v;
+        std::memcpy(&v, m_p + m_pos, 8);
+        m_pos += 8;
+        if (!std::isfinite(v)) Fail("数值无效");
+        return v;
+    }
+    CadPoint Point() {
+        CadPoint p;
+        p.x = Double();
+        p.y = Double();
+        return p;
+    }
+    // A count of items of at least `itemSize` bytes each.
+    size_t Count(size_t itemSize) {
+        const std::int32_t n = Int();
+        if (n < 0 || static_cast<size_t>(n) > Left() / itemSize) Fail("数量无效");
+        return static_cast<size_t>(n);
+    }
+    std::string Text() {
+        const size_t n = Count(1);
+        const std::string_view raw(reinterpret_cast<const char*>(m_p + m_pos), n);
+        m_pos += n;
+        if (m_bUtf8 || IsAsciiView(raw)) {
+            if (m_bUtf8 && !platform::IsValidUtf8(raw)) Fail("文字编码无效");
+            return std::string(raw);
+        }
+        try {
+            return platform::GbkToUtf8(raw);
+        } catch (const platform::CodePageError&) {
+            Fail("文字编码无效");
+        }
+    }
+    Cursor Sub(size_t n) {
+        Need(n);
+        Cursor sub(m_p + m_pos, n, m_bUtf8);
+        m_pos += n;
+        return sub;
+    }
+    std::span<const std::uint8_t> Bytes(size_t n) {
+        Need(n);
+        std::span<const std::uint8_t> s(m_p + m_pos, n);
+        m_pos += n;
+        return s;
+    }
+
+private:
+    static bool IsAsciiView(std::string_view s) {
+        for (unsigned char c : s)
+            if (c >= 0x80) return false;
+        return true;
+    }
+
+    const std::uint8_t* m_p;
+    size_t m_n;
+    size_t m_pos = 0;
+    bool m_bUtf8;
+};
+
+void ReadCommon(Cursor& c, CAD_ENTITY& e) {
+    e.id = c.U64();
+    e.strLayer = c.Text();
+    e.iColor = c.Int();
+    e.iTrueColor = c.Int();
+    e.strLineType = c.Text();
+    e.dLineTypeScale = c.Double();
+    e.iLineWeight = c.Int();
+    e.x1 = c.Double();
+    e.y1 = c.Double();
+    e.x2 = c.Double();
+    e.y2 = c.Double();
+}
+
+void ReadVertices(Cursor& c, std::vector<CAD_LPLINE_POS>& list) {
+    const size_t n = c.Count(40);
+    list.resize(n);
+    for (auto& v : list) {
+        v.x = c.Double();
+        v.y = c.Double();
+        v.dbBulge = c.Double();
+        v.dbStartWidth = c.Double();
+        v.dbEndWidth = c.Double();
+    }
+}
+void ReadDoubles(Cursor& c, std::vector<double>& list) {
+    const size_t n = c.Count(8);
+    list.resize(n);
+    for (auto& v : list) v = c.Double();
+}
+void ReadPoints(Cursor& c, std::vector<CadPoint>& list) {
+    const size_t n = c.Count(16);
+    list.resize(n);
+    for (auto& p : list) p = c.Point();
+}
+
+std::unique_ptr<CAD_ENTITY> ReadBody(Cursor& c, int kind) {
+    switch (kind) {
+    case CAD_KIND_LINE: {
+        auto e = std::make_unique<CAD_LINE>();
+        ReadCommon(c, *e);
+        e->ptBegin = c.Point();
+        e->ptEnd = c.Point();
+        return e;
+    }
+    case CAD_KIND_ARC: {
+        auto e = std::make_unique<CAD_ARC>();
+        ReadCommon(c, *e);
+        e->ptCenter = c.Point();
+        e->dbRadius = c.Double();
+        e->dbStartAngle = c.Double();
+        e->dbEndAngle = c.Double();
+        return e;
+    }
+    case CAD_KIND_CIRCLE: {
+        auto e = std::make_unique<CAD_CIRCLE>();
+        ReadCommon(c, *e);
+        e->ptCenter = c.Point();
+        e->dbRadius = c.Double();
+        return e;
+    }
+    case CAD_KIND_ELLIPSE: {
+        auto e = std::make_unique<CAD_ELLIPSE>();
+        ReadCommon(c, *e);
+        e->ptCenter = c.Point();
+        e->ptMajor = c.Point();
+        e->dbRatio = c.Double();
+        e->dbStartParam = c.Double();
+        e->dbEndParam = c.Double();
+        return e;
+    }
+    case CAD_KIND_LWPOLYLINE: {
+        auto e = std::make_unique<CAD_LWPOLYLINE>();
+        ReadCommon(c, *e);
+        e->iFlags = c.Int();
+        e->dbWidth = c.Double();
+        e->dbElevation = c.Double();
+        ReadVertices(c, e->listPoints);
+        return e;
+    }
+    case CAD_KIND_DIMENSION: {
+        auto e = std::make_unique<CAD_DIMENSION>();
+        ReadCommon(c, *e);
+        e->iType = c.Int();
+        e->ptDefinition = c.Point();
+        e->ptTextMid = c.Point();
+        e->pt1 = c.Point();
+        e->pt2 = c.Point();
+        e->pt3 = c.Point();
+        e->pt4 = c.Point();
+        e->dbAngle = c.Double();
+        e->dbLeader = c.Double();
+        e->iAttachment = c.Int();
+        e->dbLineSpacing = c.Double();
+        e->strText = c.Text();
+        e->strStyle = c.Text();
+        e->strBlockName = c.Text();
+        return e;
+    }
+    case CAD_KIND_TEXT: {
+        auto e = std::make_unique<CAD_TEXT>();
+        ReadCommon(c, *e);
+        e->ptInsert = c.Point();
+        e->ptAlign = c.Point();
+        e->dbHeight = c.Double();
+        e->dbWidthFactor = c.Double();
+        e->dbAngle = c.Double();
+        e->dbOblique = c.Double();
+        e->iGenerationFlags = c.Int();
+        e->iHJust = c.Int();
+        e->iVJust = c.Int();
+        e->strStyle = c.Text();
+        e->strText = c.Text();
+        return e;
+    }
+    case CAD_KIND_MTEXT: {
+        auto e = std::make_unique<CAD_MTEXT>();
+        ReadCommon(c, *e);
+        e->ptInsert = c.Point();
+        e->dbHeight = c.Double();
+        e->dbWidth = c.Double();
+        e->dbAngle = c.Double();
+        e->iAttachment = c.Int();
+        e->iDrawingDirection = c.Int();
+        e->dbLineSpacing = c.Double();
+        e->strStyle = c.Text();
+        e->strText = c.Text();
+        e->strRawText = c.Text();
+        return e;
+    }
+    case CAD_KIND_INSERT: {
+        auto e = std::make_unique<CAD_INSERT>();
+        ReadCommon(c, *e);
+        e->strBlockName = c.Text();
+        e->ptInsert = c.Point();
+        e->dbScaleX = c.Double();
+        e->dbScaleY = c.Double();
+        e->dbAngle = c.Double();
+        e->iCols = c.Int();
+        e->iRows = c.Int();
+        e->dbColSpacing = c.Double();
+        e->dbRowSpacing = c.Double();
+        if (e->iCols < 1 || e->iRows < 1) Cursor::Fail("图块阵列无效");
+        return e;
+    }
+    case CAD_KIND_SOLID: {
+        auto e = std::make_unique<CAD_SOLID>();
+        ReadCommon(c, *e);
+        for (auto& p : e->pt) p = c.Point();
+        return e;
+    }
+    case CAD_KIND_SPLINE: {
+        auto e = std::make_unique<CAD_SPLINE>();
+        ReadCommon(c, *e);
+        e->iDegree = c.Int();
+        e->iFlags = c.Int();
+        ReadDoubles(c, e->listKnots);
+        ReadPoints(c, e->listControlPoints);
+        ReadDoubles(c, e->listWeights);
+        ReadPoints(c, e->listFitPoints);
+        return e;
+    }
+    case CAD_KIND_HATCH: {
+        auto e = std::make_unique<CAD_HATCH>();
+        ReadCommon(c, *e);
+        e->strPattern = c.Text();
+        e->bSolid = c.Int();
+        e->dbScale = c.Double();
+        e->dbAngle = c.Double();
+        e->ptOrigin = c.Point();
+        e->listLoops.resize(c.Count(4));
+        for (auto& loop : e->listLoops) {
+            // An edge takes at least its fixed members and five counts.
+            loop.listEdges.resize(c.Count(4 + 16 * 4 + 8 * 4 + 8 + 20));
+            for (auto& edge : loop.listEdges) {
+                edge.iType = c.Int();
+                edge.pt1 = c.Point();
+                edge.pt2 = c.Point();
+                edge.ptCenter = c.Point();
+                edge.dbRadius = c.Double();
+                edge.ptMajor = c.Point();
+                edge.dbRatio = c.Double();
+                edge.dbStartAngle = c.Double();
+                edge.dbEndAngle = c.Double();
+                edge.bCcw = c.Int();
+                edge.iDegree = c.Int();
+                ReadDoubles(c, edge.listKnots);
+                ReadPoints(c, edge.listControlPoints);
+                ReadDoubles(c, edge.listWeights);
+                ReadPoints(c, edge.listFitPoints);
+                ReadVertices(c, edge.listVertices);
+            }
+        }
+        return e;
+    }
+    case CAD_KIND_PICTURE: {
+        auto e = std::make_unique<CAD_PICTURE>();
+        ReadCommon(c, *e);
+        e->iWidth = c.Int();
+        e->iHeight = c.Int();
+        e->strFileName = c.Text();
+        return e;
+    }
+    default:
+        Cursor::Fail("未知的图元类型 " + std::to_string(kind));
+    }
+}
+
+bool KnownKind(int kind) {
+    switch (kind) {
+    case CAD_KIND_LINE: case CAD_KIND_ARC: case CAD_KIND_CIRCLE: case CAD_KIND_ELLIPSE:
+    case CAD_KIND_LWPOLYLINE: case CAD_KIND_DIMENSION: case CAD_KIND_TEXT: case CAD_KIND_MTEXT:
+    case CAD_KIND_INSERT: case CAD_KIND_SOLID: case CAD_KIND_SPLINE: case CAD_KIND_HATCH:
+    case CAD_KIND_PICTURE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ReadEntities(Cursor& c, std::vector<CAD_META>& list) {
+    const size_t n = c.Count(8);
+    list.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        CAD_META meta;
+        meta.iKind = c.Int();
+        const std::int32_t length = c.Int();
+        if (length < 0) Cursor::Fail("图元长度无效");
+        Cursor body = c.Sub(static_cast<size_t>(length));
+        if (length > 0) {
+            if (!KnownKind(meta.iKind)) Cursor::Fail("未知的图元类型 " + std::to_string(meta.iKind));
+            meta.pEntity = ReadBody(body, meta.iKind);
+            if (body.Left() != 0) Cursor::Fail("图元长度不符");
+        }
+        list.push_back(std::move(meta));
+    }
+}
+
+void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d) {
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0)
+        throw CadReadError("文件不是本程序的图纸文件，或已损坏。");
+    Cursor head(bytes.data() + 4, bytes.size() - 4, false);
+    const std::int32_t version = head.Int();
+    if (version != kEntityFileVersion)
+        throw CadReadError("图纸文件的版本（" + std::to_string(version) + "）不是本程序能读取的版本。");
+    const std::int32_t flags = head.Int();
+    if (flags & ~kFlagUtf8) Cursor::Fail("标志无效");
+    Cursor c(bytes.data() + 4 + head.Offset(), head.Left(), (flags & kFlagUtf8) != 0);
+    d.dbDimTextHeight = c.Double();
+    d.m_iNextId = c.U64();
+    const size_t records = c.Count(16);
+    d.m_listRecords.resize(records);
+    for (auto& r : d.m_listRecords) {
+        r.d = c.Int();
+        r.e = c.Int();
+        r.a = c.Int();
+        r.c = c.Int();
+    }
+    const size_t blocks = c.Count(16);
+    std::vector<CAD_BLOCK*> order;
+    order.reserve(blocks);
+    for (size_t i = 0; i < blocks; ++i) {
+        auto block = std::make_unique<CAD_BLOCK>();
+        block->strName = c.Text();
+        block->iHeader1 = c.Int();
+        block->iHeader2 = c.Int();
+        ReadEntities(c, block->listEntities);
+        CAD_BLOCK* raw = block.get();
+        if (!d.m_mapBlocks.emplace(raw->strName, std::move(block)).second) Cursor::Fail("图块名称重复");
+        order.push_back(raw);
+    }
+    ReadEntities(c, d.m_arrEntities);
+    for (CAD_BLOCK* block : order) block->basePoint = c.Point();
+    if (c.Left() != 0) Cursor::Fail("文件末尾有多余的数据");
+}
+
+}  // namespace
+
+void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out) {
+    out.Clear();
+    if (bytes.empty()) return;
+    try {
+        Parse(bytes, out);
+    } catch (...) {
+        out.Clear();
+        throw;
+    }
+    out.LinkBlocks();
+    out.RebuildIndex();
+    // The drawing's extents from the boxes stored with its entities.
+    bool any = false;
+    for (const auto& meta : out.m_arrEntities) {
+        const CAD_ENTITY* e = meta.pEntity.get();
+        if (!e) continue;
+        if (!any) {
+            out.dbMinX = e->x1;
+            out.dbMinY = e->y1;
+            out.dbMaxX = e->x2;
+            out.dbMaxY = e->y2;
+            any = true;
+            continue;
+        }
+        out.dbMinX = std::min(out.dbMinX, e->x1);
+        out.dbMinY = std::min(out.dbMinY, e->y1);
+        out.dbMaxX = std::max(out.dbMaxX, e->x2);
+        out.dbMaxY = std::max(out.dbMaxY, e->y2);
+    }
+}
+
+void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temp = file;
+    temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) throw EntityFileError("无法创建图纸文件：" + file.string() + "（" + std::strerror(errno) + "）");
+    const auto fail = [&](const char* what) {
+        const int err = errno;
+        ::close(fd);
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw EntityFileError(std::string(what) + file.string() + "（" + std::strerror(err) + "）");
+    };
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("无法写入图纸文件：");
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) fail("无法写入图纸文件：");
+    if (::close(fd) != 0) {
+        const int err = errno;
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw EntityFileError("无法写入图纸文件：" + file.string() + "（" + std::strerror(err) + "）");
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw EntityFileError("无法写入图纸文件：" + file.string() + "（" + ec.message() + "）");
+    }
+}
+
+}  // namespace ordaline
+
+// ---- ManageFile: drawing entity files ------------------------------------------
+
+void ManageFile::WriteDrawingFile(const std::filesystem::path& file, const DissectCadFile& dissect) {
+    ordaline::WriteFileAtomically(file, ordaline::SerializeDrawing(dissect));
+}
+
+void ManageFile::ReadDrawing(std::span<const std::uint8_t> bytes, Drawing& drawing,
+                             const std::string& pictureFileName) {
+    auto manage = std::make_unique<CCadManage>(m_strAppFolder);
+    ordaline::ParseDrawing(bytes, manage->Dissect());
+    for (auto& meta : manage->Dissect().m_arrEntities)
+        if (meta.iKind == CAD_KIND_PICTURE && meta.pEntity)
+            static_cast<CAD_PICTURE&>(*meta.pEntity).strFileName = pictureFileName;
+    drawing.pCadManage = std::move(manage);
+}

@@ -1,0 +1,98 @@
+// The drawing entity file ("YZN<n>" in the project folder).
+//
+// All numbers little-endian; int32 unless said otherwise; a text is its
+// byte length (int32) and its bytes, without terminator.
+//
+//   "YZNE", version (1), flags (bit 0: texts are UTF-8, else GBK),
+//   dimension text height (double), next entity id (uint64)
+//   R, R records of 16 bytes (fields d, e, a, c)
+//   B, B blocks: name, first header value, second header value, E, E entities
+//   N, N entities
+//   B block base points (two doubles each, in block order)
+//
+// An entity is its kind, the byte length of its body and the body (length 0:
+// an entry without entity). Every body starts with the common members (id
+// as uint64, layer, colour, true colour, line type, line type scale, line
+// weight, extent box) followed by the kind's own members in declaration
+// order (see the writers).
+//
+// The magic and version come first so that a reader refuses a file of
+// another layout instead of misreading it; the body lengths let it check
+// every entity's bytes. Texts are GBK as the program's other binary files
+// are; a drawing with a text GBK cannot hold (some symbols, other scripts)
+// is written whole in UTF-8 and flagged so, rather than altered.
+#pragma once
+
+#include "Ordaline/CadModel.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace ordaline {
+
+inline constexpr std::int32_t kEntityFileVersion = 1;
+
+// Writing the entity file failed (disk full, folder not writable …).
+class EntityFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Appends entity bodies to a byte buffer; texts in GBK, or UTF-8 when asked.
+// A text GBK cannot hold throws platform::CodePageError in GBK mode.
+class EntityFileWriter {
+public:
+    explicit EntityFileWriter(bool utf8Texts) : m_bUtf8(utf8Texts) {}
+
+    std::string& Buffer() { return m_buffer; }
+
+    void WriteInt(std::int32_t v);
+    void WriteU64(std::uint64_t v);
+    void WriteDouble(double v);
+    void WritePoint(const CadPoint& p);
+    void WriteText(const std::string& utf8);
+
+    // An entity: kind, body length, body.
+    void WriteEntity(const CAD_META& meta);
+
+    // The bodies, one per kind.
+    void WriteLine(const CAD_LINE& e);
+    void WriteArc(const CAD_ARC& e);
+    void WriteCircle(const CAD_CIRCLE& e);
+    void WriteEllipse(const CAD_ELLIPSE& e);
+    void WritePolyLine(const CAD_LWPOLYLINE& e);
+    void WriteDimension(const CAD_DIMENSION& e);
+    void WriteText(const CAD_TEXT& e);
+    void WriteMText(const CAD_MTEXT& e);
+    void WriteInsert(const CAD_INSERT& e);
+    void WriteSolid(const CAD_SOLID& e);
+    void WriteSpline(const CAD_SPLINE& e);
+    void WriteHatch(const CAD_HATCH& e);
+    void WritePicture(const CAD_PICTURE& e);
+
+private:
+    void WriteCommon(const CAD_ENTITY& e);
+    void WriteRaw(const void* p, size_t n) { m_buffer.append(static_cast<const char*>(p), n); }
+
+    bool m_bUtf8;
+    std::string m_buffer;
+};
+
+// The whole entity file of a drawing.
+std::string SerializeDrawing(const DissectCadFile& dissect);
+
+// Fills `out` (emptied first) from an entity file's bytes: blocks linked,
+// index rebuilt, drawing extents from the stored boxes. No bytes at all is
+// an empty drawing. Throws CadReadError on anything else that is not a
+// whole, well-formed file of this version; `out` is then empty.
+void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out);
+
+// Writes bytes to `file` through a temporary file beside it and a rename,
+// so that the file is either the old one or the whole new one. Throws
+// EntityFileError and leaves no temporary file behind.
+void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes);
+
+}  // namespace ordaline

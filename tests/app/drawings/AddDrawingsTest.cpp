@@ -1,0 +1,532 @@
+// Adding, adding as layout and replacing drawings through the real project
+// tree, the add-drawings dialog and the progress dialog, with the project
+// database and the files of the project folder checked afterwards.
+#include "app/manager/ManagerFixture.h"
+#include "app/VeltranoDoc.h"
+#include "app/drawings/AddDrawings.h"
+#include "app/drawings/DialogAddDraw.h"
+#include "app/shell/DialogJindu.h"
+#include "drawing/ChildFrame.h"
+#include "Ordaline/CadModel.h"
+
+#include <wx/checkbox.h>
+#include <wx/image.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+using namespace managertest;
+
+namespace {
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const fs::path& file, const std::string& text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A small ASCII DXF: `lines` lines on layer "墙" (in paper space when
+// `paper`) and a text.
+void WriteDxf(const fs::path& file, int lines, double size = 100, bool paper = false)
+{
+    std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < lines; ++i) {
+        dxf += std::string("0\nLINE\n8\n墙\n") + (paper ? "67\n1\n" : "") + "10\n" + std::to_string(i * 10) + "\n20\n0\n30\n0\n11\n" +
+               std::to_string(i * 10) + "\n21\n" + std::to_string(size) + "\n31\n0\n";
+    }
+    dxf += "0\nTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2.5\n1\nA\n0\nENDSEC\n0\nEOF\n";
+    WriteText(file, dxf);
+}
+
+void WritePicture(const fs::path& file, wxBitmapType type)
+{
+    wxImage image(16, 12);
+    image.SetRGB(wxRect(0, 0, 16, 12), 200, 30, 40);
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(image.SaveFile(platform::PathToWx(file), type));
+}
+
+// The drawing files directly in a project folder (temporary ones included).
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("YZN", 0) == 0)
+            names.insert(name);
+    }
+    return names;
+}
+
+// Answers the drawing commands' file dialogs with the files given, in turn.
+class PickerAnswers {
+public:
+    PickerAnswers()
+    {
+        m_previous = SetDrawingFilePicker([this](wxWindow*, const wxString& filter, bool multiple) {
+            filters.push_back(platform::ToUtf8(filter));
+            multiples.push_back(multiple);
+            if (m_next >= m_answers.size())
+                return std::vector<fs::path>{};
+            return m_answers[m_next++];
+        });
+    }
+    ~PickerAnswers() { SetDrawingFilePicker(m_previous); }
+    void Add(std::vector<fs::path> files) { m_answers.push_back(std::move(files)); }
+
+    std::vector<std::string> filters;
+    std::vector<bool> multiples;
+
+private:
+    std::vector<std::vector<fs::path>> m_answers;
+    size_t m_next = 0;
+    DrawingFilePicker m_previous;
+};
+
+CDialogAddDraw* OpenAddDialog()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<CDialogAddDraw*>(top); dialog && dialog->IsModal())
+            return dialog;
+    return nullptr;
+}
+
+void Press(wxWindow& window, int id)
+{
+    auto* button = testsupport::FindControl<wxButton>(&window, id);
+    ASSERT_NE(button, nullptr) << "button " << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+class AddDrawingsTest : public ManagerTest {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        RegisterDrawingAddCommands();
+        folderA = MakeProject("A", {"一层"});
+        // The project has given out numbers up to 4; its one drawing is YZN1.
+        {
+            Project project;
+            project.strFolder = folderA;
+            ManageFile store(Folder().string());
+            store.Access_Open(project);
+            store.Access_UpdataProjieFileCount(project.Db(), 5);
+            store.Access_Close(project);
+        }
+        WriteText(fs::path(folderA) / "YZN1", "old entity file of 一层");
+        WriteRegister([&](platform::Database& db) { AddRoot(db, folderA); });
+        files = m_files.Path();
+    }
+    void TearDown() override
+    {
+        for (int id : {CManageTreeWnd::ID_ADD_DRAWING, CManageTreeWnd::ID_ADD_LAYOUT_DRAWING,
+                       CManageTreeWnd::ID_REPLACE_DRAWING})
+            CManageTreeWnd::SetCommandHandler(id, nullptr);
+        ManagerTest::TearDown();
+    }
+
+    Project& A() { return *FindProject("A"); }
+
+    // Runs command 536 on project A (from the tree, or as the manager's
+    // toolbar command 32870), confirming the dialog after `steps`.
+    void AddThroughDialog(const std::function<void(CDialogAddDraw&)>& steps = {}, bool viaToolbar = false)
+    {
+        Click(Find({"A"}));
+        bool ran = false;
+        wxTheApp->CallAfter([&] {
+            CDialogAddDraw* dialog = OpenAddDialog();
+            ASSERT_NE(dialog, nullptr);
+            ran = true;
+            Press(*dialog, CDialogAddDraw::IDC_CHOOSE_DRAWINGS);
+            if (steps)
+                steps(*dialog);
+            if (dialog->IsModal())
+                Press(*dialog, wxID_OK);
+            if (dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+        });
+        if (viaToolbar) {
+            wxCommandEvent command(wxEVT_MENU, CManageFrame::ID_ADD_DRAWING);
+            m_manager->GetEventHandler()->ProcessEvent(command);
+        } else {
+            ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_ADD_DRAWING));
+        }
+        EXPECT_TRUE(ran);
+    }
+
+    std::vector<std::unique_ptr<Drawing>> StoredDrawings() { return ManageFile().Access_ReadDraws(A().Db()); }
+    int StoredCounter()
+    {
+        Project fresh;
+        ManageFile().Access_ReadProject(A().Db(), fresh);
+        return fresh.iFileCount;
+    }
+    // The entity file read back into a drawing.
+    std::unique_ptr<Drawing> ReadBack(const std::string& fileName)
+    {
+        auto drawing = std::make_unique<Drawing>();
+        const std::string bytes = ReadBytes(fs::path(folderA) / fileName);
+        ManageFile(Folder().string())
+            .ReadDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), *drawing,
+                         fileName + ".jpg");
+        return drawing;
+    }
+    static size_t EntityCount(const Drawing& drawing)
+    {
+        return drawing.pCadManage ? drawing.pCadManage->Dissect().m_arrEntities.size() : 0;
+    }
+
+    std::string folderA;
+    fs::path files;
+    PickerAnswers picker;
+    testsupport::TempFolder m_files;
+};
+
+TEST_F(AddDrawingsTest, TwoDxfFilesAndAPictureBecomeDrawingsWithNodesRowsAndFiles)
+{
+    WriteDxf(files / "平面图.dxf", 3);
+    WriteDxf(files / "it's.DXF", 5, 250);
+    WritePicture(files / "照片.jpg", wxBITMAP_TYPE_JPEG);
+    picker.Add({files / "平面图.dxf", files / "it's.DXF", files / "照片.jpg"});
+    WriteText(fs::path(folderA) / "YZN6", "a file left in the folder");
+    Start();
+
+    AddThroughDialog([](CDialogAddDraw& dialog) {
+        ASSERT_EQ(dialog.m_list.GetRowCount(), 4);
+        EXPECT_EQ(dialog.m_list.GetItemText(3, 1), "3");
+        EXPECT_EQ(platform::ToUtf8(dialog.m_list.GetItemText(2, 2)), "it's");  // kept as chosen
+        EXPECT_TRUE(testsupport::FindControl<wxCheckBox>(&dialog, CDialogAddDraw::IDC_SKIP_HATCH)->GetValue());
+    });
+
+    EXPECT_TRUE(m_messages.Shown().empty()) << platform::ToUtf8(m_messages.Texts().front());
+    EXPECT_EQ(picker.filters, (std::vector<std::string>{"图纸文件|*.dwg;*.dxf;*.jpg;*.bmp"}));
+    EXPECT_EQ(Labels(Find({"A"})),
+              (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "平面图", "it's", "照片"}));
+    // The numbers go on from the counter, passing over a name a file has.
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"一层", "YZN1"}, {"平面图", "YZN5"}, {"it's", "YZN7"}, {"照片", "YZN8"}};
+    const auto stored = StoredDrawings();
+    ASSERT_EQ(stored.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(stored[i]->strName, expected[i].first);
+        EXPECT_EQ(stored[i]->strFileName, expected[i].second);
+    }
+    EXPECT_EQ(stored[2]->strBilichi, "1:1");
+    EXPECT_DOUBLE_EQ(stored[2]->dbMaxY, 250);
+    EXPECT_EQ(StoredCounter(), 9);
+    EXPECT_EQ(A().iFileCount, 9);
+    EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5", "YZN6", "YZN7", "YZN8", "YZN8.jpg"}))
+        << "no temporary file is left";
+    EXPECT_EQ(ReadBytes(fs::path(folderA) / "YZN6"), "a file left in the folder");
+    EXPECT_EQ(ReadBytes(fs::path(folderA) / "YZN8.jpg"), ReadBytes(files / "照片.jpg"));
+
+    // In the project, loaded, with the tree's nodes pointing at them; the
+    // entity files give the same drawings back.
+    ASSERT_EQ(A().listDrawing.size(), 4u);
+    for (size_t i = 1; i < 4; ++i) {
+        const Drawing& drawing = *A().listDrawing[i];
+        EXPECT_EQ(drawing.pProject, &A());
+        ASSERT_NE(drawing.pCadManage, nullptr);
+        EXPECT_EQ(EntityCount(*ReadBack(drawing.strFileName)), EntityCount(drawing)) << drawing.strName;
+        EXPECT_EQ(Pane()->FindTreeItemObject(Find({"A", drawing.strName})).drawing, &drawing);
+    }
+    EXPECT_EQ(EntityCount(*A().listDrawing[1]), 4u);
+}
+
+TEST_F(AddDrawingsTest, TheDialogRefusesNamesThatAreEmptyInTheProjectOrRepeatedAndDeletesTickedRows)
+{
+    Project project;
+    auto existing = std::make_unique<Drawing>();
+    existing->strName = "一层";
+    project.AddDrawing(std::move(existing));
+
+    struct Case {
+        const char* what;
+        std::function<void(CGridCtrl&)> edit;
+        const char* message;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"project names", [](CGridCtrl&) {}, "序号为：1、4名称项与工程中图纸名称相同请修改！"},
+        {"empty names",
+         [](CGridCtrl& list) {
+             list.SetItemText(2, 2, "");
+             list.SetItemText(3, 2, "  ");
+         },
+         "序号为：2、3图纸名称为空，请填写！"},
+        {"repeated names",
+         [](CGridCtrl& list) {
+             list.SetItemText(1, 2, U("二层"));
+             list.SetItemText(4, 2, U("五层"));
+         },
+         "序号为：2名称项与列表中其他图纸名称相同请修改！"},
+        {"fine",
+         [](CGridCtrl& list) {
+             list.SetItemText(1, 2, U("首层"));
+             list.SetItemText(4, 2, U("五层"));
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        picker.Add({"/d/一层.dxf", "/d/二层.dxf", "/d/三层.dwg", "/d/一层.jpg", "/d/四层.bmp"});
+        m_messages.Clear();
+        CDialogAddDraw dialog(nullptr, &project);
+        bool closed = false;
+        wxTheApp->CallAfter([&] {
+            Press(dialog, CDialogAddDraw::IDC_CHOOSE_DRAWINGS);
+            c.edit(dialog.m_list);
+            Press(dialog, wxID_OK);
+            closed = !dialog.IsModal();
+            if (dialog.IsModal())
+                dialog.EndModal(wxID_CANCEL);
+        });
+        const int answer = dialog.ShowModal();
+        if (c.message) {
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U(c.message)}));
+            EXPECT_TRUE(dialog.m_mapAddDrawings.empty());
+            continue;
+        }
+        EXPECT_EQ(answer, wxID_OK);
+        EXPECT_TRUE(m_messages.Shown().empty());
+        ASSERT_EQ(dialog.m_mapAddDrawings.size(), 5u);
+        EXPECT_EQ(dialog.m_mapAddDrawings[0].strName, "首层");
+        EXPECT_EQ(dialog.m_mapAddDrawings[2].strName, "三层");
+        EXPECT_EQ(dialog.m_mapAddDrawings[2].path, fs::path("/d/三层.dwg"));
+        EXPECT_EQ(dialog.m_bSkipHatch, 1);
+    }
+
+    // Ticked rows go, the rest are numbered again; the hatch box is read on OK.
+    picker.Add({"/d/a.dxf", "/d/b.dxf", "/d/c.dxf"});
+    CDialogAddDraw dialog(nullptr, &project);
+    wxTheApp->CallAfter([&] {
+        Press(dialog, CDialogAddDraw::IDC_CHOOSE_DRAWINGS);
+        static_cast<CGridCellCheck*>(dialog.m_list.GetCell(1, 0))->SetCheck(1);
+        static_cast<CGridCellCheck*>(dialog.m_list.GetCell(2, 0))->SetCheck(1);
+        Press(dialog, CDialogAddDraw::IDC_DELETE_SELECTED);
+        testsupport::FindControl<wxCheckBox>(&dialog, CDialogAddDraw::IDC_SKIP_HATCH)->SetValue(false);
+        Press(dialog, wxID_OK);
+    });
+    ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+    ASSERT_EQ(dialog.m_list.GetRowCount(), 2);
+    EXPECT_EQ(dialog.m_list.GetItemText(1, 1), "1");
+    ASSERT_EQ(dialog.m_mapAddDrawings.size(), 1u);
+    EXPECT_EQ(dialog.m_mapAddDrawings[0].strName, "c");
+    EXPECT_EQ(dialog.m_bSkipHatch, 0);
+}
+
+TEST_F(AddDrawingsTest, AnUnreadableFileEndsTheBatchWithOneMessageAndLeavesNothingOfIt)
+{
+    WriteDxf(files / "好.dxf", 2);
+    static constexpr char kDwgHead[] = "AC1027\0\0\0\x01\x02garbage";
+    WriteText(files / "旧图.dwg", std::string(kDwgHead, sizeof kDwgHead - 1));
+    WriteText(files / "坏.dxf", "");
+    WriteDxf(files / "后.dxf", 2);
+    picker.Add({files / "好.dxf", files / "旧图.dwg", files / "坏.dxf", files / "后.dxf"});
+    Start();
+
+    AddThroughDialog({}, true);
+
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    const std::string message = platform::ToUtf8(m_messages.Texts().front());
+    EXPECT_NE(message.find("旧图"), std::string::npos) << message;
+    EXPECT_NE(message.find("无法读取"), std::string::npos) << message;
+    EXPECT_NE(message.find("DXF"), std::string::npos) << "the reader's reason says how to go on: " << message;
+    EXPECT_NE(message.find("坏"), std::string::npos) << message;
+    EXPECT_NE(message.find("后"), std::string::npos) << message;
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "好"}));
+    EXPECT_EQ(StoredDrawings().size(), 2u);
+    EXPECT_EQ(StoredCounter(), 6);
+    EXPECT_EQ(A().listDrawing.size(), 2u);
+    EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"}));
+}
+
+TEST_F(AddDrawingsTest, AFailureAfterTheFilesWereWrittenRemovesThemAndRollsTheRowBack)
+{
+    WriteDxf(files / "好.dxf", 2);
+    WritePicture(files / "拒.bmp", wxBITMAP_TYPE_BMP);
+    picker.Add({files / "好.dxf", files / "拒.bmp"});
+    Start();
+    Click(Find({"A"}));
+    A().Db().Execute(
+        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON Drawing WHEN NEW.strName = '拒' "
+        "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+
+    AddThroughDialog();
+
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    const std::string message = platform::ToUtf8(m_messages.Texts().front());
+    EXPECT_NE(message.find("拒"), std::string::npos) << message;
+    EXPECT_NE(message.find("injected failure"), std::string::npos) << message;
+    EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"}))
+        << "neither the entity file nor the picture copy of the refused drawing stays";
+    EXPECT_EQ(StoredDrawings().size(), 2u);
+    EXPECT_EQ(StoredCounter(), 6) << "the counter is stored with the row, or not at all";
+    EXPECT_EQ(A().iFileCount, 6);
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "好"}));
+}
+
+TEST_F(AddDrawingsTest, ALayoutDrawingIsNamedAfterItsFileAndMadeUnique)
+{
+    WriteDxf(files / "x.dxf", 2, 100, true);
+    WriteDxf(files / "模型.dxf", 2);
+    picker.Add({files / "x.dxf"});
+    picker.Add({files / "x.dxf"});
+    picker.Add({files / "模型.dxf"});
+    Start();
+    for (int i = 0; i < 2; ++i) {
+        Click(Find({"A"}));
+        ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_ADD_LAYOUT_DRAWING));
+    }
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(picker.filters, (std::vector<std::string>{"图纸文件|*.dwg;*.dxf", "图纸文件|*.dwg;*.dxf"}));
+    EXPECT_EQ(picker.multiples, (std::vector<bool>{false, false}));
+    EXPECT_EQ(Labels(Find({"A"})),
+              (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "x.dxf", "x.dxf 新"}));
+    EXPECT_EQ(StoredDrawings().size(), 3u);
+    EXPECT_EQ(StoredCounter(), 7);
+    EXPECT_EQ(EntityCount(*ReadBack("YZN5")), 2u) << "the layout's entities";
+    // A file without layouts is refused with the reader's reason; a
+    // cancelled pick changes nothing.
+    for (int i = 0; i < 2; ++i) {
+        Click(Find({"A"}));
+        Pane()->RunCommandHandler(CManageTreeWnd::ID_ADD_LAYOUT_DRAWING);
+    }
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_NE(platform::ToUtf8(m_messages.Texts().front()).find("模型.dxf"), std::string::npos);
+    EXPECT_EQ(StoredDrawings().size(), 3u);
+    EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5", "YZN6"}));
+}
+
+class ReplaceDrawingTest : public AddDrawingsTest {
+protected:
+    // Adds 平面图 (three lines, YZN5) with a measurement element, and opens
+    // its drawing window.
+    void SetUpDrawing()
+    {
+        WriteDxf(files / "平面图.dxf", 3);
+        picker.Add({files / "平面图.dxf"});
+        Start();
+        AddThroughDialog();
+        ASSERT_TRUE(m_messages.Shown().empty());
+        Drawing& drawing = *A().FindDrawing("平面图");
+        drawing.strBilichi = "1:100";
+        drawing.iCLJNum = 9;
+        ManageFile store;
+        store.Access_UpdataDraw(A().Db(), drawing);
+        CCeliangLine line;
+        line.iNum = 3;
+        line.strX = "12.5";
+        store.Access_AddCL(A().Db(), line, "平面图");
+        oldEntity = ReadBytes(fs::path(folderA) / "YZN5");
+        DoubleClick(Find({"A", "平面图"}));
+        ASSERT_EQ(DrawingWindows(drawing), 1);
+        Click(Find({"A", "平面图"}));
+        ASSERT_EQ(Pane()->m_pCurDrawing, &drawing);
+    }
+
+    int DrawingWindows(const Drawing& drawing)
+    {
+        int count = 0;
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+            if (auto* frame = dynamic_cast<CChildFrame*>(child))
+                if (auto* doc = dynamic_cast<CVeltranoDoc*>(frame->GetDocument()); doc && doc->m_pDrawing == &drawing)
+                    ++count;
+        return count;
+    }
+
+    std::string oldEntity;
+};
+
+TEST_F(ReplaceDrawingTest, ReplacingClosesTheWindowAndChangesOnlyTheFilesAndTheExtents)
+{
+    SetUpDrawing();
+    Drawing& drawing = *A().FindDrawing("平面图");
+    WriteDxf(files / "新平面图.dxf", 7, 400);
+    picker.Add({files / "新平面图.dxf"});
+
+    ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_REPLACE_DRAWING));
+
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(picker.filters.back(), "图纸文件|*.dwg;*.dxf;*.jpg;*.bmp");
+    EXPECT_EQ(DrawingWindows(drawing), 0);
+    EXPECT_EQ(A().FindDrawing("平面图"), &drawing);
+    EXPECT_EQ(drawing.pCadManage, nullptr) << "read again from its new file when next opened";
+    EXPECT_EQ(EntityCount(*ReadBack("YZN5")), 8u);
+    EXPECT_NE(ReadBytes(fs::path(folderA) / "YZN5"), oldEntity);
+    const auto stored = ManageFile().Access_ReadDraws(A().Db());
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1]->strName, "平面图");
+    EXPECT_EQ(stored[1]->strFileName, "YZN5");
+    EXPECT_EQ(stored[1]->strBilichi, "1:100");
+    EXPECT_EQ(stored[1]->iCLJNum, 9);
+    EXPECT_DOUBLE_EQ(stored[1]->dbMaxY, 400);
+    EXPECT_DOUBLE_EQ(drawing.dbMaxY, 400);
+    EXPECT_EQ(ManageFile().Access_ReadCL(A().Db(), "平面图").size(), 1u) << "measurement elements stay";
+    EXPECT_EQ(StoredCounter(), 6);
+    EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"}));
+
+    // A picture in its place: the picture copy comes under the drawing's
+    // file name; a later drawing file takes the copy away again.
+    WritePicture(files / "底图.bmp", wxBITMAP_TYPE_BMP);
+    picker.Add({files / "底图.bmp"});
+    Click(Find({"A", "平面图"}));
+    ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_REPLACE_DRAWING));
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(ReadBytes(fs::path(folderA) / "YZN5.jpg"), ReadBytes(files / "底图.bmp"));
+    picker.Add({files / "新平面图.dxf"});
+    Click(Find({"A", "平面图"}));
+    ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_REPLACE_DRAWING));
+    EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"}));
+}
+
+TEST_F(ReplaceDrawingTest, AFailedReplacementLeavesTheDrawingAsItWas)
+{
+    SetUpDrawing();
+    Drawing& drawing = *A().FindDrawing("平面图");
+    WritePicture(files / "底图.jpg", wxBITMAP_TYPE_JPEG);
+    WriteText(files / "坏.dxf", "");
+    struct Case {
+        const char* what;
+        fs::path file;
+        bool refuseUpdate;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"unreadable file", files / "坏.dxf", false, "无法读取"},
+        {"record not stored", files / "底图.jpg", true, "injected failure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refuseUpdate)
+            A().Db().Execute("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON Drawing "
+                             "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+        m_messages.Clear();
+        picker.Add({c.file});
+        Click(Find({"A", "平面图"}));
+        ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_REPLACE_DRAWING));
+        ASSERT_EQ(m_messages.Shown().size(), 1u);
+        const std::string message = platform::ToUtf8(m_messages.Texts().front());
+        EXPECT_NE(message.find("平面图"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_EQ(ReadBytes(fs::path(folderA) / "YZN5"), oldEntity);
+        EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"}));
+        const auto stored = ManageFile().Access_ReadDraws(A().Db());
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[1]->strBilichi, "1:100");
+        EXPECT_DOUBLE_EQ(stored[1]->dbMaxY, 100);
+        EXPECT_EQ(A().FindDrawing("平面图"), &drawing);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,405 @@
+// Deleting drawings into the recycle bin, restoring and purging them through
+// the project tree and the recycle-bin dialog, checked in the databases and
+// folders.
+#include "RecycleBinFixture.h"
+
+#include "app/VeltranoDoc.h"
+
+#include <wx/docview.h>
+
+using namespace bintest;
+
+namespace {
+
+const std::string kEntry = "A＠装修＠一层";
+
+int WindowsShowing(const Drawing* drawing)
+{
+    int count = 0;
+    for (wxDocument* document : wxGetApp().GetDocManager()->GetDocumentsVector())
+        if (auto* doc = dynamic_cast<CVeltranoDoc*>(document); doc && doc->m_pDrawing == drawing)
+            ++count;
+    return count;
+}
+
+wxTreeItemId DrawingItem(CManageTreeWnd& pane, Project& project, const std::string& name)
+{
+    const wxTreeItemId projectItem = pane.FindProjectItem(&project);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = pane.GetTree()->GetFirstChild(projectItem, cookie); child.IsOk();
+         child = pane.GetTree()->GetNextChild(projectItem, cookie))
+        if (platform::ToUtf8(pane.GetTree()->GetItemText(child)) == name)
+            return child;
+    return wxTreeItemId();
+}
+
+}  // namespace
+
+TEST_F(RecycleBinTest, DeletingMovesTheWholeDrawingIntoTheBinAfterClosingItsWindow)
+{
+    const std::string a = MakeBinProject("A", "A", {{"一层", true}, {"二层"}});
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    StartOpen();
+    Project& project = *FindProject("A");
+    DoubleClick(Find({"A", "一层"}));
+    Drawing* drawing = project.FindDrawing("一层");
+    ASSERT_EQ(WindowsShowing(drawing), 1);
+    const int elementCounter = ManageFile().Access_ReadDraw(project.Db(), "一层")->iCLJNum;
+
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    RunOn({"A", "一层"}, CManageTreeWnd::ID_DELETE_DRAWING);
+
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("删除图纸同时会删除属于本图纸的工程量及测量图元，是否要删除？")}));
+    EXPECT_EQ(WindowsShowing(drawing), 0);
+    EXPECT_EQ(project.FindDrawing("一层"), nullptr);
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "二层"}));
+    EXPECT_EQ(Pane()->m_pCurDrawing, nullptr);
+    for (const auto& row : project.pTable->listRow)
+        EXPECT_NE(row->strDrawName, "一层");
+
+    // Gone from the project's database and folder; the other drawing stays.
+    platform::Database& db = project.Db();
+    ManageFile store;
+    EXPECT_EQ(store.Access_ReadDraw(db, "一层"), nullptr);
+    EXPECT_EQ(RowsOf(db, "一层") + ChildrenOf(db, "一层") + ElementsOf(db, "一层"), 0);
+    EXPECT_EQ(Count(db, "SELECT count(*) FROM Mianji WHERE strDrawName=?", "一层"), 0);
+    EXPECT_FALSE(fs::exists(fs::path(a) / "YZN1"));
+    EXPECT_FALSE(fs::exists(fs::path(a) / "YZN1.jpg"));
+    EXPECT_EQ(RowsOf(db, "二层"), 2);
+    EXPECT_TRUE(fs::exists(fs::path(a) / "YZN2"));
+
+    // Whole in the bin: records under the bin name, rows with their own ids,
+    // the entity file and the picture.
+    EXPECT_EQ(BinEntries(), std::vector<std::string>{kEntry});
+    const auto record = store.Access_ReadDraw(BinDb(), kEntry);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->strBilichi, "1:100");
+    EXPECT_EQ(record->iCLJNum, elementCounter);
+    EXPECT_EQ(ReadAll(BinFolder() / U8(record->strFileName)), m_entityBytes.at("A/一层"));
+    EXPECT_EQ(ReadAll(BinFolder() / U8(record->strFileName + ".jpg")), "picture of 一层");
+    auto rows = store.Access_ReadRowsOfDraw(BinDb(), kEntry);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->iCount, 10);
+    EXPECT_EQ(rows[1]->iCount, 11);
+    EXPECT_EQ(rows[0]->listChild.size(), 1u);
+    EXPECT_EQ(rows[0]->listCL, std::vector<int>{1});
+    const auto lines = store.Access_ReadCL(BinDb(), kEntry);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]->listPoints.size(), 3u);
+}
+
+TEST_F(RecycleBinTest, ASecondDeletionUnderTheSameBinNameKeepsTheFirst)
+{
+    // Two registered projects of the same name and type, each with "一层".
+    const std::string a1 = MakeBinProject("A1", "A", {{"一层", false, 2}});
+    const std::string a2 = MakeBinProject("A2", "A", {{"一层", true, 3}});
+    WriteRegister([&](platform::Database& db) {
+        AddRoot(db, a1);
+        AddRoot(db, a2);
+    });
+    StartOpen();
+    std::vector<Project*> projects;
+    for (const auto& project : App().m_listProject)
+        projects.push_back(project.get());
+    ASSERT_EQ(projects.size(), 2u);
+    for (Project* project : projects) {
+        Click(DrawingItem(*Pane(), *project, "一层"));
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        Pane()->OnProjectTreeCommand(CManageTreeWnd::ID_DELETE_DRAWING);
+        EXPECT_EQ(project->FindDrawing("一层"), nullptr);
+    }
+
+    const std::vector<std::string> entries = BinEntries();
+    ASSERT_EQ(entries, (std::vector<std::string>{kEntry, "A＠装修＃2＠一层"}));
+    ManageFile store;
+    const auto first = store.Access_ReadDraw(BinDb(), entries[0]);
+    const auto second = store.Access_ReadDraw(BinDb(), entries[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->strFileName, second->strFileName);
+    EXPECT_TRUE(fs::exists(BinFolder() / U8(first->strFileName)));
+    EXPECT_TRUE(fs::exists(BinFolder() / U8(second->strFileName)));
+    EXPECT_TRUE(fs::exists(BinFolder() / U8(second->strFileName + ".jpg")));
+    const int rowsA1 = projects[0]->strFolder == a1 ? 2 : 3;
+    EXPECT_EQ(RowsOf(BinDb(), entries[0]), rowsA1);
+    EXPECT_EQ(RowsOf(BinDb(), entries[1]), 5 - rowsA1);
+    EXPECT_EQ(ChildrenOf(BinDb(), entries[0]), rowsA1);
+}
+
+TEST_F(RecycleBinTest, RestoringBringsTheDrawingBackAfterTheHighestOrderAndEmptiesItsEntry)
+{
+    const std::string a = MakeBinProject("A", "A", {{"一层", true}, {"二层"}});
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    StartOpen();
+    Project& project = *FindProject("A");
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    RunOn({"A", "一层"}, CManageTreeWnd::ID_DELETE_DRAWING);
+    ASSERT_EQ(BinEntries(), std::vector<std::string>{kEntry});
+    const std::string binFile = ManageFile().Access_ReadDraw(BinDb(), kEntry)->strFileName;
+
+    m_messages.Clear();
+    int result = 0;
+    WithBinDialog([&](CDialogLaji& dialog) {
+        ASSERT_EQ(dialog.m_grid.RowGetCount(), 2);
+        EXPECT_EQ(dialog.m_grid.CellGetValue(1, CDialogLaji::COL_NUMBER), "1");
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        ClickRestore(dialog, RowOf(dialog, kEntry));
+        result = dialog.IsModal() ? -1 : dialog.GetReturnCode();
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{U("是否恢复此图纸数据？")});
+
+    // Back in the project: a new file, new row ids past the counter, order
+    // numbers after the highest (201), element numbers kept.
+    Drawing* drawing = project.FindDrawing("一层");
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_TRUE(Find({"A", "一层"}).IsOk());
+    EXPECT_EQ(drawing->strFileName, "YZN3");
+    EXPECT_EQ(drawing->strBilichi, "1:100");
+    const std::string bytes = ReadAll(fs::path(a) / "YZN3");
+    EXPECT_EQ(bytes, m_entityBytes.at("A/一层"));
+    Drawing check;
+    ManageFile().ReadDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), check,
+                             "YZN3.jpg");
+    ASSERT_NE(check.pCadManage, nullptr);
+    EXPECT_EQ(check.pCadManage->Dissect().m_arrEntities.size(), 1u);
+    EXPECT_EQ(ReadAll(fs::path(a) / "YZN3.jpg"), "picture of 一层");
+    ManageFile store;
+    platform::Database& db = project.Db();
+    auto rows = store.Access_ReadRowsOfDraw(db, "一层");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->iShunxu, 202);
+    EXPECT_EQ(rows[1]->iShunxu, 203);
+    EXPECT_EQ(rows[0]->iCount, 30);
+    EXPECT_EQ(rows[0]->listChild.at(0)->iCount, 31);
+    EXPECT_EQ(rows[1]->iCount, 32);
+    EXPECT_EQ(rows[0]->listCL, std::vector<int>{1});
+    EXPECT_EQ(rows[1]->listCL, std::vector<int>{2});
+    EXPECT_EQ(ElementsOf(db, "一层"), 3);
+    EXPECT_EQ(store.Access_ReadCL(db, "一层").at(0)->listPoints.size(), 3u);
+    EXPECT_EQ(store.Access_ReadRowCount(db), 33);
+    EXPECT_EQ(project.pTable->iRowCount, 33);
+    EXPECT_EQ(project.iFileCount, 4);
+
+    // The bin holds nothing of it any more.
+    EXPECT_TRUE(BinEntries().empty());
+    EXPECT_EQ(RowsOf(BinDb(), kEntry) + ChildrenOf(BinDb(), kEntry) + ElementsOf(BinDb(), kEntry), 0);
+    EXPECT_FALSE(fs::exists(BinFolder() / U8(binFile)));
+    EXPECT_FALSE(fs::exists(BinFolder() / U8(binFile + ".jpg")));
+}
+
+TEST_F(RecycleBinTest, RestoringBesideADrawingOfTheSameNameAddsNew)
+{
+    const std::string a1 = MakeBinProject("A1", "A", {{"一层"}});
+    const std::string a2 = MakeBinProject("A2", "A", {{"一层"}});
+    WriteRegister([&](platform::Database& db) {
+        AddRoot(db, a1);
+        AddRoot(db, a2);
+    });
+    StartOpen();
+    Project& first = *App().m_listProject[0];
+    Click(DrawingItem(*Pane(), first, "一层"));
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    Pane()->OnProjectTreeCommand(CManageTreeWnd::ID_DELETE_DRAWING);
+    ASSERT_EQ(BinEntries(), std::vector<std::string>{kEntry});
+    // The first project of that name and type takes it back; it has got a
+    // drawing of the name meanwhile (pasted from the second project).
+    App().m_pCopiedDrawingProject = App().m_listProject[1].get();
+    App().m_pCopiedDrawing = App().m_listProject[1]->FindDrawing("一层");
+    Click(Pane()->FindProjectItem(&first));
+    Pane()->OnProjectTreeCommand(CManageTreeWnd::ID_PASTE_DRAWING);
+    ASSERT_NE(first.FindDrawing("一层"), nullptr);
+
+    WithBinDialog([&](CDialogLaji& dialog) {
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        ClickRestore(dialog, RowOf(dialog, kEntry));
+    });
+    EXPECT_NE(first.FindDrawing("一层 新"), nullptr);
+    EXPECT_EQ(RowsOf(first.Db(), "一层 新"), 2);
+    EXPECT_TRUE(BinEntries().empty());
+}
+
+TEST_F(RecycleBinTest, AnEntryWhoseProjectIsNotRegisteredStaysInTheBin)
+{
+    const std::string a = MakeBinProject("A", "A", {{"一层"}});
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    StartOpen();
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    RunOn({"A", "一层"}, CManageTreeWnd::ID_DELETE_DRAWING);
+    FindProject("A")->strProjectType = "电气设备安装工程";  // the type changed since
+
+    m_messages.Clear();
+    WithBinDialog([&](CDialogLaji& dialog) {
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        ClickRestore(dialog, RowOf(dialog, kEntry));
+        EXPECT_FALSE(dialog.IsModal());
+    });
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("是否恢复此图纸数据？"), U("没有找到原工程")}));
+    EXPECT_EQ(BinEntries(), std::vector<std::string>{kEntry});
+    EXPECT_EQ(RowsOf(BinDb(), kEntry), 2);
+}
+
+TEST_F(RecycleBinTest, PurgingRemovesTheTickedEntriesWithTheirPictures)
+{
+    const std::string a = MakeBinProject("A", "A", {{"一层", true}, {"二层", true}});
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    StartOpen();
+    for (const char* name : {"一层", "二层"}) {
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        RunOn({"A", name}, CManageTreeWnd::ID_DELETE_DRAWING);
+    }
+    const std::string other = "A＠装修＠二层";
+    ASSERT_EQ(BinEntries(), (std::vector<std::string>{kEntry, other}));
+    const std::string file = ManageFile().Access_ReadDraw(BinDb(), kEntry)->strFileName;
+
+    m_messages.Clear();
+    WithBinDialog([&](CDialogLaji& dialog) {
+        Tool(dialog, CDialogLaji::ID_SELECT_ALL);
+        Tool(dialog, CDialogLaji::ID_INVERT);
+        EXPECT_EQ(dialog.m_grid.CellGetChecked(1, CDialogLaji::COL_TICK), 0);
+        dialog.m_grid.CellSetChecked(RowOf(dialog, kEntry), CDialogLaji::COL_TICK, 1);
+        Tool(dialog, CDialogLaji::ID_DELETE);
+        ASSERT_EQ(dialog.m_grid.RowGetCount(), 2);
+        EXPECT_EQ(platform::ToUtf8(dialog.m_grid.CellGetValue(1, CDialogLaji::COL_NAME)), other);
+        EXPECT_EQ(dialog.m_grid.CellGetValue(1, CDialogLaji::COL_NUMBER), "1");
+        EXPECT_TRUE(dialog.IsModal());
+    });
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(BinEntries(), std::vector<std::string>{other});
+    EXPECT_EQ(RowsOf(BinDb(), kEntry) + ChildrenOf(BinDb(), kEntry) + ElementsOf(BinDb(), kEntry), 0);
+    EXPECT_EQ(Count(BinDb(), "SELECT count(*) FROM Mianji WHERE strDrawName=?", kEntry), 0);
+    EXPECT_FALSE(fs::exists(BinFolder() / U8(file)));
+    EXPECT_FALSE(fs::exists(BinFolder() / U8(file + ".jpg")));
+    EXPECT_EQ(RowsOf(BinDb(), other), 2);
+}
+
+TEST_F(RecycleBinTest, NoDrawingNameLeadsOutOfTheBinFolder)
+{
+    const std::vector<std::string> names = {"../../escape", "..", "/tmp/abs", "a\\..\\..\\b", ".hidden"};
+    std::vector<DrawingSpec> specs;
+    for (const std::string& name : names)
+        specs.push_back({name, true, 1});
+    const std::string a = MakeBinProject("A", "A", specs);
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    StartOpen();
+    Project& project = *FindProject("A");
+    for (const std::string& name : names) {
+        Click(DrawingItem(*Pane(), project, name));
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        Pane()->OnProjectTreeCommand(CManageTreeWnd::ID_DELETE_DRAWING);
+        EXPECT_EQ(project.FindDrawing(name), nullptr) << name;
+    }
+    ASSERT_EQ(BinEntries().size(), names.size());
+    ManageFile store;
+    const fs::path bin = fs::weakly_canonical(BinFolder());
+    for (const std::string& entry : BinEntries()) {
+        const auto record = store.Access_ReadDraw(BinDb(), entry);
+        const fs::path file = fs::weakly_canonical(BinFolder() / U8(record->strFileName));
+        EXPECT_EQ(file.parent_path(), bin) << entry;
+        EXPECT_TRUE(fs::exists(file)) << entry;
+        EXPECT_TRUE(fs::exists(drawingbin::PictureOf(file))) << entry;
+    }
+    EXPECT_FALSE(fs::exists(Folder() / "escape"));
+    EXPECT_FALSE(fs::exists(Folder().parent_path() / "escape"));
+    EXPECT_FALSE(fs::exists("/tmp/abs"));
+
+    // And back out again under its own name.
+    WithBinDialog([&](CDialogLaji& dialog) {
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        ClickRestore(dialog, RowOf(dialog, "A＠装修＠../../escape"));
+    });
+    ASSERT_NE(project.FindDrawing("../../escape"), nullptr);
+    EXPECT_EQ(ReadAll(fs::path(a) / project.FindDrawing("../../escape")->strFileName),
+              m_entityBytes.at("A/../../escape"));
+}
+
+// Where an entry came from: the longest registered name and type it starts
+// with, a number of a repeated entry skipped, the rest the drawing's name.
+TEST(RecycleBinOrigin, TakesTheLongestRegisteredProjectAndTheRestAsDrawingName)
+{
+    std::vector<std::unique_ptr<Project>> projects;
+    for (auto [name, type] : {std::pair{"A", "装修"}, {"A＠B", "装修"}, {"C", "电气设备安装工程"}}) {
+        projects.push_back(std::make_unique<Project>());
+        projects.back()->strName = name;
+        projects.back()->strProjectType = type;
+    }
+    const struct {
+        const char* entry;
+        int project;  // index, -1 none
+        const char* drawing;
+    } cases[] = {
+        {"A＠装修＠一层", 0, "一层"},
+        {"A＠装修＃12＠一层", 0, "一层"},
+        {"A＠装修＠x＠y", 0, "x＠y"},
+        {"A＠B＠装修＠z", 1, "z"},
+        {"C＠电气设备安装工程＠z", 2, "z"},
+        {"A＠装修＃＠z", -1, ""},
+        {"A＠装修", -1, ""},
+        {"D＠装修＠z", -1, ""},
+        {"A＠电气设备安装工程＠z", -1, ""},
+    };
+    for (const auto& c : cases) {
+        const drawingbin::BinOrigin origin = drawingbin::FindBinOrigin(c.entry, projects);
+        EXPECT_EQ(origin.project, c.project < 0 ? nullptr : projects[static_cast<size_t>(c.project)].get())
+            << c.entry;
+        if (origin.project) {
+            EXPECT_EQ(origin.drawingName, c.drawing) << c.entry;
+        }
+    }
+}
+
+// A deletion that fails anywhere on the way leaves the project as it was and
+// the bin without a trace of the attempt, and says so once.
+TEST_F(RecycleBinTest, AFailedDeletionLeavesTheProjectAndTheBinAsTheyWere)
+{
+    const struct {
+        const char* what;
+        std::function<void(platform::Database& bin, const fs::path& binFolder, Project&)> breakIt;
+    } cases[] = {
+        {"the bin folder cannot take files",
+         [](platform::Database&, const fs::path& binFolder, Project&) {
+             fs::remove_all(binFolder);
+             std::ofstream(binFolder) << "not a folder";
+         }},
+        {"the bin refuses the drawing record after the rows",
+         [](platform::Database& bin, const fs::path&, Project&) {
+             bin.Execute("CREATE TRIGGER refuse BEFORE INSERT ON Drawing BEGIN SELECT RAISE(ABORT, 'refused'); END");
+         }},
+        {"the project refuses to let the drawing go",
+         [](platform::Database&, const fs::path&, Project& project) {
+             project.Db().Execute(
+                 "CREATE TRIGGER refuse BEFORE DELETE ON Drawing BEGIN SELECT RAISE(ABORT, 'refused'); END");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string a = MakeBinProject(std::string("A-") + c.what, "A", {{"一层", true}});
+        WriteRegister([&](platform::Database& db) {
+            db.Execute("DELETE FROM Set_Mulu");
+            AddRoot(db, a);
+        });
+        StartOpen();
+        Project& project = *FindProject("A");
+        c.breakIt(BinDb(), BinFolder(), project);
+
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        RunOn({"A", "一层"}, CManageTreeWnd::ID_DELETE_DRAWING);
+        ASSERT_EQ(m_messages.Shown().size(), 2u);
+        EXPECT_TRUE(m_messages.Texts()[1].StartsWith(U("图纸“一层”没有删除：")));
+        ASSERT_NE(project.FindDrawing("一层"), nullptr);
+        EXPECT_TRUE(Find({"A", "一层"}).IsOk());
+        EXPECT_EQ(RowsOf(project.Db(), "一层"), 2);
+        EXPECT_EQ(ElementsOf(project.Db(), "一层"), 3);
+        EXPECT_EQ(ReadAll(fs::path(a) / "YZN1"), m_entityBytes.at(std::string("A-") + c.what + "/一层"));
+        EXPECT_TRUE(fs::exists(fs::path(a) / "YZN1.jpg"));
+        EXPECT_TRUE(BinEntries().empty());
+        EXPECT_EQ(RowsOf(BinDb(), kEntry) + ChildrenOf(BinDb(), kEntry) + ElementsOf(BinDb(), kEntry), 0);
+        if (fs::is_directory(BinFolder())) {
+            EXPECT_TRUE(fs::is_empty(BinFolder()));
+        }
+
+        Stop();
+        m_messages.Clear();
+        fs::remove_all(Folder() / U8(std::string(ordaline::kRecycleDatabaseName)));
+        fs::remove_all(BinFolder());
+    }
+}

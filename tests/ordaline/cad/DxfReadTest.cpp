@@ -1,0 +1,431 @@
+// Reading drawings: DXF of several versions and code pages, blocks in
+// blocks, the layout flag, refused files, pictures, real files.
+#include "Ordaline/CadModel.h"
+#include "Ordaline/DxfReader.h"
+#include "Ordaline/PictureReader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kData = CAD_TEST_DATA_DIR;
+
+// Drawings made by other programs: LibreCAD's symbol library, installed by
+// scripts/setup.sh (package librecad-data); the tests skip without it.
+const fs::path kLibreCad = "/usr/share/librecad/library";
+fs::path LibreCadFile(const std::string& name)
+{
+    static const std::map<std::string, std::string> kPlaces = {
+        {"Complete-Lib-E.dxf", "plan/architect"}, {"Relay.dxf", "elektro/relay-iso"},
+        {"fv13.dxf", "elektro/fuse"},             {"gr1.dxf", "elektro/grounding"},
+        {"kin39.dxf", "kinetics"},
+    };
+    return kLibreCad / kPlaces.at(name) / name;
+}
+
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("cad_read_" + std::to_string(::getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path / name, std::ios::binary) << bytes;
+        return path / name;
+    }
+};
+
+std::map<int, int> KindCounts(const std::vector<CAD_META>& list) {
+    std::map<int, int> counts;
+    for (const auto& m : list) ++counts[m.iKind];
+    return counts;
+}
+
+template <class T>
+std::vector<T*> OfKind(DissectCadFile& d) {
+    std::vector<T*> out;
+    for (auto& m : d.m_arrEntities)
+        if (m.iKind == T::kKind) out.push_back(static_cast<T*>(m.pEntity.get()));
+    return out;
+}
+
+int Insert(CCadManage& manage, const fs::path& file, int skipHatch = 0, int layoutIn = 0, int* layoutOut = nullptr) {
+    int layout = layoutIn;
+    const int r = manage.InsertCadFile(file.string(), skipHatch, layout);
+    if (layoutOut) *layoutOut = layout;
+    return r;
+}
+
+// ---- the generated drawing in every version ---------------------------------------
+
+struct Fixture {
+    const char* file;
+    bool modern;  // R2000 and later: the kinds R12 lacks
+};
+
+class DxfVersions : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(DxfVersions, ReadsEveryKindTextsAndNestedBlocks) {
+    CCadManage manage("");
+    int layout = 0;
+    ASSERT_EQ(Insert(manage, kData / GetParam().file, 0, 0, &layout), 0) << manage.LastError();
+    EXPECT_EQ(layout, 1) << "the file has a paper-space layout";
+    DissectCadFile& d = manage.Dissect();
+
+    const std::map<int, int> expected =
+        GetParam().modern
+            ? std::map<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {8, 3}, {9, 2}, {10, 1}, {11, 1}, {13, 1}, {14, 2}}
+            : std::map<int, int>{{1, 1}, {2, 1}, {3, 1}, {5, 1}, {8, 3}, {10, 1}, {11, 1}};
+    EXPECT_EQ(KindCounts(d.m_arrEntities), expected);
+
+    // Texts in UTF-8 whatever the file's code page; %%d resolved, \U+ decoded.
+    std::vector<std::string> texts;
+    for (auto* t : OfKind<CAD_TEXT>(d)) texts.push_back(t->strText);
+    EXPECT_EQ(texts, (std::vector<std::string>{"中文标注°", "中文", "Café ±"}));
+    EXPECT_EQ(OfKind<CAD_LINE>(d).at(0)->strLayer, "墙体");
+
+    // OUTER holds a reference to INNER: both linked, extents through both.
+    auto* outer = OfKind<CAD_INSERT>(d).at(0);
+    ASSERT_NE(outer->pBlock, nullptr);
+    EXPECT_EQ(outer->pBlock->strName, "OUTER");
+    const CAD_INSERT* inner = nullptr;
+    for (auto& m : outer->pBlock->listEntities)
+        if (m.iKind == CAD_KIND_INSERT) inner = static_cast<CAD_INSERT*>(m.pEntity.get());
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(inner->pBlock, nullptr);
+    EXPECT_EQ(inner->pBlock->strName, "INNER");
+    EXPECT_DOUBLE_EQ(outer->x1, 500);
+    EXPECT_DOUBLE_EQ(outer->y1, 500);
+    EXPECT_DOUBLE_EQ(outer->x2, 720);  // INNER's line end at 110 in OUTER, times 2
+    EXPECT_DOUBLE_EQ(outer->y2, 540);
+    EXPECT_DOUBLE_EQ(d.dbMaxY, 540);
+    EXPECT_EQ(d.FindBlock("$Model_Space"), nullptr);
+    EXPECT_EQ(d.FindBlock("*Paper_Space"), nullptr);
+
+    // Identifiers unique, every entity indexed.
+    EXPECT_EQ(d.m_mapIndex.size(), d.m_arrEntities.size());
+
+    if (GetParam().modern) {
+        auto mtexts = OfKind<CAD_MTEXT>(d);
+        EXPECT_EQ(mtexts.at(0)->strText, "第一行\n第二 行1/2");
+        // A long text comes in several chunks.
+        std::string longText;
+        for (int i = 0; i < 120; ++i) longText += "长文字";
+        if (std::string(GetParam().file) == "gen_r2000_1252.dxf") {
+            // Escaped as \U+XXXX the text's lines exceed what dxflib reads:
+            // they are cut, and the rest of the drawing still reads.
+            const std::string& shown = mtexts.at(1)->strText;
+            EXPECT_GE(shown.size(), 300u);
+            EXPECT_EQ(shown.rfind("长文字", 0), 0u);
+            EXPECT_EQ(shown.substr(shown.size() - 3), "END");
+        } else {
+            EXPECT_EQ(mtexts.at(1)->strText, longText + "END");
+        }
+        auto* dim = OfKind<CAD_DIMENSION>(d).at(0);
+        ASSERT_NE(dim->pBlock, nullptr);
+        EXPECT_FALSE(dim->pBlock->listEntities.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DxfVersions,
+                         ::testing::Values(Fixture{"gen_r12_gbk.dxf", false}, Fixture{"gen_r2000_gbk.dxf", true},
+                                           Fixture{"gen_r2000_1252.dxf", true}, Fixture{"gen_r2010_utf8.dxf", true},
+                                           Fixture{"gen_r2018_utf8.dxf", true}),
+                         [](const auto& info) { return std::string(fs::path(info.param.file).stem()); });
+
+TEST(DxfRead, GeometryOfEachKind) {
+    CCadManage manage("");
+    ASSERT_EQ(Insert(manage, kData / "gen_r2018_utf8.dxf"), 0) << manage.LastError();
+    DissectCadFile& d = manage.Dissect();
+
+    auto* line = OfKind<CAD_LINE>(d).at(0);
+    EXPECT_DOUBLE_EQ(line->ptEnd.x, 100);
+    EXPECT_DOUBLE_EQ(line->ptEnd.y, 50);
+    EXPECT_EQ(line->iColor, 1);
+    EXPECT_EQ(line->strLineType, "DASHED");
+
+    auto* arc = OfKind<CAD_ARC>(d).at(0);
+    EXPECT_DOUBLE_EQ(arc->ptCenter.x, 50);
+    EXPECT_DOUBLE_EQ(arc->dbRadius, 10);
+    EXPECT_DOUBLE_EQ(arc->dbEndAngle, 90);
+    EXPECT_DOUBLE_EQ(arc->x2, 60);
+    EXPECT_DOUBLE_EQ(arc->y2, 60);
+
+    auto* circle = OfKind<CAD_CIRCLE>(d).at(0);
+    EXPECT_DOUBLE_EQ(circle->ptCenter.y, 200);
+    EXPECT_DOUBLE_EQ(circle->dbRadius, 5);
+
+    auto* ellipse = OfKind<CAD_ELLIPSE>(d).at(0);
+    EXPECT_DOUBLE_EQ(ellipse->ptMajor.x, 20);
+    EXPECT_DOUBLE_EQ(ellipse->dbRatio, 0.5);
+    EXPECT_NEAR(ellipse->y2, 10, 1e-9);
+
+    auto* poly = OfKind<CAD_LWPOLYLINE>(d).at(0);
+    ASSERT_EQ(poly->listPoints.size(), 3u);
+    EXPECT_TRUE(poly->IsClosed());
+    EXPECT_DOUBLE_EQ(poly->listPoints[1].dbBulge, 1);
+    EXPECT_NEAR(poly->x2, 15, 1e-9);  // the half circle from (10,0) to (10,10) bulges to x 15
+
+    auto* solid = OfKind<CAD_SOLID>(d).at(0);
+    EXPECT_DOUBLE_EQ(solid->pt[3].x, 10);
+    EXPECT_DOUBLE_EQ(solid->pt[3].y, 110);
+
+    auto* spline = OfKind<CAD_SPLINE>(d).at(0);
+    EXPECT_EQ(spline->listFitPoints.size(), 4u);
+
+    auto hatches = OfKind<CAD_HATCH>(d);
+    EXPECT_EQ(hatches[0]->bSolid, 1);
+    ASSERT_EQ(hatches[0]->listLoops.size(), 1u);
+    ASSERT_EQ(hatches[0]->listLoops[0].listEdges.size(), 1u);
+    EXPECT_EQ(hatches[0]->listLoops[0].listEdges[0].listVertices.size(), 4u);
+    EXPECT_EQ(hatches[1]->strPattern, "ANSI31");
+    ASSERT_EQ(hatches[1]->listLoops.at(0).listEdges.size(), 2u);
+    const auto& arcEdge = hatches[1]->listLoops[0].listEdges[1];
+    EXPECT_EQ(arcEdge.iType, 2);
+    EXPECT_NEAR(arcEdge.dbEndAngle, 180, 1e-9);
+    EXPECT_NEAR(hatches[1]->y2, 425, 1e-9);
+
+    auto* dim = OfKind<CAD_DIMENSION>(d).at(0);
+    EXPECT_DOUBLE_EQ(dim->pt2.x, 100);
+    EXPECT_DOUBLE_EQ(dim->ptDefinition.y, -20);
+}
+
+TEST(DxfRead, SkipHatchLeavesHatchesOut) {
+    CCadManage manage("");
+    ASSERT_EQ(Insert(manage, kData / "gen_r2010_utf8.dxf", 1), 0);
+    EXPECT_EQ(KindCounts(manage.Dissect().m_arrEntities).count(CAD_KIND_HATCH), 0u);
+    EXPECT_EQ(manage.Dissect().m_arrEntities.size(), 14u);
+}
+
+TEST(DxfRead, LayoutFlagReadsPaperSpaceInstead) {
+    CCadManage manage("");
+    int layout = 0;
+    ASSERT_EQ(Insert(manage, kData / "gen_r2010_utf8.dxf", 0, 1, &layout), 0) << manage.LastError();
+    EXPECT_EQ(layout, 1);
+    auto& d = manage.Dissect();
+    EXPECT_EQ(KindCounts(d.m_arrEntities), (std::map<int, int>{{1, 1}, {8, 1}}));
+    EXPECT_EQ(OfKind<CAD_TEXT>(d).at(0)->strText, "布局文字");
+    EXPECT_DOUBLE_EQ(d.dbMaxX, 297);
+
+    // A drawing without layouts cannot be a layout drawing.
+    if (fs::exists(LibreCadFile("kin39.dxf"))) {
+        EXPECT_EQ(Insert(manage, LibreCadFile("kin39.dxf"), 0, 1, &layout), -1);
+        EXPECT_NE(manage.LastError().find("布局"), std::string::npos);
+        EXPECT_TRUE(manage.Dissect().m_arrEntities.empty());
+    }
+}
+
+TEST(DxfRead, RefusedFilesGiveTheirReasonAndNothing) {
+    TempDir dir;
+    const std::string dxfHead = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n  0\nENDSEC\n  0\nEOF\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"plan.dwg", dxfHead, "DWG"},                            // by extension
+        {"plan.dxf", std::string("AC1015\0\0\0\0", 10), "DWG"},   // by magic
+        {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "二进制"},
+        {"notes.dxf", "hello, this is no drawing\n", "DXF"},
+        {"empty.dxf", "", "DXF"},
+        {"broken.jpg", "\xFF\xD8\xFF\xE0\x00\x02", "图片"},
+        {"short.bmp", "BM\x10", "图片"},
+    };
+    for (const auto& c : cases) {
+        CCadManage manage("");
+        manage.Dissect().m_iNextId = 5;  // what was held before goes
+        EXPECT_EQ(Insert(manage, dir.Write(c.name, c.bytes)), -1) << c.name;
+        EXPECT_NE(manage.LastError().find(c.reason), std::string::npos) << c.name << ": " << manage.LastError();
+        EXPECT_TRUE(manage.Dissect().m_arrEntities.empty()) << c.name;
+    }
+    CCadManage manage("");
+    EXPECT_EQ(Insert(manage, dir.path / "missing.dxf"), -1);
+    EXPECT_FALSE(manage.LastError().empty());
+    EXPECT_EQ(Insert(manage, dir.Write("ok.dxf", dxfHead)), 0) << manage.LastError();
+    EXPECT_EQ(manage.Dissect().m_arrEntities.size(), 1u);
+}
+
+TEST(DxfRead, PicturesBecomeOneRasterEntity) {
+    TempDir dir;
+    // A BMP header (BITMAPINFOHEADER, 3 × 2, bottom-up) and a JPEG whose
+    // frame header follows an APP0 segment; only the headers matter.
+    std::string bmp = "BM";
+    bmp += std::string(12, '\0');
+    const unsigned char info[] = {40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+    bmp.append(reinterpret_cast<const char*>(info), sizeof info);
+    bmp += std::string(40, '\0');
+    const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x4A, 0x46, 0xFF, 0xC0, 0x00, 0x0B, 0x08,
+                                  0x01, 0xE0, 0x02, 0x80, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9};
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int width, height;
+    } cases[] = {
+        {"a.bmp", bmp, 3, 2},
+        {"b.jpg", std::string(reinterpret_cast<const char*>(jpeg), sizeof jpeg), 640, 480},
+        {"c.JPG", std::string(reinterpret_cast<const char*>(jpeg), sizeof jpeg), 640, 480},
+    };
+    for (const auto& c : cases) {
+        CCadManage manage("");
+        const fs::path file = dir.Write(c.name, c.bytes);
+        ASSERT_EQ(Insert(manage, file), 0) << c.name << ": " << manage.LastError();
+        auto& d = manage.Dissect();
+        ASSERT_EQ(d.m_arrEntities.size(), 1u);
+        EXPECT_EQ(d.m_arrEntities[0].iKind, CAD_KIND_PICTURE);
+        auto* picture = static_cast<CAD_PICTURE*>(d.m_arrEntities[0].pEntity.get());
+        EXPECT_EQ(picture->iWidth, c.width);
+        EXPECT_EQ(picture->iHeight, c.height);
+        EXPECT_EQ(picture->strFileName, file.string());
+        EXPECT_EQ(d.dbMaxX, c.width);
+        EXPECT_EQ(d.dbMaxY, c.height);
+        EXPECT_EQ(d.m_mapIndex.size(), 1u);
+    }
+}
+
+// ---- text conversions -------------------------------------------------------------
+
+TEST(DxfText, MTextFormattingIsStripped) {
+    const struct {
+        const char* raw;
+        const char* shown;
+    } cases[] = {
+        {"plain", "plain"},
+        {"a\\Pb", "a\nb"},
+        {"{\\fSimSun|b0|i0|c134|p2;中文}", "中文"},
+        {"{\\H2.5x;big} \\H3;small", "big small"},
+        {"\\W0.8;\\Q15;\\T1.1;\\A1;\\C1;\\c255;\\pxi-3,l3;x", "x"},
+        {"\\Lunder\\l \\Oover\\o \\Kstrike\\k", "under over strike"},
+        {"a\\~b", "a b"},
+        {"\\\\ \\{ \\}", "\\ { }"},
+        {"\\S1^2;", "1/2"},
+        {"\\S3#4;", "3/4"},
+        {"\\U+4E2D\\U+6587", "中文"},
+        {"\\M+5D6D0", "中"},
+        {"a^Ib^Jc", "a\tb\nc"},
+        {"%%c50 %%d %%p", "Ø50 ° ±"},
+        {"\\fArial", ""},  // a code cut off at the end
+        {"\\", "\\"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ordaline::StripMTextFormatting(c.raw), c.shown) << c.raw;
+}
+
+TEST(DxfText, SingleLineCodesAndEscapes) {
+    const struct {
+        const char* raw;
+        const char* shown;
+    } cases[] = {
+        {"%%c100", "Ø100"},
+        {"45%%D", "45°"},
+        {"%%uunderlined%%u", "underlined"},
+        {"100%%%", "100%"},
+        {"%%065", "A"},
+        {"50%", "50%"},
+        {"\\U+4E2D", "中"},
+        {"\\U+D83D\\U+DE00", "\xF0\x9F\x98\x80"},
+        {"\\U+12", "\\U+12"},
+        {"C:\\path", "C:\\path"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ordaline::ResolveTextCodes(ordaline::DecodeUnicodeEscapes(c.raw)), c.shown) << c.raw;
+}
+
+TEST(DxfText, CodePages) {
+    const struct {
+        const char* version;
+        const char* page;
+        std::string raw;
+        const char* utf8;
+    } cases[] = {
+        {"AC1015", "ANSI_936", "\xD6\xD0\xCE\xC4", "中文"},
+        {"AC1015", "ANSI_1252", "Caf\xE9", "Café"},
+        {"AC1015", "ANSI_950", "\xA4\xA4", "中"},
+        {"AC1021", "ANSI_936", "中文", "中文"},               // 2007 and later: UTF-8 whatever the page says
+        {"AC1015", "", "\xD6\xD0", "中"},                     // no page, not UTF-8: GBK
+        {"AC1015", "", "中", "中"},                           // no page, UTF-8
+        {"AC1015", "ANSI_936", "\xD6", "\xEF\xBF\xBD"},      // a cut character shows, never throws
+        {"AC1015", "ANSI_936", "ab\\U+6587", "ab文"},
+    };
+    for (const auto& c : cases) {
+        ordaline::DxfTextDecoder decoder;
+        decoder.SetVersion(c.version);
+        if (*c.page) decoder.SetCodePage(c.page);
+        EXPECT_EQ(decoder.Decode(c.raw), c.utf8) << c.version << " " << c.page;
+    }
+}
+
+// ---- real files -------------------------------------------------------------------
+
+TEST(DxfRealFiles, SymbolDrawingsOfOtherPrograms) {
+    if (!fs::is_directory(kLibreCad)) GTEST_SKIP() << "librecad-data is not installed";
+    const struct {
+        const char* file;
+        size_t minEntities;
+        size_t minBlocks;
+        int kindPresent;
+    } cases[] = {
+        {"Complete-Lib-E.dxf", 10, 10, CAD_KIND_INSERT},
+        {"Relay.dxf", 10, 0, CAD_KIND_MTEXT},
+        {"fv13.dxf", 5, 0, CAD_KIND_HATCH},
+        {"gr1.dxf", 2, 0, CAD_KIND_ELLIPSE},  // written by libdxfrw: CR LF, unpadded codes
+        {"kin39.dxf", 5, 0, CAD_KIND_SPLINE},
+    };
+    for (const auto& c : cases) {
+        CCadManage manage("");
+        ASSERT_EQ(Insert(manage, LibreCadFile(c.file)), 0) << c.file << ": " << manage.LastError();
+        const auto& d = manage.Dissect();
+        EXPECT_GE(d.m_arrEntities.size(), c.minEntities) << c.file;
+        EXPECT_GE(d.m_mapBlocks.size(), c.minBlocks) << c.file;
+        EXPECT_LT(d.dbMinX, d.dbMaxX) << c.file;
+        EXPECT_LT(d.dbMinY, d.dbMaxY) << c.file;
+        bool found = KindCounts(d.m_arrEntities).count(c.kindPresent) > 0;
+        for (const auto& [name, block] : d.m_mapBlocks) found = found || KindCounts(block->listEntities).count(c.kindPresent) > 0;
+        EXPECT_TRUE(found) << c.file << " kind " << c.kindPresent;
+    }
+}
+
+// Every drawing of LibreCAD's symbol library, when the package is installed
+// (scripts/setup.sh installs it).
+TEST(DxfRealFiles, WholeInstalledSymbolLibrary) {
+    const fs::path library = kLibreCad;
+    if (!fs::is_directory(library)) GTEST_SKIP() << "librecad-data is not installed";
+    int files = 0, withEntities = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(library)) {
+        if (entry.path().extension() != ".dxf") continue;
+        ++files;
+        CCadManage manage("");
+        ASSERT_EQ(Insert(manage, entry.path()), 0) << entry.path() << ": " << manage.LastError();
+        const auto& d = manage.Dissect();
+        size_t total = d.m_arrEntities.size();
+        for (const auto& [name, block] : d.m_mapBlocks) total += block->listEntities.size();
+        if (total > 0) ++withEntities;
+    }
+    EXPECT_GT(files, 1000);
+    EXPECT_GT(withEntities, files * 9 / 10);  // a few symbol files are empty
+}
+
+// Inputs that once broke the reader (found by fuzzing) must end in a result
+// or a message.
+TEST(DxfRealFiles, FuzzFindingsReadOrRefuse) {
+    const fs::path folder = kData / "fuzz";
+    if (!fs::is_directory(folder)) return;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".dxf") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        DissectCadFile d;
+        try {
+            ordaline::ReadDxfText(bytes, false, false, d);
+        } catch (const CadReadError&) {
+        }
+    }
+}
+
+}  // namespace
