@@ -1,5 +1,5 @@
 // The four levels of every item library tree: project type or norm volume
-// (FENLEI), category or chapter (LEIBIE), item (MINGCHENG), specification
+// (FENLEI), category or chapter (LEIBIE), item (MINGCHENG), size
 // (GUIGE). Each level owns the level below it; back pointers lead upwards.
 #pragma once
 
@@ -12,7 +12,7 @@ struct LEIBIE;
 struct MINGCHENG;
 
 struct GUIGE {
-    std::string strGuige;      // specification
+    std::string strGuige;      // size (规格)
     std::string strZengjia;    // increment code
     std::string strD;          // D value
     MINGCHENG* pMingcheng = nullptr;

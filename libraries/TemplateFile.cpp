@@ -44,8 +44,8 @@ public:
                 for (std::int32_t i = 0; i < items; ++i) {
                     for (int n = 0; n < layout.itemTexts; ++n)
                         Text("项目");
-                    const std::int32_t specifications = Count("规格数");
-                    for (std::int32_t s = 0; s < specifications; ++s)
+                    const std::int32_t sizes = Count("规格数");
+                    for (std::int32_t s = 0; s < sizes; ++s)
                         for (int n = 0; n < kSizeTexts; ++n)
                             Text("规格");
                 }

@@ -19,7 +19,7 @@ namespace bintest {
 using namespace managertest;
 
 // What a drawing of a test project holds.
-struct DrawingSpec {
+struct DrawingSetup {
     std::string name;
     bool picture = false;
     int rows = 2;  // main rows (at most 5), each with one related row and one element
@@ -49,7 +49,7 @@ protected:
     // kept in m_entityBytes under "<folder>/<drawing name>"), row ids from 10 * n (related rows from 10 * n + 5)
     // and order numbers from 100 * n. Its row-id counter and drawing-file counter are past them.
     std::string MakeBinProject(const std::string& folderName, const std::string& name,
-                               const std::vector<DrawingSpec>& drawings)
+                               const std::vector<DrawingSetup>& drawings)
     {
         const fs::path folder = Folder() / "projects" / U8(folderName);
         fs::create_directories(folder);
@@ -65,10 +65,10 @@ protected:
         store.Access_UpdataProjieRowCount(project.Db(), project.pTable->iRowCount);
         store.Access_UpdataProjieFileCount(project.Db(), project.iFileCount);
         int n = 0;
-        for (const DrawingSpec& spec : drawings) {
+        for (const DrawingSetup& setup : drawings) {
             ++n;
             Drawing d;
-            d.strName = spec.name;
+            d.strName = setup.name;
             d.strFileName = "YZN" + std::to_string(n);
             d.strDanwei = "mm";
             d.strBilichi = "1:" + std::to_string(100 * n);
@@ -80,20 +80,20 @@ protected:
             DissectCadFile dissect;
             auto line = std::make_unique<CAD_LINE>();
             line->id = 1;
-            line->strLayer = name + "/" + spec.name;
+            line->strLayer = name + "/" + setup.name;
             line->ptEnd = {static_cast<double>(n), 1};
             dissect.m_arrEntities.push_back(CAD_META{CAD_KIND_LINE, std::move(line)});
             dissect.RebuildIndex();
             store.WriteDrawingFile(folder / d.strFileName, dissect);
-            m_entityBytes[folderName + "/" + spec.name] = ReadAll(folder / d.strFileName);
-            if (spec.picture)
-                std::ofstream(folder / (d.strFileName + ".jpg"), std::ios::binary) << "picture of " << spec.name;
-            for (int r = 0; r < spec.rows; ++r) {
+            m_entityBytes[folderName + "/" + setup.name] = ReadAll(folder / d.strFileName);
+            if (setup.picture)
+                std::ofstream(folder / (d.strFileName + ".jpg"), std::ios::binary) << "picture of " << setup.name;
+            for (int r = 0; r < setup.rows; ++r) {
                 RowData row;
                 row.iCount = 10 * n + r;
                 row.iShunxu = 100 * n + r;
-                row.strDrawName = spec.name;
-                row.strMingcheng = spec.name + " item " + std::to_string(r);
+                row.strDrawName = setup.name;
+                row.strMingcheng = setup.name + " item " + std::to_string(r);
                 row.strGong = "1+" + std::to_string(r);
                 row.strBeizhu = "use " + std::to_string(r);
                 row.strYuliu3 = "tied";
@@ -103,7 +103,7 @@ protected:
                 row.iRowColor = 255;
                 auto child = std::make_unique<RowData>();
                 child->iCount = 10 * n + 5 + r;
-                child->strDrawName = spec.name;
+                child->strDrawName = setup.name;
                 child->strMingcheng = "related " + std::to_string(r);
                 child->strBeizhu = "own use";
                 row.AddChild(std::move(child));
@@ -115,12 +115,12 @@ protected:
                 line.strL = std::to_string(2.5 * (r + 1));
                 if (line.iFlag == 30)
                     line.listPoints = {{0, 0}, {1, 0}, {1, 1}};
-                store.Access_AddCL(project.Db(), line, spec.name);
+                store.Access_AddCL(project.Db(), line, setup.name);
             }
             // An element linked to no row.
             CCeliangLine loose;
             loose.iNum = 50;
-            store.Access_AddCL(project.Db(), loose, spec.name);
+            store.Access_AddCL(project.Db(), loose, setup.name);
         }
         store.Access_Close(project);
         return project.strFolder;

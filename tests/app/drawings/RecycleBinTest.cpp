@@ -275,10 +275,10 @@ TEST_F(RecycleBinTest, PurgingRemovesTheTickedEntriesWithTheirPictures)
 TEST_F(RecycleBinTest, NoDrawingNameLeadsOutOfTheBinFolder)
 {
     const std::vector<std::string> names = {"../../escape", "..", "/tmp/abs", "a\\..\\..\\b", ".hidden"};
-    std::vector<DrawingSpec> specs;
+    std::vector<DrawingSetup> setups;
     for (const std::string& name : names)
-        specs.push_back({name, true, 1});
-    const std::string a = MakeBinProject("A", "A", specs);
+        setups.push_back({name, true, 1});
+    const std::string a = MakeBinProject("A", "A", setups);
     WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
     StartOpen();
     Project& project = *FindProject("A");

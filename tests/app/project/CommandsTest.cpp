@@ -75,7 +75,7 @@ std::string Count(std::int32_t value)
     return out.str();
 }
 
-// One type with one category, one item and one specification; the item
+// One type with one category, one item and one size (规格); the item
 // carries `itemTexts` texts.
 std::string Library(const std::string& head, int itemTexts, const std::string& name)
 {
