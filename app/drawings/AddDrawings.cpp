@@ -28,16 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CVeltranoApp& App()
-{
-    return wxGetApp();
-}
-
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 // Progress totals the starters set.
 int AddTotal(int listRows)
 {
@@ -248,24 +238,24 @@ wxString FailureMessage(const AddDrawingsResult& result)
         if (!text.empty())
             text += "\n";
         if (failure.file.strName.empty() && failure.file.path.empty()) {
-            text += U("添加图纸失败：") + platform::ToWx(failure.strReason);
+            text += platform::ToWx("添加图纸失败：") + platform::ToWx(failure.strReason);
             continue;
         }
-        text += U("图纸“") + platform::ToWx(failure.file.strName) + U("”（") + platform::PathToWx(failure.file.path) +
-                U(failure.bUnreadable ? "）无法读取，没有添加：\n" : "）添加失败：\n") +
+        text += platform::ToWx("图纸“") + platform::ToWx(failure.file.strName) + platform::ToWx("”（") + platform::PathToWx(failure.file.path) +
+                platform::ToWx(failure.bUnreadable ? "）无法读取，没有添加：\n" : "）添加失败：\n") +
                 platform::ToWx(failure.strReason);
     }
     if (!result.notRead.empty()) {
-        text += U("\n\n以下图纸没有添加：");
+        text += platform::ToWx("\n\n以下图纸没有添加：");
         for (const DrawingFile& file : result.notRead)
-            text += "\n" + platform::ToWx(file.strName) + U("（") + platform::PathToWx(file.path) + U("）");
+            text += "\n" + platform::ToWx(file.strName) + platform::ToWx("（") + platform::PathToWx(file.path) + platform::ToWx("）");
     }
     return text;
 }
 
 bool IsRegistered(const Project* project)
 {
-    return project && std::any_of(App().m_listProject.begin(), App().m_listProject.end(),
+    return project && std::any_of(wxGetApp().m_listProject.begin(), wxGetApp().m_listProject.end(),
                                   [&](const auto& registered) { return registered.get() == project; });
 }
 
@@ -303,7 +293,7 @@ void RunAddDrawings(CManageTreeWnd& pane, Project& project, AddDrawingsJob job, 
 std::vector<wxWeakRef<CVeltranoDoc>> DocumentsShowing(const Drawing& drawing)
 {
     std::vector<wxWeakRef<CVeltranoDoc>> documents;
-    wxDocManager* manager = App().GetDocManager();
+    wxDocManager* manager = wxGetApp().GetDocManager();
     const wxDocTemplate* docTemplate = FindDocTemplate(kVeltranoDocName);
     if (!manager || !docTemplate)
         return documents;
@@ -345,7 +335,7 @@ bool CloseWindowsShowingDrawing(const Drawing& drawing, wxWindow* parent)
         const auto* holder = dynamic_cast<const CPendingMeasurementHolder*>(frame);
         if (!asked && holder && holder->HoldsPendingMeasurement()) {
             asked = true;
-            if (!platform::AskYesNo(U("图形区还存在当前测量图元没有添加到工程，是否继续退出图形窗口？"), parent))
+            if (!platform::AskYesNo(platform::ToWx("图形区还存在当前测量图元没有添加到工程，是否继续退出图形窗口？"), parent))
                 return false;
         }
         if (frame)
@@ -427,7 +417,7 @@ void OnAddDrawing(CManageTreeWnd& pane)
         return;
     AddDrawingsJob job;
     job.pProject = project;
-    job.strAppFolder = App().m_strAppFolderA;
+    job.strAppFolder = wxGetApp().m_strAppFolderA;
     job.files = dialog.m_mapAddDrawings;
     job.bSkipHatch = dialog.m_bSkipHatch;
     job.iLayout = 0;
@@ -439,7 +429,7 @@ void OnAddLayoutDrawing(CManageTreeWnd& pane)
     Project* project = CurrentProject(pane);
     if (!project)
         return;
-    const std::vector<fs::path> files = PickDrawingFiles(&pane, U(kLayoutFilter), false);
+    const std::vector<fs::path> files = PickDrawingFiles(&pane, platform::ToWx(kLayoutFilter), false);
     if (files.empty())
         return;
     // The layout drawing is named after its file, extension included, made
@@ -449,7 +439,7 @@ void OnAddLayoutDrawing(CManageTreeWnd& pane)
         name += " 新";
     AddDrawingsJob job;
     job.pProject = project;
-    job.strAppFolder = App().m_strAppFolderA;
+    job.strAppFolder = wxGetApp().m_strAppFolderA;
     job.files.push_back({name, files.front()});
     RunAddDrawings(pane, *project, std::move(job), kLayoutTotal, AddLayoutDrawingThread);
 }
@@ -591,7 +581,7 @@ void OnReplaceDrawing(CManageTreeWnd& pane)
         return;
     if (!HoldsDrawing(*project, drawing))  // opening may have renewed the drawings
         return;
-    const std::vector<fs::path> files = PickDrawingFiles(&pane, U(kDrawingFilter), false);
+    const std::vector<fs::path> files = PickDrawingFiles(&pane, platform::ToWx(kDrawingFilter), false);
     if (files.empty())
         return;
     // The windows showing the drawing show its old entities: they go first.
@@ -602,7 +592,7 @@ void OnReplaceDrawing(CManageTreeWnd& pane)
     job.pProject = project;
     job.pDrawing = drawing;
     job.path = files.front();
-    job.strAppFolder = App().m_strAppFolderA;
+    job.strAppFolder = wxGetApp().m_strAppFolderA;
     ReplaceDrawingResult result;
     try {
         RunWithJindu(&pane, [&](JinduState& progress) { ReplaceDrawingThread(progress, job, result); },
@@ -612,9 +602,9 @@ void OnReplaceDrawing(CManageTreeWnd& pane)
         result.strReason = e.what();
     }
     if (!result.bReplaced) {
-        platform::ShowMessage(U("图纸“") + platform::ToWx(drawing->strName) + U("”没有替换：") +
+        platform::ShowMessage(platform::ToWx("图纸“") + platform::ToWx(drawing->strName) + platform::ToWx("”没有替换：") +
                                   platform::PathToWx(job.path) +
-                                  U(result.bUnreadable ? " 无法读取：\n" : " 替换失败：\n") +
+                                  platform::ToWx(result.bUnreadable ? " 无法读取：\n" : " 替换失败：\n") +
                                   platform::ToWx(result.strReason),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, &pane);
         return;

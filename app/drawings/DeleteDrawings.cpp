@@ -26,11 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 bool Holds(const Project& project, const Drawing* drawing)
 {
     for (const auto& d : project.listDrawing)
@@ -107,14 +102,14 @@ void DeleteDrawing(CManageTreeWnd& pane)
     if (!project || !drawing || !Holds(*project, drawing))
         return;
     if (project->iShenji) {
-        platform::Inform(U("审核状态下不允许使用此功能！"), &pane);
+        platform::Inform(platform::ToWx("审核状态下不允许使用此功能！"), &pane);
         return;
     }
-    if (!platform::AskYesNo(U("删除图纸同时会删除属于本图纸的工程量及测量图元，是否要删除？"), &pane))
+    if (!platform::AskYesNo(platform::ToWx("删除图纸同时会删除属于本图纸的工程量及测量图元，是否要删除？"), &pane))
         return;
     CVeltranoApp& app = wxGetApp();
     if (!app.m_pRecycleProject || !app.m_pRecycleProject->database) {
-        platform::ShowMessage(U("回收站无法打开，图纸没有删除。"), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("回收站无法打开，图纸没有删除。"), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, &pane);
         return;
     }
@@ -138,7 +133,7 @@ void DeleteDrawing(CManageTreeWnd& pane)
             },
             12);
     } catch (const std::exception& e) {
-        platform::ShowMessage(U("图纸“") + platform::ToWx(name) + U("”没有删除：") + platform::ToWx(e.what()),
+        platform::ShowMessage(platform::ToWx("图纸“") + platform::ToWx(name) + platform::ToWx("”没有删除：") + platform::ToWx(e.what()),
                               platform::MessageButtons::Ok, platform::MessageIcon::Error, &pane);
         return;
     }

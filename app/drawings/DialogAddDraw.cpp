@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 DrawingFilePicker& Picker()
 {
     static DrawingFilePicker picker;
@@ -33,13 +28,13 @@ DrawingFilePicker& Picker()
 // "序号为：2、5" followed by the reason.
 wxString RowsMessage(const std::vector<int>& rows, const char* reason)
 {
-    wxString text = U("序号为：");
+    wxString text = platform::ToWx("序号为：");
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i != 0)
-            text += U("、");
+            text += platform::ToWx("、");
         text += wxString::Format("%d", rows[i]);
     }
-    return text + U(reason);
+    return text + platform::ToWx(reason);
 }
 
 bool IsBlank(const std::string& text)
@@ -78,21 +73,21 @@ std::string DrawingNameOfFile(const fs::path& file)
 }
 
 CDialogAddDraw::CDialogAddDraw(wxWindow* parent, const Project* project)
-    : wxDialog(parent, IDD, U("添加图纸对话框"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD, platform::ToWx("添加图纸对话框"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_pProject(project)
 {
     auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
     auto dus = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
 
-    new wxButton(this, IDC_CHOOSE_DRAWINGS, U("选择图纸"), du(7, 7), dus(50, 14));
-    new wxButton(this, IDC_DELETE_SELECTED, U("删除选中"), du(62, 7), dus(50, 14));
-    m_pSkipHatch = new wxCheckBox(this, IDC_SKIP_HATCH, U("不导入填充图案"), du(122, 9), dus(80, 10));
+    new wxButton(this, IDC_CHOOSE_DRAWINGS, platform::ToWx("选择图纸"), du(7, 7), dus(50, 14));
+    new wxButton(this, IDC_DELETE_SELECTED, platform::ToWx("删除选中"), du(62, 7), dus(50, 14));
+    m_pSkipHatch = new wxCheckBox(this, IDC_SKIP_HATCH, platform::ToWx("不导入填充图案"), du(122, 9), dus(80, 10));
     m_pSkipHatch->SetValue(true);
     m_pPlace = new wxStaticBox(this, IDC_LIST_PLACE, wxString(), du(7, 27), dus(380, 150));
     m_pPlace->Hide();
-    auto* add = new wxButton(this, wxID_OK, U("添加"), du(282, 184), dus(50, 14));
-    new wxButton(this, wxID_CANCEL, U("取消"), du(337, 184), dus(50, 14));
+    auto* add = new wxButton(this, wxID_OK, platform::ToWx("添加"), du(282, 184), dus(50, 14));
+    new wxButton(this, wxID_CANCEL, platform::ToWx("取消"), du(337, 184), dus(50, 14));
     add->SetDefault();
     SetClientSize(dus(394, 205));
     CentreOnParent();
@@ -111,9 +106,9 @@ CDialogAddDraw::CDialogAddDraw(wxWindow* parent, const Project* project)
     m_list.SetColumnWidth(COL_NUMBER, 35);
     m_list.SetColumnWidth(COL_NAME, 160);
     m_list.SetColumnWidth(COL_PATH, std::max(80, m_pPlace->GetRect().width - 219));
-    m_list.SetItemText(0, COL_NUMBER, U("序号"));
-    m_list.SetItemText(0, COL_NAME, U("图纸名称"));
-    m_list.SetItemText(0, COL_PATH, U("图纸路径"));
+    m_list.SetItemText(0, COL_NUMBER, platform::ToWx("序号"));
+    m_list.SetItemText(0, COL_NAME, platform::ToWx("图纸名称"));
+    m_list.SetItemText(0, COL_PATH, platform::ToWx("图纸路径"));
     m_list.Create(place, this, IDC_LIST, wxBORDER_SIMPLE | wxTAB_TRAVERSAL);
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChooseDrawings(); }, IDC_CHOOSE_DRAWINGS);
@@ -123,7 +118,7 @@ CDialogAddDraw::CDialogAddDraw(wxWindow* parent, const Project* project)
 
 void CDialogAddDraw::OnChooseDrawings()
 {
-    for (const fs::path& file : PickDrawingFiles(this, U("图纸文件|*.dwg;*.dxf;*.jpg;*.bmp"), true))
+    for (const fs::path& file : PickDrawingFiles(this, platform::ToWx("图纸文件|*.dwg;*.dxf;*.jpg;*.bmp"), true))
         AppendFile(file);
     if (wxGrid* window = m_list.GetWindow())
         window->Refresh();

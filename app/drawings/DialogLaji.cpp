@@ -2,6 +2,7 @@
 
 #include "app/VeltranoApp.h"
 #include "app/drawings/RecycleBin.h"
+#include "app/frame/TickList.h"
 #include "app/frame/XPToolBar.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "app/manager/TreeNodes.h"
@@ -15,12 +16,9 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
-#include <wx/graphics.h>
 #include <wx/grid.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -28,34 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 constexpr platform::ColorRef kOddRowColour = platform::Rgb(255, 255, 255);
 constexpr platform::ColorRef kEvenRowColour = platform::Rgb(235, 247, 247);
-constexpr int kFaceWidth = 60;
-constexpr int kFaceHeight = 17;
-
-// A toolbar button's picture: its text on a clear 60 x 17 face.
-wxBitmapBundle ButtonFace(const wxString& text)
-{
-    wxImage image(kFaceWidth, kFaceHeight);
-    image.InitAlpha();
-    std::memset(image.GetAlpha(), 0, static_cast<size_t>(kFaceWidth) * kFaceHeight);
-    {
-        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
-        if (gc) {
-            gc->SetFont(*wxNORMAL_FONT, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-            double width = 0;
-            double height = 0;
-            gc->GetTextExtent(text, &width, &height);
-            gc->DrawText(text, (kFaceWidth - width) / 2, (kFaceHeight - height) / 2);
-        }
-    }
-    return wxBitmapBundle::FromBitmap(wxBitmap(image));
-}
 
 platform::Database* BinDatabase()
 {
@@ -84,7 +56,7 @@ bool OpenTarget(CManageTreeWnd* pane, Project& project, wxWindow* parent)
         store.Access_ReadProject(project.Db(), project);
     } catch (const std::exception& e) {
         store.Access_Close(project);
-        platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”无法打开：\n") +
+        platform::ShowMessage(platform::ToWx("工程“") + platform::ToWx(project.strName) + platform::ToWx("”无法打开：\n") +
                                   platform::ToWx(e.what()),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, parent);
         return false;
@@ -95,18 +67,11 @@ bool OpenTarget(CManageTreeWnd* pane, Project& project, wxWindow* parent)
 }  // namespace
 
 CDialogLaji::CDialogLaji(wxWindow* parent)
-    : wxDialog(parent, IDD, U("回收站管理器"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD, platform::ToWx("回收站管理器"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
-    m_pToolBar = new CXPToolBar(this, IDC_TOOLBAR, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
-    m_pToolBar->SetToolBitmapSize(wxSize(kFaceWidth, kFaceHeight));
-    m_pToolBar->SetMargins(2, 3, 2, 2);  // left, right, top, bottom
-    const std::pair<int, const char*> buttons[] = {
-        {ID_SELECT_ALL, "全选"}, {ID_INVERT, "反选"}, {ID_CLEAR_ALL, "取消"}, {ID_DELETE, "删除"}};
-    for (const auto& [id, text] : buttons)
-        m_pToolBar->AddTool(id, wxString(), ButtonFace(U(text)), U(text));
-    m_pToolBar->SetFlatDropDownStyle();
-    m_pToolBar->Realize();
+    m_pToolBar = frame::CreateTextToolBar(
+        this, IDC_TOOLBAR, {{ID_SELECT_ALL, "全选"}, {ID_INVERT, "反选"}, {ID_CLEAR_ALL, "取消"}, {ID_DELETE, "删除"}});
 
     const wxSize client = ConvertDialogToPixels(wxSize(406, 242));
     m_grid.Create(wxRect(wxPoint(0, m_pToolBar->GetSize().y), client), this, IDC_GRID);
@@ -142,7 +107,7 @@ int CDialogLaji::ShowModal()
 void CDialogLaji::OnInitDialog()
 {
     m_grid.GridSetAllowDraw(0);
-    platform::LayOutVuRaVO(m_grid, {{U("序号"), 30}, {U("选"), 21}, {U("图纸"), 335}, {U("恢复"), 110}}, 0);
+    platform::LayOutVuRaVO(m_grid, {{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}, {platform::ToWx("图纸"), 335}, {platform::ToWx("恢复"), 110}}, 0);
     if (platform::Database* bin = BinDatabase()) {
         try {
             for (const std::string& entry : drawingbin::ListBinEntries(*bin)) {
@@ -153,7 +118,7 @@ void CDialogLaji::OnInitDialog()
                 m_grid.RowSetHeight(row, m_grid.RowGetHeight(row) + 6);
             }
         } catch (const std::exception& e) {
-            platform::ShowMessage(U("回收站无法读取：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+            platform::ShowMessage(platform::ToWx("回收站无法读取：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                                   platform::MessageIcon::Warning, this);
         }
     }
@@ -172,23 +137,17 @@ void CDialogLaji::Renumber()
 
 void CDialogLaji::OnSelectAll()
 {
-    for (long row = 1; row < m_grid.RowGetCount(); ++row)
-        m_grid.CellSetChecked(row, COL_TICK, 1);
-    m_grid.GridRefresh();
+    frame::ChangeTicks(m_grid, COL_TICK, frame::TickChange::TickAll);
 }
 
 void CDialogLaji::OnInvertTicks()
 {
-    for (long row = 1; row < m_grid.RowGetCount(); ++row)
-        m_grid.CellSetChecked(row, COL_TICK, m_grid.CellGetChecked(row, COL_TICK) ? 0 : 1);
-    m_grid.GridRefresh();
+    frame::ChangeTicks(m_grid, COL_TICK, frame::TickChange::Invert);
 }
 
 void CDialogLaji::OnClearAll()
 {
-    for (long row = 1; row < m_grid.RowGetCount(); ++row)
-        m_grid.CellSetChecked(row, COL_TICK, 0);
-    m_grid.GridRefresh();
+    frame::ChangeTicks(m_grid, COL_TICK, frame::TickChange::ClearAll);
 }
 
 void CDialogLaji::PurgeRecycleBin()
@@ -204,14 +163,14 @@ void CDialogLaji::PurgeRecycleBin()
         try {
             drawingbin::PurgeBinEntry(*bin, BinFolder(), platform::ToUtf8(entry));
         } catch (const std::exception& e) {
-            failures += "\n" + entry + U("：") + platform::ToWx(e.what());
+            failures += "\n" + entry + platform::ToWx("：") + platform::ToWx(e.what());
             continue;
         }
         m_grid.RowDelete(row, 1);
     }
     Renumber();
     if (!failures.empty())
-        platform::ShowMessage(U("以下图纸没有删除：") + failures, platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("以下图纸没有删除：") + failures, platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
 }
 
@@ -220,14 +179,14 @@ void CDialogLaji::OnRestoreClicked(long row)
     platform::Database* bin = BinDatabase();
     if (!bin || row < 1 || row >= m_grid.RowGetCount())
         return;
-    if (!platform::AskYesNo(U("是否恢复此图纸数据？"), this))
+    if (!platform::AskYesNo(platform::ToWx("是否恢复此图纸数据？"), this))
         return;
     m_iRestoreRow = row;
     const std::string entry = platform::ToUtf8(m_grid.CellGetValue(row, COL_NAME));
     CVeltranoApp& app = wxGetApp();
     const drawingbin::BinOrigin origin = drawingbin::FindBinOrigin(entry, app.m_listProject);
     if (!origin.project) {
-        platform::Inform(U("没有找到原工程"), this);
+        platform::Inform(platform::ToWx("没有找到原工程"), this);
         EndModal(wxID_OK);
         return;
     }
@@ -247,7 +206,7 @@ void CDialogLaji::OnRestoreClicked(long row)
             },
             12);
     } catch (const std::exception& e) {
-        platform::ShowMessage(U("图纸没有恢复：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("图纸没有恢复：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                               platform::MessageIcon::Error, this);
         return;
     }
@@ -262,7 +221,7 @@ void CDialogLaji::OnRestoreClicked(long row)
         }
     }
     if (!copied.strWarning.empty())
-        platform::ShowMessage(U("图纸已恢复，但回收站中的副本没有删除：") + platform::ToWx(copied.strWarning),
+        platform::ShowMessage(platform::ToWx("图纸已恢复，但回收站中的副本没有删除：") + platform::ToWx(copied.strWarning),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
     EndModal(wxID_OK);
 }
@@ -270,7 +229,7 @@ void CDialogLaji::OnRestoreClicked(long row)
 void OpenRecycleBin(CManageTreeWnd& pane)
 {
     if (!wxGetApp().m_pRecycleProject || !wxGetApp().m_pRecycleProject->database) {
-        platform::ShowMessage(U("回收站无法打开。"), platform::MessageButtons::Ok, platform::MessageIcon::Warning,
+        platform::ShowMessage(platform::ToWx("回收站无法打开。"), platform::MessageButtons::Ok, platform::MessageIcon::Warning,
                               &pane);
         return;
     }

@@ -13,11 +13,6 @@
 
 namespace {
 
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 bool IsRegistered(const Project* project)
 {
     if (!project)
@@ -55,7 +50,7 @@ void PasteDrawing(CManageTreeWnd& pane)
     try {
         copied = drawingbin::CopyDrawingToProject(*from, *source, *target);
     } catch (const std::exception& e) {
-        platform::ShowMessage(U("图纸“") + platform::ToWx(name) + U("”没有粘贴：") + platform::ToWx(e.what()),
+        platform::ShowMessage(platform::ToWx("图纸“") + platform::ToWx(name) + platform::ToWx("”没有粘贴：") + platform::ToWx(e.what()),
                               platform::MessageButtons::Ok, platform::MessageIcon::Error, &pane);
         return;
     }
@@ -103,7 +98,7 @@ void PasteProfile(CManageTreeWnd& pane)
             store.Access_WriteXiangguanxiangAdded(dst, i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7]);
         tx.Commit();
     } catch (const std::exception& e) {
-        platform::ShowMessage(U("工程设置没有粘贴：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("工程设置没有粘贴：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                               platform::MessageIcon::Error, &pane);
     }
 }

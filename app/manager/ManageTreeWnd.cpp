@@ -26,16 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CVeltranoApp& App()
-{
-    return wxGetApp();
-}
-
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 // Type tags that folder names and some labels carry; a rename ignores them.
 constexpr const char* kTypeTags[] = {"【风】", "【电】", "【水】", "【消】"};
 
@@ -53,7 +43,7 @@ bool IsRegistered(const Project* project)
 {
     if (!project)
         return false;
-    for (const auto& registered : App().m_listProject)
+    for (const auto& registered : wxGetApp().m_listProject)
         if (registered.get() == project)
             return true;
     return false;
@@ -101,9 +91,9 @@ void RereadProject(ManageFile& store, Project& project)
         drawings.push_back(std::move(kept));
     }
     for (const auto& gone : project.listDrawing)
-        if (gone && App().m_pCopiedDrawing == gone.get()) {
-            App().m_pCopiedDrawing = nullptr;
-            App().m_pCopiedDrawingProject = nullptr;
+        if (gone && wxGetApp().m_pCopiedDrawing == gone.get()) {
+            wxGetApp().m_pCopiedDrawing = nullptr;
+            wxGetApp().m_pCopiedDrawingProject = nullptr;
         }
     project.listDrawing = std::move(drawings);
 }
@@ -208,15 +198,15 @@ void CManageTreeWnd::BuildProjectTree()
     m_bTreeBuilt = false;
     ClearCurrentNode();
     m_wndTree->DeleteAllItems();
-    m_wndTree->AddRoot(U(kRootLabel), IMAGE_ROOT, -1, new CManageNodeData(TreeNodeKind::Root));
+    m_wndTree->AddRoot(platform::ToWx(kRootLabel), IMAGE_ROOT, -1, new CManageNodeData(TreeNodeKind::Root));
 
     // The worker reads the register on a connection of its own and matches
     // it against a copy of the project list, so that it shares nothing
     // with the user-interface thread.
     std::vector<std::pair<std::string, Project*>> projects;
-    for (const auto& project : App().m_listProject)
+    for (const auto& project : wxGetApp().m_listProject)
         projects.emplace_back(project->strFolder, project.get());
-    const fs::path settingsFile = App().m_dbSet ? App().m_dbSet->Path() : fs::path();
+    const fs::path settingsFile = wxGetApp().m_dbSet ? wxGetApp().m_dbSet->Path() : fs::path();
 
     m_builder.OnFailure([this, generation](std::exception_ptr error) {
         if (generation != m_iBuildGeneration)
@@ -225,7 +215,7 @@ void CManageTreeWnd::BuildProjectTree()
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
-            platform::ShowMessage(U("工程目录读取失败：") + platform::ToWx(e.what()),
+            platform::ShowMessage(platform::ToWx("工程目录读取失败：") + platform::ToWx(e.what()),
                                   platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
         }
     });
@@ -274,7 +264,7 @@ void CManageTreeWnd::ApplyLayout(std::vector<LayoutNode> layout)
 {
     // Projects may have been removed while the worker ran.
     std::set<const Project*> registered;
-    for (const auto& project : App().m_listProject)
+    for (const auto& project : wxGetApp().m_listProject)
         registered.insert(project.get());
     auto usable = [&registered](const Project* project) {
         return project && registered.count(project) != 0 && !project->strName.empty();
@@ -304,7 +294,7 @@ wxTreeItemId CManageTreeWnd::InsertProjectNodes(Project& project, const wxTreeIt
     const wxTreeItemId item = m_wndTree->AppendItem(parent, platform::ToWx(project.strName), IMAGE_PROJECT, -1,
                                                     new CManageNodeData(TreeNodeKind::Project, &project));
     for (const char* table : {kSummaryTable, kDetailTable})
-        m_wndTree->AppendItem(item, U(table), IMAGE_TABLE, -1,
+        m_wndTree->AppendItem(item, platform::ToWx(table), IMAGE_TABLE, -1,
                               new CManageNodeData(TreeNodeKind::Table, &project, nullptr, table));
     const int drawingImage = project.iShenji ? IMAGE_DRAWING_REVIEW : IMAGE_DRAWING;
     for (const auto& drawing : project.listDrawing)
@@ -444,13 +434,13 @@ bool CManageTreeWnd::EnsureProjectOpen(Project& project)
     if (m_bLoadingRows)
         return false;
     if (!project.database) {
-        ManageFile store(App().m_strAppFolderA);
+        ManageFile store(wxGetApp().m_strAppFolderA);
         try {
             store.Access_Open(project);
             RereadProject(store, project);
         } catch (const std::exception& e) {
             store.Access_Close(project);
-            platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”无法打开：\n") +
+            platform::ShowMessage(platform::ToWx("工程“") + platform::ToWx(project.strName) + platform::ToWx("”无法打开：\n") +
                                       platform::ToWx(e.what()),
                                   platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
             return false;
@@ -484,7 +474,7 @@ void CManageTreeWnd::ShowRegisteredProjects()
         return;
     m_pView->ClearRows();
     int number = 0;
-    for (const auto& project : App().m_listProject)
+    for (const auto& project : wxGetApp().m_listProject)
         m_pView->AddRow(wxString::Format("%d", ++number),
                         platform::ToWx(project->strName + " " + project->strProjectType),
                         platform::ToWx(project->strFolder));
@@ -495,8 +485,8 @@ void CManageTreeWnd::ShowProjectInfo(const Project& project)
     if (!m_pView)
         return;
     m_pView->ClearRows();
-    m_pView->AddRow("1", U("工程路径"), platform::ToWx(project.strFolder));
-    m_pView->AddRow("2", U("图纸数量"), wxString::Format("%d", static_cast<int>(project.listDrawing.size())));
+    m_pView->AddRow("1", platform::ToWx("工程路径"), platform::ToWx(project.strFolder));
+    m_pView->AddRow("2", platform::ToWx("图纸数量"), wxString::Format("%d", static_cast<int>(project.listDrawing.size())));
 }
 
 namespace {
@@ -512,8 +502,8 @@ void AddCountRows(CManageView& view, const TableClass& table, const std::string*
         ++groups;
         rows += static_cast<int>(row->listChild.size()) + 1;
     }
-    view.AddRow("1", U("工程量组数"), wxString::Format("%d", groups));
-    view.AddRow("2", U("工程量条数"), wxString::Format("%d", rows));
+    view.AddRow("1", platform::ToWx("工程量组数"), wxString::Format("%d", groups));
+    view.AddRow("2", platform::ToWx("工程量条数"), wxString::Format("%d", rows));
 }
 
 }  // namespace
@@ -540,19 +530,19 @@ void CManageTreeWnd::ShowDrawingInfo(const Drawing& drawing)
     // The stored record, not the one in memory: a drawing without a record
     // shows the counts alone.
     try {
-        ManageFile store(App().m_strAppFolderA);
+        ManageFile store(wxGetApp().m_strAppFolderA);
         for (const auto& stored : store.Access_ReadDraws(project->Db())) {
             if (stored->strName != drawing.strName)
                 continue;
-            m_pView->AddRow("3", U("对应文件"), platform::ToWx(stored->strFileName));
-            m_pView->AddRow("4", U("横向比例"), platform::ToWx(stored->strBilichi));
-            m_pView->AddRow("5", U("纵向比例"), platform::ToWx(stored->strBilichiZ));
+            m_pView->AddRow("3", platform::ToWx("对应文件"), platform::ToWx(stored->strFileName));
+            m_pView->AddRow("4", platform::ToWx("横向比例"), platform::ToWx(stored->strBilichi));
+            m_pView->AddRow("5", platform::ToWx("纵向比例"), platform::ToWx(stored->strBilichiZ));
             const bool scaled = !stored->strDanwei.empty() && stored->strDanwei != "mm";
-            m_pView->AddRow("6", U("图纸缩放"),
-                            scaled ? U("执行过软件中的“放大底图及底图上的测量图元”功能") : U("未缩放"));
+            m_pView->AddRow("6", platform::ToWx("图纸缩放"),
+                            scaled ? platform::ToWx("执行过软件中的“放大底图及底图上的测量图元”功能") : platform::ToWx("未缩放"));
         }
     } catch (const std::exception& e) {
-        m_pView->AddRow("3", U("对应文件"), U("读取失败：") + platform::ToWx(e.what()));
+        m_pView->AddRow("3", platform::ToWx("对应文件"), platform::ToWx("读取失败：") + platform::ToWx(e.what()));
     }
 }
 
@@ -632,7 +622,7 @@ void CManageTreeWnd::OnProjectTreeDblClick(const wxPoint& point)
     if (!EnsureProjectOpen(*object.project))
         return;
     object = FindTreeItemObject(HitNode(point));  // opening may have renewed the drawing nodes
-    CMainFrame* mainFrame = App().GetMainFrame();
+    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
     if (object.kind == TreeNodeKind::Table)
         OpenTableWindow(mainFrame, object.table, object.kindText);
     else if (object.kind == TreeNodeKind::Drawing)
@@ -668,7 +658,7 @@ std::unique_ptr<wxMenu> CManageTreeWnd::BuildContextMenu(TreeNodeKind kind) cons
     const bool review = m_pCurProject && m_pCurProject->iShenji != 0;
 
     // Paste needs a copied drawing that its project still lists.
-    const CVeltranoApp& app = App();
+    const CVeltranoApp& app = wxGetApp();
     const bool pasteable = project && !review && app.m_pCopiedDrawingProject &&
                            IsRegistered(app.m_pCopiedDrawingProject) &&
                            HoldsDrawing(*app.m_pCopiedDrawingProject, app.m_pCopiedDrawing);
@@ -707,7 +697,7 @@ std::unique_ptr<wxMenu> CManageTreeWnd::BuildContextMenu(TreeNodeKind kind) cons
             menu->AppendSeparator();
             continue;
         }
-        menu->Append(entry.id, U(entry.text));
+        menu->Append(entry.id, platform::ToWx(entry.text));
         const bool carriedOut = entry.id == ID_RENAME || HasCommandHandler(entry.id);
         menu->Enable(entry.id, entry.allowed && carriedOut);
     }
@@ -786,9 +776,9 @@ void CManageTreeWnd::RenameNode(const wxTreeItemId& item, const wxString& typed)
 void CManageTreeWnd::RenameDirectory(const wxTreeItemId& item, const std::string& oldName,
                                      const std::string& newName)
 {
-    CVeltranoApp& app = App();
+    CVeltranoApp& app = wxGetApp();
     if (!app.m_dbSet) {
-        platform::ShowMessage(U("设置数据库没有打开，目录名称无法保存。"), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("设置数据库没有打开，目录名称无法保存。"), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
         return;
     }
@@ -797,7 +787,7 @@ void CManageTreeWnd::RenameDirectory(const wxTreeItemId& item, const std::string
         if (RenameRegisterDirectory(*app.m_dbSet, oldName, newName))
             m_wndTree->SetItemText(item, platform::ToWx(newName));
     } catch (const std::exception& e) {
-        platform::ShowMessage(U("目录名称保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("目录名称保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
     }
 }
@@ -807,16 +797,16 @@ void CManageTreeWnd::RenameDrawing(const wxTreeItemId& item, Drawing& drawing, c
     Project& project = *drawing.pProject;
     for (const auto& other : project.listDrawing)
         if (other.get() != &drawing && other->strName == newName) {
-            platform::Inform(U("存在相同名称的图纸！"), this);
+            platform::Inform(platform::ToWx("存在相同名称的图纸！"), this);
             return;
         }
     if (!EnsureProjectOpen(project))
         return;
     const std::string oldName = drawing.strName;
     try {
-        ManageFile(App().m_strAppFolderA).Access_UpdataDrawName(project.Db(), oldName, newName);
+        ManageFile(wxGetApp().m_strAppFolderA).Access_UpdataDrawName(project.Db(), oldName, newName);
     } catch (const std::exception& e) {
-        platform::ShowMessage(U("图纸名称保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("图纸名称保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
         return;
     }
@@ -845,18 +835,18 @@ void CManageTreeWnd::RenameProject(const wxTreeItemId& item, Project& project, c
     try {
         ProjectNameFileBytes(newName, project.strProjectType);
     } catch (const platform::BinaryTextError&) {
-        platform::Inform(U("工程名称中有无法保存的字符，或者名称太长！"), this);
+        platform::Inform(platform::ToWx("工程名称中有无法保存的字符，或者名称太长！"), this);
         return;
     }
     if (!EnsureProjectOpen(project))
         return;
 
-    CVeltranoApp& app = App();
+    CVeltranoApp& app = wxGetApp();
     ManageFile store(app.m_strAppFolderA);
     try {
         store.Access_SetGongchengName(project.Db(), newName);
     } catch (const std::exception& e) {
-        platform::ShowMessage(U("工程名称保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("工程名称保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
         return;
     }
@@ -869,7 +859,7 @@ void CManageTreeWnd::RenameProject(const wxTreeItemId& item, Project& project, c
     try {
         WriteProjectNameFile(oldFolder, newName, project.strProjectType);
     } catch (const std::exception& e) {
-        platform::ShowMessage(U("“工程 名称.ini”写入失败：") + platform::ToWx(e.what()),
+        platform::ShowMessage(platform::ToWx("“工程 名称.ini”写入失败：") + platform::ToWx(e.what()),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
     }
 
@@ -879,28 +869,12 @@ void CManageTreeWnd::RenameProject(const wxTreeItemId& item, Project& project, c
     // an open window keeps its place, as the window's files are in use.
     store.Access_Close(project);
     const fs::path newFolder = oldFolder.parent_path() / fs::path(newName);
-    bool moved = false;
-    std::error_code ec;
-    if (app.m_dbSet && !fs::exists(newFolder, ec) && !ProjectHasOpenWindows(project)) {
-        try {
-            platform::Transaction tx(*app.m_dbSet);
-            MoveRegisterProjectPath(*app.m_dbSet, project.strFolder, newFolder.string());
-            fs::rename(oldFolder, newFolder);
-            try {
-                tx.Commit();
-            } catch (...) {
-                fs::rename(newFolder, oldFolder, ec);
-                throw;
-            }
-            moved = true;
-        } catch (const std::exception&) {
-            moved = false;
-        }
-    }
+    const bool moved = app.m_dbSet && !ProjectHasOpenWindows(project) &&
+                       MoveRegisteredProjectFolder(*app.m_dbSet, project.strFolder, oldFolder, newFolder);
     if (moved)
         project.strFolder = newFolder.string();
     else
-        platform::ShowMessage(U("修改工程文件夹失败，可能是工程文件夹所在目录中有相同名称的文件夹，"
+        platform::ShowMessage(platform::ToWx("修改工程文件夹失败，可能是工程文件夹所在目录中有相同名称的文件夹，"
                                 "或者您打开了这个工程文件夹，或者本工程文件夹中有文件被打开！"),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
     try {
@@ -946,10 +920,10 @@ std::vector<RegisterEntry> CManageTreeWnd::CollectRegisterLayout() const
 
 bool CManageTreeWnd::StoreRegisterLayout()
 {
-    CVeltranoApp& app = App();
+    CVeltranoApp& app = wxGetApp();
     wxString failure;
     if (!app.m_dbSet) {
-        failure = U("设置数据库没有打开。");
+        failure = platform::ToWx("设置数据库没有打开。");
     } else {
         try {
             RewriteProjectRegister(*app.m_dbSet, CollectRegisterLayout());
@@ -958,7 +932,7 @@ bool CManageTreeWnd::StoreRegisterLayout()
             failure = platform::ToWx(e.what());
         }
     }
-    platform::ShowMessage(U("工程目录保存失败：") + failure + U("\n工程树按保存的目录重新显示。"),
+    platform::ShowMessage(platform::ToWx("工程目录保存失败：") + failure + platform::ToWx("\n工程树按保存的目录重新显示。"),
                           platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
     BuildProjectTree();
     return false;
@@ -972,9 +946,9 @@ bool CManageTreeWnd::StoreDrawingOrder(Project& project, const std::vector<Drawi
     for (const Drawing* drawing : order)
         names.push_back(drawing->strName);
     try {
-        ManageFile(App().m_strAppFolderA).Access_UpdataDrawOrder(project.Db(), names);
+        ManageFile(wxGetApp().m_strAppFolderA).Access_UpdataDrawOrder(project.Db(), names);
     } catch (const std::exception& e) {
-        platform::ShowMessage(U("图纸顺序保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("图纸顺序保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
         return false;
     }

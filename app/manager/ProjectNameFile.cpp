@@ -1,5 +1,6 @@
 #include "app/manager/ProjectNameFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/BinaryText.h"
 #include "platform/ProgramFolder.h"
 
@@ -21,25 +22,7 @@ void WriteProjectNameFile(const fs::path& folder, std::string_view name, std::st
 {
     const std::string bytes = ProjectNameFileBytes(name, type);
     const fs::path file = platform::PathInside(folder, kProjectNameFileName);
-    fs::path scratch = file;
-    scratch += ".new";
-    {
-        std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(scratch, ignored);
-            throw fs::filesystem_error("cannot write", scratch, std::make_error_code(std::errc::io_error));
-        }
-    }
-    std::error_code ec;
-    fs::rename(scratch, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(scratch, ignored);
-        throw fs::filesystem_error("cannot replace", file, ec);
-    }
+    platform::WriteFileAtomically(file, bytes);
 }
 
 ProjectNameFileContent ReadProjectNameFile(const fs::path& folder)

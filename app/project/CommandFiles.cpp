@@ -30,14 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e)
 {
-    platform::ShowMessage(what + U("\n") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+    platform::ShowMessage(what + platform::ToWx("\n") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                           platform::MessageIcon::Warning, parent);
 }
 
@@ -183,7 +178,7 @@ namespace projectcmd {
 
 void ImportItemTemplate(CManageTreeWnd& pane)
 {
-    const fs::path chosen = OpenFile(&pane, U("模板文件 (*.mb)|*.mb"));
+    const fs::path chosen = OpenFile(&pane, platform::ToWx("模板文件 (*.mb)|*.mb"));
     if (chosen.empty())
         return;
     // The template in use is replaced only by a copy that was read back
@@ -191,9 +186,9 @@ void ImportItemTemplate(CManageTreeWnd& pane)
     try {
         ReplaceFileChecked(chosen, platform::ProgramPath(kItemTemplateFileName), CheckItemTemplateFile);
     } catch (const TemplateFileError& e) {
-        ShowFailure(&pane, U("所选文件不是完整的模板文件，模板没有改变："), e);
+        ShowFailure(&pane, platform::ToWx("所选文件不是完整的模板文件，模板没有改变："), e);
     } catch (const std::exception& e) {
-        ShowFailure(&pane, U("模板文件导入失败，模板没有改变："), e);
+        ShowFailure(&pane, platform::ToWx("模板文件导入失败，模板没有改变："), e);
     }
 }
 
@@ -202,23 +197,23 @@ void ExportItemTemplate(CManageTreeWnd& pane)
     const fs::path source = platform::ProgramPath(kItemTemplateFileName);
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) {
-        platform::Inform(U("模板文件不存在！"), &pane);
+        platform::Inform(platform::ToWx("模板文件不存在！"), &pane);
         return;
     }
-    fs::path chosen = SaveFile(&pane, U("模板"), U("模板文件 (*.mb)|*.mb"));
+    fs::path chosen = SaveFile(&pane, platform::ToWx("模板"), platform::ToWx("模板文件 (*.mb)|*.mb"));
     if (chosen.empty())
         return;
     if (!chosen.has_extension()) {
         // The file dialog asked about the name typed, not about this one.
         chosen += ".mb";
         if (fs::exists(chosen, ec) &&
-            !platform::AskYesNo(U("“") + platform::PathToWx(chosen) + U("”已存在，是否替换？"), &pane))
+            !platform::AskYesNo(platform::ToWx("“") + platform::PathToWx(chosen) + platform::ToWx("”已存在，是否替换？"), &pane))
             return;
     }
     try {
         ReplaceFileChecked(source, chosen);
     } catch (const std::exception& e) {
-        ShowFailure(&pane, U("模板文件导出失败："), e);
+        ShowFailure(&pane, platform::ToWx("模板文件导出失败："), e);
     }
 }
 
@@ -227,16 +222,16 @@ void CopyNormLibrary(CManageTreeWnd& pane)
     Project* project = pane.m_pCurProject;
     if (!project)
         return;
-    const fs::path chosen = OpenFile(&pane, U("定额库文件 (*.de35)|*.de35"));
+    const fs::path chosen = OpenFile(&pane, platform::ToWx("定额库文件 (*.de35)|*.de35"));
     if (chosen.empty())
         return;
     try {
         ReplaceFileChecked(chosen, PlainFolder(fs::path(project->strFolder)) / fs::path(kProjectNormLibraryName),
                            CheckNormLibraryFile);
     } catch (const TemplateFileError& e) {
-        ShowFailure(&pane, U("所选文件不是完整的定额库文件，没有复制："), e);
+        ShowFailure(&pane, platform::ToWx("所选文件不是完整的定额库文件，没有复制："), e);
     } catch (const std::exception& e) {
-        ShowFailure(&pane, U("定额库文件复制失败："), e);
+        ShowFailure(&pane, platform::ToWx("定额库文件复制失败："), e);
     }
 }
 
@@ -253,26 +248,26 @@ void SaveProjectAs(CManageTreeWnd& pane)
         return;
     const std::string tag = ProjectTypeTag(project->strProjectType);
     if (const std::string refusal = FolderNameRefusal(project->strName, tag); !refusal.empty()) {
-        platform::Inform(U("工程名称不能用作文件夹名称，无法另存：\n") + platform::ToWx(refusal), &pane);
+        platform::Inform(platform::ToWx("工程名称不能用作文件夹名称，无法另存：\n") + platform::ToWx(refusal), &pane);
         return;
     }
-    const fs::path chosen = ChooseFolder(&pane, U("工程文件夹"));
+    const fs::path chosen = ChooseFolder(&pane, platform::ToWx("工程文件夹"));
     if (chosen.empty())
         return;
     std::error_code ec;
     if (!chosen.is_absolute() || !fs::is_directory(chosen, ec)) {
-        platform::Inform(U("所选文件夹不存在！"), &pane);
+        platform::Inform(platform::ToWx("所选文件夹不存在！"), &pane);
         return;
     }
     const fs::path target = platform::PathInside(PlainFolder(chosen), project->strName + tag);
     const fs::path folder = PlainFolder(fs::path(project->strFolder));
     if (IsRegisteredFolder(target) || fs::equivalent(target, folder, ec)) {
-        platform::Inform(U("另存路径存在相同名称的工程，并且在软件中打开了，不允许保存到此路径！"), &pane);
+        platform::Inform(platform::ToWx("另存路径存在相同名称的工程，并且在软件中打开了，不允许保存到此路径！"), &pane);
         return;
     }
     try {
         if (fs::exists(fs::symlink_status(target, ec))) {
-            if (!platform::AskYesNo(U("存在相同名称的文件夹，是否要继续？"), &pane))
+            if (!platform::AskYesNo(platform::ToWx("存在相同名称的文件夹，是否要继续？"), &pane))
                 return;
             if (!fs::is_directory(fs::symlink_status(target)))
                 throw std::runtime_error("“" + target.string() + "”不是文件夹。");
@@ -281,7 +276,7 @@ void SaveProjectAs(CManageTreeWnd& pane)
         }
         CopyProjectFiles(*project, target);
     } catch (const std::exception& e) {
-        ShowFailure(&pane, U("工程另存失败："), e);
+        ShowFailure(&pane, platform::ToWx("工程另存失败："), e);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/project/DefaultProjectFolder.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/BinaryText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -44,25 +45,7 @@ void WriteDefaultProjectFolder(std::string_view folder)
     const std::string data = std::move(bytes).str();
 
     const fs::path file = platform::ProgramPath(kSettingFileName);
-    fs::path scratch = file;
-    scratch += ".new";
-    {
-        std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(scratch, ignored);
-            throw fs::filesystem_error("cannot write", scratch, std::make_error_code(std::errc::io_error));
-        }
-    }
-    std::error_code ec;
-    fs::rename(scratch, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(scratch, ignored);
-        throw fs::filesystem_error("cannot replace", file, ec);
-    }
+    platform::WriteFileAtomically(file, data);
 }
 
 std::optional<std::string> ReadDefaultProjectFolderFile()

@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 // Folder texts compared as paths: "/a/b/", "/a/./b" and "/a/b" are one folder.
 std::string SameFolderKey(const std::string& folder)
 {
@@ -58,18 +53,18 @@ void DeleteTickedListRows(CGridCtrl& list)
 }
 
 CDialogAddProject::CDialogAddProject(wxWindow* parent)
-    : wxDialog(parent, IDD, U("添加工程对话框"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD, platform::ToWx("添加工程对话框"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
     auto dus = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
 
-    new wxButton(this, IDC_CHOOSE_FOLDER, U("选择工程目录"), du(7, 7), dus(64, 14));
-    new wxButton(this, IDC_DELETE_SELECTED, U("删除选中"), du(76, 7), dus(50, 14));
+    new wxButton(this, IDC_CHOOSE_FOLDER, platform::ToWx("选择工程目录"), du(7, 7), dus(64, 14));
+    new wxButton(this, IDC_DELETE_SELECTED, platform::ToWx("删除选中"), du(76, 7), dus(50, 14));
     m_pPlace = new wxStaticBox(this, IDC_LIST_PLACE, wxString(), du(7, 27), dus(330, 150));
     m_pPlace->Hide();
-    auto* add = new wxButton(this, wxID_OK, U("添加"), du(232, 184), dus(50, 14));
-    new wxButton(this, wxID_CANCEL, U("取消"), du(287, 184), dus(50, 14));
+    auto* add = new wxButton(this, wxID_OK, platform::ToWx("添加"), du(232, 184), dus(50, 14));
+    new wxButton(this, wxID_CANCEL, platform::ToWx("取消"), du(287, 184), dus(50, 14));
     add->SetDefault();
     SetClientSize(dus(344, 205));
     CentreOnParent();
@@ -87,8 +82,8 @@ CDialogAddProject::CDialogAddProject(wxWindow* parent)
     m_list.SetColumnWidth(0, 22);
     m_list.SetColumnWidth(1, 35);
     m_list.SetColumnWidth(2, m_pPlace->GetRect().width - 59);
-    m_list.SetItemText(0, 1, U("序号"));
-    m_list.SetItemText(0, 2, U("工程路径"));
+    m_list.SetItemText(0, 1, platform::ToWx("序号"));
+    m_list.SetItemText(0, 2, platform::ToWx("工程路径"));
     m_list.Create(place, this, IDC_LIST, wxBORDER_SIMPLE | wxTAB_TRAVERSAL);
 
     m_strCurFolder = platform::PathToWx(ReadDefaultProjectFolder());
@@ -99,7 +94,7 @@ CDialogAddProject::CDialogAddProject(wxWindow* parent)
 
 wxString CDialogAddProject::PickFolder(const wxString& start)
 {
-    CPathDialog picker(U("工程文件夹"), wxString(), start, this);
+    CPathDialog picker(platform::ToWx("工程文件夹"), wxString(), start, this);
     return picker.DoModal() == wxID_OK ? picker.GetPathName() : wxString();
 }
 
@@ -127,7 +122,7 @@ void CDialogAddProject::ScanForProjectFolders(const wxString& start)
             });
         });
     } catch (const std::exception& e) {
-        platform::ShowMessage(U("查找工程失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("查找工程失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
         return;
     }

@@ -1,6 +1,7 @@
 #include "app/project/DialogBeifen.h"
 
 #include "app/VeltranoApp.h"
+#include "app/frame/TickList.h"
 #include "app/frame/XPToolBar.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "app/manager/TreeNodes.h"
@@ -15,13 +16,10 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
-#include <wx/graphics.h>
 #include <wx/grid.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -31,43 +29,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 constexpr platform::ColorRef kOddRowColour = platform::Rgb(255, 255, 255);
 constexpr platform::ColorRef kEvenRowColour = platform::Rgb(150, 255, 255);
-constexpr int kFaceWidth = 60;
-constexpr int kFaceHeight = 17;
-
-// A toolbar button's picture: its text on a clear 60 x 17 face.
-wxBitmapBundle ButtonFace(const wxString& text)
-{
-    wxImage image(kFaceWidth, kFaceHeight);
-    image.InitAlpha();
-    std::memset(image.GetAlpha(), 0, static_cast<size_t>(kFaceWidth) * kFaceHeight);
-    {
-        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
-        if (gc) {
-            gc->SetFont(*wxNORMAL_FONT, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-            double width = 0;
-            double height = 0;
-            gc->GetTextExtent(text, &width, &height);
-            gc->DrawText(text, (kFaceWidth - width) / 2, (kFaceHeight - height) / 2);
-        }
-    }  // the context writes into the image when it goes
-    return wxBitmapBundle::FromBitmap(wxBitmap(image));
-}
-
-CVeltranoApp& App()
-{
-    return wxGetApp();
-}
 
 std::vector<std::unique_ptr<Project>>::iterator FindRegistered(const Project* project)
 {
-    auto& projects = App().m_listProject;
+    auto& projects = wxGetApp().m_listProject;
     return std::find_if(projects.begin(), projects.end(),
                         [&](const std::unique_ptr<Project>& p) { return p.get() == project; });
 }
@@ -76,7 +43,7 @@ std::vector<std::unique_ptr<Project>>::iterator FindRegistered(const Project* pr
 
 bool RemoveRegisteredProject(Project& project, CManageTreeWnd* pane)
 {
-    CVeltranoApp& app = App();
+    CVeltranoApp& app = wxGetApp();
     const auto registered = FindRegistered(&project);
     if (registered == app.m_listProject.end())
         return false;
@@ -101,18 +68,11 @@ bool RemoveRegisteredProject(Project& project, CManageTreeWnd* pane)
 }
 
 CDialogBeifen::CDialogBeifen(wxWindow* parent)
-    : wxDialog(parent, IDD, U("工程备份数据管理窗口"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD, platform::ToWx("工程备份数据管理窗口"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
-    m_pToolBar = new CXPToolBar(this, IDC_TOOLBAR, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
-    m_pToolBar->SetToolBitmapSize(wxSize(kFaceWidth, kFaceHeight));
-    m_pToolBar->SetMargins(2, 3, 2, 2);  // left, right, top, bottom
-    const std::pair<int, const char*> buttons[] = {
-        {ID_SELECT_ALL, "全选"}, {ID_INVERT, "反选"}, {ID_CLEAR_ALL, "取消"}, {ID_DELETE, "删除"}};
-    for (const auto& [id, text] : buttons)
-        m_pToolBar->AddTool(id, wxString(), ButtonFace(U(text)), U(text));
-    m_pToolBar->SetFlatDropDownStyle();
-    m_pToolBar->Realize();
+    m_pToolBar = frame::CreateTextToolBar(
+        this, IDC_TOOLBAR, {{ID_SELECT_ALL, "全选"}, {ID_INVERT, "反选"}, {ID_CLEAR_ALL, "取消"}, {ID_DELETE, "删除"}});
 
     const wxSize client = FromDIP(wxSize(620, 400));
     m_grid.Create(wxRect(wxPoint(0, m_pToolBar->GetSize().y), client), this, IDC_GRID);
@@ -149,15 +109,15 @@ void CDialogBeifen::OnInitDialog()
 {
     m_grid.GridSetAllowDraw(0);
     if (m_iDialogMode == 0) {
-        platform::LayOutVuRaVO(m_grid, {{U("序号"), 30}, {U("选"), 21}, {U("备份文件名"), 455}, {U("操作"), 80}}, 0);
+        platform::LayOutVuRaVO(m_grid, {{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}, {platform::ToWx("备份文件名"), 455}, {platform::ToWx("操作"), 80}}, 0);
         if (m_pBackupProject)
             for (const std::string& name : ListBackupFiles(fs::path(m_pBackupProject->strFolder)))
                 AppendRow(platform::ToWx(name), wxString());
     } else {
-        SetTitle(U("批量移除工程对话框"));
-        platform::LayOutVuRaVO(m_grid, {{U("序号"), 30}, {U("选"), 21}, {U("工程名称"), 355}, {U("工程类型"), 180}},
+        SetTitle(platform::ToWx("批量移除工程对话框"));
+        platform::LayOutVuRaVO(m_grid, {{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}, {platform::ToWx("工程名称"), 355}, {platform::ToWx("工程类型"), 180}},
                                0);
-        for (const auto& project : App().m_listProject) {
+        for (const auto& project : wxGetApp().m_listProject) {
             AppendRow(platform::ToWx(project->strName), platform::ToWx(project->strProjectType));
             m_grid.CellSetItemPtr(m_grid.RowGetCount() - 1, COL_NUMBER, project.get());
         }
@@ -190,23 +150,17 @@ void CDialogBeifen::RecolourRows()
 
 void CDialogBeifen::OnSelectAll()
 {
-    for (long row = 1; row < m_grid.RowGetCount(); ++row)
-        m_grid.CellSetChecked(row, COL_TICK, 1);
-    m_grid.GridRefresh();
+    frame::ChangeTicks(m_grid, COL_TICK, frame::TickChange::TickAll);
 }
 
 void CDialogBeifen::OnInvertTicks()
 {
-    for (long row = 1; row < m_grid.RowGetCount(); ++row)
-        m_grid.CellSetChecked(row, COL_TICK, m_grid.CellGetChecked(row, COL_TICK) ? 0 : 1);
-    m_grid.GridRefresh();
+    frame::ChangeTicks(m_grid, COL_TICK, frame::TickChange::Invert);
 }
 
 void CDialogBeifen::OnClearAll()
 {
-    for (long row = 1; row < m_grid.RowGetCount(); ++row)
-        m_grid.CellSetChecked(row, COL_TICK, 0);
-    m_grid.GridRefresh();
+    frame::ChangeTicks(m_grid, COL_TICK, frame::TickChange::ClearAll);
 }
 
 bool CDialogBeifen::CloseProjectWindows(Project& project, const wxString& refusal)
@@ -241,14 +195,14 @@ void CDialogBeifen::OnDeleteTicked()
             }
         } else {
             auto* project = m_grid.CellGetItemPtr<Project>(row, COL_NUMBER);
-            if (FindRegistered(project) != App().m_listProject.end()) {
-                if (!CloseProjectWindows(*project, U("工程“") + platform::ToWx(project->strName) +
-                                                       U("”还有打开的窗口，请先关闭这些窗口再移除！")))
+            if (FindRegistered(project) != wxGetApp().m_listProject.end()) {
+                if (!CloseProjectWindows(*project, platform::ToWx("工程“") + platform::ToWx(project->strName) +
+                                                       platform::ToWx("”还有打开的窗口，请先关闭这些窗口再移除！")))
                     continue;
                 try {
                     RemoveRegisteredProject(*project, m_pTreePane);
                 } catch (const std::exception& e) {
-                    platform::ShowMessage(U("移除工程失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+                    platform::ShowMessage(platform::ToWx("移除工程失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                                           platform::MessageIcon::Warning, this);
                     continue;
                 }
@@ -258,13 +212,13 @@ void CDialogBeifen::OnDeleteTicked()
     }
     RecolourRows();
     if (!failures.empty())
-        platform::ShowMessage(U("以下备份文件无法删除：\n") + failures, platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("以下备份文件无法删除：\n") + failures, platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
 }
 
 void CDialogBeifen::UnloadProject(Project& project)
 {
-    CVeltranoApp& app = App();
+    CVeltranoApp& app = wxGetApp();
     if (CManageTreeWnd* pane = m_pTreePane) {
         const wxTreeItemId projectItem = pane->FindProjectItem(&project);
         if (projectItem.IsOk()) {
@@ -297,13 +251,13 @@ void CDialogBeifen::UnloadProject(Project& project)
 
 void CDialogBeifen::ReopenProject(Project& project)
 {
-    ManageFile store(App().m_strAppFolderA);
+    ManageFile store(wxGetApp().m_strAppFolderA);
     try {
         store.Access_Open(project);
         store.Access_ReadProject(project.Db(), project);
     } catch (const std::exception& e) {
         store.Access_Close(project);
-        platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”无法打开：\n") +
+        platform::ShowMessage(platform::ToWx("工程“") + platform::ToWx(project.strName) + platform::ToWx("”无法打开：\n") +
                                   platform::ToWx(e.what()),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
     }
@@ -325,7 +279,7 @@ void CDialogBeifen::RestoreBackup(long row)
 {
     if (m_iDialogMode != 0 || !m_pBackupProject || row < 1 || row >= m_grid.RowGetCount())
         return;
-    if (!platform::AskYesNo(U("是否恢复此备份工程？"), this))
+    if (!platform::AskYesNo(platform::ToWx("是否恢复此备份工程？"), this))
         return;
     Project& project = *m_pBackupProject;
     const fs::path folder(project.strFolder);
@@ -336,11 +290,11 @@ void CDialogBeifen::RestoreBackup(long row)
     try {
         scratch = PrepareBackupRestore(folder, backupName);
     } catch (const std::exception& e) {
-        platform::ShowMessage(U("此备份无法恢复，工程没有改变：\n") + platform::ToWx(e.what()),
+        platform::ShowMessage(platform::ToWx("此备份无法恢复，工程没有改变：\n") + platform::ToWx(e.what()),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
         return;
     }
-    if (!CloseProjectWindows(project, U("请先关闭本工程打开的图纸窗口和工程量表窗口，再恢复备份！"))) {
+    if (!CloseProjectWindows(project, platform::ToWx("请先关闭本工程打开的图纸窗口和工程量表窗口，再恢复备份！"))) {
         DiscardBackupRestore(scratch);
         return;
     }
@@ -351,7 +305,7 @@ void CDialogBeifen::RestoreBackup(long row)
         CommitBackupRestore(folder, scratch);
     } catch (const std::exception& e) {
         restored = false;
-        platform::ShowMessage(U("恢复备份失败，工程没有改变：\n") + platform::ToWx(e.what()),
+        platform::ShowMessage(platform::ToWx("恢复备份失败，工程没有改变：\n") + platform::ToWx(e.what()),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
     }
     ReopenProject(project);

@@ -26,11 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 constexpr int kImageSize = 18;
 
 // The characters a file or folder name may not hold here, in the order the
@@ -62,21 +57,21 @@ bool Exists(const fs::path& path)
 wxString NameRefusal(const std::string& name)
 {
     if (name.find_first_of(kForbidden) != std::string::npos)
-        return U("名称中不能包含以下字符") + U(kForbidden);
+        return platform::ToWx("名称中不能包含以下字符") + platform::ToWx(kForbidden);
     if (std::any_of(name.begin(), name.end(), [](char c) {
             const auto byte = static_cast<unsigned char>(c);
             return byte < 0x20 || byte == 0x7F;
         }))
-        return U("名称中不能包含控制字符！");
+        return platform::ToWx("名称中不能包含控制字符！");
     if (name == "." || name == "..")
-        return U("名称不能是“.”或“..”！");
+        return platform::ToWx("名称不能是“.”或“..”！");
     return {};
 }
 
 }  // namespace
 
 CDialogGongju::CDialogGongju(wxWindow* parent, const wxString& baseFolder, const wxString& title)
-    : wxDialog(parent, IDD, U("用户常用文档窗口"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD, platform::ToWx("用户常用文档窗口"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_strBaseFolder(baseFolder),
       m_strTitle(title)
@@ -214,12 +209,12 @@ void CDialogGongju::BuildTree()
 std::unique_ptr<wxMenu> CDialogGongju::BuildContextMenu(const wxTreeItemId& item)
 {
     auto menu = std::make_unique<wxMenu>();
-    menu->Append(ID_NEW_FOLDER, U("新建文件夹"));
+    menu->Append(ID_NEW_FOLDER, platform::ToWx("新建文件夹"));
     menu->AppendSeparator();
-    menu->Append(ID_ADD_FILE, U("添加资料"));
-    menu->Append(ID_DELETE, U("删除"));
+    menu->Append(ID_ADD_FILE, platform::ToWx("添加资料"));
+    menu->Append(ID_DELETE, platform::ToWx("删除"));
     menu->AppendSeparator();
-    menu->Append(ID_REFRESH, U("刷新"));
+    menu->Append(ID_REFRESH, platform::ToWx("刷新"));
     for (int id : {ID_NEW_FOLDER, ID_ADD_FILE, ID_DELETE})
         menu->Enable(id, false);
     if (!item.IsOk())
@@ -252,7 +247,7 @@ void CDialogGongju::OnTreeCommand(int id)
         for (int tries = 0; Exists(path / fs::path(name)) && tries < 1000; ++tries)
             name += " 新";
         if (!fs::create_directory(path / fs::path(name), ec) || ec) {
-            platform::ShowMessage(U("新建文件夹失败：") + platform::ToWx(ec.message()), platform::MessageButtons::Ok,
+            platform::ShowMessage(platform::ToWx("新建文件夹失败：") + platform::ToWx(ec.message()), platform::MessageButtons::Ok,
                                   platform::MessageIcon::Warning, this);
             return;
         }
@@ -264,11 +259,11 @@ void CDialogGongju::OnTreeCommand(int id)
             AddFileToFolder(file);
     } else if (id == ID_DELETE && m_iRClickKind == KIND_FILE) {
         if (!CanBeRead(path)) {
-            platform::Inform(U("文件被占用！"), this);
+            platform::Inform(platform::ToWx("文件被占用！"), this);
             return;
         }
         if (!fs::remove(path, ec) || ec) {
-            platform::ShowMessage(U("删除文件失败：") + platform::ToWx(ec.message()), platform::MessageButtons::Ok,
+            platform::ShowMessage(platform::ToWx("删除文件失败：") + platform::ToWx(ec.message()), platform::MessageButtons::Ok,
                                   platform::MessageIcon::Warning, this);
             return;
         }
@@ -280,7 +275,7 @@ void CDialogGongju::OnTreeCommand(int id)
 
 fs::path CDialogGongju::ChooseFile()
 {
-    wxFileDialog dialog(this, wxString(), wxString(), wxString(), U("所有文件 (*.*)|*"),
+    wxFileDialog dialog(this, wxString(), wxString(), wxString(), platform::ToWx("所有文件 (*.*)|*"),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     return dialog.ShowModal() == wxID_OK ? platform::WxToPath(dialog.GetPath()) : fs::path();
 }
@@ -294,11 +289,11 @@ void CDialogGongju::AddFileToFolder(const fs::path& file)
     if (fs::equivalent(file, target, ec))
         return;  // the file is there already
     const bool replacing = Exists(target);
-    if (replacing && !platform::AskYesNo(U("存在相同名称的文件，是否替换？"), this))
+    if (replacing && !platform::AskYesNo(platform::ToWx("存在相同名称的文件，是否替换？"), this))
         return;
     fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-        platform::ShowMessage(U("复制文件失败：") + platform::ToWx(ec.message()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("复制文件失败：") + platform::ToWx(ec.message()), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
         return;
     }
@@ -350,7 +345,7 @@ bool CDialogGongju::RenameItem(const wxTreeItemId& item, const wxString& typed)
         if (!Exists(target))
             fs::rename(path, target, ec);
         if (Exists(path) || ec) {
-            platform::Inform(U("修改文件夹名称失败，有相同名称的文件夹或文件夹和文件夹里面的文件被打开中！"
+            platform::Inform(platform::ToWx("修改文件夹名称失败，有相同名称的文件夹或文件夹和文件夹里面的文件被打开中！"
                                "请关闭文件夹及打开的文件！"),
                              this);
             return false;
@@ -372,16 +367,16 @@ bool CDialogGongju::RenameItem(const wxTreeItemId& item, const wxString& typed)
         return false;
     const fs::path target = parent / fs::path(newName);
     if (Exists(target)) {
-        platform::Inform(U("存在相同名称的文件！"), this);
+        platform::Inform(platform::ToWx("存在相同名称的文件！"), this);
         return false;
     }
     if (!CanBeRead(path)) {
-        platform::Inform(U("文件被占用！"), this);
+        platform::Inform(platform::ToWx("文件被占用！"), this);
         return false;
     }
     fs::rename(path, target, ec);
     if (ec) {
-        platform::Inform(U("文件被占用！"), this);
+        platform::Inform(platform::ToWx("文件被占用！"), this);
         return false;
     }
     m_pTree->SetItemText(item, platform::ToWx(newName));

@@ -2,6 +2,7 @@
 
 #include "app/shell/AppHelpers.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "platform/WxText.h"
 
 #include <wx/button.h>
 #include <wx/grid.h>
@@ -11,17 +12,12 @@
 
 namespace {
 
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 constexpr long kGridRows = 10000;
 
 }  // namespace
 
 CDialogLianxi::CDialogLianxi(wxWindow* parent)
-    : wxDialog(parent, IDD, U("刷新 反选 取消 删除勾选 添加一行 保存"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD, platform::ToWx("刷新 反选 取消 删除勾选 添加一行 保存"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
@@ -30,11 +26,11 @@ CDialogLianxi::CDialogLianxi(wxWindow* parent)
     // The list only marks the grid's place.
     auto* place = new wxListCtrl(this, IDC_LIST_PLACE, du(7, 7), dus(360, 200), wxLC_REPORT);
     place->Hide();
-    new wxStaticText(this, wxID_ANY, U("公司网址："), du(7, 216), dus(40, 8));
-    const wxString site = U(kWebSiteUrl);
+    new wxStaticText(this, wxID_ANY, platform::ToWx("公司网址："), du(7, 216), dus(40, 8));
+    const wxString site = platform::ToWx(kWebSiteUrl);
     // The link opens the site in the system's browser when clicked.
     new wxHyperlinkCtrl(this, IDC_SITE, site, site, du(48, 216), wxDefaultSize, wxHL_DEFAULT_STYLE);
-    new wxButton(this, IDC_SELECT_ROW, U("取消"), du(317, 213), dus(50, 14));
+    new wxButton(this, IDC_SELECT_ROW, platform::ToWx("取消"), du(317, 213), dus(50, 14));
     SetClientSize(dus(374, 234));
     CentreOnParent();
 
@@ -61,7 +57,7 @@ void CDialogLianxi::SetUpGrid()
     for (const long treeRow : {1L, 5L}) {
         if (CDiDaTree* tree = m_grid.GridAddTree(treeRow, 0))
             for (int node = 1; node <= 3; ++node)
-                tree->AddNode(-1, wxString::Format(U("节点%d"), node));
+                tree->AddNode(-1, wxString::Format(platform::ToWx("节点%d"), node));
     }
     for (long row = 1; row < kGridRows; ++row) {
         m_grid.CellSetValue(row, 0, wxString());

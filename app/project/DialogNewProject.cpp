@@ -17,11 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 // "/a/b/" and "/a/b" are the same parent; the root stays "/".
 fs::path WithoutTrailingSeparator(fs::path folder)
 {
@@ -33,19 +28,19 @@ fs::path WithoutTrailingSeparator(fs::path folder)
 }  // namespace
 
 CDialogNewProject::CDialogNewProject(wxWindow* parent)
-    : wxDialog(parent, IDD, U("新建工程对话框"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD, platform::ToWx("新建工程对话框"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
     auto dus = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
 
-    new wxStaticText(this, wxID_ANY, U("工程名称(必填)："), du(7, 12), dus(66, 8));
+    new wxStaticText(this, wxID_ANY, platform::ToWx("工程名称(必填)："), du(7, 12), dus(66, 8));
     m_pName = new wxTextCtrl(this, IDC_NAME, wxString(), du(75, 10), dus(190, 12));
-    new wxStaticText(this, wxID_ANY, U("工程路径(可忽略)："), du(7, 32), dus(66, 8));
+    new wxStaticText(this, wxID_ANY, platform::ToWx("工程路径(可忽略)："), du(7, 32), dus(66, 8));
     m_pFolder = new wxTextCtrl(this, IDC_FOLDER, wxString(), du(75, 30), dus(170, 12));
     new wxButton(this, IDC_BROWSE, "...", du(247, 30), dus(18, 12));
-    auto* create = new wxButton(this, wxID_OK, U("创建"), du(160, 52), dus(50, 14));
-    new wxButton(this, wxID_CANCEL, U("取消"), du(215, 52), dus(50, 14));
+    auto* create = new wxButton(this, wxID_OK, platform::ToWx("创建"), du(160, 52), dus(50, 14));
+    new wxButton(this, wxID_CANCEL, platform::ToWx("取消"), du(215, 52), dus(50, 14));
     create->SetDefault();
     SetClientSize(dus(272, 74));
     CentreOnParent();
@@ -60,7 +55,7 @@ CDialogNewProject::CDialogNewProject(wxWindow* parent)
 
 wxString CDialogNewProject::PickFolder(const wxString& start)
 {
-    CPathDialog picker(U("工程文件夹"), wxString(), start, this);
+    CPathDialog picker(platform::ToWx("工程文件夹"), wxString(), start, this);
     return picker.DoModal() == wxID_OK ? picker.GetPathName() : wxString();
 }
 
@@ -77,7 +72,7 @@ void CDialogNewProject::CreateProjectFolder()
 {
     const wxString name = m_pName->GetValue();
     if (name.empty()) {
-        platform::Inform(U("工程名称不能为空！"), this);
+        platform::Inform(platform::ToWx("工程名称不能为空！"), this);
         return;
     }
     const std::string refusal = FolderNameRefusal(platform::ToUtf8(name));
@@ -90,7 +85,7 @@ void CDialogNewProject::CreateProjectFolder()
         parentText = platform::PathToWx(ReadDefaultProjectFolder(NewProjectFallbackFolder));
     const fs::path parent = WithoutTrailingSeparator(platform::WxToPath(parentText));
     if (!parent.is_absolute()) {
-        platform::Inform(U("工程路径必须是完整的路径（以“/”开头）！"), this);
+        platform::Inform(platform::ToWx("工程路径必须是完整的路径（以“/”开头）！"), this);
         return;
     }
     fs::path folder;
@@ -100,7 +95,7 @@ void CDialogNewProject::CreateProjectFolder()
         platform::Inform(platform::ToWx(e.what()), this);
         return;
     } catch (const std::exception& e) {
-        platform::Inform(U("创建工程失败：") + platform::ToWx(e.what()), this);
+        platform::Inform(platform::ToWx("创建工程失败：") + platform::ToWx(e.what()), this);
         return;
     }
     m_strProjectName = name;

@@ -15,27 +15,18 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
-}  // namespace
-
 CDialogSetting::CDialogSetting(wxWindow* parent)
-    : wxDialog(parent, IDD, U("默认保存路径"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD, platform::ToWx("默认保存路径"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
     auto dus = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
 
-    new wxStaticText(this, wxID_ANY, U("工程保存目录："), du(7, 10), dus(52, 8));
+    new wxStaticText(this, wxID_ANY, platform::ToWx("工程保存目录："), du(7, 10), dus(52, 8));
     m_pFolder = new wxTextCtrl(this, IDC_FOLDER, wxString(), du(60, 8), dus(180, 12));
     new wxButton(this, IDC_BROWSE, "...", du(243, 8), dus(18, 12));
-    auto* ok = new wxButton(this, wxID_OK, U("确定"), du(156, 30), dus(50, 14));
-    new wxButton(this, wxID_CANCEL, U("取消"), du(211, 30), dus(50, 14));
+    auto* ok = new wxButton(this, wxID_OK, platform::ToWx("确定"), du(156, 30), dus(50, 14));
+    new wxButton(this, wxID_CANCEL, platform::ToWx("取消"), du(211, 30), dus(50, 14));
     ok->SetDefault();
     SetClientSize(dus(268, 52));
     CentreOnParent();
@@ -48,7 +39,7 @@ CDialogSetting::CDialogSetting(wxWindow* parent)
 
 wxString CDialogSetting::PickFolder()
 {
-    CPathDialog picker(U("工程工程保存路径选择对话框"), U("选择工程要保存到目标文件夹"), wxString(), this);
+    CPathDialog picker(platform::ToWx("工程工程保存路径选择对话框"), platform::ToWx("选择工程要保存到目标文件夹"), wxString(), this);
     return picker.DoModal() == wxID_OK ? picker.GetPathName() : wxString();
 }
 
@@ -63,28 +54,28 @@ void CDialogSetting::SaveDefaultProjectFolder()
 {
     const wxString text = m_pFolder->GetValue();
     if (text.empty()) {
-        platform::Inform(U("工程保存目录不能为空！"), this);
+        platform::Inform(platform::ToWx("工程保存目录不能为空！"), this);
         return;
     }
     const fs::path folder = platform::WxToPath(text);
     if (!folder.is_absolute()) {
-        platform::Inform(U("工程保存目录必须是完整的路径（以“/”开头）！"), this);
+        platform::Inform(platform::ToWx("工程保存目录必须是完整的路径（以“/”开头）！"), this);
         return;
     }
     // The folder is made before it is stored, so that the setting never
     // names a folder new projects cannot go into.
     std::error_code ec;
     if (!fs::is_directory(folder, ec) && (!fs::create_directory(folder, ec) || ec)) {
-        platform::Inform(U("无法创建工程保存目录（它的上一级文件夹必须存在）：\n") + text, this);
+        platform::Inform(platform::ToWx("无法创建工程保存目录（它的上一级文件夹必须存在）：\n") + text, this);
         return;
     }
     try {
         WriteDefaultProjectFolder(platform::ToUtf8(text));
     } catch (const platform::BinaryTextError&) {
-        platform::Inform(U("工程保存目录中有无法保存的字符，或者路径太长！"), this);
+        platform::Inform(platform::ToWx("工程保存目录中有无法保存的字符，或者路径太长！"), this);
         return;
     } catch (const std::exception& e) {
-        platform::ShowMessage(U("“Setting.ini”写入失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("“Setting.ini”写入失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
         return;
     }

@@ -40,25 +40,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CVeltranoApp& App()
-{
-    return wxGetApp();
-}
-
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e)
 {
-    platform::ShowMessage(what + U("\n") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+    platform::ShowMessage(what + platform::ToWx("\n") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                           platform::MessageIcon::Warning, parent);
 }
 
 platform::Database& SettingsDatabase()
 {
-    CVeltranoApp& app = App();
+    CVeltranoApp& app = wxGetApp();
     if (!app.m_dbSet)
         throw std::runtime_error("设置数据库没有打开。");
     return *app.m_dbSet;
@@ -66,7 +56,7 @@ platform::Database& SettingsDatabase()
 
 bool IsRegistered(const Project* project)
 {
-    const auto& projects = App().m_listProject;
+    const auto& projects = wxGetApp().m_listProject;
     return project && std::any_of(projects.begin(), projects.end(),
                                   [project](const std::unique_ptr<Project>& p) { return p.get() == project; });
 }
@@ -83,7 +73,7 @@ fs::path PlainFolder(const fs::path& folder)
 bool IsRegisteredFolder(const fs::path& folder)
 {
     const fs::path plain = PlainFolder(folder);
-    for (const auto& project : App().m_listProject)
+    for (const auto& project : wxGetApp().m_listProject)
         if (PlainFolder(fs::path(project->strFolder)) == plain)
             return true;
     return false;
@@ -93,7 +83,7 @@ bool IsRegisteredFolder(const fs::path& folder)
 std::vector<wxWeakRef<CVeltranoDoc>> ProjectDocuments(const Project& project)
 {
     std::vector<wxWeakRef<CVeltranoDoc>> documents;
-    wxDocManager* manager = App().GetDocManager();
+    wxDocManager* manager = wxGetApp().GetDocManager();
     if (!manager)
         return documents;
     for (wxDocument* document : manager->GetDocumentsVector()) {
@@ -160,7 +150,7 @@ void CopyFolderIconFiles(const fs::path& folder)
 // Everything that points at a project about to be freed, besides its node.
 void ForgetProject(CManageTreeWnd& pane, const Project& project)
 {
-    CVeltranoApp& app = App();
+    CVeltranoApp& app = wxGetApp();
     if (pane.m_pCurProject == &project ||
         (pane.m_pCurDrawing && pane.m_pCurDrawing->pProject == &project) ||
         (pane.m_pCurTable && pane.m_pCurTable->pProject == &project))
@@ -283,19 +273,19 @@ void RunRecalc(CManageTreeWnd& pane, RecalcKind kind)
         }
     } catch (const std::exception& e) {
         project->iZuiduanFlag = previousFlag;
-        ShowFailure(&pane, U("重新计算失败，工程没有改变。"), e);
+        ShowFailure(&pane, platform::ToWx("重新计算失败，工程没有改变。"), e);
         return;
     }
 
     wxString problems;
     if (report.elementsWithoutScale > 0)
-        problems += wxString::Format(U("有 %d 个测量线或弧所在图纸的比例尺无法使用，没有重新测量。\n"),
+        problems += wxString::Format(platform::ToWx("有 %d 个测量线或弧所在图纸的比例尺无法使用，没有重新测量。\n"),
                                      report.elementsWithoutScale);
     if (report.missingElements > 0)
-        problems += wxString::Format(U("计算行中有 %d 处引用的测量图元在图纸中不存在，计算时略过。\n"),
+        problems += wxString::Format(platform::ToWx("计算行中有 %d 处引用的测量图元在图纸中不存在，计算时略过。\n"),
                                      report.missingElements);
     if (!problems.empty())
-        platform::ShowMessage(U("重新计算已完成，但是：\n") + problems, platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("重新计算已完成，但是：\n") + problems, platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, &pane);
 }
 
@@ -305,7 +295,7 @@ void RunRecalc(CManageTreeWnd& pane, RecalcKind kind)
 // are given the new folder.
 bool MoveProjectFolder(Project& project, const fs::path& newFolder)
 {
-    CVeltranoApp& app = App();
+    CVeltranoApp& app = wxGetApp();
     const fs::path oldFolder = PlainFolder(fs::path(project.strFolder));
     std::vector<CTableView*> tableViews = ViewsOf<CTableView>(project);
     for (CTableView* view : tableViews)
@@ -313,24 +303,7 @@ bool MoveProjectFolder(Project& project, const fs::path& newFolder)
     ManageFile store(app.m_strAppFolderA);
     store.Access_Close(project);
 
-    bool moved = false;
-    std::error_code ec;
-    if (app.m_dbSet && !fs::exists(fs::symlink_status(newFolder, ec))) {
-        try {
-            platform::Transaction tx(*app.m_dbSet);
-            MoveRegisterProjectPath(*app.m_dbSet, project.strFolder, newFolder.string());
-            fs::rename(oldFolder, newFolder);
-            try {
-                tx.Commit();
-            } catch (...) {
-                fs::rename(newFolder, oldFolder, ec);
-                throw;
-            }
-            moved = true;
-        } catch (const std::exception&) {
-            moved = false;
-        }
-    }
+    const bool moved = app.m_dbSet && MoveRegisteredProjectFolder(*app.m_dbSet, project.strFolder, oldFolder, newFolder);
     if (moved) {
         project.strFolder = newFolder.string();
         for (CVeltranoView* view : ViewsOf<CVeltranoView>(project))
@@ -349,7 +322,7 @@ bool MoveProjectFolder(Project& project, const fs::path& newFolder)
 
 void ShowFolderMoveFailure(wxWindow* parent)
 {
-    platform::ShowMessage(U("修改工程文件夹失败，可能是工程文件夹所在目录中有相同名称的文件夹，"
+    platform::ShowMessage(platform::ToWx("修改工程文件夹失败，可能是工程文件夹所在目录中有相同名称的文件夹，"
                             "或者您打开了这个工程文件夹，或者本工程文件夹中有文件被打开！"),
                           platform::MessageButtons::Ok, platform::MessageIcon::Warning, parent);
 }
@@ -381,7 +354,7 @@ bool CloseWindowsOfProject(Project& project)
 
 void ForgetProjectInWindows(const Project& project)
 {
-    wxDocManager* manager = App().GetDocManager();
+    wxDocManager* manager = wxGetApp().GetDocManager();
     if (!manager)
         return;
     for (wxDocument* document : manager->GetDocumentsVector())
@@ -441,7 +414,7 @@ void NewProject(CManageTreeWnd& pane)
 
     // The record first: a folder whose record could not be written is not
     // registered, and a registered folder always reads back as a project.
-    ManageFile store(App().m_strAppFolderA);
+    ManageFile store(wxGetApp().m_strAppFolderA);
     try {
         store.Access_Open(*project);
         store.Access_WriteProject(project->Db(), *project);
@@ -449,13 +422,13 @@ void NewProject(CManageTreeWnd& pane)
         RegisterProjectFolder(place, project->strFolder);
     } catch (const std::exception& e) {
         store.Access_Close(*project);
-        ShowFailure(&pane, U("新建工程失败，工程没有登记到工程管理器中（工程文件夹“") + dialog.m_strProjectFolder +
-                               U("”已建立）。"),
+        ShowFailure(&pane, platform::ToWx("新建工程失败，工程没有登记到工程管理器中（工程文件夹“") + dialog.m_strProjectFolder +
+                               platform::ToWx("”已建立）。"),
                     e);
         return;
     }
     Project& added = *project;
-    App().m_listProject.push_back(std::move(project));
+    wxGetApp().m_listProject.push_back(std::move(project));
     pane.InsertProjectNodes(added, place.parent);
     pane.GetTree()->Expand(place.parent);
 }
@@ -466,7 +439,7 @@ void AddProject(CManageTreeWnd& pane)
     if (dialog.ShowModal() != wxID_OK)
         return;
     const RegisterPlace place = PlaceForProjects(pane);
-    ManageFile store(App().m_strAppFolderA);
+    ManageFile store(wxGetApp().m_strAppFolderA);
     for (const std::string& folder : dialog.GetProjectFolders()) {
         // A folder is registered once: a second object of the same folder
         // would keep a second connection on one database.
@@ -474,18 +447,18 @@ void AddProject(CManageTreeWnd& pane)
             continue;
         std::unique_ptr<Project> project = store.ReadProjectFromFile(folder);
         if (!project || project->strName.empty()) {
-            platform::Inform(U("无法打开高版本生成的工程"), &pane);
+            platform::Inform(platform::ToWx("无法打开高版本生成的工程"), &pane);
             continue;
         }
         CopyFolderIconFiles(fs::path(folder));
         try {
             RegisterProjectFolder(place, project->strFolder);
         } catch (const std::exception& e) {
-            ShowFailure(&pane, U("工程“") + platform::ToWx(project->strName) + U("”无法登记："), e);
+            ShowFailure(&pane, platform::ToWx("工程“") + platform::ToWx(project->strName) + platform::ToWx("”无法登记："), e);
             continue;
         }
         Project& added = *project;
-        App().m_listProject.push_back(std::move(project));
+        wxGetApp().m_listProject.push_back(std::move(project));
         pane.InsertProjectNodes(added, place.parent);
     }
     pane.GetTree()->Expand(place.parent);
@@ -497,7 +470,7 @@ void NewDirectory(CManageTreeWnd& pane)
     try {
         name = AddRegisterNewDirectory(SettingsDatabase(), "新目录");
     } catch (const std::exception& e) {
-        ShowFailure(&pane, U("目录无法保存。"), e);
+        ShowFailure(&pane, platform::ToWx("目录无法保存。"), e);
         return;
     }
     // Directories are first-level nodes: the register has no place for
@@ -516,14 +489,14 @@ void CopyDrawing(CManageTreeWnd& pane)
 {
     if (!pane.m_pCurDrawing)
         return;
-    CVeltranoApp& app = App();
+    CVeltranoApp& app = wxGetApp();
     app.m_pCopiedDrawingProject = pane.m_pCurDrawing->pProject;
     app.m_pCopiedDrawing = pane.m_pCurDrawing;
 }
 
 void CopyProject(CManageTreeWnd& pane)
 {
-    App().m_pCopiedProject = pane.m_pCurProject;
+    wxGetApp().m_pCopiedProject = pane.m_pCurProject;
 }
 
 namespace {
@@ -547,12 +520,12 @@ void RemoveDirectory(CManageTreeWnd& pane, const wxTreeItemId item)
     try {
         RemoveRegisterDirectory(SettingsDatabase(), name);
     } catch (const std::exception& e) {
-        ShowFailure(&pane, U("目录无法移除。"), e);
+        ShowFailure(&pane, platform::ToWx("目录无法移除。"), e);
         return;
     }
     pane.ClearCurrentNode();
     tree->Delete(item);
-    auto& projects = App().m_listProject;
+    auto& projects = wxGetApp().m_listProject;
     for (Project* project : members) {
         ForgetProject(pane, *project);
         std::erase_if(projects, [project](const std::unique_ptr<Project>& p) { return p.get() == project; });
@@ -563,7 +536,7 @@ void RemoveDirectory(CManageTreeWnd& pane, const wxTreeItemId item)
 
 void RemoveProject(CManageTreeWnd& pane)
 {
-    App().m_pCopiedProject = nullptr;
+    wxGetApp().m_pCopiedProject = nullptr;
     const TreeItemObject object = pane.FindTreeItemObject(pane.m_hCurItem);
     if (object.kind == TreeNodeKind::Root)
         return;
@@ -577,13 +550,13 @@ void RemoveProject(CManageTreeWnd& pane)
     try {
         RemoveRegisteredProject(*project, &pane);
     } catch (const std::exception& e) {
-        ShowFailure(&pane, U("移除工程失败："), e);
+        ShowFailure(&pane, platform::ToWx("移除工程失败："), e);
     }
 }
 
 void BatchRemoveProjects(CManageTreeWnd& pane)
 {
-    App().m_pCopiedProject = nullptr;
+    wxGetApp().m_pCopiedProject = nullptr;
     CDialogBeifen dialog(&pane);
     dialog.m_iDialogMode = 1;
     dialog.m_pBackupProject = nullptr;
@@ -610,7 +583,7 @@ void ProjectDocuments(CManageTreeWnd& pane)
     Project* project = pane.m_pCurProject;
     if (!IsRegistered(project))
         return;
-    CDialogGongju dialog(&pane, platform::PathToWx(PlainFolder(fs::path(project->strFolder))), U("本工程资料"));
+    CDialogGongju dialog(&pane, platform::PathToWx(PlainFolder(fs::path(project->strFolder))), platform::ToWx("本工程资料"));
     dialog.ShowModal();
 }
 
@@ -624,12 +597,12 @@ void SetProjectType(CManageTreeWnd& pane, const std::string& type)
     const std::string tag = ProjectTypeTag(type);
     // The name with its tag becomes the folder's name.
     if (const std::string refusal = FolderNameRefusal(project->strName, tag); !refusal.empty()) {
-        platform::Inform(U("工程名称不能用作文件夹名称，工程类型没有改变：\n") + platform::ToWx(refusal), &pane);
+        platform::Inform(platform::ToWx("工程名称不能用作文件夹名称，工程类型没有改变：\n") + platform::ToWx(refusal), &pane);
         return;
     }
     const fs::path folder = PlainFolder(fs::path(project->strFolder));
     const std::string oldType = project->strProjectType;
-    ManageFile store(App().m_strAppFolderA);
+    ManageFile store(wxGetApp().m_strAppFolderA);
     bool nameFileWritten = false;
     try {
         ProjectNameFileBytes(project->strName, type);  // refuses before anything changes
@@ -655,7 +628,7 @@ void SetProjectType(CManageTreeWnd& pane, const std::string& type)
             }
         }
         project->strProjectType = oldType;
-        ShowFailure(&pane, U("工程类型无法保存。"), e);
+        ShowFailure(&pane, platform::ToWx("工程类型无法保存。"), e);
         return;
     }
     project->strProjectType = type;

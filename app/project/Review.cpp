@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 void InitSodium()
 {
     static std::once_flag once;
@@ -65,7 +60,7 @@ StoredPasswords ReadStoredPasswords(Project& project)
 
 void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e)
 {
-    platform::ShowMessage(what + U("\n") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+    platform::ShowMessage(what + platform::ToWx("\n") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                           platform::MessageIcon::Error, parent);
 }
 
@@ -116,7 +111,7 @@ bool SwitchReviewOn(wxWindow* parent, Project& project)
     try {
         ManageFile().Access_ShenjiOn(project.Db());
     } catch (const std::exception& e) {
-        ShowFailure(parent, U("审核状态无法打开。"), e);
+        ShowFailure(parent, platform::ToWx("审核状态无法打开。"), e);
         return false;
     }
     project.iShenji = 1;
@@ -134,12 +129,12 @@ bool SwitchReviewOn(wxWindow* parent, Project& project)
 bool SwitchReviewOff(wxWindow* parent, Project& project, const CloseProjectWindows& closeWindows,
                      const ReviewPasswordPrompt& prompt)
 {
-    const wxString refused = U("密码错误，请输入正确密码");
+    const wxString refused = platform::ToWx("密码错误，请输入正确密码");
     StoredPasswords stored;
     try {
         stored = ReadStoredPasswords(project);
     } catch (const std::exception& e) {
-        ShowFailure(parent, U("审核密码无法读取。"), e);
+        ShowFailure(parent, platform::ToWx("审核密码无法读取。"), e);
         return false;
     }
     if (!stored.project.empty() || !stored.mark.empty()) {
@@ -170,7 +165,7 @@ bool SwitchReviewOff(wxWindow* parent, Project& project, const CloseProjectWindo
     try {
         ManageFile().Access_ShenjiOff(project.Db());
     } catch (const std::exception& e) {
-        ShowFailure(parent, U("审核状态无法关闭。"), e);
+        ShowFailure(parent, platform::ToWx("审核状态无法关闭。"), e);
         return false;
     }
     project.iShenji = 0;
@@ -192,7 +187,7 @@ bool OnSetReviewPassword(wxWindow* parent, Project& project, const ReviewPasswor
     try {
         const StoredPasswords stored = ReadStoredPasswords(project);
         if (!stored.project.empty() || !stored.mark.empty()) {
-            platform::Inform(U("本工程已经设置过审核密码，不允许再次设置！"), parent);
+            platform::Inform(platform::ToWx("本工程已经设置过审核密码，不允许再次设置！"), parent);
             return false;
         }
         std::optional<std::string> answer = Ask(prompt, parent);
@@ -229,7 +224,7 @@ bool OnSetReviewPassword(wxWindow* parent, Project& project, const ReviewPasswor
         project.strSHMima = projectCopy;
         return true;
     } catch (const std::exception& e) {
-        ShowFailure(parent, U("审核密码无法保存。"), e);
+        ShowFailure(parent, platform::ToWx("审核密码无法保存。"), e);
         return false;
     }
 }

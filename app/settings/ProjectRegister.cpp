@@ -1,6 +1,7 @@
 #include "app/settings/ProjectRegister.h"
 
 #include <map>
+#include <system_error>
 #include <set>
 
 namespace {
@@ -183,4 +184,27 @@ void RewriteProjectRegister(platform::Database& db, const std::vector<RegisterEn
         if (placedPaths.count(row.strPath) == 0)
             insertMember.BindAll(row.strName, row.strPath).Run();
     tx.Commit();
+}
+
+bool MoveRegisteredProjectFolder(platform::Database& db, const std::string& registeredPath,
+                                 const std::filesystem::path& oldFolder, const std::filesystem::path& newFolder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(newFolder, ec)))
+        return false;
+    try {
+        platform::Transaction tx(db);
+        MoveRegisterProjectPath(db, registeredPath, newFolder.string());
+        fs::rename(oldFolder, newFolder);
+        try {
+            tx.Commit();
+        } catch (...) {
+            fs::rename(newFolder, oldFolder, ec);
+            throw;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }

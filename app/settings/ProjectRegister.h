@@ -14,6 +14,7 @@
 
 #include "platform/Sqlite.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ bool RenameRegisterDirectory(platform::Database& db, const std::string& oldName,
 
 // Gives every register row of a project folder the folder's new path.
 void MoveRegisterProjectPath(platform::Database& db, const std::string& oldPath, const std::string& newPath);
+
+// Moves a registered project's folder and its register rows (registered
+// under `registeredPath`) together, so both have the new path or both keep
+// the old one. False, with nothing changed, when anything is at the new path
+// or a step fails.
+bool MoveRegisteredProjectFolder(platform::Database& db, const std::string& registeredPath,
+                                 const std::filesystem::path& oldFolder, const std::filesystem::path& newFolder);
 
 // Registers a project under the root, a project in a directory, a new
 // directory (false when the name is taken).

@@ -13,17 +13,8 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
-}  // namespace
-
 CAboutDlg::CAboutDlg(wxWindow* parent)
-    : wxDialog(parent, IDD, U("关于软件"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD, platform::ToWx("关于软件"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
@@ -39,12 +30,12 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
             new wxStaticBitmap(this, wxID_ANY, icon, du(14, 14), dus(20, 20));
     }
 
-    new wxStaticText(this, wxID_ANY, U("版本日期：2020.5.1"), du(42, 14), dus(150, 8));
-    new wxStaticText(this, wxID_ANY, U("官网地址："), du(42, 28), dus(40, 8));
-    const wxString site = U(kWebSiteUrl);
+    new wxStaticText(this, wxID_ANY, platform::ToWx("版本日期：2020.5.1"), du(42, 14), dus(150, 8));
+    new wxStaticText(this, wxID_ANY, platform::ToWx("官网地址："), du(42, 28), dus(40, 8));
+    const wxString site = platform::ToWx(kWebSiteUrl);
     new wxHyperlinkCtrl(this, IDC_WEBSITE, site, site, du(82, 28), wxDefaultSize,
                         wxHL_DEFAULT_STYLE);
-    auto* ok = new wxButton(this, wxID_OK, U("确定"), du(150, 44), dus(50, 14));
+    auto* ok = new wxButton(this, wxID_OK, platform::ToWx("确定"), du(150, 44), dus(50, 14));
     ok->SetDefault();
 
     SetClientSize(dus(210, 66));

@@ -1,17 +1,15 @@
 #include "Ordaline/EntityFile.h"
 
 #include "Ordaline/ManageFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 static_assert(std::endian::native == std::endian::little, "the entity file is written in the machine's byte order");
 
@@ -715,40 +713,10 @@ void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out) {
 }
 
 void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes) {
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temp = file;
-    temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw EntityFileError("无法创建图纸文件：" + file.string() + "（" + std::strerror(errno) + "）");
-    const auto fail = [&](const char* what) {
-        const int err = errno;
-        ::close(fd);
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw EntityFileError(std::string(what) + file.string() + "（" + std::strerror(err) + "）");
-    };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("无法写入图纸文件：");
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail("无法写入图纸文件：");
-    if (::close(fd) != 0) {
-        const int err = errno;
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw EntityFileError("无法写入图纸文件：" + file.string() + "（" + std::strerror(err) + "）");
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw EntityFileError("无法写入图纸文件：" + file.string() + "（" + ec.message() + "）");
+    try {
+        platform::WriteFileAtomically(file, bytes);
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw EntityFileError("无法写入图纸文件：" + file.string() + "（" + e.code().message() + "）");
     }
 }
 

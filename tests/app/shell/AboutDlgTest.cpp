@@ -2,6 +2,7 @@
 
 #include "app/shell/AppHelpers.h"
 #include "support/WxTestUtil.h"
+#include "platform/WxText.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -13,16 +14,11 @@
 
 namespace {
 
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 TEST(AboutBox, ShowsIconVersionDateAndWebSiteAndClosesWithOk)
 {
     CAboutDlg dialog(nullptr);
     EXPECT_EQ(dialog.GetId(), CAboutDlg::IDD);
-    EXPECT_EQ(dialog.GetTitle(), U("关于软件"));
+    EXPECT_EQ(dialog.GetTitle(), platform::ToWx("关于软件"));
 
     std::set<wxString> texts;
     bool icon = false;
@@ -32,18 +28,18 @@ TEST(AboutBox, ShowsIconVersionDateAndWebSiteAndClosesWithOk)
         if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(child))
             icon = bitmap->GetBitmap().IsOk();
     }
-    EXPECT_TRUE(texts.count(U("版本日期：2020.5.1")));
-    EXPECT_TRUE(texts.count(U("官网地址：")));
+    EXPECT_TRUE(texts.count(platform::ToWx("版本日期：2020.5.1")));
+    EXPECT_TRUE(texts.count(platform::ToWx("官网地址：")));
     EXPECT_TRUE(icon) << "the program icon comes from the program folder";
 
     auto* link = testsupport::FindControl<wxHyperlinkCtrl>(&dialog, CAboutDlg::IDC_WEBSITE);
     ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->GetURL(), U(kWebSiteUrl));
-    EXPECT_EQ(link->GetLabel(), U(kWebSiteUrl));
+    EXPECT_EQ(link->GetURL(), platform::ToWx(kWebSiteUrl));
+    EXPECT_EQ(link->GetLabel(), platform::ToWx(kWebSiteUrl));
 
     auto* ok = testsupport::FindControl<wxButton>(&dialog, wxID_OK);
     ASSERT_NE(ok, nullptr);
-    EXPECT_EQ(ok->GetLabel(), U("确定"));
+    EXPECT_EQ(ok->GetLabel(), platform::ToWx("确定"));
     wxTheApp->CallAfter([&] {
         wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
         click.SetEventObject(ok);

@@ -22,11 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
 std::string Gbk(const char* utf8)
 {
     return platform::Utf8ToGbk(utf8);
@@ -113,7 +108,7 @@ TEST(TextHelpers, CompareAndConvert)
     EXPECT_TRUE(TextEquals("工程量汇总表", L"工程量汇总表"));
     EXPECT_FALSE(TextEquals("ABC", L"abc"));
     EXPECT_FALSE(TextEquals("工程", L"工程量"));
-    EXPECT_EQ(GbkToWide("\xB9\xA4\xB3\xCC abc"), U("工程 abc"));
+    EXPECT_EQ(GbkToWide("\xB9\xA4\xB3\xCC abc"), platform::ToWx("工程 abc"));
     EXPECT_THROW(GbkToWide("\xB9"), platform::CodePageError);
 }
 
@@ -125,12 +120,12 @@ TEST(SupportPage, TheRegionNameIsTheFirstKnownOneWithCitiesBeforeProvinces)
         {"香港", "全部"}, {"", "全部"},
     };
     for (const auto& [region, name] : cases)
-        EXPECT_EQ(SupportRegionName(U(region)), name) << region;
+        EXPECT_EQ(SupportRegionName(platform::ToWx(region)), name) << region;
 }
 
 TEST(SupportPage, TakesTheRegionalAddressOrFallsBackToTheSupportGroup)
 {
-    const wxString group = U(kSupportGroupUrl);
+    const wxString group = platform::ToWx(kSupportGroupUrl);
     std::string bigFile(8887, 'a');
     bigFile.replace(0, 19, "https://x.example/?");
     bigFile += Gbk("工");  // its second byte lies past the 8888 read
@@ -142,19 +137,19 @@ TEST(SupportPage, TakesTheRegionalAddressOrFallsBackToTheSupportGroup)
     };
     const Case cases[] = {
         {"address", Gbk("https://support.brevanta.example/苏州.html\r\n"), false,
-         U("https://support.brevanta.example/苏州.html")},
+         platform::ToWx("https://support.brevanta.example/苏州.html")},
         {"says it cannot", Gbk("无法找到该地区的页面"), false, group},
         {"empty", "", false, group},
         {"blank", " \r\n", false, group},
         {"request fails", "", true, group},
         {"not GBK", "https://x.example/\xFF\xFF", false, group},
         {"not a web address", Gbk("C:\\Windows\\notepad.exe"), false, group},
-        {"text after a zero byte", std::string("https://x.example/a\0junk", 24), false, U("https://x.example/a")},
-        {"cut inside a character", bigFile, false, U(bigFile.substr(0, 8887).c_str())},
+        {"text after a zero byte", std::string("https://x.example/a\0junk", 24), false, platform::ToWx("https://x.example/a")},
+        {"cut inside a character", bigFile, false, platform::ToWx(bigFile.substr(0, 8887).c_str())},
     };
     for (const Case& c : cases) {
         std::string asked;
-        const wxString url = GetSupportUrlByRegion(U("江苏省苏州市"), [&](const std::string& fileName) {
+        const wxString url = GetSupportUrlByRegion(platform::ToWx("江苏省苏州市"), [&](const std::string& fileName) {
             asked = fileName;
             if (c.fails)
                 throw HttpFetchError("Could not resolve host");
@@ -231,8 +226,8 @@ TEST(SupportPage, FetchesOverHttpReadingOneBoundedBlock)
 {
     {
         LoopbackServer server(HttpReply("200 OK", Gbk("https://support.brevanta.example/苏州.html")));
-        EXPECT_EQ(GetSupportUrlByRegion(U("苏州"), MakeHttpSupportFetcher(server.Url())),
-                  U("https://support.brevanta.example/苏州.html"));
+        EXPECT_EQ(GetSupportUrlByRegion(platform::ToWx("苏州"), MakeHttpSupportFetcher(server.Url())),
+                  platform::ToWx("https://support.brevanta.example/苏州.html"));
         EXPECT_EQ(server.RequestLine(), "GET /support/%E8%8B%8F%E5%B7%9E.txt HTTP/1.1");
     }
     {
@@ -248,8 +243,8 @@ TEST(SupportPage, FetchesOverHttpReadingOneBoundedBlock)
 TEST(SupportPage, AnUnreachableServerGivesTheSupportGroupQuickly)
 {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(GetSupportUrlByRegion(U("江苏"), MakeHttpSupportFetcher("http://127.0.0.1:9/")),
-              U(kSupportGroupUrl));
+    EXPECT_EQ(GetSupportUrlByRegion(platform::ToWx("江苏"), MakeHttpSupportFetcher("http://127.0.0.1:9/")),
+              platform::ToWx(kSupportGroupUrl));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/Message.h"
 #include "support/WxTestUtil.h"
+#include "platform/WxText.h"
 
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
@@ -17,11 +18,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
 
 CDialogJindu* OpenJindu()
 {
@@ -209,7 +205,7 @@ TEST(Jindu, ShowsCaptionDotsAndPositionFromTheApplicationsCounters)
             if (!bar)
                 return false;
             if (barPos < 0) {
-                if (!bar->GetDisplayText().StartsWith(U("读取工程数据")) ||
+                if (!bar->GetDisplayText().StartsWith(platform::ToWx("读取工程数据")) ||
                     !bar->GetDisplayText().EndsWith("67%"))
                     return false;
                 barPos = bar->GetPos();
@@ -234,14 +230,14 @@ TEST(Jindu, ShowsCaptionDotsAndPositionFromTheApplicationsCounters)
     ASSERT_GE(shown.size(), 3u) << "the dots move with the ticks";
     for (const wxString& label : shown) {
         wxString dots;
-        ASSERT_TRUE(label.StartsWith(U("读取工程数据"), &dots)) << label;
+        ASSERT_TRUE(label.StartsWith(platform::ToWx("读取工程数据"), &dots)) << label;
         bool known = false;
         for (int tick = 0; tick < 5; ++tick)
             known = known || dots == CDialogJindu::Dots(tick);
         EXPECT_TRUE(known) << label;
     }
-    EXPECT_EQ(CDialogJindu::Dots(4), U("······"));
-    EXPECT_EQ(CDialogJindu::Dots(5), U("·"));
+    EXPECT_EQ(CDialogJindu::Dots(4), platform::ToWx("······"));
+    EXPECT_EQ(CDialogJindu::Dots(5), platform::ToWx("·"));
     EXPECT_EQ(app.m_iJinduPos.load(), 0);
     EXPECT_EQ(app.m_iJinduMax.load(), 0);
     EXPECT_EQ(app.GetJinduText(), "");
@@ -255,8 +251,8 @@ TEST(Jindu, AQuestionOfTheWorkIsAnsweredUnderTheDialog)
     OwnJinduState state;
     bool answer = false;
     RunWithJindu(nullptr, state, [&](JinduState&) {
-        answer = platform::AskYesNo(U("继续导出吗？"));
+        answer = platform::AskYesNo(platform::ToWx("继续导出吗？"));
     });
     EXPECT_TRUE(answer);
-    EXPECT_EQ(messages.Texts(), std::vector<wxString>{U("继续导出吗？")});
+    EXPECT_EQ(messages.Texts(), std::vector<wxString>{platform::ToWx("继续导出吗？")});
 }

@@ -1,17 +1,13 @@
 #include "app/shell/TextProgressCtrl.h"
 
 #include "support/WxTestUtil.h"
+#include "platform/WxText.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
 namespace {
-
-wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
 
 class TextProgress : public testing::Test {
 protected:
@@ -69,9 +65,9 @@ TEST_F(TextProgress, ShowsTheLabelAndTheRoundedPercentage)
     for (const Case& c : cases) {
         bar->SetRange(c.lower, c.upper);
         bar->SetPos(c.pos);
-        bar->SetLabel(U(c.label));
+        bar->SetLabel(platform::ToWx(c.label));
         bar->SetShowPercent(c.percent);
-        EXPECT_EQ(bar->GetDisplayText(), U(c.shown)) << c.lower << ".." << c.upper << " at " << c.pos;
+        EXPECT_EQ(bar->GetDisplayText(), platform::ToWx(c.shown)) << c.lower << ".." << c.upper << " at " << c.pos;
     }
 }
 

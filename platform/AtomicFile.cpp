@@ -1,0 +1,53 @@
+#include "platform/AtomicFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+void WriteFileAtomically(const fs::path& file, std::string_view bytes)
+{
+    static std::atomic<unsigned> counter{0};
+    fs::path scratch = file;
+    scratch += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw fs::filesystem_error("cannot create", scratch, std::error_code(errno, std::generic_category()));
+    const auto fail = [&](const char* what, int err) {
+        std::error_code ignored;
+        fs::remove(scratch, ignored);
+        throw fs::filesystem_error(what, file, std::error_code(err, std::generic_category()));
+    };
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            fail("cannot write", err);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        fail("cannot write", err);
+    }
+    if (::close(fd) != 0)
+        fail("cannot write", errno);
+    std::error_code ec;
+    fs::rename(scratch, file, ec);
+    if (ec)
+        fail("cannot replace", ec.value());
+}
+
+}  // namespace platform
