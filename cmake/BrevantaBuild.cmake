@@ -13,6 +13,22 @@ endif()
 
 set(BREVANTA_WARNINGS -Wall -Wextra)
 
+# mold links the sanitized test binaries, which all carry the whole program,
+# several times faster than the default linker.
+find_program(MOLD_PROGRAM mold)
+if(MOLD_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options(-fuse-ld=mold)
+endif()
+
+# Unity builds: a sanitized build compiles each file's framework headers
+# again, so batching the sources of a target into a few translation units
+# saves most of the test build's time.
+option(BREVANTA_UNITY "Compile each target as a few batched translation units" ${BREVANTA_SANITIZE})
+if(BREVANTA_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
 if(BREVANTA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
@@ -56,8 +72,14 @@ function(brevanta_target tgt)
   target_include_directories(${tgt} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/lib)
 endfunction()
 
-# brevanta_wx_pch(<target>): the framework headers every window file includes,
-# compiled once per target.
+# The framework headers every window file includes, compiled once for the
+# whole build: every window target reuses this one precompiled header.
+add_library(BrevantaWxPch OBJECT ${CMAKE_SOURCE_DIR}/cmake/wx_pch.cpp)
+brevanta_target(BrevantaWxPch)
+target_link_libraries(BrevantaWxPch PRIVATE wx)
+target_precompile_headers(BrevantaWxPch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/wx_pch.h)
+
+# brevanta_wx_pch(<target>): use the shared precompiled framework headers.
 function(brevanta_wx_pch tgt)
-  target_precompile_headers(${tgt} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/wx_pch.h)
+  target_precompile_headers(${tgt} REUSE_FROM BrevantaWxPch)
 endfunction()

@@ -30,6 +30,11 @@ const fs::path& ProgramFolder()
     return folder;
 }
 
+fs::path Utf8Path(std::string_view utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 fs::path PathInside(const fs::path& folder, std::string_view relative)
 {
     fs::path rel{std::string(relative)};

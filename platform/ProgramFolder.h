@@ -11,6 +11,10 @@ namespace platform {
 
 const std::filesystem::path& ProgramFolder();
 
+// A path from UTF-8 text (the store and the settings keep paths as UTF-8),
+// whatever the process's character locale.
+std::filesystem::path Utf8Path(std::string_view utf8);
+
 // A file or folder under the program folder; relative is UTF-8 and may hold
 // '/' between parts ("配置/Set.vt"). An absolute path or a ".." part is
 // refused with std::invalid_argument: these names never come from outside.

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache mold pkg-config git
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libsqlite3-dev libmuparser-dev libdxflib-dev libxlsxwriter-dev
   libminizip-dev zlib1g-dev libcurl4-openssl-dev libexpat1-dev libfreexl-dev libsodium-dev

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test on a virtual display.
+# UndefinedBehaviorSanitizer, and runs every test (window tests on virtual
+# displays of their own).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DBREVANTA_SANITIZE=ON >/dev/null
+      -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF >/dev/null
 cmake --build "$build"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
-xvfb-run -a -s "-screen 0 1600x1000x24" \
-  ctest --output-on-failure -j "$(nproc)" "$@"
+# Window tests start a virtual display each (tests/support/with-display.sh).
+ctest --output-on-failure -j "$(nproc)" "$@"

@@ -63,10 +63,7 @@ std::string PictureFileName(const std::string& entityFile)
     return entityFile + ".jpg";
 }
 
-fs::path Utf8Path(const std::string& text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
+using platform::Utf8Path;
 
 // The path with a suffix after its file name ("YZN5" → "YZN5.new").
 fs::path WithSuffix(fs::path path, const char* suffix)

@@ -20,10 +20,7 @@ namespace drawingbin {
 
 namespace {
 
-fs::path Utf8Path(const std::string& text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
+using platform::Utf8Path;
 
 void Step(JinduState* progress, int steps = 1)
 {

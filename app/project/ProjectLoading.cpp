@@ -26,10 +26,7 @@ constexpr std::string_view kBackupPrefix = "备份";
 constexpr std::string_view kFullWidthColon = "：";
 constexpr std::string_view kBackupExtension = ".bf";
 
-fs::path Utf8Path(std::string_view text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
+using platform::Utf8Path;
 
 std::string FileNameText(const fs::path& path)
 {

@@ -1,4 +1,5 @@
 #include "app/project/Review.h"
+#include "platform/ProgramFolder.h"
 
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
@@ -28,10 +29,7 @@ void InitSodium()
     });
 }
 
-fs::path Utf8Path(std::string_view text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
+using platform::Utf8Path;
 
 // The password in memory is wiped once it has been hashed or checked.
 struct WipedText {

@@ -1,4 +1,5 @@
 #include "app/settings/SettingsSchema.h"
+#include "platform/ProgramFolder.h"
 
 #include "platform/Sqlite.h"
 
@@ -11,10 +12,7 @@ namespace fs = std::filesystem;
 namespace settingsdb {
 namespace {
 
-fs::path Utf8Path(std::string_view text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
+using platform::Utf8Path;
 
 // Runs `fill` on a fresh database at file + ".part" and renames it over
 // `file` only once it is complete.

@@ -242,10 +242,7 @@ ListTable ListOf(ValueList list)
     throw std::invalid_argument("unknown value list");
 }
 
-fs::path Utf8Path(const std::string& text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
+using platform::Utf8Path;
 
 std::string KeyOf(int id, const std::string& drawName)
 {

@@ -1,4 +1,5 @@
 #include "Ordaline/ProjectDatabase.h"
+#include "platform/ProgramFolder.h"
 
 #include <array>
 #include <cstring>
@@ -23,10 +24,7 @@ const std::array<std::string_view, 1>& UpgradeSteps()
 // Tables without which a file is not a project database at all.
 constexpr std::array<std::string_view, 5> kCoreTables{"Project", "Row", "RowChild", "celiangbiao", "Drawing"};
 
-fs::path Utf8Path(std::string_view text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
+using platform::Utf8Path;
 
 std::string PathText(const fs::path& path)
 {
