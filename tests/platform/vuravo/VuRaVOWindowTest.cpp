@@ -690,6 +690,39 @@ TEST_F(VuRaVOWindowTest, CountsShrinkBelowTheFreezeWithoutFault)
     }
 }
 
+// Rows or columns removed under a selection leave it on the cells that stay.
+TEST_F(VuRaVOWindowTest, SelectionKeepsToTheCellsThatStay)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> block;  // selected: top, left, bottom, right
+        std::function<void(CVuRaVO&)> remove;
+        std::vector<long> range;  // GridGetSelectRange after
+    };
+    const Case cases[] = {
+        {"a selected row, the last columns gone", {5, 0, 5, 4}, [](CVuRaVO& g) { g.ColumnSetCount(3); }, {5, 0, 5, 2}},
+        {"rows gone from inside a block down", {3, 2, 6, 3}, [](CVuRaVO& g) { g.RowDelete(5, 10); }, {3, 2, 4, 3}},
+        {"rows gone above a block", {20, 2, 22, 3}, [](CVuRaVO& g) { g.RowDelete(2, 5); }, {15, 2, 17, 3}},
+        {"the last rows gone from inside a block", {25, 2, 28, 3}, [](CVuRaVO& g) { g.RowSetCount(27); },
+         {25, 2, 26, 3}},
+        {"columns gone inside a block", {3, 1, 4, 4}, [](CVuRaVO& g) { g.ColumnDelete(2, 2); }, {3, 1, 4, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_grid = std::make_unique<CVuRaVO>();
+        wxGrid* window = Open();
+        window->SelectBlock(c.block[0], c.block[1], c.block[2], c.block[3]);
+        c.remove(*m_grid);
+        long r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+        m_grid->GridGetSelectRange(&r1, &c1, &r2, &c2);
+        EXPECT_EQ((std::vector<long>{r1, c1, r2, c2}), c.range);
+        RunEventLoopFor(30ms);
+        m_grid->GridClearSelection();
+        EXPECT_TRUE(AssertRecorder::Failures().empty()) << AssertRecorder::Text();
+        AssertRecorder::Failures().clear();
+    }
+}
+
 // A change of the layout ends an open edit first, keeping what was typed,
 // so that no editor is left over cells that moved or a window that wxGrid
 // made afresh.
