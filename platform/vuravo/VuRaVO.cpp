@@ -48,8 +48,8 @@ struct CVuRaVO::Impl {
 
 namespace {
 
-// The grid is the user-interface thread's: a worker that filled it directly,
-// as the design once had them do, would race the painting.
+// The grid is the user-interface thread's: a worker that filled it directly
+// would race the painting.
 inline void CheckUiThread()
 {
     wxASSERT_MSG(wxThread::IsMain(), "CVuRaVO used outside the user-interface thread");
@@ -57,7 +57,7 @@ inline void CheckUiThread()
 
 wxString Slashes(const wxString& path)
 {
-    // Owners may write folders the way the program's other platform did.
+    // Owners write folders with backslashes too.
     wxString result = path;
     result.Replace("\\", "/");
     return result;
@@ -401,7 +401,7 @@ short CVuRaVO::RowSetCount(long nRows)
         return 1;
     GridWindow* window = m_impl->Window();
     if (window)
-        window->FinishEditing();
+        window->BeforeCountsChange(static_cast<int>(nRows), d.cols);
     if (nRows > old) {
         d.InsertRows(old, static_cast<int>(nRows - old));
         if (window)
@@ -440,8 +440,11 @@ short CVuRaVO::RowSetFixedCount(long nFixedRows)
 short CVuRaVO::RowResetFixed()
 {
     GridData& d = *m_impl->data;
+    GridWindow* window = m_impl->Window();
+    if (window)
+        window->FinishEditing();
     d.fixedRows = 0;
-    if (GridWindow* window = m_impl->Window()) {
+    if (window) {
         window->StylesChanged();
         window->FreezeChanged();
     }
@@ -454,6 +457,8 @@ short CVuRaVO::RowSetHeight(long nRow, long nHeight)
     if (!d.ValidRow(nRow) || nHeight < 0)
         return 0;
     GridWindow* window = m_impl->Window();
+    if (window)
+        window->FinishEditing();
     int height = static_cast<int>(nHeight);
     // A grid that fits its rows keeps every row at least as high as its
     // texts need.
@@ -498,7 +503,7 @@ long CVuRaVO::RowDelete(long nRow, long nCount)
     const int count = static_cast<int>(std::min<long>(nCount, d.RowCount() - nRow));
     GridWindow* window = m_impl->Window();
     if (window)
-        window->FinishEditing();
+        window->BeforeCountsChange(d.RowCount() - count, d.cols);
     d.DeleteRows(static_cast<int>(nRow), count);
     if (window)
         window->RowsDeleted(static_cast<int>(nRow), count);
@@ -508,7 +513,9 @@ long CVuRaVO::RowDelete(long nRow, long nCount)
 short CVuRaVO::RowSelect(long nRow)
 {
     GridWindow* window = m_impl->Window();
-    if (!window || !m_impl->data->ValidRow(nRow))
+    // A row of no columns is no block: wxGrid would keep one that ends left
+    // of column 0.
+    if (!window || !m_impl->data->ValidRow(nRow) || m_impl->data->cols == 0)
         return 0;
     window->FinishEditing();
     window->SelectWholeRow(static_cast<int>(nRow));
@@ -569,7 +576,7 @@ short CVuRaVO::ColumnSetCount(long nCols)
         return 1;
     GridWindow* window = m_impl->Window();
     if (window)
-        window->FinishEditing();
+        window->BeforeCountsChange(d.RowCount(), static_cast<int>(nCols));
     const int old = d.cols;
     d.SetColumnCount(static_cast<int>(nCols));
     if (window)
@@ -605,8 +612,11 @@ short CVuRaVO::ColumnSetWidth(long nCol, long nWidth)
     GridData& d = *m_impl->data;
     if (nCol < 0 || nCol >= d.cols || nWidth < 0)
         return 0;
+    GridWindow* window = m_impl->Window();
+    if (window)
+        window->FinishEditing();
     d.columns[nCol].width = static_cast<int>(nWidth);
-    if (GridWindow* window = m_impl->Window())
+    if (window)
         window->ColumnWidthChanged(static_cast<int>(nCol));
     return 1;
 }
@@ -625,7 +635,7 @@ long CVuRaVO::ColumnDelete(long nCol, long nCount)
     const int count = static_cast<int>(std::min<long>(nCount, d.cols - nCol));
     GridWindow* window = m_impl->Window();
     if (window)
-        window->FinishEditing();
+        window->BeforeCountsChange(d.RowCount(), d.cols - count);
     d.DeleteColumns(static_cast<int>(nCol), count);
     if (window)
         window->ColumnsDeleted(static_cast<int>(nCol), count);
@@ -728,6 +738,7 @@ short CVuRaVO::GridAutoSizeRow(long nRow)
     GridWindow* window = m_impl->Window();
     if (!window || !d.ValidRow(nRow))
         return 0;
+    window->FinishEditing();
     d.rows[nRow].height = window->FittedRowHeight(nRow);
     window->RowHeightChanged(nRow);
     return 1;
@@ -917,7 +928,7 @@ long CVuRaVO::GridDeleteAllCells()
     GridData& d = *m_impl->data;
     GridWindow* window = m_impl->Window();
     if (window)
-        window->FinishEditing();
+        window->BeforeCountsChange(0, 0);
     const int rows = d.RowCount();
     const int cols = d.cols;
     d.Clear();
@@ -1013,8 +1024,11 @@ short CVuRaVO::GridSetFreezeLeftCols(long nCols)
 {
     if (nCols < 0)
         return 0;
+    GridWindow* window = m_impl->Window();
+    if (window)
+        window->FinishEditing();
     m_impl->data->freezeCols = static_cast<int>(nCols);
-    if (GridWindow* window = m_impl->Window()) {
+    if (window) {
         window->FreezeChanged();
         window->LookChanged();
     }
@@ -1309,8 +1323,11 @@ bool CDiDaTree::Expand(long row, bool expand)
     if (!Owns(row))
         return false;
     GridData& d = *m_grid->m_impl->data;
+    GridWindow* window = m_grid->m_impl->Window();
+    if (window)
+        window->FinishEditing();
     const std::vector<int> changed = d.SetExpanded(row, expand);
-    if (GridWindow* window = m_grid->m_impl->Window()) {
+    if (window) {
         window->RowsShownChanged(changed);
         window->CellChanged(row, m_col);
     }

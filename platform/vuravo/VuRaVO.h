@@ -82,9 +82,8 @@ inline wxColour ToWxColour(ColorRef ref)
 
 }  // namespace platform
 
-// The grid's events, by the names the kit gives them (CVuRaVOEvent members
-// filled, in brackets):
-wxDECLARE_EVENT(EVT_VURAVO_DRAG_OVER, CVuRaVOEvent);          // GridDragOver: never raised (the kit's drag and drop is always off)
+// The grid's events (the CVuRaVOEvent members each fills, in brackets):
+wxDECLARE_EVENT(EVT_VURAVO_DRAG_OVER, CVuRaVOEvent);          // GridDragOver: never raised (the grid's own drag and drop is always off)
 wxDECLARE_EVENT(EVT_VURAVO_LCLICK_UP, CVuRaVOEvent);          // GridLClickUp (nFlags, x, y, nRow, nCol; -1 outside the cells)
 wxDECLARE_EVENT(EVT_VURAVO_DBLCLICK, CVuRaVOEvent);           // GridDblClick (nFlags, x, y, nRow, nCol)
 wxDECLARE_EVENT(EVT_VURAVO_KEY_PRESS, CVuRaVOEvent);          // GridKeyPress (nChar: virtual key code, nFlags); sent
@@ -123,7 +122,7 @@ public:
     wxString strText;
     long iChecked = 0;
     // Key events: Windows virtual key codes (17 Ctrl, 46 Delete, 65 to 90 for
-    // the letters, ...), so owners keep the kit's numbers; a handler of
+    // the letters, ...), the numbers owners test; a handler of
     // GridKeyPress that sets 0 swallows the key.
     long nChar = 0;
     long nTopRow = 0;

@@ -185,7 +185,7 @@ inline wxString FromUtf8(const std::string& text)
     return wxString::FromUTF8(text.data(), text.size());
 }
 
-// The kit's alignment code as wx alignment flags.
+// The grid's alignment code as wx alignment flags.
 int HorizontalAlign(int code);
 int VerticalAlign(int code);
 

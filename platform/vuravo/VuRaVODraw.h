@@ -17,7 +17,7 @@ namespace platform::vuravo {
 // Chinese text is).
 wxArrayString WrapText(wxDC& dc, const wxString& text, int width);
 
-// The text in the rectangle with the kit's alignment code, on one line or
+// The text in the rectangle with the grid's alignment code, on one line or
 // wrapped; clipped to the rectangle. lineHeight is the DC font's character
 // height when the caller knows it (measuring costs a text layout), else 0.
 void DrawCellText(wxDC& dc, const wxString& text, const wxRect& rect, int align, bool wrap, int lineHeight = 0);

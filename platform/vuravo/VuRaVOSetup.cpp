@@ -23,7 +23,7 @@ void SetUpVuRaVO(CVuRaVO& grid)
     for (const char* image : {"BMP/xiala.jpg", "BMP/xialaxuan.jpg", "BMP/xialadian.jpg"})
         grid.GridAddImage(PathToWx(ProgramPath(image)));
 
-    // The program's own clipboard commands work on the cells; the kit's stay off.
+    // The program's own clipboard commands work on the cells; the grid's own stay off.
     grid.GridSetAllowDragRow(0);
     grid.GridSetAllowCut(0);
     grid.GridSetAllowCopy(0);

@@ -49,7 +49,7 @@ inline constexpr const wchar_t kVuRaVOFontYouyuan[] =
 
 // The common set-up, in this order: font "宋体" 9; fixed-cell colours; the
 // skin folder "BMP/" of the program folder with the images "xiala.jpg",
-// "xialaxuan.jpg", "xialadian.jpg" (images 0, 1, 2); the kit's own row
+// "xialaxuan.jpg", "xialadian.jpg" (images 0, 1, 2); the grid's own row
 // dragging, cut, copy, paste and drag and drop off, copy flags 1; selection
 // colour and line colour.
 void SetUpVuRaVO(CVuRaVO& grid);

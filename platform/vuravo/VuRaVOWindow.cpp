@@ -498,7 +498,7 @@ GridWindow::~GridWindow()
 
 bool GridWindow::Build(wxWindow* parent, int id, const wxRect& rect, long style)
 {
-    // The design numbers some grids above the window ids wxWidgets takes
+    // Some owners number their grids above the window ids wxWidgets takes
     // (37425, ...): such a window gets an id of its own, and its events still
     // carry the number the owner binds them by.
     m_controlId = id;
@@ -596,6 +596,20 @@ void GridWindow::ReleaseEditors()
 
 // --- keeping in step --------------------------------------------------------
 
+void GridWindow::BeforeCountsChange(int rows, int cols)
+{
+    FinishEditing();
+    // With no rows or no columns wxGrid can change no freeze at all, so an
+    // empty grid is never left frozen.
+    int frozenRows = 0, frozenCols = 0;
+    if (rows > 0 && cols > 0) {
+        frozenRows = std::min(GetNumberFrozenRows(), rows - 1);
+        frozenCols = std::min(GetNumberFrozenCols(), cols - 1);
+    }
+    if (frozenRows != GetNumberFrozenRows() || frozenCols != GetNumberFrozenCols())
+        FreezeNow(frozenRows, frozenCols);
+}
+
 void GridWindow::RowsInserted(int pos, int count)
 {
     if (count <= 0)
@@ -616,12 +630,48 @@ void GridWindow::RowsDeleted(int pos, int count)
     if (count <= 0)
         return;
     m_hotRow = m_pressedRow = -1;
-    wxGridTableMessage message(m_table, wxGRIDTABLE_NOTIFY_ROWS_DELETED, pos, count);
-    ProcessTableMessage(message);
-    if (GetNumberFrozenRows() > m_data->fixedRows || GetNumberFrozenRows() >= GetNumberRows())
+    Remove(wxGRIDTABLE_NOTIFY_ROWS_DELETED, pos, count);
+    if (GetNumberFrozenRows() > m_data->fixedRows)
         ApplyFreezeNow();
     else if (GetNumberFrozenRows() != m_data->fixedRows)
         ScheduleFreeze();
+}
+
+void GridWindow::Remove(wxGridTableRequest what, int pos, int count)
+{
+    // wxGrid moves a selected block that runs from before the removed rows
+    // or columns into them one too far, past the last one when the last went:
+    // the selection is taken down while the counts are still whole and put
+    // up again over the cells that stay.
+    const bool rows = what == wxGRIDTABLE_NOTIFY_ROWS_DELETED;
+    const auto kept = [&](int index, bool first) {
+        if (index < pos)
+            return index;
+        if (index >= pos + count)
+            return index - count;
+        return first ? pos : pos - 1;
+    };
+    std::vector<wxGridBlockCoords> blocks;
+    const wxGridBlocks selected = GetSelectedBlocks();
+    const bool hadSelection = selected.begin() != selected.end();
+    for (const wxGridBlockCoords& block : selected) {
+        wxGridBlockCoords b = block.Canonicalize();
+        if (rows) {
+            b.SetTopRow(kept(b.GetTopRow(), true));
+            b.SetBottomRow(kept(b.GetBottomRow(), false));
+        } else {
+            b.SetLeftCol(kept(b.GetLeftCol(), true));
+            b.SetRightCol(kept(b.GetRightCol(), false));
+        }
+        if (b.GetTopRow() <= b.GetBottomRow() && b.GetLeftCol() <= b.GetRightCol())
+            blocks.push_back(b);
+    }
+    if (hadSelection)
+        ClearSelection();
+    wxGridTableMessage message(m_table, what, pos, count);
+    ProcessTableMessage(message);
+    for (const wxGridBlockCoords& b : blocks)
+        SelectBlock(b.GetTopRow(), b.GetLeftCol(), b.GetBottomRow(), b.GetRightCol(), true);
 }
 
 void GridWindow::ColumnsReset(int oldCount)
@@ -632,8 +682,7 @@ void GridWindow::ColumnsReset(int oldCount)
         wxGridTableMessage message(m_table, wxGRIDTABLE_NOTIFY_COLS_APPENDED, now - oldCount);
         ProcessTableMessage(message);
     } else if (now < oldCount) {
-        wxGridTableMessage message(m_table, wxGRIDTABLE_NOTIFY_COLS_DELETED, now, oldCount - now);
-        ProcessTableMessage(message);
+        Remove(wxGRIDTABLE_NOTIFY_COLS_DELETED, now, oldCount - now);
     }
     for (int col = std::min(oldCount, now); col < now; ++col)
         SetColSize(col, m_data->ColWidth(col));
@@ -645,8 +694,7 @@ void GridWindow::ColumnsReset(int oldCount)
 void GridWindow::ColumnsDeleted(int pos, int count)
 {
     m_hotRow = m_pressedRow = -1;
-    wxGridTableMessage message(m_table, wxGRIDTABLE_NOTIFY_COLS_DELETED, pos, count);
-    ProcessTableMessage(message);
+    Remove(wxGRIDTABLE_NOTIFY_COLS_DELETED, pos, count);
     m_table->ReleaseAttributes();
     ApplyFreezeNow();
     Repaint();
@@ -792,12 +840,24 @@ void GridWindow::ApplyFreezeNow()
     // so a freeze that cannot be made yet is tried again later.
     int rows = std::min(d.fixedRows, std::max(0, GetNumberRows() - 1));
     int cols = std::min(std::max(d.fixedCols, d.freezeCols), std::max(0, GetNumberCols() - 1));
+    if (GetNumberRows() == 0 || GetNumberCols() == 0)
+        rows = cols = 0;
     if (GetNumberFrozenRows() == rows && GetNumberFrozenCols() == cols)
         return;
-    if (!FreezeTo(rows, cols) && !FreezeTo(rows, 0) && !FreezeTo(0, 0))
-        return;
+    if (!FreezeNow(rows, cols) && !FreezeNow(rows, 0))
+        FreezeNow(0, 0);
+}
+
+bool GridWindow::FreezeNow(int rows, int cols)
+{
+    // wxGrid makes its grid windows afresh: an editor open in one of them
+    // would be left with a window that is gone.
+    FinishEditing();
+    if (!FreezeTo(rows, cols))
+        return false;
     BindGridWindows();
     ApplyLookNow();
+    return true;
 }
 
 void GridWindow::CellChanged(int row, int col)
@@ -844,14 +904,30 @@ void GridWindow::EndDrawOff()
 
 void GridWindow::FinishEditing()
 {
-    if (IsCellEditControlEnabled())
+    if (IsCellEditControlEnabled()) {
         DisableCellEditControl();
+        SettleEndedEdit();
+    }
 }
 
 void GridWindow::FinishEditingAt(int row, int col)
 {
-    if (IsCellEditControlEnabled() && GetGridCursorRow() == row && GetGridCursorCol() == col)
+    if (IsCellEditControlEnabled() && GetGridCursorRow() == row && GetGridCursorCol() == col) {
         DisableCellEditControl();
+        SettleEndedEdit();
+    }
+}
+
+void GridWindow::SettleEndedEdit()
+{
+    // Told now, while the edited cell still holds the stored text: the change
+    // that ended the edit may move or overwrite it before the owner hears.
+    if (!m_endedEdit)
+        return;
+    const EndedEdit& ended = *m_endedEdit;
+    m_endedEdit->changed =
+        m_data->ValidCell(ended.row, ended.col) && m_data->Text(ended.row, ended.col) != ended.before;
+    m_endedEdit.reset();
 }
 
 // --- selection and scrolling --------------------------------------------------
@@ -1373,18 +1449,24 @@ void GridWindow::OnEditorHidden(wxGridEvent& event)
     event.Skip();
     if (!m_owner || m_editRow < 0)
         return;
-    const int row = m_editRow, col = m_editCol;
-    const wxString before = m_editBefore;
+    SettleEndedEdit();  // an earlier end, its text long stored
+    auto ended = std::make_shared<EndedEdit>();
+    ended->row = m_editRow;
+    ended->col = m_editCol;
+    ended->before = m_editBefore;
     m_editRow = m_editCol = -1;
+    m_endedEdit = ended;
     // The typed text is stored once the editor is gone: the owner hears of
     // the edit after that.
-    CallAfter([this, row, col, before] {
+    CallAfter([this, ended] {
+        if (m_endedEdit == ended)
+            SettleEndedEdit();
         if (!m_owner)
             return;
         CVuRaVOEvent ev = MakeEvent(EVT_VURAVO_CELL_END_EDIT);
-        ev.nRow = row;
-        ev.nCol = col;
-        ev.nType = m_data->ValidCell(row, col) && m_data->Text(row, col) != before ? 1 : 0;
+        ev.nRow = ended->row;
+        ev.nCol = ended->col;
+        ev.nType = ended->changed ? 1 : 0;
         GetEventHandler()->ProcessEvent(ev);
     });
 }

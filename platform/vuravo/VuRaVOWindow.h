@@ -30,7 +30,11 @@ public:
     CVuRaVO* Owner() const { return m_owner; }
     GridData& Data() { return *m_data; }
 
-    // Keeping the window in step with the data.
+    // Keeping the window in step with the data. Before the data's row or
+    // column count changes: ends an open edit and narrows the freeze to what
+    // the new counts can hold, as wxGrid measures its frozen rows and
+    // columns while it takes in a smaller count.
+    void BeforeCountsChange(int rows, int cols);
     void RowsInserted(int pos, int count);
     void RowsDeleted(int pos, int count);
     void ColumnsReset(int oldCount);
@@ -83,11 +87,14 @@ private:
     friend class GridTable;
 
     void BindGridWindows();
+    void Remove(wxGridTableRequest what, int pos, int count);
     void ApplyFreezeNow();
+    bool FreezeNow(int rows, int cols);
     void ScheduleFreeze();
     void ApplyRowHeightsInBulk();
     void ApplyLookNow();
     void ReleaseEditors();
+    void SettleEndedEdit();
 
     // Hit tests in a grid window's client coordinates.
     struct Hit {
@@ -145,7 +152,13 @@ private:
 
     int m_editRow = -1, m_editCol = -1;
     wxString m_editBefore;
-    int m_comboBefore = -1;
+    // An edit that ended and whose end the owner has yet to hear of.
+    struct EndedEdit {
+        int row = -1, col = -1;
+        wxString before;
+        bool changed = false;
+    };
+    std::shared_ptr<EndedEdit> m_endedEdit;  // until told whether it changed the text
 };
 
 }  // namespace platform::vuravo

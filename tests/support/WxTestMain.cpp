@@ -11,6 +11,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "platform/Assertions.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 
@@ -24,11 +25,7 @@ namespace {
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                   const wxString& msg)
 {
-    std::fprintf(stderr, "%s:%d: assertion \"%s\" failed in %s(): %s\n",
-                 static_cast<const char*>(file.utf8_str()), line,
-                 static_cast<const char*>(cond.utf8_str()), static_cast<const char*>(func.utf8_str()),
-                 static_cast<const char*>(msg.utf8_str()));
-    std::fflush(stderr);
+    platform::LogAssertion(file, line, func, cond, msg);
     std::abort();
 }
 

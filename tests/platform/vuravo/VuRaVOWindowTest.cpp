@@ -1,5 +1,7 @@
 // The real grid window under Xvfb, driven by mouse and keyboard where the
 // user would, and through wxGrid where input cannot reach (editor controls).
+#include "platform/Assertions.h"
+#include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
@@ -15,7 +17,11 @@
 #include <wx/weakref.h>
 
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -33,6 +39,38 @@ const wxEventTypeTag<CVuRaVOEvent>* const kAllEvents[] = {
     &EVT_VURAVO_VSCROLL,          &EVT_VURAVO_CELL_COMBO_SEL_CHANGE, &EVT_VURAVO_CELL_START_EDIT,
     &EVT_VURAVO_COLUMN_RESIZE,    &EVT_VURAVO_CELL_CHECKBOX_CHECKED, &EVT_VURAVO_ON_CHAR,
     &EVT_VURAVO_KEY_UP,
+};
+
+// Failed wxWidgets assertions, kept while the recorder lives instead of
+// stopping the binary, so that a test can tell which step raised them.
+class AssertRecorder {
+public:
+    AssertRecorder() : m_previous(wxSetAssertHandler(&Record)) { Failures().clear(); }
+    ~AssertRecorder() { wxSetAssertHandler(m_previous); }
+    AssertRecorder(const AssertRecorder&) = delete;
+    AssertRecorder& operator=(const AssertRecorder&) = delete;
+
+    static std::vector<std::string>& Failures()
+    {
+        static std::vector<std::string> failures;
+        return failures;
+    }
+    static std::string Text()
+    {
+        std::string text;
+        for (const std::string& failure : Failures())
+            text += "\n  " + failure;
+        return text;
+    }
+
+private:
+    static void Record(const wxString& file, int line, const wxString& func, const wxString& cond,
+                       const wxString& msg)
+    {
+        Failures().push_back(platform::DescribeAssertion(file, line, func, cond, msg));
+    }
+
+    wxAssertHandler_t m_previous;
 };
 
 class VuRaVOWindowTest : public testing::Test {
@@ -59,6 +97,7 @@ protected:
     {
         m_grid.reset();
         DestroyFrame();
+        EXPECT_TRUE(AssertRecorder::Failures().empty()) << AssertRecorder::Text();
     }
 
     // wxGTK deletes a frame at idle time: wake it and wait until it is gone.
@@ -146,6 +185,44 @@ protected:
         return RunEventLoopUntil([&] { return Events(type).size() >= count; }, 3s);
     }
 
+    // The window and the data agree on the counts, and wxGrid freezes and
+    // selects only rows and columns that exist; empty when so.
+    std::string Inconsistency() const
+    {
+        const wxGrid* window = m_grid->GetWindow();
+        const int rows = window->GetNumberRows(), cols = window->GetNumberCols();
+        const int frozenRows = window->GetNumberFrozenRows(), frozenCols = window->GetNumberFrozenCols();
+        if (rows != m_grid->RowGetCount() || cols != m_grid->ColumnGetCount())
+            return platform::ToUtf8(wxString::Format("window %dx%d, data %ldx%ld", rows, cols, m_grid->RowGetCount(),
+                                                     m_grid->ColumnGetCount()));
+        if ((frozenRows > 0 && frozenRows >= rows) || (frozenCols > 0 && frozenCols >= cols) ||
+            ((rows == 0 || cols == 0) && frozenRows + frozenCols > 0))
+            return platform::ToUtf8(
+                wxString::Format("%d rows and %d columns frozen of %dx%d", frozenRows, frozenCols, rows, cols));
+        for (const wxGridBlockCoords& block : window->GetSelectedBlocks()) {
+            if (block.GetTopRow() < 0 || block.GetLeftCol() < 0 || block.GetBottomRow() >= rows ||
+                block.GetRightCol() >= cols || block.GetTopRow() > block.GetBottomRow() ||
+                block.GetLeftCol() > block.GetRightCol())
+                return platform::ToUtf8(wxString::Format("selected block (%d, %d)-(%d, %d) in %dx%d",
+                                                         block.GetTopRow(), block.GetLeftCol(), block.GetBottomRow(),
+                                                         block.GetRightCol(), rows, cols));
+        }
+        return {};
+    }
+
+    // Opens an editor on a cell and types text into it, as the user would.
+    void TypeInto(long row, long col, const wxString& text)
+    {
+        wxGrid* window = m_grid->GetWindow();
+        window->SetGridCursor(row, col);
+        window->EnableCellEditControl();
+        ASSERT_TRUE(window->IsCellEditControlShown());
+        auto* control = dynamic_cast<wxTextCtrl*>(wxGridCellEditorPtr(window->GetCellEditor(row, col))->GetWindow());
+        ASSERT_NE(control, nullptr);
+        control->SetValue(text);
+    }
+
+    AssertRecorder m_asserts;
     wxFrame* m_frame = nullptr;
     wxPanel* m_panel = nullptr;
     std::unique_ptr<CVuRaVO> m_grid;
@@ -560,6 +637,268 @@ TEST_F(VuRaVOWindowTest, WindowDestroyedWithAnEditOpenLeavesTheDataUsable)
     long r1 = 0, c1 = 0, r2 = 0, c2 = 0;
     EXPECT_EQ(m_grid->GridGetSelectRange(&r1, &c1, &r2, &c2), 0);
     EXPECT_EQ(r1, -1);
+}
+
+// Counts that shrink under fixed rows or frozen columns: wxGrid must never be
+// told of fewer rows or columns than it has frozen.
+TEST_F(VuRaVOWindowTest, CountsShrinkBelowTheFreezeWithoutFault)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CVuRaVO&)> freeze;
+        int frozenRows, frozenCols;  // what the freeze comes to
+        std::function<void(CVuRaVO&)> shrink;
+        long rows, cols;  // the counts after
+    };
+    const auto twoFixedRows = [](CVuRaVO& g) { g.RowSetFixedCount(2); };
+    const auto threeFrozenCols = [](CVuRaVO& g) { g.GridSetFreezeLeftCols(3); };
+    const Case cases[] = {
+        {"emptied with two fixed rows", twoFixedRows, 2, 1,
+         [](CVuRaVO& g) { g.GridDeleteAllCells(); g.RowResetFixed(); }, 0, 0},
+        {"emptied under frozen columns", threeFrozenCols, 1, 3,
+         [](CVuRaVO& g) { g.GridDeleteAllCells(); g.RowResetFixed(); }, 0, 0},
+        {"two fixed rows, data rows deleted", twoFixedRows, 2, 1, [](CVuRaVO& g) { g.RowDelete(1, kRows); }, 1, 5},
+        {"two fixed rows, one row left", twoFixedRows, 2, 1, [](CVuRaVO& g) { g.RowSetCount(1); }, 1, 5},
+        {"three frozen columns, two columns left", threeFrozenCols, 1, 3, [](CVuRaVO& g) { g.ColumnSetCount(2); },
+         kRows + 1, 2},
+        {"three frozen columns, four deleted", threeFrozenCols, 1, 3, [](CVuRaVO& g) { g.ColumnDelete(0, 4); },
+         kRows + 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_grid = std::make_unique<CVuRaVO>();
+        wxGrid* window = Open();
+        c.freeze(*m_grid);
+        ASSERT_TRUE(RunEventLoopUntil(
+            [&] { return window->GetNumberFrozenRows() == c.frozenRows && window->GetNumberFrozenCols() == c.frozenCols; },
+            2s));
+
+        c.shrink(*m_grid);
+        RunEventLoopFor(50ms);  // painted with the new counts
+        EXPECT_EQ(window->GetNumberRows(), c.rows);
+        EXPECT_EQ(window->GetNumberCols(), c.cols);
+        EXPECT_EQ(Inconsistency(), "");
+        EXPECT_TRUE(AssertRecorder::Failures().empty()) << AssertRecorder::Text();
+
+        // Laid out again, the grid freezes its header row once more.
+        platform::LayOutVuRaVO(*m_grid, {{L"序", 25}, {L"选", 21}, {L"项目名称", 85}}, 1);
+        for (int r = 0; r < 3; ++r)
+            platform::AppendVuRaVORow(*m_grid);
+        EXPECT_TRUE(RunEventLoopUntil([&] { return window->GetNumberFrozenRows() == 1; }, 2s));
+        EXPECT_TRUE(AssertRecorder::Failures().empty()) << AssertRecorder::Text();
+        AssertRecorder::Failures().clear();
+    }
+}
+
+// Rows or columns removed under a selection leave it on the cells that stay.
+TEST_F(VuRaVOWindowTest, SelectionKeepsToTheCellsThatStay)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> block;  // selected: top, left, bottom, right
+        std::function<void(CVuRaVO&)> remove;
+        std::vector<long> range;  // GridGetSelectRange after
+    };
+    const Case cases[] = {
+        {"a selected row, the last columns gone", {5, 0, 5, 4}, [](CVuRaVO& g) { g.ColumnSetCount(3); }, {5, 0, 5, 2}},
+        {"rows gone from inside a block down", {3, 2, 6, 3}, [](CVuRaVO& g) { g.RowDelete(5, 10); }, {3, 2, 4, 3}},
+        {"rows gone above a block", {20, 2, 22, 3}, [](CVuRaVO& g) { g.RowDelete(2, 5); }, {15, 2, 17, 3}},
+        {"the last rows gone from inside a block", {25, 2, 28, 3}, [](CVuRaVO& g) { g.RowSetCount(27); },
+         {25, 2, 26, 3}},
+        {"columns gone inside a block", {3, 1, 4, 4}, [](CVuRaVO& g) { g.ColumnDelete(2, 2); }, {3, 1, 4, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_grid = std::make_unique<CVuRaVO>();
+        wxGrid* window = Open();
+        window->SelectBlock(c.block[0], c.block[1], c.block[2], c.block[3]);
+        c.remove(*m_grid);
+        long r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+        m_grid->GridGetSelectRange(&r1, &c1, &r2, &c2);
+        EXPECT_EQ((std::vector<long>{r1, c1, r2, c2}), c.range);
+        RunEventLoopFor(30ms);
+        m_grid->GridClearSelection();
+        EXPECT_TRUE(AssertRecorder::Failures().empty()) << AssertRecorder::Text();
+        AssertRecorder::Failures().clear();
+    }
+}
+
+// A change of the layout ends an open edit first, keeping what was typed,
+// so that no editor is left over cells that moved or a window that wxGrid
+// made afresh.
+TEST_F(VuRaVOWindowTest, LayoutChangesEndAnOpenEditFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CVuRaVO&)> change;
+        long row, col;  // where the typed text is afterwards (-1: gone with the cells)
+    };
+    const Case cases[] = {
+        {"columns frozen", [](CVuRaVO& g) { g.GridSetFreezeLeftCols(2); }, 4, 3},
+        {"two fixed rows", [](CVuRaVO& g) { g.RowSetFixedCount(2); }, 4, 3},
+        {"fixed rows reset", [](CVuRaVO& g) { g.RowResetFixed(); }, 4, 3},
+        {"column widened", [](CVuRaVO& g) { g.ColumnSetWidth(3, 160); }, 4, 3},
+        {"row heightened", [](CVuRaVO& g) { g.RowSetHeight(4, 40); }, 4, 3},
+        {"rows fitted", [](CVuRaVO& g) { g.GridAutoSizeRow(4); }, 4, 3},
+        {"columns added", [](CVuRaVO& g) { g.ColumnSetCount(7); }, 4, 3},
+        {"rows inserted above", [](CVuRaVO& g) { g.RowInsert(1, 2, 0); }, 6, 3},
+        {"cells merged", [](CVuRaVO& g) { g.GridMergeCells(4, 3, 5, 4); }, 4, 3},
+        {"column sorted", [](CVuRaVO& g) { g.GridSortColumn(3, 1); }, kRows, 3},
+        {"emptied", [](CVuRaVO& g) { g.GridDeleteAllCells(); }, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_grid = std::make_unique<CVuRaVO>();
+        m_events.clear();
+        wxGrid* window = Open();
+        ASSERT_NO_FATAL_FAILURE(TypeInto(4, 3, L"千克"));
+
+        c.change(*m_grid);
+        EXPECT_FALSE(window->IsCellEditControlEnabled());
+        EXPECT_TRUE(WaitFor(EVT_VURAVO_CELL_END_EDIT));
+        for (const CVuRaVOEvent& end : Events(EVT_VURAVO_CELL_END_EDIT)) {
+            EXPECT_EQ((std::vector<long>{end.nRow, end.nCol}), (std::vector<long>{4, 3}));
+            if (c.row >= 0) {
+                EXPECT_EQ(end.nType, 1);
+            }
+        }
+        if (c.row >= 0) {
+            EXPECT_EQ(m_grid->CellGetValue(c.row, c.col), L"千克");
+        }
+        window->DisableCellEditControl();  // what a change left open
+        RunEventLoopFor(30ms);
+        EXPECT_EQ(Inconsistency(), "");
+        EXPECT_TRUE(AssertRecorder::Failures().empty()) << AssertRecorder::Text();
+        AssertRecorder::Failures().clear();
+    }
+}
+
+// Thousands of calls of the grid's methods drawn at random, with the window
+// shown and painting between them: wxGrid raises no assertion and keeps its
+// counts and freeze in step with the data. A failure names the seed, the step
+// and the calls just before it, so it can be replayed.
+TEST_F(VuRaVOWindowTest, RandomCallsKeepTheWindowInStep)
+{
+    constexpr int kSteps = 1000;
+    for (const unsigned seed : {7u, 1234u, 90210u}) {
+        m_grid = std::make_unique<CVuRaVO>();
+        wxGrid* window = Open();
+        std::mt19937 rng(seed);
+        const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const auto anyRow = [&] { return pick(-1, static_cast<int>(m_grid->RowGetCount())); };
+        const auto anyCol = [&] { return pick(-1, static_cast<int>(m_grid->ColumnGetCount())); };
+        const wxString texts[] = {L"", L"m", L"12.5", L"名称", L"很长的一段文字，会折成好几行显示在格子里", L"一\n二\n三"};
+        const wxString controls[] = {L"", platform::kVuRaVOTickBox, platform::kVuRaVODropDownButton,
+                                     platform::kVuRaVOBackupButton,
+                                     L"<control controltype=\"combobox\" items=\"甲|乙|丙\"></control>"};
+
+        struct Op {
+            int weight;
+            std::function<std::string()> run;  // does the call, says what it was
+        };
+        const auto str = [](const char* format, auto... args) {
+            return platform::ToUtf8(wxString::Format(format, args...));
+        };
+        const std::vector<Op> ops = {
+            {3, [&] { long n = pick(0, 40); m_grid->RowSetCount(n); return str("RowSetCount(%ld)", n); }},
+            {3, [&] { long n = pick(0, 8); m_grid->ColumnSetCount(n); return str("ColumnSetCount(%ld)", n); }},
+            {4, [&] { long r = anyRow(), n = pick(1, 5), a = pick(0, 1); m_grid->RowInsert(r, n, a);
+                      return str("RowInsert(%ld, %ld, %ld)", r, n, a); }},
+            {4, [&] { long r = anyRow(), n = pick(1, 12); m_grid->RowDelete(r, n);
+                      return str("RowDelete(%ld, %ld)", r, n); }},
+            {2, [&] { long c = anyCol(), n = pick(1, 3); m_grid->ColumnDelete(c, n);
+                      return str("ColumnDelete(%ld, %ld)", c, n); }},
+            {3, [&] { long n = pick(0, 3); m_grid->RowSetFixedCount(n); return str("RowSetFixedCount(%ld)", n); }},
+            {3, [&] { long n = pick(0, 3); m_grid->ColumnSetFixedCount(n);
+                      return str("ColumnSetFixedCount(%ld)", n); }},
+            {3, [&] { long n = pick(0, 5); m_grid->GridSetFreezeLeftCols(n);
+                      return str("GridSetFreezeLeftCols(%ld)", n); }},
+            {1, [&] { m_grid->RowResetFixed(); return std::string("RowResetFixed()"); }},
+            {1, [&] { m_grid->GridDeleteAllCells(); return std::string("GridDeleteAllCells()"); }},
+            {1, [&] { platform::LayOutVuRaVO(*m_grid, {{L"序", 30}, {L"选", 21}, {L"名称", 120}, {L"单位", 60}}, 1);
+                      return std::string("LayOutVuRaVO(4 columns)"); }},
+            {8, [&] { long r = anyRow(), c = anyCol(); int t = pick(0, 5); m_grid->CellSetValue(r, c, texts[t]);
+                      return str("CellSetValue(%ld, %ld, text %d)", r, c, t); }},
+            {2, [&] { long r = anyRow(), c = anyCol(), w = pick(0, 1); m_grid->CellSetTextWrap(r, c, w);
+                      return str("CellSetTextWrap(%ld, %ld, %ld)", r, c, w); }},
+            {3, [&] { long r = anyRow(), c = anyCol(); int k = pick(0, 4); m_grid->CellSetControl(r, c, controls[k]);
+                      return str("CellSetControl(%ld, %ld, control %d)", r, c, k); }},
+            {1, [&] { long r = anyRow(), c = anyCol(), ro = pick(0, 1); m_grid->CellSetReadOnly(r, c, ro);
+                      return str("CellSetReadOnly(%ld, %ld, %ld)", r, c, ro); }},
+            {3, [&] { long r = anyRow(), c = anyCol(), r2 = r + pick(0, 3), c2 = c + pick(0, 2);
+                      m_grid->GridMergeCells(r, c, r2, c2);
+                      return str("GridMergeCells(%ld, %ld, %ld, %ld)", r, c, r2, c2); }},
+            {2, [&] { long c = anyCol(), a = pick(0, 1); m_grid->GridSortColumn(c, a);
+                      return str("GridSortColumn(%ld, %ld)", c, a); }},
+            {2, [&] { long c = anyCol(), w = pick(0, 160); m_grid->ColumnSetWidth(c, w);
+                      return str("ColumnSetWidth(%ld, %ld)", c, w); }},
+            {2, [&] { long r = anyRow(), h = pick(0, 60); m_grid->RowSetHeight(r, h);
+                      return str("RowSetHeight(%ld, %ld)", r, h); }},
+            {1, [&] { long r = anyRow(); m_grid->GridAutoSizeRow(r); return str("GridAutoSizeRow(%ld)", r); }},
+            {5, [&] {
+                 long r = anyRow(), c = anyCol();
+                 if (r >= 0 && c >= 0 && r < window->GetNumberRows() && c < window->GetNumberCols()) {
+                     window->SetGridCursor(r, c);
+                     if (window->GetGridCursorRow() == r && window->GetGridCursorCol() == c &&
+                         window->CanEnableCellControl()) {
+                         window->EnableCellEditControl();
+                         wxGridCellEditorPtr editor(window->GetCellEditor(r, c));
+                         if (auto* text = dynamic_cast<wxTextCtrl*>(editor->GetWindow()))
+                             text->SetValue("typed");
+                     }
+                 }
+                 return str("edit at (%ld, %ld)", r, c); }},
+            {2, [&] { window->DisableCellEditControl(); return std::string("edit ended"); }},
+            {2, [&] { long r = anyRow(); m_grid->RowSelect(r); return str("RowSelect(%ld)", r); }},
+            {1, [&] { m_grid->GridClearSelection(); return std::string("GridClearSelection()"); }},
+            {2, [&] { long r = anyRow(); m_grid->RowSetTop(r); return str("RowSetTop(%ld)", r); }},
+            {2, [&] { long r = anyRow(), c = anyCol();
+                      CDiDaTree* tree = m_grid->GridAddTree(r, c);
+                      if (tree) {
+                          const long node = tree->AddNode(-1, "a");
+                          tree->AddNode(node, "b");
+                      }
+                      return str("GridAddTree(%ld, %ld) with two nodes", r, c); }},
+            {2, [&] { long r = anyRow(), c = anyCol();
+                      if (CDiDaTree* tree = m_grid->GridGetTreeEx(r, c))
+                          tree->Expand(r, !tree->IsExpanded(r));
+                      return str("tree node (%ld, %ld) opened or closed", r, c); }},
+            {2, [&] { long d = pick(0, 1); m_grid->GridSetAllowDraw(d); return str("GridSetAllowDraw(%ld)", d); }},
+            {1, [&] { long a = pick(0, 1); m_grid->GridSetAllowAutoSizeRow(a);
+                      return str("GridSetAllowAutoSizeRow(%ld)", a); }},
+            {4, [&] { RunEventLoopFor(2ms); return std::string("events handled"); }},
+        };
+        std::vector<int> weights;
+        for (const Op& op : ops)
+            weights.push_back(op.weight);
+        std::discrete_distribution<size_t> which(weights.begin(), weights.end());
+
+        std::deque<std::string> trail;
+        std::string fault;
+        for (int step = 0; step < kSteps && fault.empty(); ++step) {
+            trail.push_back(ops[which(rng)].run());
+            if (trail.size() > 12)
+                trail.pop_front();
+            if (step % 20 == 19)
+                RunEventLoopFor(1ms);
+            fault = Inconsistency();
+            if (!AssertRecorder::Failures().empty())
+                fault += AssertRecorder::Text();
+            if (!fault.empty())
+                fault = str("seed %u, step %d: ", seed, step) + fault;
+        }
+        m_grid->GridSetAllowDraw(1);
+        RunEventLoopFor(20ms);
+        if (fault.empty() && !AssertRecorder::Failures().empty())
+            fault = str("seed %u, at the end:", seed) + AssertRecorder::Text();
+        if (!fault.empty()) {
+            fault += "\nlast calls:";
+            for (const std::string& call : trail)
+                fault += "\n  " + call;
+            ADD_FAILURE() << fault;
+            return;
+        }
+    }
 }
 
 }  // namespace
