@@ -343,9 +343,9 @@ TEST_F(ManagerTreeTest, InputQueuedBehindAProjectsLoadReachesNothing)
         const Points points{IconPoint(Find({"A"})), IconPoint(Find({"A", "工程量汇总表"}))};
         Mouse(wxEVT_LEFT_DOWN, points.project, true);
         Mouse(wxEVT_LEFT_UP, points.project, false);
-        const wxTreeItemId selected = Tree()->GetSelection();
         const size_t documents = App().GetDocManager()->GetDocumentsVector().size();
         input.queue(points);
+        const wxTreeItemId selected = Tree()->GetSelection();  // the tree's own part of a press is done
 
         Project* project = FindProject("A");
         ASSERT_NE(project, nullptr);
