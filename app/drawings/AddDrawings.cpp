@@ -395,8 +395,6 @@ void FinishAddDrawings(CManageTreeWnd& pane, Project& project, AddDrawingsResult
     }
     if (tree && projectItem.IsOk() && !result.added.empty())
         tree->Expand(projectItem);
-    if (!result.added.empty() && pane.m_hCurItem.IsOk() && pane.m_hCurItem == projectItem)
-        pane.ShowProjectInfo(project);
     result.added.clear();
 
     const wxString message = FailureMessage(result);

@@ -8,6 +8,7 @@
 #include "app/manager/WindowOpeners.h"
 #include "app/manager/XTreeCtrl.h"
 #include "app/project/ProjectLoading.h"
+#include "app/shell/DialogJindu.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/BinaryText.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -132,6 +134,10 @@ CManageTreeWnd::CManageTreeWnd(wxWindow* parent, CManageView* view)
     Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
     Bind(wxEVT_MENU, &CManageTreeWnd::OnMenuCommand, this, ID_FIRST_COMMAND, ID_LAST_COMMAND);
     Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, [this](wxTreeEvent& event) {
+        if (IsJinduRunning()) {
+            event.Veto();
+            return;
+        }
         switch (FindTreeItemObject(event.GetItem()).kind) {
         case TreeNodeKind::Directory:
         case TreeNodeKind::Project:
@@ -145,7 +151,7 @@ CManageTreeWnd::CManageTreeWnd(wxWindow* parent, CManageView* view)
         // The control never takes the typed text itself: the label changes
         // only when the rename has been stored.
         event.Veto();
-        if (!event.IsEditCancelled())
+        if (!event.IsEditCancelled() && !IsJinduRunning())
             RenameNode(event.GetItem(), event.GetLabel());
     });
     Bind(wxEVT_TREE_DELETE_ITEM, [this](wxTreeEvent& event) {
@@ -153,23 +159,49 @@ CManageTreeWnd::CManageTreeWnd(wxWindow* parent, CManageView* view)
             m_hCurItem = wxTreeItemId();
         event.Skip();
     });
-    // The mouse actions run after the tree has taken the press itself (its
-    // selection), in the order the presses came.
+    // The mouse actions run after the tree has taken the input itself (its
+    // selection), in the order they came, and are dropped when a task under
+    // the progress dialog starts before they run. A click is a press and a
+    // release without a drag between, acting at the place pressed.
     m_wndTree->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
-        const wxPoint point = event.GetPosition();
-        CallAfter([this, point] { OnProjectTreeClick(point); });
+        m_ptPress = event.GetPosition();
+        m_bPressIsClick = true;
+        event.Skip();
+    });
+    m_wndTree->Bind(wxEVT_TREE_BEGIN_DRAG, [this](wxTreeEvent& event) {
+        m_bPressIsClick = false;
+        event.Skip();
+    });
+    m_wndTree->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+        if (std::exchange(m_bPressIsClick, false) && !m_wndTree->IsDragging()) {
+            const wxPoint point = m_ptPress;
+            DeferUserAction(*this, [this, point] { OnProjectTreeClick(point); });
+        }
         event.Skip();
     });
     m_wndTree->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
+        m_bPressIsClick = false;  // the second press of a double-click is no click of its own
         const wxPoint point = event.GetPosition();
-        CallAfter([this, point] { OnProjectTreeDblClick(point); });
+        DeferUserAction(*this, [this, point] { OnProjectTreeDblClick(point); });
         event.Skip();
     });
     m_wndTree->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& event) {
         const wxPoint point = event.GetPosition();
-        CallAfter([this, point] { OnProjectTreeRightClick(point); });
+        DeferUserAction(*this, [this, point] { OnProjectTreeRightClick(point); });
         event.Skip();
     });
+    // While a worker owns project records the tree takes no input at all,
+    // not even its own selection or label editing; bound last, so that it
+    // is asked first.
+    const auto refuseWhileTaskRuns = [](wxEvent& event) {
+        if (!IsJinduRunning())
+            event.Skip();
+    };
+    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
+                            wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK})
+        m_wndTree->Bind(type, refuseWhileTaskRuns);
+    for (const auto type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
+        m_wndTree->Bind(type, refuseWhileTaskRuns);
 
     BuildProjectTree();
 }
@@ -431,7 +463,8 @@ bool CManageTreeWnd::EnsureProjectOpen()
 
 bool CManageTreeWnd::EnsureProjectOpen(Project& project)
 {
-    if (m_bLoadingRows)
+    // A task's worker may own this project's records right now.
+    if (IsJinduRunning())
         return false;
     if (!project.database) {
         ManageFile store(wxGetApp().m_strAppFolderA);
@@ -447,23 +480,11 @@ bool CManageTreeWnd::EnsureProjectOpen(Project& project)
         }
         SyncDrawingNodes(project);
     }
-    if (project.pTable->listRow.empty())
-        LoadProjectRows(project);
-    return true;
-}
-
-void CManageTreeWnd::LoadProjectRows(Project& project)
-{
     // The rows of an opened project are read here, with the automatic
     // backup that goes with it.
-    m_bLoadingRows = true;
-    try {
+    if (project.pTable->listRow.empty())
         ::LoadProjectRows(this, project);
-    } catch (...) {
-        m_bLoadingRows = false;
-        throw;
-    }
-    m_bLoadingRows = false;
+    return true;
 }
 
 // ---- information rows --------------------------------------------------------
@@ -546,6 +567,31 @@ void CManageTreeWnd::ShowDrawingInfo(const Drawing& drawing)
     }
 }
 
+void CManageTreeWnd::ShowCurrentNodeInfo()
+{
+    const TreeItemObject object = FindTreeItemObject(m_hCurItem);
+    switch (object.kind) {
+    case TreeNodeKind::Root:
+        ShowRegisteredProjects();
+        break;
+    case TreeNodeKind::Project:
+        ShowProjectInfo(*object.project);
+        break;
+    case TreeNodeKind::Table:
+        ShowTableInfo(*object.table);
+        break;
+    case TreeNodeKind::Drawing:
+        ShowDrawingInfo(*object.drawing);
+        break;
+    case TreeNodeKind::Directory:  // keeps the rows of the node shown before
+        break;
+    case TreeNodeKind::None:  // the node is gone: nothing of it is shown
+        if (m_pView)
+            m_pView->ClearRows();
+        break;
+    }
+}
+
 // ---- mouse -------------------------------------------------------------------
 
 wxTreeItemId CManageTreeWnd::HitNode(const wxPoint& point) const
@@ -590,27 +636,11 @@ void CManageTreeWnd::OnProjectTreeClick(const wxPoint& point)
 {
     ClearCurrentNode();
     const wxTreeItemId item = HitNode(point);
-    const TreeItemObject object = FindTreeItemObject(item);
-    SetCurrentNode(item, object, true);
+    SetCurrentNode(item, FindTreeItemObject(item), true);
     // Open first, so that the rows shown are those of the opened project.
     EnsureProjectOpen();
-    switch (object.kind) {
-    case TreeNodeKind::Root:
-        ShowRegisteredProjects();
-        break;
-    case TreeNodeKind::Project:
-        ShowProjectInfo(*object.project);
-        break;
-    case TreeNodeKind::Table:
-        ShowTableInfo(*object.table);
-        break;
-    case TreeNodeKind::Drawing:
-        if (m_pCurDrawing)
-            ShowDrawingInfo(*m_pCurDrawing);
-        break;
-    default:  // a directory keeps the rows of the node clicked before
-        break;
-    }
+    if (item.IsOk())  // a click beside the nodes keeps the rows shown
+        ShowCurrentNodeInfo();
 }
 
 void CManageTreeWnd::OnProjectTreeDblClick(const wxPoint& point)
@@ -639,6 +669,8 @@ void CManageTreeWnd::OnProjectTreeRightClick(const wxPoint& point)
         m_wndTree->SelectItem(item);
     SetCurrentNode(item, object, false);
     EnsureProjectOpen();
+    if (item.IsOk())
+        ShowCurrentNodeInfo();
     std::unique_ptr<wxMenu> menu = BuildContextMenu(object.kind);
     if (Presenter())
         Presenter()(*this, *menu, menuPoint);
@@ -711,6 +743,8 @@ void CManageTreeWnd::OnMenuCommand(wxCommandEvent& event)
 
 void CManageTreeWnd::OnProjectTreeCommand(int id)
 {
+    if (IsJinduRunning())
+        return;
     if (id == ID_RENAME) {
         if (m_hCurItem.IsOk())
             m_wndTree->EditLabel(m_hCurItem);
@@ -734,11 +768,17 @@ bool CManageTreeWnd::HasCommandHandler(int id)
 
 bool CManageTreeWnd::RunCommandHandler(int id)
 {
+    // A command that arrives while a task's worker owns project records is
+    // refused: it would run inside the task's wait.
+    if (IsJinduRunning())
+        return false;
     const auto found = CommandHandlers().find(id);
     if (found == CommandHandlers().end())
         return false;
     const CommandHandler handler = found->second;  // a handler may replace itself
     handler(*this);
+    // Whatever the command changed, the rows shown are those of now.
+    ShowCurrentNodeInfo();
     return true;
 }
 
@@ -769,8 +809,9 @@ void CManageTreeWnd::RenameNode(const wxTreeItemId& item, const wxString& typed)
         RenameProject(item, *object.project, newName);
         break;
     default:
-        break;
+        return;
     }
+    ShowCurrentNodeInfo();
 }
 
 void CManageTreeWnd::RenameDirectory(const wxTreeItemId& item, const std::string& oldName,

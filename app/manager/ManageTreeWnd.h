@@ -88,6 +88,9 @@ public:
     void ShowProjectInfo(const Project& project);
     void ShowTableInfo(const TableClass& table);
     void ShowDrawingInfo(const Drawing& drawing);
+    // The rows of the current node, shown again whenever it or what it
+    // stands for changes (a click, a right-click, a command, a rename).
+    void ShowCurrentNodeInfo();
 
     // The mouse actions at a point of the tree (client coordinates), as the
     // tree's clicks run them.
@@ -144,12 +147,6 @@ private:
     wxTreeItemId HitNode(const wxPoint& point) const;
     void SyncDrawingNodes(Project& project);
     std::vector<wxTreeItemId> DrawingItems(const wxTreeItemId& projectItem) const;
-    // The call point of the project's row loading: the rows of an opened
-    // project are read into its row table here.
-    // Set while a project's rows load under the progress dialog: clicks
-    // queued meanwhile must not start a second load inside the first.
-    bool m_bLoadingRows = false;
-    void LoadProjectRows(Project& project);
     void RenameDirectory(const wxTreeItemId& item, const std::string& oldName, const std::string& newName);
     void RenameDrawing(const wxTreeItemId& item, Drawing& drawing, const std::string& newName);
     void RenameProject(const wxTreeItemId& item, Project& project, const std::string& newName);
@@ -157,6 +154,8 @@ private:
 
     CManageView* m_pView;
     CXTreeCtrl* m_wndTree = nullptr;
+    wxPoint m_ptPress;             // where the left button went down
+    bool m_bPressIsClick = false;  // until the press turns into a drag
     bool m_bTreeBuilt = false;
     int m_iBuildGeneration = 0;
     platform::Worker m_builder;

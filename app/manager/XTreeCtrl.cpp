@@ -5,6 +5,7 @@
 #include "app/frame/CommandIds.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "app/manager/TreeIcons.h"
+#include "app/shell/DialogJindu.h"
 
 
 namespace {
@@ -62,7 +63,7 @@ void CXTreeCtrl::OnBeginDrag(wxTreeEvent& event)
 {
     // A drag that follows the press at once is taken for a slip of the
     // hand; the event stays vetoed, so the tree keeps its own hands off too.
-    if (Clock::now() - m_dwLastClickTick < std::chrono::milliseconds(kDragStartMs))
+    if (Clock::now() - m_dwLastClickTick < std::chrono::milliseconds(kDragStartMs) || IsJinduRunning())
         return;
     const wxTreeItemId item = event.GetItem();
     if (!item.IsOk())
@@ -300,7 +301,8 @@ wxTreeItemId CXTreeCtrl::MoveAndSelect(const wxTreeItemId& dragged, const wxTree
 
 DropAction CXTreeCtrl::DropItem(const wxTreeItemId& dragged, const wxTreeItemId& target)
 {
-    if (!dragged.IsOk() || dragged == target || !m_pOwnerPane)
+    // A drop rewrites records a task's worker may own.
+    if (!dragged.IsOk() || dragged == target || !m_pOwnerPane || IsJinduRunning())
         return DropAction::Nothing;
     if (target.IsOk())
         Expand(target);

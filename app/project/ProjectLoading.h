@@ -5,7 +5,7 @@
 // (after opening its database and reading its drawings), and again after its
 // row table was emptied (review mode switched off, a backup restored):
 //
-//     // CManageTreeWnd::LoadProjectRows(Project& project), database open:
+//     // CManageTreeWnd::EnsureProjectOpen(Project& project), database open:
 //     ::LoadProjectRows(this, project);  // progress dialog, messages included
 //
 // The worker part, LoadProjectRowsThread, runs without windows and is what

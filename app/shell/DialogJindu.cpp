@@ -6,8 +6,42 @@
 #include "platform/WxText.h"
 
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include <exception>
+#include <utility>
+
+namespace {
+
+// UI thread only: the tasks running now, and how many have started.
+int g_iJinduRunning = 0;
+unsigned g_iJinduGeneration = 0;
+
+std::function<void()>& WorkerHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+}  // namespace
+
+bool IsJinduRunning()
+{
+    return g_iJinduRunning > 0;
+}
+
+void DeferUserAction(wxEvtHandler& owner, std::function<void()> action)
+{
+    owner.CallAfter([generation = g_iJinduGeneration, action = std::move(action)] {
+        if (generation == g_iJinduGeneration && !IsJinduRunning())
+            action();
+    });
+}
+
+std::function<void()> SetJinduWorkerHook(std::function<void()> hook)
+{
+    return std::exchange(WorkerHook(), std::move(hook));
+}
 
 std::atomic<int>& AppJinduState::Max()
 {
@@ -150,10 +184,25 @@ void RunWithJindu(wxWindow* parent, JinduState& state, const JinduWork& work, in
     std::atomic<bool> ended{false};
     std::exception_ptr failure;
     {
+        ++g_iJinduGeneration;
+        ++g_iJinduRunning;
+        // Input queued during the task is dropped as well as input queued
+        // before it: the generation moves on at both ends.
+        struct Running {
+            ~Running()
+            {
+                ++g_iJinduGeneration;
+                --g_iJinduRunning;
+            }
+        } running;
         CDialogJindu dialog(parent, state, ended);
+        // Only the dialog and what the work asks through take input.
+        wxWindowDisabler disabler(&dialog);
         platform::Worker worker;
-        worker.Start([&](platform::Worker&) {
+        worker.Start([&, hook = WorkerHook()](platform::Worker&) {
             try {
+                if (hook)
+                    hook();
                 work(state);
             } catch (...) {
                 failure = std::current_exception();

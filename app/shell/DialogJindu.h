@@ -110,3 +110,17 @@ void RunWithJindu(wxWindow* parent, const JinduWork& work, int total = 0);
 
 // The same, reporting through state instead of the application's counters.
 void RunWithJindu(wxWindow* parent, JinduState& state, const JinduWork& work, int total = 0);
+
+// While a task runs its worker owns the records it was handed, and the
+// dialog's loop would otherwise serve input meant for the windows that show
+// them. So RunWithJindu disables every other top-level window until the
+// worker has ended; handlers that act on input at once refuse while
+// IsJinduRunning(); and an action the user started that is deferred to a
+// later event goes through DeferUserAction, which drops it once a task has
+// started after it was queued (its records may have changed meanwhile).
+bool IsJinduRunning();
+void DeferUserAction(wxEvtHandler& owner, std::function<void()> action);
+
+// For tests: runs on each task's worker before the work, so that input can
+// be queued while a worker owns its records. Returns the previous hook.
+std::function<void()> SetJinduWorkerHook(std::function<void()> hook);

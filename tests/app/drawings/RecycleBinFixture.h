@@ -152,6 +152,28 @@ protected:
         testsupport::RunEventLoopFor(50ms);
     }
 
+    // Right-clicks a node; while its menu is up, runs `meanwhile` and then
+    // the command chosen (0: none), as choosing it from the menu does.
+    void RightClick(const std::vector<std::string>& path, int command, const std::function<void()>& meanwhile = {})
+    {
+        const wxTreeItemId item = Find(path);
+        ASSERT_TRUE(item.IsOk());
+        const wxPoint point = IconPoint(item);
+        bool shown = false;
+        auto previous = CManageTreeWnd::SetMenuPresenter([&](wxWindow&, wxMenu&, const wxPoint&) {
+            shown = true;
+            if (meanwhile)
+                meanwhile();
+            if (command)
+                Pane()->OnProjectTreeCommand(command);
+        });
+        Mouse(wxEVT_RIGHT_DOWN, point, false);
+        const bool done = testsupport::RunEventLoopUntil([&] { return shown; }, 10s);
+        CManageTreeWnd::SetMenuPresenter(std::move(previous));
+        ASSERT_TRUE(done);
+        testsupport::RunEventLoopFor(50ms);
+    }
+
     // Runs the recycle-bin dialog with `inside` inside its modal loop; the
     // dialog is ended afterwards unless `inside` ended it.
     void WithBinDialog(const std::function<void(CDialogLaji&)>& inside)

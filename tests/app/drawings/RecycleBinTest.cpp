@@ -7,6 +7,8 @@
 
 #include <wx/docview.h>
 
+#include <algorithm>
+
 using namespace bintest;
 
 namespace {
@@ -402,4 +404,76 @@ TEST_F(RecycleBinTest, AFailedDeletionLeavesTheProjectAndTheBinAsTheyWere)
         fs::remove_all(Folder() / U8(std::string(ordaline::kRecycleDatabaseName)));
         fs::remove_all(BinFolder());
     }
+}
+
+// The information rows show the current node as it is after each change:
+// a right-click, a paste, a deletion, a rename.
+TEST_F(RecycleBinTest, TheInformationRowsFollowTheCurrentNodeThroughEveryChange)
+{
+    const std::string a = MakeBinProject("A", "A", {{"一层"}, {"二层"}});
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    StartOpen();
+    const std::string renamed = (fs::path(a).parent_path() / U8("甲")).string();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> shown;  // rows that must be among those shown
+    };
+    const Step steps[] = {
+        {"click on the project", [&] { Click(Find({"A"})); }, {"1|工程路径|" + a, "2|图纸数量|2"}},
+        {"right-click on a drawing", [&] { RightClick({"A", "一层"}, 0); },
+         {"1|工程量组数|2", "2|工程量条数|4", "3|对应文件|YZN1"}},
+        {"copy it and paste it on the project",
+         [&] {
+             Pane()->OnProjectTreeCommand(CManageTreeWnd::ID_COPY_DRAWING);
+             RightClick({"A"}, CManageTreeWnd::ID_PASTE_DRAWING);
+         },
+         {"1|工程路径|" + a, "2|图纸数量|3"}},
+        {"delete a drawing",
+         [&] {
+             m_messages.Answer(platform::MessageAnswer::Yes);
+             RightClick({"A", "一层"}, CManageTreeWnd::ID_DELETE_DRAWING);
+         },
+         {"1|工程路径|" + a, "2|图纸数量|2"}},
+        {"rename the project", [&] { Pane()->RenameNode(Find({"A"}), U("甲")); },
+         {"1|工程路径|" + renamed, "2|图纸数量|2"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        const std::vector<std::string> rows = Rows();
+        for (const std::string& row : step.shown)
+            EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row;
+    }
+    EXPECT_EQ(FindProject("甲")->strFolder, renamed);
+}
+
+// Input queued behind a deletion would run inside its progress dialog while
+// the worker moves the drawing out: a click on a table node and a
+// double-click on the drawing itself are dropped, so no other node becomes
+// current and no window opens on the drawing that is being freed.
+TEST_F(RecycleBinTest, InputQueuedBehindADeletionReachesNothing)
+{
+    const std::string a = MakeBinProject("A", "A", {{"一层"}, {"二层"}});
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    StartOpen();
+    Project& project = *FindProject("A");
+    const wxPoint table = IconPoint(Find({"A", "工程量汇总表"}));
+    const wxPoint drawing = IconPoint(Find({"A", "一层"}));
+    const size_t documents = App().GetDocManager()->GetDocumentsVector().size();
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    RightClick({"A", "一层"}, CManageTreeWnd::ID_DELETE_DRAWING, [&] {
+        Mouse(wxEVT_LEFT_DOWN, table, true);
+        Mouse(wxEVT_LEFT_UP, table, false);
+        Mouse(wxEVT_LEFT_DOWN, drawing, true);
+        Mouse(wxEVT_LEFT_DCLICK, drawing, true);
+        Mouse(wxEVT_LEFT_UP, drawing, false);
+    });
+    testsupport::RunEventLoopFor(200ms);
+
+    EXPECT_EQ(project.FindDrawing("一层"), nullptr);
+    EXPECT_EQ(App().GetDocManager()->GetDocumentsVector().size(), documents);
+    EXPECT_EQ(Pane()->m_pCurProject, &project);
+    EXPECT_EQ(Pane()->m_hCurItem, Find({"A"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程路径|" + a, "2|图纸数量|1"}));
 }

@@ -258,6 +258,31 @@ TEST_F(ManagerDragTest, APressFollowedAtOnceByADragStartsNoDrag)
     EXPECT_EQ(Mulu(), (std::vector<std::string>{"0||" + a, "1|D|", "0||" + c}));
 }
 
+// A click is a press and a release without a drag: a press that becomes a
+// drag neither opens the project nor makes it current; a press and release
+// in place does.
+TEST_F(ManagerDragTest, APressThatBecomesADragOpensNothing)
+{
+    Project* projectA = FindProject("A");
+    ASSERT_NE(projectA, nullptr);
+    Drag(Find({"A"}), IconPoint(Find({"D"})));
+    testsupport::RunEventLoopFor(100ms);
+    ASSERT_EQ(Labels(Find({"D"})), (std::vector<std::string>{"B", "A"}));
+    EXPECT_FALSE(projectA->database.has_value());
+    EXPECT_EQ(Pane()->m_pCurProject, nullptr);
+    EXPECT_TRUE(Rows().empty());
+
+    // Dropped where it was taken: still no click.
+    Drag(Find({"D", "A"}), IconPoint(Find({"D", "A"})) + wxPoint(0, 1));
+    testsupport::RunEventLoopFor(100ms);
+    EXPECT_FALSE(projectA->database.has_value());
+
+    Click(Find({"D", "A"}));
+    EXPECT_TRUE(projectA->database.has_value());
+    EXPECT_EQ(Pane()->m_pCurProject, projectA);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程路径|" + a, "2|图纸数量|3"}));
+}
+
 TEST_F(ManagerDragTest, HoldingANodeWhileDraggingOpensIt)
 {
     Tree()->Collapse(Find({"D"}));

@@ -1,9 +1,13 @@
 // The project tree from the register, its node kinds, clicks and the
 // information rows, opening projects, and the context menu.
 #include "app/manager/ManagerFixture.h"
+#include "app/shell/DialogJindu.h"
 
+#include <wx/docview.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
+
+#include <thread>
 
 using namespace managertest;
 
@@ -261,6 +265,106 @@ TEST_F(ManagerTreeTest, ClicksArrivingWhileRowsLoadStartNoSecondLoad)
     for (const auto& entry : fs::directory_iterator(fs::path(a)))
         backups += entry.path().extension() == ".bf";
     EXPECT_EQ(backups, 1);
+}
+
+// Input queued behind the click that opens a project with rows would run
+// inside the progress dialog while the loading worker fills the project:
+// each kind is dropped, so no menu shows, no command frees the project, no
+// other node becomes current and no key reaches the tree.
+TEST_F(ManagerTreeTest, InputQueuedBehindAProjectsLoadReachesNothing)
+{
+    a = MakeProject("A", {"一层"});
+    {
+        ManageFile store(Folder().string());
+        Project project;
+        project.strFolder = a;
+        store.Access_Open(project);
+        RowData row;
+        row.iCount = 1;
+        row.strDrawName = "一层";
+        store.Access_AddRow(project.Db(), row);
+        store.Access_Close(project);
+    }
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    // The worker holds the project a while before it reads, so that the
+    // queued input runs while the worker owns it.
+    auto previousHook = SetJinduWorkerHook([] { std::this_thread::sleep_for(300ms); });
+    bool menuShown = false;
+    auto previousPresenter = CManageTreeWnd::SetMenuPresenter([&](wxWindow&, wxMenu&, const wxPoint&) {
+        menuShown = true;
+        Pane()->OnProjectTreeCommand(CManageTreeWnd::ID_REMOVE_PROJECT);
+    });
+    struct Restore {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[&] {
+        CManageTreeWnd::SetMenuPresenter(std::move(previousPresenter));
+        SetJinduWorkerHook(std::move(previousHook));
+    }};
+
+    struct Points {
+        wxPoint project, table;
+    };
+    struct QueuedInput {
+        const char* name;
+        std::function<void(const Points&)> queue;
+    };
+    const QueuedInput inputs[] = {
+        {"right-click, then 移除工程 from its menu", [&](const Points& p) { Mouse(wxEVT_RIGHT_DOWN, p.project, false); }},
+        {"click on a table node",
+         [&](const Points& p) {
+             Mouse(wxEVT_LEFT_DOWN, p.table, true);
+             Mouse(wxEVT_LEFT_UP, p.table, false);
+         }},
+        {"double-click on a table node",
+         [&](const Points& p) {
+             Mouse(wxEVT_LEFT_DOWN, p.table, true);
+             Mouse(wxEVT_LEFT_DCLICK, p.table, true);
+             Mouse(wxEVT_LEFT_UP, p.table, false);
+         }},
+        {"arrow key",
+         [&](const Points&) {
+             wxKeyEvent key(wxEVT_CHAR);
+             key.m_keyCode = WXK_DOWN;
+             key.SetEventObject(Tree());
+             Tree()->GetEventHandler()->QueueEvent(key.Clone());
+         }},
+        {"command 移除工程",
+         [&](const Points&) {
+             wxQueueEvent(Pane(), new wxCommandEvent(wxEVT_MENU, CManageTreeWnd::ID_REMOVE_PROJECT));
+         }},
+        {"command 重命名",
+         [&](const Points&) { wxQueueEvent(Pane(), new wxCommandEvent(wxEVT_MENU, CManageTreeWnd::ID_RENAME)); }},
+    };
+    for (const QueuedInput& input : inputs) {
+        SCOPED_TRACE(input.name);
+        Start();
+        menuShown = false;
+        const Points points{IconPoint(Find({"A"})), IconPoint(Find({"A", "工程量汇总表"}))};
+        Mouse(wxEVT_LEFT_DOWN, points.project, true);
+        Mouse(wxEVT_LEFT_UP, points.project, false);
+        const size_t documents = App().GetDocManager()->GetDocumentsVector().size();
+        input.queue(points);
+        const wxTreeItemId selected = Tree()->GetSelection();  // the tree's own part of a press is done
+
+        Project* project = FindProject("A");
+        ASSERT_NE(project, nullptr);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return project->pTable->listRow.size() == 1; }, 10s));
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !IsJinduRunning(); }, 10s));
+        testsupport::RunEventLoopFor(100ms);
+
+        EXPECT_FALSE(menuShown);
+        EXPECT_EQ(FindProject("A"), project);
+        EXPECT_EQ(project->pTable->listRow.size(), 1u);
+        EXPECT_EQ(Pane()->m_pCurProject, project);
+        EXPECT_EQ(Pane()->m_hCurItem, Find({"A"}));
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程路径|" + a, "2|图纸数量|1"}));
+        EXPECT_EQ(Tree()->GetSelection(), selected);
+        EXPECT_EQ(Tree()->GetEditControl(), nullptr);
+        EXPECT_EQ(App().GetDocManager()->GetDocumentsVector().size(), documents);
+        EXPECT_TRUE(m_messages.Shown().empty());
+        Stop();
+    }
 }
 
 }  // namespace

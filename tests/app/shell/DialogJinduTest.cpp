@@ -8,10 +8,12 @@
 #include "platform/WxText.h"
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/uiaction.h>
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -255,4 +257,42 @@ TEST(Jindu, AQuestionOfTheWorkIsAnsweredUnderTheDialog)
     });
     EXPECT_TRUE(answer);
     EXPECT_EQ(messages.Texts(), std::vector<wxString>{platform::ToWx("继续导出吗？")});
+}
+
+// While a task runs its worker owns records that other windows show: those
+// windows take no input, and actions of the user deferred before or during
+// the task are dropped rather than run inside its wait or on records it has
+// changed. An action deferred after the task runs.
+TEST(Jindu, OtherWindowsTakeNoInputAndDeferredUserActionsAroundATaskAreDropped)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "records");
+    frame->Show();
+    std::vector<std::string> ran;
+    DeferUserAction(*frame, [&] { ran.push_back("before"); });
+    std::atomic<bool> release{false};
+    bool runningInside = false;
+    bool frameEnabledInside = true;
+    TimerScript script(
+        [&](TimerScript::Clock::duration) {
+            if (!OpenJindu())
+                return false;
+            runningInside = IsJinduRunning();
+            frameEnabledInside = frame->IsEnabled();
+            DeferUserAction(*frame, [&] { ran.push_back("during"); });
+            return true;
+        },
+        [&] { release = true; });
+    OwnJinduState state;
+    RunWithJindu(frame, state, [&](JinduState&) { WaitFor(release); });
+    script.Finish();
+
+    EXPECT_TRUE(runningInside);
+    EXPECT_FALSE(frameEnabledInside);
+    EXPECT_FALSE(IsJinduRunning());
+    EXPECT_TRUE(frame->IsEnabled());
+    DeferUserAction(*frame, [&] { ran.push_back("after"); });
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(ran, std::vector<std::string>{"after"});
+    frame->Destroy();
+    testsupport::RunEventLoopFor(20ms);
 }
