@@ -133,7 +133,7 @@ struct CAD_SPLINE : CadEntityOf<CAD_SPLINE, CAD_KIND_SPLINE> {
     int iFlags = 0;   // 1 closed, 2 periodic, 4 rational
     std::vector<double> listKnots;
     std::vector<CadPoint> listControlPoints;
-    std::vector<double> listWeights;   // empty when not rational
+    std::vector<double> listWeights;   // one per control point when rational (flag 4), else empty
     std::vector<CadPoint> listFitPoints;
 };
 

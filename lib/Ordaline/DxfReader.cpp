@@ -6,6 +6,7 @@
 #include <dl_dxf.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <unordered_map>
+#include <vector>
 
 #include <iconv.h>
 
@@ -466,7 +468,9 @@ public:
     void addControlPoint(const DL_ControlPointData& d) override {
         if (!m_pSpline) return;
         m_pSpline->listControlPoints.push_back(Pt(d.x, d.y));
-        m_pSpline->listWeights.push_back(Finite(d.w));
+        // dxflib gives every control point a weight (1 unless the file says
+        // otherwise); only a rational spline has weights of its own.
+        if (m_pSpline->iFlags & 4) m_pSpline->listWeights.push_back(Finite(d.w));
     }
     void addFitPoint(const DL_FitPointData& d) override {
         if (m_pSpline) m_pSpline->listFitPoints.push_back(Pt(d.x, d.y));
@@ -505,8 +509,12 @@ public:
             e->ptInsert = Pt(d.ipx, d.ipy);
             e->dbHeight = Finite(d.height);
             e->dbWidth = Finite(d.width);
-            // The direction vector, when given, wins over the angle.
-            e->dbAngle = (d.dirx != 0 || d.diry != 0) ? std::atan2(d.diry, d.dirx) * 180.0 / M_PI : d.angle;
+            // The direction vector, when given, wins over the angle. The
+            // angle is taken as the file gives it, in degrees: dxflib hands
+            // it on in radians, or in degrees for files it wrote itself long
+            // ago.
+            e->dbAngle = (d.dirx != 0 || d.diry != 0) ? std::atan2(d.diry, d.dirx) * 180.0 / M_PI
+                                                      : m_dxf.getRealValue(50, 0.0);
             e->dbAngle = Finite(e->dbAngle);
             e->iAttachment = d.attachmentPoint;
             e->iDrawingDirection = d.drawingDirection;
@@ -695,7 +703,8 @@ private:
         e.ptAlign = Pt(d.apx, d.apy);
         e.dbHeight = Finite(d.height);
         e.dbWidthFactor = Finite(d.xScaleFactor);
-        e.dbAngle = Finite(d.angle);
+        // In degrees as the file gives it (dxflib hands it on in radians).
+        e.dbAngle = Finite(m_dxf.getRealValue(50, 0.0));
         e.dbOblique = Finite(m_dxf.getRealValue(51, 0.0));
         e.iGenerationFlags = d.textGenerationFlags;
         e.iHJust = d.hJustification;
@@ -707,7 +716,7 @@ private:
     CAD_DIMENSION* AddDimension(const DL_DimensionData& d) {
         auto* e = Add<CAD_DIMENSION>();
         if (!e) return nullptr;
-        e->iType = d.type;
+        e->iType = d.type & 0x07;  // the other bits of group 70 are flags
         e->ptDefinition = Pt(d.dpx, d.dpy);
         e->ptTextMid = Pt(d.mpx, d.mpy);
         e->iAttachment = d.attachmentPoint;
@@ -746,35 +755,40 @@ bool LooksLikeAsciiDxf(std::string_view head) {
 
 const char kBinaryDxfSentinel[] = "AutoCAD Binary DXF";
 
-bool Finish(CadDxfAdapter& adapter, bool paperSpace, DissectCadFile& out) {
+// A message for the user, naming the file when there is one.
+std::string WithName(const char* reason, const std::string& name) {
+    return std::string(reason) + (name.empty() ? std::string("。") : "：" + name);
+}
+
+bool Finish(CadDxfAdapter& adapter, bool paperSpace, DissectCadFile& out, const std::string& name) {
     adapter.Finish();
     if (paperSpace && !adapter.m_bPaperFound)
         throw CadReadError("该图纸中没有布局（图纸空间）图元，无法作为布局图纸添加。");
     out.LinkBlocks();
     out.RebuildIndex();
     out.ComputeExtents();
+    // A drawing whose width or height overflows cannot be shown or measured;
+    // such coordinates come from damaged files, not from real drawings.
+    if (!std::isfinite(out.dbMaxX - out.dbMinX) || !std::isfinite(out.dbMaxY - out.dbMinY))
+        throw CadReadError(WithName("图纸中的坐标超出了可以处理的范围，无法读取", name));
     return adapter.m_bPaperFound;
 }
 
-// What dxflib must not see, found in one pass over the file's lines:
-// - lines longer than the 1024 bytes it reads (it takes the rest for the
-//   next line and every later group is out of step); texts escaped as
-//   \U+XXXX can be that long. Such lines are cut at a character boundary.
-// - counts it allocates arrays for (spline knots and control points,
-//   polyline vertices, hatch edges, leader vertices) beyond what the file
-//   can hold: a damaged count makes it allocate gigabytes, and when that
-//   fails it frees its arrays twice. A count is capped at the file's number
-//   of lines, which no honest count exceeds.
+// dxflib trusts the file in ways a damaged file exploits, so it never reads
+// the file itself: it reads a copy rebuilt group by group, in which
+// - every group code is written as the number dxflib would read from the
+//   line (it reads "72x" or "72\0" as 72), so what is checked here is what
+//   it acts on;
+// - the counts it allocates arrays for (SPLINE knots, control and fit
+//   points, LWPOLYLINE and LEADER vertices) are at least 0 and at most the
+//   values the entity really holds: a negative count defeats its index test
+//   and it writes past its arrays, a huge one makes it allocate gigabytes,
+//   and it hands on every counted value, present or not;
+// - no line is longer than the 1024 bytes it reads (it would take the rest
+//   for the next line and every later group would be out of step): long
+//   MTEXT texts are handed on in chunks, other long values are cut;
+// - nothing after the EOF group follows.
 constexpr size_t kMaxLine = 1000;
-
-bool IsCountCode(long code) {
-    switch (code) {
-    case 72: case 73: case 74: case 76: case 90: case 91: case 93: case 94: case 95: case 96: case 97: case 98:
-        return true;
-    default:
-        return false;
-    }
-}
 
 std::string_view TrimLine(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
@@ -782,68 +796,166 @@ std::string_view TrimLine(std::string_view line) {
     return line;
 }
 
-// The fixed text, or nothing when the file needs no fixing.
-std::optional<std::string> FixForDxflib(std::string_view text) {
-    size_t lines = 1;
-    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
-         ++p)
-        ++lines;
-    std::optional<std::string> out;
-    size_t copied = 0;  // text before this offset is in `out` already
-    const auto replace = [&](size_t from, size_t to, std::string_view with) {
-        if (!out) {
-            out.emplace();
-            out->reserve(text.size());
+// A line as dxflib keeps it: up to the first NUL, without the line end.
+std::string_view AsCString(std::string_view line) {
+    line = line.substr(0, line.find('\0'));
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// dxflib's reading of a number line: strtol, then cut to int.
+int DxfInt(std::string_view line) {
+    const std::string s(AsCString(line));
+    return static_cast<int>(std::strtol(s.c_str(), nullptr, 10));
+}
+
+struct DxfGroup {
+    int code;
+    std::string_view value;
+};
+
+struct CountRule {
+    std::string_view entity;
+    int countCode;
+    int valueCode;  // the group each counted value starts with
+};
+constexpr CountRule kCountRules[] = {
+    {"SPLINE", 72, 40}, {"SPLINE", 73, 10}, {"SPLINE", 74, 11}, {"LWPOLYLINE", 90, 10}, {"LEADER", 76, 10},
+};
+
+class DxfNormalizer {
+public:
+    std::string out;
+    bool m_bEntitiesSeen = false;
+    bool m_bEofSeen = false;
+
+    explicit DxfNormalizer(size_t size) { out.reserve(size + 64); }
+
+    // Takes the next group; false once the EOF group has been taken.
+    bool Take(int code, std::string_view value) {
+        // dxflib begins a new entity (or setting) at group 0 and group 9.
+        if ((code == 0 || code == 9) && !m_run.empty()) Flush();
+        m_run.push_back({code, value});
+        if (code == 0 && TrimLine(value) == "EOF") {
+            Flush();
+            m_bEofSeen = true;
+            return false;
         }
-        out->append(text.substr(copied, from - copied));
-        out->append(with);
-        copied = to;
-    };
-    long code = -1;
-    bool isValue = false;
+        return true;
+    }
+    void Finish() { Flush(); }
+
+private:
+    void Flush() {
+        if (m_run.empty()) return;
+        const std::string_view type = (m_run.front().code == 0 || m_run.front().code == 9) ? m_run.front().value : "";
+        if (m_run.front().code == 0 && TrimLine(type) == "SECTION") {
+            // the section's name is its group 2
+            for (const DxfGroup& g : m_run)
+                if (g.code == 2) {
+                    if (TrimLine(g.value) == "ENTITIES") m_bEntitiesSeen = true;
+                    break;
+                }
+        }
+        const bool mtext = type == "MTEXT";
+        // How many values of each counted kind the entity holds (counted
+        // once: an entity may repeat its count groups any number of times).
+        std::array<long, std::size(kCountRules)> present{};
+        bool counted = false;
+        for (size_t i = 0; i < std::size(kCountRules); ++i) {
+            if (kCountRules[i].entity != type) continue;
+            counted = true;
+            present[i] = std::count_if(m_run.begin(), m_run.end(),
+                                       [&](const DxfGroup& v) { return v.code == kCountRules[i].valueCode; });
+        }
+        for (const DxfGroup& g : m_run) {
+            std::optional<long> cap;
+            for (size_t i = 0; counted && i < std::size(kCountRules); ++i)
+                if (kCountRules[i].entity == type && kCountRules[i].countCode == g.code) cap = present[i];
+            if (cap) {
+                Emit(g.code, std::to_string(std::clamp<long>(DxfInt(g.value), 0, *cap)));
+            } else if (g.value.size() <= kMaxLine) {
+                Emit(g.code, g.value);
+            } else if (mtext && (g.code == 1 || g.code == 3)) {
+                // The reader joins the chunks (group 3) and the last part
+                // (group 1) before decoding them, so any cut is safe.
+                std::string_view rest = g.value;
+                while (rest.size() > kMaxLine) {
+                    Emit(3, rest.substr(0, kMaxLine));
+                    rest.remove_prefix(kMaxLine);
+                }
+                Emit(g.code, rest);
+            } else {
+                // Cut before a \U+XXXX escape or a UTF-8 sequence it would split.
+                size_t cut = kMaxLine;
+                const size_t esc = g.value.rfind('\\', cut);
+                if (esc != std::string_view::npos && cut - esc < 14) cut = esc;
+                while (cut > 0 && (static_cast<unsigned char>(g.value[cut]) & 0xC0) == 0x80) --cut;
+                Emit(g.code, g.value.substr(0, cut));
+            }
+        }
+        m_run.clear();
+    }
+    void Emit(int code, std::string_view value) {
+        out += std::to_string(code);
+        out += '\n';
+        out += value;
+        out += '\n';
+    }
+
+    std::vector<DxfGroup> m_run;  // the groups of the entity being read
+};
+
+// The copy dxflib reads; refuses a file that ends before its EOF group.
+std::string NormalizeForDxflib(std::string_view text, const std::string& name) {
+    DxfNormalizer normalizer(text.size());
     size_t start = 0;
+    std::optional<int> code;
     while (start < text.size()) {
         const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
         const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
         const std::string_view line = text.substr(start, end - start);
-        if (line.size() > kMaxLine) {
-            size_t cut = kMaxLine;
-            const size_t esc = line.rfind('\\', cut);
-            if (esc != std::string_view::npos && cut - esc < 14) cut = esc;
-            while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-            replace(start, end, line.substr(0, cut));
-        } else if (!isValue) {
-            const std::string_view t = TrimLine(line);
-            code = -1;
-            if (!t.empty() && t.size() < 8 && std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-                code = std::stol(std::string(t));
-        } else if (IsCountCode(code)) {
-            const std::string_view t = TrimLine(line);
-            char* endp = nullptr;
-            const std::string value(t);
-            const long long n = std::strtoll(value.c_str(), &endp, 10);
-            if (n > static_cast<long long>(lines)) replace(start, end, std::to_string(lines));
-        }
-        isValue = !isValue;
         start = end + 1;
+        if (!code) {
+            code = DxfInt(line);
+            continue;
+        }
+        const bool more = normalizer.Take(*code, AsCString(line));
+        code.reset();
+        if (!more) break;
     }
-    if (out) out->append(text.substr(std::min(copied, text.size())));
-    return out;
+    normalizer.Finish();
+    if (!normalizer.m_bEofSeen) {
+        // A file cut short (an interrupted copy or download) would otherwise
+        // become an empty or partial drawing without a word.
+        throw CadReadError(WithName(normalizer.m_bEntitiesSeen
+                                        ? "DXF图纸不完整：文件在结束标记（EOF）之前就结束了，可能已损坏或未完整复制，无法读取"
+                                        : "DXF图纸不完整：文件在实体段（ENTITIES）之前就结束了，可能已损坏或未完整复制，无法读取",
+                                    name));
+    }
+    return std::move(normalizer.out);
 }
 
-// Runs dxflib over the file through `in` (the file itself or a stream).
-template <class In>
-bool ParseWithDxflib(In in, bool skipHatch, bool paperSpace, DissectCadFile& out, const std::string& name) {
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out, const std::string& name) {
+    if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
+    if (text.substr(0, sizeof kBinaryDxfSentinel - 1) == kBinaryDxfSentinel)
+        throw CadReadError("不支持二进制格式的DXF文件，请在CAD软件中将其另存为ASCII格式的DXF文件后再添加。");
+    if (!LooksLikeAsciiDxf(text.substr(0, 4096)))
+        throw CadReadError(WithName("文件不是有效的DXF图纸", name));
+    std::istringstream stream{NormalizeForDxflib(text, name)};
     auto dxf = std::make_unique<DL_Dxf>();
     CadDxfAdapter adapter(*dxf, out, skipHatch, paperSpace);
     bool ok = false;
     try {
-        ok = in(*dxf, adapter);
+        ok = dxf->in(stream, &adapter);
     } catch (const std::bad_alloc&) {
         // dxflib frees its arrays before allocating new ones; when the
         // allocation throws it still points to the freed ones and its
         // destructor would free them again. Leaving it is the lesser harm
-        // (the capped counts make this all but impossible).
+        // (with counts no larger than the values present it cannot happen
+        // short of the file itself not fitting in memory).
         (void)dxf.release();
         ok = false;
     } catch (const std::exception&) {
@@ -851,44 +963,29 @@ bool ParseWithDxflib(In in, bool skipHatch, bool paperSpace, DissectCadFile& out
     }
     if (!ok) {
         out.Clear();
-        throw CadReadError("DXF图纸已损坏，无法读取" + (name.empty() ? std::string("。") : "：" + name));
+        throw CadReadError(WithName("DXF图纸已损坏，无法读取", name));
     }
-    return Finish(adapter, paperSpace, out);
+    try {
+        return Finish(adapter, paperSpace, out, name);
+    } catch (...) {
+        out.Clear();
+        throw;
+    }
 }
 
 }  // namespace
 
 bool ReadDxfText(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out) {
     out.Clear();
-    if (text.substr(0, sizeof kBinaryDxfSentinel - 1) == kBinaryDxfSentinel)
-        throw CadReadError("不支持二进制格式的DXF文件，请在CAD软件中将其另存为ASCII格式的DXF文件后再添加。");
-    if (!LooksLikeAsciiDxf(text.substr(0, 4096)))
-        throw CadReadError("文件不是有效的DXF图纸。");
-    std::optional<std::string> fixed = FixForDxflib(text);
-    std::istringstream stream{fixed ? std::move(*fixed) : std::string(text)};
-    return ParseWithDxflib([&](DL_Dxf& dxf, CadDxfAdapter& a) { return dxf.in(stream, &a); }, skipHatch, paperSpace,
-                           out, {});
+    return ReadDxfBytes(text, skipHatch, paperSpace, out, {});
 }
 
 bool ReadDxfFile(const std::string& path, bool skipHatch, bool paperSpace, DissectCadFile& out) {
     out.Clear();
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     if (!in) throw CadReadError("无法打开图纸文件：" + path);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    if (text.rfind(kBinaryDxfSentinel, 0) == 0)
-        throw CadReadError("不支持二进制格式的DXF文件，请在CAD软件中将其另存为ASCII格式的DXF文件后再添加。");
-    if (!LooksLikeAsciiDxf(std::string_view(text).substr(0, 4096)))
-        throw CadReadError("文件不是有效的DXF图纸：" + path);
-    if (std::optional<std::string> fixed = FixForDxflib(text)) {
-        std::istringstream stream{std::move(*fixed)};
-        return ParseWithDxflib([&](DL_Dxf& dxf, CadDxfAdapter& a) { return dxf.in(stream, &a); }, skipHatch,
-                               paperSpace, out, path);
-    }
-    text = std::string();
-    // The usual case: dxflib reads the file itself, its fastest way.
-    return ParseWithDxflib([&](DL_Dxf& dxf, CadDxfAdapter& a) { return dxf.in(path, &a); }, skipHatch, paperSpace,
-                           out, path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadDxfBytes(text, skipHatch, paperSpace, out, path);
 }
 
 }  // namespace ordaline

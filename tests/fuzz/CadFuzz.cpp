@@ -6,9 +6,10 @@
 //     -I. -Ilib $(pkg-config --cflags dxflib) tests/fuzz/CadFuzz.cpp \
 //     lib/Ordaline/CadModel.cpp lib/Ordaline/DxfReader.cpp \
 //     lib/Ordaline/PictureReader.cpp lib/Ordaline/EntityFile.cpp \
-//     platform/CodePage.cpp $(pkg-config --libs dxflib) -o /tmp/cad_fuzz
+//     platform/CodePage.cpp platform/AtomicFile.cpp \
+//     $(pkg-config --libs dxflib) -o /tmp/cad_fuzz
 //   mkdir -p /tmp/cad_corpus
-//   for f in tests/data/dxf/*.dxf /usr/share/librecad/library/*/*.dxf; do
+//   for f in tests/data/dxf/*.dxf tests/data/dxf/*/*.dxf /usr/share/librecad/library/*/*.dxf; do
 //     (printf '\0'; cat "$f") > /tmp/cad_corpus/$(basename "$f"); done
 //   /tmp/cad_fuzz -max_total_time=300 -max_len=70000 -jobs=4 -workers=4 /tmp/cad_corpus
 //

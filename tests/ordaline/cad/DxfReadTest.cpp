@@ -2,12 +2,17 @@
 // blocks, the layout flag, refused files, pictures, real files.
 #include "Ordaline/CadModel.h"
 #include "Ordaline/DxfReader.h"
+#include "Ordaline/EntityFile.h"
 #include "Ordaline/PictureReader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <unistd.h>
 
@@ -119,16 +124,9 @@ TEST_P(DxfVersions, ReadsEveryKindTextsAndNestedBlocks) {
         // A long text comes in several chunks.
         std::string longText;
         for (int i = 0; i < 120; ++i) longText += "长文字";
-        if (std::string(GetParam().file) == "gen_r2000_1252.dxf") {
-            // Escaped as \U+XXXX the text's lines exceed what dxflib reads:
-            // they are cut, and the rest of the drawing still reads.
-            const std::string& shown = mtexts.at(1)->strText;
-            EXPECT_GE(shown.size(), 300u);
-            EXPECT_EQ(shown.rfind("长文字", 0), 0u);
-            EXPECT_EQ(shown.substr(shown.size() - 3), "END");
-        } else {
-            EXPECT_EQ(mtexts.at(1)->strText, longText + "END");
-        }
+        // Whole also where \U+XXXX escapes make its lines longer than
+        // dxflib reads (gen_r2000_1252).
+        EXPECT_EQ(mtexts.at(1)->strText, longText + "END");
         auto* dim = OfKind<CAD_DIMENSION>(d).at(0);
         ASSERT_NE(dim->pBlock, nullptr);
         EXPECT_FALSE(dim->pBlock->listEntities.empty());
@@ -194,6 +192,7 @@ TEST(DxfRead, GeometryOfEachKind) {
     EXPECT_NEAR(hatches[1]->y2, 425, 1e-9);
 
     auto* dim = OfKind<CAD_DIMENSION>(d).at(0);
+    EXPECT_EQ(dim->iType, 0);  // linear, whatever flags group 70 adds
     EXPECT_DOUBLE_EQ(dim->pt2.x, 100);
     EXPECT_DOUBLE_EQ(dim->ptDefinition.y, -20);
 }
@@ -253,6 +252,39 @@ TEST(DxfRead, RefusedFilesGiveTheirReasonAndNothing) {
     EXPECT_EQ(manage.Dissect().m_arrEntities.size(), 1u);
 }
 
+// Group 70 of a dimension is its kind in the low bits and flags above
+// them; a spline's weights are its own only when it is rational.
+TEST(DxfRead, DimensionKindsAndSplineWeights) {
+    const std::string text =
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nDIMENSION\n8\n0\n70\n33\n"    // aligned, block reference flag
+        "0\nDIMENSION\n8\n0\n70\n198\n"   // ordinate of X, user text position
+        "0\nSPLINE\n8\n0\n70\n8\n71\n2\n72\n0\n73\n3\n74\n0\n"  // planar, not rational
+        "10\n0\n20\n0\n10\n1\n20\n2\n10\n3\n20\n0\n"
+        "0\nSPLINE\n8\n0\n70\n12\n71\n2\n72\n0\n73\n3\n74\n0\n"  // rational
+        "10\n0\n20\n0\n41\n1\n10\n1\n20\n2\n41\n0.5\n10\n3\n20\n0\n41\n1\n"
+        "0\nENDSEC\n0\nEOF\n";
+    DissectCadFile d;
+    ordaline::ReadDxfText(text, false, false, d);
+    const auto dims = OfKind<CAD_DIMENSION>(d);
+    ASSERT_EQ(dims.size(), 2u);
+    EXPECT_EQ(dims[0]->iType, 1);
+    EXPECT_EQ(dims[1]->iType, 6);
+    const auto splines = OfKind<CAD_SPLINE>(d);
+    ASSERT_EQ(splines.size(), 2u);
+    EXPECT_EQ(splines[0]->listControlPoints.size(), 3u);
+    EXPECT_TRUE(splines[0]->listWeights.empty());
+    EXPECT_EQ(splines[1]->listWeights, (std::vector<double>{1, 0.5, 1}));
+
+    // Both survive the entity file.
+    DissectCadFile back;
+    const std::string bytes = ordaline::SerializeDrawing(d);
+    ordaline::ParseDrawing({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, back);
+    EXPECT_EQ(OfKind<CAD_DIMENSION>(back).at(1)->iType, 6);
+    EXPECT_TRUE(OfKind<CAD_SPLINE>(back).at(0)->listWeights.empty());
+    EXPECT_EQ(OfKind<CAD_SPLINE>(back).at(1)->listWeights.size(), 3u);
+}
+
 TEST(DxfRead, PicturesBecomeOneRasterEntity) {
     TempDir dir;
     // A BMP header (BITMAPINFOHEADER, 3 × 2, bottom-up) and a JPEG whose
@@ -288,6 +320,132 @@ TEST(DxfRead, PicturesBecomeOneRasterEntity) {
         EXPECT_EQ(d.dbMaxY, c.height);
         EXPECT_EQ(d.m_mapIndex.size(), 1u);
     }
+}
+
+// ---- damaged and unusual files ----------------------------------------------------
+
+// Each file of repro/ read the way adding a drawing does (read, write the
+// entity file, read it back) ends in a clear message or a correct drawing,
+// in bounded time and output.
+struct Repro {
+    const char* file;
+    const char* refusal;  // words of the message, or null when the file reads
+    std::function<void(DissectCadFile&)> check;
+};
+
+void ExpectSplineSizes(DissectCadFile& d, size_t count, size_t knots, size_t controlPoints) {
+    const auto splines = OfKind<CAD_SPLINE>(d);
+    ASSERT_EQ(splines.size(), count);
+    for (const auto* s : splines) {
+        EXPECT_EQ(s->listKnots.size(), knots);
+        EXPECT_EQ(s->listControlPoints.size(), controlPoints);
+    }
+}
+
+void ExpectPolylinePoints(DissectCadFile& d, size_t points) {
+    const auto polylines = OfKind<CAD_LWPOLYLINE>(d);
+    ASSERT_EQ(polylines.size(), 1u);
+    EXPECT_EQ(polylines[0]->listPoints.size(), points);
+}
+
+const Repro kRepros[] = {
+    // A knot count of -2147483648 (alone, after an earlier spline, and with
+    // junk around it): no knots, nothing written past an array.
+    {"segv_b.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 1, 0, 0); }},
+    {"spline_knots_int_min_heap_overflow.dxf", nullptr,
+     [](DissectCadFile& d) {
+         const auto splines = OfKind<CAD_SPLINE>(d);
+         ASSERT_EQ(splines.size(), 2u);
+         EXPECT_EQ(splines[0]->listKnots, (std::vector<double>{0, 1}));
+         EXPECT_TRUE(splines[1]->listKnots.empty());
+         EXPECT_EQ(splines[1]->listControlPoints.size(), 1u);
+     }},
+    {"fuzz_spline_knots_int_min.dxf", "EOF", nullptr},  // its last group is "1 EOF"
+    // Counts written "72x" or "72\0" are counts all the same, capped by the
+    // values the spline holds.
+    {"x_code_knots_20M.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 1, 2, 2); }},
+    {"nul_code_knots_20M.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 1, 2, 2); }},
+    {"fuzz_spline_counts_oom.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 1, 2, 2); }},
+    {"junk_leader76.dxf", nullptr, [](DissectCadFile& d) { ExpectPolylinePoints(d, 2); }},
+    {"junk_lwpoly90.dxf", nullptr, [](DissectCadFile& d) { ExpectPolylinePoints(d, 2); }},
+    {"junk_spline73.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 1, 0, 1); }},
+    // 500 splines claiming 999,999,999 knots each hold two.
+    {"capped_count_quadratic_500.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 500, 2, 1); }},
+    // Cut short: refused, saying so.
+    {"all_R2018_utf8_cut14488.dxf", "ENTITIES", nullptr},
+    {"section_only.dxf", "ENTITIES", nullptr},
+    // Rotations in degrees, from the angle or the direction vector; the
+    // text's box stands upright left of its insertion point.
+    {"rotation_units.dxf", nullptr,
+     [](DissectCadFile& d) {
+         const auto mtexts = OfKind<CAD_MTEXT>(d);
+         ASSERT_EQ(mtexts.size(), 2u);
+         EXPECT_DOUBLE_EQ(mtexts[0]->dbAngle, 90);
+         EXPECT_DOUBLE_EQ(mtexts[1]->dbAngle, 90);
+         const auto* text = OfKind<CAD_TEXT>(d).at(0);
+         EXPECT_DOUBLE_EQ(text->dbAngle, 90);
+         EXPECT_NEAR(text->x1, -2.5, 1e-9);
+         EXPECT_NEAR(text->x2, 0, 1e-9);
+         EXPECT_NEAR(text->y1, 0, 1e-9);
+         EXPECT_GT(text->y2, 20);  // 16 characters 2.5 high
+     }},
+    // MTEXT lines of 1,750 bytes read whole.
+    {"mtext_R2000_ANSI_1252.dxf", nullptr,
+     [](DissectCadFile& d) {
+         const auto mtexts = OfKind<CAD_MTEXT>(d);
+         ASSERT_EQ(mtexts.size(), 4u);
+         std::string longText;
+         for (int i = 0; i < 200; ++i) longText += "长文字";
+         EXPECT_EQ(mtexts[3]->strText, longText);
+         const std::string& notes = mtexts[1]->strText;
+         EXPECT_EQ(notes.rfind("说明：\n1. 吊顶采用轻钢龙骨，石膏板，", 0), 0u);
+         EXPECT_EQ(notes.size() - notes.rfind("石膏板"), std::string("石膏板").size());
+         EXPECT_DOUBLE_EQ(mtexts[2]->dbAngle, 30);
+     }},
+    {"bom_utf8.dxf", nullptr,
+     [](DissectCadFile& d) {
+         const auto lines = OfKind<CAD_LINE>(d);
+         ASSERT_EQ(lines.size(), 1u);
+         EXPECT_DOUBLE_EQ(lines[0]->ptEnd.x, 10);
+         EXPECT_DOUBLE_EQ(d.dbMaxY, 10);
+     }},
+    {"huge_coord.dxf", "坐标", nullptr},
+};
+
+TEST(DxfRepro, DamagedFilesEndInAMessageOrACorrectDrawing) {
+    const fs::path folder = kData / "repro";
+    size_t tested = 0;
+    for (const Repro& c : kRepros) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = folder / c.file;
+        ASSERT_TRUE(fs::exists(file));
+        ++tested;
+        const auto start = std::chrono::steady_clock::now();
+        CCadManage manage("");
+        const int result = Insert(manage, file);
+        if (c.refusal) {
+            EXPECT_EQ(result, -1);
+            EXPECT_NE(manage.LastError().find(c.refusal), std::string::npos) << manage.LastError();
+            EXPECT_NE(manage.LastError().find(file.string()), std::string::npos) << manage.LastError();
+            EXPECT_TRUE(manage.Dissect().m_arrEntities.empty());
+            continue;
+        }
+        ASSERT_EQ(result, 0) << manage.LastError();
+        DissectCadFile& d = manage.Dissect();
+        c.check(d);
+        EXPECT_TRUE(std::isfinite(d.dbMaxX - d.dbMinX) && std::isfinite(d.dbMaxY - d.dbMinY));
+
+        const std::string bytes = ordaline::SerializeDrawing(d);
+        EXPECT_LE(bytes.size(), 4 * fs::file_size(file) + 8192) << "the entity file grows faster than the drawing";
+        DissectCadFile back;
+        ordaline::ParseDrawing({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, back);
+        EXPECT_EQ(KindCounts(back.m_arrEntities), KindCounts(d.m_arrEntities));
+        EXPECT_EQ(ordaline::SerializeDrawing(back), bytes);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    // Every kept file has its case.
+    EXPECT_EQ(tested, static_cast<size_t>(std::count_if(fs::directory_iterator(folder), fs::directory_iterator(),
+                                                        [](const auto& e) { return e.path().extension() == ".dxf"; })));
 }
 
 // ---- text conversions -------------------------------------------------------------

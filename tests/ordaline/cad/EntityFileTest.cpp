@@ -64,7 +64,7 @@ void FillEveryKind(DissectCadFile& d, std::vector<CAD_META>& list) {
     poly.dbElevation = 2;
     poly.listPoints = {{0, 0, 0.5, 0.1, 0.2}, {10, 0, 0, 0, 0}, {10, 10, -1, 0, 0}};
     auto& dim = Add<CAD_DIMENSION>(list, d);
-    dim.iType = 33;
+    dim.iType = 1;
     dim.ptDefinition = {0, -5};
     dim.ptTextMid = {5, -6};
     dim.pt1 = {0, 0};
