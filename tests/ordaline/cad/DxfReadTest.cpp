@@ -235,6 +235,7 @@ TEST(DxfRead, RefusedFilesGiveTheirReasonAndNothing) {
         {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "二进制"},
         {"notes.dxf", "hello, this is no drawing\n", "DXF"},
         {"empty.dxf", "", "DXF"},
+        {"cut.dxf", dxfHead.substr(0, dxfHead.find("ENDSEC")), "EOF"},  // would be a partial drawing
         {"broken.jpg", "\xFF\xD8\xFF\xE0\x00\x02", "图片"},
         {"short.bmp", "BM\x10", "图片"},
     };
@@ -360,7 +361,7 @@ const Repro kRepros[] = {
          EXPECT_TRUE(splines[1]->listKnots.empty());
          EXPECT_EQ(splines[1]->listControlPoints.size(), 1u);
      }},
-    {"fuzz_spline_knots_int_min.dxf", "EOF", nullptr},  // its last group is "1 EOF"
+    {"fuzz_spline_knots_int_min.dxf", "不完整：文件在结束标记（EOF）之前就结束了", nullptr},  // its last group is "1 EOF"
     // Counts written "72x" or "72\0" are counts all the same, capped by the
     // values the spline holds.
     {"x_code_knots_20M.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 1, 2, 2); }},
@@ -372,8 +373,8 @@ const Repro kRepros[] = {
     // 500 splines claiming 999,999,999 knots each hold two.
     {"capped_count_quadratic_500.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 500, 2, 1); }},
     // Cut short: refused, saying so.
-    {"all_R2018_utf8_cut14488.dxf", "ENTITIES", nullptr},
-    {"section_only.dxf", "ENTITIES", nullptr},
+    {"all_R2018_utf8_cut14488.dxf", "不完整：文件在实体段（ENTITIES）之前就结束了", nullptr},
+    {"section_only.dxf", "不完整：文件在实体段（ENTITIES）之前就结束了", nullptr},
     // Rotations in degrees, from the angle or the direction vector; the
     // text's box stands upright left of its insertion point.
     {"rotation_units.dxf", nullptr,
@@ -409,7 +410,7 @@ const Repro kRepros[] = {
          EXPECT_DOUBLE_EQ(lines[0]->ptEnd.x, 10);
          EXPECT_DOUBLE_EQ(d.dbMaxY, 10);
      }},
-    {"huge_coord.dxf", "坐标", nullptr},
+    {"huge_coord.dxf", "坐标超出了可以处理的范围", nullptr},
 };
 
 TEST(DxfRepro, DamagedFilesEndInAMessageOrACorrectDrawing) {
