@@ -147,6 +147,15 @@ private:
 template <typename WhileRunning>
 void RunProgram(WhileRunning&& whileRunning)
 {
+    // A helper process of an earlier test may still hold the instance lock.
+    ASSERT_TRUE(testsupport::RunEventLoopUntil(
+        [] {
+            wxSingleInstanceChecker checker;
+            return checker.Create(CVeltranoApp::InstanceLockName(),
+                                  platform::PathToWx(testsupport::InstanceLockFolder())) &&
+                   !checker.IsAnotherRunning();
+        },
+        10s));
     auto& app = wxGetApp();
     wxWeakRef<CMainFrame> frame;
     {
