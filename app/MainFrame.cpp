@@ -10,6 +10,7 @@
 #include "app/frame/PendingMeasurement.h"
 #include "app/shell/AboutDlg.h"
 #include "app/shell/AppHelpers.h"
+#include "app/shell/SiteAddresses.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -107,6 +108,11 @@ std::filesystem::path FindOnSearchPath(std::string_view program)
             return candidate;
     }
     return {};
+}
+
+wxString SupportNotSetText()
+{
+    return AddressNotSetMessage(wxString::FromUTF8("在线支持页面"));
 }
 
 }  // namespace
@@ -476,12 +482,22 @@ void CMainFrame::OnOnlineSupport(wxCommandEvent&)
     // seconds; a second request while one runs is not needed.
     if (m_supportWorker.IsRunning())
         return;
+    const SiteAddresses sites = ReadSiteAddresses();
+    if (sites.supportFolder.empty() && sites.supportGroup.empty()) {
+        platform::Inform(SupportNotSetText(), this);
+        return;
+    }
     wxString region;
     if (auto* app = dynamic_cast<CVeltranoApp*>(wxTheApp))
         region = app->m_strRegion;
-    m_supportWorker.Start([region](platform::Worker& self) {
-        const wxString url = GetSupportUrlByRegion(region);
-        self.CallAfter([url] { wxLaunchDefaultBrowser(url); });
+    m_supportWorker.Start([this, region, sites](platform::Worker& self) {
+        const wxString url = GetSupportUrlByRegion(region, sites);
+        self.CallAfter([this, url] {
+            if (url.empty())
+                platform::Inform(SupportNotSetText(), this);
+            else
+                wxLaunchDefaultBrowser(url);
+        });
     });
 }
 

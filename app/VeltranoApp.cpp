@@ -17,6 +17,7 @@
 #include "Ordaline/ProjectDatabase.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Translations.h"
 #include "platform/WxText.h"
 
 #include <wx/docview.h>
@@ -79,6 +80,7 @@ CVeltranoApp::CVeltranoApp()
 bool CVeltranoApp::OnInit()
 {
     platform::UseUtf8CharacterLocale();
+    platform::UseChineseTranslations();
 
     // A second start leaves the running program alone.
     m_pInstanceChecker = std::make_unique<wxSingleInstanceChecker>();

@@ -198,8 +198,8 @@ unsigned MfcStringHash(std::string_view bytes) noexcept
 {
     unsigned hash = 0;
     for (const char c : bytes)
-        // The original compiler's char is signed: a byte of 0x80 or more
-        // enters the sum sign-extended.
+        // Bytes are signed here, whatever the signedness of char on this
+        // compiler: a byte of 0x80 or more enters the sum sign-extended.
         hash = (hash << 5) + hash + static_cast<unsigned>(static_cast<int>(static_cast<signed char>(c)));
     return hash;
 }

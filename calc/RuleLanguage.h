@@ -73,7 +73,8 @@ struct RuleShape
 RuleShape ShapeOf(const std::vector<CHAIFENGUIZE>& tokens, RowKind kind);
 
 // The string hash of the framework's string-keyed map (hash * 33 + byte from
-// 0, the bytes taken as signed char as the original compiler did). The bytes
+// 0, each byte taken as a signed char). The order of equal terms in formula
+// texts follows this hash (TermCounter), so it must stay exactly this one. The bytes
 // are the term's GBK form; a term GBK cannot hold is hashed on its UTF-8 bytes.
 unsigned MfcStringHash(std::string_view bytes) noexcept;
 

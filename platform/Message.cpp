@@ -1,5 +1,6 @@
 #include "platform/Message.h"
 
+#include "platform/DialogPlacement.h"
 #include "platform/Worker.h"
 
 #include <wx/app.h>
@@ -36,8 +37,9 @@ long StyleOf(const ShownMessage& m)
 MessageAnswer ShowReal(const ShownMessage& m, wxWindow* parent)
 {
     // The framework's own dialog rather than the native one: it is a window
-    // of ours, which window tests can find and answer like a user.
-    wxGenericMessageDialog dialog(parent, m.text, m.caption, StyleOf(m));
+    // of ours, which window tests can find and answer like a user. It centres
+    // on the window that holds the asking pane, not on the pane.
+    wxGenericMessageDialog dialog(OwnerOf(parent), m.text, m.caption, StyleOf(m));
     switch (dialog.ShowModal()) {
     case wxID_OK: return MessageAnswer::Ok;
     case wxID_YES: return MessageAnswer::Yes;

@@ -2,6 +2,7 @@
 
 #include "app/project/DialogAddProject.h"
 #include "Ordaline/Records.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 
@@ -90,7 +91,7 @@ CDialogAddDraw::CDialogAddDraw(wxWindow* parent, const Project* project)
     new wxButton(this, wxID_CANCEL, platform::ToWx("取消"), du(337, 184), dus(50, 14));
     add->SetDefault();
     SetClientSize(dus(394, 205));
-    CentreOnParent();
+    platform::CentreOnOwner(*this);
 
     // The list lies over the hidden group box, reaching 3 pixels beyond its
     // left, top and right edges.

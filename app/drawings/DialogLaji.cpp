@@ -11,6 +11,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -83,7 +84,7 @@ CDialogLaji::CDialogLaji(wxWindow* parent)
         sizer->Add(grid, 1, wxEXPAND);
     SetSizer(sizer);
     SetClientSize(client);
-    CentreOnParent();
+    platform::CentreOnOwner(*this);
 
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnSelectAll(); }, ID_SELECT_ALL);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnInvertTicks(); }, ID_INVERT);

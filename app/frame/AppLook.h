@@ -5,9 +5,10 @@
 // The nine looks stand for desktop themes of another system; here each one
 // is a colour scheme painted by our own toolbar art and the docking
 // manager's art: toolbar gradient, hot and pressed colours, pane caption
-// colours and gradient direction, sash and status bar colours. The looks that
-// the original gave "smart docking" show docking hints as a fading
-// transparent preview; the others show a plain rectangle.
+// colours and gradient direction, sash and status bar colours. The modern
+// looks show docking hints as a fading transparent preview, which reads
+// better over a busy drawing; the classic ones show a plain rectangle, as
+// their users expect.
 #pragma once
 
 #include <wx/aui/auibar.h>

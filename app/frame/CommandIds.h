@@ -1,7 +1,8 @@
-// Command ids of the main frame, its menus and its main toolbar. They keep the
-// numbers of the original resources, so that every window that handles a
-// command, shows or hides a toolbar button or checks a menu item uses the same
-// id as the menu that sends it.
+// Command ids of the main frame, its menus and its main toolbar. Each command
+// has one fixed number for the whole program, so that every window that
+// handles a command, shows or hides a toolbar button or checks a menu item
+// uses the same id as the menu that sends it, and the settings and tests that
+// name a command by number stay valid.
 #pragma once
 
 namespace cmd {

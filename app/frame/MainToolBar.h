@@ -3,8 +3,9 @@
 //
 // The framework's toolbar cannot hide a tool, so this class keeps the full
 // list of buttons with their state and lays the visible ones out on its
-// wxAuiToolBar whenever AdjustLayout() is called, as the original toolbar
-// did after a change of visibility.
+// wxAuiToolBar whenever AdjustLayout() is called: a child window changes
+// several buttons at once, and laying out once after the last change keeps
+// the bar from flickering.
 #pragma once
 
 #include "app/frame/ToolBarButtons.h"

@@ -1,5 +1,7 @@
 #include "app/frame/PathDialog.h"
 
+#include "platform/DialogPlacement.h"
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dirctrl.h>
@@ -50,6 +52,7 @@ CPathDialogSub::CPathDialogSub(CPathDialog& owner, wxWindow* parent)
     const wxString initial = owner.m_strInitial.empty() ? wxGetCwd() : owner.m_strInitial;
     m_pTree->SetPath(initial);
     OnSelectionChanged();
+    platform::CentreOnOwner(*this);
 }
 
 void CPathDialogSub::OnSelectionChanged()

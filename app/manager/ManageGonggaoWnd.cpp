@@ -2,7 +2,7 @@
 
 #include "app/VeltranoApp.h"
 #include "app/frame/CommandIds.h"
-#include "app/shell/AppHelpers.h"
+#include "app/shell/SiteAddresses.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -16,10 +16,24 @@ std::optional<wxString>& PageBaseOverride()
     return base;
 }
 
-wxString OfflineText()
+wxString NeedsNetworkText()
 {
-    return wxString::FromUTF8("联系信息页面需要网络连接，现在无法显示。\n官网地址：") +
-           wxString::FromUTF8(kWebSiteUrl);
+    return wxString::FromUTF8("联系信息页面需要网络连接，现在无法显示。");
+}
+
+// The installation's address goes into the page as text, never as markup.
+wxString HtmlText(wxString text)
+{
+    text.Replace("&", "&amp;");
+    text.Replace("<", "&lt;");
+    text.Replace(">", "&gt;");
+    text.Replace("\"", "&quot;");
+    return text;
+}
+
+wxString WebSiteText(const wxString& site)
+{
+    return wxString::FromUTF8("官网地址：") + (site.empty() ? AddressNotSetText() : site);
 }
 
 }  // namespace
@@ -28,15 +42,18 @@ CManageGonggaoWnd::CManageGonggaoWnd(wxWindow* parent)
     : wxPanel(parent, IDD_PANE, wxDefaultPosition, wxSize(350, 500), wxTAB_TRAVERSAL, kPaneName)
 {
     SetSizer(new wxBoxSizer(wxVERTICAL));
+    m_strWebSite = ReadSiteAddresses().webSite;
     const wxString base = PageBase();
-    if (base.empty() || !wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) {
-        ShowOffline();
+    if (base.empty()) {
+        ShowOffline(NeedsNetworkText() + "\n" + AddressNotSetMessage(wxString::FromUTF8("联系信息页面")) + "\n" +
+                    WebSiteText(m_strWebSite));
         return;
     }
-    m_pBrowser = wxWebView::New(this, cmd::MenuId(IDC_BROWSER), wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
-                                wxWebViewBackendDefault, 0, wxEmptyString);
+    if (wxWebView::IsBackendAvailable(wxWebViewBackendDefault))
+        m_pBrowser = wxWebView::New(this, cmd::MenuId(IDC_BROWSER), wxWebViewDefaultURLStr, wxDefaultPosition,
+                                    wxDefaultSize, wxWebViewBackendDefault, 0, wxEmptyString);
     if (!m_pBrowser) {
-        ShowOffline();
+        ShowOffline(NeedsNetworkText() + "\n" + WebSiteText(m_strWebSite));
         return;
     }
     // The page is a page to read: no context menu of the engine's own.
@@ -57,7 +74,7 @@ CManageGonggaoWnd::CManageGonggaoWnd(wxWindow* parent)
 
 wxString CManageGonggaoWnd::Caption()
 {
-    return wxString::FromUTF8("联系信息、意见反馈窗口   官网地址：") + wxString::FromUTF8(kWebSiteUrl);
+    return wxString::FromUTF8("联系信息、意见反馈窗口   ") + WebSiteText(ReadSiteAddresses().webSite);
 }
 
 wxString CManageGonggaoWnd::NoticePageAddress(const wxString& base, const wxString& userId,
@@ -88,14 +105,14 @@ wxString CManageGonggaoWnd::PageBase()
 {
     if (PageBaseOverride())
         return *PageBaseOverride();
-    return wxString::FromUTF8(kWebSiteUrl) + kNoticePagePath;
+    return ReadSiteAddresses().noticePage;
 }
 
-void CManageGonggaoWnd::ShowOffline()
+void CManageGonggaoWnd::ShowOffline(const wxString& text)
 {
     if (m_pOffline)
         return;
-    m_pOffline = new wxStaticText(this, cmd::MenuId(IDC_OFFLINE), OfflineText());
+    m_pOffline = new wxStaticText(this, cmd::MenuId(IDC_OFFLINE), text);
     GetSizer()->Add(m_pOffline, 1, wxEXPAND | wxALL, 8);
     Layout();
 }
@@ -108,8 +125,7 @@ void CManageGonggaoWnd::OnLoadError(wxWebViewEvent& event)
     CallAfter([this] {
         if (m_pBrowser)
             m_pBrowser->SetPage("<html><body style=\"font-family:sans-serif;font-size:small\"><p>" +
-                                    wxString::FromUTF8("联系信息页面需要网络连接，现在无法显示。") + "</p><p>" +
-                                    wxString::FromUTF8("官网地址：") + wxString::FromUTF8(kWebSiteUrl) +
+                                    NeedsNetworkText() + "</p><p>" + HtmlText(WebSiteText(m_strWebSite)) +
                                     "</p></body></html>",
                                 wxString());
     });

@@ -6,6 +6,7 @@
 #include "app/project/ProjectFolders.h"
 #include "app/shell/DialogJindu.h"
 #include "Ordaline/Records.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 
@@ -67,7 +68,7 @@ CDialogAddProject::CDialogAddProject(wxWindow* parent)
     new wxButton(this, wxID_CANCEL, platform::ToWx("取消"), du(287, 184), dus(50, 14));
     add->SetDefault();
     SetClientSize(dus(344, 205));
-    CentreOnParent();
+    platform::CentreOnOwner(*this);
 
     // The list lies over the hidden group box, reaching 3 pixels beyond its
     // left, top and right edges.

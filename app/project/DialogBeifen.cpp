@@ -11,6 +11,7 @@
 #include "app/project/ProjectNames.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -84,7 +85,7 @@ CDialogBeifen::CDialogBeifen(wxWindow* parent)
         sizer->Add(grid, 1, wxEXPAND);
     SetSizer(sizer);
     SetClientSize(client);
-    CentreOnParent();
+    platform::CentreOnOwner(*this);
 
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnSelectAll(); }, ID_SELECT_ALL);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnInvertTicks(); }, ID_INVERT);

@@ -1,4 +1,5 @@
 #include "app/project/DialogGengxin.h"
+#include "platform/DialogPlacement.h"
 #include "platform/WxText.h"
 
 #include <wx/button.h>
@@ -17,5 +18,5 @@ CDialogGengxin::CDialogGengxin(wxWindow* parent)
     update->SetDefault();
     update->SetFocus();
     SetClientSize(dus(208, 60));
-    CentreOnParent();
+    platform::CentreOnOwner(*this);
 }

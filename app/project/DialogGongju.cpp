@@ -1,5 +1,6 @@
 #include "app/project/DialogGongju.h"
 
+#include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -98,7 +99,7 @@ CDialogGongju::CDialogGongju(wxWindow* parent, const wxString& baseFolder, const
     sizer->Add(m_pTree, 1, wxEXPAND);
     SetSizer(sizer);
     SetClientSize(ConvertDialogToPixels(wxSize(200, 240)));
-    CentreOnParent();
+    platform::CentreOnOwner(*this);
 
     m_pTree->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& event) {
         int flags = 0;

@@ -1,6 +1,7 @@
 #include "app/project/DialogLianxi.h"
 
-#include "app/shell/AppHelpers.h"
+#include "app/shell/SiteAddresses.h"
+#include "platform/DialogPlacement.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "platform/WxText.h"
 
@@ -27,12 +28,16 @@ CDialogLianxi::CDialogLianxi(wxWindow* parent)
     auto* place = new wxListCtrl(this, IDC_LIST_PLACE, du(7, 7), dus(360, 200), wxLC_REPORT);
     place->Hide();
     new wxStaticText(this, wxID_ANY, platform::ToWx("公司网址："), du(7, 216), dus(40, 8));
-    const wxString site = platform::ToWx(kWebSiteUrl);
-    // The link opens the site in the system's browser when clicked.
-    new wxHyperlinkCtrl(this, IDC_SITE, site, site, du(48, 216), wxDefaultSize, wxHL_DEFAULT_STYLE);
+    // The link opens the site in the system's browser when clicked; without
+    // an address the place says so.
+    const wxString site = ReadSiteAddresses().webSite;
+    if (site.empty())
+        new wxStaticText(this, IDC_SITE, AddressNotSetText(), du(48, 216), dus(200, 8));
+    else
+        new wxHyperlinkCtrl(this, IDC_SITE, site, site, du(48, 216), wxDefaultSize, wxHL_DEFAULT_STYLE);
     new wxButton(this, IDC_SELECT_ROW, platform::ToWx("取消"), du(317, 213), dus(50, 14));
     SetClientSize(dus(374, 234));
-    CentreOnParent();
+    platform::CentreOnOwner(*this);
 
     m_grid.Create(place->GetRect(), this, IDC_GRID);
     SetUpGrid();

@@ -1,5 +1,6 @@
 #include "app/project/DialogMima.h"
 
+#include "platform/DialogPlacement.h"
 #include "platform/WxText.h"
 
 #include <wx/button.h>
@@ -22,7 +23,7 @@ CDialogMima::CDialogMima(wxWindow* parent)
     Bind(wxEVT_CHAR_HOOK, &CDialogMima::OnCharHook, this);
 
     SetClientSize(dus(176, 56));
-    CentreOnParent();
+    platform::CentreOnOwner(*this);
     m_edit->SetFocus();
 }
 

@@ -4,6 +4,7 @@
 #include "app/project/DefaultProjectFolder.h"
 #include "app/project/ProjectFolders.h"
 #include "app/project/ProjectNames.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 
@@ -43,7 +44,7 @@ CDialogNewProject::CDialogNewProject(wxWindow* parent)
     new wxButton(this, wxID_CANCEL, platform::ToWx("取消"), du(215, 52), dus(50, 14));
     create->SetDefault();
     SetClientSize(dus(272, 74));
-    CentreOnParent();
+    platform::CentreOnOwner(*this);
 
     m_strParentFolder = platform::PathToWx(ReadDefaultProjectFolder(NewProjectFallbackFolder));
     m_pFolder->ChangeValue(m_strParentFolder);

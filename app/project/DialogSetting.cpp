@@ -3,6 +3,7 @@
 #include "app/frame/PathDialog.h"
 #include "app/project/DefaultProjectFolder.h"
 #include "platform/BinaryText.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 
@@ -29,7 +30,7 @@ CDialogSetting::CDialogSetting(wxWindow* parent)
     new wxButton(this, wxID_CANCEL, platform::ToWx("取消"), du(211, 30), dus(50, 14));
     ok->SetDefault();
     SetClientSize(dus(268, 52));
-    CentreOnParent();
+    platform::CentreOnOwner(*this);
 
     m_pFolder->ChangeValue(platform::PathToWx(ReadDefaultProjectFolder()));
 

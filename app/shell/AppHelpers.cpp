@@ -1,6 +1,6 @@
 #include "app/shell/AppHelpers.h"
 
-#include "app/VeltranoApp.h"
+#include "app/shell/SiteAddresses.h"
 #include "platform/CodePage.h"
 #include "platform/WxText.h"
 
@@ -99,20 +99,6 @@ std::string PercentEncode(std::string_view text)
         }
     }
     return out;
-}
-
-// The text is opened with the system's default handler, so only a web
-// address is taken: a server answering with a program or a local path must
-// not get it started.
-bool IsWebAddress(const wxString& text)
-{
-    const wxString lower = text.Lower();
-    if (!lower.StartsWith("http://") && !lower.StartsWith("https://"))
-        return false;
-    for (const wxUniChar c : text)
-        if (c.GetValue() <= 0x20 || c.GetValue() == 0x7F)
-            return false;
-    return true;
 }
 
 struct BoundedSink {
@@ -272,9 +258,20 @@ SupportFetcher MakeHttpSupportFetcher(std::string folderUrl)
     };
 }
 
-wxString GetSupportUrlByRegion(const wxString& region, const SupportFetcher& fetch)
+bool IsWebAddress(const wxString& text)
 {
-    const wxString fallback = wxString::FromUTF8(kSupportGroupUrl);
+    const wxString lower = text.Lower();
+    if (!lower.StartsWith("http://") && !lower.StartsWith("https://"))
+        return false;
+    for (const wxUniChar c : text)
+        if (c.GetValue() <= 0x20 || c.GetValue() == 0x7F)
+            return false;
+    return true;
+}
+
+wxString GetSupportUrlByRegion(const wxString& region, const wxString& groupUrl, const SupportFetcher& fetch)
+{
+    const wxString& fallback = groupUrl;
     try {
         std::string raw = fetch(SupportRegionName(region) + ".txt");
         if (raw.size() > kSupportReadLimit)
@@ -293,7 +290,9 @@ wxString GetSupportUrlByRegion(const wxString& region, const SupportFetcher& fet
     }
 }
 
-wxString GetSupportUrlByRegion()
+wxString GetSupportUrlByRegion(const wxString& region, const SiteAddresses& sites)
 {
-    return GetSupportUrlByRegion(wxGetApp().m_strRegion);
+    if (sites.supportFolder.empty())
+        return sites.supportGroup;
+    return GetSupportUrlByRegion(region, sites.supportGroup, MakeHttpSupportFetcher(platform::ToUtf8(sites.supportFolder)));
 }

@@ -12,12 +12,7 @@
 #include <string>
 #include <string_view>
 
-// The maker's web site, its support folder (one "<region>.txt" per region,
-// each holding the address of that region's support page) and the online
-// support group page that stands in whenever no regional page is known.
-inline constexpr const char* kWebSiteUrl = "https://www.brevanta.example/";
-inline constexpr const char* kSupportFolderUrl = "https://support.brevanta.example/support/";
-inline constexpr const char* kSupportGroupUrl = "https://support.brevanta.example/group/";
+struct SiteAddresses;
 
 // Texts stored enciphered (runs of capital letters, two per byte) back to
 // their bytes, and the inverse. Only the low 16 bits of key take part; the
@@ -53,7 +48,7 @@ using SupportFetcher = std::function<std::string(const std::string& fileName)>;
 
 // The fetcher over HTTP(S) for files under folderUrl: bounded in time
 // (connection and whole request) and in size.
-SupportFetcher MakeHttpSupportFetcher(std::string folderUrl = kSupportFolderUrl);
+SupportFetcher MakeHttpSupportFetcher(std::string folderUrl);
 
 class HttpFetchError : public std::runtime_error {
 public:
@@ -61,10 +56,16 @@ public:
 };
 
 // The address of the support page for region: the regional file's text when
-// it is a web address and does not say "无法", else kSupportGroupUrl. Takes
-// up to a few seconds and never fails; call it on a worker.
-wxString GetSupportUrlByRegion(const wxString& region,
-                               const SupportFetcher& fetch = MakeHttpSupportFetcher());
+// it is a web address and does not say "无法", else groupUrl. Takes up to a
+// few seconds and never fails; call it on a worker.
+wxString GetSupportUrlByRegion(const wxString& region, const wxString& groupUrl, const SupportFetcher& fetch);
 
-// The same for the application's region (m_strRegion, set at start-up).
-wxString GetSupportUrlByRegion();
+// The same with the installation's addresses: the regional page from the
+// support folder, else the support group; nothing is fetched without a
+// support folder. Empty when neither address is set.
+wxString GetSupportUrlByRegion(const wxString& region, const SiteAddresses& sites);
+
+// Whether text is an http(s) address without blanks or control characters:
+// addresses are opened with the system's default handler, which must never
+// be handed a program or a local path.
+bool IsWebAddress(const wxString& text);

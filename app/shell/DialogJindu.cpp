@@ -2,6 +2,7 @@
 
 #include "app/VeltranoApp.h"
 #include "app/shell/TextProgressCtrl.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Worker.h"
 #include "platform/WxText.h"
 
@@ -89,7 +90,7 @@ CDialogJindu::CDialogJindu(wxWindow* parent, JinduState& state, const std::atomi
     m_label->Hide();
     m_bar->SetStep(0);
     SetClientSize(dus(434, 17));
-    CentreOnParent();
+    platform::CentreOnOwner(*this);
 
     Bind(wxEVT_TIMER, &CDialogJindu::OnTimer, this, m_timer.GetId());
     Bind(wxEVT_CHAR_HOOK, &CDialogJindu::OnCharHook, this);

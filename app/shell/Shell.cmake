@@ -1,9 +1,11 @@
-# The application shell's helpers, the progress dialog and the about box.
+# The application shell's helpers, the progress dialog, the about box and
+# the installation's web addresses.
 target_sources(BrevantaCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AppHelpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextProgressCtrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DialogJindu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AboutDlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SiteAddresses.cpp
 )
 # The support page is fetched over HTTPS.
 if(NOT TARGET PkgConfig::LIBCURL)

@@ -1,5 +1,6 @@
 // The message of the CAD control to its view: an event code and a payload.
-// The view handles each event on the UI thread, one at a time.
+// The view handles each event on the UI thread, one at a time, so a handler
+// never meets the control half-way through another event.
 #pragma once
 
 #include <wx/event.h>

@@ -12,9 +12,21 @@
 #include <wx/process.h>
 #include <wx/snglinst.h>
 #include <wx/utils.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/translation.h>
 #include <wx/weakref.h>
 
+#include <libintl.h>
+#include <unistd.h>
+
 #include <array>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -86,4 +98,134 @@ TEST(Startup, SecondStartSaysItIsRunningAndTouchesNothing)
     EXPECT_EQ(app.GetMainFrame(), nullptr);
     // Nothing of the program folder was touched: no settings copied.
     EXPECT_FALSE(fs::exists(programFolder.Path() / u8"配置"));
+}
+
+namespace {
+
+// Collects what is written to the process's stderr while it lives, where the
+// toolkit writes its warnings.
+class StderrCapture {
+public:
+    StderrCapture() : m_file(std::tmpfile())
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~StderrCapture()
+    {
+        Restore();
+        std::fclose(m_file);
+    }
+    std::string Text()
+    {
+        Restore();
+        std::rewind(m_file);
+        std::string text;
+        for (int c; (c = std::fgetc(m_file)) != EOF;)
+            text += static_cast<char>(c);
+        return text;
+    }
+
+private:
+    void Restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+    }
+
+    std::FILE* m_file;
+    int m_saved = -1;
+};
+
+// Starts the program, runs its event loop until it has laid itself out and
+// painted, and closes it again.
+template <typename WhileRunning>
+void RunProgram(WhileRunning&& whileRunning)
+{
+    // A helper process of an earlier test may still hold the instance lock.
+    ASSERT_TRUE(testsupport::RunEventLoopUntil(
+        [] {
+            wxSingleInstanceChecker checker;
+            return checker.Create(CVeltranoApp::InstanceLockName(),
+                                  platform::PathToWx(testsupport::InstanceLockFolder())) &&
+                   !checker.IsAnotherRunning();
+        },
+        10s));
+    auto& app = wxGetApp();
+    wxWeakRef<CMainFrame> frame;
+    {
+        platform::MessageRecorder messages;
+        ASSERT_TRUE(app.CallOnInit());
+        frame = app.GetMainFrame();
+        ASSERT_TRUE(frame);
+        testsupport::RunEventLoopFor(500ms);
+        EXPECT_TRUE(messages.Shown().empty());
+    }
+    whileRunning(*frame);
+    EXPECT_TRUE(frame->Close(true));
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return !frame; }, 5s));
+    EXPECT_EQ(app.OnExit(), 0);
+}
+
+wxString Shown(const wxString& label)
+{
+    // "确定(&O)" reads 确定 on the button.
+    return wxStripMenuCodes(label).BeforeFirst('(');
+}
+
+}  // namespace
+
+TEST(Startup, ButtonsAndFileChoosersReadChineseUnderTheCLocale)
+{
+    // As under LANG=C: the "C" message locale and no language preference.
+    std::setlocale(LC_MESSAGES, "C");
+    ::unsetenv("LANGUAGE");
+    wxTranslations::Set(nullptr);
+    testsupport::TempProgramFolder programFolder;
+
+    RunProgram([](CMainFrame& frame) {
+        struct Case {
+            wxWindowID id;
+            const char* text;
+        };
+        const Case cases[] = {{wxID_OK, "确定"}, {wxID_CANCEL, "取消"}, {wxID_YES, "是"}, {wxID_NO, "否"}};
+        for (const Case& c : cases) {
+            wxButton button(&frame, c.id);
+            EXPECT_EQ(Shown(button.GetLabel()), wxString::FromUTF8(c.text)) << c.text;
+        }
+        // A real message box of the program, answered by a "user".
+        std::vector<wxString> labels;
+        wxTheApp->CallAfter([&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* box = dynamic_cast<wxGenericMessageDialog*>(w); box && box->IsModal()) {
+                    for (const wxWindowID id : {wxID_YES, wxID_NO, wxID_CANCEL})
+                        if (auto* button = dynamic_cast<wxButton*>(box->FindWindow(id)))
+                            labels.push_back(Shown(button->GetLabel()));
+                    box->EndModal(wxID_CANCEL);
+                }
+        });
+        platform::ShowMessage("?", platform::MessageButtons::YesNoCancel, platform::MessageIcon::Question, &frame);
+        EXPECT_EQ(labels, (std::vector<wxString>{wxString::FromUTF8("是"), wxString::FromUTF8("否"),
+                                                 wxString::FromUTF8("取消")}));
+        // The toolkit's own choosers take their texts from its catalog.
+        EXPECT_STREQ(dgettext("gtk30", "Select a File"), "选择文件");
+        // Numbers are still read and written the "C" way.
+        EXPECT_EQ(wxString::Format("%.1f", 2.5), "2.5");
+        EXPECT_EQ(std::strtod("2.5", nullptr), 2.5);
+    });
+}
+
+TEST(Startup, PrintsNoToolkitWarnings)
+{
+    testsupport::TempProgramFolder programFolder;
+    StderrCapture capture;
+    RunProgram([](CMainFrame&) {});
+    const std::string text = capture.Text();
+    EXPECT_EQ(text.find("Gtk-WARNING"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Gtk-CRITICAL"), std::string::npos) << text;
 }

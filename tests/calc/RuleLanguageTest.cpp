@@ -95,7 +95,7 @@ TEST(TermCounterTest, WalksBucketsAscendingLatestNewTermFirst)
     EXPECT_EQ(calc::MfcStringHash("2.00") % 17, 13u);
     EXPECT_EQ(calc::MfcStringHash("10.00") % 17, 13u);
     EXPECT_EQ(calc::MfcStringHash("A"), 65u);
-    // Bytes of 0x80 and more count negative, as the original compiler saw them.
+    // Bytes of 0x80 and more count negative (signed bytes).
     EXPECT_EQ(calc::MfcStringHash("\xB9"), 0xFFFFFFB9u);
     EXPECT_EQ(calc::MfcStringHash("\xB9\xA4"), 0xFFFFFFB9u * 33u + 0xFFFFFFA4u);
 

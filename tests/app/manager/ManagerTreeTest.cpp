@@ -2,11 +2,14 @@
 // information rows, opening projects, and the context menu.
 #include "app/manager/ManagerFixture.h"
 #include "app/shell/DialogJindu.h"
+#include "app/shell/SiteAddresses.h"
 
 #include <wx/docview.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 
+#include <fstream>
 #include <thread>
 
 using namespace managertest;
@@ -227,6 +230,33 @@ TEST(NoticePage, AddressCarriesTheUserAndTheTime)
     EXPECT_EQ(CManageGonggaoWnd::NoticePageAddress("https://example.org/sj/static/relation.html", U("张 1"), when),
               "https://example.org/sj/static/relation.html?userid=%E5%BC%A0%201&vt=75202493");
     EXPECT_TRUE(CManageGonggaoWnd::Caption().StartsWith(U("联系信息、意见反馈窗口   官网地址：")));
+}
+
+TEST(NoticePage, WithoutItsAddressThePaneSaysSoAndRequestsNothing)
+{
+    testsupport::TempProgramFolder program;
+    CManageGonggaoWnd::SetPageBase(std::nullopt);  // the installation's setting, as the program reads it
+    struct Case {
+        const char* file;
+        wxString site;  // as the caption and the offline text show it
+    };
+    const Case cases[] = {
+        {"NoticePage=\nWebSite=\n", U("未设置")},
+        {"NoticePage=ftp://site.test/page\nWebSite=https://www.site.test/\n", "https://www.site.test/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(platform::ProgramPath(kSiteAddressesFileName)) << c.file;
+        wxFrame host(nullptr, wxID_ANY, "host");
+        auto* pane = new CManageGonggaoWnd(&host);
+        EXPECT_TRUE(pane->IsOffline());
+        ASSERT_NE(pane->GetOfflineText(), nullptr);
+        const wxString text = pane->GetOfflineText()->GetLabel();
+        EXPECT_TRUE(text.Contains(U("联系信息页面的网址未设置，请在程序文件夹的“网址.ini”中设置。"))) << text;
+        EXPECT_TRUE(text.Contains(U("官网地址：") + c.site)) << text;
+        EXPECT_EQ(CManageGonggaoWnd::Caption(), U("联系信息、意见反馈窗口   官网地址：") + c.site);
+    }
+    CManageGonggaoWnd::SetPageBase(wxString());
 }
 
 }  // namespace

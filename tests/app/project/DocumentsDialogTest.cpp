@@ -5,7 +5,7 @@
 #include "app/project/DialogGengxin.h"
 #include "app/project/DialogGongju.h"
 #include "app/project/DialogLianxi.h"
-#include "app/shell/AppHelpers.h"
+#include "app/shell/SiteAddresses.h"
 
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
@@ -216,12 +216,14 @@ TEST_F(DocumentsDialogTest, NewFoldersAddedFilesAndDeletions)
 
 TEST(ContactDialog, GridOfTickBoxesTreesAndTheSiteLink)
 {
+    testsupport::TempProgramFolder program;
+    std::ofstream(platform::ProgramPath(kSiteAddressesFileName)) << "WebSite=https://www.site.test/\n";
     CDialogLianxi dialog(nullptr);
     EXPECT_EQ(dialog.GetId(), CDialogLianxi::IDD);
     EXPECT_EQ(dialog.GetTitle(), U("刷新 反选 取消 删除勾选 添加一行 保存"));
     auto* link = testsupport::FindControl<wxHyperlinkCtrl>(&dialog, CDialogLianxi::IDC_SITE);
     ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->GetURL(), U(kWebSiteUrl));
+    EXPECT_EQ(link->GetURL(), "https://www.site.test/");
     CVuRaVO& grid = dialog.m_grid;
     EXPECT_EQ(grid.ColumnGetCount(), 8);
     EXPECT_GE(grid.RowGetCount(), 10000);

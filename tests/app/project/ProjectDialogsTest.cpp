@@ -13,6 +13,11 @@
 #include "Ordaline/Records.h"
 #include "platform/BinaryText.h"
 
+#include <wx/frame.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/panel.h>
+
+#include <chrono>
 #include <sstream>
 
 using namespace dialogstest;
@@ -329,6 +334,49 @@ TEST_F(ProjectDialogsTest, ADamagedOrEmptySettingFileGivesWayToTheFallback)
         EXPECT_EQ(ReadDefaultProjectFolder(), ProgramFolder() / "工程目录");
         EXPECT_EQ(ReadDefaultProjectFolderFile(), (ProgramFolder() / "工程目录").string());
     }
+}
+
+
+// ---- where dialogs open -------------------------------------------------------
+
+TEST_F(ProjectDialogsTest, DialogsOpenedFromAPaneCentreOnItsWindowNotOnThePane)
+{
+    // A window away from the screen's corner with a pane along its left edge,
+    // as the project tree lies in the main window.
+    wxFrame frame(nullptr, wxID_ANY, "owner", wxPoint(700, 300), wxSize(700, 500));
+    auto* pane = new wxPanel(&frame, wxID_ANY, wxPoint(0, 0), wxSize(150, 500));
+    frame.Show();
+    testsupport::RunEventLoopFor(std::chrono::milliseconds(200));
+    const wxPoint centre = frame.GetScreenRect().GetPosition() + frame.GetScreenRect().GetSize() / 2;
+    auto expectCentred = [&](wxTopLevelWindow& dialog, const char* what) {
+        const wxRect rect = dialog.GetScreenRect();
+        const wxPoint at = rect.GetPosition() + rect.GetSize() / 2;
+        EXPECT_NEAR(at.x, centre.x, 2) << what;
+        EXPECT_NEAR(at.y, centre.y, 2) << what;
+    };
+    {
+        CDialogAddProject dialog(pane);
+        expectCentred(dialog, "add project");
+    }
+    {
+        CDialogNewProject dialog(pane);
+        expectCentred(dialog, "new project");
+    }
+    {
+        CDialogSetting dialog(pane);
+        expectCentred(dialog, "default folder");
+    }
+    // A real message box asked from the pane.
+    const platform::MessageHandler recorder = platform::SetMessageHandler({});
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* box = dynamic_cast<wxGenericMessageDialog*>(w); box && box->IsModal()) {
+                expectCentred(*box, "message box");
+                box->EndModal(wxID_OK);
+            }
+    });
+    platform::Inform(U("已完成"), pane);
+    platform::SetMessageHandler(recorder);
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include "app/shell/AboutDlg.h"
 
-#include "app/shell/AppHelpers.h"
 #include "support/WxTestUtil.h"
 #include "platform/WxText.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/hyperlink.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
@@ -32,10 +30,8 @@ TEST(AboutBox, ShowsIconVersionDateAndWebSiteAndClosesWithOk)
     EXPECT_TRUE(texts.count(platform::ToWx("官网地址：")));
     EXPECT_TRUE(icon) << "the program icon comes from the program folder";
 
-    auto* link = testsupport::FindControl<wxHyperlinkCtrl>(&dialog, CAboutDlg::IDC_WEBSITE);
-    ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->GetURL(), platform::ToWx(kWebSiteUrl));
-    EXPECT_EQ(link->GetLabel(), platform::ToWx(kWebSiteUrl));
+    // The web site's place: SiteAddressesTest covers its link.
+    EXPECT_NE(dialog.FindWindow(CAboutDlg::IDC_WEBSITE), nullptr);
 
     auto* ok = testsupport::FindControl<wxButton>(&dialog, wxID_OK);
     ASSERT_NE(ok, nullptr);

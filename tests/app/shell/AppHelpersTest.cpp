@@ -125,7 +125,7 @@ TEST(SupportPage, TheRegionNameIsTheFirstKnownOneWithCitiesBeforeProvinces)
 
 TEST(SupportPage, TakesTheRegionalAddressOrFallsBackToTheSupportGroup)
 {
-    const wxString group = platform::ToWx(kSupportGroupUrl);
+    const wxString group = "https://support.site.test/group/";
     std::string bigFile(8887, 'a');
     bigFile.replace(0, 19, "https://x.example/?");
     bigFile += Gbk("工");  // its second byte lies past the 8888 read
@@ -149,7 +149,7 @@ TEST(SupportPage, TakesTheRegionalAddressOrFallsBackToTheSupportGroup)
     };
     for (const Case& c : cases) {
         std::string asked;
-        const wxString url = GetSupportUrlByRegion(platform::ToWx("江苏省苏州市"), [&](const std::string& fileName) {
+        const wxString url = GetSupportUrlByRegion(platform::ToWx("江苏省苏州市"), group, [&](const std::string& fileName) {
             asked = fileName;
             if (c.fails)
                 throw HttpFetchError("Could not resolve host");
@@ -226,7 +226,7 @@ TEST(SupportPage, FetchesOverHttpReadingOneBoundedBlock)
 {
     {
         LoopbackServer server(HttpReply("200 OK", Gbk("https://support.brevanta.example/苏州.html")));
-        EXPECT_EQ(GetSupportUrlByRegion(platform::ToWx("苏州"), MakeHttpSupportFetcher(server.Url())),
+        EXPECT_EQ(GetSupportUrlByRegion(platform::ToWx("苏州"), wxString(), MakeHttpSupportFetcher(server.Url())),
                   platform::ToWx("https://support.brevanta.example/苏州.html"));
         EXPECT_EQ(server.RequestLine(), "GET /support/%E8%8B%8F%E5%B7%9E.txt HTTP/1.1");
     }
@@ -243,8 +243,9 @@ TEST(SupportPage, FetchesOverHttpReadingOneBoundedBlock)
 TEST(SupportPage, AnUnreachableServerGivesTheSupportGroupQuickly)
 {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(GetSupportUrlByRegion(platform::ToWx("江苏"), MakeHttpSupportFetcher("http://127.0.0.1:9/")),
-              platform::ToWx(kSupportGroupUrl));
+    const wxString group = "https://support.site.test/group/";
+    EXPECT_EQ(GetSupportUrlByRegion(platform::ToWx("江苏"), group, MakeHttpSupportFetcher("http://127.0.0.1:9/")),
+              group);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
 }
 

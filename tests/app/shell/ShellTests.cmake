@@ -6,4 +6,5 @@ brevanta_test(shell_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextProgressCtrlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppHelpersTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AboutDlgTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SiteAddressesTest.cpp
   LIBS BrevantaCore)

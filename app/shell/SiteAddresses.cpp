@@ -1,0 +1,54 @@
+#include "app/shell/SiteAddresses.h"
+
+#include "app/shell/AppHelpers.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
+
+#include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+wxString AddressOf(const wxFileConfig& file, const char* key)
+{
+    wxString value = file.Read(key, wxString());
+    value.Trim(true).Trim(false);
+    // The addresses are opened with the system's default handler: anything
+    // but a web address could start a program.
+    return IsWebAddress(value) ? value : wxString();
+}
+
+}  // namespace
+
+SiteAddresses ReadSiteAddresses()
+{
+    SiteAddresses sites;
+    const std::filesystem::path path = platform::ProgramPath(kSiteAddressesFileName);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return sites;
+    wxLogNull quiet;  // an unreadable file is the same as none
+    wxFileInputStream stream(platform::PathToWx(path));
+    if (!stream.IsOk())
+        return sites;
+    const wxFileConfig file(stream, wxConvUTF8);
+    sites.webSite = AddressOf(file, "WebSite");
+    sites.noticePage = AddressOf(file, "NoticePage");
+    sites.supportFolder = AddressOf(file, "SupportFolder");
+    sites.supportGroup = AddressOf(file, "SupportGroup");
+    return sites;
+}
+
+wxString AddressNotSetText()
+{
+    return wxString::FromUTF8("未设置");
+}
+
+wxString AddressNotSetMessage(const wxString& what)
+{
+    return what + wxString::FromUTF8("的网址未设置，请在程序文件夹的“网址.ini”中设置。");
+}

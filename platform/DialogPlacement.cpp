@@ -1,0 +1,32 @@
+#include "platform/DialogPlacement.h"
+
+#include <wx/display.h>
+#include <wx/toplevel.h>
+
+#include <algorithm>
+
+namespace platform {
+
+wxWindow* OwnerOf(wxWindow* window)
+{
+    return window ? wxGetTopLevelParent(window) : nullptr;
+}
+
+void CentreOnOwner(wxTopLevelWindow& dialog)
+{
+    wxWindow* owner = OwnerOf(dialog.GetParent());
+    if (owner == &dialog)
+        owner = nullptr;
+    const wxRect display = wxDisplay(owner ? owner : &dialog).GetClientArea();
+    wxRect area = owner && owner->IsShown() ? owner->GetScreenRect() : display;
+    // An owner moved off every screen would take the dialog with it.
+    if (!area.Intersects(display))
+        area = display;
+    wxRect rect = dialog.GetRect().CentreIn(area);
+    // The caption stays on the display, so the dialog can always be moved.
+    rect.x = std::max(display.x, std::min(rect.x, display.GetRight() + 1 - rect.width));
+    rect.y = std::max(display.y, std::min(rect.y, display.GetBottom() + 1 - rect.height));
+    dialog.Move(rect.GetPosition());
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// Where a dialog opens: centred on the top-level window it belongs to.
+#pragma once
+
+class wxTopLevelWindow;
+class wxWindow;
+
+namespace platform {
+
+// Centres `dialog` on the top-level window that holds its parent (on the
+// screen when it has none), keeping it on that window's display. Centring on
+// the parent itself would put a dialog opened from a docked pane over the
+// pane, which for the project tree is the screen's left edge. Call it once
+// the dialog has its final size.
+void CentreOnOwner(wxTopLevelWindow& dialog);
+
+// The top-level window that holds `window` (the window itself when it is
+// one); null for null. Message boxes take it as their parent for the same
+// reason.
+wxWindow* OwnerOf(wxWindow* window);
+
+}  // namespace platform
