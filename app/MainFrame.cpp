@@ -8,6 +8,7 @@
 #include "app/frame/MainToolBar.h"
 #include "app/frame/MenuResources.h"
 #include "app/frame/PendingMeasurement.h"
+#include "app/frame/TabCloseBox.h"
 #include "app/manager/ManageFrame.h"
 #include "app/project/DialogGongju.h"
 #include "app/project/DialogLianxi.h"
@@ -159,6 +160,12 @@ CMainFrame::CMainFrame()
         Bind(wxEVT_UPDATE_UI,
              [this](wxUpdateUIEvent& event) { event.Enable(IsClosableChild(GetActiveChild())); }, id);
     }
+    // A title change gives a tab its plain label back: the boxes are seen
+    // to whenever the program is idle.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        GiveTabsCloseBoxes();
+        event.Skip();
+    });
     wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, WXK_F4, cmd::ID_CLOSE_CHILD},
                                  {wxACCEL_CTRL, 'W', cmd::ID_CLOSE_CHILD}};
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
@@ -517,6 +524,18 @@ bool CMainFrame::CloseChildWindow(wxMDIChildFrame* child)
     // project is free when this returns); the frame itself is deleted when
     // the program is idle.
     return child->Close();
+}
+
+void CMainFrame::GiveTabsCloseBoxes()
+{
+    for (wxMDIChildFrame* child : ChildFrames()) {
+        if (!IsClosableChild(child) || wxTheApp->IsScheduledForDestruction(child))
+            continue;
+        frame::EnsureTabCloseBox(*child, [frame = wxWeakRef<CMainFrame>(this), window = wxWeakRef<wxMDIChildFrame>(child)] {
+            if (frame && window)
+                frame->CloseChildWindow(window.get());
+        });
+    }
 }
 
 void CMainFrame::OnCloseChild(wxCommandEvent&)

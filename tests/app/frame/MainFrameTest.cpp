@@ -6,6 +6,7 @@
 #include "app/frame/MainToolBar.h"
 #include "app/frame/MenuResources.h"
 #include "app/frame/PendingMeasurement.h"
+#include "app/frame/TabCloseBox.h"
 #include "app/project/DialogGongju.h"
 #include "app/project/DialogLianxi.h"
 #include "app/project/DialogSetting.h"
@@ -27,6 +28,7 @@
 #include <wx/weakref.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -64,6 +66,23 @@ std::vector<unsigned char> FileBytes(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Presses the close box on the child's tab, as a click on it does; false
+// when the tab has none.
+bool PressTabCloseBox(wxMDIChildFrame& child)
+{
+    auto getTabLabel = reinterpret_cast<void* (*)(void*, void*)>(dlsym(RTLD_DEFAULT, "gtk_notebook_get_tab_label"));
+    auto getData = reinterpret_cast<void* (*)(void*, const char*)>(dlsym(RTLD_DEFAULT, "g_object_get_data"));
+    auto click = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_button_clicked"));
+    if (!getTabLabel || !getData || !click)
+        return false;
+    void* label = getTabLabel(child.GetParent()->GetHandle(), child.GetHandle());
+    void* button = label ? getData(label, frame::kTabCloseBoxKey) : nullptr;
+    if (!button)
+        return false;
+    click(button);
+    return true;
 }
 
 using frametest::Near;
@@ -582,14 +601,22 @@ TEST_F(MainFrameTest, TutorialThatIsMissingIsReported)
     EXPECT_EQ(messages.Texts(), (std::vector<wxString>{missing, missing}));
 }
 
-TEST_F(MainFrameTest, DrawingAndTableWindowsCloseByMenuAndKeys)
+TEST_F(MainFrameTest, DrawingAndTableWindowsCloseByTheirTabMenuAndKeys)
 {
     // Each way closes the active child window; a drawing window holding a
     // measurement asks first and stays on No.
-    enum class Way { Menu, CtrlW, CtrlF4 };
+    enum class Way { TabBox, Menu, CtrlW, CtrlF4 };
     CMainFrame* frame = OpenFrame();
     auto close = [&](Way way) {
         switch (way) {
+        case Way::TabBox: {
+            // A new title gives the tab a plain label; the box comes back.
+            wxMDIChildFrame* child = frame->GetActiveChild();
+            child->SetTitle(child->GetTitle() + "*");
+            testsupport::RunEventLoopFor(50ms);
+            ASSERT_TRUE(PressTabCloseBox(*child));
+            break;
+        }
         case Way::Menu: {
             std::unique_ptr<wxMenuBar> tableMenus(frame::CreateMenuBar(cmd::IDR_TABLE));
             wxMenu* owner = nullptr;
@@ -611,7 +638,7 @@ TEST_F(MainFrameTest, DrawingAndTableWindowsCloseByMenuAndKeys)
         }
         }
     };
-    for (Way way : {Way::Menu, Way::CtrlW, Way::CtrlF4}) {
+    for (Way way : {Way::TabBox, Way::Menu, Way::CtrlW, Way::CtrlF4}) {
         SCOPED_TRACE(static_cast<int>(way));
         for (bool pending : {false, true}) {
             platform::MessageRecorder messages(platform::MessageAnswer::No);
