@@ -633,7 +633,7 @@ TEST_F(MainFrameTest, DrawingAndTableWindowsCloseByTheirTabMenuAndKeys)
             frame->GetActiveChild()->SetFocus();
             testsupport::RunEventLoopFor(100ms);
             wxUIActionSimulator keys;
-            keys.Char(way == Way::CtrlW ? 'W' : WXK_F4, wxMOD_CONTROL);
+            keys.Char(way == Way::CtrlW ? static_cast<int>('W') : static_cast<int>(WXK_F4), wxMOD_CONTROL);
             break;
         }
         }
