@@ -145,7 +145,9 @@ TEST_F(ManagerTreeTest, TheContextMenuIsCompleteAndEnablesWhatTheNodeAllows)
 {
     StartWithRegister();
     std::map<std::string, bool> shown;  // text -> enabled
+    int presented = 0;
     auto previous = CManageTreeWnd::SetMenuPresenter([&](wxWindow&, wxMenu& menu, const wxPoint&) {
+        ++presented;
         shown.clear();
         for (const wxMenuItem* item : menu.GetMenuItems())
             if (!item->IsSeparator())
@@ -155,10 +157,12 @@ TEST_F(ManagerTreeTest, TheContextMenuIsCompleteAndEnablesWhatTheNodeAllows)
     for (int id = CManageTreeWnd::ID_FIRST_COMMAND; id <= CManageTreeWnd::ID_LAST_COMMAND; ++id)
         CManageTreeWnd::SetCommandHandler(id, [](CManageTreeWnd&) {});
 
+    // A busy machine may take a while to present the menu.
     auto rightClick = [&](const wxTreeItemId& item) {
         const wxPoint point = IconPoint(item);
+        const int before = presented;
         Mouse(wxEVT_RIGHT_DOWN, point, false);
-        testsupport::RunEventLoopFor(50ms);
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return presented > before; }, 10s));
     };
     auto enabled = [&] {
         std::vector<std::string> texts;
