@@ -8,6 +8,11 @@
 #include "app/frame/MainToolBar.h"
 #include "app/frame/MenuResources.h"
 #include "app/frame/PendingMeasurement.h"
+#include "app/frame/TabCloseBox.h"
+#include "app/manager/ManageFrame.h"
+#include "app/project/DialogGongju.h"
+#include "app/project/DialogLianxi.h"
+#include "app/project/DialogSetting.h"
 #include "app/shell/AboutDlg.h"
 #include "app/shell/AppHelpers.h"
 #include "app/shell/SiteAddresses.h"
@@ -16,6 +21,7 @@
 #include "platform/WxText.h"
 
 #include <wx/app.h>
+#include <wx/accel.h>
 #include <wx/aui/auibar.h>
 #include <wx/bmpbndl.h>
 #include <wx/choicdlg.h>
@@ -25,6 +31,7 @@
 #include <wx/utils.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -50,7 +57,9 @@ std::set<int>& BuiltCommands()
                           cmd::ID_VIEW_TOOLBAR,       cmd::ID_VIEW_STATUS_BAR,
                           cmd::ID_VIEW_COLOR_TOOLBAR, cmd::ID_OPEN_TUTORIAL,
                           cmd::ID_OPEN_TUTORIAL_MANAGER, cmd::ID_CALCULATOR,
-                          cmd::ID_ONLINE_SUPPORT};
+                          cmd::ID_ONLINE_SUPPORT,     cmd::ID_PATH_SETTINGS,
+                          cmd::ID_MY_DOCUMENTS,       cmd::ID_CONTACT,
+                          cmd::ID_CLOSE_CHILD,        cmd::ID_CLOSE_DRAWING};
         for (int look = cmd::kFirstLook; look <= cmd::kLastLook; ++look)
             ids.insert(look);
         return ids;
@@ -149,6 +158,23 @@ CMainFrame::CMainFrame()
     Bind(wxEVT_MENU, &CMainFrame::OnWindowManager, this, cmd::ID_WINDOW_MANAGER);
     Bind(wxEVT_MENU, &CMainFrame::OnOpenTutorial, this, cmd::ID_OPEN_TUTORIAL);
     Bind(wxEVT_MENU, &CMainFrame::OnOpenTutorial, this, cmd::ID_OPEN_TUTORIAL_MANAGER);
+    Bind(wxEVT_MENU, &CMainFrame::OnPathSettings, this, cmd::ID_PATH_SETTINGS);
+    Bind(wxEVT_MENU, &CMainFrame::OnMyDocuments, this, cmd::ID_MY_DOCUMENTS);
+    Bind(wxEVT_MENU, &CMainFrame::OnContact, this, cmd::ID_CONTACT);
+    for (int id : {cmd::ID_CLOSE_CHILD, cmd::ID_CLOSE_DRAWING}) {
+        Bind(wxEVT_MENU, &CMainFrame::OnCloseChild, this, id);
+        Bind(wxEVT_UPDATE_UI,
+             [this](wxUpdateUIEvent& event) { event.Enable(IsClosableChild(GetActiveChild())); }, id);
+    }
+    // A title change gives a tab its plain label back: the boxes are seen
+    // to whenever the program is idle.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        GiveTabsCloseBoxes();
+        event.Skip();
+    });
+    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, WXK_F4, cmd::ID_CLOSE_CHILD},
+                                 {wxACCEL_CTRL, 'W', cmd::ID_CLOSE_CHILD}};
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
     Bind(wxEVT_MENU, &CMainFrame::OnCalculator, this, cmd::ID_CALCULATOR);
     Bind(wxEVT_MENU, &CMainFrame::OnOnlineSupport, this, cmd::ID_ONLINE_SUPPORT);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, cmd::ID_APP_ABOUT);
@@ -458,10 +484,69 @@ void CMainFrame::OnWindowManager(wxCommandEvent&)
 
 void CMainFrame::OnOpenTutorial(wxCommandEvent&)
 {
-    // A tutorial that is missing or has no viewer is not reported.
     const auto file = platform::ProgramPath(kTutorialFile);
-    if (std::error_code ec; std::filesystem::is_regular_file(file, ec))
-        wxLaunchDefaultApplication(platform::PathToWx(file));
+    if (std::error_code ec; !std::filesystem::is_regular_file(file, ec)) {
+        platform::Inform(wxString::FromUTF8("教程文件不存在！"), this);
+        return;
+    }
+    if (!wxLaunchDefaultApplication(platform::PathToWx(file)))
+        platform::Inform(wxString::FromUTF8("打开教程失败，系统中没有可以打开教程文件的程序！"), this);
+}
+
+void CMainFrame::OnPathSettings(wxCommandEvent&)
+{
+    CDialogSetting dialog(this);
+    dialog.ShowModal();
+}
+
+void CMainFrame::OnMyDocuments(wxCommandEvent&)
+{
+    CDialogGongju dialog(this, platform::PathToWx(platform::ProgramFolder()), wxString::FromUTF8("我的资料"));
+    dialog.ShowModal();
+}
+
+void CMainFrame::OnContact(wxCommandEvent&)
+{
+    CDialogLianxi dialog(this);
+    dialog.ShowModal();
+}
+
+bool CMainFrame::IsClosableChild(const wxMDIChildFrame* child)
+{
+    return child && !dynamic_cast<const CManageFrame*>(child);
+}
+
+bool CMainFrame::CloseChildWindow(wxMDIChildFrame* child)
+{
+    if (!IsClosableChild(child))
+        return false;
+    const auto* holder = dynamic_cast<const CPendingMeasurementHolder*>(child);
+    if (holder && holder->HoldsPendingMeasurement() &&
+        !platform::AskYesNo(wxString::FromUTF8("图形区还存在当前测量图元没有添加到工程，"
+                                               "是否继续退出图形窗口？"),
+                            this))
+        return false;
+    // The view and its document go at once (whatever they held open on the
+    // project is free when this returns); the frame itself is deleted when
+    // the program is idle.
+    return child->Close();
+}
+
+void CMainFrame::GiveTabsCloseBoxes()
+{
+    for (wxMDIChildFrame* child : ChildFrames()) {
+        if (!IsClosableChild(child) || wxTheApp->IsScheduledForDestruction(child))
+            continue;
+        frame::EnsureTabCloseBox(*child, [frame = wxWeakRef<CMainFrame>(this), window = wxWeakRef<wxMDIChildFrame>(child)] {
+            if (frame && window)
+                frame->CloseChildWindow(window.get());
+        });
+    }
+}
+
+void CMainFrame::OnCloseChild(wxCommandEvent&)
+{
+    CloseChildWindow(GetActiveChild());
 }
 
 void CMainFrame::OnCalculator(wxCommandEvent&)

@@ -66,6 +66,14 @@ public:
     // The child frames in the order they were opened.
     std::vector<wxMDIChildFrame*> ChildFrames() const;
 
+    // Closes a drawing or table window as the user closing it does (the close
+    // box on its tab, 文件 > 关闭, 退出, Ctrl+F4, Ctrl+W): a drawing window
+    // that still holds a measurement not added to the project asks first.
+    // The project manager is the home window and is not closed this way.
+    // Returns whether the window closed.
+    bool CloseChildWindow(wxMDIChildFrame* child);
+    static bool IsClosableChild(const wxMDIChildFrame* child);
+
 protected:
     bool TryBefore(wxEvent& event) override;
 
@@ -93,6 +101,11 @@ private:
     void OnCustomize(wxCommandEvent& event);
     void OnWindowManager(wxCommandEvent& event);
     void OnOpenTutorial(wxCommandEvent& event);
+    void OnPathSettings(wxCommandEvent& event);
+    void OnMyDocuments(wxCommandEvent& event);
+    void OnContact(wxCommandEvent& event);
+    void OnCloseChild(wxCommandEvent& event);
+    void GiveTabsCloseBoxes();
     void OnCalculator(wxCommandEvent& event);
     void OnOnlineSupport(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);

@@ -41,6 +41,18 @@ bool Shows(const CVeltranoDoc& document, const Drawing& drawing)
     return drawing.pProject && document.m_pTable && document.m_pTable == drawing.pProject->pTable.get();
 }
 
+// The table windows of the project: they show the drawing's rows too.
+int CountTableWindows(const Project& project)
+{
+    int count = 0;
+    if (wxDocManager* manager = wxGetApp().GetDocManager())
+        for (wxDocument* document : manager->GetDocumentsVector())
+            if (const auto* doc = dynamic_cast<CVeltranoDoc*>(document);
+                doc && !doc->m_pDrawing && doc->m_pTable && doc->m_pTable == project.pTable.get())
+                ++count;
+    return count;
+}
+
 }  // namespace
 
 bool CloseDrawingWindows(Drawing& drawing)
@@ -95,7 +107,15 @@ void ForgetDeletedDrawing(CManageTreeWnd* pane, Project& project, Drawing& drawi
                    drawings.end());
 }
 
-void DeleteDrawing(CManageTreeWnd& pane)
+void DeleteDrawingThread(JinduState& progress, Project& project, const std::string& name,
+                         platform::Database& binDb, const std::filesystem::path& binFolder)
+{
+    progress.SetCaption("正在删除图纸：" + name);
+    drawingbin::DeleteIntoBin(project, name, binDb, binFolder, &progress);
+    progress.Pos().store(progress.Max().load());
+}
+
+void OnDeleteDrawing(CManageTreeWnd& pane)
 {
     Project* project = pane.m_pCurProject;
     Drawing* drawing = pane.m_pCurDrawing;
@@ -115,8 +135,14 @@ void DeleteDrawing(CManageTreeWnd& pane)
     }
     if (!pane.EnsureProjectOpen(*project) || !Holds(*project, drawing))
         return;
+    // A table window closes with the drawing; the user is told, or it would
+    // seem to vanish for no reason.
+    const bool closesTables = CountTableWindows(*project) > 0;
     if (!CloseDrawingWindows(*drawing))
         return;
+    const wxString tablesClosed =
+        closesTables ? platform::ToWx("本工程的工程量表窗口显示了这张图纸的工程量，已经关闭，需要时请重新打开。")
+                     : wxString();
 
     const std::string name = drawing->strName;
     const fs::path binFolder = platform::ProgramPath(ordaline::kRecycleFolderName);
@@ -125,24 +151,22 @@ void DeleteDrawing(CManageTreeWnd& pane)
         std::error_code ec;
         fs::create_directories(binFolder, ec);
         RunWithJindu(
-            &pane,
-            [&](JinduState& progress) {
-                progress.SetCaption("正在删除图纸：" + name);
-                drawingbin::DeleteIntoBin(*project, name, binDb, binFolder, &progress);
-                progress.Pos().store(progress.Max().load());
-            },
-            12);
+            &pane, [&](JinduState& progress) { DeleteDrawingThread(progress, *project, name, binDb, binFolder); }, 12);
     } catch (const std::exception& e) {
-        platform::ShowMessage(platform::ToWx("图纸“") + platform::ToWx(name) + platform::ToWx("”没有删除：") + platform::ToWx(e.what()),
-                              platform::MessageButtons::Ok, platform::MessageIcon::Error, &pane);
+        wxString text = platform::ToWx("图纸“") + platform::ToWx(name) + platform::ToWx("”没有删除：") + platform::ToWx(e.what());
+        if (!tablesClosed.empty())
+            text += "\n" + tablesClosed;
+        platform::ShowMessage(text, platform::MessageButtons::Ok, platform::MessageIcon::Error, &pane);
         return;
     }
     ForgetDeletedDrawing(&pane, *project, *drawing);
+    if (!tablesClosed.empty())
+        platform::Inform(tablesClosed, &pane);
 }
 
 void RegisterDrawingBinCommands()
 {
-    CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_DELETE_DRAWING, &DeleteDrawing);
+    CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_DELETE_DRAWING, &OnDeleteDrawing);
     CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_PASTE_DRAWING, &PasteDrawing);
     CManageTreeWnd::SetCommandHandler(kPasteProfileCommand, &PasteProfile);
     CManageTreeWnd::SetCommandHandler(CManageFrame::ID_RECYCLE_BIN, &OpenRecycleBin);

@@ -9,9 +9,14 @@
 // and the manager toolbar's 32855 "回收站" with CManageTreeWnd::SetCommandHandler.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 class CManageTreeWnd;
+class JinduState;
+namespace platform {
+class Database;
+}
 class Drawing;
 class Project;
 
@@ -24,7 +29,12 @@ void RegisterDrawingBinCommands();
 bool CloseDrawingWindows(Drawing& drawing);
 
 // Command 544 on the pane's current drawing.
-void DeleteDrawing(CManageTreeWnd& pane);
+void OnDeleteDrawing(CManageTreeWnd& pane);
+
+// The work of 544 under the progress dialog: the project's drawing `name`
+// into the bin (records in binDb, files in binFolder). Touches no window.
+void DeleteDrawingThread(JinduState& progress, Project& project, const std::string& name,
+                         platform::Database& binDb, const std::filesystem::path& binFolder);
 
 // Takes a drawing that left its project's database out of memory: its rows
 // from the row table, its tree node, the copy slots and the pane's current

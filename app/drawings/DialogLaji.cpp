@@ -201,9 +201,7 @@ void CDialogLaji::OnRestoreClicked(long row)
         RunWithJindu(
             this,
             [&](JinduState& progress) {
-                progress.SetCaption("正在恢复图纸：" + origin.drawingName);
-                copied = drawingbin::RestoreFromBin(*bin, binFolder, entry, target, origin.drawingName, &progress);
-                progress.Pos().store(progress.Max().load());
+                copied = RestoreDeletedDrawingThread(progress, *bin, binFolder, entry, target, origin.drawingName);
             },
             12);
     } catch (const std::exception& e) {
@@ -225,6 +223,16 @@ void CDialogLaji::OnRestoreClicked(long row)
         platform::ShowMessage(platform::ToWx("图纸已恢复，但回收站中的副本没有删除：") + platform::ToWx(copied.strWarning),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
     EndModal(wxID_OK);
+}
+
+drawingbin::CopiedDrawing RestoreDeletedDrawingThread(JinduState& progress, platform::Database& binDb,
+                                                      const std::filesystem::path& binFolder, const std::string& entry,
+                                                      Project& target, const std::string& drawingName)
+{
+    progress.SetCaption("正在恢复图纸：" + drawingName);
+    drawingbin::CopiedDrawing copied = drawingbin::RestoreFromBin(binDb, binFolder, entry, target, drawingName, &progress);
+    progress.Pos().store(progress.Max().load());
+    return copied;
 }
 
 void OpenRecycleBin(CManageTreeWnd& pane)

@@ -7,12 +7,17 @@
 //   dialog.ShowModal();              // wxID_OK after a restore
 #pragma once
 
+#include "app/drawings/RecycleBin.h"
 #include "platform/vuravo/VuRaVO.h"
 
 #include <wx/dialog.h>
 
+#include <filesystem>
+#include <string>
+
 class CManageTreeWnd;
 class CXPToolBar;
+class JinduState;
 class Project;
 
 class CDialogLaji : public wxDialog {
@@ -63,3 +68,10 @@ private:
 
 // Command 32855 of the manager window: runs the dialog over the pane.
 void OpenRecycleBin(CManageTreeWnd& pane);
+
+// The work of a restore under the progress dialog: the bin entry back into
+// `target` as a drawing named after drawingName (made unique), taken out of
+// the bin. Touches no window; the caller adopts the copy.
+drawingbin::CopiedDrawing RestoreDeletedDrawingThread(JinduState& progress, platform::Database& binDb,
+                                                      const std::filesystem::path& binFolder, const std::string& entry,
+                                                      Project& target, const std::string& drawingName);

@@ -6,7 +6,7 @@
 
 class CManageTreeWnd;
 
-// The command of the project value lists' paste (no menu entry offers it).
+// The command of the project value lists' paste (工程设置 > 粘贴工程配置).
 inline constexpr int kPasteProfileCommand = 542;
 
 // Command 540. The copy slots are cleared whatever happens: a copied drawing

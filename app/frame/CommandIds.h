@@ -72,6 +72,8 @@ enum Command {
     ID_MY_DOCUMENTS = 37317,
     ID_CALCULATOR = 37322,
     ID_ONLINE_SUPPORT = 37328,
+    ID_CLOSE_CHILD = 33085,           // 文件 > 关闭, Ctrl+F4, Ctrl+W: the active child window
+    ID_CLOSE_DRAWING = 32921,         // 文件 > 退出 of a drawing window: the same for it
 
     // Main toolbar buttons with a role in the frame.
     ID_REFRESH = 32940,

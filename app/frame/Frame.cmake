@@ -9,6 +9,7 @@ target_sources(BrevantaCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MenuResources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PathDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SortStringArray.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TabCloseBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TickList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ToolBarButtons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XPToolBar.cpp

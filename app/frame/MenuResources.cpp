@@ -84,7 +84,7 @@ std::vector<Entry> CommonMenus()
             Popup("我的资料", {Item(ID_MY_DOCUMENTS, "打开我的资料")}),
             Popup("计算器", {Item(ID_CALCULATOR, "打开计算器")}),
             Popup("软件升级", {Item(ID_VERSION_UPGRADE, "软件版本升级")}),
-            Popup("在线支持", {Item(ID_ONLINE_SUPPORT, "在线支持")}),
+            Popup("在线支持", {Item(ID_ONLINE_SUPPORT, "在线支持"), Item(ID_CONTACT, "联系我们")}),
             Popup("窗口(&W)", {Item(ID_WINDOW_MANAGER, "窗口(&W)...")}),
             Popup("帮助(&H)", {Item(ID_OPEN_TUTORIAL, "打开教程"), Separator(),
                                Item(ID_APP_ABOUT, "关于 Brevanta(&A)...")})};
@@ -108,7 +108,7 @@ std::vector<Entry> MenuBarEntries(int resourceId)
         break;
     case IDR_TABLE:
         menus.push_back(Popup("文件(&F)", {Item(33083, "打印预览"), Item(33084, "打印"),
-                                           Separator(), Item(33085, "关闭")}));
+                                           Separator(), Item(ID_CLOSE_CHILD, "关闭")}));
         menus.push_back(Popup("操作", {Item(37259, "显示设置", "表格显示设置"),
                                        Item(37353, "数据过滤"), Item(37356, "所有数据汇总"),
                                        Item(37121, "输出到Excel表", "汇总表中的数据输出到Excel表中"),

@@ -24,10 +24,12 @@ CManageFrame::CManageFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* pare
     SetMenuBar(frame::CreateMenuBar(cmd::IDR_MANAGE));
     m_aui.SetManagedWindow(this);
     Bind(wxEVT_ACTIVATE, &CManageFrame::OnActivate, this);
-    for (int id : {ID_DEFAULT_SETTINGS, ID_UPGRADE, ID_RECYCLE_BIN, ID_ADD_DRAWING}) {
-        Bind(wxEVT_MENU, &CManageFrame::OnCommand, this, id);
+    Bind(wxEVT_MENU, &CManageFrame::OnDefaultSettings, this, ID_DEFAULT_SETTINGS);
+    Bind(wxEVT_MENU, &CManageFrame::OnUpgrade, this, ID_UPGRADE);
+    Bind(wxEVT_MENU, &CManageFrame::OnRecycleBin, this, ID_RECYCLE_BIN);
+    Bind(wxEVT_MENU, &CManageFrame::OnAddDrawing, this, ID_ADD_DRAWING);
+    for (int id : {ID_DEFAULT_SETTINGS, ID_UPGRADE, ID_RECYCLE_BIN, ID_ADD_DRAWING})
         Bind(wxEVT_UPDATE_UI, &CManageFrame::OnUpdateCommand, this, id);
-    }
     for (int id : kIdleCommands)
         Bind(wxEVT_MENU, [](wxCommandEvent&) {}, id);
 }
@@ -84,31 +86,36 @@ void CManageFrame::OnChildActivate()
     bar.AdjustLayout();
 }
 
-void CManageFrame::OnCommand(wxCommandEvent& event)
+void CManageFrame::ForwardToMainFrame(int command)
 {
-    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
-    switch (event.GetId()) {
-    case ID_DEFAULT_SETTINGS:
-    case ID_UPGRADE:
-        // The main frame carries both out; the manager only passes them on.
-        if (mainFrame) {
-            wxCommandEvent forwarded(wxEVT_MENU, event.GetId() == ID_DEFAULT_SETTINGS ? cmd::ID_PATH_SETTINGS
-                                                                                      : cmd::ID_VERSION_UPGRADE);
-            forwarded.SetEventObject(this);
-            mainFrame->GetEventHandler()->ProcessEvent(forwarded);
-        }
-        break;
-    case ID_ADD_DRAWING:
-        if (m_wndTree && m_wndTree->m_pCurProject)
-            m_wndTree->RunCommandHandler(CManageTreeWnd::ID_ADD_DRAWING);
-        break;
-    case ID_RECYCLE_BIN:
-        if (m_wndTree)
-            m_wndTree->RunCommandHandler(ID_RECYCLE_BIN);
-        break;
-    default:
-        break;
+    // The main frame carries these out; the manager only passes them on.
+    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame()) {
+        wxCommandEvent forwarded(wxEVT_MENU, command);
+        forwarded.SetEventObject(this);
+        mainFrame->GetEventHandler()->ProcessEvent(forwarded);
     }
+}
+
+void CManageFrame::OnDefaultSettings(wxCommandEvent&)
+{
+    ForwardToMainFrame(cmd::ID_PATH_SETTINGS);
+}
+
+void CManageFrame::OnUpgrade(wxCommandEvent&)
+{
+    ForwardToMainFrame(cmd::ID_VERSION_UPGRADE);
+}
+
+void CManageFrame::OnAddDrawing(wxCommandEvent&)
+{
+    if (m_wndTree && m_wndTree->m_pCurProject)
+        m_wndTree->RunCommandHandler(CManageTreeWnd::ID_ADD_DRAWING);
+}
+
+void CManageFrame::OnRecycleBin(wxCommandEvent&)
+{
+    if (m_wndTree)
+        m_wndTree->RunCommandHandler(ID_RECYCLE_BIN);
 }
 
 void CManageFrame::OnUpdateCommand(wxUpdateUIEvent& event)

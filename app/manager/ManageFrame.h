@@ -42,7 +42,11 @@ public:
 
 private:
     void OnActivate(wxActivateEvent& event);
-    void OnCommand(wxCommandEvent& event);
+    void OnDefaultSettings(wxCommandEvent& event);
+    void OnUpgrade(wxCommandEvent& event);
+    void OnAddDrawing(wxCommandEvent& event);
+    void OnRecycleBin(wxCommandEvent& event);
+    void ForwardToMainFrame(int command);
     void OnUpdateCommand(wxUpdateUIEvent& event);
 
     wxAuiManager m_aui;

@@ -721,17 +721,50 @@ std::unique_ptr<wxMenu> CManageTreeWnd::BuildContextMenu(TreeNodeKind kind) cons
         {ID_PASTE_DRAWING, "粘贴", pasteable},
         {ID_DELETE_DRAWING, "删除", drawing && !review},
         {0, nullptr, false},
+        {ID_SWITCH_REVIEW, review ? "退出审核状态" : "进入审核状态", project},
+        {ID_SET_REVIEW_PASSWORD, "设置审核密码", project},
+        {ID_RECALC_ROWS, "重新计算工程量", project},
+        {ID_RECALC_ROWS_ALT, "重新计算工程量（展开规则括号）", project},
+        {0, nullptr, false},
         {ID_RENAME, "重命名", directory || project || drawing},
+    };
+    // The project's settings, kept together in a sub-menu before the rename.
+    const bool straight = m_pCurProject && m_pCurProject->iZuiduanFlag != 0;
+    const Entry settings[] = {
+        {ID_COPY_PROFILE, "复制工程配置", project},
+        {ID_PASTE_PROFILE, "粘贴工程配置", project && IsRegistered(app.m_pCopiedProject)},
+        {ID_COPY_NORM_LIBRARY, "导入定额库", project},
+        {ID_STRAIGHT_DISTANCE, "按最短距离计算", project},
+        {0, nullptr, false},
+        {ID_TYPE_ELECTRIC, "电气设备安装工程", project},
+        {ID_TYPE_WATER, "给排水、采暖、燃气工程", project},
+        {ID_TYPE_FIRE, "消防工程", project},
+        {ID_TYPE_VENT, "通风空调工程", project},
+    };
+    auto append = [](wxMenu& to, const Entry& entry) {
+        if (entry.id == 0) {
+            to.AppendSeparator();
+            return false;
+        }
+        to.Append(entry.id, platform::ToWx(entry.text), wxString(),
+                  entry.id == ID_STRAIGHT_DISTANCE ? wxITEM_CHECK : wxITEM_NORMAL);
+        const bool enabled = entry.allowed && (entry.id == ID_RENAME || HasCommandHandler(entry.id));
+        to.Enable(entry.id, enabled);
+        return enabled;
     };
     auto menu = std::make_unique<wxMenu>();
     for (const Entry& entry : entries) {
-        if (entry.id == 0) {
+        if (entry.id == ID_RENAME) {
+            auto* sub = new wxMenu;
+            bool any = false;
+            for (const Entry& setting : settings)
+                any = append(*sub, setting) || any;
+            sub->Check(ID_STRAIGHT_DISTANCE, straight);
+            wxMenuItem* item = menu->AppendSubMenu(sub, platform::ToWx("工程设置"));
+            menu->Enable(item->GetId(), any);
             menu->AppendSeparator();
-            continue;
         }
-        menu->Append(entry.id, platform::ToWx(entry.text));
-        const bool carriedOut = entry.id == ID_RENAME || HasCommandHandler(entry.id);
-        menu->Enable(entry.id, entry.allowed && carriedOut);
+        append(*menu, entry);
     }
     return menu;
 }

@@ -66,12 +66,13 @@ fs::path ChooseFolder(wxWindow* parent, const wxString& title)
     return picker.DoModal() == wxID_OK ? platform::WxToPath(picker.GetPathName()) : fs::path();
 }
 
-void ShowFolder(const fs::path& folder)
+bool ShowFolder(const fs::path& folder)
 {
-    if (Choosers().openFolder)
+    if (Choosers().openFolder) {
         Choosers().openFolder(folder);
-    else
-        wxLaunchDefaultApplication(platform::PathToWx(folder));
+        return true;
+    }
+    return wxLaunchDefaultApplication(platform::PathToWx(folder));
 }
 
 // "/a/b/" and "/a/./b" name the folder "/a/b".
@@ -217,7 +218,7 @@ void ExportItemTemplate(CManageTreeWnd& pane)
     }
 }
 
-void CopyNormLibrary(CManageTreeWnd& pane)
+void OnCopyNormLibrary(CManageTreeWnd& pane)
 {
     Project* project = pane.m_pCurProject;
     if (!project)
@@ -237,11 +238,19 @@ void CopyNormLibrary(CManageTreeWnd& pane)
 
 void OpenProjectFolder(CManageTreeWnd& pane)
 {
-    if (Project* project = pane.m_pCurProject)
-        ShowFolder(PlainFolder(fs::path(project->strFolder)).parent_path());
+    Project* project = pane.m_pCurProject;
+    if (!project)
+        return;
+    const fs::path folder = PlainFolder(fs::path(project->strFolder)).parent_path();
+    if (std::error_code ec; !fs::is_directory(folder, ec)) {
+        platform::Inform(platform::ToWx("工程文件夹所在位置不存在：") + platform::PathToWx(folder), &pane);
+        return;
+    }
+    if (!ShowFolder(folder))
+        platform::Inform(platform::ToWx("无法打开工程文件夹所在位置：") + platform::PathToWx(folder), &pane);
 }
 
-void SaveProjectAs(CManageTreeWnd& pane)
+void OnSaveProjectAs(CManageTreeWnd& pane)
 {
     Project* project = pane.m_pCurProject;
     if (!project || !pane.EnsureProjectOpen(*project))

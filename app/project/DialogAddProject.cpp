@@ -107,11 +107,21 @@ void CDialogAddProject::OnChooseFolder()
     if (folder.empty())
         return;
     m_strCurFolder = folder;
-    ScanForProjectFolders(folder);
+    if (!ScanForProjectFolders(folder))
+        return;
+    const int rowsBefore = m_list.GetRowCount();
     ListFoundFolders();
+    // Folders that hold no project are passed over by the search; a search
+    // that lists nothing says why instead of leaving the list as it was.
+    if (m_list.GetRowCount() > rowsBefore)
+        return;
+    if (m_listFound.empty())
+        platform::Inform(platform::ToWx("所选文件夹及其下级文件夹中没有工程：") + folder, this);
+    else
+        platform::Inform(platform::ToWx("所选文件夹中找到的工程都已添加到工程管理器或列表中。"), this);
 }
 
-void CDialogAddProject::ScanForProjectFolders(const wxString& start)
+bool CDialogAddProject::ScanForProjectFolders(const wxString& start)
 {
     m_listFound.clear();
     const fs::path startFolder = platform::WxToPath(start);
@@ -125,10 +135,11 @@ void CDialogAddProject::ScanForProjectFolders(const wxString& start)
     } catch (const std::exception& e) {
         platform::ShowMessage(platform::ToWx("查找工程失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
-        return;
+        return false;
     }
     for (const fs::path& folder : found)
         m_listFound.push_back(platform::PathToWx(folder));
+    return true;
 }
 
 bool CDialogAddProject::IsListed(const std::string& folder) const

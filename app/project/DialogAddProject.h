@@ -38,11 +38,13 @@ public:
 
     // Handler of "选择工程目录": picks a folder starting at the parent of the
     // last folder listed (else the default folder), searches it and lists
-    // each project folder found that is neither registered nor listed.
+    // each project folder found that is neither registered nor listed; a
+    // search that lists nothing says so.
     void OnChooseFolder();
     // Fills m_listFound with the project folders at or below `start` (the
-    // search runs under the progress dialog; see FindProjectFolders).
-    void ScanForProjectFolders(const wxString& start);
+    // search runs under the progress dialog; see FindProjectFolders). False,
+    // having said why, when the search failed.
+    bool ScanForProjectFolders(const wxString& start);
     // Lists the folders of m_listFound that are neither registered nor
     // listed already.
     void ListFoundFolders();

@@ -369,29 +369,29 @@ void RegisterProjectCommands()
 {
     using Pane = CManageTreeWnd;
     const std::pair<int, CManageTreeWnd::CommandHandler> handlers[] = {
-        {Pane::ID_ADD_PROJECT, projectcmd::AddProject},
-        {Pane::ID_ADD_DIRECTORY, projectcmd::NewDirectory},
+        {Pane::ID_ADD_PROJECT, projectcmd::OnAddProject},
+        {Pane::ID_ADD_DIRECTORY, projectcmd::OnNewDirectory},
         {Pane::ID_COPY_DRAWING, projectcmd::CopyDrawing},
-        {541, projectcmd::CopyProject},
-        {Pane::ID_REMOVE_PROJECT, projectcmd::RemoveProject},
+        {Pane::ID_COPY_PROFILE, projectcmd::CopyProject},
+        {Pane::ID_REMOVE_PROJECT, projectcmd::OnRemoveProject},
         {Pane::ID_IMPORT_TEMPLATE, projectcmd::ImportItemTemplate},
         {Pane::ID_EXPORT_TEMPLATE, projectcmd::ExportItemTemplate},
-        {547, projectcmd::RecalcRows},
-        {548, projectcmd::RecalcRowsAlt},
-        {550, projectcmd::CopyNormLibrary},
+        {Pane::ID_RECALC_ROWS, projectcmd::RecalcRows},
+        {Pane::ID_RECALC_ROWS_ALT, projectcmd::RecalcRowsAlt},
+        {Pane::ID_COPY_NORM_LIBRARY, projectcmd::OnCopyNormLibrary},
         {Pane::ID_OPEN_PROJECT_FOLDER, projectcmd::OpenProjectFolder},
-        {Pane::ID_BACKUP_MANAGER, projectcmd::BackupManager},
-        {555, projectcmd::SwitchStraightDistance},
-        {556, [](Pane& pane) { projectcmd::SetProjectType(pane, "电气设备安装工程"); }},
-        {557, [](Pane& pane) { projectcmd::SetProjectType(pane, "给排水、采暖、燃气工程"); }},
-        {558, [](Pane& pane) { projectcmd::SetProjectType(pane, "消防工程"); }},
-        {559, [](Pane& pane) { projectcmd::SetProjectType(pane, "通风空调工程"); }},
-        {Pane::ID_BATCH_REMOVE, projectcmd::BatchRemoveProjects},
-        {561, projectcmd::SwitchReview},
-        {Pane::ID_SAVE_PROJECT_AS, projectcmd::SaveProjectAs},
+        {Pane::ID_BACKUP_MANAGER, projectcmd::OnBackupManager},
+        {Pane::ID_STRAIGHT_DISTANCE, projectcmd::SwitchStraightDistance},
+        {Pane::ID_TYPE_ELECTRIC, [](Pane& pane) { projectcmd::SetProjectType(pane, "电气设备安装工程"); }},
+        {Pane::ID_TYPE_WATER, [](Pane& pane) { projectcmd::SetProjectType(pane, "给排水、采暖、燃气工程"); }},
+        {Pane::ID_TYPE_FIRE, [](Pane& pane) { projectcmd::SetProjectType(pane, "消防工程"); }},
+        {Pane::ID_TYPE_VENT, [](Pane& pane) { projectcmd::SetProjectType(pane, "通风空调工程"); }},
+        {Pane::ID_BATCH_REMOVE, projectcmd::OnBatchRemoveProjects},
+        {Pane::ID_SWITCH_REVIEW, projectcmd::SwitchReview},
+        {Pane::ID_SAVE_PROJECT_AS, projectcmd::OnSaveProjectAs},
         {Pane::ID_PROJECT_DOCUMENTS, projectcmd::ProjectDocuments},
-        {564, projectcmd::SetReviewPassword},
-        {Pane::ID_NEW_PROJECT, projectcmd::NewProject},
+        {Pane::ID_SET_REVIEW_PASSWORD, projectcmd::SetReviewPassword},
+        {Pane::ID_NEW_PROJECT, projectcmd::OnNewProject},
     };
     for (const auto& [id, handler] : handlers)
         CManageTreeWnd::SetCommandHandler(id, handler);
@@ -401,7 +401,7 @@ void RegisterProjectCommands()
 
 namespace projectcmd {
 
-void NewProject(CManageTreeWnd& pane)
+void OnNewProject(CManageTreeWnd& pane)
 {
     CDialogNewProject dialog(&pane);
     if (dialog.ShowModal() != wxID_OK)
@@ -433,7 +433,7 @@ void NewProject(CManageTreeWnd& pane)
     pane.GetTree()->Expand(place.parent);
 }
 
-void AddProject(CManageTreeWnd& pane)
+void OnAddProject(CManageTreeWnd& pane)
 {
     CDialogAddProject dialog(&pane);
     if (dialog.ShowModal() != wxID_OK)
@@ -464,7 +464,7 @@ void AddProject(CManageTreeWnd& pane)
     pane.GetTree()->Expand(place.parent);
 }
 
-void NewDirectory(CManageTreeWnd& pane)
+void OnNewDirectory(CManageTreeWnd& pane)
 {
     std::string name;
     try {
@@ -534,7 +534,7 @@ void RemoveDirectory(CManageTreeWnd& pane, const wxTreeItemId item)
 
 }  // namespace
 
-void RemoveProject(CManageTreeWnd& pane)
+void OnRemoveProject(CManageTreeWnd& pane)
 {
     wxGetApp().m_pCopiedProject = nullptr;
     const TreeItemObject object = pane.FindTreeItemObject(pane.m_hCurItem);
@@ -554,7 +554,7 @@ void RemoveProject(CManageTreeWnd& pane)
     }
 }
 
-void BatchRemoveProjects(CManageTreeWnd& pane)
+void OnBatchRemoveProjects(CManageTreeWnd& pane)
 {
     wxGetApp().m_pCopiedProject = nullptr;
     CDialogBeifen dialog(&pane);
@@ -565,7 +565,7 @@ void BatchRemoveProjects(CManageTreeWnd& pane)
     dialog.ShowModal();
 }
 
-void BackupManager(CManageTreeWnd& pane)
+void OnBackupManager(CManageTreeWnd& pane)
 {
     Project* project = OpenCurrentProject(pane);
     if (!project)

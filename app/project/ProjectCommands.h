@@ -72,26 +72,26 @@ void ReplaceFileChecked(const std::filesystem::path& from, const std::filesystem
 // current-node state.
 namespace projectcmd {
 
-void AddProject(CManageTreeWnd& pane);           // 535 "添加工程"
-void NewDirectory(CManageTreeWnd& pane);         // 538 "添加目录"
+void OnAddProject(CManageTreeWnd& pane);         // 535 "添加工程"
+void OnNewDirectory(CManageTreeWnd& pane);       // 538 "添加目录"
 void CopyDrawing(CManageTreeWnd& pane);          // 539 "复制": the copy slot of a drawing
 void CopyProject(CManageTreeWnd& pane);          // 541: the copy slot of a project
-void RemoveProject(CManageTreeWnd& pane);        // 543 "移除工程": a project or a directory
+void OnRemoveProject(CManageTreeWnd& pane);      // 543 "移除工程": a project or a directory
 void ImportItemTemplate(CManageTreeWnd& pane);   // 545 "导入模板文件"
 void ExportItemTemplate(CManageTreeWnd& pane);   // 546 "导出模板文件"
 void RecalcRows(CManageTreeWnd& pane);           // 547
 void RecalcRowsAlt(CManageTreeWnd& pane);        // 548
-void CopyNormLibrary(CManageTreeWnd& pane);      // 550: a norm library as the project's "安装定额.bj"
+void OnCopyNormLibrary(CManageTreeWnd& pane);    // 550: a norm library as the project's "安装定额.bj"
 void OpenProjectFolder(CManageTreeWnd& pane);    // 551 "打开工程文件夹所在位置"
-void BackupManager(CManageTreeWnd& pane);        // 552 "工程备份数据管理"
+void OnBackupManager(CManageTreeWnd& pane);      // 552 "工程备份数据管理"
 void SwitchStraightDistance(CManageTreeWnd& pane);  // 555: straight-distance flag, then 555's recalculation
 // 556-559: the project's type (the folder and the node follow with its tag).
 void SetProjectType(CManageTreeWnd& pane, const std::string& type);
-void BatchRemoveProjects(CManageTreeWnd& pane);  // 560 "批量移除工程"
+void OnBatchRemoveProjects(CManageTreeWnd& pane);  // 560 "批量移除工程"
 void SwitchReview(CManageTreeWnd& pane);         // 561
-void SaveProjectAs(CManageTreeWnd& pane);        // 562 "工程另存为"
+void OnSaveProjectAs(CManageTreeWnd& pane);      // 562 "工程另存为"
 void ProjectDocuments(CManageTreeWnd& pane);     // 563 "本工程资料"
 void SetReviewPassword(CManageTreeWnd& pane);    // 564
-void NewProject(CManageTreeWnd& pane);           // 572 "新建工程"
+void OnNewProject(CManageTreeWnd& pane);         // 572 "新建工程"
 
 }  // namespace projectcmd

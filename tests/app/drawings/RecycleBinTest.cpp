@@ -90,6 +90,30 @@ TEST_F(RecycleBinTest, DeletingMovesTheWholeDrawingIntoTheBinAfterClosingItsWind
     EXPECT_EQ(lines[0]->listPoints.size(), 3u);
 }
 
+TEST_F(RecycleBinTest, ATableWindowClosedByADeletionIsReported)
+{
+    const std::string a = MakeBinProject("A", "A", {{"一层"}, {"二层"}});
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    StartOpen();
+    auto tableWindows = [] {
+        int count = 0;
+        for (wxDocument* document : wxGetApp().GetDocManager()->GetDocumentsVector())
+            if (auto* doc = dynamic_cast<CVeltranoDoc*>(document); doc && doc->m_pTable && !doc->m_pDrawing)
+                ++count;
+        return count;
+    };
+    DoubleClick(Find({"A", "工程量汇总表"}));
+    ASSERT_EQ(tableWindows(), 1);
+
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    RunOn({"A", "一层"}, CManageTreeWnd::ID_DELETE_DRAWING);
+    EXPECT_EQ(tableWindows(), 0);
+    EXPECT_EQ(FindProject("A")->FindDrawing("一层"), nullptr);
+    EXPECT_EQ(m_messages.Texts(),
+              (std::vector<wxString>{U("删除图纸同时会删除属于本图纸的工程量及测量图元，是否要删除？"),
+                                     U("本工程的工程量表窗口显示了这张图纸的工程量，已经关闭，需要时请重新打开。")}));
+}
+
 TEST_F(RecycleBinTest, ASecondDeletionUnderTheSameBinNameKeepsTheFirst)
 {
     // Two registered projects of the same name and type, each with "一层".

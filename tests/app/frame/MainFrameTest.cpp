@@ -6,6 +6,10 @@
 #include "app/frame/MainToolBar.h"
 #include "app/frame/MenuResources.h"
 #include "app/frame/PendingMeasurement.h"
+#include "app/frame/TabCloseBox.h"
+#include "app/project/DialogGongju.h"
+#include "app/project/DialogLianxi.h"
+#include "app/project/DialogSetting.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -20,9 +24,11 @@
 #include <wx/fileconf.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -60,6 +66,23 @@ std::vector<unsigned char> FileBytes(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Presses the close box on the child's tab, as a click on it does; false
+// when the tab has none.
+bool PressTabCloseBox(wxMDIChildFrame& child)
+{
+    auto getTabLabel = reinterpret_cast<void* (*)(void*, void*)>(dlsym(RTLD_DEFAULT, "gtk_notebook_get_tab_label"));
+    auto getData = reinterpret_cast<void* (*)(void*, const char*)>(dlsym(RTLD_DEFAULT, "g_object_get_data"));
+    auto click = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_button_clicked"));
+    if (!getTabLabel || !getData || !click)
+        return false;
+    void* label = getTabLabel(child.GetParent()->GetHandle(), child.GetHandle());
+    void* button = label ? getData(label, frame::kTabCloseBoxKey) : nullptr;
+    if (!button)
+        return false;
+    click(button);
+    return true;
 }
 
 using frametest::Near;
@@ -247,7 +270,8 @@ TEST_F(MainFrameTest, EveryWindowKindHasItsMenus)
         {215, "蓝色样式"},             {216, "黑色样式"},    {217, "银色样式"},
         {218, "水绿色样式"},           {37298, "路径设置管理器"},
         {37317, "打开我的资料"},       {37322, "打开计算器"}, {37271, "软件版本升级"},
-        {37328, "在线支持"},           {131, "窗口(&W)..."}, {37275, "打开教程"},
+        {37328, "在线支持"},           {37302, "联系我们"},  {131, "窗口(&W)..."},
+        {37275, "打开教程"},
         {57664, "关于 Brevanta(&A)..."}, {126, "自定义..."}};
     auto items = [&](std::vector<std::pair<int, const char*>> own) {
         own.insert(own.end(), shared.begin(), shared.end());
@@ -453,19 +477,15 @@ TEST_F(MainFrameTest, ClosingWithoutPendingMeasurementAsksNothing)
     EXPECT_TRUE(messages.Shown().empty());
 }
 
-TEST_F(MainFrameTest, CommandsWithoutAHandlerAreDisabled)
+TEST_F(MainFrameTest, CommandsAreEnabledWhereAHandlerAnswers)
 {
     CMainFrame* frame = OpenFrame();
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     wxAuiToolBar* tools = frame->GetMainToolBar().GetBar();
     tools->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
 
-    // Later dialogs and the project manager's buttons are not built yet.
-    for (int id : {37298, 37271, 37317})
-        EXPECT_FALSE(MenuItem(frame, id)->IsEnabled()) << id;
-    EXPECT_FALSE(tools->GetToolEnabled(32868));
     // The frame's own commands are.
-    for (int id : {37322, 37328, 37275, 57664, 211})
+    for (int id : {37322, 37328, 37275, 57664, 211, 37298, 37317, 37302})
         EXPECT_TRUE(MenuItem(frame, id)->IsEnabled()) << id;
     EXPECT_TRUE(tools->GetToolEnabled(37275));
 
@@ -531,6 +551,111 @@ TEST_F(MainFrameTest, ViewMenuShowsAndHidesTheBars)
         EXPECT_EQ(c.shown(), !c.before);
         frame->UpdateWindowUI();
         EXPECT_EQ(MenuItem(frame, c.command)->IsChecked(), !c.before);
+    }
+}
+
+TEST_F(MainFrameTest, SettingsDocumentsAndContactOpenTheirDialogsFromTheMenu)
+{
+    const struct {
+        int command;
+        std::function<bool(wxDialog*)> isTheDialog;
+    } cases[] = {
+        {37298, [](wxDialog* d) { return dynamic_cast<CDialogSetting*>(d) != nullptr; }},
+        {37317,
+         [this](wxDialog* d) {
+             auto* documents = dynamic_cast<CDialogGongju*>(d);
+             return documents && documents->GetTitle() == wxString::FromUTF8("我的资料") &&
+                    std::filesystem::is_directory(m_folder.Path() / "我的资料");
+         }},
+        {37302, [](wxDialog* d) { return dynamic_cast<CDialogLianxi*>(d) != nullptr; }},
+    };
+    CMainFrame* frame = OpenFrame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        wxMenu* owner = nullptr;
+        wxMenuItem* item = frame->GetMenuBar()->FindItem(cmd::MenuId(c.command), &owner);
+        ASSERT_NE(item, nullptr);
+        bool shown = false;
+        wxTheApp->CallAfter([&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+                    shown = c.isTheDialog(dialog);
+                    dialog->EndModal(wxID_CANCEL);
+                }
+        });
+        wxCommandEvent click(wxEVT_MENU, item->GetId());
+        click.SetEventObject(owner);
+        frame->GetEventHandler()->ProcessEvent(click);
+        EXPECT_TRUE(shown);
+    }
+}
+
+TEST_F(MainFrameTest, TutorialThatIsMissingIsReported)
+{
+    // From the help menu and from the project manager's button alike.
+    platform::MessageRecorder messages;
+    CMainFrame* frame = OpenFrame();
+    for (int command : {cmd::ID_OPEN_TUTORIAL, cmd::ID_OPEN_TUTORIAL_MANAGER})
+        Command(frame, command);
+    const wxString missing = wxString::FromUTF8("教程文件不存在！");
+    EXPECT_EQ(messages.Texts(), (std::vector<wxString>{missing, missing}));
+}
+
+TEST_F(MainFrameTest, DrawingAndTableWindowsCloseByTheirTabMenuAndKeys)
+{
+    // Each way closes the active child window; a drawing window holding a
+    // measurement asks first and stays on No.
+    enum class Way { TabBox, Menu, CtrlW, CtrlF4 };
+    CMainFrame* frame = OpenFrame();
+    auto close = [&](Way way) {
+        switch (way) {
+        case Way::TabBox: {
+            // A new title gives the tab a plain label; the box comes back.
+            wxMDIChildFrame* child = frame->GetActiveChild();
+            child->SetTitle(child->GetTitle() + "*");
+            testsupport::RunEventLoopFor(50ms);
+            ASSERT_TRUE(PressTabCloseBox(*child));
+            break;
+        }
+        case Way::Menu: {
+            std::unique_ptr<wxMenuBar> tableMenus(frame::CreateMenuBar(cmd::IDR_TABLE));
+            wxMenu* owner = nullptr;
+            wxMenuItem* item = tableMenus->FindItem(cmd::MenuId(cmd::ID_CLOSE_CHILD), &owner);
+            ASSERT_NE(item, nullptr);
+            wxCommandEvent click(wxEVT_MENU, item->GetId());
+            click.SetEventObject(owner);
+            frame->GetEventHandler()->ProcessEvent(click);
+            break;
+        }
+        case Way::CtrlW:
+        case Way::CtrlF4: {
+            frame->Raise();
+            frame->GetActiveChild()->SetFocus();
+            testsupport::RunEventLoopFor(100ms);
+            wxUIActionSimulator keys;
+            keys.Char(way == Way::CtrlW ? static_cast<int>('W') : static_cast<int>(WXK_F4), wxMOD_CONTROL);
+            break;
+        }
+        }
+    };
+    for (Way way : {Way::TabBox, Way::Menu, Way::CtrlW, Way::CtrlF4}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        for (bool pending : {false, true}) {
+            platform::MessageRecorder messages(platform::MessageAnswer::No);
+            wxWeakRef<wxMDIChildFrame> child(new TestDrawingWindow(frame, pending));
+            child->Activate();
+            ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return frame->GetActiveChild() == child; }, 2s));
+            close(way);
+            if (pending) {
+                EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return !messages.Texts().empty(); }, 2s));
+                EXPECT_EQ(messages.Texts(), std::vector<wxString>{kCloseQuestion});
+                testsupport::RunEventLoopFor(50ms);
+                ASSERT_TRUE(child);
+                messages.Answer(platform::MessageAnswer::Yes);
+                close(way);
+            }
+            EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return !child; }, 2s));
+        }
     }
 }
 

@@ -1,9 +1,16 @@
 // Renaming directories, projects and drawings in the tree, with the checks
 // and messages of each kind.
 #include "app/manager/ManagerFixture.h"
+#include "app/MainFrame.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MenuResources.h"
 #include "app/manager/ProjectNameFile.h"
+#include "drawing/ChildFrame.h"
+#include "tables/TableFrame.h"
 
+#include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 using namespace managertest;
 
@@ -103,6 +110,53 @@ TEST_F(ManagerRenameTest, AProjectRenameMovesItsFolderAndItsRegisterRows)
     ASSERT_TRUE(Rename(Find({"新A"}), "新A【水】"));
     EXPECT_TRUE(m_messages.Shown().empty());
     EXPECT_EQ(project->strFolder, moved);
+}
+
+TEST_F(ManagerRenameTest, WindowsClosedByTheUserLeaveTheProjectFreeToMove)
+{
+    Project* project = FindProject("A");
+    DoubleClick(Find({"A", "一层"}));
+    DoubleClick(Find({"A", "工程量汇总表"}));
+    ASSERT_EQ(m_mainFrame->ChildFrames().size(), 3u);
+
+    auto activate = [&](auto* typed) -> wxMDIChildFrame* {
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+            if (dynamic_cast<decltype(typed)>(child)) {
+                child->Activate();
+                EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return m_mainFrame->GetActiveChild() == child; }, 5s));
+                return child;
+            }
+        return nullptr;
+    };
+
+    // The table window by 文件 > 关闭 of its menu.
+    ASSERT_NE(activate(static_cast<CTableFrame*>(nullptr)), nullptr);
+    std::unique_ptr<wxMenuBar> tableMenus(frame::CreateMenuBar(cmd::IDR_TABLE));
+    wxMenu* owner = nullptr;
+    wxMenuItem* close = tableMenus->FindItem(cmd::MenuId(cmd::ID_CLOSE_CHILD), &owner);
+    ASSERT_NE(close, nullptr);
+    wxCommandEvent click(wxEVT_MENU, close->GetId());
+    click.SetEventObject(owner);
+    m_mainFrame->GetEventHandler()->ProcessEvent(click);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return m_mainFrame->ChildFrames().size() == 2u; }, 5s));
+
+    // The drawing window by Ctrl+W.
+    wxMDIChildFrame* drawing = activate(static_cast<CChildFrame*>(nullptr));
+    ASSERT_NE(drawing, nullptr);
+    m_mainFrame->Raise();
+    drawing->SetFocus();
+    testsupport::RunEventLoopFor(100ms);
+    wxUIActionSimulator keys;
+    keys.Char('W', wxMOD_CONTROL);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return m_mainFrame->ChildFrames().size() == 1u; }, 5s));
+    EXPECT_TRUE(m_messages.Shown().empty());
+
+    Click(Find({"A"}));
+    ASSERT_TRUE(Rename(Find({"A"}), "甲"));
+    const std::string moved = (Folder() / "projects" / fs::path("甲")).string();
+    EXPECT_EQ(project->strFolder, moved);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(fs::path(moved) / "装修工程.vt"));
 }
 
 TEST_F(ManagerRenameTest, AFolderThatCannotBeMovedKeepsItsPlaceAndItsRegister)

@@ -1,9 +1,12 @@
 // The project tree from the register, its node kinds, clicks and the
 // information rows, opening projects, and the context menu.
 #include "app/manager/ManagerFixture.h"
+#include "app/frame/MainToolBar.h"
+#include "app/project/DialogSetting.h"
 #include "app/shell/DialogJindu.h"
 #include "app/shell/SiteAddresses.h"
 
+#include <wx/aui/auibar.h>
 #include <wx/docview.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -149,7 +152,9 @@ TEST_F(ManagerTreeTest, TheContextMenuIsCompleteAndEnablesWhatTheNodeAllows)
 {
     StartWithRegister();
     std::map<std::string, bool> shown;  // text -> enabled
+    int presented = 0;
     auto previous = CManageTreeWnd::SetMenuPresenter([&](wxWindow&, wxMenu& menu, const wxPoint&) {
+        ++presented;
         shown.clear();
         for (const wxMenuItem* item : menu.GetMenuItems())
             if (!item->IsSeparator())
@@ -159,10 +164,12 @@ TEST_F(ManagerTreeTest, TheContextMenuIsCompleteAndEnablesWhatTheNodeAllows)
     for (int id = CManageTreeWnd::ID_FIRST_COMMAND; id <= CManageTreeWnd::ID_LAST_COMMAND; ++id)
         CManageTreeWnd::SetCommandHandler(id, [](CManageTreeWnd&) {});
 
+    // A busy machine may take a while to present the menu.
     auto rightClick = [&](const wxTreeItemId& item) {
         const wxPoint point = IconPoint(item);
+        const int before = presented;
         Mouse(wxEVT_RIGHT_DOWN, point, false);
-        testsupport::RunEventLoopFor(50ms);
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return presented > before; }, 10s));
     };
     auto enabled = [&] {
         std::vector<std::string> texts;
@@ -183,7 +190,7 @@ TEST_F(ManagerTreeTest, TheContextMenuIsCompleteAndEnablesWhatTheNodeAllows)
     };
 
     rightClick(Tree()->GetRootItem());
-    EXPECT_EQ(shown.size(), 18u);
+    EXPECT_EQ(shown.size(), 23u);
     EXPECT_EQ(enabled(), with({"添加工程", "新建工程", "添加目录"}));
     rightClick(Find({"D"}));
     EXPECT_EQ(enabled(), with({"添加工程", "新建工程", "移除工程", "重命名"}));
@@ -191,7 +198,14 @@ TEST_F(ManagerTreeTest, TheContextMenuIsCompleteAndEnablesWhatTheNodeAllows)
     EXPECT_EQ(Pane()->m_pCurProject, FindProject("A"));
     EXPECT_EQ(Pane()->m_pCurTable, nullptr);
     EXPECT_EQ(enabled(), with({"移除工程", "工程另存为", "打开工程文件夹所在位置", "工程备份数据管理", "本工程资料",
-                               "添加图纸", "添加布局图纸", "重命名"}));
+                               "添加图纸", "添加布局图纸", "进入审核状态", "设置审核密码", "重新计算工程量",
+                               "重新计算工程量（展开规则括号）", "工程设置", "重命名"}));
+    // In review mode the same entry switches it off.
+    FindProject("A")->iShenji = 1;
+    rightClick(Find({"A"}));
+    EXPECT_TRUE(shown.at("退出审核状态"));
+    EXPECT_EQ(shown.count("进入审核状态"), 0u);
+    FindProject("A")->iShenji = 0;
     rightClick(Find({"A", "一层"}));
     EXPECT_EQ(enabled(), with({"替换图纸", "复制", "删除", "重命名"}));
     rightClick(Find({"A", "工程量汇总表"}));
@@ -222,6 +236,26 @@ TEST_F(ManagerTreeTest, TheContextMenuIsCompleteAndEnablesWhatTheNodeAllows)
     rightClick(Find({"A"}));
     EXPECT_EQ(enabled(), std::vector<std::string>{"重命名"});
     CManageTreeWnd::SetMenuPresenter(previous);
+}
+
+TEST_F(ManagerTreeTest, TheDefaultSettingsButtonOpensTheFolderDialog)
+{
+    StartWithRegister();
+    wxAuiToolBar* tools = m_mainFrame->GetMainToolBar().GetBar();
+    tools->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
+    EXPECT_TRUE(tools->GetToolEnabled(CManageFrame::ID_DEFAULT_SETTINGS));
+    bool shown = false;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<CDialogSetting*>(window); dialog && dialog->IsModal()) {
+                shown = true;
+                dialog->EndModal(wxID_CANCEL);
+            }
+    });
+    wxCommandEvent button(wxEVT_TOOL, CManageFrame::ID_DEFAULT_SETTINGS);
+    button.SetEventObject(tools);
+    tools->GetEventHandler()->ProcessEvent(button);
+    EXPECT_TRUE(shown);
 }
 
 TEST(NoticePage, AddressCarriesTheUserAndTheTime)

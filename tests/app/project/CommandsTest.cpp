@@ -1,6 +1,6 @@
 // The project tree's commands in the running program: each is chosen from
-// the context menu of a node (or sent to the pane, for the commands no menu
-// offers) and its dialogs are driven inside their modal loops.
+// the context menu of a node (or sent to the pane, for a command the node's
+// menu does not offer) and its dialogs are driven inside their modal loops.
 #include "app/manager/ManagerFixture.h"
 #include "app/VeltranoDoc.h"
 #include "app/manager/ProjectNameFile.h"
@@ -121,15 +121,16 @@ protected:
 
     // Right-clicks the node and, when the context menu shows the command
     // enabled, chooses it; returns whether it was enabled. With inMenu
-    // false the command is sent to the pane after the right-click, as the
-    // commands arrive that no menu offers.
+    // false the command is sent to the pane after the right-click whatever
+    // the menu shows, as a command arrives that the node's menu does not
+    // offer.
     bool Run(const wxTreeItemId& item, int id, bool inMenu = true)
     {
         bool presented = false;
         bool enabled = false;
         auto previous = CManageTreeWnd::SetMenuPresenter([&](wxWindow&, wxMenu& menu, const wxPoint&) {
             presented = true;
-            enabled = inMenu ? menu.FindItem(id) != nullptr && menu.IsEnabled(id) : menu.FindItem(id) == nullptr;
+            enabled = !inMenu || (menu.FindItem(id) != nullptr && menu.IsEnabled(id));
         });
         Mouse(wxEVT_RIGHT_DOWN, IconPoint(item), false);
         const bool shown = testsupport::RunEventLoopUntil([&] { return presented; }, 10s);
@@ -225,7 +226,7 @@ TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
     EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu WHERE strFlag='0'"), (std::vector<std::string>{created.string()}));
 
     // Electrical: the folder takes the type's tag, the register follows.
-    Send(Find({"住宅"}), 556);
+    ASSERT_TRUE(Run(Find({"住宅"}), CManageTreeWnd::ID_TYPE_ELECTRIC));
     const fs::path electrical = work / "住宅【电】";
     EXPECT_FALSE(fs::exists(created));
     EXPECT_TRUE(fs::exists(electrical / "装修工程.vt"));
@@ -280,24 +281,24 @@ TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
     };
     {
         OnDialog<CDialogMima> set(password("口令"));
-        Send(item(), 564);
+        ASSERT_TRUE(Run(item(), CManageTreeWnd::ID_SET_REVIEW_PASSWORD));
         EXPECT_TRUE(set.Ran());
     }
     const std::string stored = ManageFile().Access_ReadSHMima(project->Db());
     EXPECT_FALSE(stored.empty());
     EXPECT_EQ(stored.find("口令"), std::string::npos);
-    Send(item(), 561);
+    ASSERT_TRUE(Run(item(), CManageTreeWnd::ID_SWITCH_REVIEW));
     EXPECT_EQ(project->iShenji, 1);
     EXPECT_EQ(ManageFile().ReadProjectFromFile(electrical.string())->iShenji, 1);
     {
         OnDialog<CDialogMima> wrong(password("错"));
-        Send(item(), 561);
+        ASSERT_TRUE(Run(item(), CManageTreeWnd::ID_SWITCH_REVIEW));
         EXPECT_TRUE(wrong.Ran());
         EXPECT_EQ(project->iShenji, 1);
     }
     {
         OnDialog<CDialogMima> right(password("口令"));
-        Send(item(), 561);
+        ASSERT_TRUE(Run(item(), CManageTreeWnd::ID_SWITCH_REVIEW));
         EXPECT_TRUE(right.Ran());
     }
     EXPECT_EQ(project->iShenji, 0);
@@ -375,7 +376,7 @@ TEST_F(CommandsTest, ReviewOffAndBatchRemovalCloseTheProjectsWindowsBeforeFreein
     });
     Start();
     Project* project = FindProject("甲");
-    Send(Find({"甲"}), 561);
+    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_SWITCH_REVIEW));
     ASSERT_EQ(project->iShenji, 1);
     DoubleClick(Find({"甲", "一层"}));
     DoubleClick(Find({"甲", kDetailTable}));
@@ -514,7 +515,7 @@ TEST_F(CommandsTest, TheTemplateIsExportedWholeOverAnExistingCopy)
     m_openFile = Folder() / "定额.de35";
     for (const std::string& chosen : {library, library.substr(0, library.size() - 2)}) {
         WriteBytes(m_openFile, chosen);
-        Send(Find({"甲"}), 550);
+        ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_COPY_NORM_LIBRARY));
         EXPECT_EQ(ReadBytes(norm), library);
     }
     EXPECT_EQ(m_filters.back(), U("定额库文件 (*.de35)|*.de35"));
@@ -616,6 +617,22 @@ TEST_F(CommandsTest, SaveAsCopiesTheProjectAndAsksBeforeUsingAFolderThatExists)
     EXPECT_TRUE(fs::is_directory(fs::path(a) / "本工程资料"));
 }
 
+TEST_F(CommandsTest, AProjectFolderWhosePlaceIsGoneIsReportedNotShown)
+{
+    const std::string a = MakeProject("甲");
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    Start();
+    Open(Find({"甲"}));
+    const fs::path place = fs::path(a).parent_path();
+    const fs::path moved = Folder() / "moved";
+    fs::rename(place, moved);
+    m_messages.Clear();
+    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_OPEN_PROJECT_FOLDER));
+    fs::rename(moved, place);
+    EXPECT_TRUE(m_shownFolders.empty());
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{U("工程文件夹所在位置不存在：") + platform::PathToWx(place)});
+}
+
 TEST_F(CommandsTest, RecalculationCommandsStoreNewFormulasAndTheStraightDistanceFlag)
 {
     // A project over the size that runs under the progress dialog, and one below.
@@ -658,7 +675,7 @@ TEST_F(CommandsTest, RecalculationCommandsStoreNewFormulasAndTheStraightDistance
         const char* name = projects[p].first;
         Project& project = *FindProject(name);
         m_messages.Clear();
-        Send(Find({name}), 547);
+        ASSERT_TRUE(Run(Find({name}), CManageTreeWnd::ID_RECALC_ROWS));
         EXPECT_EQ(StoredFormula(project, 1), "3.00=3.00") << name;
         EXPECT_EQ(StoredFormula(project, 2), "2.00=2.00") << name;
         EXPECT_TRUE(m_messages.Shown().empty()) << name;
@@ -669,7 +686,7 @@ TEST_F(CommandsTest, RecalculationCommandsStoreNewFormulasAndTheStraightDistance
         };
         for (const Step& step : {Step{1, "5.00=5.00"}, Step{0, "7.00=7.00"}}) {
             m_messages.Clear();
-            Send(Find({name}), 555);
+            ASSERT_TRUE(Run(Find({name}), CManageTreeWnd::ID_STRAIGHT_DISTANCE));
             EXPECT_EQ(project.iZuiduanFlag, step.flag) << name;
             EXPECT_EQ(ManageFile().ReadProjectFromFile(folders[p])->iZuiduanFlag, step.flag) << name;
             EXPECT_EQ(StoredFormula(project, 1), step.formula) << name;

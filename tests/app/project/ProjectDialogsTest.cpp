@@ -224,7 +224,7 @@ TEST_F(ProjectDialogsTest, AddProjectListsUnregisteredProjectsOnceWithoutFollowi
         Click(dialog, wxID_OK);
     });
     EXPECT_EQ(result, wxID_OK);
-    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{U("所选文件夹中找到的工程都已添加到工程管理器或列表中。")});
     const std::vector<std::string> expected = {
         (root / "一" / "P1").string(), (root / "一" / "P1" / "inner").string(),
         (root / "二" / "三" / "P2").string(), deepestListed.string()};
@@ -245,6 +245,24 @@ TEST_F(ProjectDialogsTest, AddProjectListsUnregisteredProjectsOnceWithoutFollowi
     EXPECT_EQ(dialog.starts, (std::vector<wxString>{platform::PathToWx(m_work.Path()),
                                                     platform::PathToWx(deepestListed.parent_path())}));
     EXPECT_EQ(dialog.m_list.GetItemText(0, 2), U("工程路径"));
+}
+
+TEST_F(ProjectDialogsTest, AddProjectSaysWhenASearchListsNothing)
+{
+    const fs::path plain = m_work.Path() / "plain";
+    fs::create_directories(plain / "sub");
+    const fs::path one = m_work.Path() / "one";
+    MakeProject(one / "P");
+    PickingAddProject dialog(nullptr);
+    RunModal(dialog, [&] {
+        for (const fs::path& folder : {plain, one, one}) {
+            dialog.picked = platform::PathToWx(folder);
+            Click(dialog, CDialogAddProject::IDC_CHOOSE_FOLDER);
+        }
+    });
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("所选文件夹及其下级文件夹中没有工程：") + platform::PathToWx(plain),
+                                                         U("所选文件夹中找到的工程都已添加到工程管理器或列表中。")}));
+    EXPECT_EQ(dialog.GetProjectFolders(), std::vector<std::string>{(one / "P").string()});
 }
 
 TEST_F(ProjectDialogsTest, AddProjectDeleteSelectedRemovesTickedRowsAndRenumbers)
