@@ -433,10 +433,13 @@ bool CManageTreeWnd::EnsureProjectOpen(Project& project)
 {
     if (m_bLoadingRows)
         return false;
-    if (!project.database) {
+    const bool opening = !project.database;
+    if (opening) {
         ManageFile store(wxGetApp().m_strAppFolderA);
         try {
-            store.Access_Open(project);
+            // The whole file is checked when the rows are loaded, under the
+            // progress dialog; here only what the drawings need.
+            store.Access_Open(project, ordaline::ProjectCheck::Light);
             RereadProject(store, project);
         } catch (const std::exception& e) {
             store.Access_Close(project);
@@ -447,23 +450,29 @@ bool CManageTreeWnd::EnsureProjectOpen(Project& project)
         }
         SyncDrawingNodes(project);
     }
-    if (project.pTable->listRow.empty())
-        LoadProjectRows(project);
+    if (project.pTable->listRow.empty() && !LoadProjectRows(project) && opening) {
+        // A project that failed its check stays closed: the next click
+        // checks it again, and nothing works on a damaged file meanwhile.
+        ManageFile().Access_Close(project);
+        return false;
+    }
     return true;
 }
 
-void CManageTreeWnd::LoadProjectRows(Project& project)
+bool CManageTreeWnd::LoadProjectRows(Project& project)
 {
     // The rows of an opened project are read here, with the automatic
     // backup that goes with it.
     m_bLoadingRows = true;
+    bool loaded = false;
     try {
-        ::LoadProjectRows(this, project);
+        loaded = ::LoadProjectRows(this, project);
     } catch (...) {
         m_bLoadingRows = false;
         throw;
     }
     m_bLoadingRows = false;
+    return loaded;
 }
 
 // ---- information rows --------------------------------------------------------

@@ -149,7 +149,7 @@ private:
     // Set while a project's rows load under the progress dialog: clicks
     // queued meanwhile must not start a second load inside the first.
     bool m_bLoadingRows = false;
-    void LoadProjectRows(Project& project);
+    bool LoadProjectRows(Project& project);
     void RenameDirectory(const wxTreeItemId& item, const std::string& oldName, const std::string& newName);
     void RenameDrawing(const wxTreeItemId& item, Drawing& drawing, const std::string& newName);
     void RenameProject(const wxTreeItemId& item, Project& project, const std::string& newName);
