@@ -336,7 +336,8 @@ bool LoadProjectRows(wxWindow* parent, Project& project)
             rows + 1);
     } catch (const ordaline::ProjectDatabaseError& e) {
         project.pTable->listRow.clear();
-        platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”无法打开：\n") + platform::ToWx(e.what()) +
+        platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”无法打开：\n") +
+                                  platform::ToWx(e.what()) +
                                   U("\n工程文件没有改动，可以在“工程备份数据管理”中恢复备份。"),
                               platform::MessageButtons::Ok, platform::MessageIcon::Error, parent);
         return false;

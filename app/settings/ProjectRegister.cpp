@@ -136,7 +136,9 @@ void AddRegisterRootProject(platform::Database& db, const std::string& path)
 
 void AddRegisterDirectoryProject(platform::Database& db, const std::string& directory, const std::string& path)
 {
-    db.Prepare("INSERT INTO Set_Mulu_Gongcheng (strName, strPath) VALUES (?, ?)").BindAll(directory, RegisterPath(path)).Run();
+    db.Prepare("INSERT INTO Set_Mulu_Gongcheng (strName, strPath) VALUES (?, ?)")
+        .BindAll(directory, RegisterPath(path))
+        .Run();
 }
 
 bool AddRegisterDirectory(platform::Database& db, const std::string& name)
@@ -207,7 +209,8 @@ void RewriteProjectRegister(platform::Database& db, const std::vector<RegisterEn
                 insertMember.BindAll(entry.strName, RegisterPath(path)).Run();
         } else {
             std::string name = entry.strName;
-            if (const auto found = rootNames.find(RegisterPath(entry.strPath)); name.empty() && found != rootNames.end())
+            const auto found = rootNames.find(RegisterPath(entry.strPath));
+            if (name.empty() && found != rootNames.end())
                 name = found->second;
             insertMulu.BindAll("0", name, RegisterPath(entry.strPath)).Run();
         }

@@ -243,11 +243,13 @@ TEST_F(ManagerTreeTest, ADamagedProjectIsListedAndSaysSoWhenItIsOpened)
     {
         platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
         platform::Transaction tx(db);
-        auto insert = db.Prepare("INSERT INTO Row (iCount, iShunxu, strMingcheng, strDrawName) VALUES (?, ?, ?, '一层')");
+        auto insert =
+            db.Prepare("INSERT INTO Row (iCount, iShunxu, strMingcheng, strDrawName) VALUES (?, ?, ?, '一层')");
         for (int n = 1; n <= 500; ++n)
             insert.BindAll(n, n, std::string(200, 'x')).Run();
         tx.Commit();
-        auto root = db.Prepare("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master WHERE name = 'Row'");
+        auto root = db.Prepare(
+            "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master WHERE name = 'Row'");
         ASSERT_TRUE(root.Step());
         rowRoot = root.GetInt(0);
         pageSize = root.GetInt(1);
@@ -259,7 +261,8 @@ TEST_F(ManagerTreeTest, ADamagedProjectIsListedAndSaysSoWhenItIsOpened)
     // The rows' pages are damaged; the project record and drawings are whole.
     std::string damaged = bytesOf();
     damaged.replace(static_cast<size_t>(rowRoot - 1) * pageSize, pageSize, pageSize, '\xA5');
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
     WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
     Start();
     EXPECT_EQ(Labels(Tree()->GetRootItem()), (std::vector<std::string>{"A"}));
