@@ -11,6 +11,7 @@
 #include "Ordaline/Records.h"
 #include "app/project/ProjectLoading.h"
 #include "app/shell/DialogJindu.h"
+#include "bench/ProjectGenerator.h"
 #include "platform/Sqlite.h"
 
 #include <unistd.h>
@@ -29,9 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDrawings = 20;
-constexpr int kElementsPerRow = 3;
-
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -41,74 +39,6 @@ double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-// Rows with every text column filled as a real project has them, related
-// rows on every third row, three elements per row.
-void Generate(const fs::path& folder, int rowCount)
-{
-    ManageFile store;
-    Project project;
-    project.strFolder = folder.string();
-    project.strName = "大工程";
-    project.strProjectType = "装修";
-    store.Access_Create(project);
-    platform::Database& db = project.Db();
-    store.Access_WriteProject(db, project);
-    platform::Transaction tx(db);
-    const int rowsPerDrawing = rowCount / kDrawings;
-    int rowId = 0;
-    int childId = rowCount;
-    for (int d = 0; d < kDrawings; ++d) {
-        Drawing drawing;
-        drawing.strName = "图纸" + std::to_string(d + 1);
-        drawing.strBilichi = "1:100";
-        store.Access_AddDraw(db, drawing);
-        int element = 0;
-        const int rows = d + 1 == kDrawings ? rowCount - rowsPerDrawing * (kDrawings - 1) : rowsPerDrawing;
-        for (int r = 0; r < rows; ++r) {
-            RowData row;
-            row.iCount = ++rowId;
-            row.iShunxu = rowId;
-            row.strDrawName = drawing.strName;
-            row.strMingcheng = "项目名称" + std::to_string(rowId % 97);
-            row.strGuige = "项目位置" + std::to_string(rowId % 13);
-            row.strFenbu = std::to_string(rowId % 7 + 1) + "层";
-            row.strBuwei = "房间" + std::to_string(rowId % 31);
-            row.strXGongshi = "(X+Y)*2";
-            row.strGong = "(3.600+2.800)*2=12.80";
-            row.strXishu = "1";
-            row.strDanwei = "m2";
-            row.strDian = "2";
-            row.strShijian = "2024年3月5日";
-            row.strXiugai = "0000000000000000";
-            for (int e = 0; e < kElementsPerRow; ++e) {
-                CCeliangLine line;
-                line.iNum = ++element;
-                line.iRowNum = row.iCount;
-                line.dbBx = element % 37;
-                line.dbEx = line.dbBx + 1000;
-                line.strX = "1";
-                line.strL = "3.6";
-                line.strW = "2.8";
-                store.Access_AddCL(db, line, drawing.strName);
-            }
-            if (rowId % 3 == 0) {
-                for (int c = 0; c < 2; ++c) {
-                    auto child = std::make_unique<RowData>();
-                    child->iCount = ++childId;
-                    child->strDrawName = drawing.strName;
-                    child->strMingcheng = "相关项" + std::to_string(c);
-                    child->strXGongshi = "G*0.5";
-                    child->strGong = "6.40=6.40";
-                    child->strDian = "2";
-                    row.AddChild(std::move(child));
-                }
-            }
-            store.Access_AddRow(db, row);
-        }
-    }
-    tx.Commit();
 }
 
 // The floor: the rows, related rows and linked element numbers stepped
@@ -140,10 +70,10 @@ int main(int argc, char** argv)
 
     try {
         auto start = std::chrono::steady_clock::now();
-        Generate(folder, rowCount);
+        benchdata::GenerateProject(folder, "大工程", rowCount);
         const fs::path file = folder / fs::path(u8"装修工程.vt");
         std::printf("generated %d rows, %d elements in %.1f s; database %.1f MB\n", rowCount,
-                    rowCount * kElementsPerRow, Seconds(start),
+                    rowCount * benchdata::kElementsPerRow, Seconds(start),
                     static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0));
 
         std::vector<double> total, reading, backup, backupAlone, bare;
@@ -153,7 +83,8 @@ int main(int argc, char** argv)
             Project project;
             project.strFolder = folder.string();
             ManageFile store;
-            store.Access_Open(project);
+            // As the project tree opens it: the whole file is checked in the load.
+            store.Access_Open(project, ordaline::ProjectCheck::Light);
             store.Access_ReadProject(project.Db(), project);
             OwnJinduState progress;
             start = std::chrono::steady_clock::now();

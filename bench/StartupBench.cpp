@@ -1,10 +1,19 @@
-// Start-up to a shown main window with many registered projects: a program
-// folder of its own whose settings register N project folders (default 1000,
-// half of them in 50 directories), each with a real project database.
+// Start-up to a shown main window with real registered projects: a program
+// folder of its own whose settings register `large` projects of `rows` real
+// rows each (generated through the store: related rows, elements, 20
+// drawings) among `small` empty ones, half of all of them in 50 directories.
+// Printed beside the floor: opening the settings database alone and reading
+// its register.
 //
-//   bench_startup [projects]        (run under Xvfb: it opens the main window)
+//   bench_startup [large] [rows] [small]   (default 20 50000 1000; run under
+//                                           Xvfb: it opens the main window)
+//
+// The projects are generated once into "bench-data/" beside the program
+// folder and reused by later runs with the same numbers; each run starts
+// from a fresh program folder whose register names them.
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
+#include "bench/ProjectGenerator.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
@@ -15,69 +24,150 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kDirectories = 50;
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Project folders and the register that names them, the root projects first
-// and then 50 directories holding the other half.
-void MakeRegister(const fs::path& programFolder, int projectCount)
+struct Numbers {
+    int large = 20;
+    int rows = 50000;
+    int small = 1000;
+};
+
+std::string Numbered(const char* stem, int n)
 {
-    const fs::path settings = programFolder / fs::path(u8"配置") / "Set.vt";
-    fs::create_directories(settings.parent_path());
+    std::string text = stem;
+    text += std::to_string(n);
+    return text;
+}
+
+// The projects and a settings file registering them, made once per set of
+// numbers. A large project is generated once and copied under new names.
+fs::path EnsureFixture(const fs::path& programFolder, const Numbers& numbers)
+{
+    const fs::path data = programFolder.parent_path() / "bench-data" /
+                          ("startup-" + std::to_string(numbers.large) + "x" + std::to_string(numbers.rows) + "-" +
+                           std::to_string(numbers.small));
+    const fs::path complete = data / "complete";
+    if (fs::exists(complete))
+        return data;
+    fs::remove_all(data);
+    fs::create_directories(data / "projects");
+    const auto start = std::chrono::steady_clock::now();
+
+    const fs::path model = data / "model";
+    fs::create_directories(model);
+    benchdata::GenerateProject(model, "大工程", numbers.rows);
+    const double modelMb =
+        static_cast<double>(fs::file_size(model / fs::path(u8"装修工程.vt"))) / (1024.0 * 1024.0);
+
+    const fs::path settings = data / "Set.vt";
     fs::copy_file(programFolder / "Set.vt", settings);
     platform::Database db = platform::Database::Open(settings, platform::OpenMode::ReadWrite);
     platform::Transaction tx(db);
     auto root = db.Prepare("INSERT INTO Set_Mulu (strFlag, strName, strPath) VALUES (?, ?, ?)");
     auto member = db.Prepare("INSERT INTO Set_Mulu_Gongcheng (strName, strPath) VALUES (?, ?)");
-    constexpr int kDirectories = 50;
     for (int d = 0; d < kDirectories; ++d)
-        root.BindAll("1", "目录" + std::to_string(d), "").Run();
-    ManageFile store(programFolder.string());
-    for (int i = 0; i < projectCount; ++i) {
-        const fs::path folder = programFolder / "projects" / ("工程" + std::to_string(i));
+        root.BindAll("1", Numbered("目录", d), "").Run();
+    ManageFile store;
+    const int total = numbers.large + numbers.small;
+    // The large projects spread evenly through the register.
+    const int every = std::max(1, total / std::max(1, numbers.large));
+    int large = 0;
+    for (int i = 0; i < total; ++i) {
+        const bool isLarge = large < numbers.large && i % every == 0;
+        const std::string name = Numbered(isLarge ? "大工程" : "工程", i);
+        const fs::path folder = data / "projects" / fs::path(std::u8string(name.begin(), name.end()));
         fs::create_directories(folder);
         Project project;
         project.strFolder = folder.string();
-        project.strName = "工程" + std::to_string(i);
-        project.strProjectType = "装修";
-        store.Access_Create(project);
-        store.Access_WriteProject(project.Db(), project);
+        if (isLarge) {
+            ++large;
+            fs::copy_file(model / fs::path(u8"装修工程.vt"), folder / fs::path(u8"装修工程.vt"));
+            store.Access_Open(project);
+            store.Access_SetGongchengName(project.Db(), name);
+        } else {
+            project.strName = name;
+            project.strProjectType = "装修";
+            store.Access_Create(project);
+            store.Access_WriteProject(project.Db(), project);
+        }
         store.Access_Close(project);
         if (i % 2 == 0)
-            root.BindAll("0", project.strName, project.strFolder).Run();
+            root.BindAll("0", "", project.strFolder).Run();
         else
-            member.BindAll("目录" + std::to_string(i % kDirectories), project.strFolder).Run();
+            member.BindAll(Numbered("目录", i % kDirectories), project.strFolder).Run();
     }
     tx.Commit();
+    fs::remove_all(model);
+    std::ofstream(complete) << "ok\n";
+    std::printf("generated %d projects of %d rows (%.0f MB each) and %d empty ones in %.1f s into %s\n",
+                numbers.large, numbers.rows, modelMb, numbers.small, Seconds(start), data.string().c_str());
+    return data;
+}
+
+// The floor: the settings database opened and its register read, nothing else.
+double OpenSettingsAlone(const fs::path& settings, size_t& registerRows)
+{
+    std::vector<double> times;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        platform::Database db = platform::Database::Open(settings, platform::OpenMode::ReadWrite);
+        registerRows = 0;
+        for (const char* sql :
+             {"SELECT strFlag, strName, strPath FROM Set_Mulu", "SELECT strName, strPath FROM Set_Mulu_Gongcheng"}) {
+            auto query = db.Prepare(sql);
+            while (query.Step()) {
+                for (int c = 0; c < query.ColumnCount(); ++c)
+                    (void)query.GetText(c);
+                ++registerRows;
+            }
+        }
+        times.push_back(Seconds(start));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int projectCount = argc > 1 ? std::atoi(argv[1]) : 1000;
+    Numbers numbers;
+    if (argc > 1)
+        numbers.large = std::max(0, std::atoi(argv[1]));
+    if (argc > 2)
+        numbers.rows = std::max(1, std::atoi(argv[2]));
+    if (argc > 3)
+        numbers.small = std::max(0, std::atoi(argv[3]));
+
     std::string pattern = (fs::temp_directory_path() / "bench_startup-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         return 1;
     const fs::path folder = pattern;
     int status = 0;
     try {
+        const fs::path data = EnsureFixture(platform::ProgramFolder(), numbers);
         testsupport::CopyRunTimeFiles(platform::ProgramFolder(), folder);
-        auto start = std::chrono::steady_clock::now();
-        MakeRegister(folder, projectCount);
-        std::printf("generated %d registered projects in %.2f s\n", projectCount, Seconds(start));
+        const fs::path settings = folder / fs::path(u8"配置") / "Set.vt";
+        fs::create_directories(settings.parent_path());
+        fs::copy_file(data / "Set.vt", settings);
 
         platform::ScopedProgramFolder programFolder(folder);
         auto* app = new CVeltranoApp;
@@ -89,7 +179,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the framework could not start: is DISPLAY set (run under xvfb-run)?\n");
             return 1;
         }
-        start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         if (!app->CallOnInit()) {
             std::fprintf(stderr, "start-up failed\n");
             status = 1;
@@ -101,12 +191,24 @@ int main(int argc, char** argv)
                 loop.Dispatch();
             app->GetMainFrame()->Update();
             const double seconds = Seconds(start);
-            std::printf("start-up to a shown main window with %zu projects loaded: %.3f s (target < 1 s)\n",
-                        app->m_listProject.size(), seconds);
+            const size_t loaded = app->m_listProject.size();
             app->GetMainFrame()->Destroy();
             while (loop.Pending())
                 loop.Dispatch();
             app->OnExit();
+
+            size_t registerRows = 0;
+            const double floor = OpenSettingsAlone(settings, registerRows);
+            std::printf("registered projects          %d with %d rows each, %d empty (%zu loaded)\n", numbers.large,
+                        numbers.rows, numbers.small, loaded);
+            std::printf("start-up to a shown window   %.3f s (target < 1 s)\n", seconds);
+            std::printf("floor: open the settings database alone and read its %zu register rows   %.4f s\n",
+                        registerRows, floor);
+            std::printf("ratio start-up/floor         %.0f\n", seconds / floor);
+            if (loaded != static_cast<size_t>(numbers.large + numbers.small)) {
+                std::fprintf(stderr, "not every registered project was loaded\n");
+                status = 1;
+            }
         }
         wxEntryCleanup();
     } catch (const std::exception& e) {

@@ -46,6 +46,14 @@ fs::path PathInside(const fs::path& folder, std::string_view relative)
     return folder / rel;
 }
 
+fs::path PlainFolder(const fs::path& folder)
+{
+    fs::path plain = folder.lexically_normal();
+    while (plain.has_relative_path() && !plain.has_filename())
+        plain = plain.parent_path();
+    return plain;
+}
+
 fs::path ProgramPath(std::string_view relative)
 {
     return PathInside(ProgramFolder(), relative);

@@ -25,6 +25,11 @@ std::filesystem::path ProgramPath(std::string_view relative);
 // outside, such as a project or drawing name.
 std::filesystem::path PathInside(const std::filesystem::path& folder, std::string_view relative);
 
+// A folder in one spelling: lexically normal, without a trailing separator
+// ("/a/b/", "/a/./b" and "/a/c/../b" give "/a/b"; the root stays "/").
+// Nothing on disk is read.
+std::filesystem::path PlainFolder(const std::filesystem::path& folder);
+
 class ScopedProgramFolder {
 public:
     explicit ScopedProgramFolder(std::filesystem::path folder);

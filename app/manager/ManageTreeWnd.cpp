@@ -466,10 +466,13 @@ bool CManageTreeWnd::EnsureProjectOpen(Project& project)
     // A task's worker may own this project's records right now.
     if (IsJinduRunning())
         return false;
-    if (!project.database) {
+    const bool opening = !project.database;
+    if (opening) {
         ManageFile store(wxGetApp().m_strAppFolderA);
         try {
-            store.Access_Open(project);
+            // The whole file is checked when the rows are loaded, under the
+            // progress dialog; here only what the drawings need.
+            store.Access_Open(project, ordaline::ProjectCheck::Light);
             RereadProject(store, project);
         } catch (const std::exception& e) {
             store.Access_Close(project);
@@ -481,9 +484,13 @@ bool CManageTreeWnd::EnsureProjectOpen(Project& project)
         SyncDrawingNodes(project);
     }
     // The rows of an opened project are read here, with the automatic
-    // backup that goes with it.
-    if (project.pTable->listRow.empty())
-        ::LoadProjectRows(this, project);
+    // backup that goes with it. A project that failed its check stays
+    // closed: the next click checks it again, and nothing works on a damaged
+    // file meanwhile.
+    if (project.pTable->listRow.empty() && !::LoadProjectRows(this, project) && opening) {
+        ManageFile().Access_Close(project);
+        return false;
+    }
     return true;
 }
 

@@ -75,14 +75,7 @@ bool ShowFolder(const fs::path& folder)
     return wxLaunchDefaultApplication(platform::PathToWx(folder));
 }
 
-// "/a/b/" and "/a/./b" name the folder "/a/b".
-fs::path PlainFolder(const fs::path& folder)
-{
-    fs::path plain = folder.lexically_normal();
-    while (plain.has_relative_path() && !plain.has_filename())
-        plain = plain.parent_path();
-    return plain;
-}
+using platform::PlainFolder;
 
 // A name for a scratch file beside `target` that nothing else uses.
 fs::path ScratchBeside(const fs::path& target)

@@ -8,6 +8,7 @@
 #include "Ordaline/Records.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
+#include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 
 #include <wx/button.h>
@@ -23,10 +24,7 @@ namespace {
 // Folder texts compared as paths: "/a/b/", "/a/./b" and "/a/b" are one folder.
 std::string SameFolderKey(const std::string& folder)
 {
-    fs::path path = fs::path(folder).lexically_normal();
-    while (path.has_relative_path() && !path.has_filename())
-        path = path.parent_path();
-    return path.string();
+    return platform::PlainFolder(fs::path(folder)).string();
 }
 
 bool IsRegistered(const std::string& folder)

@@ -6,6 +6,7 @@
 #include "app/project/ProjectNames.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
+#include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 
 #include <wx/button.h>
@@ -15,18 +16,6 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// "/a/b/" and "/a/b" are the same parent; the root stays "/".
-fs::path WithoutTrailingSeparator(fs::path folder)
-{
-    while (folder.has_relative_path() && !folder.has_filename())
-        folder = folder.parent_path();
-    return folder;
-}
-
-}  // namespace
 
 CDialogNewProject::CDialogNewProject(wxWindow* parent)
     : wxDialog(parent, IDD, platform::ToWx("新建工程对话框"), wxDefaultPosition, wxDefaultSize,
@@ -84,7 +73,7 @@ void CDialogNewProject::CreateProjectFolder()
     wxString parentText = m_pFolder->GetValue();
     if (parentText.empty())
         parentText = platform::PathToWx(ReadDefaultProjectFolder(NewProjectFallbackFolder));
-    const fs::path parent = WithoutTrailingSeparator(platform::WxToPath(parentText));
+    const fs::path parent = platform::PlainFolder(platform::WxToPath(parentText));
     if (!parent.is_absolute()) {
         platform::Inform(platform::ToWx("工程路径必须是完整的路径（以“/”开头）！"), this);
         return;

@@ -61,14 +61,7 @@ bool IsRegistered(const Project* project)
                                   [project](const std::unique_ptr<Project>& p) { return p.get() == project; });
 }
 
-// "/a/b/" and "/a/./b" name the folder "/a/b".
-fs::path PlainFolder(const fs::path& folder)
-{
-    fs::path plain = folder.lexically_normal();
-    while (plain.has_relative_path() && !plain.has_filename())
-        plain = plain.parent_path();
-    return plain;
-}
+using platform::PlainFolder;
 
 bool IsRegisteredFolder(const fs::path& folder)
 {
@@ -445,9 +438,13 @@ void OnAddProject(CManageTreeWnd& pane)
         // would keep a second connection on one database.
         if (IsRegisteredFolder(fs::path(folder)))
             continue;
-        std::unique_ptr<Project> project = store.ReadProjectFromFile(folder);
+        std::string reason;
+        std::unique_ptr<Project> project = store.ReadProjectFromFile(PlainFolder(fs::path(folder)).string(), &reason);
         if (!project || project->strName.empty()) {
-            platform::Inform(platform::ToWx("无法打开高版本生成的工程"), &pane);
+            // The store's reason: missing, damaged, not a project, or newer.
+            if (reason.empty())
+                reason = "工程没有名称：" + folder;
+            platform::Inform(platform::ToWx(reason), &pane);
             continue;
         }
         CopyFolderIconFiles(fs::path(folder));

@@ -107,9 +107,11 @@ void RepairCounters(ManageFile& store, platform::Database& db, Project& project)
         if (it == storedElementCounters.end())
             continue;
         int counter = it->second;
-        const int highestElement = store.Access_ReadMaxCLNum(db, drawing->strName);
-        if (highestElement >= counter) {
-            counter = highestElement + 1;
+        // The next element takes the counter, and element numbers start at
+        // 1: a drawing without elements (-1 from the store) needs at least 1.
+        const int needed = std::max(store.Access_ReadMaxCLNum(db, drawing->strName) + 1, 1);
+        if (counter < needed) {
+            counter = needed;
             store.Access_UpdataCLCount(db, drawing->strName, counter);
         }
         drawing->iCLJNum = std::max(drawing->iCLJNum, counter);
@@ -236,6 +238,9 @@ ProjectLoadReport LoadProjectRowsThread(Project& project, JinduState& progress, 
 
     const auto readStart = std::chrono::steady_clock::now();
     platform::Database& db = project.Db();
+    // The project tree opens a project with the light check only; the whole
+    // file is read here, before anything is written to it.
+    ordaline::CheckProjectDatabase(db);
     ManageFile store;
     const int total = store.Access_CountRows(db) + 1;
     progress.SetTotal(total);
@@ -311,13 +316,28 @@ bool LoadProjectRows(wxWindow* parent, Project& project)
     ProjectLoadReport report;
     try {
         ManageFile store;
-        const int rows = store.Access_CountRows(project.Db());
-        if (rows == 0)
+        int rows = 0;
+        try {
+            rows = store.Access_CountRows(project.Db());
+        } catch (const platform::DbError& e) {
+            throw ordaline::ProjectDatabaseErrorFor(e, project.Db().Path());
+        }
+        if (rows == 0) {
+            // Nothing to read: the check of a project without rows is quick.
+            ordaline::CheckProjectDatabase(project.Db());
             return true;
+        }
         const std::string limit = wxGetApp().AppSettings.m_setBeifen.strVal;
         RunWithJindu(
             parent, [&](JinduState& progress) { report = LoadProjectRowsThread(project, progress, limit); },
             rows + 1);
+    } catch (const ordaline::ProjectDatabaseError& e) {
+        project.pTable->listRow.clear();
+        platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”无法打开：\n") +
+                                  platform::ToWx(e.what()) +
+                                  U("\n工程文件没有改动，可以在“工程备份数据管理”中恢复备份。"),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Error, parent);
+        return false;
     } catch (const std::exception& e) {
         project.pTable->listRow.clear();
         platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”的数据读取失败：\n") +

@@ -65,6 +65,8 @@ using LocalTimeSource = std::function<std::tm()>;
 
 // The worker: brings the rows of an open project whose row table is empty
 // into memory and backs the database up. In order:
+// - checks the whole database file (ordaline::CheckProjectDatabase): a
+//   damaged file throws ProjectDatabaseError before anything is written;
 // - raises the project's row-id counter (iRowCount, memory and database) to
 //   the highest id of Row and RowChild, and each drawing's element counter
 //   (iCLJNum, memory and database) above its highest element number, in one
@@ -86,8 +88,9 @@ ProjectLoadReport LoadProjectRowsThread(Project& project, JinduState& progress, 
 // The project tree's call on the UI thread: when the project's row table is
 // empty and its Row table has records, runs LoadProjectRowsThread under the
 // progress dialog over parent with the application's backup limit
-// (AppSettings.m_setBeifen). A failed load shows one message and leaves the
-// row table empty; a failed backup shows one warning and keeps the rows.
+// (AppSettings.m_setBeifen); a project without rows is only checked. A failed
+// check or load shows one message and leaves the row table empty; a failed
+// backup shows one warning and keeps the rows.
 // Returns whether the rows are in memory (true also when there were none).
 // The project's database must be open.
 bool LoadProjectRows(wxWindow* parent, Project& project);

@@ -1,5 +1,8 @@
 #include "app/settings/ProjectRegister.h"
 
+#include "platform/ProgramFolder.h"
+
+#include <cstdint>
 #include <map>
 #include <system_error>
 #include <set>
@@ -22,7 +25,7 @@ std::vector<MuluRow> ReadMulu(platform::Database& db)
     std::vector<MuluRow> rows;
     auto query = db.Prepare("SELECT strFlag, strName, strPath FROM Set_Mulu ORDER BY rowid");
     while (query.Step())
-        rows.push_back({query.GetText("strFlag"), query.GetText("strName"), query.GetText("strPath")});
+        rows.push_back({query.GetText("strFlag"), query.GetText("strName"), RegisterPath(query.GetText("strPath"))});
     return rows;
 }
 
@@ -31,7 +34,7 @@ std::vector<MemberRow> ReadMembers(platform::Database& db)
     std::vector<MemberRow> rows;
     auto query = db.Prepare("SELECT strName, strPath FROM Set_Mulu_Gongcheng ORDER BY rowid");
     while (query.Step())
-        rows.push_back({query.GetText("strName"), query.GetText("strPath")});
+        rows.push_back({query.GetText("strName"), RegisterPath(query.GetText("strPath"))});
     return rows;
 }
 
@@ -41,6 +44,38 @@ bool IsRootProjectFlag(const std::string& flag)
 }
 
 }  // namespace
+
+std::string RegisterPath(const std::string& folder)
+{
+    return platform::PlainFolder(std::filesystem::path(folder)).string();
+}
+
+void NormalizeProjectRegister(platform::Database& db)
+{
+    struct Change {
+        bool root = false;
+        std::int64_t rowid = 0;
+        std::string path;
+    };
+    std::vector<Change> changes;
+    for (const bool root : {true, false}) {
+        auto query = db.Prepare(root ? "SELECT rowid, strPath FROM Set_Mulu WHERE strFlag = '0'"
+                                     : "SELECT rowid, strPath FROM Set_Mulu_Gongcheng");
+        while (query.Step()) {
+            const std::string stored = query.GetText(1);
+            if (std::string plain = RegisterPath(stored); plain != stored)
+                changes.push_back({root, query.GetInt64(0), std::move(plain)});
+        }
+    }
+    if (changes.empty())
+        return;
+    platform::Transaction tx(db);
+    auto root = db.Prepare("UPDATE Set_Mulu SET strPath = ? WHERE rowid = ?");
+    auto member = db.Prepare("UPDATE Set_Mulu_Gongcheng SET strPath = ? WHERE rowid = ?");
+    for (const Change& change : changes)
+        (change.root ? root : member).BindAll(change.path, change.rowid).Run();
+    tx.Commit();
+}
 
 std::vector<RegisterEntry> ReadProjectRegister(platform::Database& db)
 {
@@ -87,19 +122,23 @@ bool RenameRegisterDirectory(platform::Database& db, const std::string& oldName,
 void MoveRegisterProjectPath(platform::Database& db, const std::string& oldPath, const std::string& newPath)
 {
     platform::Transaction tx(db);
-    db.Prepare("UPDATE Set_Mulu SET strPath=? WHERE strPath=?").BindAll(newPath, oldPath).Run();
-    db.Prepare("UPDATE Set_Mulu_Gongcheng SET strPath=? WHERE strPath=?").BindAll(newPath, oldPath).Run();
+    const std::string from = RegisterPath(oldPath);
+    const std::string to = RegisterPath(newPath);
+    db.Prepare("UPDATE Set_Mulu SET strPath=? WHERE strPath=?").BindAll(to, from).Run();
+    db.Prepare("UPDATE Set_Mulu_Gongcheng SET strPath=? WHERE strPath=?").BindAll(to, from).Run();
     tx.Commit();
 }
 
 void AddRegisterRootProject(platform::Database& db, const std::string& path)
 {
-    db.Prepare("INSERT INTO Set_Mulu (strFlag, strPath) VALUES ('0', ?)").BindAll(path).Run();
+    db.Prepare("INSERT INTO Set_Mulu (strFlag, strPath) VALUES ('0', ?)").BindAll(RegisterPath(path)).Run();
 }
 
 void AddRegisterDirectoryProject(platform::Database& db, const std::string& directory, const std::string& path)
 {
-    db.Prepare("INSERT INTO Set_Mulu_Gongcheng (strName, strPath) VALUES (?, ?)").BindAll(directory, path).Run();
+    db.Prepare("INSERT INTO Set_Mulu_Gongcheng (strName, strPath) VALUES (?, ?)")
+        .BindAll(directory, RegisterPath(path))
+        .Run();
 }
 
 bool AddRegisterDirectory(platform::Database& db, const std::string& name)
@@ -147,9 +186,10 @@ void RewriteProjectRegister(platform::Database& db, const std::vector<RegisterEn
     for (const RegisterEntry& entry : layout) {
         if (entry.bDirectory) {
             placedDirectories.insert(entry.strName);
-            placedPaths.insert(entry.listMembers.begin(), entry.listMembers.end());
+            for (const std::string& path : entry.listMembers)
+                placedPaths.insert(RegisterPath(path));
         } else {
-            placedPaths.insert(entry.strPath);
+            placedPaths.insert(RegisterPath(entry.strPath));
         }
     }
     // A root row's own name is not shown anywhere, but it is the row's data.
@@ -166,12 +206,13 @@ void RewriteProjectRegister(platform::Database& db, const std::vector<RegisterEn
         if (entry.bDirectory) {
             insertMulu.BindAll("1", entry.strName, "").Run();
             for (const std::string& path : entry.listMembers)
-                insertMember.BindAll(entry.strName, path).Run();
+                insertMember.BindAll(entry.strName, RegisterPath(path)).Run();
         } else {
             std::string name = entry.strName;
-            if (const auto found = rootNames.find(entry.strPath); name.empty() && found != rootNames.end())
+            const auto found = rootNames.find(RegisterPath(entry.strPath));
+            if (name.empty() && found != rootNames.end())
                 name = found->second;
-            insertMulu.BindAll("0", name, entry.strPath).Run();
+            insertMulu.BindAll("0", name, RegisterPath(entry.strPath)).Run();
         }
     }
     for (const MuluRow& row : oldMulu) {

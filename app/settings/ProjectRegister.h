@@ -9,7 +9,9 @@
 //   RewriteProjectRegister(db, newLayout);           // after a drag in the tree
 //
 // Every write is one transaction with bound values; failures throw
-// platform::DbError and leave the register as it was.
+// platform::DbError and leave the register as it was. Folders are stored and
+// read in one spelling (RegisterPath), so that a folder is found under the
+// text it is registered by whatever way it was chosen.
 #pragma once
 
 #include "platform/Sqlite.h"
@@ -25,6 +27,13 @@ struct RegisterEntry {
     std::string strPath;                   // a root project's folder
     std::vector<std::string> listMembers;  // a directory's project folders, in order
 };
+
+// A folder as the register holds it: platform::PlainFolder of the UTF-8 text.
+std::string RegisterPath(const std::string& folder);
+
+// Rewrites the register's project folders that are not in RegisterPath's
+// spelling (written by an earlier version); start-up runs it before reading.
+void NormalizeProjectRegister(platform::Database& db);
 
 // The register in the order the tree shows it.
 std::vector<RegisterEntry> ReadProjectRegister(platform::Database& db);

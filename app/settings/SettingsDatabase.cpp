@@ -2,6 +2,7 @@
 
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
+#include "app/settings/ProjectRegister.h"
 #include "datapanes/Xgx.h"
 #include "libraries/LibraryRecords.h"
 
@@ -285,16 +286,22 @@ void ReadRegister(platform::Database& db, ManageFile& store, std::vector<std::un
     };
     std::vector<Entry> entries;
     try {
+        NormalizeProjectRegister(db);
+    } catch (const platform::DbError& e) {
+        // The folders are still read in their plain spelling below.
+        messages.push_back(std::string("工程列表中的工程路径无法整理：\n") + e.what());
+    }
+    try {
         auto mulu = db.Prepare("SELECT strFlag, strName, strPath FROM Set_Mulu ORDER BY rowid");
         auto directory = db.Prepare("SELECT strPath FROM Set_Mulu_Gongcheng WHERE strName = ? ORDER BY rowid");
         while (mulu.Step()) {
             if (mulu.GetText(0) == "0") {
-                entries.push_back({mulu.GetText(2), true});
+                entries.push_back({RegisterPath(mulu.GetText(2)), true});
                 continue;
             }
             directory.BindAll(mulu.GetText(1));
             while (directory.Step())
-                entries.push_back({directory.GetText(0), false});
+                entries.push_back({RegisterPath(directory.GetText(0)), false});
         }
     } catch (const platform::DbError& e) {
         messages.push_back(std::string("无法读取工程列表，工程列表为空：\n") + e.what());

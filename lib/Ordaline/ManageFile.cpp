@@ -264,23 +264,45 @@ ManageFile::ManageFile(std::string programFolder) : m_strAppFolder(std::move(pro
 
 // ---- projects ------------------------------------------------------------------
 
-std::unique_ptr<Project> ManageFile::ReadProjectFromFile(const std::string& folder)
+std::unique_ptr<Project> ManageFile::ReadProjectFromFile(const std::string& folder, std::string* reason)
 {
     auto project = std::make_unique<Project>();
     project->strFolder = folder;
+    fs::path file;
     try {
-        Access_Open(*project);
-        Access_ReadProject(project->Db(), *project);
-    } catch (const ordaline::ProjectDatabaseError&) {
+        file = platform::PathInside(Utf8Path(folder), ordaline::kProjectDatabaseName);
+        int version = 0;
+        platform::Database db = ordaline::OpenProjectDatabaseForReading(file, &version);
+        if (version < ordaline::ProjectSchemaVersion()) {
+            // An older file may lack what the reading expects: it is brought
+            // up to date first, once.
+            db = ordaline::OpenProjectDatabase(file);
+        }
+        try {
+            Access_ReadProject(db, *project);
+        } catch (const platform::DbError& e) {
+            throw ordaline::ProjectDatabaseErrorFor(e, file);
+        }
+    } catch (const ordaline::ProjectDatabaseError& e) {
+        if (reason)
+            *reason = e.what();
         return nullptr;
-    } catch (const platform::DbError&) {
+    } catch (const platform::DbError& e) {  // the upgrade failed (rolled back)
+        if (reason)
+            *reason = e.what();
         return nullptr;
     } catch (const std::invalid_argument&) {  // a folder name that cannot hold the database
+        if (reason)
+            *reason = "工程文件夹无效：" + folder;
         return nullptr;
     }
-    Access_Close(*project);
-    if (project->strProjectType.empty())
+    if (project->strProjectType.empty()) {
+        if (reason) {
+            const std::u8string text = file.u8string();
+            *reason = "文件不是有效的工程数据库：" + std::string(text.begin(), text.end());
+        }
         return nullptr;
+    }
     return project;
 }
 
@@ -292,11 +314,11 @@ void ManageFile::Access_Create(Project& project)
         file, platform::PathInside(seedFolder, ordaline::kProjectSeedName));
 }
 
-void ManageFile::Access_Open(Project& project)
+void ManageFile::Access_Open(Project& project, ordaline::ProjectCheck check)
 {
     const fs::path file = platform::PathInside(Utf8Path(project.strFolder), ordaline::kProjectDatabaseName);
     project.database.reset();
-    project.database = ordaline::OpenProjectDatabase(file);
+    project.database = ordaline::OpenProjectDatabase(file, check);
 }
 
 void ManageFile::Access_Close(Project& project) noexcept

@@ -78,13 +78,17 @@ public:
     // A new Project with name, type, folder, review state, counters and its
     // drawings read from the folder's project database (left closed), or
     // null when the folder holds no project this program can read (missing,
-    // foreign, damaged or newer file, or an empty project type).
-    std::unique_ptr<Project> ReadProjectFromFile(const std::string& folder);
+    // foreign, damaged or newer file, or an empty project type); `reason`,
+    // when given, then receives the message for the user. Reads only the
+    // project record: the whole file is checked when the project is opened
+    // (Access_Open).
+    std::unique_ptr<Project> ReadProjectFromFile(const std::string& folder, std::string* reason = nullptr);
     // Creates the project database of a new project folder from the seed
     // "sysfileDQ.vt" of the program folder and opens it into the project.
     void Access_Create(Project& project);
-    // Opens (upgrading if needed) the project database of project.strFolder.
-    void Access_Open(Project& project);
+    // Opens (checked as `check` says, and upgraded if needed) the project
+    // database of project.strFolder.
+    void Access_Open(Project& project, ordaline::ProjectCheck check = ordaline::ProjectCheck::Full);
     void Access_Close(Project& project) noexcept;
     // Fills the project record (name, type, review flag, password, flags,
     // counters) and the drawing list from the database.

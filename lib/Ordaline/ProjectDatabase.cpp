@@ -1,9 +1,12 @@
 #include "Ordaline/ProjectDatabase.h"
 #include "platform/ProgramFolder.h"
 
+#include <sqlite3.h>
+
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -60,17 +63,53 @@ void SetUserVersion(platform::Database& db, int version)
     db.Execute("PRAGMA user_version = " + std::to_string(version));
 }
 
-// Checks a file read-only and returns its version. Nothing is written.
-int CheckedVersion(const fs::path& file)
+[[noreturn]] void RefuseFor(const platform::DbError& e, const fs::path& file)
+{
+    throw ProjectDatabaseErrorFor(e, file);
+}
+
+void RequireExistingDatabaseFile(const fs::path& file)
 {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
         Refuse("工程数据库不存在：", file);
     if (!HasSqliteHeader(file))
         Refuse("文件不是有效的工程数据库：", file);
-    int version = 0;
+}
+
+// The tables and the version of an opened file; refuses a foreign or newer one.
+int RequireProjectTables(platform::Database& db, const fs::path& file)
+{
+    for (std::string_view table : kCoreTables)
+        if (!db.TableExists(table))
+            Refuse("文件不是有效的工程数据库：", file);
+    const int version = UserVersion(db);
+    if (version < 0)
+        Refuse("文件不是有效的工程数据库：", file);
+    if (version > ProjectSchemaVersion())
+        Refuse("无法打开高版本生成的工程：", file);
+    return version;
+}
+
+// Opens an existing project file read-write after the header check. A run
+// killed during a save leaves a hot journal beside the file; only a
+// connection that may write can roll it back to the last committed state, so
+// every check opens this way.
+platform::Database OpenExisting(const fs::path& file)
+{
+    RequireExistingDatabaseFile(file);
     try {
-        platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadOnly);
+        return platform::Database::Open(file, platform::OpenMode::ReadWrite);
+    } catch (const platform::DbError& e) {
+        RefuseFor(e, file);
+    }
+}
+
+// The full check: the whole file is read (quick_check), then its tables and
+// version. Returns the version; the file is left as it was.
+int CheckedVersion(platform::Database& db, const fs::path& file)
+{
+    try {
         bool intact = false;
         {
             auto check = db.Prepare("PRAGMA quick_check");
@@ -78,18 +117,10 @@ int CheckedVersion(const fs::path& file)
         }
         if (!intact)
             Refuse("工程数据库已损坏：", file);
-        for (std::string_view table : kCoreTables)
-            if (!db.TableExists(table))
-                Refuse("文件不是有效的工程数据库：", file);
-        version = UserVersion(db);
-    } catch (const platform::DbError&) {
-        Refuse("工程数据库已损坏：", file);
+        return RequireProjectTables(db, file);
+    } catch (const platform::DbError& e) {
+        RefuseFor(e, file);
     }
-    if (version < 0)
-        Refuse("文件不是有效的工程数据库：", file);
-    if (version > ProjectSchemaVersion())
-        Refuse("无法打开高版本生成的工程：", file);
-    return version;
 }
 
 void Upgrade(platform::Database& db, int from)
@@ -104,6 +135,16 @@ void Upgrade(platform::Database& db, int from)
 
 }  // namespace
 
+ProjectDatabaseError ProjectDatabaseErrorFor(const platform::DbError& e, const fs::path& file)
+{
+    // Damage only where SQLite found damage; locked, write-protected or
+    // unreachable says nothing about the file's state.
+    const int primary = e.Code() & 0xFF;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        return ProjectDatabaseError("工程数据库已损坏：" + PathText(file));
+    return ProjectDatabaseError("无法打开工程数据库：" + PathText(file) + "\n" + e.what());
+}
+
 int ProjectSchemaVersion() noexcept
 {
     return static_cast<int>(UpgradeSteps().size());
@@ -111,13 +152,26 @@ int ProjectSchemaVersion() noexcept
 
 int ReadProjectDatabaseVersion(const fs::path& file)
 {
-    return CheckedVersion(file);
+    platform::Database db = OpenExisting(file);
+    return CheckedVersion(db, file);
 }
 
-platform::Database OpenProjectDatabase(const fs::path& file)
+platform::Database OpenProjectDatabase(const fs::path& file, ProjectCheck check)
 {
-    const int version = CheckedVersion(file);
-    platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+    platform::Database db = OpenExisting(file);
+    int version = 0;
+    if (check == ProjectCheck::Full) {
+        version = CheckedVersion(db, file);
+    } else {
+        try {
+            version = RequireProjectTables(db, file);
+        } catch (const platform::DbError& e) {
+            RefuseFor(e, file);
+        }
+        // An upgrade writes, and only onto a file known to be whole.
+        if (version < ProjectSchemaVersion())
+            version = CheckedVersion(db, file);
+    }
     // A recalculation rewrites most pages of a large project in one
     // transaction; a cache that holds them keeps SQLite from spilling to the
     // journal midway (a 100,000-row project is about 100 MB; the cache only
@@ -126,6 +180,33 @@ platform::Database OpenProjectDatabase(const fs::path& file)
     if (version < ProjectSchemaVersion())
         Upgrade(db, version);
     return db;
+}
+
+void CheckProjectDatabase(platform::Database& db)
+{
+    CheckedVersion(db, db.Path());
+}
+
+platform::Database OpenProjectDatabaseForReading(const fs::path& file, int* version)
+{
+    RequireExistingDatabaseFile(file);
+    try {
+        std::optional<platform::Database> db;
+        try {
+            db.emplace(platform::Database::Open(file, platform::OpenMode::ReadOnly));
+        } catch (const platform::DbError& e) {
+            // A hot journal: a read-only connection may not roll it back.
+            if ((e.Code() & 0xFF) != SQLITE_READONLY)
+                throw;
+            db.emplace(platform::Database::Open(file, platform::OpenMode::ReadWrite));
+        }
+        const int found = RequireProjectTables(*db, file);
+        if (version)
+            *version = found;
+        return std::move(*db);
+    } catch (const platform::DbError& e) {
+        RefuseFor(e, file);
+    }
 }
 
 platform::Database CreateProjectDatabase(const fs::path& file, const fs::path& seed)
@@ -172,7 +253,9 @@ platform::Database OpenRecycleDatabase(const fs::path& programFolder)
     const fs::path file = programFolder / Utf8Path(kRecycleDatabaseName);
     if (!fs::exists(file, ec))
         return CreateProjectDatabase(file, programFolder / Utf8Path(kProjectSeedName));
-    return OpenProjectDatabase(file);
+    // It stays open for the run and is checked where each of its drawings is
+    // read; reading the whole of a large bin would hold up the start.
+    return OpenProjectDatabase(file, ProjectCheck::Light);
 }
 
 platform::Database OpenMarkDatabase(const fs::path& projectFolder)

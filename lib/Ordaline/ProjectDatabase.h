@@ -6,7 +6,9 @@
 // SQLite, is damaged, lacks the project tables or is of a newer version than
 // this program knows is refused with ProjectDatabaseError (a message for the
 // user) and left as it was. An older version is brought up to date in one
-// transaction, so a failed upgrade leaves the file unchanged too.
+// transaction, so a failed upgrade leaves the file unchanged too. A
+// transaction that a killed run left unfinished is rolled back by SQLite
+// when the file is opened, so the file shows its last committed state.
 //
 //   platform::Database db = ordaline::OpenProjectDatabase(folder / ordaline::kProjectDatabaseName);
 #pragma once
@@ -35,14 +37,38 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The user's message for a failure SQLite reported on `file`: damaged when
+// SQLite found damage, else that it cannot be opened, with SQLite's reason.
+ProjectDatabaseError ProjectDatabaseErrorFor(const platform::DbError& e, const std::filesystem::path& file);
+
+// How much of a file is read before it is used: Full reads every page
+// (quick_check), Light only the header, the table list and the version (and
+// everything when an older version is to be upgraded).
+enum class ProjectCheck { Full, Light };
+
 // Opens an existing project (or recycle-bin) database for reading and
 // writing, upgrading an older schema first. Throws ProjectDatabaseError
 // when the file is missing, foreign, damaged, lacks the project tables or is
-// newer than this program; DbError when the upgrade itself fails (rolled back).
-platform::Database OpenProjectDatabase(const std::filesystem::path& file);
+// newer than this program, or cannot be opened at all (locked,
+// write-protected: the message says which); DbError when the upgrade itself
+// fails (rolled back).
+platform::Database OpenProjectDatabase(const std::filesystem::path& file,
+                                       ProjectCheck check = ProjectCheck::Full);
 
-// Reads the file's schema version after the same checks as above, without
-// changing it (opened read-only).
+// The full check of an open project database (every page, the tables, the
+// version), for a file opened with ProjectCheck::Light; throws
+// ProjectDatabaseError as OpenProjectDatabase does.
+void CheckProjectDatabase(platform::Database& db);
+
+// Opens an existing project database to read its project record at
+// start-up: no page check and no upgrade, read-only unless an unfinished
+// transaction has to be rolled back first. Refuses missing, foreign and newer
+// files as above; damage shows only where the reading meets it. `version`,
+// when given, receives the file's schema version.
+platform::Database OpenProjectDatabaseForReading(const std::filesystem::path& file, int* version = nullptr);
+
+// Reads the file's schema version after the full check, without changing
+// it (beyond rolling back an unfinished transaction).
 int ReadProjectDatabaseVersion(const std::filesystem::path& file);
 
 // Creates `file` as a copy of the seed (refusing to overwrite an existing

@@ -1,6 +1,10 @@
 #include "StoreFixture.h"
 
+#include <csignal>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ordaline_test;
 namespace fs = std::filesystem;
@@ -132,4 +136,127 @@ TEST_F(ProjectDatabaseTest, RecycleAndMarkDatabasesAreCreatedWhenMissing)
     auto q = mark.Prepare("SELECT strFlag FROM Biaozhi");
     ASSERT_TRUE(q.Step());
     EXPECT_EQ(q.GetText(0), "旗'标");
+}
+
+// A run killed in the middle of a save leaves the file half-written with a
+// hot journal beside it. Reading the project at start-up and opening it must
+// roll the journal back and find the last committed state, not a damaged file.
+TEST_F(ProjectDatabaseTest, AProjectKilledMidSaveOpensInItsLastCommittedState)
+{
+    const fs::path killed = temp.Path() / "killed";
+    fs::create_directories(killed);
+    ManageFile store(Utf8(ProgramDir()));
+    {
+        Project project;
+        project.strFolder = Utf8(killed);
+        project.strName = "一号楼";
+        project.strProjectType = "电气设备安装工程";
+        store.Access_Create(project);
+        store.Access_WriteProject(project.Db(), project);
+        auto insert = project.Db().Prepare("INSERT INTO Row(iCount, strMingcheng) VALUES(?, '已保存')");
+        for (int n = 1; n <= 3; ++n)
+            insert.BindAll(n).Run();
+    }
+    const fs::path file = killed / fs::path(u8"装修工程.vt");
+    const std::string committed = ReadBytes(file);
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A save that is far along: so many pages changed that SQLite has
+        // written some of them into the file itself.
+        close(ready[0]);
+        auto db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+        db.Execute("PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN");
+        db.Execute("UPDATE Project SET strName = '未保存'");
+        auto insert = db.Prepare("INSERT INTO Row(iCount, strMingcheng) VALUES(?, ?)");
+        for (int n = 100; n < 3000; ++n)
+            insert.BindAll(n, std::string(300, 'x')).Run();
+        const char done = 1;
+        (void)!write(ready[1], &done, 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const fs::path journal = killed / fs::path(u8"装修工程.vt-journal");
+    ASSERT_GT(fs::file_size(journal), 0u);
+    ASSERT_NE(ReadBytes(file), committed);  // the file itself is half-written
+    // The same state for each way in.
+    const fs::path copy = temp.Path() / "copy";
+    fs::copy(killed, copy, fs::copy_options::recursive);
+
+    std::string reason;
+    const std::unique_ptr<Project> read = store.ReadProjectFromFile(Utf8(killed), &reason);
+    ASSERT_NE(read, nullptr) << reason;
+    EXPECT_EQ(read->strName, "一号楼");
+
+    Project opened;
+    opened.strFolder = Utf8(copy);
+    store.Access_Open(opened);
+    auto count = opened.Db().Prepare("SELECT count(*), min(strMingcheng), max(strMingcheng) FROM Row");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.GetInt(0), 3);
+    EXPECT_EQ(count.GetText(1), "已保存");
+    EXPECT_EQ(count.GetText(2), "已保存");
+    store.Access_ReadProject(opened.Db(), opened);
+    EXPECT_EQ(opened.strName, "一号楼");
+}
+
+// Adding a project and reading the register say why a folder holds no
+// project this program can read.
+TEST_F(ProjectDatabaseTest, ReadingAProjectFolderNamesWhyItCannot)
+{
+    ManageFile store(Utf8(ProgramDir()));
+    const auto projectIn = [&](const char* name) {
+        const fs::path folder = temp.Path() / name;
+        fs::create_directories(folder);
+        Project project;
+        project.strFolder = Utf8(folder);
+        project.strName = name;
+        project.strProjectType = "电气设备安装工程";
+        store.Access_Create(project);
+        store.Access_WriteProject(project.Db(), project);
+        return folder;
+    };
+    const auto database = [](const fs::path& folder) { return folder / fs::path(u8"装修工程.vt"); };
+    const fs::path damaged = projectIn("damaged");
+    {
+        // The table list itself, on the first page after its header.
+        std::string bytes = ReadBytes(database(damaged));
+        for (size_t i = 100; i < 4096; ++i)
+            bytes[i] = static_cast<char>(0xA5);
+        WriteBytes(database(damaged), bytes);
+    }
+    const fs::path foreign = temp.Path() / "foreign";
+    fs::create_directories(foreign);
+    platform::Database::Open(database(foreign), platform::OpenMode::ReadWriteCreate).Execute("CREATE TABLE t(x)");
+    const fs::path newer = projectIn("newer");
+    SetVersion(database(newer), ordaline::ProjectSchemaVersion() + 1);
+    const fs::path empty = temp.Path() / "empty";
+    fs::create_directories(empty);
+
+    struct Case {
+        fs::path folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {damaged, "工程数据库已损坏："},
+        {foreign, "文件不是有效的工程数据库："},
+        {newer, "无法打开高版本生成的工程："},
+        {empty, "工程数据库不存在："},
+    };
+    for (const Case& c : cases) {
+        std::string reason;
+        EXPECT_EQ(store.ReadProjectFromFile(Utf8(c.folder), &reason), nullptr) << c.folder;
+        EXPECT_EQ(reason, c.reason + Utf8(database(c.folder)));
+    }
 }

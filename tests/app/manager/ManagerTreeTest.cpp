@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace managertest;
@@ -299,6 +300,53 @@ namespace {
 
 // Clicks that queue up while a project's rows load under the progress dialog
 // run inside that dialog: they must not start a second load in the first.
+TEST_F(ManagerTreeTest, ADamagedProjectIsListedAndSaysSoWhenItIsOpened)
+{
+    a = MakeProject("A", {"一层"});
+    const fs::path file = fs::path(a) / fs::path(u8"装修工程.vt");
+    int rowRoot = 0;
+    int pageSize = 0;
+    {
+        platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+        platform::Transaction tx(db);
+        auto insert =
+            db.Prepare("INSERT INTO Row (iCount, iShunxu, strMingcheng, strDrawName) VALUES (?, ?, ?, '一层')");
+        for (int n = 1; n <= 500; ++n)
+            insert.BindAll(n, n, std::string(200, 'x')).Run();
+        tx.Commit();
+        auto root = db.Prepare(
+            "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master WHERE name = 'Row'");
+        ASSERT_TRUE(root.Step());
+        rowRoot = root.GetInt(0);
+        pageSize = root.GetInt(1);
+    }
+    const auto bytesOf = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // The rows' pages are damaged; the project record and drawings are whole.
+    std::string damaged = bytesOf();
+    damaged.replace(static_cast<size_t>(rowRoot - 1) * pageSize, pageSize, pageSize, '\xA5');
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    Start();
+    EXPECT_EQ(Labels(Tree()->GetRootItem()), (std::vector<std::string>{"A"}));
+    EXPECT_TRUE(m_messages.Shown().empty());
+
+    Click(Find({"A"}));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !m_messages.Shown().empty(); }));
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_TRUE(m_messages.Shown()[0].text.StartsWith(U("工程“A”无法打开：\n工程数据库已损坏：")))
+        << m_messages.Shown()[0].text;
+    Project* project = FindProject("A");
+    EXPECT_FALSE(project->database.has_value());  // nothing works on it until a click opens it whole
+    EXPECT_TRUE(project->pTable->listRow.empty());
+    EXPECT_EQ(bytesOf(), damaged);
+    for (const auto& entry : fs::directory_iterator(fs::path(a)))
+        EXPECT_NE(entry.path().extension(), ".bf");
+}
+
 TEST_F(ManagerTreeTest, ClicksArrivingWhileRowsLoadStartNoSecondLoad)
 {
     a = MakeProject("A", {"一层"});

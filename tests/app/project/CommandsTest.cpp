@@ -315,6 +315,50 @@ TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("是否恢复此备份工程？"), U("密码错误，请输入正确密码")}));
 }
 
+TEST_F(CommandsTest, AddingProjectsSaysWhyAFolderCannotBeAddedAndAddsTheRest)
+{
+    Start();
+    const wxTreeItemId root = Tree()->GetRootItem();
+    const auto database = [](const std::string& folder) { return fs::path(folder) / fs::path(u8"装修工程.vt"); };
+    struct Case {
+        std::string folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {MakeProject("损坏"), "工程数据库已损坏："},
+        {MakeProject("外来"), "文件不是有效的工程数据库："},
+        {MakeProject("新版"), "无法打开高版本生成的工程："},
+        {MakeProject("丢失"), "工程数据库不存在："},
+    };
+    {
+        std::string bytes = ReadBytes(database(cases[0].folder));
+        bytes.replace(100, 4096 - 100, 4096 - 100, '\xA5');  // the table list
+        WriteBytes(database(cases[0].folder), bytes);
+        fs::remove(database(cases[1].folder));
+        platform::Database::Open(database(cases[1].folder), platform::OpenMode::ReadWriteCreate)
+            .Execute("CREATE TABLE Fenbu(strFenbu TEXT)");
+        platform::Database::Open(database(cases[2].folder), platform::OpenMode::ReadWrite)
+            .Execute("PRAGMA user_version = " + std::to_string(ordaline::ProjectSchemaVersion() + 1));
+        fs::remove(database(cases[3].folder));
+    }
+    const std::string good = MakeProject("办公楼");
+    OnDialog<CDialogAddProject> add([&](CDialogAddProject& dialog) {
+        for (const Case& c : cases)
+            dialog.m_listFound.push_back(platform::ToWx(c.folder));
+        dialog.m_listFound.push_back(platform::ToWx(good));
+        dialog.ListFoundFolders();
+        dialogstest::Click(dialog, wxID_OK);
+    });
+    ASSERT_TRUE(Run(root, CManageTreeWnd::ID_ADD_PROJECT));
+    EXPECT_TRUE(add.Ran());
+    std::vector<wxString> expected;
+    for (const Case& c : cases)
+        expected.push_back(platform::ToWx(c.reason + database(c.folder).string()));
+    EXPECT_EQ(m_messages.Texts(), expected);
+    EXPECT_EQ(Labels(root), (std::vector<std::string>{"办公楼"}));
+    EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu WHERE strFlag='0'"), (std::vector<std::string>{good}));
+}
+
 TEST_F(CommandsTest, OpenWindowsFollowATypeChangeAndAreClosedBeforeTheirProjectIsRemoved)
 {
     const std::string a = MakeProject("甲", {"一层"});

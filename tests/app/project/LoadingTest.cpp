@@ -106,6 +106,8 @@ TEST_F(Loading, CountersAreRaisedAboveTheIdsInUse)
             db.Prepare("UPDATE Drawing SET iCLJNum=6 WHERE strName='一层'").Run();
             db.Prepare("UPDATE Drawing SET iCLJNum=40 WHERE strName='二层'").Run();
             db.Prepare("INSERT INTO Drawing(strName, iCLJNum) VALUES('空图', 4)").Run();
+            // Without elements a counter of 0 would hand out element 0.
+            db.Prepare("INSERT INTO Drawing(strName, iCLJNum) VALUES('新图', 0)").Run();
         }
         auto project = Open();
         OwnJinduState progress;
@@ -115,12 +117,14 @@ TEST_F(Loading, CountersAreRaisedAboveTheIdsInUse)
         EXPECT_EQ(project->FindDrawing("一层")->iCLJNum, 7);
         EXPECT_EQ(project->FindDrawing("二层")->iCLJNum, 40);
         EXPECT_EQ(project->FindDrawing("空图")->iCLJNum, 4);
+        EXPECT_EQ(project->FindDrawing("新图")->iCLJNum, 1);
         project.reset();
         auto db = Db();
         EXPECT_EQ(Count(db, "SELECT iRowCount FROM Project"), c.expectedRowCount);
         EXPECT_EQ(Count(db, "SELECT iCLJNum FROM Drawing WHERE strName='一层'"), 7);
         EXPECT_EQ(Count(db, "SELECT iCLJNum FROM Drawing WHERE strName='二层'"), 40);
         EXPECT_EQ(Count(db, "SELECT iCLJNum FROM Drawing WHERE strName='空图'"), 4);
+        EXPECT_EQ(Count(db, "SELECT iCLJNum FROM Drawing WHERE strName='新图'"), 1);
         fs::remove_all(Folder());
     }
 }

@@ -1,6 +1,8 @@
 #include "app/settings/SettingsDatabase.h"
 
 #include "Ordaline/ManageFile.h"
+#include "app/project/ProjectFolders.h"
+#include "app/settings/ProjectRegister.h"
 #include "Ordaline/Records.h"
 #include "datapanes/Xgx.h"
 #include "libraries/LibraryRecords.h"
@@ -294,6 +296,91 @@ TEST_F(SettingsTest, RegisterDropsTheRowsOfGoneFoldersAndKeepsUnreadableOnes)
               (std::vector<std::string>{"0||" + first, "1|D|"}));
     EXPECT_EQ(Column("SELECT strName || '|' || strPath FROM Set_Mulu_Gongcheng ORDER BY rowid"),
               (std::vector<std::string>{"D|" + second, "E|" + first, "D|" + damaged}));
+}
+
+TEST_F(SettingsTest, RegisteredFoldersAreKeptInOneSpellingSoThatRestoreFindsTheirBackups)
+{
+    const std::string first = MakeProject("一号楼", "一号楼");
+    const std::string second = MakeProject("二号楼", "二号楼");
+    const std::string third = MakeProject("三号楼", "三号楼");
+    // A backup to restore, as the backup list names it.
+    const std::string backup = "备份2024-01-02 03：04：05.bf";
+    fs::copy_file(U8(first) / U8("装修工程.vt"), U8(first) / U8(backup));
+    PlaceSettings(5);
+    {
+        platform::Database db = Open();
+        auto mulu = db.Prepare("INSERT INTO Set_Mulu (strFlag, strName, strPath) VALUES (?, ?, ?)");
+        mulu.BindAll("0", "", first + "/").Run();
+        mulu.BindAll("1", "D", "").Run();
+        db.Prepare("INSERT INTO Set_Mulu_Gongcheng (strName, strPath) VALUES (?, ?)")
+            .BindAll("D", Utf8(Folder()) + "/./其他/../二号楼//")
+            .Run();
+        // Written by this version: stored plain whatever the spelling.
+        AddRegisterRootProject(db, Utf8(Folder()) + "/./三号楼/");
+    }
+
+    EXPECT_TRUE(Load().empty());
+    ASSERT_EQ(ProjectNames(), (std::vector<std::string>{"一号楼", "二号楼", "三号楼"}));
+    EXPECT_EQ(listProject[0]->strFolder, first);
+    EXPECT_EQ(listProject[1]->strFolder, second);
+    EXPECT_EQ(listProject[2]->strFolder, third);
+    {
+        const fs::path scratch = PrepareBackupRestore(U8(listProject[0]->strFolder), backup);
+        DiscardBackupRestore(scratch);
+    }
+    dbSet.reset();
+    EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu WHERE strFlag = '0' ORDER BY rowid"),
+              (std::vector<std::string>{first, third}));
+    EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu_Gongcheng ORDER BY rowid"), (std::vector<std::string>{second}));
+    {
+        // The register follows a move named in another spelling.
+        platform::Database db = Open();
+        MoveRegisterProjectPath(db, second + "/", Utf8(Folder()) + "/四号楼/");
+    }
+    EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu_Gongcheng ORDER BY rowid"),
+              (std::vector<std::string>{Utf8(Folder()) + "/四号楼"}));
+}
+
+TEST_F(SettingsTest, StartUpReadsTheProjectRecordAndOpeningChecksTheWholeFile)
+{
+    const std::string folder = MakeProject("一号楼", "一号楼");
+    const fs::path file = U8(folder) / U8("装修工程.vt");
+    int rowRoot = 0;
+    int pageSize = 0;
+    {
+        platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+        platform::Transaction tx(db);
+        auto insert = db.Prepare("INSERT INTO Row (iCount, strMingcheng, strDrawName) VALUES (?, ?, '一层')");
+        for (int n = 1; n <= 500; ++n)
+            insert.BindAll(n, std::string(200, 'x')).Run();
+        tx.Commit();
+        auto root = db.Prepare("SELECT rootpage FROM sqlite_master WHERE name = 'Row'");
+        ASSERT_TRUE(root.Step());
+        rowRoot = root.GetInt(0);
+        auto size = db.Prepare("PRAGMA page_size");
+        ASSERT_TRUE(size.Step());
+        pageSize = size.GetInt(0);
+    }
+    // The rows' pages are damaged; the project record is whole.
+    std::string bytes = ReadBytes(file);
+    bytes.replace(static_cast<size_t>(rowRoot - 1) * pageSize, pageSize, pageSize, '\xA5');
+    WriteBytes(file, bytes);
+    PlaceSettings(5);
+    {
+        platform::Database db = Open();
+        db.Prepare("INSERT INTO Set_Mulu (strFlag, strName, strPath) VALUES ('0', '', ?)").BindAll(folder).Run();
+    }
+
+    EXPECT_TRUE(Load().empty());
+    ASSERT_EQ(ProjectNames(), (std::vector<std::string>{"一号楼"}));
+    EXPECT_FALSE(listProject[0]->database.has_value());
+    try {
+        ManageFile().Access_Open(*listProject[0]);
+        ADD_FAILURE() << "a damaged project was opened";
+    } catch (const ordaline::ProjectDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), "工程数据库已损坏：" + Utf8(file));
+    }
+    EXPECT_EQ(ReadBytes(file), bytes);
 }
 
 struct OddValueCase {
