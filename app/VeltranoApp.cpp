@@ -25,6 +25,8 @@
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 // The program's entry point (wxIMPLEMENT_APP) lives in Main.cpp, so that
 // tests can start this same application object themselves.
 wxIMPLEMENT_APP_NO_MAIN(CVeltranoApp);
@@ -33,6 +35,20 @@ int CVeltranoApp::m_iElementsCopied = 0;
 std::map<std::string, std::string> CVeltranoApp::m_mapZjVal;
 
 CVeltranoApp::~CVeltranoApp() = default;
+
+bool CVeltranoApp::IsRegistered(const Project* project) const
+{
+    return project && std::any_of(m_listProject.begin(), m_listProject.end(),
+                                  [project](const std::unique_ptr<Project>& p) { return p.get() == project; });
+}
+
+bool CVeltranoApp::IsRegisteredFolder(const std::filesystem::path& folder) const
+{
+    const std::filesystem::path plain = platform::PlainFolder(folder);
+    return std::any_of(m_listProject.begin(), m_listProject.end(), [&plain](const std::unique_ptr<Project>& p) {
+        return platform::PlainFolder(platform::Utf8Path(p->strFolder)) == plain;
+    });
+}
 
 void CVeltranoApp::SetJinduText(const std::string& text)
 {

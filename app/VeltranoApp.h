@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <map>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,6 +55,11 @@ public:
     wxString m_strAppFolder;       // program folder, for window code
     std::string m_strAppFolderA;   // the same, UTF-8, for the store
     std::vector<std::unique_ptr<Project>> m_listProject;
+    // Whether a record pointer (kept by a tree node or a window) is still a
+    // registered project, and whether a folder is registered already, in any
+    // spelling of it.
+    bool IsRegistered(const Project* project) const;
+    bool IsRegisteredFolder(const std::filesystem::path& folder) const;
     std::unique_ptr<ManageFile> m_pManageFile;
 
     // Progress protocol: a worker writes these, the progress dialog polls them.

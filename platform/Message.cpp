@@ -116,4 +116,9 @@ MessageAnswer MessageRecorder::Handle(const ShownMessage& message)
     return next;
 }
 
+void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e, MessageIcon icon)
+{
+    ShowMessage(what + wxString("\n") + wxString::FromUTF8(e.what()), MessageButtons::Ok, icon, parent);
+}
+
 }  // namespace platform

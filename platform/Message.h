@@ -9,6 +9,7 @@
 
 #include <wx/string.h>
 
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -44,6 +45,9 @@ inline bool AskYesNo(const wxString& text, wxWindow* parent = nullptr)
     return ShowMessage(text, MessageButtons::YesNo, MessageIcon::Question, parent) ==
            MessageAnswer::Yes;
 }
+// What failed, then the reason the failure gave, in one message.
+void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e,
+                 MessageIcon icon = MessageIcon::Warning);
 
 using MessageHandler = std::function<MessageAnswer(const ShownMessage&)>;
 

@@ -250,24 +250,12 @@ wxString FailureMessage(const AddDrawingsResult& result)
     return text;
 }
 
-bool IsRegistered(const Project* project)
-{
-    return project && std::any_of(wxGetApp().m_listProject.begin(), wxGetApp().m_listProject.end(),
-                                  [&](const auto& registered) { return registered.get() == project; });
-}
-
-bool HoldsDrawing(const Project& project, const Drawing* drawing)
-{
-    return std::any_of(project.listDrawing.begin(), project.listDrawing.end(),
-                       [&](const auto& listed) { return listed.get() == drawing; });
-}
-
 // The current project, opened; null when there is none or it cannot be opened
 // (the opening said why).
 Project* CurrentProject(CManageTreeWnd& pane)
 {
     Project* project = pane.m_pCurProject;
-    if (!IsRegistered(project))
+    if (!wxGetApp().IsRegistered(project))
         return nullptr;
     return pane.EnsureProjectOpen(*project) ? project : nullptr;
 }
@@ -572,9 +560,9 @@ void OnReplaceDrawing(CManageTreeWnd& pane)
 {
     Drawing* drawing = pane.m_pCurDrawing;
     Project* project = drawing ? drawing->pProject : nullptr;
-    if (!IsRegistered(project) || !HoldsDrawing(*project, drawing) || !pane.EnsureProjectOpen(*project))
+    if (!wxGetApp().IsRegistered(project) || !project->HoldsDrawing(drawing) || !pane.EnsureProjectOpen(*project))
         return;
-    if (!HoldsDrawing(*project, drawing))  // opening may have renewed the drawings
+    if (!project->HoldsDrawing(drawing))  // opening may have renewed the drawings
         return;
     const std::vector<fs::path> files = PickDrawingFiles(&pane, platform::ToWx(kDrawingFilter), false);
     if (files.empty())

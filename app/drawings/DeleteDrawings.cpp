@@ -26,14 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Holds(const Project& project, const Drawing* drawing)
-{
-    for (const auto& d : project.listDrawing)
-        if (d.get() == drawing)
-            return true;
-    return false;
-}
-
 bool Shows(const CVeltranoDoc& document, const Drawing& drawing)
 {
     if (document.m_pDrawing)
@@ -119,7 +111,7 @@ void OnDeleteDrawing(CManageTreeWnd& pane)
 {
     Project* project = pane.m_pCurProject;
     Drawing* drawing = pane.m_pCurDrawing;
-    if (!project || !drawing || !Holds(*project, drawing))
+    if (!project || !drawing || !project->HoldsDrawing(drawing))
         return;
     if (project->iShenji) {
         platform::Inform(platform::ToWx("审核状态下不允许使用此功能！"), &pane);
@@ -133,7 +125,7 @@ void OnDeleteDrawing(CManageTreeWnd& pane)
                               platform::MessageIcon::Warning, &pane);
         return;
     }
-    if (!pane.EnsureProjectOpen(*project) || !Holds(*project, drawing))
+    if (!pane.EnsureProjectOpen(*project) || !project->HoldsDrawing(drawing))
         return;
     // A table window closes with the drawing; the user is told, or it would
     // seem to vanish for no reason.

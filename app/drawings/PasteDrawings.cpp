@@ -11,28 +11,6 @@
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 
-namespace {
-
-bool IsRegistered(const Project* project)
-{
-    if (!project)
-        return false;
-    for (const auto& registered : wxGetApp().m_listProject)
-        if (registered.get() == project)
-            return true;
-    return false;
-}
-
-bool Holds(const Project& project, const Drawing* drawing)
-{
-    for (const auto& d : project.listDrawing)
-        if (d.get() == drawing)
-            return true;
-    return false;
-}
-
-}  // namespace
-
 void PasteDrawing(CManageTreeWnd& pane)
 {
     CVeltranoApp& app = wxGetApp();
@@ -41,9 +19,9 @@ void PasteDrawing(CManageTreeWnd& pane)
     app.m_pCopiedDrawingProject = nullptr;
     app.m_pCopiedDrawing = nullptr;
     Project* target = pane.m_pCurProject;
-    if (!IsRegistered(target) || !IsRegistered(from) || !Holds(*from, source))
+    if (!wxGetApp().IsRegistered(target) || !wxGetApp().IsRegistered(from) || !from->HoldsDrawing(source))
         return;
-    if (!pane.EnsureProjectOpen(*from) || !pane.EnsureProjectOpen(*target) || !Holds(*from, source))
+    if (!pane.EnsureProjectOpen(*from) || !pane.EnsureProjectOpen(*target) || !from->HoldsDrawing(source))
         return;
     const std::string name = source->strName;
     drawingbin::CopiedDrawing copied;
@@ -69,7 +47,7 @@ void PasteProfile(CManageTreeWnd& pane)
     CVeltranoApp& app = wxGetApp();
     Project* from = app.m_pCopiedProject;
     Project* target = pane.m_pCurProject;
-    if (!IsRegistered(from) || !IsRegistered(target) || from == target)
+    if (!wxGetApp().IsRegistered(from) || !wxGetApp().IsRegistered(target) || from == target)
         return;
     if (!pane.EnsureProjectOpen(*from) || !pane.EnsureProjectOpen(*target))
         return;

@@ -41,24 +41,6 @@ std::string WithoutTypeTags(std::string text)
     return text;
 }
 
-bool IsRegistered(const Project* project)
-{
-    if (!project)
-        return false;
-    for (const auto& registered : wxGetApp().m_listProject)
-        if (registered.get() == project)
-            return true;
-    return false;
-}
-
-bool HoldsDrawing(const Project& project, const Drawing* drawing)
-{
-    for (const auto& d : project.listDrawing)
-        if (d.get() == drawing)
-            return true;
-    return false;
-}
-
 // Rereads the project record and the drawing list of an opened project into
 // the records that already exist: a drawing keeps its object when its name
 // is still there, so nodes and windows pointing at it stay valid.
@@ -355,7 +337,7 @@ TreeItemObject CManageTreeWnd::FindTreeItemObject(const wxTreeItemId& item) cons
         object.kindText = "目录";
         return object;
     }
-    if (!IsRegistered(data->m_pProject))
+    if (!wxGetApp().IsRegistered(data->m_pProject))
         return object;
     switch (data->m_kind) {
     case TreeNodeKind::Project:
@@ -366,7 +348,7 @@ TreeItemObject CManageTreeWnd::FindTreeItemObject(const wxTreeItemId& item) cons
         object.table = data->m_pProject->pTable.get();
         break;
     case TreeNodeKind::Drawing:
-        if (!HoldsDrawing(*data->m_pProject, data->m_pDrawing))
+        if (!data->m_pProject->HoldsDrawing(data->m_pDrawing))
             return object;
         object.kindText = "图";
         object.drawing = data->m_pDrawing;
@@ -699,8 +681,8 @@ std::unique_ptr<wxMenu> CManageTreeWnd::BuildContextMenu(TreeNodeKind kind) cons
     // Paste needs a copied drawing that its project still lists.
     const CVeltranoApp& app = wxGetApp();
     const bool pasteable = project && !review && app.m_pCopiedDrawingProject &&
-                           IsRegistered(app.m_pCopiedDrawingProject) &&
-                           HoldsDrawing(*app.m_pCopiedDrawingProject, app.m_pCopiedDrawing);
+                           wxGetApp().IsRegistered(app.m_pCopiedDrawingProject) &&
+                           app.m_pCopiedDrawingProject->HoldsDrawing(app.m_pCopiedDrawing);
 
     struct Entry {
         int id;  // 0: separator
@@ -739,7 +721,7 @@ std::unique_ptr<wxMenu> CManageTreeWnd::BuildContextMenu(TreeNodeKind kind) cons
     const bool straight = m_pCurProject && m_pCurProject->iZuiduanFlag != 0;
     const Entry settings[] = {
         {ID_COPY_PROFILE, "复制工程配置", project},
-        {ID_PASTE_PROFILE, "粘贴工程配置", project && IsRegistered(app.m_pCopiedProject)},
+        {ID_PASTE_PROFILE, "粘贴工程配置", project && wxGetApp().IsRegistered(app.m_pCopiedProject)},
         {ID_COPY_NORM_LIBRARY, "导入定额库", project},
         {ID_STRAIGHT_DISTANCE, "按最短距离计算", project},
         {0, nullptr, false},

@@ -30,11 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e)
-{
-    platform::ShowMessage(what + platform::ToWx("\n") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
-                          platform::MessageIcon::Warning, parent);
-}
+using platform::ShowFailure;
 
 ProjectCommandChoosers& Choosers()
 {
@@ -110,15 +106,6 @@ private:
     fs::path m_path;
     bool m_kept = false;
 };
-
-bool IsRegisteredFolder(const fs::path& folder)
-{
-    const fs::path plain = PlainFolder(folder);
-    for (const auto& project : wxGetApp().m_listProject)
-        if (PlainFolder(fs::path(project->strFolder)) == plain)
-            return true;
-    return false;
-}
 
 // Files of a project folder that belong to its open database.
 bool IsDatabaseFile(const fs::path& name)
@@ -263,7 +250,7 @@ void OnSaveProjectAs(CManageTreeWnd& pane)
     }
     const fs::path target = platform::PathInside(PlainFolder(chosen), project->strName + tag);
     const fs::path folder = PlainFolder(fs::path(project->strFolder));
-    if (IsRegisteredFolder(target) || fs::equivalent(target, folder, ec)) {
+    if (wxGetApp().IsRegisteredFolder(target) || fs::equivalent(target, folder, ec)) {
         platform::Inform(platform::ToWx("另存路径存在相同名称的工程，并且在软件中打开了，不允许保存到此路径！"), &pane);
         return;
     }

@@ -27,15 +27,6 @@ std::string SameFolderKey(const std::string& folder)
     return platform::PlainFolder(fs::path(folder)).string();
 }
 
-bool IsRegistered(const std::string& folder)
-{
-    const std::string key = SameFolderKey(folder);
-    for (const auto& project : wxGetApp().m_listProject)
-        if (SameFolderKey(project->strFolder) == key)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 void DeleteTickedListRows(CGridCtrl& list)
@@ -153,7 +144,7 @@ void CDialogAddProject::ListFoundFolders()
 {
     for (const wxString& found : m_listFound) {
         const std::string folder = platform::ToUtf8(found);
-        if (IsRegistered(folder) || IsListed(folder))
+        if (wxGetApp().IsRegisteredFolder(platform::Utf8Path(folder)) || IsListed(folder))
             continue;
         m_strParentFolder = platform::PathToWx(fs::path(folder).parent_path());
         const int row = m_list.InsertRow(wxString());

@@ -40,11 +40,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e)
-{
-    platform::ShowMessage(what + platform::ToWx("\n") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
-                          platform::MessageIcon::Warning, parent);
-}
+using platform::ShowFailure;
 
 platform::Database& SettingsDatabase()
 {
@@ -54,23 +50,7 @@ platform::Database& SettingsDatabase()
     return *app.m_dbSet;
 }
 
-bool IsRegistered(const Project* project)
-{
-    const auto& projects = wxGetApp().m_listProject;
-    return project && std::any_of(projects.begin(), projects.end(),
-                                  [project](const std::unique_ptr<Project>& p) { return p.get() == project; });
-}
-
 using platform::PlainFolder;
-
-bool IsRegisteredFolder(const fs::path& folder)
-{
-    const fs::path plain = PlainFolder(folder);
-    for (const auto& project : wxGetApp().m_listProject)
-        if (PlainFolder(fs::path(project->strFolder)) == plain)
-            return true;
-    return false;
-}
 
 // The documents of the drawing and table windows that show the project.
 std::vector<wxWeakRef<CVeltranoDoc>> ProjectDocuments(const Project& project)
@@ -207,7 +187,7 @@ void RemoveDrawingNodes(CManageTreeWnd& pane, const Project& project)
 Project* OpenCurrentProject(CManageTreeWnd& pane)
 {
     Project* project = pane.m_pCurProject;
-    if (!project || !IsRegistered(project))
+    if (!project || !wxGetApp().IsRegistered(project))
         return nullptr;
     return pane.EnsureProjectOpen(*project) ? project : nullptr;
 }
@@ -436,7 +416,7 @@ void OnAddProject(CManageTreeWnd& pane)
     for (const std::string& folder : dialog.GetProjectFolders()) {
         // A folder is registered once: a second object of the same folder
         // would keep a second connection on one database.
-        if (IsRegisteredFolder(fs::path(folder)))
+        if (wxGetApp().IsRegisteredFolder(fs::path(folder)))
             continue;
         std::string reason;
         std::unique_ptr<Project> project = store.ReadProjectFromFile(PlainFolder(fs::path(folder)).string(), &reason);
@@ -542,7 +522,7 @@ void OnRemoveProject(CManageTreeWnd& pane)
         return;
     }
     Project* project = pane.m_pCurProject;
-    if (!IsRegistered(project) || !CloseWindowsForRemoval(*project))
+    if (!wxGetApp().IsRegistered(project) || !CloseWindowsForRemoval(*project))
         return;
     try {
         RemoveRegisteredProject(*project, &pane);
@@ -578,7 +558,7 @@ void OnBackupManager(CManageTreeWnd& pane)
 void ProjectDocuments(CManageTreeWnd& pane)
 {
     Project* project = pane.m_pCurProject;
-    if (!IsRegistered(project))
+    if (!wxGetApp().IsRegistered(project))
         return;
     CDialogGongju dialog(&pane, platform::PathToWx(PlainFolder(fs::path(project->strFolder))), platform::ToWx("本工程资料"));
     dialog.ShowModal();

@@ -56,11 +56,7 @@ StoredPasswords ReadStoredPasswords(Project& project)
     return stored;
 }
 
-void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e)
-{
-    platform::ShowMessage(what + platform::ToWx("\n") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
-                          platform::MessageIcon::Error, parent);
-}
+using platform::ShowFailure;
 
 std::optional<std::string> Ask(const ReviewPasswordPrompt& prompt, wxWindow* parent)
 {
@@ -109,7 +105,7 @@ bool SwitchReviewOn(wxWindow* parent, Project& project)
     try {
         ManageFile().Access_ShenjiOn(project.Db());
     } catch (const std::exception& e) {
-        ShowFailure(parent, platform::ToWx("审核状态无法打开。"), e);
+        ShowFailure(parent, platform::ToWx("审核状态无法打开。"), e, platform::MessageIcon::Error);
         return false;
     }
     project.iShenji = 1;
@@ -132,7 +128,7 @@ bool SwitchReviewOff(wxWindow* parent, Project& project, const CloseProjectWindo
     try {
         stored = ReadStoredPasswords(project);
     } catch (const std::exception& e) {
-        ShowFailure(parent, platform::ToWx("审核密码无法读取。"), e);
+        ShowFailure(parent, platform::ToWx("审核密码无法读取。"), e, platform::MessageIcon::Error);
         return false;
     }
     if (!stored.project.empty() || !stored.mark.empty()) {
@@ -163,7 +159,7 @@ bool SwitchReviewOff(wxWindow* parent, Project& project, const CloseProjectWindo
     try {
         ManageFile().Access_ShenjiOff(project.Db());
     } catch (const std::exception& e) {
-        ShowFailure(parent, platform::ToWx("审核状态无法关闭。"), e);
+        ShowFailure(parent, platform::ToWx("审核状态无法关闭。"), e, platform::MessageIcon::Error);
         return false;
     }
     project.iShenji = 0;
@@ -222,7 +218,7 @@ bool OnSetReviewPassword(wxWindow* parent, Project& project, const ReviewPasswor
         project.strSHMima = projectCopy;
         return true;
     } catch (const std::exception& e) {
-        ShowFailure(parent, platform::ToWx("审核密码无法保存。"), e);
+        ShowFailure(parent, platform::ToWx("审核密码无法保存。"), e, platform::MessageIcon::Error);
         return false;
     }
 }

@@ -35,6 +35,14 @@ Project::Project() : pTable(std::make_unique<TableClass>())
 
 Project::~Project() = default;
 
+bool Project::HoldsDrawing(const Drawing* drawing) const
+{
+    for (const auto& d : listDrawing)
+        if (d.get() == drawing)
+            return true;
+    return false;
+}
+
 platform::Database& Project::Db()
 {
     if (!database)

@@ -198,6 +198,8 @@ public:
     int iZuiduanFlag = 0;         // 1: lines and arcs measured as straight distance
     int iFileCount = 0;           // number of the next drawing file
     std::vector<std::unique_ptr<Drawing>> listDrawing;  // in stored order
+    // Whether a drawing pointer kept elsewhere is still one of this project's.
+    bool HoldsDrawing(const Drawing* drawing) const;
 
     // Variables handed to CExpression; the program never fills it.
     CValueMap m_mapVariables;
