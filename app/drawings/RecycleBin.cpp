@@ -7,9 +7,12 @@
 #include "platform/Sqlite.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -212,6 +215,63 @@ bool ProjectHasDrawingName(Project& project, const std::string& name)
     return project.FindDrawing(name) != nullptr || ManageFile().Access_ReadDraw(project.Db(), name) != nullptr;
 }
 
+// Whether two files hold the same bytes; a missing file equals only a
+// missing one.
+bool SameContent(const fs::path& a, const fs::path& b)
+{
+    const bool hasA = Exists(a), hasB = Exists(b);
+    if (!hasA || !hasB)
+        return hasA == hasB;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec))
+        return true;
+    if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec)
+        return false;
+    std::ifstream inA(a, std::ios::binary), inB(b, std::ios::binary);
+    std::array<char, 65536> bufA{}, bufB{};
+    while (inA && inB) {
+        inA.read(bufA.data(), bufA.size());
+        inB.read(bufB.data(), bufB.size());
+        if (inA.gcount() != inB.gcount() ||
+            !std::equal(bufA.begin(), bufA.begin() + inA.gcount(), bufB.begin()))
+            return false;
+    }
+    return inA.eof() && inB.eof();
+}
+
+// Row ids of a drawing's main rows.
+std::set<int> RowIdsOf(platform::Database& db, const std::string& drawName)
+{
+    std::set<int> ids;
+    for (const auto& row : ManageFile().Access_ReadRowsOfDraw(db, drawName))
+        ids.insert(row->iCount);
+    return ids;
+}
+
+// Whether the project holds the bin entry's drawing already: a drawing of
+// that name with the same entity file and picture bytes whose rows share ids
+// with the entry's (the bin keeps row ids; a copy or paste gets new ones).
+bool HoldsSameDrawing(Project& project, const std::string& drawingName, platform::Database& binDb,
+                      const std::string& entry, const fs::path& binFile)
+{
+    const std::unique_ptr<Drawing> present = ManageFile().Access_ReadDraw(project.Db(), drawingName);
+    if (!present || present->strFileName.empty() || !Exists(binFile))
+        return false;
+    fs::path file;
+    try {
+        file = platform::PathInside(Utf8Path(project.strFolder), present->strFileName);
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+    if (!Exists(file) || !SameContent(file, binFile) || !SameContent(PictureOf(file), PictureOf(binFile)))
+        return false;
+    const std::set<int> presentIds = RowIdsOf(project.Db(), drawingName);
+    const std::set<int> entryIds = RowIdsOf(binDb, entry);
+    if (presentIds.empty() && entryIds.empty())
+        return true;
+    return std::any_of(entryIds.begin(), entryIds.end(), [&](int id) { return presentIds.contains(id); });
+}
+
 CopiedDrawing CopyInto(platform::Database& srcDb, const std::string& srcName, const fs::path& srcFile,
                        Drawing record, Project& target, JinduState* progress)
 {
@@ -394,12 +454,17 @@ CopiedDrawing RestoreFromBin(platform::Database& binDb, const fs::path& binFolde
     std::unique_ptr<Drawing> record = store.Access_ReadDraw(binDb, entry);
     if (!record)
         throw std::runtime_error("回收站中已没有“" + entry + "”。");
+    const std::string binFile = record->strFileName.empty() ? entry : record->strFileName;
+    const fs::path source = platform::PathInside(binFolder, binFile);
+    // A restored backup may have brought the very drawing back already; a
+    // second copy beside it would count its quantities twice.
+    if (HoldsSameDrawing(target, drawingName, binDb, entry, source))
+        throw std::runtime_error("工程中已有图纸“" + drawingName +
+                                 "”，与回收站中的这份相同（可能已由备份恢复），没有再恢复。如确需两份，请先将工程中的图纸改名。");
     std::string name = drawingName;
     while (ProjectHasDrawingName(target, name))
         name += " 新";
     Step(progress);
-    const std::string binFile = record->strFileName.empty() ? entry : record->strFileName;
-    const fs::path source = platform::PathInside(binFolder, binFile);
     record->strName = name;
     CopiedDrawing copied = CopyInto(binDb, entry, source, std::move(*record), target, progress);
 

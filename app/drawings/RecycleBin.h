@@ -91,8 +91,11 @@ struct CopiedDrawing {
 // Restores a bin entry into `target` (open) under the drawing name asked for
 // (" 新" appended while the project has that name): new file name, new row
 // ids, order numbers after the project's highest, element numbers kept. The
-// entry then leaves the bin. Throws when the entry is missing or the copy
-// fails; nothing is changed then.
+// entry then leaves the bin. Throws when the entry is missing, when the
+// project already holds that very drawing (same name, entity file and
+// picture, and rows of the same ids: a restored backup brought it back), or
+// when the copy fails;
+// nothing is changed then.
 CopiedDrawing RestoreFromBin(platform::Database& binDb, const std::filesystem::path& binFolder,
                              const std::string& entry, Project& target, const std::string& drawingName,
                              JinduState* progress = nullptr);

@@ -5,7 +5,6 @@ target_sources(BrevantaCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ColourChooser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainToolBar.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MemDCS.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuResources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PathDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SortStringArray.cpp

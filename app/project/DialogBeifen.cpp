@@ -185,12 +185,7 @@ void CDialogBeifen::OnDeleteTicked()
                 continue;
             const wxString name = m_grid.CellGetValue(row, COL_NAME);
             std::error_code ec;
-            try {
-                fs::remove(platform::PathInside(fs::path(m_pBackupProject->strFolder), platform::ToUtf8(name)), ec);
-            } catch (const std::invalid_argument&) {
-                ec = std::make_error_code(std::errc::invalid_argument);
-            }
-            if (ec) {
+            if (!RemoveBackup(fs::path(m_pBackupProject->strFolder), platform::ToUtf8(name), ec)) {
                 failures = name + "\n" + failures;
                 continue;
             }
@@ -287,23 +282,23 @@ void CDialogBeifen::RestoreBackup(long row)
     const std::string backupName = platform::ToUtf8(m_grid.CellGetValue(row, COL_NAME));
 
     // The backup is checked while the project is still untouched.
-    fs::path scratch;
+    BackupRestore restore;
     try {
-        scratch = PrepareBackupRestore(folder, backupName);
+        restore = PrepareBackupRestore(folder, backupName);
     } catch (const std::exception& e) {
         platform::ShowMessage(platform::ToWx("此备份无法恢复，工程没有改变：\n") + platform::ToWx(e.what()),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
         return;
     }
     if (!CloseProjectWindows(project, platform::ToWx("请先关闭本工程打开的图纸窗口和工程量表窗口，再恢复备份！"))) {
-        DiscardBackupRestore(scratch);
+        DiscardBackupRestore(restore);
         return;
     }
 
     UnloadProject(project);
     bool restored = true;
     try {
-        CommitBackupRestore(folder, scratch);
+        CommitBackupRestore(folder, restore);
     } catch (const std::exception& e) {
         restored = false;
         platform::ShowMessage(platform::ToWx("恢复备份失败，工程没有改变：\n") + platform::ToWx(e.what()),

@@ -1,7 +1,7 @@
 // The backup dialog "工程备份数据管理窗口". In mode 0 it lists the backups
-// ("*.bf") of one project's folder, deletes the ticked ones and restores the
-// one whose "恢复此备份" button is clicked; in mode 1 ("批量移除工程对话框")
-// it lists the registered projects and takes the ticked ones out of the
+// ("*.bf") of one project's folder, deletes the ticked ones (with their
+// drawing files) and restores the one whose "恢复此备份" button is clicked;
+// in mode 1 ("批量移除工程对话框") it lists the registered projects and takes the ticked ones out of the
 // register (their folders stay on disk).
 //
 //   CDialogBeifen dialog(pane);                 // command 552 (mode 0) or 560 (mode 1)
@@ -11,7 +11,8 @@
 //   dialog.m_fnCloseProjectWindows = [](Project& p) { return CloseWindowsOf(p); };   // optional
 //   dialog.ShowModal();                         // wxID_OK after a restore
 //
-// Restoring replaces the project's database, frees its drawings and rows and
+// Restoring puts back the backup's database with the drawing files it names
+// (see PrepareBackupRestore), frees the project's drawings and rows and
 // reopens it, so nothing may point into the project meanwhile: the dialog
 // first calls m_fnCloseProjectWindows, which must close every drawing and
 // table window of the project (and may refuse, returning false). Without it
@@ -20,7 +21,8 @@
 // drawings again and renews the project's nodes in the tree of m_pTreePane
 // (label: type tag and name; a node per drawing). The rows stay unread: the
 // next click on the project loads them. A backup that is damaged, foreign or
-// of a newer version is refused before anything is touched; a restore that
+// of a newer version, or one whose drawing files are missing (the message
+// names them), is refused before anything is touched; a restore that
 // fails later leaves the old database in place. Either way the project is
 // left open as it was.
 #pragma once

@@ -1,5 +1,6 @@
 #include "app/project/ProjectFolders.h"
 
+#include "app/drawings/RecycleBin.h"
 #include "app/project/ProjectNames.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -190,75 +192,341 @@ std::string BackupFileName(const std::tm& when)
            TwoDigits(when.tm_sec) + ".bf";
 }
 
+namespace {
+
+fs::path U8Path(std::string_view text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string NameText(const fs::path& path)
+{
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+fs::path WithSuffix(fs::path path, std::string_view suffix)
+{
+    path += U8Path(suffix);
+    return path;
+}
+
+bool Exists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+bool IsRealFile(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec));
+}
+
+bool IsRealFolder(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+// Drawing file names come from a database: only a plain name of the project
+// folder is taken, never one that leads elsewhere.
+bool IsPlainFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+// A drawing's entity file and its picture.
+std::vector<std::string> FilesOfDrawing(const std::string& entityFile)
+{
+    return {entityFile, NameText(drawingbin::PictureOf(U8Path(entityFile)))};
+}
+
+struct NamedFile {
+    std::string drawing;
+    std::string file;
+};
+
+// The entity file names the Drawing records of a database give.
+std::vector<NamedFile> DrawingFilesNamedIn(platform::Database& db)
+{
+    std::vector<NamedFile> files;
+    for (const auto& drawing : ManageFile().Access_ReadDraws(db))
+        if (!drawing->strFileName.empty())
+            files.push_back({drawing->strName, drawing->strFileName});
+    return files;
+}
+
+// A hard link where the file system allows one, a copy otherwise.
+void LinkOrCopy(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    fs::create_hard_link(from, to, ec);
+    if (ec)
+        fs::copy_file(from, to);
+}
+
+// Gathers the drawing files that the database copy `part` names into its
+// drawings folder.
+void GatherBackupDrawings(const fs::path& projectFolder, const fs::path& part, const std::vector<NamedFile>& named)
+{
+    const fs::path drawings = BackupDrawingsFolder(part);
+    std::error_code ec;
+    fs::remove_all(drawings, ec);  // a scratch name: only an interrupted attempt leaves it
+    fs::create_directory(drawings);
+    for (const NamedFile& drawing : named) {
+        if (!IsPlainFileName(drawing.file))
+            continue;
+        for (const std::string& name : FilesOfDrawing(drawing.file)) {
+            const fs::path source = projectFolder / U8Path(name);
+            if (IsRealFile(source) && !Exists(drawings / U8Path(name)))
+                LinkOrCopy(source, drawings / U8Path(name));
+        }
+    }
+}
+
+}  // namespace
+
+fs::path BackupDrawingsFolder(const fs::path& backup)
+{
+    return WithSuffix(backup, kBackupDrawingsSuffix);
+}
+
+void WriteBackupCopy(platform::Database& db, const fs::path& projectFolder, const fs::path& part)
+{
+    DiscardBackupCopy(part);
+    try {
+        ManageFile().Access_Backup(db, part);
+        std::vector<NamedFile> named;
+        {
+            platform::Database copy = platform::Database::Open(part, platform::OpenMode::ReadOnly);
+            named = DrawingFilesNamedIn(copy);
+        }
+        GatherBackupDrawings(projectFolder, part, named);
+    } catch (...) {
+        DiscardBackupCopy(part);
+        throw;
+    }
+}
+
+fs::path PutBackupInPlace(const fs::path& part, const fs::path& target)
+{
+    const std::string base = NameText(target);
+    const std::string stem = base.ends_with(".bf") ? base.substr(0, base.size() - 3) : base;
+    const fs::path partDrawings = BackupDrawingsFolder(part);
+    const bool withDrawings = IsRealFolder(partDrawings);
+    std::error_code ec;
+    for (int n = 1; n <= 1000; ++n) {
+        const fs::path name =
+            target.parent_path() / U8Path(n == 1 ? base : stem + " (" + std::to_string(n) + ").bf");
+        // An earlier backup of the same second may hold another state of the
+        // database, so none is overwritten; a dangling link holds a name too.
+        if (Exists(name) || Exists(BackupDrawingsFolder(name)))
+            continue;
+        if (withDrawings) {
+            fs::rename(partDrawings, BackupDrawingsFolder(name), ec);
+            if (ec)
+                break;
+        }
+        fs::rename(part, name, ec);
+        if (ec) {
+            std::error_code back;
+            if (withDrawings)
+                fs::rename(BackupDrawingsFolder(name), partDrawings, back);
+            break;
+        }
+        return name;
+    }
+    DiscardBackupCopy(part);
+    throw fs::filesystem_error("备份文件无法保存", part, target,
+                               ec ? ec : std::make_error_code(std::errc::file_exists));
+}
+
+void DiscardBackupCopy(const fs::path& part) noexcept
+{
+    std::error_code ignored;
+    fs::remove(part, ignored);
+    fs::remove_all(BackupDrawingsFolder(part), ignored);
+}
+
+bool RemoveBackup(const fs::path& projectFolder, std::string_view name, std::error_code& ec)
+{
+    ec.clear();
+    fs::path file;
+    try {
+        file = platform::PathInside(projectFolder, name);
+    } catch (const std::invalid_argument&) {
+        ec = std::make_error_code(std::errc::invalid_argument);
+        return false;
+    }
+    fs::remove(file, ec);
+    if (ec)
+        return false;
+    // Links never lead the removal out of the folder: remove_all does not
+    // follow them.
+    std::error_code ignored;
+    fs::remove_all(BackupDrawingsFolder(file), ignored);
+    return true;
+}
+
 std::string WriteDatabaseBackup(const fs::path& projectFolder)
 {
-    const fs::path database = projectFolder / fs::path(ordaline::kProjectDatabaseName);
+    const fs::path database = projectFolder / U8Path(ordaline::kProjectDatabaseName);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const std::string base = BackupFileName(local);
-    const std::string stem = base.substr(0, base.size() - 3);
-    for (int n = 1; n <= 1000; ++n) {
-        const std::string name = n == 1 ? base : stem + " (" + std::to_string(n) + ").bf";
-        std::error_code ec;
-        if (fs::copy_file(database, projectFolder / fs::path(name), fs::copy_options::none, ec))
-            return name;
-        if (ec != std::errc::file_exists)
-            throw ProjectFolderError("工程数据库备份失败：" + database.string() + "\n" + ec.message());
+    const fs::path target = projectFolder / U8Path(BackupFileName(local));
+    const fs::path part = WithSuffix(target, ".part");
+    try {
+        DiscardBackupCopy(part);
+        // A byte copy: a database that no longer passes its checks is worth
+        // keeping before it is replaced, all the more.
+        fs::copy_file(database, part);
+        std::vector<NamedFile> named;
+        try {
+            platform::Database copy = platform::Database::Open(part, platform::OpenMode::ReadOnly);
+            named = DrawingFilesNamedIn(copy);
+        } catch (const std::exception&) {
+            // Its drawings cannot be told: the backup holds the database alone.
+        }
+        GatherBackupDrawings(projectFolder, part, named);
+        return NameText(PutBackupInPlace(part, target));
+    } catch (const std::exception& e) {
+        DiscardBackupCopy(part);
+        throw ProjectFolderError("工程数据库备份失败：" + database.string() + "\n" + e.what());
     }
-    throw ProjectFolderError("工程数据库备份失败：备份文件名都已被占用。");
 }
 
-fs::path PrepareBackupRestore(const fs::path& projectFolder, std::string_view backupName)
+BackupRestore PrepareBackupRestore(const fs::path& projectFolder, std::string_view backupName)
 {
     const fs::path backup = platform::PathInside(projectFolder, backupName);
-    std::error_code ec;
-    if (backup.parent_path() != projectFolder || !fs::is_regular_file(fs::symlink_status(backup, ec)))
+    if (backup.parent_path() != projectFolder || !IsRealFile(backup))
         throw ProjectFolderError("备份文件不存在：" + std::string(backupName));
-    fs::path scratch = projectFolder / fs::path(ordaline::kProjectDatabaseName);
-    scratch += kRestoreScratchSuffix;
-    fs::copy_file(backup, scratch, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        DiscardBackupRestore(scratch);
-        throw ProjectFolderError("无法读取备份文件：" + backup.string() + "\n" + ec.message());
-    }
+    BackupRestore restore;
+    restore.database = WithSuffix(projectFolder / U8Path(ordaline::kProjectDatabaseName), kRestoreScratchSuffix);
     try {
-        ordaline::ReadProjectDatabaseVersion(scratch);
+        std::error_code ec;
+        fs::copy_file(backup, restore.database, fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            throw ProjectFolderError("无法读取备份文件：" + backup.string() + "\n" + ec.message());
+        ordaline::ReadProjectDatabaseVersion(restore.database);
+        std::vector<NamedFile> named;
+        {
+            platform::Database copy = ordaline::OpenProjectDatabase(restore.database);
+            named = DrawingFilesNamedIn(copy);
+        }
+
+        const fs::path carried = BackupDrawingsFolder(backup);
+        std::string missing;
+        std::set<std::string> staged;
+        for (const NamedFile& drawing : named) {
+            if (!IsPlainFileName(drawing.file)) {
+                missing += drawing.file + "（图纸“" + drawing.drawing + "”，文件名无效）\n";
+                continue;
+            }
+            const std::vector<std::string> names = FilesOfDrawing(drawing.file);
+            for (const std::string& name : names) {
+                const fs::path from = carried / U8Path(name);
+                if (!IsRealFile(from) || !staged.insert(name).second)
+                    continue;
+                const fs::path target = projectFolder / U8Path(name);
+                const fs::path scratch = WithSuffix(target, kRestoreScratchSuffix);
+                fs::remove(scratch, ec);
+                restore.files.push_back({scratch, target});
+                LinkOrCopy(from, scratch);
+            }
+            const bool carriesEntity = IsRealFile(carried / U8Path(names.front()));
+            // A picture the drawing got after the backup does not belong
+            // beside the backup's entity file: it goes (kept in the undo
+            // backup).
+            const fs::path picture = projectFolder / U8Path(names.back());
+            if (carriesEntity && !IsRealFile(carried / U8Path(names.back())) && IsRealFile(picture) &&
+                staged.insert(names.back()).second)
+                restore.files.push_back({fs::path(), picture});
+            // Without the backup's own entity file the project's present
+            // one serves; with neither, the drawing would open empty.
+            if (!carriesEntity && !IsRealFile(projectFolder / U8Path(names.front())))
+                missing += drawing.file + "（图纸“" + drawing.drawing + "”）\n";
+        }
+        if (!missing.empty())
+            throw ProjectFolderError("此备份缺少以下图纸文件：\n" + missing);
     } catch (...) {
-        DiscardBackupRestore(scratch);
+        DiscardBackupRestore(restore);
         throw;
     }
-    return scratch;
+    return restore;
 }
 
-std::string CommitBackupRestore(const fs::path& projectFolder, const fs::path& scratch)
+std::string CommitBackupRestore(const fs::path& projectFolder, const BackupRestore& restore)
 {
     std::string backupName;
     try {
         backupName = WriteDatabaseBackup(projectFolder);
     } catch (...) {
-        DiscardBackupRestore(scratch);
+        DiscardBackupRestore(restore);
         throw;
     }
-    const fs::path database = projectFolder / fs::path(ordaline::kProjectDatabaseName);
-    std::error_code ec;
-    // A journal left by a crash belongs to the old file; SQLite would play it
-    // into the restored one. The old file is safe in the backup just written.
-    fs::path journal = database;
-    journal += "-journal";
-    fs::remove(journal, ec);
-    fs::rename(scratch, database, ec);
-    if (ec) {
-        DiscardBackupRestore(scratch);
-        throw ProjectFolderError("恢复备份失败：" + database.string() + "\n" + ec.message());
+    // Every drawing file about to be replaced is kept in that backup, even
+    // one its database does not name, so the restore can be undone and put
+    // back here when it fails half-way.
+    const fs::path undo = BackupDrawingsFolder(projectFolder / U8Path(backupName));
+    std::vector<const BackupRestore::File*> placed;
+    const auto rollBack = [&] {
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+            const fs::path& target = (*it)->target;
+            const fs::path kept = undo / target.filename();
+            std::error_code ec;
+            if (IsRealFile(kept)) {
+                const fs::path back = WithSuffix(target, ".undo");
+                fs::remove(back, ec);
+                try {
+                    LinkOrCopy(kept, back);
+                    fs::rename(back, target);
+                } catch (const std::exception&) {
+                    fs::remove(back, ec);
+                }
+            } else {
+                fs::remove(target, ec);
+            }
+        }
+        DiscardBackupRestore(restore);
+    };
+
+    const fs::path database = projectFolder / U8Path(ordaline::kProjectDatabaseName);
+    try {
+        if (!restore.files.empty())
+            fs::create_directories(undo);
+        for (const BackupRestore::File& file : restore.files) {
+            const fs::path kept = undo / file.target.filename();
+            if (IsRealFile(file.target) && !Exists(kept))
+                LinkOrCopy(file.target, kept);
+            if (file.staged.empty())
+                fs::remove(file.target);
+            else
+                fs::rename(file.staged, file.target);
+            placed.push_back(&file);
+        }
+        // A journal left by a crash belongs to the old file; SQLite would
+        // play it into the restored one. The old file is safe in the backup
+        // just written.
+        std::error_code ec;
+        fs::remove(WithSuffix(database, "-journal"), ec);
+        fs::rename(restore.database, database);
+    } catch (const std::exception& e) {
+        rollBack();
+        throw ProjectFolderError("恢复备份失败：" + database.string() + "\n" + e.what());
     }
     return backupName;
 }
 
-void DiscardBackupRestore(const fs::path& scratch) noexcept
+void DiscardBackupRestore(const BackupRestore& restore) noexcept
 {
     std::error_code ignored;
-    fs::remove(scratch, ignored);
+    fs::remove(restore.database, ignored);
+    for (const BackupRestore::File& file : restore.files)
+        if (!file.staged.empty())
+            fs::remove(file.staged, ignored);
 }
 
 void RemoveRegisterProject(platform::Database& db, const std::string& folder)

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 // Files of a new project folder besides the project database.
@@ -70,30 +71,77 @@ std::vector<std::string> ListBackupFiles(const std::filesystem::path& projectFol
 // backup of a project database.
 std::string BackupFileName(const std::tm& when);
 
-// Copies the closed project database of the folder into a new backup named
-// for the local time now; when that name is taken (two backups in one
-// second) " (2)", " (3)", ... goes before ".bf", so no backup is ever
-// overwritten. Returns the backup's name. Throws ProjectFolderError.
+// A backup is its database copy "<name>.bf" and, beside it, the folder
+// "<name>.bf.图纸" holding the drawing files (entity file "YZN<n>" and its
+// picture "YZN<n>.jpg") that the copy's Drawing records name, as they were
+// when the backup was made. Drawing files are only ever replaced by a rename,
+// never written in place, so the folder holds hard links where the file
+// system allows them and copies elsewhere.
+inline constexpr std::string_view kBackupDrawingsSuffix = ".图纸";
+std::filesystem::path BackupDrawingsFolder(const std::filesystem::path& backup);
+
+// Writes a checked copy of the open database `db` of the project folder to
+// `part` (which should not be a backup name yet) and gathers the drawing
+// files the copy names into BackupDrawingsFolder(part); a drawing file that
+// is missing from the project folder is passed over. Throws
+// (platform::DbError, std::filesystem::filesystem_error) and then leaves
+// neither behind.
+void WriteBackupCopy(platform::Database& db, const std::filesystem::path& projectFolder,
+                     const std::filesystem::path& part);
+
+// Puts a copy made by WriteBackupCopy in place under `target`, or with
+// " (2)", " (3)", ... before ".bf" when that name (or its drawings folder)
+// is taken: a backup is never overwritten. Returns the backup's path.
+// Throws std::filesystem::filesystem_error, leaving neither part behind.
+std::filesystem::path PutBackupInPlace(const std::filesystem::path& part, const std::filesystem::path& target);
+
+// Removes a copy of WriteBackupCopy that is not going to be used.
+void DiscardBackupCopy(const std::filesystem::path& part) noexcept;
+
+// Deletes the backup `name` (a plain name of the project folder) with its
+// drawings folder. Returns false (ec set) when the backup file stays.
+bool RemoveBackup(const std::filesystem::path& projectFolder, std::string_view name, std::error_code& ec);
+
+// Writes a backup of the project database of the folder (which may be open
+// elsewhere: it is read through a read-only connection of its own) with its
+// drawing files, named for the local time now. Returns the backup's name.
+// Throws ProjectFolderError.
 std::string WriteDatabaseBackup(const std::filesystem::path& projectFolder);
 
+// A restore prepared while the project is still open: the backup's database
+// in a scratch file beside the project database, and each drawing file it
+// brings back, staged beside the file it will replace.
+struct BackupRestore {
+    std::filesystem::path database;
+    struct File {
+        std::filesystem::path staged;  // empty: the target goes (a picture the backup lacks)
+        std::filesystem::path target;
+    };
+    std::vector<File> files;
+};
+
 // The first half of restoring a backup, done while the project is still
-// open: copies the backup file (a plain name in the project folder) to a
-// scratch file beside the project database and checks that the copy is a
-// project database this program can open. Returns the scratch file. Throws
-// ordaline::ProjectDatabaseError for a damaged, foreign or newer backup and
-// ProjectFolderError when it cannot be read or copied; nothing is left
+// open: copies the backup's database (a plain name in the project folder) to
+// a scratch file and checks that it is a project database this program can
+// open; stages every drawing file its Drawing records name from the backup's
+// drawings folder. A drawing file that the backup does not carry is taken as
+// the project folder holds it now. Throws ordaline::ProjectDatabaseError for
+// a damaged, foreign or newer backup and ProjectFolderError when it cannot
+// be read or copied, or when drawing files it names are neither in the
+// backup nor in the project folder (the message names them); nothing is left
 // behind then.
-std::filesystem::path PrepareBackupRestore(const std::filesystem::path& projectFolder, std::string_view backupName);
+BackupRestore PrepareBackupRestore(const std::filesystem::path& projectFolder, std::string_view backupName);
 
 // The second half, with the project database closed: writes a backup of the
-// current database (WriteDatabaseBackup), then puts the scratch file in its
-// place in one rename. Returns the name of the backup of the current
-// database, from which the restore can be undone. Throws ProjectFolderError;
-// the database is then unchanged and the scratch file removed.
-std::string CommitBackupRestore(const std::filesystem::path& projectFolder, const std::filesystem::path& scratch);
+// current state (WriteDatabaseBackup), then puts the staged drawing files and
+// the database in their places. Returns the name of the backup of the
+// current state, from which the restore can be undone. Throws
+// ProjectFolderError; the project folder is then as it was and the staged
+// files removed.
+std::string CommitBackupRestore(const std::filesystem::path& projectFolder, const BackupRestore& restore);
 
-// Removes a scratch file of PrepareBackupRestore that is not going to be used.
-void DiscardBackupRestore(const std::filesystem::path& scratch) noexcept;
+// Removes the staged files of PrepareBackupRestore that are not going to be used.
+void DiscardBackupRestore(const BackupRestore& restore) noexcept;
 
 // Takes a project folder out of the register (its rows in Set_Mulu and
 // Set_Mulu_Gongcheng), in one transaction. Throws platform::DbError.

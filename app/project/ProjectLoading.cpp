@@ -3,15 +3,14 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "app/VeltranoApp.h"
+#include "app/shell/AppHelpers.h"
 #include "app/shell/DialogJindu.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <future>
 #include <map>
@@ -22,17 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kBackupPrefix = "备份";
-constexpr std::string_view kFullWidthColon = "：";
-constexpr std::string_view kBackupExtension = ".bf";
-
 using platform::Utf8Path;
-
-std::string FileNameText(const fs::path& path)
-{
-    const std::u8string name = path.filename().u8string();
-    return std::string(name.begin(), name.end());
-}
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -45,44 +34,6 @@ std::tm LocalNow()
     std::tm local{};
     localtime_r(&now, &local);
     return local;
-}
-
-// The setting's number as atoi reads it: leading blanks, a sign, digits.
-long long LeadingInteger(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT_MAX)
-            return negative ? -INT_MAX : INT_MAX;
-    }
-    return negative ? -value : value;
-}
-
-// Reads `count` digits at pos and moves past them.
-bool Digits(std::string_view name, std::size_t& pos, std::size_t count)
-{
-    if (pos + count > name.size())
-        return false;
-    for (std::size_t i = 0; i < count; ++i)
-        if (name[pos + i] < '0' || name[pos + i] > '9')
-            return false;
-    pos += count;
-    return true;
-}
-
-bool Literal(std::string_view name, std::size_t& pos, std::string_view literal)
-{
-    if (name.substr(pos, literal.size()) != literal)
-        return false;
-    pos += literal.size();
-    return true;
 }
 
 // Counters first: a row or element added after the load takes the counter's
@@ -123,61 +74,6 @@ void RepairCounters(ManageFile& store, platform::Database& db, Project& project)
 
 }  // namespace
 
-bool IsBackupFileName(std::string_view name)
-{
-    std::size_t pos = 0;
-    if (!(Literal(name, pos, kBackupPrefix) && Digits(name, pos, 4) && Literal(name, pos, "-") &&
-          Digits(name, pos, 2) && Literal(name, pos, "-") && Digits(name, pos, 2) && Literal(name, pos, " ") &&
-          Digits(name, pos, 2) && Literal(name, pos, kFullWidthColon) && Digits(name, pos, 2) &&
-          Literal(name, pos, kFullWidthColon) && Digits(name, pos, 2)))
-        return false;
-    if (Literal(name, pos, " (")) {
-        const std::size_t digits = pos;
-        while (pos < name.size() && name[pos] >= '0' && name[pos] <= '9')
-            ++pos;
-        if (pos == digits || !Literal(name, pos, ")"))
-            return false;
-    }
-    return Literal(name, pos, kBackupExtension) && pos == name.size();
-}
-
-int PruneAutomaticBackups(const fs::path& folder, std::string_view backupLimitText, const fs::path& keep)
-{
-    if (backupLimitText == "不限")
-        return 0;
-    const long long limit = LeadingInteger(backupLimitText);
-    if (limit <= 0)
-        return 0;
-
-    const std::string keptName = keep.empty() ? std::string() : FileNameText(keep);
-    std::vector<std::string> names;
-    bool keptPresent = false;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code statEc;
-        // A folder or a link that carries a backup's name is not a backup.
-        if (!fs::is_regular_file(it->symlink_status(statEc)) || statEc)
-            continue;
-        std::string name = FileNameText(it->path());
-        if (!IsBackupFileName(name))
-            continue;
-        if (!keptName.empty() && name == keptName)
-            keptPresent = true;
-        else
-            names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end());
-
-    const std::size_t allowed = static_cast<std::size_t>(limit) - (keptPresent ? 1 : 0);
-    int deleted = 0;
-    for (std::size_t i = 0; names.size() - i > allowed; ++i) {
-        std::error_code removeEc;
-        if (fs::remove(folder / Utf8Path(names[i]), removeEc))
-            ++deleted;
-    }
-    return deleted;
-}
-
 namespace {
 
 // Where a backup is written before it is known to be good: beside the
@@ -189,43 +85,15 @@ fs::path PartFile(const fs::path& target)
     return part;
 }
 
-// Puts a checked copy in place under the first free name of `target`,
-// " (2)", " (3)", ... before ".bf" after the first: an earlier backup of the
-// same second may hold another state of the database (before a review
-// purge, say), so none is overwritten. Returns the name taken.
-fs::path PutInPlace(const fs::path& part, const fs::path& target)
-{
-    const std::string base = FileNameText(target);
-    const std::string stem = base.substr(0, base.size() - kBackupExtension.size());
-    std::error_code ec;
-    for (int n = 1; n <= 1000; ++n) {
-        const fs::path name = target.parent_path() /
-                              Utf8Path(n == 1 ? base : stem + " (" + std::to_string(n) + ")" +
-                                                           std::string(kBackupExtension));
-        // symlink_status: a dangling link holds a name too.
-        if (fs::symlink_status(name, ec).type() != fs::file_type::not_found)
-            continue;
-        fs::rename(part, name, ec);
-        if (ec)
-            break;
-        return name;
-    }
-    std::error_code removeEc;
-    fs::remove(part, removeEc);
-    throw fs::filesystem_error("备份文件无法保存", part, target,
-                               ec ? ec : std::make_error_code(std::errc::file_exists));
-}
-
 }  // namespace
 
 fs::path WriteProjectBackup(Project& project, const std::tm& local)
 {
-    platform::Database& db = project.Db();
-    const fs::path target = platform::PathInside(Utf8Path(project.strFolder), BackupFileName(local));
+    const fs::path folder = Utf8Path(project.strFolder);
+    const fs::path target = platform::PathInside(folder, BackupFileName(local));
     const fs::path part = PartFile(target);
-    fs::remove(part);
-    ManageFile().Access_Backup(db, part);
-    return PutInPlace(part, target);
+    WriteBackupCopy(project.Db(), folder, part);
+    return PutBackupInPlace(part, target);
 }
 
 ProjectLoadReport LoadProjectRowsThread(Project& project, JinduState& progress, std::string_view backupLimitText,
@@ -257,10 +125,9 @@ ProjectLoadReport LoadProjectRowsThread(Project& project, JinduState& progress, 
     std::future<void> copying;
     if (total > 1) {
         try {
-            copying = std::async(std::launch::async, [databaseFile, part] {
-                fs::remove(part);
+            copying = std::async(std::launch::async, [databaseFile, folder, part] {
                 platform::Database source = platform::Database::Open(databaseFile, platform::OpenMode::ReadOnly);
-                ManageFile().Access_Backup(source, part);
+                WriteBackupCopy(source, folder, part);
             });
         } catch (const std::system_error& e) {
             // No thread to spare: the rows are still read, without a backup.
@@ -280,8 +147,7 @@ ProjectLoadReport LoadProjectRowsThread(Project& project, JinduState& progress, 
             } catch (...) {
                 // The load's own failure is the one to report.
             }
-            std::error_code ec;
-            fs::remove(part, ec);
+            DiscardBackupCopy(part);
         }
         throw;
     }
@@ -292,14 +158,13 @@ ProjectLoadReport LoadProjectRowsThread(Project& project, JinduState& progress, 
         try {
             copying.get();
             if (table.listRow.empty())
-                fs::remove(part);
+                DiscardBackupCopy(part);
             else {
-                report.backup = PutInPlace(part, target);
-                report.prunedBackups = PruneAutomaticBackups(folder, backupLimitText, report.backup);
+                report.backup = PutBackupInPlace(part, target);
+                report.prunedBackups = PruneBackupFiles(folder, backupLimitText, report.backup);
             }
         } catch (const std::exception& e) {
-            std::error_code ec;
-            fs::remove(part, ec);
+            DiscardBackupCopy(part);
             report.backupError = e.what();
         }
         report.backupSeconds = SecondsSince(backupStart);

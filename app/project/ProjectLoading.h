@@ -12,7 +12,7 @@
 // tests and benchmarks call.
 #pragma once
 
-#include "app/project/ProjectFolders.h"  // BackupFileName
+#include "app/project/ProjectFolders.h"  // BackupFileName, the backup files
 
 #include <ctime>
 #include <filesystem>
@@ -24,25 +24,10 @@ class JinduState;
 class Project;
 class wxWindow;
 
-// Whether a file name is one of an automatic backup: BackupFileName
-// (app/project/ProjectFolders.h) of some time with a four-digit year,
-// "备份2024-03-05 08：09：10.bf", or the same with " (2)", " (3)", ... before
-// ".bf" for a second backup within one second. Such names sort by their time
-// (to the second).
-bool IsBackupFileName(std::string_view name);
-
-// Keeps the number of automatic backups of folder within the limit: deletes
-// the oldest (by name) regular files named as BackupFileName gives, never
-// `keep`, while more than the limit remain. backupLimitText is the setting
-// Set_Beifen: "不限", an empty text or a text whose leading number is not
-// positive keeps them all. Other files, links and folders are never touched;
-// a file that cannot be deleted is passed over. Returns the number deleted.
-int PruneAutomaticBackups(const std::filesystem::path& folder, std::string_view backupLimitText,
-                          const std::filesystem::path& keep = {});
-
-// Writes a checked copy of the project's open database into the project
-// folder under BackupFileName(local), or with " (2)", " (3)", ... before
-// ".bf" when that name is taken (a backup is never overwritten); the
+// Writes a checked copy of the project's open database, with the drawing
+// files it names (WriteBackupCopy, app/project/ProjectFolders.h), into the
+// project folder under BackupFileName(local), or with " (2)", " (3)", ...
+// before ".bf" when that name is taken (a backup is never overwritten); the
 // database stays open and in use. Returns the backup's path. Throws
 // (platform::DbError, std::filesystem::filesystem_error, ProjectNotOpenError)
 // when the copy cannot be written or fails its check; then no new file is
@@ -75,9 +60,10 @@ using LocalTimeSource = std::function<std::tm()>;
 //   element numbers, in a fixed number of queries; progress total = rows + 1,
 //   the position follows the rows read and reaches the total at the end;
 // - meanwhile, on a thread and read-only connection of its own, copies the
-//   database with SQLite's online backup and checks the copy (as
-//   WriteProjectBackup does); once rows were read, puts it in place as
-//   BackupFileName(now()) (see WriteProjectBackup) and prunes old backups to backupLimitText. A
+//   database with SQLite's online backup, checks the copy and gathers the
+//   drawing files it names (as WriteProjectBackup does); once rows were
+//   read, puts it in place as BackupFileName(now()) (see WriteProjectBackup)
+//   and prunes old backups to backupLimitText (PruneBackupFiles). A
 //   failed backup is reported in the result and leaves no file; the rows
 //   read stay loaded. No backup is kept when no rows were read.
 // Throws when the counters or rows cannot be read (the row table is left

@@ -1,6 +1,9 @@
 #include "app/shell/AppHelpers.h"
 
 #include "app/shell/SiteAddresses.h"
+#include "app/VeltranoApp.h"
+#include "app/frame/SortStringArray.h"
+#include "app/project/ProjectFolders.h"
 #include "platform/CodePage.h"
 #include "platform/WxText.h"
 
@@ -17,10 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Part of the running key's advance per byte; stored constants, the
-// scrambled review passwords and these two routines must agree on it.
-constexpr std::uint16_t kScrambleAddend = 0x2A3;
 
 // atoi's reading of a setting: leading blanks, a sign, digits; anything else
 // ends the number, no digits give 0, an overflow saturates.
@@ -41,22 +40,6 @@ long long LeadingInteger(std::string_view text)
         }
     }
     return negative ? -value : value;
-}
-
-bool LessIgnoringCase(const std::string& a, const std::string& b)
-{
-    const auto lower = [](unsigned char c) { return static_cast<unsigned char>(std::tolower(c)); };
-    const bool less = std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [&](char x, char y) { return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y)); });
-    if (less)
-        return true;
-    const bool greater = std::lexicographical_compare(
-        b.begin(), b.end(), a.begin(), a.end(),
-        [&](char x, char y) { return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y)); });
-    // Names equal but for case keep a fixed order, so the same file goes first
-    // on every run.
-    return !greater && a < b;
 }
 
 // Names of the support pages, a city before the province that holds it.
@@ -171,35 +154,8 @@ std::string HttpGetBounded(const std::string& url, std::size_t limit)
 
 }  // namespace
 
-std::string DescrambleText(std::string_view scrambled, int key)
-{
-    auto running = static_cast<std::uint16_t>(key);
-    std::string out;
-    out.reserve(scrambled.size() / 2);
-    for (std::size_t i = 0; i + 1 < scrambled.size(); i += 2) {
-        const auto byte = static_cast<std::uint8_t>((scrambled[i] - 'A') * 26 + (scrambled[i + 1] - 'A'));
-        out += static_cast<char>(byte ^ static_cast<std::uint8_t>(running >> 8));
-        running = static_cast<std::uint16_t>(running + byte + kScrambleAddend);
-    }
-    return out;
-}
-
-std::string ScrambleText(std::string_view text, int key)
-{
-    auto running = static_cast<std::uint16_t>(key);
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (const char ch : text) {
-        const auto byte = static_cast<std::uint8_t>(static_cast<std::uint8_t>(ch) ^
-                                                    static_cast<std::uint8_t>(running >> 8));
-        out += static_cast<char>('A' + byte / 26);
-        out += static_cast<char>('A' + byte % 26);
-        running = static_cast<std::uint16_t>(running + byte + kScrambleAddend);
-    }
-    return out;
-}
-
-int PruneBackupFiles(const std::filesystem::path& folder, std::string_view backupLimitText)
+int PruneBackupFiles(const std::filesystem::path& folder, std::string_view backupLimitText,
+                     const std::filesystem::path& keep)
 {
     if (backupLimitText == "不限")
         return 0;
@@ -207,7 +163,10 @@ int PruneBackupFiles(const std::filesystem::path& folder, std::string_view backu
     if (limit <= 0)
         return 0;
 
-    std::vector<std::string> names;
+    // The new backup counts against the limit whether it is in place already
+    // (keep) or about to be written.
+    const std::filesystem::path keptName = keep.filename();
+    CSortStringArray names;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         // Only real files: a folder or a link that happens to end in ".bf"
@@ -215,26 +174,20 @@ int PruneBackupFiles(const std::filesystem::path& folder, std::string_view backu
         std::error_code statEc;
         if (!std::filesystem::is_regular_file(it->symlink_status(statEc)) || statEc)
             continue;
-        std::string name = it->path().filename().string();
-        if (name.size() >= 4 && name.ends_with(".bf"))
-            names.push_back(std::move(name));
+        const std::filesystem::path name = it->path().filename();
+        const wxString text = platform::PathToWx(name);
+        if (text.length() >= 4 && text.EndsWith(".bf") && (keptName.empty() || name != keptName))
+            names.Add(text);
     }
-    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    names.SortNoCase();
 
     int deleted = 0;
-    std::size_t first = 0;
-    while (names.size() - first >= static_cast<unsigned long long>(limit)) {
+    for (std::size_t first = 0; names.GetCount() - first >= static_cast<unsigned long long>(limit); ++first) {
         std::error_code removeEc;
-        if (std::filesystem::remove(folder / names[first], removeEc))
+        if (RemoveBackup(folder, platform::ToUtf8(names[first]), removeEc))
             ++deleted;
-        ++first;
     }
     return deleted;
-}
-
-bool TextEquals(std::string_view text, const wchar_t* literal)
-{
-    return platform::ToUtf8(wxString(literal)) == text;
 }
 
 wxString GbkToWide(std::string_view gbk)

@@ -1,6 +1,5 @@
-// Small stateless routines many windows share: the scrambling of stored
-// texts, the pruning of a project's automatic backups, text comparison and
-// conversion, and the choice of the support page by region.
+// Small stateless routines many windows share: the pruning of a project's
+// backups, text conversion, and the choice of the support page by region.
 #pragma once
 
 #include <wx/string.h>
@@ -14,24 +13,16 @@
 
 struct SiteAddresses;
 
-// Texts stored enciphered (runs of capital letters, two per byte) back to
-// their bytes, and the inverse. Only the low 16 bits of key take part; the
-// same key must be used both ways. Letters outside 'A'..'Z' in the input of
-// DescrambleText are read as they come, a single letter left at the end is
-// ignored.
-std::string DescrambleText(std::string_view scrambled, int key);
-std::string ScrambleText(std::string_view text, int key);
-
-// Deletes the oldest automatic backups (regular files whose name ends in
-// ".bf", oldest first by name, case-insensitively) of folder while there are
-// at least as many as the limit, so the backup about to be written makes the
-// limit. backupLimitText is the setting's text: "不限", or a text whose
-// leading number is not positive, means no limit. A file that cannot be
-// deleted is passed over; nothing is reported. Returns the number deleted.
-int PruneBackupFiles(const std::filesystem::path& folder, std::string_view backupLimitText);
-
-// Whether text (UTF-8) equals the literal, case-sensitively.
-bool TextEquals(std::string_view text, const wchar_t* literal);
+// Deletes the oldest backups of folder (regular files whose name ends in
+// ".bf", oldest first by name without regard to case, each with its drawing
+// files) while there are at least as many as the limit, so that the new
+// backup makes the limit: call it just before writing one, or just after with
+// the new backup as `keep`, which is never deleted nor counted.
+// backupLimitText is the setting's text: "不限", or a text whose leading
+// number is not positive, means no limit. A file that cannot be deleted is
+// passed over; nothing is reported. Returns the number deleted.
+int PruneBackupFiles(const std::filesystem::path& folder, std::string_view backupLimitText,
+                     const std::filesystem::path& keep = {});
 
 // GBK (code page 936) bytes to text. Throws platform::CodePageError on bytes
 // that are not GBK.

@@ -5,6 +5,7 @@
 #include "platform/vuravo/VuRaVO.h"
 
 #include <algorithm>
+#include <string>
 
 namespace platform {
 
@@ -20,8 +21,8 @@ void SetUpVuRaVO(CVuRaVO& grid)
 
     grid.GridSetSkinDir(PathToWx(ProgramPath("BMP")) + "/");
     // Their order makes them images 0, 1 and 2 of the drop-down button.
-    for (const char* image : {"BMP/xiala.jpg", "BMP/xialaxuan.jpg", "BMP/xialadian.jpg"})
-        grid.GridAddImage(PathToWx(ProgramPath(image)));
+    for (const char* image : kVuRaVOSkinImages)
+        grid.GridAddImage(PathToWx(ProgramPath(std::string("BMP/") + image)));
 
     // The program's own clipboard commands work on the cells; the grid's own stay off.
     grid.GridSetAllowDragRow(0);

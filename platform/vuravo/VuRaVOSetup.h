@@ -47,9 +47,13 @@ inline constexpr const wchar_t kVuRaVOFontXinwei[] =
 inline constexpr const wchar_t kVuRaVOFontYouyuan[] =
     L"<font charset=\"1\" fontname = \"幼圆\"   fontsize = \"10\"></font>";
 
+// The images of the drop-down button in the skin folder "BMP/" of the
+// program folder, in the order that makes them images 0, 1 and 2.
+inline constexpr const char* kVuRaVOSkinImages[] = {"xiala.jpg", "xialaxuan.jpg", "xialadian.jpg"};
+
 // The common set-up, in this order: font "宋体" 9; fixed-cell colours; the
-// skin folder "BMP/" of the program folder with the images "xiala.jpg",
-// "xialaxuan.jpg", "xialadian.jpg" (images 0, 1, 2); the grid's own row
+// skin folder "BMP/" of the program folder with kVuRaVOSkinImages
+// (images 0, 1, 2); the kit's own row
 // dragging, cut, copy, paste and drag and drop off, copy flags 1; selection
 // colour and line colour.
 void SetUpVuRaVO(CVuRaVO& grid);

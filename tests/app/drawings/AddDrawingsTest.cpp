@@ -5,6 +5,8 @@
 #include "app/VeltranoDoc.h"
 #include "app/drawings/AddDrawings.h"
 #include "app/drawings/DialogAddDraw.h"
+#include "app/project/DialogBeifen.h"
+#include "app/project/ProjectFolders.h"
 #include "app/shell/DialogJindu.h"
 #include "drawing/ChildFrame.h"
 #include "Ordaline/CadModel.h"
@@ -488,6 +490,53 @@ TEST_F(ReplaceDrawingTest, ReplacingClosesTheWindowAndChangesOnlyTheFilesAndTheE
     Click(Find({"A", "平面图"}));
     ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_REPLACE_DRAWING));
     EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"}));
+}
+
+// A backup made before a replacement gives the drawing back as it was: its
+// entity file with the old entities, its extents and its elements.
+TEST_F(ReplaceDrawingTest, RestoringABackupFromBeforeAReplacementBringsTheOldDrawingBack)
+{
+    SetUpDrawing();
+    const size_t oldCount = EntityCount(*ReadBack("YZN5"));
+    ASSERT_GT(oldCount, 0u);
+    const std::string backup = WriteDatabaseBackup(fs::path(folderA));
+    WriteDxf(files / "新平面图.dxf", 7, 400);
+    picker.Add({files / "新平面图.dxf"});
+    ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_REPLACE_DRAWING));
+    ASSERT_NE(ReadBytes(fs::path(folderA) / "YZN5"), oldEntity);
+
+    m_messages.Clear();
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    CDialogBeifen dialog(Pane());
+    dialog.m_pBackupProject = &A();
+    dialog.m_pTreePane = Pane();
+    dialog.m_fnCloseProjectWindows = [](Project&) { return true; };
+    wxTheApp->CallAfter([&] {
+        long row = -1;
+        for (long r = 1; r < dialog.m_grid.RowGetCount(); ++r)
+            if (platform::ToUtf8(dialog.m_grid.CellGetValue(r, CDialogBeifen::COL_NAME)) == backup)
+                row = r;
+        CVuRaVOEvent click(EVT_VURAVO_CELL_BTN_LCLICK_DOWN, CDialogBeifen::IDC_GRID);
+        click.nRow = row;
+        click.nCol = CDialogBeifen::COL_LAST;
+        dialog.GetEventHandler()->ProcessEvent(click);
+        if (dialog.IsModal())
+            dialog.EndModal(wxID_CANCEL);
+    });
+    ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{U("是否恢复此备份工程？")});
+
+    EXPECT_EQ(ReadBytes(fs::path(folderA) / "YZN5"), oldEntity);
+    EXPECT_EQ(EntityCount(*ReadBack("YZN5")), oldCount);
+    const Drawing* drawing = A().FindDrawing("平面图");
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_DOUBLE_EQ(drawing->dbMaxY, 100);
+    EXPECT_EQ(ManageFile().Access_ReadCL(A().Db(), "平面图").size(), 1u);
+    // The replaced state is a backup of its own, with the new entity file.
+    const std::vector<std::string> backups = ListBackupFiles(fs::path(folderA));
+    ASSERT_EQ(backups.size(), 2u);
+    const std::string undo = backups[0] == backup ? backups[1] : backups[0];
+    EXPECT_EQ(EntityCount(*ReadBack(undo + ".图纸/YZN5")), 8u);
 }
 
 TEST_F(ReplaceDrawingTest, AFailedReplacementLeavesTheDrawingAsItWas)

@@ -4,6 +4,8 @@
 #include "RecycleBinFixture.h"
 
 #include "app/VeltranoDoc.h"
+#include "app/project/DialogBeifen.h"
+#include "app/project/ProjectFolders.h"
 
 #include <wx/docview.h>
 
@@ -242,6 +244,66 @@ TEST_F(RecycleBinTest, RestoringBesideADrawingOfTheSameNameAddsNew)
     EXPECT_NE(first.FindDrawing("一层 新"), nullptr);
     EXPECT_EQ(RowsOf(first.Db(), "一层 新"), 2);
     EXPECT_TRUE(BinEntries().empty());
+}
+
+// The automatic backup of the first load, restored after a drawing went into
+// the bin, brings the drawing back with its files; the bin's copy of that
+// very drawing is then refused instead of becoming a second one.
+TEST_F(RecycleBinTest, ABackupRestoredAfterADeletionBringsTheDrawingBackAndTheBinKeepsItsCopy)
+{
+    const std::string a = MakeBinProject("A", "A", {{"一层", true}, {"二层"}});
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    StartOpen();
+    Project& project = *FindProject("A");
+    const std::vector<std::string> backups = ListBackupFiles(fs::path(a));
+    ASSERT_EQ(backups.size(), 1u) << "written when the rows were loaded";
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    RunOn({"A", "一层"}, CManageTreeWnd::ID_DELETE_DRAWING);
+    ASSERT_EQ(BinEntries(), std::vector<std::string>{kEntry});
+    ASSERT_FALSE(fs::exists(fs::path(a) / "YZN1"));
+
+    m_messages.Clear();
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    CDialogBeifen dialog(Pane());
+    dialog.m_pBackupProject = &project;
+    dialog.m_pTreePane = Pane();
+    dialog.m_fnCloseProjectWindows = [](Project&) { return true; };
+    wxTheApp->CallAfter([&] {
+        CVuRaVOEvent click(EVT_VURAVO_CELL_BTN_LCLICK_DOWN, CDialogBeifen::IDC_GRID);
+        click.nRow = 1;
+        click.nCol = CDialogBeifen::COL_LAST;
+        dialog.GetEventHandler()->ProcessEvent(click);
+        if (dialog.IsModal())
+            dialog.EndModal(wxID_CANCEL);
+    });
+    const int result = dialog.ShowModal();
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{U("是否恢复此备份工程？")});
+    ASSERT_EQ(result, wxID_OK);
+
+    Drawing* drawing = project.FindDrawing("一层");
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_TRUE(Find({"A", "一层"}).IsOk());
+    ASSERT_EQ(drawing->strFileName, "YZN1");
+    const std::string bytes = ReadAll(fs::path(a) / "YZN1");
+    EXPECT_EQ(bytes, m_entityBytes.at("A/一层"));
+    EXPECT_EQ(ReadAll(fs::path(a) / "YZN1.jpg"), "picture of 一层");
+    Drawing check;
+    ManageFile().ReadDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), check,
+                             "YZN1.jpg");
+    ASSERT_NE(check.pCadManage, nullptr);
+    EXPECT_EQ(check.pCadManage->Dissect().m_arrEntities.size(), 1u);
+    EXPECT_EQ(ElementsOf(project.Db(), "一层"), 3);
+
+    m_messages.Clear();
+    WithBinDialog([&](CDialogLaji& bin) {
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        ClickRestore(bin, RowOf(bin, kEntry));
+    });
+    ASSERT_EQ(m_messages.Texts().size(), 2u);
+    EXPECT_TRUE(m_messages.Texts()[1].StartsWith(U("图纸没有恢复：工程中已有图纸“一层”"))) << m_messages.Texts()[1];
+    EXPECT_EQ(ManageFile().Access_ReadDrawNames(project.Db()), (std::vector<std::string>{"一层", "二层"}));
+    EXPECT_EQ(project.listDrawing.size(), 2u);
+    EXPECT_EQ(BinEntries(), std::vector<std::string>{kEntry}) << "the entry stays until purged";
 }
 
 TEST_F(RecycleBinTest, AnEntryWhoseProjectIsNotRegisteredStaysInTheBin)

@@ -1,6 +1,5 @@
 #include "app/frame/ButtonColor.h"
 #include "app/frame/ColourChooser.h"
-#include "app/frame/MemDCS.h"
 #include "app/frame/PathDialog.h"
 #include "app/frame/SortStringArray.h"
 #include "app/frame/ToolBarButtons.h"
@@ -277,31 +276,4 @@ TEST(XPToolBar, LightnessRules)
         EXPECT_NEAR(frame::RgbToHsl(frame::SeparatorColour(face)).lightness, l * 17 / 20, 1);
         EXPECT_TRUE(Near(frame::HslToRgb(frame::RgbToHsl(face)), face, 2));
     }
-}
-
-TEST(MemDCS, PaintsOffScreenAndCopiesBackWhenDone)
-{
-    wxDialog owner(nullptr, wxID_ANY, "owner");
-    wxBitmap target(50, 30);
-    wxMemoryDC targetDc(target);
-    targetDc.SetBackground(*wxBLACK_BRUSH);
-    targetDc.Clear();
-    targetDc.SetClippingRegion(10, 5, 30, 20);
-    {
-        CMemDCS memory(targetDc, &owner);
-        ASSERT_TRUE(memory.IsMemDC());
-        EXPECT_EQ(memory.GetArea(), wxRect(10, 5, 30, 20));
-        memory.GetDC().SetPen(*wxTRANSPARENT_PEN);
-        memory.GetDC().SetBrush(*wxRED_BRUSH);
-        memory.GetDC().DrawRectangle(20, 10, 5, 5);
-        // Nothing reaches the window before the picture is complete.
-        targetDc.DestroyClippingRegion();
-        targetDc.SelectObject(wxNullBitmap);
-        EXPECT_EQ(PixelOf(target, 22, 12), *wxBLACK);
-        targetDc.SelectObject(target);
-    }
-    targetDc.SelectObject(wxNullBitmap);
-    EXPECT_EQ(PixelOf(target, 22, 12), *wxRED);
-    EXPECT_EQ(PixelOf(target, 12, 7), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    EXPECT_EQ(PixelOf(target, 2, 2), *wxBLACK);
 }

@@ -36,6 +36,7 @@ protected:
         drawing.strName = name;
         drawing.strFileName = "YZN" + name;
         store.Access_AddDraw(project.Db(), drawing);
+        WriteBytes(folder / drawing.strFileName, "entities of " + name);
     }
 
     // Writes a backup of the current database, as the row loading does.
@@ -187,6 +188,51 @@ TEST_F(BackupDialogTest, ADamagedBackupLeavesTheProjectAsItWas)
     EXPECT_TRUE(project.database.has_value());
 }
 
+// A backup of the database alone (as older ones are) takes the drawing files
+// the project folder holds now; when files it names are gone, it is refused
+// with their names and the project stays as it was.
+TEST_F(BackupDialogTest, ABackupWithoutItsDrawingFilesIsRefusedNamingTheMissingOnes)
+{
+    AddDrawing("二层");
+    store.Access_ReadProject(project.Db(), project);
+    store.Access_Close(project);
+    fs::copy_file(folder / "装修工程.vt", folder / "旧.bf");
+    store.Access_Open(project);
+    struct Case {
+        const char* what;
+        bool removeFile;
+        bool restored;
+    };
+    const Case cases[] = {{"files gone", true, false}, {"files present", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.removeFile)
+            fs::remove(folder / "YZN二层");
+        else
+            WriteBytes(folder / "YZN二层", "entities of 二层");
+        const std::string database = ReadBytes(folder / "装修工程.vt");
+        const std::set<std::string> files = Names(folder);
+        m_messages.Clear();
+        auto dialog = Dialog();
+        dialog->m_fnCloseProjectWindows = [](Project&) { return true; };
+        const int result = RunModal(*dialog, [&] { ClickRestore(*dialog, RowOf(*dialog, "旧.bf")); });
+        EXPECT_EQ(result, c.restored ? wxID_OK : wxID_CANCEL);
+        if (c.restored) {
+            EXPECT_EQ(m_messages.Texts().size(), 1u);
+            EXPECT_EQ(ReadBytes(folder / "YZN二层"), "entities of 二层");
+            continue;
+        }
+        ASSERT_EQ(m_messages.Texts().size(), 2u);
+        const wxString refusal = m_messages.Texts()[1];
+        EXPECT_TRUE(refusal.StartsWith(U("此备份无法恢复，工程没有改变："))) << refusal;
+        EXPECT_NE(refusal.Find(U("YZN二层（图纸“二层”）")), wxNOT_FOUND) << refusal;
+        EXPECT_EQ(refusal.Find(U("YZN一层")), wxNOT_FOUND) << "its file is there: " << refusal;
+        EXPECT_EQ(ReadBytes(folder / "装修工程.vt"), database);
+        EXPECT_EQ(Names(folder), files);
+        EXPECT_EQ(DrawingNames(), (std::vector<std::string>{"一层", "二层"}));
+    }
+}
+
 TEST_F(BackupDialogTest, NoAnswerOrARefusedCloseChangesNothing)
 {
     const std::string good = Backup();
@@ -210,8 +256,10 @@ TEST_F(BackupDialogTest, NoAnswerOrARefusedCloseChangesNothing)
 
 TEST_F(BackupDialogTest, DeleteRemovesTheTickedBackupsAndRenumbersTheRest)
 {
-    for (const char* name : {"1.bf", "2.bf", "3.bf"})
+    for (const char* name : {"1.bf", "2.bf", "3.bf"}) {
         WriteBytes(folder / name, "x");
+        WriteBytes(folder / (std::string(name) + ".图纸") / "YZN1", "entities");
+    }
     auto dialog = Dialog();
     RunModal(*dialog, [&] {
         dialog->OnSelectAll();
@@ -226,6 +274,9 @@ TEST_F(BackupDialogTest, DeleteRemovesTheTickedBackupsAndRenumbersTheRest)
     });
     EXPECT_TRUE(m_messages.Texts().empty()) << "no question is asked";
     EXPECT_EQ(ListBackupFiles(folder), std::vector<std::string>{"2.bf"});
+    EXPECT_FALSE(fs::exists(folder / "1.bf.图纸"));
+    EXPECT_FALSE(fs::exists(folder / "3.bf.图纸"));
+    EXPECT_TRUE(fs::exists(folder / "2.bf.图纸" / "YZN1"));
 }
 
 }  // namespace

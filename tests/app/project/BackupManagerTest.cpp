@@ -39,6 +39,7 @@ protected:
 TEST_F(BackupManagerTest, RestoreRenewsTheProjectNodesAndWaitsForTheProjectsWindowsToClose)
 {
     const std::string a = MakeProject("A", {"一层"});
+    dialogstest::WriteBytes(fs::path(a) / "YZN1", "entities of 一层");
     std::string backup;
     {
         ManageFile store(Folder().string());

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <iterator>
 #include <set>
 
 namespace loadingtest {
@@ -22,14 +23,8 @@ int CountStatements(unsigned, void* context, void*, void*)
 
 std::set<std::string> BackupNames(const fs::path& folder)
 {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::u8string name = entry.path().filename().u8string();
-        if (IsBackupFileName(std::string(name.begin(), name.end())) &&
-            fs::is_regular_file(entry.symlink_status()))
-            names.insert(std::string(name.begin(), name.end()));
-    }
-    return names;
+    const std::vector<std::string> names = ListBackupFiles(folder);
+    return std::set<std::string>(names.begin(), names.end());
 }
 
 void Touch(const fs::path& file)
@@ -129,50 +124,22 @@ TEST_F(Loading, CountersAreRaisedAboveTheIdsInUse)
     }
 }
 
-TEST(BackupNames, FormAndRecognition)
+TEST(BackupNames, Form)
 {
     EXPECT_EQ(BackupFileName(Time(2024, 3, 5, 8, 9, 10)), "备份2024-03-05 08：09：10.bf");
     EXPECT_EQ(BackupFileName(Time(2031, 12, 31, 23, 59, 59)), "备份2031-12-31 23：59：59.bf");
-    for (const char* backup : {"备份2024-03-05 08：09：10.bf", "备份2024-03-05 08：09：10 (2).bf"})
-        EXPECT_TRUE(IsBackupFileName(backup)) << backup;
-    for (const char* other : {"备份2024-03-05 08:09:10.bf", "备份2024-3-05 08：09：10.bf", "备份2024-03-05 08：09：10.bf.part",
-                              "备份2024-03-05 08：09：10.BF", "备份2024-03-05 08：09：10 ().bf",
-                              "备份2024-03-05 08：09：10 (x).bf", "a.bf", "备份.bf", "x备份2024-03-05 08：09：10.bf"})
-        EXPECT_FALSE(IsBackupFileName(other)) << other;
-}
-
-TEST(BackupPruning, KeepsTheNewestWithinTheLimitAndTouchesNothingElse)
-{
-    struct Case {
-        const char* limit;
-        std::size_t kept;  // automatic backups left of the five
-    };
-    const Case cases[] = {{"不限", 5}, {"", 5}, {"0", 5}, {"-2", 5}, {"3", 3}, {"2份", 2}, {"9", 5}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.limit);
-        testsupport::TempFolder folder;
-        const fs::path& f = folder.Path();
-        for (int day = 1; day <= 5; ++day)
-            Touch(f / U8(BackupFileName(Time(2024, 1, day, 12, 0, 0))));
-        Touch(f / "手工.bf");
-        fs::create_directory(f / U8(BackupFileName(Time(2000, 1, 1, 0, 0, 0))));
-        fs::create_symlink(f / "手工.bf", f / U8(BackupFileName(Time(2001, 1, 1, 0, 0, 0))));
-
-        const int deleted = PruneAutomaticBackups(f, c.limit);
-
-        EXPECT_EQ(deleted, static_cast<int>(5 - c.kept));
-        const std::set<std::string> left = BackupNames(f);
-        EXPECT_EQ(left.size(), c.kept);
-        EXPECT_TRUE(left.contains(BackupFileName(Time(2024, 1, 5, 12, 0, 0))));
-        EXPECT_TRUE(fs::exists(f / "手工.bf"));
-        EXPECT_TRUE(fs::is_directory(f / U8(BackupFileName(Time(2000, 1, 1, 0, 0, 0)))));
-        EXPECT_TRUE(fs::is_symlink(f / U8(BackupFileName(Time(2001, 1, 1, 0, 0, 0)))));
-    }
 }
 
 TEST_F(Loading, BackupIsACheckedCopyAndOldOnesArePruned)
 {
     Create(12);
+    {
+        platform::Database db = platform::Database::Open(DatabaseFile(), platform::OpenMode::ReadWrite);
+        db.Execute("UPDATE Drawing SET strFileName='YZN1' WHERE strName='一层'");
+    }
+    std::ofstream(Folder() / "YZN1", std::ios::binary) << "entities of 一层";
+    std::ofstream(Folder() / "YZN1.jpg", std::ios::binary) << "picture of 一层";
+    std::ofstream(Folder() / "YZN9", std::ios::binary) << "a file no drawing names";
     for (int day = 1; day <= 4; ++day)
         Touch(Folder() / U8(BackupFileName(Time(2024, 1, day, 12, 0, 0))));
     const auto clock = [] { return Time(2024, 3, 5, 8, 9, 10); };
@@ -194,6 +161,16 @@ TEST_F(Loading, BackupIsACheckedCopyAndOldOnesArePruned)
         EXPECT_EQ(Count(copy, "SELECT count(*) FROM RowChild"), 8);
         EXPECT_EQ(Count(copy, "SELECT count(*) FROM celiangbiao"), 24);
     }
+    // The drawing files the copy names come along, as they are now.
+    const fs::path drawings = BackupDrawingsFolder(expected);
+    std::set<std::string> carried;
+    for (const auto& entry : fs::directory_iterator(drawings))
+        carried.insert(entry.path().filename().string());
+    EXPECT_EQ(carried, (std::set<std::string>{"YZN1", "YZN1.jpg"}));
+    std::ofstream(Folder() / "YZN1.new", std::ios::binary) << "entities changed";
+    fs::rename(Folder() / "YZN1.new", Folder() / "YZN1");
+    std::ifstream kept(drawings / "YZN1", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "entities of 一层");
     // The database stays open and usable after the backup.
     EXPECT_EQ(Count(project->Db(), "SELECT count(*) FROM Row"), 12);
 
@@ -207,7 +184,7 @@ TEST_F(Loading, BackupIsACheckedCopyAndOldOnesArePruned)
                                                             "备份2024-03-05 08：09：10.bf",
                                                             "备份2024-03-05 08：09：10 (2).bf"}));
     for (const auto& entry : fs::directory_iterator(Folder()))
-        EXPECT_FALSE(entry.path().extension() == ".part") << entry.path();
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
 }
 
 TEST_F(Loading, AFailedBackupIsReportedAndTheRowsStay)

@@ -27,25 +27,6 @@ std::string Gbk(const char* utf8)
     return platform::Utf8ToGbk(utf8);
 }
 
-TEST(Scramble, DescramblingGivesTheTextBackForEveryKey)
-{
-    const std::string texts[] = {"", "a", "Driver={Set};Dbq=", "审核密码123", std::string("\0\xff\x80 ", 4)};
-    const int keys[] = {0, 1, 0x1234, 0xFFFF, -1, 70000};
-    for (const std::string& text : texts)
-        for (const int key : keys) {
-            const std::string scrambled = ScrambleText(text, key);
-            ASSERT_EQ(scrambled.size(), text.size() * 2);
-            for (std::size_t i = 0; i < scrambled.size(); ++i)
-                EXPECT_TRUE(scrambled[i] >= 'A' && scrambled[i] <= (i % 2 == 0 ? 'J' : 'Z')) << scrambled;
-            EXPECT_EQ(DescrambleText(scrambled, key), text) << "key " << key;
-        }
-    // Only the low 16 bits of the key take part; and the key does matter.
-    EXPECT_EQ(ScrambleText("工程", 70000), ScrambleText("工程", 70000 & 0xFFFF));
-    EXPECT_NE(ScrambleText("工程", 0x100), ScrambleText("工程", 0x200));
-    // A letter left over at the end is ignored.
-    EXPECT_EQ(DescrambleText(ScrambleText("ab", 7) + "Q", 7), "ab");
-}
-
 class PruneBackups : public testing::Test {
 protected:
     void Make(std::initializer_list<const char*> files)
@@ -65,26 +46,47 @@ protected:
     testsupport::TempFolder m_folder;
 };
 
-TEST_F(PruneBackups, KeepsOneLessThanTheLimitOldestFirst)
+TEST_F(PruneBackups, KeepsOneLessThanTheLimitOldestFirstWithTheirDrawings)
 {
     struct Case {
         const char* limit;
-        int deleted;
+        const char* keep;  // the backup just written, "" before writing
+        std::set<std::string> left;
     };
-    // Five backups: a limit of 3 deletes the three first by name; no limit,
-    // zero, negative and texts without a leading number delete nothing.
-    const Case cases[] = {{"3", 3}, {"3份", 3}, {"6", 0}, {"不限", 0}, {"0", 0}, {"-2", 0}, {"abc", 0}, {"", 0}};
+    const std::string d1 = "备份2020-01-01 10：00：00.bf", d2 = "备份2020-01-02 10：00：00.bf",
+                      d3 = "备份2020-01-03 10：00：00.bf", d4 = "备份2020-01-04 10：00：00.bf",
+                      d5 = "备份2020-01-05 10：00：00.bf";
+    // Five backups: a limit of 3 deletes the three first by name, leaving
+    // room for the new one; one just written is never counted nor deleted;
+    // no limit, zero, negative and texts without a leading number delete
+    // nothing.
+    const Case cases[] = {
+        {"3", "", {d4, d5}},
+        {"3份", "", {d4, d5}},
+        {"3", "备份2020-01-05 10：00：00.bf", {d3, d4, d5}},
+        {"1", "备份2020-01-01 10：00：00.bf", {d1}},
+        {"6", "", {d1, d2, d3, d4, d5}},
+        {"不限", "", {d1, d2, d3, d4, d5}},
+        {"0", "", {d1, d2, d3, d4, d5}},
+        {"-2", "", {d1, d2, d3, d4, d5}},
+        {"abc", "", {d1, d2, d3, d4, d5}},
+        {"", "", {d1, d2, d3, d4, d5}},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.limit) + " keep " + c.keep);
         fs::remove_all(m_folder.Path());
         fs::create_directories(m_folder.Path());
-        Make({"备份2020-01-03 10：00：00.bf", "备份2020-01-01 10：00：00.bf", "备份2020-01-05 10：00：00.bf",
-              "备份2020-01-02 10：00：00.bf", "备份2020-01-04 10：00：00.bf"});
-        EXPECT_EQ(PruneBackupFiles(m_folder.Path(), c.limit), c.deleted) << c.limit;
-        if (c.deleted == 3)
-            EXPECT_EQ(Left(), (std::set<std::string>{"备份2020-01-04 10：00：00.bf",
-                                                     "备份2020-01-05 10：00：00.bf"}));
-        else
-            EXPECT_EQ(Left().size(), 5u) << c.limit;
+        for (const std::string& name : {d3, d1, d5, d2, d4}) {
+            Make({name.c_str()});
+            fs::create_directory(m_folder.Path() / fs::path(name + ".图纸"));
+            Make({(name + ".图纸/YZN1").c_str()});
+        }
+        const fs::path keep = *c.keep ? m_folder.Path() / fs::path(c.keep) : fs::path();
+        EXPECT_EQ(PruneBackupFiles(m_folder.Path(), c.limit, keep), static_cast<int>(5 - c.left.size()));
+        std::set<std::string> expected = c.left;
+        for (const std::string& name : c.left)
+            expected.insert(name + ".图纸");
+        EXPECT_EQ(Left(), expected);
     }
 }
 
@@ -103,11 +105,8 @@ TEST_F(PruneBackups, CollectsOnlyBackupFilesAndOrdersThemIgnoringCase)
     EXPECT_EQ(PruneBackupFiles(m_folder.Path() / "missing", "1"), 0);
 }
 
-TEST(TextHelpers, CompareAndConvert)
+TEST(TextHelpers, Convert)
 {
-    EXPECT_TRUE(TextEquals("工程量汇总表", L"工程量汇总表"));
-    EXPECT_FALSE(TextEquals("ABC", L"abc"));
-    EXPECT_FALSE(TextEquals("工程", L"工程量"));
     EXPECT_EQ(GbkToWide("\xB9\xA4\xB3\xCC abc"), platform::ToWx("工程 abc"));
     EXPECT_THROW(GbkToWide("\xB9"), platform::CodePageError);
 }

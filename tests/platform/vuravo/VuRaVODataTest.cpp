@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -378,10 +379,18 @@ TEST(VuRaVODataTest, CommonSetUpAndColumnLookUp)
 
 TEST(VuRaVODataTest, SkinImagesOfTheProgramFolderLoad)
 {
+    // Each image the set-up takes is in the program folder and loads: a
+    // missing or unreadable one answers -1.
+    ASSERT_EQ(std::size(platform::kVuRaVOSkinImages), 3u);
     CVuRaVO grid;
-    platform::SetUpVuRaVO(grid);
-    // Images 0 to 2 came from the program folder: the next one is number 3.
-    EXPECT_EQ(grid.GridAddImage(wxString::FromUTF8(BREVANTA_TEST_PROGRAM_DIR) + "/BMP/xiala.jpg"), 3);
+    long number = 0;
+    for (const char* image : platform::kVuRaVOSkinImages)
+        EXPECT_EQ(grid.GridAddImage(wxString::FromUTF8(BREVANTA_TEST_PROGRAM_DIR) + "/BMP/" + image), number++)
+            << image;
+    // The set-up's own images take numbers 0 to 2.
+    CVuRaVO setUp;
+    platform::SetUpVuRaVO(setUp);
+    EXPECT_EQ(setUp.GridAddImage(wxString::FromUTF8(BREVANTA_TEST_PROGRAM_DIR) + "/BMP/xiala.jpg"), 3);
 }
 
 }  // namespace
