@@ -529,7 +529,7 @@ TEST_F(RecycleBinTest, TheInformationRowsFollowTheCurrentNodeThroughEveryChange)
         step.act();
         const std::vector<std::string> rows = Rows();
         for (const std::string& row : step.shown)
-            EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row;
+            EXPECT_TRUE(std::find(rows.begin(), rows.end(), row) != rows.end()) << row << " is not shown";
     }
     EXPECT_EQ(FindProject("甲")->strFolder, renamed);
 }
