@@ -12,11 +12,21 @@ namespace fs = std::filesystem;
 
 namespace platform {
 
-void WriteFileAtomically(const fs::path& file, std::string_view bytes)
+namespace {
+
+fs::path ScratchName(const fs::path& file)
 {
     static std::atomic<unsigned> counter{0};
     fs::path scratch = file;
     scratch += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    return scratch;
+}
+
+}  // namespace
+
+void WriteFileAtomically(const fs::path& file, std::string_view bytes)
+{
+    const fs::path scratch = ScratchName(file);
     const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         throw fs::filesystem_error("cannot create", scratch, std::error_code(errno, std::generic_category()));
@@ -48,6 +58,30 @@ void WriteFileAtomically(const fs::path& file, std::string_view bytes)
     fs::rename(scratch, file, ec);
     if (ec)
         fail("cannot replace", ec.value());
+}
+
+void CopyFileAtomically(const fs::path& from, const fs::path& to)
+{
+    const fs::path scratch = ScratchName(to);
+    try {
+        fs::copy_file(from, scratch, fs::copy_options::overwrite_existing);
+        fs::rename(scratch, to);
+    } catch (...) {
+        RemoveQuietly(scratch);
+        throw;
+    }
+}
+
+bool PathExists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+void RemoveQuietly(const fs::path& path)
+{
+    std::error_code ignored;
+    fs::remove(path, ignored);
 }
 
 }  // namespace platform

@@ -12,4 +12,15 @@ namespace platform {
 // file is left behind then, and `file` is unchanged.
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// Copies `from` to `to` the same way: `to` is either as it was or a whole
+// copy. Throws std::filesystem::filesystem_error.
+void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Whether anything (a file, a folder, a link, even a dangling one) has that
+// name: a name that is taken is never written over.
+bool PathExists(const std::filesystem::path& path);
+
+// Removes a file if it is there, for clean-up paths that must not throw.
+void RemoveQuietly(const std::filesystem::path& path);
+
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "Ordaline/CadModel.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
+#include "platform/AtomicFile.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
@@ -78,32 +79,7 @@ std::string PathText(const fs::path& path)
     return std::string(text.begin(), text.end());
 }
 
-bool Exists(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
 
-void RemoveQuietly(const fs::path& path)
-{
-    std::error_code ec;
-    fs::remove(path, ec);
-}
-
-// Copies a file to `target` whole: through a temporary file beside it, so
-// that `target` never holds part of the copy.
-void CopyWhole(const fs::path& source, const fs::path& target)
-{
-    const fs::path temporary = WithSuffix(target, ".part");
-    RemoveQuietly(temporary);
-    try {
-        fs::copy_file(source, temporary, fs::copy_options::overwrite_existing);
-        fs::rename(temporary, target);
-    } catch (...) {
-        RemoveQuietly(temporary);
-        throw;
-    }
-}
 
 // The first number from the counter on whose entity file and picture name
 // nothing exists yet: a file left in the folder is never written over.
@@ -113,7 +89,7 @@ int FreeFileNumber(const Project& project, const fs::path& folder, int counter)
         const std::string name = EntityFileName(number);
         const bool used = std::any_of(project.listDrawing.begin(), project.listDrawing.end(),
                                       [&](const auto& drawing) { return drawing->strFileName == name; });
-        if (!used && !Exists(folder / name) && !Exists(folder / PictureFileName(name)))
+        if (!used && !platform::PathExists(folder / name) && !platform::PathExists(folder / PictureFileName(name)))
             return number;
     }
 }
@@ -197,7 +173,7 @@ std::unique_ptr<Drawing> AddOneDrawing(JinduState& progress, const AddDrawingsJo
     try {
         WriteEntityFile(progress, job.strAppFolder, manager->Dissect(), entityFile);
         if (picture)
-            CopyWhole(file.path, pictureFile);
+            platform::CopyFileAtomically(file.path, pictureFile);
         ManageFile store(job.strAppFolder);
         platform::Database& db = project.Db();
         platform::Transaction tx(db);
@@ -205,9 +181,9 @@ std::unique_ptr<Drawing> AddOneDrawing(JinduState& progress, const AddDrawingsJo
         store.Access_AddDraw(db, *drawing);
         tx.Commit();
     } catch (...) {
-        RemoveQuietly(entityFile);
+        platform::RemoveQuietly(entityFile);
         if (picture)
-            RemoveQuietly(pictureFile);
+            platform::RemoveQuietly(pictureFile);
         throw;
     }
     Advance(progress);
@@ -447,20 +423,20 @@ public:
         if (m_kept)
             return;
         if (m_placed)
-            RemoveQuietly(m_target);
+            platform::RemoveQuietly(m_target);
         if (m_setAside) {
             std::error_code ec;
             fs::rename(m_backup, m_target, ec);
         }
         if (!m_replacement.empty())
-            RemoveQuietly(m_replacement);
+            platform::RemoveQuietly(m_replacement);
     }
 
     // Sets the old file aside and, when there is a replacement, puts it in place.
     void Swap()
     {
-        RemoveQuietly(m_backup);
-        if (Exists(m_target)) {
+        platform::RemoveQuietly(m_backup);
+        if (platform::PathExists(m_target)) {
             fs::rename(m_target, m_backup);
             m_setAside = true;
         }
@@ -474,7 +450,7 @@ public:
     {
         m_kept = true;
         if (m_setAside)
-            RemoveQuietly(m_backup);
+            platform::RemoveQuietly(m_backup);
     }
 
 private:
@@ -507,10 +483,10 @@ void ReplaceDrawingThread(JinduState& progress, const ReplaceDrawingJob& job, Re
         // remove them again unless they are kept.
         FileSwap entitySwap(entityFile, newEntity);
         FileSwap pictureSwap(pictureFile, picture ? newPicture : fs::path());
-        RemoveQuietly(newEntity);
+        platform::RemoveQuietly(newEntity);
         WriteEntityFile(progress, job.strAppFolder, manager->Dissect(), newEntity);
         if (picture)
-            CopyWhole(job.path, newPicture);
+            platform::CopyFileAtomically(job.path, newPicture);
 
         // The record keeps everything of the drawing but what the new file
         // gives: its extents and its dimension text height.

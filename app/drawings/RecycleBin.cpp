@@ -3,6 +3,7 @@
 #include "app/shell/DialogJindu.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 
@@ -31,31 +32,16 @@ void Step(JinduState* progress, int steps = 1)
         progress->Step(steps);
 }
 
-bool Exists(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
 
-void RemoveQuietly(const fs::path& path)
-{
-    std::error_code ec;
-    fs::remove(path, ec);
-}
 
-// Copies a file so that `to` either does not exist or is whole: the bytes go
-// to a scratch name beside it, which then takes the place in one rename.
-void CopyWhole(const fs::path& from, const fs::path& to)
+// Copies a file whole (platform::CopyFileAtomically), naming the file in
+// the message a failure gives the user.
+void CopyWholeOrSay(const fs::path& from, const fs::path& to)
 {
-    fs::path scratch = to;
-    scratch += ".part";
-    std::error_code ec;
-    fs::copy_file(from, scratch, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(scratch, to, ec);
-    if (ec) {
-        RemoveQuietly(scratch);
-        throw std::runtime_error("文件“" + from.filename().string() + "”无法复制：" + ec.message());
+    try {
+        platform::CopyFileAtomically(from, to);
+    } catch (const fs::filesystem_error& e) {
+        throw std::runtime_error("文件“" + from.filename().string() + "”无法复制：" + e.code().message());
     }
 }
 
@@ -66,12 +52,12 @@ public:
     {
         if (!m_kept)
             for (const fs::path& file : m_files)
-                RemoveQuietly(file);
+                platform::RemoveQuietly(file);
     }
     void Copy(const fs::path& from, const fs::path& to)
     {
         m_files.push_back(to);
-        CopyWhole(from, to);
+        CopyWholeOrSay(from, to);
     }
     void Keep() { m_kept = true; }
 
@@ -86,9 +72,9 @@ void CopyDrawingFiles(CreatedFiles& created, const fs::path& fromFile, const fs:
 {
     if (fromFile.empty())
         return;
-    if (Exists(fromFile))
+    if (platform::PathExists(fromFile))
         created.Copy(fromFile, toFile);
-    if (Exists(PictureOf(fromFile)))
+    if (platform::PathExists(PictureOf(fromFile)))
         created.Copy(PictureOf(fromFile), PictureOf(toFile));
 }
 
@@ -202,7 +188,7 @@ std::pair<std::string, int> NextDrawingFile(Project& project)
     for (int n = std::max(project.iFileCount, 0);; ++n) {
         const std::string name = "YZN" + std::to_string(n);
         const fs::path file = platform::PathInside(folder, name);
-        bool used = Exists(file) || Exists(PictureOf(file));
+        bool used = platform::PathExists(file) || platform::PathExists(PictureOf(file));
         for (const auto& drawing : project.listDrawing)
             used = used || drawing->strFileName == name;
         if (!used && !store.Access_FindDrawNameOrFile(project.Db(), name))
@@ -219,7 +205,7 @@ bool ProjectHasDrawingName(Project& project, const std::string& name)
 // missing one.
 bool SameContent(const fs::path& a, const fs::path& b)
 {
-    const bool hasA = Exists(a), hasB = Exists(b);
+    const bool hasA = platform::PathExists(a), hasB = platform::PathExists(b);
     if (!hasA || !hasB)
         return hasA == hasB;
     std::error_code ec;
@@ -255,7 +241,7 @@ bool HoldsSameDrawing(Project& project, const std::string& drawingName, platform
                       const std::string& entry, const fs::path& binFile)
 {
     const std::unique_ptr<Drawing> present = ManageFile().Access_ReadDraw(project.Db(), drawingName);
-    if (!present || present->strFileName.empty() || !Exists(binFile))
+    if (!present || present->strFileName.empty() || !platform::PathExists(binFile))
         return false;
     fs::path file;
     try {
@@ -263,7 +249,7 @@ bool HoldsSameDrawing(Project& project, const std::string& drawingName, platform
     } catch (const std::invalid_argument&) {
         return false;
     }
-    if (!Exists(file) || !SameContent(file, binFile) || !SameContent(PictureOf(file), PictureOf(binFile)))
+    if (!platform::PathExists(file) || !SameContent(file, binFile) || !SameContent(PictureOf(file), PictureOf(binFile)))
         return false;
     const std::set<int> presentIds = RowIdsOf(project.Db(), drawingName);
     const std::set<int> entryIds = RowIdsOf(binDb, entry);
@@ -371,7 +357,7 @@ std::string DeleteIntoBin(Project& project, const std::string& drawingName, plat
     std::string fileName = base;
     for (int n = 2;; ++n) {
         const fs::path file = platform::PathInside(binFolder, fileName);
-        if (!Exists(file) && !Exists(PictureOf(file)) && !store.Access_FindDrawNameOrFile(binDb, fileName))
+        if (!platform::PathExists(file) && !platform::PathExists(PictureOf(file)) && !store.Access_FindDrawNameOrFile(binDb, fileName))
             break;
         fileName = base + kBinNumberMark + std::to_string(n);
     }
@@ -407,8 +393,8 @@ std::string DeleteIntoBin(Project& project, const std::string& drawingName, plat
     }
     Step(progress, 2);
     if (!source.empty()) {
-        RemoveQuietly(source);
-        RemoveQuietly(PictureOf(source));
+        platform::RemoveQuietly(source);
+        platform::RemoveQuietly(PictureOf(source));
     }
     Step(progress);
     return entry;
@@ -470,8 +456,8 @@ CopiedDrawing RestoreFromBin(platform::Database& binDb, const fs::path& binFolde
 
     try {
         store.Access_DelDraw(binDb, entry);
-        RemoveQuietly(source);
-        RemoveQuietly(PictureOf(source));
+        platform::RemoveQuietly(source);
+        platform::RemoveQuietly(PictureOf(source));
     } catch (const std::exception& e) {
         copied.strWarning = e.what();
     }
@@ -507,8 +493,8 @@ void PurgeBinEntry(platform::Database& binDb, const fs::path& binFolder, const s
     } catch (const std::invalid_argument&) {
         return;  // a name that would leave the bin names no file of it
     }
-    RemoveQuietly(file);
-    RemoveQuietly(PictureOf(file));
+    platform::RemoveQuietly(file);
+    platform::RemoveQuietly(PictureOf(file));
 }
 
 Drawing& AdoptCopiedDrawing(Project& target, CopiedDrawing& copied)

@@ -1,5 +1,6 @@
 #include "app/project/DialogGongju.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
@@ -48,11 +49,6 @@ bool CanBeRead(const fs::path& file)
     return static_cast<bool>(in);
 }
 
-bool Exists(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
 
 // Why a typed name cannot be used; empty when it can.
 wxString NameRefusal(const std::string& name)
@@ -245,7 +241,7 @@ void CDialogGongju::OnTreeCommand(int id)
     std::error_code ec;
     if (id == ID_NEW_FOLDER && m_iRClickKind == KIND_FOLDER) {
         std::string name = "新建文件夹";
-        for (int tries = 0; Exists(path / fs::path(name)) && tries < 1000; ++tries)
+        for (int tries = 0; platform::PathExists(path / fs::path(name)) && tries < 1000; ++tries)
             name += " 新";
         if (!fs::create_directory(path / fs::path(name), ec) || ec) {
             platform::ShowMessage(platform::ToWx("新建文件夹失败：") + platform::ToWx(ec.message()), platform::MessageButtons::Ok,
@@ -289,7 +285,7 @@ void CDialogGongju::AddFileToFolder(const fs::path& file)
     std::error_code ec;
     if (fs::equivalent(file, target, ec))
         return;  // the file is there already
-    const bool replacing = Exists(target);
+    const bool replacing = platform::PathExists(target);
     if (replacing && !platform::AskYesNo(platform::ToWx("存在相同名称的文件，是否替换？"), this))
         return;
     fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec);
@@ -343,9 +339,9 @@ bool CDialogGongju::RenameItem(const wxTreeItemId& item, const wxString& typed)
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         const fs::path target = parent / fs::path(newName);
-        if (!Exists(target))
+        if (!platform::PathExists(target))
             fs::rename(path, target, ec);
-        if (Exists(path) || ec) {
+        if (platform::PathExists(path) || ec) {
             platform::Inform(platform::ToWx("修改文件夹名称失败，有相同名称的文件夹或文件夹和文件夹里面的文件被打开中！"
                                "请关闭文件夹及打开的文件！"),
                              this);
@@ -367,7 +363,7 @@ bool CDialogGongju::RenameItem(const wxTreeItemId& item, const wxString& typed)
     if (newName == oldName)
         return false;
     const fs::path target = parent / fs::path(newName);
-    if (Exists(target)) {
+    if (platform::PathExists(target)) {
         platform::Inform(platform::ToWx("存在相同名称的文件！"), this);
         return false;
     }

@@ -5,6 +5,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 
 #include <algorithm>
@@ -211,11 +212,6 @@ fs::path WithSuffix(fs::path path, std::string_view suffix)
     return path;
 }
 
-bool Exists(const fs::path& path)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
 
 bool IsRealFile(const fs::path& path)
 {
@@ -280,7 +276,7 @@ void GatherBackupDrawings(const fs::path& projectFolder, const fs::path& part, c
             continue;
         for (const std::string& name : FilesOfDrawing(drawing.file)) {
             const fs::path source = projectFolder / U8Path(name);
-            if (IsRealFile(source) && !Exists(drawings / U8Path(name)))
+            if (IsRealFile(source) && !platform::PathExists(drawings / U8Path(name)))
                 LinkOrCopy(source, drawings / U8Path(name));
         }
     }
@@ -322,7 +318,7 @@ fs::path PutBackupInPlace(const fs::path& part, const fs::path& target)
             target.parent_path() / U8Path(n == 1 ? base : stem + " (" + std::to_string(n) + ").bf");
         // An earlier backup of the same second may hold another state of the
         // database, so none is overwritten; a dangling link holds a name too.
-        if (Exists(name) || Exists(BackupDrawingsFolder(name)))
+        if (platform::PathExists(name) || platform::PathExists(BackupDrawingsFolder(name)))
             continue;
         if (withDrawings) {
             fs::rename(partDrawings, BackupDrawingsFolder(name), ec);
@@ -499,7 +495,7 @@ std::string CommitBackupRestore(const fs::path& projectFolder, const BackupResto
             fs::create_directories(undo);
         for (const BackupRestore::File& file : restore.files) {
             const fs::path kept = undo / file.target.filename();
-            if (IsRealFile(file.target) && !Exists(kept))
+            if (IsRealFile(file.target) && !platform::PathExists(kept))
                 LinkOrCopy(file.target, kept);
             if (file.staged.empty())
                 fs::remove(file.target);

@@ -11,6 +11,9 @@
 
 namespace calctest {
 
+// The message a formula that cannot be evaluated gets.
+inline const std::string kBad = "计算式有误，请检查计算规则或图元数据中是否存在非法数据！";
+
 enum Kind { kLine = 0, kArc = 1, kRiser = 2, kCount = 3, kTrayRiser = 28, kArea = 30 };
 
 class CalcFixture

@@ -17,7 +17,6 @@ namespace {
 using namespace calctest;
 
 const std::string kParametersEmpty = "等参数为空，请检查蓝色测量图元并赋值";
-const std::string kBad = "计算式有误，请检查计算规则或图元数据中是否存在非法数据！";
 
 // ---- row evaluators over an element map ----------------------------------------
 

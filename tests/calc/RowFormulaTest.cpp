@@ -11,7 +11,6 @@ using namespace calctest;
 
 const std::string kMixed = "G与测量图元变量不可以同时出现在一个计算规则中！";
 const std::string kUnassigned = "计算规则包含的变量在蓝色测量图元中没有赋值！";
-const std::string kBad = "计算式有误，请检查计算规则或图元数据中是否存在非法数据！";
 
 // ---- quantity-keyword form --------------------------------------------------
 

@@ -16,6 +16,12 @@ wxApp* CreateTestApp();
 
 namespace testsupport {
 
+// A UTF-8 literal as the windows' text.
+inline wxString U(const char* utf8)
+{
+    return wxString::FromUTF8(utf8);
+}
+
 // Runs the event loop for the given time.
 void RunEventLoopFor(std::chrono::milliseconds duration);
 

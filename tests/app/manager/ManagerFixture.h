@@ -2,6 +2,7 @@
 // open, and helpers that drive the project tree with mouse events.
 #pragma once
 
+#include "support/WxTestUtil.h"
 #include "app/AppTestSupport.h"
 #include "app/MainFrame.h"
 #include "app/ManageView.h"
@@ -34,10 +35,7 @@ namespace managertest {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-inline wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
+using testsupport::U;
 
 class ManagerTest : public testing::Test {
 protected:

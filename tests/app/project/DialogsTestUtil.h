@@ -26,10 +26,7 @@ namespace dialogstest {
 
 namespace fs = std::filesystem;
 
-inline wxString U(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
+using testsupport::U;
 
 // Runs the dialog modally with `steps` inside its loop; returns what
 // ShowModal returned (wxID_CANCEL when the steps left it open).

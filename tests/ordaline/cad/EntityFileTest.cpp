@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kData = CAD_TEST_DATA_DIR;
+const fs::path kCadData = CAD_TEST_DATA_DIR;
 
 template <class T>
 T& Add(std::vector<CAD_META>& list, DissectCadFile& d) {
@@ -306,7 +306,7 @@ TEST(EntityFile, ExtentsSurviveCyclesAndDeepNesting) {
 TEST(EntityFile, RoundTripOfReadDrawings) {
     // The last one is a drawing of another program (package librecad-data).
     const fs::path libreCad = "/usr/share/librecad/library/plan/architect/Complete-Lib-E.dxf";
-    for (const fs::path& file : {kData / "gen_r2018_utf8.dxf", kData / "gen_r2000_gbk.dxf", libreCad}) {
+    for (const fs::path& file : {kCadData / "gen_r2018_utf8.dxf", kCadData / "gen_r2000_gbk.dxf", libreCad}) {
         if (!fs::exists(file))
             continue;
         CCadManage manage("");
@@ -472,7 +472,7 @@ TEST(EntityFile, FailedWriteLeavesNothing) {
 
 // Inputs kept from fuzzing the entity-file reader.
 TEST(EntityFile, FuzzFindingsAreRefusedOrRead) {
-    const fs::path folder = kData / "fuzz";
+    const fs::path folder = kCadData / "fuzz";
     if (!fs::is_directory(folder)) return;
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() != ".yzn") continue;
