@@ -1,5 +1,6 @@
 #include "support/WxTestUtil.h"
 
+#include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
@@ -19,8 +20,14 @@ bool RunLoop(const std::function<bool()>& done, std::chrono::milliseconds timeou
     wxTimer timer;
     // A modal dialog opened meanwhile runs a loop of its own inside this
     // one; the exit is then taken when control comes back here.
+    // A busy machine can let the deadline pass before calls posted just
+    // before (a deferred click, a CallAfter) were delivered: the loop ends
+    // only once none is waiting, so a test never races its own input.
+    const auto hardDeadline = deadline + std::chrono::seconds(10);
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if ((done && done()) || std::chrono::steady_clock::now() >= deadline)
+        const auto now = std::chrono::steady_clock::now();
+        const bool settled = !wxTheApp || !wxTheApp->HasPendingEvents();
+        if ((done && done()) || (now >= deadline && settled) || now >= hardDeadline)
             loop.ScheduleExit();
     });
     timer.Start(10);

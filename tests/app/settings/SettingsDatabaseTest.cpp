@@ -325,8 +325,8 @@ TEST_F(SettingsTest, RegisteredFoldersAreKeptInOneSpellingSoThatRestoreFindsThei
     EXPECT_EQ(listProject[1]->strFolder, second);
     EXPECT_EQ(listProject[2]->strFolder, third);
     {
-        const fs::path scratch = PrepareBackupRestore(U8(listProject[0]->strFolder), backup);
-        DiscardBackupRestore(scratch);
+        const BackupRestore restore = PrepareBackupRestore(U8(listProject[0]->strFolder), backup);
+        DiscardBackupRestore(restore);
     }
     dbSet.reset();
     EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu WHERE strFlag = '0' ORDER BY rowid"),

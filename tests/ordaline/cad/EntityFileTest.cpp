@@ -414,10 +414,10 @@ TEST(EntityFile, RandomDamageIsRefusedOrRead) {
     EXPECT_GT(refused, 1000);
 }
 
-struct TempDir {
+struct ScratchDir {
     fs::path path = fs::temp_directory_path() / ("cad_file_" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() {
+    ScratchDir() { fs::create_directories(path); }
+    ~ScratchDir() {
         std::error_code ec;
         fs::permissions(path, fs::perms::owner_all, ec);
         fs::remove_all(path, ec);
@@ -425,7 +425,7 @@ struct TempDir {
 };
 
 TEST(EntityFile, WriteDrawingFileAndReadDrawing) {
-    TempDir dir;
+    ScratchDir dir;
     const fs::path file = dir.path / "YZN7";
     ManageFile store("/program");
     std::ofstream(file) << "old contents";
@@ -454,7 +454,7 @@ TEST(EntityFile, WriteDrawingFileAndReadDrawing) {
 }
 
 TEST(EntityFile, FailedWriteLeavesNothing) {
-    TempDir dir;
+    ScratchDir dir;
     ManageFile store;
     const DissectCadFile d = MakeDrawing();
     EXPECT_THROW(store.WriteDrawingFile(dir.path / "missing" / "YZN1", d), ordaline::EntityFileError);
