@@ -13,3 +13,15 @@ target_sources(BrevantaCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ToolBarButtons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XPToolBar.cpp
 )
+
+# The tabs' close boxes talk to the toolkit's notebook directly. Its headers
+# define macros of their own, so that file stays out of the unity batches.
+pkg_check_modules(GTK3 REQUIRED gtk+-3.0)
+set(_gtk_isystem "")
+foreach(dir IN LISTS GTK3_INCLUDE_DIRS)
+  list(APPEND _gtk_isystem -isystem ${dir})
+endforeach()
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/TabCloseBox.cpp PROPERTIES
+  SKIP_UNITY_BUILD_INCLUSION ON
+  COMPILE_OPTIONS "${_gtk_isystem}")
+target_link_libraries(BrevantaCore PUBLIC ${GTK3_LIBRARIES})

@@ -2,10 +2,9 @@
 //
 // The child windows are pages of the toolkit's notebook, whose tabs the
 // framework shows as plain labels (and makes plain again whenever a title
-// changes). The box is put into a tab through the toolkit itself, reached at
-// run time in the process that already uses it, so building needs none of
-// its development files; where it cannot be reached the tab keeps its label
-// and the window closes by its menu, its toolbar button and its keys.
+// changes). The box is put into the tab through the toolkit itself; where the
+// client area is not the toolkit's notebook the tab keeps its label and the
+// window closes by its menu, its toolbar button and its keys.
 //
 //   frame::EnsureTabCloseBox(*child, [ref = wxWeakRef(child)] { ... close ref ... });
 #pragma once

@@ -22,6 +22,22 @@ namespace {
 
 class ManagerTreeTest : public ManagerTest {
 protected:
+    // Project "A" with drawing "一层" and one row measured on it, so that
+    // opening it loads rows under the progress dialog.
+    std::string MakeProjectWithARow()
+    {
+        const std::string folder = MakeProject("A", {"一层"});
+        ManageFile store(Folder().string());
+        Project project;
+        project.strFolder = folder;
+        store.Access_Open(project);
+        RowData row;
+        row.iCount = 1;
+        row.strDrawName = "一层";
+        store.Access_AddRow(project.Db(), row);
+        store.Access_Close(project);
+        return folder;
+    }
     // Root project A with two drawings, directory D with B and a folder
     // that is gone, an empty directory E, root project C.
     void StartWithRegister()
@@ -349,18 +365,7 @@ TEST_F(ManagerTreeTest, ADamagedProjectIsListedAndSaysSoWhenItIsOpened)
 
 TEST_F(ManagerTreeTest, ClicksArrivingWhileRowsLoadStartNoSecondLoad)
 {
-    a = MakeProject("A", {"一层"});
-    {
-        ManageFile store(Folder().string());
-        Project project;
-        project.strFolder = a;
-        store.Access_Open(project);
-        RowData row;
-        row.iCount = 1;
-        row.strDrawName = "一层";
-        store.Access_AddRow(project.Db(), row);
-        store.Access_Close(project);
-    }
+    a = MakeProjectWithARow();
     WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
     Start();
     const wxTreeItemId item = Find({"A"});
@@ -385,18 +390,7 @@ TEST_F(ManagerTreeTest, ClicksArrivingWhileRowsLoadStartNoSecondLoad)
 // other node becomes current and no key reaches the tree.
 TEST_F(ManagerTreeTest, InputQueuedBehindAProjectsLoadReachesNothing)
 {
-    a = MakeProject("A", {"一层"});
-    {
-        ManageFile store(Folder().string());
-        Project project;
-        project.strFolder = a;
-        store.Access_Open(project);
-        RowData row;
-        row.iCount = 1;
-        row.strDrawName = "一层";
-        store.Access_AddRow(project.Db(), row);
-        store.Access_Close(project);
-    }
+    a = MakeProjectWithARow();
     WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
     // The worker holds the project a while before it reads, so that the
     // queued input runs while the worker owns it.
