@@ -6,7 +6,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 build="$root/build/test"
+# -O1 with line tables is what the sanitizers need for fast runs and
+# readable reports, and compiles much faster than -O2 with full debug data.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF >/dev/null
 cmake --build "$build"
 
