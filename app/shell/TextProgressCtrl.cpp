@@ -40,9 +40,19 @@ CTextProgressCtrl::CTextProgressCtrl(wxWindow* parent, wxWindowID id, const wxPo
 
 void CTextProgressCtrl::Changed()
 {
+    // Only invalidated: the toolkit paints in its own frame cycle. A paint
+    // forced from here (Update) runs outside that cycle, where a compositing
+    // window manager never takes the picture up, and the strip stays black
+    // for as long as the work runs.
     Refresh(false);
-    if (IsShownOnScreen())
-        Update();
+}
+
+void CTextProgressCtrl::SetLabel(const wxString& label)
+{
+    if (label == GetLabel())
+        return;
+    wxControl::SetLabel(label);
+    Changed();
 }
 
 void CTextProgressCtrl::SetRange(int lower, int upper)
