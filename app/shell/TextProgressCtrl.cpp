@@ -41,9 +41,9 @@ CTextProgressCtrl::CTextProgressCtrl(wxWindow* parent, wxWindowID id, const wxPo
 void CTextProgressCtrl::Changed()
 {
     // Only invalidated: the toolkit paints in its own frame cycle. A paint
-    // forced from here (Update) runs outside that cycle, where a compositing
-    // window manager never takes the picture up, and the strip stays black
-    // for as long as the work runs.
+    // forced from here (Update) ran outside that cycle, and a compositing
+    // window manager need not show such a picture: the strip could stay
+    // black for as long as the work ran.
     Refresh(false);
 }
 
