@@ -127,9 +127,22 @@ wxString CDialogJindu::Dots(int tick)
 
 void CDialogJindu::ShowProgress()
 {
-    m_bar->SetRange(0, m_state.Max().load());
+    const int total = m_state.Max().load();
+    // Without a total (a scan that cannot count ahead) the bar cannot say how
+    // far the work is: a block pulses to and fro instead, beside the caption
+    // and its dots, so the strip never sits empty.
+    const bool unknown = total <= 0;
+    if (unknown != m_bar->IsMarquee()) {
+        m_bar->SetMarquee(unknown, kPulseMs);
+        m_bar->SetShowPercent(!unknown);
+    }
+    if (unknown) {
+        m_bar->SetRange(0, 100);
+    } else {
+        m_bar->SetRange(0, total);
+        m_bar->SetPos(m_state.Pos().load());
+    }
     m_bar->SetLabel(platform::ToWx(m_state.Caption()) + Dots(m_iDots++));
-    m_bar->SetPos(m_state.Pos().load());
 }
 
 void CDialogJindu::OnTimer(wxTimerEvent&)

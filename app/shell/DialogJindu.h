@@ -68,7 +68,8 @@ private:
 };
 
 // The modal progress window: a borderless strip holding the bar, which shows
-// the caption, a row of growing dots and the percentage. It closes itself
+// the caption, a row of growing dots and the percentage (a pulsing block
+// instead while the total is unknown, 0 or less). It closes itself
 // once `ended` is set (checked every 300 ms) and never before: Enter, Escape
 // and the window manager's close are refused while the work runs.
 class CDialogJindu : public wxDialog {
@@ -76,6 +77,8 @@ public:
     enum { IDD = 334 };
     enum ControlId { IDC_PROGRESS = 1017, IDC_LABEL = 1371 };
     static constexpr int kIntervalMs = 300;
+    // The step of the pulsing block shown while the total is unknown.
+    static constexpr int kPulseMs = 20;
 
     CDialogJindu(wxWindow* parent, JinduState& state, const std::atomic<bool>& ended);
     ~CDialogJindu() override;

@@ -40,9 +40,19 @@ CTextProgressCtrl::CTextProgressCtrl(wxWindow* parent, wxWindowID id, const wxPo
 
 void CTextProgressCtrl::Changed()
 {
+    // Only invalidated: the toolkit paints in its own frame cycle. A paint
+    // forced from here (Update) ran outside that cycle, and a compositing
+    // window manager need not show such a picture: the strip could stay
+    // black for as long as the work ran.
     Refresh(false);
-    if (IsShownOnScreen())
-        Update();
+}
+
+void CTextProgressCtrl::SetLabel(const wxString& label)
+{
+    if (label == GetLabel())
+        return;
+    wxControl::SetLabel(label);
+    Changed();
 }
 
 void CTextProgressCtrl::SetRange(int lower, int upper)

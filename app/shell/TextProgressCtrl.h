@@ -49,6 +49,9 @@ public:
     bool IsMarquee() const { return (m_barStyle & PBS_MARQUEE) != 0; }
     bool IsVertical() const { return (m_barStyle & PBS_VERTICAL) != 0; }
 
+    // The caption drawn inside the bar; the bar repaints when it changes.
+    void SetLabel(const wxString& label) override;
+
     // The text the bar shows: its label, then the percentage when shown;
     // empty when the range is empty (nothing is drawn then).
     wxString GetDisplayText() const;

@@ -8,14 +8,20 @@
 #include "app/project/DialogBeifen.h"
 #include "app/project/ProjectFolders.h"
 #include "app/shell/DialogJindu.h"
+#include "app/shell/ScreenPicture.h"
+#include "app/shell/TextProgressCtrl.h"
 #include "drawing/ChildFrame.h"
 #include "Ordaline/CadModel.h"
 
 #include <wx/checkbox.h>
 #include <wx/image.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <set>
 
 using namespace managertest;
@@ -100,6 +106,50 @@ CDialogAddDraw* OpenAddDialog()
     return nullptr;
 }
 
+CDialogJindu* OpenJinduDialog()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<CDialogJindu*>(top); dialog && dialog->IsModal())
+            return dialog;
+    return nullptr;
+}
+
+// A large ASCII DXF of about `bytes`: lines, texts and closed polylines on a
+// grid, the kind of drawing whose reading keeps the worker busy for seconds.
+void WriteLargeDxf(const fs::path& file, size_t bytes)
+{
+    std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    dxf.reserve(bytes + 256);
+    for (int i = 0; dxf.size() < bytes; ++i) {
+        const std::string x = std::to_string(i % 1000 * 10), y = std::to_string(i / 1000 * 10);
+        switch (i % 3) {
+        case 0:
+            dxf += "0\nLINE\n8\n墙\n10\n" + x + "\n20\n" + y + "\n30\n0\n11\n" + x + "5\n21\n" + y + "5\n31\n0\n";
+            break;
+        case 1:
+            dxf += "0\nTEXT\n8\n标注\n10\n" + x + "\n20\n" + y + "\n30\n0\n40\n2.5\n1\n房间" + std::to_string(i) + "\n";
+            break;
+        default:
+            dxf += "0\nLWPOLYLINE\n8\n墙\n90\n4\n70\n1\n10\n" + x + "\n20\n" + y + "\n10\n" + x + "8\n20\n" + y +
+                   "\n10\n" + x + "8\n20\n" + y + "8\n10\n" + x + "\n20\n" + y + "8\n";
+        }
+    }
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    WriteText(file, dxf);
+}
+
+// Pixels within `slack` (summed over the channels) of a colour.
+int CountColour(const wxImage& image, const wxColour& colour, int slack = 0)
+{
+    int count = 0;
+    const unsigned char* rgb = image.GetData();
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i, rgb += 3)
+        count += std::abs(rgb[0] - colour.Red()) + std::abs(rgb[1] - colour.Green()) +
+                     std::abs(rgb[2] - colour.Blue()) <=
+                 slack;
+    return count;
+}
+
 void Press(wxWindow& window, int id)
 {
     auto* button = testsupport::FindControl<wxButton>(&window, id);
@@ -139,11 +189,26 @@ protected:
 
     Project& A() { return *FindProject("A"); }
 
+    // The pane takes a press up in a call of its own after it; a command run
+    // before that call would find no current node. Waiting for a call posted
+    // behind it, instead of for a fixed time, holds on a loaded machine too.
+    void Settle()
+    {
+        auto taken = std::make_shared<bool>(false);
+        Pane()->CallAfter([taken] { *taken = true; });
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return *taken; }, 30s));
+    }
+    void Select(const wxTreeItemId& item)
+    {
+        Click(item);
+        Settle();
+    }
+
     // Runs command 536 on project A (from the tree, or as the manager's
     // toolbar command 32870), confirming the dialog after `steps`.
     void AddThroughDialog(const std::function<void(CDialogAddDraw&)>& steps = {}, bool viaToolbar = false)
     {
-        Click(Find({"A"}));
+        Select(Find({"A"}));
         bool ran = false;
         wxTheApp->CallAfter([&] {
             CDialogAddDraw* dialog = OpenAddDialog();
@@ -359,7 +424,7 @@ TEST_F(AddDrawingsTest, AFailureAfterTheFilesWereWrittenRemovesThemAndRollsTheRo
     WritePicture(files / "拒.bmp", wxBITMAP_TYPE_BMP);
     picker.Add({files / "好.dxf", files / "拒.bmp"});
     Start();
-    Click(Find({"A"}));
+    Select(Find({"A"}));
     A().Db().Execute(
         "CREATE TEMP TRIGGER refuse BEFORE INSERT ON Drawing WHEN NEW.strName = '拒' "
         "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
@@ -387,7 +452,7 @@ TEST_F(AddDrawingsTest, ALayoutDrawingIsNamedAfterItsFileAndMadeUnique)
     picker.Add({files / "模型.dxf"});
     Start();
     for (int i = 0; i < 2; ++i) {
-        Click(Find({"A"}));
+        Select(Find({"A"}));
         ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_ADD_LAYOUT_DRAWING));
     }
     EXPECT_TRUE(m_messages.Shown().empty());
@@ -401,7 +466,7 @@ TEST_F(AddDrawingsTest, ALayoutDrawingIsNamedAfterItsFileAndMadeUnique)
     // A file without layouts is refused with the reader's reason; a
     // cancelled pick changes nothing.
     for (int i = 0; i < 2; ++i) {
-        Click(Find({"A"}));
+        Select(Find({"A"}));
         Pane()->RunCommandHandler(CManageTreeWnd::ID_ADD_LAYOUT_DRAWING);
     }
     ASSERT_EQ(m_messages.Shown().size(), 1u);
@@ -409,6 +474,58 @@ TEST_F(AddDrawingsTest, ALayoutDrawingIsNamedAfterItsFileAndMadeUnique)
     EXPECT_EQ(StoredDrawings().size(), 3u);
     EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5", "YZN6"}));
 }
+
+// A large drawing keeps the worker reading for seconds: all that while the
+// screen shows the progress strip painted, with the worker's caption and the
+// bar, and its picture moves.
+TEST_F(AddDrawingsTest, WhileALargeDrawingIsReadTheScreenShowsTheCaptionAndTheBar)
+{
+    WriteLargeDxf(files / "大图.dxf", 12u << 20);
+    picker.Add({files / "大图.dxf"});
+    Start();
+
+    using Clock = std::chrono::steady_clock;
+    const auto tick = std::chrono::milliseconds(CDialogJindu::kIntervalMs);
+    std::vector<wxImage> pictures;
+    std::optional<Clock::time_point> opened;
+    wxColour background, bar, text;
+    wxTimer camera;
+    camera.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CDialogJindu* dialog = OpenJinduDialog();
+        if (!dialog || pictures.size() == 2)
+            return;
+        if (!opened)
+            opened = Clock::now();
+        // Two ticks after the strip opened, and two ticks later again.
+        if (Clock::now() - *opened < static_cast<int>(2 * (pictures.size() + 1)) * tick)
+            return;
+        pictures.push_back(testsupport::ScreenPicture(dialog->GetScreenRect()));
+        const auto* strip = testsupport::FindControl<CTextProgressCtrl>(dialog, CDialogJindu::IDC_PROGRESS);
+        background = strip->GetBkColour();
+        bar = strip->GetBarColour();
+        text = strip->GetTextColour();
+    });
+    camera.Start(20);
+    AddThroughDialog();
+    camera.Stop();
+
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_NE(A().FindDrawing("大图"), nullptr);
+    ASSERT_EQ(pictures.size(), 2u) << "the add outlasts the pictures";
+    const wxImage& first = pictures[0];
+    ASSERT_TRUE(first.IsOk()) << "the display can be read";
+    const int area = first.GetWidth() * first.GetHeight();
+    EXPECT_GT(CountColour(first, background), area / 3) << "the strip is painted";
+    EXPECT_GT(CountColour(first, bar), area / 200) << "the bar is there";
+    const int textPixels = CountColour(first, text, 96);
+    EXPECT_GT(textPixels, 20) << "the caption is there";
+    EXPECT_LT(textPixels, area / 5) << "not a strip of one colour";
+    const wxImage& second = pictures[1];
+    EXPECT_FALSE(second.GetSize() == first.GetSize() &&
+                 std::equal(first.GetData(), first.GetData() + 3 * area, second.GetData()))
+        << "the picture moves";
+}
+
 
 class ReplaceDrawingTest : public AddDrawingsTest {
 protected:
@@ -432,8 +549,9 @@ protected:
         store.Access_AddCL(A().Db(), line, "平面图");
         oldEntity = ReadBytes(fs::path(folderA) / "YZN5");
         DoubleClick(Find({"A", "平面图"}));
+        Settle();
         ASSERT_EQ(DrawingWindows(drawing), 1);
-        Click(Find({"A", "平面图"}));
+        Select(Find({"A", "平面图"}));
         ASSERT_EQ(Pane()->m_pCurDrawing, &drawing);
     }
 
@@ -482,12 +600,12 @@ TEST_F(ReplaceDrawingTest, ReplacingClosesTheWindowAndChangesOnlyTheFilesAndTheE
     // file name; a later drawing file takes the copy away again.
     WritePicture(files / "底图.bmp", wxBITMAP_TYPE_BMP);
     picker.Add({files / "底图.bmp"});
-    Click(Find({"A", "平面图"}));
+    Select(Find({"A", "平面图"}));
     ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_REPLACE_DRAWING));
     EXPECT_TRUE(m_messages.Shown().empty());
     EXPECT_EQ(ReadBytes(fs::path(folderA) / "YZN5.jpg"), ReadBytes(files / "底图.bmp"));
     picker.Add({files / "新平面图.dxf"});
-    Click(Find({"A", "平面图"}));
+    Select(Find({"A", "平面图"}));
     ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_REPLACE_DRAWING));
     EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"}));
 }
@@ -562,7 +680,7 @@ TEST_F(ReplaceDrawingTest, AFailedReplacementLeavesTheDrawingAsItWas)
                              "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
         m_messages.Clear();
         picker.Add({c.file});
-        Click(Find({"A", "平面图"}));
+        Select(Find({"A", "平面图"}));
         ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_REPLACE_DRAWING));
         ASSERT_EQ(m_messages.Shown().size(), 1u);
         const std::string message = platform::ToUtf8(m_messages.Texts().front());

@@ -1,5 +1,7 @@
 # Adding, adding as layout and replacing drawings through the project tree.
+find_package(X11 REQUIRED)
 brevanta_test(add_drawings_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AddDrawingsTest.cpp
-  LIBS BrevantaCore)
+    ${CMAKE_CURRENT_LIST_DIR}/../shell/ScreenPicture.cpp
+  LIBS BrevantaCore X11::X11)

@@ -4,6 +4,7 @@
 #include "app/shell/TextProgressCtrl.h"
 #include "platform/CodePage.h"
 #include "platform/Message.h"
+#include "ScreenPicture.h"
 #include "support/WxTestUtil.h"
 #include "platform/WxText.h"
 
@@ -12,7 +13,10 @@
 #include <wx/uiaction.h>
 
 #include <atomic>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,4 +299,92 @@ TEST(Jindu, OtherWindowsTakeNoInputAndDeferredUserActionsAroundATaskAreDropped)
     EXPECT_EQ(ran, std::vector<std::string>{"after"});
     frame->Destroy();
     testsupport::RunEventLoopFor(20ms);
+
+namespace {
+
+// Pixels of the colour, or near it (smoothed text edges) within slack.
+int CountColour(const wxImage& image, const wxColour& colour, int slack = 0)
+{
+    int count = 0;
+    const unsigned char* rgb = image.GetData();
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i, rgb += 3)
+        count += std::abs(rgb[0] - colour.Red()) + std::abs(rgb[1] - colour.Green()) +
+                     std::abs(rgb[2] - colour.Blue()) <=
+                 slack;
+    return count;
+}
+
+bool SamePicture(const wxImage& a, const wxImage& b)
+{
+    return a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+}  // namespace
+
+// A long task keeps its worker busy from the first moment: the screen must
+// show the strip painted at once, with the caption and the bar, and the
+// picture must keep moving (the dots, and the pulsing block while the total
+// is unknown).
+TEST(Jindu, ALongTaskShowsItsCaptionAndBarOnTheScreen)
+{
+    struct Case {
+        const char* what;
+        int total;
+        int steps;
+    };
+    const Case cases[] = {
+        {"known total", 10, 4},
+        {"unknown total", 0, 0},
+    };
+    const auto tick = std::chrono::milliseconds(CDialogJindu::kIntervalMs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnJinduState state;
+        std::atomic<bool> started{false};
+        std::atomic<bool> release{false};
+        std::vector<wxImage> pictures;
+        wxColour background, bar, text;
+        std::optional<TimerScript::Clock::duration> since;
+
+        TimerScript script(
+            [&](TimerScript::Clock::duration elapsed) {
+                CDialogJindu* dialog = OpenJindu();
+                if (!dialog || !started.load())
+                    return false;
+                if (!since)
+                    since = elapsed;
+                // The first picture two ticks after the dialog opened, the
+                // second two ticks later.
+                if (elapsed - *since < static_cast<int>(2 * (pictures.size() + 1)) * tick)
+                    return false;
+                pictures.push_back(testsupport::ScreenPicture(dialog->GetScreenRect()));
+                background = BarOf(dialog)->GetBkColour();
+                bar = BarOf(dialog)->GetBarColour();
+                text = BarOf(dialog)->GetTextColour();
+                return pictures.size() == 2;
+            },
+            [&] { release = true; });
+        RunWithJindu(
+            nullptr, state,
+            [&](JinduState& progress) {
+                progress.SetCaption("正在读取图元信息");
+                progress.Step(c.steps);
+                started = true;
+                WaitFor(release);  // no report for a long while, as a large drawing's reader
+            },
+            c.total);
+        script.Finish();
+
+        ASSERT_EQ(pictures.size(), 2u);
+        const wxImage& first = pictures[0];
+        ASSERT_TRUE(first.IsOk()) << "the display can be read";
+        const int area = first.GetWidth() * first.GetHeight();
+        EXPECT_GT(CountColour(first, background), area / 3) << "the strip is painted";
+        EXPECT_GT(CountColour(first, bar), area / 50) << "the bar is there";
+        const int textPixels = CountColour(first, text, 96);
+        EXPECT_GT(textPixels, 20) << "the caption is there";
+        EXPECT_LT(textPixels, area / 5) << "not a strip of one colour";
+        EXPECT_FALSE(SamePicture(first, pictures[1])) << "the picture moves";
+    }
 }
