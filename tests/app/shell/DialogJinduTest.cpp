@@ -299,6 +299,7 @@ TEST(Jindu, OtherWindowsTakeNoInputAndDeferredUserActionsAroundATaskAreDropped)
     EXPECT_EQ(ran, std::vector<std::string>{"after"});
     frame->Destroy();
     testsupport::RunEventLoopFor(20ms);
+}
 
 namespace {
 
