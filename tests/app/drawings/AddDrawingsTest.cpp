@@ -138,18 +138,6 @@ void WriteLargeDxf(const fs::path& file, size_t bytes)
     WriteText(file, dxf);
 }
 
-// Pixels within `slack` (summed over the channels) of a colour.
-int CountColour(const wxImage& image, const wxColour& colour, int slack = 0)
-{
-    int count = 0;
-    const unsigned char* rgb = image.GetData();
-    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i, rgb += 3)
-        count += std::abs(rgb[0] - colour.Red()) + std::abs(rgb[1] - colour.Green()) +
-                     std::abs(rgb[2] - colour.Blue()) <=
-                 slack;
-    return count;
-}
-
 void Press(wxWindow& window, int id)
 {
     auto* button = testsupport::FindControl<wxButton>(&window, id);
@@ -515,9 +503,9 @@ TEST_F(AddDrawingsTest, WhileALargeDrawingIsReadTheScreenShowsTheCaptionAndTheBa
     const wxImage& first = pictures[0];
     ASSERT_TRUE(first.IsOk()) << "the display can be read";
     const int area = first.GetWidth() * first.GetHeight();
-    EXPECT_GT(CountColour(first, background), area / 3) << "the strip is painted";
-    EXPECT_GT(CountColour(first, bar), area / 200) << "the bar is there";
-    const int textPixels = CountColour(first, text, 96);
+    EXPECT_GT(testsupport::CountColour(first, background), area / 3) << "the strip is painted";
+    EXPECT_GT(testsupport::CountColour(first, bar), area / 200) << "the bar is there";
+    const int textPixels = testsupport::CountColour(first, text, 96);
     EXPECT_GT(textPixels, 20) << "the caption is there";
     EXPECT_LT(textPixels, area / 5) << "not a strip of one colour";
     const wxImage& second = pictures[1];

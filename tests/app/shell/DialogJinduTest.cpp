@@ -301,28 +301,6 @@ TEST(Jindu, OtherWindowsTakeNoInputAndDeferredUserActionsAroundATaskAreDropped)
     testsupport::RunEventLoopFor(20ms);
 }
 
-namespace {
-
-// Pixels of the colour, or near it (smoothed text edges) within slack.
-int CountColour(const wxImage& image, const wxColour& colour, int slack = 0)
-{
-    int count = 0;
-    const unsigned char* rgb = image.GetData();
-    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i, rgb += 3)
-        count += std::abs(rgb[0] - colour.Red()) + std::abs(rgb[1] - colour.Green()) +
-                     std::abs(rgb[2] - colour.Blue()) <=
-                 slack;
-    return count;
-}
-
-bool SamePicture(const wxImage& a, const wxImage& b)
-{
-    return a.GetSize() == b.GetSize() &&
-           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
-}
-
-}  // namespace
-
 // A long task keeps its worker busy from the first moment: the screen must
 // show the strip painted at once, with the caption and the bar, and the
 // picture must keep moving (the dots, and the pulsing block while the total
@@ -381,11 +359,11 @@ TEST(Jindu, ALongTaskShowsItsCaptionAndBarOnTheScreen)
         const wxImage& first = pictures[0];
         ASSERT_TRUE(first.IsOk()) << "the display can be read";
         const int area = first.GetWidth() * first.GetHeight();
-        EXPECT_GT(CountColour(first, background), area / 3) << "the strip is painted";
-        EXPECT_GT(CountColour(first, bar), area / 50) << "the bar is there";
-        const int textPixels = CountColour(first, text, 96);
+        EXPECT_GT(testsupport::CountColour(first, background), area / 3) << "the strip is painted";
+        EXPECT_GT(testsupport::CountColour(first, bar), area / 50) << "the bar is there";
+        const int textPixels = testsupport::CountColour(first, text, 96);
         EXPECT_GT(textPixels, 20) << "the caption is there";
         EXPECT_LT(textPixels, area / 5) << "not a strip of one colour";
-        EXPECT_FALSE(SamePicture(first, pictures[1])) << "the picture moves";
+        EXPECT_FALSE(testsupport::SamePicture(first, pictures[1])) << "the picture moves";
     }
 }

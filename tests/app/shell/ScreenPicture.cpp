@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace testsupport {
@@ -45,6 +47,23 @@ wxImage ScreenPicture(const wxRect& area)
                            static_cast<unsigned char>((pixel & image->blue_mask) >> blue));
         }
     return picture;
+}
+
+int CountColour(const wxImage& image, const wxColour& colour, int slack)
+{
+    int count = 0;
+    const unsigned char* rgb = image.GetData();
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i, rgb += 3)
+        count += std::abs(rgb[0] - colour.Red()) + std::abs(rgb[1] - colour.Green()) +
+                     std::abs(rgb[2] - colour.Blue()) <=
+                 slack;
+    return count;
+}
+
+bool SamePicture(const wxImage& a, const wxImage& b)
+{
+    return a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
 }
 
 }  // namespace testsupport
