@@ -71,24 +71,7 @@ CDialogLaji::CDialogLaji(wxWindow* parent)
     : wxDialog(parent, IDD, platform::ToWx("回收站管理器"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
-    m_pToolBar = frame::CreateTextToolBar(
-        this, IDC_TOOLBAR, {{ID_SELECT_ALL, "全选"}, {ID_INVERT, "反选"}, {ID_CLEAR_ALL, "取消"}, {ID_DELETE, "删除"}});
-
-    const wxSize client = ConvertDialogToPixels(wxSize(406, 242));
-    m_grid.Create(wxRect(wxPoint(0, m_pToolBar->GetSize().y), client), this, IDC_GRID);
-    platform::SetUpVuRaVO(m_grid);
-
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_pToolBar, 0, wxEXPAND);
-    if (wxGrid* grid = m_grid.GetWindow())
-        sizer->Add(grid, 1, wxEXPAND);
-    SetSizer(sizer);
-    SetClientSize(client);
-    platform::CentreOnOwner(*this);
-
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnSelectAll(); }, ID_SELECT_ALL);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnInvertTicks(); }, ID_INVERT);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnClearAll(); }, ID_CLEAR_ALL);
+    m_pToolBar = frame::LayOutTickListDialog(*this, IDC_TOOLBAR, m_grid, IDC_GRID, COL_TICK, ConvertDialogToPixels(wxSize(406, 242)));
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { PurgeRecycleBin(); }, ID_DELETE);
     Bind(
         EVT_VURAVO_CELL_BTN_LCLICK_DOWN,
@@ -134,21 +117,6 @@ void CDialogLaji::Renumber()
         m_grid.CellSetValue(row, COL_NUMBER, wxString::Format("%ld", row));
     }
     m_grid.GridRefresh();
-}
-
-void CDialogLaji::OnSelectAll()
-{
-    frame::ChangeTicks(m_grid, COL_TICK, frame::TickChange::TickAll);
-}
-
-void CDialogLaji::OnInvertTicks()
-{
-    frame::ChangeTicks(m_grid, COL_TICK, frame::TickChange::Invert);
-}
-
-void CDialogLaji::OnClearAll()
-{
-    frame::ChangeTicks(m_grid, COL_TICK, frame::TickChange::ClearAll);
 }
 
 void CDialogLaji::PurgeRecycleBin()

@@ -45,9 +45,6 @@ public:
     Project* m_pCurProject = nullptr;      // the opener's current project
     long m_iRestoreRow = 0;                // the row whose button was pressed
 
-    void OnSelectAll();
-    void OnInvertTicks();
-    void OnClearAll();
     // "删除": purges the ticked entries (records, entity file and picture)
     // without a question; an entry that cannot be purged keeps its row and is
     // named in one message.

@@ -1,9 +1,13 @@
 #include "app/frame/TickList.h"
 
 #include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "platform/DialogPlacement.h"
 #include "platform/vuravo/VuRaVO.h"
 
+#include <wx/dialog.h>
 #include <wx/graphics.h>
+#include <wx/sizer.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 
@@ -59,6 +63,30 @@ void ChangeTicks(CVuRaVO& grid, long column, TickChange change)
         grid.CellSetChecked(row, column, ticked);
     }
     grid.GridRefresh();
+}
+
+CXPToolBar* LayOutTickListDialog(wxDialog& dialog, int toolbarId, CVuRaVO& grid, int gridId, long tickColumn,
+                                 const wxSize& client)
+{
+    CXPToolBar* toolBar = CreateTextToolBar(
+        &dialog, toolbarId, {{kTickAll, "全选"}, {kTickInvert, "反选"}, {kTickClear, "取消"}, {kTickDelete, "删除"}});
+    grid.Create(wxRect(wxPoint(0, toolBar->GetSize().y), client), &dialog, gridId);
+    platform::SetUpVuRaVO(grid);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(toolBar, 0, wxEXPAND);
+    if (wxGrid* window = grid.GetWindow())
+        sizer->Add(window, 1, wxEXPAND);
+    dialog.SetSizer(sizer);
+    dialog.SetClientSize(client);
+    platform::CentreOnOwner(dialog);
+
+    for (const auto& [id, change] : {std::pair{kTickAll, TickChange::TickAll}, std::pair{kTickInvert, TickChange::Invert},
+                                     std::pair{kTickClear, TickChange::ClearAll}})
+        dialog.Bind(wxEVT_TOOL, [&grid, tickColumn, change = change](wxCommandEvent&) {
+            ChangeTicks(grid, tickColumn, change);
+        }, id);
+    return toolBar;
 }
 
 }  // namespace frame

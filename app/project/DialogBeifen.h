@@ -75,9 +75,6 @@ public:
     std::function<bool(Project&)> m_fnCloseProjectWindows;
 
     // Toolbar commands on every data row's tick.
-    void OnSelectAll();
-    void OnInvertTicks();
-    void OnClearAll();
     // Mode 0: deletes the ticked backup files (a file that cannot be deleted
     // keeps its row and is named in one message). Mode 1: unregisters the
     // ticked projects. No question is asked.

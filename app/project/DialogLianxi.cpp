@@ -30,11 +30,7 @@ CDialogLianxi::CDialogLianxi(wxWindow* parent)
     new wxStaticText(this, wxID_ANY, platform::ToWx("公司网址："), du(7, 216), dus(40, 8));
     // The link opens the site in the system's browser when clicked; without
     // an address the place says so.
-    const wxString site = ReadSiteAddresses().webSite;
-    if (site.empty())
-        new wxStaticText(this, IDC_SITE, AddressNotSetText(), du(48, 216), dus(200, 8));
-    else
-        new wxHyperlinkCtrl(this, IDC_SITE, site, site, du(48, 216), wxDefaultSize, wxHL_DEFAULT_STYLE);
+    CreateWebSiteLink(this, IDC_SITE, du(48, 216), dus(200, 8));
     new wxButton(this, IDC_SELECT_ROW, platform::ToWx("取消"), du(317, 213), dus(50, 14));
     SetClientSize(dus(374, 234));
     platform::CentreOnOwner(*this);

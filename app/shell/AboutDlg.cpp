@@ -34,11 +34,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     new wxStaticText(this, wxID_ANY, platform::ToWx("版本日期：2020.5.1"), du(42, 14), dus(150, 8));
     new wxStaticText(this, wxID_ANY, platform::ToWx("官网地址："), du(42, 28), dus(40, 8));
     // Without an address there is nothing to open: the place says so.
-    const wxString site = ReadSiteAddresses().webSite;
-    if (site.empty())
-        new wxStaticText(this, IDC_WEBSITE, AddressNotSetText(), du(82, 28), dus(110, 8));
-    else
-        new wxHyperlinkCtrl(this, IDC_WEBSITE, site, site, du(82, 28), wxDefaultSize, wxHL_DEFAULT_STYLE);
+    CreateWebSiteLink(this, IDC_WEBSITE, du(82, 28), dus(110, 8));
     auto* ok = new wxButton(this, wxID_OK, platform::ToWx("确定"), du(150, 44), dus(50, 14));
     ok->SetDefault();
 

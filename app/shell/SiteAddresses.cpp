@@ -1,5 +1,8 @@
 #include "app/shell/SiteAddresses.h"
 
+#include <wx/hyperlink.h>
+#include <wx/stattext.h>
+
 #include "app/shell/AppHelpers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -46,6 +49,14 @@ SiteAddresses ReadSiteAddresses()
 wxString AddressNotSetText()
 {
     return wxString::FromUTF8("未设置");
+}
+
+wxWindow* CreateWebSiteLink(wxWindow* parent, int id, const wxPoint& position, const wxSize& textSize)
+{
+    const wxString site = ReadSiteAddresses().webSite;
+    if (site.empty())
+        return new wxStaticText(parent, id, AddressNotSetText(), position, textSize);
+    return new wxHyperlinkCtrl(parent, id, site, site, position, wxDefaultSize, wxHL_DEFAULT_STYLE);
 }
 
 wxString AddressNotSetMessage(const wxString& what)

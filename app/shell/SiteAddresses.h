@@ -12,9 +12,12 @@
 // set; every window that shows one says so instead.
 #pragma once
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <string_view>
+
+class wxWindow;
 
 inline constexpr std::string_view kSiteAddressesFileName = "网址.ini";
 
@@ -30,6 +33,10 @@ SiteAddresses ReadSiteAddresses();
 
 // What a window shows in the place of an address that is not set: "未设置".
 wxString AddressNotSetText();
+
+// The web site's link at `position` with control id `id` (opening the site in
+// the system's browser), or, without an address, a text that says so.
+wxWindow* CreateWebSiteLink(wxWindow* parent, int id, const wxPoint& position, const wxSize& textSize);
 
 // The message for a task that needs an address not set: what ("在线支持页面"),
 // then "的网址未设置，" and where to set it.

@@ -258,6 +258,31 @@ int ScalarInt(platform::Database& db, const char* sql)
     return (q.Step() && !q.IsNull(0)) ? q.GetInt(0) : 0;
 }
 
+// One Drawing row of a "SELECT *" statement.
+std::unique_ptr<Drawing> ReadDrawingRow(platform::Statement& q)
+{
+    auto d = std::make_unique<Drawing>();
+    d->strName = q.GetText("strName");
+    d->strFileName = q.GetText("strFileName");
+    d->strDanwei = q.GetText("strDanwei");
+    d->strBilichi = q.GetText("strBilichi");
+    d->strBilichiZ = q.GetText("strBilichiZ");
+    d->dbMaxX = q.GetDouble("dbMaxX");
+    d->dbMaxY = q.GetDouble("dbMaxY");
+    d->dbMinX = q.GetDouble("dbMinX");
+    d->dbMinY = q.GetDouble("dbMinY");
+    d->iCLJNum = q.GetInt("iCLJNum");
+    d->dbDimTextHeight = q.GetDouble("dbDimTextHeight");
+    d->fV = q.GetDouble("fV");
+    d->fH = q.GetDouble("fH");
+    d->fScale = q.GetDouble("fScale");
+    d->iGunlun = q.GetInt("iGunlun");
+    d->iInsertNum = q.GetInt("iInsertNum");
+    d->iMaxNum = q.GetInt("iMaxNum");
+    d->iShunxu = q.GetInt("iShunxu");
+    return d;
+}
+
 }  // namespace
 
 ManageFile::ManageFile(std::string programFolder) : m_strAppFolder(std::move(programFolder)) {}
@@ -803,26 +828,7 @@ std::vector<std::unique_ptr<Drawing>> ManageFile::Access_ReadDraws(platform::Dat
     std::vector<std::unique_ptr<Drawing>> drawings;
     auto q = db.Prepare("SELECT * FROM Drawing ORDER BY iShunxu, iID");
     while (q.Step()) {
-        auto d = std::make_unique<Drawing>();
-        d->strName = q.GetText("strName");
-        d->strFileName = q.GetText("strFileName");
-        d->strDanwei = q.GetText("strDanwei");
-        d->strBilichi = q.GetText("strBilichi");
-        d->strBilichiZ = q.GetText("strBilichiZ");
-        d->dbMaxX = q.GetDouble("dbMaxX");
-        d->dbMaxY = q.GetDouble("dbMaxY");
-        d->dbMinX = q.GetDouble("dbMinX");
-        d->dbMinY = q.GetDouble("dbMinY");
-        d->iCLJNum = q.GetInt("iCLJNum");
-        d->dbDimTextHeight = q.GetDouble("dbDimTextHeight");
-        d->fV = q.GetDouble("fV");
-        d->fH = q.GetDouble("fH");
-        d->fScale = q.GetDouble("fScale");
-        d->iGunlun = q.GetInt("iGunlun");
-        d->iInsertNum = q.GetInt("iInsertNum");
-        d->iMaxNum = q.GetInt("iMaxNum");
-        d->iShunxu = q.GetInt("iShunxu");
-        drawings.push_back(std::move(d));
+        drawings.push_back(ReadDrawingRow(q));
     }
     return drawings;
 }
@@ -1220,26 +1226,7 @@ std::unique_ptr<Drawing> ManageFile::Access_ReadDraw(platform::Database& db, con
     q.BindAll(drawName);
     if (!q.Step())
         return nullptr;
-    auto d = std::make_unique<Drawing>();
-    d->strName = q.GetText("strName");
-    d->strFileName = q.GetText("strFileName");
-    d->strDanwei = q.GetText("strDanwei");
-    d->strBilichi = q.GetText("strBilichi");
-    d->strBilichiZ = q.GetText("strBilichiZ");
-    d->dbMaxX = q.GetDouble("dbMaxX");
-    d->dbMaxY = q.GetDouble("dbMaxY");
-    d->dbMinX = q.GetDouble("dbMinX");
-    d->dbMinY = q.GetDouble("dbMinY");
-    d->iCLJNum = q.GetInt("iCLJNum");
-    d->dbDimTextHeight = q.GetDouble("dbDimTextHeight");
-    d->fV = q.GetDouble("fV");
-    d->fH = q.GetDouble("fH");
-    d->fScale = q.GetDouble("fScale");
-    d->iGunlun = q.GetInt("iGunlun");
-    d->iInsertNum = q.GetInt("iInsertNum");
-    d->iMaxNum = q.GetInt("iMaxNum");
-    d->iShunxu = q.GetInt("iShunxu");
-    return d;
+    return ReadDrawingRow(q);
 }
 
 int ManageFile::Access_FindDrawNameOrFile(platform::Database& db, const std::string& text)

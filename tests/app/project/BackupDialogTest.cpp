@@ -262,8 +262,10 @@ TEST_F(BackupDialogTest, DeleteRemovesTheTickedBackupsAndRenumbersTheRest)
     }
     auto dialog = Dialog();
     RunModal(*dialog, [&] {
-        dialog->OnSelectAll();
-        dialog->OnInvertTicks();
+        for (int id : {CDialogBeifen::ID_SELECT_ALL, CDialogBeifen::ID_INVERT}) {
+            wxCommandEvent button(wxEVT_TOOL, id);
+            dialog->GetEventHandler()->ProcessEvent(button);
+        }
         EXPECT_EQ(dialog->m_grid.CellGetChecked(1, CDialogBeifen::COL_TICK), 0);
         dialog->m_grid.CellSetChecked(1, CDialogBeifen::COL_TICK, 1);
         dialog->m_grid.CellSetChecked(3, CDialogBeifen::COL_TICK, 1);

@@ -127,7 +127,8 @@ TEST_F(BackupManagerTest, BatchRemoveTakesTheTickedProjectsOutOfTheRegisterAndTh
         EXPECT_EQ(dialog.m_grid.CellGetValue(1, CDialogBeifen::COL_NAME), "A");
         EXPECT_EQ(dialog.m_grid.CellGetValue(1, CDialogBeifen::COL_LAST), U("装修"));
         EXPECT_EQ(dialog.m_grid.CellGetValue(2, CDialogBeifen::COL_NAME), "B");
-        dialog.OnSelectAll();
+        wxCommandEvent tickAll(wxEVT_TOOL, CDialogBeifen::ID_SELECT_ALL);
+        dialog.GetEventHandler()->ProcessEvent(tickAll);
         wxCommandEvent tool(wxEVT_TOOL, CDialogBeifen::ID_DELETE);
         dialog.GetEventHandler()->ProcessEvent(tool);
         // B has a window open and stays.
