@@ -2,6 +2,7 @@
 
 #include "Ordaline/DxfReader.h"
 #include "Ordaline/PictureReader.h"
+#include "Ordaline/Records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -358,6 +359,55 @@ void DissectCadFile::ComputeExtents() {
     dbMinY = total.y1;
     dbMaxX = total.x2;
     dbMaxY = total.y2;
+}
+
+DissectCadFile::DissectCadFile() = default;
+DissectCadFile::~DissectCadFile() = default;
+
+CCeliangLine* DissectCadFile::AdoptCeliang(std::unique_ptr<CCeliangLine> element) {
+    m_poolCeliang.push_back(std::move(element));
+    return m_poolCeliang.back().get();
+}
+
+CCeliangLine* DissectCadFile::NewCeliang() {
+    CCeliangLine* element = AdoptCeliang(std::make_unique<CCeliangLine>());
+    element->iNum = m_iCeliangNum++;
+    return element;
+}
+
+void DissectCadFile::MaxAndMinX(float x) {
+    dbMinX = std::min(dbMinX, static_cast<double>(x));
+    dbMaxX = std::max(dbMaxX, static_cast<double>(x));
+}
+
+void DissectCadFile::MaxAndMinY(float y) {
+    dbMinY = std::min(dbMinY, static_cast<double>(y));
+    dbMaxY = std::max(dbMaxY, static_cast<double>(y));
+}
+
+namespace {
+bool SameLayerName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+}  // namespace
+
+const CAD_LAYER* DissectCadFile::FindLayer(const std::string& name) const {
+    if (auto it = m_mapLayers.find(name); it != m_mapLayers.end()) return &it->second;
+    for (const auto& [key, layer] : m_mapLayers)
+        if (SameLayerName(key, name)) return &layer;
+    return nullptr;
+}
+
+CAD_LAYER* DissectCadFile::FindLayer(const std::string& name) {
+    return const_cast<CAD_LAYER*>(static_cast<const DissectCadFile&>(*this).FindLayer(name));
+}
+
+bool DissectCadFile::IsLayerVisible(const std::string& name) const {
+    const CAD_LAYER* layer = FindLayer(name);
+    return !layer || (layer->bOn && !layer->bFrozen);
 }
 
 CCadManage::CCadManage(std::string programFolder) : m_strAppFolder(std::move(programFolder)) {}

@@ -50,6 +50,11 @@ struct CAD_ENTITY {
     // Extent box in the coordinates of the entity's owner (the drawing, or
     // the block that holds it), computed when the drawing is read.
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    // Marks of the drawing control: picked (in the control's picked list)
+    // and hidden (neither drawn nor picked; the saved base-drawing state
+    // keeps them in the entity file).
+    unsigned char m_bPicked = 0;
+    unsigned char m_bHidden = 0;
 
     CAD_ENTITY() = default;
     CAD_ENTITY(const CAD_ENTITY&) = default;
@@ -80,6 +85,21 @@ struct CadRecord {
     std::int32_t a = 0, b = 0, c = 0, d = 0, e = 0;
 };
 
+// One entry of the drawing's layer table. A layer missing from the table is
+// drawn white, on and thawed.
+struct CAD_LAYER {
+    std::string strName;
+    int iColor = 7;                // colour index 1..255 (the file's negative value means "off")
+    std::int32_t iTrueColor = -1;  // 0xRRGGBB when the file gives one
+    std::string strLineType;
+    int iLineWeight = -1;
+    int bOn = 1;
+    int bFrozen = 0;
+    int bLocked = 0;
+};
+
+class CCeliangLine;
+
 class CadReadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -94,6 +114,31 @@ public:
     double dbMinX = 0, dbMinY = 0, dbMaxX = 0, dbMaxY = 0;        // extents
     double dbDimTextHeight = 0;
     std::uint64_t m_iNextId = 1;   // the entity-id counter: the next free identifier
+    // Layers by name (DXF layer names compare without case: FindLayer folds ASCII case).
+    std::map<std::string, CAD_LAYER> m_mapLayers;
+    // 1 draws the base drawing in the base colour of the settings.
+    int m_iGrey = 0;
+    // The picture file of a picture drawing (JPG/BMP); empty for a CAD drawing.
+    std::string m_strPicture;
+
+    // The measurement elements of the drawing. The pool owns every element
+    // made or read for this drawing for as long as the drawing is loaded;
+    // the element map, the control's lists and undo payloads only point
+    // into it, so none of them can hold a freed element. Elements leave the
+    // map (deleted, undone) but stay in the pool.
+    std::vector<std::unique_ptr<CCeliangLine>> m_poolCeliang;
+    std::map<int, CCeliangLine*> m_mapCeliang;   // stored elements by iNum
+    int m_iCeliangNum = 1;                       // the next free element number
+
+    DissectCadFile();
+    ~DissectCadFile();
+    DissectCadFile(const DissectCadFile&) = delete;
+    DissectCadFile& operator=(const DissectCadFile&) = delete;
+
+    // Takes an element into the pool (not into the map) and returns it.
+    CCeliangLine* AdoptCeliang(std::unique_ptr<CCeliangLine> element);
+    // A new element in the pool with the next free number (the counter is raised).
+    CCeliangLine* NewCeliang();
 
     // Rebuilds m_mapIndex from m_arrEntities (a later identifier wins).
     void RebuildIndex();
@@ -110,6 +155,19 @@ public:
     // blocks, nested references expanded to a bounded depth) and the
     // drawing's extents from the entity array; all 0 for an empty drawing.
     void ComputeExtents();
+    // Widen the drawing's extents by one coordinate.
+    void MaxAndMinX(float x);
+    void MaxAndMinY(float y);
+
+    // The layer of that name (ASCII case folded), or null.
+    const CAD_LAYER* FindLayer(const std::string& name) const;
+    CAD_LAYER* FindLayer(const std::string& name);
+    // Whether entities of that layer are drawn: on and not frozen (unknown layers are).
+    bool IsLayerVisible(const std::string& name) const;
+    // Whether a top-level entity is drawn and pickable: not hidden, its layer visible.
+    bool IsShown(const CAD_META& meta) const {
+        return meta.pEntity && !meta.pEntity->m_bHidden && IsLayerVisible(meta.pEntity->strLayer);
+    }
 };
 
 class CCadManage {

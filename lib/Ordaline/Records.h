@@ -126,7 +126,10 @@ public:
     std::vector<CeliangPoint> listPoints;
 
     // State of the drawing control only, never stored.
-    int m_bSelected = 0;
+    int m_bSelected = 0;       // in the control's selection
+    int m_bShown = 1;          // drawn and pickable
+    int m_bHighlight = 0;      // offered to an operation (the break)
+    int m_bDrawSelected = 0;   // selected on the drawing (box selection)
 };
 
 // One drawing of a project (table Drawing).

@@ -1,0 +1,232 @@
+// COrdaline: the CAD control of the drawing window. It draws the base
+// drawing and the measurement elements, takes the mouse and the keys on the
+// drawing and reports to its parent (the drawing view) with DrawingEvent,
+// synchronously, one event at a time.
+//
+// Its state members are public: the drawing window's code reads and writes
+// them directly. Every change to the element lists (current measurement,
+// selection, picked entities, the element being drawn) is made holding
+// m_csData (a recursive mutex: a handler that holds it may call back into
+// the control). Painting only tries the lock; while another thread holds
+// it the window shows the cached picture.
+//
+// Inside: the view transform (ViewTransform), the renderer (CadRenderer),
+// the spatial indexes (CadIndex.h) and the active tool (CadTool, one class
+// per mouse mode) are separate classes; this class routes events to them.
+#pragma once
+
+#include "Ordaline/CadModel.h"
+#include "Ordaline/control/CadIndex.h"
+#include "Ordaline/control/CadRenderer.h"
+#include "Ordaline/control/CadSnap.h"
+#include "Ordaline/control/CadTool.h"
+#include "Ordaline/control/ViewTransform.h"
+
+#include <wx/window.h>
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CCeliangLine;
+class Drawing;
+class Project;
+class RowData;
+class wxTimer;
+
+// An element colour (red, green, blue 0..255).
+struct CAD_COLOR {
+    int red = 0, green = 255, blue = 0;
+};
+
+// One batch-count group: the marks of one block name and their row.
+struct BlockGroup {
+    std::string strBlockName;
+    std::map<int, CCeliangLine*> mapElements;
+    RowData* pRow = nullptr;
+};
+
+// A numbered count group made by a counting tool.
+struct CountGroup {
+    std::list<CCeliangLine*> listElements;
+    std::string strItemName, strLocation, strFloor, strRoom, strSystem, strBranch, strUse, strUnit, strMultiple;
+};
+
+// A named count group made by a counting tool.
+struct NamedGroup {
+    std::string strItemName, strLocation, strUnit;
+    std::list<CCeliangLine*> listElements;
+};
+
+class COrdaline : public wxWindow {
+public:
+    COrdaline();
+    ~COrdaline() override;
+
+    // The style bits are accepted for the callers' sake; only the border bit
+    // (0x00800000) is used.
+    bool Create(const wxRect& rect, wxWindow* parent, wxWindowID id, long style);
+
+    // ---- context handed in ----------------------------------------------
+    std::string m_strProgramFolder;
+    Project* m_pCurrentProject = nullptr;
+    std::string m_strProjectFolder, m_strProjectType, m_strDrawingName, m_strDrawFile;
+    Drawing* m_pDrawing = nullptr;
+    CCadManage* m_pCadManage = nullptr;   // the shown drawing's model; null until one is given
+    int m_iSpecialty = 0;
+    int m_iLocateState = 0;
+    std::vector<int> m_listShowElements;
+
+    // ---- element collections ---------------------------------------------
+    std::map<int, CCeliangLine*> m_mapCurrent;                 // storage of the current measurement
+    std::map<int, CCeliangLine*>* m_pCurrentMap = &m_mapCurrent;
+    std::list<CCeliangLine*> m_listSelected;                    // selection order; m_bSelected set
+    std::vector<CAD_META*> m_listPicked;                        // pick order; m_bPicked set
+    RowData* m_pCurrentRow = nullptr;
+    std::map<int, CCeliangLine*> m_mapCountMarks, m_mapBoxMarks;
+    std::map<std::string, int> m_mapRiserHeights;
+    std::map<std::string, BlockGroup> m_mapBlockGroups;
+    std::map<int, CountGroup> m_mapCountGroups;
+    std::map<std::string, NamedGroup> m_mapNamedGroups;
+    std::list<RowData*> m_listPendingRows;
+    std::list<CCeliangLine*> m_listBreakPieces;
+    std::list<std::string> m_listTexts;
+
+    // ---- mode and in-progress state ----------------------------------------
+    int m_iMouseMode = 0, m_iPrevMouseMode = 0, m_iReturnMouseMode = 0;
+    int m_iSegmented = 0;
+    int m_iSubMode = 0;
+    CCeliangLine* m_pTempObject = nullptr;    // the element being drawn and its preview (owned)
+    CCeliangLine* m_pTempObject2 = nullptr;
+    std::list<CadPoint*> m_listTempPoints;    // clicked points of the gesture (owned)
+    int m_iTempState = 0;
+    unsigned char m_bTempFlag = 0;
+    unsigned char m_bFrameCommandFlag = 0;
+    int m_iPasteState = 0;
+    int m_iSavedMouseMode = 0;
+    float m_fPasteMinX = 0, m_fPasteMaxX = 0, m_fPasteMinY = 0, m_fPasteMaxY = 0;
+    float m_fPickX = 0, m_fPickY = 0;
+    float m_fPointerX = 0, m_fPointerY = 0;   // the pointer in the Y-up client frame
+    int m_iAddBlocked = 0;                    // 1 while a tool owns the current measurement
+    int m_iLockAdded = 0;                     // 1: added elements cannot be selected
+    int m_iFireWiringOpen = 0;
+    std::recursive_mutex m_csData;
+
+    // ---- values handed in by events and panes --------------------------------
+    float m_fScaleX = 1, m_fScaleY = 1;
+    float m_fUnitFactor = 1000;
+    std::string m_strRiserHeight;
+    float m_fLengthValue = 0;
+    float m_fHeightValue = 0;
+    int m_iHeightSet = 0;
+    int m_iElementsCopied = 0;
+    std::vector<std::string> m_arrFenbu, m_arrBuwei, m_arrXitong, m_arrZhilu, m_arrItemNames, m_arrLocations;
+    int iSelectXian = 0, iSelectLiguan = 0, iXiugaiXian = 0;
+    float fDianDian = 0, fChongfu = 0, fDuanxianDu = 0;
+    int red = 128, green = 128, blue = 128;   // the base colour (grey mode)
+    int iSelect = 0;                          // 1: a click adds to the selection
+    float m_fSizes[6] = {0, 0, 0, 0, 0, 0};   // s3, s4, s5, s1, s2, s6
+    CAD_COLOR m_currentColour;
+    CAD_COLOR* m_pCurrentColour = &m_currentColour;
+    float m_fBaseOpacity = 1.0f;
+
+    // ---- view ------------------------------------------------------------------
+    ordaline::ViewTransform m_view;
+
+    // ---- operations --------------------------------------------------------------
+    // Gives the control a drawing to show (creation, switch): the model is
+    // read from the project folder when the drawing has none yet (entity
+    // file and stored elements). Returns false with a message when it cannot
+    // be read; nothing stored is touched.
+    bool ShowDrawing(Drawing& drawing, const std::string& programFolder, const std::string& projectFolder);
+    // Sends a drawing event to the parent and returns when it is handled.
+    void Send(int code, std::intptr_t payload = 0);
+    void Lock() { m_csData.lock(); }
+    void Unlock() { m_csData.unlock(); }
+
+    void ResetCursor();
+    void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags);
+    // Clears the whole selection: selected elements and picked entities.
+    void QuXiaoXuanZe();
+    // Brings the selected elements into view in the client area less w on
+    // the right and h at the bottom.
+    void ShowFanwei(float w, float h);
+    // Selects the element of that number (stored or current).
+    void SetAddDataState(int iNum);
+    // Redraws the cached picture of the base drawing.
+    void ReSetBitmap();
+    void ReaderText(CAD_TEXT* text);
+    void ReaderText(CAD_MTEXT* text);
+    // Zooms to the base drawing's extents with the elements'.
+    void FullShow();
+    // Scales the base drawing and its elements about the origin.
+    void ZhengtiFangda();
+    // Explodes the picked block references.
+    void ZhakaiZuheTuyuan();
+    // Base-drawing visibility.
+    void DiTu_YinchangSelect();
+    void DiTu_YinchangTuceng();
+    void DiTu_YinchangXiangtong();
+    void DiTu_ShowSelet();
+    void DiTu_ShowTuceng();
+    void DiTu_ShowAll();
+    void SaveNowDituZhuangtai();
+    void HuifuDituZhuangtai();
+    // Measurement-element visibility.
+    void HideCeliangTuyuan();
+    void ShowCeliangTuyuan();
+    void ShowXiangtongLiguan();
+
+    // ---- for tools -------------------------------------------------------------
+    DissectCadFile* Dissect();                 // the shown drawing's model, or null
+    ordaline::BaseEntityIndex& BaseIndex() { return m_baseIndex; }
+    // The index of stored and current elements (rebuilt when stale).
+    const ordaline::ElementIndex& Elements();
+    void ElementsChanged() { m_bElementIndexStale = true; }
+    // The base picture is out of date (entities moved, hidden, exploded).
+    void BaseChanged();
+    // Picking aperture in drawing units.
+    double Aperture() const;
+    // Snapping (F9 toggles; Shift constrains to orthogonal in the tools).
+    bool m_bSnapOn = true;
+    ordaline::CadRenderer& Renderer() { return m_renderer; }
+    ordaline::ElementStyle ElementStyleNow() const;
+    // Where the control reports the pointer's drawing coordinates.
+    void SetStatusSink(std::function<void(const wxString&)> sink) { m_statusSink = std::move(sink); }
+    // Mode switch as the frame's commands do it (the tool follows m_iMouseMode).
+    void SetMouseMode(int mode);
+    ordaline::CadTool* ActiveTool() { return m_tool.get(); }
+
+private:
+    void OnPaint(wxPaintEvent&);
+    void OnSize(wxSizeEvent&);
+    void OnMouse(wxMouseEvent&);
+    void OnWheel(wxMouseEvent&);
+    void OnKey(wxKeyEvent&);
+    void OnIdle(wxIdleEvent&);
+    void EnsureTool();
+    ordaline::ToolPoint MakePoint(const wxMouseEvent& e);
+
+    ordaline::CadRenderer m_renderer;
+    ordaline::BaseEntityIndex m_baseIndex;
+    ordaline::ElementIndex m_elementIndex;
+    bool m_bElementIndexStale = true;
+    std::unique_ptr<ordaline::CadTool> m_tool;
+    int m_iToolMode = -1;
+    std::function<void(const wxString&)> m_statusSink;
+
+    // The cached base picture and the transform it was drawn at.
+    cairo_surface_t* m_pBaseSurface = nullptr;
+    ordaline::ViewTransform m_baseView;
+    bool m_bBaseStale = true;
+    // Middle-button pan in progress.
+    bool m_bPanning = false;
+    wxPoint m_panFrom;
+
+    wxDECLARE_EVENT_TABLE();
+};
