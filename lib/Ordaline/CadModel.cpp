@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -408,6 +409,22 @@ CAD_LAYER* DissectCadFile::FindLayer(const std::string& name) {
 bool DissectCadFile::IsLayerVisible(const std::string& name) const {
     const CAD_LAYER* layer = FindLayer(name);
     return !layer || (layer->bOn && !layer->bFrozen);
+}
+
+BaseDrawingState DissectCadFile::CaptureBaseState() const {
+    BaseDrawingState state;
+    for (const auto& meta : m_arrEntities)
+        if (meta.pEntity && meta.pEntity->m_bHidden) state.listHidden.push_back(meta.pEntity->id);
+    for (const auto& [name, layer] : m_mapLayers) state.mapLayerOn[name] = layer.bOn ? 1 : 0;
+    return state;
+}
+
+void DissectCadFile::ApplyBaseState(const BaseDrawingState& state) {
+    std::unordered_set<std::uint64_t> hidden(state.listHidden.begin(), state.listHidden.end());
+    for (auto& meta : m_arrEntities)
+        if (meta.pEntity) meta.pEntity->m_bHidden = hidden.count(meta.pEntity->id) ? 1 : 0;
+    for (const auto& [name, on] : state.mapLayerOn)
+        if (CAD_LAYER* layer = FindLayer(name)) layer->bOn = on ? 1 : 0;
 }
 
 CCadManage::CCadManage(std::string programFolder) : m_strAppFolder(std::move(programFolder)) {}

@@ -98,6 +98,13 @@ struct CAD_LAYER {
     int bLocked = 0;
 };
 
+// The visibility state of the base drawing: which top-level entities are
+// hidden and which layers are switched off.
+struct BaseDrawingState {
+    std::vector<std::uint64_t> listHidden;   // ids of hidden top-level entities
+    std::map<std::string, int> mapLayerOn;   // layer name → 1 on, 0 off
+};
+
 class CCeliangLine;
 
 class CadReadError : public std::runtime_error {
@@ -120,6 +127,8 @@ public:
     int m_iGrey = 0;
     // The picture file of a picture drawing (JPG/BMP); empty for a CAD drawing.
     std::string m_strPicture;
+    // The saved visibility state (as the entity file holds it: read, or last saved).
+    BaseDrawingState m_savedState;
 
     // The measurement elements of the drawing. The pool owns every element
     // made or read for this drawing for as long as the drawing is loaded;
@@ -164,6 +173,11 @@ public:
     CAD_LAYER* FindLayer(const std::string& name);
     // Whether entities of that layer are drawn: on and not frozen (unknown layers are).
     bool IsLayerVisible(const std::string& name) const;
+    // The present visibility state, and going back to one: every top-level
+    // entity is hidden exactly when listed; listed layers are switched on or
+    // off, others keep their state.
+    BaseDrawingState CaptureBaseState() const;
+    void ApplyBaseState(const BaseDrawingState& state);
     // Whether a top-level entity is drawn and pickable: not hidden, its layer visible.
     bool IsShown(const CAD_META& meta) const {
         return meta.pEntity && !meta.pEntity->m_bHidden && IsLayerVisible(meta.pEntity->strLayer);

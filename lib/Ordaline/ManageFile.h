@@ -292,6 +292,13 @@ public:
     // it. Throws CadReadError on a damaged, truncated or foreign file and then
     // leaves the drawing untouched.
     void ReadDrawing(std::span<const std::uint8_t> bytes, Drawing& drawing, const std::string& pictureFileName);
+    // Loads a drawing for the drawing window: its entity file from the
+    // project folder (ReadDrawing) and its stored elements (Access_ReadCL,
+    // outlines included) into the element pool and map; the element counter
+    // is the drawing's iCLJNum, raised above every stored number. Throws
+    // CadReadError (damaged or missing file), std::bad_alloc (too big for
+    // memory) or DbError, and then leaves the drawing untouched.
+    void LoadDrawing(platform::Database& db, const std::filesystem::path& projectFolder, Drawing& drawing);
 
     // ---- deleted, restored and pasted drawings ------------------------------------------
 
