@@ -5,3 +5,9 @@ brevanta_test(cad_tests
     ${CMAKE_CURRENT_LIST_DIR}/EntityFileTest.cpp
   LIBS Ordaline)
 target_compile_definitions(cad_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf")
+
+# The drawing control's geometry, indexes, picking and snaps (no window).
+brevanta_test(cad_index_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CadIndexTest.cpp
+  LIBS Ordaline)
