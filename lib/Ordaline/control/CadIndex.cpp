@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace ordaline {
@@ -286,9 +287,14 @@ WorldBox ElementBox(const CCeliangLine& el) {
 // ---- base entity index -------------------------------------------------------
 
 struct BaseEntityIndex::Impl {
+    // Blocks with fewer entities are read whole: a grid would cost more.
+    static constexpr std::size_t kBlockGridMin = 64;
+
     DissectCadFile* d = nullptr;
     index_detail::BoxGrid grid;
     std::vector<std::size_t> pos;   // grid id → position in m_arrEntities
+    mutable std::unordered_map<const CAD_BLOCK*, std::unique_ptr<index_detail::BoxGrid>> blocks;
+    mutable std::size_t blockVisits = 0;
 
     CAD_META* Meta(std::uint32_t id) const {
         const std::size_t p = pos[id];
@@ -335,6 +341,8 @@ void BaseEntityIndex::Build(DissectCadFile& d) {
 
 void BaseEntityIndex::Clear() {
     m_impl->d = nullptr;
+    m_impl->blocks.clear();
+    m_impl->blockVisits = 0;
     m_impl->grid.Clear();
     m_impl->pos.clear();
 }
@@ -366,9 +374,35 @@ void BaseEntityIndex::Collect(const WorldBox& box, std::vector<CAD_META*>& out) 
         if (p < list.size()) out.push_back(&list[p]);
 }
 
+void BaseEntityIndex::QueryBlock(const CAD_BLOCK& block, const WorldBox& box,
+                                 const std::function<void(const CAD_META&)>& fn) const {
+    const auto& list = block.listEntities;
+    if (list.size() < Impl::kBlockGridMin) {
+        m_impl->blockVisits += list.size();
+        for (const auto& meta : list) fn(meta);
+        return;
+    }
+    auto& grid = m_impl->blocks[&block];
+    if (!grid) {
+        grid = std::make_unique<index_detail::BoxGrid>();
+        grid->Reserve(list.size());
+        for (const auto& meta : list) {
+            if (meta.pEntity) grid->Add(index_detail::IndexBox(meta), false);
+            else grid->Add({1, 1, 0, 0}, false);   // keeps numbers equal to positions; meets nothing
+        }
+        grid->Build();
+    }
+    const std::size_t before = grid->Visits();
+    grid->Query(box, [&](std::uint32_t id) { fn(list[id]); });
+    m_impl->blockVisits += grid->Visits() - before;
+}
+
 std::size_t BaseEntityIndex::Count() const { return m_impl->grid.Size(); }
-std::size_t BaseEntityIndex::Visits() const { return m_impl->grid.Visits(); }
-void BaseEntityIndex::ResetVisits() { m_impl->grid.ResetVisits(); }
+std::size_t BaseEntityIndex::Visits() const { return m_impl->grid.Visits() + m_impl->blockVisits; }
+void BaseEntityIndex::ResetVisits() {
+    m_impl->grid.ResetVisits();
+    m_impl->blockVisits = 0;
+}
 
 // ---- element index -----------------------------------------------------------
 
@@ -422,7 +456,7 @@ CAD_META* PickEntity(const DissectCadFile& d, const BaseEntityIndex& index, CadP
     for (CAD_META* meta : candidates) {
         if (!d.IsShown(*meta)) continue;
         double distance = std::numeric_limits<double>::infinity();
-        ForEachPart(d, *meta, near, [&](const CAD_ENTITY& e, int kind, const Affine2& xf) {
+        ForEachPart(d, &index, *meta, near, [&](const CAD_ENTITY& e, int kind, const Affine2& xf) {
             shape.Clear();
             PartShape(e, kind, xf, tol, shape);
             distance = std::min(distance, ShapeDistance(shape, at));
@@ -455,7 +489,7 @@ std::vector<CAD_META*> BoxPickEntities(const DissectCadFile& d, const BaseEntity
         // A crossing box also takes what its edges cross or what covers it.
         const double tol = std::max(box.x2 - box.x1, box.y2 - box.y1) / 1000;
         bool meets = false;
-        ForEachPart(d, *meta, box, [&](const CAD_ENTITY& part, int kind, const Affine2& xf) {
+        ForEachPart(d, &index, *meta, box, [&](const CAD_ENTITY& part, int kind, const Affine2& xf) {
             if (meets) return;
             shape.Clear();
             PartShape(part, kind, xf, tol, shape);

@@ -62,8 +62,15 @@ public:
     // The entities whose boxes meet `box`, in drawing order.
     void Collect(const WorldBox& box, std::vector<CAD_META*>& out) const;
     std::size_t Count() const;
-    // How many entities the queries have looked at since the last reset:
-    // what a query costs, whatever the size of the drawing.
+    // Calls fn once for every entity of `block` whose box (in the block's
+    // coordinates) meets `box`. A block of many entities gets a grid of its
+    // own the first time it is asked (a drawing often is one big block
+    // reference); Build and Clear drop these grids.
+    void QueryBlock(const CAD_BLOCK& block, const WorldBox& box,
+                    const std::function<void(const CAD_META&)>& fn) const;
+    // How many entities the queries (block queries included) have looked at
+    // since the last reset: what a query costs, whatever the size of the
+    // drawing.
     std::size_t Visits() const;
     void ResetVisits();
 

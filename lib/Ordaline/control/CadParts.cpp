@@ -12,6 +12,9 @@ namespace {
 // Nested references deeper than this are not followed (the model measures
 // blocks to the same depth; a cycle must end).
 constexpr int kMaxDepth = 32;
+// A walk stops after this many entities: a damaged file whose block holds
+// two references to itself would otherwise branch to 2^32 walks.
+constexpr std::size_t kMaxVisits = std::size_t{1} << 22;
 
 void AddPoint(WorldBox& box, bool& any, CadPoint p) {
     if (!any) {
@@ -63,10 +66,12 @@ bool AffineFinite(const Affine2& m) {
 
 class Walker {
 public:
-    Walker(const DissectCadFile& d, const WorldBox& near, const PartFn& fn, bool references)
-        : m_d(d), m_near(near), m_fn(fn), m_references(references) {}
+    Walker(const DissectCadFile& d, const BaseEntityIndex* index, const WorldBox& near, const PartFn& fn,
+           bool references)
+        : m_d(d), m_index(index), m_near(near), m_fn(fn), m_references(references) {}
 
     void Entity(const CAD_ENTITY& e, int kind, const Affine2& xf, const std::string& layer, int depth) {
+        if (++m_visits > kMaxVisits) return;
         if (kind == CAD_KIND_INSERT && m_references) {
             // A reference's insertion point may lie outside what it draws.
             const CadPoint at = xf.Apply(static_cast<const CAD_INSERT&>(e).ptInsert);
@@ -131,19 +136,36 @@ private:
     }
 
     void Block(const CAD_BLOCK& block, const Affine2& xf, const std::string& parentLayer, int depth) {
-        for (const auto& meta : block.listEntities) {
-            if (!meta.pEntity || meta.pEntity->m_bHidden) continue;
+        const auto part = [&](const CAD_META& meta) {
+            if (!meta.pEntity || meta.pEntity->m_bHidden) return;
             const std::string& own = meta.pEntity->strLayer;
             const std::string& layer = own == "0" ? parentLayer : own;
-            if (!m_d.IsLayerVisible(layer)) continue;
+            if (!m_d.IsLayerVisible(layer)) return;
             Entity(*meta.pEntity, meta.iKind, xf, layer, depth);
+        };
+        if (!m_index) {
+            for (const auto& meta : block.listEntities) part(meta);
+            return;
         }
+        // The box in the block's coordinates, for the block's own grid.
+        const Affine2 back = xf.Inverse();
+        WorldBox local;
+        bool any = false;
+        for (double x : {m_near.x1, m_near.x2})
+            for (double y : {m_near.y1, m_near.y2}) AddPoint(local, any, back.Apply(x, y));
+        if (!IsFiniteBox(local) || xf.Determinant() == 0) {
+            const double inf = std::numeric_limits<double>::infinity();
+            local = {-inf, -inf, inf, inf};
+        }
+        m_index->QueryBlock(block, local, part);
     }
 
     const DissectCadFile& m_d;
+    const BaseEntityIndex* m_index;
     const WorldBox& m_near;
     const PartFn& m_fn;
     const bool m_references;
+    std::size_t m_visits = 0;
 };
 
 // Point in the rings by the even-odd rule.
@@ -192,10 +214,10 @@ WorldBox PartBox(const CAD_ENTITY& e, const Affine2& xf, bool* finite) {
     return box;
 }
 
-void ForEachPart(const DissectCadFile& d, const CAD_META& meta, const WorldBox& near, const PartFn& fn,
-                 bool references) {
+void ForEachPart(const DissectCadFile& d, const BaseEntityIndex* index, const CAD_META& meta, const WorldBox& near,
+                 const PartFn& fn, bool references) {
     if (!meta.pEntity) return;
-    Walker walker(d, near, fn, references);
+    Walker walker(d, index, near, fn, references);
     walker.Entity(*meta.pEntity, meta.iKind, Affine2{}, meta.pEntity->strLayer, 0);
 }
 

@@ -28,10 +28,11 @@ WorldBox PartBox(const CAD_ENTITY& e, const Affine2& xf, bool* finite = nullptr)
 // layers (layer "0" takes the reference's); hidden or switched-off ones are
 // skipped. The caller has checked the top-level entity with IsShown. With
 // `references` fn also sees each block reference whose insertion point lies
-// in `near` (before its contents).
+// in `near` (before its contents). With an index a block's entities are
+// found through the block's own grid (BaseEntityIndex::QueryBlock).
 using PartFn = std::function<void(const CAD_ENTITY& e, int kind, const Affine2& xf)>;
-void ForEachPart(const DissectCadFile& d, const CAD_META& meta, const WorldBox& near, const PartFn& fn,
-                 bool references = false);
+void ForEachPart(const DissectCadFile& d, const BaseEntityIndex* index, const CAD_META& meta, const WorldBox& near,
+                 const PartFn& fn, bool references = false);
 
 // A drawn shape in drawing coordinates.
 struct Shape {

@@ -419,7 +419,7 @@ SnapResult FindSnap(const DissectCadFile& d, const BaseEntityIndex& base, const 
     base.Query(near, [&](CAD_META& meta) {
         if (!d.IsShown(meta)) return;
         ForEachPart(
-            d, meta, near, [&](const CAD_ENTITY& e, int kind, const Affine2& xf) { snap_detail::SnapPart(k, e, kind, xf, tol); },
+            d, &base, meta, near, [&](const CAD_ENTITY& e, int kind, const Affine2& xf) { snap_detail::SnapPart(k, e, kind, xf, tol); },
             true);
     });
     elements.Query(near, [&](CCeliangLine& el) {

@@ -669,9 +669,15 @@ TEST(CadIndexScale, QueriesInABigDrawingVisitOnlyWhatIsNear) {
     ExpectNear(r.pt, {5'006, 1'003});
     EXPECT_LT(t.index.Visits(), 100u);
 
-    // The reference is one entry of the index; the pick finds its part.
+    // The reference is one entry of the index, its block of 2,000 lines has
+    // a grid of its own: only the parts near the point are looked at.
     t.index.ResetVisits();
     EXPECT_EQ(t.Pick({5'000.5, 3'000.5}, 0.1), t.d.m_arrEntities.back().pEntity.get());
+    EXPECT_LT(t.index.Visits(), 100u);
+    t.index.ResetVisits();
+    const SnapResult inBlock = t.Snap({5'001.1, 3'001.1}, 0.5);
+    EXPECT_EQ(inBlock.kind, SNAP_END);
+    ExpectNear(inBlock.pt, {5'001, 3'001});
     EXPECT_LT(t.index.Visits(), 100u);
 
     // A window over a corner visits what lies there, not the drawing.
