@@ -113,6 +113,8 @@ public:
         while (std::floor(w / cell + 1) * std::floor(h / cell + 1) > maxCells) cell *= 1.5;
         m_x0 = ext.x1;
         m_y0 = ext.y1;
+        m_xEnd = ext.x2;
+        m_yEnd = ext.y2;
         m_cell = cell;
         m_nx = static_cast<int>(w / cell) + 1;
         m_ny = static_cast<int>(h / cell) + 1;
@@ -160,7 +162,7 @@ public:
             const WorldBox& b = m_boxes[id];
             if (!IsFiniteBox(b) || b.Meets(q)) f(id);
         };
-        if (m_nx > 0 && q.x2 >= m_x0 && q.y2 >= m_y0) {
+        if (m_nx > 0 && q.x2 >= m_x0 && q.y2 >= m_y0 && q.x1 <= m_xEnd && q.y1 <= m_yEnd) {
             int ix0, iy0, ix1, iy1;
             Cells(q, ix0, iy0, ix1, iy1);
             for (int y = iy0; y <= iy1; ++y) {
@@ -192,7 +194,7 @@ private:
     mutable std::vector<std::uint32_t> m_stamp;
     mutable std::uint32_t m_now = 0;
     mutable std::size_t m_visits = 0;
-    double m_x0 = 0, m_y0 = 0, m_cell = 1;
+    double m_x0 = 0, m_y0 = 0, m_xEnd = 0, m_yEnd = 0, m_cell = 1;   // the grid's extent and cell size
     int m_nx = 0, m_ny = 0;
     std::vector<std::uint32_t> m_start;   // per cell, where its ids begin in m_items
     std::vector<std::uint32_t> m_items;
@@ -233,7 +235,7 @@ bool ElementArc(const CCeliangLine& el, CadPoint& center, double& radius, double
     return true;
 }
 
-WorldBox ElementBox(const CCeliangLine& el) {
+WorldBox ElementBox(const CCeliangLine& el, double markRadius) {
     using namespace cadparts;
     WorldBox box;
     bool any = false;
@@ -250,9 +252,12 @@ WorldBox ElementBox(const CCeliangLine& el) {
         box.y2 = std::max(box.y2, y);
     };
     switch (el.iFlag) {
-    case 2: case 3: case 9: case 28:
-        add(el.dbPosX, el.dbPosY);
+    case 2: case 3: case 9: case 28: {
+        const double r = markRadius > 0 && std::isfinite(markRadius) ? markRadius : 0;
+        add(el.dbPosX - r, el.dbPosY - r);
+        add(el.dbPosX + r, el.dbPosY + r);
         break;
+    }
     case 30:
         for (const auto& p : el.listPoints) add(p.x, p.y);
         break;
@@ -408,21 +413,23 @@ void BaseEntityIndex::ResetVisits() {
 
 struct ElementIndex::Impl {
     index_detail::BoxGrid grid;
+    double markRadius = 0;
     std::vector<CCeliangLine*> elements;   // grid id → element
 };
 
 ElementIndex::ElementIndex() : m_impl(std::make_unique<Impl>()) {}
 ElementIndex::~ElementIndex() = default;
 
-void ElementIndex::Build(const std::vector<const std::map<int, CCeliangLine*>*>& maps) {
+void ElementIndex::Build(const std::vector<const std::map<int, CCeliangLine*>*>& maps, double markRadius) {
     Clear();
+    m_impl->markRadius = markRadius > 0 && std::isfinite(markRadius) ? markRadius : 0;
     std::unordered_set<const CCeliangLine*> seen;
     for (const auto* map : maps) {
         if (!map) continue;
         for (const auto& [num, element] : *map) {
             if (!element || !seen.insert(element).second) continue;
             m_impl->elements.push_back(element);
-            m_impl->grid.Add(ElementBox(*element), false);
+            m_impl->grid.Add(ElementBox(*element, m_impl->markRadius), false);
         }
     }
     m_impl->grid.Build();
@@ -438,6 +445,7 @@ void ElementIndex::Query(const WorldBox& box, const std::function<void(CCeliangL
 }
 
 std::size_t ElementIndex::Count() const { return m_impl->elements.size(); }
+double ElementIndex::MarkRadius() const { return m_impl->markRadius; }
 std::size_t ElementIndex::Visits() const { return m_impl->grid.Visits(); }
 void ElementIndex::ResetVisits() { m_impl->grid.ResetVisits(); }
 
@@ -511,7 +519,7 @@ CCeliangLine* PickElement(const ElementIndex& index, CadPoint at, double apertur
     index.Query(index_detail::Around(at, aperture), [&](CCeliangLine& el) {
         if (!el.m_bShown || (accept && !accept(el))) return;
         shape.Clear();
-        ElementShape(el, tol, shape);
+        ElementShape(el, tol, shape, index.MarkRadius());
         const double distance = ShapeDistance(shape, at);
         if (distance <= aperture && distance < bestDistance) {
             best = &el;
@@ -530,11 +538,11 @@ std::vector<CCeliangLine*> BoxPickElements(const ElementIndex& index, const Worl
     Shape shape;
     index.Query(box, [&](CCeliangLine& el) {
         if (!el.m_bShown || (accept && !accept(el))) return;
-        const WorldBox own = ElementBox(el);
+        const WorldBox own = ElementBox(el, index.MarkRadius());
         bool take = IsFiniteBox(own) && box.Contains(own);
         if (!take && crossing) {
             shape.Clear();
-            ElementShape(el, tol, shape);
+            ElementShape(el, tol, shape, index.MarkRadius());
             take = ShapeMeetsBox(shape, box);
         }
         if (take) picked.push_back(&el);

@@ -23,10 +23,10 @@ struct WorldBox {
 };
 
 // The extent box of a measurement element (its points, arc, outline, mark).
-// A mark (riser, count, description, tray riser) is the point of its
-// position: its symbol is drawn at a size in pixels, which the picking
-// aperture covers.
-WorldBox ElementBox(const CCeliangLine& element);
+// A mark (riser, count, description, tray riser) is a disc of `markRadius`
+// about its position: the control passes half its symbol size in drawing
+// units (0 makes it a point, which the picking aperture still covers).
+WorldBox ElementBox(const CCeliangLine& element, double markRadius = 0);
 
 // The circle of an arc element (kind 1): it starts at its begin point at
 // dbBeginAngle and sweeps dbAngle degrees (counter-clockwise when positive).
@@ -86,7 +86,9 @@ class ElementIndex {
 public:
     ElementIndex();
     ~ElementIndex();
-    void Build(const std::vector<const std::map<int, CCeliangLine*>*>& maps);
+    void Build(const std::vector<const std::map<int, CCeliangLine*>*>& maps, double markRadius = 0);
+    // The marks' radius the index was built with (picking measures them so).
+    double MarkRadius() const;
     void Clear();
     void Query(const WorldBox& box, const std::function<void(CCeliangLine&)>& fn) const;
     std::size_t Count() const;

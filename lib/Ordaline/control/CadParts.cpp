@@ -281,11 +281,16 @@ void PartShape(const CAD_ENTITY& e, int kind, const Affine2& xf, double tol, Sha
     }
 }
 
-void ElementShape(const CCeliangLine& el, double tol, Shape& out) {
+void ElementShape(const CCeliangLine& el, double tol, Shape& out, double markRadius) {
     const CadPoint b{el.dbBx, el.dbBy}, e{el.dbEx, el.dbEy};
     switch (el.iFlag) {
     case 2: case 3: case 9: case 28:
         out.points.push_back({el.dbPosX, el.dbPosY});
+        if (markRadius > 0 && std::isfinite(markRadius)) {
+            std::vector<CadPoint> ring;
+            AppendCircle(ring, {el.dbPosX, el.dbPosY}, markRadius, tol);
+            out.fills.push_back(std::move(ring));
+        }
         return;
     case 30: {
         std::vector<CadPoint> ring;

@@ -49,8 +49,9 @@ struct Shape {
 // The shape of one part (simple entity kinds); `tol` is the chordal
 // tolerance in drawing units.
 void PartShape(const CAD_ENTITY& e, int kind, const Affine2& xf, double tol, Shape& out);
-// The shape of a measurement element.
-void ElementShape(const CCeliangLine& element, double tol, Shape& out);
+// The shape of a measurement element; a mark is a disc of `markRadius`
+// (a point when 0).
+void ElementShape(const CCeliangLine& element, double tol, Shape& out, double markRadius = 0);
 
 // Distance from `at` to the shape (0 inside a fill).
 double ShapeDistance(const Shape& s, CadPoint at);

@@ -495,6 +495,16 @@ TEST(CadPick, ElementsByTheirShapesWithTheAcceptPredicate) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PickElement(t.elements, c.at, 0.1, {}), c.want);
     }
+    // A mark is picked on its symbol when the index knows the symbol's size.
+    EXPECT_EQ(PickElement(t.elements, {61.5, 0}, 0.1, {}), nullptr);
+    t.elements.Build({&t.d.m_mapCeliang}, 2);
+    EXPECT_EQ(PickElement(t.elements, {61.5, 0}, 0.1, {}), &count);
+    EXPECT_EQ(PickElement(t.elements, {62.05, 0}, 0.1, {}), &count);
+    EXPECT_EQ(PickElement(t.elements, {62.5, 0}, 0.1, {}), nullptr);
+    EXPECT_EQ(BoxPickElements(t.elements, {57, -1, 63, 1}, true, {}), std::vector<CCeliangLine*>{&count});
+    EXPECT_TRUE(BoxPickElements(t.elements, {59, -3, 63, 3}, false, {}).empty());   // the disc sticks out
+    t.elements.Build({&t.d.m_mapCeliang});
+
     // The predicate refuses what the tool does not take.
     const auto onlyCounts = [](const CCeliangLine& el) { return el.iFlag == 3; };
     EXPECT_EQ(PickElement(t.elements, {5, 0.05}, 0.1, onlyCounts), nullptr);
