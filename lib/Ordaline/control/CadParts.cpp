@@ -12,9 +12,9 @@ namespace {
 // Nested references deeper than this are not followed (the model measures
 // blocks to the same depth; a cycle must end).
 constexpr int kMaxDepth = 32;
-// A walk stops after this many entities: a damaged file whose block holds
-// two references to itself would otherwise branch to 2^32 walks.
-constexpr std::size_t kMaxVisits = std::size_t{1} << 22;
+// A walk stops after this many entities: blocks that each hold several
+// references to the next could otherwise branch into billions of parts.
+constexpr std::size_t kMaxVisits = std::size_t{1} << 20;
 
 void AddPoint(WorldBox& box, bool& any, CadPoint p) {
     if (!any) {
@@ -136,6 +136,14 @@ private:
     }
 
     void Block(const CAD_BLOCK& block, const Affine2& xf, const std::string& parentLayer, int depth) {
+        // A block inside itself (a damaged file) draws nothing more.
+        if (std::find(m_open.begin(), m_open.end(), &block) != m_open.end()) return;
+        m_open.push_back(&block);
+        BlockParts(block, xf, parentLayer, depth);
+        m_open.pop_back();
+    }
+
+    void BlockParts(const CAD_BLOCK& block, const Affine2& xf, const std::string& parentLayer, int depth) {
         const auto part = [&](const CAD_META& meta) {
             if (!meta.pEntity || meta.pEntity->m_bHidden) return;
             const std::string& own = meta.pEntity->strLayer;
@@ -166,6 +174,7 @@ private:
     const PartFn& m_fn;
     const bool m_references;
     std::size_t m_visits = 0;
+    std::vector<const CAD_BLOCK*> m_open;   // the blocks being walked, outermost first
 };
 
 // Point in the rings by the even-odd rule.
@@ -328,6 +337,7 @@ double SegmentDistance(CadPoint p, CadPoint a, CadPoint b, CadPoint* foot) {
 }
 
 bool SegmentMeetsBox(CadPoint a, CadPoint b, const WorldBox& box) {
+    if (!IsFinitePoint(a) || !IsFinitePoint(b)) return false;
     // Liang–Barsky clipping of the segment to the box.
     double t0 = 0, t1 = 1;
     const double dx = b.x - a.x, dy = b.y - a.y;

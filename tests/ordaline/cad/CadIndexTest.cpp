@@ -455,6 +455,31 @@ TEST(CadPick, IndexTakesEntitiesAddedAfterItsBuildAndOddBoxes) {
     EXPECT_EQ(t.Pick({150, 0.05}, 0.1), nullptr);
 }
 
+TEST(CadPick, DamagedDrawingsAnswerWithoutHarm) {
+    TestDrawing t;
+    // A block that holds two references to itself (a damaged file): the
+    // walk ends, and what it found before stopping is picked.
+    CAD_BLOCK& self = t.Block("Self");
+    t.Line(self.listEntities, -1, 0, 1, 0);
+    t.Insert("Self", {0, 0}, &self.listEntities);
+    t.Insert("Self", {0, 0}, &self.listEntities);
+    auto& ref = t.Insert("Self", {-50, 0});
+    // Geometry that is no number, a block reference without its block.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto& broken = t.Line(nan, 0, 5, nan);
+    auto& orphan = t.Insert("Missing", {20, 0});
+    t.Ready();
+    EXPECT_EQ(t.Pick({-50, 0.05}, 0.1), &ref);   // where the references to itself lie
+    EXPECT_EQ(t.Pick({20.05, 0}, 0.1), &orphan);   // by its insertion point, all it has
+    EXPECT_EQ(t.Snap({20.05, 0}, 0.1).kind, SNAP_INSERT);
+    EXPECT_EQ(t.Pick({0, 0}, 5), nullptr);   // where the broken line's box lies
+    EXPECT_TRUE(t.BoxPick({2, -10, 10, 10}, true).empty());
+    EXPECT_FALSE(t.Snap({3, 0}, 0.5, SNAP_ALL & ~SNAP_INSERT).Found());
+    EXPECT_EQ(PickEntity(t.d, t.index, {nan, 0}, 1), nullptr);
+    EXPECT_FALSE(t.Snap({0, nan}, 1).Found());
+    (void)broken;
+}
+
 TEST(CadPick, ElementsByTheirShapesWithTheAcceptPredicate) {
     TestDrawing t;
     auto& line = t.Element(0);
