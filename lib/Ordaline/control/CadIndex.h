@@ -26,6 +26,7 @@ struct WorldBox {
 // A mark (riser, count, description, tray riser) is a disc of `markRadius`
 // about its position: the control passes half its symbol size in drawing
 // units (0 makes it a point, which the picking aperture still covers).
+// Not a number in every corner when the element has no point that is one.
 WorldBox ElementBox(const CCeliangLine& element, double markRadius = 0);
 
 // The circle of an arc element (kind 1): it starts at its begin point at
