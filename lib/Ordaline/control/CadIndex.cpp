@@ -215,6 +215,14 @@ WorldBox Around(CadPoint at, double r) { return {at.x - r, at.y - r, at.x + r, a
 // aperture keeps a curve's chords well inside it.
 double PickTolerance(double aperture) { return aperture > 0 && std::isfinite(aperture) ? aperture / 8 : 0; }
 
+// How near a pick is to a shape. A point inside a fill (solid, solid
+// hatch, text box, area) counts as the edge of the aperture: it is picked,
+// but a line drawn over the fill, or a fill drawn later, is picked first.
+double PickScore(double distance, bool inside, double aperture) {
+    if (distance <= aperture) return distance;
+    return inside ? aperture : std::numeric_limits<double>::infinity();
+}
+
 }  // namespace index_detail
 
 
@@ -470,7 +478,9 @@ CAD_META* PickEntity(const DissectCadFile& d, const BaseEntityIndex& index, CadP
         cadparts::ForEachPart(d, &index, *meta, near, [&](const CAD_ENTITY& e, int kind, const Affine2& xf) {
             shape.Clear();
             cadparts::PartShape(e, kind, xf, tol, shape);
-            distance = std::min(distance, cadparts::ShapeDistance(shape, at));
+            bool inside = false;
+            const double stroke = cadparts::ShapeDistance(shape, at, &inside);
+            distance = std::min(distance, index_detail::PickScore(stroke, inside, aperture));
         });
         // Candidates come in drawing order: on a tie the later, drawn on top, wins.
         if (distance <= aperture && distance <= bestDistance) {
@@ -521,7 +531,9 @@ CCeliangLine* PickElement(const ElementIndex& index, CadPoint at, double apertur
         if (!el.m_bShown || (accept && !accept(el))) return;
         shape.Clear();
         cadparts::ElementShape(el, tol, shape, index.MarkRadius());
-        const double distance = cadparts::ShapeDistance(shape, at);
+        bool inside = false;
+        const double stroke = cadparts::ShapeDistance(shape, at, &inside);
+        const double distance = index_detail::PickScore(stroke, inside, aperture);
         if (distance <= aperture && distance < bestDistance) {
             best = &el;
             bestDistance = distance;

@@ -356,8 +356,8 @@ bool SegmentMeetsBox(CadPoint a, CadPoint b, const WorldBox& box) {
     return clip(-dx, a.x - box.x1) && clip(dx, box.x2 - a.x) && clip(-dy, a.y - box.y1) && clip(dy, box.y2 - a.y);
 }
 
-double ShapeDistance(const Shape& s, CadPoint at) {
-    if (!s.fills.empty() && InsideRings(s.fills, at)) return 0;
+double ShapeDistance(const Shape& s, CadPoint at, bool* inside) {
+    if (inside) *inside = !s.fills.empty() && InsideRings(s.fills, at);
     double best = std::numeric_limits<double>::infinity();
     const auto runs = [&](const std::vector<std::vector<CadPoint>>& list) {
         for (const auto& run : list) {

@@ -331,6 +331,28 @@ TEST(CadPick, CurvesFillsAndTextsByTheirDrawnGeometry) {
     }
 }
 
+TEST(CadPick, ALineOverAFillIsPickedBeforeTheFill) {
+    TestDrawing t;
+    auto& line = t.Line(0, 5, 10, 5);
+    auto& hatch = t.Add<CAD_HATCH>();   // drawn after the line, under the whole of it
+    hatch.bSolid = 1;
+    CAD_HATCH_EDGE e;
+    e.iType = 0;
+    e.listVertices = {{-1, 0}, {11, 0}, {11, 10}, {-1, 10}};
+    hatch.listLoops.push_back({{e}});
+    auto& solid = t.Add<CAD_SOLID>();   // a later fill over part of the hatch
+    solid.pt[0] = {6, 6};
+    solid.pt[1] = {9, 6};
+    solid.pt[2] = {6, 9};
+    solid.pt[3] = {9, 9};
+    t.Ready();
+    EXPECT_EQ(t.Pick({5, 5.05}, 0.1), &line);
+    EXPECT_EQ(t.Pick({2, 2}, 0.1), &hatch);
+    EXPECT_EQ(t.Pick({7, 7}, 0.1), &solid);     // the fill drawn on top
+    EXPECT_EQ(t.Pick({7, 6.05}, 0.1), &solid);  // on its edge
+    EXPECT_EQ(t.Pick({8, 5.05}, 0.1), &line);   // nearer the line than the solid's edge
+}
+
 TEST(CadPick, InsideABlockReferenceReturnsTheReference) {
     TestDrawing t;
     CAD_BLOCK& b = t.Block("B", {1, 0});
