@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -418,36 +419,69 @@ TEST(CadPick, HiddenEntitiesAndLayersOffAreNotPicked) {
 
 TEST(CadPick, WindowTakesWhatLiesInsideCrossingAlsoWhatItMeets) {
     TestDrawing t;
-    auto& inside = t.Line(2, 2, 4, 4);
-    auto& crossing = t.Line(5, 5, 15, 5);
-    auto& outside = t.Line(20, 20, 30, 30);
-    auto& diagonalMiss = t.Line(9, 13, 13, 9);   // its box meets the window's corner, the line does not
-    auto& around = t.Add<CAD_CIRCLE>();          // the window lies inside the circle
+    CAD_BLOCK& b = t.Block("B");
+    t.Line(b.listEntities, 0, 0, 4, 0);
+    auto& around = t.Add<CAD_CIRCLE>();
     around.ptCenter = {5, 5};
     around.dbRadius = 50;
-    auto& cover = t.Add<CAD_HATCH>();            // a solid hatch under the whole window
+    auto& cover = t.Add<CAD_HATCH>();
     cover.bSolid = 1;
     CAD_HATCH_EDGE e;
     e.iType = 0;
     e.listVertices = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
     cover.listLoops.push_back({{e}});
-    auto& text = t.Add<CAD_TEXT>();               // starts inside, runs out
+    auto& pattern = t.Add<CAD_HATCH>();
+    pattern.listLoops.push_back({{e}});
+    auto& text = t.Add<CAD_TEXT>();
     text.ptInsert = {8, 1};
     text.dbHeight = 1;
     text.strText = "LONG TEXT";
-    CAD_BLOCK& b = t.Block("B");
-    t.Line(b.listEntities, 0, 0, 4, 0);
-    auto& insert = t.Insert("B", {8, 7});        // runs from (8,7) to (12,7)
-    auto& insertOutside = t.Insert("B", {40, 7});
-    auto& insertInside = t.Insert("B", {1, 8});
+    auto& arc = t.Add<CAD_ARC>();   // the lower half of r 3 about (5,11): dips into the box
+    arc.ptCenter = {5, 11};
+    arc.dbRadius = 3;
+    arc.dbStartAngle = 180;
+    arc.dbEndAngle = 360;
+    auto& arcAbove = t.Add<CAD_ARC>();   // a quarter about (13,13): its box meets the corner, the arc does not
+    arcAbove.ptCenter = {13, 13};
+    arcAbove.dbRadius = 4;
+    arcAbove.dbStartAngle = 180;
+    arcAbove.dbEndAngle = 270;
+    struct Case {
+        const char* name;
+        const CAD_ENTITY* entity;
+        bool window, crossing;
+    };
+    const Case cases[] = {
+        {"line inside", &t.Line(2, 2, 4, 4), true, true},
+        {"line across an edge", &t.Line(5, 5, 15, 5), false, true},
+        {"line touching an edge from outside", &t.Line(10, 3, 14, 3), false, true},
+        {"line outside", &t.Line(20, 20, 30, 30), false, false},
+        {"line whose box meets the corner", &t.Line(9, 13, 13, 9), false, false},
+        {"circle around the box", &around, false, false},
+        {"solid hatch under the box", &cover, false, true},
+        {"pattern hatch around the box", &pattern, false, false},
+        {"text running out", &text, false, true},
+        {"arc dipping in", &arc, false, true},
+        {"arc passing the corner", &arcAbove, false, false},
+        {"reference across an edge", &t.Insert("B", {8, 7}), false, true},
+        {"reference outside", &t.Insert("B", {40, 7}), false, false},
+        {"reference inside", &t.Insert("B", {1, 8}), true, true},
+    };
     t.Ready();
     const WorldBox box{0, 0, 10, 10};
-    EXPECT_EQ(t.BoxPick(box, false), (std::vector<const CAD_ENTITY*>{&inside, &insertInside}));
-    EXPECT_EQ(t.BoxPick(box, true),
-              (std::vector<const CAD_ENTITY*>{&inside, &crossing, &cover, &text, &insert, &insertInside}));
-    (void)outside;
-    (void)diagonalMiss;
-    (void)insertOutside;
+    for (const bool crossing : {false, true}) {
+        SCOPED_TRACE(crossing ? "crossing" : "window");
+        const auto got = t.BoxPick(box, crossing);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(std::count(got.begin(), got.end(), c.entity), (crossing ? c.crossing : c.window) ? 1 : 0);
+        }
+        // In drawing order.
+        std::vector<const CAD_ENTITY*> inOrder;
+        for (const auto& meta : t.d.m_arrEntities)
+            if (std::count(got.begin(), got.end(), meta.pEntity.get())) inOrder.push_back(meta.pEntity.get());
+        EXPECT_EQ(got, inOrder);
+    }
 }
 
 TEST(CadPick, IndexTakesEntitiesAddedAfterItsBuildAndOddBoxes) {
