@@ -104,35 +104,40 @@ private:
     void Insert(const CAD_INSERT& ins, const Affine2& xf, const std::string& layer, int depth) {
         if (depth >= kMaxDepth) return;
         const CAD_BLOCK& block = *ins.pBlock;
-        bool any = false;
-        const WorldBox bb = BlockBox(block, any);
-        if (!any) return;
-        // The cells of the array that can meet the box: both measured in the
-        // reference's rotated, unscaled frame where the cells are a grid.
-        const Affine2 frame = xf * Affine2::Translate(ins.ptInsert.x, ins.ptInsert.y) * Affine2::Rotate(ins.dbAngle);
-        const Affine2 toFrame = frame.Inverse();
-        const double sx = ins.dbScaleX == 0 ? 1 : ins.dbScaleX, sy = ins.dbScaleY == 0 ? 1 : ins.dbScaleY;
-        WorldBox cellBox, nearBox;
-        bool anyCell = false, anyNear = false;
-        for (double x : {bb.x1, bb.x2})
-            for (double y : {bb.y1, bb.y2}) AddPoint(cellBox, anyCell, {(x - block.basePoint.x) * sx, (y - block.basePoint.y) * sy});
-        for (double x : {m_near.x1, m_near.x2})
-            for (double y : {m_near.y1, m_near.y2}) AddPoint(nearBox, anyNear, toFrame.Apply(x, y));
         int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
         const int cols = std::max(ins.iCols, 1), rows = std::max(ins.iRows, 1);
-        if (IsFiniteBox(nearBox) && frame.Determinant() != 0) {
-            CellRange(cellBox.x1, cellBox.x2, nearBox.x1, nearBox.x2, ins.dbColSpacing, cols, c0, c1);
-            CellRange(cellBox.y1, cellBox.y2, nearBox.y1, nearBox.y2, ins.dbRowSpacing, rows, r0, r1);
-        } else {
-            c1 = ins.dbColSpacing == 0 ? 0 : cols - 1;
-            r1 = ins.dbRowSpacing == 0 ? 0 : rows - 1;
-        }
+        if (cols > 1 || rows > 1) ArrayCells(ins, xf, cols, rows, c0, c1, r0, r1);
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) {
                 const Affine2 cell = xf * InsertTransform(ins, block, c, r);
                 if (!AffineFinite(cell)) continue;
                 Block(block, cell, layer, depth + 1);
             }
+    }
+
+    // The cells of an array that can meet the box: both measured in the
+    // reference's rotated, unscaled frame, where the cells are a grid.
+    void ArrayCells(const CAD_INSERT& ins, const Affine2& xf, int cols, int rows, int& c0, int& c1, int& r0, int& r1) {
+        const CAD_BLOCK& block = *ins.pBlock;
+        c0 = r0 = 0;
+        c1 = ins.dbColSpacing == 0 ? 0 : cols - 1;
+        r1 = ins.dbRowSpacing == 0 ? 0 : rows - 1;
+        bool any = false;
+        const WorldBox bb = BlockBox(block, any);
+        const Affine2 frame = xf * Affine2::Translate(ins.ptInsert.x, ins.ptInsert.y) * Affine2::Rotate(ins.dbAngle);
+        if (!any || frame.Determinant() == 0) return;
+        const Affine2 toFrame = frame.Inverse();
+        const double sx = ins.dbScaleX == 0 ? 1 : ins.dbScaleX, sy = ins.dbScaleY == 0 ? 1 : ins.dbScaleY;
+        WorldBox cellBox, nearBox;
+        bool anyCell = false, anyNear = false;
+        for (double x : {bb.x1, bb.x2})
+            for (double y : {bb.y1, bb.y2})
+                AddPoint(cellBox, anyCell, {(x - block.basePoint.x) * sx, (y - block.basePoint.y) * sy});
+        for (double x : {m_near.x1, m_near.x2})
+            for (double y : {m_near.y1, m_near.y2}) AddPoint(nearBox, anyNear, toFrame.Apply(x, y));
+        if (!IsFiniteBox(nearBox) || !IsFiniteBox(cellBox)) return;
+        CellRange(cellBox.x1, cellBox.x2, nearBox.x1, nearBox.x2, ins.dbColSpacing, cols, c0, c1);
+        CellRange(cellBox.y1, cellBox.y2, nearBox.y1, nearBox.y2, ins.dbRowSpacing, rows, r0, r1);
     }
 
     void Block(const CAD_BLOCK& block, const Affine2& xf, const std::string& parentLayer, int depth) {

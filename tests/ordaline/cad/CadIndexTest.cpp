@@ -777,4 +777,28 @@ TEST(CadIndexScale, QueriesInABigDrawingVisitOnlyWhatIsNear) {
     EXPECT_LT(t.index.Visits(), 200u);
 }
 
+TEST(CadIndexScale, AnArrayOfAMillionCellsIsMeasuredOnlyWhereTheQueryIs) {
+    TestDrawing t;
+    CAD_BLOCK& b = t.Block("Cell");
+    t.Line(b.listEntities, 0, 0, 1, 1);
+    auto& grid = t.Insert("Cell", {0, 0});
+    grid.iCols = grid.iRows = 1000;
+    grid.dbColSpacing = grid.dbRowSpacing = 20;
+    grid.dbAngle = 30;
+    t.Ready();
+    // Cell (900, 800): its line starts at the turned (18000, 16000).
+    const Affine2 cell = InsertTransform(grid, b, 900, 800);
+    const CadPoint on = cell.Apply(0.5, 0.5);
+    t.index.ResetVisits();
+    EXPECT_EQ(t.Pick(on, 0.1), &grid);
+    EXPECT_LT(t.index.Visits(), 10u);
+    t.index.ResetVisits();
+    const SnapResult r = t.Snap(cell.Apply(1.02, 1), 0.1);
+    EXPECT_EQ(r.kind, SNAP_END);
+    ExpectNear(r.pt, cell.Apply(1, 1));
+    EXPECT_LT(t.index.Visits(), 10u);
+    // Between the cells nothing is drawn.
+    EXPECT_EQ(t.Pick(cell.Apply(10, 10), 0.1), nullptr);
+}
+
 }  // namespace
