@@ -660,6 +660,12 @@ TEST(CadSnap, EachKindLandsWhereExpected) {
     ins.dbAngle = 90;
     auto& cross = t.Insert("X", {70, 0}); // scaled 2: its lines cross at (72⅔,⅔), not halfway
     cross.dbScaleX = cross.dbScaleY = 2;
+    CAD_BLOCK& q = t.Block("Q");
+    auto& quarter = t.Add<CAD_ARC>(q.listEntities);   // 0° to 90° of r 1
+    quarter.dbRadius = 1;
+    quarter.dbStartAngle = 0;
+    quarter.dbEndAngle = 90;
+    t.Insert("Q", {100, 50}).dbScaleX = -1;   // mirrored: the quarter from 90° to 180°
     auto& el = t.Element(0);
     el.dbBx = 0, el.dbBy = 40, el.dbEx = 10, el.dbEy = 40;
     auto& elArc = t.Element(1);           // centre (20,40), from 0° a quarter turn
@@ -698,6 +704,10 @@ TEST(CadSnap, EachKindLandsWhereExpected) {
         {"reference's insertion point", {60.05, 0.05}, SNAP_ALL, nullptr, SNAP_INSERT, {60, 0}},
         {"end inside a reference", {60.1, 3.9}, SNAP_ALL, nullptr, SNAP_END, {60, 4}},
         {"intersection inside a reference", {72.7, 0.7}, SNAP_ALL, nullptr, SNAP_INTERSECTION, {70 + 8 / 3.0, 2 / 3.0}},
+        {"arc end in a mirrored reference", {99.1, 50.1}, SNAP_ALL, nullptr, SNAP_END, {99, 50}},
+        {"arc middle in a mirrored reference", {99.3, 50.7}, SNAP_ALL, nullptr, SNAP_MID,
+         {100 - std::sqrt(0.5), 50 + std::sqrt(0.5)}},
+        {"no quadrant where the mirrored arc does not run", {101, 50.1}, SNAP_QUADRANT, nullptr, SNAP_NONE, {0, 0}},
         {"element end", {9.9, 40.1}, SNAP_ALL, nullptr, SNAP_END, {10, 40}},
         {"element arc centre", {20.1, 40.1}, SNAP_ALL, nullptr, SNAP_CENTER, {20, 40}},
         {"element mark", {30.1, 40.1}, SNAP_ALL, nullptr, SNAP_INSERT, {30, 40}},
