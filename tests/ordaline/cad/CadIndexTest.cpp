@@ -787,6 +787,39 @@ TEST(CadIndexScale, QueriesInABigDrawingVisitOnlyWhatIsNear) {
     EXPECT_LT(t.index.Visits(), 200u);
 }
 
+TEST(CadIndexScale, LongLinesAndBigEntitiesDoNotCostEveryQuery) {
+    // 20,000 short lines, 2,000 walls and axes running across the whole
+    // drawing (each direction), 200 big squares, 20 drawing-sized frames.
+    TestDrawing t;
+    for (int i = 0; i < 20'000; ++i) {
+        const double x = (i % 200) * 50.0, y = (i / 200) * 50.0;
+        t.Line(x, y, x + 20, y + 10);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        t.Line(0, i * 5.0 + 2, 10'000, i * 5.0 + 2);
+        t.Line(i * 10.0 + 3, 0, i * 10.0 + 3, 5'000);
+    }
+    for (int i = 0; i < 200; ++i) {
+        auto& square = t.Add<CAD_LWPOLYLINE>();
+        square.iFlags = 1;
+        const double x = (i % 20) * 500.0, y = (i / 20) * 500.0;
+        square.listPoints = {{x, y}, {x + 400, y}, {x + 400, y + 400}, {x, y + 400}};
+    }
+    for (int i = 0; i < 20; ++i) {
+        auto& frame = t.Add<CAD_LWPOLYLINE>();
+        frame.iFlags = 1;
+        frame.listPoints = {{-i - 1.0, -i - 1.0}, {10'001.0 + i, -i - 1.0}, {10'001.0 + i, 5'001.0 + i}, {-i - 1.0, 5'001.0 + i}};
+    }
+    t.Ready();
+    t.index.ResetVisits();
+    const CAD_ENTITY* picked = t.Pick({5'010, 2'505}, 0.4);   // on the line from (5000,2500)
+    ASSERT_NE(picked, nullptr);
+    EXPECT_DOUBLE_EQ(static_cast<const CAD_LINE*>(picked)->ptBegin.y, 2'500);
+    // What lies there: a few short lines, the walls and axes crossing the
+    // spot's cells, the squares and frames of the coarse levels.
+    EXPECT_LT(t.index.Visits(), 150u);
+}
+
 TEST(CadIndexScale, AnArrayOfAMillionCellsIsMeasuredOnlyWhereTheQueryIs) {
     TestDrawing t;
     CAD_BLOCK& b = t.Block("Cell");
