@@ -31,9 +31,11 @@ constexpr double kPi = 3.14159265358979323846;
 // that is at most kMaxCells cells, or for a thin box (a long wall or axis
 // line: one or two cells across) at most kMaxThinCells; each level's cells
 // are kLevelStep times the size of the level below, so a box as big as the
-// drawing lands on a level of a few cells instead of in thousands. A box that is not a number waits in the
-// side list that every query reads. Boxes added after a build go to the late
-// list until there are enough of them to build again.
+// drawing lands on a level of a few cells instead of in thousands. A box
+// that is not a number waits in the side list that every query reads. A box
+// added after a build joins its cells in a table beside the flat array (or,
+// outside the built extent, the late list) until enough have come to build
+// again.
 class BoxGrid {
 public:
     static constexpr std::size_t kMaxCells = 64;
@@ -54,17 +56,14 @@ public:
         m_stamp.reserve(n);
     }
 
-    // Adds a box before Build (or after it, through the late list).
+    // Adds a box before Build, or after it (late).
     std::uint32_t Add(WorldBox b, bool late) {
         if (b.x1 > b.x2) std::swap(b.x1, b.x2);
         if (b.y1 > b.y2) std::swap(b.y1, b.y2);
         const auto id = static_cast<std::uint32_t>(m_boxes.size());
         m_boxes.push_back(b);
         m_stamp.push_back(0);
-        if (late) {
-            m_late.push_back(id);
-            if (m_late.size() > kLateMax) Build();
-        }
+        if (late) AddLate(id);
         return id;
     }
 
@@ -72,6 +71,7 @@ public:
         m_late.clear();
         m_side.clear();
         m_levels.clear();
+        m_extras = 0;
         std::vector<std::uint32_t> finite;
         finite.reserve(m_boxes.size());
         WorldBox ext;
@@ -168,6 +168,10 @@ public:
             for (int y = iy0; y <= iy1; ++y) {
                 const std::size_t row = static_cast<std::size_t>(y) * level.nx;
                 for (std::size_t k = level.start[row + ix0]; k < level.start[row + ix1 + 1]; ++k) visit(level.items[k]);
+                if (level.extra.empty()) continue;
+                for (int x = ix0; x <= ix1; ++x)
+                    if (auto it = level.extra.find(row + x); it != level.extra.end())
+                        for (std::uint32_t id : it->second) visit(id);
             }
         }
         for (std::uint32_t id : m_side) visit(id);
@@ -184,6 +188,7 @@ private:
         int nx = 1, ny = 1;
         std::vector<std::uint32_t> start;   // per cell, where its ids begin in items (empty: no boxes)
         std::vector<std::uint32_t> items;
+        std::unordered_map<std::size_t, std::vector<std::uint32_t>> extra;   // cell → boxes added since
 
         int CellOf(double v, double origin, int n) const {
             const double k = std::floor((v - origin) / cell);
@@ -210,6 +215,25 @@ private:
                 for (int x = ix0; x <= ix1; ++x) g(static_cast<std::size_t>(y) * nx + x);
         }
     };
+
+    void AddLate(std::uint32_t id) {
+        const WorldBox& b = m_boxes[id];
+        const bool inside = !m_levels.empty() && IsFiniteBox(b) && b.x1 >= m_levels[0].x0 &&
+                            b.y1 >= m_levels[0].y0 && b.x2 <= m_levels[0].xEnd && b.y2 <= m_levels[0].yEnd;
+        if (!inside) {
+            m_late.push_back(id);
+        } else {
+            std::size_t k = 0;
+            while (k + 1 < m_levels.size() && !m_levels[k].Holds(b)) ++k;
+            Level& level = m_levels[k];
+            if (level.start.empty()) level.start.assign(static_cast<std::size_t>(level.nx) * level.ny + 1, 0);
+            level.ForCells(b, [&](std::size_t c) { level.extra[c].push_back(id); });
+            ++m_extras;
+        }
+        // Built again once the additions cost queries (the late list) or
+        // outgrow the built part; the boxes stay, so this needs no drawing.
+        if (m_late.size() > kLateMax || m_extras > std::max<std::size_t>(kLateMax, m_boxes.size() / 2)) Build();
+    }
 
     // The finest level's cell: about two boxes a cell when spread evenly,
     // never smaller than the typical (median) box, which would list it many
@@ -239,7 +263,8 @@ private:
     mutable std::size_t m_visits = 0;
     std::vector<Level> m_levels;        // finest first
     std::vector<std::uint32_t> m_side;  // boxes that are not numbers
-    std::vector<std::uint32_t> m_late;
+    std::vector<std::uint32_t> m_late;  // added since the build, outside its extent
+    std::size_t m_extras = 0;           // added since the build, in the levels' tables
 };
 
 WorldBox Around(CadPoint at, double r) { return {at.x - r, at.y - r, at.x + r, at.y + r}; }

@@ -487,14 +487,24 @@ TEST(CadPick, WindowTakesWhatLiesInsideCrossingAlsoWhatItMeets) {
 TEST(CadPick, IndexTakesEntitiesAddedAfterItsBuildAndOddBoxes) {
     TestDrawing t;
     t.Line(0, 0, 10, 0);
+    t.Line(990, 990, 1000, 1000);
     t.Ready();
-    // Exploded parts are appended (the array may move in memory) and added.
+    // Exploded parts are appended (the array may move in memory) and added:
+    // 3,000 inside the built extent, 50 beyond it.
     const std::size_t before = t.d.m_arrEntities.size();
-    for (int i = 0; i < 50; ++i) t.Line(0, 10 + i, 10, 10 + i);
+    for (int i = 0; i < 3000; ++i) {
+        const double x = (i % 60) * 15.0, y = (i / 60) * 15.0 + 20;
+        t.Line(x, y, x + 5, y + 5);
+    }
+    for (int i = 0; i < 50; ++i) t.Line(2000, 10 + i, 2010, 10 + i);
     t.d.ComputeExtents();
     for (std::size_t i = before; i < t.d.m_arrEntities.size(); ++i) t.index.Insert(t.d.m_arrEntities[i]);
-    EXPECT_EQ(t.index.Count(), 51u);
-    EXPECT_EQ(t.Pick({5, 40.05}, 0.1), t.d.m_arrEntities[before + 30].pEntity.get());
+    EXPECT_EQ(t.index.Count(), 3052u);
+    t.index.ResetVisits();
+    EXPECT_EQ(t.Pick({2.5 + 15 * 7, 22.5 + 15 * 11}, 0.1), t.d.m_arrEntities[before + 11 * 60 + 7].pEntity.get());
+    EXPECT_LT(t.index.Visits(), 100u);   // the added parts sit in their cells, the far ones apart
+    EXPECT_EQ(t.Pick({2005, 40.05}, 0.1), t.d.m_arrEntities[before + 3000 + 30].pEntity.get());
+    EXPECT_EQ(t.Pick({2005, 70}, 0.1), nullptr);
 
     // A box that is no number cannot say where its entity lies: the entity
     // is measured by its geometry wherever the query is. A reversed box
