@@ -10,3 +10,9 @@ target_compile_definitions(cad_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_D
 brevanta_test(cad_model_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadModelTest.cpp LIBS Ordaline)
 target_compile_definitions(cad_model_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf"
                                                    ORDALINE_TEST_PROGRAM_DIR="${BREVANTA_PROGRAM_DIR}")
+
+# The drawing control's geometry, indexes, picking and snaps (no window).
+brevanta_test(cad_index_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CadIndexTest.cpp
+  LIBS Ordaline)

@@ -1,0 +1,6 @@
+# The drawing control: view, renderer, indexes, snaps, tools and the window.
+target_sources(Ordaline PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CadParts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CadIndex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CadSnap.cpp
+)
