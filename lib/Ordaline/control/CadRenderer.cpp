@@ -39,7 +39,7 @@ namespace cadrender {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFlattenPx = 0.25;   // chordal tolerance of curves, pixels
-constexpr double kClipMargin = 64;    // geometry is clipped this far outside the client area
+constexpr double kClipMargin = 300;   // geometry is clipped this far outside the client area (beyond half the widest stroke)
 constexpr int kMaxDepth = 32;         // nested block references followed at most
 constexpr double kLayoutEm = 100;     // font size of the text layouts, layout units
 constexpr double kCapUnits = 80;      // a text's height (its capitals) in layout units
@@ -245,10 +245,13 @@ private:
     bool m_havePrev = false, m_havePending = false, m_penDown = false;
 };
 
-// Appends runs (kBreak-separated) to cr's path.
-void AppendRuns(cairo_t* cr, const std::vector<CadPoint>& runs) {
+// Appends runs (kBreak-separated) to cr's path: all of them, or those
+// between two breaks.
+void AppendRuns(cairo_t* cr, const std::vector<CadPoint>& runs, size_t from = 0, size_t to = SIZE_MAX) {
     bool start = true;
-    for (const CadPoint& p : runs) {
+    to = std::min(to, runs.size());
+    for (size_t i = from; i < to; ++i) {
+        const CadPoint& p = runs[i];
         if (std::isnan(p.x)) {
             start = true;
             continue;
@@ -777,21 +780,33 @@ struct CadRenderer::Impl {
         return batches[i].runs;
     }
 
+    // Strokes a batch in pieces of a few thousand points: cairo's stroker
+    // slows down much faster than the path grows (a million points stroked
+    // at once take several times as long as the same points in pieces).
+    // Hairlines take the fast antialiasing, which is as good for them.
     void FlushStrokes(const double* dashes = nullptr, int dashCount = 0) {
+        constexpr size_t kPiece = 2000;
+        cairo_save(cr);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
         cairo_set_dash(cr, dashes, dashCount, 0);
+        if (cairo_get_antialias(cr) != CAIRO_ANTIALIAS_NONE) cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
         for (size_t i = 0; i < batchIndex.size(); ++i) {
             StrokeBatch& b = batches[i];
             if (b.runs.empty()) continue;
-            cairo_new_path(cr);
-            AppendRuns(cr, b.runs);
             SetRgb(cr, b.rgb);
             cairo_set_line_width(cr, b.width);
-            cairo_stroke(cr);
+            for (size_t from = 0; from < b.runs.size();) {
+                size_t to = std::min(b.runs.size(), from + kPiece);
+                while (to < b.runs.size() && !std::isnan(b.runs[to].x)) ++to;  // a piece ends with a run
+                cairo_new_path(cr);
+                AppendRuns(cr, b.runs, from, to);
+                cairo_stroke(cr);
+                from = to;
+            }
             b.runs.clear();
         }
-        cairo_set_dash(cr, nullptr, 0, 0);
+        cairo_restore(cr);
         batchIndex.clear();
         lastBatchKey = ~0ull;
     }
