@@ -4,6 +4,7 @@
 #include "Ordaline/CadGeometry.h"
 #include "Ordaline/CadModel.h"
 #include "Ordaline/Records.h"
+#include "Ordaline/control/CadIndex.h"
 #include "Ordaline/control/CadRenderer.h"
 #include "Ordaline/control/CadSnap.h"
 
@@ -798,6 +799,36 @@ TEST(CadRender, SnapMarkersDifferByKind) {
     DrawSnapMarker(none.cr(), std::nan(""), 15, SNAP_END);
     EXPECT_EQ(none.CountNot(0), 0);
 }
+
+#if ORDALINE_ENTITY_INDEX
+// With the entity index the renderer visits only what lies in the window,
+// in drawing order: the picture is the same as without it.
+TEST(CadRender, IndexGivesTheSamePicture) {
+    CCadManage manage("");
+    int layout = 0;
+    ASSERT_EQ(manage.InsertCadFile((kData / "gen_r2010_utf8.dxf").string(), 0, layout), 0) << manage.LastError();
+    DissectCadFile& d = manage.Dissect();
+    ASSERT_GT(d.m_arrEntities.size(), 10u);
+    d.m_arrEntities[3].pEntity->m_bHidden = 1;
+    BaseEntityIndex index;
+    index.Build(d);
+    ViewTransform whole = View(400, 300);
+    whole.FitBox(d.dbMinX, d.dbMinY, d.dbMaxX, d.dbMaxY);
+    ViewTransform corner = whole;
+    corner.ZoomAt(60, 250, 8);
+    CadRenderer r;
+    for (const ViewTransform& v : {whole, corner}) {
+        Canvas plain(400, 300), indexed(400, 300);
+        r.DrawBase(plain.cr(), d, v, BaseStyle{});
+        r.DrawBase(indexed.cr(), d, v, BaseStyle{}, &index);
+        EXPECT_GT(plain.CountNot(0), 50);
+        int differ = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) differ += plain.At(x, y) != indexed.At(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+}
+#endif
 
 // Every drawing at hand reads and renders fitted to the window.
 TEST(CadRender, EveryDxfAtHandRenders) {
