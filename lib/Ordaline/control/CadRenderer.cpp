@@ -41,6 +41,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kFlattenPx = 0.25;   // chordal tolerance of curves, pixels
 constexpr double kClipMargin = 300;   // geometry is clipped this far outside the client area (beyond half the widest stroke)
 constexpr int kMaxDepth = 32;         // nested block references followed at most
+// Block entities visited in one paint at most: blocks that each hold
+// several references of the next one grow exponentially with the depth.
+constexpr std::int64_t kBlockVisits = 4'000'000;
 constexpr double kLayoutEm = 100;     // font size of the text layouts, layout units
 constexpr double kCapUnits = 80;      // a text's height (its capitals) in layout units
 constexpr double kGreekPx = 2;        // texts lower than this are drawn as a stroke
@@ -674,6 +677,14 @@ struct CadRenderer::Impl {
         bool valid = false;
     };
     std::unordered_map<const CAD_BLOCK*, BlockBox> blockBoxes;
+    // The blocks being drawn, outermost first: a block inside itself is not
+    // drawn again.
+    std::vector<const CAD_BLOCK*> blockStack;
+    std::int64_t blockVisits = 0;
+    bool Entered(const CAD_BLOCK* block) const {
+        return std::find(blockStack.begin(), blockStack.end(), block) != blockStack.end();
+    }
+    void EnterBlock(const CAD_BLOCK* block) { blockStack.push_back(block); }
 
     struct LayerInfo {
         bool visible = true;
@@ -754,6 +765,8 @@ struct CadRenderer::Impl {
         textJobs.clear();
         dimensionTexts.clear();
         blockBoxes.clear();
+        blockStack.clear();
+        blockVisits = kBlockVisits;
         layers.clear();
         outline = false;
         forcedRgb = -1;
@@ -1079,7 +1092,7 @@ struct CadRenderer::Impl {
 
     void DrawInsert(const CAD_INSERT& ins, const Frame& f, std::uint32_t rgb, const std::string& layer) {
         const CAD_BLOCK* block = ins.pBlock ? ins.pBlock : d->FindBlock(ins.strBlockName);
-        if (!block || f.depth + 1 > kMaxDepth) return;
+        if (!block || f.depth + 1 > kMaxDepth || Entered(block)) return;
         const BlockBox& bb = BoxOf(block);
         const Frame inner{f.m, rgb, &layer, f.depth + 1};
         const int cols = std::max(ins.iCols, 1), rows = std::max(ins.iRows, 1);
@@ -1139,15 +1152,22 @@ struct CadRenderer::Impl {
                 return;
             }
         }
-        for (const auto& meta : block.listEntities) DrawEntity(meta, cell);
+        EnterBlock(&block);
+        for (const auto& meta : block.listEntities)
+            if (--blockVisits >= 0) DrawEntity(meta, cell);
+        blockStack.pop_back();
     }
 
     void DrawDimension(const CAD_DIMENSION& dim, const Frame& f, std::uint32_t rgb, const std::string& layer) {
         const CAD_BLOCK* block = dim.pBlock ? dim.pBlock : (dim.strBlockName.empty() ? nullptr : d->FindBlock(dim.strBlockName));
-        if (block && f.depth + 1 <= kMaxDepth) {
+        if (block && (f.depth + 1 > kMaxDepth || Entered(block))) return;
+        if (block) {
             // The dimension's block holds its drawn parts in the dimension's own coordinates.
             const Frame inner{f.m, rgb, &layer, f.depth + 1};
-            for (const auto& meta : block->listEntities) DrawEntity(meta, inner);
+            EnterBlock(block);
+            for (const auto& meta : block->listEntities)
+                if (--blockVisits >= 0) DrawEntity(meta, inner);
+            blockStack.pop_back();
             return;
         }
         // No block: the measured points, a dimension line and the text.

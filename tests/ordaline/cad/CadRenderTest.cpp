@@ -378,6 +378,27 @@ TEST(CadRender, NestedBlocksAndCycles) {
     Canvas c(100, 100);
     Render(c, d, View(100, 100));
     EXPECT_TRUE(Near(c.At(20, 100 - 21), 0xFF00FF, 8)) << std::hex << c.At(20, 79);
+    EXPECT_EQ(c.At(21, 100 - 22), 0u) << "the block is not drawn inside itself";
+
+    // Forty blocks, each holding two references of the next in one place:
+    // 2^40 paths down. The paint ends, and what lies outside the blocks is drawn.
+    DissectCadFile deep;
+    for (int level = 0; level < 40; ++level) {
+        CAD_BLOCK& b = Block(deep, "L" + std::to_string(level));
+        Line(b.listEntities, deep, {0, 0.5}, {30, 0.5}, 3);
+        if (level + 1 < 40)
+            for (int copy = 0; copy < 2; ++copy) Add<CAD_INSERT>(b.listEntities, deep).strBlockName = "L" + std::to_string(level + 1);
+    }
+    Add<CAD_INSERT>(deep).strBlockName = "L0";
+    Line(deep.m_arrEntities, deep, {10, 50.5}, {90, 50.5}, 1);
+    deep.LinkBlocks();
+    deep.ComputeExtents();
+    Canvas p(100, 100);
+    const auto start = std::chrono::steady_clock::now();
+    Render(p, deep, View(100, 100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_TRUE(Near(p.At(15, 100 - 1), 0x00FF00, 8));
+    EXPECT_TRUE(Near(p.At(50, 49), 0xFF0000, 8));
 }
 
 // A solid hatch is filled even-odd over all its loops: the hole stays empty.
