@@ -663,14 +663,17 @@ struct CadRenderer::Impl {
     struct StrokeBatch {
         std::uint32_t rgb = 0;
         double width = 1;
+        bool rectilinear = false;
         std::vector<CadPoint> runs;
+        std::vector<CadPoint> dots;  // top left corners of single pixels
     };
     std::vector<StrokeBatch> batches;
     std::unordered_map<std::uint64_t, size_t> batchIndex;
     std::uint64_t lastBatchKey = ~0ull;
     size_t lastBatch = 0;
 
-    std::vector<CadPoint> pts, ring, ringScratch;   // reused point buffers
+    std::vector<CadPoint> pts, screen, ring, ringScratch;   // reused point buffers
+    std::vector<std::uint8_t> found;                        // entities the index found, by position
 
     struct BlockBox {
         Rect box;
@@ -773,10 +776,17 @@ struct CadRenderer::Impl {
         grey = false;
     }
 
-    std::vector<CadPoint>& Batch(std::uint32_t rgb, double width) {
+    // The run list of a colour and width. Axis-parallel runs have batches of
+    // their own: cairo strokes a path of only such segments as boxes, many
+    // times faster than a general path (walls of a plan, dots).
+    std::vector<CadPoint>& Batch(std::uint32_t rgb, double width, bool rectilinear = false) {
+        return BatchOf(rgb, width, rectilinear).runs;
+    }
+    StrokeBatch& BatchOf(std::uint32_t rgb, double width, bool rectilinear) {
         width = std::clamp(std::round(width * 2) / 2, 1.0, 256.0);
-        const std::uint64_t key = static_cast<std::uint64_t>(rgb) | static_cast<std::uint64_t>(width * 2) << 32;
-        if (key == lastBatchKey) return batches[lastBatch].runs;
+        const std::uint64_t key = static_cast<std::uint64_t>(rgb) | static_cast<std::uint64_t>(width * 2) << 32 |
+                                  (rectilinear ? 1ull << 63 : 0);
+        if (key == lastBatchKey) return batches[lastBatch];
         auto it = batchIndex.find(key);
         size_t i;
         if (it != batchIndex.end()) i = it->second;
@@ -785,12 +795,14 @@ struct CadRenderer::Impl {
             if (i == batches.size()) batches.emplace_back();
             batches[i].rgb = rgb;
             batches[i].width = width;
+            batches[i].rectilinear = rectilinear;
             batches[i].runs.clear();
+            batches[i].dots.clear();
             batchIndex.emplace(key, i);
         }
         lastBatchKey = key;
         lastBatch = i;
-        return batches[i].runs;
+        return batches[i];
     }
 
     // Strokes a batch in pieces of a few thousand points: cairo's stroker
@@ -806,8 +818,22 @@ struct CadRenderer::Impl {
         if (cairo_get_antialias(cr) != CAIRO_ANTIALIAS_NONE) cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
         for (size_t i = 0; i < batchIndex.size(); ++i) {
             StrokeBatch& b = batches[i];
-            if (b.runs.empty()) continue;
             SetRgb(cr, b.rgb);
+            for (size_t from = 0; from < b.dots.size(); from += kPiece) {
+                cairo_new_path(cr);
+                for (size_t k = from; k < std::min(b.dots.size(), from + kPiece); ++k)
+                    cairo_rectangle(cr, b.dots[k].x, b.dots[k].y, 1, 1);
+                cairo_fill(cr);
+            }
+            b.dots.clear();
+            if (b.runs.empty()) continue;
+            // Axis-parallel hairlines through pixel centres with square ends
+            // cover whole pixels: crisp, and cairo fills them as aligned boxes.
+            const bool snap = b.rectilinear && b.width == 1;
+            if (snap)
+                for (CadPoint& p : b.runs)
+                    if (!std::isnan(p.x)) p = {std::floor(p.x) + 0.5, std::floor(p.y) + 0.5};
+            cairo_set_line_cap(cr, snap ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
             cairo_set_line_width(cr, b.width);
             for (size_t from = 0; from < b.runs.size();) {
                 size_t to = std::min(b.runs.size(), from + kPiece);
@@ -827,16 +853,22 @@ struct CadRenderer::Impl {
     // A whole entity under a pixel: one pixel.
     void Dot(std::uint32_t rgb, double sx, double sy) {
         if (!cull.Contains(sx, sy)) return;
-        const double x = std::floor(sx), y = std::floor(sy) + 0.5;
-        auto& runs = Batch(rgb, 1);
-        runs.push_back(kBreak);
-        runs.push_back({x, y});
-        runs.push_back({x + 1, y});
+        BatchOf(rgb, 1, true).dots.push_back({std::floor(sx), std::floor(sy)});
     }
 
     void StrokeLocal(const std::vector<CadPoint>& local, const Affine2& m, std::uint32_t rgb, double width = 1) {
-        StrokeWriter w(Batch(rgb, width), clip);
-        for (const CadPoint& p : local) w.Add(m.Apply(p));
+        screen.clear();
+        bool rectilinear = true;
+        for (const CadPoint& p : local) {
+            const CadPoint q = m.Apply(p);
+            if (rectilinear && !screen.empty()) {
+                const CadPoint& o = screen.back();
+                if (q.x != o.x && q.y != o.y && !std::isnan(q.x) && !std::isnan(o.x)) rectilinear = false;
+            }
+            screen.push_back(q);
+        }
+        StrokeWriter w(Batch(rgb, width, rectilinear), clip);
+        for (const CadPoint& q : screen) w.Add(q);
     }
 
     // Closed rings (kBreak-separated, in local coordinates) filled with the
@@ -1699,13 +1731,17 @@ void CadRenderer::DrawBase(cairo_t* cr, const DissectCadFile& d, const ViewTrans
 #if ORDALINE_ENTITY_INDEX
         if (index) {
             const CadPoint a = view.ScreenToWorld(im.cull.x1, im.cull.y2), b = view.ScreenToWorld(im.cull.x2, im.cull.y1);
-            std::vector<const CAD_META*> found;
+            // Marked by position: the entity array's order is the drawing order.
+            const CAD_META* first = d.m_arrEntities.data();
+            const size_t count = d.m_arrEntities.size();
+            im.found.assign(count, 0);
             index->Query({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)},
-                         [&found](CAD_META& meta) { found.push_back(&meta); });
-            // The entity array's order is the drawing order.
-            std::sort(found.begin(), found.end());
-            for (const CAD_META* meta : found)
-                if (d.IsShown(*meta)) im.DrawEntity(*meta, top);
+                         [&](CAD_META& meta) {
+                             const std::less<const CAD_META*> before;
+                             if (!before(&meta, first) && before(&meta, first + count)) im.found[&meta - first] = 1;
+                         });
+            for (size_t i = 0; i < count; ++i)
+                if (im.found[i] && d.IsShown(first[i])) im.DrawEntity(first[i], top);
         } else
 #else
         (void)index;
