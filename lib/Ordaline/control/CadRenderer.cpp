@@ -1474,7 +1474,8 @@ struct CadRenderer::Impl {
         }
         TextEntry& entry = labels[text];
         if (!entry.layout) {
-            entry.spec = {text, -1, PANGO_ALIGN_LEFT, 0};
+            entry.text = text;
+            entry.spec = {entry.text, -1, PANGO_ALIGN_LEFT, 0};
             entry.layout = MakeLayout(textContext.get(), entry.spec);
             entry.metrics = MeasureLayout(entry.layout);
         }

@@ -314,6 +314,44 @@ TEST(CadRender, TextPaintsInsideItsMeasuredBox) {
     }
 }
 
+// A text's layout is kept between paints and made again when its text
+// changes; a text under two pixels is a stroke inside its box.
+TEST(CadRender, TextLayoutsFollowChangesAndTinyTextsAreStrokes) {
+    DissectCadFile d;
+    CAD_TEXT& t = Add<CAD_TEXT>(d);
+    t.strText = "AB";
+    t.dbHeight = 20;
+    t.ptInsert = {10, 40};
+    t.iColor = 3;
+    d.ComputeExtents();
+    CadRenderer r;
+    const auto rightmost = [](Canvas& c) {
+        int right = -1;
+        for (int y = 0; y < c.Height(); ++y)
+            for (int x = 0; x < c.Width(); ++x)
+                if (c.At(x, y) != 0) right = std::max(right, x);
+        return right;
+    };
+    Canvas first(300, 100);
+    r.DrawBase(first.cr(), d, View(300, 100), BaseStyle{});
+    t.strText = "ABABABAB";
+    d.ComputeExtents();
+    Canvas second(300, 100);
+    r.DrawBase(second.cr(), d, View(300, 100), BaseStyle{});
+    EXPECT_GT(rightmost(second), rightmost(first) + 60);
+
+    t.dbHeight = 1.5;
+    CadPoint corners[4];
+    MeasureText(t, corners);
+    Canvas tiny(300, 100);
+    r.DrawBase(tiny.cr(), d, View(300, 100), BaseStyle{});
+    const int lit = tiny.CountNot(0);
+    EXPECT_GT(lit, 3);
+    EXPECT_EQ(tiny.Count(static_cast<int>(t.x1) - 1, static_cast<int>(100 - t.y2) - 1, static_cast<int>(t.x2) + 2,
+                         static_cast<int>(100 - t.y1) + 2, [](std::uint32_t p) { return p != 0; }),
+              lit);
+}
+
 // An INSERT with a 3 × 2 array draws each cell; a cell's block is a small
 // filled square, and the space between cells stays empty.
 TEST(CadRender, InsertArrayDrawsEveryCell) {
