@@ -542,6 +542,11 @@ void SetBox(Text& text, const CadPoint corners[4]) {
 // A decoded picture as a cairo surface (premultiplied ARGB); null when the
 // file cannot be decoded.
 cairo_surface_t* DecodePicture(const std::string& path) {
+    // A picture larger than a cairo image can hold is not decoded at all.
+    int fileWidth = 0, fileHeight = 0;
+    if (!gdk_pixbuf_get_file_info(path.c_str(), &fileWidth, &fileHeight) || fileWidth <= 0 || fileHeight <= 0 ||
+        fileWidth > 32767 || fileHeight > 32767 || std::int64_t(fileWidth) * fileHeight > 256'000'000)
+        return nullptr;
     GError* error = nullptr;
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
     if (error) g_error_free(error);

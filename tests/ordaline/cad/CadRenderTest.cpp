@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -617,6 +618,9 @@ TEST(CadRender, PictureIsDrawnAndCached) {
         ASSERT_EQ(cairo_surface_write_to_png(img, (folder / "pic.png").c_str()), CAIRO_STATUS_SUCCESS);
         cairo_surface_destroy(img);
     }
+    // The same picture beside the folder, where a relative name must not reach.
+    const fs::path outside = folder.parent_path() / (folder.filename().string() + "_outside.png");
+    fs::copy_file(folder / "pic.png", outside, fs::copy_options::overwrite_existing);
     DissectCadFile d;
     CAD_PICTURE& p = Add<CAD_PICTURE>(d);
     p.iWidth = 40;
@@ -653,13 +657,52 @@ TEST(CadRender, PictureIsDrawnAndCached) {
         r.DrawBase(c.cr(), d, z, style);
         EXPECT_EQ(c.Status(), CAIRO_STATUS_SUCCESS);
     }
+    // A BMP (as picture drawings come), named by its absolute path, drawn
+    // bottom-up rows and all.
+    {
+        const int w = 4, h = 2, row = 12;  // 24-bit rows padded to 4 bytes
+        std::string bmp = "BM";
+        const auto u32 = [&bmp](std::uint32_t v) { for (int i = 0; i < 4; ++i) bmp += char((v >> (8 * i)) & 0xFF); };
+        const auto u16 = [&bmp](std::uint16_t v) { bmp += char(v & 0xFF); bmp += char(v >> 8); };
+        u32(54 + row * h); u32(0); u32(54);
+        u32(40); u32(w); u32(h); u16(1); u16(24); u32(0); u32(row * h); u32(2835); u32(2835); u32(0); u32(0);
+        for (int y = 0; y < h; ++y)  // bottom row green, top row white (BGR)
+            for (int x = 0; x < row; ++x) bmp += x < 3 * w ? char(y == 0 ? (x % 3 == 1 ? 255 : 0) : 255) : char(0);
+        std::FILE* f = std::fopen((folder / "pic.bmp").c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(bmp.data(), 1, bmp.size(), f);
+        std::fclose(f);
+        CAD_PICTURE& b = static_cast<CAD_PICTURE&>(*d.m_arrEntities[0].pEntity);
+        b.strFileName = (folder / "pic.bmp").string();
+        b.iWidth = 4;
+        b.iHeight = 2;
+        d.ComputeExtents();
+        style.grey = 0;
+        style.pictureFolder.clear();
+        ViewTransform big = View(100, 100, 10);
+        Canvas c(100, 100);
+        r.DrawBase(c.cr(), d, big, style);
+        EXPECT_EQ(c.At(20, 100 - 5), 0x00FF00u);   // drawing (2, 0.5): the bottom row
+        EXPECT_EQ(c.At(20, 100 - 15), 0xFFFFFFu);  // drawing (2, 1.5): the top row
+        EXPECT_EQ(c.At(20, 100 - 25), 0u);
+        b.strFileName = "pic.png";
+        b.iWidth = 40;
+        b.iHeight = 20;
+        d.ComputeExtents();
+        style.pictureFolder = folder.string();
+    }
     // Names that leave the folder are not read.
-    p.strFileName = "../pic.png";
+    p.strFileName = "../" + outside.filename().string();
     r.ClearCaches();
     Canvas c(100, 100);
     style.grey = 0;
     r.DrawBase(c.cr(), d, v, style);
     EXPECT_NE(c.At(10, 100 - 30), 0xFF0000u);
+    p.strFileName = outside.string();
+    Canvas absolute(100, 100);
+    r.DrawBase(absolute.cr(), d, v, style);
+    EXPECT_EQ(absolute.At(10, 100 - 30), 0xFF0000u) << "an absolute name is read";
+    fs::remove(outside);
     fs::remove_all(folder);
 }
 
