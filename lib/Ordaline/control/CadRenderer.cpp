@@ -7,8 +7,9 @@
 // ends every later drawing call.
 //
 // Speed: entities are culled by their extent boxes, entities under a pixel
-// become one pixel, strokes of one colour and width are gathered into one
-// path and stroked once at the end, and text layouts are kept per entity.
+// become one pixel, strokes of one colour and width are gathered and
+// stroked together after the fills, texts come last, and text layouts are
+// kept per entity.
 #include "Ordaline/control/CadRenderer.h"
 
 #include "Ordaline/CadGeometry.h"
@@ -599,9 +600,8 @@ std::string PicturePath(const std::string& folder, const std::string& name) {
 
 }  // namespace cadrender
 
-using namespace cadrender;
-
 std::uint32_t AciRgb(int index) {
+    using namespace cadrender;
     static const std::array<std::uint32_t, 256> palette = MakePalette();
     if (index < 0) index = -index;  // a layer that is off keeps its colour
     return index <= 255 ? palette[static_cast<size_t>(index)] : 0xFFFFFF;
@@ -609,12 +609,14 @@ std::uint32_t AciRgb(int index) {
 
 std::uint32_t EntityRgb(const CAD_ENTITY& e, const DissectCadFile& d, std::uint32_t byBlockRgb,
                         const std::string& insertLayer) {
+    using namespace cadrender;
     const std::string& layer = (!insertLayer.empty() && e.strLayer == "0") ? insertLayer : e.strLayer;
     if (e.iTrueColor >= 0 || (e.iColor >= 0 && e.iColor <= 255)) return ResolveRgb(e, byBlockRgb, 0);
     return ResolveRgb(e, byBlockRgb, LayerRgb(d.FindLayer(layer)));
 }
 
 void MeasureText(CAD_TEXT& text, CadPoint corners[4]) {
+    using namespace cadrender;
     PangoContext* ctx = ThreadTextContext();
     PangoLayout* layout = MakeLayout(ctx, SpecOf(text));
     const TextMetrics tm = MeasureLayout(layout);
@@ -627,6 +629,7 @@ void MeasureText(CAD_TEXT& text, CadPoint corners[4]) {
 }
 
 void MeasureText(CAD_MTEXT& text, CadPoint corners[4]) {
+    using namespace cadrender;
     PangoContext* ctx = ThreadTextContext();
     const TextSpec spec = SpecOf(text, LineHeight(ctx));
     PangoLayout* layout = MakeLayout(ctx, spec);
@@ -641,7 +644,9 @@ void MeasureText(CAD_MTEXT& text, CadPoint corners[4]) {
 
 // ---------------------------------------------------------------- the renderer
 
-struct CadRenderer::Impl {
+namespace cadrender {
+
+struct RendererImpl {
     // ---- kept between paints
     ContextPtr textContext = MakeTextContext();
     double lineHeight = LineHeight(textContext.get());
@@ -729,7 +734,7 @@ struct CadRenderer::Impl {
         int depth;
     };
 
-    ~Impl() {
+    ~RendererImpl() {
         ClearCaches();
         if (scratch) cairo_destroy(scratch);
         if (scratchSurface) cairo_surface_destroy(scratchSurface);
@@ -1707,11 +1712,16 @@ struct CadRenderer::Impl {
     }
 };
 
+}  // namespace cadrender
+
+struct CadRenderer::Impl : cadrender::RendererImpl {};
+
 CadRenderer::CadRenderer() : m_impl(std::make_unique<Impl>()) {}
 CadRenderer::~CadRenderer() = default;
 
 void CadRenderer::DrawBase(cairo_t* cr, const DissectCadFile& d, const ViewTransform& view, const BaseStyle& style,
                            const BaseEntityIndex* index) {
+    using namespace cadrender;
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
     Impl& im = *m_impl;
     cairo_save(cr);
@@ -1766,6 +1776,7 @@ void CadRenderer::DrawBase(cairo_t* cr, const DissectCadFile& d, const ViewTrans
 
 void CadRenderer::DrawPicked(cairo_t* cr, const DissectCadFile& d, const std::vector<CAD_META*>& picked,
                              const ViewTransform& view) {
+    using namespace cadrender;
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || picked.empty()) return;
     Impl& im = *m_impl;
     const Affine2 m = ViewAffine(view);
@@ -1790,6 +1801,7 @@ void CadRenderer::DrawPicked(cairo_t* cr, const DissectCadFile& d, const std::ve
 
 void CadRenderer::DrawElement(cairo_t* cr, const CCeliangLine& element, const ViewTransform& view,
                               const ElementStyle& style, ElementRole role) {
+    using namespace cadrender;
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
     Impl& im = *m_impl;
     im.cr = cr;
@@ -1808,6 +1820,7 @@ void CadRenderer::DrawElements(cairo_t* cr, const std::map<int, CCeliangLine*>& 
 void CadRenderer::ClearCaches() { m_impl->ClearCaches(); }
 
 void DrawSnapMarker(cairo_t* cr, double sx, double sy, unsigned snapKind) {
+    using namespace cadrender;
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || !std::isfinite(sx) || !std::isfinite(sy)) return;
     if (std::fabs(sx) > 1e6 || std::fabs(sy) > 1e6) return;
     // The lowest kind asked for names the glyph.
