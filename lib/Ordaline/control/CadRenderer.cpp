@@ -601,45 +601,41 @@ std::string PicturePath(const std::string& folder, const std::string& name) {
 }  // namespace cadrender
 
 std::uint32_t AciRgb(int index) {
-    using namespace cadrender;
-    static const std::array<std::uint32_t, 256> palette = MakePalette();
+    static const std::array<std::uint32_t, 256> palette = cadrender::MakePalette();
     if (index < 0) index = -index;  // a layer that is off keeps its colour
     return index <= 255 ? palette[static_cast<size_t>(index)] : 0xFFFFFF;
 }
 
 std::uint32_t EntityRgb(const CAD_ENTITY& e, const DissectCadFile& d, std::uint32_t byBlockRgb,
                         const std::string& insertLayer) {
-    using namespace cadrender;
     const std::string& layer = (!insertLayer.empty() && e.strLayer == "0") ? insertLayer : e.strLayer;
-    if (e.iTrueColor >= 0 || (e.iColor >= 0 && e.iColor <= 255)) return ResolveRgb(e, byBlockRgb, 0);
-    return ResolveRgb(e, byBlockRgb, LayerRgb(d.FindLayer(layer)));
+    if (e.iTrueColor >= 0 || (e.iColor >= 0 && e.iColor <= 255)) return cadrender::ResolveRgb(e, byBlockRgb, 0);
+    return cadrender::ResolveRgb(e, byBlockRgb, cadrender::LayerRgb(d.FindLayer(layer)));
 }
 
 void MeasureText(CAD_TEXT& text, CadPoint corners[4]) {
-    using namespace cadrender;
-    PangoContext* ctx = ThreadTextContext();
-    PangoLayout* layout = MakeLayout(ctx, SpecOf(text));
-    const TextMetrics tm = MeasureLayout(layout);
+    PangoContext* ctx = cadrender::ThreadTextContext();
+    PangoLayout* layout = cadrender::MakeLayout(ctx, cadrender::SpecOf(text));
+    const cadrender::TextMetrics tm = cadrender::MeasureLayout(layout);
     g_object_unref(layout);
     Affine2 frame;
-    if (TextFrame(text, tm, frame)) FrameCorners(frame, tm, corners);
+    if (cadrender::TextFrame(text, tm, frame)) cadrender::FrameCorners(frame, tm, corners);
     else
         for (int i = 0; i < 4; ++i) corners[i] = text.ptInsert;
-    SetBox(text, corners);
+    cadrender::SetBox(text, corners);
 }
 
 void MeasureText(CAD_MTEXT& text, CadPoint corners[4]) {
-    using namespace cadrender;
-    PangoContext* ctx = ThreadTextContext();
-    const TextSpec spec = SpecOf(text, LineHeight(ctx));
-    PangoLayout* layout = MakeLayout(ctx, spec);
-    const TextMetrics tm = MeasureLayout(layout);
+    PangoContext* ctx = cadrender::ThreadTextContext();
+    const cadrender::TextSpec spec = cadrender::SpecOf(text, cadrender::LineHeight(ctx));
+    PangoLayout* layout = cadrender::MakeLayout(ctx, spec);
+    const cadrender::TextMetrics tm = cadrender::MeasureLayout(layout);
     g_object_unref(layout);
     Affine2 frame;
-    if (TextFrame(text, tm, spec.wrap, frame)) FrameCorners(frame, tm, corners);
+    if (cadrender::TextFrame(text, tm, spec.wrap, frame)) cadrender::FrameCorners(frame, tm, corners);
     else
         for (int i = 0; i < 4; ++i) corners[i] = text.ptInsert;
-    SetBox(text, corners);
+    cadrender::SetBox(text, corners);
 }
 
 // ---------------------------------------------------------------- the renderer
@@ -1721,19 +1717,18 @@ CadRenderer::~CadRenderer() = default;
 
 void CadRenderer::DrawBase(cairo_t* cr, const DissectCadFile& d, const ViewTransform& view, const BaseStyle& style,
                            const BaseEntityIndex* index) {
-    using namespace cadrender;
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
     Impl& im = *m_impl;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_antialias(cr, style.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    SetRgb(cr, style.background & 0xFFFFFF);
+    cadrender::SetRgb(cr, style.background & 0xFFFFFF);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 
-    const Affine2 m = ViewAffine(view);
-    if (IsFinite(m) && view.m_dZoom > 0) {
+    const Affine2 m = cadrender::ViewAffine(view);
+    if (cadrender::IsFinite(m) && view.m_dZoom > 0) {
         im.BeginPaint(cr, view);
         im.d = &d;
         im.grey = style.grey != 0;
@@ -1776,17 +1771,16 @@ void CadRenderer::DrawBase(cairo_t* cr, const DissectCadFile& d, const ViewTrans
 
 void CadRenderer::DrawPicked(cairo_t* cr, const DissectCadFile& d, const std::vector<CAD_META*>& picked,
                              const ViewTransform& view) {
-    using namespace cadrender;
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || picked.empty()) return;
     Impl& im = *m_impl;
-    const Affine2 m = ViewAffine(view);
-    if (!IsFinite(m)) return;
+    const Affine2 m = cadrender::ViewAffine(view);
+    if (!cadrender::IsFinite(m)) return;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     im.BeginPaint(cr, view);
     im.d = &d;
     im.outline = true;
-    im.forcedRgb = kPickedRgb;
+    im.forcedRgb = cadrender::kPickedRgb;
     const Impl::Frame top{m, 0xFFFFFF, nullptr, 0};
     for (const CAD_META* meta : picked)
         if (meta && meta->pEntity) im.DrawEntity(*meta, top);
@@ -1801,12 +1795,12 @@ void CadRenderer::DrawPicked(cairo_t* cr, const DissectCadFile& d, const std::ve
 
 void CadRenderer::DrawElement(cairo_t* cr, const CCeliangLine& element, const ViewTransform& view,
                               const ElementStyle& style, ElementRole role) {
-    using namespace cadrender;
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
     Impl& im = *m_impl;
     im.cr = cr;
     const double w = view.m_iWidth, h = view.m_iHeight;
-    im.clip = {-kClipMargin, -kClipMargin, w + kClipMargin, h + kClipMargin};
+    const double margin = cadrender::kClipMargin;
+    im.clip = {-margin, -margin, w + margin, h + margin};
     im.cull = {-1, -1, w + 1, h + 1};
     im.DrawElement(element, view, style, role);
 }
@@ -1820,7 +1814,6 @@ void CadRenderer::DrawElements(cairo_t* cr, const std::map<int, CCeliangLine*>& 
 void CadRenderer::ClearCaches() { m_impl->ClearCaches(); }
 
 void DrawSnapMarker(cairo_t* cr, double sx, double sy, unsigned snapKind) {
-    using namespace cadrender;
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || !std::isfinite(sx) || !std::isfinite(sy)) return;
     if (std::fabs(sx) > 1e6 || std::fabs(sy) > 1e6) return;
     // The lowest kind asked for names the glyph.
@@ -1832,7 +1825,7 @@ void DrawSnapMarker(cairo_t* cr, double sx, double sy, unsigned snapKind) {
     cairo_new_path(cr);
     cairo_set_line_width(cr, 2);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-    SetRgb(cr, kSnapRgb);
+    cadrender::SetRgb(cr, cadrender::kSnapRgb);
     switch (kind) {
     case SNAP_END:
         cairo_rectangle(cr, sx - r, sy - r, 2 * r, 2 * r);
@@ -1858,7 +1851,7 @@ void DrawSnapMarker(cairo_t* cr, double sx, double sy, unsigned snapKind) {
         cairo_line_to(cr, sx, sy + r);
         break;
     case SNAP_CENTER:
-        cairo_arc(cr, sx, sy, r, 0, 2 * kPi);
+        cairo_arc(cr, sx, sy, r, 0, 2 * cadrender::kPi);
         break;
     case SNAP_QUADRANT:
         cairo_move_to(cr, sx, sy - r);
