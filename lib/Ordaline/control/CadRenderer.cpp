@@ -680,6 +680,7 @@ struct RendererImpl {
 
     std::vector<CadPoint> pts, screen, ring, ringScratch;   // reused point buffers
     std::vector<std::uint8_t> found;                        // entities the index found, by position
+    std::vector<CadPoint> elementLocal, elementGrips, elementCircle;  // of the element being drawn
 
     struct BlockBox {
         Rect box;
@@ -1529,20 +1530,23 @@ struct RendererImpl {
         // The element's strokes as runs in screen pixels; fills separately.
         std::vector<CadPoint>& runs = pts;
         runs.clear();
-        std::vector<CadPoint> grips;
+        std::vector<CadPoint>& grips = elementGrips;
+        grips.clear();
         bool filled = false;
         const auto world = [&](const std::vector<CadPoint>& local) {
             StrokeWriter w(runs, clip);
             for (const CadPoint& p : local) w.Add(m.Apply(p));
         };
         const auto screenCircle = [&](CadPoint c, double radius) {
-            std::vector<CadPoint> circle;
+            std::vector<CadPoint>& circle = elementCircle;
+            circle.clear();
             AppendCircle(circle, c, radius, kFlattenPx);
             StrokeWriter w(runs, clip);
             for (const CadPoint& p : circle) w.Add(p);
         };
         CadPoint labelAt{el.dbPosX, el.dbPosY};
-        std::vector<CadPoint> local;
+        std::vector<CadPoint>& local = elementLocal;
+        local.clear();
         switch (el.iFlag) {
         case 1: {
             // An arc from the begin point: centre = B − r(cos a0, sin a0), sweeping dbAngle.
