@@ -1474,7 +1474,7 @@ struct RendererImpl {
     // ---------------------------------------------------------------- elements
 
     TextEntry& Label(const std::string& text) {
-        if (labels.size() > 4096) {
+        if (labels.size() > 16384) {
             for (auto& [key, entry] : labels)
                 if (entry.layout) g_object_unref(entry.layout);
             labels.clear();
