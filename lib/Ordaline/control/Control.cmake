@@ -1,6 +1,11 @@
 # The drawing control: view, renderer, indexes, snaps, tools and the window.
+# The renderer paints with cairo and pango (Cad.cmake) and decodes raster
+# pictures with gdk-pixbuf.
+pkg_check_modules(GDKPIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CadParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadIndex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadSnap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CadRenderer.cpp
 )
+target_link_libraries(Ordaline PUBLIC PkgConfig::GDKPIXBUF)

@@ -16,3 +16,9 @@ brevanta_test(cad_index_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CadIndexTest.cpp
   LIBS Ordaline)
+
+# The renderer: painted into images and read back pixel by pixel.
+brevanta_test(cad_render_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadRenderTest.cpp
+  LIBS Ordaline)
+target_compile_definitions(cad_render_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf")
