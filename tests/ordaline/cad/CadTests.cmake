@@ -5,3 +5,9 @@ brevanta_test(cad_tests
     ${CMAKE_CURRENT_LIST_DIR}/EntityFileTest.cpp
   LIBS Ordaline)
 target_compile_definitions(cad_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf")
+
+# The drawing control driven through the X server (XTest gives the wheel).
+find_package(X11 REQUIRED)
+brevanta_test(cad_control_tests WX
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/OrdalineControlTest.cpp
+  LIBS Ordaline X11::X11 X11::Xtst)
