@@ -142,8 +142,10 @@ protected:
         m_added = AddElement(d, d.m_mapCeliang, 0, 100, 500, 300, 500, 5);
         m_mark = AddElement(d, d.m_mapCeliang, 3, 500, 520, 500, 520, -1);
         m_riser = AddElement(d, d.m_mapCeliang, 2, 400, 150, 400, 150, -1);
-        m_current = AddElement(d, *m_ctl->m_pCurrentMap, 0, 600, 450, 800, 450, -1);
         ASSERT_TRUE(m_ctl->ShowDrawing(m_drawing, "", ""));
+        // The view puts what is being measured into the current map, after the drawing is shown.
+        m_current = AddElement(d, *m_ctl->m_pCurrentMap, 0, 600, 450, 800, 450, -1);
+        m_ctl->FullShow();
         RunEventLoopFor(50ms);
     }
 
