@@ -1,8 +1,11 @@
-# The drawing control: the window, its tools.
+# The drawing control: view, renderer, indexes, snaps, tools and the window.
 target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Ordaline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadTools.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelectTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BoxSelectTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseSelectTool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CadParts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CadIndex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CadSnap.cpp
 )

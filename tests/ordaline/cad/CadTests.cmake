@@ -11,3 +11,9 @@ find_package(X11 REQUIRED)
 brevanta_test(cad_control_tests WX
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/OrdalineControlTest.cpp
   LIBS Ordaline X11::X11 X11::Xtst)
+
+# The drawing control's geometry, indexes, picking and snaps (no window).
+brevanta_test(cad_index_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CadIndexTest.cpp
+  LIBS Ordaline)
