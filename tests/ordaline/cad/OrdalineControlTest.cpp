@@ -5,6 +5,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
+#include "app/shell/ScreenPicture.h"
 #include "platform/Message.h"
 #include "support/WxTestUtil.h"
 
@@ -16,8 +17,10 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 using namespace std::chrono_literals;
 using testsupport::RunEventLoopFor;
@@ -578,6 +581,44 @@ TEST_F(CadControlTest, ShowFanweiFramesTheSelectionInTheFreeArea)
     m_ctl->m_view.WorldToScreen(400, 450, left, top);
     m_ctl->m_view.WorldToScreen(800, 150, right, bottom);
     EXPECT_NEAR(std::max((right - left) / free.width, (bottom - top) / free.height), 0.8, 0.01);
+}
+
+TEST_F(CadControlTest, PaintsTheBasePictureAtItsOpacityAndNeverWaitsForAnotherThread)
+{
+    ShowTestDrawing();
+    // The strip along the line from (110,100) to (190,100).
+    const wxPoint from = Screen(110, 100), to = Screen(190, 100);
+    const wxRect strip(wxPoint(from.x, from.y - 3), wxPoint(to.x, to.y + 3));
+    auto lit = [&] {
+        const wxImage picture = testsupport::ScreenPicture(strip);
+        return picture.IsOk() ? picture.GetWidth() * picture.GetHeight() -
+                                    testsupport::CountColour(picture, *wxBLACK, 60)
+                              : -1;
+    };
+    ASSERT_TRUE(RunEventLoopUntil([&] { return lit() > 20; }, 3s)) << lit();
+
+    m_ctl->m_fBaseOpacity = 0;
+    m_ctl->Refresh(false);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return lit() == 0; }, 3s)) << lit();
+
+    // While a worker holds the lock the window still paints, from the
+    // picture it has: no wait on the user-interface thread.
+    m_ctl->m_fBaseOpacity = 1;
+    std::atomic<bool> held{false}, release{false};
+    std::thread worker([&] {
+        std::lock_guard lock(m_ctl->m_csData);
+        held = true;
+        while (!release)
+            std::this_thread::sleep_for(5ms);
+    });
+    while (!held)
+        std::this_thread::sleep_for(1ms);
+    m_ctl->Refresh(false);
+    m_ctl->Update();
+    const bool paintedWhileHeld = RunEventLoopUntil([&] { return lit() > 20; }, 3s);
+    release = true;
+    worker.join();
+    EXPECT_TRUE(paintedWhileHeld);
 }
 
 // A pan step only shifts the picture made before: on a drawing of 200,000
