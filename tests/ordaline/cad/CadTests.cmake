@@ -25,3 +25,9 @@ brevanta_test(cad_index_tests
 brevanta_test(cad_model_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadModelTest.cpp LIBS Ordaline)
 target_compile_definitions(cad_model_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf"
                                                    ORDALINE_TEST_PROGRAM_DIR="${BREVANTA_PROGRAM_DIR}")
+
+# The renderer: painted into images and read back pixel by pixel.
+brevanta_test(cad_render_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadRenderTest.cpp
+  LIBS Ordaline)
+target_compile_definitions(cad_render_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf")
