@@ -252,6 +252,7 @@ bool COrdaline::ContentBox(WorldBox& box)
 
 void COrdaline::FullShow()
 {
+    m_bFitOnSize = true;
     WorldBox box;
     if (ContentBox(box))
         m_view.FitBox(box.x1, box.y1, box.x2, box.y2);
@@ -271,6 +272,7 @@ void COrdaline::ShowFanwei(float w, float h)
     }
     if (!any)
         return;
+    m_bFitOnSize = false;
     m_view.FitBox(box.x1, box.y1, box.x2, box.y2, 0.10, std::max(0, static_cast<int>(w)),
                   std::max(0, static_cast<int>(h)));
     Refresh(false);
@@ -302,6 +304,7 @@ void COrdaline::KeepDrawingInView()
 void COrdaline::PanBy(double dx, double dy)
 {
     m_bPanning = true;
+    m_bFitOnSize = false;
     m_view.PanBy(dx, dy);
     KeepDrawingInView();
     Refresh(false);
@@ -435,6 +438,8 @@ void COrdaline::OnSize(wxSizeEvent& event)
 {
     const wxSize size = GetClientSize();
     m_view.SetClientSize(size.x, size.y);
+    if (m_bFitOnSize)
+        FullShow();
     m_bBaseStale = true;
     Refresh(false);
     event.Skip();
@@ -540,7 +545,7 @@ void COrdaline::OnMouse(wxMouseEvent& e)
         m_fPointerX = static_cast<float>(p.sx);
         m_fPointerY = static_cast<float>(m_view.m_iHeight - p.sy);
         if (m_statusSink)
-            m_statusSink(wxString::Format("X: %.2f  Y: %.2f", p.world.x, p.world.y));
+            m_statusSink(wxString::Format("%.0f, %.0f", p.world.x, p.world.y));
         if (m_tool)
             m_tool->OnMove(*this, p, e.LeftIsDown());
         Refresh(false);
@@ -569,6 +574,7 @@ void COrdaline::OnWheel(wxMouseEvent& e)
 {
     if (e.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || e.GetWheelRotation() == 0)
         return;
+    m_bFitOnSize = false;
     m_view.ZoomAt(e.GetX(), e.GetY(), e.GetWheelRotation() > 0 ? kWheelZoomFactor : 1 / kWheelZoomFactor);
     KeepDrawingInView();
     Refresh(false);

@@ -257,6 +257,9 @@ private:
     cairo_surface_t* m_pBaseSurface = nullptr;
     ordaline::ViewTransform m_baseView;
     bool m_bBaseStale = true;
+    // The view shows the whole drawing and the user has not moved it since:
+    // a new size fits it again (the window is laid out after it is given a drawing).
+    bool m_bFitOnSize = false;
     // Middle-button pan in progress.
     bool m_bPanning = false;
     wxPoint m_panFrom;
