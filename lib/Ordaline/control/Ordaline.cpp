@@ -170,7 +170,23 @@ bool COrdaline::ShowDrawing(Drawing& drawing, const std::string& programFolder, 
         m_strDrawFile = drawing.strFileName;
         m_pDrawing = &drawing;
         m_pCadManage = drawing.pCadManage.get();
-        m_baseIndex.Build(m_pCadManage->Dissect());
+        DissectCadFile& d = m_pCadManage->Dissect();
+        if (!sameModel) {
+            // A model shown before may still carry the marks of its old
+            // selection: the marks start as the (empty) lists are.
+            for (const auto& element : d.m_poolCeliang) {
+                element->m_bSelected = 0;
+                element->m_bDrawSelected = 0;
+            }
+            for (CAD_META& meta : d.m_arrEntities)
+                if (meta.pEntity)
+                    meta.pEntity->m_bPicked = 0;
+            for (const auto& [name, block] : d.m_mapBlocks)
+                for (CAD_META& meta : block->listEntities)
+                    if (meta.pEntity)
+                        meta.pEntity->m_bPicked = 0;
+        }
+        m_baseIndex.Build(d);
         m_renderer.ClearCaches();
         ElementsChanged();
         m_bBaseStale = true;

@@ -327,6 +327,27 @@ TEST_F(CadControlTest, TheViewNeverLosesTheDrawing)
     m_ctl->ShowDrawing(m_drawing, "", "");  // the fixture's drawing outlives `empty` in the control
 }
 
+TEST_F(CadControlTest, SwitchingDrawingsStartsWithNothingSelectedOrMarked)
+{
+    ShowTestDrawing();
+    m_ctl->SetAddDataState(m_added->iNum);
+    m_ctl->SetAddDataState(m_current->iNum);
+    m_ctl->PickEntities({Entity(m_insert)}, COrdaline::SelectHow::Add);
+    Drawing other;
+    other.strName = "二层";
+    other.pCadManage = std::make_unique<CCadManage>(std::string());
+    ASSERT_TRUE(m_ctl->ShowDrawing(other, "", ""));
+    EXPECT_TRUE(Selected().empty() && Picked().empty());
+    EXPECT_TRUE(m_ctl->m_pCurrentMap->empty());   // the current measurement was the other drawing's
+    // Back to the first drawing, still loaded: no mark of the old selection is left.
+    ASSERT_TRUE(m_ctl->ShowDrawing(m_drawing, "", ""));
+    EXPECT_TRUE(Selected().empty() && Picked().empty());
+    EXPECT_EQ(m_added->m_bSelected, 0);
+    EXPECT_EQ(Entity(m_insert)->pEntity->m_bPicked, 0);
+    m_ctl->SetAddDataState(m_added->iNum);
+    EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{m_added}));
+}
+
 TEST_F(CadControlTest, BaseSelectionPicksByWindowAndCrossingBoxesAndBlocksAsAWhole)
 {
     ShowTestDrawing();
