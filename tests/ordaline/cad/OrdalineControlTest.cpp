@@ -642,6 +642,37 @@ TEST_F(CadControlTest, PaintsTheBasePictureAtItsOpacityAndNeverWaitsForAnotherTh
     EXPECT_TRUE(paintedWhileHeld);
 }
 
+TEST_F(CadControlTest, TheWindowBoxIsDrawnSolidAndTheCrossingBoxDashed)
+{
+    ShowTestDrawing();
+    m_ctl->SetMouseMode(31);
+    // Empty space on the right; the box's top edge is read back from the screen.
+    auto edgeShare = [&](const wxPoint& from, const wxPoint& to) {
+        wxUIActionSimulator sim;
+        MoveTo(from);
+        sim.MouseDown();
+        RunEventLoopFor(30ms);
+        for (int step = 1; step <= 4; ++step) {
+            sim.MouseMove(from + (to - from) * step / 4);
+            RunEventLoopFor(30ms);
+        }
+        RunEventLoopFor(150ms);
+        const int top = std::min(from.y, to.y), left = std::min(from.x, to.x) + 2, right = std::max(from.x, to.x) - 2;
+        const wxImage row = testsupport::ScreenPicture(wxRect(left, top, right - left, 1));
+        sim.MouseUp();
+        RunEventLoopFor(80ms);
+        if (!row.IsOk())
+            return -1.0;
+        return double(row.GetWidth() - testsupport::CountColour(row, *wxBLACK, 150)) / row.GetWidth();
+    };
+    const wxPoint a = Screen(820, 250), b = Screen(980, 60);
+    EXPECT_GT(edgeShare(a, b), 0.95);   // left to right: a window, solid
+    const double dashed = edgeShare(b, a);
+    EXPECT_GT(dashed, 0.3);              // right to left: a crossing, dashed
+    EXPECT_LT(dashed, 0.8);
+    EXPECT_TRUE(Selected().empty());
+}
+
 // A pan step only shifts the picture made before: on a drawing of 200,000
 // entities it stays well inside a frame.
 TEST_F(CadControlTest, PanningALargeDrawingStaysInsideAFrame)
