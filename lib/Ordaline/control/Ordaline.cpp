@@ -41,6 +41,8 @@ bool IsPointPlacingMode(int mode)
 constexpr long kWindowBorderStyle = 0x00800000;
 constexpr double kWheelZoomFactor = 1.2;
 constexpr int kPickAperturePixels = 5;
+// How long the view must rest before the base picture is drawn again.
+constexpr std::chrono::milliseconds kRedrawAfterRest{80};
 // How much of the drawing a pan or a zoom must leave in the window.
 constexpr double kKeepVisiblePixels = 32;
 
@@ -321,6 +323,7 @@ void COrdaline::PanBy(double dx, double dy)
 {
     m_bPanning = true;
     m_bFitOnSize = false;
+    m_lastNavigation = std::chrono::steady_clock::now();
     m_view.PanBy(dx, dy);
     KeepDrawingInView();
     Refresh(false);
@@ -443,6 +446,10 @@ void COrdaline::OnIdle(wxIdleEvent& event)
     event.Skip();
     if (m_bPanning || !m_pBaseSurface || (m_baseView == m_view && !m_bBaseStale))
         return;
+    if (std::chrono::steady_clock::now() - m_lastNavigation < kRedrawAfterRest) {
+        event.RequestMore();
+        return;
+    }
     std::unique_lock lock(m_csData, std::try_to_lock);
     if (!lock.owns_lock())
         return;
@@ -591,6 +598,7 @@ void COrdaline::OnWheel(wxMouseEvent& e)
     if (e.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || e.GetWheelRotation() == 0)
         return;
     m_bFitOnSize = false;
+    m_lastNavigation = std::chrono::steady_clock::now();
     m_view.ZoomAt(e.GetX(), e.GetY(), e.GetWheelRotation() > 0 ? kWheelZoomFactor : 1 / kWheelZoomFactor);
     KeepDrawingInView();
     Refresh(false);

@@ -618,6 +618,18 @@ TEST_F(CadControlTest, PaintsTheBasePictureAtItsOpacityAndNeverWaitsForAnotherTh
     };
     ASSERT_TRUE(RunEventLoopUntil([&] { return lit() > 20; }, 3s)) << lit();
 
+    // Panned out of the window and back during one gesture: the shifted
+    // picture has no line there until the rest after the pan draws it again.
+    m_ctl->PanBy(-400, 0);
+    m_ctl->EndPan();
+    RunEventLoopFor(300ms);
+    m_ctl->PanBy(400, 0);
+    m_ctl->Update();
+    RunEventLoopFor(150ms);   // idle time while the button is still held
+    EXPECT_EQ(lit(), 0);
+    m_ctl->EndPan();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return lit() > 20; }, 3s)) << lit();
+
     m_ctl->m_fBaseOpacity = 0;
     m_ctl->Refresh(false);
     ASSERT_TRUE(RunEventLoopUntil([&] { return lit() == 0; }, 3s)) << lit();
