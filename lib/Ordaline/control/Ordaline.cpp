@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <new>
 
 using ordaline::WorldBox;
@@ -473,9 +472,7 @@ void COrdaline::OnSize(wxSizeEvent& event)
 void COrdaline::EnsureTool()
 {
     // The frame may write m_iMouseMode directly: the tool follows it here.
-    if (m_tool && m_iToolMode == m_iMouseMode)
-        return;
-    if (!m_tool && m_iToolMode == m_iMouseMode)
+    if (m_iToolMode == m_iMouseMode)
         return;
     if (m_tool)
         m_tool->Cancel(*this);
