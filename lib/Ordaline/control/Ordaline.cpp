@@ -136,7 +136,7 @@ bool COrdaline::ShowDrawing(Drawing& drawing, const std::string& programFolder, 
     if (!drawing.pCadManage) {
         try {
             if (!drawing.pProject)
-                throw CadReadError("the drawing belongs to no project");
+                throw CadReadError("图纸不属于任何工程。");
             ManageFile(programFolder).LoadDrawing(drawing.pProject->Db(), platform::Utf8Path(projectFolder), drawing);
         } catch (const std::bad_alloc& e) {
             platform::ShowFailure(this,
