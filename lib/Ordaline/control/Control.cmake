@@ -3,6 +3,11 @@
 # pictures with gdk-pixbuf.
 pkg_check_modules(GDKPIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 target_sources(Ordaline PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Ordaline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CadTools.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SelectTool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BoxSelectTool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BaseSelectTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadIndex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadSnap.cpp

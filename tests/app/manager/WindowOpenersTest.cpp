@@ -6,10 +6,15 @@
 #include "app/frame/MainToolBar.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/DrawingEvent.h"
+#include "Ordaline/control/Ordaline.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 
 #include <fstream>
+
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
 
 using namespace managertest;
 
@@ -79,6 +84,71 @@ TEST_F(WindowOpenersTest, ADrawingNodeOpensOneWindowThatASecondDoubleClickBrings
     EXPECT_EQ(OpenManagerWindow(m_mainFrame), m_manager);
     EXPECT_EQ(Frames<CManageFrame>().size(), 1u);
     EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(WindowOpenersTest, ADrawingWindowShowsItsDrawingInTheCadControl)
+{
+    {
+        DissectCadFile drawing;
+        auto line = std::make_unique<CAD_LINE>();
+        line->id = drawing.NewId();
+        line->ptEnd = {100, 50};
+        drawing.m_arrEntities.push_back(CAD_META{CAD_KIND_LINE, std::move(line)});
+        drawing.RebuildIndex();
+        drawing.ComputeExtents();
+        ManageFile(Folder().string()).WriteDrawingFile(fs::path(a) / "YZN1", drawing);
+    }
+    std::ofstream(fs::path(a) / "YZN2", std::ios::binary) << "damaged";
+    Start();
+    Project& project = *FindProject("A");
+    DoubleClick(Find({"A", "一层"}));
+    ASSERT_EQ(Frames<CChildFrame>().size(), 1u);
+    CChildFrame* frame = Frames<CChildFrame>()[0];
+    auto* view = dynamic_cast<CVeltranoView*>(frame->GetView());
+    ASSERT_NE(view, nullptr);
+    COrdaline* cad = view->m_wndCad;
+    ASSERT_NE(cad, nullptr);
+    EXPECT_EQ(cad->GetId(), 1035);
+    EXPECT_EQ(cad->GetParent(), frame->GetCanvas());
+    EXPECT_EQ(cad->m_strProgramFolder, App().m_strAppFolderA);
+    testsupport::RunEventLoopFor(100ms);
+    EXPECT_EQ(cad->GetSize(), frame->GetCanvas()->GetClientSize());
+    ASSERT_NE(cad->m_pCadManage, nullptr);
+    EXPECT_EQ(cad->m_pCadManage, project.FindDrawing("一层")->pCadManage.get());
+    EXPECT_EQ(cad->m_pCadManage->Dissect().m_arrEntities.size(), 1u);
+    EXPECT_EQ(cad->m_pDrawing, project.FindDrawing("一层"));
+    EXPECT_TRUE(m_messages.Shown().empty());
+    // The control's events reach the view before Send returns.
+    int seen = 0;
+    auto handler = [&seen](DrawingEvent& e) { seen = e.GetCode(); };
+    view->Bind(EVT_DRAWING_EVENT, handler);
+    cad->Send(318);
+    view->Unbind(EVT_DRAWING_EVENT, handler);
+    EXPECT_EQ(seen, 318);
+    // The drawing fills the laid-out window, and the pointer's drawing
+    // coordinates show in the status bar.
+    double left = 0, right = 0, top = 0;
+    cad->m_view.WorldToScreen(0, 50, left, top);
+    cad->m_view.WorldToScreen(100, 50, right, top);
+    EXPECT_GT(right - left, cad->GetClientSize().x / 2);
+    double sx = 0, sy = 0;
+    cad->m_view.WorldToScreen(40, 30, sx, sy);
+    wxStatusBar* status = m_mainFrame->GetStatusBar();
+    auto shown = [&](long wantX, long wantY) {
+        long x = 0, y = 0;
+        const wxString text = status->GetStatusText(1);
+        return text.BeforeFirst(',').ToLong(&x) && text.AfterFirst(',').Trim(false).ToLong(&y) &&
+               std::abs(x - wantX) <= 1 && std::abs(y - wantY) <= 1;
+    };
+    wxUIActionSimulator().MouseMove(cad->ClientToScreen(wxPoint(int(std::lround(sx)), int(std::lround(sy)))));
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return shown(40, 30); }, 3s)) << status->GetStatusText(1);
+
+    // A damaged entity file: one message, an empty window, nothing loaded.
+    DoubleClick(Find({"A", "二层"}));
+    ASSERT_EQ(Frames<CChildFrame>().size(), 2u);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("图纸“二层”无法打开。")));
+    EXPECT_EQ(project.FindDrawing("二层")->pCadManage, nullptr);
 }
 
 TEST_F(WindowOpenersTest, ATableWindowIsReusedAndOnlyTheSummaryIsBroughtForward)

@@ -11,6 +11,14 @@ brevanta_test(cad_model_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadModelTest.cpp
 target_compile_definitions(cad_model_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf"
                                                    ORDALINE_TEST_PROGRAM_DIR="${BREVANTA_PROGRAM_DIR}")
 
+# The drawing control driven through the X server (XTest gives the wheel).
+find_package(X11 REQUIRED)
+brevanta_test(cad_control_tests WX
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/OrdalineControlTest.cpp
+    ${CMAKE_SOURCE_DIR}/tests/app/shell/ScreenPicture.cpp
+  LIBS Ordaline X11::X11 X11::Xtst)
+
 # The drawing control's geometry, indexes, picking and snaps (no window).
 brevanta_test(cad_index_tests
   SOURCES
