@@ -32,6 +32,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     m_wndCanvas = new CCadHost(this);
     m_aui.AddPane(m_wndCanvas, wxAuiPaneInfo().Name("view").CenterPane());
     m_aui.Update();
+    BindCadCommands();
 }
 
 CChildFrame::~CChildFrame()

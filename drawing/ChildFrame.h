@@ -23,6 +23,8 @@ private:
     wxWeakRef<wxEvtHandler> m_pTarget;
 };
 
+class COrdaline;
+
 class CChildFrame : public wxDocMDIChildFrame, public CPendingMeasurementHolder {
 public:
     CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent);
@@ -32,6 +34,9 @@ public:
     // The window in the middle, where the drawing is shown.
     CCadHost* GetCanvas() const { return m_wndCanvas; }
 
+    // The view's CAD control once its window exists, else null.
+    COrdaline* GetCadControl() const;
+
     // A measurement not yet added to the project.
     bool HoldsPendingMeasurement() const override { return false; }
 
@@ -40,6 +45,9 @@ public:
     int m_iRedoEnabled = 0;
 
 private:
+    // The canvas commands: selection modes, base-drawing views, opacity, grey.
+    void BindCadCommands();
+
     wxAuiManager m_aui;
     CCadHost* m_wndCanvas = nullptr;
 };

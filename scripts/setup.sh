@@ -7,7 +7,7 @@ set -euo pipefail
 # boxes), which the program loads whatever the environment's locale.
 packages=(
   build-essential cmake ninja-build ccache mold pkg-config git
-  libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libx11-dev libxtst-dev wx3.2-i18n libcairo2-dev libpango1.0-dev
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libgdk-pixbuf-2.0-dev libx11-dev libxtst-dev wx3.2-i18n libcairo2-dev libpango1.0-dev
   libsqlite3-dev libmuparser-dev libdxflib-dev libxlsxwriter-dev
   libminizip-dev zlib1g-dev libcurl4-openssl-dev libexpat1-dev libfreexl-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
