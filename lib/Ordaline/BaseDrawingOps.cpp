@@ -17,6 +17,9 @@ namespace baseops {
 constexpr double kPi = 3.14159265358979323846;
 // Nested references deeper than this are not followed (a cycle must end).
 constexpr int kMaxDepth = 32;
+// More parts than this from one reference (a huge array, arrays nested in
+// arrays) is not exploded: the drawing would not fit in memory.
+constexpr size_t kMaxParts = 1'000'000;
 
 double Rad(double deg) { return deg * kPi / 180; }
 double Deg(double rad) { return rad * 180 / kPi; }
@@ -341,6 +344,7 @@ void AppendInsert(DissectCadFile& d, const CAD_INSERT& nested, const Affine2& t,
 void AppendParts(DissectCadFile& d, const CAD_BLOCK& block, const Affine2& t, const CAD_ENTITY& owner, int depth,
                  std::vector<CAD_META>& out) {
     for (const CAD_META& src : block.listEntities) {
+        if (out.size() > kMaxParts) return;
         if (!src.pEntity || src.iKind == CAD_KIND_PICTURE) continue;
         std::unique_ptr<CAD_ENTITY> copy = src.pEntity->Clone();
         ResolveByBlock(*copy, owner);
@@ -643,9 +647,12 @@ std::vector<CAD_META> ExplodeInsert(DissectCadFile& d, const CAD_META& insert) {
     const auto& ins = static_cast<const CAD_INSERT&>(*insert.pEntity);
     const CAD_BLOCK* block = ins.pBlock ? ins.pBlock : d.FindBlock(ins.strBlockName);
     if (!block) return parts;
-    for (int col = 0; col < std::max(1, ins.iCols); ++col)
-        for (int row = 0; row < std::max(1, ins.iRows); ++row)
+    const int cols = std::max(1, ins.iCols), rows = std::max(1, ins.iRows);
+    if (static_cast<double>(cols) * rows * std::max<size_t>(1, block->listEntities.size()) > kMaxParts) return parts;
+    for (int col = 0; col < cols; ++col)
+        for (int row = 0; row < rows; ++row)
             AppendParts(d, *block, InsertTransform(ins, *block, col, row), ins, 0, parts);
+    if (parts.size() > kMaxParts) parts.clear();
     return parts;
 }
 
@@ -660,8 +667,8 @@ int ExplodePicked(DissectCadFile& d, std::vector<CAD_META*>& picked) {
             continue;
         }
         std::vector<CAD_META> mine = ExplodeInsert(d, *meta);
-        if (mine.empty() && !static_cast<CAD_INSERT&>(*meta->pEntity).pBlock) {
-            kept.push_back(meta->pEntity->id);  // no block to explode
+        if (mine.empty()) {
+            kept.push_back(meta->pEntity->id);  // no block, an empty one, or too many parts
             continue;
         }
         Unpick(*meta);

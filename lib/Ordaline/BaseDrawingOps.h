@@ -73,16 +73,18 @@ bool TransformEntity(CAD_META& meta, const Affine2& t);
 // transform) unless the composition is a skew, when they are exploded in
 // turn; a dimension becomes the parts of its block (a dimension without a
 // block is transformed). Extent boxes are not computed. Empty for an entry
-// that is not a reference to an existing block.
+// that is not a reference to an existing block, and when the parts would
+// be more than a million.
 std::vector<CAD_META> ExplodeInsert(DissectCadFile& d, const CAD_META& insert);
 
 // Explodes every picked block reference: its parts join the drawing, the
 // reference stays in it hidden (so the saved state and the entity file keep
 // it), the index and extents are rebuilt, and the picked list holds the
 // parts and the other picked entities again (pointers into the grown
-// array). The saved state lists the parts as hidden, so that going back to
-// it brings the reference back instead of drawing it twice. Returns the
-// number of references exploded (0: nothing changed).
+// array). A reference that gives no parts stays as it is, picked. The
+// saved state lists the parts as hidden, so that going back to it brings
+// the reference back instead of drawing it twice. Returns the number of
+// references exploded (0: nothing changed).
 int ExplodePicked(DissectCadFile& d, std::vector<CAD_META*>& picked);
 
 // ---- whole-drawing scale ----------------------------------------------------------------

@@ -524,6 +524,38 @@ TEST(Explode, WithoutAPickedReferenceNothingChangesAndGoingBackToTheSavedStateUn
     EXPECT_EQ(HiddenIndexes(x.d), parts);
 }
 
+TEST(Explode, AReferenceThatGivesNoPartsStaysAsItIsAndPicked) {
+    struct Case {
+        const char* name;
+        int cols, rows;
+        bool emptyBlock, missingBlock;
+    };
+    const std::vector<Case> cases = {
+        {"an array of two million parts", 2000, 1000, false, false},
+        {"an empty block", 1, 1, true, false},
+        {"no such block", 1, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DissectCadFile d;
+        CAD_BLOCK& block = AddBlock(d, "B");
+        if (!c.emptyBlock) Add<CAD_LINE>(block.listEntities, d).ptEnd = {1, 0};
+        auto& ins = Add<CAD_INSERT>(d.m_arrEntities, d, "I");
+        ins.strBlockName = c.missingBlock ? "NONE" : "B";
+        ins.iCols = c.cols;
+        ins.iRows = c.rows;
+        ins.dbColSpacing = ins.dbRowSpacing = 2;
+        d.LinkBlocks();
+        d.RebuildIndex();
+        auto picked = Pick(d, {0});
+        EXPECT_EQ(ordaline::ExplodePicked(d, picked), 0);
+        EXPECT_EQ(d.m_arrEntities.size(), 1u);
+        EXPECT_FALSE(ins.m_bHidden);
+        EXPECT_EQ(picked, (std::vector<CAD_META*>{&d.m_arrEntities[0]}));
+        EXPECT_TRUE(ins.m_bPicked);
+    }
+}
+
 // ---- saved state in the entity file --------------------------------------------------------
 
 TEST(BaseState, HiddenEntitiesAndLayersOffSurviveTheEntityFile) {
