@@ -6,6 +6,21 @@
 
 #include <wx/aui/framemanager.h>
 #include <wx/docmdi.h>
+#include <wx/window.h>
+
+// The centre pane that holds the CAD control: it keeps the control over its
+// whole client area and hands the control's drawing events to the view.
+class CCadHost : public wxWindow {
+public:
+    explicit CCadHost(wxWindow* parent);
+    // Where the drawing events go (the view); null drops them.
+    void SetEventTarget(wxEvtHandler* target) { m_pTarget = target; }
+    // Fits the children to the client area.
+    void FitChildren();
+
+private:
+    wxEvtHandler* m_pTarget = nullptr;
+};
 
 class CChildFrame : public wxDocMDIChildFrame, public CPendingMeasurementHolder {
 public:
@@ -14,7 +29,7 @@ public:
 
     wxAuiManager& GetAuiManager() { return m_aui; }
     // The window in the middle, where the drawing is shown.
-    wxWindow* GetCanvas() const { return m_wndCanvas; }
+    CCadHost* GetCanvas() const { return m_wndCanvas; }
 
     // A measurement not yet added to the project.
     bool HoldsPendingMeasurement() const override { return false; }
@@ -25,5 +40,5 @@ public:
 
 private:
     wxAuiManager m_aui;
-    wxWindow* m_wndCanvas = nullptr;
+    CCadHost* m_wndCanvas = nullptr;
 };

@@ -3,6 +3,17 @@
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
 #include "drawing/ChildFrame.h"
+#include "Ordaline/control/Ordaline.h"
+
+#include <wx/settings.h>
+
+namespace {
+
+// The control's window: a child, visible, with a border and the tab stop.
+constexpr long kCadControlStyle = 0x5081000D;
+constexpr wxWindowID kCadControlId = 1035;
+
+}  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(CVeltranoView, wxView);
 
@@ -14,8 +25,27 @@ bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
     if (!mainFrame)
         return false;
     auto* frame = new CChildFrame(doc, this, mainFrame);
+    CCadHost* host = frame->GetCanvas();
+    m_wndCad = new COrdaline();
+    m_wndCad->m_strProgramFolder = wxGetApp().m_strAppFolderA;
+    m_wndCad->Create(wxRect(0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
+                            wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)),
+                     host, kCadControlId, kCadControlStyle);
+    host->SetEventTarget(this);
+    host->FitChildren();
     frame->Show(true);
     return true;
+}
+
+bool CVeltranoView::ShowDrawing()
+{
+    if (!m_wndCad || !m_pDrawing)
+        return false;
+    m_wndCad->iSelectXian = m_iSelectXian;
+    m_wndCad->iSelectLiguan = m_iSelectLiguan;
+    m_wndCad->iXiugaiXian = m_iXiugaiXian;
+    m_wndCad->iSelect = m_iSelect;
+    return m_wndCad->ShowDrawing(*m_pDrawing, m_strAppFolderA, m_strProjectFolder);
 }
 
 CChildFrame* CVeltranoView::GetChildFrame() const

@@ -1,5 +1,6 @@
-// The view of a drawing window: shows one drawing of a project in the
-// window's canvas. Creating the view creates its frame, CChildFrame.
+// The view of a drawing window: shows one drawing of a project in its CAD
+// control, which fills the frame's centre pane. Creating the view creates
+// its frame, CChildFrame, and the control.
 #pragma once
 
 #include <wx/docview.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 class CChildFrame;
+class COrdaline;
 class Drawing;
 class Project;
 
@@ -18,6 +20,12 @@ public:
     void OnDraw(wxDC*) override {}
 
     CChildFrame* GetChildFrame() const;
+    // Shows m_pDrawing in the control (once the opener has set the records);
+    // false, after a message, when the drawing cannot be read.
+    bool ShowDrawing();
+
+    // The CAD control; its window belongs to the frame's centre pane.
+    COrdaline* m_wndCad = nullptr;
 
     // The records the window opener gives the view.
     Project* m_pProject = nullptr;

@@ -292,6 +292,8 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
             sizes.fill(0);  // a drawing without a record measures from zero sizes
         }
     }
+    // A drawing that cannot be read leaves an empty window behind its message.
+    view->ShowDrawing();
     return FrameOf(view);
 }
 

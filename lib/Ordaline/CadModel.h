@@ -143,6 +143,9 @@ public:
     ~DissectCadFile();
     DissectCadFile(const DissectCadFile&) = delete;
     DissectCadFile& operator=(const DissectCadFile&) = delete;
+    // Moving keeps every entity, block and element where it is, so the index
+    // and the pointers into the pool stay valid.
+    DissectCadFile(DissectCadFile&&) noexcept;
 
     // Takes an element into the pool (not into the map) and returns it.
     CCeliangLine* AdoptCeliang(std::unique_ptr<CCeliangLine> element);
@@ -151,6 +154,9 @@ public:
 
     // Rebuilds m_mapIndex from m_arrEntities (a later identifier wins).
     void RebuildIndex();
+    // Empties what the drawing file gives (entities, blocks, records, layers,
+    // extents, the saved state, the grey mode and the picture text); the
+    // element pool, map and counter are kept.
     void Clear();
 
     // A fresh identifier (the counter, then raised).

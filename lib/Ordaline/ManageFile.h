@@ -64,6 +64,11 @@ struct ZJ_Val {
     int iShunxu = 0;
 };
 
+// The picture copy of a picture drawing lies beside its entity file under
+// the entity file's name and ".jpg", whatever the picture's own format:
+// "YZN5" gives "YZN5.jpg".
+std::string DrawingPictureName(const std::string& entityFile);
+
 class ManageFile {
 public:
     // `programFolder` is the program folder (UTF-8; may be empty when the
@@ -281,7 +286,7 @@ public:
     std::string Access_ReadBiaozhi(platform::Database& markDb);
     void Access_WriteBiaozhi(platform::Database& markDb, const std::string& strFlag);
 
-    // ---- drawing entity files (lib/Ordaline/EntityFile.cpp) ----------------------
+    // ---- drawing entity files (their format: lib/Ordaline/EntityFile.h) ---------
 
     // Writes a drawing's entity file whole (temporary file, then rename); throws
     // ordaline::EntityFileError (a std::runtime_error) on failure and leaves no

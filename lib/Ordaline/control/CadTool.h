@@ -34,9 +34,9 @@ public:
     virtual void OnLeftUp(COrdaline&, const ToolPoint&) {}
     virtual void OnLeftDouble(COrdaline&, const ToolPoint&) {}
     virtual void OnRightDown(COrdaline&, const ToolPoint&) {}
-    virtual void OnMove(COrdaline&, const ToolPoint&, bool leftDown) {}
+    virtual void OnMove(COrdaline&, const ToolPoint&, bool /*leftDown*/) {}
     // A key (wx key code) with its modifiers; true when the tool used it.
-    virtual bool OnKey(COrdaline&, int keyCode, bool ctrl, bool shift, bool alt) { return false; }
+    virtual bool OnKey(COrdaline&, int /*keyCode*/, bool /*ctrl*/, bool /*shift*/, bool /*alt*/) { return false; }
     // Draws the tool's feedback (rubber band, box) over the picture.
     virtual void PaintOverlay(COrdaline&, cairo_t*) {}
     // Drops the gesture in progress (Esc, mode switch, drawing switch).

@@ -1,4 +1,13 @@
-# The base-drawing and element commands of the drawing control: the model side.
+# The drawing control: view, renderer, indexes, snaps, tools and the window.
 target_sources(Ordaline PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Ordaline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CadTools.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SelectTool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BoxSelectTool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BaseSelectTool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CadParts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CadIndex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CadSnap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../BaseDrawingOps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OrdalineOperations.cpp
 )

@@ -198,9 +198,30 @@ public:
     ordaline::ElementStyle ElementStyleNow() const;
     // Where the control reports the pointer's drawing coordinates.
     void SetStatusSink(std::function<void(const wxString&)> sink) { m_statusSink = std::move(sink); }
-    // Mode switch as the frame's commands do it (the tool follows m_iMouseMode).
-    void SetMouseMode(int mode);
+    // Mode switch as the frame's commands do it (the tool follows
+    // m_iMouseMode). `segmented` and `subMode` (when not −1) are the
+    // command's extra assignments, made after the history has read the old
+    // m_iSegmented.
+    void SetMouseMode(int mode, int segmented = -1, int subMode = -1);
     ordaline::CadTool* ActiveTool() { return m_tool.get(); }
+
+    // ---- selection core (the tools change the lists only through these) -------
+    enum class SelectHow {
+        Replace,   // the given ones become the selection
+        Add,       // appended, those already in it stay where they are
+        Toggle,    // those in it leave, the others are appended
+    };
+    // Under m_csData; an element or entity is never listed twice. True when
+    // the list changed.
+    bool SelectElements(const std::vector<CCeliangLine*>& elements, SelectHow how);
+    bool PickEntities(const std::vector<CAD_META*>& entities, SelectHow how);
+    // Whether a click or a box may select the element: shown, and not an
+    // added one while added elements are locked.
+    bool AcceptsElement(const CCeliangLine& element) const;
+    // Moves the picture by window pixels; the cached picture is shifted and
+    // drawn again only once EndPan says the gesture is over.
+    void PanBy(double dx, double dy);
+    void EndPan();
 
 private:
     void OnPaint(wxPaintEvent&);
@@ -209,8 +230,20 @@ private:
     void OnWheel(wxMouseEvent&);
     void OnKey(wxKeyEvent&);
     void OnIdle(wxIdleEvent&);
+    void OnCaptureLost(wxMouseCaptureLostEvent&);
     void EnsureTool();
     ordaline::ToolPoint MakePoint(const wxMouseEvent& e);
+    void HandleKey(int keyCode, bool ctrl, bool shift, bool alt);
+    // The cached base picture: drawn at the present view, and painted.
+    void RenderBase();
+    void PaintBase(cairo_t* cr);
+    void PaintOverlays(cairo_t* cr);
+    // Pulls the drawing back when a pan or zoom pushed it out of the window.
+    void KeepDrawingInView();
+    bool ContentBox(ordaline::WorldBox& box);
+    void DropTempObjects();
+    // Unmarks without repainting (QuXiaoXuanZe and the drawing switch).
+    void ClearLists(bool unmark);
 
     ordaline::CadRenderer m_renderer;
     ordaline::BaseEntityIndex m_baseIndex;
@@ -227,6 +260,15 @@ private:
     // Middle-button pan in progress.
     bool m_bPanning = false;
     wxPoint m_panFrom;
+    // Left or middle button held with the mouse captured.
+    bool m_bLeftCaptured = false;
+    // The pointer, for the crosshair and the snap marker.
+    bool m_bPointerIn = false;
+    wxPoint m_pointer;
+    ordaline::SnapResult m_snap;
+    // What the element index was built from: rebuilt when this changes too.
+    const void* m_elementSource[2] = {nullptr, nullptr};
+    std::size_t m_elementCounts[2] = {0, 0};
 
     wxDECLARE_EVENT_TABLE();
 };

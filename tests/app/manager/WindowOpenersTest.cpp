@@ -6,6 +6,8 @@
 #include "app/frame/MainToolBar.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/DrawingEvent.h"
+#include "Ordaline/control/Ordaline.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 
@@ -79,6 +81,54 @@ TEST_F(WindowOpenersTest, ADrawingNodeOpensOneWindowThatASecondDoubleClickBrings
     EXPECT_EQ(OpenManagerWindow(m_mainFrame), m_manager);
     EXPECT_EQ(Frames<CManageFrame>().size(), 1u);
     EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(WindowOpenersTest, ADrawingWindowShowsItsDrawingInTheCadControl)
+{
+    {
+        DissectCadFile drawing;
+        auto line = std::make_unique<CAD_LINE>();
+        line->id = drawing.NewId();
+        line->ptEnd = {100, 50};
+        drawing.m_arrEntities.push_back(CAD_META{CAD_KIND_LINE, std::move(line)});
+        drawing.RebuildIndex();
+        drawing.ComputeExtents();
+        ManageFile(Folder().string()).WriteDrawingFile(fs::path(a) / "YZN1", drawing);
+    }
+    std::ofstream(fs::path(a) / "YZN2", std::ios::binary) << "damaged";
+    Start();
+    Project& project = *FindProject("A");
+    DoubleClick(Find({"A", "一层"}));
+    ASSERT_EQ(Frames<CChildFrame>().size(), 1u);
+    CChildFrame* frame = Frames<CChildFrame>()[0];
+    auto* view = dynamic_cast<CVeltranoView*>(frame->GetView());
+    ASSERT_NE(view, nullptr);
+    COrdaline* cad = view->m_wndCad;
+    ASSERT_NE(cad, nullptr);
+    EXPECT_EQ(cad->GetId(), 1035);
+    EXPECT_EQ(cad->GetParent(), frame->GetCanvas());
+    EXPECT_EQ(cad->m_strProgramFolder, App().m_strAppFolderA);
+    testsupport::RunEventLoopFor(100ms);
+    EXPECT_EQ(cad->GetSize(), frame->GetCanvas()->GetClientSize());
+    ASSERT_NE(cad->m_pCadManage, nullptr);
+    EXPECT_EQ(cad->m_pCadManage, project.FindDrawing("一层")->pCadManage.get());
+    EXPECT_EQ(cad->m_pCadManage->Dissect().m_arrEntities.size(), 1u);
+    EXPECT_EQ(cad->m_pDrawing, project.FindDrawing("一层"));
+    EXPECT_TRUE(m_messages.Shown().empty());
+    // The control's events reach the view before Send returns.
+    int seen = 0;
+    auto handler = [&seen](DrawingEvent& e) { seen = e.GetCode(); };
+    view->Bind(EVT_DRAWING_EVENT, handler);
+    cad->Send(318);
+    view->Unbind(EVT_DRAWING_EVENT, handler);
+    EXPECT_EQ(seen, 318);
+
+    // A damaged entity file: one message, an empty window, nothing loaded.
+    DoubleClick(Find({"A", "二层"}));
+    ASSERT_EQ(Frames<CChildFrame>().size(), 2u);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("图纸“二层”无法打开。")));
+    EXPECT_EQ(project.FindDrawing("二层")->pCadManage, nullptr);
 }
 
 TEST_F(WindowOpenersTest, ATableWindowIsReusedAndOnlyTheSummaryIsBroughtForward)

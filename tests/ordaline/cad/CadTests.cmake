@@ -5,7 +5,35 @@ brevanta_test(cad_tests
     ${CMAKE_CURRENT_LIST_DIR}/EntityFileTest.cpp
   LIBS Ordaline)
 target_compile_definitions(cad_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf")
+
+# The drawing control driven through the X server (XTest gives the wheel).
+find_package(X11 REQUIRED)
+brevanta_test(cad_control_tests WX
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/OrdalineControlTest.cpp
+  LIBS Ordaline X11::X11 X11::Xtst)
+
+# The drawing control's geometry, indexes, picking and snaps (no window).
+brevanta_test(cad_index_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CadIndexTest.cpp
+  LIBS Ordaline)
+
+# The model of the drawing window: layers, the saved base-drawing state, a
+# drawing loaded with its stored elements.
+brevanta_test(cad_model_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadModelTest.cpp LIBS Ordaline)
+target_compile_definitions(cad_model_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf"
+                                                   ORDALINE_TEST_PROGRAM_DIR="${BREVANTA_PROGRAM_DIR}")
+
 # The drawing control's base-drawing commands, model side.
 brevanta_test(base_drawing_ops_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/BaseDrawingOpsTest.cpp
   LIBS Ordaline)
+
+# The drawing control's base-drawing and element commands on a shown drawing
+# of a project, its picture read back from the screen.
+brevanta_test(base_drawing_commands_tests WX
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BaseDrawingCommandsTest.cpp
+    ${CMAKE_SOURCE_DIR}/tests/app/shell/ScreenPicture.cpp
+  LIBS Ordaline X11::X11)
+target_compile_definitions(base_drawing_commands_tests PRIVATE ORDALINE_TEST_PROGRAM_DIR="${BREVANTA_PROGRAM_DIR}")

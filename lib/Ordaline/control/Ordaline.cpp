@@ -1,0 +1,795 @@
+// COrdaline: the window side of the drawing control. It keeps the view,
+// paints (cached base picture, elements, picks, the tool's feedback),
+// navigates (wheel, middle button), owns the selection lists and routes
+// mouse and keys to the active tool. What the tools of each mode do lives
+// in their own files (CadTools.cpp has the table); the operations on the
+// base drawing's visibility and on elements live in OrdalineOperations.cpp.
+//
+// Before changing: every list change holds m_csData, painting only tries
+// it (the import worker shifts coordinates while it holds the lock), and
+// Send never posts: the view's handlers read the control as it is when the
+// event is sent.
+#include "Ordaline/control/Ordaline.h"
+
+#include "Ordaline/DrawingEvent.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "platform/Message.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+
+#include <wx/dcclient.h>
+#include <wx/graphics.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+using ordaline::WorldBox;
+
+namespace {
+
+// Modes where the pointer places points: they get the cross cursor and the crosshair.
+bool IsPointPlacingMode(int mode)
+{
+    return mode != 0 && mode != 8 && mode != 31 && mode != 20;
+}
+
+constexpr long kWindowBorderStyle = 0x00800000;
+constexpr double kWheelZoomFactor = 1.2;
+constexpr int kPickAperturePixels = 5;
+// How much of the drawing a pan or a zoom must leave in the window.
+constexpr double kKeepVisiblePixels = 32;
+
+// The cairo context of a paint DC (GTK 3 paints through cairo).
+cairo_t* PaintContextOf(wxPaintDC& dc)
+{
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+        return static_cast<cairo_t*>(gc->GetNativeContext());
+    return static_cast<cairo_t*>(dc.GetImpl()->GetCairoContext());
+}
+
+void MarkPicked(CAD_META& meta, unsigned char value)
+{
+    if (!meta.pEntity)
+        return;
+    meta.pEntity->m_bPicked = value;
+    // A dimension is drawn through its block: its parts light up with it.
+    if (meta.iKind == CAD_KIND_DIMENSION)
+        if (auto* dim = dynamic_cast<CAD_DIMENSION*>(meta.pEntity.get()); dim && dim->pBlock)
+            for (CAD_META& part : dim->pBlock->listEntities)
+                if (part.pEntity)
+                    part.pEntity->m_bPicked = value;
+}
+
+void UniteBox(WorldBox& into, bool& any, const WorldBox& box)
+{
+    if (!any) {
+        into = box;
+        any = true;
+        return;
+    }
+    into.x1 = std::min(into.x1, box.x1);
+    into.y1 = std::min(into.y1, box.y1);
+    into.x2 = std::max(into.x2, box.x2);
+    into.y2 = std::max(into.y2, box.y2);
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(COrdaline, wxWindow)
+    EVT_PAINT(COrdaline::OnPaint)
+    EVT_SIZE(COrdaline::OnSize)
+    EVT_MOUSE_EVENTS(COrdaline::OnMouse)
+    EVT_KEY_DOWN(COrdaline::OnKey)
+    EVT_IDLE(COrdaline::OnIdle)
+    EVT_MOUSE_CAPTURE_LOST(COrdaline::OnCaptureLost)
+wxEND_EVENT_TABLE()
+
+COrdaline::COrdaline() = default;
+
+COrdaline::~COrdaline()
+{
+    DropTempObjects();
+    if (m_pBaseSurface)
+        cairo_surface_destroy(m_pBaseSurface);
+}
+
+bool COrdaline::Create(const wxRect& rect, wxWindow* parent, wxWindowID id, long style)
+{
+    long wxStyle = wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE;
+    wxStyle |= (style & kWindowBorderStyle) ? wxBORDER_SIMPLE : wxBORDER_NONE;
+    if (!wxWindow::Create(parent, id, rect.GetPosition(), rect.GetSize(), wxStyle))
+        return false;
+    // Everything is painted by us, from the cached picture.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    const wxSize size = GetClientSize();
+    m_view.SetClientSize(size.x, size.y);
+    EnsureTool();
+    ResetCursor();
+    return true;
+}
+
+void COrdaline::Send(int code, std::intptr_t payload)
+{
+    wxWindow* parent = GetParent();
+    if (!parent)
+        return;
+    DrawingEvent event(code, payload);
+    event.SetEventObject(this);
+    parent->GetEventHandler()->ProcessEvent(event);
+}
+
+DissectCadFile* COrdaline::Dissect()
+{
+    return m_pCadManage ? &m_pCadManage->Dissect() : nullptr;
+}
+
+// ---- the drawing ---------------------------------------------------------------
+
+bool COrdaline::ShowDrawing(Drawing& drawing, const std::string& programFolder, const std::string& projectFolder)
+{
+    if (!drawing.pCadManage) {
+        try {
+            if (!drawing.pProject)
+                throw CadReadError("the drawing belongs to no project");
+            ManageFile(programFolder).LoadDrawing(drawing.pProject->Db(), platform::Utf8Path(projectFolder), drawing);
+        } catch (const std::bad_alloc& e) {
+            platform::ShowFailure(this,
+                                  wxString::FromUTF8("图纸“") + platform::ToWx(drawing.strName) +
+                                      wxString::FromUTF8("”太大，内存不足，无法打开。"),
+                                  e);
+            return false;
+        } catch (const std::runtime_error& e) {  // CadReadError, DbError, ProjectNotOpenError
+            platform::ShowFailure(this,
+                                  wxString::FromUTF8("图纸“") + platform::ToWx(drawing.strName) +
+                                      wxString::FromUTF8("”无法打开。"),
+                                  e);
+            return false;
+        }
+    }
+    {
+        std::lock_guard lock(m_csData);
+        if (m_tool)
+            m_tool->Cancel(*this);
+        DropTempObjects();
+        // The lists of another drawing point into its model, which the switch
+        // may already have dropped: they are forgotten, not unmarked.
+        const bool sameModel = m_pCadManage == drawing.pCadManage.get();
+        ClearLists(sameModel);
+        if (!sameModel)
+            m_pCurrentMap->clear();
+        m_strProgramFolder = programFolder;
+        m_strProjectFolder = projectFolder;
+        m_pCurrentProject = drawing.pProject;
+        m_strProjectType = drawing.pProject ? drawing.pProject->strProjectType : std::string();
+        m_strDrawingName = drawing.strName;
+        m_strDrawFile = drawing.strFileName;
+        m_pDrawing = &drawing;
+        m_pCadManage = drawing.pCadManage.get();
+        m_baseIndex.Build(m_pCadManage->Dissect());
+        m_renderer.ClearCaches();
+        ElementsChanged();
+        m_bBaseStale = true;
+    }
+    FullShow();
+    Send(197);
+    Send(196);
+    Send(314);
+    return true;
+}
+
+void COrdaline::BaseChanged()
+{
+    m_bBaseStale = true;
+    Refresh(false);
+}
+
+void COrdaline::ReSetBitmap()
+{
+    BaseChanged();
+}
+
+const ordaline::ElementIndex& COrdaline::Elements()
+{
+    DissectCadFile* d = Dissect();
+    const void* sources[2] = {d ? &d->m_mapCeliang : nullptr, m_pCurrentMap};
+    const std::size_t counts[2] = {d ? d->m_mapCeliang.size() : 0, m_pCurrentMap ? m_pCurrentMap->size() : 0};
+    // The view adds elements to the maps itself: a change of their sizes
+    // makes the index stale as surely as ElementsChanged does.
+    if (m_bElementIndexStale || !std::equal(sources, sources + 2, m_elementSource) ||
+        !std::equal(counts, counts + 2, m_elementCounts)) {
+        std::vector<const std::map<int, CCeliangLine*>*> maps;
+        if (d)
+            maps.push_back(&d->m_mapCeliang);
+        if (m_pCurrentMap)
+            maps.push_back(m_pCurrentMap);
+        m_elementIndex.Build(maps);
+        std::copy(sources, sources + 2, m_elementSource);
+        std::copy(counts, counts + 2, m_elementCounts);
+        m_bElementIndexStale = false;
+    }
+    return m_elementIndex;
+}
+
+double COrdaline::Aperture() const
+{
+    return m_view.ToWorld(kPickAperturePixels);
+}
+
+ordaline::ElementStyle COrdaline::ElementStyleNow() const
+{
+    ordaline::ElementStyle style;
+    style.lineWidth = m_fSizes[3] > 0 ? m_fSizes[3] : 1;
+    style.markSize = m_fSizes[1];
+    style.textSize = m_fSizes[2];
+    style.descriptionSize = m_fSizes[5];
+    return style;
+}
+
+// ---- view ------------------------------------------------------------------------
+
+bool COrdaline::ContentBox(WorldBox& box)
+{
+    bool any = false;
+    if (DissectCadFile* d = Dissect(); d && !d->m_arrEntities.empty())
+        UniteBox(box, any, WorldBox{d->dbMinX, d->dbMinY, d->dbMaxX, d->dbMaxY});
+    auto addMap = [&](const std::map<int, CCeliangLine*>* map) {
+        if (!map)
+            return;
+        for (const auto& [num, element] : *map)
+            if (element && element->m_bShown)
+                UniteBox(box, any, ordaline::ElementBox(*element));
+    };
+    if (DissectCadFile* d = Dissect())
+        addMap(&d->m_mapCeliang);
+    addMap(m_pCurrentMap);
+    return any;
+}
+
+void COrdaline::FullShow()
+{
+    WorldBox box;
+    if (ContentBox(box))
+        m_view.FitBox(box.x1, box.y1, box.x2, box.y2);
+    else
+        m_view.FitBox(0, 0, 0, 0);  // nothing to show: the origin in the middle, the zoom kept
+    Refresh(false);
+}
+
+void COrdaline::ShowFanwei(float w, float h)
+{
+    WorldBox box;
+    bool any = false;
+    {
+        std::lock_guard lock(m_csData);
+        for (const CCeliangLine* element : m_listSelected)
+            UniteBox(box, any, ordaline::ElementBox(*element));
+    }
+    if (!any)
+        return;
+    m_view.FitBox(box.x1, box.y1, box.x2, box.y2, 0.10, std::max(0, static_cast<int>(w)),
+                  std::max(0, static_cast<int>(h)));
+    Refresh(false);
+}
+
+void COrdaline::KeepDrawingInView()
+{
+    WorldBox box;
+    if (!ContentBox(box))
+        return;
+    double sx1 = m_view.ScreenX(box.x1), sx2 = m_view.ScreenX(box.x2);
+    double sy1 = m_view.ScreenY(box.y2), sy2 = m_view.ScreenY(box.y1);
+    // At least this much of the drawing (or all of it when it is smaller) stays in the window.
+    const double keepX = std::min(kKeepVisiblePixels, sx2 - sx1);
+    const double keepY = std::min(kKeepVisiblePixels, sy2 - sy1);
+    double dx = 0, dy = 0;
+    if (sx2 < keepX)
+        dx = keepX - sx2;
+    else if (sx1 > m_view.m_iWidth - keepX)
+        dx = (m_view.m_iWidth - keepX) - sx1;
+    if (sy2 < keepY)
+        dy = keepY - sy2;
+    else if (sy1 > m_view.m_iHeight - keepY)
+        dy = (m_view.m_iHeight - keepY) - sy1;
+    if (dx != 0 || dy != 0)
+        m_view.PanBy(dx, dy);
+}
+
+void COrdaline::PanBy(double dx, double dy)
+{
+    m_bPanning = true;
+    m_view.PanBy(dx, dy);
+    KeepDrawingInView();
+    Refresh(false);
+}
+
+void COrdaline::EndPan()
+{
+    m_bPanning = false;
+    Refresh(false);
+}
+
+// ---- painting ----------------------------------------------------------------------
+
+void COrdaline::RenderBase()
+{
+    const int w = m_view.m_iWidth, h = m_view.m_iHeight;
+    if (!m_pBaseSurface || cairo_image_surface_get_width(m_pBaseSurface) != w ||
+        cairo_image_surface_get_height(m_pBaseSurface) != h) {
+        if (m_pBaseSurface)
+            cairo_surface_destroy(m_pBaseSurface);
+        m_pBaseSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    }
+    cairo_t* cr = cairo_create(m_pBaseSurface);
+    ordaline::BaseStyle style;
+    if (DissectCadFile* d = Dissect()) {
+        style.grey = d->m_iGrey;
+        style.baseRgb = (std::uint32_t(red & 0xff) << 16) | (std::uint32_t(green & 0xff) << 8) | (blue & 0xff);
+        style.pictureFolder = m_strProjectFolder;
+        m_renderer.DrawBase(cr, *d, m_view, style, &m_baseIndex);
+    } else {
+        cairo_set_source_rgb(cr, ((style.background >> 16) & 0xff) / 255.0, ((style.background >> 8) & 0xff) / 255.0,
+                             (style.background & 0xff) / 255.0);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(m_pBaseSurface);
+    m_baseView = m_view;
+    m_bBaseStale = false;
+}
+
+void COrdaline::PaintBase(cairo_t* cr)
+{
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    if (m_pBaseSurface) {
+        // The picture was drawn at m_baseView: take it to the present view
+        // (a shift while panning, a scale until the idle redraw after a zoom).
+        const ordaline::ViewTransform& b = m_baseView;
+        const double k = m_view.m_dZoom / b.m_dZoom;
+        const double tx = b.m_dOffsetX * k - m_view.m_dOffsetX;
+        const double ty = m_view.m_iHeight - (b.m_iHeight + b.m_dOffsetY) * k + m_view.m_dOffsetY;
+        cairo_translate(cr, tx, ty);
+        cairo_scale(cr, k, k);
+        cairo_set_source_surface(cr, m_pBaseSurface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), k == 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_FAST);
+        cairo_paint_with_alpha(cr, std::clamp(static_cast<double>(m_fBaseOpacity), 0.0, 1.0));
+    }
+    cairo_restore(cr);
+}
+
+void COrdaline::PaintOverlays(cairo_t* cr)
+{
+    const ordaline::ElementStyle style = ElementStyleNow();
+    if (DissectCadFile* d = Dissect()) {
+        m_renderer.DrawElements(cr, d->m_mapCeliang, m_view, style, ordaline::ElementRole::Stored);
+        if (!m_listPicked.empty())
+            m_renderer.DrawPicked(cr, *d, m_listPicked, m_view);
+    }
+    if (m_pCurrentMap)
+        m_renderer.DrawElements(cr, *m_pCurrentMap, m_view, style, ordaline::ElementRole::Current);
+    if (m_tool)
+        m_tool->PaintOverlay(*this, cr);
+    if (m_bPointerIn && IsPointPlacingMode(m_iMouseMode)) {
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_set_line_width(cr, 1);
+        const double x = m_pointer.x + 0.5, y = m_pointer.y + 0.5;
+        cairo_move_to(cr, 0, y);
+        cairo_line_to(cr, m_view.m_iWidth, y);
+        cairo_move_to(cr, x, 0);
+        cairo_line_to(cr, x, m_view.m_iHeight);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+    if (m_bPointerIn && m_snap.Found()) {
+        double sx = 0, sy = 0;
+        m_view.WorldToScreen(m_snap.pt.x, m_snap.pt.y, sx, sy);
+        ordaline::DrawSnapMarker(cr, sx, sy, m_snap.kind);
+    }
+}
+
+void COrdaline::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    cairo_t* cr = PaintContextOf(dc);
+    if (!cr)
+        return;
+    std::unique_lock lock(m_csData, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        // Another thread is changing the drawing: only the picture made before.
+        PaintBase(cr);
+        return;
+    }
+    const wxSize size = GetClientSize();
+    if (size.x != m_view.m_iWidth || size.y != m_view.m_iHeight)
+        m_view.SetClientSize(size.x, size.y);
+    EnsureTool();
+    // A stale or missing picture is drawn now; one only moved by a pan or
+    // a zoom waits for idle time (OnIdle) and is shifted meanwhile.
+    if (m_bBaseStale || !m_pBaseSurface || m_baseView.m_iWidth != m_view.m_iWidth ||
+        m_baseView.m_iHeight != m_view.m_iHeight)
+        RenderBase();
+    PaintBase(cr);
+    PaintOverlays(cr);
+}
+
+void COrdaline::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (m_bPanning || !m_pBaseSurface || (m_baseView == m_view && !m_bBaseStale))
+        return;
+    std::unique_lock lock(m_csData, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    RenderBase();
+    Refresh(false);
+}
+
+void COrdaline::OnSize(wxSizeEvent& event)
+{
+    const wxSize size = GetClientSize();
+    m_view.SetClientSize(size.x, size.y);
+    m_bBaseStale = true;
+    Refresh(false);
+    event.Skip();
+}
+
+// ---- mouse and keys ------------------------------------------------------------------
+
+void COrdaline::EnsureTool()
+{
+    // The frame may write m_iMouseMode directly: the tool follows it here.
+    if (m_tool && m_iToolMode == m_iMouseMode)
+        return;
+    if (!m_tool && m_iToolMode == m_iMouseMode)
+        return;
+    if (m_tool)
+        m_tool->Cancel(*this);
+    m_tool = ordaline::MakeToolForMode(m_iMouseMode);
+    m_iToolMode = m_iMouseMode;
+    if (m_tool)
+        m_tool->Activate(*this);
+    if (GetHandle())
+        ResetCursor();
+}
+
+ordaline::ToolPoint COrdaline::MakePoint(const wxMouseEvent& e)
+{
+    ordaline::ToolPoint p;
+    p.sx = e.GetX();
+    p.sy = e.GetY();
+    p.world = m_view.ScreenToWorld(p.sx, p.sy);
+    p.snapped = p.world;
+    p.ctrl = e.ControlDown();
+    p.shift = e.ShiftDown();
+    p.alt = e.AltDown();
+    m_snap = {};
+    DissectCadFile* d = Dissect();
+    if (d && m_tool && m_tool->WantsSnaps() && m_bSnapOn) {
+        m_snap = ordaline::FindSnap(*d, m_baseIndex, Elements(), p.world, m_view.ToWorld(8), ordaline::SNAP_ALL);
+        if (m_snap.Found()) {
+            p.snapped = m_snap.pt;
+            p.snapKind = m_snap.kind;
+        }
+    }
+    return p;
+}
+
+void COrdaline::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    m_bLeftCaptured = false;
+    if (m_bPanning)
+        EndPan();
+}
+
+void COrdaline::OnMouse(wxMouseEvent& e)
+{
+    const wxEventType type = e.GetEventType();
+    if (type == wxEVT_MOUSEWHEEL) {
+        OnWheel(e);
+        return;
+    }
+    EnsureTool();
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_LEFT_DCLICK)
+        SetFocus();
+
+    if (type == wxEVT_MIDDLE_DCLICK) {
+        FullShow();
+        return;
+    }
+    if (type == wxEVT_MIDDLE_DOWN) {
+        m_panFrom = e.GetPosition();
+        m_bPanning = true;
+        if (!HasCapture())
+            CaptureMouse();
+        return;
+    }
+    if (type == wxEVT_MIDDLE_UP) {
+        if (HasCapture() && !m_bLeftCaptured)
+            ReleaseMouse();
+        if (m_bPanning)
+            EndPan();
+        return;
+    }
+
+    if (type == wxEVT_ENTER_WINDOW || type == wxEVT_MOTION) {
+        m_bPointerIn = true;
+        m_pointer = e.GetPosition();
+    } else if (type == wxEVT_LEAVE_WINDOW) {
+        m_bPointerIn = false;
+        Refresh(false);
+        return;
+    }
+
+    if (type == wxEVT_MOTION && m_bPanning && e.MiddleIsDown()) {
+        const wxPoint at = e.GetPosition();
+        const wxPoint by = at - m_panFrom;
+        m_panFrom = at;
+        PanBy(by.x, by.y);
+        return;
+    }
+
+    const ordaline::ToolPoint p = MakePoint(e);
+    if (type == wxEVT_MOTION) {
+        m_fPointerX = static_cast<float>(p.sx);
+        m_fPointerY = static_cast<float>(m_view.m_iHeight - p.sy);
+        if (m_statusSink)
+            m_statusSink(wxString::Format("X: %.2f  Y: %.2f", p.world.x, p.world.y));
+        if (m_tool)
+            m_tool->OnMove(*this, p, e.LeftIsDown());
+        Refresh(false);
+        return;
+    }
+    if (!m_tool)
+        return;
+    if (type == wxEVT_LEFT_DOWN) {
+        if (!HasCapture())
+            CaptureMouse();
+        m_bLeftCaptured = true;
+        m_tool->OnLeftDown(*this, p);
+    } else if (type == wxEVT_LEFT_UP) {
+        if (m_bLeftCaptured && HasCapture())
+            ReleaseMouse();
+        m_bLeftCaptured = false;
+        m_tool->OnLeftUp(*this, p);
+    } else if (type == wxEVT_LEFT_DCLICK) {
+        m_tool->OnLeftDouble(*this, p);
+    } else if (type == wxEVT_RIGHT_DOWN) {
+        m_tool->OnRightDown(*this, p);
+    }
+}
+
+void COrdaline::OnWheel(wxMouseEvent& e)
+{
+    if (e.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || e.GetWheelRotation() == 0)
+        return;
+    m_view.ZoomAt(e.GetX(), e.GetY(), e.GetWheelRotation() > 0 ? kWheelZoomFactor : 1 / kWheelZoomFactor);
+    KeepDrawingInView();
+    Refresh(false);
+}
+
+void COrdaline::OnKey(wxKeyEvent& e)
+{
+    HandleKey(e.GetKeyCode(), e.ControlDown(), e.ShiftDown(), e.AltDown());
+}
+
+void COrdaline::OnKeyDown(unsigned nChar, unsigned, unsigned)
+{
+    // nChar is a wx key code (WXK_ESCAPE, WXK_DELETE, 'A' …); the modifiers
+    // are read from the keyboard as the key arrives.
+    HandleKey(static_cast<int>(nChar), wxGetKeyState(WXK_CONTROL), wxGetKeyState(WXK_SHIFT),
+              wxGetKeyState(WXK_ALT));
+}
+
+void COrdaline::HandleKey(int keyCode, bool ctrl, bool shift, bool alt)
+{
+    EnsureTool();
+    if (keyCode == WXK_F9) {
+        m_bSnapOn = !m_bSnapOn;
+        m_snap = {};
+        Refresh(false);
+        return;
+    }
+    if (m_tool && m_tool->OnKey(*this, keyCode, ctrl, shift, alt)) {
+        Refresh(false);
+        return;
+    }
+    if (keyCode == WXK_ESCAPE) {
+        bool had = false;
+        {
+            std::lock_guard lock(m_csData);
+            had = !m_listSelected.empty() || !m_listPicked.empty();
+            if (had)
+                QuXiaoXuanZe();
+        }
+        if (had) {
+            Send(151);
+            Send(318);
+        }
+        return;
+    }
+    if (keyCode == WXK_DELETE || keyCode == WXK_NUMPAD_DELETE) {
+        if (m_iPasteState != 1 && !m_listSelected.empty())
+            Send(3);
+        return;
+    }
+}
+
+void COrdaline::ResetCursor()
+{
+    if (!GetHandle())
+        return;
+    wxStockCursor cursor = wxCURSOR_CROSS;
+    if (m_iMouseMode == 0 || m_iMouseMode == 8 || m_iMouseMode == 31)
+        cursor = wxCURSOR_ARROW;
+    else if (m_iMouseMode == 20)
+        cursor = wxCURSOR_SIZING;
+    SetCursor(wxCursor(cursor));
+}
+
+// ---- mode ------------------------------------------------------------------------------
+
+void COrdaline::DropTempObjects()
+{
+    delete m_pTempObject;
+    delete m_pTempObject2;
+    m_pTempObject = nullptr;
+    m_pTempObject2 = nullptr;
+    for (CadPoint* point : m_listTempPoints)
+        delete point;
+    m_listTempPoints.clear();
+    m_iTempState = 0;
+}
+
+void COrdaline::SetMouseMode(int mode, int segmented, int subMode)
+{
+    {
+        std::lock_guard lock(m_csData);
+        DropTempObjects();
+    }
+    if (m_tool)
+        m_tool->Cancel(*this);
+    const int old = m_iMouseMode;
+    m_iPrevMouseMode = old;
+    // The ruler and the paste placement are not returned to; a segmented
+    // line returns as the ruler.
+    if (old != 3 && old != 50)
+        m_iReturnMouseMode = (old == 4 && m_iSegmented == 1) ? 3 : old;
+    m_iMouseMode = mode;
+    if (segmented != -1)
+        m_iSegmented = segmented;
+    if (subMode != -1)
+        m_iSubMode = subMode;
+    EnsureTool();
+    ResetCursor();
+    m_bTempFlag = 0;
+    Refresh(false);
+}
+
+// ---- selection ---------------------------------------------------------------------------
+
+bool COrdaline::AcceptsElement(const CCeliangLine& element) const
+{
+    return element.m_bShown && !(m_iLockAdded == 1 && element.iRowNum != -1);
+}
+
+bool COrdaline::SelectElements(const std::vector<CCeliangLine*>& elements, SelectHow how)
+{
+    std::lock_guard lock(m_csData);
+    bool changed = false;
+    if (how == SelectHow::Replace) {
+        // Those that stay selected keep their place; the others leave.
+        std::vector<CCeliangLine*> keep;
+        for (CCeliangLine* e : m_listSelected)
+            if (std::find(elements.begin(), elements.end(), e) == elements.end()) {
+                e->m_bSelected = 0;
+                e->m_bDrawSelected = 0;
+                changed = true;
+            }
+        m_listSelected.remove_if([](const CCeliangLine* e) { return !e->m_bSelected; });
+        how = SelectHow::Add;
+    }
+    for (CCeliangLine* e : elements) {
+        if (!e)
+            continue;
+        const auto at = std::find(m_listSelected.begin(), m_listSelected.end(), e);
+        if (at != m_listSelected.end()) {
+            if (how == SelectHow::Toggle) {
+                e->m_bSelected = 0;
+                e->m_bDrawSelected = 0;
+                m_listSelected.erase(at);
+                changed = true;
+            }
+            continue;
+        }
+        e->m_bSelected = 1;
+        m_listSelected.push_back(e);
+        changed = true;
+    }
+    if (changed)
+        Refresh(false);
+    return changed;
+}
+
+bool COrdaline::PickEntities(const std::vector<CAD_META*>& entities, SelectHow how)
+{
+    std::lock_guard lock(m_csData);
+    bool changed = false;
+    if (how == SelectHow::Replace) {
+        std::vector<CAD_META*> kept;
+        for (CAD_META* m : m_listPicked) {
+            if (std::find(entities.begin(), entities.end(), m) != entities.end()) {
+                kept.push_back(m);
+            } else {
+                MarkPicked(*m, 0);
+                changed = true;
+            }
+        }
+        m_listPicked = std::move(kept);
+        how = SelectHow::Add;
+    }
+    for (CAD_META* m : entities) {
+        if (!m || !m->pEntity)
+            continue;
+        const auto at = std::find(m_listPicked.begin(), m_listPicked.end(), m);
+        if (at != m_listPicked.end()) {
+            if (how == SelectHow::Toggle) {
+                MarkPicked(*m, 0);
+                m_listPicked.erase(at);
+                changed = true;
+            }
+            continue;
+        }
+        MarkPicked(*m, 1);
+        m_listPicked.push_back(m);
+        changed = true;
+    }
+    if (changed)
+        Refresh(false);
+    return changed;
+}
+
+void COrdaline::ClearLists(bool unmark)
+{
+    std::lock_guard lock(m_csData);
+    if (unmark) {
+        for (CCeliangLine* e : m_listSelected) {
+            e->m_bSelected = 0;
+            e->m_bDrawSelected = 0;
+        }
+        for (CAD_META* m : m_listPicked)
+            MarkPicked(*m, 0);
+    }
+    m_listSelected.clear();
+    m_listPicked.clear();
+}
+
+void COrdaline::QuXiaoXuanZe()
+{
+    ClearLists(true);
+    Refresh(false);
+}
+
+void COrdaline::SetAddDataState(int iNum)
+{
+    std::lock_guard lock(m_csData);
+    CCeliangLine* element = nullptr;
+    if (DissectCadFile* d = Dissect()) {
+        const auto it = d->m_mapCeliang.find(iNum);
+        if (it != d->m_mapCeliang.end())
+            element = it->second;
+    }
+    if (!element && m_pCurrentMap) {
+        const auto it = m_pCurrentMap->find(iNum);
+        if (it != m_pCurrentMap->end())
+            element = it->second;
+    }
+    if (element)
+        SelectElements({element}, SelectHow::Add);
+}

@@ -1,0 +1,74 @@
+// Mode 0, selecting measurement elements: a click picks the nearest one, a
+// drag selects by box (BoxSelectTool), a double click opens the attributes.
+#include "Ordaline/Records.h"
+#include "Ordaline/control/Ordaline.h"
+#include "Ordaline/control/SelectionTools.h"
+
+namespace ordaline {
+
+namespace {
+
+// After a selection in mode 0 a single line shows its length and a single
+// riser its height in the toolbar.
+void ReportSingleSelection(COrdaline& ctl)
+{
+    if (ctl.m_listSelected.size() != 1)
+        return;
+    CCeliangLine* e = ctl.m_listSelected.front();
+    if (e->iFlag == 0 || e->iFlag == 1 || e->iFlag == 8)
+        ctl.Send(500, reinterpret_cast<std::intptr_t>(e));
+    else if ((e->iFlag == 2 || e->iFlag == 28) && ctl.iSelectLiguan == 1)
+        ctl.Send(503, reinterpret_cast<std::intptr_t>(e));
+}
+
+CCeliangLine* ElementAt(COrdaline& ctl, const ToolPoint& p)
+{
+    return PickElement(ctl.Elements(), p.world, ctl.Aperture(),
+                       [&ctl](const CCeliangLine& e) { return ctl.AcceptsElement(e); });
+}
+
+}  // namespace
+
+void SelectTool::OnClick(COrdaline& ctl, const ToolPoint& p)
+{
+    std::lock_guard lock(ctl.m_csData);
+    CCeliangLine* hit = ElementAt(ctl, p);
+    if (!hit) {
+        // A click on empty space drops the selection (Ctrl keeps it).
+        if (p.ctrl || ctl.m_listSelected.empty())
+            return;
+        ctl.SelectElements({}, COrdaline::SelectHow::Replace);
+        ctl.Send(111);
+        ctl.Send(318);
+        return;
+    }
+    COrdaline::SelectHow how = COrdaline::SelectHow::Replace;
+    if (p.ctrl)
+        how = COrdaline::SelectHow::Toggle;
+    else if (ctl.iSelect == 1)
+        how = COrdaline::SelectHow::Add;
+    const bool changed = ctl.SelectElements({hit}, how);
+    ctl.Send(1, reinterpret_cast<std::intptr_t>(hit));
+    ctl.Send(150);
+    if (changed)
+        ctl.Send(318);
+    ReportSingleSelection(ctl);
+}
+
+void SelectTool::AfterBox(COrdaline& ctl, const std::vector<CCeliangLine*>&, bool changed)
+{
+    ctl.Send(150);
+    if (changed)
+        ctl.Send(318);
+    ReportSingleSelection(ctl);
+}
+
+void SelectTool::OnLeftDouble(COrdaline& ctl, const ToolPoint& p)
+{
+    m_bPressed = false;
+    m_box.active = false;
+    if (ElementAt(ctl, p))
+        ctl.Send(149);
+}
+
+}  // namespace ordaline
