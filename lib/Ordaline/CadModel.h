@@ -125,7 +125,9 @@ public:
     std::map<std::string, CAD_LAYER> m_mapLayers;
     // 1 draws the base drawing in the base colour of the settings.
     int m_iGrey = 0;
-    // The picture file of a picture drawing (JPG/BMP); empty for a CAD drawing.
+    // The picture file of a picture drawing (JPG/BMP): the path (UTF-8) of
+    // its copy beside the entity file, set by ManageFile::LoadDrawing; empty
+    // for a CAD drawing.
     std::string m_strPicture;
     // The saved visibility state (as the entity file holds it: read, or last saved).
     BaseDrawingState m_savedState;

@@ -390,7 +390,8 @@ public:
         layer.iColor = index >= 1 && index <= 255 ? index : 7;
         layer.iTrueColor = attributes.getColor24() >= 0 ? (attributes.getColor24() & 0xFFFFFF) : -1;
         const std::string& lt = attributes.getLinetype();
-        layer.strLineType = lt.empty() || IEquals(lt, "BYLAYER") || IEquals(lt, "BYBLOCK") ? "CONTINUOUS" : DecodeCached(lt);
+        const bool inherited = lt.empty() || IEquals(lt, "BYLAYER") || IEquals(lt, "BYBLOCK");
+        layer.strLineType = inherited ? "CONTINUOUS" : DecodeCached(lt);
         layer.iLineWeight = attributes.getWidth();
         layer.bFrozen = (data.flags & 1) ? 1 : 0;
         layer.bLocked = (data.flags & 4) ? 1 : 0;

@@ -371,6 +371,16 @@ TEST_F(LoadDrawingTest, FailuresLeaveTheDrawingAsItWas) {
         EXPECT_EQ(drawing.pCadManage.get(), before) << c.fileName;
         EXPECT_TRUE(before->Dissect().m_mapCeliang.empty()) << c.fileName;
     }
+
+    // The store fails after the file was read: the drawing keeps its manager all the same.
+    store.WriteDrawingFile(folder / "YZN7", manage.Dissect());
+    Drawing& drawing = StoredDrawing("图纸YZN7", "YZN7", 0);
+    drawing.pCadManage = std::make_unique<CCadManage>("");
+    const CCadManage* before = drawing.pCadManage.get();
+    Db().Execute("DROP TABLE Mianji");
+    EXPECT_THROW(store.LoadDrawing(Db(), folder, drawing), platform::DbError);
+    EXPECT_EQ(drawing.pCadManage.get(), before);
+    EXPECT_TRUE(before->Dissect().m_arrEntities.empty());
 }
 
 }  // namespace
