@@ -37,3 +37,9 @@ brevanta_test(base_drawing_commands_tests WX
     ${CMAKE_SOURCE_DIR}/tests/app/shell/ScreenPicture.cpp
   LIBS Ordaline X11::X11)
 target_compile_definitions(base_drawing_commands_tests PRIVATE ORDALINE_TEST_PROGRAM_DIR="${BREVANTA_PROGRAM_DIR}")
+
+# The renderer: painted into images and read back pixel by pixel.
+brevanta_test(cad_render_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadRenderTest.cpp
+  LIBS Ordaline)
+target_compile_definitions(cad_render_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf")
