@@ -13,7 +13,14 @@
 namespace ordaline {
 // Helpers in a namespace of their own (the target is compiled in batches).
 namespace index_detail {
-using namespace cadparts;
+using cadparts::ForEachPart;
+using cadparts::Shape;
+using cadparts::PartShape;
+using cadparts::ElementShape;
+using cadparts::ShapeDistance;
+using cadparts::ShapeMeetsBox;
+using cadparts::IsFinitePoint;
+using cadparts::IsFiniteBox;
 
 
 constexpr double kPi = 3.14159265358979323846;
@@ -208,19 +215,26 @@ WorldBox Around(CadPoint at, double r) { return {at.x - r, at.y - r, at.x + r, a
 // aperture keeps a curve's chords well inside it.
 double PickTolerance(double aperture) { return aperture > 0 && std::isfinite(aperture) ? aperture / 8 : 0; }
 
+// How near a pick is to a shape. A point inside a fill (solid, solid
+// hatch, text box, area) counts as the edge of the aperture: it is picked,
+// but a line drawn over the fill, or a fill drawn later, is picked first.
+double PickScore(double distance, bool inside, double aperture) {
+    if (distance <= aperture) return distance;
+    return inside ? aperture : std::numeric_limits<double>::infinity();
+}
+
 }  // namespace index_detail
 
 
 // ---- element boxes -----------------------------------------------------------
 
 bool ElementArc(const CCeliangLine& el, CadPoint& center, double& radius, double& startDeg, double& endDeg) {
-    using namespace cadparts;
     if (el.iFlag != 1) return false;
     const double r = el.dbRadii, sweep = el.dbAngle, a0 = el.dbBeginAngle;
     if (!std::isfinite(r) || !std::isfinite(sweep) || !std::isfinite(a0) || r <= 0 || sweep == 0) return false;
     const double t = a0 * index_detail::kPi / 180;
     center = {el.dbBx - r * std::cos(t), el.dbBy - r * std::sin(t)};
-    if (!IsFinitePoint(center)) return false;
+    if (!cadparts::IsFinitePoint(center)) return false;
     radius = r;
     if (std::fabs(sweep) >= 360) {
         startDeg = a0;
@@ -236,7 +250,6 @@ bool ElementArc(const CCeliangLine& el, CadPoint& center, double& radius, double
 }
 
 WorldBox ElementBox(const CCeliangLine& el, double markRadius) {
-    using namespace cadparts;
     WorldBox box;
     bool any = false;
     const auto add = [&](double x, double y) {
@@ -368,7 +381,6 @@ void BaseEntityIndex::Query(const WorldBox& box, const std::function<void(CAD_ME
 }
 
 void BaseEntityIndex::Collect(const WorldBox& box, std::vector<CAD_META*>& out) const {
-    using namespace cadparts;
     out.clear();
     if (!m_impl->d) return;
     std::vector<std::size_t> found;
@@ -452,22 +464,23 @@ void ElementIndex::ResetVisits() { m_impl->grid.ResetVisits(); }
 // ---- picking -----------------------------------------------------------------
 
 CAD_META* PickEntity(const DissectCadFile& d, const BaseEntityIndex& index, CadPoint at, double aperture) {
-    using namespace cadparts;
-    if (!IsFinitePoint(at) || !(aperture >= 0)) return nullptr;
+    if (!cadparts::IsFinitePoint(at) || !(aperture >= 0)) return nullptr;
     const WorldBox near = index_detail::Around(at, aperture);
     const double tol = index_detail::PickTolerance(aperture);
     std::vector<CAD_META*> candidates;
     index.Collect(near, candidates);
     CAD_META* best = nullptr;
     double bestDistance = std::numeric_limits<double>::infinity();
-    Shape shape;
+    cadparts::Shape shape;
     for (CAD_META* meta : candidates) {
         if (!d.IsShown(*meta)) continue;
         double distance = std::numeric_limits<double>::infinity();
-        ForEachPart(d, &index, *meta, near, [&](const CAD_ENTITY& e, int kind, const Affine2& xf) {
+        cadparts::ForEachPart(d, &index, *meta, near, [&](const CAD_ENTITY& e, int kind, const Affine2& xf) {
             shape.Clear();
-            PartShape(e, kind, xf, tol, shape);
-            distance = std::min(distance, ShapeDistance(shape, at));
+            cadparts::PartShape(e, kind, xf, tol, shape);
+            bool inside = false;
+            const double stroke = cadparts::ShapeDistance(shape, at, &inside);
+            distance = std::min(distance, index_detail::PickScore(stroke, inside, aperture));
         });
         // Candidates come in drawing order: on a tie the later, drawn on top, wins.
         if (distance <= aperture && distance <= bestDistance) {
@@ -480,16 +493,15 @@ CAD_META* PickEntity(const DissectCadFile& d, const BaseEntityIndex& index, CadP
 
 std::vector<CAD_META*> BoxPickEntities(const DissectCadFile& d, const BaseEntityIndex& index, const WorldBox& box,
                                        bool crossing) {
-    using namespace cadparts;
     std::vector<CAD_META*> candidates, picked;
-    if (!IsFiniteBox(box)) return picked;
+    if (!cadparts::IsFiniteBox(box)) return picked;
     index.Collect(box, candidates);
-    Shape shape;
+    cadparts::Shape shape;
     for (CAD_META* meta : candidates) {
         if (!d.IsShown(*meta)) continue;
         const CAD_ENTITY& e = *meta->pEntity;
         const WorldBox own{std::min(e.x1, e.x2), std::min(e.y1, e.y2), std::max(e.x1, e.x2), std::max(e.y1, e.y2)};
-        if (IsFiniteBox(own) && box.Contains(own)) {
+        if (cadparts::IsFiniteBox(own) && box.Contains(own)) {
             picked.push_back(meta);
             continue;
         }
@@ -497,11 +509,11 @@ std::vector<CAD_META*> BoxPickEntities(const DissectCadFile& d, const BaseEntity
         // A crossing box also takes what its edges cross or what covers it.
         const double tol = std::max(box.x2 - box.x1, box.y2 - box.y1) / 1000;
         bool meets = false;
-        ForEachPart(d, &index, *meta, box, [&](const CAD_ENTITY& part, int kind, const Affine2& xf) {
+        cadparts::ForEachPart(d, &index, *meta, box, [&](const CAD_ENTITY& part, int kind, const Affine2& xf) {
             if (meets) return;
             shape.Clear();
-            PartShape(part, kind, xf, tol, shape);
-            meets = ShapeMeetsBox(shape, box);
+            cadparts::PartShape(part, kind, xf, tol, shape);
+            meets = cadparts::ShapeMeetsBox(shape, box);
         });
         if (meets) picked.push_back(meta);
     }
@@ -510,17 +522,18 @@ std::vector<CAD_META*> BoxPickEntities(const DissectCadFile& d, const BaseEntity
 
 CCeliangLine* PickElement(const ElementIndex& index, CadPoint at, double aperture,
                           const std::function<bool(const CCeliangLine&)>& accept) {
-    using namespace cadparts;
-    if (!IsFinitePoint(at) || !(aperture >= 0)) return nullptr;
+    if (!cadparts::IsFinitePoint(at) || !(aperture >= 0)) return nullptr;
     const double tol = index_detail::PickTolerance(aperture);
     CCeliangLine* best = nullptr;
     double bestDistance = std::numeric_limits<double>::infinity();
-    Shape shape;
+    cadparts::Shape shape;
     index.Query(index_detail::Around(at, aperture), [&](CCeliangLine& el) {
         if (!el.m_bShown || (accept && !accept(el))) return;
         shape.Clear();
-        ElementShape(el, tol, shape, index.MarkRadius());
-        const double distance = ShapeDistance(shape, at);
+        cadparts::ElementShape(el, tol, shape, index.MarkRadius());
+        bool inside = false;
+        const double stroke = cadparts::ShapeDistance(shape, at, &inside);
+        const double distance = index_detail::PickScore(stroke, inside, aperture);
         if (distance <= aperture && distance < bestDistance) {
             best = &el;
             bestDistance = distance;
@@ -531,19 +544,18 @@ CCeliangLine* PickElement(const ElementIndex& index, CadPoint at, double apertur
 
 std::vector<CCeliangLine*> BoxPickElements(const ElementIndex& index, const WorldBox& box, bool crossing,
                                            const std::function<bool(const CCeliangLine&)>& accept) {
-    using namespace cadparts;
     std::vector<CCeliangLine*> picked;
-    if (!IsFiniteBox(box)) return picked;
+    if (!cadparts::IsFiniteBox(box)) return picked;
     const double tol = std::max(box.x2 - box.x1, box.y2 - box.y1) / 1000;
-    Shape shape;
+    cadparts::Shape shape;
     index.Query(box, [&](CCeliangLine& el) {
         if (!el.m_bShown || (accept && !accept(el))) return;
         const WorldBox own = ElementBox(el, index.MarkRadius());
-        bool take = IsFiniteBox(own) && box.Contains(own);
+        bool take = cadparts::IsFiniteBox(own) && box.Contains(own);
         if (!take && crossing) {
             shape.Clear();
-            ElementShape(el, tol, shape, index.MarkRadius());
-            take = ShapeMeetsBox(shape, box);
+            cadparts::ElementShape(el, tol, shape, index.MarkRadius());
+            take = cadparts::ShapeMeetsBox(shape, box);
         }
         if (take) picked.push_back(&el);
     });

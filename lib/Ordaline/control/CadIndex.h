@@ -26,6 +26,7 @@ struct WorldBox {
 // A mark (riser, count, description, tray riser) is a disc of `markRadius`
 // about its position: the control passes half its symbol size in drawing
 // units (0 makes it a point, which the picking aperture still covers).
+// Not a number in every corner when the element has no point that is one.
 WorldBox ElementBox(const CCeliangLine& element, double markRadius = 0);
 
 // The circle of an arc element (kind 1): it starts at its begin point at
@@ -103,9 +104,10 @@ private:
 // Picking. `aperture` is in drawing units (the control passes a few pixels).
 
 // The shown base entity whose drawn geometry passes nearest to `at`, within
-// the aperture (inside a filled solid, solid hatch, picture or text box
-// counts as distance 0); a block reference is picked as a whole when any of
-// its shown contents is near. Null when none; of two equally near the later
+// the aperture; a point inside a filled solid, solid hatch, picture or text
+// box counts as at the aperture's edge, so that a line over a fill is
+// picked first. A block reference is picked as a whole when any of its
+// shown contents is near. Null when none; of two equally near the later
 // (drawn on top) wins.
 CAD_META* PickEntity(const DissectCadFile& d, const BaseEntityIndex& index, CadPoint at, double aperture);
 // Window (every shown entity wholly inside) or crossing (also those that
@@ -113,7 +115,8 @@ CAD_META* PickEntity(const DissectCadFile& d, const BaseEntityIndex& index, CadP
 std::vector<CAD_META*> BoxPickEntities(const DissectCadFile& d, const BaseEntityIndex& index, const WorldBox& box,
                                        bool crossing);
 // The accepted shown element (m_bShown) nearest to `at` within the
-// aperture, or null; the predicate may be empty (every element).
+// aperture (inside an area or a mark's disc as at the aperture's edge), or
+// null; the predicate may be empty (every element).
 CCeliangLine* PickElement(const ElementIndex& index, CadPoint at, double aperture,
                           const std::function<bool(const CCeliangLine&)>& accept);
 // Window or crossing selection of accepted shown elements, by element number.

@@ -12,9 +12,9 @@ namespace {
 // Nested references deeper than this are not followed (the model measures
 // blocks to the same depth; a cycle must end).
 constexpr int kMaxDepth = 32;
-// A walk stops after this many entities: a damaged file whose block holds
-// two references to itself would otherwise branch to 2^32 walks.
-constexpr std::size_t kMaxVisits = std::size_t{1} << 22;
+// A walk stops after this many entities: blocks that each hold several
+// references to the next could otherwise branch into billions of parts.
+constexpr std::size_t kMaxVisits = std::size_t{1} << 20;
 
 void AddPoint(WorldBox& box, bool& any, CadPoint p) {
     if (!any) {
@@ -104,29 +104,9 @@ private:
     void Insert(const CAD_INSERT& ins, const Affine2& xf, const std::string& layer, int depth) {
         if (depth >= kMaxDepth) return;
         const CAD_BLOCK& block = *ins.pBlock;
-        bool any = false;
-        const WorldBox bb = BlockBox(block, any);
-        if (!any) return;
-        // The cells of the array that can meet the box: both measured in the
-        // reference's rotated, unscaled frame where the cells are a grid.
-        const Affine2 frame = xf * Affine2::Translate(ins.ptInsert.x, ins.ptInsert.y) * Affine2::Rotate(ins.dbAngle);
-        const Affine2 toFrame = frame.Inverse();
-        const double sx = ins.dbScaleX == 0 ? 1 : ins.dbScaleX, sy = ins.dbScaleY == 0 ? 1 : ins.dbScaleY;
-        WorldBox cellBox, nearBox;
-        bool anyCell = false, anyNear = false;
-        for (double x : {bb.x1, bb.x2})
-            for (double y : {bb.y1, bb.y2}) AddPoint(cellBox, anyCell, {(x - block.basePoint.x) * sx, (y - block.basePoint.y) * sy});
-        for (double x : {m_near.x1, m_near.x2})
-            for (double y : {m_near.y1, m_near.y2}) AddPoint(nearBox, anyNear, toFrame.Apply(x, y));
         int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
         const int cols = std::max(ins.iCols, 1), rows = std::max(ins.iRows, 1);
-        if (IsFiniteBox(nearBox) && frame.Determinant() != 0) {
-            CellRange(cellBox.x1, cellBox.x2, nearBox.x1, nearBox.x2, ins.dbColSpacing, cols, c0, c1);
-            CellRange(cellBox.y1, cellBox.y2, nearBox.y1, nearBox.y2, ins.dbRowSpacing, rows, r0, r1);
-        } else {
-            c1 = ins.dbColSpacing == 0 ? 0 : cols - 1;
-            r1 = ins.dbRowSpacing == 0 ? 0 : rows - 1;
-        }
+        if (cols > 1 || rows > 1) ArrayCells(ins, xf, cols, rows, c0, c1, r0, r1);
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) {
                 const Affine2 cell = xf * InsertTransform(ins, block, c, r);
@@ -135,7 +115,40 @@ private:
             }
     }
 
+    // The cells of an array that can meet the box: both measured in the
+    // reference's rotated, unscaled frame, where the cells are a grid.
+    void ArrayCells(const CAD_INSERT& ins, const Affine2& xf, int cols, int rows, int& c0, int& c1, int& r0, int& r1) {
+        const CAD_BLOCK& block = *ins.pBlock;
+        c0 = r0 = 0;
+        c1 = ins.dbColSpacing == 0 ? 0 : cols - 1;
+        r1 = ins.dbRowSpacing == 0 ? 0 : rows - 1;
+        bool any = false;
+        const WorldBox bb = BlockBox(block, any);
+        const Affine2 frame = xf * Affine2::Translate(ins.ptInsert.x, ins.ptInsert.y) * Affine2::Rotate(ins.dbAngle);
+        if (!any || frame.Determinant() == 0) return;
+        const Affine2 toFrame = frame.Inverse();
+        const double sx = ins.dbScaleX == 0 ? 1 : ins.dbScaleX, sy = ins.dbScaleY == 0 ? 1 : ins.dbScaleY;
+        WorldBox cellBox, nearBox;
+        bool anyCell = false, anyNear = false;
+        for (double x : {bb.x1, bb.x2})
+            for (double y : {bb.y1, bb.y2})
+                AddPoint(cellBox, anyCell, {(x - block.basePoint.x) * sx, (y - block.basePoint.y) * sy});
+        for (double x : {m_near.x1, m_near.x2})
+            for (double y : {m_near.y1, m_near.y2}) AddPoint(nearBox, anyNear, toFrame.Apply(x, y));
+        if (!IsFiniteBox(nearBox) || !IsFiniteBox(cellBox)) return;
+        CellRange(cellBox.x1, cellBox.x2, nearBox.x1, nearBox.x2, ins.dbColSpacing, cols, c0, c1);
+        CellRange(cellBox.y1, cellBox.y2, nearBox.y1, nearBox.y2, ins.dbRowSpacing, rows, r0, r1);
+    }
+
     void Block(const CAD_BLOCK& block, const Affine2& xf, const std::string& parentLayer, int depth) {
+        // A block inside itself (a damaged file) draws nothing more.
+        if (std::find(m_open.begin(), m_open.end(), &block) != m_open.end()) return;
+        m_open.push_back(&block);
+        BlockParts(block, xf, parentLayer, depth);
+        m_open.pop_back();
+    }
+
+    void BlockParts(const CAD_BLOCK& block, const Affine2& xf, const std::string& parentLayer, int depth) {
         const auto part = [&](const CAD_META& meta) {
             if (!meta.pEntity || meta.pEntity->m_bHidden) return;
             const std::string& own = meta.pEntity->strLayer;
@@ -166,6 +179,7 @@ private:
     const PartFn& m_fn;
     const bool m_references;
     std::size_t m_visits = 0;
+    std::vector<const CAD_BLOCK*> m_open;   // the blocks being walked, outermost first
 };
 
 // Point in the rings by the even-odd rule.
@@ -328,6 +342,7 @@ double SegmentDistance(CadPoint p, CadPoint a, CadPoint b, CadPoint* foot) {
 }
 
 bool SegmentMeetsBox(CadPoint a, CadPoint b, const WorldBox& box) {
+    if (!IsFinitePoint(a) || !IsFinitePoint(b)) return false;
     // Liang–Barsky clipping of the segment to the box.
     double t0 = 0, t1 = 1;
     const double dx = b.x - a.x, dy = b.y - a.y;
@@ -346,8 +361,8 @@ bool SegmentMeetsBox(CadPoint a, CadPoint b, const WorldBox& box) {
     return clip(-dx, a.x - box.x1) && clip(dx, box.x2 - a.x) && clip(-dy, a.y - box.y1) && clip(dy, box.y2 - a.y);
 }
 
-double ShapeDistance(const Shape& s, CadPoint at) {
-    if (!s.fills.empty() && InsideRings(s.fills, at)) return 0;
+double ShapeDistance(const Shape& s, CadPoint at, bool* inside) {
+    if (inside) *inside = !s.fills.empty() && InsideRings(s.fills, at);
     double best = std::numeric_limits<double>::infinity();
     const auto runs = [&](const std::vector<std::vector<CadPoint>>& list) {
         for (const auto& run : list) {

@@ -53,8 +53,9 @@ void PartShape(const CAD_ENTITY& e, int kind, const Affine2& xf, double tol, Sha
 // (a point when 0).
 void ElementShape(const CCeliangLine& element, double tol, Shape& out, double markRadius = 0);
 
-// Distance from `at` to the shape (0 inside a fill).
-double ShapeDistance(const Shape& s, CadPoint at);
+// Distance from `at` to the shape's lines, edges and points; `inside` says
+// whether `at` lies inside a fill.
+double ShapeDistance(const Shape& s, CadPoint at, bool* inside);
 // Whether the shape touches the box (a segment crosses or lies in it, a fill
 // covers it, a point lies in it).
 bool ShapeMeetsBox(const Shape& s, const WorldBox& box);

@@ -12,7 +12,9 @@
 namespace ordaline {
 // Helpers in a namespace of their own (the target is compiled in batches).
 namespace snap_detail {
-using namespace cadparts;
+using cadparts::ForEachPart;
+using cadparts::SegmentDistance;
+using cadparts::IsFinitePoint;
 
 
 constexpr double kPi = 3.14159265358979323846;
@@ -411,14 +413,13 @@ void SnapElement(Collector& k, const CCeliangLine& el, double tol) {
 
 SnapResult FindSnap(const DissectCadFile& d, const BaseEntityIndex& base, const ElementIndex& elements,
                     CadPoint cursor, double aperture, unsigned kinds, const CadPoint* from) {
-    using namespace cadparts;
-    if (!IsFinitePoint(cursor) || !(aperture > 0) || !std::isfinite(aperture) || !(kinds & SNAP_ALL)) return {};
+    if (!cadparts::IsFinitePoint(cursor) || !(aperture > 0) || !std::isfinite(aperture) || !(kinds & SNAP_ALL)) return {};
     const WorldBox near{cursor.x - aperture, cursor.y - aperture, cursor.x + aperture, cursor.y + aperture};
     const double tol = aperture / 8;
     snap_detail::Collector k(cursor, aperture, kinds, from);
     base.Query(near, [&](CAD_META& meta) {
         if (!d.IsShown(meta)) return;
-        ForEachPart(
+        cadparts::ForEachPart(
             d, &base, meta, near, [&](const CAD_ENTITY& e, int kind, const Affine2& xf) { snap_detail::SnapPart(k, e, kind, xf, tol); },
             true);
     });

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -331,6 +332,28 @@ TEST(CadPick, CurvesFillsAndTextsByTheirDrawnGeometry) {
     }
 }
 
+TEST(CadPick, ALineOverAFillIsPickedBeforeTheFill) {
+    TestDrawing t;
+    auto& line = t.Line(0, 5, 10, 5);
+    auto& hatch = t.Add<CAD_HATCH>();   // drawn after the line, under the whole of it
+    hatch.bSolid = 1;
+    CAD_HATCH_EDGE e;
+    e.iType = 0;
+    e.listVertices = {{-1, 0}, {11, 0}, {11, 10}, {-1, 10}};
+    hatch.listLoops.push_back({{e}});
+    auto& solid = t.Add<CAD_SOLID>();   // a later fill over part of the hatch
+    solid.pt[0] = {6, 6};
+    solid.pt[1] = {9, 6};
+    solid.pt[2] = {6, 9};
+    solid.pt[3] = {9, 9};
+    t.Ready();
+    EXPECT_EQ(t.Pick({5, 5.05}, 0.1), &line);
+    EXPECT_EQ(t.Pick({2, 2}, 0.1), &hatch);
+    EXPECT_EQ(t.Pick({7, 7}, 0.1), &solid);     // the fill drawn on top
+    EXPECT_EQ(t.Pick({7, 6.05}, 0.1), &solid);  // on its edge
+    EXPECT_EQ(t.Pick({8, 5.05}, 0.1), &line);   // nearer the line than the solid's edge
+}
+
 TEST(CadPick, InsideABlockReferenceReturnsTheReference) {
     TestDrawing t;
     CAD_BLOCK& b = t.Block("B", {1, 0});
@@ -396,36 +419,69 @@ TEST(CadPick, HiddenEntitiesAndLayersOffAreNotPicked) {
 
 TEST(CadPick, WindowTakesWhatLiesInsideCrossingAlsoWhatItMeets) {
     TestDrawing t;
-    auto& inside = t.Line(2, 2, 4, 4);
-    auto& crossing = t.Line(5, 5, 15, 5);
-    auto& outside = t.Line(20, 20, 30, 30);
-    auto& diagonalMiss = t.Line(9, 13, 13, 9);   // its box meets the window's corner, the line does not
-    auto& around = t.Add<CAD_CIRCLE>();          // the window lies inside the circle
+    CAD_BLOCK& b = t.Block("B");
+    t.Line(b.listEntities, 0, 0, 4, 0);
+    auto& around = t.Add<CAD_CIRCLE>();
     around.ptCenter = {5, 5};
     around.dbRadius = 50;
-    auto& cover = t.Add<CAD_HATCH>();            // a solid hatch under the whole window
+    auto& cover = t.Add<CAD_HATCH>();
     cover.bSolid = 1;
     CAD_HATCH_EDGE e;
     e.iType = 0;
     e.listVertices = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
     cover.listLoops.push_back({{e}});
-    auto& text = t.Add<CAD_TEXT>();               // starts inside, runs out
+    auto& pattern = t.Add<CAD_HATCH>();
+    pattern.listLoops.push_back({{e}});
+    auto& text = t.Add<CAD_TEXT>();
     text.ptInsert = {8, 1};
     text.dbHeight = 1;
     text.strText = "LONG TEXT";
-    CAD_BLOCK& b = t.Block("B");
-    t.Line(b.listEntities, 0, 0, 4, 0);
-    auto& insert = t.Insert("B", {8, 7});        // runs from (8,7) to (12,7)
-    auto& insertOutside = t.Insert("B", {40, 7});
-    auto& insertInside = t.Insert("B", {1, 8});
+    auto& arc = t.Add<CAD_ARC>();   // the lower half of r 3 about (5,11): dips into the box
+    arc.ptCenter = {5, 11};
+    arc.dbRadius = 3;
+    arc.dbStartAngle = 180;
+    arc.dbEndAngle = 360;
+    auto& arcAbove = t.Add<CAD_ARC>();   // a quarter about (13,13): its box meets the corner, the arc does not
+    arcAbove.ptCenter = {13, 13};
+    arcAbove.dbRadius = 4;
+    arcAbove.dbStartAngle = 180;
+    arcAbove.dbEndAngle = 270;
+    struct Case {
+        const char* name;
+        const CAD_ENTITY* entity;
+        bool window, crossing;
+    };
+    const Case cases[] = {
+        {"line inside", &t.Line(2, 2, 4, 4), true, true},
+        {"line across an edge", &t.Line(5, 5, 15, 5), false, true},
+        {"line touching an edge from outside", &t.Line(10, 3, 14, 3), false, true},
+        {"line outside", &t.Line(20, 20, 30, 30), false, false},
+        {"line whose box meets the corner", &t.Line(9, 13, 13, 9), false, false},
+        {"circle around the box", &around, false, false},
+        {"solid hatch under the box", &cover, false, true},
+        {"pattern hatch around the box", &pattern, false, false},
+        {"text running out", &text, false, true},
+        {"arc dipping in", &arc, false, true},
+        {"arc passing the corner", &arcAbove, false, false},
+        {"reference across an edge", &t.Insert("B", {8, 7}), false, true},
+        {"reference outside", &t.Insert("B", {40, 7}), false, false},
+        {"reference inside", &t.Insert("B", {1, 8}), true, true},
+    };
     t.Ready();
     const WorldBox box{0, 0, 10, 10};
-    EXPECT_EQ(t.BoxPick(box, false), (std::vector<const CAD_ENTITY*>{&inside, &insertInside}));
-    EXPECT_EQ(t.BoxPick(box, true),
-              (std::vector<const CAD_ENTITY*>{&inside, &crossing, &cover, &text, &insert, &insertInside}));
-    (void)outside;
-    (void)diagonalMiss;
-    (void)insertOutside;
+    for (const bool crossing : {false, true}) {
+        SCOPED_TRACE(crossing ? "crossing" : "window");
+        const auto got = t.BoxPick(box, crossing);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(std::count(got.begin(), got.end(), c.entity), (crossing ? c.crossing : c.window) ? 1 : 0);
+        }
+        // In drawing order.
+        std::vector<const CAD_ENTITY*> inOrder;
+        for (const auto& meta : t.d.m_arrEntities)
+            if (std::count(got.begin(), got.end(), meta.pEntity.get())) inOrder.push_back(meta.pEntity.get());
+        EXPECT_EQ(got, inOrder);
+    }
 }
 
 TEST(CadPick, IndexTakesEntitiesAddedAfterItsBuildAndOddBoxes) {
@@ -453,6 +509,31 @@ TEST(CadPick, IndexTakesEntitiesAddedAfterItsBuildAndOddBoxes) {
     EXPECT_EQ(t.Pick({105, 0.05}, 0.1), &odd);
     EXPECT_EQ(t.Pick({205, 0.05}, 0.1), &reversed);
     EXPECT_EQ(t.Pick({150, 0.05}, 0.1), nullptr);
+}
+
+TEST(CadPick, DamagedDrawingsAnswerWithoutHarm) {
+    TestDrawing t;
+    // A block that holds two references to itself (a damaged file): the
+    // walk ends, and what it found before stopping is picked.
+    CAD_BLOCK& self = t.Block("Self");
+    t.Line(self.listEntities, -1, 0, 1, 0);
+    t.Insert("Self", {0, 0}, &self.listEntities);
+    t.Insert("Self", {0, 0}, &self.listEntities);
+    auto& ref = t.Insert("Self", {-50, 0});
+    // Geometry that is no number, a block reference without its block.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto& broken = t.Line(nan, 0, 5, nan);
+    auto& orphan = t.Insert("Missing", {20, 0});
+    t.Ready();
+    EXPECT_EQ(t.Pick({-50, 0.05}, 0.1), &ref);   // where the references to itself lie
+    EXPECT_EQ(t.Pick({20.05, 0}, 0.1), &orphan);   // by its insertion point, all it has
+    EXPECT_EQ(t.Snap({20.05, 0}, 0.1).kind, SNAP_INSERT);
+    EXPECT_EQ(t.Pick({0, 0}, 5), nullptr);   // where the broken line's box lies
+    EXPECT_TRUE(t.BoxPick({2, -10, 10, 10}, true).empty());
+    EXPECT_FALSE(t.Snap({3, 0}, 0.5, SNAP_ALL & ~SNAP_INSERT).Found());
+    EXPECT_EQ(PickEntity(t.d, t.index, {nan, 0}, 1), nullptr);
+    EXPECT_FALSE(t.Snap({0, nan}, 1).Found());
+    (void)broken;
 }
 
 TEST(CadPick, ElementsByTheirShapesWithTheAcceptPredicate) {
@@ -579,6 +660,12 @@ TEST(CadSnap, EachKindLandsWhereExpected) {
     ins.dbAngle = 90;
     auto& cross = t.Insert("X", {70, 0}); // scaled 2: its lines cross at (72⅔,⅔), not halfway
     cross.dbScaleX = cross.dbScaleY = 2;
+    CAD_BLOCK& q = t.Block("Q");
+    auto& quarter = t.Add<CAD_ARC>(q.listEntities);   // 0° to 90° of r 1
+    quarter.dbRadius = 1;
+    quarter.dbStartAngle = 0;
+    quarter.dbEndAngle = 90;
+    t.Insert("Q", {100, 50}).dbScaleX = -1;   // mirrored: the quarter from 90° to 180°
     auto& el = t.Element(0);
     el.dbBx = 0, el.dbBy = 40, el.dbEx = 10, el.dbEy = 40;
     auto& elArc = t.Element(1);           // centre (20,40), from 0° a quarter turn
@@ -617,6 +704,10 @@ TEST(CadSnap, EachKindLandsWhereExpected) {
         {"reference's insertion point", {60.05, 0.05}, SNAP_ALL, nullptr, SNAP_INSERT, {60, 0}},
         {"end inside a reference", {60.1, 3.9}, SNAP_ALL, nullptr, SNAP_END, {60, 4}},
         {"intersection inside a reference", {72.7, 0.7}, SNAP_ALL, nullptr, SNAP_INTERSECTION, {70 + 8 / 3.0, 2 / 3.0}},
+        {"arc end in a mirrored reference", {99.1, 50.1}, SNAP_ALL, nullptr, SNAP_END, {99, 50}},
+        {"arc middle in a mirrored reference", {99.3, 50.7}, SNAP_ALL, nullptr, SNAP_MID,
+         {100 - std::sqrt(0.5), 50 + std::sqrt(0.5)}},
+        {"no quadrant where the mirrored arc does not run", {101, 50.1}, SNAP_QUADRANT, nullptr, SNAP_NONE, {0, 0}},
         {"element end", {9.9, 40.1}, SNAP_ALL, nullptr, SNAP_END, {10, 40}},
         {"element arc centre", {20.1, 40.1}, SNAP_ALL, nullptr, SNAP_CENTER, {20, 40}},
         {"element mark", {30.1, 40.1}, SNAP_ALL, nullptr, SNAP_INSERT, {30, 40}},
@@ -694,6 +785,30 @@ TEST(CadIndexScale, QueriesInABigDrawingVisitOnlyWhatIsNear) {
     t.index.ResetVisits();
     EXPECT_EQ(t.BoxPick({-1, -1, 50, 20}, false).size(), 10u);   // 5 × 2 lines wholly inside
     EXPECT_LT(t.index.Visits(), 200u);
+}
+
+TEST(CadIndexScale, AnArrayOfAMillionCellsIsMeasuredOnlyWhereTheQueryIs) {
+    TestDrawing t;
+    CAD_BLOCK& b = t.Block("Cell");
+    t.Line(b.listEntities, 0, 0, 1, 1);
+    auto& grid = t.Insert("Cell", {0, 0});
+    grid.iCols = grid.iRows = 1000;
+    grid.dbColSpacing = grid.dbRowSpacing = 20;
+    grid.dbAngle = 30;
+    t.Ready();
+    // Cell (900, 800): its line starts at the turned (18000, 16000).
+    const Affine2 cell = InsertTransform(grid, b, 900, 800);
+    const CadPoint on = cell.Apply(0.5, 0.5);
+    t.index.ResetVisits();
+    EXPECT_EQ(t.Pick(on, 0.1), &grid);
+    EXPECT_LT(t.index.Visits(), 10u);
+    t.index.ResetVisits();
+    const SnapResult r = t.Snap(cell.Apply(1.02, 1), 0.1);
+    EXPECT_EQ(r.kind, SNAP_END);
+    ExpectNear(r.pt, cell.Apply(1, 1));
+    EXPECT_LT(t.index.Visits(), 10u);
+    // Between the cells nothing is drawn.
+    EXPECT_EQ(t.Pick(cell.Apply(10, 10), 0.1), nullptr);
 }
 
 }  // namespace
