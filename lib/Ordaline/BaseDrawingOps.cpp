@@ -420,20 +420,18 @@ void ScaleBox(CAD_ENTITY& e, double f) {
 
 }  // namespace baseops
 
-using namespace baseops;
-
 // ---- picks ------------------------------------------------------------------------------------
 
 void UnpickAll(std::vector<CAD_META*>& picked) {
     for (CAD_META* meta : picked)
-        if (meta) Unpick(*meta);
+        if (meta) baseops::Unpick(*meta);
     picked.clear();
 }
 
 void DropHiddenPicks(const DissectCadFile& d, std::vector<CAD_META*>& picked) {
     std::erase_if(picked, [&](CAD_META* meta) {
         if (meta && d.IsShown(*meta)) return false;
-        if (meta) Unpick(*meta);
+        if (meta) baseops::Unpick(*meta);
         return true;
     });
 }
@@ -443,7 +441,7 @@ void DropHiddenPicks(const DissectCadFile& d, std::vector<CAD_META*>& picked) {
 bool HidePicked(DissectCadFile&, std::vector<CAD_META*>& picked) {
     bool changed = false;
     for (CAD_META* meta : picked)
-        if (IsPickable(meta) && !meta->pEntity->m_bHidden) {
+        if (baseops::IsPickable(meta) && !meta->pEntity->m_bHidden) {
             meta->pEntity->m_bHidden = 1;
             changed = true;
         }
@@ -454,8 +452,8 @@ bool HidePicked(DissectCadFile&, std::vector<CAD_META*>& picked) {
 bool HideLayersOfPicked(DissectCadFile& d, std::vector<CAD_META*>& picked) {
     bool changed = false;
     for (CAD_META* meta : picked) {
-        if (!IsPickable(meta)) continue;
-        CAD_LAYER& layer = LayerEntry(d, meta->pEntity->strLayer);
+        if (!baseops::IsPickable(meta)) continue;
+        CAD_LAYER& layer = baseops::LayerEntry(d, meta->pEntity->strLayer);
         changed |= layer.bOn != 0;
         layer.bOn = 0;
     }
@@ -466,12 +464,12 @@ bool HideLayersOfPicked(DissectCadFile& d, std::vector<CAD_META*>& picked) {
 bool HideSameAsPicked(DissectCadFile& d, std::vector<CAD_META*>& picked) {
     std::vector<const CAD_META*> models;
     for (CAD_META* meta : picked)
-        if (IsPickable(meta)) models.push_back(meta);
+        if (baseops::IsPickable(meta)) models.push_back(meta);
     bool changed = false;
     for (auto& meta : d.m_arrEntities) {
         if (!meta.pEntity || meta.pEntity->m_bHidden) continue;
         for (const CAD_META* model : models)
-            if (SameSort(*model, meta)) {
+            if (baseops::SameSort(*model, meta)) {
                 meta.pEntity->m_bHidden = 1;
                 changed = true;
                 break;
@@ -484,7 +482,7 @@ bool HideSameAsPicked(DissectCadFile& d, std::vector<CAD_META*>& picked) {
 bool ShowOnlyPicked(DissectCadFile& d, std::vector<CAD_META*>& picked) {
     std::unordered_set<const CAD_META*> keep;
     for (CAD_META* meta : picked)
-        if (IsPickable(meta)) keep.insert(meta);
+        if (baseops::IsPickable(meta)) keep.insert(meta);
     if (keep.empty()) return false;
     bool changed = false;
     for (auto& meta : d.m_arrEntities) {
@@ -499,14 +497,15 @@ bool ShowOnlyPicked(DissectCadFile& d, std::vector<CAD_META*>& picked) {
 bool ShowOnlyLayersOfPicked(DissectCadFile& d, std::vector<CAD_META*>& picked) {
     std::vector<std::string> keep;
     for (CAD_META* meta : picked)
-        if (IsPickable(meta)) keep.push_back(meta->pEntity->strLayer);
+        if (baseops::IsPickable(meta)) keep.push_back(meta->pEntity->strLayer);
     if (keep.empty()) return false;
     // Every layer an entity uses gets an entry, so that "off" can be said of it.
     for (const auto& meta : d.m_arrEntities)
-        if (meta.pEntity) LayerEntry(d, meta.pEntity->strLayer);
+        if (meta.pEntity) baseops::LayerEntry(d, meta.pEntity->strLayer);
     bool changed = false;
     for (auto& [name, layer] : d.m_mapLayers) {
-        const bool on = std::any_of(keep.begin(), keep.end(), [&](const std::string& k) { return SameText(k, name); });
+        const bool on =
+            std::any_of(keep.begin(), keep.end(), [&](const std::string& k) { return baseops::SameText(k, name); });
         changed |= (layer.bOn != 0) != on;
         layer.bOn = on ? 1 : 0;
     }
@@ -533,7 +532,7 @@ bool ShowAllBase(DissectCadFile& d) {
 bool TransformEntity(CAD_META& meta, const Affine2& t) {
     if (!meta.pEntity) return true;
     CAD_ENTITY& e = *meta.pEntity;
-    const double s = MeanScale(t);
+    const double s = baseops::MeanScale(t);
     switch (meta.iKind) {
     case CAD_KIND_LINE: {
         auto& l = static_cast<CAD_LINE&>(e);
@@ -543,15 +542,15 @@ bool TransformEntity(CAD_META& meta, const Affine2& t) {
     }
     case CAD_KIND_ARC: {
         auto& a = static_cast<CAD_ARC&>(e);
-        const double sweep = SweepDeg(a.dbStartAngle, a.dbEndAngle);
-        if (!IsSimilarity(t)) {
-            meta.pEntity = MakeEllipse(a, ArcThrough(t, a.ptCenter, a.dbRadius, a.dbStartAngle, sweep));
+        const double sweep = baseops::SweepDeg(a.dbStartAngle, a.dbEndAngle);
+        if (!baseops::IsSimilarity(t)) {
+            meta.pEntity = baseops::MakeEllipse(a, baseops::ArcThrough(t, a.ptCenter, a.dbRadius, a.dbStartAngle, sweep));
             meta.iKind = CAD_KIND_ELLIPSE;
             return true;
         }
         // A mirror turns the arc the other way: it now runs counter-clockwise
         // from the image of its end.
-        const double from = Angle(t.ApplyVector(Dir(t.Mirrored() ? a.dbEndAngle : a.dbStartAngle)));
+        const double from = baseops::Angle(t.ApplyVector(baseops::Dir(t.Mirrored() ? a.dbEndAngle : a.dbStartAngle)));
         a.ptCenter = t.Apply(a.ptCenter);
         a.dbRadius *= s;
         a.dbStartAngle = from;
@@ -560,8 +559,8 @@ bool TransformEntity(CAD_META& meta, const Affine2& t) {
     }
     case CAD_KIND_CIRCLE: {
         auto& c = static_cast<CAD_CIRCLE&>(e);
-        if (!IsSimilarity(t)) {
-            meta.pEntity = MakeEllipse(c, ArcThrough(t, c.ptCenter, c.dbRadius, 0, 360));
+        if (!baseops::IsSimilarity(t)) {
+            meta.pEntity = baseops::MakeEllipse(c, baseops::ArcThrough(t, c.ptCenter, c.dbRadius, 0, 360));
             meta.iKind = CAD_KIND_ELLIPSE;
             return true;
         }
@@ -571,15 +570,15 @@ bool TransformEntity(CAD_META& meta, const Affine2& t) {
     }
     case CAD_KIND_ELLIPSE: {
         auto& el = static_cast<CAD_ELLIPSE&>(e);
-        double span = std::fmod(el.dbEndParam - el.dbStartParam, 2 * kPi);
-        if (span <= 1e-12) span += 2 * kPi;
-        const EllipticArc arc = EllipseThrough(t, el.ptCenter, el.ptMajor, el.dbRatio, el.dbStartParam, span);
-        meta.pEntity = MakeEllipse(el, arc);
+        double span = std::fmod(el.dbEndParam - el.dbStartParam, 2 * baseops::kPi);
+        if (span <= 1e-12) span += 2 * baseops::kPi;
+        meta.pEntity =
+            baseops::MakeEllipse(el, baseops::EllipseThrough(t, el.ptCenter, el.ptMajor, el.dbRatio, el.dbStartParam, span));
         return true;
     }
     case CAD_KIND_LWPOLYLINE: {
         auto& p = static_cast<CAD_LWPOLYLINE&>(e);
-        p.listPoints = Vertices(p.listPoints, p.IsClosed(), t);
+        p.listPoints = baseops::Vertices(p.listPoints, p.IsClosed(), t);
         p.dbWidth *= s;
         return true;
     }
@@ -589,13 +588,13 @@ bool TransformEntity(CAD_META& meta, const Affine2& t) {
         dim.ptTextMid = t.Apply(dim.ptTextMid);
         for (CadPoint* p : {&dim.pt1, &dim.pt2, &dim.pt3, &dim.pt4})
             if (p->x != 0 || p->y != 0) *p = t.Apply(*p);
-        dim.dbAngle = Angle(t.ApplyVector(Dir(dim.dbAngle)));
+        dim.dbAngle = baseops::Angle(t.ApplyVector(baseops::Dir(dim.dbAngle)));
         dim.dbLeader *= s;
         return true;
     }
     case CAD_KIND_TEXT: {
         auto& text = static_cast<CAD_TEXT&>(e);
-        const TextFrame f = TextThrough(t, text.dbAngle, text.dbHeight, text.dbOblique);
+        const baseops::TextFrame f = baseops::TextThrough(t, text.dbAngle, text.dbHeight, text.dbOblique);
         text.ptInsert = t.Apply(text.ptInsert);
         text.ptAlign = t.Apply(text.ptAlign);
         text.dbAngle = f.angle;
@@ -610,7 +609,7 @@ bool TransformEntity(CAD_META& meta, const Affine2& t) {
         // Paragraph text has no mirrored form; it stays readable along its
         // new baseline.
         auto& text = static_cast<CAD_MTEXT&>(e);
-        const TextFrame f = TextThrough(t, text.dbAngle, text.dbHeight, 0);
+        const baseops::TextFrame f = baseops::TextThrough(t, text.dbAngle, text.dbHeight, 0);
         text.ptInsert = t.Apply(text.ptInsert);
         text.dbWidth *= f.baseline;
         text.dbAngle = f.angle;
@@ -618,7 +617,7 @@ bool TransformEntity(CAD_META& meta, const Affine2& t) {
         return true;
     }
     case CAD_KIND_INSERT:
-        return TransformInsert(static_cast<CAD_INSERT&>(e), t);
+        return baseops::TransformInsert(static_cast<CAD_INSERT&>(e), t);
     case CAD_KIND_SOLID: {
         auto& sol = static_cast<CAD_SOLID&>(e);
         for (auto& p : sol.pt) p = t.Apply(p);
@@ -632,7 +631,7 @@ bool TransformEntity(CAD_META& meta, const Affine2& t) {
         return true;
     }
     case CAD_KIND_HATCH:
-        TransformHatch(static_cast<CAD_HATCH&>(e), t);
+        baseops::TransformHatch(static_cast<CAD_HATCH&>(e), t);
         return true;
     default:
         return false;
@@ -648,11 +647,11 @@ std::vector<CAD_META> ExplodeInsert(DissectCadFile& d, const CAD_META& insert) {
     const CAD_BLOCK* block = ins.pBlock ? ins.pBlock : d.FindBlock(ins.strBlockName);
     if (!block) return parts;
     const int cols = std::max(1, ins.iCols), rows = std::max(1, ins.iRows);
-    if (static_cast<double>(cols) * rows * std::max<size_t>(1, block->listEntities.size()) > kMaxParts) return parts;
+    if (static_cast<double>(cols) * rows * std::max<size_t>(1, block->listEntities.size()) > baseops::kMaxParts) return parts;
     for (int col = 0; col < cols; ++col)
         for (int row = 0; row < rows; ++row)
-            AppendParts(d, *block, InsertTransform(ins, *block, col, row), ins, 0, parts);
-    if (parts.size() > kMaxParts) parts.clear();
+            baseops::AppendParts(d, *block, InsertTransform(ins, *block, col, row), ins, 0, parts);
+    if (parts.size() > baseops::kMaxParts) parts.clear();
     return parts;
 }
 
@@ -661,7 +660,7 @@ int ExplodePicked(DissectCadFile& d, std::vector<CAD_META*>& picked) {
     std::vector<std::uint64_t> kept;  // the other picks, by identifier: the array is about to move
     int exploded = 0;
     for (CAD_META* meta : picked) {
-        if (!IsPickable(meta)) continue;
+        if (!baseops::IsPickable(meta)) continue;
         if (meta->iKind != CAD_KIND_INSERT) {
             kept.push_back(meta->pEntity->id);
             continue;
@@ -671,7 +670,7 @@ int ExplodePicked(DissectCadFile& d, std::vector<CAD_META*>& picked) {
             kept.push_back(meta->pEntity->id);  // no block, an empty one, or too many parts
             continue;
         }
-        Unpick(*meta);
+        baseops::Unpick(*meta);
         meta->pEntity->m_bHidden = 1;
         ++exploded;
         for (auto& part : mine) parts.push_back(std::move(part));
@@ -737,14 +736,14 @@ void ScaleDrawing(DissectCadFile& d, double factor) {
     for (auto& meta : d.m_arrEntities) {
         if (!meta.pEntity || meta.iKind == CAD_KIND_PICTURE) continue;
         TransformEntity(meta, t);
-        ScaleBox(*meta.pEntity, factor);
+        baseops::ScaleBox(*meta.pEntity, factor);
     }
     for (CAD_BLOCK* b : dimensionBlocks) {
         if (referenced.count(b)) continue;
         for (auto& part : b->listEntities) {
             if (!part.pEntity) continue;
             TransformEntity(part, t);
-            ScaleBox(*part.pEntity, factor);
+            baseops::ScaleBox(*part.pEntity, factor);
         }
     }
     d.dbMinX *= factor;
