@@ -16,6 +16,7 @@
 
 #include <wx/frame.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <chrono>
@@ -152,8 +153,11 @@ protected:
     }
     void TearDown() override
     {
+        // The window goes before the project and its drawing: it must not
+        // paint a model that is gone.
+        wxWeakRef<wxFrame> frame(m_frame);
         m_frame->Destroy();
-        RunEventLoopFor(20ms);
+        ASSERT_TRUE(RunEventLoopUntil([&] { return !frame; }));
     }
 
     DissectCadFile& Model() { return *m_ctl->Dissect(); }
