@@ -308,12 +308,27 @@ TEST_F(BaseCommandsTest, TheWholeDrawingScalesWithItsElementsInMemoryInTheFileAn
     EXPECT_NEAR(static_cast<const CAD_LINE&>(*Entity(m_red)->pEntity).ptEnd.x, 800, 1e-9);
 }
 
-TEST_F(BaseCommandsTest, AScaleThatCannotBeStoredChangesNothing)
+TEST_F(BaseCommandsTest, CommandsWhoseFileCannotBeWrittenSaySoAndChangeNothing)
 {
     // The entity file's place is taken by a folder: the file cannot be written.
     std::filesystem::create_directories(folder / "YZN9");
     m_drawing->strFileName = "YZN9";
     platform::MessageRecorder messages;
+
+    // Saving the base state: the saved state stays what it was.
+    m_ctl->SetMouseMode(8);
+    Click(Screen(250, 400));
+    ASSERT_EQ(m_ctl->m_listPicked, (std::vector<CAD_META*>{Entity(m_green)}));
+    m_ctl->DiTu_YinchangSelect();
+    ASSERT_TRUE(Entity(m_green)->pEntity->m_bHidden);
+    m_ctl->SaveNowDituZhuangtai();
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(Model().m_savedState.listHidden.empty());
+    m_ctl->HuifuDituZhuangtai();
+    EXPECT_FALSE(Entity(m_green)->pEntity->m_bHidden);
+
+    // Scaling: the model, the drawing record and the stored elements stay.
+    messages.Clear();
     ordaline::ScopedScaleFactorChooser chooser([](wxWindow*, wxString& text) {
         text = "3";
         return true;
@@ -325,6 +340,7 @@ TEST_F(BaseCommandsTest, AScaleThatCannotBeStoredChangesNothing)
     EXPECT_NEAR(static_cast<const CAD_LINE&>(*Entity(m_red)->pEntity).ptEnd.x, 400, 1e-9);
     EXPECT_NEAR(Model().m_mapCeliang.at(1)->dbEx, 300, 1e-9);
     EXPECT_NEAR(m_drawing->dbMaxX, 1000, 1e-6);
+    EXPECT_NEAR(store.Access_ReadDraw(Db(), "一层")->dbMaxX, 1000, 1e-6);
     for (const auto& e : store.Access_ReadCL(Db(), "一层"))
         if (e->iNum == 1)
             EXPECT_NEAR(e->dbEx, 300, 1e-9);
