@@ -14,6 +14,7 @@
 
 #include <wx/textdlg.h>
 
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -49,6 +50,14 @@ ElementMaps ShownMaps(COrdaline& control) {
     if (DissectCadFile* d = control.Dissect()) maps.push_back(&d->m_mapCeliang);
     if (control.m_pCurrentMap) maps.push_back(control.m_pCurrentMap);
     return maps;
+}
+
+void ShowFailure(COrdaline& control, const wxString& what, std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(&control, what, e);
+    }
 }
 
 void ElementsShownChanged(COrdaline& control) {
@@ -95,6 +104,7 @@ void COrdaline::DiTu_ShowAll() {
 void COrdaline::SaveNowDituZhuangtai() {
     DissectCadFile* d = Dissect();
     if (!d) return;
+    std::exception_ptr failure;
     {
         std::lock_guard<std::recursive_mutex> lock(m_csData);
         // The file carries the saved state, so it is set before writing and
@@ -105,12 +115,16 @@ void COrdaline::SaveNowDituZhuangtai() {
             try {
                 const auto file = platform::PathInside(platform::Utf8Path(m_strProjectFolder), m_pDrawing->strFileName);
                 ManageFile(m_strProgramFolder).WriteDrawingFile(file, *d);
-            } catch (const std::exception& e) {
+            } catch (const std::exception&) {
                 d->m_savedState = std::move(previous);
-                platform::ShowFailure(this, wxString::FromUTF8("底图状态没有保存。"), e);
-                return;
+                failure = std::current_exception();
             }
         }
+    }
+    // The message waits for the user: never while holding the lock.
+    if (failure) {
+        ordaline::operations::ShowFailure(*this, wxString::FromUTF8("底图状态没有保存。"), failure);
+        return;
     }
     ReSetBitmap();
 }
@@ -182,6 +196,7 @@ void COrdaline::ZhengtiFangda() {
     }
 
     std::vector<CCeliangLine*> stored;
+    std::exception_ptr failure;
     {
         std::lock_guard<std::recursive_mutex> lock(m_csData);
         std::set<CCeliangLine*> all;
@@ -217,7 +232,8 @@ void COrdaline::ZhengtiFangda() {
                 store.WriteDrawingFile(file, *d);
                 fileWritten = true;
                 tx.Commit();
-            } catch (const std::exception& e) {
+            } catch (const std::exception&) {
+                failure = std::current_exception();
                 scaleAll(1 / factor);
                 before.To(*m_pDrawing);
                 if (fileWritten) {
@@ -227,12 +243,16 @@ void COrdaline::ZhengtiFangda() {
                         // The message below is all the user can be told.
                     }
                 }
-                platform::ShowFailure(this, wxString::FromUTF8("图纸没有放大。"), e);
-                return;
             }
         }
-        BaseIndex().Build(*d);
-        ElementsChanged();
+        if (!failure) {
+            BaseIndex().Build(*d);
+            ElementsChanged();
+        }
+    }
+    if (failure) {
+        ordaline::operations::ShowFailure(*this, wxString::FromUTF8("图纸没有放大。"), failure);
+        return;
     }
     for (CCeliangLine* e : stored) Send(32, reinterpret_cast<std::intptr_t>(e));
     Send(317);
