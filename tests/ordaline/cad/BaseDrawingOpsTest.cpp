@@ -329,6 +329,76 @@ TEST(Explode, UnevenScalesTurnCirclesAndArcsIntoEllipsesOnTheSameCurve) {
     }
 }
 
+// The boundary of every hatch edge kind keeps its shape and its way round
+// under mirrors and uneven scales.
+TEST(Explode, HatchBoundariesFollowTheTransformEdgeByEdge) {
+    CAD_HATCH hatch;
+    CAD_HATCH_LOOP loop;
+    CAD_HATCH_EDGE line;
+    line.iType = 1;
+    line.pt1 = {0, 0};
+    line.pt2 = {4, 0};
+    CAD_HATCH_EDGE ccw;
+    ccw.iType = 2;
+    ccw.ptCenter = {4, 1};
+    ccw.dbRadius = 1;
+    ccw.dbStartAngle = 270;
+    ccw.dbEndAngle = 90;
+    ccw.bCcw = 1;
+    CAD_HATCH_EDGE cw;
+    cw.iType = 2;
+    cw.ptCenter = {2, 2};
+    cw.dbRadius = 1;
+    cw.dbStartAngle = 0;
+    cw.dbEndAngle = 180;
+    cw.bCcw = 0;
+    CAD_HATCH_EDGE ellipse;
+    ellipse.iType = 3;
+    ellipse.ptCenter = {0, 1};
+    ellipse.ptMajor = {0, 1};
+    ellipse.dbRatio = 0.5;
+    ellipse.dbStartAngle = 0;
+    ellipse.dbEndAngle = 180;
+    ellipse.bCcw = 1;
+    loop.listEdges = {line, ccw, cw, ellipse};
+    CAD_HATCH_LOOP poly;
+    CAD_HATCH_EDGE vertices;
+    vertices.iType = 0;
+    vertices.listVertices = {{0, -3, 0.7, 0, 0}, {3, -3, 0, 0, 0}, {3, -1, -0.3, 0, 0}};
+    poly.listEdges = {vertices};
+    hatch.listLoops = {loop, poly};
+    const std::vector<std::pair<const char*, Affine2>> transforms = {
+        {"turned and mirrored", Affine2::Translate(5, -2) * Affine2::Rotate(30) * Affine2::Scale(2, -2)},
+        {"uneven", Affine2::Rotate(20) * Affine2::Scale(3, 1)},
+        {"uneven and mirrored", Affine2::Translate(-1, 1) * Affine2::Scale(-1.5, 0.5)},
+    };
+    for (const auto& [name, t] : transforms) {
+        SCOPED_TRACE(name);
+        CAD_META meta;
+        meta.iKind = CAD_KIND_HATCH;
+        meta.pEntity = std::make_unique<CAD_HATCH>(hatch);
+        ASSERT_TRUE(ordaline::TransformEntity(meta, t));
+        const auto& moved = static_cast<const CAD_HATCH&>(*meta.pEntity);
+        for (size_t i = 0; i < hatch.listLoops.size(); ++i) {
+            std::vector<CadPoint> before, after;
+            ordaline::AppendHatchLoop(before, hatch.listLoops[i], 1e-4);
+            ordaline::AppendHatchLoop(after, moved.listLoops[i], 1e-4);
+            for (auto& p : before) p = t.Apply(p);
+            double missing = 0, off = 0;
+            for (const auto& p : before) missing = std::max(missing, DistanceToPath(p, after));
+            for (const auto& p : after) off = std::max(off, DistanceToPath(p, before));
+            // Bulges under an uneven scale are flattened to a thousandth of their radius.
+            EXPECT_LT(missing, 1e-2) << "loop " << i;
+            EXPECT_LT(off, 1e-2) << "loop " << i;
+            // The loop is walked the same way: its first and last points map.
+            EXPECT_NEAR(after.front().x, before.front().x, 1e-6) << "loop " << i;
+            EXPECT_NEAR(after.front().y, before.front().y, 1e-6) << "loop " << i;
+            EXPECT_NEAR(after[after.size() - 2].x, before[before.size() - 2].x, 1e-6) << "loop " << i;
+            EXPECT_NEAR(after[after.size() - 2].y, before[before.size() - 2].y, 1e-6) << "loop " << i;
+        }
+    }
+}
+
 TEST(Explode, PartsOnLayerZeroOrByBlockTakeTheReferencesAndOthersKeepTheirOwn) {
     DissectCadFile d;
     CAD_BLOCK& block = AddBlock(d, "B");
