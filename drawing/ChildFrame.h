@@ -6,6 +6,7 @@
 
 #include <wx/aui/framemanager.h>
 #include <wx/docmdi.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 // The centre pane that holds the CAD control: it keeps the control over its
@@ -13,13 +14,13 @@
 class CCadHost : public wxWindow {
 public:
     explicit CCadHost(wxWindow* parent);
-    // Where the drawing events go (the view); null drops them.
+    // Where the drawing events go (the view); none, or a view already gone, drops them.
     void SetEventTarget(wxEvtHandler* target) { m_pTarget = target; }
     // Fits the children to the client area.
     void FitChildren();
 
 private:
-    wxEvtHandler* m_pTarget = nullptr;
+    wxWeakRef<wxEvtHandler> m_pTarget;
 };
 
 class CChildFrame : public wxDocMDIChildFrame, public CPendingMeasurementHolder {

@@ -6,6 +6,7 @@
 #include "Ordaline/control/Ordaline.h"
 
 #include <wx/settings.h>
+#include <wx/statusbr.h>
 
 namespace {
 
@@ -33,6 +34,11 @@ bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
                      host, kCadControlId, kCadControlStyle);
     host->SetEventTarget(this);
     host->FitChildren();
+    // The pointer's drawing coordinates in the main frame's second status pane.
+    m_wndCad->SetStatusSink([mainFrame](const wxString& text) {
+        if (wxStatusBar* status = mainFrame->GetStatusBar())
+            status->SetStatusText(text, 1);
+    });
     frame->Show(true);
     return true;
 }

@@ -25,24 +25,30 @@ using cadparts::IsFiniteBox;
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A uniform grid of boxes identified by their number (0 … n−1). Each box is
-// listed in every cell it covers (cells in one flat array, counted first);
-// a box that would cover more than kHugeCells cells, or is not a number,
-// waits in the side list that every query reads. Boxes added after a build
-// go to the late list until there are enough of them to build again.
+// A uniform grid of boxes identified by their number (0 … n−1), with
+// coarser copies of it for big boxes. Each box is listed in every cell it
+// covers (cells in one flat array, counted first) on the finest level where
+// that is at most kMaxCells cells, or for a thin box (a long wall or axis
+// line: one or two cells across) at most kMaxThinCells; each level's cells
+// are kLevelStep times the size of the level below, so a box as big as the
+// drawing lands on a level of a few cells instead of in thousands. A box
+// that is not a number waits in the side list that every query reads. A box
+// added after a build joins its cells in a table beside the flat array (or,
+// outside the built extent, the late list) until enough have come to build
+// again.
 class BoxGrid {
 public:
-    static constexpr std::size_t kHugeCells = 64;
+    static constexpr std::size_t kMaxCells = 64;
+    static constexpr std::size_t kMaxThinCells = 512;
+    static constexpr double kLevelStep = 8;
     static constexpr std::size_t kLateMax = 1024;
 
     void Clear() {
         m_boxes.clear();
         m_stamp.clear();
-        m_start.clear();
-        m_items.clear();
+        m_levels.clear();
         m_side.clear();
         m_late.clear();
-        m_nx = m_ny = 0;
     }
 
     void Reserve(std::size_t n) {
@@ -50,26 +56,22 @@ public:
         m_stamp.reserve(n);
     }
 
-    // Adds a box before Build (or after it, through the late list).
+    // Adds a box before Build, or after it (late).
     std::uint32_t Add(WorldBox b, bool late) {
         if (b.x1 > b.x2) std::swap(b.x1, b.x2);
         if (b.y1 > b.y2) std::swap(b.y1, b.y2);
         const auto id = static_cast<std::uint32_t>(m_boxes.size());
         m_boxes.push_back(b);
         m_stamp.push_back(0);
-        if (late) {
-            m_late.push_back(id);
-            if (m_late.size() > kLateMax) Build();
-        }
+        if (late) AddLate(id);
         return id;
     }
 
     void Build() {
         m_late.clear();
         m_side.clear();
-        m_items.clear();
-        m_start.clear();
-        m_nx = m_ny = 0;
+        m_levels.clear();
+        m_extras = 0;
         std::vector<std::uint32_t> finite;
         finite.reserve(m_boxes.size());
         WorldBox ext;
@@ -98,58 +100,47 @@ public:
             m_side.insert(m_side.end(), finite.begin(), finite.end());
             return;
         }
-        const std::size_t n = finite.size();
-        // About two boxes a cell when spread evenly, and never cells smaller
-        // than the typical (median) box, which would list it many times.
-        const double cellsWanted = std::max(1.0, static_cast<double>(n) / 2);
-        double cell = 0;
-        if (w > 0 && h > 0) cell = std::sqrt(w * h / cellsWanted);
-        else cell = std::max(w, h) / cellsWanted;
-        {
-            std::vector<double> sizes(n);
-            for (std::size_t k = 0; k < n; ++k) {
-                const WorldBox& b = m_boxes[finite[k]];
-                sizes[k] = std::max(b.x2 - b.x1, b.y2 - b.y1);
-            }
-            std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(n / 2), sizes.end());
-            cell = std::max(cell, sizes[n / 2]);
+        const double cell = FinestCell(finite, w, h);
+        // Levels up to the one of a single cell, where every box fits.
+        for (double c = cell;; c *= kLevelStep) {
+            Level level;
+            level.x0 = ext.x1;
+            level.y0 = ext.y1;
+            level.xEnd = ext.x2;
+            level.yEnd = ext.y2;
+            level.cell = c;
+            level.nx = static_cast<int>(w / c) + 1;
+            level.ny = static_cast<int>(h / c) + 1;
+            const bool last = level.nx <= 1 && level.ny <= 1;
+            m_levels.push_back(std::move(level));
+            if (last || m_levels.size() >= 16) break;
         }
-        if (!(cell > 0) || !std::isfinite(cell)) cell = std::max({w, h, 1.0});
-        // Long, thin drawings must not ask for more cells than boxes.
-        const double maxCells = 4 * cellsWanted + 64;
-        while (std::floor(w / cell + 1) * std::floor(h / cell + 1) > maxCells) cell *= 1.5;
-        m_x0 = ext.x1;
-        m_y0 = ext.y1;
-        m_xEnd = ext.x2;
-        m_yEnd = ext.y2;
-        m_cell = cell;
-        m_nx = static_cast<int>(w / cell) + 1;
-        m_ny = static_cast<int>(h / cell) + 1;
-
-        const std::size_t cells = static_cast<std::size_t>(m_nx) * static_cast<std::size_t>(m_ny);
-        m_start.assign(cells + 1, 0);
-        std::vector<std::uint32_t> inGrid;
-        inGrid.reserve(n);
+        // The level of each box: the finest where it covers few cells.
+        std::vector<unsigned char> levelOf(m_boxes.size(), 0);
         for (std::uint32_t i : finite) {
-            int ix0, iy0, ix1, iy1;
-            Cells(m_boxes[i], ix0, iy0, ix1, iy1);
-            const std::size_t covered = static_cast<std::size_t>(ix1 - ix0 + 1) * static_cast<std::size_t>(iy1 - iy0 + 1);
-            if (covered > kHugeCells) {
-                m_side.push_back(i);
+            std::size_t k = 0;
+            while (k + 1 < m_levels.size() && !m_levels[k].Holds(m_boxes[i])) ++k;
+            levelOf[i] = static_cast<unsigned char>(k);
+        }
+        for (std::size_t k = 0; k < m_levels.size(); ++k) {
+            Level& level = m_levels[k];
+            const std::size_t cells = static_cast<std::size_t>(level.nx) * static_cast<std::size_t>(level.ny);
+            level.start.assign(cells + 1, 0);
+            std::size_t count = 0;
+            for (std::uint32_t i : finite) {
+                if (levelOf[i] != k) continue;
+                ++count;
+                level.ForCells(m_boxes[i], [&](std::size_t c) { ++level.start[c + 1]; });
+            }
+            if (count == 0) {
+                level.start.clear();   // nothing here: queries skip the level
                 continue;
             }
-            inGrid.push_back(i);
-            for (int y = iy0; y <= iy1; ++y)
-                for (int x = ix0; x <= ix1; ++x) ++m_start[static_cast<std::size_t>(y) * m_nx + x + 1];
-        }
-        for (std::size_t c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
-        m_items.resize(m_start[cells]);
-        std::vector<std::uint32_t> fill(m_start.begin(), m_start.end() - 1);
-        for (std::uint32_t i : inGrid) {
-            int ix0, iy0, ix1, iy1;
-            Cells(m_boxes[i], ix0, iy0, ix1, iy1);
-            for (int y = iy0; y <= iy1; ++y)
-                for (int x = ix0; x <= ix1; ++x) m_items[fill[static_cast<std::size_t>(y) * m_nx + x]++] = i;
+            for (std::size_t c = 0; c < cells; ++c) level.start[c + 1] += level.start[c];
+            level.items.resize(level.start[cells]);
+            std::vector<std::uint32_t> fill(level.start.begin(), level.start.end() - 1);
+            for (std::uint32_t i : finite)
+                if (levelOf[i] == k) level.ForCells(m_boxes[i], [&](std::size_t c) { level.items[fill[c]++] = i; });
         }
     }
 
@@ -169,12 +160,18 @@ public:
             const WorldBox& b = m_boxes[id];
             if (!IsFiniteBox(b) || b.Meets(q)) f(id);
         };
-        if (m_nx > 0 && q.x2 >= m_x0 && q.y2 >= m_y0 && q.x1 <= m_xEnd && q.y1 <= m_yEnd) {
+        for (const Level& level : m_levels) {
+            if (level.start.empty() || q.x2 < level.x0 || q.y2 < level.y0 || q.x1 > level.xEnd || q.y1 > level.yEnd)
+                continue;
             int ix0, iy0, ix1, iy1;
-            Cells(q, ix0, iy0, ix1, iy1);
+            level.Cells(q, ix0, iy0, ix1, iy1);
             for (int y = iy0; y <= iy1; ++y) {
-                const std::size_t row = static_cast<std::size_t>(y) * m_nx;
-                for (std::size_t k = m_start[row + ix0]; k < m_start[row + ix1 + 1]; ++k) visit(m_items[k]);
+                const std::size_t row = static_cast<std::size_t>(y) * level.nx;
+                for (std::size_t k = level.start[row + ix0]; k < level.start[row + ix1 + 1]; ++k) visit(level.items[k]);
+                if (level.extra.empty()) continue;
+                for (int x = ix0; x <= ix1; ++x)
+                    if (auto it = level.extra.find(row + x); it != level.extra.end())
+                        for (std::uint32_t id : it->second) visit(id);
             }
         }
         for (std::uint32_t id : m_side) visit(id);
@@ -186,27 +183,88 @@ public:
     void ResetVisits() { m_visits = 0; }
 
 private:
-    int CellOf(double v, double origin, int n) const {
-        const double k = std::floor((v - origin) / m_cell);
-        return static_cast<int>(std::clamp(k, 0.0, static_cast<double>(n - 1)));
+    struct Level {
+        double x0 = 0, y0 = 0, xEnd = 0, yEnd = 0, cell = 1;   // the extent and the cell size
+        int nx = 1, ny = 1;
+        std::vector<std::uint32_t> start;   // per cell, where its ids begin in items (empty: no boxes)
+        std::vector<std::uint32_t> items;
+        std::unordered_map<std::size_t, std::vector<std::uint32_t>> extra;   // cell → boxes added since
+
+        int CellOf(double v, double origin, int n) const {
+            const double k = std::floor((v - origin) / cell);
+            return static_cast<int>(std::clamp(k, 0.0, static_cast<double>(n - 1)));
+        }
+        void Cells(const WorldBox& b, int& ix0, int& iy0, int& ix1, int& iy1) const {
+            ix0 = CellOf(b.x1, x0, nx);
+            ix1 = CellOf(b.x2, x0, nx);
+            iy0 = CellOf(b.y1, y0, ny);
+            iy1 = CellOf(b.y2, y0, ny);
+        }
+        // Whether a box belongs on this level (see the class).
+        bool Holds(const WorldBox& b) const {
+            int ix0, iy0, ix1, iy1;
+            Cells(b, ix0, iy0, ix1, iy1);
+            const auto across = static_cast<std::size_t>(ix1 - ix0 + 1), up = static_cast<std::size_t>(iy1 - iy0 + 1);
+            return across * up <= kMaxCells || (std::min(across, up) <= 2 && across * up <= kMaxThinCells);
+        }
+        template <class G>
+        void ForCells(const WorldBox& b, G&& g) const {
+            int ix0, iy0, ix1, iy1;
+            Cells(b, ix0, iy0, ix1, iy1);
+            for (int y = iy0; y <= iy1; ++y)
+                for (int x = ix0; x <= ix1; ++x) g(static_cast<std::size_t>(y) * nx + x);
+        }
+    };
+
+    void AddLate(std::uint32_t id) {
+        const WorldBox& b = m_boxes[id];
+        const bool inside = !m_levels.empty() && IsFiniteBox(b) && b.x1 >= m_levels[0].x0 &&
+                            b.y1 >= m_levels[0].y0 && b.x2 <= m_levels[0].xEnd && b.y2 <= m_levels[0].yEnd;
+        if (!inside) {
+            m_late.push_back(id);
+        } else {
+            std::size_t k = 0;
+            while (k + 1 < m_levels.size() && !m_levels[k].Holds(b)) ++k;
+            Level& level = m_levels[k];
+            if (level.start.empty()) level.start.assign(static_cast<std::size_t>(level.nx) * level.ny + 1, 0);
+            level.ForCells(b, [&](std::size_t c) { level.extra[c].push_back(id); });
+            ++m_extras;
+        }
+        // Built again once the additions cost queries (the late list) or
+        // outgrow the built part; the boxes stay, so this needs no drawing.
+        if (m_late.size() > kLateMax || m_extras > std::max<std::size_t>(kLateMax, m_boxes.size() / 2)) Build();
     }
-    void Cells(const WorldBox& b, int& ix0, int& iy0, int& ix1, int& iy1) const {
-        ix0 = CellOf(b.x1, m_x0, m_nx);
-        ix1 = CellOf(b.x2, m_x0, m_nx);
-        iy0 = CellOf(b.y1, m_y0, m_ny);
-        iy1 = CellOf(b.y2, m_y0, m_ny);
+
+    // The finest level's cell: about two boxes a cell when spread evenly,
+    // never smaller than the typical (median) box, which would list it many
+    // times, and never more cells than a few per box in a long, thin drawing.
+    double FinestCell(const std::vector<std::uint32_t>& finite, double w, double h) const {
+        const std::size_t n = finite.size();
+        const double cellsWanted = std::max(1.0, static_cast<double>(n) / 2);
+        double cell = 0;
+        if (w > 0 && h > 0) cell = std::sqrt(w * h / cellsWanted);
+        else cell = std::max(w, h) / cellsWanted;
+        std::vector<double> sizes(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const WorldBox& b = m_boxes[finite[k]];
+            sizes[k] = std::max(b.x2 - b.x1, b.y2 - b.y1);
+        }
+        std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(n / 2), sizes.end());
+        cell = std::max(cell, sizes[n / 2]);
+        if (!(cell > 0) || !std::isfinite(cell)) cell = std::max({w, h, 1.0});
+        const double maxCells = 4 * cellsWanted + 64;
+        while (std::floor(w / cell + 1) * std::floor(h / cell + 1) > maxCells) cell *= 1.5;
+        return cell;
     }
 
     std::vector<WorldBox> m_boxes;
     mutable std::vector<std::uint32_t> m_stamp;
     mutable std::uint32_t m_now = 0;
     mutable std::size_t m_visits = 0;
-    double m_x0 = 0, m_y0 = 0, m_xEnd = 0, m_yEnd = 0, m_cell = 1;   // the grid's extent and cell size
-    int m_nx = 0, m_ny = 0;
-    std::vector<std::uint32_t> m_start;   // per cell, where its ids begin in m_items
-    std::vector<std::uint32_t> m_items;
-    std::vector<std::uint32_t> m_side;
-    std::vector<std::uint32_t> m_late;
+    std::vector<Level> m_levels;        // finest first
+    std::vector<std::uint32_t> m_side;  // boxes that are not numbers
+    std::vector<std::uint32_t> m_late;  // added since the build, outside its extent
+    std::size_t m_extras = 0;           // added since the build, in the levels' tables
 };
 
 WorldBox Around(CadPoint at, double r) { return {at.x - r, at.y - r, at.x + r, at.y + r}; }

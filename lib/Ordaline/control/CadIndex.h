@@ -36,9 +36,10 @@ WorldBox ElementBox(const CCeliangLine& element, double markRadius = 0);
 bool ElementArc(const CCeliangLine& element, CadPoint& center, double& radius, double& startDeg, double& endDeg);
 
 // The top-level base entities of a drawing by their extent boxes (a block
-// reference as a whole): a uniform grid sized by the entities' typical box,
-// with the entities that would cover many cells (and those whose box is not
-// a number) in a side list that every query looks at.
+// reference as a whole, with its insertion point): a uniform grid sized by
+// the entities' typical box, with coarser levels for the entities that
+// would cover many of its cells; those whose box is not a number are in a
+// side list that every query hands back.
 //
 // The index keeps positions in DissectCadFile::m_arrEntities, not addresses,
 // so appending to that vector (and its moving in memory) leaves it valid;

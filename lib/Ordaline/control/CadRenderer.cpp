@@ -7,8 +7,9 @@
 // ends every later drawing call.
 //
 // Speed: entities are culled by their extent boxes, entities under a pixel
-// become one pixel, strokes of one colour and width are gathered into one
-// path and stroked once at the end, and text layouts are kept per entity.
+// become one pixel, strokes of one colour and width are gathered and
+// stroked together after the fills, texts come last, and text layouts are
+// kept per entity.
 #include "Ordaline/control/CadRenderer.h"
 
 #include "Ordaline/CadGeometry.h"
@@ -39,8 +40,11 @@ namespace cadrender {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFlattenPx = 0.25;   // chordal tolerance of curves, pixels
-constexpr double kClipMargin = 64;    // geometry is clipped this far outside the client area
+constexpr double kClipMargin = 300;   // geometry is clipped this far outside the client area (beyond half the widest stroke)
 constexpr int kMaxDepth = 32;         // nested block references followed at most
+// Block entities visited in one paint at most: blocks that each hold
+// several references of the next one grow exponentially with the depth.
+constexpr std::int64_t kBlockVisits = 4'000'000;
 constexpr double kLayoutEm = 100;     // font size of the text layouts, layout units
 constexpr double kCapUnits = 80;      // a text's height (its capitals) in layout units
 constexpr double kGreekPx = 2;        // texts lower than this are drawn as a stroke
@@ -245,10 +249,13 @@ private:
     bool m_havePrev = false, m_havePending = false, m_penDown = false;
 };
 
-// Appends runs (kBreak-separated) to cr's path.
-void AppendRuns(cairo_t* cr, const std::vector<CadPoint>& runs) {
+// Appends runs (kBreak-separated) to cr's path: all of them, or those
+// between two breaks.
+void AppendRuns(cairo_t* cr, const std::vector<CadPoint>& runs, size_t from = 0, size_t to = SIZE_MAX) {
     bool start = true;
-    for (const CadPoint& p : runs) {
+    to = std::min(to, runs.size());
+    for (size_t i = from; i < to; ++i) {
+        const CadPoint& p = runs[i];
         if (std::isnan(p.x)) {
             start = true;
             continue;
@@ -536,6 +543,11 @@ void SetBox(Text& text, const CadPoint corners[4]) {
 // A decoded picture as a cairo surface (premultiplied ARGB); null when the
 // file cannot be decoded.
 cairo_surface_t* DecodePicture(const std::string& path) {
+    // A picture larger than a cairo image can hold is not decoded at all.
+    int fileWidth = 0, fileHeight = 0;
+    if (!gdk_pixbuf_get_file_info(path.c_str(), &fileWidth, &fileHeight) || fileWidth <= 0 || fileHeight <= 0 ||
+        fileWidth > 32767 || fileHeight > 32767 || std::int64_t(fileWidth) * fileHeight > 256'000'000)
+        return nullptr;
     GError* error = nullptr;
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
     if (error) g_error_free(error);
@@ -588,10 +600,8 @@ std::string PicturePath(const std::string& folder, const std::string& name) {
 
 }  // namespace cadrender
 
-using namespace cadrender;
-
 std::uint32_t AciRgb(int index) {
-    static const std::array<std::uint32_t, 256> palette = MakePalette();
+    static const std::array<std::uint32_t, 256> palette = cadrender::MakePalette();
     if (index < 0) index = -index;  // a layer that is off keeps its colour
     return index <= 255 ? palette[static_cast<size_t>(index)] : 0xFFFFFF;
 }
@@ -599,38 +609,40 @@ std::uint32_t AciRgb(int index) {
 std::uint32_t EntityRgb(const CAD_ENTITY& e, const DissectCadFile& d, std::uint32_t byBlockRgb,
                         const std::string& insertLayer) {
     const std::string& layer = (!insertLayer.empty() && e.strLayer == "0") ? insertLayer : e.strLayer;
-    if (e.iTrueColor >= 0 || (e.iColor >= 0 && e.iColor <= 255)) return ResolveRgb(e, byBlockRgb, 0);
-    return ResolveRgb(e, byBlockRgb, LayerRgb(d.FindLayer(layer)));
+    if (e.iTrueColor >= 0 || (e.iColor >= 0 && e.iColor <= 255)) return cadrender::ResolveRgb(e, byBlockRgb, 0);
+    return cadrender::ResolveRgb(e, byBlockRgb, cadrender::LayerRgb(d.FindLayer(layer)));
 }
 
 void MeasureText(CAD_TEXT& text, CadPoint corners[4]) {
-    PangoContext* ctx = ThreadTextContext();
-    PangoLayout* layout = MakeLayout(ctx, SpecOf(text));
-    const TextMetrics tm = MeasureLayout(layout);
+    PangoContext* ctx = cadrender::ThreadTextContext();
+    PangoLayout* layout = cadrender::MakeLayout(ctx, cadrender::SpecOf(text));
+    const cadrender::TextMetrics tm = cadrender::MeasureLayout(layout);
     g_object_unref(layout);
     Affine2 frame;
-    if (TextFrame(text, tm, frame)) FrameCorners(frame, tm, corners);
+    if (cadrender::TextFrame(text, tm, frame)) cadrender::FrameCorners(frame, tm, corners);
     else
         for (int i = 0; i < 4; ++i) corners[i] = text.ptInsert;
-    SetBox(text, corners);
+    cadrender::SetBox(text, corners);
 }
 
 void MeasureText(CAD_MTEXT& text, CadPoint corners[4]) {
-    PangoContext* ctx = ThreadTextContext();
-    const TextSpec spec = SpecOf(text, LineHeight(ctx));
-    PangoLayout* layout = MakeLayout(ctx, spec);
-    const TextMetrics tm = MeasureLayout(layout);
+    PangoContext* ctx = cadrender::ThreadTextContext();
+    const cadrender::TextSpec spec = cadrender::SpecOf(text, cadrender::LineHeight(ctx));
+    PangoLayout* layout = cadrender::MakeLayout(ctx, spec);
+    const cadrender::TextMetrics tm = cadrender::MeasureLayout(layout);
     g_object_unref(layout);
     Affine2 frame;
-    if (TextFrame(text, tm, spec.wrap, frame)) FrameCorners(frame, tm, corners);
+    if (cadrender::TextFrame(text, tm, spec.wrap, frame)) cadrender::FrameCorners(frame, tm, corners);
     else
         for (int i = 0; i < 4; ++i) corners[i] = text.ptInsert;
-    SetBox(text, corners);
+    cadrender::SetBox(text, corners);
 }
 
 // ---------------------------------------------------------------- the renderer
 
-struct CadRenderer::Impl {
+namespace cadrender {
+
+struct RendererImpl {
     // ---- kept between paints
     ContextPtr textContext = MakeTextContext();
     double lineHeight = LineHeight(textContext.get());
@@ -657,20 +669,32 @@ struct CadRenderer::Impl {
     struct StrokeBatch {
         std::uint32_t rgb = 0;
         double width = 1;
+        bool rectilinear = false;
         std::vector<CadPoint> runs;
+        std::vector<CadPoint> dots;  // top left corners of single pixels
     };
     std::vector<StrokeBatch> batches;
     std::unordered_map<std::uint64_t, size_t> batchIndex;
     std::uint64_t lastBatchKey = ~0ull;
     size_t lastBatch = 0;
 
-    std::vector<CadPoint> pts, ring, ringScratch;   // reused point buffers
+    std::vector<CadPoint> pts, screen, ring, ringScratch;   // reused point buffers
+    std::vector<std::uint8_t> found;                        // entities the index found, by position
+    std::vector<CadPoint> elementLocal, elementGrips, elementCircle;  // of the element being drawn
 
     struct BlockBox {
         Rect box;
         bool valid = false;
     };
     std::unordered_map<const CAD_BLOCK*, BlockBox> blockBoxes;
+    // The blocks being drawn, outermost first: a block inside itself is not
+    // drawn again.
+    std::vector<const CAD_BLOCK*> blockStack;
+    std::int64_t blockVisits = 0;
+    bool Entered(const CAD_BLOCK* block) const {
+        return std::find(blockStack.begin(), blockStack.end(), block) != blockStack.end();
+    }
+    void EnterBlock(const CAD_BLOCK* block) { blockStack.push_back(block); }
 
     struct LayerInfo {
         bool visible = true;
@@ -707,7 +731,7 @@ struct CadRenderer::Impl {
         int depth;
     };
 
-    ~Impl() {
+    ~RendererImpl() {
         ClearCaches();
         if (scratch) cairo_destroy(scratch);
         if (scratchSurface) cairo_surface_destroy(scratchSurface);
@@ -751,16 +775,25 @@ struct CadRenderer::Impl {
         textJobs.clear();
         dimensionTexts.clear();
         blockBoxes.clear();
+        blockStack.clear();
+        blockVisits = kBlockVisits;
         layers.clear();
         outline = false;
         forcedRgb = -1;
         grey = false;
     }
 
-    std::vector<CadPoint>& Batch(std::uint32_t rgb, double width) {
+    // The run list of a colour and width. Axis-parallel runs have batches of
+    // their own: cairo strokes a path of only such segments as boxes, many
+    // times faster than a general path (walls of a plan, dots).
+    std::vector<CadPoint>& Batch(std::uint32_t rgb, double width, bool rectilinear = false) {
+        return BatchOf(rgb, width, rectilinear).runs;
+    }
+    StrokeBatch& BatchOf(std::uint32_t rgb, double width, bool rectilinear) {
         width = std::clamp(std::round(width * 2) / 2, 1.0, 256.0);
-        const std::uint64_t key = static_cast<std::uint64_t>(rgb) | static_cast<std::uint64_t>(width * 2) << 32;
-        if (key == lastBatchKey) return batches[lastBatch].runs;
+        const std::uint64_t key = static_cast<std::uint64_t>(rgb) | static_cast<std::uint64_t>(width * 2) << 32 |
+                                  (rectilinear ? 1ull << 63 : 0);
+        if (key == lastBatchKey) return batches[lastBatch];
         auto it = batchIndex.find(key);
         size_t i;
         if (it != batchIndex.end()) i = it->second;
@@ -769,29 +802,57 @@ struct CadRenderer::Impl {
             if (i == batches.size()) batches.emplace_back();
             batches[i].rgb = rgb;
             batches[i].width = width;
+            batches[i].rectilinear = rectilinear;
             batches[i].runs.clear();
+            batches[i].dots.clear();
             batchIndex.emplace(key, i);
         }
         lastBatchKey = key;
         lastBatch = i;
-        return batches[i].runs;
+        return batches[i];
     }
 
+    // Strokes a batch in pieces of a few thousand points: cairo's stroker
+    // slows down much faster than the path grows (a million points stroked
+    // at once take several times as long as the same points in pieces).
+    // Hairlines take the fast antialiasing, which is as good for them.
     void FlushStrokes(const double* dashes = nullptr, int dashCount = 0) {
+        constexpr size_t kPiece = 2000;
+        cairo_save(cr);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
         cairo_set_dash(cr, dashes, dashCount, 0);
+        if (cairo_get_antialias(cr) != CAIRO_ANTIALIAS_NONE) cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
         for (size_t i = 0; i < batchIndex.size(); ++i) {
             StrokeBatch& b = batches[i];
-            if (b.runs.empty()) continue;
-            cairo_new_path(cr);
-            AppendRuns(cr, b.runs);
             SetRgb(cr, b.rgb);
+            for (size_t from = 0; from < b.dots.size(); from += kPiece) {
+                cairo_new_path(cr);
+                for (size_t k = from; k < std::min(b.dots.size(), from + kPiece); ++k)
+                    cairo_rectangle(cr, b.dots[k].x, b.dots[k].y, 1, 1);
+                cairo_fill(cr);
+            }
+            b.dots.clear();
+            if (b.runs.empty()) continue;
+            // Axis-parallel hairlines through pixel centres with square ends
+            // cover whole pixels: crisp, and cairo fills them as aligned boxes.
+            const bool snap = b.rectilinear && b.width == 1;
+            if (snap)
+                for (CadPoint& p : b.runs)
+                    if (!std::isnan(p.x)) p = {std::floor(p.x) + 0.5, std::floor(p.y) + 0.5};
+            cairo_set_line_cap(cr, snap ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
             cairo_set_line_width(cr, b.width);
-            cairo_stroke(cr);
+            for (size_t from = 0; from < b.runs.size();) {
+                size_t to = std::min(b.runs.size(), from + kPiece);
+                while (to < b.runs.size() && !std::isnan(b.runs[to].x)) ++to;  // a piece ends with a run
+                cairo_new_path(cr);
+                AppendRuns(cr, b.runs, from, to);
+                cairo_stroke(cr);
+                from = to;
+            }
             b.runs.clear();
         }
-        cairo_set_dash(cr, nullptr, 0, 0);
+        cairo_restore(cr);
         batchIndex.clear();
         lastBatchKey = ~0ull;
     }
@@ -799,16 +860,22 @@ struct CadRenderer::Impl {
     // A whole entity under a pixel: one pixel.
     void Dot(std::uint32_t rgb, double sx, double sy) {
         if (!cull.Contains(sx, sy)) return;
-        const double x = std::floor(sx), y = std::floor(sy) + 0.5;
-        auto& runs = Batch(rgb, 1);
-        runs.push_back(kBreak);
-        runs.push_back({x, y});
-        runs.push_back({x + 1, y});
+        BatchOf(rgb, 1, true).dots.push_back({std::floor(sx), std::floor(sy)});
     }
 
     void StrokeLocal(const std::vector<CadPoint>& local, const Affine2& m, std::uint32_t rgb, double width = 1) {
-        StrokeWriter w(Batch(rgb, width), clip);
-        for (const CadPoint& p : local) w.Add(m.Apply(p));
+        screen.clear();
+        bool rectilinear = true;
+        for (const CadPoint& p : local) {
+            const CadPoint q = m.Apply(p);
+            if (rectilinear && !screen.empty()) {
+                const CadPoint& o = screen.back();
+                if (q.x != o.x && q.y != o.y && !std::isnan(q.x) && !std::isnan(o.x)) rectilinear = false;
+            }
+            screen.push_back(q);
+        }
+        StrokeWriter w(Batch(rgb, width, rectilinear), clip);
+        for (const CadPoint& q : screen) w.Add(q);
     }
 
     // Closed rings (kBreak-separated, in local coordinates) filled with the
@@ -1064,7 +1131,7 @@ struct CadRenderer::Impl {
 
     void DrawInsert(const CAD_INSERT& ins, const Frame& f, std::uint32_t rgb, const std::string& layer) {
         const CAD_BLOCK* block = ins.pBlock ? ins.pBlock : d->FindBlock(ins.strBlockName);
-        if (!block || f.depth + 1 > kMaxDepth) return;
+        if (!block || f.depth + 1 > kMaxDepth || Entered(block)) return;
         const BlockBox& bb = BoxOf(block);
         const Frame inner{f.m, rgb, &layer, f.depth + 1};
         const int cols = std::max(ins.iCols, 1), rows = std::max(ins.iRows, 1);
@@ -1124,15 +1191,22 @@ struct CadRenderer::Impl {
                 return;
             }
         }
-        for (const auto& meta : block.listEntities) DrawEntity(meta, cell);
+        EnterBlock(&block);
+        for (const auto& meta : block.listEntities)
+            if (--blockVisits >= 0) DrawEntity(meta, cell);
+        blockStack.pop_back();
     }
 
     void DrawDimension(const CAD_DIMENSION& dim, const Frame& f, std::uint32_t rgb, const std::string& layer) {
         const CAD_BLOCK* block = dim.pBlock ? dim.pBlock : (dim.strBlockName.empty() ? nullptr : d->FindBlock(dim.strBlockName));
-        if (block && f.depth + 1 <= kMaxDepth) {
+        if (block && (f.depth + 1 > kMaxDepth || Entered(block))) return;
+        if (block) {
             // The dimension's block holds its drawn parts in the dimension's own coordinates.
             const Frame inner{f.m, rgb, &layer, f.depth + 1};
-            for (const auto& meta : block->listEntities) DrawEntity(meta, inner);
+            EnterBlock(block);
+            for (const auto& meta : block->listEntities)
+                if (--blockVisits >= 0) DrawEntity(meta, inner);
+            blockStack.pop_back();
             return;
         }
         // No block: the measured points, a dimension line and the text.
@@ -1400,14 +1474,15 @@ struct CadRenderer::Impl {
     // ---------------------------------------------------------------- elements
 
     TextEntry& Label(const std::string& text) {
-        if (labels.size() > 4096) {
+        if (labels.size() > 16384) {
             for (auto& [key, entry] : labels)
                 if (entry.layout) g_object_unref(entry.layout);
             labels.clear();
         }
         TextEntry& entry = labels[text];
         if (!entry.layout) {
-            entry.spec = {text, -1, PANGO_ALIGN_LEFT, 0};
+            entry.text = text;
+            entry.spec = {entry.text, -1, PANGO_ALIGN_LEFT, 0};
             entry.layout = MakeLayout(textContext.get(), entry.spec);
             entry.metrics = MeasureLayout(entry.layout);
         }
@@ -1455,20 +1530,23 @@ struct CadRenderer::Impl {
         // The element's strokes as runs in screen pixels; fills separately.
         std::vector<CadPoint>& runs = pts;
         runs.clear();
-        std::vector<CadPoint> grips;
+        std::vector<CadPoint>& grips = elementGrips;
+        grips.clear();
         bool filled = false;
         const auto world = [&](const std::vector<CadPoint>& local) {
             StrokeWriter w(runs, clip);
             for (const CadPoint& p : local) w.Add(m.Apply(p));
         };
         const auto screenCircle = [&](CadPoint c, double radius) {
-            std::vector<CadPoint> circle;
+            std::vector<CadPoint>& circle = elementCircle;
+            circle.clear();
             AppendCircle(circle, c, radius, kFlattenPx);
             StrokeWriter w(runs, clip);
             for (const CadPoint& p : circle) w.Add(p);
         };
         CadPoint labelAt{el.dbPosX, el.dbPosY};
-        std::vector<CadPoint> local;
+        std::vector<CadPoint>& local = elementLocal;
+        local.clear();
         switch (el.iFlag) {
         case 1: {
             // An arc from the begin point: centre = B − r(cos a0, sin a0), sweeping dbAngle.
@@ -1634,6 +1712,10 @@ struct CadRenderer::Impl {
     }
 };
 
+}  // namespace cadrender
+
+struct CadRenderer::Impl : cadrender::RendererImpl {};
+
 CadRenderer::CadRenderer() : m_impl(std::make_unique<Impl>()) {}
 CadRenderer::~CadRenderer() = default;
 
@@ -1644,13 +1726,13 @@ void CadRenderer::DrawBase(cairo_t* cr, const DissectCadFile& d, const ViewTrans
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_antialias(cr, style.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    SetRgb(cr, style.background & 0xFFFFFF);
+    cadrender::SetRgb(cr, style.background & 0xFFFFFF);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 
-    const Affine2 m = ViewAffine(view);
-    if (IsFinite(m) && view.m_dZoom > 0) {
+    const Affine2 m = cadrender::ViewAffine(view);
+    if (cadrender::IsFinite(m) && view.m_dZoom > 0) {
         im.BeginPaint(cr, view);
         im.d = &d;
         im.grey = style.grey != 0;
@@ -1664,13 +1746,17 @@ void CadRenderer::DrawBase(cairo_t* cr, const DissectCadFile& d, const ViewTrans
 #if ORDALINE_ENTITY_INDEX
         if (index) {
             const CadPoint a = view.ScreenToWorld(im.cull.x1, im.cull.y2), b = view.ScreenToWorld(im.cull.x2, im.cull.y1);
-            std::vector<const CAD_META*> found;
+            // Marked by position: the entity array's order is the drawing order.
+            const CAD_META* first = d.m_arrEntities.data();
+            const size_t count = d.m_arrEntities.size();
+            im.found.assign(count, 0);
             index->Query({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)},
-                         [&found](CAD_META& meta) { found.push_back(&meta); });
-            // The entity array's order is the drawing order.
-            std::sort(found.begin(), found.end());
-            for (const CAD_META* meta : found)
-                if (d.IsShown(*meta)) im.DrawEntity(*meta, top);
+                         [&](CAD_META& meta) {
+                             const std::less<const CAD_META*> before;
+                             if (!before(&meta, first) && before(&meta, first + count)) im.found[&meta - first] = 1;
+                         });
+            for (size_t i = 0; i < count; ++i)
+                if (im.found[i] && d.IsShown(first[i])) im.DrawEntity(first[i], top);
         } else
 #else
         (void)index;
@@ -1691,14 +1777,14 @@ void CadRenderer::DrawPicked(cairo_t* cr, const DissectCadFile& d, const std::ve
                              const ViewTransform& view) {
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || picked.empty()) return;
     Impl& im = *m_impl;
-    const Affine2 m = ViewAffine(view);
-    if (!IsFinite(m)) return;
+    const Affine2 m = cadrender::ViewAffine(view);
+    if (!cadrender::IsFinite(m)) return;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     im.BeginPaint(cr, view);
     im.d = &d;
     im.outline = true;
-    im.forcedRgb = kPickedRgb;
+    im.forcedRgb = cadrender::kPickedRgb;
     const Impl::Frame top{m, 0xFFFFFF, nullptr, 0};
     for (const CAD_META* meta : picked)
         if (meta && meta->pEntity) im.DrawEntity(*meta, top);
@@ -1717,7 +1803,8 @@ void CadRenderer::DrawElement(cairo_t* cr, const CCeliangLine& element, const Vi
     Impl& im = *m_impl;
     im.cr = cr;
     const double w = view.m_iWidth, h = view.m_iHeight;
-    im.clip = {-kClipMargin, -kClipMargin, w + kClipMargin, h + kClipMargin};
+    const double margin = cadrender::kClipMargin;
+    im.clip = {-margin, -margin, w + margin, h + margin};
     im.cull = {-1, -1, w + 1, h + 1};
     im.DrawElement(element, view, style, role);
 }
@@ -1742,7 +1829,7 @@ void DrawSnapMarker(cairo_t* cr, double sx, double sy, unsigned snapKind) {
     cairo_new_path(cr);
     cairo_set_line_width(cr, 2);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-    SetRgb(cr, kSnapRgb);
+    cadrender::SetRgb(cr, cadrender::kSnapRgb);
     switch (kind) {
     case SNAP_END:
         cairo_rectangle(cr, sx - r, sy - r, 2 * r, 2 * r);
@@ -1768,7 +1855,7 @@ void DrawSnapMarker(cairo_t* cr, double sx, double sy, unsigned snapKind) {
         cairo_line_to(cr, sx, sy + r);
         break;
     case SNAP_CENTER:
-        cairo_arc(cr, sx, sy, r, 0, 2 * kPi);
+        cairo_arc(cr, sx, sy, r, 0, 2 * cadrender::kPi);
         break;
     case SNAP_QUADRANT:
         cairo_move_to(cr, sx, sy - r);

@@ -41,6 +41,8 @@ bool IsPointPlacingMode(int mode)
 constexpr long kWindowBorderStyle = 0x00800000;
 constexpr double kWheelZoomFactor = 1.2;
 constexpr int kPickAperturePixels = 5;
+// How long the view must rest before the base picture is drawn again.
+constexpr std::chrono::milliseconds kRedrawAfterRest{80};
 // How much of the drawing a pan or a zoom must leave in the window.
 constexpr double kKeepVisiblePixels = 32;
 
@@ -170,7 +172,23 @@ bool COrdaline::ShowDrawing(Drawing& drawing, const std::string& programFolder, 
         m_strDrawFile = drawing.strFileName;
         m_pDrawing = &drawing;
         m_pCadManage = drawing.pCadManage.get();
-        m_baseIndex.Build(m_pCadManage->Dissect());
+        DissectCadFile& d = m_pCadManage->Dissect();
+        if (!sameModel) {
+            // A model shown before may still carry the marks of its old
+            // selection: the marks start as the (empty) lists are.
+            for (const auto& element : d.m_poolCeliang) {
+                element->m_bSelected = 0;
+                element->m_bDrawSelected = 0;
+            }
+            for (CAD_META& meta : d.m_arrEntities)
+                if (meta.pEntity)
+                    meta.pEntity->m_bPicked = 0;
+            for (const auto& [name, block] : d.m_mapBlocks)
+                for (CAD_META& meta : block->listEntities)
+                    if (meta.pEntity)
+                        meta.pEntity->m_bPicked = 0;
+        }
+        m_baseIndex.Build(d);
         m_renderer.ClearCaches();
         ElementsChanged();
         m_bBaseStale = true;
@@ -252,6 +270,7 @@ bool COrdaline::ContentBox(WorldBox& box)
 
 void COrdaline::FullShow()
 {
+    m_bFitOnSize = true;
     WorldBox box;
     if (ContentBox(box))
         m_view.FitBox(box.x1, box.y1, box.x2, box.y2);
@@ -271,6 +290,7 @@ void COrdaline::ShowFanwei(float w, float h)
     }
     if (!any)
         return;
+    m_bFitOnSize = false;
     m_view.FitBox(box.x1, box.y1, box.x2, box.y2, 0.10, std::max(0, static_cast<int>(w)),
                   std::max(0, static_cast<int>(h)));
     Refresh(false);
@@ -302,6 +322,8 @@ void COrdaline::KeepDrawingInView()
 void COrdaline::PanBy(double dx, double dy)
 {
     m_bPanning = true;
+    m_bFitOnSize = false;
+    m_lastNavigation = std::chrono::steady_clock::now();
     m_view.PanBy(dx, dy);
     KeepDrawingInView();
     Refresh(false);
@@ -424,6 +446,10 @@ void COrdaline::OnIdle(wxIdleEvent& event)
     event.Skip();
     if (m_bPanning || !m_pBaseSurface || (m_baseView == m_view && !m_bBaseStale))
         return;
+    if (std::chrono::steady_clock::now() - m_lastNavigation < kRedrawAfterRest) {
+        event.RequestMore();
+        return;
+    }
     std::unique_lock lock(m_csData, std::try_to_lock);
     if (!lock.owns_lock())
         return;
@@ -435,6 +461,8 @@ void COrdaline::OnSize(wxSizeEvent& event)
 {
     const wxSize size = GetClientSize();
     m_view.SetClientSize(size.x, size.y);
+    if (m_bFitOnSize)
+        FullShow();
     m_bBaseStale = true;
     Refresh(false);
     event.Skip();
@@ -540,7 +568,7 @@ void COrdaline::OnMouse(wxMouseEvent& e)
         m_fPointerX = static_cast<float>(p.sx);
         m_fPointerY = static_cast<float>(m_view.m_iHeight - p.sy);
         if (m_statusSink)
-            m_statusSink(wxString::Format("X: %.2f  Y: %.2f", p.world.x, p.world.y));
+            m_statusSink(wxString::Format("%.0f, %.0f", p.world.x, p.world.y));
         if (m_tool)
             m_tool->OnMove(*this, p, e.LeftIsDown());
         Refresh(false);
@@ -569,6 +597,8 @@ void COrdaline::OnWheel(wxMouseEvent& e)
 {
     if (e.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || e.GetWheelRotation() == 0)
         return;
+    m_bFitOnSize = false;
+    m_lastNavigation = std::chrono::steady_clock::now();
     m_view.ZoomAt(e.GetX(), e.GetY(), e.GetWheelRotation() > 0 ? kWheelZoomFactor : 1 / kWheelZoomFactor);
     KeepDrawingInView();
     Refresh(false);

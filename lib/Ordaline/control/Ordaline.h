@@ -24,6 +24,7 @@
 
 #include <wx/window.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -257,6 +258,12 @@ private:
     cairo_surface_t* m_pBaseSurface = nullptr;
     ordaline::ViewTransform m_baseView;
     bool m_bBaseStale = true;
+    // The view shows the whole drawing and the user has not moved it since:
+    // a new size fits it again (the window is laid out after it is given a drawing).
+    bool m_bFitOnSize = false;
+    // When the pointer last moved the view: the picture is drawn again once
+    // the wheel or the pan has rested a moment, not between two notches.
+    std::chrono::steady_clock::time_point m_lastNavigation;
     // Middle-button pan in progress.
     bool m_bPanning = false;
     wxPoint m_panFrom;

@@ -56,7 +56,7 @@ protected:
     CVeltranoApp& App() { return wxGetApp(); }
 
     // A project folder with a project database holding the drawings (each
-    // with distinct values in every column).
+    // with distinct values in every column and an empty entity file).
     std::string MakeProject(const std::string& name, const std::vector<std::string>& drawings = {})
     {
         const fs::path folder = Folder() / "projects" / fs::path(name);
@@ -90,6 +90,9 @@ protected:
             d.iInsertNum = 20 + n;
             d.iMaxNum = 30 + n;
             store.Access_AddDraw(project.Db(), d);
+            // As adding a drawing leaves it: an entity file the drawing window reads.
+            const DissectCadFile noEntities;
+            store.WriteDrawingFile(folder / d.strFileName, noEntities);
         }
         store.Access_Close(project);
         return project.strFolder;

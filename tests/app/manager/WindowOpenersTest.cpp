@@ -13,6 +13,9 @@
 
 #include <fstream>
 
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
+
 using namespace managertest;
 
 namespace {
@@ -122,6 +125,23 @@ TEST_F(WindowOpenersTest, ADrawingWindowShowsItsDrawingInTheCadControl)
     cad->Send(318);
     view->Unbind(EVT_DRAWING_EVENT, handler);
     EXPECT_EQ(seen, 318);
+    // The drawing fills the laid-out window, and the pointer's drawing
+    // coordinates show in the status bar.
+    double left = 0, right = 0, top = 0;
+    cad->m_view.WorldToScreen(0, 50, left, top);
+    cad->m_view.WorldToScreen(100, 50, right, top);
+    EXPECT_GT(right - left, cad->GetClientSize().x / 2);
+    double sx = 0, sy = 0;
+    cad->m_view.WorldToScreen(40, 30, sx, sy);
+    wxStatusBar* status = m_mainFrame->GetStatusBar();
+    auto shown = [&](long wantX, long wantY) {
+        long x = 0, y = 0;
+        const wxString text = status->GetStatusText(1);
+        return text.BeforeFirst(',').ToLong(&x) && text.AfterFirst(',').Trim(false).ToLong(&y) &&
+               std::abs(x - wantX) <= 1 && std::abs(y - wantY) <= 1;
+    };
+    wxUIActionSimulator().MouseMove(cad->ClientToScreen(wxPoint(int(std::lround(sx)), int(std::lround(sy)))));
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return shown(40, 30); }, 3s)) << status->GetStatusText(1);
 
     // A damaged entity file: one message, an empty window, nothing loaded.
     DoubleClick(Find({"A", "二层"}));

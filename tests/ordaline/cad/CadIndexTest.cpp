@@ -487,14 +487,24 @@ TEST(CadPick, WindowTakesWhatLiesInsideCrossingAlsoWhatItMeets) {
 TEST(CadPick, IndexTakesEntitiesAddedAfterItsBuildAndOddBoxes) {
     TestDrawing t;
     t.Line(0, 0, 10, 0);
+    t.Line(990, 990, 1000, 1000);
     t.Ready();
-    // Exploded parts are appended (the array may move in memory) and added.
+    // Exploded parts are appended (the array may move in memory) and added:
+    // 3,000 inside the built extent, 50 beyond it.
     const std::size_t before = t.d.m_arrEntities.size();
-    for (int i = 0; i < 50; ++i) t.Line(0, 10 + i, 10, 10 + i);
+    for (int i = 0; i < 3000; ++i) {
+        const double x = (i % 60) * 15.0, y = (i / 60) * 15.0 + 20;
+        t.Line(x, y, x + 5, y + 5);
+    }
+    for (int i = 0; i < 50; ++i) t.Line(2000, 10 + i, 2010, 10 + i);
     t.d.ComputeExtents();
     for (std::size_t i = before; i < t.d.m_arrEntities.size(); ++i) t.index.Insert(t.d.m_arrEntities[i]);
-    EXPECT_EQ(t.index.Count(), 51u);
-    EXPECT_EQ(t.Pick({5, 40.05}, 0.1), t.d.m_arrEntities[before + 30].pEntity.get());
+    EXPECT_EQ(t.index.Count(), 3052u);
+    t.index.ResetVisits();
+    EXPECT_EQ(t.Pick({2.5 + 15 * 7, 22.5 + 15 * 11}, 0.1), t.d.m_arrEntities[before + 11 * 60 + 7].pEntity.get());
+    EXPECT_LT(t.index.Visits(), 100u);   // the added parts sit in their cells, the far ones apart
+    EXPECT_EQ(t.Pick({2005, 40.05}, 0.1), t.d.m_arrEntities[before + 3000 + 30].pEntity.get());
+    EXPECT_EQ(t.Pick({2005, 70}, 0.1), nullptr);
 
     // A box that is no number cannot say where its entity lies: the entity
     // is measured by its geometry wherever the query is. A reversed box
@@ -785,6 +795,39 @@ TEST(CadIndexScale, QueriesInABigDrawingVisitOnlyWhatIsNear) {
     t.index.ResetVisits();
     EXPECT_EQ(t.BoxPick({-1, -1, 50, 20}, false).size(), 10u);   // 5 × 2 lines wholly inside
     EXPECT_LT(t.index.Visits(), 200u);
+}
+
+TEST(CadIndexScale, LongLinesAndBigEntitiesDoNotCostEveryQuery) {
+    // 20,000 short lines, 2,000 walls and axes running across the whole
+    // drawing (each direction), 200 big squares, 20 drawing-sized frames.
+    TestDrawing t;
+    for (int i = 0; i < 20'000; ++i) {
+        const double x = (i % 200) * 50.0, y = (i / 200) * 50.0;
+        t.Line(x, y, x + 20, y + 10);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        t.Line(0, i * 5.0 + 2, 10'000, i * 5.0 + 2);
+        t.Line(i * 10.0 + 3, 0, i * 10.0 + 3, 5'000);
+    }
+    for (int i = 0; i < 200; ++i) {
+        auto& square = t.Add<CAD_LWPOLYLINE>();
+        square.iFlags = 1;
+        const double x = (i % 20) * 500.0, y = (i / 20) * 500.0;
+        square.listPoints = {{x, y}, {x + 400, y}, {x + 400, y + 400}, {x, y + 400}};
+    }
+    for (int i = 0; i < 20; ++i) {
+        auto& frame = t.Add<CAD_LWPOLYLINE>();
+        frame.iFlags = 1;
+        frame.listPoints = {{-i - 1.0, -i - 1.0}, {10'001.0 + i, -i - 1.0}, {10'001.0 + i, 5'001.0 + i}, {-i - 1.0, 5'001.0 + i}};
+    }
+    t.Ready();
+    t.index.ResetVisits();
+    const CAD_ENTITY* picked = t.Pick({5'010, 2'505}, 0.4);   // on the line from (5000,2500)
+    ASSERT_NE(picked, nullptr);
+    EXPECT_DOUBLE_EQ(static_cast<const CAD_LINE*>(picked)->ptBegin.y, 2'500);
+    // What lies there: a few short lines, the walls and axes crossing the
+    // spot's cells, the squares and frames of the coarse levels.
+    EXPECT_LT(t.index.Visits(), 150u);
 }
 
 TEST(CadIndexScale, AnArrayOfAMillionCellsIsMeasuredOnlyWhereTheQueryIs) {

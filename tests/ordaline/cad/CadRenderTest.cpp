@@ -4,6 +4,7 @@
 #include "Ordaline/CadGeometry.h"
 #include "Ordaline/CadModel.h"
 #include "Ordaline/Records.h"
+#include "Ordaline/control/CadIndex.h"
 #include "Ordaline/control/CadRenderer.h"
 #include "Ordaline/control/CadSnap.h"
 
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -313,6 +315,44 @@ TEST(CadRender, TextPaintsInsideItsMeasuredBox) {
     }
 }
 
+// A text's layout is kept between paints and made again when its text
+// changes; a text under two pixels is a stroke inside its box.
+TEST(CadRender, TextLayoutsFollowChangesAndTinyTextsAreStrokes) {
+    DissectCadFile d;
+    CAD_TEXT& t = Add<CAD_TEXT>(d);
+    t.strText = "AB";
+    t.dbHeight = 20;
+    t.ptInsert = {10, 40};
+    t.iColor = 3;
+    d.ComputeExtents();
+    CadRenderer r;
+    const auto rightmost = [](Canvas& c) {
+        int right = -1;
+        for (int y = 0; y < c.Height(); ++y)
+            for (int x = 0; x < c.Width(); ++x)
+                if (c.At(x, y) != 0) right = std::max(right, x);
+        return right;
+    };
+    Canvas first(300, 100);
+    r.DrawBase(first.cr(), d, View(300, 100), BaseStyle{});
+    t.strText = "ABABABAB";
+    d.ComputeExtents();
+    Canvas second(300, 100);
+    r.DrawBase(second.cr(), d, View(300, 100), BaseStyle{});
+    EXPECT_GT(rightmost(second), rightmost(first) + 60);
+
+    t.dbHeight = 1.5;
+    CadPoint corners[4];
+    MeasureText(t, corners);
+    Canvas tiny(300, 100);
+    r.DrawBase(tiny.cr(), d, View(300, 100), BaseStyle{});
+    const int lit = tiny.CountNot(0);
+    EXPECT_GT(lit, 3);
+    EXPECT_EQ(tiny.Count(static_cast<int>(t.x1) - 1, static_cast<int>(100 - t.y2) - 1, static_cast<int>(t.x2) + 2,
+                         static_cast<int>(100 - t.y1) + 2, [](std::uint32_t p) { return p != 0; }),
+              lit);
+}
+
 // An INSERT with a 3 × 2 array draws each cell; a cell's block is a small
 // filled square, and the space between cells stays empty.
 TEST(CadRender, InsertArrayDrawsEveryCell) {
@@ -377,6 +417,27 @@ TEST(CadRender, NestedBlocksAndCycles) {
     Canvas c(100, 100);
     Render(c, d, View(100, 100));
     EXPECT_TRUE(Near(c.At(20, 100 - 21), 0xFF00FF, 8)) << std::hex << c.At(20, 79);
+    EXPECT_EQ(c.At(21, 100 - 22), 0u) << "the block is not drawn inside itself";
+
+    // Forty blocks, each holding two references of the next in one place:
+    // 2^40 paths down. The paint ends, and what lies outside the blocks is drawn.
+    DissectCadFile deep;
+    for (int level = 0; level < 40; ++level) {
+        CAD_BLOCK& b = Block(deep, "L" + std::to_string(level));
+        Line(b.listEntities, deep, {0, 0.5}, {30, 0.5}, 3);
+        if (level + 1 < 40)
+            for (int copy = 0; copy < 2; ++copy) Add<CAD_INSERT>(b.listEntities, deep).strBlockName = "L" + std::to_string(level + 1);
+    }
+    Add<CAD_INSERT>(deep).strBlockName = "L0";
+    Line(deep.m_arrEntities, deep, {10, 50.5}, {90, 50.5}, 1);
+    deep.LinkBlocks();
+    deep.ComputeExtents();
+    Canvas p(100, 100);
+    const auto start = std::chrono::steady_clock::now();
+    Render(p, deep, View(100, 100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_TRUE(Near(p.At(15, 100 - 1), 0x00FF00, 8));
+    EXPECT_TRUE(Near(p.At(50, 49), 0xFF0000, 8));
 }
 
 // A solid hatch is filled even-odd over all its loops: the hole stays empty.
@@ -557,6 +618,9 @@ TEST(CadRender, PictureIsDrawnAndCached) {
         ASSERT_EQ(cairo_surface_write_to_png(img, (folder / "pic.png").c_str()), CAIRO_STATUS_SUCCESS);
         cairo_surface_destroy(img);
     }
+    // The same picture beside the folder, where a relative name must not reach.
+    const fs::path outside = folder.parent_path() / (folder.filename().string() + "_outside.png");
+    fs::copy_file(folder / "pic.png", outside, fs::copy_options::overwrite_existing);
     DissectCadFile d;
     CAD_PICTURE& p = Add<CAD_PICTURE>(d);
     p.iWidth = 40;
@@ -593,13 +657,52 @@ TEST(CadRender, PictureIsDrawnAndCached) {
         r.DrawBase(c.cr(), d, z, style);
         EXPECT_EQ(c.Status(), CAIRO_STATUS_SUCCESS);
     }
+    // A BMP (as picture drawings come), named by its absolute path, drawn
+    // bottom-up rows and all.
+    {
+        const int w = 4, h = 2, row = 12;  // 24-bit rows padded to 4 bytes
+        std::string bmp = "BM";
+        const auto u32 = [&bmp](std::uint32_t v) { for (int i = 0; i < 4; ++i) bmp += char((v >> (8 * i)) & 0xFF); };
+        const auto u16 = [&bmp](std::uint16_t v) { bmp += char(v & 0xFF); bmp += char(v >> 8); };
+        u32(54 + row * h); u32(0); u32(54);
+        u32(40); u32(w); u32(h); u16(1); u16(24); u32(0); u32(row * h); u32(2835); u32(2835); u32(0); u32(0);
+        for (int y = 0; y < h; ++y)  // bottom row green, top row white (BGR)
+            for (int x = 0; x < row; ++x) bmp += x < 3 * w ? char(y == 0 ? (x % 3 == 1 ? 255 : 0) : 255) : char(0);
+        std::FILE* f = std::fopen((folder / "pic.bmp").c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(bmp.data(), 1, bmp.size(), f);
+        std::fclose(f);
+        CAD_PICTURE& b = static_cast<CAD_PICTURE&>(*d.m_arrEntities[0].pEntity);
+        b.strFileName = (folder / "pic.bmp").string();
+        b.iWidth = 4;
+        b.iHeight = 2;
+        d.ComputeExtents();
+        style.grey = 0;
+        style.pictureFolder.clear();
+        ViewTransform big = View(100, 100, 10);
+        Canvas c(100, 100);
+        r.DrawBase(c.cr(), d, big, style);
+        EXPECT_EQ(c.At(20, 100 - 5), 0x00FF00u);   // drawing (2, 0.5): the bottom row
+        EXPECT_EQ(c.At(20, 100 - 15), 0xFFFFFFu);  // drawing (2, 1.5): the top row
+        EXPECT_EQ(c.At(20, 100 - 25), 0u);
+        b.strFileName = "pic.png";
+        b.iWidth = 40;
+        b.iHeight = 20;
+        d.ComputeExtents();
+        style.pictureFolder = folder.string();
+    }
     // Names that leave the folder are not read.
-    p.strFileName = "../pic.png";
+    p.strFileName = "../" + outside.filename().string();
     r.ClearCaches();
     Canvas c(100, 100);
     style.grey = 0;
     r.DrawBase(c.cr(), d, v, style);
     EXPECT_NE(c.At(10, 100 - 30), 0xFF0000u);
+    p.strFileName = outside.string();
+    Canvas absolute(100, 100);
+    r.DrawBase(absolute.cr(), d, v, style);
+    EXPECT_EQ(absolute.At(10, 100 - 30), 0xFF0000u) << "an absolute name is read";
+    fs::remove(outside);
     fs::remove_all(folder);
 }
 
@@ -798,6 +901,36 @@ TEST(CadRender, SnapMarkersDifferByKind) {
     DrawSnapMarker(none.cr(), std::nan(""), 15, SNAP_END);
     EXPECT_EQ(none.CountNot(0), 0);
 }
+
+#if ORDALINE_ENTITY_INDEX
+// With the entity index the renderer visits only what lies in the window,
+// in drawing order: the picture is the same as without it.
+TEST(CadRender, IndexGivesTheSamePicture) {
+    CCadManage manage("");
+    int layout = 0;
+    ASSERT_EQ(manage.InsertCadFile((kData / "gen_r2010_utf8.dxf").string(), 0, layout), 0) << manage.LastError();
+    DissectCadFile& d = manage.Dissect();
+    ASSERT_GT(d.m_arrEntities.size(), 10u);
+    d.m_arrEntities[3].pEntity->m_bHidden = 1;
+    BaseEntityIndex index;
+    index.Build(d);
+    ViewTransform whole = View(400, 300);
+    whole.FitBox(d.dbMinX, d.dbMinY, d.dbMaxX, d.dbMaxY);
+    ViewTransform corner = whole;
+    corner.ZoomAt(60, 250, 8);
+    CadRenderer r;
+    for (const ViewTransform& v : {whole, corner}) {
+        Canvas plain(400, 300), indexed(400, 300);
+        r.DrawBase(plain.cr(), d, v, BaseStyle{});
+        r.DrawBase(indexed.cr(), d, v, BaseStyle{}, &index);
+        EXPECT_GT(plain.CountNot(0), 50);
+        int differ = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) differ += plain.At(x, y) != indexed.At(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+}
+#endif
 
 // Every drawing at hand reads and renders fitted to the window.
 TEST(CadRender, EveryDxfAtHandRenders) {

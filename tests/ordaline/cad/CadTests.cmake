@@ -9,7 +9,9 @@ target_compile_definitions(cad_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_D
 # The drawing control driven through the X server (XTest gives the wheel).
 find_package(X11 REQUIRED)
 brevanta_test(cad_control_tests WX
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/OrdalineControlTest.cpp
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/OrdalineControlTest.cpp
+    ${CMAKE_SOURCE_DIR}/tests/app/shell/ScreenPicture.cpp
   LIBS Ordaline X11::X11 X11::Xtst)
 
 # The drawing control's geometry, indexes, picking and snaps (no window).

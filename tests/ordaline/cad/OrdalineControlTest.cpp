@@ -5,6 +5,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
+#include "app/shell/ScreenPicture.h"
 #include "platform/Message.h"
 #include "support/WxTestUtil.h"
 
@@ -16,8 +17,10 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 using namespace std::chrono_literals;
 using testsupport::RunEventLoopFor;
@@ -324,6 +327,27 @@ TEST_F(CadControlTest, TheViewNeverLosesTheDrawing)
     m_ctl->ShowDrawing(m_drawing, "", "");  // the fixture's drawing outlives `empty` in the control
 }
 
+TEST_F(CadControlTest, SwitchingDrawingsStartsWithNothingSelectedOrMarked)
+{
+    ShowTestDrawing();
+    m_ctl->SetAddDataState(m_added->iNum);
+    m_ctl->SetAddDataState(m_current->iNum);
+    m_ctl->PickEntities({Entity(m_insert)}, COrdaline::SelectHow::Add);
+    Drawing other;
+    other.strName = "二层";
+    other.pCadManage = std::make_unique<CCadManage>(std::string());
+    ASSERT_TRUE(m_ctl->ShowDrawing(other, "", ""));
+    EXPECT_TRUE(Selected().empty() && Picked().empty());
+    EXPECT_TRUE(m_ctl->m_pCurrentMap->empty());   // the current measurement was the other drawing's
+    // Back to the first drawing, still loaded: no mark of the old selection is left.
+    ASSERT_TRUE(m_ctl->ShowDrawing(m_drawing, "", ""));
+    EXPECT_TRUE(Selected().empty() && Picked().empty());
+    EXPECT_EQ(m_added->m_bSelected, 0);
+    EXPECT_EQ(Entity(m_insert)->pEntity->m_bPicked, 0);
+    m_ctl->SetAddDataState(m_added->iNum);
+    EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{m_added}));
+}
+
 TEST_F(CadControlTest, BaseSelectionPicksByWindowAndCrossingBoxesAndBlocksAsAWhole)
 {
     ShowTestDrawing();
@@ -578,6 +602,87 @@ TEST_F(CadControlTest, ShowFanweiFramesTheSelectionInTheFreeArea)
     m_ctl->m_view.WorldToScreen(400, 450, left, top);
     m_ctl->m_view.WorldToScreen(800, 150, right, bottom);
     EXPECT_NEAR(std::max((right - left) / free.width, (bottom - top) / free.height), 0.8, 0.01);
+}
+
+TEST_F(CadControlTest, PaintsTheBasePictureAtItsOpacityAndNeverWaitsForAnotherThread)
+{
+    ShowTestDrawing();
+    // The strip along the line from (110,100) to (190,100).
+    const wxPoint from = Screen(110, 100), to = Screen(190, 100);
+    const wxRect strip(wxPoint(from.x, from.y - 3), wxPoint(to.x, to.y + 3));
+    auto lit = [&] {
+        const wxImage picture = testsupport::ScreenPicture(strip);
+        return picture.IsOk() ? picture.GetWidth() * picture.GetHeight() -
+                                    testsupport::CountColour(picture, *wxBLACK, 60)
+                              : -1;
+    };
+    ASSERT_TRUE(RunEventLoopUntil([&] { return lit() > 20; }, 3s)) << lit();
+
+    // Panned out of the window and back during one gesture: the shifted
+    // picture has no line there until the rest after the pan draws it again.
+    m_ctl->PanBy(-400, 0);
+    m_ctl->EndPan();
+    RunEventLoopFor(300ms);
+    m_ctl->PanBy(400, 0);
+    m_ctl->Update();
+    RunEventLoopFor(150ms);   // idle time while the button is still held
+    EXPECT_EQ(lit(), 0);
+    m_ctl->EndPan();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return lit() > 20; }, 3s)) << lit();
+
+    m_ctl->m_fBaseOpacity = 0;
+    m_ctl->Refresh(false);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return lit() == 0; }, 3s)) << lit();
+
+    // While a worker holds the lock the window still paints, from the
+    // picture it has: no wait on the user-interface thread.
+    m_ctl->m_fBaseOpacity = 1;
+    std::atomic<bool> held{false}, release{false};
+    std::thread worker([&] {
+        std::lock_guard lock(m_ctl->m_csData);
+        held = true;
+        while (!release)
+            std::this_thread::sleep_for(5ms);
+    });
+    while (!held)
+        std::this_thread::sleep_for(1ms);
+    m_ctl->Refresh(false);
+    m_ctl->Update();
+    const bool paintedWhileHeld = RunEventLoopUntil([&] { return lit() > 20; }, 3s);
+    release = true;
+    worker.join();
+    EXPECT_TRUE(paintedWhileHeld);
+}
+
+TEST_F(CadControlTest, TheWindowBoxIsDrawnSolidAndTheCrossingBoxDashed)
+{
+    ShowTestDrawing();
+    m_ctl->SetMouseMode(31);
+    // Empty space on the right; the box's top edge is read back from the screen.
+    auto edgeShare = [&](const wxPoint& from, const wxPoint& to) {
+        wxUIActionSimulator sim;
+        MoveTo(from);
+        sim.MouseDown();
+        RunEventLoopFor(30ms);
+        for (int step = 1; step <= 4; ++step) {
+            sim.MouseMove(from + (to - from) * step / 4);
+            RunEventLoopFor(30ms);
+        }
+        RunEventLoopFor(150ms);
+        const int top = std::min(from.y, to.y), left = std::min(from.x, to.x) + 2, right = std::max(from.x, to.x) - 2;
+        const wxImage row = testsupport::ScreenPicture(wxRect(left, top, right - left, 1));
+        sim.MouseUp();
+        RunEventLoopFor(80ms);
+        if (!row.IsOk())
+            return -1.0;
+        return double(row.GetWidth() - testsupport::CountColour(row, *wxBLACK, 150)) / row.GetWidth();
+    };
+    const wxPoint a = Screen(820, 250), b = Screen(980, 60);
+    EXPECT_GT(edgeShare(a, b), 0.95);   // left to right: a window, solid
+    const double dashed = edgeShare(b, a);
+    EXPECT_GT(dashed, 0.3);              // right to left: a crossing, dashed
+    EXPECT_LT(dashed, 0.8);
+    EXPECT_TRUE(Selected().empty());
 }
 
 // A pan step only shifts the picture made before: on a drawing of 200,000
