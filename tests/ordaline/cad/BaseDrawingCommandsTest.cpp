@@ -379,4 +379,36 @@ TEST_F(BaseCommandsTest, ElementsAreHiddenShownAndFilteredByRiserHeight)
     EXPECT_EQ(riser45->m_bShown, 0);
 }
 
+// A text moved by the base paste gets its box again: the box moves with it.
+TEST_F(BaseCommandsTest, AMovedTextIsMeasuredAgainWhereItNowIs)
+{
+    const auto expectMovedBy = [](const CAD_ENTITY& before, const CAD_ENTITY& after, double dx, double dy) {
+        EXPECT_NEAR(after.x1, before.x1 + dx, 1e-6);
+        EXPECT_NEAR(after.y1, before.y1 + dy, 1e-6);
+        EXPECT_NEAR(after.x2, before.x2 + dx, 1e-6);
+        EXPECT_NEAR(after.y2, before.y2 + dy, 1e-6);
+    };
+    CAD_TEXT text;
+    text.ptInsert = {100, 100};
+    text.dbHeight = 10;
+    text.strText = "配电箱";
+    m_ctl->ReaderText(&text);
+    const CAD_TEXT first = text;
+    EXPECT_GT(first.x2 - first.x1, 20);
+    text.ptInsert = {500, 300};
+    m_ctl->ReaderText(&text);
+    expectMovedBy(first, text, 400, 200);
+
+    CAD_MTEXT mtext;
+    mtext.ptInsert = {50, 50};
+    mtext.dbHeight = 5;
+    mtext.strText = "一\n二";
+    m_ctl->ReaderText(&mtext);
+    const CAD_MTEXT firstM = mtext;
+    EXPECT_GT(firstM.y2 - firstM.y1, 8);  // two lines
+    mtext.ptInsert = {-20, 70};
+    m_ctl->ReaderText(&mtext);
+    expectMovedBy(firstM, mtext, -70, 20);
+}
+
 }  // namespace
