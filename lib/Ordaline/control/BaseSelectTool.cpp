@@ -11,7 +11,7 @@ namespace ordaline {
 
 namespace {
 
-void ReportPicks(COrdaline& ctl, bool changed)
+void ReportPickChange(COrdaline& ctl, bool changed)
 {
     if (!changed)
         return;
@@ -33,7 +33,7 @@ void BaseSelectTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
             return;
         const std::vector<CAD_META*> found = BoxPickEntities(*d, ctl.BaseIndex(), m_box.World(), m_box.Crossing());
         std::lock_guard lock(ctl.m_csData);
-        ReportPicks(ctl, ctl.PickEntities(found, p.ctrl ? COrdaline::SelectHow::Toggle : COrdaline::SelectHow::Add));
+        ReportPickChange(ctl, ctl.PickEntities(found, p.ctrl ? COrdaline::SelectHow::Toggle : COrdaline::SelectHow::Add));
         return;
     }
     m_state = State::Pressed;
@@ -77,7 +77,7 @@ void BaseSelectTool::OnLeftUp(COrdaline& ctl, const ToolPoint& p)
         return;
     }
     std::lock_guard lock(ctl.m_csData);
-    ReportPicks(ctl, ctl.PickEntities({hit}, p.ctrl ? COrdaline::SelectHow::Toggle : COrdaline::SelectHow::Add));
+    ReportPickChange(ctl, ctl.PickEntities({hit}, p.ctrl ? COrdaline::SelectHow::Toggle : COrdaline::SelectHow::Add));
 }
 
 bool BaseSelectTool::OnKey(COrdaline& ctl, int keyCode, bool, bool, bool)

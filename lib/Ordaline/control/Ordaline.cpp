@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <new>
 
 using ordaline::WorldBox;
@@ -137,7 +136,7 @@ bool COrdaline::ShowDrawing(Drawing& drawing, const std::string& programFolder, 
     if (!drawing.pCadManage) {
         try {
             if (!drawing.pProject)
-                throw CadReadError("the drawing belongs to no project");
+                throw CadReadError("图纸不属于任何工程。");
             ManageFile(programFolder).LoadDrawing(drawing.pProject->Db(), platform::Utf8Path(projectFolder), drawing);
         } catch (const std::bad_alloc& e) {
             platform::ShowFailure(this,
@@ -473,9 +472,7 @@ void COrdaline::OnSize(wxSizeEvent& event)
 void COrdaline::EnsureTool()
 {
     // The frame may write m_iMouseMode directly: the tool follows it here.
-    if (m_tool && m_iToolMode == m_iMouseMode)
-        return;
-    if (!m_tool && m_iToolMode == m_iMouseMode)
+    if (m_iToolMode == m_iMouseMode)
         return;
     if (m_tool)
         m_tool->Cancel(*this);

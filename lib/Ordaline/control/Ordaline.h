@@ -38,7 +38,6 @@ class CCeliangLine;
 class Drawing;
 class Project;
 class RowData;
-class wxTimer;
 
 // An element colour (red, green, blue 0..255).
 struct CAD_COLOR {

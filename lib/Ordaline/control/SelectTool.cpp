@@ -10,7 +10,7 @@ namespace {
 
 // After a selection in mode 0 a single line shows its length and a single
 // riser its height in the toolbar.
-void ReportSingleSelection(COrdaline& ctl)
+void ReportSingleElementSelection(COrdaline& ctl)
 {
     if (ctl.m_listSelected.size() != 1)
         return;
@@ -21,7 +21,7 @@ void ReportSingleSelection(COrdaline& ctl)
         ctl.Send(503, reinterpret_cast<std::intptr_t>(e));
 }
 
-CCeliangLine* ElementAt(COrdaline& ctl, const ToolPoint& p)
+CCeliangLine* SelectableElementAt(COrdaline& ctl, const ToolPoint& p)
 {
     return PickElement(ctl.Elements(), p.world, ctl.Aperture(),
                        [&ctl](const CCeliangLine& e) { return ctl.AcceptsElement(e); });
@@ -32,7 +32,7 @@ CCeliangLine* ElementAt(COrdaline& ctl, const ToolPoint& p)
 void SelectTool::OnClick(COrdaline& ctl, const ToolPoint& p)
 {
     std::lock_guard lock(ctl.m_csData);
-    CCeliangLine* hit = ElementAt(ctl, p);
+    CCeliangLine* hit = SelectableElementAt(ctl, p);
     if (!hit) {
         // A click on empty space drops the selection (Ctrl keeps it).
         if (p.ctrl || ctl.m_listSelected.empty())
@@ -52,7 +52,7 @@ void SelectTool::OnClick(COrdaline& ctl, const ToolPoint& p)
     ctl.Send(150);
     if (changed)
         ctl.Send(318);
-    ReportSingleSelection(ctl);
+    ReportSingleElementSelection(ctl);
 }
 
 void SelectTool::AfterBox(COrdaline& ctl, const std::vector<CCeliangLine*>&, bool changed)
@@ -60,14 +60,14 @@ void SelectTool::AfterBox(COrdaline& ctl, const std::vector<CCeliangLine*>&, boo
     ctl.Send(150);
     if (changed)
         ctl.Send(318);
-    ReportSingleSelection(ctl);
+    ReportSingleElementSelection(ctl);
 }
 
 void SelectTool::OnLeftDouble(COrdaline& ctl, const ToolPoint& p)
 {
     m_bPressed = false;
     m_box.active = false;
-    if (ElementAt(ctl, p))
+    if (SelectableElementAt(ctl, p))
         ctl.Send(149);
 }
 
