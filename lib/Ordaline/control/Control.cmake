@@ -12,5 +12,7 @@ target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CadIndex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadSnap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadRenderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../BaseDrawingOps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OrdalineOperations.cpp
 )
 target_link_libraries(Ordaline PUBLIC PkgConfig::GDKPIXBUF)

@@ -25,6 +25,21 @@ brevanta_test(cad_index_tests
     ${CMAKE_CURRENT_LIST_DIR}/CadIndexTest.cpp
   LIBS Ordaline)
 
+
+# The drawing control's base-drawing commands, model side.
+brevanta_test(base_drawing_ops_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/BaseDrawingOpsTest.cpp
+  LIBS Ordaline)
+
+# The drawing control's base-drawing and element commands on a shown drawing
+# of a project, its picture read back from the screen.
+brevanta_test(base_drawing_commands_tests WX
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BaseDrawingCommandsTest.cpp
+    ${CMAKE_SOURCE_DIR}/tests/app/shell/ScreenPicture.cpp
+  LIBS Ordaline X11::X11)
+target_compile_definitions(base_drawing_commands_tests PRIVATE ORDALINE_TEST_PROGRAM_DIR="${BREVANTA_PROGRAM_DIR}")
+
 # The renderer: painted into images and read back pixel by pixel.
 brevanta_test(cad_render_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadRenderTest.cpp
