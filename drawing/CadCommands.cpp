@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
 #include "app/VeltranoDoc.h"
+#include "app/frame/MainToolBar.h"
 #include "drawing/VeltranoView.h"
 #include "platform/Message.h"
 

@@ -94,9 +94,15 @@ protected:
         {
             CCadManage manage(std::string{});
             DissectCadFile& d = manage.Dissect();
-            d.m_mapLayers["红"] = CAD_LAYER{"红", 1};
-            d.m_mapLayers["绿"] = CAD_LAYER{"绿", 3};
-            d.m_mapLayers["I"] = CAD_LAYER{"I", 5};
+            const auto layer = [](const char* name, int colour) {
+                CAD_LAYER l;
+                l.strName = name;
+                l.iColor = colour;
+                return l;
+            };
+            d.m_mapLayers["红"] = layer("红", 1);
+            d.m_mapLayers["绿"] = layer("绿", 3);
+            d.m_mapLayers["I"] = layer("I", 5);
             m_red = Line(d, "红", 1, {100, 100}, {400, 100}).id;
             Line(d, "红", 1, {100, 200}, {400, 200});
             m_green = Line(d, "绿", 3, {100, 400}, {400, 400}).id;
@@ -293,9 +299,11 @@ TEST_F(BaseCommandsTest, TheWholeDrawingScalesWithItsElementsInMemoryInTheFileAn
     // Stored: the elements, the drawing record's extents and the entity file.
     const auto stored = store.Access_ReadCL(Db(), "一层");
     ASSERT_EQ(stored.size(), 3u);
-    for (const auto& e : stored)
-        if (e->iNum == 1)
+    for (const auto& e : stored) {
+        if (e->iNum == 1) {
             EXPECT_NEAR(e->dbEx, 600, 1e-9);
+        }
+    }
     EXPECT_NEAR(store.Access_ReadDraw(Db(), "一层")->dbMaxX, 2000, 1e-6);
     Reload();
     EXPECT_NEAR(static_cast<const CAD_LINE&>(*Entity(m_red)->pEntity).ptEnd.x, 800, 1e-9);
@@ -341,9 +349,11 @@ TEST_F(BaseCommandsTest, CommandsWhoseFileCannotBeWrittenSaySoAndChangeNothing)
     EXPECT_NEAR(Model().m_mapCeliang.at(1)->dbEx, 300, 1e-9);
     EXPECT_NEAR(m_drawing->dbMaxX, 1000, 1e-6);
     EXPECT_NEAR(store.Access_ReadDraw(Db(), "一层")->dbMaxX, 1000, 1e-6);
-    for (const auto& e : store.Access_ReadCL(Db(), "一层"))
-        if (e->iNum == 1)
+    for (const auto& e : store.Access_ReadCL(Db(), "一层")) {
+        if (e->iNum == 1) {
             EXPECT_NEAR(e->dbEx, 300, 1e-9);
+        }
+    }
 }
 
 TEST_F(BaseCommandsTest, ElementsAreHiddenShownAndFilteredByRiserHeight)

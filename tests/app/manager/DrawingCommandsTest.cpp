@@ -1,0 +1,159 @@
+// The drawing window's canvas commands: a user opens a floor plan, picks a
+// wall with the mouse in base-selection mode, hides its layer, saves the
+// base drawing's state, shows everything and restores the saved state;
+// keys and the opacity and grey commands reach the control.
+#include "app/manager/ManagerFixture.h"
+#include "app/MainFrame.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/control/Ordaline.h"
+
+#include <wx/uiaction.h>
+
+#include <fstream>
+#include <iterator>
+
+using namespace managertest;
+
+namespace {
+
+class DrawingCommandsTest : public ManagerTest {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        a = MakeProject("A", {"一层"});
+        WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+        // A wall on layer "墙" and a door line on layer "门".
+        DissectCadFile plan;
+        for (const char* name : {"墙", "门"}) {
+            CAD_LAYER layer;
+            layer.strName = name;
+            plan.m_mapLayers[name] = layer;
+        }
+        const auto line = [&](const char* layer, CadPoint from, CadPoint to) {
+            auto e = std::make_unique<CAD_LINE>();
+            e->id = plan.NewId();
+            e->strLayer = layer;
+            e->ptBegin = from;
+            e->ptEnd = to;
+            plan.m_arrEntities.push_back(CAD_META{CAD_KIND_LINE, std::move(e)});
+        };
+        line("墙", {0, 0}, {1000, 0});
+        line("门", {0, 600}, {1000, 600});
+        plan.RebuildIndex();
+        plan.ComputeExtents();
+        ManageFile(Folder().string()).WriteDrawingFile(fs::path(a) / "YZN1", plan);
+    }
+
+    // Runs a command the way a menu or toolbar click reaches the frame.
+    static void Command(CChildFrame* frame, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // The layers switched off in the saved entity file.
+    std::vector<std::string> SavedLayersOff() const
+    {
+        std::ifstream in(fs::path(a) / "YZN1", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        Drawing drawing;
+        ManageFile().ReadDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                                 drawing, "");
+        std::vector<std::string> off;
+        for (const auto& [name, layer] : drawing.pCadManage->Dissect().m_mapLayers)
+            if (!layer.bOn)
+                off.push_back(name);
+        return off;
+    }
+
+    std::string a;
+};
+
+TEST_F(DrawingCommandsTest, PickHideSaveShowAndRestoreTheBaseDrawing)
+{
+    Start();
+    DoubleClick(Find({"A", "一层"}));
+    CChildFrame* frame = nullptr;
+    for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+        if (auto* f = dynamic_cast<CChildFrame*>(child))
+            frame = f;
+    ASSERT_NE(frame, nullptr);
+    COrdaline* cad = frame->GetCadControl();
+    ASSERT_NE(cad, nullptr);
+    testsupport::RunEventLoopFor(100ms);
+    DissectCadFile& plan = cad->m_pCadManage->Dissect();
+
+    Command(frame, 32922);  // 底图选择状态
+    EXPECT_EQ(cad->m_iMouseMode, 8);
+
+    // A real click on the wall picks it.
+    double sx = 0, sy = 0;
+    cad->m_view.WorldToScreen(500, 0, sx, sy);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(cad->ClientToScreen(wxPoint(int(std::lround(sx)), int(std::lround(sy)))));
+    mouse.MouseClick();
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_listPicked.size() == 1; }, 3s));
+    EXPECT_EQ(cad->m_listPicked[0]->pEntity->strLayer, "墙");
+
+    Command(frame, 37243);  // 隐藏图元所在图层
+    EXPECT_FALSE(plan.IsLayerVisible("墙"));
+    EXPECT_TRUE(plan.IsLayerVisible("门"));
+    EXPECT_TRUE(cad->m_listPicked.empty()) << "what is hidden stays picked no longer";
+
+    Command(frame, 37245);  // 永久保存现在底图状态
+    EXPECT_EQ(SavedLayersOff(), (std::vector<std::string>{"墙"}));
+    Command(frame, 37239);  // 显示所有底图图元
+    EXPECT_TRUE(plan.IsLayerVisible("墙"));
+    Command(frame, 37246);  // 恢复底图
+    EXPECT_FALSE(plan.IsLayerVisible("墙"));
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(DrawingCommandsTest, KeysOpacityAndGreyReachTheControl)
+{
+    Start();
+    DoubleClick(Find({"A", "一层"}));
+    CChildFrame* frame = nullptr;
+    for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+        if (auto* f = dynamic_cast<CChildFrame*>(child))
+            frame = f;
+    ASSERT_NE(frame, nullptr);
+    COrdaline* cad = frame->GetCadControl();
+    ASSERT_NE(cad, nullptr);
+    testsupport::RunEventLoopFor(100ms);
+
+    // F2 and F3: base selection and element selection.
+    cad->SetFocus();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F2);
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 8; }, 3s));
+    keys.Char(WXK_F3);
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 0; }, 3s));
+
+    // A paste in progress keeps base selection from starting.
+    cad->m_iPasteState = 1;
+    Command(frame, 32922);
+    EXPECT_EQ(cad->m_iMouseMode, 0);
+    cad->m_iPasteState = 0;
+
+    Command(frame, 37387);  // 透明度：50%
+    EXPECT_FLOAT_EQ(cad->m_fBaseOpacity, 0.5f);
+    Command(frame, 37392);  // 透明度：100%
+    EXPECT_FLOAT_EQ(cad->m_fBaseOpacity, 0.0f);
+
+    // After the window became active the first use shows the own colours,
+    // the next one grey.
+    DissectCadFile& plan = cad->m_pCadManage->Dissect();
+    plan.m_iGrey = 1;
+    m_mainFrame->m_iBaseColourFlag = 0;
+    Command(frame, 32960);
+    EXPECT_EQ(plan.m_iGrey, 0);
+    EXPECT_EQ(m_mainFrame->m_iBaseColourFlag, 1);
+    Command(frame, 32960);
+    EXPECT_EQ(plan.m_iGrey, 1);
+    EXPECT_EQ(m_mainFrame->m_iBaseColourFlag, 0);
+}
+
+}  // namespace
