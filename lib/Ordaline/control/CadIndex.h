@@ -5,6 +5,7 @@
 
 #include "Ordaline/CadModel.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,20 @@ struct WorldBox {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool Meets(const WorldBox& o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
     bool Contains(const WorldBox& o) const { return x1 <= o.x1 && o.x2 <= x2 && y1 <= o.y1 && o.y2 <= y2; }
+    // Widens the box to take in a point or another box; `any` says whether
+    // it held anything yet (an empty box takes the first one as it is).
+    void Add(CadPoint p, bool& any) { Unite({p.x, p.y, p.x, p.y}, any); }
+    void Unite(const WorldBox& o, bool& any) {
+        if (!any) {
+            *this = o;
+            any = true;
+            return;
+        }
+        x1 = std::min(x1, o.x1);
+        y1 = std::min(y1, o.y1);
+        x2 = std::max(x2, o.x2);
+        y2 = std::max(y2, o.y2);
+    }
 };
 
 // The extent box of a measurement element (its points, arc, outline, mark).

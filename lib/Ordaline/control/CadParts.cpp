@@ -16,18 +16,6 @@ constexpr int kMaxDepth = 32;
 // references to the next could otherwise branch into billions of parts.
 constexpr std::size_t kMaxVisits = std::size_t{1} << 20;
 
-void AddPoint(WorldBox& box, bool& any, CadPoint p) {
-    if (!any) {
-        box = {p.x, p.y, p.x, p.y};
-        any = true;
-        return;
-    }
-    box.x1 = std::min(box.x1, p.x);
-    box.y1 = std::min(box.y1, p.y);
-    box.x2 = std::max(box.x2, p.x);
-    box.y2 = std::max(box.y2, p.y);
-}
-
 // The block's extent in its own coordinates (its entities' boxes).
 WorldBox BlockBox(const CAD_BLOCK& block, bool& any) {
     WorldBox box;
@@ -37,8 +25,8 @@ WorldBox BlockBox(const CAD_BLOCK& block, bool& any) {
         const CAD_ENTITY& e = *meta.pEntity;
         const WorldBox b{e.x1, e.y1, e.x2, e.y2};
         if (!IsFiniteBox(b)) continue;
-        AddPoint(box, any, {b.x1, b.y1});
-        AddPoint(box, any, {b.x2, b.y2});
+        box.Add({b.x1, b.y1}, any);
+        box.Add({b.x2, b.y2}, any);
     }
     return box;
 }
@@ -132,9 +120,9 @@ private:
         bool anyCell = false, anyNear = false;
         for (double x : {bb.x1, bb.x2})
             for (double y : {bb.y1, bb.y2})
-                AddPoint(cellBox, anyCell, {(x - block.basePoint.x) * sx, (y - block.basePoint.y) * sy});
+                cellBox.Add({(x - block.basePoint.x) * sx, (y - block.basePoint.y) * sy}, anyCell);
         for (double x : {m_near.x1, m_near.x2})
-            for (double y : {m_near.y1, m_near.y2}) AddPoint(nearBox, anyNear, toFrame.Apply(x, y));
+            for (double y : {m_near.y1, m_near.y2}) nearBox.Add(toFrame.Apply(x, y), anyNear);
         if (!IsFiniteBox(nearBox) || !IsFiniteBox(cellBox)) return;
         CellRange(cellBox.x1, cellBox.x2, nearBox.x1, nearBox.x2, ins.dbColSpacing, cols, c0, c1);
         CellRange(cellBox.y1, cellBox.y2, nearBox.y1, nearBox.y2, ins.dbRowSpacing, rows, r0, r1);
@@ -165,7 +153,7 @@ private:
         WorldBox local;
         bool any = false;
         for (double x : {m_near.x1, m_near.x2})
-            for (double y : {m_near.y1, m_near.y2}) AddPoint(local, any, back.Apply(x, y));
+            for (double y : {m_near.y1, m_near.y2}) local.Add(back.Apply(x, y), any);
         if (!IsFiniteBox(local) || xf.Determinant() == 0) {
             const double inf = std::numeric_limits<double>::infinity();
             local = {-inf, -inf, inf, inf};
@@ -223,7 +211,7 @@ WorldBox PartBox(const CAD_ENTITY& e, const Affine2& xf, bool* finite) {
     WorldBox box;
     bool any = false;
     for (double x : {local.x1, local.x2})
-        for (double y : {local.y1, local.y2}) AddPoint(box, any, xf.Apply(x, y));
+        for (double y : {local.y1, local.y2}) box.Add(xf.Apply(x, y), any);
     if (finite) *finite = IsFiniteBox(box);
     return box;
 }

@@ -66,19 +66,6 @@ void MarkPicked(CAD_META& meta, unsigned char value)
                     part.pEntity->m_bPicked = value;
 }
 
-void UniteBox(WorldBox& into, bool& any, const WorldBox& box)
-{
-    if (!any) {
-        into = box;
-        any = true;
-        return;
-    }
-    into.x1 = std::min(into.x1, box.x1);
-    into.y1 = std::min(into.y1, box.y1);
-    into.x2 = std::max(into.x2, box.x2);
-    into.y2 = std::max(into.y2, box.y2);
-}
-
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(COrdaline, wxWindow)
@@ -253,13 +240,13 @@ bool COrdaline::ContentBox(WorldBox& box)
 {
     bool any = false;
     if (DissectCadFile* d = Dissect(); d && !d->m_arrEntities.empty())
-        UniteBox(box, any, WorldBox{d->dbMinX, d->dbMinY, d->dbMaxX, d->dbMaxY});
+        box.Unite(WorldBox{d->dbMinX, d->dbMinY, d->dbMaxX, d->dbMaxY}, any);
     auto addMap = [&](const std::map<int, CCeliangLine*>* map) {
         if (!map)
             return;
         for (const auto& [num, element] : *map)
             if (element && element->m_bShown)
-                UniteBox(box, any, ordaline::ElementBox(*element));
+                box.Unite(ordaline::ElementBox(*element), any);
     };
     if (DissectCadFile* d = Dissect())
         addMap(&d->m_mapCeliang);
@@ -285,7 +272,7 @@ void COrdaline::ShowFanwei(float w, float h)
     {
         std::lock_guard lock(m_csData);
         for (const CCeliangLine* element : m_listSelected)
-            UniteBox(box, any, ordaline::ElementBox(*element));
+            box.Unite(ordaline::ElementBox(*element), any);
     }
     if (!any)
         return;

@@ -46,6 +46,18 @@ protected:
         ManageFile(Folder().string()).WriteDrawingFile(fs::path(a) / "YZN1", plan);
     }
 
+    // Opens the plan's drawing window as a double click in the tree does.
+    CChildFrame* OpenPlan()
+    {
+        DoubleClick(Find({"A", "一层"}));
+        CChildFrame* frame = nullptr;
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+            if (auto* f = dynamic_cast<CChildFrame*>(child))
+                frame = f;
+        testsupport::RunEventLoopFor(100ms);
+        return frame;
+    }
+
     // Runs a command the way a menu or toolbar click reaches the frame.
     static void Command(CChildFrame* frame, int id)
     {
@@ -74,15 +86,10 @@ protected:
 TEST_F(DrawingCommandsTest, PickHideSaveShowAndRestoreTheBaseDrawing)
 {
     Start();
-    DoubleClick(Find({"A", "一层"}));
-    CChildFrame* frame = nullptr;
-    for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
-        if (auto* f = dynamic_cast<CChildFrame*>(child))
-            frame = f;
+    CChildFrame* frame = OpenPlan();
     ASSERT_NE(frame, nullptr);
     COrdaline* cad = frame->GetCadControl();
     ASSERT_NE(cad, nullptr);
-    testsupport::RunEventLoopFor(100ms);
     DissectCadFile& plan = cad->m_pCadManage->Dissect();
 
     Command(frame, 32922);  // 底图选择状态
@@ -114,15 +121,10 @@ TEST_F(DrawingCommandsTest, PickHideSaveShowAndRestoreTheBaseDrawing)
 TEST_F(DrawingCommandsTest, KeysOpacityAndGreyReachTheControl)
 {
     Start();
-    DoubleClick(Find({"A", "一层"}));
-    CChildFrame* frame = nullptr;
-    for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
-        if (auto* f = dynamic_cast<CChildFrame*>(child))
-            frame = f;
+    CChildFrame* frame = OpenPlan();
     ASSERT_NE(frame, nullptr);
     COrdaline* cad = frame->GetCadControl();
     ASSERT_NE(cad, nullptr);
-    testsupport::RunEventLoopFor(100ms);
 
     // F2 and F3: base selection and element selection.
     cad->SetFocus();
