@@ -481,8 +481,11 @@ bool TextFrame(const CAD_TEXT& t, const TextMetrics& tm, Affine2& frame) {
     }
     const double oblique = std::isfinite(t.dbOblique) ? std::clamp(t.dbOblique, -85.0, 85.0) : 0;
     const Affine2 shear{1, 0, std::tan(oblique * kPi / 180), 1, 0, 0};
-    frame = Affine2::Translate(origin.x, origin.y) * Affine2::Rotate(angle) * shear * Affine2::Scale(sx, -sy) *
-            Affine2::Translate(-ax, -ay);
+    // Generation flags 2 (backward) and 4 (upside down) mirror the text in
+    // its own frame about its placing point, as a mirrored block's text is.
+    const Affine2 mirror = Affine2::Scale((t.iGenerationFlags & 2) ? -1 : 1, (t.iGenerationFlags & 4) ? -1 : 1);
+    frame = Affine2::Translate(origin.x, origin.y) * Affine2::Rotate(angle) * mirror * shear *
+            Affine2::Scale(sx, -sy) * Affine2::Translate(-ax, -ay);
     return IsFinite(frame);
 }
 

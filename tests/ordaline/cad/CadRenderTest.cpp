@@ -315,6 +315,38 @@ TEST(CadRender, TextPaintsInsideItsMeasuredBox) {
     }
 }
 
+// Backward (2) and upside-down (4) texts, as exploding a mirrored block
+// leaves them, are mirrored about their insertion point in their own frame.
+TEST(CadRender, MirroredTextsLieOnTheOtherSideOfTheirPoint) {
+    for (int flags : {0, 2, 4, 6}) {
+        SCOPED_TRACE(flags);
+        DissectCadFile d;
+        CAD_TEXT& t = Add<CAD_TEXT>(d);
+        t.strText = "测试 Text";
+        t.dbHeight = 20;
+        t.ptInsert = t.ptAlign = {200, 150};
+        t.iGenerationFlags = flags;
+        t.iColor = 2;
+        CadPoint corners[4];
+        MeasureText(t, corners);
+        if (flags & 2)
+            EXPECT_LE(t.x2, 200 + 1);
+        else
+            EXPECT_GE(t.x1, 200 - 1);
+        if (flags & 4)
+            EXPECT_LE(t.y2, 150 + 8);  // the descent lies above the point then
+        else
+            EXPECT_GE(t.y1, 150 - 8);
+        Canvas c(400, 300);
+        Render(c, d, View(400, 300));
+        const auto lit = [](std::uint32_t p) { return p != 0; };
+        const int inside = c.Count(static_cast<int>(t.x1), static_cast<int>(300 - t.y2), static_cast<int>(t.x2) + 1,
+                                   static_cast<int>(300 - t.y1) + 1, lit);
+        EXPECT_GT(inside, 100);
+        EXPECT_EQ(c.CountNot(0), inside) << "pixels outside the measured box";
+    }
+}
+
 // A text's layout is kept between paints and made again when its text
 // changes; a text under two pixels is a stroke inside its box.
 TEST(CadRender, TextLayoutsFollowChangesAndTinyTextsAreStrokes) {
