@@ -15,7 +15,8 @@
 //                      the whole drawing into a 1600×1000 picture (limit
 //                      1 s); with the entity-file read, limit 2 × floor + 0.5 s
 //   pan step           the cached picture painted shifted onto a 1600×1000
-//                      target, as the control pans (limit 16 ms)
+//                      target, as the control pans (limit 16 ms); also onto
+//                      a shown X window when there is a display (Xvfb)
 //   zoom step          DrawBase after each ZoomAt(…, 1.2) from the extents in
 //                      to room level; the worst step (limit 250 ms)
 //   pick, snap         PickEntity and FindSnap at 1,000 random points with
@@ -47,11 +48,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+// Last: Xlib's macros (None, Status, Success) would rename words above.
+#include <X11/Xlib.h>
+#include <cairo-xlib.h>
 
 extern char** environ;
 
@@ -187,6 +193,67 @@ double LoadFonts()
     return Seconds(start);
 }
 
+// Pan steps: the cached picture painted shifted onto the target, the
+// uncovered strip cleared, as the control paints while the mouse drags.
+// Milliseconds per step, `finish` included.
+std::vector<double> PanSteps(cairo_surface_t* target, cairo_surface_t* picture, int steps,
+                             const std::function<void()>& finish, bool newPicture = false)
+{
+    std::vector<double> ms;
+    for (int step = 0; step < steps; ++step) {
+        const double dx = (step * 37) % 401 - 200, dy = (step * 23) % 241 - 120;
+        // A picture painted anew must cross to the X server again.
+        if (newPicture)
+            cairo_surface_mark_dirty(picture);
+        const auto start = std::chrono::steady_clock::now();
+        cairo_t* cr = cairo_create(target);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_surface(cr, picture, dx, dy);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        finish();
+        ms.push_back(Seconds(start) * 1000);
+    }
+    return ms;
+}
+
+struct WindowPan {
+    std::vector<double> steps;       // the picture already on the server
+    std::vector<double> firstSteps;  // the first step after a new picture
+};
+
+// The same onto a shown X window, each step waited for. cairo keeps a copy
+// of the picture on the X server, so only the first step after a new
+// picture sends it. Empty without a display.
+WindowPan PanStepsOnWindow(cairo_surface_t* picture)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kWidth, kHeight, 0, 0, 0);
+    XSelectInput(display, window, ExposureMask);
+    XMapWindow(display, window);
+    XEvent event;
+    do
+        XNextEvent(display, &event);
+    while (event.type != Expose);
+    cairo_surface_t* target =
+        cairo_xlib_surface_create(display, window, DefaultVisual(display, screen), kWidth, kHeight);
+    const auto sync = [display] { XSync(display, False); };
+    PanSteps(target, picture, 1, sync, true);  // the connection's own first use
+    WindowPan pan;
+    pan.steps = PanSteps(target, picture, 200, sync);
+    pan.firstSteps = PanSteps(target, picture, 20, sync, true);
+    cairo_surface_destroy(target);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return pan;
+}
+
 double Paint(ordaline::CadRenderer& renderer, cairo_surface_t* surface, const DissectCadFile& d,
              const ordaline::ViewTransform& view, const ordaline::BaseEntityIndex& index)
 {
@@ -300,25 +367,21 @@ int main(int argc, char** argv)
         std::snprintf(limit, sizeof limit, "limit 2 × floor + 0.5 s = %.3f s", openLimit);
         Report("entity file read + first paint", Median(read) + first, "s", openLimit, limit);
 
-        // Panning: the cached picture painted shifted, the uncovered strip cleared.
+        // Panning: the picture as it is, shifted.
         cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-        std::vector<double> pan;
-        for (int step = 0; step < 200; ++step) {
-            const double dx = (step * 37) % 401 - 200, dy = (step * 23) % 241 - 120;
-            start = std::chrono::steady_clock::now();
-            cairo_t* cr = cairo_create(window);
-            cairo_set_source_rgb(cr, 0, 0, 0);
-            cairo_paint(cr);
-            cairo_set_source_surface(cr, picture, dx, dy);
-            cairo_paint(cr);
-            cairo_destroy(cr);
-            cairo_surface_flush(window);
-            pan.push_back(Seconds(start) * 1000);
-        }
-        const Spread panned = SpreadOf(pan);
+        const Spread panned = SpreadOf(PanSteps(window, picture, 200, [] {}));
         std::printf("\n");
         Report("pan step, cached picture (median)", panned.median, "ms", 16, "limit 16 ms");
         Report("pan step, cached picture (worst)", panned.worst, "ms", 16, "limit 16 ms");
+        const WindowPan onWindow = PanStepsOnWindow(picture);
+        if (onWindow.steps.empty()) {
+            std::printf("(no display: the pan steps onto an X window are left out; run under xvfb-run)\n");
+        } else {
+            const Spread shown = SpreadOf(onWindow.steps), first = SpreadOf(onWindow.firstSteps);
+            Report("pan step onto an X window (median)", shown.median, "ms", 16, "limit 16 ms");
+            Report("pan step onto an X window (worst)", shown.worst, "ms", 16, "limit 16 ms");
+            Report("  first after a new picture (median)", first.median, "ms", 16, "limit 16 ms");
+        }
 
         // Zooming in at the middle of the plan, step by step, to a view two
         // rooms wide.
