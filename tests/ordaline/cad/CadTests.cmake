@@ -5,3 +5,9 @@ brevanta_test(cad_tests
     ${CMAKE_CURRENT_LIST_DIR}/EntityFileTest.cpp
   LIBS Ordaline)
 target_compile_definitions(cad_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf")
+
+# The renderer: painted into images and read back pixel by pixel.
+brevanta_test(cad_render_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadRenderTest.cpp
+  LIBS Ordaline)
+target_compile_definitions(cad_render_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf")
