@@ -211,12 +211,17 @@ void AppendSpline(std::vector<CadPoint>& out, const CAD_SPLINE& s, double tol) {
     int steps = 8 * (n - degree);
     if (tol > 0 && std::isfinite(length)) steps = std::max(steps, static_cast<int>(std::sqrt(length / tol)) * 2);
     steps = std::clamp(steps, 2, kMaxSegments);
+    const size_t first = out.size();
     for (int i = 0; i <= steps; ++i) {
         const double u = u0 + (u1 - u0) * i / steps;
         const CadPoint p = DeBoor(degree, s.listKnots, ctrl, s.listWeights, std::min(u, u1 - 1e-12 * (u1 - u0)));
         if (Finite(p)) out.push_back(p);
     }
-    out.back() = DeBoor(degree, s.listKnots, ctrl, s.listWeights, u1 - 1e-12 * (u1 - u0));
+    // The last sample sits just inside the knot range; the curve's end
+    // replaces it. Points that are no numbers were left out, and may have
+    // been all of them: then there is nothing of this curve to replace.
+    const CadPoint end = DeBoor(degree, s.listKnots, ctrl, s.listWeights, u1 - 1e-12 * (u1 - u0));
+    if (out.size() > first && Finite(end)) out.back() = end;
 }
 
 void AppendHatchLoop(std::vector<CadPoint>& out, const CAD_HATCH_LOOP& loop, double tol) {

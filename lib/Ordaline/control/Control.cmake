@@ -9,3 +9,9 @@ target_link_libraries(Ordaline PUBLIC PkgConfig::GDKPIXBUF)
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/CadIndex.cpp)
   target_compile_definitions(Ordaline PUBLIC ORDALINE_ENTITY_INDEX=1)
 endif()
+# The drawing control: view, renderer, indexes, snaps, tools and the window.
+target_sources(Ordaline PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CadParts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CadIndex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CadSnap.cpp
+)

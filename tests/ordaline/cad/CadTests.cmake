@@ -11,3 +11,8 @@ brevanta_test(cad_render_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadRenderTest.cpp
   LIBS Ordaline)
 target_compile_definitions(cad_render_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf")
+# The drawing control's geometry, indexes, picking and snaps (no window).
+brevanta_test(cad_index_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CadIndexTest.cpp
+  LIBS Ordaline)
