@@ -48,7 +48,7 @@ ElementList LinkedElements(const calc::ElementMap& elements, const std::vector<i
 {
     return LinkedElements(numbers, [&](int number) -> const CCeliangLine* {
         const auto found = elements.find(number);
-        return found == elements.end() ? nullptr : found->second.get();
+        return found == elements.end() ? nullptr : found->second;
     });
 }
 
@@ -475,7 +475,7 @@ RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, cons
             if (calc::ElementMap* open = keepRemeasured ? loaded(*work.drawing) : nullptr) {
                 for (const CCeliangLine* element : work.remeasured) {
                     if (const auto found = open->find(element->iNum); found != open->end())
-                        loadedUpdates.emplace_back(found->second.get(), element->strX);
+                        loadedUpdates.emplace_back(found->second, element->strX);
                 }
             }
             if (!work.changedRows.empty() || !work.changedElements.empty())

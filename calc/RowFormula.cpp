@@ -11,7 +11,7 @@ namespace {
 const CCeliangLine* Find(const calc::ElementMap& elements, int number)
 {
     const auto found = elements.find(number);
-    return found == elements.end() ? nullptr : found->second.get();
+    return found == elements.end() ? nullptr : found->second;
 }
 
 

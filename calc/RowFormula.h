@@ -17,8 +17,9 @@
 #include <string>
 
 namespace calc {
-// Element number to element, as a drawing holds its measurement elements.
-using ElementMap = std::map<int, std::unique_ptr<CCeliangLine>>;
+// Element number to element, as a drawing holds its measurement elements
+// (DissectCadFile::m_mapCeliang): the elements belong to a pool elsewhere.
+using ElementMap = std::map<int, CCeliangLine*>;
 }  // namespace calc
 
 // The row's formula in the quantity-keyword form ("面积", "长度",

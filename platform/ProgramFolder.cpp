@@ -35,6 +35,12 @@ fs::path Utf8Path(std::string_view utf8)
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+std::string PathUtf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 fs::path PathInside(const fs::path& folder, std::string_view relative)
 {
     fs::path rel{std::string(relative)};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -14,6 +15,9 @@ const std::filesystem::path& ProgramFolder();
 // A path from UTF-8 text (the store and the settings keep paths as UTF-8),
 // whatever the process's character locale.
 std::filesystem::path Utf8Path(std::string_view utf8);
+// The UTF-8 text of a path, for messages and for texts kept as UTF-8 (the
+// reverse of Utf8Path).
+std::string PathUtf8(const std::filesystem::path& path);
 
 // A file or folder under the program folder; relative is UTF-8 and may hold
 // '/' between parts ("配置/Set.vt"). An absolute path or a ".." part is

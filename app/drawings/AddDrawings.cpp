@@ -59,11 +59,6 @@ std::string EntityFileName(int number)
     return "YZN" + std::to_string(number);
 }
 
-std::string PictureFileName(const std::string& entityFile)
-{
-    return entityFile + ".jpg";
-}
-
 using platform::Utf8Path;
 
 // The path with a suffix after its file name ("YZN5" → "YZN5.new").
@@ -71,12 +66,6 @@ fs::path WithSuffix(fs::path path, const char* suffix)
 {
     path += suffix;
     return path;
-}
-
-std::string PathText(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 
@@ -89,7 +78,7 @@ int FreeFileNumber(const Project& project, const fs::path& folder, int counter)
         const std::string name = EntityFileName(number);
         const bool used = std::any_of(project.listDrawing.begin(), project.listDrawing.end(),
                                       [&](const auto& drawing) { return drawing->strFileName == name; });
-        if (!used && !platform::PathExists(folder / name) && !platform::PathExists(folder / PictureFileName(name)))
+        if (!used && !platform::PathExists(folder / name) && !platform::PathExists(folder / DrawingPictureName(name)))
             return number;
     }
 }
@@ -103,7 +92,7 @@ std::unique_ptr<CCadManage> ReadDrawingFile(JinduState& progress, const std::str
     progress.SetCaption("正在读取图元信息");
     Advance(progress);
     int layout = iLayout;
-    const int read = manager->InsertCadFile(PathText(path), bSkipHatch, layout);
+    const int read = manager->InsertCadFile(platform::PathUtf8(path), bSkipHatch, layout);
     progress.SetCaption("正在分析图元数据");
     if (read != 0)
         throw UnreadableDrawing(manager->LastError().empty() ? "无法读取图纸文件" : manager->LastError());
@@ -130,7 +119,7 @@ void WriteEntityFile(JinduState& progress, const std::string& appFolder, Dissect
 // entity file.
 bool ReadAsPicture(const CCadManage& manager, const fs::path& file)
 {
-    const std::string path = PathText(file);
+    const std::string path = platform::PathUtf8(file);
     for (const CAD_META& meta : manager.Dissect().m_arrEntities)
         if (meta.iKind == CAD_KIND_PICTURE)
             if (const auto* picture = dynamic_cast<const CAD_PICTURE*>(meta.pEntity.get());
@@ -168,7 +157,7 @@ std::unique_ptr<Drawing> AddOneDrawing(JinduState& progress, const AddDrawingsJo
     TakeExtents(*drawing, manager->Dissect());
 
     const fs::path entityFile = platform::PathInside(folder, drawing->strFileName);
-    const fs::path pictureFile = platform::PathInside(folder, PictureFileName(drawing->strFileName));
+    const fs::path pictureFile = platform::PathInside(folder, DrawingPictureName(drawing->strFileName));
     const bool picture = ReadAsPicture(*manager, file.path);
     try {
         WriteEntityFile(progress, job.strAppFolder, manager->Dissect(), entityFile);
@@ -474,7 +463,7 @@ void ReplaceDrawingThread(JinduState& progress, const ReplaceDrawingJob& job, Re
         std::unique_ptr<CCadManage> manager = ReadDrawingFile(progress, job.strAppFolder, job.path, 1, 0);
         const fs::path folder = Utf8Path(project.strFolder);
         const fs::path entityFile = platform::PathInside(folder, drawing.strFileName);
-        const fs::path pictureFile = platform::PathInside(folder, PictureFileName(drawing.strFileName));
+        const fs::path pictureFile = platform::PathInside(folder, DrawingPictureName(drawing.strFileName));
         const fs::path newEntity = WithSuffix(entityFile, ".new");
         const fs::path newPicture = WithSuffix(pictureFile, ".new");
         const bool picture = ReadAsPicture(*manager, job.path);

@@ -3,6 +3,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "app/settings/ProjectRegister.h"
+#include "platform/ProgramFolder.h"
 #include "datapanes/Xgx.h"
 #include "libraries/LibraryRecords.h"
 
@@ -85,12 +86,6 @@ namespace {
 
 using settingsdb::LeadingDouble;
 using settingsdb::LeadingInt;
-
-std::string PathText(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
 
 fs::path WithSuffix(fs::path path, std::string_view suffix)
 {
@@ -206,7 +201,7 @@ void PutFreshSettingsFile(const fs::path& programFolder, const fs::path& file)
 
 std::string CannotOpenMessage(const fs::path& file, const std::string& detail)
 {
-    std::string text = "无法打开设置数据库：" + PathText(file);
+    std::string text = "无法打开设置数据库：" + platform::PathUtf8(file);
     if (!detail.empty())
         text += "\n" + detail;
     return text + "\n本次运行将使用默认设置，工程列表为空。";
@@ -245,18 +240,18 @@ bool EnsureSettingsFile(const fs::path& programFolder, std::vector<std::string>&
     try {
         MoveAside(file, aside);
     } catch (const std::exception& e) {
-        messages.push_back("设置文件已损坏，且无法改名保存：" + PathText(file) + "\n" + e.what() +
+        messages.push_back("设置文件已损坏，且无法改名保存：" + platform::PathUtf8(file) + "\n" + e.what() +
                            "\n本次运行将使用默认设置，工程列表为空。");
         return false;
     }
     try {
         PutFreshSettingsFile(programFolder, file);
     } catch (const std::exception& e) {
-        messages.push_back("设置文件已损坏，已改名保存为：" + PathText(aside) + "\n但无法重新建立设置文件：" +
+        messages.push_back("设置文件已损坏，已改名保存为：" + platform::PathUtf8(aside) + "\n但无法重新建立设置文件：" +
                            e.what() + "\n本次运行将使用默认设置，工程列表为空。");
         return false;
     }
-    messages.push_back("设置文件已损坏或不是本程序的设置数据库，已改名保存为：" + PathText(aside) +
+    messages.push_back("设置文件已损坏或不是本程序的设置数据库，已改名保存为：" + platform::PathUtf8(aside) +
                        "\n程序已用出厂设置重新建立设置文件，工程列表需要重新添加。");
     return true;
 }
@@ -610,7 +605,7 @@ void LoadRelatedItems(platform::Database& db, std::vector<std::unique_ptr<Xgx>>&
 
 std::string UpgradeFailure(const fs::path& file, const std::string& detail)
 {
-    return "设置数据库无法升级到当前版本，文件保持原样：" + PathText(file) + "\n" + detail;
+    return "设置数据库无法升级到当前版本，文件保持原样：" + platform::PathUtf8(file) + "\n" + detail;
 }
 
 }  // namespace
@@ -731,7 +726,7 @@ std::string LoadNormVolumes(const fs::path& file, std::vector<std::unique_ptr<FE
             volumes.push_back(std::move(volume));
         }
     } catch (const platform::DbError& e) {
-        return "定额库无法读取，定额列表为空：" + PathText(file) + "\n" + e.what();
+        return "定额库无法读取，定额列表为空：" + platform::PathUtf8(file) + "\n" + e.what();
     }
     for (auto& volume : volumes)
         listFenlei.push_back(std::move(volume));

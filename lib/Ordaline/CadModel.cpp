@@ -327,6 +327,14 @@ void DissectCadFile::Clear() {
     dbMinX = dbMinY = dbMaxX = dbMaxY = 0;
     dbDimTextHeight = 0;
     m_iNextId = 1;
+    m_mapLayers.clear();
+    m_iGrey = 0;
+    m_strPicture.clear();
+    m_savedState = {};
+    // The element pool, map and counter stay: they come from the store, not
+    // from the drawing file, and the control, the element lists and undo
+    // steps may still point into the pool while the base drawing is read
+    // again.
 }
 
 CAD_BLOCK* DissectCadFile::FindBlock(const std::string& name) const {
@@ -364,6 +372,7 @@ void DissectCadFile::ComputeExtents() {
 
 DissectCadFile::DissectCadFile() = default;
 DissectCadFile::~DissectCadFile() = default;
+DissectCadFile::DissectCadFile(DissectCadFile&&) noexcept = default;
 
 CCeliangLine* DissectCadFile::AdoptCeliang(std::unique_ptr<CCeliangLine> element) {
     m_poolCeliang.push_back(std::move(element));

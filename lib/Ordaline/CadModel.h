@@ -125,7 +125,9 @@ public:
     std::map<std::string, CAD_LAYER> m_mapLayers;
     // 1 draws the base drawing in the base colour of the settings.
     int m_iGrey = 0;
-    // The picture file of a picture drawing (JPG/BMP); empty for a CAD drawing.
+    // The picture file of a picture drawing (JPG/BMP): the path (UTF-8) of
+    // its copy beside the entity file, set by ManageFile::LoadDrawing; empty
+    // for a CAD drawing.
     std::string m_strPicture;
     // The saved visibility state (as the entity file holds it: read, or last saved).
     BaseDrawingState m_savedState;
@@ -143,6 +145,9 @@ public:
     ~DissectCadFile();
     DissectCadFile(const DissectCadFile&) = delete;
     DissectCadFile& operator=(const DissectCadFile&) = delete;
+    // Moving keeps every entity, block and element where it is, so the index
+    // and the pointers into the pool stay valid.
+    DissectCadFile(DissectCadFile&&) noexcept;
 
     // Takes an element into the pool (not into the map) and returns it.
     CCeliangLine* AdoptCeliang(std::unique_ptr<CCeliangLine> element);
@@ -151,6 +156,9 @@ public:
 
     // Rebuilds m_mapIndex from m_arrEntities (a later identifier wins).
     void RebuildIndex();
+    // Empties what the drawing file gives (entities, blocks, records, layers,
+    // extents, the saved state, the grey mode and the picture text); the
+    // element pool, map and counter are kept.
     void Clear();
 
     // A fresh identifier (the counter, then raised).

@@ -374,6 +374,31 @@ public:
         m_out.dbDimTextHeight = m_dimTxt * (m_dimScale > 0 ? m_dimScale : 1.0);
     }
 
+    // A LAYER table entry. dxflib hands the entry's groups on as the current
+    // attributes untouched: colour 62 (negative when the layer is off), true
+    // colour 420, line type 6 ("BYLAYER" when the entry has none) and line
+    // weight 370.
+    void addLayer(const DL_LayerData& data) override {
+        ResetCurrent();
+        CAD_LAYER layer;
+        layer.strName = DecodeCached(data.name);
+        if (layer.strName.empty()) return;
+        const int colour = attributes.getColor();
+        layer.bOn = (colour < 0 || data.off) ? 0 : 1;
+        const int index = colour < 0 ? -colour : colour;
+        // 0 (by block) and 256 (by layer) mean nothing for a layer itself.
+        layer.iColor = index >= 1 && index <= 255 ? index : 7;
+        layer.iTrueColor = attributes.getColor24() >= 0 ? (attributes.getColor24() & 0xFFFFFF) : -1;
+        const std::string& lt = attributes.getLinetype();
+        const bool inherited = lt.empty() || IEquals(lt, "BYLAYER") || IEquals(lt, "BYBLOCK");
+        layer.strLineType = inherited ? "CONTINUOUS" : DecodeCached(lt);
+        layer.iLineWeight = attributes.getWidth();
+        layer.bFrozen = (data.flags & 1) ? 1 : 0;
+        layer.bLocked = (data.flags & 4) ? 1 : 0;
+        // A name repeated in a damaged table: the first entry counts, as for blocks.
+        m_out.m_mapLayers.emplace(layer.strName, std::move(layer));
+    }
+
     void addBlock(const DL_BlockData& data) override {
         ResetCurrent();
         m_bInBlock = true;

@@ -1,6 +1,5 @@
 #include "Ordaline/EntityFile.h"
 
-#include "Ordaline/ManageFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 
@@ -297,6 +296,22 @@ std::string Serialize(const DissectCadFile& d, bool utf8) {
     w.WriteInt(static_cast<std::int32_t>(d.m_arrEntities.size()));
     for (const auto& meta : d.m_arrEntities) w.WriteEntity(meta);
     for (const auto& [name, block] : d.m_mapBlocks) w.WritePoint(block->basePoint);
+    // Version 2: the layer table and the hidden marks as they are now, which
+    // makes them the state the file keeps.
+    w.WriteInt(static_cast<std::int32_t>(d.m_mapLayers.size()));
+    for (const auto& [name, layer] : d.m_mapLayers) {
+        w.WriteText(name);
+        w.WriteInt(layer.iColor);
+        w.WriteInt(layer.iTrueColor);
+        w.WriteText(layer.strLineType);
+        w.WriteInt(layer.iLineWeight);
+        w.WriteInt(layer.bOn ? 1 : 0);
+        w.WriteInt(layer.bFrozen ? 1 : 0);
+        w.WriteInt(layer.bLocked ? 1 : 0);
+    }
+    const BaseDrawingState state = d.CaptureBaseState();
+    w.WriteInt(static_cast<std::int32_t>(state.listHidden.size()));
+    for (const std::uint64_t id : state.listHidden) w.WriteU64(id);
     return std::move(w.Buffer());
 }
 
@@ -641,12 +656,39 @@ void ReadEntities(Cursor& c, std::vector<CAD_META>& list) {
     }
 }
 
-void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d) {
+// A switch of a layer: 0 or 1.
+int Switch(Cursor& c) {
+    const std::int32_t v = c.Int();
+    if (v != 0 && v != 1) Cursor::Fail("图层状态无效");
+    return v;
+}
+
+void ReadLayers(Cursor& c, DissectCadFile& d) {
+    // A layer takes at least its two text lengths and six numbers.
+    const size_t n = c.Count(32);
+    for (size_t i = 0; i < n; ++i) {
+        CAD_LAYER layer;
+        layer.strName = c.Text();
+        if (layer.strName.empty()) Cursor::Fail("图层名称无效");
+        layer.iColor = c.Int();
+        layer.iTrueColor = c.Int();
+        layer.strLineType = c.Text();
+        layer.iLineWeight = c.Int();
+        layer.bOn = Switch(c);
+        layer.bFrozen = Switch(c);
+        layer.bLocked = Switch(c);
+        std::string name = layer.strName;
+        if (!d.m_mapLayers.emplace(std::move(name), std::move(layer)).second) Cursor::Fail("图层名称重复");
+    }
+}
+
+// Reads the file into `d`; the ids of hidden top-level entities go to `hidden`.
+void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d, std::vector<std::uint64_t>& hidden) {
     if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0)
         throw CadReadError("文件不是本程序的图纸文件，或已损坏。");
     Cursor head(bytes.data() + 4, bytes.size() - 4, false);
     const std::int32_t version = head.Int();
-    if (version != kEntityFileVersion)
+    if (version < kEntityFileFirstVersion || version > kEntityFileVersion)
         throw CadReadError("图纸文件的版本（" + std::to_string(version) + "）不是本程序能读取的版本。");
     const std::int32_t flags = head.Int();
     if (flags & ~kFlagUtf8) Cursor::Fail("标志无效");
@@ -676,6 +718,11 @@ void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d) {
     }
     ReadEntities(c, d.m_arrEntities);
     for (CAD_BLOCK* block : order) block->basePoint = c.Point();
+    if (version >= 2) {
+        ReadLayers(c, d);
+        hidden.resize(c.Count(8));
+        for (auto& id : hidden) id = c.U64();
+    }
     if (c.Left() != 0) Cursor::Fail("文件末尾有多余的数据");
 }
 
@@ -685,13 +732,19 @@ void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out) {
     out.Clear();
     if (bytes.empty()) return;
     try {
-        Parse(bytes, out);
+        BaseDrawingState state;
+        Parse(bytes, out, state.listHidden);
+        out.LinkBlocks();
+        out.RebuildIndex();
+        // Only an entity of the drawing itself can be hidden.
+        for (const std::uint64_t id : state.listHidden)
+            if (!out.m_mapIndex.count(id)) Cursor::Fail("隐藏的图元不存在");
+        out.ApplyBaseState(state);
+        out.m_savedState = out.CaptureBaseState();
     } catch (...) {
         out.Clear();
         throw;
     }
-    out.LinkBlocks();
-    out.RebuildIndex();
     // The drawing's extents from the boxes stored with its entities.
     bool any = false;
     for (const auto& meta : out.m_arrEntities) {
@@ -721,19 +774,3 @@ void WriteFileAtomically(const std::filesystem::path& file, const std::string& b
 }
 
 }  // namespace ordaline
-
-// ---- ManageFile: drawing entity files ------------------------------------------
-
-void ManageFile::WriteDrawingFile(const std::filesystem::path& file, const DissectCadFile& dissect) {
-    ordaline::WriteFileAtomically(file, ordaline::SerializeDrawing(dissect));
-}
-
-void ManageFile::ReadDrawing(std::span<const std::uint8_t> bytes, Drawing& drawing,
-                             const std::string& pictureFileName) {
-    auto manage = std::make_unique<CCadManage>(m_strAppFolder);
-    ordaline::ParseDrawing(bytes, manage->Dissect());
-    for (auto& meta : manage->Dissect().m_arrEntities)
-        if (meta.iKind == CAD_KIND_PICTURE && meta.pEntity)
-            static_cast<CAD_PICTURE&>(*meta.pEntity).strFileName = pictureFileName;
-    drawing.pCadManage = std::move(manage);
-}

@@ -3,12 +3,22 @@
 // All numbers little-endian; int32 unless said otherwise; a text is its
 // byte length (int32) and its bytes, without terminator.
 //
-//   "YZNE", version (1), flags (bit 0: texts are UTF-8, else GBK),
+//   "YZNE", version (2), flags (bit 0: texts are UTF-8, else GBK),
 //   dimension text height (double), next entity id (uint64)
 //   R, R records of 16 bytes (fields d, e, a, c)
 //   B, B blocks: name, first header value, second header value, E, E entities
 //   N, N entities
 //   B block base points (two doubles each, in block order)
+//   from version 2 on:
+//   L, L layers: name, colour, true colour, line type, line weight, on,
+//     frozen, locked (each switch 0 or 1; names unique and not empty)
+//   H, H ids (uint64) of the hidden entities of the drawing itself (the
+//     entity list N, never a block's)
+//
+// The layer switches and the hidden marks are the saved state of the base
+// drawing: the writer takes them as they are, the reader sets them and makes
+// them DissectCadFile::m_savedState. A version 1 file has neither: it reads
+// without layers and with nothing hidden.
 //
 // An entity is its kind, the byte length of its body and the body (length 0:
 // an entry without entity). Every body starts with the common members (id
@@ -33,7 +43,9 @@
 
 namespace ordaline {
 
-inline constexpr std::int32_t kEntityFileVersion = 1;
+// The version the writer writes, and the oldest one the reader still reads.
+inline constexpr std::int32_t kEntityFileVersion = 2;
+inline constexpr std::int32_t kEntityFileFirstVersion = 1;
 
 // Writing the entity file failed (disk full, folder not writable …).
 class EntityFileError : public std::runtime_error {
@@ -85,8 +97,8 @@ private:
 std::string SerializeDrawing(const DissectCadFile& dissect);
 
 // Fills `out` (emptied first) from an entity file's bytes: blocks linked,
-// index rebuilt, drawing extents from the stored boxes. No bytes at all is
-// an empty drawing. Throws CadReadError on anything else that is not a
+// index rebuilt, hidden marks set, m_savedState taken, drawing extents from
+// the stored boxes. No bytes at all is an empty drawing. Throws CadReadError on anything else that is not a
 // whole, well-formed file of this version; `out` is then empty.
 void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out);
 

@@ -1,10 +1,16 @@
 #include "Ordaline/ManageFile.h"
 
+#include "Ordaline/EntityFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <unordered_map>
 
 namespace fs = std::filesystem;
@@ -323,8 +329,7 @@ std::unique_ptr<Project> ManageFile::ReadProjectFromFile(const std::string& fold
     }
     if (project->strProjectType.empty()) {
         if (reason) {
-            const std::u8string text = file.u8string();
-            *reason = "文件不是有效的工程数据库：" + std::string(text.begin(), text.end());
+            *reason = "文件不是有效的工程数据库：" + platform::PathUtf8(file);
         }
         return nullptr;
     }
@@ -1279,4 +1284,84 @@ std::vector<std::array<std::string, 8>> ManageFile::Access_ReadXiangguanxiangAdd
             item[static_cast<size_t>(i)] = q.GetText(i);
     }
     return items;
+}
+
+// ---- drawing entity files ------------------------------------------------------
+
+std::string DrawingPictureName(const std::string& entityFile)
+{
+    return entityFile + ".jpg";
+}
+
+void ManageFile::WriteDrawingFile(const std::filesystem::path& file, const DissectCadFile& dissect)
+{
+    ordaline::WriteFileAtomically(file, ordaline::SerializeDrawing(dissect));
+}
+
+void ManageFile::ReadDrawing(std::span<const std::uint8_t> bytes, Drawing& drawing,
+                             const std::string& pictureFileName)
+{
+    auto manage = std::make_unique<CCadManage>(m_strAppFolder);
+    ordaline::ParseDrawing(bytes, manage->Dissect());
+    for (auto& meta : manage->Dissect().m_arrEntities)
+        if (meta.iKind == CAD_KIND_PICTURE && meta.pEntity)
+            static_cast<CAD_PICTURE&>(*meta.pEntity).strFileName = pictureFileName;
+    drawing.pCadManage = std::move(manage);
+}
+
+namespace {
+
+std::string ReadEntityFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (!platform::PathExists(file))
+            throw CadReadError("图纸文件不存在：" + platform::PathUtf8(file));
+        throw CadReadError("无法打开图纸文件：" + platform::PathUtf8(file));
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw CadReadError("无法读取图纸文件：" + platform::PathUtf8(file));
+    return bytes;
+}
+
+}  // namespace
+
+void ManageFile::LoadDrawing(platform::Database& db, const fs::path& projectFolder, Drawing& drawing)
+{
+    // Everything is built beside the drawing and handed over at the end, so
+    // a failure anywhere leaves the drawing as it was.
+    std::string bytes;
+    fs::path pictureFile;
+    // A drawing without an entity file (none was ever written for it) shows
+    // no base drawing, only its elements.
+    if (!drawing.strFileName.empty()) {
+        fs::path entityFile;
+        try {
+            entityFile = platform::PathInside(projectFolder, drawing.strFileName);
+            pictureFile = platform::PathInside(projectFolder, DrawingPictureName(drawing.strFileName));
+        } catch (const std::invalid_argument&) {
+            throw CadReadError("图纸文件名无效：" + drawing.strFileName);
+        }
+        bytes = ReadEntityFile(entityFile);
+    }
+    Drawing scratch;
+    ReadDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), scratch,
+                DrawingPictureName(drawing.strFileName));
+    DissectCadFile& dissect = scratch.pCadManage->Dissect();
+    const bool picture = std::any_of(dissect.m_arrEntities.begin(), dissect.m_arrEntities.end(), [](const CAD_META& meta) {
+        return meta.iKind == CAD_KIND_PICTURE && meta.pEntity;
+    });
+    if (picture)
+        dissect.m_strPicture = platform::PathUtf8(pictureFile);
+
+    int next = drawing.iCLJNum;
+    for (auto& element : Access_ReadCL(db, drawing.strName)) {
+        CCeliangLine* line = dissect.AdoptCeliang(std::move(element));
+        dissect.m_mapCeliang.emplace(line->iNum, line);
+        if (line->iNum >= next)
+            next = line->iNum < std::numeric_limits<int>::max() ? line->iNum + 1 : line->iNum;
+    }
+    dissect.m_iCeliangNum = next;
+    drawing.pCadManage = std::move(scratch.pCadManage);
 }

@@ -64,6 +64,11 @@ struct ZJ_Val {
     int iShunxu = 0;
 };
 
+// The picture copy of a picture drawing lies beside its entity file under
+// the entity file's name and ".jpg", whatever the picture's own format:
+// "YZN5" gives "YZN5.jpg".
+std::string DrawingPictureName(const std::string& entityFile);
+
 class ManageFile {
 public:
     // `programFolder` is the program folder (UTF-8; may be empty when the
@@ -281,7 +286,7 @@ public:
     std::string Access_ReadBiaozhi(platform::Database& markDb);
     void Access_WriteBiaozhi(platform::Database& markDb, const std::string& strFlag);
 
-    // ---- drawing entity files (lib/Ordaline/EntityFile.cpp) ----------------------
+    // ---- drawing entity files (their format: lib/Ordaline/EntityFile.h) ---------
 
     // Writes a drawing's entity file whole (temporary file, then rename); throws
     // ordaline::EntityFileError (a std::runtime_error) on failure and leaves no
@@ -293,11 +298,14 @@ public:
     // leaves the drawing untouched.
     void ReadDrawing(std::span<const std::uint8_t> bytes, Drawing& drawing, const std::string& pictureFileName);
     // Loads a drawing for the drawing window: its entity file from the
-    // project folder (ReadDrawing) and its stored elements (Access_ReadCL,
-    // outlines included) into the element pool and map; the element counter
-    // is the drawing's iCLJNum, raised above every stored number. Throws
-    // CadReadError (damaged or missing file), std::bad_alloc (too big for
-    // memory) or DbError, and then leaves the drawing untouched.
+    // project folder (ReadDrawing; a drawing without file name has no base
+    // drawing) and its stored elements (Access_ReadCL, outlines included)
+    // into the element pool and map; the element counter is the drawing's
+    // iCLJNum, raised above every stored number; a picture drawing's
+    // m_strPicture names its picture copy. A manager the drawing had goes,
+    // with its elements. Throws CadReadError (damaged or missing file, a file
+    // name leaving the folder), std::bad_alloc (too big for memory) or
+    // DbError, and then leaves the drawing untouched.
     void LoadDrawing(platform::Database& db, const std::filesystem::path& projectFolder, Drawing& drawing);
 
     // ---- deleted, restored and pasted drawings ------------------------------------------

@@ -29,15 +29,9 @@ constexpr std::array<std::string_view, 5> kCoreTables{"Project", "Row", "RowChil
 
 using platform::Utf8Path;
 
-std::string PathText(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
 [[noreturn]] void Refuse(const std::string& what, const fs::path& path)
 {
-    throw ProjectDatabaseError(what + PathText(path));
+    throw ProjectDatabaseError(what + platform::PathUtf8(path));
 }
 
 bool HasSqliteHeader(const fs::path& file)
@@ -141,8 +135,8 @@ ProjectDatabaseError ProjectDatabaseErrorFor(const platform::DbError& e, const f
     // unreachable says nothing about the file's state.
     const int primary = e.Code() & 0xFF;
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-        return ProjectDatabaseError("工程数据库已损坏：" + PathText(file));
-    return ProjectDatabaseError("无法打开工程数据库：" + PathText(file) + "\n" + e.what());
+        return ProjectDatabaseError("工程数据库已损坏：" + platform::PathUtf8(file));
+    return ProjectDatabaseError("无法打开工程数据库：" + platform::PathUtf8(file) + "\n" + e.what());
 }
 
 int ProjectSchemaVersion() noexcept

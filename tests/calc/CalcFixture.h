@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace calctest {
 
@@ -27,9 +28,9 @@ public:
         element->iNum = number;
         element->iFlag = kind;
         element->strX = std::move(strX);
-        auto& slot = elements[number];
-        slot = std::move(element);
-        return *slot;
+        CCeliangLine& made = *pool.emplace_back(std::move(element));
+        elements[number] = &made;
+        return made;
     }
 
     RowData& Row(std::string rule, std::string dian, std::initializer_list<int> numbers)
@@ -59,6 +60,7 @@ public:
     }
 
     Project project;
+    std::vector<std::unique_ptr<CCeliangLine>> pool;  // owns what the map points to
     calc::ElementMap elements;
 };
 

@@ -286,10 +286,9 @@ TEST_F(RecalcProjectTest, RowsOnly)
 
 TEST_F(RecalcProjectTest, LinesAndRows)
 {
-    calc::ElementMap open;
-    auto& shown = open[1];
-    shown = std::make_unique<CCeliangLine>();
+    const auto shown = std::make_unique<CCeliangLine>();
     shown->strX = "1";
+    calc::ElementMap open{{1, shown.get()}};
     const LoadedElementsLookup lookup = [&](const Drawing& d) { return d.strName == "一层" ? &open : nullptr; };
 
     RecalcReport report = RecalcLinesAndRows(project(), lookup);
@@ -428,14 +427,22 @@ void BuildVariedProject(Project& project)
 
 // The recalculation as each drawing's rows and elements describe it, one row
 // at a time over the drawing's element map, without storing anything.
-// Returns the element maps, by drawing name.
-std::map<std::string, calc::ElementMap> RecalculateByRow(Project& project, bool alt, bool remeasure)
+// Returns the element maps, by drawing name, with the elements they point to.
+struct ElementsByDrawing
 {
+    std::vector<std::unique_ptr<CCeliangLine>> pool;
     std::map<std::string, calc::ElementMap> maps;
+};
+
+ElementsByDrawing RecalculateByRow(Project& project, bool alt, bool remeasure)
+{
+    ElementsByDrawing result;
     for (const auto& drawing : project.listDrawing) {
-        calc::ElementMap& elements = maps[drawing->strName];
-        for (auto& element : ManageFile().Access_ReadCL(project.Db(), drawing->strName))
-            elements[element->iNum] = std::move(element);
+        calc::ElementMap& elements = result.maps[drawing->strName];
+        for (auto& element : ManageFile().Access_ReadCL(project.Db(), drawing->strName)) {
+            elements[element->iNum] = element.get();
+            result.pool.push_back(std::move(element));
+        }
         if (remeasure) {
             for (auto& [number, e] : elements) {
                 if ((e->iFlag == 0 && e->iPointFlag >= 1) || e->iFlag == 1)
@@ -457,7 +464,7 @@ std::map<std::string, calc::ElementMap> RecalculateByRow(Project& project, bool 
             }
         }
     }
-    return maps;
+    return result;
 }
 
 TEST(RecalcVariedProjectTest, EveryCommandAgreesWithTheRowEvaluators)
@@ -500,7 +507,7 @@ TEST(RecalcVariedProjectTest, EveryCommandAgreesWithTheRowEvaluators)
                 EXPECT_EQ(child.listCL, reference[i]->listChild[c]->listCL) << where;
             }
         }
-        for (const auto& [name, reference] : elements) {
+        for (const auto& [name, reference] : elements.maps) {
             for (const auto& element : ManageFile().Access_ReadCL(recalculated.project.Db(), name))
                 EXPECT_EQ(element->strX, reference.at(element->iNum)->strX) << command.name << " " << name;
         }

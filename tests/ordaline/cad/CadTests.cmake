@@ -16,3 +16,8 @@ brevanta_test(cad_index_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CadIndexTest.cpp
   LIBS Ordaline)
+# The model of the drawing window: layers, the saved base-drawing state, a
+# drawing loaded with its stored elements.
+brevanta_test(cad_model_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadModelTest.cpp LIBS Ordaline)
+target_compile_definitions(cad_model_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf"
+                                                   ORDALINE_TEST_PROGRAM_DIR="${BREVANTA_PROGRAM_DIR}")

@@ -189,6 +189,9 @@ DissectCadFile MakeDrawing() {
     FillEveryKind(d, d.m_arrEntities);
     d.m_listRecords = {{1, 2, 3, 4, 5}, {-1, -2, -3, -4, -5}};
     d.dbDimTextHeight = 3.5;
+    d.m_mapLayers["墙体"] = CAD_LAYER{"墙体", 1, 0x102030, "DASHED", 35, 0, 1, 1};
+    d.m_mapLayers["0"] = CAD_LAYER{"0", 7, -1, "CONTINUOUS", -1, 1, 0, 0};
+    d.m_arrEntities.at(2).pEntity->m_bHidden = 1;
     d.LinkBlocks();
     d.RebuildIndex();
     d.ComputeExtents();
@@ -274,6 +277,7 @@ TEST(EntityFile, ClonesCarryEveryMember) {
         copy.m_mapBlocks.emplace(name, std::move(b));
     }
     copy.m_listRecords = original.m_listRecords;
+    copy.m_mapLayers = original.m_mapLayers;
     copy.dbDimTextHeight = original.dbDimTextHeight;
     copy.m_iNextId = original.m_iNextId;
     EXPECT_EQ(ordaline::SerializeDrawing(copy), ordaline::SerializeDrawing(original));
@@ -375,7 +379,7 @@ TEST(EntityFile, ForeignAndDamagedHeadersAreRefused) {
         return b;
     };
     ExpectRefused("YZN7", "another program's file");
-    ExpectRefused(patched(4, 2), "a later version");
+    ExpectRefused(patched(4, ordaline::kEntityFileVersion + 1), "a later version");
     ExpectRefused(patched(8, 4), "unknown flags");
     ExpectRefused(patched(28, 0x7FFFFFFF), "a record count beyond the bytes");
     ExpectRefused(patched(28, -1), "a negative record count");

@@ -1,0 +1,386 @@
+// The drawing model of the drawing window: the layer table of a DXF file,
+// the saved visibility state in the entity file (versions 1 and 2) and a
+// drawing loaded with its stored elements (ManageFile::LoadDrawing).
+#include "Ordaline/CadModel.h"
+#include "Ordaline/EntityFile.h"
+#include "Ordaline/ManageFile.h"
+#include "ordaline/StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace fs = std::filesystem;
+using namespace ordaline_test;
+
+namespace {
+
+const fs::path kCadData = CAD_TEST_DATA_DIR;
+
+std::span<const std::uint8_t> Bytes(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// layers.dxf: five layers (one frozen, one off, one locked with a true
+// colour, one without a colour of its own) and a line on each of them, on
+// a layer the table lacks and on a layer the entity spells in another case.
+void ReadDxf(CCadManage& manage, const std::string& name) {
+    int layout = 0;
+    ASSERT_EQ(manage.InsertCadFile((kCadData / name).string(), 0, layout), 0) << manage.LastError();
+}
+
+const CAD_META& OnLayer(const DissectCadFile& d, const std::string& layer) {
+    const auto it = std::find_if(d.m_arrEntities.begin(), d.m_arrEntities.end(), [&](const CAD_META& meta) {
+        return meta.pEntity && meta.pEntity->strLayer == layer;
+    });
+    if (it == d.m_arrEntities.end()) throw std::runtime_error("no entity on layer " + layer);
+    return *it;
+}
+
+TEST(CadLayers, DxfLayerTableGivesColoursAndSwitches) {
+    CCadManage manage("");
+    ReadDxf(manage, "layers.dxf");
+    const DissectCadFile& d = manage.Dissect();
+
+    struct Expected {
+        const char* name;
+        int colour;
+        int trueColour;
+        const char* lineType;
+        int weight;
+        int on, frozen, locked;
+    };
+    const Expected table[] = {
+        {"0", 7, -1, "CONTINUOUS", -1, 1, 0, 0},
+        {"墙体", 1, -1, "DASHED", 50, 1, 1, 0},          // frozen
+        {"DOORS", 5, -1, "CONTINUOUS", -1, 0, 0, 0},      // off: its colour is -5 in the file
+        {"锁定", 3, 0xFF8000, "CONTINUOUS", -1, 1, 0, 1},  // locked, true colour, no line type given
+        {"门窗", 7, -1, "CONTINUOUS", -1, 1, 0, 0},       // colour 256 is no layer colour
+    };
+    ASSERT_EQ(d.m_mapLayers.size(), std::size(table));
+    for (const Expected& e : table) {
+        const auto it = d.m_mapLayers.find(e.name);
+        ASSERT_NE(it, d.m_mapLayers.end()) << e.name;
+        const CAD_LAYER& layer = it->second;
+        EXPECT_EQ(layer.strName, e.name);
+        EXPECT_EQ(layer.iColor, e.colour) << e.name;
+        EXPECT_EQ(layer.iTrueColor, e.trueColour) << e.name;
+        EXPECT_EQ(layer.strLineType, e.lineType) << e.name;
+        EXPECT_EQ(layer.iLineWeight, e.weight) << e.name;
+        EXPECT_EQ(layer.bOn, e.on) << e.name;
+        EXPECT_EQ(layer.bFrozen, e.frozen) << e.name;
+        EXPECT_EQ(layer.bLocked, e.locked) << e.name;
+    }
+
+    // What is drawn follows the layers; "doors" is the layer DOORS (DXF
+    // layer names ignore case), a layer the table lacks is drawn.
+    const std::pair<const char*, bool> shown[] = {
+        {"墙体", false}, {"doors", false}, {"锁定", true}, {"无此层", true}, {"0", true}};
+    for (const auto& [layer, expected] : shown) EXPECT_EQ(d.IsShown(OnLayer(d, layer)), expected) << layer;
+}
+
+// A drawing file read again into the same manager replaces what the old
+// file gave (layers, saved state, picture text) but keeps the elements:
+// the control's lists and undo steps point into the pool.
+TEST(CadLayers, ReadingAgainReplacesTheFileButKeepsTheElements) {
+    CCadManage manage("");
+    ReadDxf(manage, "layers.dxf");
+    DissectCadFile& d = manage.Dissect();
+    CCeliangLine* element = d.NewCeliang();
+    d.m_mapCeliang[element->iNum] = element;
+    d.m_savedState = d.CaptureBaseState();
+    d.m_strPicture = "/工程/YZN1.jpg";
+
+    ReadDxf(manage, "gen_r2018_utf8.dxf");
+    EXPECT_EQ(d.FindLayer("DOORS"), nullptr);
+    EXPECT_EQ(d.FindLayer("墙体"), nullptr);
+    EXPECT_NE(d.FindLayer("Defpoints"), nullptr);  // the new file's own layers
+    EXPECT_TRUE(d.m_savedState.mapLayerOn.empty());
+    EXPECT_TRUE(d.m_strPicture.empty());
+    ASSERT_EQ(d.m_mapCeliang.size(), 1u);
+    EXPECT_EQ(d.m_mapCeliang.begin()->second, element);
+    EXPECT_EQ(d.m_poolCeliang.size(), 1u);
+    EXPECT_EQ(d.m_iCeliangNum, element->iNum + 1);
+}
+
+TEST(CadSavedState, Version2KeepsLayersAndHiddenMarks) {
+    CCadManage manage("");
+    ReadDxf(manage, "layers.dxf");
+    DissectCadFile& d = manage.Dissect();
+    // The user's changes: two entities hidden, a layer switched on, one off.
+    d.m_arrEntities.at(2).pEntity->m_bHidden = 1;
+    d.m_arrEntities.at(4).pEntity->m_bHidden = 1;
+    d.FindLayer("DOORS")->bOn = 1;
+    d.FindLayer("0")->bOn = 0;
+    const std::string bytes = ordaline::SerializeDrawing(d);
+
+    DissectCadFile back;
+    ordaline::ParseDrawing(Bytes(bytes), back);
+    ASSERT_EQ(back.m_mapLayers.size(), d.m_mapLayers.size());
+    for (const auto& [name, layer] : d.m_mapLayers) {
+        const auto it = back.m_mapLayers.find(name);
+        ASSERT_NE(it, back.m_mapLayers.end()) << name;
+        const CAD_LAYER& b = it->second;
+        EXPECT_EQ(b.strName, layer.strName);
+        EXPECT_EQ(b.iColor, layer.iColor) << name;
+        EXPECT_EQ(b.iTrueColor, layer.iTrueColor) << name;
+        EXPECT_EQ(b.strLineType, layer.strLineType) << name;
+        EXPECT_EQ(b.iLineWeight, layer.iLineWeight) << name;
+        EXPECT_EQ(b.bOn, layer.bOn) << name;
+        EXPECT_EQ(b.bFrozen, layer.bFrozen) << name;
+        EXPECT_EQ(b.bLocked, layer.bLocked) << name;
+    }
+    ASSERT_EQ(back.m_arrEntities.size(), d.m_arrEntities.size());
+    for (size_t i = 0; i < d.m_arrEntities.size(); ++i)
+        EXPECT_EQ(back.m_arrEntities[i].pEntity->m_bHidden, d.m_arrEntities[i].pEntity->m_bHidden) << i;
+
+    // What the file holds is the saved state ...
+    const std::vector<std::uint64_t> hidden{d.m_arrEntities[2].pEntity->id, d.m_arrEntities[4].pEntity->id};
+    EXPECT_EQ(back.m_savedState.listHidden, hidden);
+    EXPECT_EQ(back.m_savedState.mapLayerOn, d.CaptureBaseState().mapLayerOn);
+    EXPECT_EQ(back.m_savedState.mapLayerOn.at("0"), 0);
+    // ... and going back to it after other changes gives the file again.
+    for (auto& meta : back.m_arrEntities) meta.pEntity->m_bHidden = meta.pEntity->m_bHidden ? 0 : 1;
+    for (auto& [name, layer] : back.m_mapLayers) layer.bOn = 1 - layer.bOn;
+    back.ApplyBaseState(back.m_savedState);
+    EXPECT_EQ(ordaline::SerializeDrawing(back), bytes);
+}
+
+// A drawing of a line and a text, with neither layers nor hidden marks.
+void MakePlainDrawing(DissectCadFile& d) {
+    auto line = std::make_unique<CAD_LINE>();
+    line->id = d.NewId();
+    line->strLayer = "墙体";
+    line->ptEnd = {10, 5};
+    d.m_arrEntities.push_back({CAD_KIND_LINE, std::move(line)});
+    auto text = std::make_unique<CAD_TEXT>();
+    text->id = d.NewId();
+    text->strText = "一层";
+    text->dbHeight = 3;
+    d.m_arrEntities.push_back({CAD_KIND_TEXT, std::move(text)});
+    auto block = std::make_unique<CAD_BLOCK>();
+    block->strName = "块";
+    auto inner = std::make_unique<CAD_CIRCLE>();
+    inner->id = d.NewId();
+    inner->dbRadius = 1;
+    block->listEntities.push_back({CAD_KIND_CIRCLE, std::move(inner)});
+    d.m_mapBlocks.emplace("块", std::move(block));
+    d.RebuildIndex();
+    d.ComputeExtents();
+}
+
+TEST(CadSavedState, Version1FileReadsWithNothingHidden) {
+    DissectCadFile d;
+    MakePlainDrawing(d);
+    const std::string current = ordaline::SerializeDrawing(d);
+    // A version 1 file is the same without the two empty sections at the end.
+    ASSERT_EQ(current.substr(current.size() - 8), std::string(8, '\0'));
+    std::string v1 = current.substr(0, current.size() - 8);
+    const std::int32_t one = 1;
+    std::memcpy(v1.data() + 4, &one, 4);
+
+    DissectCadFile back;
+    back.m_mapLayers["旧"] = CAD_LAYER{};  // what the drawing held before goes
+    ordaline::ParseDrawing(Bytes(v1), back);
+    ASSERT_EQ(back.m_arrEntities.size(), 2u);
+    for (const auto& meta : back.m_arrEntities) {
+        EXPECT_EQ(meta.pEntity->m_bHidden, 0);
+        EXPECT_TRUE(back.IsShown(meta));
+    }
+    EXPECT_TRUE(back.m_mapLayers.empty());
+    EXPECT_TRUE(back.m_savedState.listHidden.empty());
+    EXPECT_TRUE(back.m_savedState.mapLayerOn.empty());
+    EXPECT_EQ(static_cast<CAD_TEXT&>(*back.m_arrEntities[1].pEntity).strText, "一层");
+    // Written again it is a file of the current version.
+    EXPECT_EQ(ordaline::SerializeDrawing(back), current);
+}
+
+// The version 2 sections of a file, written by hand: what the reader must
+// refuse in them.
+TEST(CadSavedState, DamagedLayersAndHiddenMarksAreRefused) {
+    DissectCadFile d;
+    MakePlainDrawing(d);
+    const std::string head = [&] {
+        std::string bytes = ordaline::SerializeDrawing(d);
+        bytes.resize(bytes.size() - 8);
+        return bytes;
+    }();
+    const std::uint64_t lineId = d.m_arrEntities[0].pEntity->id;
+    const std::uint64_t blockEntityId = d.FindBlock("块")->listEntities[0].pEntity->id;
+    using Writer = ordaline::EntityFileWriter;
+    const auto layer = [](Writer& w, const std::string& name, int on) {
+        w.WriteText(name);
+        w.WriteInt(3);
+        w.WriteInt(-1);
+        w.WriteText("CONTINUOUS");
+        w.WriteInt(-1);
+        w.WriteInt(on);
+        w.WriteInt(0);
+        w.WriteInt(0);
+    };
+    struct Case {
+        const char* what;
+        bool accepted;
+        std::function<void(Writer&)> tail;
+    };
+    const Case cases[] = {
+        {"a layer and a hidden line", true,
+         [&](Writer& w) { w.WriteInt(1); layer(w, "墙体", 0); w.WriteInt(1); w.WriteU64(lineId); }},
+        {"a hidden id naming no entity", false, [&](Writer& w) { w.WriteInt(0); w.WriteInt(1); w.WriteU64(999); }},
+        {"a hidden id of a block's entity", false,
+         [&](Writer& w) { w.WriteInt(0); w.WriteInt(1); w.WriteU64(blockEntityId); }},
+        {"a layer named twice", false,
+         [&](Writer& w) { w.WriteInt(2); layer(w, "墙体", 1); layer(w, "墙体", 1); w.WriteInt(0); }},
+        {"a layer without name", false, [&](Writer& w) { w.WriteInt(1); layer(w, "", 1); w.WriteInt(0); }},
+        {"a switch that is neither 0 nor 1", false,
+         [&](Writer& w) { w.WriteInt(1); layer(w, "墙体", 2); w.WriteInt(0); }},
+        {"a hidden count beyond the bytes", false, [&](Writer& w) { w.WriteInt(0); w.WriteInt(5); w.WriteU64(lineId); }},
+    };
+    for (const Case& c : cases) {
+        Writer w(false);
+        c.tail(w);
+        DissectCadFile back;
+        if (c.accepted) {
+            ordaline::ParseDrawing(Bytes(head + w.Buffer()), back);
+            EXPECT_EQ(back.m_arrEntities[0].pEntity->m_bHidden, 1);
+            EXPECT_EQ(back.m_arrEntities[1].pEntity->m_bHidden, 0);
+            EXPECT_FALSE(back.IsLayerVisible("墙体"));
+            continue;
+        }
+        EXPECT_THROW(ordaline::ParseDrawing(Bytes(head + w.Buffer()), back), CadReadError) << c.what;
+        EXPECT_TRUE(back.m_arrEntities.empty()) << c.what;
+        EXPECT_TRUE(back.m_mapLayers.empty()) << c.what;
+    }
+}
+
+// ---- LoadDrawing ---------------------------------------------------------------
+
+class LoadDrawingTest : public StoreTest {
+protected:
+    // A stored drawing record.
+    Drawing& StoredDrawing(const std::string& name, const std::string& fileName, int iCLJNum) {
+        auto drawing = std::make_unique<Drawing>();
+        drawing->strName = name;
+        drawing->strFileName = fileName;
+        drawing->iCLJNum = iCLJNum;
+        store.Access_AddDraw(Db(), *drawing);
+        return project.AddDrawing(std::move(drawing));
+    }
+    void StoreElement(const std::string& drawName, int iNum, int iFlag, std::vector<CeliangPoint> outline = {}) {
+        CCeliangLine line;
+        line.iNum = iNum;
+        line.iFlag = iFlag;
+        line.dbEx = iNum;
+        line.listPoints = std::move(outline);
+        store.Access_AddCL(Db(), line, drawName);
+    }
+};
+
+TEST_F(LoadDrawingTest, EntityFileAndElementsWithOutlinesAndCounter) {
+    CCadManage manage("");
+    ReadDxf(manage, "layers.dxf");
+    manage.Dissect().m_arrEntities.at(3).pEntity->m_bHidden = 1;
+    store.WriteDrawingFile(folder / "YZN3", manage.Dissect());
+    Drawing& drawing = StoredDrawing("一层平面", "YZN3", 5);
+    StoreElement("一层平面", 2, 0);
+    StoreElement("一层平面", 7, 30, {{0, 0}, {4, 0}, {4, 3}});
+    StoreElement("一层平面", 3, 2);
+    StoreElement("二层平面", 40, 0);  // another drawing's
+
+    store.LoadDrawing(Db(), folder, drawing);
+    ASSERT_NE(drawing.pCadManage, nullptr);
+    const DissectCadFile& d = drawing.pCadManage->Dissect();
+    EXPECT_EQ(d.m_arrEntities.size(), manage.Dissect().m_arrEntities.size());
+    EXPECT_EQ(d.m_mapLayers.size(), 5u);
+    EXPECT_EQ(d.m_arrEntities.at(3).pEntity->m_bHidden, 1);
+    EXPECT_EQ(d.m_savedState.listHidden.size(), 1u);
+    EXPECT_TRUE(d.m_strPicture.empty());
+
+    std::vector<int> numbers;
+    for (const auto& [num, element] : d.m_mapCeliang) {
+        numbers.push_back(num);
+        EXPECT_EQ(element->iNum, num);
+        EXPECT_EQ(element->strDrawName, "一层平面");
+        EXPECT_TRUE(std::any_of(d.m_poolCeliang.begin(), d.m_poolCeliang.end(),
+                                [&](const auto& owned) { return owned.get() == element; }));
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{2, 3, 7}));
+    ASSERT_EQ(d.m_mapCeliang.at(7)->listPoints.size(), 3u);
+    EXPECT_DOUBLE_EQ(d.m_mapCeliang.at(7)->listPoints[2].y, 3);
+    // The stored counter is behind the highest number: new elements start above it.
+    EXPECT_EQ(d.m_iCeliangNum, 8);
+}
+
+TEST_F(LoadDrawingTest, CounterAndDrawingsWithoutFileOrWithPicture) {
+    // No entity file: nothing of the base drawing, the elements all the same.
+    Drawing& plain = StoredDrawing("空白", "", 20);
+    StoreElement("空白", 4, 3);
+    store.LoadDrawing(Db(), folder, plain);
+    ASSERT_NE(plain.pCadManage, nullptr);
+    EXPECT_TRUE(plain.pCadManage->Dissect().m_arrEntities.empty());
+    EXPECT_EQ(plain.pCadManage->Dissect().m_mapCeliang.size(), 1u);
+    EXPECT_EQ(plain.pCadManage->Dissect().m_iCeliangNum, 20);
+    EXPECT_TRUE(plain.pCadManage->Dissect().m_strPicture.empty());
+
+    // A picture drawing: the picture is the copy beside the entity file.
+    DissectCadFile source;
+    auto picture = std::make_unique<CAD_PICTURE>();
+    picture->id = source.NewId();
+    picture->iWidth = 640;
+    picture->iHeight = 480;
+    picture->strFileName = "/别处/原图.bmp";
+    source.m_arrEntities.push_back({CAD_KIND_PICTURE, std::move(picture)});
+    source.RebuildIndex();
+    store.WriteDrawingFile(folder / "YZN4", source);
+    Drawing& photo = StoredDrawing("照片", "YZN4", 0);
+    store.LoadDrawing(Db(), folder, photo);
+    ASSERT_NE(photo.pCadManage, nullptr);
+    const DissectCadFile& d = photo.pCadManage->Dissect();
+    EXPECT_EQ(d.m_strPicture, Utf8(folder / "YZN4.jpg"));
+    EXPECT_EQ(static_cast<const CAD_PICTURE&>(*d.m_arrEntities.at(0).pEntity).strFileName, "YZN4.jpg");
+    EXPECT_EQ(d.m_iCeliangNum, 0);
+}
+
+TEST_F(LoadDrawingTest, FailuresLeaveTheDrawingAsItWas) {
+    CCadManage manage("");
+    ReadDxf(manage, "layers.dxf");
+    const std::string bytes = ordaline::SerializeDrawing(manage.Dissect());
+    WriteBytes(folder / "YZN5", bytes.substr(0, bytes.size() - 3));
+    struct Case {
+        const char* fileName;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"YZN5", "图纸文件已损坏"},
+        {"YZN6", "图纸文件不存在"},
+        {"../YZN5", "图纸文件名无效"},
+    };
+    for (const Case& c : cases) {
+        Drawing& drawing = StoredDrawing(std::string("图纸") + c.fileName, c.fileName, 0);
+        StoreElement(drawing.strName, 1, 0);
+        drawing.pCadManage = std::make_unique<CCadManage>("");
+        const CCadManage* before = drawing.pCadManage.get();
+        try {
+            store.LoadDrawing(Db(), folder, drawing);
+            ADD_FAILURE() << c.fileName << ": loaded";
+        } catch (const CadReadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.fileName << ": " << e.what();
+        }
+        EXPECT_EQ(drawing.pCadManage.get(), before) << c.fileName;
+        EXPECT_TRUE(before->Dissect().m_mapCeliang.empty()) << c.fileName;
+    }
+
+    // The store fails after the file was read: the drawing keeps its manager all the same.
+    store.WriteDrawingFile(folder / "YZN7", manage.Dissect());
+    Drawing& drawing = StoredDrawing("图纸YZN7", "YZN7", 0);
+    drawing.pCadManage = std::make_unique<CCadManage>("");
+    const CCadManage* before = drawing.pCadManage.get();
+    Db().Execute("DROP TABLE Mianji");
+    EXPECT_THROW(store.LoadDrawing(Db(), folder, drawing), platform::DbError);
+    EXPECT_EQ(drawing.pCadManage.get(), before);
+    EXPECT_TRUE(before->Dissect().m_arrEntities.empty());
+}
+
+}  // namespace
