@@ -380,7 +380,7 @@ int main(int argc, char** argv)
             const Spread shown = SpreadOf(onWindow.steps), first = SpreadOf(onWindow.firstSteps);
             Report("pan step onto an X window (median)", shown.median, "ms", 16, "limit 16 ms");
             Report("pan step onto an X window (worst)", shown.worst, "ms", 16, "limit 16 ms");
-            Report("  first after a new picture (median)", first.median, "ms", 16, "limit 16 ms");
+            Report("  after a new picture (median)", first.median, "ms", 16, "limit 16 ms");
         }
 
         // Zooming in at the middle of the plan, step by step, to a view two
