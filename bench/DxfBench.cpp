@@ -9,8 +9,8 @@
 // read under 0.5 s).
 #include "Ordaline/CadModel.h"
 #include "Ordaline/ManageFile.h"
+#include "bench/DxfBenchData.h"
 
-#include <dl_creationadapter.h>
 #include <dl_dxf.h>
 
 #include <algorithm>
@@ -103,13 +103,9 @@ int main(int argc, char** argv) {
     std::vector<double> parse, insert, read;
     size_t count = 0;
     for (int run = 0; run < runs; ++run) {
-        auto t = std::chrono::steady_clock::now();
-        DL_CreationAdapter nothing;
-        DL_Dxf bare;
-        bare.in(dxfFile.string(), &nothing);
-        parse.push_back(Seconds(t));
+        parse.push_back(benchdata::BareDxfParse(dxfFile));
 
-        t = std::chrono::steady_clock::now();
+        auto t = std::chrono::steady_clock::now();
         CCadManage manage("");
         int layout = 0;
         if (manage.InsertCadFile(dxfFile.string(), 0, layout) != 0) {

@@ -1,0 +1,462 @@
+// The drawing control on a large floor plan: a generated DXF of `entities`
+// top-level entities (default 200,000: walls, doors, windows, hatches,
+// furniture, 5,000 room names, 2,000 block references of 50 blocks, a
+// dimension per room; see bench/DxfBenchData.h), written once into
+// "bench-data/" beside the program folder and reused by later runs.
+//
+//   bench_cad [entities] [runs]   (medians of `runs` runs, default 3)
+//
+// Every figure is printed beside its floor or limit and the ratio:
+//   dxflib floor       the bare dxflib parse of the DXF
+//   load               CCadManage::InsertCadFile (limit 2 × floor), and
+//                      reading the entity file written from it, which is
+//                      what the drawing window loads (limit 0.5 s)
+//   first paint        BaseEntityIndex::Build and CadRenderer::DrawBase of
+//                      the whole drawing into a 1600×1000 picture (limit
+//                      1 s); with the entity-file read, limit 2 × floor + 0.5 s
+//   pan step           the cached picture painted shifted onto a 1600×1000
+//                      target, as the control pans (limit 16 ms); also onto
+//                      a shown X window when there is a display (Xvfb)
+//   zoom step          DrawBase after each ZoomAt(…, 1.2) from the extents in
+//                      to room level; the worst step (limit 250 ms)
+//   pick, snap         PickEntity and FindSnap at 1,000 random points with
+//                      the aperture of 8 pixels at room level (limit 1 ms)
+//   memory             resident-set growth of a fresh process reading the
+//                      entity file and building the index (limit 400 MB)
+//
+// Fonts are loaded once before the paint is timed, as the running program
+// has them from its own windows.
+#include "Ordaline/CadModel.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/control/CadIndex.h"
+#include "Ordaline/control/CadRenderer.h"
+#include "Ordaline/control/CadSnap.h"
+#include "Ordaline/control/ViewTransform.h"
+#include "bench/DxfBenchData.h"
+#include "platform/ProgramFolder.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+// Last: Xlib's macros (None, Status, Success) would rename words above.
+#include <X11/Xlib.h>
+#include <cairo-xlib.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// "figure  value (limit …, ratio …)", marked when over its limit.
+void Report(const char* figure, double value, const char* unit, double limit, const char* limitText)
+{
+    std::printf("%-34s %9.3f %s   (%s, ratio %.2f)%s\n", figure, value, unit, limitText, value / limit,
+                value > limit ? "   OVER" : "");
+}
+
+// The plan, generated once per number of entities.
+fs::path EnsurePlan(int entities)
+{
+    const fs::path data = platform::ProgramFolder().parent_path() / "bench-data" / ("cad-" + std::to_string(entities));
+    const fs::path file = data / "plan.dxf";
+    if (fs::exists(data / "complete"))
+        return file;
+    fs::remove_all(data);
+    fs::create_directories(data);
+    const auto start = std::chrono::steady_clock::now();
+    const benchdata::FloorPlan plan = benchdata::WriteFloorPlanDxf(file, entities);
+    std::printf("generated %d entities in %d rooms (%.0f × %.0f m), %d blocks and %d dimension blocks in %.1f s "
+                "into %s\n",
+                plan.entities, plan.rooms, plan.width / 1000, plan.height / 1000, plan.blocks, plan.dimensionBlocks,
+                Seconds(start), file.string().c_str());
+    for (const auto& [kind, count] : plan.kinds)
+        std::printf("  %-11s %7d\n", kind.c_str(), count);
+    std::ofstream(data / "complete") << "ok\n";
+    return file;
+}
+
+// The whole file in one allocation, so that freeing it hands the memory back.
+std::vector<std::uint8_t> ReadBytes(const fs::path& file)
+{
+    std::vector<std::uint8_t> bytes(fs::file_size(file));
+    std::ifstream in(file, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    return bytes;
+}
+
+constexpr int kWidth = 1600, kHeight = 1000;
+constexpr double kAperturePixels = 8;
+
+struct Spread {
+    double median = 0, worst = 0;
+};
+Spread SpreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.back()};
+}
+
+long long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// bench_cad --memory <entity file>: run in a process of its own, so that
+// nothing read or freed before skews the figure. Prints the growth in bytes.
+int MeasureMemory(const fs::path& entityFile)
+{
+    const long long before = ResidentBytes();
+    Drawing drawing;
+    ManageFile().ReadDrawing(ReadBytes(entityFile), drawing, "YZN1.jpg");
+    ordaline::BaseEntityIndex index;
+    index.Build(drawing.pCadManage->Dissect());
+    const long long after = ResidentBytes();
+    std::printf("%lld %zu\n", after - before, index.Count());
+    return 0;
+}
+
+long long MemoryOfLoadedDrawing(const fs::path& entityFile)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw std::runtime_error("no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string flag = "--memory", file = entityFile.string();
+    char* args[] = {self.data(), flag.data(), file.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int wstatus = 0;
+    if (spawned != 0 || ::waitpid(pid, &wstatus, 0) != pid || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0)
+        throw std::runtime_error("the memory measurement failed");
+    return std::atoll(out.c_str());
+}
+
+// What a running program has done long before its first drawing: the font
+// configuration read and a Chinese font loaded.
+double LoadFonts()
+{
+    const auto start = std::chrono::steady_clock::now();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 64);
+    cairo_t* cr = cairo_create(surface);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_layout_set_text(layout, "主卧 1100 型号 3400", -1);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return Seconds(start);
+}
+
+// Pan steps: the cached picture painted shifted onto the target, the
+// uncovered strip cleared, as the control paints while the mouse drags.
+// Milliseconds per step, `finish` included.
+std::vector<double> PanSteps(cairo_surface_t* target, cairo_surface_t* picture, int steps,
+                             const std::function<void()>& finish, bool newPicture = false)
+{
+    std::vector<double> ms;
+    for (int step = 0; step < steps; ++step) {
+        const double dx = (step * 37) % 401 - 200, dy = (step * 23) % 241 - 120;
+        // A picture painted anew must cross to the X server again.
+        if (newPicture)
+            cairo_surface_mark_dirty(picture);
+        const auto start = std::chrono::steady_clock::now();
+        cairo_t* cr = cairo_create(target);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_surface(cr, picture, dx, dy);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        finish();
+        ms.push_back(Seconds(start) * 1000);
+    }
+    return ms;
+}
+
+struct WindowPan {
+    std::vector<double> steps;       // the picture already on the server
+    std::vector<double> firstSteps;  // the first step after a new picture
+};
+
+// The same onto a shown X window, each step waited for. cairo keeps a copy
+// of the picture on the X server, so only the first step after a new
+// picture sends it. Empty without a display.
+WindowPan PanStepsOnWindow(cairo_surface_t* picture)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kWidth, kHeight, 0, 0, 0);
+    XSelectInput(display, window, ExposureMask);
+    XMapWindow(display, window);
+    XEvent event;
+    do
+        XNextEvent(display, &event);
+    while (event.type != Expose);
+    cairo_surface_t* target =
+        cairo_xlib_surface_create(display, window, DefaultVisual(display, screen), kWidth, kHeight);
+    const auto sync = [display] { XSync(display, False); };
+    PanSteps(target, picture, 1, sync, true);  // the connection's own first use
+    WindowPan pan;
+    pan.steps = PanSteps(target, picture, 200, sync);
+    pan.firstSteps = PanSteps(target, picture, 20, sync, true);
+    cairo_surface_destroy(target);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return pan;
+}
+
+double Paint(ordaline::CadRenderer& renderer, cairo_surface_t* surface, const DissectCadFile& d,
+             const ordaline::ViewTransform& view, const ordaline::BaseEntityIndex& index)
+{
+    const auto start = std::chrono::steady_clock::now();
+    cairo_t* cr = cairo_create(surface);
+    renderer.DrawBase(cr, d, view, ordaline::BaseStyle{}, &index);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return Seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--memory") {
+        try {
+            return MeasureMemory(argv[2]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_cad: %s\n", e.what());
+            return 1;
+        }
+    }
+    const int entities = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 200000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    std::string pattern = (fs::temp_directory_path() / "bench_cad-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return 1;
+    const fs::path work = pattern;
+    const fs::path entityFile = work / "YZN1";
+    int status = 0;
+    try {
+        const fs::path dxf = EnsurePlan(entities);
+        std::printf("DXF %s: %.1f MB\n", dxf.string().c_str(), static_cast<double>(fs::file_size(dxf)) / 1e6);
+
+        std::vector<double> floor, insert, read;
+        for (int run = 0; run < runs; ++run)
+            floor.push_back(benchdata::BareDxfParse(dxf));
+        size_t count = 0;
+        for (int run = 0; run < runs; ++run) {
+            auto start = std::chrono::steady_clock::now();
+            CCadManage manage("");
+            int layout = 0;
+            if (manage.InsertCadFile(dxf.string(), 0, layout) != 0)
+                throw std::runtime_error(manage.LastError());
+            insert.push_back(Seconds(start));
+            count = manage.Dissect().m_arrEntities.size();
+            if (run == 0) {
+                ManageFile store;
+                store.WriteDrawingFile(entityFile, manage.Dissect());
+            }
+        }
+        Drawing drawing;
+        for (int run = 0; run < runs; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            Drawing loaded;
+            ManageFile store;
+            store.ReadDrawing(ReadBytes(entityFile), loaded, "YZN1.jpg");
+            read.push_back(Seconds(start));
+            drawing = std::move(loaded);
+        }
+        DissectCadFile& d = drawing.pCadManage->Dissect();
+        if (d.m_arrEntities.size() != count)
+            throw std::runtime_error("the entity file gives another number of entities");
+        std::map<int, int> kinds;
+        for (const CAD_META& meta : d.m_arrEntities)
+            ++kinds[meta.iKind];
+        std::printf("drawing: %zu entities, %zu blocks, %zu layers; entity file %.1f MB; extents %.0f,%.0f – %.0f,%.0f\n",
+                    d.m_arrEntities.size(), d.m_mapBlocks.size(), d.m_mapLayers.size(),
+                    static_cast<double>(fs::file_size(entityFile)) / 1e6, d.dbMinX, d.dbMinY, d.dbMaxX, d.dbMaxY);
+        static const std::map<int, const char*> names = {
+            {CAD_KIND_LINE, "lines"},         {CAD_KIND_ARC, "arcs"},         {CAD_KIND_CIRCLE, "circles"},
+            {CAD_KIND_ELLIPSE, "ellipses"},   {CAD_KIND_LWPOLYLINE, "polylines"}, {CAD_KIND_DIMENSION, "dimensions"},
+            {CAD_KIND_TEXT, "texts"},         {CAD_KIND_MTEXT, "mtexts"},     {CAD_KIND_INSERT, "inserts"},
+            {CAD_KIND_SOLID, "solids"},       {CAD_KIND_SPLINE, "splines"},   {CAD_KIND_HATCH, "hatches"}};
+        std::printf(" ");
+        for (const auto& [kind, n] : kinds)
+            std::printf(" %d %s", n, names.count(kind) ? names.at(kind) : "others");
+        std::printf("\n\n");
+
+        const double bare = Median(floor);
+        std::printf("%-34s %9.3f s\n", "dxflib floor (bare parse)", bare);
+        char limit[96];
+        std::snprintf(limit, sizeof limit, "limit 2 × floor = %.3f s", 2 * bare);
+        Report("load: InsertCadFile", Median(insert), "s", 2 * bare, limit);
+        Report("load: entity file (ReadDrawing)", Median(read), "s", 0.5, "limit 0.5 s");
+
+        // The first picture of the whole drawing, as the window opens it.
+        const double fonts = LoadFonts();
+        ordaline::ViewTransform view;
+        view.SetClientSize(kWidth, kHeight);
+        view.FitBox(d.dbMinX, d.dbMinY, d.dbMaxX, d.dbMaxY);
+        const ordaline::ViewTransform extents = view;
+        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+        ordaline::CadRenderer renderer;
+        ordaline::BaseEntityIndex index;
+        auto start = std::chrono::steady_clock::now();
+        index.Build(d);
+        const double build = Seconds(start);
+        const double firstDraw = Paint(renderer, picture, d, view, index);
+        const double first = build + firstDraw;
+        std::vector<double> repaint;
+        for (int run = 0; run < runs; ++run)
+            repaint.push_back(Paint(renderer, picture, d, view, index));
+        std::printf("\n(fonts loaded beforehand in %.3f s; %zu entities indexed)\n", fonts, index.Count());
+        Report("first paint 1600×1000 at extents", first, "s", 1.0, "limit 1 s");
+        std::printf("%-34s %9.3f s\n", "  index build", build);
+        std::printf("%-34s %9.3f s\n", "  DrawBase", firstDraw);
+        Report("repaint at extents (median)", Median(repaint), "s", 1.0, "limit 1 s");
+        const double openLimit = 2 * bare + 0.5;
+        std::snprintf(limit, sizeof limit, "limit 2 × floor + 0.5 s = %.3f s", openLimit);
+        Report("entity file read + first paint", Median(read) + first, "s", openLimit, limit);
+
+        // Panning: the picture as it is, shifted.
+        cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+        const Spread panned = SpreadOf(PanSteps(window, picture, 200, [] {}));
+        std::printf("\n");
+        Report("pan step, cached picture (median)", panned.median, "ms", 16, "limit 16 ms");
+        Report("pan step, cached picture (worst)", panned.worst, "ms", 16, "limit 16 ms");
+        const WindowPan onWindow = PanStepsOnWindow(picture);
+        if (onWindow.steps.empty()) {
+            std::printf("(no display: the pan steps onto an X window are left out; run under xvfb-run)\n");
+        } else {
+            const Spread shown = SpreadOf(onWindow.steps), first = SpreadOf(onWindow.firstSteps);
+            Report("pan step onto an X window (median)", shown.median, "ms", 16, "limit 16 ms");
+            Report("pan step onto an X window (worst)", shown.worst, "ms", 16, "limit 16 ms");
+            Report("  after a new picture (median)", first.median, "ms", 16, "limit 16 ms");
+        }
+
+        // Zooming in at the middle of the plan, step by step, to a view two
+        // rooms wide.
+        const double cx = (d.dbMinX + d.dbMaxX) / 2, cy = (d.dbMinY + d.dbMaxY) / 2;
+        std::vector<double> zoom;
+        double worstWidth = 0;
+        double sx = 0, sy = 0;
+        while (view.ToWorld(kWidth) > 12000) {
+            view.WorldToScreen(cx, cy, sx, sy);
+            view.ZoomAt(sx, sy, 1.2);
+            zoom.push_back(Paint(renderer, picture, d, view, index) * 1000);
+            if (zoom.back() >= *std::max_element(zoom.begin(), zoom.end()))
+                worstWidth = view.ToWorld(kWidth);
+        }
+        const Spread zoomed = SpreadOf(zoom);
+        std::printf("\n%zu zoom steps from a view %.0f m wide to %.0f m\n", zoom.size(),
+                    extents.ToWorld(kWidth) / 1000, view.ToWorld(kWidth) / 1000);
+        Report("zoom step re-render (median)", zoomed.median, "ms", 250, "limit 250 ms");
+        std::snprintf(limit, sizeof limit, "limit 250 ms; at a view %.0f m wide", worstWidth / 1000);
+        Report("zoom step re-render (worst)", zoomed.worst, "ms", 250, limit);
+
+        // Picking and snapping at room level, anywhere in the plan.
+        const double aperture = view.ToWorld(kAperturePixels);
+        ordaline::ElementIndex elements;
+        elements.Build({&d.m_mapCeliang});
+        std::mt19937 random(20261213);
+        std::uniform_real_distribution<double> xs(d.dbMinX, d.dbMaxX), ys(d.dbMinY, d.dbMaxY);
+        // Each point's time is its median over the runs: the figure is the
+        // point's cost, not the machine's hiccups.
+        std::vector<CadPoint> points(1000);
+        for (CadPoint& at : points)
+            at = {xs(random), ys(random)};
+        std::vector<std::vector<double>> pickRuns(points.size()), snapRuns(points.size());
+        int picked = 0, snapped = 0;
+        for (int run = 0; run < runs; ++run) {
+            picked = snapped = 0;
+            CadPoint from{cx, cy};
+            for (size_t i = 0; i < points.size(); ++i) {
+                const CadPoint at = points[i];
+                start = std::chrono::steady_clock::now();
+                const CAD_META* hit = ordaline::PickEntity(d, index, at, aperture);
+                pickRuns[i].push_back(Seconds(start) * 1000);
+                start = std::chrono::steady_clock::now();
+                const ordaline::SnapResult found =
+                    ordaline::FindSnap(d, index, elements, at, aperture, ordaline::SNAP_ALL, &from);
+                snapRuns[i].push_back(Seconds(start) * 1000);
+                picked += hit != nullptr;
+                snapped += found.Found();
+                from = at;
+            }
+        }
+        std::vector<double> pick, snap;
+        for (size_t i = 0; i < points.size(); ++i) {
+            pick.push_back(Median(pickRuns[i]));
+            snap.push_back(Median(snapRuns[i]));
+        }
+        const Spread picking = SpreadOf(pick), snapping = SpreadOf(snap);
+        std::printf("\n%zu points, aperture %.0f mm (%.0f px): %d picked, %d snapped\n", points.size(), aperture,
+                    kAperturePixels, picked, snapped);
+        Report("PickEntity (median)", picking.median, "ms", 1, "limit 1 ms");
+        Report("PickEntity (worst)", picking.worst, "ms", 1, "limit 1 ms");
+        Report("FindSnap (median)", snapping.median, "ms", 1, "limit 1 ms");
+        Report("FindSnap (worst)", snapping.worst, "ms", 1, "limit 1 ms");
+
+        cairo_surface_destroy(window);
+        cairo_surface_destroy(picture);
+
+        const double mb = static_cast<double>(MemoryOfLoadedDrawing(entityFile)) / (1024.0 * 1024.0);
+        std::printf("\n");
+        Report("memory: loaded drawing + index", mb, "MB", 400, "limit 400 MB");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_cad: %s\n", e.what());
+        status = 1;
+    }
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    return status;
+}
