@@ -9,6 +9,7 @@
 #include "Ordaline/control/Ordaline.h"
 
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <fstream>
 #include <iterator>
@@ -156,6 +157,21 @@ TEST_F(DrawingCommandsTest, KeysOpacityAndGreyReachTheControl)
     Command(frame, 32960);
     EXPECT_EQ(plan.m_iGrey, 1);
     EXPECT_EQ(m_mainFrame->m_iBaseColourFlag, 0);
+}
+
+// Deleting a drawing closes its window first and then drops the drawing's
+// model: the control goes with the window at once, so nothing is left that
+// could paint the model afterwards.
+TEST_F(DrawingCommandsTest, AClosedWindowTakesItsControlAlongAtOnce)
+{
+    Start();
+    CChildFrame* frame = OpenPlan();
+    ASSERT_NE(frame, nullptr);
+    wxWeakRef<wxWindow> control(frame->GetCadControl());
+    ASSERT_TRUE(control);
+    wxDocument* document = frame->GetDocument();
+    ASSERT_TRUE(document->GetDocumentManager()->CloseDocument(document, false));
+    EXPECT_FALSE(control);
 }
 
 }  // namespace

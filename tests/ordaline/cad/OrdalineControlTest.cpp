@@ -15,6 +15,7 @@
 #include <X11/extensions/XTest.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <atomic>
@@ -105,8 +106,11 @@ protected:
     void TearDown() override
     {
         wxUIActionSimulator().KeyUp(WXK_CONTROL);
+        // The window goes before the fixture's drawing: it must not paint a
+        // model that is gone (a frame's destruction waits for idle time).
+        wxWeakRef<wxFrame> frame(m_frame);
         m_frame->Destroy();
-        RunEventLoopFor(20ms);
+        ASSERT_TRUE(RunEventLoopUntil([&] { return !frame; }));
     }
 
     // Base drawing: two lines left, a block reference right, a line far up
