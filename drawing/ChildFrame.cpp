@@ -11,8 +11,10 @@ CCadHost::CCadHost(wxWindow* parent) : wxWindow(parent, wxID_ANY)
     });
     // Synchronously: the view reads the control as it is when the event is sent.
     Bind(EVT_DRAWING_EVENT, [this](DrawingEvent& event) {
-        if (m_pTarget)
-            m_pTarget->ProcessEvent(event);
+        // Unhandled, the event goes back unhandled: the control then frees
+        // a payload that was meant to be taken over.
+        if (!m_pTarget || !m_pTarget->ProcessEvent(event))
+            event.Skip();
     });
 }
 

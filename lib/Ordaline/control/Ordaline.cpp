@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 using ordaline::WorldBox;
@@ -109,6 +110,48 @@ void COrdaline::Send(int code, std::intptr_t payload)
     DrawingEvent event(code, payload);
     event.SetEventObject(this);
     parent->GetEventHandler()->ProcessEvent(event);
+}
+
+void COrdaline::SendHandOver(int code, std::intptr_t payload, void (*dispose)(std::intptr_t))
+{
+    wxWindow* parent = GetParent();
+    DrawingEvent event(code, payload);
+    event.SetEventObject(this);
+    if (!parent || !parent->GetEventHandler()->ProcessEvent(event))
+        dispose(payload);
+}
+
+CCeliangLine* COrdaline::NewElement(int kind)
+{
+    DissectCadFile* d = Dissect();
+    if (!d)
+        return nullptr;
+    CCeliangLine* element = d->NewCeliang();
+    element->iFlag = kind;
+    element->iRowNum = -1;
+    element->strDrawName = m_strDrawingName;
+    element->color = {m_pCurrentColour->red, m_pCurrentColour->green, m_pCurrentColour->blue};
+    return element;
+}
+
+void COrdaline::SendNewElements(int code, std::vector<CCeliangLine*> elements)
+{
+    auto* list = new std::vector<CCeliangLine*>(std::move(elements));
+    // The elements stay in the pool whoever frees the list.
+    SendHandOver(code, reinterpret_cast<std::intptr_t>(list),
+                 [](std::intptr_t p) { delete reinterpret_cast<std::vector<CCeliangLine*>*>(p); });
+    ElementsChanged();
+}
+
+void COrdaline::SendLength(double dx, double dy)
+{
+    const double f = m_fUnitFactor > 0 ? m_fUnitFactor : 1000;
+    const double squared = (dx * dx + dy * dy) * f * f;
+    if (!std::isfinite(squared))
+        return;
+    const double clamped = std::min(squared, static_cast<double>(INTPTR_MAX));
+    const auto value = static_cast<std::intptr_t>(std::llround(clamped));
+    Send(4, std::fabs(dy) > std::fabs(dx) ? -value : value);
 }
 
 DissectCadFile* COrdaline::Dissect()

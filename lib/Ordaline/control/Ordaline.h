@@ -146,6 +146,10 @@ public:
     bool ShowDrawing(Drawing& drawing, const std::string& programFolder, const std::string& projectFolder);
     // Sends a drawing event to the parent and returns when it is handled.
     void Send(int code, std::intptr_t payload = 0);
+    // Sends an event whose payload the handler takes over (element lists of
+    // 18, 19, 20 and 33, edit records, undo payloads): when no handler took
+    // the event, `dispose` frees the payload, so nothing is left behind.
+    void SendHandOver(int code, std::intptr_t payload, void (*dispose)(std::intptr_t));
     void Lock() { m_csData.lock(); }
     void Unlock() { m_csData.unlock(); }
 
@@ -183,6 +187,18 @@ public:
     void ShowXiangtongLiguan();
 
     // ---- for tools -------------------------------------------------------------
+    // A new measurement element of that kind in the drawing's pool: the next
+    // number from the counter, not linked (iRowNum −1), the current colour,
+    // shown. It is in no map: the view puts new elements into the current
+    // measurement. Null when no drawing is shown.
+    CCeliangLine* NewElement(int kind);
+    // Hands finished elements to the view (18, 19, 20 or 33) as a new
+    // std::vector<CCeliangLine*> that the handler takes over.
+    void SendNewElements(int code, std::vector<CCeliangLine*> elements);
+    // Code 4 while a segment is drawn: ±(L·F)² rounded, F = m_fUnitFactor,
+    // negative when the segment is steeper than 45°; the view takes
+    // √|v| / F as the length in drawing units.
+    void SendLength(double dx, double dy);
     DissectCadFile* Dissect();                 // the shown drawing's model, or null
     ordaline::BaseEntityIndex& BaseIndex() { return m_baseIndex; }
     // The index of stored and current elements (rebuilt when stale).

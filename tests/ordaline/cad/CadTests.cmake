@@ -45,3 +45,10 @@ brevanta_test(cad_render_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadRenderTest.cpp
   LIBS Ordaline)
 target_compile_definitions(cad_render_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf")
+
+# The measuring tools of the drawing control, driven through the X server:
+# every "<name>ToolTest.cpp" of this folder.
+file(GLOB _cad_tool_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*ToolTest.cpp)
+if(_cad_tool_tests)
+  brevanta_test(cad_tool_tests WX SOURCES ${_cad_tool_tests} LIBS Ordaline)
+endif()

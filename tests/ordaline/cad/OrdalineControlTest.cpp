@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
@@ -235,6 +236,50 @@ void Wheel(bool up)
     XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
     XCloseDisplay(display);
+}
+
+// What the measuring tools build on: a new element takes the next number
+// and the current colour; finished elements go to the parent in a list it
+// takes over (freed by the control when nobody handles it); code 4 carries
+// the squared length, negative for a steep segment.
+TEST_F(CadControlTest, NewElementsListsAndLengthsReachTheParent)
+{
+    ShowTestDrawing();
+    DissectCadFile& d = m_drawing.pCadManage->Dissect();
+    const int next = d.m_iCeliangNum;
+    m_ctl->m_pCurrentColour->red = 10;
+    CCeliangLine* e = m_ctl->NewElement(3);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->iNum, next);
+    EXPECT_EQ(d.m_iCeliangNum, next + 1);
+    EXPECT_EQ(e->iFlag, 3);
+    EXPECT_EQ(e->iRowNum, -1);
+    EXPECT_EQ(e->color.red, 10);
+    EXPECT_EQ(d.m_mapCeliang.count(e->iNum), 0u) << "the view puts it into the current measurement";
+
+    m_log->events.clear();
+    m_ctl->SendNewElements(20, {e});
+    ASSERT_EQ(m_log->Codes(), std::vector<int>{20});
+    std::unique_ptr<std::vector<CCeliangLine*>> list(reinterpret_cast<std::vector<CCeliangLine*>*>(m_log->events[0].payload));
+    EXPECT_EQ(*list, std::vector<CCeliangLine*>{e});
+
+    struct Case {
+        double dx, dy;
+        std::intptr_t payload;
+    };
+    m_ctl->m_fUnitFactor = 1000;
+    for (const Case& c : {Case{3, 4, -25000000}, Case{4, 3, 25000000}, Case{-2, 0, 4000000}, Case{0, 0, 0}}) {
+        m_log->events.clear();
+        m_ctl->SendLength(c.dx, c.dy);
+        ASSERT_EQ(m_log->Codes(), std::vector<int>{4});
+        EXPECT_EQ(m_log->events[0].payload, c.payload) << c.dx << "," << c.dy;
+    }
+
+    // A parent that handles nothing: the list is freed (the leak check sees it).
+    auto* quiet = new wxPanel(m_frame);
+    auto* other = new COrdaline();
+    ASSERT_TRUE(other->Create(wxRect(0, 0, 50, 50), quiet, 1036, 0));
+    other->SendNewElements(18, {e});
 }
 
 TEST_F(CadControlTest, AGivenDrawingIsFramedAndAnnouncedToTheParentInOrder)
