@@ -1,6 +1,7 @@
 // The tool of each mouse mode, in one table. A mode without a tool only
 // navigates (wheel, middle button); a new tool is one more line here.
 #include "Ordaline/control/CadTool.h"
+#include "Ordaline/control/PointTools.h"
 #include "Ordaline/control/SelectionTools.h"
 
 #include <map>
@@ -19,7 +20,11 @@ const std::map<int, CadToolFactory>& ModeToolTable()
 {
     static const std::map<int, CadToolFactory> table = {
         {0, ToolOf<SelectTool>()},
+        {6, ToolOf<PipeRiserTool>()},
+        {7, ToolOf<CountMarkTool>()},
         {8, ToolOf<BaseSelectTool>()},
+        {9, ToolOf<DescriptionTool>()},
+        {28, ToolOf<TrayRiserTool>()},
         {31, ToolOf<BoxSelectTool>()},
     };
     return table;

@@ -1,0 +1,225 @@
+#include "Ordaline/control/PointTools.h"
+
+#include "Ordaline/Records.h"
+#include "Ordaline/control/CadSnap.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/NumberFormat.h"
+#include "platform/WxText.h"
+
+#include <wx/defs.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace ordaline {
+
+namespace {
+
+// The point of a click when only some snap kinds count: the control's snap
+// when it is one of them, else the best snap of those kinds, else the pointer.
+CadPoint SnappedTo(COrdaline& ctl, const ToolPoint& p, unsigned kinds)
+{
+    if (p.snapKind & kinds)
+        return p.snapped;
+    DissectCadFile* d = ctl.Dissect();
+    if (!d || !ctl.m_bSnapOn)
+        return p.world;
+    const SnapResult snap = FindSnap(*d, ctl.BaseIndex(), ctl.Elements(), p.world, ctl.m_view.ToWorld(8), kinds);
+    return snap.Found() ? snap.pt : p.world;
+}
+
+// A point element: its mark, its begin and its end are the point.
+void PlaceAt(CCeliangLine& e, CadPoint at)
+{
+    e.dbPosX = e.dbBx = e.dbEx = at.x;
+    e.dbPosY = e.dbBy = e.dbEy = at.y;
+}
+
+// A height given in millimetres as metres, without trailing zeros ("3.25").
+std::string MetresText(float millimetres)
+{
+    std::string text = platform::FormatFixed(static_cast<double>(millimetres) / 1000.0, 3);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+// ---- every point tool ------------------------------------------------------------
+
+void PointTool::OnRightDown(COrdaline& ctl, const ToolPoint&)
+{
+    if (!InProgress())
+        ctl.SetMouseMode(0);   // this tool is gone now
+}
+
+bool PointTool::OnKey(COrdaline& ctl, int keyCode, bool, bool, bool)
+{
+    if (keyCode != WXK_ESCAPE || InProgress())
+        return false;
+    ctl.SetMouseMode(0);   // this tool is gone now
+    return true;
+}
+
+// ---- risers ------------------------------------------------------------------------
+
+void RiserTool::Activate(COrdaline& ctl)
+{
+    // The toolbar's height goes into the height list before the first riser.
+    ctl.Send(205);
+}
+
+void RiserTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
+{
+    if (!ctl.Dissect())
+        return;
+    const CadPoint at = SnappedTo(ctl, p, SNAP_INSERT | SNAP_END);
+    // The view answers with the toolbar's height in m_fHeightValue.
+    ctl.Send(504);
+    const bool heightSet = ctl.m_iHeightSet == 1;
+    const float height = ctl.m_fHeightValue;
+
+    CCeliangLine* e = ctl.NewElement(m_kind);
+    if (!e)
+        return;
+    PlaceAt(*e, at);
+    if (heightSet)
+        e->strW = MetresText(height);
+
+    const bool newHeight = heightSet && m_bPlaced && height != m_fLastHeight;
+    if (heightSet) {
+        m_bPlaced = true;
+        m_fLastHeight = height;
+    }
+    if (newHeight)
+        ctl.Send(205);
+    ctl.SendNewElements(19, {e});
+    ctl.Refresh(false);
+}
+
+// ---- count marks -------------------------------------------------------------------
+
+void CountMarkTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
+{
+    CCeliangLine* e = ctl.NewElement(3);
+    if (!e)
+        return;
+    PlaceAt(*e, SnappedTo(ctl, p, SNAP_INSERT));
+    ctl.SendNewElements(20, {e});
+    ctl.Refresh(false);
+}
+
+// ---- descriptions ------------------------------------------------------------------
+
+DescriptionEntry::DescriptionEntry(wxWindow* parent, const wxPoint& at, const wxSize& size, DescriptionTool* owner)
+    : wxTextCtrl(parent, wxID_ANY, wxString(), at, size, wxTE_PROCESS_ENTER), m_owner(owner)
+{
+    Bind(wxEVT_TEXT_ENTER, &DescriptionEntry::OnEnter, this);
+    Bind(wxEVT_KEY_DOWN, &DescriptionEntry::OnKeyDown, this);
+    Bind(wxEVT_KILL_FOCUS, &DescriptionEntry::OnFocusLost, this);
+}
+
+void DescriptionEntry::OnEnter(wxCommandEvent&)
+{
+    if (m_owner)
+        m_owner->CloseEntry(true);
+}
+
+void DescriptionEntry::OnKeyDown(wxKeyEvent& e)
+{
+    if (m_owner && e.GetKeyCode() == WXK_ESCAPE) {
+        m_owner->CloseEntry(false);
+        return;
+    }
+    e.Skip();
+}
+
+void DescriptionEntry::OnFocusLost(wxFocusEvent& e)
+{
+    e.Skip();
+    // Leaving the entry keeps what was typed; an empty entry just goes.
+    if (m_owner)
+        m_owner->CloseEntry(true);
+}
+
+DescriptionTool::~DescriptionTool()
+{
+    // The control deletes its children itself; the entry must only stop
+    // calling this tool.
+    if (DescriptionEntry* entry = m_entry.get())
+        entry->Release();
+}
+
+void DescriptionTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
+{
+    CloseEntry(true);
+    if (!ctl.Dissect())
+        return;
+    m_ctl = &ctl;
+    m_at = p.snapped;
+    const wxSize size(ctl.FromDIP(200), -1);
+    const int x = std::clamp(static_cast<int>(std::lround(p.sx)), 0,
+                             std::max(0, ctl.GetClientSize().x - size.x));
+    auto* entry = new DescriptionEntry(&ctl, wxPoint(x, static_cast<int>(std::lround(p.sy))), size, this);
+    m_entry = entry;
+    entry->SetFocus();
+}
+
+bool DescriptionTool::OnKey(COrdaline& ctl, int keyCode, bool ctrl, bool shift, bool alt)
+{
+    if (keyCode == WXK_ESCAPE && InProgress()) {
+        CloseEntry(false);
+        return true;
+    }
+    return PointTool::OnKey(ctl, keyCode, ctrl, shift, alt);
+}
+
+void DescriptionTool::Cancel(COrdaline&)
+{
+    CloseEntry(false);
+}
+
+void DescriptionTool::CloseEntry(bool commit)
+{
+    DescriptionEntry* entry = m_entry.get();
+    if (!entry)
+        return;
+    m_entry = nullptr;
+    entry->Release();
+    const wxString text = entry->GetValue();
+    COrdaline* ctl = m_ctl;
+    entry->Hide();
+    // We may be inside one of the entry's own handlers: it goes once the
+    // event is over.
+    ctl->CallAfter([gone = wxWeakRef<DescriptionEntry>(entry)] {
+        if (gone)
+            gone->Destroy();
+    });
+    ctl->SetFocus();
+
+    wxString trimmed = text;
+    trimmed.Trim(true).Trim(false);
+    if (!commit || trimmed.empty())
+        return;
+    CCeliangLine* e = ctl->NewElement(9);
+    if (!e)
+        return;
+    e->strBeizhu = platform::ToUtf8(text);
+    PlaceAt(*e, m_at);
+    {
+        std::lock_guard lock(ctl->m_csData);
+        ctl->Dissect()->m_mapCeliang[e->iNum] = e;
+    }
+    ctl->ElementsChanged();
+    // A description is stored at once and can be taken back.
+    ctl->Send(202, reinterpret_cast<std::intptr_t>(e));
+    ctl->Send(511, reinterpret_cast<std::intptr_t>(e));
+    ctl->Refresh(false);
+}
+
+}  // namespace ordaline
