@@ -1,5 +1,6 @@
 // The tool of each mouse mode, in one table. A mode without a tool only
 // navigates (wheel, middle button); a new tool is one more line here.
+#include "Ordaline/control/ArcAreaTools.h"
 #include "Ordaline/control/CadTool.h"
 #include "Ordaline/control/SelectionTools.h"
 
@@ -20,6 +21,8 @@ const std::map<int, CadToolFactory>& ModeToolTable()
     static const std::map<int, CadToolFactory> table = {
         {0, ToolOf<SelectTool>()},
         {8, ToolOf<BaseSelectTool>()},
+        {12, ToolOf<ArcTool>()},
+        {30, ToolOf<AreaTool>()},
         {31, ToolOf<BoxSelectTool>()},
     };
     return table;
