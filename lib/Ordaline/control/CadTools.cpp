@@ -1,5 +1,6 @@
 // The tool of each mouse mode, in one table. A mode without a tool only
 // navigates (wheel, middle button); a new tool is one more line here.
+#include "Ordaline/control/ArcAreaTools.h"
 #include "Ordaline/control/CadTool.h"
 #include "Ordaline/control/PointTools.h"
 #include "Ordaline/control/SelectionTools.h"
@@ -24,7 +25,9 @@ const std::map<int, CadToolFactory>& ModeToolTable()
         {7, ToolOf<CountMarkTool>()},
         {8, ToolOf<BaseSelectTool>()},
         {9, ToolOf<DescriptionTool>()},
+        {12, ToolOf<ArcTool>()},
         {28, ToolOf<TrayRiserTool>()},
+        {30, ToolOf<AreaTool>()},
         {31, ToolOf<BoxSelectTool>()},
     };
     return table;

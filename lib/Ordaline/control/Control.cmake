@@ -9,6 +9,9 @@ target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BoxSelectTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseSelectTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PointTools.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ArcTool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AreaTool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DrawingGesture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadIndex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadSnap.cpp

@@ -1,0 +1,61 @@
+// The drawing tools of mode 12 (an arc through three clicked points) and
+// mode 30 (an area outline), and the gesture state they keep in the
+// control: the clicked points in m_listTempPoints, the step in
+// m_iTempState and the rubber-band preview in m_pTempObject.
+#pragma once
+
+#include "Ordaline/control/CadTool.h"
+
+class CCeliangLine;
+
+namespace ordaline {
+
+// Mode 12: start, a point on the arc, end. The arc is stored running
+// counter-clockwise from dbBeginAngle by dbAngle; when the three points
+// turn clockwise the begin and end points are swapped so that it still
+// passes through the middle point.
+class ArcTool : public CadTool {
+public:
+    void OnLeftDown(COrdaline&, const ToolPoint&) override;
+    void OnRightDown(COrdaline&, const ToolPoint&) override;
+    void OnMove(COrdaline&, const ToolPoint&, bool leftDown) override;
+    bool OnKey(COrdaline&, int keyCode, bool ctrl, bool shift, bool alt) override;
+    void PaintOverlay(COrdaline&, cairo_t*) override;
+    void Cancel(COrdaline&) override;
+    bool WantsSnaps() const override { return true; }
+};
+
+// Mode 30: the vertices of an outline; right click, a double click, Enter
+// or a click on the first vertex closes it, Backspace takes back the last
+// vertex.
+class AreaTool : public CadTool {
+public:
+    void OnLeftDown(COrdaline&, const ToolPoint&) override;
+    void OnLeftDouble(COrdaline&, const ToolPoint&) override;
+    void OnRightDown(COrdaline&, const ToolPoint&) override;
+    void OnMove(COrdaline&, const ToolPoint&, bool leftDown) override;
+    bool OnKey(COrdaline&, int keyCode, bool ctrl, bool shift, bool alt) override;
+    void PaintOverlay(COrdaline&, cairo_t*) override;
+    void Cancel(COrdaline&) override;
+    bool WantsSnaps() const override { return true; }
+
+private:
+    // Closes the outline: an element when it has three distinct vertices
+    // and an area, nothing otherwise; the gesture starts again either way.
+    void Finish(COrdaline&);
+};
+
+namespace gesture {
+
+// Drops the gesture in progress: the points, the preview and the step.
+void Clear(COrdaline&);
+// A preview element (not in the pool) in the current colour.
+CCeliangLine* NewPreview(const COrdaline&);
+// Replaces the preview by `preview` (taken over; null for none).
+void SetPreview(COrdaline&, CCeliangLine* preview);
+// Draws the preview, if any, as an element being drawn.
+void PaintPreview(COrdaline&, cairo_t*);
+
+}  // namespace gesture
+
+}  // namespace ordaline

@@ -1,0 +1,41 @@
+// The gesture state the drawing tools keep in the control.
+#include "Ordaline/Records.h"
+#include "Ordaline/control/ArcAreaTools.h"
+#include "Ordaline/control/Ordaline.h"
+
+#include <mutex>
+
+namespace ordaline::gesture {
+
+void Clear(COrdaline& ctl)
+{
+    std::lock_guard lock(ctl.m_csData);
+    for (CadPoint* point : ctl.m_listTempPoints)
+        delete point;
+    ctl.m_listTempPoints.clear();
+    delete ctl.m_pTempObject;
+    ctl.m_pTempObject = nullptr;
+    ctl.m_iTempState = 0;
+}
+
+CCeliangLine* NewPreview(const COrdaline& ctl)
+{
+    auto* preview = new CCeliangLine();
+    preview->color = {ctl.m_pCurrentColour->red, ctl.m_pCurrentColour->green, ctl.m_pCurrentColour->blue};
+    return preview;
+}
+
+void SetPreview(COrdaline& ctl, CCeliangLine* preview)
+{
+    std::lock_guard lock(ctl.m_csData);
+    delete ctl.m_pTempObject;
+    ctl.m_pTempObject = preview;
+}
+
+void PaintPreview(COrdaline& ctl, cairo_t* cr)
+{
+    if (ctl.m_pTempObject)
+        ctl.Renderer().DrawElement(cr, *ctl.m_pTempObject, ctl.m_view, ctl.ElementStyleNow(), ElementRole::Preview);
+}
+
+}  // namespace ordaline::gesture
