@@ -1,6 +1,8 @@
 // The tool of each mouse mode, in one table. A mode without a tool only
 // navigates (wheel, middle button); a new tool is one more line here.
+#include "Ordaline/control/BasePasteTool.h"
 #include "Ordaline/control/CadTool.h"
+#include "Ordaline/control/MoveTool.h"
 #include "Ordaline/control/SelectionTools.h"
 
 #include <map>
@@ -20,7 +22,9 @@ const std::map<int, CadToolFactory>& ModeToolTable()
     static const std::map<int, CadToolFactory> table = {
         {0, ToolOf<SelectTool>()},
         {8, ToolOf<BaseSelectTool>()},
+        {20, ToolOf<MoveTool>()},
         {31, ToolOf<BoxSelectTool>()},
+        {50, ToolOf<BasePasteTool>()},
     };
     return table;
 }

@@ -8,6 +8,8 @@ target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SelectTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BoxSelectTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseSelectTool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MoveTool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BasePasteTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadIndex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadSnap.cpp
