@@ -2,11 +2,51 @@
 // copied base entities), driven through the X server on a real control.
 #include "ToolTestSupport.h"
 
+#include <cairo.h>
+
 #include <string>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// The active tool's feedback alone, painted on a clear picture of the
+// control's size: how many pixels it covers on a window row or column
+// between two places.
+class Overlay {
+public:
+    explicit Overlay(COrdaline& ctl)
+        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ctl.m_view.m_iWidth, ctl.m_view.m_iHeight))
+    {
+        cairo_t* cr = cairo_create(m_surface);
+        ctl.ActiveTool()->PaintOverlay(ctl, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(m_surface);
+    }
+    ~Overlay() { cairo_surface_destroy(m_surface); }
+    int Row(int y, int x1, int x2) const
+    {
+        int n = 0;
+        for (int x = x1; x <= x2; ++x)
+            n += Lit(x, y);
+        return n;
+    }
+    int Column(int x, int y1, int y2) const
+    {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            n += Lit(x, y);
+        return n;
+    }
+
+private:
+    bool Lit(int x, int y) const
+    {
+        const auto* row = cairo_image_surface_get_data(m_surface) + y * cairo_image_surface_get_stride(m_surface);
+        return (reinterpret_cast<const std::uint32_t*>(row)[x] >> 24) != 0;
+    }
+    cairo_surface_t* m_surface;
+};
 
 struct Geometry {
     double bx, by, ex, ey, px, py;
@@ -50,6 +90,13 @@ protected:
         line.iFlag = 0;
         line.dbBx = b.x, line.dbBy = b.y, line.dbEx = e.x, line.dbEy = e.y;
         line.dbPosX = (b.x + e.x) / 2, line.dbPosY = (b.y + e.y) / 2;
+    }
+    // The window row of a drawing height (the view is at zoom 1).
+    int WindowRow(double y) const
+    {
+        double sx = 0, sy = 0;
+        m_ctl->m_view.WorldToScreen(0, y, sx, sy);
+        return static_cast<int>(std::lround(sy));
     }
     // A left drag in steps; Esc while the button is still down when asked.
     void Drag(CadPoint from, CadPoint to, bool ctrl, bool escapeMidway)
@@ -172,6 +219,56 @@ TEST_F(MoveToolTest, TheMovedElementIsPickedAtItsNewPlace)
     Drag({200, 200}, {200, 250}, false, false);   // the index follows the first move
     ExpectGeometry({100, 250, 300, 250, 200, 250, 0, 150, 0, 150, 0}, *a, "A");
     EXPECT_EQ((std::vector<int>{31, 32, 31, 32}), m_log->Codes());
+}
+
+TEST_F(MoveToolTest, TheDraggedElementIsShownAtItsNewPlaceDuringTheDrag)
+{
+    StoredLine({100, 100}, {300, 100});
+    Show();
+    m_ctl->SetMouseMode(20);
+    wxUIActionSimulator sim;
+    MoveTo(200, 100);
+    sim.MouseDown();
+    testsupport::RunEventLoopFor(40ms);
+    MoveTo(200, 150);
+    MoveTo(200, 200);
+    {
+        const Overlay overlay(*m_ctl);
+        EXPECT_GT(overlay.Row(WindowRow(200), 110, 290), 150);
+        EXPECT_EQ(0, overlay.Row(WindowRow(100), 110, 290));
+    }
+    Key(WXK_ESCAPE);
+    EXPECT_EQ(0, Overlay(*m_ctl).Row(WindowRow(200), 110, 290));
+    sim.MouseUp();
+    testsupport::RunEventLoopFor(450ms);
+}
+
+// The frame of a copy 100 wide and 50 high keeps its lower left corner on
+// the pointer, dashed.
+TEST_F(MoveToolTest, ThePasteFrameFollowsThePointerByItsLowerLeftCorner)
+{
+    Show();
+    m_ctl->m_fPasteMinX = 1000, m_ctl->m_fPasteMaxX = 1100;
+    m_ctl->m_fPasteMinY = 2000, m_ctl->m_fPasteMaxY = 2050;
+    m_ctl->m_iSavedMouseMode = 0;
+    m_ctl->SetMouseMode(50);
+    for (const CadPoint at : {CadPoint{300, 200}, CadPoint{500, 100}}) {
+        SCOPED_TRACE(at.x);
+        MoveTo(at.x, at.y);
+        const Overlay overlay(*m_ctl);
+        const int left = static_cast<int>(at.x), right = left + 100;
+        const int bottom = WindowRow(at.y), top = WindowRow(at.y + 50);
+        for (const int y : {top, bottom}) {
+            const int lit = overlay.Row(y, left + 2, right - 2);
+            EXPECT_GT(lit, 25);   // dashed: about half of the edge
+            EXPECT_LT(lit, 75);
+        }
+        for (const int x : {left, right})
+            EXPECT_GT(overlay.Column(x, top + 2, bottom - 2), 10);
+        EXPECT_EQ(0, overlay.Row(top - 5, left, right));
+        EXPECT_EQ(0, overlay.Row(bottom + 5, left, right));
+    }
+    Key(WXK_ESCAPE);
 }
 
 // Mode 50 from mode 8: a click pastes at the pointer, Esc leaves without.
