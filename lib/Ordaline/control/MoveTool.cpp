@@ -113,10 +113,7 @@ void MoveTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
         return;
     m_drag = Drag::Move;
     m_from = p.world;
-    bool inSelection = false;
-    for (CCeliangLine* e : ctl.m_listSelected)
-        inSelection = inSelection || e == hit;
-    if (inSelection) {
+    if (std::find(ctl.m_listSelected.begin(), ctl.m_listSelected.end(), hit) != ctl.m_listSelected.end()) {
         for (CCeliangLine* e : ctl.m_listSelected)
             if (accept(*e))
                 m_work.emplace_back(e, *e);
@@ -161,7 +158,13 @@ void MoveTool::Follow(COrdaline& ctl, const ToolPoint& p)
 
 void MoveTool::OnMove(COrdaline& ctl, const ToolPoint& p, bool leftDown)
 {
-    if (m_drag != Drag::None && leftDown)
+    if (m_drag == Drag::None)
+        return;
+    // The button went up where the control did not see it (capture lost):
+    // the drag is dropped rather than finished at a guessed place.
+    if (!leftDown)
+        Cancel(ctl);
+    else
         Follow(ctl, p);
 }
 
@@ -184,6 +187,7 @@ void MoveTool::OnLeftUp(COrdaline& ctl, const ToolPoint& p)
         if (!changed.empty())
             ctl.ElementsChanged();
     }
+    ctl.Refresh(false);
     for (CCeliangLine* e : changed) {
         ctl.Send(31, reinterpret_cast<std::intptr_t>(e));
         ctl.Send(32, reinterpret_cast<std::intptr_t>(e));
