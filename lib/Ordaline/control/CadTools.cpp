@@ -1,7 +1,9 @@
 // The tool of each mouse mode, in one table. A mode without a tool only
 // navigates (wheel, middle button); a new tool is one more line here.
 #include "Ordaline/control/ArcAreaTools.h"
+#include "Ordaline/control/BasePasteTool.h"
 #include "Ordaline/control/CadTool.h"
+#include "Ordaline/control/MoveTool.h"
 #include "Ordaline/control/PointTools.h"
 #include "Ordaline/control/SelectionTools.h"
 
@@ -26,9 +28,11 @@ const std::map<int, CadToolFactory>& ModeToolTable()
         {8, ToolOf<BaseSelectTool>()},
         {9, ToolOf<DescriptionTool>()},
         {12, ToolOf<ArcTool>()},
+        {20, ToolOf<MoveTool>()},
         {28, ToolOf<TrayRiserTool>()},
         {30, ToolOf<AreaTool>()},
         {31, ToolOf<BoxSelectTool>()},
+        {50, ToolOf<BasePasteTool>()},
     };
     return table;
 }
