@@ -1,5 +1,5 @@
 // The drawing window's commands that act on the CAD control's canvas: the
-// selection modes, the views of the base drawing and its colour.
+// mouse modes, the views of the base drawing and its colour.
 #include "drawing/ChildFrame.h"
 
 #include "Ordaline/Records.h"
@@ -45,19 +45,31 @@ constexpr ControlCommand kControlCommands[] = {
     {37254, kClear | kRepaint | kFocus, &COrdaline::ShowCeliangTuyuan},
 };
 
-// Mouse-mode commands of the canvas: command, mode, whether the paste state
-// blocks it, the sub-mode it sets (−1 none).
+// Mouse-mode commands of the canvas: command, mode, what blocks it (the
+// paste state, the fire-protection wiring window, or nothing), the ruler's
+// segmented state and the sub-mode it sets (−1 none).
+enum class ModeGuard { None, Paste, FireWiring };
+
 struct ModeCommand {
     int id;
     int mode;
-    bool pasteGuard;
+    ModeGuard guard;
+    int segmented;
     int subMode;
 };
 
 constexpr ModeCommand kModeCommands[] = {
-    {32924, 0, false, 0},    // 鼠标选择测量状态
-    {32922, 8, true, -1},    // 底图选择状态
-    {37416, 31, true, -1},   // 区域选择
+    {32924, 0, ModeGuard::None, -1, 0},          // 鼠标选择测量状态
+    {32925, 4, ModeGuard::Paste, 0, -1},         // 测量尺状态
+    {37249, 4, ModeGuard::Paste, 0, -1},         // 连续画线
+    {37250, 4, ModeGuard::Paste, 1, -1},         // 分段画线
+    {32928, 7, ModeGuard::FireWiring, -1, -1},   // 计数标记
+    {32922, 8, ModeGuard::Paste, -1, -1},        // 底图选择状态
+    {37337, 9, ModeGuard::Paste, -1, -1},        // 添加描述图元
+    {32926, 12, ModeGuard::Paste, -1, 12},       // 画圆弧
+    {37269, 20, ModeGuard::None, -1, -1},        // 移动测量图元位置
+    {37357, 30, ModeGuard::Paste, -1, -1},       // 测量面积
+    {37416, 31, ModeGuard::Paste, -1, -1},       // 区域选择
 };
 
 // Base opacity of the transparency commands.
@@ -98,10 +110,12 @@ void CChildFrame::BindCadCommands()
             if (!control)
                 return;
             control->SetFocus();
-            if (command.pasteGuard && control->m_iPasteState == 1)
+            if (command.guard == ModeGuard::Paste && control->m_iPasteState == 1)
+                return;
+            if (command.guard == ModeGuard::FireWiring && control->m_iFireWiringOpen == 1)
                 return;
             control->m_bFrameCommandFlag = 0;
-            control->SetMouseMode(command.mode, -1, command.subMode);
+            control->SetMouseMode(command.mode, command.segmented, command.subMode);
         }, command.id);
     }
     for (const auto& [id, opacity] : kOpacityCommands) {
@@ -137,8 +151,8 @@ void CChildFrame::BindCadCommands()
     for (int id : built) CMainFrame::MarkCommandsBuilt({id});
 
     // Keys of the drawing window that reach these commands.
-    wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F2, 32922},
-                                 {wxACCEL_NORMAL, WXK_F3, 32924},
-                                 {wxACCEL_ALT, 'X', 37348}};
+    wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F2, 32922}, {wxACCEL_NORMAL, WXK_F3, 32924},
+                                 {wxACCEL_NORMAL, WXK_F4, 32925}, {wxACCEL_NORMAL, WXK_F5, 37357},
+                                 {wxACCEL_NORMAL, WXK_F6, 32928}, {wxACCEL_ALT, 'X', 37348}};
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 }

@@ -676,6 +676,12 @@ void COrdaline::HandleKey(int keyCode, bool ctrl, bool shift, bool alt)
             Send(3);
         return;
     }
+    // W is the menu's key of 移动测量图元位置, which the window's keys lack:
+    // the control gives it (like the command, without the paste guard).
+    if ((keyCode == 'W' || keyCode == 'w') && !ctrl && !alt && !shift) {
+        m_bFrameCommandFlag = 0;
+        SetMouseMode(20);
+    }
 }
 
 void COrdaline::ResetCursor()

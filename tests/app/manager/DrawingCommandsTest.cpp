@@ -135,6 +135,25 @@ TEST_F(DrawingCommandsTest, KeysOpacityAndGreyReachTheControl)
     keys.Char(WXK_F3);
     EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 0; }, 3s));
 
+    // F4, F5, F6 and W: the ruler, the area, the count marks, moving elements.
+    for (const auto& [key, mode] : {std::pair{int(WXK_F4), 4}, {int(WXK_F5), 30}, {int(WXK_F6), 7}, {int('W'), 20}}) {
+        keys.Char(key);
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == mode; }, 3s)) << mode;
+    }
+    Command(frame, 37250);  // 分段画线
+    EXPECT_EQ(cad->m_iMouseMode, 4);
+    EXPECT_EQ(cad->m_iSegmented, 1);
+    Command(frame, 32926);  // 画圆弧
+    EXPECT_EQ(cad->m_iMouseMode, 12);
+    EXPECT_EQ(cad->m_iSubMode, 12);
+    // Count marks wait while the fire-protection wiring window is open.
+    cad->m_iFireWiringOpen = 1;
+    Command(frame, 32928);
+    EXPECT_EQ(cad->m_iMouseMode, 12);
+    cad->m_iFireWiringOpen = 0;
+    Command(frame, 32924);
+    EXPECT_EQ(cad->m_iMouseMode, 0);
+
     // A paste in progress keeps base selection from starting.
     cad->m_iPasteState = 1;
     Command(frame, 32922);
