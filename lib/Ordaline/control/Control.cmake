@@ -8,6 +8,7 @@ target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SelectTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BoxSelectTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseSelectTool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RulerTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadIndex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadSnap.cpp
