@@ -4,7 +4,11 @@
 // an unfinished segment never becomes an element.
 #include "ToolTestSupport.h"
 
+#include <cairo.h>
+
+#include <cstdint>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,11 @@ struct RulerCase {
     std::vector<Segment> segments;    // the elements, in order
     int modeAfter;
 };
+
+void PrintTo(const RulerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const RulerCase kCases[] = {
     {"ContinuousThreeSegments", 4, 0, {},
@@ -147,6 +156,27 @@ protected:
         return std::fabs(dy) > std::fabs(dx) ? -v : v;
     }
 
+    // The tool's overlay, painted alone, covers the middle of the band.
+    bool BandPainted(const CCeliangLine& band)
+    {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 500);
+        cairo_t* cr = cairo_create(surface);
+        m_ctl->ActiveTool()->PaintOverlay(*m_ctl, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        double sx = 0, sy = 0;
+        m_ctl->m_view.WorldToScreen((band.dbBx + band.dbEx) / 2, (band.dbBy + band.dbEy) / 2, sx, sy);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        bool painted = false;
+        for (int y = static_cast<int>(sy) - 1; y <= static_cast<int>(sy) + 1; ++y)
+            for (int x = static_cast<int>(sx) - 1; x <= static_cast<int>(sx) + 1; ++x)
+                if (x >= 0 && y >= 0 && x < 800 && y < 500)
+                    painted = painted || reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] >> 24 != 0;
+        cairo_surface_destroy(surface);
+        return painted;
+    }
+
     void Run(const Step& step)
     {
         switch (step.op) {
@@ -184,6 +214,7 @@ protected:
             EXPECT_EQ(band.dbBy, from.y);
             EXPECT_EQ(band.dbEx, step.x);
             EXPECT_EQ(band.dbEy, step.y);
+            EXPECT_TRUE(BandPainted(band));
             ASSERT_GT(m_log->events.size(), m_eventsBeforeMove);
             EXPECT_EQ(m_log->events.back().code, 4);
             EXPECT_EQ(m_log->events.back().payload,
