@@ -5,6 +5,7 @@
 #include "Ordaline/control/CadTool.h"
 #include "Ordaline/control/MoveTool.h"
 #include "Ordaline/control/PointTools.h"
+#include "Ordaline/control/RulerTool.h"
 #include "Ordaline/control/SelectionTools.h"
 
 #include <map>
@@ -23,11 +24,14 @@ const std::map<int, CadToolFactory>& ModeToolTable()
 {
     static const std::map<int, CadToolFactory> table = {
         {0, ToolOf<SelectTool>()},
+        {3, [] { return std::make_unique<RulerTool>(0, 18, true); }},
+        {4, [] { return std::make_unique<RulerTool>(0, 18, true); }},
         {6, ToolOf<PipeRiserTool>()},
         {7, ToolOf<CountMarkTool>()},
         {8, ToolOf<BaseSelectTool>()},
         {9, ToolOf<DescriptionTool>()},
         {12, ToolOf<ArcTool>()},
+        {18, [] { return std::make_unique<RulerTool>(8, 20, false); }},
         {20, ToolOf<MoveTool>()},
         {28, ToolOf<TrayRiserTool>()},
         {30, ToolOf<AreaTool>()},

@@ -14,6 +14,7 @@ target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DrawingGesture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MoveTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BasePasteTool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RulerTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadIndex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadSnap.cpp

@@ -1,0 +1,168 @@
+// The ruler and the cable tray. The gesture lives in the control's members,
+// which a mode or drawing switch drops behind the tool's back: the last
+// clicked point is the back of m_listTempPoints, m_iTempState is 1 while a
+// segment is open, and m_pTempObject is the rubber band (a plain element,
+// never one of the drawing's pool).
+#include "Ordaline/control/RulerTool.h"
+
+#include "Ordaline/Records.h"
+#include "Ordaline/control/Ordaline.h"
+
+#include <wx/defs.h>
+
+#include <cmath>
+#include <mutex>
+
+namespace ordaline {
+
+namespace {
+
+bool RulerSegmentOpen(const COrdaline& ctl)
+{
+    return ctl.m_iTempState != 0 && !ctl.m_listTempPoints.empty();
+}
+
+// The point a click or a move stands for: the snap point, kept on the
+// horizontal or the vertical through the last point while Shift is down
+// (the larger of the two offsets wins).
+CadPoint RulerPointOf(const COrdaline& ctl, const ToolPoint& p)
+{
+    CadPoint at = p.snapped;
+    if (p.shift && RulerSegmentOpen(ctl)) {
+        const CadPoint& last = *ctl.m_listTempPoints.back();
+        if (std::fabs(at.x - last.x) >= std::fabs(at.y - last.y))
+            at.y = last.y;
+        else
+            at.x = last.x;
+    }
+    return at;
+}
+
+void SetRulerSegment(CCeliangLine& e, CadPoint from, CadPoint to)
+{
+    e.dbBx = from.x;
+    e.dbBy = from.y;
+    e.dbEx = to.x;
+    e.dbEy = to.y;
+    e.dbPosX = (from.x + to.x) / 2;
+    e.dbPosY = (from.y + to.y) / 2;
+}
+
+// Ends the gesture: no segment open, no rubber band.
+void DropRulerGesture(COrdaline& ctl)
+{
+    std::lock_guard lock(ctl.m_csData);
+    delete ctl.m_pTempObject;
+    ctl.m_pTempObject = nullptr;
+    for (CadPoint* point : ctl.m_listTempPoints)
+        delete point;
+    ctl.m_listTempPoints.clear();
+    ctl.m_iTempState = 0;
+}
+
+}  // namespace
+
+void RulerTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
+{
+    CCeliangLine* finished = nullptr;
+    {
+        std::lock_guard lock(ctl.m_csData);
+        const CadPoint at = RulerPointOf(ctl, p);
+        if (!RulerSegmentOpen(ctl)) {
+            // The first point: the segment opens with its rubber band.
+            DropRulerGesture(ctl);
+            ctl.m_listTempPoints.push_back(new CadPoint(at));
+            ctl.m_iTempState = 1;
+            auto* band = new CCeliangLine();
+            band->iFlag = m_iKind;
+            band->color = {ctl.m_pCurrentColour->red, ctl.m_pCurrentColour->green, ctl.m_pCurrentColour->blue};
+            SetRulerSegment(*band, at, at);
+            ctl.m_pTempObject = band;
+            return;
+        }
+        const CadPoint from = *ctl.m_listTempPoints.back();
+        // A point clicked twice measures nothing and leaves the segment open.
+        if (at.x == from.x && at.y == from.y)
+            return;
+        finished = ctl.NewElement(m_iKind);
+        if (finished) {
+            finished->iPointFlag = 0;
+            SetRulerSegment(*finished, from, at);
+        }
+        if (m_bFollowSegmented && ctl.m_iSegmented == 1) {
+            DropRulerGesture(ctl);
+        } else {
+            // Continuous: the end of this segment starts the next one.
+            ctl.m_listTempPoints.push_back(new CadPoint(at));
+            if (ctl.m_pTempObject)
+                SetRulerSegment(*ctl.m_pTempObject, at, at);
+        }
+    }
+    if (finished)
+        ctl.SendNewElements(m_iCode, {finished});
+}
+
+void RulerTool::OnRightDown(COrdaline& ctl, const ToolPoint&)
+{
+    bool open = false;
+    {
+        std::lock_guard lock(ctl.m_csData);
+        open = RulerSegmentOpen(ctl);
+    }
+    if (open)
+        DropRulerGesture(ctl);
+    else
+        ctl.SetMouseMode(0);   // this tool is gone afterwards
+}
+
+void RulerTool::OnMove(COrdaline& ctl, const ToolPoint& p, bool)
+{
+    double dx = 0, dy = 0;
+    {
+        std::lock_guard lock(ctl.m_csData);
+        if (!RulerSegmentOpen(ctl))
+            return;
+        const CadPoint from = *ctl.m_listTempPoints.back();
+        const CadPoint at = RulerPointOf(ctl, p);
+        if (ctl.m_pTempObject)
+            SetRulerSegment(*ctl.m_pTempObject, from, at);
+        dx = at.x - from.x;
+        dy = at.y - from.y;
+    }
+    ctl.SendLength(dx, dy);
+}
+
+bool RulerTool::OnKey(COrdaline& ctl, int keyCode, bool, bool, bool)
+{
+    const bool escape = keyCode == WXK_ESCAPE;
+    if (!escape && keyCode != WXK_RETURN && keyCode != WXK_NUMPAD_ENTER)
+        return false;
+    bool open = false;
+    {
+        std::lock_guard lock(ctl.m_csData);
+        open = RulerSegmentOpen(ctl);
+    }
+    // Enter finishes and Esc cancels: either way the open segment makes
+    // nothing, as every finished one was handed over already.
+    if (open) {
+        DropRulerGesture(ctl);
+        return true;
+    }
+    if (!escape)
+        return false;
+    ctl.SetMouseMode(0);   // this tool is gone afterwards
+    return true;
+}
+
+void RulerTool::PaintOverlay(COrdaline& ctl, cairo_t* cr)
+{
+    if (ctl.m_pTempObject && RulerSegmentOpen(ctl))
+        ctl.Renderer().DrawElement(cr, *ctl.m_pTempObject, ctl.m_view, ctl.ElementStyleNow(), ElementRole::Preview);
+}
+
+void RulerTool::Cancel(COrdaline& ctl)
+{
+    DropRulerGesture(ctl);
+}
+
+}  // namespace ordaline
