@@ -35,6 +35,7 @@
 #include "Ordaline/control/ViewTransform.h"
 #include "bench/DxfBenchData.h"
 #include "platform/ProgramFolder.h"
+#include "bench/BenchTiming.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -65,16 +66,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using benchtiming::Seconds;
+using benchtiming::Median;
 
 // "figure  value (limit …, ratio …)", marked when over its limit.
 void Report(const char* figure, double value, const char* unit, double limit, const char* limitText)

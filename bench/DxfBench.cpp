@@ -10,6 +10,7 @@
 #include "Ordaline/CadModel.h"
 #include "Ordaline/ManageFile.h"
 #include "bench/DxfBenchData.h"
+#include "bench/BenchTiming.h"
 
 #include <dl_dxf.h>
 
@@ -27,6 +28,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using benchtiming::Seconds;
+using benchtiming::Median;
 
 void WriteDxf(const fs::path& file, int entities) {
     DL_Dxf dxf;
@@ -77,15 +81,6 @@ void WriteDxf(const fs::path& file, int entities) {
     dw->sectionEnd();
     dw->dxfEOF();
     dw->close();
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

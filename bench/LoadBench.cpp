@@ -13,6 +13,7 @@
 #include "app/shell/DialogJindu.h"
 #include "bench/ProjectGenerator.h"
 #include "platform/Sqlite.h"
+#include "bench/BenchTiming.h"
 
 #include <unistd.h>
 
@@ -30,16 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using benchtiming::Seconds;
+using benchtiming::Median;
 
 // The floor: the rows, related rows and linked element numbers stepped
 // through in the same three queries, every column touched, no objects built.

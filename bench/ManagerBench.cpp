@@ -16,6 +16,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 #include "support/ProgramFiles.h"
+#include "bench/BenchTiming.h"
 
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -30,12 +31,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDirectories = 50;
+using benchtiming::Seconds;
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+constexpr int kDirectories = 50;
 
 void MakeRegister(const fs::path& programFolder, int projectCount)
 {

@@ -10,6 +10,7 @@
 #include "Ordaline/Records.h"
 #include "calc/Recalc.h"
 #include "platform/Sqlite.h"
+#include "bench/BenchTiming.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,16 +23,14 @@
 
 namespace {
 
+using benchtiming::Seconds;
+using benchtiming::Median;
+
 constexpr int kDrawings = 20;
 constexpr int kElementsPerRow = 3;
 
 const char* const kMainRules[] = {"X", "X*2", "(X+Y)*2", "G*2", "{X*2}+1", "X*I", "L*W", "长度*2"};
 const char* const kRelatedRules[] = {"G*0.5", "H*G", "X*2", "N*D"};
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Fills the project and its database: every element is a line with
 // extensions or an arc, so command 555 re-measures all of them. Their stored
@@ -197,13 +196,6 @@ Run Measure(const std::filesystem::path& file)
     run.floor = Floor(project, run.rowUpdates, run.elementUpdates);
     run.sample = project.pTable->listRow[2]->strGong + " | " + project.pTable->listRow[2]->listChild[0]->strGong;
     return run;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace

@@ -107,18 +107,6 @@ void AddPolyline(Box& box, const std::vector<CAD_LPLINE_POS>& pts, bool closed) 
     }
 }
 
-// Code points counted as wide (CJK) or narrow, for a text's estimated width.
-double TextWidthUnits(std::string_view s) {
-    double units = 0;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        units += len >= 3 ? 1.0 : 0.7;
-        i += len;
-    }
-    return units;
-}
-
 // A rectangle of width w and height h whose lower left corner is at
 // (dx, dy) from `origin`, rotated by `angle` degrees about it.
 void AddRotatedRect(Box& box, CadPoint origin, double dx, double dy, double w, double h, double angle) {
@@ -170,7 +158,7 @@ public:
         }
         case CAD_KIND_TEXT: {
             auto& t = static_cast<CAD_TEXT&>(*e);
-            const double w = t.dbHeight * (t.dbWidthFactor > 0 ? t.dbWidthFactor : 1) * TextWidthUnits(t.strText);
+            const double w = t.dbHeight * (t.dbWidthFactor > 0 ? t.dbWidthFactor : 1) * ordaline::TextWidthUnits(t.strText, 0.7);
             double dx = 0;
             if (t.iHJust == 1 || t.iHJust == 4) dx = -w / 2;
             else if (t.iHJust == 2) dx = -w;
@@ -192,7 +180,7 @@ public:
             size_t start = 0;
             for (size_t i = 0; i <= t.strText.size(); ++i) {
                 if (i == t.strText.size() || t.strText[i] == '\n') {
-                    longest = std::max(longest, TextWidthUnits(std::string_view(t.strText).substr(start, i - start)));
+                    longest = std::max(longest, ordaline::TextWidthUnits(std::string_view(t.strText).substr(start, i - start), 0.7));
                     if (i < t.strText.size()) ++lines;
                     start = i + 1;
                 }
@@ -373,6 +361,17 @@ void DissectCadFile::ComputeExtents() {
 DissectCadFile::DissectCadFile() = default;
 DissectCadFile::~DissectCadFile() = default;
 DissectCadFile::DissectCadFile(DissectCadFile&&) noexcept = default;
+
+double ordaline::TextWidthUnits(std::string_view text, double narrowWidth) {
+    double units = 0;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        units += len >= 3 ? 1.0 : narrowWidth;
+        i += len;
+    }
+    return units;
+}
 
 CCeliangLine* DissectCadFile::AdoptCeliang(std::unique_ptr<CCeliangLine> element) {
     m_poolCeliang.push_back(std::move(element));

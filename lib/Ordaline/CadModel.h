@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -191,6 +192,12 @@ public:
         return meta.pEntity && !meta.pEntity->m_bHidden && IsLayerVisible(meta.pEntity->strLayer);
     }
 };
+
+namespace ordaline {
+// A text's width guessed without laying it out, in ems: wide (CJK) code
+// points count one, the others `narrowWidth`.
+double TextWidthUnits(std::string_view text, double narrowWidth);
+}  // namespace ordaline
 
 class CCadManage {
 public:

@@ -1,12 +1,9 @@
 // The drawing tools of mode 12 (an arc through three clicked points) and
-// mode 30 (an area outline), and the gesture state they keep in the
-// control: the clicked points in m_listTempPoints, the step in
-// m_iTempState and the rubber-band preview in m_pTempObject.
+// mode 30 (an area outline).
 #pragma once
 
 #include "Ordaline/control/CadTool.h"
 
-class CCeliangLine;
 
 namespace ordaline {
 
@@ -45,17 +42,5 @@ private:
     void Finish(COrdaline&);
 };
 
-namespace gesture {
-
-// Drops the gesture in progress: the points, the preview and the step.
-void Clear(COrdaline&);
-// A preview element (not in the pool) in the current colour.
-CCeliangLine* NewPreview(const COrdaline&);
-// Replaces the preview by `preview` (taken over; null for none).
-void SetPreview(COrdaline&, CCeliangLine* preview);
-// Draws the preview, if any, as an element being drawn.
-void PaintPreview(COrdaline&, cairo_t*);
-
-}  // namespace gesture
 
 }  // namespace ordaline

@@ -24,15 +24,9 @@ bool SamePoint(CadPoint a, CadPoint b)
 // is horizontal or vertical, whichever is nearer.
 CadPoint VertexAt(const COrdaline& ctl, const ToolPoint& p)
 {
-    CadPoint at = p.snapped;
-    if (p.shift && !ctl.m_listTempPoints.empty()) {
-        const CadPoint last = *ctl.m_listTempPoints.back();
-        if (std::fabs(at.x - last.x) >= std::fabs(at.y - last.y))
-            at.y = last.y;
-        else
-            at.x = last.x;
-    }
-    return at;
+    if (p.shift && !ctl.m_listTempPoints.empty())
+        return gesture::Orthogonal(*ctl.m_listTempPoints.back(), p.snapped);
+    return p.snapped;
 }
 
 // Twice the signed area and the centroid of a closed outline, taken about

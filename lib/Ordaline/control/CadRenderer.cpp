@@ -361,19 +361,19 @@ double LineHeight(PangoContext* ctx) {
 
 // The parameters a layout is made from; a cached layout is made again when
 // they change.
-struct TextSpec {
+struct TextLook {
     std::string_view text;
     double wrap = -1;               // layout units, -1 unbounded
     PangoAlignment align = PANGO_ALIGN_LEFT;
     double spacing = 0;             // pango line-spacing factor, 0 the font's own
 
-    bool operator==(const TextSpec&) const = default;
+    bool operator==(const TextLook&) const = default;
 };
 
-TextSpec SpecOf(const CAD_TEXT& t) { return {t.strText, -1, PANGO_ALIGN_LEFT, 0}; }
+TextLook LookOf(const CAD_TEXT& t) { return {t.strText, -1, PANGO_ALIGN_LEFT, 0}; }
 
-TextSpec SpecOf(const CAD_MTEXT& t, double lineHeight) {
-    TextSpec s;
+TextLook LookOf(const CAD_MTEXT& t, double lineHeight) {
+    TextLook s;
     s.text = t.strText;
     const double k = t.dbHeight / kCapUnits;
     if (t.dbWidth > 0 && k > 0 && std::isfinite(t.dbWidth / k) && t.dbWidth / k < 1e6) s.wrap = t.dbWidth / k;
@@ -395,17 +395,17 @@ void SetLayoutText(PangoLayout* layout, std::string_view text) {
     g_free(valid);
 }
 
-PangoLayout* MakeLayout(PangoContext* ctx, const TextSpec& spec) {
+PangoLayout* MakeLayout(PangoContext* ctx, const TextLook& look) {
     PangoLayout* layout = pango_layout_new(ctx);
     // A text longer than this cannot be read on a drawing; laying it out
     // would only cost time.
-    SetLayoutText(layout, spec.text.substr(0, std::min<size_t>(spec.text.size(), 64 * 1024)));
-    if (spec.wrap > 0) {
-        pango_layout_set_width(layout, static_cast<int>(spec.wrap * PANGO_SCALE));
+    SetLayoutText(layout, look.text.substr(0, std::min<size_t>(look.text.size(), 64 * 1024)));
+    if (look.wrap > 0) {
+        pango_layout_set_width(layout, static_cast<int>(look.wrap * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
-    pango_layout_set_alignment(layout, spec.align);
-    if (spec.spacing > 0) pango_layout_set_line_spacing(layout, static_cast<float>(spec.spacing));
+    pango_layout_set_alignment(layout, look.align);
+    if (look.spacing > 0) pango_layout_set_line_spacing(layout, static_cast<float>(look.spacing));
     return layout;
 }
 
@@ -424,15 +424,8 @@ TextMetrics MeasureLayout(PangoLayout* layout) {
 // Metrics guessed without a layout (for texts too small to lay out): wide
 // characters a full em, others about half.
 TextMetrics EstimateMetrics(std::string_view s) {
-    double units = 0;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        units += len >= 3 ? 1.0 : 0.55;
-        i += len;
-    }
     TextMetrics m;
-    m.lw = units * kLayoutEm;
+    m.lw = TextWidthUnits(s, 0.55) * kLayoutEm;
     m.lh = kLayoutEm * 1.45;
     m.baseline = kLayoutEm * 1.16;
     return m;
@@ -618,7 +611,7 @@ std::uint32_t EntityRgb(const CAD_ENTITY& e, const DissectCadFile& d, std::uint3
 
 void MeasureText(CAD_TEXT& text, CadPoint corners[4]) {
     PangoContext* ctx = cadrender::ThreadTextContext();
-    PangoLayout* layout = cadrender::MakeLayout(ctx, cadrender::SpecOf(text));
+    PangoLayout* layout = cadrender::MakeLayout(ctx, cadrender::LookOf(text));
     const cadrender::TextMetrics tm = cadrender::MeasureLayout(layout);
     g_object_unref(layout);
     Affine2 frame;
@@ -630,12 +623,12 @@ void MeasureText(CAD_TEXT& text, CadPoint corners[4]) {
 
 void MeasureText(CAD_MTEXT& text, CadPoint corners[4]) {
     PangoContext* ctx = cadrender::ThreadTextContext();
-    const cadrender::TextSpec spec = cadrender::SpecOf(text, cadrender::LineHeight(ctx));
-    PangoLayout* layout = cadrender::MakeLayout(ctx, spec);
+    const cadrender::TextLook look = cadrender::LookOf(text, cadrender::LineHeight(ctx));
+    PangoLayout* layout = cadrender::MakeLayout(ctx, look);
     const cadrender::TextMetrics tm = cadrender::MeasureLayout(layout);
     g_object_unref(layout);
     Affine2 frame;
-    if (cadrender::TextFrame(text, tm, spec.wrap, frame)) cadrender::FrameCorners(frame, tm, corners);
+    if (cadrender::TextFrame(text, tm, look.wrap, frame)) cadrender::FrameCorners(frame, tm, corners);
     else
         for (int i = 0; i < 4; ++i) corners[i] = text.ptInsert;
     cadrender::SetBox(text, corners);
@@ -653,7 +646,7 @@ struct RendererImpl {
     struct TextEntry {
         PangoLayout* layout = nullptr;
         std::string text;
-        TextSpec spec;      // spec.text views `text`
+        TextLook look;      // look.text views `text`
         TextMetrics metrics;
         std::uint64_t frame = 0;
     };
@@ -1263,17 +1256,17 @@ struct RendererImpl {
 
     TextEntry& Layout(const void* key, const CAD_ENTITY* e, int kind) {
         TextEntry& entry = texts[key];
-        const TextSpec spec = kind == CAD_KIND_MTEXT ? SpecOf(static_cast<const CAD_MTEXT&>(*e), lineHeight)
-                                                     : SpecOf(static_cast<const CAD_TEXT&>(*e));
+        const TextLook look = kind == CAD_KIND_MTEXT ? LookOf(static_cast<const CAD_MTEXT&>(*e), lineHeight)
+                                                     : LookOf(static_cast<const CAD_TEXT&>(*e));
         entry.frame = frameNo;
-        TextSpec held = spec;
+        TextLook held = look;
         held.text = entry.text;
-        if (entry.layout && held == spec) return entry;
+        if (entry.layout && held == look) return entry;
         if (entry.layout) g_object_unref(entry.layout);
-        entry.text.assign(spec.text);
-        entry.spec = spec;
-        entry.spec.text = entry.text;
-        entry.layout = MakeLayout(textContext.get(), entry.spec);
+        entry.text.assign(look.text);
+        entry.look = look;
+        entry.look.text = entry.text;
+        entry.layout = MakeLayout(textContext.get(), entry.look);
         entry.metrics = MeasureLayout(entry.layout);
         return entry;
     }
@@ -1302,17 +1295,17 @@ struct RendererImpl {
         auto it = texts.find(key);
         if (it != texts.end() && it->second.layout) {
             tm = it->second.metrics;
-            wrap = it->second.spec.wrap;
+            wrap = it->second.look.wrap;
         } else {
             tm = EstimateMetrics(s);
-            if (kind == CAD_KIND_MTEXT) wrap = SpecOf(static_cast<const CAD_MTEXT&>(*e), lineHeight).wrap;
+            if (kind == CAD_KIND_MTEXT) wrap = LookOf(static_cast<const CAD_MTEXT&>(*e), lineHeight).wrap;
         }
         if (outline) {
             // Picked: the text's box.
             if (px >= kGreekPx) {
                 const TextEntry& entry = Layout(key, e, kind);
                 tm = entry.metrics;
-                wrap = entry.spec.wrap;
+                wrap = entry.look.wrap;
             }
             Affine2 frame;
             if (!FrameOf(e, kind, tm, wrap, frame)) return;
@@ -1334,7 +1327,7 @@ struct RendererImpl {
         for (const TextJob& job : textJobs) {
             TextEntry& entry = Layout(job.key, job.text, job.kind);
             Affine2 frame;
-            if (!FrameOf(job.text, job.kind, entry.metrics, entry.spec.wrap, frame)) continue;
+            if (!FrameOf(job.text, job.kind, entry.metrics, entry.look.wrap, frame)) continue;
             const Affine2 m = job.m * frame;
             if (!Usable(m)) continue;
             // Cull by the laid-out box.
@@ -1485,8 +1478,8 @@ struct RendererImpl {
         TextEntry& entry = labels[text];
         if (!entry.layout) {
             entry.text = text;
-            entry.spec = {entry.text, -1, PANGO_ALIGN_LEFT, 0};
-            entry.layout = MakeLayout(textContext.get(), entry.spec);
+            entry.look = {entry.text, -1, PANGO_ALIGN_LEFT, 0};
+            entry.layout = MakeLayout(textContext.get(), entry.look);
             entry.metrics = MeasureLayout(entry.layout);
         }
         return entry;

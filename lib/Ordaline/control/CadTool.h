@@ -12,6 +12,7 @@
 #include <memory>
 
 class COrdaline;
+class CCeliangLine;
 
 namespace ordaline {
 
@@ -49,5 +50,25 @@ public:
 // CadTools.cpp; the control asks the table and never switches over modes.
 using CadToolFactory = std::function<std::unique_ptr<CadTool>()>;
 std::unique_ptr<CadTool> MakeToolForMode(int mouseMode);
+
+// The gesture a drawing tool keeps in the control: the clicked points in
+// m_listTempPoints, the step in m_iTempState and the rubber-band preview in
+// m_pTempObject (a plain element, never one of the pool). A mode or
+// drawing switch drops it, so a tool reads it back on every event.
+namespace gesture {
+
+// Drops the gesture in progress: the points, the preview and the step.
+void Clear(COrdaline&);
+// A preview element (not in the pool) in the current colour.
+CCeliangLine* NewPreview(const COrdaline&);
+// Replaces the preview by `preview` (taken over; null for none).
+void SetPreview(COrdaline&, CCeliangLine* preview);
+// Draws the preview, if any, as an element being drawn.
+void PaintPreview(COrdaline&, cairo_t*);
+// `to` kept on the horizontal or the vertical through `from`, whichever
+// is nearer (what Shift does to a segment, an edge or a drag).
+CadPoint Orthogonal(CadPoint from, CadPoint to);
+
+}  // namespace gesture
 
 }  // namespace ordaline

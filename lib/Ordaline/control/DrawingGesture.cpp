@@ -1,8 +1,9 @@
 // The gesture state the drawing tools keep in the control.
 #include "Ordaline/Records.h"
-#include "Ordaline/control/ArcAreaTools.h"
+#include "Ordaline/control/CadTool.h"
 #include "Ordaline/control/Ordaline.h"
 
+#include <cmath>
 #include <mutex>
 
 namespace ordaline::gesture {
@@ -10,12 +11,7 @@ namespace ordaline::gesture {
 void Clear(COrdaline& ctl)
 {
     std::lock_guard lock(ctl.m_csData);
-    for (CadPoint* point : ctl.m_listTempPoints)
-        delete point;
-    ctl.m_listTempPoints.clear();
-    delete ctl.m_pTempObject;
-    ctl.m_pTempObject = nullptr;
-    ctl.m_iTempState = 0;
+    ctl.DropTempObjects();
 }
 
 CCeliangLine* NewPreview(const COrdaline& ctl)
@@ -36,6 +32,13 @@ void PaintPreview(COrdaline& ctl, cairo_t* cr)
 {
     if (ctl.m_pTempObject)
         ctl.Renderer().DrawElement(cr, *ctl.m_pTempObject, ctl.m_view, ctl.ElementStyleNow(), ElementRole::Preview);
+}
+
+CadPoint Orthogonal(CadPoint from, CadPoint to)
+{
+    if (std::fabs(to.x - from.x) >= std::fabs(to.y - from.y))
+        return {to.x, from.y};
+    return {from.x, to.y};
 }
 
 }  // namespace ordaline::gesture

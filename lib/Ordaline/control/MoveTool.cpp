@@ -62,11 +62,7 @@ bool SameDraggedGeometry(const CCeliangLine& a, const CCeliangLine& b)
 // Shift keeps a drag on the axis it mostly goes along.
 CadPoint DragConstrained(CadPoint from, CadPoint to, bool shift)
 {
-    if (!shift)
-        return to;
-    if (std::abs(to.x - from.x) >= std::abs(to.y - from.y))
-        return {to.x, from.y};
-    return {from.x, to.y};
+    return shift ? gesture::Orthogonal(from, to) : to;
 }
 
 }  // namespace

@@ -187,6 +187,9 @@ public:
     void ShowXiangtongLiguan();
 
     // ---- for tools -------------------------------------------------------------
+    // Deletes the element being drawn, its preview and the clicked points
+    // (hold m_csData).
+    void DropTempObjects();
     // A new measurement element of that kind in the drawing's pool: the next
     // number from the counter, not linked (iRowNum −1), the current colour,
     // shown. It is in no map: the view puts new elements into the current
@@ -257,7 +260,6 @@ private:
     // Pulls the drawing back when a pan or zoom pushed it out of the window.
     void KeepDrawingInView();
     bool ContentBox(ordaline::WorldBox& box);
-    void DropTempObjects();
     // Unmarks without repainting (QuXiaoXuanZe and the drawing switch).
     void ClearLists(bool unmark);
 

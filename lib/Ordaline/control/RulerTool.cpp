@@ -27,15 +27,9 @@ bool RulerSegmentOpen(const COrdaline& ctl)
 // (the larger of the two offsets wins).
 CadPoint RulerPointOf(const COrdaline& ctl, const ToolPoint& p)
 {
-    CadPoint at = p.snapped;
-    if (p.shift && RulerSegmentOpen(ctl)) {
-        const CadPoint& last = *ctl.m_listTempPoints.back();
-        if (std::fabs(at.x - last.x) >= std::fabs(at.y - last.y))
-            at.y = last.y;
-        else
-            at.x = last.x;
-    }
-    return at;
+    if (p.shift && RulerSegmentOpen(ctl))
+        return gesture::Orthogonal(*ctl.m_listTempPoints.back(), p.snapped);
+    return p.snapped;
 }
 
 void SetRulerSegment(CCeliangLine& e, CadPoint from, CadPoint to)
@@ -48,17 +42,6 @@ void SetRulerSegment(CCeliangLine& e, CadPoint from, CadPoint to)
     e.dbPosY = (from.y + to.y) / 2;
 }
 
-// Ends the gesture: no segment open, no rubber band.
-void DropRulerGesture(COrdaline& ctl)
-{
-    std::lock_guard lock(ctl.m_csData);
-    delete ctl.m_pTempObject;
-    ctl.m_pTempObject = nullptr;
-    for (CadPoint* point : ctl.m_listTempPoints)
-        delete point;
-    ctl.m_listTempPoints.clear();
-    ctl.m_iTempState = 0;
-}
 
 }  // namespace
 
@@ -70,12 +53,11 @@ void RulerTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
         const CadPoint at = RulerPointOf(ctl, p);
         if (!RulerSegmentOpen(ctl)) {
             // The first point: the segment opens with its rubber band.
-            DropRulerGesture(ctl);
+            gesture::Clear(ctl);
             ctl.m_listTempPoints.push_back(new CadPoint(at));
             ctl.m_iTempState = 1;
-            auto* band = new CCeliangLine();
+            CCeliangLine* band = gesture::NewPreview(ctl);
             band->iFlag = m_iKind;
-            band->color = {ctl.m_pCurrentColour->red, ctl.m_pCurrentColour->green, ctl.m_pCurrentColour->blue};
             SetRulerSegment(*band, at, at);
             ctl.m_pTempObject = band;
             return;
@@ -90,7 +72,7 @@ void RulerTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
             SetRulerSegment(*finished, from, at);
         }
         if (m_bFollowSegmented && ctl.m_iSegmented == 1) {
-            DropRulerGesture(ctl);
+            gesture::Clear(ctl);
         } else {
             // Continuous: the end of this segment starts the next one.
             ctl.m_listTempPoints.push_back(new CadPoint(at));
@@ -110,7 +92,7 @@ void RulerTool::OnRightDown(COrdaline& ctl, const ToolPoint&)
         open = RulerSegmentOpen(ctl);
     }
     if (open)
-        DropRulerGesture(ctl);
+        gesture::Clear(ctl);
     else
         ctl.SetMouseMode(0);   // this tool is gone afterwards
 }
@@ -145,7 +127,7 @@ bool RulerTool::OnKey(COrdaline& ctl, int keyCode, bool, bool, bool)
     // Enter finishes and Esc cancels: either way the open segment makes
     // nothing, as every finished one was handed over already.
     if (open) {
-        DropRulerGesture(ctl);
+        gesture::Clear(ctl);
         return true;
     }
     if (!escape)
@@ -156,13 +138,13 @@ bool RulerTool::OnKey(COrdaline& ctl, int keyCode, bool, bool, bool)
 
 void RulerTool::PaintOverlay(COrdaline& ctl, cairo_t* cr)
 {
-    if (ctl.m_pTempObject && RulerSegmentOpen(ctl))
-        ctl.Renderer().DrawElement(cr, *ctl.m_pTempObject, ctl.m_view, ctl.ElementStyleNow(), ElementRole::Preview);
+    if (RulerSegmentOpen(ctl))
+        gesture::PaintPreview(ctl, cr);
 }
 
 void RulerTool::Cancel(COrdaline& ctl)
 {
-    DropRulerGesture(ctl);
+    gesture::Clear(ctl);
 }
 
 }  // namespace ordaline

@@ -179,20 +179,20 @@ double DistanceToPath(CadPoint p, const std::vector<CadPoint>& path) {
     return best;
 }
 
-// The exploded part traces the original under t: every point of each lies
+// The exploded part traces the source under t: every point of each lies
 // on the other (so an arc that turns the wrong way or a bulge of the wrong
 // sign fails).
-void ExpectSameCurve(const CAD_META& original, const CAD_META& part, const Affine2& t, double tol) {
+void ExpectSameCurve(const CAD_META& source, const CAD_META& part, const Affine2& t, double tol) {
     std::vector<CadPoint> a, b;
-    ASSERT_TRUE(ordaline::EntityPath(*original.pEntity, original.iKind, 1e-4, a));
+    ASSERT_TRUE(ordaline::EntityPath(*source.pEntity, source.iKind, 1e-4, a));
     ASSERT_TRUE(ordaline::EntityPath(*part.pEntity, part.iKind, 1e-4, b));
     std::vector<CadPoint> mapped;
     for (const auto& p : a) mapped.push_back(t.Apply(p));
     double missing = 0, off = 0;
     for (const auto& p : mapped) missing = std::max(missing, DistanceToPath(p, b));
     for (const auto& p : b) off = std::max(off, DistanceToPath(p, mapped));
-    EXPECT_LT(missing, tol) << "a point of the original is not on the part (kind " << part.iKind << ")";
-    EXPECT_LT(off, tol) << "a point of the part is off the original (kind " << part.iKind << ")";
+    EXPECT_LT(missing, tol) << "a point of the source is not on the part (kind " << part.iKind << ")";
+    EXPECT_LT(off, tol) << "a point of the part is off the source (kind " << part.iKind << ")";
 }
 
 // A block of every curve kind plus a text; base point (1, 1).
@@ -300,7 +300,7 @@ TEST(Explode, ARotatedMirroredArrayBecomesItsPartsAtTheirPlacesAndThePicksAreThe
         EXPECT_NEAR(text.dbWidthFactor, 1, kEps);
         EXPECT_NEAR(std::remainder(text.dbAngle, 360), 90, 1e-7);
         EXPECT_EQ(text.iGenerationFlags & 4, 4);
-        // Every curve traces the original through the cell's transform.
+        // Every curve traces its block entity through the cell's transform.
         const Affine2 t = ordaline::InsertTransform(static_cast<const CAD_INSERT&>(*insert.pEntity), *x.block, col, 0);
         for (size_t k = 0; k < perCell - 1; ++k)
             ExpectSameCurve(x.block->listEntities[k], x.d.m_arrEntities[1 + col * perCell + k], t, 1e-3);
