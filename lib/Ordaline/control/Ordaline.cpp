@@ -82,6 +82,10 @@ COrdaline::COrdaline() = default;
 
 COrdaline::~COrdaline()
 {
+    // The tool windows point at the control: they go before it.
+    for (wxWindow* window : m_arrToolWindows)
+        window->Destroy();
+    m_arrToolWindows.clear();
     DropTempObjects();
     if (m_pBaseSurface)
         cairo_surface_destroy(m_pBaseSurface);
@@ -184,6 +188,7 @@ bool COrdaline::ShowDrawing(Drawing& drawing, const std::string& programFolder, 
     }
     {
         std::lock_guard lock(m_csData);
+        StopOperation();
         if (m_tool)
             m_tool->Cancel(*this);
         DropTempObjects();
@@ -426,6 +431,8 @@ void COrdaline::PaintOverlays(cairo_t* cr)
         m_renderer.DrawElements(cr, *m_pCurrentMap, m_view, style, ordaline::ElementRole::Current);
     if (m_tool)
         m_tool->PaintOverlay(*this, cr);
+    if (m_pOperationTool)
+        m_pOperationTool->PaintOverlay(*this, cr);
     if (m_bPointerIn && IsPointPlacingMode(m_iMouseMode)) {
         cairo_save(cr);
         cairo_set_source_rgb(cr, 1, 1, 1);
@@ -526,7 +533,7 @@ ordaline::ToolPoint COrdaline::MakePoint(const wxMouseEvent& e)
     p.alt = e.AltDown();
     m_snap = {};
     DissectCadFile* d = Dissect();
-    if (d && m_tool && m_tool->WantsSnaps() && m_bSnapOn) {
+    if (d && ActiveTool() && ActiveTool()->WantsSnaps() && m_bSnapOn) {
         m_snap = ordaline::FindSnap(*d, m_baseIndex, Elements(), p.world, m_view.ToWorld(8), ordaline::SNAP_ALL);
         if (m_snap.Found()) {
             p.snapped = m_snap.pt;
@@ -596,27 +603,28 @@ void COrdaline::OnMouse(wxMouseEvent& e)
         m_fPointerY = static_cast<float>(m_view.m_iHeight - p.sy);
         if (m_statusSink)
             m_statusSink(wxString::Format("%.0f, %.0f", p.world.x, p.world.y));
-        if (m_tool)
-            m_tool->OnMove(*this, p, e.LeftIsDown());
+        if (ordaline::CadTool* tool = ActiveTool())
+            tool->OnMove(*this, p, e.LeftIsDown());
         Refresh(false);
         return;
     }
-    if (!m_tool)
+    ordaline::CadTool* tool = ActiveTool();
+    if (!tool)
         return;
     if (type == wxEVT_LEFT_DOWN) {
         if (!HasCapture())
             CaptureMouse();
         m_bLeftCaptured = true;
-        m_tool->OnLeftDown(*this, p);
+        tool->OnLeftDown(*this, p);
     } else if (type == wxEVT_LEFT_UP) {
         if (m_bLeftCaptured && HasCapture())
             ReleaseMouse();
         m_bLeftCaptured = false;
-        m_tool->OnLeftUp(*this, p);
+        tool->OnLeftUp(*this, p);
     } else if (type == wxEVT_LEFT_DCLICK) {
-        m_tool->OnLeftDouble(*this, p);
+        tool->OnLeftDouble(*this, p);
     } else if (type == wxEVT_RIGHT_DOWN) {
-        m_tool->OnRightDown(*this, p);
+        tool->OnRightDown(*this, p);
     }
 }
 
@@ -653,7 +661,12 @@ void COrdaline::HandleKey(int keyCode, bool ctrl, bool shift, bool alt)
         Refresh(false);
         return;
     }
-    if (m_tool && m_tool->OnKey(*this, keyCode, ctrl, shift, alt)) {
+    if (ordaline::CadTool* tool = ActiveTool(); tool && tool->OnKey(*this, keyCode, ctrl, shift, alt)) {
+        Refresh(false);
+        return;
+    }
+    if (keyCode == WXK_ESCAPE && m_iOperationFlag) {
+        StopOperation();
         Refresh(false);
         return;
     }
@@ -714,6 +727,7 @@ void COrdaline::SetMouseMode(int mode, int segmented, int subMode)
 {
     {
         std::lock_guard lock(m_csData);
+        StopOperation();
         DropTempObjects();
     }
     if (m_tool)
@@ -733,6 +747,52 @@ void COrdaline::SetMouseMode(int mode, int segmented, int subMode)
     ResetCursor();
     m_bTempFlag = 0;
     Refresh(false);
+}
+
+// ---- the tool operation in progress -----------------------------------------------------
+
+void COrdaline::BeginOperation(int operation, std::unique_ptr<ordaline::CadTool> tool)
+{
+    std::lock_guard lock(m_csData);
+    StopOperation();
+    m_pRetiredOperationTool.reset();
+    m_iOperationFlag = 1;
+    m_iOperation = operation;
+    m_pOperationTool = std::move(tool);
+    if (m_pOperationTool)
+        m_pOperationTool->Activate(*this);
+    Refresh(false);
+}
+
+void COrdaline::StopOperation()
+{
+    std::lock_guard lock(m_csData);
+    if (!m_iOperationFlag)
+        return;
+    m_iOperationFlag = 0;
+    // The tool may be ending itself from one of its own handlers: it is
+    // freed once that handler has returned.
+    m_pRetiredOperationTool = std::move(m_pOperationTool);
+    if (m_pRetiredOperationTool)
+        m_pRetiredOperationTool->Cancel(*this);
+    DropTempObjects();
+    m_pCurrentElement = nullptr;
+    m_iPrevOperation = m_iOperation;
+    m_iOperation = kOpNone;
+    m_snap = {};
+}
+
+void COrdaline::EndOperation()
+{
+    std::lock_guard lock(m_csData);
+    StopOperation();
+    QuXiaoXuanZe();
+}
+
+bool COrdaline::IsToolWindowShown() const
+{
+    return std::any_of(m_arrToolWindows.begin(), m_arrToolWindows.end(),
+                       [](const wxWindow* window) { return window->IsShown(); });
 }
 
 // ---- selection ---------------------------------------------------------------------------

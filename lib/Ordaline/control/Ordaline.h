@@ -63,6 +63,30 @@ struct NamedGroup {
     std::list<CCeliangLine*> listElements;
 };
 
+// One run of a wiring tool handed to the view with 311: the texts of its
+// row, the line numbers (iLineCount) of the current elements the row takes
+// (key 0: the risers) and the slot where the view puts the row it made.
+struct LineGroup {
+    std::string strRoom, strItemName, strLocation;
+    std::map<int, int> mapLines;
+    RowData* pRow = nullptr;
+};
+
+// The tool operations that take the mouse while they wait for the user
+// (BeginOperation); kOpNone when none runs.
+enum ControlOperation : int {
+    kOpNone = 0,
+    kOpFind,              // 查找 window
+    kOpBreak,             // 测量线打断: waiting for the cutting element
+    kOpElectricWiring,    // 电气快速布线
+    kOpFireWiring,        // 消防快速布线
+    kOpSystemWiring,      // 根据系统布线
+    kOpFireAlarmWiring,   // 消防电布线
+    kOpDuct,              // 通风管道快速布线
+    kOpCountByText,       // 根据输入文字数数量 (picking the text)
+    kOpPastePlacement,    // the copied elements follow the pointer (Ctrl+V)
+};
+
 class COrdaline : public wxWindow {
 public:
     COrdaline();
@@ -128,6 +152,13 @@ public:
     std::vector<std::string> m_arrFenbu, m_arrBuwei, m_arrXitong, m_arrZhilu, m_arrItemNames, m_arrLocations;
     int iSelectXian = 0, iSelectLiguan = 0, iXiugaiXian = 0;
     float fDianDian = 0, fChongfu = 0, fDuanxianDu = 0;
+    // Quick-wiring settings (设备距离, 断线长度, 配线根数, riser heights at
+    // heads and boxes, what cuts a run at a room: circle, block, closed
+    // polyline, line crossing).
+    float fShebei = 0, fDuanxian = 0;
+    int iPeixian = 0;
+    std::string strLiguanPlt, strLiguanPdx;
+    int iYuan = 0, iKuai = 0, iDuoduanxian = 0, iJiaodian = 0;
     int red = 128, green = 128, blue = 128;   // the base colour (grey mode)
     int iSelect = 0;                          // 1: a click adds to the selection
     float m_fSizes[6] = {0, 0, 0, 0, 0, 0};   // s3, s4, s5, s1, s2, s6
@@ -186,6 +217,50 @@ public:
     void ShowCeliangTuyuan();
     void ShowXiangtongLiguan();
 
+    // ---- tool operations (the frame applies its guards before calling) ----
+    // The floating attribute box of the selected elements.
+    void ShuxingShowBegin();
+    void ShuxingShowBeginCheck();
+    void ShuxingHideBegin();
+    void MoveShuxingWeizhi(int x, int y);
+    // Ends the tool operation in progress, if any, then clears the selection.
+    void EndOperation();
+    // Finding base texts.
+    void FindBegin();
+    // Counting.
+    void AllShushuliang();
+    void ShushuliangWithCeliangLin();
+    void ShushuliangWithCeliangAdded();
+    void ShushuliangWidthText();
+    void ReadTaoguan();
+    void ReadJiexianhe();
+    void ReadGuanjianBegin();
+    void SelectCeliangSehbei();
+    // Risers.
+    void BuzhiLiguan();
+    void BuzhiLiguanWithCeliangLinOne();
+    void BuzhiliguanWithQiaojiaLiguan();
+    // Wiring.
+    void DianqiBuxian();
+    void XiaofangBuxian();
+    void DianqiBuxianPeidianxiang();
+    void DianqiBuxianXiaofangdian();
+    void AllTuzhiBuxian();
+    void ShengchengCLWithQjQjlg();
+    void GeipaishuiAddRow(RowData* row);
+    void GeipaishuiDelRow(RowData* row);
+    std::string GetXitongEndText();
+    // Ducts.
+    void Tongfeng_BuxianDlg();
+    void TF_Yanchang(float len);
+    // Breaking, changing, mirroring, duplicates.
+    void DaduanXuanzhong();
+    int DaduanWidthNowCeliang(CCeliangLine* element);
+    void Biangeng();
+    void CeliangTuyuanFanzhuan_X();
+    void CeliangTuyuanFanzhuan_Y();
+    void FindChongfu(int mode, CAD_COLOR* colour);
+
     // ---- for tools -------------------------------------------------------------
     // Deletes the element being drawn, its preview and the clicked points
     // (hold m_csData).
@@ -222,7 +297,29 @@ public:
     // command's extra assignments, made after the history has read the old
     // m_iSegmented.
     void SetMouseMode(int mode, int segmented = -1, int subMode = -1);
-    ordaline::CadTool* ActiveTool() { return m_tool.get(); }
+    // The tool that takes the mouse and keys now: the operation's while
+    // one runs, else the mode's.
+    ordaline::CadTool* ActiveTool() { return m_pOperationTool ? m_pOperationTool.get() : m_tool.get(); }
+
+    // ---- the tool operation in progress ----------------------------------------
+    // An operation that waits for clicks (the break's cutting element, the
+    // wiring and duct tools, the paste placement) takes the mouse and keys
+    // from the mode's tool until EndOperation; a mode switch, a drawing
+    // switch and Esc (unless the tool takes it) end it.
+    int m_iOperationFlag = 0;                     // 1 while an operation runs
+    int m_iOperation = kOpNone, m_iPrevOperation = kOpNone;
+    CCeliangLine* m_pCurrentElement = nullptr;    // the cutting element of the break
+    void BeginOperation(int operation, std::unique_ptr<ordaline::CadTool> tool);
+
+    // ---- the control's floating tool windows -------------------------------------
+    // Made on first use as floating children of the control's top-level
+    // window and destroyed with the control; the drawing switch is refused
+    // while one is shown.
+    void AddToolWindow(wxWindow* window) { m_arrToolWindows.push_back(window); }
+    bool IsToolWindowShown() const;
+    // The wiring tools' pipe rows (shown in their window; the undo history
+    // and the view own them).
+    std::list<RowData*> m_listPipeRows;
 
     // ---- selection core (the tools change the lists only through these) -------
     enum class SelectHow {
@@ -268,6 +365,12 @@ private:
     ordaline::ElementIndex m_elementIndex;
     bool m_bElementIndexStale = true;
     std::unique_ptr<ordaline::CadTool> m_tool;
+    std::unique_ptr<ordaline::CadTool> m_pOperationTool;
+    // An operation tool that ended inside its own handler: freed later.
+    std::unique_ptr<ordaline::CadTool> m_pRetiredOperationTool;
+    // Ends the operation without touching the selection (mode and drawing switch).
+    void StopOperation();
+    std::vector<wxWindow*> m_arrToolWindows;
     int m_iToolMode = -1;
     std::function<void(const wxString&)> m_statusSink;
 

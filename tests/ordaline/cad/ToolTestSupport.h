@@ -6,6 +6,7 @@
 
 #include "Ordaline/DrawingEvent.h"
 #include "Ordaline/Records.h"
+#include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "support/WxTestUtil.h"
 
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,7 +32,11 @@ struct ToolEvent {
     std::vector<CCeliangLine*> elements;   // the handed-over list of 18, 19, 20, 33
 };
 
-// The control's parent: records every event; frees the lists it takes over.
+// The control's parent: records every event. Like the view it takes over
+// the element lists of 18, 19, 20 and 33 and the undo payloads (kept for
+// the test until the recorder goes); every other event it leaves unhandled,
+// so the control frees what it offered (pending rows of 316, block groups
+// of 309) as it does when no view is there.
 class EventRecorder : public wxWindow {
 public:
     explicit EventRecorder(wxWindow* parent) : wxWindow(parent, wxID_ANY)
@@ -45,7 +51,10 @@ public:
             }
             if (onEvent)
                 onEvent(e);
+            const bool taken = TakeOver(e.GetCode(), e.GetPayload());
             events.push_back(std::move(event));
+            if (!taken)
+                e.Skip();
         });
     }
     std::vector<int> Codes(bool withLengths = false) const
@@ -64,8 +73,57 @@ public:
             all.insert(all.end(), e.elements.begin(), e.elements.end());
         return all;
     }
+    // The payload of the n-th event of that code (an undo payload the
+    // recorder took over), or null.
+    template <class Payload>
+    Payload* PayloadOf(int code, int n = 0) const
+    {
+        for (const ToolEvent& e : events)
+            if (e.code == code && n-- == 0)
+                return reinterpret_cast<Payload*>(e.payload);
+        return nullptr;
+    }
     std::vector<ToolEvent> events;
     std::function<void(DrawingEvent&)> onEvent;   // a handler's extra work (e.g. answering 504)
+
+private:
+    template <class Payload>
+    void Keep(std::intptr_t payload)
+    {
+        m_kept.emplace_back(reinterpret_cast<Payload*>(payload), [](void* p) { delete static_cast<Payload*>(p); });
+    }
+    bool TakeOver(int code, std::intptr_t payload)
+    {
+        switch (code) {
+        case 18: case 19: case 20: case 33:
+            return true;
+        case 300: case 519:
+            Keep<UndoModifyPayload>(payload);
+            return true;
+        case 513:
+            Keep<CHEXIAO_XIUGAI_WEIZHI>(payload);
+            return true;
+        case 512:
+            Keep<UndoCurrentPayload>(payload);
+            return true;
+        case 514: case 517: case 521: case 511:
+            if (code != 511)
+                Keep<UndoAddPayload>(payload);
+            return true;
+        case 515: case 520:
+            Keep<UndoReplacePayload>(payload);
+            return true;
+        case 516:
+            Keep<UndoBreakPayload>(payload);
+            return true;
+        case 518: case 523:
+            Keep<UndoDeletePayload>(payload);
+            return true;
+        default:
+            return false;
+        }
+    }
+    std::vector<std::shared_ptr<void>> m_kept;
 };
 
 class ToolTest : public ::testing::Test {

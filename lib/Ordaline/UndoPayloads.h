@@ -1,0 +1,159 @@
+// What an undo step of the drawing window records: one payload per step
+// kind, each with its records. The control builds some of them (moves,
+// flips, replaced or broken current elements, tool rows) and hands them to
+// the view, which takes them over; the view's history builds the others.
+//
+// A payload owns its records (unique_ptr). Elements stay in their drawing's
+// pool and rows in the project's row table or with the step that took them
+// out: the lists here only point at them.
+#pragma once
+
+#include "Ordaline/CadModel.h"
+#include "Ordaline/Records.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using ElementList = std::vector<CCeliangLine*>;
+
+// Elements appended to one of the control's element lists (system mode).
+struct CHEXIAO_ADD_XT {
+    ElementList elements;
+    ElementList* pList = nullptr;
+};
+
+// Elements stored and linked to an existing row.
+struct CHEXIAO_ADD_LIGUAN {
+    ElementList elements;
+    RowData* pRow = nullptr;
+};
+
+// Kind 1: elements, rows or child rows added.
+struct UndoAddPayload {
+    int iVariant = 0;
+    ElementList elements;
+    RowData* pRow = nullptr;
+    std::vector<RowData*> rows;
+    int red = 0, green = 0, blue = 0;
+    std::vector<std::unique_ptr<CHEXIAO_ADD_XT>> systemRecords;
+    std::vector<std::unique_ptr<CHEXIAO_ADD_LIGUAN>> riserRecords;
+};
+
+struct CHEXIAO_DEL_TUYUAN {
+    ElementList elements;
+    RowData* pRow = nullptr;
+    int iType = 0;   // 1 a row's elements, 2 the current measurement, 3 unlinked stored elements
+};
+
+struct CHEXIAO_DEL_ROW {
+    RowData* pRow = nullptr;
+    ElementList elements;
+};
+
+struct CHEXIAO_DEL_XT {
+    ElementList* pList = nullptr;
+    ElementList elements;
+};
+
+// Kind 2: elements or rows deleted, or the current measurement dropped.
+struct UndoDeletePayload {
+    int iVariant = 0;   // 1 element records, else row records
+    std::vector<std::unique_ptr<CHEXIAO_DEL_TUYUAN>> elementRecords;
+    std::vector<std::unique_ptr<CHEXIAO_DEL_ROW>> rowRecords;
+    std::vector<std::unique_ptr<CHEXIAO_DEL_XT>> systemRecords;
+};
+
+struct CHEXIAO_XIUGAI_YANSE {
+    int oldRed = 0, oldGreen = 0, oldBlue = 0;
+    int newRed = 0, newGreen = 0, newBlue = 0;
+    CCeliangLine* pElement = nullptr;
+};
+
+// The twelve geometry values of an element, in record order.
+struct ElementGeometry {
+    double dbBx = 0, dbBy = 0, dbEx = 0, dbEy = 0;
+    double dbBBx = 0, dbBBy = 0, dbBEx = 0, dbBEy = 0;
+    double dbPosX = 0, dbPosY = 0, dbAngle = 0, dbBeginAngle = 0;
+
+    static ElementGeometry Of(const CCeliangLine& e)
+    {
+        return {e.dbBx, e.dbBy, e.dbEx, e.dbEy, e.dbBBx, e.dbBBy, e.dbBEx, e.dbBEy,
+                e.dbPosX, e.dbPosY, e.dbAngle, e.dbBeginAngle};
+    }
+    void ApplyTo(CCeliangLine& e) const
+    {
+        e.dbBx = dbBx, e.dbBy = dbBy, e.dbEx = dbEx, e.dbEy = dbEy;
+        e.dbBBx = dbBBx, e.dbBBy = dbBBy, e.dbBEx = dbBEx, e.dbBEy = dbBEy;
+        e.dbPosX = dbPosX, e.dbPosY = dbPosY, e.dbAngle = dbAngle, e.dbBeginAngle = dbBeginAngle;
+    }
+};
+
+// One element's geometry before and after a move, stretch or flip; the
+// record of code 513 too.
+struct CHEXIAO_XIUGAI_WEIZHI {
+    int iType = 1;   // 1 geometry only, 2 geometry and strX
+    std::string strOldX, strNewX;
+    ElementGeometry before, after;
+    // Areas keep their outline in listPoints: it moves with the element.
+    std::vector<CeliangPoint> outlineBefore, outlineAfter;
+    CCeliangLine* pElement = nullptr;
+};
+
+struct CHEXIAO_XIUGAI_TUYUAN {
+    std::string strColumn, strOld, strNew;
+    CCeliangLine* pElement = nullptr;
+};
+
+struct CHEXIAO_XIUGAI_ROW {
+    std::string strColumn, strOld, strNew;
+    RowData* pRow = nullptr;
+};
+
+struct CHEXIAO_XIUGAI_SHUJUHANG {
+    RowData* pRow = nullptr;
+    ElementList currentBefore;
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_YANSE>> rowElements;
+    ElementList selectedBefore;
+    std::vector<CAD_META*> pickedBefore;
+    RowData* pModifyRowBefore = nullptr;
+};
+
+// Kind 3: values, geometry or colours of elements or rows changed.
+struct UndoModifyPayload {
+    int iVariant = 0;   // 1 values, 2 geometry, 3 colours, 4 row values, 5 row taken out
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_YANSE>> colourRecords;
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_WEIZHI>> geometryRecords;
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_TUYUAN>> elementRecords;
+    std::vector<RowData*> rowsToRecompute;
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_ROW>> rowRecords;
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_SHUJUHANG>> takenOutRows;
+};
+
+// Kind 4: elements selected and base entities picked.
+struct UndoCurrentPayload {
+    int iVariant = 1;
+    ElementList selected, selectedBefore;
+    std::vector<CAD_META*> picked, pickedBefore;
+};
+
+// Kind 9: elements of the current measurement replaced by others.
+struct UndoReplacePayload {
+    ElementList before, after;
+    RowData* pPipeRow = nullptr;   // the pipe row whose numbers change with them (pipe-row mode)
+};
+
+// Kind 10: elements broken or replaced with their links to rows.
+struct UndoBreakPayload {
+    ElementList before, after;
+    std::map<int, RowData*> rows;   // row id → row
+};
+
+// Frees an event's payload that no handler took over (SendHandOver).
+template <class Payload>
+void DisposePayload(std::intptr_t payload)
+{
+    delete reinterpret_cast<Payload*>(payload);
+}
