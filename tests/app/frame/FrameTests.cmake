@@ -4,4 +4,5 @@ brevanta_test(frame_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MainFrameTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WidgetsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DialogFindChongfuTest.cpp
   LIBS BrevantaCore)
