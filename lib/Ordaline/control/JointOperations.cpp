@@ -370,8 +370,11 @@ void JointEndsOf(CCeliangLine& e, std::vector<JointEndRef>& out)
         double r = 0, s = 0, t = 0;
         if (ordaline::ElementArc(e, c, r, s, t)) {
             const double sr = s * ordaline::joint::kJointPi / 180, tr = t * ordaline::joint::kJointPi / 180;
-            db = {-std::sin(sr), std::cos(sr)};   // counter-clockwise from the begin
-            de = {std::sin(tr), -std::cos(tr)};   // back from the end
+            // Along the circle from its start angle, back from its end angle;
+            // an arc swept clockwise begins at its end angle.
+            const CadPoint fromStart{-std::sin(sr), std::cos(sr)}, fromEnd{std::sin(tr), -std::cos(tr)};
+            db = e.dbAngle < 0 ? fromEnd : fromStart;
+            de = e.dbAngle < 0 ? fromStart : fromEnd;
         }
     }
     if (e.iPointFlag & 1)
@@ -384,8 +387,9 @@ void JointEndsOf(CCeliangLine& e, std::vector<JointEndRef>& out)
 
 // The joints among `lines`: ends within `tol` of each other form one joint
 // (chains of near ends join up), and a line whose course passes within
-// `tol` of a joint without ending there runs through it.
-std::vector<Joint> JointFind(const std::vector<CCeliangLine*>& lines, double tol)
+// `tol` of a joint without ending there runs through it. `index` holds
+// the lines.
+std::vector<Joint> JointFind(const std::vector<CCeliangLine*>& lines, double tol, const ordaline::ElementIndex& index)
 {
     std::vector<JointEndRef> ends;
     for (CCeliangLine* e : lines)
@@ -427,59 +431,21 @@ std::vector<Joint> JointFind(const std::vector<CCeliangLine*>& lines, double tol
         joints.push_back(std::move(j));
     }
 
-    // Lines passing through a joint: the pieces near it, through a grid of
-    // the joints by the pieces' boxes.
-    JointGrid jointGrid(tol);
-    for (std::size_t k = 0; k < joints.size(); ++k)
-        jointGrid.Add(joints[k].at, static_cast<int>(k));
+    // Lines passing through a joint: those of the set the element index
+    // finds about it.
+    const std::set<const CCeliangLine*> ours(lines.begin(), lines.end());
     std::vector<JointPiece> pieces;
-    for (CCeliangLine* e : lines) {
-        pieces.clear();
-        JointPieces(*e, pieces);
-        ordaline::WorldBox box = ordaline::ElementBox(*e);
-        const std::set<int> near = [&] {
-            std::set<int> found;
-            const double cell = tol > 0 ? tol : 1.0;
-            // Walk the cells of the element's box; a long element in a fine
-            // grid is walked along its pieces instead.
-            const double cells = ((box.x2 - box.x1) / cell + 1) * ((box.y2 - box.y1) / cell + 1);
-            if (std::isfinite(cells) && cells < 4096) {
-                for (double x = box.x1 - cell; x <= box.x2 + cell; x += cell)
-                    for (double y = box.y1 - cell; y <= box.y2 + cell; y += cell)
-                        jointGrid.Near({x, y}, [&](int k) { found.insert(k); });
-            } else {
-                for (const JointPiece& p : pieces) {
-                    const double len = p.arc ? p.radius * 2 * ordaline::joint::kJointPi : JointDistance(p.a, p.b);
-                    const int steps = static_cast<int>(std::min(1e6, std::ceil(len / cell))) + 1;
-                    for (int s = 0; s <= steps; ++s) {
-                        const double t = static_cast<double>(s) / steps;
-                        CadPoint at;
-                        if (p.arc) {
-                            const double a = (p.start + t * std::fmod(p.end - p.start + 360, 360)) *
-                                             ordaline::joint::kJointPi / 180;
-                            at = {p.center.x + p.radius * std::cos(a), p.center.y + p.radius * std::sin(a)};
-                        } else {
-                            at = {p.a.x + t * (p.b.x - p.a.x), p.a.y + t * (p.b.y - p.a.y)};
-                        }
-                        jointGrid.Near(at, [&](int k) { found.insert(k); });
-                    }
-                }
-            }
-            return found;
-        }();
-        for (int k : near) {
-            Joint& j = joints[static_cast<std::size_t>(k)];
-            const bool endsHere = std::any_of(j.ends.begin(), j.ends.end(),
-                                              [&](const JointEndRef& r) { return r.element == e; });
-            if (endsHere)
-                continue;
-            for (const JointPiece& p : pieces)
-                if (JointDistanceToPiece(p, j.at) <= tol) {
-                    j.through.push_back(e);
-                    break;
-                }
-        }
-    }
+    for (Joint& j : joints)
+        index.Query({j.at.x - tol, j.at.y - tol, j.at.x + tol, j.at.y + tol}, [&](CCeliangLine& e) {
+            if (!ours.count(&e) || std::any_of(j.ends.begin(), j.ends.end(),
+                                               [&](const JointEndRef& r) { return r.element == &e; }))
+                return;
+            pieces.clear();
+            JointPieces(e, pieces);
+            if (std::any_of(pieces.begin(), pieces.end(),
+                            [&](const JointPiece& p) { return JointDistanceToPiece(p, j.at) <= tol; }))
+                j.through.push_back(&e);
+        });
     return joints;
 }
 
@@ -638,7 +604,7 @@ void COrdaline::ReadJiexianhe()
         std::lock_guard lock(m_csData);
         m_mapNamedGroups.clear();
         const std::vector<CCeliangLine*> lines = JointAddedLines(*this, {0, 1});
-        const std::vector<Joint> joints = JointFind(lines, tol);
+        const std::vector<Joint> joints = JointFind(lines, tol, Elements());
         std::vector<CadPoint> planned;
         const auto systemOf = [&](const CCeliangLine& e) {
             const RowData* row = JointRowOf(*this, e);
@@ -791,7 +757,7 @@ void COrdaline::ReadGuanjianBegin()
             const RowData* row = JointRowOf(*this, e);
             return row ? row->strGuige : std::string();
         };
-        for (const Joint& j : JointFind(pipes, tol)) {
+        for (const Joint& j : JointFind(pipes, tol, Elements())) {
             // The sizes meeting here, largest first.
             std::vector<std::string> sizes;
             const auto addSize = [&](const CCeliangLine& e) {
