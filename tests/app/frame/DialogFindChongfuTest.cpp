@@ -14,7 +14,7 @@ namespace {
 
 // A click on a box as the toolkit delivers it: the value turns over, then
 // the box reports.
-void ClickBox(wxCheckBox* box)
+void FindChongfuClickBox(wxCheckBox* box)
 {
     box->SetValue(!box->GetValue());
     wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
@@ -50,7 +50,7 @@ TEST(DialogFindChongfu, TheBoxesAreOneSwitch)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        ClickBox(s.box);
+        FindChongfuClickBox(s.box);
         EXPECT_EQ(select->GetValue(), s.selectAfter);
         EXPECT_EQ(recolor->GetValue(), !s.selectAfter);
         EXPECT_EQ(dialog.m_iMode, s.mode);
@@ -80,7 +80,7 @@ TEST(DialogFindChongfu, HandsBackTheChosenColour)
                   std::make_tuple(a.red, a.green, a.blue));
     }
 
-    ClickBox(testsupport::FindControl<wxCheckBox>(&dialog, CDialogFindChongfu::IDC_RECOLOR));
+    FindChongfuClickBox(testsupport::FindControl<wxCheckBox>(&dialog, CDialogFindChongfu::IDC_RECOLOR));
     wxTheApp->CallAfter([&] {
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
         testsupport::FindControl<wxButton>(&dialog, wxID_OK)->GetEventHandler()->ProcessEvent(ok);

@@ -25,15 +25,20 @@ namespace {
 
 using tooltest::ToolTest;
 
-struct Mark {
+struct JointMark {
     double x, y;
-    bool operator<(const Mark& o) const { return std::tie(x, y) < std::tie(o.x, o.y); }
-    bool operator==(const Mark& o) const { return std::abs(x - o.x) < 1e-6 && std::abs(y - o.y) < 1e-6; }
+    bool operator<(const JointMark& o) const { return std::tie(x, y) < std::tie(o.x, o.y); }
+    bool operator==(const JointMark& o) const { return std::abs(x - o.x) < 1e-6 && std::abs(y - o.y) < 1e-6; }
 };
 
-std::vector<Mark> MarksOf(const std::list<CCeliangLine*>& elements)
+void PrintTo(const JointMark& m, std::ostream* os)
 {
-    std::vector<Mark> marks;
+    *os << "(" << m.x << ", " << m.y << ")";
+}
+
+std::vector<JointMark> JointMarksOf(const std::list<CCeliangLine*>& elements)
+{
+    std::vector<JointMark> marks;
     for (const CCeliangLine* e : elements) {
         EXPECT_EQ(e->iFlag, 3);
         EXPECT_EQ(e->iRowNum, -1);
@@ -133,7 +138,7 @@ TEST_F(JointToolTest, SleevesWhereTheWallLineCrossesAddedRows)
     EXPECT_TRUE(m_ctl->m_mapCountGroups.empty());
     ASSERT_EQ(groups.size(), 2u);
     const CountGroup& g1 = groups.at(1);
-    EXPECT_EQ(MarksOf(g1.listElements), (std::vector<Mark>{{100, 300}, {100, 350}}));
+    EXPECT_EQ(JointMarksOf(g1.listElements), (std::vector<JointMark>{{100, 300}, {100, 350}}));
     EXPECT_EQ(std::tie(g1.strItemName, g1.strUnit, g1.strFloor, g1.strRoom, g1.strSystem, g1.strBranch, g1.strUse,
                        g1.strMultiple),
               std::make_tuple(std::string("套管"), std::string("个"), std::string("1F"), std::string("101"),
@@ -217,7 +222,7 @@ TEST_F(JointToolTest, FittingsAtTheJointsOfAddedPipes)
 
     // As the view: the marks of 33 join the current measurement; the rows
     // of 316 are read there (their numbers must be in it).
-    std::map<std::pair<std::string, std::string>, std::vector<Mark>> fittings;
+    std::map<std::pair<std::string, std::string>, std::vector<JointMark>> fittings;
     m_log->onEvent = [&](DrawingEvent& e) {
         if (e.GetCode() != 316)
             return;
@@ -231,14 +236,14 @@ TEST_F(JointToolTest, FittingsAtTheJointsOfAddedPipes)
                 ASSERT_TRUE(m_ctl->m_mapCurrent.count(num)) << num;
                 marks.push_back(m_ctl->m_mapCurrent.at(num));
             }
-            fittings[{row->strMingcheng, row->strGuige}] = MarksOf(marks);
+            fittings[{row->strMingcheng, row->strGuige}] = JointMarksOf(marks);
         }
     };
     m_ctl->ReadGuanjianBegin();
 
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{33, 316, 318}));
     EXPECT_TRUE(m_ctl->m_listPendingRows.empty());   // the rows nobody took were freed
-    const std::map<std::pair<std::string, std::string>, std::vector<Mark>> expected{
+    const std::map<std::pair<std::string, std::string>, std::vector<JointMark>> expected{
         {{"弯头", "DN50"}, {{100, 0}}},
         {{"三通", "DN50"}, {{100, 500}, {902.0 / 3, 2.0 / 3}}},   // the middle of its ends
         {{"四通", "DN50×DN25"}, {{600, 0}}},
@@ -287,14 +292,14 @@ TEST_F(JointToolTest, JunctionBoxesAtBranchesAndAlongLongRuns)
         EXPECT_EQ(group.strUnit, "个");
         EXPECT_EQ(group.strLocation, system);
     }
-    EXPECT_EQ(MarksOf(groups.at("WL1").listElements), (std::vector<Mark>{{1000, 0}}));
-    EXPECT_EQ(MarksOf(groups.at("WL2").listElements), (std::vector<Mark>{{0, 1000}}));
+    EXPECT_EQ(JointMarksOf(groups.at("WL1").listElements), (std::vector<JointMark>{{1000, 0}}));
+    EXPECT_EQ(JointMarksOf(groups.at("WL2").listElements), (std::vector<JointMark>{{0, 1000}}));
     EXPECT_EQ(Model().m_iCeliangNum, counter + 2);
 }
 
 // ---- duplicates --------------------------------------------------------------------
 
-class DuplicateTest : public JointToolTest {
+class JointDuplicateTest : public JointToolTest {
 protected:
     // Numbers of the elements in order: 1 kept; 2 reversed and 3 within the
     // distance repeat it; 4 lies outside; 5 a count, 6 repeats it, 7 a riser
@@ -322,7 +327,7 @@ protected:
     std::vector<CCeliangLine*> all;
 };
 
-TEST_F(DuplicateTest, SelectsTheLaterCopies)
+TEST_F(JointDuplicateTest, SelectsTheLaterCopies)
 {
     Build();
     m_ctl->SelectElements({all[0]}, COrdaline::SelectHow::Replace);
@@ -332,7 +337,7 @@ TEST_F(DuplicateTest, SelectsTheLaterCopies)
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{150, 318}));
 }
 
-TEST_F(DuplicateTest, RecoloursTheCopiesAsOneUndoStep)
+TEST_F(JointDuplicateTest, RecoloursTheCopiesAsOneUndoStep)
 {
     Build();
     CAD_COLOR magenta{255, 0, 255};
@@ -360,7 +365,7 @@ TEST_F(DuplicateTest, RecoloursTheCopiesAsOneUndoStep)
 
 // In a project the new colours are stored, all of them or none: a store
 // that fails leaves the colours as they were and makes no undo step.
-TEST_F(DuplicateTest, StoresTheNewColoursAllOrNone)
+TEST_F(JointDuplicateTest, StoresTheNewColoursAllOrNone)
 {
     struct Case {
         const char* name;
@@ -414,7 +419,7 @@ TEST_F(DuplicateTest, StoresTheNewColoursAllOrNone)
     }
 }
 
-TEST_F(DuplicateTest, NothingRepeatedSaysSo)
+TEST_F(JointDuplicateTest, NothingRepeatedSaysSo)
 {
     Row(1, "DN50");
     Added(0, {0, 0}, {100, 0}, 1);
@@ -431,7 +436,7 @@ TEST_F(DuplicateTest, NothingRepeatedSaysSo)
 
 // The grid search finds what comparing every element with every kept one
 // finds, on a dense drawing where many points lie on cell borders.
-TEST(DuplicateSearch, AgreesWithThePairwiseScan)
+TEST(JointDuplicateSearch, AgreesWithThePairwiseScan)
 {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> coord(0, 60), kind(0, 3), jitter(-3, 3);
