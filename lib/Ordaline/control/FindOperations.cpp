@@ -3,6 +3,7 @@
 
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/control/Ordaline.h"
+#include "Ordaline/control/SelectionTools.h"
 #include "Ordaline/control/ToolWindowOf.h"
 #include "platform/WxText.h"
 
@@ -157,14 +158,14 @@ void FindWindow::PickHit(int n)
     if (entities.empty())
         return;
     const CAD_ENTITY& e = *entities.front()->pEntity;
-    m_ctl.PickEntities(entities, COrdaline::SelectHow::Replace);
+    const bool changed = m_ctl.PickEntities(entities, COrdaline::SelectHow::Replace);
     // The text in the middle of the window with some of its surroundings.
     const double cx = (e.x1 + e.x2) / 2, cy = (e.y1 + e.y2) / 2;
     const double half = std::max(e.x2 - e.x1, e.y2 - e.y1) * 2;
     if (half > 0)
         m_ctl.m_view.FitBox(cx - half, cy - half, cx + half, cy + half);
     m_ctl.Refresh(false);
-    m_ctl.Send(318);
+    ReportPickChange(m_ctl, changed);
 }
 
 void FindWindow::PickAll()
@@ -172,9 +173,9 @@ void FindWindow::PickAll()
     const std::vector<CAD_META*> entities = HitEntities(m_hits);
     if (entities.empty())
         return;
-    m_ctl.PickEntities(entities, COrdaline::SelectHow::Replace);
+    const bool changed = m_ctl.PickEntities(entities, COrdaline::SelectHow::Replace);
     m_ctl.Refresh(false);
-    m_ctl.Send(318);
+    ReportPickChange(m_ctl, changed);
 }
 
 void FindWindow::MakeRows()

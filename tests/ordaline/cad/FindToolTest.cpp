@@ -121,7 +121,7 @@ TEST_F(FindTool, ListsPicksFramesAndMakesRowsOfTheShownTextsFound)
     EXPECT_NEAR(sx, client.x / 2.0, 2);
     EXPECT_NEAR(sy, client.y / 2.0, 2);
     EXPECT_GT(m_ctl->m_view.m_dZoom, 1.0);
-    EXPECT_EQ(m_log->Codes(), std::vector<int>{318});
+    EXPECT_EQ(m_log->Codes(), (std::vector<int>{318, 525}));
 
     PressButton(&window, "全部选中");
     std::vector<std::uint64_t> ids;
