@@ -174,7 +174,7 @@ TEST_F(DuctToolWindow, PairsBecomeCentrelinesAndOneRowPerSizeOnFinish)
     EXPECT_EQ(m_ctl->m_iOperation, kOpNone);
 }
 
-TEST_F(DuctToolWindow, EscLeavesTheDrawingAsItWas)
+TEST_F(DuctToolWindow, NeedsAHeightAndEscLeavesTheDrawingAsItWas)
 {
     AddLine({100, 50}, {700, 50});
     AddLine({100, 450}, {700, 450});
@@ -183,6 +183,10 @@ TEST_F(DuctToolWindow, EscLeavesTheDrawingAsItWas)
     m_ctl->Tongfeng_BuxianDlg();
     auto& window = ordaline::ToolWindowOf<ordaline::DuctWindow>(*m_ctl);
     window.Move(1000, 60);
+    platform::MessageRecorder messages;
+    Click(400, 50);   // no height yet: asked for, nothing picked
+    EXPECT_EQ(messages.Texts(), std::vector<wxString>{U("请先输入风管高度H（毫米）。")});
+    EXPECT_TRUE(m_ctl->m_listPicked.empty());
     window.HeightBox()->SetValue("250");
     Click(400, 50);
     Click(400, 450);
