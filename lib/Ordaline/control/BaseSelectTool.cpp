@@ -9,8 +9,6 @@
 
 namespace ordaline {
 
-namespace {
-
 void ReportPickChange(COrdaline& ctl, bool changed)
 {
     if (!changed)
@@ -18,8 +16,6 @@ void ReportPickChange(COrdaline& ctl, bool changed)
     ctl.Send(318);
     ctl.Send(525);
 }
-
-}  // namespace
 
 void BaseSelectTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
 {

@@ -15,6 +15,8 @@ target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MoveTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BasePasteTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RulerTool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DuctOperations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FindOperations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadIndex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadSnap.cpp

@@ -300,6 +300,11 @@ public:
     // The tool that takes the mouse and keys now: the operation's while
     // one runs, else the mode's.
     ordaline::CadTool* ActiveTool() { return m_pOperationTool ? m_pOperationTool.get() : m_tool.get(); }
+    // The find window's history of searched texts (the project's list
+    // 底图文字查找, kept by the view): the view sets both; unset, the
+    // history lasts as long as the window.
+    std::function<std::vector<std::string>()> m_findHistoryRead;
+    std::function<void(const std::string&)> m_findHistoryWrite;
 
     // ---- the tool operation in progress ----------------------------------------
     // An operation that waits for clicks (the break's cutting element, the

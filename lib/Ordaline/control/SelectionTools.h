@@ -68,4 +68,8 @@ private:
     SelectionBox m_box;
 };
 
+// After the picks changed (`changed`): tells the view (318) and the layer
+// window that shows the picked layers (525).
+void ReportPickChange(COrdaline& ctl, bool changed);
+
 }  // namespace ordaline
