@@ -354,6 +354,7 @@ void COrdaline::BuzhiliguanWithQiaojiaLiguan()
     const double tol = fDianDian > 0 ? fDianDian : Aperture();
     struct Made {
         const CCeliangLine* trayRiser;
+        const CCeliangLine* tray;   // the row's tray there: the riser takes its colour
         RowData* row;
         CCeliangLine* riser = nullptr;
     };
@@ -383,7 +384,7 @@ void COrdaline::BuzhiliguanWithQiaojiaLiguan()
                 if (!row || std::find(rowsWithRiser.begin(), rowsWithRiser.end(), row->iCount) != rowsWithRiser.end())
                     continue;
                 rowsWithRiser.push_back(row->iCount);
-                made.push_back({trayRiser, row});
+                made.push_back({trayRiser, tray, row});
             }
         }
     }
@@ -391,11 +392,12 @@ void COrdaline::BuzhiliguanWithQiaojiaLiguan()
         return;
     // Every riser is made before any is handed over.
     for (Made& m : made) {
-        const CCeliangLine* trayRiser = m.trayRiser;
-        CCeliangLine* e = NewElement(2);
-        e->dbPosX = e->dbBx = e->dbEx = trayRiser->dbPosX;
-        e->dbPosY = e->dbBy = e->dbEy = trayRiser->dbPosY;
-        e->strW = trayRiser->strW;
+        CCeliangLine* e = ordaline::NewRiser(*this, 2, {m.trayRiser->dbPosX, m.trayRiser->dbPosY});
+        if (!e)
+            return;
+        // The cable rises as high as the tray riser does.
+        e->strW = m.trayRiser->strW;
+        e->color = m.tray->color;
         e->strBeizhu = m.row->strMingcheng;
         e->iRowNum = m.row->iCount;
         m.riser = e;

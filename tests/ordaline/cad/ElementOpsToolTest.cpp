@@ -277,6 +277,7 @@ TEST_F(ElementOpsToolTest, ATrayRiserGetsOneLinkedRiserPerCableRowOfItsTrays)
         EXPECT_EQ("3.5", riser->strW);
         EXPECT_EQ(rows[i]->strMingcheng, riser->strBeizhu);
         EXPECT_EQ(rows[i]->iCount, riser->iRowNum);
+        EXPECT_EQ(i == 0 ? 10 : 40, riser->color.red);   // the colour of its row's tray
         EXPECT_EQ((std::vector<int>{riser->iNum}), rows[i]->listCL);
         EXPECT_EQ(riser, Model().m_mapCeliang[riser->iNum]);
         EXPECT_EQ(reinterpret_cast<std::intptr_t>(riser), m_log->events[i].payload);   // 202
