@@ -9,8 +9,6 @@
 #include "Ordaline/control/PointTools.h"
 #include "platform/Message.h"
 
-#include <wx/defs.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
