@@ -24,5 +24,6 @@ target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../BaseDrawingOps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrdalineOperations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JointOperations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ElementOperations.cpp
 )
 target_link_libraries(Ordaline PUBLIC PkgConfig::GDKPIXBUF)

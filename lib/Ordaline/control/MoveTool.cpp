@@ -1,12 +1,14 @@
 // Mode 20: moving and stretching measurement elements.
 #include "Ordaline/control/MoveTool.h"
 
+#include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/CadIndex.h"
 #include "Ordaline/control/Ordaline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace ordaline {
 
@@ -170,12 +172,24 @@ void MoveTool::OnLeftUp(COrdaline& ctl, const ToolPoint& p)
         return;
     Follow(ctl, p);
     std::vector<CCeliangLine*> changed;
+    // What the drag can be undone with: each changed element's geometry
+    // before and after.
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_WEIZHI>> records;
     {
         std::lock_guard lock(ctl.m_csData);
         for (auto& [element, preview] : m_work) {
             if (SameDraggedGeometry(*element, preview))
                 continue;
+            auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
+            record->iType = 1;
+            record->strOldX = record->strNewX = element->strX;
+            record->before = ElementGeometry::Of(*element);
+            record->outlineBefore = element->listPoints;
             TakeDraggedGeometry(*element, preview);
+            record->after = ElementGeometry::Of(*element);
+            record->outlineAfter = element->listPoints;
+            record->pElement = element;
+            records.push_back(std::move(record));
             changed.push_back(element);
         }
         m_work.clear();
@@ -187,6 +201,17 @@ void MoveTool::OnLeftUp(COrdaline& ctl, const ToolPoint& p)
     for (CCeliangLine* e : changed) {
         ctl.Send(31, reinterpret_cast<std::intptr_t>(e));
         ctl.Send(32, reinterpret_cast<std::intptr_t>(e));
+    }
+    // One element is one record (513); several only ever move as the
+    // selection, which the view stores with the step (300).
+    if (records.size() == 1) {
+        ctl.SendHandOver(513, reinterpret_cast<std::intptr_t>(records.front().release()),
+                         DisposePayload<CHEXIAO_XIUGAI_WEIZHI>);
+    } else if (records.size() > 1) {
+        auto payload = std::make_unique<UndoModifyPayload>();
+        payload->iVariant = 2;
+        payload->geometryRecords = std::move(records);
+        ctl.SendHandOver(300, reinterpret_cast<std::intptr_t>(payload.release()), DisposePayload<UndoModifyPayload>);
     }
 }
 

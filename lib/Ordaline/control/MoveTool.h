@@ -14,7 +14,9 @@ namespace ordaline {
 // that end (lines and trays only; an arc moves as a whole); Ctrl+drag on
 // an end grip places that end's extension point. The drag works on copies
 // shown as a preview: the elements change only on release, so Esc leaves
-// them exactly as they were.
+// them exactly as they were. On release the view gets 31 and 32 for each
+// changed element, then the undo step: 513 for one element, 300 for the
+// selection.
 class MoveTool : public CadTool {
 public:
     void OnLeftDown(COrdaline&, const ToolPoint&) override;

@@ -50,6 +50,17 @@ std::string MetresText(float millimetres)
 
 }  // namespace
 
+CCeliangLine* NewRiser(COrdaline& ctl, int kind, CadPoint at)
+{
+    CCeliangLine* e = ctl.NewElement(kind);
+    if (!e)
+        return nullptr;
+    PlaceAt(*e, at);
+    if (ctl.m_iHeightSet == 1)
+        e->strW = MetresText(ctl.m_fHeightValue);
+    return e;
+}
+
 // ---- every point tool ------------------------------------------------------------
 
 void PointTool::OnRightDown(COrdaline& ctl, const ToolPoint&)
@@ -84,12 +95,9 @@ void RiserTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
     const bool heightSet = ctl.m_iHeightSet == 1;
     const float height = ctl.m_fHeightValue;
 
-    CCeliangLine* e = ctl.NewElement(m_kind);
+    CCeliangLine* e = NewRiser(ctl, m_kind, at);
     if (!e)
         return;
-    PlaceAt(*e, at);
-    if (heightSet)
-        e->strW = MetresText(height);
 
     const bool newHeight = heightSet && m_bPlaced && height != m_fLastHeight;
     if (heightSet) {

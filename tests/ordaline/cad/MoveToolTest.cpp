@@ -76,6 +76,19 @@ void ExpectGeometry(const Geometry& want, const CCeliangLine& e, const std::stri
     EXPECT_EQ(want.pointFlag, got.pointFlag);
 }
 
+// An undo record's geometry before and after the drag.
+void ExpectRecord(const CHEXIAO_XIUGAI_WEIZHI& record, const CCeliangLine* element, const Geometry& before,
+                  const Geometry& after)
+{
+    EXPECT_EQ(element, record.pElement);
+    for (const auto& [got, want] : {std::pair{record.before, before}, std::pair{record.after, after}}) {
+        EXPECT_EQ((std::vector<double>{want.bx, want.by, want.ex, want.ey, want.bbx, want.bby, want.bex, want.bey,
+                                       want.px, want.py}),
+                  (std::vector<double>{got.dbBx, got.dbBy, got.dbEx, got.dbEy, got.dbBBx, got.dbBBy, got.dbBEx,
+                                       got.dbBEy, got.dbPosX, got.dbPosY}));
+    }
+}
+
 class MoveToolTest : public tooltest::ToolTest {
 protected:
     CCeliangLine* StoredLine(CadPoint b, CadPoint e)
@@ -198,7 +211,25 @@ TEST_F(MoveToolTest, DraggingMovesStretchesAndExtendsExactlyAndEscPutsBack)
             wantCodes.insert(wantCodes.end(), {31, 32});
             wantPayloads.insert(wantPayloads.end(), {e, e});
         }
+        // The undo step: one element's record (513), or the selection's (300).
+        if (k.sent.size() == 1)
+            wantCodes.push_back(513);
+        else if (k.sent.size() > 1)
+            wantCodes.push_back(300);
         EXPECT_EQ(wantCodes, m_log->Codes());
+        if (k.sent.size() == 1) {
+            const bool isA = k.sent[0] == 'a';
+            const auto* record = m_log->PayloadOf<CHEXIAO_XIUGAI_WEIZHI>(513);
+            ASSERT_NE(nullptr, record);
+            ExpectRecord(*record, isA ? a : c, isA ? a0 : c0, isA ? k.a : k.c);
+        } else if (k.sent.size() > 1) {
+            const auto* payload = m_log->PayloadOf<UndoModifyPayload>(300);
+            ASSERT_NE(nullptr, payload);
+            EXPECT_EQ(2, payload->iVariant);
+            ASSERT_EQ(2u, payload->geometryRecords.size());
+            ExpectRecord(*payload->geometryRecords[0], a, a0, k.a);
+            ExpectRecord(*payload->geometryRecords[1], c, c0, k.c);
+        }
         std::vector<std::intptr_t> payloads;
         for (const tooltest::ToolEvent& e : m_log->events)
             if (e.code == 31 || e.code == 32)
@@ -218,7 +249,7 @@ TEST_F(MoveToolTest, TheMovedElementIsPickedAtItsNewPlace)
     Drag({200, 100}, {200, 200}, false, false);
     Drag({200, 200}, {200, 250}, false, false);   // the index follows the first move
     ExpectGeometry({100, 250, 300, 250, 200, 250, 0, 150, 0, 150, 0}, *a, "A");
-    EXPECT_EQ((std::vector<int>{31, 32, 31, 32}), m_log->Codes());
+    EXPECT_EQ((std::vector<int>{31, 32, 513, 31, 32, 513}), m_log->Codes());
 }
 
 TEST_F(MoveToolTest, TheDraggedElementIsShownAtItsNewPlaceDuringTheDrag)
