@@ -189,8 +189,12 @@ void AttributeBox::OnChanged(wxPropertyGridEvent& e)
     if (!f)
         return;
     Apply(member, f->text ? platform::ToUtf8(p->GetValueAsString()) : std::to_string(p->GetValue().GetLong()));
-    // The grid is still in its own event: it shows the result afterwards.
-    CallAfter([this] { Fill(); });
+    // The grid is still in its own event: it shows the result afterwards,
+    // unless the box went with its control meanwhile (Destroy hides it).
+    CallAfter([this] {
+        if (IsShown())
+            Fill();
+    });
 }
 
 void AttributeBox::Apply(const std::string& member, const std::string& text)

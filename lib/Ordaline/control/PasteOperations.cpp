@@ -122,6 +122,8 @@ std::vector<ContextMenuEntry> ContextMenuEntries(COrdaline& ctl, const ToolPoint
             entries.push_back(PasteMenuEntry("选中同组图元", 165));
             entries.push_back(PasteMenuEntry("拆分工程量", 600));
         }
+        if (PasteOffered(ctl))
+            entries.push_back(PasteMenuEntry("粘贴", 302));
         return entries;
     }
     if (ctl.m_iMouseMode != 8)
@@ -149,7 +151,9 @@ std::vector<ContextMenuEntry> ContextMenuEntries(COrdaline& ctl, const ToolPoint
 
 void RunContextMenuEntry(COrdaline& ctl, const ContextMenuEntry& entry)
 {
-    if (entry.code >= 175 && entry.code <= 180)
+    if (entry.code == 302)   // the copy is placed first; the click sends 302
+        ctl.BeginOperation(kOpPastePlacement, std::make_unique<ElementPasteTool>());
+    else if (entry.code >= 175 && entry.code <= 180)
         ctl.Send(entry.code, reinterpret_cast<std::intptr_t>(entry.strText.c_str()));
     else if (entry.code >= 192 && entry.code <= 195)
         ctl.Send(entry.code, reinterpret_cast<std::intptr_t>(entry.pEntity));

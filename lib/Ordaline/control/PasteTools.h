@@ -42,7 +42,8 @@ struct ContextMenuEntry {
 };
 
 // What the context menu offers at a right click: in mode 0 on a selected
-// added element, in mode 8 on a picked text or line and the layers.
+// added element, and "粘贴" when the view says a copy is there (303); in
+// mode 8 on a picked text or line, and the layers.
 std::vector<ContextMenuEntry> ContextMenuEntries(COrdaline& ctl, const ToolPoint& at);
 void RunContextMenuEntry(COrdaline& ctl, const ContextMenuEntry& entry);
 // Pops the menu up at the point and runs the entry the user chose.

@@ -313,6 +313,7 @@ TEST_F(PasteToolTest, ADrawingSwitchHandsOverACleanControlThen197_196_314)
 
 TEST_F(PasteToolTest, ContextMenuOffersWhatIsUnderThePointer)
 {
+    m_copied = 0;
     m_ctl->SelectElements({m_added, m_loose}, COrdaline::SelectHow::Replace);
     m_ctl->PickEntities({m_text, m_line}, COrdaline::SelectHow::Add);
     struct Case {
@@ -336,7 +337,20 @@ TEST_F(PasteToolTest, ContextMenuOffersWhatIsUnderThePointer)
         m_ctl->m_iMouseMode = k.mode;
         EXPECT_EQ(MenuCodes(ordaline::ContextMenuEntries(*m_ctl, At(k.at.x, k.at.y))), k.codes);
     }
+    // With a copy there, mode 0 offers to paste it: the copy is placed.
+    m_copied = 1;
+    m_ctl->m_iMouseMode = 0;
+    const auto withCopy = ordaline::ContextMenuEntries(*m_ctl, At(200, 100));
+    EXPECT_EQ(MenuCodes(withCopy), (std::vector<int>{160, 165, 600, 302}));
+    EXPECT_EQ(MenuCodes(ordaline::ContextMenuEntries(*m_ctl, At(600, 450))), (std::vector<int>{302}));
+    ordaline::RunContextMenuEntry(*m_ctl, withCopy.back());
+    EXPECT_EQ(m_ctl->m_iPasteState, 1);
+    EXPECT_TRUE(ordaline::ContextMenuEntries(*m_ctl, At(600, 450)).empty());
+    m_ctl->EndOperation();
+    m_ctl->SelectElements({m_added, m_loose}, COrdaline::SelectHow::Replace);
+
     m_ctl->m_iMouseMode = 8;
+    m_ctl->PickEntities({m_text, m_line}, COrdaline::SelectHow::Replace);
     m_ctl->PickEntities({m_line}, COrdaline::SelectHow::Toggle);
     EXPECT_EQ(MenuCodes(ordaline::ContextMenuEntries(*m_ctl, At(500, 50))), (std::vector<int>{652}));
 
