@@ -130,6 +130,9 @@ public:
     int m_bShown = 1;          // drawn and pickable
     int m_bHighlight = 0;      // offered to an operation (the break)
     int m_bDrawSelected = 0;   // selected on the drawing (box selection)
+    // The value being edited in the attribute box (code 509): its caption
+    // (系数, 长度, 高度, 面积) and the view's evaluation of it.
+    std::string m_strAttrName, m_strAttrValue;
 };
 
 // One drawing of a project (table Drawing).

@@ -3,6 +3,7 @@
 // pans: both the box and the pan start in empty space, so the box is
 // click-click and the drag is free for moving around the drawing.
 #include "Ordaline/control/Ordaline.h"
+#include "Ordaline/control/PasteTools.h"
 #include "Ordaline/control/SelectionTools.h"
 
 #include <wx/defs.h>
@@ -74,6 +75,16 @@ void BaseSelectTool::OnLeftUp(COrdaline& ctl, const ToolPoint& p)
     }
     std::lock_guard lock(ctl.m_csData);
     ReportPickChange(ctl, ctl.PickEntities({hit}, p.ctrl ? COrdaline::SelectHow::Toggle : COrdaline::SelectHow::Add));
+}
+
+void BaseSelectTool::OnRightDown(COrdaline& ctl, const ToolPoint& p)
+{
+    if (m_state != State::Idle) {
+        Cancel(ctl);
+        ctl.Refresh(false);
+        return;
+    }
+    ShowContextMenu(ctl, p);
 }
 
 bool BaseSelectTool::OnKey(COrdaline& ctl, int keyCode, bool, bool, bool)

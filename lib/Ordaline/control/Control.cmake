@@ -25,5 +25,7 @@ target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/OrdalineOperations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JointOperations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ElementOperations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AttributeBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PasteOperations.cpp
 )
 target_link_libraries(Ordaline PUBLIC PkgConfig::GDKPIXBUF)

@@ -14,6 +14,7 @@
 #include "Ordaline/DrawingEvent.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
+#include "Ordaline/control/PasteTools.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
@@ -227,6 +228,8 @@ bool COrdaline::ShowDrawing(Drawing& drawing, const std::string& programFolder, 
         ElementsChanged();
         m_bBaseStale = true;
     }
+    // The attribute box showed the former drawing's selection.
+    ShuxingHideBegin();
     FullShow();
     Send(197);
     Send(196);
@@ -665,6 +668,8 @@ void COrdaline::HandleKey(int keyCode, bool ctrl, bool shift, bool alt)
         Refresh(false);
         return;
     }
+    if (ordaline::CopyPasteKey(*this, keyCode, ctrl, shift, alt))
+        return;
     if (keyCode == WXK_ESCAPE && m_iOperationFlag) {
         StopOperation();
         Refresh(false);

@@ -2,6 +2,7 @@
 // drag selects by box (BoxSelectTool), a double click opens the attributes.
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
+#include "Ordaline/control/PasteTools.h"
 #include "Ordaline/control/SelectionTools.h"
 
 namespace ordaline {
@@ -69,6 +70,13 @@ void SelectTool::OnLeftDouble(COrdaline& ctl, const ToolPoint& p)
     m_box.active = false;
     if (SelectableElementAt(ctl, p))
         ctl.Send(149);
+}
+
+void SelectTool::OnRightDown(COrdaline& ctl, const ToolPoint& p)
+{
+    if (m_bPressed)
+        return;
+    ShowContextMenu(ctl, p);
 }
 
 }  // namespace ordaline

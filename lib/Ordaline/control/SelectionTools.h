@@ -40,6 +40,8 @@ protected:
 class SelectTool : public BoxSelectTool {
 public:
     void OnLeftDouble(COrdaline&, const ToolPoint&) override;
+    // The context menu (PasteTools.h), unless a box is being dragged.
+    void OnRightDown(COrdaline&, const ToolPoint&) override;
 
 protected:
     void OnClick(COrdaline&, const ToolPoint&) override;
@@ -56,6 +58,8 @@ public:
     void OnLeftDouble(COrdaline& c, const ToolPoint& p) override { OnLeftDown(c, p); }
     void OnMove(COrdaline&, const ToolPoint&, bool leftDown) override;
     void OnLeftUp(COrdaline&, const ToolPoint&) override;
+    // Drops a box in progress; otherwise the context menu (PasteTools.h).
+    void OnRightDown(COrdaline&, const ToolPoint&) override;
     bool OnKey(COrdaline&, int keyCode, bool ctrl, bool shift, bool alt) override;
     void PaintOverlay(COrdaline&, cairo_t*) override;
     void Cancel(COrdaline&) override;

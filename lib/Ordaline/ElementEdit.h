@@ -1,0 +1,33 @@
+// What the attribute box of the drawing control hands to the view when the
+// user changed a value of the selected elements (code 30), and the query
+// with which it asks the view for an element's row (code 506).
+#pragma once
+
+#include "Ordaline/Records.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+// One element's value before and after the edit.
+struct ElementEditEntry {
+    std::string strTag;            // free for the sender; the view does not read it
+    std::string strOld, strNew;
+    CCeliangLine* pElement = nullptr;   // in its drawing's pool, not owned
+};
+
+// One edit of the attribute box: the member name of the value that changed
+// ("strX", "iLineCount", "strBeizhu" …) and one entry per element, keyed
+// by the element's place in the selection. The view takes the record over
+// with the event and frees it.
+struct ElementEditRecord {
+    std::string strAttribute;
+    std::map<int, std::unique_ptr<ElementEditEntry>> entries;
+};
+
+// Code 506: the view puts the row with id iCount into pRow (left null when
+// no row has that id).
+struct RowQuery {
+    int iCount = -1;
+    RowData* pRow = nullptr;
+};
