@@ -40,6 +40,8 @@ bool IsPointPlacingMode(int mode)
 }
 
 constexpr long kWindowBorderStyle = 0x00800000;
+// The window's command 变更 (Ctrl+D).
+constexpr int kBiangengCommand = 37280;
 constexpr double kWheelZoomFactor = 1.2;
 constexpr int kPickAperturePixels = 5;
 // How long the view must rest before the base picture is drawn again.
@@ -692,6 +694,14 @@ void COrdaline::HandleKey(int keyCode, bool ctrl, bool shift, bool alt)
     if (keyCode == WXK_DELETE || keyCode == WXK_NUMPAD_DELETE) {
         if (m_iPasteState != 1 && !m_listSelected.empty())
             Send(3);
+        return;
+    }
+    // Ctrl+D is the menu's key of 变更, which the window's keys lack: it
+    // goes up to the window's command, so its guards apply.
+    if ((keyCode == 'D' || keyCode == 'd') && ctrl && !alt && !shift) {
+        wxCommandEvent command(wxEVT_MENU, kBiangengCommand);
+        command.SetEventObject(this);
+        HandleWindowEvent(command);
         return;
     }
     // W is the menu's key of 移动测量图元位置, which the window's keys lack:
