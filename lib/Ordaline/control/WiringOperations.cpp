@@ -1,5 +1,7 @@
 // The quick-wiring tools: 电气快速布线, 消防快速布线, 根据系统布线, 消防电布线
 // and 整体布线, with the pipe rows their window lists.
+#include "Ordaline/CadEntities.h"
+#include "Ordaline/control/CadIndex.h"
 #include "Ordaline/control/Ordaline.h"
 #include "Ordaline/control/WiringRoute.h"
 #include "Ordaline/control/WiringTools.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 namespace ordaline::wiring {
@@ -101,7 +104,94 @@ int WiringPipeDiameter(const std::string& size)
     return size.size() > 2 ? std::atoi(size.c_str() + 2) : 0;
 }
 
+// One boundary that may hold a device: its box, its area (the smallest
+// holding boundary is the room) and whether a point lies inside it.
+struct WiringBoundary {
+    WorldBox box;
+    double area = 0;
+    std::function<bool(CadPoint)> holds;
+};
+
+// The boundary of a kind the settings allow (circles 圆, block references
+// 块, closed polylines 闭合多段线) that holds `at`; a block reference
+// inserted at the device itself is the device's symbol, not its room.
+std::optional<WiringBoundary> WiringBoundaryOf(const CAD_META& meta, CadPoint at, double reach, const COrdaline& ctl)
+{
+    if (meta.iKind == CAD_KIND_CIRCLE && ctl.iYuan) {
+        const auto& c = static_cast<const CAD_CIRCLE&>(*meta.pEntity);
+        auto inside = [c](CadPoint p) { return std::hypot(p.x - c.ptCenter.x, p.y - c.ptCenter.y) < c.dbRadius; };
+        if (!inside(at))
+            return std::nullopt;
+        return WiringBoundary{{c.ptCenter.x - c.dbRadius, c.ptCenter.y - c.dbRadius, c.ptCenter.x + c.dbRadius,
+                               c.ptCenter.y + c.dbRadius},
+                              M_PI * c.dbRadius * c.dbRadius, inside};
+    }
+    if (meta.iKind == CAD_KIND_INSERT && ctl.iKuai) {
+        const auto& r = static_cast<const CAD_INSERT&>(*meta.pEntity);
+        if (std::hypot(r.ptInsert.x - at.x, r.ptInsert.y - at.y) <= reach)
+            return std::nullopt;
+        const WorldBox box{r.x1, r.y1, r.x2, r.y2};
+        auto inside = [box](CadPoint p) { return box.x1 < p.x && p.x < box.x2 && box.y1 < p.y && p.y < box.y2; };
+        if (!inside(at))
+            return std::nullopt;
+        return WiringBoundary{box, (box.x2 - box.x1) * (box.y2 - box.y1), inside};
+    }
+    if (meta.iKind == CAD_KIND_LWPOLYLINE && ctl.iDuoduanxian) {
+        const auto& pl = static_cast<const CAD_LWPOLYLINE&>(*meta.pEntity);
+        if (!pl.IsClosed() || pl.listPoints.size() < 3)
+            return std::nullopt;
+        std::vector<CadPoint> ring;
+        double twiceArea = 0;
+        for (std::size_t i = 0; i < pl.listPoints.size(); ++i) {
+            const auto& a = pl.listPoints[i];
+            const auto& b = pl.listPoints[(i + 1) % pl.listPoints.size()];
+            ring.push_back({a.x, a.y});
+            twiceArea += a.x * b.y - b.x * a.y;
+        }
+        auto inside = [ring](CadPoint p) { return PointInRing(ring, p); };
+        if (!inside(at))
+            return std::nullopt;
+        return WiringBoundary{{pl.x1, pl.y1, pl.x2, pl.y2}, std::fabs(twiceArea) / 2, inside};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+// The room that holds `at`: the smallest visible boundary the settings
+// allow, named by the first visible text inside it; "" when none.
+std::string RoomOf(COrdaline& ctl, CadPoint at)
+{
+    DissectCadFile* d = ctl.Dissect();
+    if (!d || !(ctl.iYuan || ctl.iKuai || ctl.iDuoduanxian))
+        return {};
+    const double reach = WiringReach(ctl);
+    std::optional<WiringBoundary> room;
+    ctl.BaseIndex().Query({at.x, at.y, at.x, at.y}, [&](CAD_META& meta) {
+        if (!d->IsShown(meta))
+            return;
+        if (auto b = WiringBoundaryOf(meta, at, reach, ctl); b && (!room || b->area < room->area))
+            room = std::move(b);
+    });
+    if (!room)
+        return {};
+    std::vector<CAD_META*> inside;
+    ctl.BaseIndex().Collect(room->box, inside);
+    for (const CAD_META* meta : inside) {
+        if (!d->IsShown(*meta))
+            continue;
+        if (meta->iKind == CAD_KIND_TEXT) {
+            const auto& t = static_cast<const CAD_TEXT&>(*meta->pEntity);
+            if (!t.strText.empty() && room->holds(t.ptInsert))
+                return t.strText;
+        } else if (meta->iKind == CAD_KIND_MTEXT) {
+            const auto& t = static_cast<const CAD_MTEXT&>(*meta->pEntity);
+            if (!t.strText.empty() && room->holds(t.ptInsert))
+                return t.strText;
+        }
+    }
+    return {};
+}
 
 // ---- marks -----------------------------------------------------------------------------
 
@@ -236,12 +326,11 @@ std::vector<CCeliangLine*> WiringSession::AddStop(CadPoint at, bool isHead, cons
             c.pRow->listCL.push_back(riser->iNum);
         }
         c.stopIsHead.push_back(isHead);
-        c.last = end;
-        if (WiringIsSystem(m_kind)) {
-            ElementList& list = m_systemLists[c.strSystem];
-            list.insert(list.end(), made.begin(), made.end());
-            list.insert(list.end(), risers.begin(), risers.end());
+        if (isHead && !c.hasDevice) {
+            c.firstDevice = end;
+            c.hasDevice = true;
         }
+        c.last = end;
     }
     made.insert(made.end(), risers.begin(), risers.end());
     m_ctl.SendNewElements(33, made);
@@ -326,6 +415,7 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
             if (!row) {
                 row = new RowData;
                 row->strMingcheng = pipeItemName;
+                row->strBuwei = texts.strRoom;
                 row->strGuige = size;
                 row->strDanwei = "m";
                 row->strXGongshi = "长度";
@@ -366,7 +456,11 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
     } else {
         for (const auto& c : m_circuits) {
             LineGroup group;
+            // A room typed in the window wins; else the room of the
+            // circuit's first device, where the drawing shows one.
             group.strRoom = c->texts.strRoom;
+            if (group.strRoom.empty() && c->hasDevice)
+                group.strRoom = RoomOf(m_ctl, c->firstDevice);
             group.strItemName = c->texts.strItemName;
             group.strLocation = c->texts.strLocation;
             std::vector<CCeliangLine*> elements;
@@ -418,8 +512,6 @@ void WiringSession::Rollback()
                 m_ctl.m_listSelected.remove(e);
             }
         }
-        for (auto& [system, list] : m_systemLists)
-            list.clear();
     }
     for (const auto& c : m_circuits)
         m_ctl.GeipaishuiDelRow(c->pRow.get());
@@ -630,7 +722,11 @@ CWiringDlg::CWiringDlg(wxWindow* parent, COrdaline& ctl, WiringKind kind)
     m_location = new wxTextCtrl(panel, IDC_LOCATION);
     addField("房号：", m_room);
     addField("项目名称：", m_item);
-    addField("项目位置：", m_location);
+    // A sprinkler row's location is its pipe size.
+    if (kind != WiringKind::Fire)
+        addField("项目位置：", m_location);
+    else
+        m_location->Hide();
     if (kind != WiringKind::Fire) {
         m_lineCount = new wxSpinCtrl(panel, IDC_LINECOUNT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                      wxSP_ARROW_KEYS, 1, 99, 1);

@@ -71,4 +71,16 @@ std::vector<int> HeadsDownstream(const std::vector<bool>& isHead)
     return heads;
 }
 
+bool PointInRing(const std::vector<CadPoint>& ring, CadPoint p)
+{
+    bool inside = false;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const CadPoint& a = ring[i];
+        const CadPoint& b = ring[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
 }  // namespace ordaline::wiring

@@ -33,4 +33,7 @@ std::string SprinklerPipeSize(int heads);
 // is a head (a bend is not).
 std::vector<int> HeadsDownstream(const std::vector<bool>& isHead);
 
+// Whether `p` lies inside the closed ring `ring` (even-odd rule).
+bool PointInRing(const std::vector<CadPoint>& ring, CadPoint p);
+
 }  // namespace ordaline::wiring

@@ -49,6 +49,8 @@ struct Circuit {
     std::vector<int> runOfLine;        // per line: the run (stop) it leads to
     std::vector<bool> stopIsHead;      // per run: whether its stop is a head
     std::vector<CCeliangLine*> risers;
+    CadPoint firstDevice;              // where the circuit's room is looked for
+    bool hasDevice = false;
     CircuitTexts texts;
     std::string strSystem, strBranch;  // system wiring: the circuit's names
 };
@@ -99,8 +101,6 @@ public:
 
     const std::vector<std::unique_ptr<Circuit>>& Circuits() const { return m_circuits; }
     Circuit* Current() { return m_circuits.empty() ? nullptr : m_circuits.back().get(); }
-    // The per-system element lists of system wiring.
-    std::map<std::string, ElementList>& SystemLists() { return m_systemLists; }
 
 private:
     Circuit& OpenCircuit();
@@ -118,7 +118,6 @@ private:
     bool m_bHasStart = false;
     CadPoint m_start;
     std::vector<std::unique_ptr<Circuit>> m_circuits;
-    std::map<std::string, ElementList> m_systemLists;
 };
 
 // The count marks of the drawing after 651: the box marks and the other
@@ -214,6 +213,10 @@ private:
     wxTextCtrl *m_room = nullptr, *m_item = nullptr, *m_location = nullptr;
     wxSpinCtrl* m_lineCount = nullptr;
 };
+
+// The name of the room that holds `at` (the settings say which boundaries
+// make rooms), or "".
+std::string RoomOf(COrdaline& ctl, CadPoint at);
 
 // Opens a wiring tool with its window (send 651, 522 with the open mode).
 void StartWiring(COrdaline& ctl, WiringKind kind);

@@ -391,6 +391,69 @@ TEST_F(WiringToolTest, WholeDrawingWiresEveryCircuitOfEverySystem)
     EXPECT_TRUE(m_ctl->m_listPipeRows.empty());
 }
 
+// A circuit's row is named after the room its first device stands in: the
+// smallest boundary of the kinds the settings allow, named by the text
+// inside it. A frozen room's boundary and text are not seen.
+TEST_F(WiringToolTest, CircuitsTakeTheRoomOfTheirFirstDevice)
+{
+    auto add = [&](std::unique_ptr<CAD_ENTITY> e, int kind, const char* layer = "0") {
+        e->id = Model().NewId();
+        e->strLayer = layer;
+        Model().m_arrEntities.push_back(CAD_META{kind, std::move(e)});
+    };
+    auto text = [&](CadPoint at, const char* s, const char* layer = "0") {
+        auto t = std::make_unique<CAD_TEXT>();
+        t->ptInsert = at;
+        t->dbHeight = 10;
+        t->strText = s;
+        add(std::move(t), CAD_KIND_TEXT, layer);
+    };
+    auto polyline = std::make_unique<CAD_LWPOLYLINE>();
+    polyline->iFlags = 1;
+    for (CadPoint p : {CadPoint{150, 150}, CadPoint{450, 150}, CadPoint{450, 450}, CadPoint{150, 450}})
+        polyline->listPoints.push_back({p.x, p.y});
+    add(std::move(polyline), CAD_KIND_LWPOLYLINE);
+    text({300, 420}, "卧室");
+    auto circle = std::make_unique<CAD_CIRCLE>();
+    circle->ptCenter = {600, 300};
+    circle->dbRadius = 80;
+    add(std::move(circle), CAD_KIND_CIRCLE);
+    text({590, 340}, "厨房");
+    auto frozen = std::make_unique<CAD_CIRCLE>();
+    frozen->ptCenter = {300, 250};
+    frozen->dbRadius = 40;
+    add(std::move(frozen), CAD_KIND_CIRCLE, "FROZEN");
+    text({300, 260}, "储藏", "FROZEN");
+    Model().m_mapLayers["FROZEN"] = CAD_LAYER{"FROZEN"};
+    Model().m_mapLayers["FROZEN"].bFrozen = 1;
+    Show();
+    m_ctl->m_pCurrentProject = &m_project;
+    AddMarks("配电箱", "AL1", "", {{100, 100}});
+    AddMarks("灯", "AL1", "WL1", {{300, 250}});
+    AddMarks("插座", "AL1", "WX1", {{600, 300}});
+    AddMarks("插座", "AL1", "WX2", {{800, 600}});
+
+    const struct {
+        int polylines, circles;
+        std::vector<std::string> rooms;
+    } cases[] = {
+        {1, 1, {"卧室", "厨房", ""}},
+        {0, 1, {"", "厨房", ""}},
+        {1, 0, {"卧室", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.polylines << c.circles);
+        m_ctl->iDuoduanxian = c.polylines;
+        m_ctl->iYuan = c.circles;
+        m_commits.clear();
+        m_ctl->AllTuzhiBuxian();
+        std::vector<std::string> rooms;
+        for (const Commit& commit : m_commits)
+            rooms.push_back(commit.room);
+        EXPECT_EQ(rooms, c.rooms);
+    }
+}
+
 // The undo history of the window's mode gives pipe rows back and takes
 // them away again: the window's list follows, a row is listed once.
 TEST_F(WiringToolTest, PipeRowsFollowTheUndoReplay)
