@@ -358,8 +358,9 @@ TEST_F(WiringToolTest, SystemWiringRoutesThePickedCircuit)
 }
 
 // 整体布线: every circuit of every system with a marked box, each alone in
-// its 311, then 313. Devices of a system without a box and hidden marks
-// are not wired; a drawing with nothing to wire says so.
+// its 311, then 313. Devices of a system without a box (or whose box was
+// deleted) and hidden marks are not wired; a drawing with nothing to wire
+// says so.
 TEST_F(WiringToolTest, WholeDrawingWiresEveryCircuitOfEverySystem)
 {
     platform::MessageRecorder messages;
@@ -373,6 +374,10 @@ TEST_F(WiringToolTest, WholeDrawingWiresEveryCircuitOfEverySystem)
     AddMarks("插座", "AL1", "WX1", {{300, 150}});
     AddMarks("灯", "AL2", "WL1", {{600, 250}});
     AddMarks("灯", "AL3", "WL1", {{700, 400}});
+    // The box of AL3 was deleted since the marks were last collected.
+    RowData& gone = AddMarks("配电箱", "AL3", "", {{700, 100}});
+    m_ctl->m_mapBoxMarks[gone.listCL.front()] = Model().m_mapCeliang[gone.listCL.front()];
+    Model().m_mapCeliang.erase(gone.listCL.front());
     RowData& hidden = AddMarks("灯", "AL2", "WL2", {{650, 300}});
     Model().m_mapCeliang[hidden.listCL.front()]->m_bShown = 0;
     m_log->events.clear();
