@@ -99,7 +99,6 @@ public:
     // it was.
     void Rollback();
 
-    const std::vector<std::unique_ptr<Circuit>>& Circuits() const { return m_circuits; }
     Circuit* Current() { return m_circuits.empty() ? nullptr : m_circuits.back().get(); }
 
 private:
@@ -153,8 +152,6 @@ public:
 
     // The circuit being wired ("system/circuit"), or "" when none.
     std::string CircuitText();
-    WiringSession& Session() { return m_session; }
-    CWiringDlg* Window() { return m_window.get(); }
 
 private:
     // The end of the session: 522 with the closing mode, the window

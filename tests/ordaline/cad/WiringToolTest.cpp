@@ -459,6 +459,34 @@ TEST_F(WiringToolTest, CircuitsTakeTheRoomOfTheirFirstDevice)
     }
 }
 
+// A click that is nearly level with the previous point (within the join
+// distance) runs straight along the axis; otherwise horizontal, then
+// vertical; a click on the previous point makes nothing.
+TEST(WiringRoute, RunsFollowTheAxes)
+{
+    using ordaline::wiring::OrthogonalRun;
+    const struct {
+        CadPoint to;
+        double tolerance;
+        std::vector<Segment> run;
+    } cases[] = {
+        {{300, 100}, 0, {{100, 100, 300, 100}}},
+        {{300, 103}, 5, {{100, 100, 300, 100}}},
+        {{98, 400}, 5, {{100, 100, 100, 400}}},
+        {{300, 103}, 0, {{100, 100, 300, 100}, {300, 100, 300, 103}}},
+        {{300, 400}, 5, {{100, 100, 300, 100}, {300, 100, 300, 400}}},
+        {{-200, -50}, 5, {{100, 100, -200, 100}, {-200, 100, -200, -50}}},
+        {{102, 101}, 5, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.to.x << "," << c.to.y << " ±" << c.tolerance);
+        std::vector<Segment> run;
+        for (const auto& s : OrthogonalRun({100, 100}, c.to, c.tolerance))
+            run.push_back({s.a.x, s.a.y, s.b.x, s.b.y});
+        EXPECT_EQ(run, c.run);
+    }
+}
+
 // The undo history of the window's mode gives pipe rows back and takes
 // them away again: the window's list follows, a row is listed once.
 TEST_F(WiringToolTest, PipeRowsFollowTheUndoReplay)
