@@ -86,11 +86,6 @@ const Mark* WiringNearestMark(const std::vector<Mark>& marks, CadPoint at, doubl
     return best;
 }
 
-double WiringLength(const CCeliangLine& line)
-{
-    return std::hypot(line.dbEx - line.dbBx, line.dbEy - line.dbBy);
-}
-
 void WiringDisposePendingRows(std::intptr_t payload)
 {
     auto* rows = reinterpret_cast<std::list<RowData*>*>(payload);
