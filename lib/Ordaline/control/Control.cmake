@@ -27,5 +27,7 @@ target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ElementOperations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AttributeBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PasteOperations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WiringRoute.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WiringOperations.cpp
 )
 target_link_libraries(Ordaline PUBLIC PkgConfig::GDKPIXBUF)

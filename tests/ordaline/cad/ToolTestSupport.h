@@ -43,9 +43,10 @@ public:
     {
         Bind(EVT_DRAWING_EVENT, [this](DrawingEvent& e) {
             ToolEvent event{e.GetCode(), e.GetPayload(), {}};
+            // The list lives until onEvent has seen it, as the view's handler reads it.
+            std::unique_ptr<std::vector<CCeliangLine*>> list;
             if (e.GetCode() == 18 || e.GetCode() == 19 || e.GetCode() == 20 || e.GetCode() == 33) {
-                std::unique_ptr<std::vector<CCeliangLine*>> list(
-                    reinterpret_cast<std::vector<CCeliangLine*>*>(e.GetPayload()));
+                list.reset(reinterpret_cast<std::vector<CCeliangLine*>*>(e.GetPayload()));
                 if (list)
                     event.elements = *list;
             }
