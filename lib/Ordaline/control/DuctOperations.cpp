@@ -132,21 +132,6 @@ double ductRayHit(COrdaline& ctl, CadPoint from, CadPoint dir, double len)
     return best < onLine ? 0 : best;
 }
 
-// The control keeps pending rows until the view took them with 316; the
-// view's handler puts them into the project's table, which then owns them.
-// When no view handled the event they are freed here, so none is left
-// behind or kept twice.
-void ductHandOverPendingRows(COrdaline& ctl)
-{
-    ctl.SendHandOver(316, reinterpret_cast<std::intptr_t>(&ctl.m_listPendingRows), [](std::intptr_t payload) {
-        auto* rows = reinterpret_cast<std::list<RowData*>*>(payload);
-        for (RowData* row : *rows)
-            delete row;
-        rows->clear();
-    });
-    ctl.m_listPendingRows.clear();
-}
-
 enum { kDuctFinish = wxID_HIGHEST + 1 };
 
 }  // namespace
@@ -401,7 +386,7 @@ void DuctTool::Finish(COrdaline& ctl)
     }
     for (auto& [size, row] : rows)
         ctl.m_listPendingRows.push_back(row);
-    ductHandOverPendingRows(ctl);
+    ctl.SendPendingRows(elements);
     ctl.Send(313);
     ctl.EndOperation();   // this tool is retired: nothing of it is used after this
 }
@@ -605,7 +590,7 @@ void COrdaline::ShengchengCLWithQjQjlg()
     SendNewElements(33, elements);
     for (auto& [cableRow, row] : made)
         m_listPendingRows.push_back(row);
-    ordaline::ductHandOverPendingRows(*this);
+    SendPendingRows(elements);
     Send(313);
     Refresh(false);
 }

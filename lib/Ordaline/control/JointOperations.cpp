@@ -493,15 +493,6 @@ double JointSizeValue(const std::string& size)
     return digit == size.end() ? 0 : std::strtod(&*digit, nullptr);
 }
 
-// Frees the rows of a pending list that no view took over.
-void JointDisposePendingRows(std::intptr_t payload)
-{
-    auto* rows = reinterpret_cast<std::list<RowData*>*>(payload);
-    for (RowData* row : *rows)
-        delete row;
-    rows->clear();
-}
-
 }  // namespace
 
 // ---- sleeves -----------------------------------------------------------------------
@@ -825,18 +816,12 @@ void COrdaline::ReadGuanjianBegin()
             row->listCL.push_back(mark->iNum);
             marks.push_back(mark);
         }
-        // Rows a view never took are this control's until now.
-        JointDisposePendingRows(reinterpret_cast<std::intptr_t>(&m_listPendingRows));
         m_listPendingRows = std::move(rows);
     }
     // The view links a pending row's numbers to the current measurement:
     // the marks join it first.
-    SendNewElements(33, std::move(marks));
-    SendHandOver(316, reinterpret_cast<std::intptr_t>(&m_listPendingRows), JointDisposePendingRows);
-    {
-        std::lock_guard lock(m_csData);
-        m_listPendingRows.clear();
-    }
+    SendNewElements(33, marks);
+    SendPendingRows(marks);
     Refresh(false);
     Send(318);
 }

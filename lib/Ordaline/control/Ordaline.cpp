@@ -150,6 +150,42 @@ void COrdaline::SendNewElements(int code, std::vector<CCeliangLine*> elements)
     ElementsChanged();
 }
 
+void COrdaline::SendWithOnly(const std::vector<CCeliangLine*>& elements, const std::function<void()>& send)
+{
+    std::lock_guard lock(m_csData);
+    std::map<int, CCeliangLine*>& current = *m_pCurrentMap;
+    std::map<int, CCeliangLine*> others = current;
+    for (CCeliangLine* e : elements)
+        others.erase(e->iNum);
+    current.clear();
+    for (CCeliangLine* e : elements)
+        current[e->iNum] = e;
+    send();
+    for (CCeliangLine* e : elements) {
+        const auto at = current.find(e->iNum);
+        if (at != current.end() && at->second == e)
+            current.erase(at);
+    }
+    current.insert(others.begin(), others.end());
+    ElementsChanged();
+}
+
+void COrdaline::SendPendingRows(const std::vector<CCeliangLine*>& elements)
+{
+    SendWithOnly(elements, [this] {
+        // The view's handler puts the rows into the project's table, which
+        // then owns them; unhandled, they are freed here.
+        SendHandOver(316, reinterpret_cast<std::intptr_t>(&m_listPendingRows), [](std::intptr_t payload) {
+            auto* rows = reinterpret_cast<std::list<RowData*>*>(payload);
+            for (RowData* row : *rows)
+                delete row;
+            rows->clear();
+        });
+    });
+    std::lock_guard lock(m_csData);
+    m_listPendingRows.clear();
+}
+
 void COrdaline::SendLength(double dx, double dy)
 {
     const double f = m_fUnitFactor > 0 ? m_fUnitFactor : 1000;

@@ -273,6 +273,16 @@ public:
     // Hands finished elements to the view (18, 19, 20 or 33) as a new
     // std::vector<CCeliangLine*> that the handler takes over.
     void SendNewElements(int code, std::vector<CCeliangLine*> elements);
+    // Runs `send` while the current measurement holds only `elements` (the
+    // handlers of 311 and 316 link, and 316 then drops, whatever it holds);
+    // afterwards `elements` (stored by the handler) leave it and what it
+    // held before comes back.
+    void SendWithOnly(const std::vector<CCeliangLine*>& elements, const std::function<void()>& send);
+    // Hands the ready-made rows of m_listPendingRows (their elements'
+    // numbers set, the elements already in the current measurement) to the
+    // view with 316, the current measurement holding only `elements`; the
+    // rows no view took are freed and the list is emptied.
+    void SendPendingRows(const std::vector<CCeliangLine*>& elements);
     // Code 4 while a segment is drawn: ±(L·F)² rounded, F = m_fUnitFactor,
     // negative when the segment is steeper than 45°; the view takes
     // √|v| / F as the length in drawing units.

@@ -86,14 +86,6 @@ const Mark* WiringNearestMark(const std::vector<Mark>& marks, CadPoint at, doubl
     return best;
 }
 
-void WiringDisposePendingRows(std::intptr_t payload)
-{
-    auto* rows = reinterpret_cast<std::list<RowData*>*>(payload);
-    for (RowData* row : *rows)
-        delete row;
-    rows->clear();
-}
-
 int WiringPipeDiameter(const std::string& size)
 {
     return size.size() > 2 ? std::atoi(size.c_str() + 2) : 0;
@@ -373,28 +365,6 @@ bool WiringSession::IsLive(const CCeliangLine* element) const
     return at != m_ctl.m_pCurrentMap->end() && at->second == element;
 }
 
-void WiringSession::SendWithOnly(const std::vector<CCeliangLine*>& elements, const std::function<void()>& send)
-{
-    std::lock_guard lock(m_ctl.m_csData);
-    std::map<int, CCeliangLine*>& current = *m_ctl.m_pCurrentMap;
-    std::map<int, CCeliangLine*> others = current;
-    for (CCeliangLine* e : elements)
-        others.erase(e->iNum);
-    current.clear();
-    for (CCeliangLine* e : elements)
-        current[e->iNum] = e;
-    send();
-    // What the handler stored is no current element any more; what was
-    // there before the tool comes back.
-    for (CCeliangLine* e : elements) {
-        const auto at = current.find(e->iNum);
-        if (at != current.end() && at->second == e)
-            current.erase(at);
-    }
-    current.insert(others.begin(), others.end());
-    m_ctl.ElementsChanged();
-}
-
 void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeItemName)
 {
     if (Circuit* c = Current(); c && !WiringIsSystem(m_kind))
@@ -440,12 +410,7 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
                 for (const auto& [diameter, row] : rows)
                     m_ctl.m_listPendingRows.push_back(row);
             }
-            SendWithOnly(all, [&] {
-                m_ctl.SendHandOver(316, reinterpret_cast<std::intptr_t>(&m_ctl.m_listPendingRows),
-                                   WiringDisposePendingRows);
-            });
-            std::lock_guard lock(m_ctl.m_csData);
-            m_ctl.m_listPendingRows.clear();
+            m_ctl.SendPendingRows(all);
             committed = true;
         }
     } else {
@@ -471,7 +436,7 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
                     group.mapLines[0] = 0;
                     elements.push_back(riser);
                 }
-            SendWithOnly(elements, [&] { m_ctl.Send(311, reinterpret_cast<std::intptr_t>(&group)); });
+            m_ctl.SendWithOnly(elements, [&] { m_ctl.Send(311, reinterpret_cast<std::intptr_t>(&group)); });
             committed = true;
         }
     }

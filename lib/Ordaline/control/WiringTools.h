@@ -105,10 +105,6 @@ private:
     Circuit& OpenCircuit();
     void ApplyTexts(Circuit& c, const CircuitTexts& texts);
     bool IsLive(const CCeliangLine* element) const;
-    // Runs `send` while the current measurement holds only `elements`
-    // (the handlers of 311 and 316 take what the map holds), then puts the
-    // others back; `elements` leave it.
-    void SendWithOnly(const std::vector<CCeliangLine*>& elements, const std::function<void()>& send);
     std::vector<CCeliangLine*> MadeElements() const;
 
     COrdaline& m_ctl;
