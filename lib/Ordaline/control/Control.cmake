@@ -21,5 +21,6 @@ target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CadRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../BaseDrawingOps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrdalineOperations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CountingOperations.cpp
 )
 target_link_libraries(Ordaline PUBLIC PkgConfig::GDKPIXBUF)
