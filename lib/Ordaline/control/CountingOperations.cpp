@@ -31,9 +31,17 @@ namespace ordaline::counting {
 
 // ---- finding ------------------------------------------------------------------------
 
-PointSieve::PointSieve(double tolerance)
-    : m_tol(std::isfinite(tolerance) && tolerance > 0 ? tolerance : 0), m_cell(m_tol > 0 ? m_tol : 1)
+PointSieve::PointSieve(double tolerance, std::size_t expected)
+    : m_tol(std::isfinite(tolerance) && tolerance > 0 ? tolerance : 0), m_cell(m_tol > 0 ? 4 * m_tol : 1)
 {
+    if (expected) {
+        std::size_t slots = 64;
+        while (slots < expected * 2)
+            slots *= 2;
+        m_slots.assign(slots, {0, -1});
+        m_points.reserve(expected);
+        m_next.reserve(expected);
+    }
 }
 
 std::uint64_t PointSieve::Key(std::int64_t cx, std::int64_t cy) const
@@ -41,20 +49,59 @@ std::uint64_t PointSieve::Key(std::int64_t cx, std::int64_t cy) const
     return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
 }
 
+int* PointSieve::Slot(std::uint64_t key, bool make)
+{
+    if (make && (m_used + 1) * 2 > m_slots.size()) {
+        // Open addressing, at most half full.
+        std::vector<std::pair<std::uint64_t, int>> old(std::max<std::size_t>(64, m_slots.size() * 2), {0, -1});
+        old.swap(m_slots);
+        m_used = 0;
+        for (const auto& [k, head] : old)
+            if (head != -1)
+                *Slot(k, true) = head;
+    }
+    if (m_slots.empty())
+        return nullptr;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = (key * 0xBF58476D1CE4E5B9ULL) >> 20 & mask;; i = (i + 1) & mask) {
+        auto& [k, head] = m_slots[i];
+        if (head == -1) {
+            if (!make)
+                return nullptr;
+            k = key;
+            ++m_used;
+            return &head;
+        }
+        if (k == key)
+            return &head;
+    }
+}
+
 bool PointSieve::Add(CadPoint p)
 {
-    const auto cx = static_cast<std::int64_t>(std::floor(p.x / m_cell));
-    const auto cy = static_cast<std::int64_t>(std::floor(p.y / m_cell));
-    for (std::int64_t x = cx - 1; x <= cx + 1; ++x)
-        for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
-            auto it = m_cells.find(Key(x, y));
-            if (it == m_cells.end())
-                continue;
-            for (const CadPoint& q : it->second)
-                if (std::hypot(q.x - p.x, q.y - p.y) <= m_tol)
+    // Cells four tolerances wide: the disc about p meets its own cell, and
+    // the next one across an edge that lies within a quarter of a cell.
+    const double fx = p.x / m_cell, fy = p.y / m_cell;
+    // A point that is not a number, or off any drawing, is never kept.
+    if (!(std::fabs(fx) < 1e15 && std::fabs(fy) < 1e15))
+        return false;
+    const double flx = std::floor(fx), fly = std::floor(fy);
+    const auto cx = static_cast<std::int64_t>(flx), cy = static_cast<std::int64_t>(fly);
+    const std::int64_t x0 = fx - flx < 0.25 ? cx - 1 : cx, x1 = fx - flx > 0.75 ? cx + 1 : cx;
+    const std::int64_t y0 = fy - fly < 0.25 ? cy - 1 : cy, y1 = fy - fly > 0.75 ? cy + 1 : cy;
+    for (std::int64_t x = x0; x <= x1; ++x)
+        for (std::int64_t y = y0; y <= y1; ++y) {
+            const int* head = Slot(Key(x, y), false);
+            for (int i = head ? *head : -1; i != -1; i = m_next[i]) {
+                const double dx = m_points[i].x - p.x, dy = m_points[i].y - p.y;
+                if (dx * dx + dy * dy <= m_tol * m_tol)
                     return false;
+            }
         }
-    m_cells[Key(cx, cy)].push_back(p);
+    int* head = Slot(Key(cx, cy), true);
+    m_next.push_back(*head);   // -1 in a fresh cell: the chain ends there
+    *head = static_cast<int>(m_points.size());
+    m_points.push_back(p);
     return true;
 }
 
@@ -83,7 +130,8 @@ bool CountingIsTopLevel(const DissectCadFile& d, const CAD_META* meta)
 
 const CAD_INSERT* CountingInsert(const CAD_META& meta)
 {
-    return meta.iKind == CAD_KIND_INSERT ? dynamic_cast<const CAD_INSERT*>(meta.pEntity.get()) : nullptr;
+    return meta.iKind == CAD_KIND_INSERT && meta.pEntity ? static_cast<const CAD_INSERT*>(meta.pEntity.get())
+                                                         : nullptr;
 }
 
 // The block that holds a picked part directly, or null.
@@ -177,25 +225,54 @@ std::vector<std::string> PickedBlockNames(const DissectCadFile& d, const std::ve
 std::map<std::string, std::vector<CadPoint>> CountBlocks(const DissectCadFile& d,
                                                          const std::vector<std::string>& names, double tolerance)
 {
-    std::map<std::string, std::vector<CadPoint>> found;
-    std::unordered_map<std::string, std::pair<std::vector<CadPoint>*, PointSieve>> wanted;
+    // A count names a few blocks: they are compared one by one.
+    struct Wanted {
+        const std::string* name;
+        std::vector<CadPoint> candidates;
+    };
+    std::vector<Wanted> wanted;
     for (const std::string& name : names)
-        wanted.try_emplace(name, &found[name], PointSieve(tolerance));
-    std::vector<CadPoint> cells;
-    for (const CAD_META& meta : d.m_arrEntities) {
-        if (meta.iKind != CAD_KIND_INSERT)
+        if (std::none_of(wanted.begin(), wanted.end(), [&](const Wanted& w) { return *w.name == name; }))
+            wanted.push_back({&name, {}});
+    // Whether a layer is drawn, remembered: references of a kind mostly share one.
+    std::unordered_map<std::string, bool> layers;
+    const std::string* lastLayer = nullptr;
+    bool lastVisible = false;
+    auto layerVisible = [&](const std::string& layer) {
+        if (!lastLayer || *lastLayer != layer) {
+            auto [it, fresh] = layers.try_emplace(layer, false);
+            if (fresh)
+                it->second = d.IsLayerVisible(layer);
+            lastLayer = &it->first;
+            lastVisible = it->second;
+        }
+        return lastVisible;
+    };
+    const std::vector<CAD_META>& all = d.m_arrEntities;
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        // The references lie scattered on the heap: ask for the one a few
+        // steps ahead while this one is read.
+        if (i + kAhead < all.size() && all[i + kAhead].iKind == CAD_KIND_INSERT)
+            for (std::size_t line = 0; line < sizeof(CAD_INSERT); line += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(all[i + kAhead].pEntity.get()) + line);
+        const CAD_META& meta = all[i];
+        if (meta.iKind != CAD_KIND_INSERT || !meta.pEntity)
             continue;
-        const CAD_INSERT* ins = CountingInsert(meta);
-        if (!ins)
+        const auto& ins = static_cast<const CAD_INSERT&>(*meta.pEntity);
+        auto it = std::find_if(wanted.begin(), wanted.end(),
+                               [&](const Wanted& w) { return *w.name == ins.strBlockName; });
+        if (it == wanted.end() || ins.m_bHidden || !layerVisible(ins.strLayer))
             continue;
-        auto it = wanted.find(ins->strBlockName);
-        if (it == wanted.end() || !d.IsShown(meta))
-            continue;
-        cells.clear();
-        InsertPoints(*ins, cells);
-        for (const CadPoint& p : cells)
-            if (cadparts::IsFinitePoint(p) && it->second.second.Add(p))
-                it->second.first->push_back(p);
+        InsertPoints(ins, it->candidates);
+    }
+    std::map<std::string, std::vector<CadPoint>> found;
+    for (Wanted& w : wanted) {
+        std::vector<CadPoint>& points = found[*w.name];
+        PointSieve sieve(tolerance, w.candidates.size());
+        for (const CadPoint& p : w.candidates)
+            if (cadparts::IsFinitePoint(p) && sieve.Add(p))
+                points.push_back(p);
     }
     return found;
 }
@@ -264,6 +341,9 @@ bool CDialogCountText::TransferDataFromWindow()
 }
 
 namespace {
+
+// The unit of a count, its multiple when nothing says otherwise, its decimals.
+const std::string kCountingUnit = "个", kCountingOne = "1", kCountingWhole = "0";
 
 // A count mark at a point (its begin and end are the point too).
 CCeliangLine* CountingMarkAt(COrdaline& ctl, CadPoint at)
@@ -384,8 +464,8 @@ void CountingNearLines(COrdaline& ctl, const std::string& block, const std::vect
         CountGroup& group = it->second;
         if (fresh) {
             group.strItemName = item;
-            group.strUnit = "个";
-            group.strMultiple = "1";
+            group.strUnit = kCountingUnit;
+            group.strMultiple = kCountingOne;
             if (const RowData* row = CountingRowOf(ctl, hit.row)) {
                 group.strFloor = row->strFenbu;
                 group.strRoom = row->strBuwei;
@@ -463,10 +543,10 @@ void COrdaline::AllShushuliang()
             }
             auto* row = new RowData;
             row->strMingcheng = CountingItemName(*this, name);
-            row->strDanwei = "个";
+            row->strDanwei = kCountingUnit;
             row->strXGongshi = "个数";
-            row->strXishu = "1";
-            row->strDian = "0";
+            row->strXishu = kCountingOne;
+            row->strDian = kCountingWhole;   // no decimals
             row->strGong = std::to_string(group.mapElements.size());
             group.pRow = row;
             m_mapBlockGroups[name] = std::move(group);
@@ -541,7 +621,7 @@ void COrdaline::ShushuliangWidthText()
         return;
     NamedGroup group;
     group.strItemName = text;
-    group.strUnit = "个";
+    group.strUnit = kCountingUnit;
     for (const CadPoint& p : found) {
         CCeliangLine* mark = CountingMarkAt(*this, p);
         if (!mark)

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class wxCheckBox;
@@ -19,11 +19,12 @@ class wxTextCtrl;
 namespace ordaline::counting {
 
 // Points of which no two lie within the tolerance of each other: a hash grid
-// of cells as wide as the tolerance, so a point meets only its neighbours.
+// of cells a few tolerances wide, so a point meets only its neighbours.
 // A tolerance of 0 (or less) keeps every point but exact repeats.
 class PointSieve {
 public:
-    explicit PointSieve(double tolerance);
+    // `expected`: how many points will be offered, when known.
+    explicit PointSieve(double tolerance, std::size_t expected = 0);
     // Keeps `p` unless a kept point lies within the tolerance; true when kept.
     bool Add(CadPoint p);
 
@@ -31,7 +32,14 @@ private:
     std::uint64_t Key(std::int64_t cx, std::int64_t cy) const;
     double m_tol;
     double m_cell;
-    std::unordered_map<std::uint64_t, std::vector<CadPoint>> m_cells;
+    // The kept points, chained per cell: a cell's newest point, then m_next.
+    std::vector<CadPoint> m_points;
+    std::vector<int> m_next;
+    // Cell key → newest point of the cell (-1: a free slot).
+    std::vector<std::pair<std::uint64_t, int>> m_slots;
+    std::size_t m_used = 0;
+    // The head of a cell's chain; `make` adds the cell (its head -1).
+    int* Slot(std::uint64_t key, bool make);
 };
 
 // The insertion point of every array cell of a block reference (one for a
