@@ -12,6 +12,7 @@
 #include "Ordaline/control/CadParts.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
+#include "platform/Sqlite.h"
 #include "platform/WxText.h"
 
 #include <wx/checkbox.h>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -38,41 +40,48 @@ PointSieve::PointSieve(double tolerance, std::size_t expected)
         std::size_t slots = 64;
         while (slots < expected * 2)
             slots *= 2;
-        m_slots.assign(slots, {0, -1});
+        m_slots.assign(slots, -1);
         m_points.reserve(expected);
         m_next.reserve(expected);
     }
 }
 
-std::uint64_t PointSieve::Key(std::int64_t cx, std::int64_t cy) const
+std::pair<std::int64_t, std::int64_t> PointSieve::CellOf(CadPoint p) const
 {
-    return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
+    return {static_cast<std::int64_t>(std::floor(p.x / m_cell)), static_cast<std::int64_t>(std::floor(p.y / m_cell))};
 }
 
-int* PointSieve::Slot(std::uint64_t key, bool make)
+int* PointSieve::Slot(std::int64_t cx, std::int64_t cy, bool make)
 {
     if (make && (m_used + 1) * 2 > m_slots.size()) {
         // Open addressing, at most half full.
-        std::vector<std::pair<std::uint64_t, int>> old(std::max<std::size_t>(64, m_slots.size() * 2), {0, -1});
+        std::vector<int> old(std::max<std::size_t>(64, m_slots.size() * 2), -1);
         old.swap(m_slots);
         m_used = 0;
-        for (const auto& [k, head] : old)
-            if (head != -1)
-                *Slot(k, true) = head;
+        for (int head : old)
+            if (head != -1) {
+                const auto [x, y] = CellOf(m_points[head]);
+                *Slot(x, y, true) = head;
+            }
     }
     if (m_slots.empty())
         return nullptr;
+    // A slot holds only the cell's newest point (small enough to stay in
+    // the cache); the point tells the cell.
+    std::uint64_t h = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 29;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = (key * 0xBF58476D1CE4E5B9ULL) >> 20 & mask;; i = (i + 1) & mask) {
-        auto& [k, head] = m_slots[i];
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        int& head = m_slots[i];
         if (head == -1) {
             if (!make)
                 return nullptr;
-            k = key;
             ++m_used;
             return &head;
         }
-        if (k == key)
+        if (CellOf(m_points[head]) == std::make_pair(cx, cy))
             return &head;
     }
 }
@@ -91,14 +100,14 @@ bool PointSieve::Add(CadPoint p)
     const std::int64_t y0 = fy - fly < 0.25 ? cy - 1 : cy, y1 = fy - fly > 0.75 ? cy + 1 : cy;
     for (std::int64_t x = x0; x <= x1; ++x)
         for (std::int64_t y = y0; y <= y1; ++y) {
-            const int* head = Slot(Key(x, y), false);
+            const int* head = Slot(x, y, false);
             for (int i = head ? *head : -1; i != -1; i = m_next[i]) {
                 const double dx = m_points[i].x - p.x, dy = m_points[i].y - p.y;
                 if (dx * dx + dy * dy <= m_tol * m_tol)
                     return false;
             }
         }
-    int* head = Slot(Key(cx, cy), true);
+    int* head = Slot(cx, cy, true);
     m_next.push_back(*head);   // -1 in a fresh cell: the chain ends there
     *head = static_cast<int>(m_points.size());
     m_points.push_back(p);
@@ -123,9 +132,11 @@ void InsertPoints(const CAD_INSERT& insert, std::vector<CadPoint>& out)
 
 namespace {
 
-bool CountingIsTopLevel(const DissectCadFile& d, const CAD_META* meta)
+// Whether the entry is one of the list's (std::less orders any two addresses).
+bool CountingWithin(const CAD_META* meta, const std::vector<CAD_META>& list)
 {
-    return !d.m_arrEntities.empty() && meta >= &d.m_arrEntities.front() && meta <= &d.m_arrEntities.back();
+    const std::less<const CAD_META*> before;
+    return !list.empty() && !before(meta, &list.front()) && !before(&list.back(), meta);
 }
 
 const CAD_INSERT* CountingInsert(const CAD_META& meta)
@@ -138,8 +149,7 @@ const CAD_INSERT* CountingInsert(const CAD_META& meta)
 const CAD_BLOCK* CountingHolder(const DissectCadFile& d, const CAD_META* meta)
 {
     for (const auto& [name, block] : d.m_mapBlocks) {
-        const auto& list = block->listEntities;
-        if (!list.empty() && meta >= &list.front() && meta <= &list.back())
+        if (CountingWithin(meta, block->listEntities))
             return block.get();
     }
     return nullptr;
@@ -158,8 +168,8 @@ std::vector<std::string> CountingOutermost(const DissectCadFile& d, const std::s
         for (const CAD_META& meta : block->listEntities)
             if (const CAD_INSERT* ins = CountingInsert(meta))
                 parents[ins->strBlockName].insert(name);
-    // Every block above the holder; then those of them in the model space
-    // that no other one of them holds.
+    // Every block above the holder; then those of them referenced in the
+    // model space that no block above them is.
     std::set<std::string> above{holder};
     std::vector<std::string> todo{holder};
     while (!todo.empty()) {
@@ -181,7 +191,7 @@ std::vector<std::string> CountingOutermost(const DissectCadFile& d, const std::s
             up.pop_back();
             if (!seen.insert(p).second)
                 continue;
-            heldByCounted = inModel.count(p) && above.count(p);
+            heldByCounted = inModel.count(p) > 0;
             for (const std::string& q : parents[p])
                 up.push_back(q);
         }
@@ -211,7 +221,7 @@ std::vector<std::string> PickedBlockNames(const DissectCadFile& d, const std::ve
     for (const CAD_META* meta : picked) {
         if (!meta)
             continue;
-        if (CountingIsTopLevel(d, meta)) {
+        if (CountingWithin(meta, d.m_arrEntities)) {
             if (const CAD_INSERT* ins = CountingInsert(*meta); ins && d.IsShown(*meta))
                 add(ins->strBlockName);
         } else if (const CAD_BLOCK* holder = CountingHolder(d, meta)) {
@@ -372,8 +382,9 @@ std::string CountingItemName(COrdaline& ctl, const std::string& block)
             std::string name = ManageFile(ctl.m_strProgramFolder).Access_ReadBolckName(*db, block);
             if (!name.empty())
                 return name;
-        } catch (const std::exception&) {
-            // An old project without the table: the block's name will do.
+        } catch (const platform::DbError&) {
+            // The name only labels the row, which the user can rename: the
+            // block's own name will do.
         }
     }
     return block;

@@ -29,17 +29,16 @@ public:
     bool Add(CadPoint p);
 
 private:
-    std::uint64_t Key(std::int64_t cx, std::int64_t cy) const;
+    std::pair<std::int64_t, std::int64_t> CellOf(CadPoint p) const;
+    // The head of the cell's chain; `make` adds the cell (its head -1).
+    int* Slot(std::int64_t cx, std::int64_t cy, bool make);
     double m_tol;
     double m_cell;
     // The kept points, chained per cell: a cell's newest point, then m_next.
     std::vector<CadPoint> m_points;
     std::vector<int> m_next;
-    // Cell key → newest point of the cell (-1: a free slot).
-    std::vector<std::pair<std::uint64_t, int>> m_slots;
+    std::vector<int> m_slots;   // open addressing: a cell's newest point, -1 free
     std::size_t m_used = 0;
-    // The head of a cell's chain; `make` adds the cell (its head -1).
-    int* Slot(std::uint64_t key, bool make);
 };
 
 // The insertion point of every array cell of a block reference (one for a

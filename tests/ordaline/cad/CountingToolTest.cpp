@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -42,7 +43,8 @@ Points PointsOf(const List& marks)
         EXPECT_EQ(e->iFlag, 3);
         EXPECT_EQ(e->dbBx, e->dbPosX);
         EXPECT_EQ(e->dbEy, e->dbPosY);
-        p.emplace_back(e->dbPosX, e->dbPosY);
+        // Turned array cells carry rounding in the last digits.
+        p.emplace_back(std::round(e->dbPosX * 1e6) / 1e6, std::round(e->dbPosY * 1e6) / 1e6);
     }
     return Sorted(p);
 }
@@ -163,7 +165,9 @@ struct SeenGroup {
 
 struct BatchCase {
     const char* what;
-    std::vector<int> picks;   // lamp numbers; -1 the ROOM reference, -2 a LAMP nested in it, -3 a frozen lamp
+    // Lamp numbers; -1 the ROOM reference, -2 a LAMP nested in it, -3 a
+    // frozen lamp, -4 an array of three lamps (shown only in its case).
+    std::vector<int> picks;
     float joinDistance;
     bool nearTwin;            // one more LAMP 0.5 beside the first
     std::map<std::string, Points> expected;
@@ -172,10 +176,16 @@ struct BatchCase {
 TEST_F(CountingToolTest, BatchCountMarksEveryShownReferenceOfThePickedBlocksOnce)
 {
     const std::size_t twin = AddInsert("LAMP", {100.5, 100}, "0");
-    Entity(twin)->pEntity->m_bHidden = 1;
+    const std::size_t array = AddInsert("LAMP", {100, 200}, "0");
+    auto& cells = static_cast<CAD_INSERT&>(*Entity(array)->pEntity);
+    cells.iCols = 3;
+    cells.dbColSpacing = 30;
+    cells.dbAngle = 90;
     Show();
     Points withTwin = kShownLamps;
     withTwin.emplace_back(100.5, 100);
+    Points withArray = kShownLamps;
+    withArray.insert(withArray.end(), {{100, 200}, {100, 230}, {100, 260}});
     const std::vector<BatchCase> cases{
         {"one lamp picked", {0}, 1, false, {{"LAMP", kShownLamps}}},
         {"a lamp picked twice, the room and a lamp inside it",
@@ -188,14 +198,21 @@ TEST_F(CountingToolTest, BatchCountMarksEveryShownReferenceOfThePickedBlocksOnce
         {"join distance 0 keeps a lamp half a unit apart", {0}, 0, true, {{"LAMP", withTwin}}},
         {"a frozen lamp only", {-3}, 1, false, {}},
         {"nothing picked", {}, 1, false, {}},
+        {"an array of three turned a quarter", {-4}, 1, false, {{"LAMP", withArray}}},
     };
     for (const BatchCase& c : cases) {
         SCOPED_TRACE(c.what);
         Entity(twin)->pEntity->m_bHidden = c.nearTwin ? 0 : 1;
+        const bool arrayCase = c.picks == std::vector<int>{-4};
+        Entity(array)->pEntity->m_bHidden = arrayCase ? 0 : 1;
         m_ctl->fDianDian = c.joinDistance;
         std::vector<CAD_META*> picks;
         for (int p : c.picks)
-            picks.push_back(p == -1 ? Entity(m_room) : p == -2 ? NestedLamp() : p == -3 ? Entity(m_frozen[0]) : Entity(m_lamps[p]));
+            picks.push_back(p == -1   ? Entity(m_room)
+                            : p == -2 ? NestedLamp()
+                            : p == -3 ? Entity(m_frozen[0])
+                            : p == -4 ? Entity(array)
+                                      : Entity(m_lamps[p]));
         Pick(picks);
         std::map<std::string, SeenGroup> seen;
         std::set<const RowData*> announced;
@@ -368,7 +385,7 @@ TEST_F(CountingToolTest, CountByTextAsksTheTextPrefilledAndMarksTheCentresOfEqua
     m_ctl->fDianDian = 1;
     auto centreOf = [&](std::size_t i) {
         const CAD_ENTITY& e = *Entity(i)->pEntity;
-        return std::make_pair((e.x1 + e.x2) / 2, (e.y1 + e.y2) / 2);
+        return std::make_pair(std::round((e.x1 + e.x2) / 2 * 1e6) / 1e6, std::round((e.y1 + e.y2) / 2 * 1e6) / 1e6);
     };
     struct Case {
         const char* what;
@@ -460,6 +477,42 @@ TEST_F(CountingToolTest, SelectingTheSameItemTakesMarksOfRowsOfThatNameOrOnTheSa
         EXPECT_EQ(selected, std::set<CCeliangLine*>(c.expected.begin(), c.expected.end()));
         EXPECT_EQ(m_log->Codes(), (std::vector<int>{150, 318}));
     }
+}
+
+// The join distance holds across the edges and corners of the sieve's grid
+// cells (four tolerances wide) and on both sides of the origin.
+TEST(CountingPointSieve, KeepsAPointOnlyWhenNoKeptOneLiesWithinTheTolerance)
+{
+    struct Case {
+        const char* what;
+        double tolerance;
+        std::vector<CadPoint> offered;
+        std::vector<bool> kept;
+    };
+    const std::vector<Case> cases{
+        {"across a cell edge", 1, {{3.9, 0}, {4.1, 0}, {5.2, 0}}, {true, false, true}},
+        {"across a corner", 1, {{7.9, 7.9}, {8.6, 8.6}, {8.7, 8.7}}, {true, false, true}},
+        {"around the origin", 1, {{0, 0}, {-0.5, -0.5}, {-1.01, 0}, {0, 1}}, {true, false, true, false}},
+        {"far apart in a large drawing", 1, {{1e9, -1e9}, {1e9 + 2, -1e9}, {1e9 + 1, -1e9}}, {true, true, false}},
+        {"no tolerance keeps all but repeats", 0, {{5, 5}, {5, 5}, {5.000001, 5}}, {true, false, true}},
+        {"a point that is not one", 1, {{std::nan(""), 0}, {0, 0}}, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ordaline::counting::PointSieve sieve(c.tolerance);
+        std::vector<bool> kept;
+        for (const CadPoint& p : c.offered)
+            kept.push_back(sieve.Add(p));
+        EXPECT_EQ(kept, c.kept);
+    }
+    // Grown from empty past its first table, as a count of many devices grows it.
+    ordaline::counting::PointSieve grown(0.5);
+    int keptCount = 0;
+    for (int i = 0; i < 5000; ++i)
+        keptCount += grown.Add({i * 1.0, (i % 7) * 1.0}) ? 1 : 0;
+    for (int i = 0; i < 5000; ++i)
+        EXPECT_FALSE(grown.Add({i + 0.3, (i % 7) * 1.0})) << i;
+    EXPECT_EQ(keptCount, 5000);
 }
 
 }  // namespace
