@@ -1071,9 +1071,18 @@ void ManageFile::Access_DeleteZhuguanOrZhiguan(platform::Database& db, int iNum,
 void ManageFile::Access_WriteBolckName(platform::Database& db, const std::string& blockName,
                                        const std::string& mingcheng)
 {
-    db.Prepare("INSERT OR IGNORE INTO BlockName(strBlockName, strMingcheng) VALUES(?, ?)")
+    // Written again, a pair becomes the newest: the read takes the name given last.
+    db.Prepare("INSERT OR REPLACE INTO BlockName(strBlockName, strMingcheng) VALUES(?, ?)")
         .BindAll(blockName, mingcheng)
         .Run();
+}
+
+std::string ManageFile::Access_ReadBolckName(platform::Database& db, const std::string& blockName)
+{
+    auto q = db.Prepare("SELECT strMingcheng FROM BlockName WHERE strBlockName=? AND strMingcheng<>'' "
+                        "ORDER BY iID DESC LIMIT 1");
+    q.BindAll(blockName);
+    return q.Step() ? q.GetText(0) : std::string();
 }
 
 // ---- row loading, backups, review mode --------------------------------------------------------

@@ -256,6 +256,8 @@ public:
     void Access_AddZhuguanOrZhiguan(platform::Database& db, int iNum, const std::string& drawName, int iFlag);
     void Access_DeleteZhuguanOrZhiguan(platform::Database& db, int iNum, const std::string& drawName, int iFlag);
     void Access_WriteBolckName(platform::Database& db, const std::string& blockName, const std::string& mingcheng);
+    // The item name last given to the block, "" when it has none.
+    std::string Access_ReadBolckName(platform::Database& db, const std::string& blockName);
 
     // ---- row loading, backups, review mode -------------------------------------------
 

@@ -29,5 +29,6 @@ target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PasteOperations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WiringRoute.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WiringOperations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CountingOperations.cpp
 )
 target_link_libraries(Ordaline PUBLIC PkgConfig::GDKPIXBUF)

@@ -1,0 +1,181 @@
+// The batch count of one block (批量数数量) on a large drawing: a generated
+// floor plan (bench/DxfBenchData.h) of `entities` − 20,000 top-level
+// entities read with CCadManage, plus 20,000 references of block "LAMP"
+// spread over it: 18,000 places, 2,000 of them with a second reference
+// half a unit beside (one device drawn twice), and every tenth place on a
+// layer that is off.
+//
+//   bench_count [entities] [runs]   (default 200,000 entities, 5 runs; medians)
+//
+//   count          counting::CountBlocks: the shown references of the block,
+//                  one point each, none within the join distance of another
+//                  (limit 100 ms)
+//   brute force    the same result by comparing every reference with every
+//                  point kept so far: the floor the count is measured against
+//   ratio          brute force / count (aim at least 20)
+//   with marks     the count plus a measurement element per point, as the
+//                  control makes them before it hands them over
+#include "Ordaline/CadModel.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/control/CountingTools.h"
+#include "bench/BenchTiming.h"
+#include "bench/DxfBenchData.h"
+#include "platform/ProgramFolder.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using benchtiming::Median;
+using benchtiming::Seconds;
+
+constexpr int kReferences = 20000;
+constexpr int kTwins = 2000;
+constexpr double kJoin = 1.0;
+
+fs::path EnsurePlan(int entities)
+{
+    const fs::path data = platform::ProgramFolder().parent_path() / "bench-data" / ("count-" + std::to_string(entities));
+    const fs::path file = data / "plan.dxf";
+    if (fs::exists(data / "complete"))
+        return file;
+    fs::remove_all(data);
+    fs::create_directories(data);
+    const benchdata::FloorPlan plan = benchdata::WriteFloorPlanDxf(file, entities);
+    std::printf("generated %d entities into %s\n", plan.entities, file.string().c_str());
+    std::ofstream(data / "complete") << "ok\n";
+    return file;
+}
+
+void AddLamps(DissectCadFile& d)
+{
+    auto block = std::make_unique<CAD_BLOCK>();
+    block->strName = "LAMP";
+    auto circle = std::make_unique<CAD_CIRCLE>();
+    circle->id = d.NewId();
+    circle->strLayer = "0";
+    circle->dbRadius = 150;
+    circle->x1 = circle->y1 = -150;
+    circle->x2 = circle->y2 = 150;
+    block->listEntities.push_back(CAD_META{CAD_KIND_CIRCLE, std::move(circle)});
+    CAD_BLOCK* lamp = block.get();
+    d.m_mapBlocks["LAMP"] = std::move(block);
+    CAD_LAYER off;
+    off.strName = "LAMP-OFF";
+    off.bOn = 0;
+    d.m_mapLayers[off.strName] = off;
+
+    const int places = kReferences - kTwins;
+    const int cols = 180, rows = places / cols;
+    const double w = d.dbMaxX - d.dbMinX, h = d.dbMaxY - d.dbMinY;
+    auto add = [&](double x, double y, bool off) {
+        auto ins = std::make_unique<CAD_INSERT>();
+        ins->id = d.NewId();
+        ins->strLayer = off ? "LAMP-OFF" : "E-LIGHT";
+        ins->strBlockName = "LAMP";
+        ins->pBlock = lamp;
+        ins->ptInsert = {x, y};
+        ins->x1 = x - 150, ins->y1 = y - 150, ins->x2 = x + 150, ins->y2 = y + 150;
+        d.m_arrEntities.push_back(CAD_META{CAD_KIND_INSERT, std::move(ins)});
+    };
+    for (int k = 0; k < places; ++k) {
+        const double x = d.dbMinX + w * (k % cols + 0.5) / cols;
+        const double y = d.dbMinY + h * (k / cols + 0.5) / rows;
+        add(x, y, k % 10 == 9);
+        if (k % (places / kTwins) == 0)
+            add(x + 0.5, y, false);
+    }
+    d.RebuildIndex();
+}
+
+// The same result the slow way: every reference against every point kept.
+std::vector<CadPoint> BruteForce(const DissectCadFile& d, const std::string& name, double tolerance)
+{
+    std::vector<CadPoint> kept;
+    for (const CAD_META& meta : d.m_arrEntities) {
+        if (meta.iKind != CAD_KIND_INSERT || !d.IsShown(meta))
+            continue;
+        const auto& ins = static_cast<const CAD_INSERT&>(*meta.pEntity);
+        if (ins.strBlockName != name)
+            continue;
+        std::vector<CadPoint> cells;
+        ordaline::counting::InsertPoints(ins, cells);
+        for (const CadPoint& p : cells) {
+            bool near = false;
+            for (const CadPoint& q : kept) {
+                const double dx = q.x - p.x, dy = q.y - p.y;
+                if (dx * dx + dy * dy <= tolerance * tolerance) {
+                    near = true;
+                    break;
+                }
+            }
+            if (!near)
+                kept.push_back(p);
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int entities = argc > 1 ? std::max(kReferences + 1000, std::atoi(argv[1])) : 200000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    try {
+        const fs::path dxf = EnsurePlan(entities - kReferences);
+        CCadManage manage("");
+        int layout = 0;
+        if (manage.InsertCadFile(dxf.string(), 0, layout) != 0)
+            throw std::runtime_error(manage.LastError());
+        DissectCadFile& d = manage.Dissect();
+        AddLamps(d);
+        std::printf("drawing: %zu top-level entities, %d references of LAMP\n", d.m_arrEntities.size(), kReferences);
+
+        std::vector<double> count, brute, marks;
+        std::size_t found = 0, foundBrute = 0;
+        for (int run = 0; run < runs; ++run) {
+            auto start = std::chrono::steady_clock::now();
+            const auto points = ordaline::counting::CountBlocks(d, {"LAMP"}, kJoin);
+            count.push_back(Seconds(start));
+            found = points.at("LAMP").size();
+
+            start = std::chrono::steady_clock::now();
+            const auto again = ordaline::counting::CountBlocks(d, {"LAMP"}, kJoin);
+            for (const CadPoint& p : again.at("LAMP")) {
+                CCeliangLine* e = d.NewCeliang();
+                e->iFlag = 3;
+                e->dbPosX = e->dbBx = e->dbEx = p.x;
+                e->dbPosY = e->dbBy = e->dbEy = p.y;
+            }
+            marks.push_back(Seconds(start));
+
+            start = std::chrono::steady_clock::now();
+            foundBrute = BruteForce(d, "LAMP", kJoin).size();
+            brute.push_back(Seconds(start));
+        }
+        if (found != foundBrute)
+            throw std::runtime_error("the count and the brute force disagree: " + std::to_string(found) + " against " +
+                                     std::to_string(foundBrute));
+        const double c = Median(count) * 1000, b = Median(brute) * 1000, m = Median(marks) * 1000;
+        std::printf("marks counted: %zu (of %d references: twins and references on a layer that is off left out)\n",
+                    found, kReferences);
+        std::printf("%-14s %9.2f ms   (limit 100 ms)%s\n", "count", c, c > 100 ? "   OVER" : "");
+        std::printf("%-14s %9.2f ms\n", "brute force", b);
+        std::printf("%-14s %9.1f ×   (aim 20 ×)%s\n", "ratio", b / c, b / c < 20 ? "   UNDER" : "");
+        std::printf("%-14s %9.2f ms\n", "with marks", m);
+        return c > 100 ? 1 : 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_count: %s\n", e.what());
+        return 1;
+    }
+}
