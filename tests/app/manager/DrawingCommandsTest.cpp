@@ -192,7 +192,6 @@ TEST_F(DrawingCommandsTest, TakeoffToolsAreOfferedAndKeepToTheirGuards)
 
     // Activation: the drawing buttons and the tool buttons show, the
     // manager's and the table's do not.
-    frame->Activate();
     wxActivateEvent activate(wxEVT_ACTIVATE, true, frame->GetId());
     frame->GetEventHandler()->ProcessEvent(activate);
     frame::CMainToolBar& bar = m_mainFrame->GetMainToolBar();
