@@ -190,15 +190,27 @@ TEST_F(DrawingCommandsTest, TakeoffToolsAreOfferedAndKeepToTheirGuards)
     COrdaline* cad = frame->GetCadControl();
     ASSERT_NE(cad, nullptr);
 
-    // Activation: the drawing buttons and the tool buttons show, the
-    // manager's and the table's do not.
-    wxActivateEvent activate(wxEVT_ACTIVATE, true, frame->GetId());
-    frame->GetEventHandler()->ProcessEvent(activate);
+    // Activation: the drawing buttons show, the manager's and the table's
+    // do not; the installation tools show for an installation project only.
+    auto* view = dynamic_cast<CVeltranoView*>(frame->GetView());
+    ASSERT_NE(view, nullptr);
     frame::CMainToolBar& bar = m_mainFrame->GetMainToolBar();
-    for (int id : {32924, 32957, 32934, 32935, 32932, 37306, 32927})
-        EXPECT_TRUE(bar.IsButtonVisible(bar.CommandToIndex(id))) << id;
-    for (int id : {32868, 33084, 32945, 32809, 32952})
-        EXPECT_FALSE(bar.IsButtonVisible(bar.CommandToIndex(id))) << id;
+    const auto activate = [&] {
+        wxActivateEvent event(wxEVT_ACTIVATE, true, frame->GetId());
+        frame->GetEventHandler()->ProcessEvent(event);
+    };
+    const auto shown = [&](int id) { return bar.IsButtonVisible(bar.CommandToIndex(id)); };
+    for (const char* type : {"装修", "电气设备安装工程"}) {
+        view->m_pProject->strProjectType = type;
+        activate();
+        const bool installation = std::string(type) != "装修";
+        for (int id : {32924, 32957, 32937, 37257})
+            EXPECT_TRUE(shown(id)) << id;
+        for (int id : {32934, 32935, 32932, 37306, 32927, 32991})
+            EXPECT_EQ(shown(id), installation) << id << " " << type;
+        for (int id : {32868, 33084, 32945, 32809})
+            EXPECT_FALSE(shown(id)) << id;
+    }
 
     // The riser, tray and tray-riser modes.
     for (const auto& [id, mode] : {std::pair{32927, 6}, {32929, 18}, {37340, 28}}) {
@@ -234,8 +246,6 @@ TEST_F(DrawingCommandsTest, TakeoffToolsAreOfferedAndKeepToTheirGuards)
     cad->m_pCurrentMap->clear();
 
     // Under review the tools that change the project refuse.
-    auto* view = dynamic_cast<CVeltranoView*>(frame->GetView());
-    ASSERT_NE(view, nullptr);
     view->m_pProject->iShenji = 1;
     m_messages.Clear();
     Command(frame, 37312);
