@@ -238,7 +238,7 @@ void CChildFrame::BindCadCommands()
         CDialogFindChongfu dialog(this);
         if (dialog.ShowModal() != wxID_OK)
             return;
-        auto colour = std::make_unique<CAD_COLOR>(dialog.Colour());
+        auto colour = std::make_unique<CAD_COLOR>(CAD_COLOR{dialog.GetRed(), dialog.GetGreen(), dialog.GetBlue()});
         control->FindChongfu(dialog.m_iMode, colour.get());
     }, 37418);
 
