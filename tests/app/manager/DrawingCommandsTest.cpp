@@ -251,6 +251,15 @@ TEST_F(DrawingCommandsTest, TakeoffToolsAreOfferedAndKeepToTheirGuards)
     Command(frame, 37312);
     EXPECT_EQ(cad->m_iOperation, kOpNone);
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("审核状态下不允许使用此功能！")});
+    // Ctrl+D on the drawing is the window's 变更, guards and all.
+    m_messages.Clear();
+    cad->OnKeyDown('D', 0, 0);
+    EXPECT_TRUE(m_messages.Texts().empty());   // the key alone is no Ctrl+D
+    wxUIActionSimulator keys;
+    cad->SetFocus();
+    keys.Char('d', wxMOD_CONTROL);
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return !m_messages.Texts().empty(); }, 3s));
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("审核状态下不允许使用此功能！")});
     view->m_pProject->iShenji = 0;
 }
 
