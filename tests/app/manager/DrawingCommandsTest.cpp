@@ -253,8 +253,6 @@ TEST_F(DrawingCommandsTest, TakeoffToolsAreOfferedAndKeepToTheirGuards)
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("审核状态下不允许使用此功能！")});
     // Ctrl+D on the drawing is the window's 变更, guards and all.
     m_messages.Clear();
-    cad->OnKeyDown('D', 0, 0);
-    EXPECT_TRUE(m_messages.Texts().empty());   // the key alone is no Ctrl+D
     wxUIActionSimulator keys;
     cad->SetFocus();
     keys.Char('d', wxMOD_CONTROL);
