@@ -1,5 +1,6 @@
 // The drawing window's commands that act on the CAD control's canvas: the
-// mouse modes, the views of the base drawing and its colour.
+// mouse modes, the views of the base drawing and its colour, and the
+// takeoff tools.
 #include "drawing/ChildFrame.h"
 
 #include "Ordaline/Records.h"
@@ -9,24 +10,34 @@
 #include "app/VeltranoDoc.h"
 #include "app/frame/MainToolBar.h"
 #include "drawing/VeltranoView.h"
+#include "app/frame/DialogFindChongfu.h"
 #include "platform/Message.h"
 
+#include <memory>
 #include <utility>
 
 namespace {
 
-// Steps shared by the commands, in the order each command names them.
+// Steps shared by the commands. A command applies its steps in this order:
+// review, window, paste, clear, check, the operation, repaint, focus.
 enum Step : unsigned {
-    kClear = 1,    // clear the control's frame-command flag
-    kWindow = 2,   // act only when the control's window exists
-    kFocus = 4,    // give the control the keyboard focus afterwards
-    kRepaint = 8,  // repaint the whole control afterwards
+    kClear = 1,     // clear the control's frame-command flag
+    kWindow = 2,    // act only when the control's window exists
+    kFocus = 4,     // give the control the keyboard focus afterwards
+    kRepaint = 8,   // repaint the whole control afterwards
+    kReview = 16,   // refused while the project is under review
+    kPaste = 32,    // nothing more while copied elements are being placed
+    kPicked = 64,   // only with picked base entities
 };
+
+// What must hold before a tool runs, and the message when it does not.
+enum class Check { None, DevicesAndAddedLines, DeviceAndCurrentLine };
 
 struct ControlCommand {
     int id;
     unsigned steps;
     void (COrdaline::*operation)();
+    Check check = Check::None;
 };
 
 constexpr ControlCommand kControlCommands[] = {
@@ -43,7 +54,60 @@ constexpr ControlCommand kControlCommands[] = {
     {37348, kWindow, &COrdaline::ZhakaiZuheTuyuan},
     {37255, kClear | kRepaint | kFocus, &COrdaline::HideCeliangTuyuan},
     {37254, kClear | kRepaint | kFocus, &COrdaline::ShowCeliangTuyuan},
+    {37256, kClear | kRepaint | kFocus, &COrdaline::ShowXiangtongLiguan},
+    // The takeoff tools.
+    {32937, kClear, &COrdaline::FindBegin},
+    {32932, kClear, &COrdaline::DianqiBuxian},
+    {32933, kClear, &COrdaline::XiaofangBuxian},
+    {32936, kReview | kClear, &COrdaline::ReadGuanjianBegin},
+    {32935, kPaste | kFocus | kClear | kPicked, &COrdaline::BuzhiLiguan},
+    {32934, kWindow, &COrdaline::AllShushuliang},
+    {37308, kReview | kWindow, &COrdaline::AllShushuliang},
+    {32931, kClear | kFocus, &COrdaline::ShuxingShowBegin},
+    {37280, kReview | kWindow | kFocus, &COrdaline::Biangeng},
+    {37312, kReview | kPaste, &COrdaline::DaduanXuanzhong},
+    {37367, kWindow, &COrdaline::CeliangTuyuanFanzhuan_X},
+    {37368, kWindow, &COrdaline::CeliangTuyuanFanzhuan_Y},
+    {37247, kClear | kPaste | kFocus, &COrdaline::ShushuliangWithCeliangLin, Check::DevicesAndAddedLines},
+    {37351, kWindow, &COrdaline::ShushuliangWidthText},
+    {37360, kWindow, &COrdaline::ShushuliangWithCeliangAdded},
+    {37470, kWindow, &COrdaline::ReadTaoguan},
+    {37491, 0, &COrdaline::ReadJiexianhe},
+    {37468, kWindow, &COrdaline::SelectCeliangSehbei},
+    {37248, kClear | kPaste | kFocus, &COrdaline::BuzhiLiguanWithCeliangLinOne, Check::DeviceAndCurrentLine},
+    {37466, kReview | kClear | kPaste | kFocus, &COrdaline::BuzhiliguanWithQiaojiaLiguan},
+    {37343, kReview | kWindow | kFocus | kPaste, &COrdaline::DianqiBuxianPeidianxiang},
+    {37344, kWindow | kFocus | kPaste, &COrdaline::DianqiBuxianXiaofangdian},
+    {37414, kReview | kWindow | kRepaint, &COrdaline::AllTuzhiBuxian},
 };
+
+// Whether the tool's selection and picks are what it needs; when not, says so.
+bool PassesCheck(wxWindow* parent, const COrdaline& control, Check check)
+{
+    const auto firstPickIsBlock = [&] {
+        return !control.m_listPicked.empty() && control.m_listPicked.front()->iKind == CAD_KIND_INSERT;
+    };
+    const auto isLine = [](const CCeliangLine* e) { return e->iFlag == 0 || e->iFlag == 1; };
+    switch (check) {
+    case Check::None:
+        return true;
+    case Check::DevicesAndAddedLines:
+        if (firstPickIsBlock() &&
+            std::any_of(control.m_listSelected.begin(), control.m_listSelected.end(),
+                        [&](const CCeliangLine* e) { return e->iRowNum != -1 && isLine(e); }))
+            return true;
+        platform::Inform(wxString::FromUTF8("请选中已添加测量线和底图上的设备！"), parent);
+        return false;
+    case Check::DeviceAndCurrentLine:
+        if (firstPickIsBlock() && control.m_pCurrentMap &&
+            std::any_of(control.m_pCurrentMap->begin(), control.m_pCurrentMap->end(),
+                        [&](const auto& entry) { return isLine(entry.second); }))
+            return true;
+        platform::Inform(wxString::FromUTF8("请在有当前测量线的状态下选中设备布置立管！"), parent);
+        return false;
+    }
+    return true;
+}
 
 // Mouse-mode commands of the canvas: command, mode, what blocks it (the
 // paste state, the fire-protection wiring window, or nothing), the ruler's
@@ -63,11 +127,14 @@ constexpr ModeCommand kModeCommands[] = {
     {32925, 4, ModeGuard::Paste, 0, -1},         // 测量尺状态
     {37249, 4, ModeGuard::Paste, 0, -1},         // 连续画线
     {37250, 4, ModeGuard::Paste, 1, -1},         // 分段画线
+    {32927, 6, ModeGuard::Paste, -1, -1},        // 布置立管
     {32928, 7, ModeGuard::FireWiring, -1, -1},   // 计数标记
     {32922, 8, ModeGuard::Paste, -1, -1},        // 底图选择状态
     {37337, 9, ModeGuard::Paste, -1, -1},        // 添加描述图元
     {32926, 12, ModeGuard::Paste, -1, 12},       // 画圆弧
+    {32929, 18, ModeGuard::Paste, -1, -1},       // 桥架线槽
     {37269, 20, ModeGuard::None, -1, -1},        // 移动测量图元位置
+    {37340, 28, ModeGuard::Paste, -1, -1},       // 桥架立管
     {37357, 30, ModeGuard::Paste, -1, -1},       // 测量面积
     {37416, 31, ModeGuard::Paste, -1, -1},       // 区域选择
 };
@@ -79,6 +146,16 @@ constexpr std::pair<int, float> kOpacityCommands[] = {
 };
 
 }  // namespace
+
+bool CChildFrame::RefusedInReview()
+{
+    auto* view = dynamic_cast<CVeltranoView*>(GetView());
+    const Project* project = view ? view->m_pProject : nullptr;
+    if (!project || project->iShenji != 1)
+        return false;
+    platform::Inform(wxString::FromUTF8("审核状态下不允许使用此功能！"), this);
+    return true;
+}
 
 COrdaline* CChildFrame::GetCadControl() const
 {
@@ -92,11 +169,24 @@ void CChildFrame::BindCadCommands()
 {
     for (const ControlCommand& command : kControlCommands) {
         Bind(wxEVT_MENU, [this, command](wxCommandEvent&) {
+            if ((command.steps & kReview) && RefusedInReview())
+                return;
             COrdaline* control = GetCadControl();
             if (!control)
                 return;
+            if ((command.steps & kPaste) && control->m_iPasteState == 1) {
+                if (command.steps & kFocus)
+                    control->SetFocus();
+                return;
+            }
             if (command.steps & kClear)
                 control->m_bFrameCommandFlag = 0;
+            if ((command.steps & kPicked) && control->m_listPicked.empty())
+                return;
+            if (!PassesCheck(this, *control, command.check)) {
+                control->SetFocus();
+                return;
+            }
             (control->*command.operation)();
             if (command.steps & kRepaint)
                 control->Refresh(true);
@@ -104,6 +194,54 @@ void CChildFrame::BindCadCommands()
                 control->SetFocus();
         }, command.id);
     }
+    // 通风管道延伸: the reach of the extension is fixed.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (RefusedInReview())
+            return;
+        if (COrdaline* control = GetCadControl()) {
+            control->m_bFrameCommandFlag = 0;
+            control->TF_Yanchang(2500.0f);
+            control->SetFocus();
+        }
+    }, 37335);
+    // 通风管道快速布线 starts from a clear selection.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (RefusedInReview())
+            return;
+        COrdaline* control = GetCadControl();
+        if (!control)
+            return;
+        control->m_bFrameCommandFlag = 0;
+        if (control->m_iPasteState != 1) {
+            control->QuXiaoXuanZe();
+            control->Refresh(true);
+            control->Tongfeng_BuxianDlg();
+        }
+        control->SetFocus();
+    }, 37306);
+    // 桥架快速布线 asks first.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (RefusedInReview())
+            return;
+        COrdaline* control = GetCadControl();
+        if (!control || !platform::AskYesNo(wxString::FromUTF8("是否执行桥架快速布线功能？"), this))
+            return;
+        control->m_bFrameCommandFlag = 0;
+        control->SetFocus();
+        control->ShengchengCLWithQjQjlg();
+    }, 32991);
+    // 查找重复测量图元: select or recolour the duplicates.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        COrdaline* control = GetCadControl();
+        if (!control)
+            return;
+        CDialogFindChongfu dialog(this);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        auto colour = std::make_unique<CAD_COLOR>(CAD_COLOR{dialog.GetRed(), dialog.GetGreen(), dialog.GetBlue()});
+        control->FindChongfu(dialog.m_iMode, colour.get());
+    }, 37418);
+
     for (const ModeCommand& command : kModeCommands) {
         Bind(wxEVT_MENU, [this, command](wxCommandEvent&) {
             COrdaline* control = GetCadControl();
@@ -147,12 +285,13 @@ void CChildFrame::BindCadCommands()
     for (const auto& command : kControlCommands) built.push_back(command.id);
     for (const auto& command : kModeCommands) built.push_back(command.id);
     for (const auto& [id, opacity] : kOpacityCommands) built.push_back(id);
-    built.push_back(32960);
+    for (int id : {32960, 37335, 37306, 32991, 37418}) built.push_back(id);
     for (int id : built) CMainFrame::MarkCommandsBuilt({id});
 
     // Keys of the drawing window that reach these commands.
     wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F2, 32922}, {wxACCEL_NORMAL, WXK_F3, 32924},
                                  {wxACCEL_NORMAL, WXK_F4, 32925}, {wxACCEL_NORMAL, WXK_F5, 37357},
-                                 {wxACCEL_NORMAL, WXK_F6, 32928}, {wxACCEL_ALT, 'X', 37348}};
+                                 {wxACCEL_NORMAL, WXK_F6, 32928}, {wxACCEL_NORMAL, WXK_F7, 32931},
+                                 {wxACCEL_CTRL, 'F', 32937},      {wxACCEL_ALT, 'X', 37348}};
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 }

@@ -1,7 +1,37 @@
 #include "drawing/ChildFrame.h"
+#include "app/MainFrame.h"
+#include "app/VeltranoApp.h"
 #include "app/frame/CommandIds.h"
+#include "app/frame/MainToolBar.h"
 #include "app/frame/MenuResources.h"
 #include "Ordaline/DrawingEvent.h"
+#include "Ordaline/Records.h"
+#include "drawing/VeltranoView.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// The main toolbar's buttons that a drawing window shows; every other
+// button up to the tutorial is hidden.
+constexpr int kDrawingButtons[] = {
+    32921, 32940, 32957, 37436, 37437, 32922, 32924, 32925, 32926, 32928, 37357,
+    32951, 32954, 32960, 32961, 32937, 32931, 32919, 32938, 32939, 37257,
+};
+// The installation tools (risers, trays, wiring, counting, ducts, fittings,
+// with their drop-down menus): shown for installation projects, which have
+// no other way to them; a decoration project does without.
+constexpr int kInstallationButtons[] = {32927, 32929, 32932, 32933, 37306, 32991, 32934, 32935, 32936};
+constexpr const char* kDecorationProject = "装修";
+constexpr int kTutorialPosition = 72;
+
+bool Holds(const int* first, const int* last, int id)
+{
+    return std::find(first, last, id) != last;
+}
+
+}  // namespace
 
 CCadHost::CCadHost(wxWindow* parent) : wxWindow(parent, wxID_ANY)
 {
@@ -35,6 +65,32 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     m_aui.AddPane(m_wndCanvas, wxAuiPaneInfo().Name("view").CenterPane());
     m_aui.Update();
     BindCadCommands();
+    Bind(wxEVT_ACTIVATE, &CChildFrame::OnChildActivate, this);
+}
+
+void CChildFrame::OnChildActivate(wxActivateEvent& event)
+{
+    event.Skip();
+    if (!event.GetActive())
+        return;
+    CVeltranoApp& app = wxGetApp();
+    app.m_iTableRefreshFlag = 1;
+    CMainFrame* mainFrame = app.GetMainFrame();
+    if (!mainFrame)
+        return;
+    auto* view = dynamic_cast<CVeltranoView*>(GetView());
+    const bool installation =
+        view && view->m_pProject && view->m_pProject->strProjectType != kDecorationProject;
+    frame::CMainToolBar& bar = mainFrame->GetMainToolBar();
+    const auto& buttons = frame::MainToolbarButtons();
+    for (int position = 0; position < bar.GetCount() && position < kTutorialPosition; ++position) {
+        const int id = buttons[static_cast<std::size_t>(position)].id;
+        bar.SetButtonVisible(position, Holds(std::begin(kDrawingButtons), std::end(kDrawingButtons), id) ||
+                                           (installation && Holds(std::begin(kInstallationButtons),
+                                                                  std::end(kInstallationButtons), id)));
+    }
+    mainFrame->m_iBaseColourFlag = 0;
+    bar.AdjustLayout();
 }
 
 CChildFrame::~CChildFrame()

@@ -45,8 +45,14 @@ public:
     int m_iRedoEnabled = 0;
 
 private:
-    // The canvas commands: selection modes, base-drawing views, opacity, grey.
+    // The canvas commands: selection modes, base-drawing views, opacity,
+    // grey, the takeoff tools.
     void BindCadCommands();
+    // Whether the window's project is under review, after saying that the
+    // command is not allowed then.
+    bool RefusedInReview();
+    // The main toolbar shows the drawing window's buttons.
+    void OnChildActivate(wxActivateEvent& event);
 
     wxAuiManager m_aui;
     CCadHost* m_wndCanvas = nullptr;

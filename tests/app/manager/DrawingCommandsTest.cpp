@@ -4,6 +4,7 @@
 // keys and the opacity and grey commands reach the control.
 #include "app/manager/ManagerFixture.h"
 #include "app/MainFrame.h"
+#include "app/frame/MainToolBar.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"
@@ -176,6 +177,88 @@ TEST_F(DrawingCommandsTest, KeysOpacityAndGreyReachTheControl)
     Command(frame, 32960);
     EXPECT_EQ(plan.m_iGrey, 1);
     EXPECT_EQ(m_mainFrame->m_iBaseColourFlag, 0);
+}
+
+// The takeoff tools: the window shows their buttons, and each command
+// keeps to its guards (review, paste placement, what must be picked and
+// selected) before the control's operation runs.
+TEST_F(DrawingCommandsTest, TakeoffToolsAreOfferedAndKeepToTheirGuards)
+{
+    Start();
+    CChildFrame* frame = OpenPlan();
+    ASSERT_NE(frame, nullptr);
+    COrdaline* cad = frame->GetCadControl();
+    ASSERT_NE(cad, nullptr);
+
+    // Activation: the drawing buttons show, the manager's and the table's
+    // do not; the installation tools show for an installation project only.
+    auto* view = dynamic_cast<CVeltranoView*>(frame->GetView());
+    ASSERT_NE(view, nullptr);
+    frame::CMainToolBar& bar = m_mainFrame->GetMainToolBar();
+    const auto activate = [&] {
+        wxActivateEvent event(wxEVT_ACTIVATE, true, frame->GetId());
+        frame->GetEventHandler()->ProcessEvent(event);
+    };
+    const auto shown = [&](int id) { return bar.IsButtonVisible(bar.CommandToIndex(id)); };
+    for (const char* type : {"装修", "电气设备安装工程"}) {
+        view->m_pProject->strProjectType = type;
+        activate();
+        const bool installation = std::string(type) != "装修";
+        for (int id : {32924, 32957, 32937, 37257})
+            EXPECT_TRUE(shown(id)) << id;
+        for (int id : {32934, 32935, 32932, 37306, 32927, 32991})
+            EXPECT_EQ(shown(id), installation) << id << " " << type;
+        for (int id : {32868, 33084, 32945, 32809})
+            EXPECT_FALSE(shown(id)) << id;
+    }
+
+    // The riser, tray and tray-riser modes.
+    for (const auto& [id, mode] : {std::pair{32927, 6}, {32929, 18}, {37340, 28}}) {
+        Command(frame, id);
+        EXPECT_EQ(cad->m_iMouseMode, mode) << id;
+    }
+    Command(frame, 32924);
+
+    // Counting along added lines and the riser on the current line say
+    // what they need; the quick risers need picked devices.
+    m_messages.Clear();
+    Command(frame, 37247);
+    Command(frame, 37248);
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{wxString::FromUTF8("请选中已添加测量线和底图上的设备！"),
+                                                          wxString::FromUTF8("请在有当前测量线的状态下选中设备布置立管！")}));
+    m_messages.Clear();
+    Command(frame, 32935);
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    // The break waits for its cutting element, unless copied elements are
+    // being placed.
+    cad->m_iPasteState = 1;
+    Command(frame, 37312);
+    EXPECT_EQ(cad->m_iOperation, kOpNone);
+    cad->m_iPasteState = 0;
+    CCeliangLine* line = cad->NewElement(0);
+    line->dbEx = 100;
+    (*cad->m_pCurrentMap)[line->iNum] = line;
+    cad->SelectElements({line}, COrdaline::SelectHow::Replace);
+    Command(frame, 37312);
+    EXPECT_EQ(cad->m_iOperation, kOpBreak);
+    cad->EndOperation();
+    cad->m_pCurrentMap->clear();
+
+    // Under review the tools that change the project refuse.
+    view->m_pProject->iShenji = 1;
+    m_messages.Clear();
+    Command(frame, 37312);
+    EXPECT_EQ(cad->m_iOperation, kOpNone);
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("审核状态下不允许使用此功能！")});
+    // Ctrl+D on the drawing is the window's 变更, guards and all.
+    m_messages.Clear();
+    wxUIActionSimulator keys;
+    cad->SetFocus();
+    keys.Char('d', wxMOD_CONTROL);
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return !m_messages.Texts().empty(); }, 3s));
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("审核状态下不允许使用此功能！")});
+    view->m_pProject->iShenji = 0;
 }
 
 // Deleting a drawing closes its window first and then drops the drawing's
