@@ -99,7 +99,11 @@ protected:
                 current[el->iNum] = el;
         } else if (e.GetCode() == 311) {
             auto* group = reinterpret_cast<LineGroup*>(e.GetPayload());
-            Commit c{311, group->strRoom, group->strItemName, group->strLocation};
+            Commit c;
+            c.code = 311;
+            c.room = group->strRoom;
+            c.item = group->strItemName;
+            c.location = group->strLocation;
             for (const auto& [key, unused] : group->mapLines)
                 c.lineKeys.insert(key);
             for (const auto& [n, el] : current) {
@@ -118,7 +122,11 @@ protected:
             m_commits.push_back(c);
         } else if (e.GetCode() == 316) {
             for (RowData* row : m_ctl->m_listPendingRows) {
-                Commit c{316, row->strBuwei, row->strMingcheng, row->strGuige, row->strGuige};
+                Commit c;
+                c.code = 316;
+                c.room = row->strBuwei;
+                c.item = row->strMingcheng;
+                c.location = c.size = row->strGuige;
                 for (int n : row->listCL)
                     if (auto at = current.find(n); at != current.end()) {
                         c.numbers.push_back(n);
@@ -303,9 +311,11 @@ TEST_F(WiringToolTest, SprinklerPipeSizesStepWithTheHeadsDownstream)
     Tool()->ClickAt({100, 100});
     for (double x : {202.0, 298.0, 401.0, 503.0, 597.0})
         Tool()->ClickAt({x, 104});
-    for (CCeliangLine* e : m_log->Elements())
-        if (e->iFlag == 2)
+    for (CCeliangLine* e : m_log->Elements()) {
+        if (e->iFlag == 2) {
             EXPECT_EQ(e->strX, "0.3");
+        }
+    }
     Press(window, CWiringDlg::IDC_FINISH);
 
     const std::vector<int> codes = m_log->Codes();
@@ -429,8 +439,10 @@ TEST_F(WiringToolTest, CircuitsTakeTheRoomOfTheirFirstDevice)
     frozen->dbRadius = 40;
     add(std::move(frozen), CAD_KIND_CIRCLE, "FROZEN");
     text({300, 260}, "储藏", "FROZEN");
-    Model().m_mapLayers["FROZEN"] = CAD_LAYER{"FROZEN"};
-    Model().m_mapLayers["FROZEN"].bFrozen = 1;
+    CAD_LAYER frozenLayer;
+    frozenLayer.strName = "FROZEN";
+    frozenLayer.bFrozen = 1;
+    Model().m_mapLayers["FROZEN"] = frozenLayer;
     Show();
     m_ctl->m_pCurrentProject = &m_project;
     AddMarks("配电箱", "AL1", "", {{100, 100}});
