@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 namespace benchtiming {
@@ -21,6 +22,14 @@ inline double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One line "figure  value unit  (limit, ratio)", marked when over its limit.
+inline void Report(const char* figure, double value, const char* unit, double limit, const char* limitText,
+                   int decimals = 3)
+{
+    std::printf("%-36s %9.*f %s   (%s, ratio %.3f)%s\n", figure, decimals, value, unit, limitText, value / limit,
+                value > limit ? "   OVER" : "");
 }
 
 }  // namespace benchtiming

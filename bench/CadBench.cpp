@@ -68,34 +68,8 @@ namespace {
 
 using benchtiming::Seconds;
 using benchtiming::Median;
+using benchtiming::Report;
 
-// "figure  value (limit …, ratio …)", marked when over its limit.
-void Report(const char* figure, double value, const char* unit, double limit, const char* limitText)
-{
-    std::printf("%-34s %9.3f %s   (%s, ratio %.2f)%s\n", figure, value, unit, limitText, value / limit,
-                value > limit ? "   OVER" : "");
-}
-
-// The plan, generated once per number of entities.
-fs::path EnsurePlan(int entities)
-{
-    const fs::path data = platform::ProgramFolder().parent_path() / "bench-data" / ("cad-" + std::to_string(entities));
-    const fs::path file = data / "plan.dxf";
-    if (fs::exists(data / "complete"))
-        return file;
-    fs::remove_all(data);
-    fs::create_directories(data);
-    const auto start = std::chrono::steady_clock::now();
-    const benchdata::FloorPlan plan = benchdata::WriteFloorPlanDxf(file, entities);
-    std::printf("generated %d entities in %d rooms (%.0f × %.0f m), %d blocks and %d dimension blocks in %.1f s "
-                "into %s\n",
-                plan.entities, plan.rooms, plan.width / 1000, plan.height / 1000, plan.blocks, plan.dimensionBlocks,
-                Seconds(start), file.string().c_str());
-    for (const auto& [kind, count] : plan.kinds)
-        std::printf("  %-11s %7d\n", kind.c_str(), count);
-    std::ofstream(data / "complete") << "ok\n";
-    return file;
-}
 
 // The whole file in one allocation, so that freeing it hands the memory back.
 std::vector<std::uint8_t> ReadBytes(const fs::path& file)
@@ -279,7 +253,7 @@ int main(int argc, char** argv)
     const fs::path entityFile = work / "YZN1";
     int status = 0;
     try {
-        const fs::path dxf = EnsurePlan(entities);
+        const fs::path dxf = benchdata::EnsureFloorPlanDxf("cad", entities);
         std::printf("DXF %s: %.1f MB\n", dxf.string().c_str(), static_cast<double>(fs::file_size(dxf)) / 1e6);
 
         std::vector<double> floor, insert, read;

@@ -42,20 +42,6 @@ constexpr int kReferences = 20000;
 constexpr int kTwins = 2000;
 constexpr double kJoin = 1.0;
 
-fs::path EnsurePlan(int entities)
-{
-    const fs::path data = platform::ProgramFolder().parent_path() / "bench-data" / ("count-" + std::to_string(entities));
-    const fs::path file = data / "plan.dxf";
-    if (fs::exists(data / "complete"))
-        return file;
-    fs::remove_all(data);
-    fs::create_directories(data);
-    const benchdata::FloorPlan plan = benchdata::WriteFloorPlanDxf(file, entities);
-    std::printf("generated %d entities into %s\n", plan.entities, file.string().c_str());
-    std::ofstream(data / "complete") << "ok\n";
-    return file;
-}
-
 void AddLamps(DissectCadFile& d)
 {
     auto block = std::make_unique<CAD_BLOCK>();
@@ -132,7 +118,7 @@ int main(int argc, char** argv)
     const int entities = argc > 1 ? std::max(kReferences + 1000, std::atoi(argv[1])) : 200000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     try {
-        const fs::path dxf = EnsurePlan(entities - kReferences);
+        const fs::path dxf = benchdata::EnsureFloorPlanDxf("count", entities - kReferences);
         CCadManage manage("");
         int layout = 0;
         if (manage.InsertCadFile(dxf.string(), 0, layout) != 0)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/CodePage.h"
+#include "platform/ProgramFolder.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -591,6 +593,31 @@ inline FloorPlan WriteFloorPlanDxf(const std::filesystem::path& file, int entiti
 {
     floorplan::Writer writer(file, entities);
     return writer.Write();
+}
+
+// The floor plan of `entities` entities, written once into
+// "bench-data/<tag>-<entities>/plan.dxf" beside the program folder and
+// reused by later runs; a new plan is summed up on stdout.
+inline std::filesystem::path EnsureFloorPlanDxf(const std::string& tag, int entities)
+{
+    namespace fs = std::filesystem;
+    const fs::path data = platform::ProgramFolder().parent_path() / "bench-data" / (tag + "-" + std::to_string(entities));
+    const fs::path file = data / "plan.dxf";
+    if (fs::exists(data / "complete"))
+        return file;
+    fs::remove_all(data);
+    fs::create_directories(data);
+    const auto start = std::chrono::steady_clock::now();
+    const FloorPlan plan = WriteFloorPlanDxf(file, entities);
+    std::printf("generated %d entities in %d rooms (%.0f × %.0f m), %d blocks and %d dimension blocks in %.1f s "
+                "into %s\n",
+                plan.entities, plan.rooms, plan.width / 1000, plan.height / 1000, plan.blocks, plan.dimensionBlocks,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                file.string().c_str());
+    for (const auto& [kind, count] : plan.kinds)
+        std::printf("  %-11s %7d\n", kind.c_str(), count);
+    std::ofstream(data / "complete") << "ok\n";
+    return file;
 }
 
 }  // namespace benchdata

@@ -39,31 +39,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using benchtiming::Median;
+using benchtiming::Report;
 using benchtiming::Seconds;
 
 constexpr int kWidth = 1600, kHeight = 1000;
 constexpr double kAperturePixels = 8;
 
-void Report(const char* figure, double value, const char* unit, double limit, const char* limitText)
-{
-    std::printf("%-36s %9.4f %s   (%s, ratio %.3f)%s\n", figure, value, unit, limitText, value / limit,
-                value > limit ? "   OVER" : "");
-}
-
-// The plan of bench_cad, generated once per number of entities.
-fs::path PlanFile(int entities)
-{
-    const fs::path data = platform::ProgramFolder().parent_path() / "bench-data" / ("cad-" + std::to_string(entities));
-    const fs::path file = data / "plan.dxf";
-    if (fs::exists(data / "complete"))
-        return file;
-    fs::remove_all(data);
-    fs::create_directories(data);
-    const benchdata::FloorPlan plan = benchdata::WriteFloorPlanDxf(file, entities);
-    std::printf("generated %d entities into %s\n", plan.entities, file.string().c_str());
-    std::ofstream(data / "complete") << "ok\n";
-    return file;
-}
 
 // Elements as a takeoff leaves them: runs of lines and trays along the
 // rooms, some arcs, and marks (risers, counts) at devices.
@@ -118,7 +99,7 @@ int main(int argc, char** argv)
     const int elementCount = argc > 2 ? std::atoi(argv[2]) : 20000;
     const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
     try {
-        const fs::path dxf = PlanFile(entities);
+        const fs::path dxf = benchdata::EnsureFloorPlanDxf("cad", entities);
         CCadManage manage("");
         int layout = 0;
         if (manage.InsertCadFile(dxf.string(), 0, layout) != 0)
@@ -191,8 +172,8 @@ int main(int argc, char** argv)
         const double moveMedian = Median(move), moveWorst = move.back(), scanMedian = Median(scan);
         std::printf("\n%zu moves, aperture %.0f mm (%.0f px): %d snapped; the scan met %d\n", moves.size(), aperture,
                     kAperturePixels, snapped, near);
-        Report("snap + preview per move (median)", moveMedian, "ms", 1, "limit 1 ms");
-        Report("snap + preview per move (worst)", moveWorst, "ms", 1, "limit 1 ms");
+        Report("snap + preview per move (median)", moveMedian, "ms", 1, "limit 1 ms", 4);
+        Report("snap + preview per move (worst)", moveWorst, "ms", 1, "limit 1 ms", 4);
         std::printf("%-36s %9.4f ms\n", "floor: scan without index (median)", scanMedian);
         std::printf("%-36s %9.4f\n", "ratio move / scan", moveMedian / scanMedian);
         return 0;

@@ -4,6 +4,7 @@
 // one go: a tool that finds nothing sends nothing and leaves the drawing as
 // it was.
 #include "Ordaline/control/CountingTools.h"
+#include "Ordaline/control/PointTools.h"
 #include "Ordaline/control/Ordaline.h"
 
 #include "Ordaline/CadGeometry.h"
@@ -355,17 +356,6 @@ namespace {
 // The unit of a count, its multiple when nothing says otherwise, its decimals.
 const std::string kCountingUnit = "个", kCountingOne = "1", kCountingWhole = "0";
 
-// A count mark at a point (its begin and end are the point too).
-CCeliangLine* CountingMarkAt(COrdaline& ctl, CadPoint at)
-{
-    CCeliangLine* e = ctl.NewElement(3);
-    if (e) {
-        e->dbPosX = e->dbBx = e->dbEx = at.x;
-        e->dbPosY = e->dbBy = e->dbEy = at.y;
-    }
-    return e;
-}
-
 // The project's database when one is open.
 platform::Database* CountingDatabase(COrdaline& ctl)
 {
@@ -486,7 +476,7 @@ void CountingNearLines(COrdaline& ctl, const std::string& block, const std::vect
                 group.strMultiple = row->strXishu;
             }
         }
-        CCeliangLine* mark = CountingMarkAt(ctl, hit.at);
+        CCeliangLine* mark = NewMark(ctl, hit.at);
         if (!mark)
             return;
         group.listElements.push_back(mark);
@@ -544,7 +534,7 @@ void COrdaline::AllShushuliang()
             BlockGroup group;
             group.strBlockName = name;
             for (const CadPoint& p : points) {
-                CCeliangLine* mark = CountingMarkAt(*this, p);
+                CCeliangLine* mark = ordaline::NewMark(*this, p);
                 if (!mark) {
                     CountingDisposeBlockRows(reinterpret_cast<std::intptr_t>(&m_mapBlockGroups));
                     m_mapBlockGroups.clear();
@@ -634,7 +624,7 @@ void COrdaline::ShushuliangWidthText()
     group.strItemName = text;
     group.strUnit = kCountingUnit;
     for (const CadPoint& p : found) {
-        CCeliangLine* mark = CountingMarkAt(*this, p);
+        CCeliangLine* mark = ordaline::NewMark(*this, p);
         if (!mark)
             return;
         group.listElements.push_back(mark);

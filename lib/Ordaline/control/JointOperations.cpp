@@ -7,6 +7,7 @@
 // and only then makes its marks and hands them over, so a tool that finds
 // nothing (or stops) leaves the drawing as it was.
 #include "Ordaline/control/JointTools.h"
+#include "Ordaline/control/PointTools.h"
 #include "Ordaline/control/Ordaline.h"
 
 #include "Ordaline/ManageFile.h"
@@ -189,13 +190,6 @@ namespace {
 using ordaline::joint::JointDistance;
 using ordaline::joint::JointGrid;
 using ordaline::joint::JointTolerance;
-
-// A point element: its mark, its begin and its end are the point.
-void JointPlaceMark(CCeliangLine& e, CadPoint at)
-{
-    e.dbPosX = e.dbBx = e.dbEx = at.x;
-    e.dbPosY = e.dbBy = e.dbEy = at.y;
-}
 
 bool JointUsable(const CCeliangLine* e)
 {
@@ -564,8 +558,7 @@ void COrdaline::ReadTaoguan()
                         group.strMultiple = row->strXishu;
                 }
             for (const CadPoint& p : points) {
-                CCeliangLine* mark = NewElement(3);
-                JointPlaceMark(*mark, p);
+                CCeliangLine* mark = ordaline::NewMark(*this, p);
                 group.listElements.push_back(mark);
             }
             m_mapCountGroups[rowId] = std::move(group);
@@ -711,8 +704,7 @@ void COrdaline::ReadJiexianhe()
             group.strLocation = system;
             group.strUnit = "个";
             for (const CadPoint& p : points) {
-                CCeliangLine* mark = NewElement(3);
-                JointPlaceMark(*mark, p);
+                CCeliangLine* mark = ordaline::NewMark(*this, p);
                 group.listElements.push_back(mark);
             }
             m_mapNamedGroups[system] = std::move(group);
@@ -811,8 +803,7 @@ void COrdaline::ReadGuanjianBegin()
                 row->strDian = "0";
                 rows.push_back(row);
             }
-            CCeliangLine* mark = NewElement(3);
-            JointPlaceMark(*mark, f.at);
+            CCeliangLine* mark = ordaline::NewMark(*this, f.at);
             row->listCL.push_back(mark->iNum);
             marks.push_back(mark);
         }

@@ -50,6 +50,14 @@ std::string MetresText(float millimetres)
 
 }  // namespace
 
+CCeliangLine* NewMark(COrdaline& ctl, CadPoint at)
+{
+    CCeliangLine* e = ctl.NewElement(3);
+    if (e)
+        PlaceAt(*e, at);
+    return e;
+}
+
 CCeliangLine* NewRiser(COrdaline& ctl, int kind, CadPoint at)
 {
     CCeliangLine* e = ctl.NewElement(kind);
@@ -114,10 +122,9 @@ void RiserTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
 
 void CountMarkTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
 {
-    CCeliangLine* e = ctl.NewElement(3);
+    CCeliangLine* e = NewMark(ctl, SnappedTo(ctl, p, SNAP_INSERT));
     if (!e)
         return;
-    PlaceAt(*e, SnappedTo(ctl, p, SNAP_INSERT));
     ctl.SendNewElements(20, {e});
     ctl.Refresh(false);
 }

@@ -27,6 +27,9 @@ protected:
 // A riser of that kind (2 or 28) standing at `at`, with the toolbar's height
 // when the view gave one (send 504 first); null when no drawing is shown.
 CCeliangLine* NewRiser(COrdaline& ctl, int kind, CadPoint at);
+// A count mark at `at` (its begin and end are the point too); null when no
+// drawing is shown.
+CCeliangLine* NewMark(COrdaline& ctl, CadPoint at);
 
 // Modes 6 and 28: a click places a riser of that kind at the insertion
 // point or line end under the pointer, at the toolbar's height.
