@@ -72,22 +72,26 @@ struct CHEXIAO_XIUGAI_YANSE {
     CCeliangLine* pElement = nullptr;
 };
 
-// The twelve geometry values of an element, in record order.
+// The twelve geometry values of an element, in record order, and which
+// extension points it uses (a grip drag adds one, a mirror swaps them):
+// without it an undo would bring the points back but not their use.
 struct ElementGeometry {
     double dbBx = 0, dbBy = 0, dbEx = 0, dbEy = 0;
     double dbBBx = 0, dbBBy = 0, dbBEx = 0, dbBEy = 0;
     double dbPosX = 0, dbPosY = 0, dbAngle = 0, dbBeginAngle = 0;
+    int iPointFlag = 0;
 
     static ElementGeometry Of(const CCeliangLine& e)
     {
-        return {e.dbBx, e.dbBy, e.dbEx, e.dbEy, e.dbBBx, e.dbBBy, e.dbBEx, e.dbBEy,
-                e.dbPosX, e.dbPosY, e.dbAngle, e.dbBeginAngle};
+        return {e.dbBx,  e.dbBy,  e.dbEx,   e.dbEy,   e.dbBBx,  e.dbBBy,       e.dbBEx,
+                e.dbBEy, e.dbPosX, e.dbPosY, e.dbAngle, e.dbBeginAngle, e.iPointFlag};
     }
     void ApplyTo(CCeliangLine& e) const
     {
         e.dbBx = dbBx, e.dbBy = dbBy, e.dbEx = dbEx, e.dbEy = dbEy;
         e.dbBBx = dbBBx, e.dbBBy = dbBBy, e.dbBEx = dbBEx, e.dbBEy = dbBEy;
         e.dbPosX = dbPosX, e.dbPosY = dbPosY, e.dbAngle = dbAngle, e.dbBeginAngle = dbBeginAngle;
+        e.iPointFlag = iPointFlag;
     }
 };
 

@@ -76,14 +76,12 @@ struct LineGroup {
 // (BeginOperation); kOpNone when none runs.
 enum ControlOperation : int {
     kOpNone = 0,
-    kOpFind,              // 查找 window
     kOpBreak,             // 测量线打断: waiting for the cutting element
     kOpElectricWiring,    // 电气快速布线
     kOpFireWiring,        // 消防快速布线
     kOpSystemWiring,      // 根据系统布线
     kOpFireAlarmWiring,   // 消防电布线
     kOpDuct,              // 通风管道快速布线
-    kOpCountByText,       // 根据输入文字数数量 (picking the text)
     kOpPastePlacement,    // the copied elements follow the pointer (Ctrl+V)
 };
 

@@ -124,6 +124,9 @@ std::vector<ContextMenuEntry> ContextMenuEntries(COrdaline& ctl, const ToolPoint
         }
         if (PasteOffered(ctl))
             entries.push_back(PasteMenuEntry("粘贴", 302));
+        // Under review deleted data is only marked: it can come back.
+        if (ctl.m_pCurrentProject && ctl.m_pCurrentProject->iShenji == 1)
+            entries.push_back(PasteMenuEntry("恢复删除", 653));
         return entries;
     }
     if (ctl.m_iMouseMode != 8)

@@ -86,6 +86,8 @@ void ExpectRecord(const CHEXIAO_XIUGAI_WEIZHI& record, const CCeliangLine* eleme
                                        want.px, want.py}),
                   (std::vector<double>{got.dbBx, got.dbBy, got.dbEx, got.dbEy, got.dbBBx, got.dbBBy, got.dbBEx,
                                        got.dbBEy, got.dbPosX, got.dbPosY}));
+        // An undo of a Ctrl+drag must also take the extension point's use back.
+        EXPECT_EQ(want.pointFlag, got.iPointFlag);
     }
 }
 

@@ -343,6 +343,12 @@ TEST_F(PasteToolTest, ContextMenuOffersWhatIsUnderThePointer)
     const auto withCopy = ordaline::ContextMenuEntries(*m_ctl, At(200, 100));
     EXPECT_EQ(MenuCodes(withCopy), (std::vector<int>{160, 165, 600, 302}));
     EXPECT_EQ(MenuCodes(ordaline::ContextMenuEntries(*m_ctl, At(600, 450))), (std::vector<int>{302}));
+    // Under review deleted data can be restored from the drawing.
+    Project review;
+    review.iShenji = 1;
+    m_ctl->m_pCurrentProject = &review;
+    EXPECT_EQ(MenuCodes(ordaline::ContextMenuEntries(*m_ctl, At(600, 450))), (std::vector<int>{302, 653}));
+    m_ctl->m_pCurrentProject = nullptr;
     ordaline::RunContextMenuEntry(*m_ctl, withCopy.back());
     EXPECT_EQ(m_ctl->m_iPasteState, 1);
     EXPECT_TRUE(ordaline::ContextMenuEntries(*m_ctl, At(600, 450)).empty());
