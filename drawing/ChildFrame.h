@@ -24,6 +24,9 @@ private:
 };
 
 class COrdaline;
+class COutputWnd;
+class CPropertiesWnd;
+class CJisuanshiShow;
 
 class CChildFrame : public wxDocMDIChildFrame, public CPendingMeasurementHolder {
 public:
@@ -39,6 +42,11 @@ public:
 
     // A measurement not yet added to the project.
     bool HoldsPendingMeasurement() const override { return false; }
+
+    // The docking panes: data-add page (150), data table (149), formula pane (220).
+    CPropertiesWnd* m_wndAddPage = nullptr;
+    COutputWnd* m_wndOutput = nullptr;
+    CJisuanshiShow* m_wndJisuanshi = nullptr;
 
     // Undo and redo availability of the window.
     int m_iUndoEnabled = 0;

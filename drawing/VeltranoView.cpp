@@ -3,6 +3,8 @@
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
 #include "drawing/ChildFrame.h"
+#include "drawing/Chexiao.h"
+#include "Ordaline/DrawingEvent.h"
 #include "Ordaline/control/Ordaline.h"
 
 #include <wx/settings.h>
@@ -17,6 +19,16 @@ constexpr wxWindowID kCadControlId = 1035;
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(CVeltranoView, wxView);
+
+CVeltranoView::CVeltranoView()
+    : m_pChexiao(std::make_unique<CChexiao>()),
+      m_pChexiao2(std::make_unique<CChexiao>()),
+      m_pChexiao3(std::make_unique<CChexiao>()),
+      m_pChexiao4(std::make_unique<CChexiao>())
+{
+}
+
+CVeltranoView::~CVeltranoView() = default;
 
 bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
 {
@@ -33,6 +45,10 @@ bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
                             wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)),
                      host, kCadControlId, kCadControlStyle);
     host->SetEventTarget(this);
+    Bind(EVT_DRAWING_EVENT, [this](DrawingEvent& event) {
+        if (!OnDrawingEvent(event.GetCode(), event.GetPayload()))
+            event.Skip();
+    });
     host->FitChildren();
     // The pointer's drawing coordinates in the main frame's second status pane.
     m_wndCad->SetStatusSink([mainFrame](const wxString& text) {

@@ -6,9 +6,13 @@
 #include <wx/docview.h>
 
 #include <array>
+#include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+class CBu;
+class CChexiao;
 class CChildFrame;
 class COrdaline;
 class Drawing;
@@ -20,6 +24,10 @@ public:
     void OnDraw(wxDC*) override {}
 
     CChildFrame* GetChildFrame() const;
+    // The handler of the control's drawing events (also called directly by
+    // the window's own code): false when the code has no handler, which
+    // leaves a payload offered with it to the control.
+    bool OnDrawingEvent(int code, std::intptr_t lParam);
     // Shows m_pDrawing in the control (once the opener has set the records);
     // false, after a message, when the drawing cannot be read.
     bool ShowDrawing();
@@ -41,6 +49,15 @@ public:
     int m_iSelect = 0;
     // The drawing's six measurement sizes, in store order.
     std::array<float, 6> m_fCeliangChicun{};
+
+    // The four undo histories; only the first is recorded into and replayed.
+    std::unique_ptr<CChexiao> m_pChexiao, m_pChexiao2, m_pChexiao3, m_pChexiao4;
+    // A new empty step at the head of the current mode's undo list; the
+    // caller sets its kind and payload at once.
+    CBu* BeginUndoStep();
+
+    CVeltranoView();
+    ~CVeltranoView() override;
 
 private:
     wxDECLARE_DYNAMIC_CLASS(CVeltranoView);

@@ -17,24 +17,24 @@
 #include <string>
 #include <vector>
 
-using ElementList = std::vector<CCeliangLine*>;
+using UndoElements = std::vector<CCeliangLine*>;
 
 // Elements appended to one of the control's element lists (system mode).
 struct CHEXIAO_ADD_XT {
-    ElementList elements;
-    ElementList* pList = nullptr;
+    UndoElements elements;
+    UndoElements* pList = nullptr;
 };
 
 // Elements stored and linked to an existing row.
 struct CHEXIAO_ADD_LIGUAN {
-    ElementList elements;
+    UndoElements elements;
     RowData* pRow = nullptr;
 };
 
 // Kind 1: elements, rows or child rows added.
 struct UndoAddPayload {
     int iVariant = 0;
-    ElementList elements;
+    UndoElements elements;
     RowData* pRow = nullptr;
     std::vector<RowData*> rows;
     int red = 0, green = 0, blue = 0;
@@ -43,19 +43,19 @@ struct UndoAddPayload {
 };
 
 struct CHEXIAO_DEL_TUYUAN {
-    ElementList elements;
+    UndoElements elements;
     RowData* pRow = nullptr;
     int iType = 0;   // 1 a row's elements, 2 the current measurement, 3 unlinked stored elements
 };
 
 struct CHEXIAO_DEL_ROW {
     RowData* pRow = nullptr;
-    ElementList elements;
+    UndoElements elements;
 };
 
 struct CHEXIAO_DEL_XT {
-    ElementList* pList = nullptr;
-    ElementList elements;
+    UndoElements* pList = nullptr;
+    UndoElements elements;
 };
 
 // Kind 2: elements or rows deleted, or the current measurement dropped.
@@ -118,9 +118,9 @@ struct CHEXIAO_XIUGAI_ROW {
 
 struct CHEXIAO_XIUGAI_SHUJUHANG {
     RowData* pRow = nullptr;
-    ElementList currentBefore;
+    UndoElements currentBefore;
     std::vector<std::unique_ptr<CHEXIAO_XIUGAI_YANSE>> rowElements;
-    ElementList selectedBefore;
+    UndoElements selectedBefore;
     std::vector<CAD_META*> pickedBefore;
     RowData* pModifyRowBefore = nullptr;
 };
@@ -139,20 +139,56 @@ struct UndoModifyPayload {
 // Kind 4: elements selected and base entities picked.
 struct UndoCurrentPayload {
     int iVariant = 1;
-    ElementList selected, selectedBefore;
+    UndoElements selected, selectedBefore;
     std::vector<CAD_META*> picked, pickedBefore;
 };
 
 // Kind 9: elements of the current measurement replaced by others.
 struct UndoReplacePayload {
-    ElementList before, after;
+    UndoElements before, after;
     RowData* pPipeRow = nullptr;   // the pipe row whose numbers change with them (pipe-row mode)
 };
 
 // Kind 10: elements broken or replaced with their links to rows.
 struct UndoBreakPayload {
-    ElementList before, after;
+    UndoElements before, after;
     std::map<int, RowData*> rows;   // row id → row
+};
+
+struct CHEXIAO_BIANGENG_CL {
+    UndoElements elements;   // taken out of one row
+    int red = 0, green = 0, blue = 0;   // their colour in the row
+    RowData* pRow = nullptr;
+};
+
+// Kind 5: current elements taken out of their rows.
+struct UndoChangePayload {
+    UndoElements droppedCurrent;   // the current measurement the change dropped
+    std::vector<std::unique_ptr<CHEXIAO_BIANGENG_CL>> records;
+};
+
+// Kind 6, one record per source row.
+struct CHEXIAO_CAIFEN_CL {
+    UndoElements elements;
+    RowData* pSourceRow = nullptr;
+    RowData* pNewRow = nullptr;
+};
+
+// Kind 7, one record per row moved.
+struct CHEXIAO_SHUNXU_ROW {
+    RowData* pRow = nullptr;
+    int iOldShunxu = 0, iNewShunxu = 0;
+};
+
+struct CHEXIAO_ZHANTIE_ROW {
+    UndoElements elements;
+    RowData* pRow = nullptr;
+};
+
+// Kind 8: elements pasted with their rows.
+struct UndoPastePayload {
+    UndoElements elements;
+    std::vector<std::unique_ptr<CHEXIAO_ZHANTIE_ROW>> rows;
 };
 
 // Frees an event's payload that no handler took over (SendHandOver).

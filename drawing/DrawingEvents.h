@@ -1,0 +1,33 @@
+// The drawing view's handlers of the CAD control's events, one table for
+// the whole window: each group of handlers registers its codes from its
+// own file, and CVeltranoView::OnDrawingEvent looks the code up. A code
+// without a handler changes nothing (and a payload offered with it goes
+// back to the control, which frees it).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+class CVeltranoView;
+
+using DrawingEventHandler = std::function<void(CVeltranoView& view, std::intptr_t lParam)>;
+
+class DrawingEventTable {
+public:
+    // One handler per code; a second registration of a code is a fault.
+    void Add(int code, DrawingEventHandler handler);
+    const DrawingEventHandler* Find(int code) const;
+
+private:
+    std::map<int, DrawingEventHandler> m_handlers;
+};
+
+// The window's table, built once from the groups below.
+const DrawingEventTable& DrawingEvents();
+
+// The groups, each defined in its own file.
+void RegisterUndoEvents(DrawingEventTable& table);           // UndoHistory.cpp: 511–521, 523
+void RegisterPaneEvents(DrawingEventTable& table);           // DataPanes.cpp: 111, 166, 175–180
+void RegisterMeasuredValueEvents(DrawingEventTable& table);  // MeasuredValues.cpp: 4, 18–20, 31, 33, 196, 197, 310, 314, 315
+void RegisterViewEvents(DrawingEventTable& table);           // ViewEvents.cpp: 0, 149–151, 161, 200, 201, 205, 206, 303–307, 500–504, 509, 525, 603, 888

@@ -1,0 +1,5 @@
+#include "drawing/DrawingEvents.h"
+
+void RegisterViewEvents(DrawingEventTable&)
+{
+}
