@@ -10,8 +10,14 @@
 #include "app/VeltranoDoc.h"
 #include "app/frame/MainToolBar.h"
 #include "drawing/VeltranoView.h"
+#include "app/frame/CommandIds.h"
 #include "app/frame/DialogFindChongfu.h"
+#include "Ordaline/UndoPayloads.h"
+#include "drawing/DialogCeng.h"
+#include "drawing/DialogShowSelectRows.h"
 #include "platform/Message.h"
+
+#include <mutex>
 
 #include <memory>
 #include <utility>
@@ -292,6 +298,139 @@ void CChildFrame::BindCadCommands()
     wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F2, 32922}, {wxACCEL_NORMAL, WXK_F3, 32924},
                                  {wxACCEL_NORMAL, WXK_F4, 32925}, {wxACCEL_NORMAL, WXK_F5, 37357},
                                  {wxACCEL_NORMAL, WXK_F6, 32928}, {wxACCEL_NORMAL, WXK_F7, 32931},
-                                 {wxACCEL_CTRL, 'F', 32937},      {wxACCEL_ALT, 'X', 37348}};
+                                 {wxACCEL_CTRL, 'F', 32937},      {wxACCEL_ALT, 'X', 37348},
+                                 {wxACCEL_CTRL, 'E', 37314}};
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+}
+
+namespace {
+
+// The selection commands: which current elements each one selects.
+struct SelectCurrentCommand {
+    int id;
+    bool (*accepts)(const CCeliangLine& element);
+};
+
+constexpr SelectCurrentCommand kSelectCurrentCommands[] = {
+    {37251, [](const CCeliangLine&) { return true; }},                                // 选中当前测量图元
+    {37253, [](const CCeliangLine& e) { return e.iFlag == 0 || e.iFlag == 1; }},     // 选中当前测量线
+    {37252, [](const CCeliangLine& e) { return e.iFlag == 2; }},                      // the current risers
+};
+
+}  // namespace
+
+CDialogCeng* CChildFrame::LayerDialog() const
+{
+    return dynamic_cast<CDialogCeng*>(m_dlgCeng.get());
+}
+
+void CChildFrame::BindSelectionCommands()
+{
+    for (const SelectCurrentCommand& command : kSelectCurrentCommands) {
+        Bind(wxEVT_MENU, [this, command](wxCommandEvent&) {
+            COrdaline* control = GetCadControl();
+            if (!control)
+                return;
+            control->m_bFrameCommandFlag = 0;
+            auto payload = std::make_unique<UndoCurrentPayload>();
+            {
+                std::lock_guard lock(control->m_csData);
+                payload->selectedBefore.assign(control->m_listSelected.begin(), control->m_listSelected.end());
+                payload->pickedBefore = control->m_listPicked;
+                control->QuXiaoXuanZe();
+                for (const auto& [number, element] : *control->m_pCurrentMap)
+                    if (command.accepts(*element))
+                        payload->selected.push_back(element);
+                control->SelectElements(payload->selected, COrdaline::SelectHow::Add);
+                control->Send(150);
+            }
+            control->Refresh(true);
+            control->SetFocus();
+            // Nothing was selected before or after: nothing to undo.
+            if (payload->selected.empty() && payload->selectedBefore.empty() && payload->picked.empty() &&
+                payload->pickedBefore.empty())
+                return;
+            // The undo history takes the step over; without it the control frees it.
+            control->SendHandOver(512, reinterpret_cast<std::intptr_t>(payload.release()),
+                                  DisposePayload<UndoCurrentPayload>);
+        }, command.id);
+    }
+
+    // 测量图元加锁: the button's state is the main frame's, for every
+    // drawing window; the lock itself is this window's control's.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        COrdaline* control = GetCadControl();
+        CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+        if (!control || !mainFrame)
+            return;
+        control->m_bFrameCommandFlag = 0;
+        control->SetFocus();
+        auto& bar = mainFrame->GetMainToolBar();
+        const int position = bar.CommandToIndex(cmd::ID_LOCK);
+        if (mainFrame->m_iLockFlag) {
+            control->m_iLockAdded = 0;
+            bar.SetButtonImage(position, cmd::IMAGE_LOCK_OPEN);
+            mainFrame->m_iLockFlag = 0;
+            return;
+        }
+        bool stillSelected = false;
+        {
+            std::lock_guard lock(control->m_csData);
+            control->m_iLockAdded = 1;
+            std::vector<CCeliangLine*> added;
+            for (CCeliangLine* element : control->m_listSelected)
+                if (element->iRowNum != -1)
+                    added.push_back(element);
+            control->SelectElements(added, COrdaline::SelectHow::Toggle);
+            stillSelected = !control->m_listSelected.empty();
+        }
+        control->Send(stillSelected ? 150 : 151);
+        control->Refresh(false);
+        bar.SetButtonImage(position, cmd::IMAGE_LOCK_CLOSED);
+        mainFrame->m_iLockFlag = 1;
+    }, cmd::ID_LOCK);
+
+    // 显示选中测量图元工程量: the rows of the selected added elements.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        COrdaline* control = GetCadControl();
+        auto* view = dynamic_cast<CVeltranoView*>(GetView());
+        if (!control || !view || !view->m_pProject)
+            return;
+        bool anyAdded = false;
+        {
+            std::lock_guard lock(control->m_csData);
+            anyAdded = std::any_of(control->m_listSelected.begin(), control->m_listSelected.end(),
+                                   [](const CCeliangLine* e) { return e->iRowNum != -1; });
+        }
+        if (!anyAdded) {
+            platform::Inform(wxString::FromUTF8("请选中要查看的已添加测量图元！"), this);
+            return;
+        }
+        auto* dialog = dynamic_cast<CDialogShowSelectRows*>(m_dlgShowSelectRows.get());
+        if (!dialog) {
+            dialog = new CDialogShowSelectRows(this);
+            m_dlgShowSelectRows = dialog;
+        }
+        dialog->ReadSelectedRows(*control, *view->m_pProject->pTable);
+        dialog->Show();
+        dialog->RefreshView();
+    }, 37314);
+
+    // 图层选择管理器.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        COrdaline* control = GetCadControl();
+        if (!control)
+            return;
+        control->m_bFrameCommandFlag = 0;
+        CDialogCeng* dialog = LayerDialog();
+        if (!dialog) {
+            dialog = new CDialogCeng(this);
+            m_dlgCeng = dialog;
+        }
+        dialog->CountLayerEntities(*control);
+        dialog->RefreshLayerSelection(*control);
+        dialog->Show();
+    }, 37520);
+
+    CMainFrame::MarkCommandsBuilt({37251, 37252, 37253, cmd::ID_LOCK, 37314, 37520});
 }

@@ -7,8 +7,13 @@
 #include "Ordaline/DrawingEvent.h"
 #include "Ordaline/Records.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 
 namespace {
@@ -18,6 +23,8 @@ namespace {
 constexpr int kDrawingButtons[] = {
     32921, 32940, 32957, 37436, 37437, 32922, 32924, 32925, 32926, 32928, 37357,
     32951, 32954, 32960, 32961, 32937, 32931, 32919, 32938, 32939, 37257,
+    // The drawing combo box: the way to another drawing of the project.
+    32952,
 };
 // The installation tools (risers, trays, wiring, counting, ducts, fittings,
 // with their drop-down menus): shown for installation projects, which have
@@ -65,6 +72,8 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     m_aui.AddPane(m_wndCanvas, wxAuiPaneInfo().Name("view").CenterPane());
     m_aui.Update();
     BindCadCommands();
+    BindSelectionCommands();
+    BindFrameCommands();
     Bind(wxEVT_ACTIVATE, &CChildFrame::OnChildActivate, this);
 }
 
@@ -91,6 +100,63 @@ void CChildFrame::OnChildActivate(wxActivateEvent& event)
     }
     mainFrame->m_iBaseColourFlag = 0;
     bar.AdjustLayout();
+}
+
+bool CChildFrame::HoldsPendingMeasurement() const
+{
+    COrdaline* control = GetCadControl();
+    if (!control)
+        return false;
+    std::lock_guard lock(control->m_csData);
+    return control->m_pCurrentMap && !control->m_pCurrentMap->empty();
+}
+
+void CChildFrame::OnCloseWindow(wxCommandEvent&)
+{
+    if (COrdaline* control = GetCadControl())
+        control->m_bFrameCommandFlag = 0;
+    // The main frame's close asks about a pending measurement.
+    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
+        mainFrame->CloseChildWindow(this);
+}
+
+void CChildFrame::BindFrameCommands()
+{
+    Bind(wxEVT_MENU, &CChildFrame::OnCloseWindow, this, 32921);
+    // 恢复属性窗口位置: empties the pane-position file; a missing file stays missing.
+    Bind(wxEVT_MENU, [](wxCommandEvent&) {
+        const std::filesystem::path file = platform::ProgramPath("属性窗口设置.ini");
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec))
+            std::filesystem::resize_file(file, 0, ec);
+    }, 37541);
+    // 记事本: the project's notebook, made empty the first time so that the
+    // system's editor has a file to open.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        COrdaline* control = GetCadControl();
+        if (control)
+            control->m_bFrameCommandFlag = 0;
+        auto* view = dynamic_cast<CVeltranoView*>(GetView());
+        if (!view || !view->m_pProject)
+            return;
+        const std::filesystem::path file = platform::Utf8Path(view->m_pProject->strFolder) / platform::Utf8Path("记事本.ini");
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec))
+            std::ofstream(file, std::ios::binary).close();
+        wxLaunchDefaultApplication(platform::PathToWx(file));
+    }, 32919);
+    // 取消选择 only ends what a frame command left pending in the control.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (COrdaline* control = GetCadControl())
+            control->m_bFrameCommandFlag = 0;
+    }, 32930);
+    // A key that reaches the frame is the drawing's.
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (COrdaline* control = GetCadControl())
+            control->OnKeyDown(static_cast<unsigned>(event.GetKeyCode()), 1, 0);
+        event.Skip();
+    });
+    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930});
 }
 
 CChildFrame::~CChildFrame()

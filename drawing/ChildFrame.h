@@ -5,6 +5,7 @@
 #include "app/frame/PendingMeasurement.h"
 
 #include <wx/aui/framemanager.h>
+#include <wx/dialog.h>
 #include <wx/docmdi.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -27,6 +28,7 @@ class COrdaline;
 class COutputWnd;
 class CPropertiesWnd;
 class CJisuanshiShow;
+class CDialogCeng;
 
 class CChildFrame : public wxDocMDIChildFrame, public CPendingMeasurementHolder {
 public:
@@ -40,13 +42,16 @@ public:
     // The view's CAD control once its window exists, else null.
     COrdaline* GetCadControl() const;
 
-    // A measurement not yet added to the project.
-    bool HoldsPendingMeasurement() const override { return false; }
+    // Elements drawn on the canvas and not yet added to the project.
+    bool HoldsPendingMeasurement() const override;
 
     // The docking panes: data-add page (150), data table (149), formula pane (220).
     CPropertiesWnd* m_wndAddPage = nullptr;
     COutputWnd* m_wndOutput = nullptr;
     CJisuanshiShow* m_wndJisuanshi = nullptr;
+
+    // The layer window while it is open, else null.
+    CDialogCeng* LayerDialog() const;
 
     // Undo and redo availability of the window.
     int m_iUndoEnabled = 0;
@@ -56,6 +61,13 @@ private:
     // The canvas commands: selection modes, base-drawing views, opacity,
     // grey, the takeoff tools.
     void BindCadCommands();
+    // The selection commands, the element lock and the windows that show
+    // the selection's rows and the drawing's layers.
+    void BindSelectionCommands();
+    // Closing, the pane layout file, the notebook and the keys.
+    void BindFrameCommands();
+    // 退出: asks about a pending measurement or a row taken out for change.
+    void OnCloseWindow(wxCommandEvent& event);
     // Whether the window's project is under review, after saying that the
     // command is not allowed then.
     bool RefusedInReview();
@@ -64,4 +76,7 @@ private:
 
     wxAuiManager m_aui;
     CCadHost* m_wndCanvas = nullptr;
+    // The windows of the selection's rows and of the layers, while open.
+    wxWeakRef<wxDialog> m_dlgShowSelectRows;
+    wxWeakRef<wxDialog> m_dlgCeng;
 };
