@@ -337,7 +337,7 @@ TEST_F(DrawingFrameTest, SmallEventsHandStateToTheControl)
     }
 }
 
-TEST_F(DrawingFrameTest, LayersToolbarAndPaneLayoutFile)
+TEST_F(DrawingFrameTest, ComboBoxLayersKeysAndPaneLayoutFile)
 {
     Start();
     CChildFrame* frame = OpenPlan();
@@ -367,6 +367,13 @@ TEST_F(DrawingFrameTest, LayersToolbarAndPaneLayoutFile)
     cad->Send(525);
     EXPECT_FALSE(layers->IsLayerTicked(0));
     EXPECT_TRUE(layers->IsLayerTicked(1));
+
+    // A key that reaches the frame goes to the drawing (F9: snapping).
+    const bool snap = cad->m_bSnapOn;
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_F9;
+    frame->GetEventHandler()->ProcessEvent(key);
+    EXPECT_EQ(cad->m_bSnapOn, !snap);
 
     // 恢复属性窗口位置 empties the file and makes none.
     const fs::path file = platform::ProgramPath("属性窗口设置.ini");
