@@ -261,6 +261,104 @@ TEST_F(UndoHistoryTest, TheEleventhStepFreesTheOldestDeletion)
     EXPECT_EQ(g_undoDisposed, 0);
 }
 
+// A discarded step frees what its change took out while it is in effect
+// and what it brought in while it is undone, and nothing else; a row it
+// holds goes with it.
+TEST_F(UndoHistoryTest, ADiscardedStepFreesWhatItOwnsInItsState)
+{
+    OpenPlan();
+    struct Case {
+        const char* name;
+        int kind;
+        int undone;
+        // Fills the step with `freed` (must go) and `kept` (must stay).
+        std::function<void(CBu&, CCeliangLine* freed, CCeliangLine* kept)> fill;
+    };
+    const auto del = [](int variant, bool byRow) {
+        return [variant, byRow](CBu& s, CCeliangLine* freed, CCeliangLine*) {
+            s.m_pDelete = std::make_unique<UndoDeletePayload>();
+            s.m_pDelete->iVariant = variant;
+            if (byRow) {
+                auto record = std::make_unique<CHEXIAO_DEL_ROW>();
+                record->elements = {freed};
+                s.m_pDelete->rowRecords.push_back(std::move(record));
+            } else {
+                auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
+                record->iType = 1;
+                record->elements = {freed};
+                s.m_pDelete->elementRecords.push_back(std::move(record));
+            }
+        };
+    };
+    const auto add = [](int variant) {
+        return [variant](CBu& s, CCeliangLine* freed, CCeliangLine* kept) {
+            s.m_pAdd = std::make_unique<UndoAddPayload>();
+            s.m_pAdd->iVariant = variant;
+            s.m_pAdd->elements = {variant == 1 ? freed : kept};
+            if (variant != 1) {
+                auto riser = std::make_unique<CHEXIAO_ADD_LIGUAN>();
+                riser->elements = {freed};
+                s.m_pAdd->riserRecords.push_back(std::move(riser));
+            }
+        };
+    };
+    const auto replace = [](CBu& s, CCeliangLine* freed, CCeliangLine* kept) {
+        s.m_pReplace = std::make_unique<UndoReplacePayload>();
+        (s.m_iUndone ? s.m_pReplace->after : s.m_pReplace->before) = {freed};
+        (s.m_iUndone ? s.m_pReplace->before : s.m_pReplace->after) = {kept};
+    };
+    const auto brk = [](CBu& s, CCeliangLine* freed, CCeliangLine* kept) {
+        s.m_pBreak = std::make_unique<UndoBreakPayload>();
+        (s.m_iUndone ? s.m_pBreak->after : s.m_pBreak->before) = {freed};
+        (s.m_iUndone ? s.m_pBreak->before : s.m_pBreak->after) = {kept};
+    };
+    const Case cases[] = {
+        {"deleted elements, in effect", 2, 0, del(1, false)},
+        {"deleted rows' elements, in effect", 2, 0, del(2, true)},
+        {"added current elements, undone", 1, 1, add(1)},
+        {"stored and linked elements, undone", 1, 1, add(8)},
+        {"dropped current measurement, in effect", 5, 0,
+         [](CBu& s, CCeliangLine* freed, CCeliangLine* kept) {
+             s.m_pChange = std::make_unique<UndoChangePayload>();
+             s.m_pChange->droppedCurrent = {freed};
+             auto record = std::make_unique<CHEXIAO_BIANGENG_CL>();
+             record->elements = {kept};
+             s.m_pChange->records.push_back(std::move(record));
+         }},
+        {"pasted elements, undone", 8, 1,
+         [](CBu& s, CCeliangLine* freed, CCeliangLine*) {
+             s.m_pPaste = std::make_unique<UndoPastePayload>();
+             s.m_pPaste->elements = {freed};
+         }},
+        {"replaced, in effect", 9, 0, replace},
+        {"replaced, undone", 9, 1, replace},
+        {"broken, in effect", 10, 0, brk},
+        {"broken, undone", 10, 1, brk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCeliangLine* freed = Plan().NewCeliang();
+        CCeliangLine* kept = Plan().NewCeliang();
+        CBu* step = view->BeginUndoStep();
+        step->m_iKind = c.kind;
+        step->m_iUndone = c.undone;
+        c.fill(*step, freed, kept);
+        History().m_listUndo0.clear();
+        EXPECT_FALSE(InPool(freed));
+        EXPECT_TRUE(InPool(kept));
+    }
+    // The other state of a deletion frees nothing; a held row goes with the step.
+    CCeliangLine* restored = Plan().NewCeliang();
+    CBu* step = view->BeginUndoStep();
+    step->m_iKind = 2;
+    step->m_iUndone = 1;
+    del(1, false)(*step, restored, nullptr);
+    step->m_ownedRows.push_back(std::make_unique<RowData>());
+    step->m_ownedRows.back()->AddChild(std::make_unique<RowData>());
+    History().m_listUndo0.clear();
+    EXPECT_TRUE(InPool(restored));
+}
+
 // Code 522: the control's own modes keep their own unbounded history; the
 // normal history goes when a mode is entered, and the frame's undo and redo
 // follow what is left.
