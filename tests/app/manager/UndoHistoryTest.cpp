@@ -527,7 +527,7 @@ TEST_F(UndoHistoryTest, CommandsDropTheCurrentMeasurementFirst)
         wxCommandEvent event(wxEVT_MENU, id);
         frame->GetEventHandler()->ProcessEvent(event);
     };
-    for (int id : {32936, 37360}) {
+    for (int id : {32936, 37360, 37343}) {
         SCOPED_TRACE(id);
         CCeliangLine* current = Plan().NewCeliang();
         (*cad->m_pCurrentMap)[current->iNum] = current;
