@@ -25,7 +25,7 @@
 namespace {
 
 // Steps shared by the commands. A command applies its steps in this order:
-// review, window, paste, clear, check, the operation, repaint, focus.
+// review, window, paste, drop, clear, check, the operation, repaint, focus.
 enum Step : unsigned {
     kClear = 1,     // clear the control's frame-command flag
     kWindow = 2,    // act only when the control's window exists
@@ -34,6 +34,7 @@ enum Step : unsigned {
     kReview = 16,   // refused while the project is under review
     kPaste = 32,    // nothing more while copied elements are being placed
     kPicked = 64,   // only with picked base entities
+    kDrop = 128,    // drop the current measurement first, as a step that can be taken back
 };
 
 // What must hold before a tool runs, and the message when it does not.
@@ -65,7 +66,7 @@ constexpr ControlCommand kControlCommands[] = {
     {32937, kClear, &COrdaline::FindBegin},
     {32932, kClear, &COrdaline::DianqiBuxian},
     {32933, kClear, &COrdaline::XiaofangBuxian},
-    {32936, kReview | kClear, &COrdaline::ReadGuanjianBegin},
+    {32936, kReview | kDrop | kClear, &COrdaline::ReadGuanjianBegin},
     {32935, kPaste | kFocus | kClear | kPicked, &COrdaline::BuzhiLiguan},
     {32934, kWindow, &COrdaline::AllShushuliang},
     {37308, kReview | kWindow, &COrdaline::AllShushuliang},
@@ -76,13 +77,13 @@ constexpr ControlCommand kControlCommands[] = {
     {37368, kWindow, &COrdaline::CeliangTuyuanFanzhuan_Y},
     {37247, kClear | kPaste | kFocus, &COrdaline::ShushuliangWithCeliangLin, Check::DevicesAndAddedLines},
     {37351, kWindow, &COrdaline::ShushuliangWidthText},
-    {37360, kWindow, &COrdaline::ShushuliangWithCeliangAdded},
+    {37360, kWindow | kDrop, &COrdaline::ShushuliangWithCeliangAdded},
     {37470, kWindow, &COrdaline::ReadTaoguan},
     {37491, 0, &COrdaline::ReadJiexianhe},
     {37468, kWindow, &COrdaline::SelectCeliangSehbei},
     {37248, kClear | kPaste | kFocus, &COrdaline::BuzhiLiguanWithCeliangLinOne, Check::DeviceAndCurrentLine},
     {37466, kReview | kClear | kPaste | kFocus, &COrdaline::BuzhiliguanWithQiaojiaLiguan},
-    {37343, kReview | kWindow | kFocus | kPaste, &COrdaline::DianqiBuxianPeidianxiang},
+    {37343, kReview | kWindow | kDrop | kFocus | kPaste, &COrdaline::DianqiBuxianPeidianxiang},
     {37344, kWindow | kFocus | kPaste, &COrdaline::DianqiBuxianXiaofangdian},
     {37414, kReview | kWindow | kRepaint, &COrdaline::AllTuzhiBuxian},
 };
@@ -185,6 +186,9 @@ void CChildFrame::BindCadCommands()
                     control->SetFocus();
                 return;
             }
+            if (command.steps & kDrop)
+                if (auto* view = dynamic_cast<CVeltranoView*>(GetView()))
+                    view->DropCurrentMeasurementWithUndo();
             if (command.steps & kClear)
                 control->m_bFrameCommandFlag = 0;
             if ((command.steps & kPicked) && control->m_listPicked.empty())

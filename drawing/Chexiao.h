@@ -39,6 +39,16 @@ public:
     Project* m_pProject = nullptr;
     Drawing* m_pDrawing = nullptr;
     int m_iUndone = 0;   // 1 while the change is undone
+    // The mode the step was recorded in. Only mode 0's replay keeps
+    // m_iUndone, so only a mode-0 step frees the elements it lists: a step
+    // of another mode cannot tell whether its undo handed them back.
+    int m_iMode = 0;
+    // The rows this step holds while it owns them: a row is taken out of the
+    // table (TableClass::RemoveVal) or its parent's child rows and moved
+    // here, and moved back when the replay restores it. The payloads only
+    // point at rows; a row listed there but not held here still belongs to
+    // the table and is never freed by the step.
+    std::vector<std::unique_ptr<RowData>> m_ownedRows;
 };
 
 using StepList = std::list<std::unique_ptr<CBu>>;   // newest step at the front

@@ -3,9 +3,152 @@
 #include "drawing/DrawingEvents.h"
 #include "drawing/VeltranoView.h"
 
+#include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/Records.h"
+#include "Ordaline/control/Ordaline.h"
 
-CBu::~CBu() = default;
+#include <mutex>
+
+namespace {
+
+// The elements a discarded step owns: what its change took out while it is
+// in effect, what it brought in while it is undone. Rows are not listed:
+// the step holds the ones it owns in m_ownedRows.
+UndoElements UndoOwnedElements(const CBu& step)
+{
+    UndoElements owned;
+    const auto add = [&owned](const UndoElements& elements) {
+        owned.insert(owned.end(), elements.begin(), elements.end());
+    };
+    const bool undone = step.m_iUndone != 0;
+    switch (step.m_iKind) {
+    case 1:
+        if (undone && step.m_pAdd) {
+            if (step.m_pAdd->iVariant == 1)
+                add(step.m_pAdd->elements);
+            for (const auto& record : step.m_pAdd->riserRecords)
+                add(record->elements);
+        }
+        break;
+    case 2:
+        if (!undone && step.m_pDelete) {
+            if (step.m_pDelete->iVariant == 1)
+                for (const auto& record : step.m_pDelete->elementRecords)
+                    add(record->elements);
+            else
+                for (const auto& record : step.m_pDelete->rowRecords)
+                    add(record->elements);
+        }
+        break;
+    case 5:
+        if (!undone && step.m_pChange)
+            add(step.m_pChange->droppedCurrent);
+        break;
+    case 8:
+        if (undone && step.m_pPaste) {
+            add(step.m_pPaste->elements);
+            for (const auto& record : step.m_pPaste->rows)
+                add(record->elements);
+        }
+        break;
+    case 9:
+        if (step.m_pReplace)
+            add(undone ? step.m_pReplace->after : step.m_pReplace->before);
+        break;
+    case 10:
+        if (step.m_pBreak)
+            add(undone ? step.m_pBreak->after : step.m_pBreak->before);
+        break;
+    default:
+        break;
+    }
+    return owned;
+}
+
+void SetUndoFlags(CVeltranoView& view, bool undo, bool redo)
+{
+    if (CChildFrame* frame = view.GetChildFrame()) {
+        frame->m_iUndoEnabled = undo ? 1 : 0;
+        frame->m_iRedoEnabled = redo ? 1 : 0;
+    }
+}
+
+void ClearUndoMode(CChexiao& history, int mode)
+{
+    history.UndoList(mode).clear();
+    history.RedoList(mode).clear();
+}
+
+// Code 522: the control enters (x1) or leaves (x0) one of its own modes, or
+// (40, 41) discards the normal history.
+void SwitchUndoMode(CVeltranoView& view, std::intptr_t request)
+{
+    CChexiao& history = *view.m_pChexiao;
+    if (request == 40 || request == 41) {
+        ClearUndoMode(history, 0);
+        SetUndoFlags(view, false, false);
+        return;
+    }
+    int mode = 0;
+    switch (request / 10) {
+    case 1: mode = 2; break;
+    case 2: mode = 1; break;
+    case 3: mode = 3; break;
+    default: return;
+    }
+    switch (request % 10) {
+    case 1:
+        ClearUndoMode(history, 0);
+        history.m_iMode = mode;
+        SetUndoFlags(view, false, false);
+        ClearUndoMode(history, mode);
+        break;
+    case 0:
+        // Leaving does not look at the mode in force: the named mode's
+        // history goes, mode 0's state is shown.
+        history.m_iMode = 0;
+        SetUndoFlags(view, !history.m_listUndo0.empty(), !history.m_listRedo0.empty());
+        ClearUndoMode(history, mode);
+        break;
+    default:
+        break;
+    }
+}
+
+// Takes over a payload the control handed over with its event.
+template <class Payload>
+std::unique_ptr<Payload> TakeUndoPayload(std::intptr_t lParam)
+{
+    return std::unique_ptr<Payload>(reinterpret_cast<Payload*>(lParam));
+}
+
+// A step of `kind` whose payload member `member` takes the handed-over
+// payload; a null payload records nothing.
+template <class Payload>
+DrawingEventHandler RecordHandedOver(int kind, std::unique_ptr<Payload> CBu::*member)
+{
+    return [kind, member](CVeltranoView& view, std::intptr_t lParam) {
+        std::unique_ptr<Payload> payload = TakeUndoPayload<Payload>(lParam);
+        if (!payload)
+            return;
+        CBu* step = view.BeginUndoStep();
+        step->m_iKind = kind;
+        step->*member = std::move(payload);
+    };
+}
+
+}  // namespace
+
+CBu::~CBu()
+{
+    if (m_iMode != 0 || !m_pDrawing || !m_pDrawing->pCadManage)
+        return;
+    // The pool refuses an element the drawing still stores and one freed
+    // before (listed twice, or by another step).
+    DissectCadFile& dissect = m_pDrawing->pCadManage->Dissect();
+    for (CCeliangLine* element : UndoOwnedElements(*this))
+        dissect.ReleaseCeliang(element);
+}
 
 CChexiao::~CChexiao()
 {
@@ -52,10 +195,110 @@ CBu* CVeltranoView::BeginUndoStep()
     step->m_pFrame = frame;
     step->m_pDrawing = m_pDrawing;
     step->m_pProject = m_pDrawing ? m_pDrawing->pProject : nullptr;
+    step->m_iMode = history.m_iMode;
     history.RedoList(history.m_iMode).clear();
     return step;
 }
 
-void RegisterUndoEvents(DrawingEventTable&)
+void CVeltranoView::DetachCurrentMeasurement(UndoCurrentPayload* payload)
 {
+    if (!payload || !m_wndCad)
+        return;
+    {
+        std::lock_guard lock(m_wndCad->m_csData);
+        m_wndCad->m_bFrameCommandFlag = 0;
+        m_wndCad->m_bTempFlag = 0;
+        if (DissectCadFile* dissect = m_wndCad->Dissect())
+            for (const auto& [number, element] : dissect->m_mapCeliang)
+                element->m_bSelected = 0;
+        for (CCeliangLine* element : m_wndCad->m_listSelected) {
+            element->m_bSelected = 0;
+            payload->selectedBefore.push_back(element);
+        }
+        m_wndCad->m_listSelected.clear();
+        std::vector<CAD_META*>& picked = m_wndCad->m_listPicked;
+        payload->pickedBefore.insert(payload->pickedBefore.end(), picked.begin(), picked.end());
+        ordaline::UnpickAll(picked);
+    }
+    OnDrawingEvent(151, 0);
+}
+
+void CVeltranoView::DropCurrentMeasurementWithUndo()
+{
+    if (!m_wndCad || !m_wndCad->m_pCurrentMap)
+        return;
+    {
+        std::lock_guard lock(m_wndCad->m_csData);
+        std::map<int, CCeliangLine*>& current = *m_wndCad->m_pCurrentMap;
+        if (current.empty())
+            return;
+        auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
+        record->iType = 2;
+        for (const auto& [number, element] : current)
+            record->elements.push_back(element);
+        current.clear();
+        for (CCeliangLine* element : m_wndCad->m_listSelected)
+            element->m_bSelected = 0;
+        m_wndCad->m_listSelected.clear();
+        auto payload = std::make_unique<UndoDeletePayload>();
+        payload->iVariant = 1;
+        payload->elementRecords.push_back(std::move(record));
+        CBu* step = BeginUndoStep();
+        step->m_iKind = 2;
+        step->m_pDelete = std::move(payload);
+    }
+    m_wndCad->ElementsChanged();
+    m_wndCad->Refresh(false);
+}
+
+void RegisterUndoEvents(DrawingEventTable& table)
+{
+    // A new element stored in the drawing (not linked); the control keeps it.
+    table.Add(511, [](CVeltranoView& view, std::intptr_t lParam) {
+        auto* element = reinterpret_cast<CCeliangLine*>(lParam);
+        if (!element)
+            return;
+        auto payload = std::make_unique<UndoAddPayload>();
+        payload->iVariant = 4;
+        payload->elements.push_back(element);
+        CBu* step = view.BeginUndoStep();
+        step->m_iKind = 1;
+        step->m_pAdd = std::move(payload);
+    });
+    table.Add(512, RecordHandedOver(4, &CBu::m_pCurrent));
+    // One element moved or stretched: its geometry and coefficient, and the
+    // row whose quantities follow it.
+    table.Add(513, [](CVeltranoView& view, std::intptr_t lParam) {
+        auto record = TakeUndoPayload<CHEXIAO_XIUGAI_WEIZHI>(lParam);
+        if (!record || !record->pElement)
+            return;
+        record->iType = 2;
+        auto payload = std::make_unique<UndoModifyPayload>();
+        payload->iVariant = 2;
+        const int rowId = record->pElement->iRowNum;
+        payload->geometryRecords.push_back(std::move(record));
+        CBu* step = view.BeginUndoStep();
+        if (rowId != -1 && step->m_pProject && step->m_pProject->pTable)
+            if (RowData* row = step->m_pProject->pTable->FindRow(rowId))
+                payload->rowsToRecompute.push_back(row);
+        step->m_iKind = 3;
+        step->m_pModify = std::move(payload);
+    });
+    for (int code : {514, 517, 521})
+        table.Add(code, RecordHandedOver(1, &CBu::m_pAdd));
+    for (int code : {515, 520})
+        table.Add(code, RecordHandedOver(9, &CBu::m_pReplace));
+    // A break that replaced nothing is not a step.
+    table.Add(516, [](CVeltranoView& view, std::intptr_t lParam) {
+        auto payload = TakeUndoPayload<UndoBreakPayload>(lParam);
+        if (!payload || payload->before.empty())
+            return;
+        CBu* step = view.BeginUndoStep();
+        step->m_iKind = 10;
+        step->m_pBreak = std::move(payload);
+    });
+    for (int code : {518, 523})
+        table.Add(code, RecordHandedOver(2, &CBu::m_pDelete));
+    table.Add(519, RecordHandedOver(3, &CBu::m_pModify));
+    table.Add(522, SwitchUndoMode);
 }

@@ -17,6 +17,7 @@ class CChildFrame;
 class COrdaline;
 class Drawing;
 class Project;
+struct UndoCurrentPayload;
 
 class CVeltranoView : public wxView {
 public:
@@ -55,6 +56,13 @@ public:
     // A new empty step at the head of the current mode's undo list; the
     // caller sets its kind and payload at once.
     CBu* BeginUndoStep();
+    // Moves the control's selection (selected elements, picked entities)
+    // into the payload's lists of what was selected and picked before, and
+    // clears it and every stored element's selection mark.
+    void DetachCurrentMeasurement(UndoCurrentPayload* payload);
+    // Drops the current measurement as a step that can be taken back; with
+    // no current measurement nothing changes.
+    void DropCurrentMeasurementWithUndo();
 
     CVeltranoView();
     ~CVeltranoView() override;

@@ -384,6 +384,20 @@ CCeliangLine* DissectCadFile::NewCeliang() {
     return element;
 }
 
+bool DissectCadFile::ReleaseCeliang(CCeliangLine* element) {
+    // Found by address before it is read: a pointer listed twice may
+    // already be freed.
+    const auto it = std::find_if(m_poolCeliang.rbegin(), m_poolCeliang.rend(),
+                                 [element](const auto& owned) { return owned.get() == element; });
+    if (!element || it == m_poolCeliang.rend())
+        return false;
+    const auto stored = m_mapCeliang.find(element->iNum);
+    if (stored != m_mapCeliang.end() && stored->second == element)
+        return false;
+    m_poolCeliang.erase(std::next(it).base());
+    return true;
+}
+
 void DissectCadFile::MaxAndMinX(float x) {
     dbMinX = std::min(dbMinX, static_cast<double>(x));
     dbMaxX = std::max(dbMaxX, static_cast<double>(x));

@@ -154,6 +154,11 @@ public:
     CCeliangLine* AdoptCeliang(std::unique_ptr<CCeliangLine> element);
     // A new element in the pool with the next free number (the counter is raised).
     CCeliangLine* NewCeliang();
+    // Frees an element for good (an undo step that owned it is discarded).
+    // Refused, false, while the element is still the drawing's stored
+    // element of its number, and for an element not in the pool (already
+    // freed, or another drawing's): nothing is freed twice.
+    bool ReleaseCeliang(CCeliangLine* element);
 
     // Rebuilds m_mapIndex from m_arrEntities (a later identifier wins).
     void RebuildIndex();

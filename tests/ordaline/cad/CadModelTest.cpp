@@ -384,3 +384,31 @@ TEST_F(LoadDrawingTest, FailuresLeaveTheDrawingAsItWas) {
 }
 
 }  // namespace
+
+// Freeing an element for good: only one the pool holds and the drawing no
+// longer stores, and only once.
+TEST(CadElementPool, ReleaseFreesOnlyUnstoredPoolElementsOnce) {
+    DissectCadFile d;
+    CCeliangLine* stored = d.NewCeliang();
+    d.m_mapCeliang[stored->iNum] = stored;
+    CCeliangLine* dropped = d.NewCeliang();
+    CCeliangLine* kept = d.NewCeliang();
+    // Another element that happens to carry a stored element's number.
+    CCeliangLine* sameNumber = d.NewCeliang();
+    sameNumber->iNum = stored->iNum;
+    DissectCadFile other;
+    CCeliangLine* foreign = other.NewCeliang();
+
+    struct Case {
+        CCeliangLine* element;
+        bool released;
+    };
+    for (const Case& c : {Case{stored, false}, Case{dropped, true}, Case{dropped, false}, Case{sameNumber, true},
+                          Case{foreign, false}, Case{nullptr, false}}) {
+        EXPECT_EQ(d.ReleaseCeliang(c.element), c.released);
+    }
+    ASSERT_EQ(d.m_poolCeliang.size(), 2u);
+    EXPECT_EQ(d.m_poolCeliang[0].get(), stored);
+    EXPECT_EQ(d.m_poolCeliang[1].get(), kept);
+    EXPECT_EQ(other.m_poolCeliang.size(), 1u);
+}
