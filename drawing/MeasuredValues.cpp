@@ -413,47 +413,57 @@ void CVeltranoView::ComputeElementLength(CCeliangLine& e)
 
 void CVeltranoView::RecomputeElementValues(CCeliangLine& e)
 {
-    if (e.iFlag == 28 || e.iFlag == 8) {
-        e.iPointFlag = 0;
-        e.dbBBx = 0;
-        if (e.iFlag == 28)
+    // The new values are worked out on a copy and reach the element only
+    // after the store took the counter and the change mark.
+    CCeliangLine changed = e;
+    if (changed.iFlag == 28 || changed.iFlag == 8) {
+        changed.iPointFlag = 0;
+        changed.dbBBx = 0;
+        if (changed.iFlag == 28) {
+            e.iPointFlag = changed.iPointFlag;
+            e.dbBBx = changed.dbBBx;
             return;
+        }
     }
     bool scaled = true;
-    if (e.iFlag == 0 || e.iFlag == 8 || e.iFlag == 1)
-        scaled = SetElementLength(e, e.strL, false);
-    else if (e.iFlag == 30)
-        scaled = SetAreaValues(e);
+    if (changed.iFlag == 0 || changed.iFlag == 8 || changed.iFlag == 1)
+        scaled = SetElementLength(changed, changed.strL, false);
+    else if (changed.iFlag == 30)
+        scaled = SetAreaValues(changed);
+    const bool markChange = m_pProject && m_pProject->iShenji == 1 && e.iRowNum != -1 &&
+                            (e.iDelFlag == 0 || e.iDelFlag == 1);
+    if (markChange) {
+        if (changed.strBeizhu.find("(X)") == std::string::npos)
+            changed.strBeizhu += "(X)";
+        changed.strXiugaiFlag = "1";
+    }
+    if (m_pProject && m_pProject->database && m_pDrawing && m_wndCad) {
+        try {
+            platform::Database& db = m_pProject->Db();
+            ManageFile store(m_strAppFolderA);
+            platform::Transaction tx(db);
+            if (const DissectCadFile* d = m_wndCad->Dissect())
+                store.Access_UpdataCLCount(db, m_pDrawing->strName, d->m_iCeliangNum);
+            if (markChange) {
+                store.Access_Xiugai(db, "celiangbiao", "strBeizhu", changed.strBeizhu, 0, 0, 0, "iNum", "", e.iNum, 1,
+                                    m_pDrawing->strName);
+                store.Access_Xiugai(db, "celiangbiao", "strXiugaiFlag", "1", 0, 0, 0, "iNum", "", e.iNum, 1,
+                                    m_pDrawing->strName);
+            }
+            tx.Commit();
+        } catch (const std::exception& ex) {
+            platform::ShowFailure(GetChildFrame(), wxString::FromUTF8("图元的修改未能保存。"), ex);
+            return;
+        }
+    }
+    e.iPointFlag = changed.iPointFlag;
+    e.dbBBx = changed.dbBBx;
+    e.strL = changed.strL;
+    e.strS = changed.strS;
+    e.strBeizhu = changed.strBeizhu;
+    e.strXiugaiFlag = changed.strXiugaiFlag;
     if (!scaled)
         MeasureAskForScale();
-    if (!m_pProject || !m_pProject->database || !m_pDrawing || !m_wndCad)
-        return;
-    const DissectCadFile* d = m_wndCad->Dissect();
-    const bool markChange = m_pProject->iShenji == 1 && e.iRowNum != -1 && (e.iDelFlag == 0 || e.iDelFlag == 1);
-    std::string note = e.strBeizhu;
-    if (markChange && note.find("(X)") == std::string::npos)
-        note += "(X)";
-    try {
-        platform::Database& db = m_pProject->Db();
-        ManageFile store(m_strAppFolderA);
-        platform::Transaction tx(db);
-        if (d)
-            store.Access_UpdataCLCount(db, m_pDrawing->strName, d->m_iCeliangNum);
-        if (markChange) {
-            store.Access_Xiugai(db, "celiangbiao", "strBeizhu", note, 0, 0, 0, "iNum", "", e.iNum, 1,
-                                m_pDrawing->strName);
-            store.Access_Xiugai(db, "celiangbiao", "strXiugaiFlag", "1", 0, 0, 0, "iNum", "", e.iNum, 1,
-                                m_pDrawing->strName);
-        }
-        tx.Commit();
-    } catch (const std::exception& ex) {
-        platform::ShowFailure(GetChildFrame(), wxString::FromUTF8("图元的修改标记未能保存。"), ex);
-        return;
-    }
-    if (markChange) {
-        e.strBeizhu = note;
-        e.strXiugaiFlag = "1";
-    }
 }
 
 void CVeltranoView::ApplyScaleFactors()

@@ -251,6 +251,113 @@ TEST_F(MeasuredValuesTest, ScaleTextsGiveTheControlItsFactors)
     }
 }
 
+// The ruler's length: a negative value is measured with the vertical
+// scale when the drawing has one.
+TEST_F(MeasuredValuesTest, RulerLengthUsesTheScaleOfItsDirection)
+{
+    OpenPlan();
+    const double f = cad->m_fUnitFactor;
+    const auto squared = [&](double length) { return static_cast<std::intptr_t>(std::llround(length * f * length * f)); };
+    struct Case {
+        const char* horizontal;
+        const char* vertical;
+        std::intptr_t value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1:100", "1:50", squared(10), "长度：1.0000"},
+        {"1:100", "1:50", -squared(10), "长度：0.5000"},
+        {"1:100", "", -squared(10), "长度：1.0000"},
+        {"1:0", "", squared(10), "比例"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        SetScale(c.horizontal, c.vertical);
+        m_mainFrame->GetStatusBar()->SetStatusText(wxString(), 0);
+        view->OnDrawingEvent(4, c.value);
+        EXPECT_TRUE(Status().StartsWith(wxString::FromUTF8(c.shown))) << Status();
+    }
+}
+
+// 310 writes the length of every line and arc of the current measurement
+// into its coefficient and leaves other kinds alone.
+TEST_F(MeasuredValuesTest, CurrentMeasurementLengthsIntoTheCoefficient)
+{
+    OpenPlan();
+    SetScale("1:1", "");
+    view->m_pProject->iZuiduanFlag = 1;  // not used here: the extension is counted
+    CCeliangLine* line = cad->NewElement(0);
+    line->dbEx = 3000;
+    line->iPointFlag = 2;
+    line->dbBEx = 3000;
+    line->dbBEy = 1000;
+    CCeliangLine* arc = cad->NewElement(1);
+    arc->dbRadii = 1000;
+    arc->dbAngle = 90;
+    arc->dbEx = 1000;
+    arc->dbEy = 1000;
+    CCeliangLine* mark = cad->NewElement(3);
+    mark->strX = "1";
+    {
+        std::lock_guard lock(cad->m_csData);
+        for (CCeliangLine* e : {line, arc, mark})
+            (*cad->m_pCurrentMap)[e->iNum] = e;
+    }
+    view->OnDrawingEvent(310, 0);
+    EXPECT_EQ(line->strX, "4.000000");
+    EXPECT_EQ(arc->strX, "1.570796");
+    EXPECT_EQ(mark->strX, "1");
+}
+
+// 31 after the control changed an element: its values follow the new
+// geometry; in review a linked element is marked once; a store that fails
+// leaves the element as it was.
+TEST_F(MeasuredValuesTest, ChangedGeometryGivesNewValuesAndOneReviewMark)
+{
+    OpenPlan();
+    SetScale("1:1", "");
+    CCeliangLine* line = cad->NewElement(0);
+    line->dbEx = 2000;
+    line->iRowNum = 5;
+    line->strBeizhu = "墙";
+    CCeliangLine* area = cad->NewElement(30);
+    area->listPoints = {{0, 0}, {2000, 0}, {2000, 500}, {0, 500}};
+    CCeliangLine* trayRiser = cad->NewElement(28);
+    trayRiser->iPointFlag = 3;
+    trayRiser->dbBBx = 7;
+    trayRiser->strL = "9";
+    platform::Database& db = view->m_pProject->Db();
+    ManageFile().Access_AddCL(db, *line, "一层");
+
+    view->m_pProject->iShenji = 1;
+    for (int i = 0; i < 2; ++i) {
+        view->OnDrawingEvent(31, reinterpret_cast<std::intptr_t>(line));
+        view->OnDrawingEvent(31, reinterpret_cast<std::intptr_t>(area));
+        view->OnDrawingEvent(31, reinterpret_cast<std::intptr_t>(trayRiser));
+    }
+    EXPECT_EQ(line->strL, "2.000000");
+    EXPECT_EQ(line->strBeizhu, "墙(X)");
+    EXPECT_EQ(line->strXiugaiFlag, "1");
+    auto stored = db.Prepare("SELECT strBeizhu, strXiugaiFlag FROM celiangbiao WHERE iNum=?");
+    stored.BindAll(line->iNum);
+    ASSERT_TRUE(stored.Step());
+    EXPECT_EQ(stored.GetText(0), "墙(X)");
+    EXPECT_EQ(stored.GetText(1), "1");
+    EXPECT_EQ(area->strS, "1.000000");
+    EXPECT_EQ(area->strL, "5.000000");
+    EXPECT_EQ(trayRiser->iPointFlag, 0);
+    EXPECT_EQ(trayRiser->dbBBx, 0);
+    EXPECT_EQ(trayRiser->strL, "9");
+    EXPECT_TRUE(m_messages.Shown().empty());
+
+    // The drawing's record is gone: one message, the element unchanged.
+    db.Execute("DELETE FROM Drawing");
+    line->dbEx = 4000;
+    view->OnDrawingEvent(31, reinterpret_cast<std::intptr_t>(line));
+    EXPECT_EQ(line->strL, "2.000000");
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+}
+
 TEST(MeasuredValueGeometry, PolygonAreaAndPerimeter)
 {
     // A house-shaped outline: a 4 × 3 rectangle under a roof of height 2.
@@ -319,6 +426,14 @@ TEST_F(MeasuredValuesTest, HeightsAreFoldedStoredAndShown)
     EXPECT_EQ(cad->m_strRiserHeight, "3.5");
     EXPECT_EQ(StoredHeights().size(), 5u);
     EXPECT_TRUE(m_messages.Shown().empty());
+
+    // A height the store cannot take: one message; the control and the box keep theirs.
+    view->m_pProject->Db().Execute("DROP TABLE Liguan");
+    SetHeightBox("７");
+    view->OnDrawingEvent(205, 0);
+    EXPECT_EQ(cad->m_strRiserHeight, "3.5");
+    EXPECT_EQ(HeightBox()->GetString(0), "3.5");
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
 }
 
 TEST_F(MeasuredValuesTest, NewRisersWithoutAHeightTakeTheBoxHeight)
