@@ -79,6 +79,8 @@ protected:
 
     void SetHeightBox(const char* text) { HeightBox()->SetValue(wxString::FromUTF8(text)); }
     CMFCToolBarLiguan* HeightBox() { return m_mainFrame->GetMainToolBar().GetHeightCombo(); }
+    // The box's first entry, empty when the box lists none.
+    wxString FirstHeight() { return HeightBox()->GetCount() ? HeightBox()->GetString(0) : wxString(); }
 
     wxString Status() { return m_mainFrame->GetStatusBar()->GetStatusText(0); }
 
@@ -412,7 +414,7 @@ TEST_F(MeasuredValuesTest, HeightsAreFoldedStoredAndShown)
         SetHeightBox(c.typed);
         view->OnDrawingEvent(205, 0);
         EXPECT_EQ(cad->m_strRiserHeight, c.stored);
-        EXPECT_EQ(HeightBox()->GetString(0), wxString::FromUTF8(c.stored)) << "the box shows it first";
+        EXPECT_EQ(FirstHeight(), wxString::FromUTF8(c.stored)) << "the box shows it first";
     }
     // Typed twice, a height is listed once.
     SetHeightBox("３．５");
@@ -432,7 +434,7 @@ TEST_F(MeasuredValuesTest, HeightsAreFoldedStoredAndShown)
     SetHeightBox("７");
     view->OnDrawingEvent(205, 0);
     EXPECT_EQ(cad->m_strRiserHeight, "3.5");
-    EXPECT_EQ(HeightBox()->GetString(0), "3.5");
+    EXPECT_EQ(FirstHeight(), "3.5");
     EXPECT_EQ(m_messages.Shown().size(), 1u);
 }
 
@@ -458,7 +460,7 @@ TEST_F(MeasuredValuesTest, NewRisersWithoutAHeightTakeTheBoxHeight)
     EXPECT_EQ(Current(2), (std::vector<CCeliangLine*>{given, bare}));
     EXPECT_EQ(cad->m_mapRiserHeights.count("4.5"), 1u);
     EXPECT_EQ(StoredHeights(), std::vector<std::string>{"4.5"});
-    EXPECT_EQ(HeightBox()->GetString(0), "4.5");
+    EXPECT_EQ(FirstHeight(), "4.5");
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 
