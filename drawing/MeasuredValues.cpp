@@ -403,12 +403,11 @@ void CVeltranoView::TakeRiserHeight()
     MeasureShowHeightInBox(height);
 }
 
-void CVeltranoView::ComputeElementLength(CCeliangLine& e)
+bool CVeltranoView::ComputeElementLength(CCeliangLine& e)
 {
     if (e.iFlag != 0 && e.iFlag != 8 && e.iFlag != 1)
-        return;
-    if (!SetElementLength(e, e.strL, false))
-        MeasureAskForScale();
+        return true;
+    return SetElementLength(e, e.strL, false);
 }
 
 void CVeltranoView::RecomputeElementValues(CCeliangLine& e)
@@ -427,7 +426,7 @@ void CVeltranoView::RecomputeElementValues(CCeliangLine& e)
     }
     bool scaled = true;
     if (changed.iFlag == 0 || changed.iFlag == 8 || changed.iFlag == 1)
-        scaled = SetElementLength(changed, changed.strL, false);
+        scaled = ComputeElementLength(changed);
     else if (changed.iFlag == 30)
         scaled = SetAreaValues(changed);
     const bool markChange = m_pProject && m_pProject->iShenji == 1 && e.iRowNum != -1 &&

@@ -76,8 +76,9 @@ public:
     void TakeRiserHeight();
     // An element's length, area or perimeter after its geometry changed.
     void RecomputeElementValues(CCeliangLine& e);
-    // The length of a line or arc into its strL; nothing is stored.
-    void ComputeElementLength(CCeliangLine& e);
+    // The length of a line or arc into its strL; nothing is stored. False,
+    // with strL empty, when the drawing's scale gives no length.
+    bool ComputeElementLength(CCeliangLine& e);
     // The control's scale factors from the drawing's scale texts.
     void ApplyScaleFactors();
     // The application's settings and the drawing's sizes into the control.
