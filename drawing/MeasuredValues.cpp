@@ -107,7 +107,7 @@ std::string FoldHeightText(std::string_view text)
     return out;
 }
 
-std::optional<double> ScaleFactor(std::string_view scale)
+std::optional<double> ScaleTextFactor(std::string_view scale)
 {
     // ScaleLength of 1000 drawing units is b / a; the control keeps it as a float.
     const std::optional<double> factor = ScaleLength(1000.0, scale);
@@ -116,7 +116,7 @@ std::optional<double> ScaleFactor(std::string_view scale)
     return factor;
 }
 
-std::string ValueText(double value)
+std::string MeasureValueText(double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%f", value);
@@ -269,7 +269,7 @@ bool CVeltranoView::SetElementLength(CCeliangLine& e, std::string& target, bool 
         target.clear();
         return false;
     }
-    target = ValueText(*length);
+    target = MeasureValueText(*length);
     return true;
 }
 
@@ -281,8 +281,8 @@ bool CVeltranoView::SetAreaValues(CCeliangLine& e)
         e.strL.clear();
         return false;
     }
-    e.strS = ValueText(values->area);
-    e.strL = ValueText(values->perimeter);
+    e.strS = MeasureValueText(values->area);
+    e.strL = MeasureValueText(values->perimeter);
     return true;
 }
 
@@ -469,11 +469,11 @@ void CVeltranoView::ApplyScaleFactors()
 {
     if (!m_wndCad || !m_pDrawing)
         return;
-    if (const auto x = ScaleFactor(m_pDrawing->strBilichi))
+    if (const auto x = ScaleTextFactor(m_pDrawing->strBilichi))
         m_wndCad->m_fScaleX = static_cast<float>(*x);
     if (m_pDrawing->strBilichiZ.empty())
         m_wndCad->m_fScaleY = m_wndCad->m_fScaleX;
-    else if (const auto y = ScaleFactor(m_pDrawing->strBilichiZ))
+    else if (const auto y = ScaleTextFactor(m_pDrawing->strBilichiZ))
         m_wndCad->m_fScaleY = static_cast<float>(*y);
 }
 

@@ -39,7 +39,7 @@ std::optional<AreaValues> MeasuredArea(const CCeliangLine& e, const Drawing& dra
 
 // The control's scale factor b / a of a scale text "a:b"; none unless the
 // text is two positive numbers around ":".
-std::optional<double> ScaleFactor(std::string_view scale);
+std::optional<double> ScaleTextFactor(std::string_view scale);
 
 // "%f" of a value, the form of the element's value texts.
-std::string ValueText(double value);
+std::string MeasureValueText(double value);

@@ -391,8 +391,8 @@ TEST(MeasuredValueGeometry, PolygonAreaAndPerimeter)
     arc.dbEx = 1000;
     arc.dbEy = 1000;
     drawing.strBilichi = "1:1";
-    EXPECT_EQ(ValueText(*MeasuredLength(arc, drawing, {})), "1.570796");
-    EXPECT_EQ(ValueText(*MeasuredLength(arc, drawing, {false, true})), "1.414214");  // its chord
+    EXPECT_EQ(MeasureValueText(*MeasuredLength(arc, drawing, {})), "1.570796");
+    EXPECT_EQ(MeasureValueText(*MeasuredLength(arc, drawing, {false, true})), "1.414214");  // its chord
 }
 
 TEST_F(MeasuredValuesTest, HeightsAreFoldedStoredAndShown)
