@@ -1,5 +1,618 @@
-#include "drawing/DrawingEvents.h"
+// The drawing view's measured values and the events that hand the control
+// its scale, settings and heights.
+#include "drawing/MeasuredValues.h"
 
-void RegisterMeasuredValueEvents(DrawingEventTable&)
+#include "app/MainFrame.h"
+#include "app/VeltranoApp.h"
+#include "app/frame/MainToolBar.h"
+#include "app/frame/ToolBarButtons.h"
+#include "calc/Formula.h"
+#include "calc/RuleLanguage.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/Chexiao.h"
+#include "drawing/DrawingEvents.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+
+#include <wx/statusbr.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr double kMeasurePi = 3.1415926;
+
+double MeasureDistance(double ax, double ay, double bx, double by)
 {
+    return std::hypot(ax - bx, ay - by);
+}
+
+// |B E| with the extensions in use added.
+double MeasureWithExtensions(const CCeliangLine& e, double body)
+{
+    double length = body;
+    if (e.iPointFlag == 1 || e.iPointFlag == 3)
+        length += MeasureDistance(e.dbBx, e.dbBy, e.dbBBx, e.dbBBy);
+    if (e.iPointFlag == 2 || e.iPointFlag == 3)
+        length += MeasureDistance(e.dbEx, e.dbEy, e.dbBEx, e.dbBEy);
+    return length;
+}
+
+// The distance between the outer ends: an extension's far point stands in
+// for the end it is joined to.
+double MeasureStraight(const CCeliangLine& e)
+{
+    const bool begin = e.iPointFlag == 1 || e.iPointFlag == 3;
+    const bool end = e.iPointFlag == 2 || e.iPointFlag == 3;
+    return MeasureDistance(begin ? e.dbBBx : e.dbBx, begin ? e.dbBBy : e.dbBy, end ? e.dbBEx : e.dbEx,
+                           end ? e.dbBEy : e.dbEy);
+}
+
+// The scale text of the element's main direction (a tie counts as
+// horizontal), the other one when that one is empty.
+const std::string& MeasureScaleOf(const CCeliangLine& e, const Drawing& drawing)
+{
+    const bool horizontal = std::fabs(e.dbEx - e.dbBx) >= std::fabs(e.dbEy - e.dbBy);
+    const std::string& first = horizontal ? drawing.strBilichi : drawing.strBilichiZ;
+    const std::string& second = horizontal ? drawing.strBilichiZ : drawing.strBilichi;
+    return first.empty() ? second : first;
+}
+
+const std::string& MeasureVerticalScale(const Drawing& drawing)
+{
+    return drawing.strBilichiZ.empty() ? drawing.strBilichi : drawing.strBilichiZ;
+}
+
+}  // namespace
+
+double PolygonArea(const double* x, const double* y, int n)
+{
+    if (n < 3)
+        return 0;
+    double sum = 0;
+    for (int i = 1; i <= n - 2; ++i)
+        sum += (y[i] - y[0]) * (x[i + 1] - x[i]) - (x[i] - x[0]) * (y[i + 1] - y[i]);
+    return std::fabs(sum) * 0.5;
+}
+
+std::string FoldHeightText(std::string_view text)
+{
+    std::string out(text);
+    calc::ReplaceAll(out, "'", "’");
+    std::string plain;
+    for (char c : out)
+        if (c != ' ' && c != '\t')
+            plain += c;
+    out = std::move(plain);
+    calc::ReplaceAll(out, "\xE3\x80\x80", "");  // the full-width blank
+    static const char* const kFolds[][2] = {
+        {"＋", "+"}, {"－", "-"}, {"×", "*"}, {"÷", "//"}, {"（", "("}, {"）", ")"}, {"【", "["}, {"】", "]"},
+        {"。", "."}, {"．", "."}, {"１", "1"}, {"２", "2"}, {"３", "3"}, {"４", "4"}, {"５", "5"}, {"６", "6"},
+        {"７", "7"}, {"８", "8"}, {"９", "9"}, {"０", "0"},
+    };
+    for (const auto& fold : kFolds)
+        calc::ReplaceAll(out, fold[0], fold[1]);
+    return out;
+}
+
+std::optional<double> ScaleTextFactor(std::string_view scale)
+{
+    // ScaleLength of 1000 drawing units is b / a; the control keeps it as a float.
+    const std::optional<double> factor = ScaleLength(1000.0, scale);
+    if (!factor || !std::isfinite(static_cast<float>(*factor)) || static_cast<float>(*factor) <= 0)
+        return std::nullopt;
+    return factor;
+}
+
+std::string MeasureValueText(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+std::optional<double> MeasuredLength(const CCeliangLine& e, const Drawing& drawing, LengthMode mode)
+{
+    if (e.iFlag != 0 && e.iFlag != 8 && e.iFlag != 1)
+        return std::nullopt;
+    if (mode.picture && e.iFlag != 1 && !drawing.strBilichi.empty() && !drawing.strBilichiZ.empty()) {
+        const auto dx = ScaleLength(std::fabs(e.dbBx - e.dbEx), drawing.strBilichi);
+        const auto dy = ScaleLength(std::fabs(e.dbBy - e.dbEy), drawing.strBilichiZ);
+        if (!dx || !dy)
+            return std::nullopt;
+        return std::hypot(*dx, *dy);
+    }
+    double raw = 0;
+    if (mode.straight)
+        raw = MeasureStraight(e);
+    else if (e.iFlag == 1)
+        raw = MeasureWithExtensions(e, e.dbRadii * kMeasurePi * e.dbAngle / 180);
+    else
+        raw = MeasureWithExtensions(e, MeasureDistance(e.dbBx, e.dbBy, e.dbEx, e.dbEy));
+    if (!std::isfinite(raw))
+        return std::nullopt;
+    return ScaleLength(raw, MeasureScaleOf(e, drawing));
+}
+
+std::optional<AreaValues> MeasuredArea(const CCeliangLine& e, const Drawing& drawing)
+{
+    std::vector<double> x, y;
+    for (const CeliangPoint& p : e.listPoints) {
+        const auto px = ScaleLength(p.x, drawing.strBilichi);
+        const auto py = ScaleLength(p.y, MeasureVerticalScale(drawing));
+        if (!px || !py)
+            return std::nullopt;
+        x.push_back(*px * 1000);
+        y.push_back(*py * 1000);
+    }
+    double perimeter = 0;
+    for (std::size_t i = 0; i + 1 < x.size(); ++i)
+        perimeter += MeasureDistance(x[i], y[i], x[i + 1], y[i + 1]);
+    if (!x.empty())
+        perimeter += MeasureDistance(x.front(), y.front(), x.back(), y.back());
+    AreaValues values;
+    values.perimeter = perimeter * 0.001;
+    values.area = PolygonArea(x.data(), y.data(), static_cast<int>(x.size())) * 0.001 * 0.001;
+    if (!std::isfinite(values.perimeter) || !std::isfinite(values.area))
+        return std::nullopt;
+    return values;
+}
+
+// ---- the view's operations ----------------------------------------------------
+
+namespace {
+
+CMFCToolBarLiguan* MeasureHeightBox()
+{
+    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    return mainFrame ? mainFrame->GetMainToolBar().GetHeightCombo() : nullptr;
+}
+
+std::string MeasureHeightBoxText()
+{
+    const CMFCToolBarLiguan* box = MeasureHeightBox();
+    return box ? platform::ToUtf8(box->GetValue()) : std::string();
+}
+
+void MeasureStatus(const wxString& text)
+{
+    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
+        if (wxStatusBar* status = mainFrame->GetStatusBar())
+            status->SetStatusText(text, 0);
+}
+
+// A length the drawing's scale cannot give: the value stays empty and the
+// user learns what to set.
+void MeasureAskForScale()
+{
+    MeasureStatus(wxString::FromUTF8("比例无效，无法计算长度，请先进行比例设置"));
+}
+
+// The box's list after a height was stored: the height at the top, selected.
+void MeasureShowHeightInBox(const std::string& height)
+{
+    CMFCToolBarLiguan* box = MeasureHeightBox();
+    if (!box)
+        return;
+    const wxString text = platform::ToWx(height);
+    const int at = box->FindString(text, true);
+    if (at != wxNOT_FOUND)
+        box->Delete(at);
+    box->AddItem(text, 0);
+    box->SetValue(text);
+}
+
+// Stores a height into the project's height list (replacing an entry of
+// the same text) as one transaction; false after one message when it fails.
+bool MeasureStoreHeight(CVeltranoView& view, const std::string& height)
+{
+    if (!view.m_pProject || !view.m_pProject->database)
+        return false;
+    try {
+        platform::Database& db = view.m_pProject->Db();
+        ManageFile store(view.m_strAppFolderA);
+        platform::Transaction tx(db);
+        store.Access_DelLiguan(db, height);
+        store.Access_WriteLiguan(db, std::string(), height);
+        tx.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        platform::ShowFailure(view.GetChildFrame(), wxString::FromUTF8("立管高度未能保存。"), e);
+        return false;
+    }
+}
+
+// The number a value text evaluates to with the project's variables.
+std::optional<double> MeasureEvaluate(CVeltranoView& view, const std::string& text)
+{
+    std::string result;
+    const CValueMap* variables = view.m_pProject ? &view.m_pProject->m_mapVariables : nullptr;
+    if (EvaluateExpression(variables, text, 1.0, result, 2) != kEvalOk)
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(result.c_str(), &end);
+    if (end == result.c_str() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+LengthMode CVeltranoView::MeasureMode(bool straightAllowed) const
+{
+    LengthMode mode;
+    if (m_wndCad)
+        if (const DissectCadFile* d = m_wndCad->Dissect())
+            mode.picture = !d->m_strPicture.empty() && m_pDrawing && !m_pDrawing->strBilichi.empty() &&
+                           !m_pDrawing->strBilichiZ.empty();
+    mode.straight = straightAllowed && m_pProject && m_pProject->iZuiduanFlag == 1;
+    return mode;
+}
+
+bool CVeltranoView::SetElementLength(CCeliangLine& e, std::string& target, bool straightAllowed)
+{
+    const std::optional<double> length = m_pDrawing ? MeasuredLength(e, *m_pDrawing, MeasureMode(straightAllowed))
+                                                    : std::nullopt;
+    if (!length) {
+        target.clear();
+        return false;
+    }
+    target = MeasureValueText(*length);
+    return true;
+}
+
+bool CVeltranoView::SetAreaValues(CCeliangLine& e)
+{
+    const std::optional<AreaValues> values = m_pDrawing ? MeasuredArea(e, *m_pDrawing) : std::nullopt;
+    if (!values) {
+        e.strS.clear();
+        e.strL.clear();
+        return false;
+    }
+    e.strS = MeasureValueText(values->area);
+    e.strL = MeasureValueText(values->perimeter);
+    return true;
+}
+
+void CVeltranoView::MeasureNewElements(const std::vector<CCeliangLine*>& elements)
+{
+    if (!m_wndCad)
+        return;
+    const std::string height = FoldHeightText(MeasureHeightBoxText());
+    const int review = m_pProject && m_pProject->iShenji == 1 ? 2 : 0;
+    bool scaled = true;
+    {
+        std::lock_guard lock(m_wndCad->m_csData);
+        for (CCeliangLine* e : elements) {
+            e->iDelFlag = review;
+            (*m_wndCad->m_pCurrentMap)[e->iNum] = e;
+            switch (e->iFlag) {
+            case 0:
+            case 8:
+            case 1:
+                scaled = SetElementLength(*e, e->strL, true) && scaled;
+                e->strX = "1";
+                break;
+            case 30:
+                scaled = SetAreaValues(*e) && scaled;
+                e->strX = "1";
+                break;
+            case 3:
+                e->strX = "1";
+                break;
+            default:
+                break;
+            }
+            e->strW = height;
+        }
+        m_wndCad->m_bTempFlag = 0;
+        m_wndCad->m_iPrevMouseMode = -1;
+        m_wndCad->ElementsChanged();
+    }
+    m_wndCad->Refresh(false);
+    if (!scaled)
+        MeasureAskForScale();
+    if (!elements.empty()) {
+        CBu* step = BeginUndoStep();
+        step->m_iKind = 1;
+        step->m_pAdd = std::make_unique<UndoAddPayload>();
+        step->m_pAdd->iVariant = 1;
+        step->m_pAdd->elements = elements;
+    }
+}
+
+void CVeltranoView::MeasureSelectionIntoX()
+{
+    if (!m_wndCad)
+        return;
+    bool scaled = true;
+    std::lock_guard lock(m_wndCad->m_csData);
+    for (const auto& [number, e] : *m_wndCad->m_pCurrentMap)
+        if (e->iFlag == 0 || e->iFlag == 8 || e->iFlag == 1)
+            scaled = SetElementLength(*e, e->strX, false) && scaled;
+    if (!scaled)
+        MeasureAskForScale();
+}
+
+void CVeltranoView::MeasureElementIntoX(CCeliangLine& e)
+{
+    if (e.iFlag != 0 && e.iFlag != 1)
+        return;
+    if (!SetElementLength(e, e.strX, true))
+        MeasureAskForScale();
+}
+
+void CVeltranoView::ShowLength(std::intptr_t value)
+{
+    if (!m_pDrawing || !m_wndCad)
+        return;
+    const std::string* scale = &m_pDrawing->strBilichi;
+    double v = static_cast<double>(value);
+    if (v < 0) {
+        if (!m_pDrawing->strBilichiZ.empty())
+            scale = &m_pDrawing->strBilichiZ;
+        v = -v;
+    }
+    const double factor = m_wndCad->m_fUnitFactor;
+    const std::optional<double> length =
+        factor > 0 ? ScaleLength(std::sqrt(v) / factor, *scale) : std::optional<double>();
+    if (!length) {
+        MeasureAskForScale();
+        return;
+    }
+    MeasureStatus(wxString::Format(wxString::FromUTF8("长度：%.4f"), *length));
+}
+
+void CVeltranoView::ApplyRiserHeight(const std::vector<CCeliangLine*>& elements)
+{
+    const std::string height = FoldHeightText(MeasureHeightBoxText());
+    if (!height.empty() && MeasureStoreHeight(*this, height)) {
+        if (m_wndCad) {
+            std::lock_guard lock(m_wndCad->m_csData);
+            m_wndCad->m_mapRiserHeights[height] = 0;
+            for (CCeliangLine* e : elements)
+                if (e->strX.empty())
+                    e->strX = height;
+        }
+        MeasureShowHeightInBox(height);
+    }
+    MeasureNewElements(elements);
+}
+
+void CVeltranoView::TakeRiserHeight()
+{
+    const std::string height = FoldHeightText(MeasureHeightBoxText());
+    if (height.empty() || !m_wndCad || !MeasureStoreHeight(*this, height))
+        return;
+    {
+        std::lock_guard lock(m_wndCad->m_csData);
+        m_wndCad->m_strRiserHeight = height;
+    }
+    MeasureShowHeightInBox(height);
+}
+
+bool CVeltranoView::ComputeElementLength(CCeliangLine& e)
+{
+    if (e.iFlag != 0 && e.iFlag != 8 && e.iFlag != 1)
+        return true;
+    return SetElementLength(e, e.strL, false);
+}
+
+void CVeltranoView::RecomputeElementValues(CCeliangLine& e)
+{
+    // The new values are worked out on a copy and reach the element only
+    // after the store took the counter and the change mark.
+    CCeliangLine changed = e;
+    if (changed.iFlag == 28 || changed.iFlag == 8) {
+        changed.iPointFlag = 0;
+        changed.dbBBx = 0;
+        if (changed.iFlag == 28) {
+            e.iPointFlag = changed.iPointFlag;
+            e.dbBBx = changed.dbBBx;
+            return;
+        }
+    }
+    bool scaled = true;
+    if (changed.iFlag == 0 || changed.iFlag == 8 || changed.iFlag == 1)
+        scaled = ComputeElementLength(changed);
+    else if (changed.iFlag == 30)
+        scaled = SetAreaValues(changed);
+    const bool markChange = m_pProject && m_pProject->iShenji == 1 && e.iRowNum != -1 &&
+                            (e.iDelFlag == 0 || e.iDelFlag == 1);
+    if (markChange) {
+        if (changed.strBeizhu.find("(X)") == std::string::npos)
+            changed.strBeizhu += "(X)";
+        changed.strXiugaiFlag = "1";
+    }
+    if (m_pProject && m_pProject->database && m_pDrawing && m_wndCad) {
+        try {
+            platform::Database& db = m_pProject->Db();
+            ManageFile store(m_strAppFolderA);
+            platform::Transaction tx(db);
+            if (const DissectCadFile* d = m_wndCad->Dissect())
+                store.Access_UpdataCLCount(db, m_pDrawing->strName, d->m_iCeliangNum);
+            if (markChange) {
+                store.Access_Xiugai(db, "celiangbiao", "strBeizhu", changed.strBeizhu, 0, 0, 0, "iNum", "", e.iNum, 1,
+                                    m_pDrawing->strName);
+                store.Access_Xiugai(db, "celiangbiao", "strXiugaiFlag", "1", 0, 0, 0, "iNum", "", e.iNum, 1,
+                                    m_pDrawing->strName);
+            }
+            tx.Commit();
+        } catch (const std::exception& ex) {
+            platform::ShowFailure(GetChildFrame(), wxString::FromUTF8("图元的修改未能保存。"), ex);
+            return;
+        }
+    }
+    e.iPointFlag = changed.iPointFlag;
+    e.dbBBx = changed.dbBBx;
+    e.strL = changed.strL;
+    e.strS = changed.strS;
+    e.strBeizhu = changed.strBeizhu;
+    e.strXiugaiFlag = changed.strXiugaiFlag;
+    if (!scaled)
+        MeasureAskForScale();
+}
+
+void CVeltranoView::ApplyScaleFactors()
+{
+    if (!m_wndCad || !m_pDrawing)
+        return;
+    if (const auto x = ScaleTextFactor(m_pDrawing->strBilichi))
+        m_wndCad->m_fScaleX = static_cast<float>(*x);
+    if (m_pDrawing->strBilichiZ.empty())
+        m_wndCad->m_fScaleY = m_wndCad->m_fScaleX;
+    else if (const auto y = ScaleTextFactor(m_pDrawing->strBilichiZ))
+        m_wndCad->m_fScaleY = static_cast<float>(*y);
+}
+
+void CVeltranoView::ApplySettings()
+{
+    if (!m_wndCad)
+        return;
+    const SettingsBlock& settings = wxGetApp().AppSettings;
+    COrdaline& cad = *m_wndCad;
+    std::lock_guard lock(cad.m_csData);
+    const SetDituCeliang& colours = settings.m_setDituCeliang;
+    if (DissectCadFile* d = cad.Dissect()) {
+        if (colours.iDituColor == 0)
+            d->m_iGrey = 1;
+        else if (colours.iDituColor == 1)
+            d->m_iGrey = 0;
+        cad.BaseChanged();
+    }
+    if (colours.iLock == 0 || colours.iLock == 1)
+        cad.m_iLockAdded = colours.iLock;
+    const SetBuxian& wiring = settings.m_setBuxian;
+    cad.fShebei = static_cast<float>(wiring.fShebei);
+    cad.fDuanxian = static_cast<float>(wiring.fDuanxian);
+    cad.iPeixian = wiring.iPeixian;
+    cad.strLiguanPlt = wiring.strLiguanPlt;
+    cad.strLiguanPdx = wiring.strLiguanPdx;
+    cad.iYuan = wiring.iYuan;
+    cad.iKuai = wiring.iKuai;
+    cad.iDuoduanxian = wiring.iDuoduanxian;
+    cad.iJiaodian = wiring.iJiaodian;
+    cad.fDianDian = static_cast<float>(settings.m_setJingdu.fDianDian);
+    cad.fChongfu = static_cast<float>(settings.m_setJingdu.fChongfu);
+    cad.fDuanxianDu = static_cast<float>(settings.m_setJingdu.fDuanxianDu);
+    cad.iSelectXian = settings.m_setTongbu.iSelectXian;
+    cad.iSelectLiguan = settings.m_setTongbu.iSelectLiguan;
+    cad.iXiugaiXian = settings.m_setTongbu.iXiugaiXian;
+    cad.iSelect = settings.m_setSelectCL.iSelect;
+    cad.red = colours.red;
+    cad.green = colours.green;
+    cad.blue = colours.blue;
+    cad.m_pCurrentColour->red = colours.redCL;
+    cad.m_pCurrentColour->green = colours.greenCL;
+    cad.m_pCurrentColour->blue = colours.blueCL;
+    // The control keeps the drawing's sizes in its own order.
+    const auto& s = m_fCeliangChicun;
+    const float sizes[6] = {s[2], s[3], s[4], s[0], s[1], s[5]};
+    std::copy(std::begin(sizes), std::end(sizes), std::begin(cad.m_fSizes));
+    cad.Refresh(false);
+}
+
+void CVeltranoView::GiveDrawingToControl()
+{
+    if (!m_wndCad || !m_pDrawing)
+        return;
+    Project* project = m_pDrawing->pProject ? m_pDrawing->pProject : m_pProject;
+    std::lock_guard lock(m_wndCad->m_csData);
+    m_wndCad->m_pCurrentProject = project;
+    if (project) {
+        m_wndCad->m_strProjectFolder = project->strFolder;
+        m_wndCad->m_strProjectType = project->strProjectType;
+    }
+    m_wndCad->m_strDrawingName = m_pDrawing->strName;
+    m_wndCad->m_strDrawFile = m_pDrawing->strFileName;
+}
+
+void CVeltranoView::SetLengthValue(const CCeliangLine& e)
+{
+    if (const auto value = MeasureEvaluate(*this, e.strX); value && m_wndCad)
+        m_wndCad->m_fLengthValue = static_cast<float>(*value * 1000.0);
+}
+
+void CVeltranoView::ReadHeightValue()
+{
+    if (!m_wndCad)
+        return;
+    const std::optional<double> value = MeasureEvaluate(*this, MeasureHeightBoxText());
+    if (!value)
+        return;  // a height that is no number leaves the control's height as it was
+    if (*value >= 0) {
+        m_wndCad->m_fHeightValue = static_cast<float>(*value * 1000);
+        m_wndCad->m_iHeightSet = 1;
+    } else {
+        m_wndCad->m_fHeightValue = 0;
+    }
+}
+
+// ---- the events ----------------------------------------------------------------
+
+namespace {
+
+using MeasureList = std::vector<CCeliangLine*>;
+
+// The list of new elements an event hands over; the view frees it.
+std::unique_ptr<MeasureList> MeasureTakeList(std::intptr_t lParam)
+{
+    return std::unique_ptr<MeasureList>(reinterpret_cast<MeasureList*>(lParam));
+}
+
+CCeliangLine* MeasureElement(std::intptr_t lParam)
+{
+    return reinterpret_cast<CCeliangLine*>(lParam);
+}
+
+}  // namespace
+
+void RegisterMeasuredValueEvents(DrawingEventTable& table)
+{
+    table.Add(4, [](CVeltranoView& view, std::intptr_t lParam) { view.ShowLength(lParam); });
+    for (int code : {18, 20, 33})
+        table.Add(code, [](CVeltranoView& view, std::intptr_t lParam) {
+            if (const auto list = MeasureTakeList(lParam))
+                view.MeasureNewElements(*list);
+        });
+    table.Add(19, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (const auto list = MeasureTakeList(lParam))
+            view.ApplyRiserHeight(*list);
+    });
+    table.Add(31, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (CCeliangLine* e = MeasureElement(lParam))
+            view.RecomputeElementValues(*e);
+    });
+    table.Add(196, [](CVeltranoView& view, std::intptr_t) { view.ApplyScaleFactors(); });
+    table.Add(197, [](CVeltranoView& view, std::intptr_t) { view.GiveDrawingToControl(); });
+    table.Add(205, [](CVeltranoView& view, std::intptr_t) { view.TakeRiserHeight(); });
+    table.Add(310, [](CVeltranoView& view, std::intptr_t) { view.MeasureSelectionIntoX(); });
+    table.Add(314, [](CVeltranoView& view, std::intptr_t) { view.ApplySettings(); });
+    table.Add(315, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (CCeliangLine* e = MeasureElement(lParam))
+            view.MeasureElementIntoX(*e);
+    });
+    table.Add(500, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (CCeliangLine* e = MeasureElement(lParam))
+            view.SetLengthValue(*e);
+    });
+    table.Add(503, [](CVeltranoView&, std::intptr_t lParam) {
+        CCeliangLine* e = MeasureElement(lParam);
+        CMFCToolBarLiguan* box = MeasureHeightBox();
+        if (e && box)
+            box->SetValue(platform::ToWx(e->strX));
+    });
+    table.Add(504, [](CVeltranoView& view, std::intptr_t) { view.ReadHeightValue(); });
 }

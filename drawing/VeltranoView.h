@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+struct LengthMode;
+
 class CBu;
+class CCeliangLine;
 class CChexiao;
 class CChildFrame;
 class COrdaline;
@@ -64,9 +67,45 @@ public:
     // no current measurement nothing changes.
     void DropCurrentMeasurementWithUndo();
 
+    // ---- measured values (MeasuredValues.cpp) ----
+    // New elements of a measurement: their values and the height of the
+    // toolbar's box, the control's current measurement and one undo step.
+    void MeasureNewElements(const std::vector<CCeliangLine*>& elements);
+    // The length of every line and arc of the current measurement into its strX.
+    void MeasureSelectionIntoX();
+    // The length of one line or arc into its strX.
+    void MeasureElementIntoX(CCeliangLine& e);
+    // The ruler's length in the status bar; lParam is ±(length × unit factor)².
+    void ShowLength(std::intptr_t value);
+    // The toolbar's height to new risers without one (stored in the
+    // project's height list), then as MeasureNewElements.
+    void ApplyRiserHeight(const std::vector<CCeliangLine*>& elements);
+    // The toolbar's height into the control and the project's height list.
+    void TakeRiserHeight();
+    // An element's length, area or perimeter after its geometry changed.
+    void RecomputeElementValues(CCeliangLine& e);
+    // The length of a line or arc into its strL; nothing is stored. False,
+    // with strL empty, when the drawing's scale gives no length.
+    bool ComputeElementLength(CCeliangLine& e);
+    // The control's scale factors from the drawing's scale texts.
+    void ApplyScaleFactors();
+    // The application's settings and the drawing's sizes into the control.
+    void ApplySettings();
+    // The project and the drawing into the control.
+    void GiveDrawingToControl();
+    // The control's length value from an element's strX (evaluated).
+    void SetLengthValue(const CCeliangLine& e);
+    // The control's height value from the toolbar's height box (evaluated).
+    void ReadHeightValue();
+
     CVeltranoView();
     ~CVeltranoView() override;
 
 private:
+    LengthMode MeasureMode(bool straightAllowed) const;
+    // A length into target ("%f"); empty and false when the scale gives none.
+    bool SetElementLength(CCeliangLine& e, std::string& target, bool straightAllowed);
+    bool SetAreaValues(CCeliangLine& e);
+
     wxDECLARE_DYNAMIC_CLASS(CVeltranoView);
 };

@@ -8,4 +8,5 @@ brevanta_test(manager_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawingCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawingFrameTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UndoHistoryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MeasuredValuesTest.cpp
   LIBS BrevantaCore)

@@ -1,0 +1,45 @@
+// The measured values of elements: lengths, areas and perimeters from an
+// element's geometry and the drawing's scale texts, and the height text of
+// the main toolbar's height box.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CCeliangLine;
+class Drawing;
+
+// The area of an outline (shoelace formula fanned from the first point);
+// fewer than three points enclose nothing.
+double PolygonArea(const double* x, const double* y, int n);
+
+// A height text as it is stored: blanks removed, "'" kept apart from the
+// formula quotes as "’", full-width signs, stops and digits in ASCII
+// ("３．５" gives "3.5", "÷" gives "//").
+std::string FoldHeightText(std::string_view text);
+
+// How a length is measured.
+struct LengthMode {
+    bool picture = false;   // a picture drawing with both scale texts: each axis by its own scale
+    bool straight = false;  // the straight distance between the outer ends
+};
+
+// The length of a line (kinds 0, 8) or an arc (kind 1) in metres; none when
+// the drawing's scale texts give no finite result.
+std::optional<double> MeasuredLength(const CCeliangLine& e, const Drawing& drawing, LengthMode mode);
+
+// The perimeter (metres) and area (square metres) of an area outline; none
+// when the scale texts give no finite result.
+struct AreaValues {
+    double perimeter = 0;
+    double area = 0;
+};
+std::optional<AreaValues> MeasuredArea(const CCeliangLine& e, const Drawing& drawing);
+
+// The control's scale factor b / a of a scale text "a:b"; none unless the
+// text is two positive numbers around ":".
+std::optional<double> ScaleTextFactor(std::string_view scale);
+
+// "%f" of a value, the form of the element's value texts.
+std::string MeasureValueText(double value);
