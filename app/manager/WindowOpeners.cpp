@@ -7,6 +7,8 @@
 #include "app/frame/MainToolBar.h"
 #include "app/manager/ManageFrame.h"
 #include "app/manager/TreeNodes.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/OutputWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -294,6 +296,9 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
     }
     // A drawing that cannot be read leaves an empty window behind its message.
     view->ShowDrawing();
+    // The data table's columns and rows once the view has its records.
+    if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndOutput)
+        frame->m_wndOutput->SetupColumns();
     return FrameOf(view);
 }
 

@@ -6,4 +6,5 @@ brevanta_test(manager_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerDragTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowOpenersTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawingCommandsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DataPanesTest.cpp
   LIBS BrevantaCore)
