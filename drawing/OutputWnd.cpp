@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -71,8 +72,11 @@ void OutputDropTrailingNewline(std::string& text)
 // The total shown with the row's decimals; empty for decimals outside 0 to 5.
 wxString OutputFormatTotal(double value, int decimals)
 {
-    if (decimals == 0)
-        return wxString::Format("%d", static_cast<int>(value));
+    if (decimals == 0) {
+        // Cut toward zero without a cast to int, which a huge total would overflow.
+        const double whole = std::trunc(value);
+        return wxString::Format("%.0f", whole == 0 ? 0.0 : whole);
+    }
     if (decimals < 1 || decimals > 5)
         return {};
     return wxString::Format(wxString::Format("%%.%df", decimals), value);

@@ -7,9 +7,13 @@
 #include "drawing/OutputWnd.h"
 #include "drawing/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/control/AttributeBox.h"
+#include "Ordaline/control/Ordaline.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
 #include <wx/textctrl.h>
+
+#include <mutex>
 
 using namespace managertest;
 
@@ -60,11 +64,26 @@ protected:
             store.Access_AddRow(project.Db(), *row);
         for (const auto& [id, order, name] : extraRows)
             store.Access_AddRow(project.Db(), *PanesRow(id, order, name, "一层"));
+        // Two area elements of the drawing, not linked to any row.
+        for (const auto& [number, area] : {std::pair{1, "12.5"}, std::pair{2, "3"}}) {
+            CCeliangLine element;
+            element.iNum = number;
+            element.iFlag = 30;
+            element.strS = area;
+            element.strX = "1";
+            element.strDrawName = "一层";
+            store.Access_AddCL(project.Db(), element, "一层");
+        }
+        if (refuseOrderOf15)
+            project.Db()
+                .Prepare("CREATE TRIGGER refuse BEFORE UPDATE OF iShunxu ON Row WHEN NEW.iCount = 15 "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                .Run();
         store.Access_Close(project);
     }
 
     // Opens the drawing "一层" with every data column shown.
-    void OpenFirstFloor()
+    void OpenFirstFloor(bool expectMessages = false)
     {
         Start();
         SetRow& widths = App().AppSettings.m_setRow;
@@ -85,8 +104,9 @@ protected:
                     frame = f;
             return frame != nullptr;
         }, 10s);
-        for (const auto& shown : m_messages.Shown())
-            ADD_FAILURE() << shown.text;
+        if (!expectMessages)
+            for (const auto& shown : m_messages.Shown())
+                ADD_FAILURE() << shown.text;
         ASSERT_NE(frame, nullptr);
         testsupport::RunEventLoopFor(100ms);
         view = dynamic_cast<CVeltranoView*>(frame->GetView());
@@ -112,7 +132,18 @@ protected:
 
     RowData* Row(int id) { return view->m_pProject->pTable->FindRow(id); }
 
+    // Row id and order number as stored.
+    std::vector<std::pair<int, int>> StoredOrder()
+    {
+        auto query = view->m_pProject->Db().Prepare("SELECT iCount, iShunxu FROM Row ORDER BY iCount");
+        std::vector<std::pair<int, int>> stored;
+        while (query.Step())
+            stored.emplace_back(query.GetInt("iCount"), query.GetInt("iShunxu"));
+        return stored;
+    }
+
     std::vector<std::tuple<int, int, std::string>> extraRows;
+    bool refuseOrderOf15 = false;
     std::string a;
     CChildFrame* frame = nullptr;
     CVeltranoView* view = nullptr;
@@ -170,6 +201,14 @@ TEST_F(DataPanesTest, TheDrawingsRowsShowInOrderWithRelatedRowsUnderTheirRow)
     long top = 0, left = 0, bottom = 0, right = 0;
     grid.GridGetSelectRange(&top, &left, &bottom, &right);
     EXPECT_EQ(top, floorLine);
+
+    // Rebuilt, the same lines come back and the line of the row with the same id is selected.
+    RowData sameId;
+    sameId.iCount = 13;
+    table->RebuildDataTable(&sameId);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 地面", "1.1 踢脚", "1.2 防水", "2 顶棚", "3 墙面"}));
+    grid.GridGetSelectRange(&top, &left, &bottom, &right);
+    EXPECT_EQ(top, table->LineOfRow(Row(13)));
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 
@@ -225,6 +264,53 @@ TEST_F(DataPanesTest, PickedTextsGoIntoThePagesProperties)
     EXPECT_EQ(page->PropertyText(page->m_propName), "踢脚线");
 }
 
+TEST_F(DataPanesTest, ThePageFormulaIsBuiltOverTheSelectedElementsAndShowsEachElementsPart)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFirstFloor());
+    COrdaline* cad = view->m_wndCad;
+    ASSERT_NE(cad, nullptr);
+    ASSERT_NE(cad->m_pCadManage, nullptr);
+    {
+        std::scoped_lock lock(cad->m_csData);
+        for (const auto& [number, element] : cad->m_pCadManage->Dissect().m_mapCeliang) {
+            element->m_bSelected = 1;
+            cad->m_listSelected.push_back(element);
+        }
+    }
+    CPropertiesWnd* page = frame->m_wndAddPage;
+    EXPECT_EQ(page->RebuildPageFormula(), "(12.50+3.00)");
+    wxTextCtrl& text = *page->FormulaText();
+    EXPECT_EQ(text.GetValue(), "(12.50+3.00)");
+
+    // The colour of each character: r for red, b for black.
+    const auto colours = [&] {
+        std::string marks;
+        for (long at = 0; at < text.GetLastPosition(); ++at) {
+            wxTextAttr style;
+            text.GetStyle(at, style);
+            marks += style.GetTextColour() == *wxRED ? 'r' : 'b';
+        }
+        return marks;
+    };
+    page->HighlightElementInFormula(2);
+    EXPECT_EQ(colours(), "bbbbbbbrrrrb");
+    page->HighlightElementInFormula(1);
+    EXPECT_EQ(colours(), "brrrrrbbbbbb");
+    // The control's 111 sets both formula texts back to black.
+    EXPECT_TRUE(view->OnDrawingEvent(111, 0));
+    EXPECT_EQ(colours(), "bbbbbbbbbbbb");
+}
+
+TEST_F(DataPanesTest, TheAttributeBoxIsPlacedAboveThePagesToolbar)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFirstFloor());
+    EXPECT_TRUE(view->OnDrawingEvent(166, 0));
+    ordaline::AttributeBox* box = ordaline::AttributeBox::Of(*view->m_wndCad, false);
+    ASSERT_NE(box, nullptr);
+    const wxRect bar = frame->m_wndAddPage->ToolBar()->GetScreenRect();
+    EXPECT_EQ(box->GetPosition(), wxPoint(bar.GetLeft(), bar.GetTop() - 20));
+}
+
 class DataPanesRepairTest : public DataPanesTest {
 protected:
     void SetUp() override
@@ -242,17 +328,39 @@ TEST_F(DataPanesRepairTest, ARepeatedOrderNumberTakesTheNextFreeOneAndIsStored)
     EXPECT_EQ(Lines(), repaired);
     EXPECT_EQ(Row(14)->iShunxu, 4);
     EXPECT_EQ(Row(15)->iShunxu, 5);
-    auto query = view->m_pProject->Db().Prepare("SELECT iCount, iShunxu FROM Row ORDER BY iCount");
-    std::vector<std::pair<int, int>> stored;
-    while (query.Step())
-        stored.emplace_back(query.GetInt("iCount"), query.GetInt("iShunxu"));
-    EXPECT_EQ(stored, (std::vector<std::pair<int, int>>{{10, 3}, {11, 1}, {12, 0}, {13, 2}, {14, 4}, {15, 5}}));
+    EXPECT_EQ(StoredOrder(),
+              (std::vector<std::pair<int, int>>{{10, 3}, {11, 1}, {12, 0}, {13, 2}, {14, 4}, {15, 5}}));
 
     // Shown again, the order is the same and nothing more is repaired.
     table->RefreshDataTable();
     EXPECT_EQ(Lines(), repaired);
     EXPECT_EQ(Row(14)->iShunxu, 4);
     EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// The store refuses the new order number of row 15.
+class DataPanesRefusedRepairTest : public DataPanesRepairTest {
+protected:
+    void SetUp() override
+    {
+        refuseOrderOf15 = true;
+        DataPanesRepairTest::SetUp();
+    }
+};
+
+TEST_F(DataPanesRefusedRepairTest, ARepairTheStoreRefusesChangesNoOrderNumber)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFirstFloor(/*expectMessages=*/true));
+    // One message; the repair of row 14 went back with the refused one of row 15.
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_TRUE(m_messages.Shown()[0].text.Contains("refused"));
+    EXPECT_EQ(StoredOrder(),
+              (std::vector<std::pair<int, int>>{{10, 3}, {11, 1}, {12, 0}, {13, 2}, {14, 2}, {15, 3}}));
+    EXPECT_EQ(Row(14)->iShunxu, 2);
+    EXPECT_EQ(Row(15)->iShunxu, 3);
+    // The rows are still all shown, in the order they are stored in.
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 地面", "1.1 踢脚", "1.2 防水", "2 顶棚", "3 门套", "4 墙面",
+                                                 "5 窗套"}));
 }
 
 }  // namespace
