@@ -60,6 +60,10 @@ void RegisterPaneEvents(DrawingEventTable& table)
             CPropertiesWnd* page = PanesAddPage(view);
             if (!page || !text)
                 return;
-            page->SetPropertyText(PanesPropertyOf(*page, code), platform::ToWx(text));
+            // Bytes that are no text leave the property as it was.
+            const wxString value = platform::ToWx(text);
+            if (value.empty() && *text != '\0')
+                return;
+            page->SetPropertyText(PanesPropertyOf(*page, code), value);
         });
 }

@@ -321,6 +321,11 @@ void COutputWnd::AddRowToTable(RowData* row)
 {
     if (!row)
         return;
+    // A row shown already is shown again where it is, never twice.
+    if (const long shown = LineOfRow(row); shown >= 0) {
+        UpdateRowInTable(row, shown);
+        return;
+    }
     m_grid.GridSetAllowDraw(0);
     long line = platform::AppendVuRaVORow(m_grid);
     RenderDataRow(line, row, true);

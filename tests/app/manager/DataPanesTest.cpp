@@ -221,8 +221,10 @@ TEST_F(DataPanesTest, AddUpdateAndRemoveKeepTheLinesAndTheNumbering)
     view->m_pProject->pTable->listRow.push_back(std::move(added));
 
     table->AddRowToTable(row);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 地面", "1.1 踢脚", "1.2 防水", "2 顶棚", "3 墙面", "4 吊顶",
-                                                 "4.1 龙骨"}));
+    const std::vector<std::string> withAdded{"1 地面", "1.1 踢脚", "1.2 防水", "2 顶棚", "3 墙面", "4 吊顶", "4.1 龙骨"};
+    EXPECT_EQ(Lines(), withAdded);
+    table->AddRowToTable(row);
+    EXPECT_EQ(Lines(), withAdded) << "a row is never shown twice";
 
     Row(13)->strMingcheng = "顶棚抹灰";
     Row(11)->listChild[1]->strMingcheng = "防水层";
@@ -259,8 +261,9 @@ TEST_F(DataPanesTest, PickedTextsGoIntoThePagesProperties)
     // Only the system cell of the two captioned "XXXXXXX" took the text; no event sets the floor.
     EXPECT_EQ(page->PropertyText(page->m_propFeature), "");
     EXPECT_EQ(page->PropertyText(page->m_propFloor), "");
-    // An event without a text changes nothing.
+    // An event without a text, or with bytes that are no text, changes nothing.
     EXPECT_TRUE(view->OnDrawingEvent(175, 0));
+    EXPECT_TRUE(view->OnDrawingEvent(175, reinterpret_cast<std::intptr_t>("\xff\xfe")));
     EXPECT_EQ(page->PropertyText(page->m_propName), "踢脚线");
 }
 
