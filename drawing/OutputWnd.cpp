@@ -3,6 +3,7 @@
 #include "calc/Formula.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/JisuanshiShow.h"
+#include "drawing/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/control/Ordaline.h"
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -82,8 +84,9 @@ wxString OutputFormatTotal(double value, int decimals)
     return wxString::Format(wxString::Format("%%.%df", decimals), value);
 }
 
-// Subtotal, total: the formula (with increment and deduction) evaluated with
-// the row's decimals, times the multiple.
+// Subtotal, total: the formula with the increment and the deduction
+// (their variables expanded) evaluated with the row's decimals, times the
+// multiple. A variable that cannot be expanded shows its error as the subtotal.
 struct OutputAmounts {
     wxString subtotal;
     wxString total;
@@ -91,13 +94,23 @@ struct OutputAmounts {
 };
 
 OutputAmounts OutputEvaluate(const Project& project, const std::string& formula, const std::string& increment,
-                             const std::string& deduction, const std::string& multiple, int decimals)
+                             const std::string& deduction, const std::string& multiple, int decimals,
+                             const std::function<std::string(const std::string&)>& expand)
 {
     std::string f = formula;
-    if (!increment.empty())
-        f += "+" + increment;
-    if (!deduction.empty())
-        f += deduction.find_first_of("+-*/") != std::string::npos ? "-(" + deduction + ")" : "-" + deduction;
+    std::string errors;
+    if (!increment.empty()) {
+        const std::string x = expand(increment);
+        f += "+" + x;
+        if (x.find("错误") != std::string::npos)
+            errors += "(增)" + x;
+    }
+    if (!deduction.empty()) {
+        const std::string y = expand(deduction);
+        if (y.find("错误") != std::string::npos)
+            errors += "(减)" + y;
+        f += deduction.find_first_of("+-*/") != std::string::npos ? "-(" + y + ")" : "-" + y;
+    }
     std::string m;
     double factor = 0;
     if (EvaluateExpression(&project.m_mapVariables, multiple, 1.0, m, 3) == kEvalOk)
@@ -106,7 +119,7 @@ OutputAmounts OutputEvaluate(const Project& project, const std::string& formula,
     if (EvaluateExpression(&project.m_mapVariables, f, 1.0, s, decimals) != kEvalOk)
         s.clear();
     OutputAmounts amounts;
-    amounts.subtotal = platform::ToWx(s);
+    amounts.subtotal = platform::ToWx(errors.empty() ? s : errors);
     amounts.totalValue = static_cast<float>(std::strtod(s.c_str(), nullptr)) * static_cast<float>(factor);
     amounts.total = OutputFormatTotal(amounts.totalValue, decimals);
     return amounts;
@@ -267,12 +280,14 @@ void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh)
     }
     const int decimals = OutputDecimals(row->strDian);
     if (platform::FindVuRaVOColumn(m_grid, wxString::FromUTF8("小计"), kOutputFixedColumns) >= 0) {
+        const auto expand = [this](const std::string& text) { return ExpandBraceVariables(text); };
         const OutputAmounts now =
-            OutputEvaluate(project, formula, row->strDinge, row->strQingdan, row->strXishu, decimals);
+            OutputEvaluate(project, formula, row->strDinge, row->strQingdan, row->strXishu, decimals, expand);
         put("小计", now.subtotal);
         put("合计", now.total);
         if (review) {
-            const OutputAmounts before = OutputEvaluate(project, oldFormula, {}, {}, row->strOldBeishu, decimals);
+            const OutputAmounts before =
+                OutputEvaluate(project, oldFormula, {}, {}, row->strOldBeishu, decimals, expand);
             put("(原)小计", before.subtotal);
             put("(原)合计", before.total);
             const double change = now.totalValue - before.totalValue;
@@ -463,4 +478,29 @@ void COutputWnd::OnRefresh()
     // With nothing selected, every measurement element is shown again.
     view->m_wndCad->ShowCeliangTuyuan();
     view->m_wndCad->Refresh();
+}
+
+std::string COutputWnd::ExpandBraceVariables(const std::string& text) const
+{
+    static const std::map<std::string, std::string> kNoVariables;
+    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    const auto& variables = frame && frame->m_wndAddPage ? frame->m_wndAddPage->m_mapIncrementValues : kNoVariables;
+    std::string result;
+    std::string_view rest = text;
+    for (;;) {
+        const std::size_t open = rest.find('{');
+        if (open == std::string_view::npos)
+            return result.append(rest);
+        result.append(rest.substr(0, open));
+        rest.remove_prefix(open + 1);
+        const std::size_t close = rest.find('}');
+        if (close == std::string_view::npos)
+            return "错误：括号不匹配";
+        const std::string key(rest.substr(0, close));
+        rest.remove_prefix(close + 1);
+        const auto found = variables.find(key);
+        if (found == variables.end())
+            return "错误：" + key + "没有匹配值";
+        result += found->second;
+    }
 }

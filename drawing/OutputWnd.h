@@ -10,6 +10,7 @@
 #include <wx/panel.h>
 
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     void ShowSelectionRows();
     // 刷新: reload, clear the control's selection, show every element, repaint.
     void OnRefresh();
+
+    // The text with every "{key}" replaced by the key's increment variable
+    // of the data-add page, or an error text ("错误：…").
+    std::string ExpandBraceVariables(const std::string& text) const;
 
     // The grid line of a row, or -1.
     long LineOfRow(const RowData* row) const;

@@ -4,6 +4,7 @@
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
 #include "platform/WxText.h"
 
 #include <wx/artprov.h>
@@ -117,4 +118,19 @@ int CPropertiesWnd::NextRowOrder() const
     if (!view || !view->m_pDrawing || !view->m_pProject || !view->m_pProject->database)
         return 1;
     return ManageFile(view->m_strAppFolderA).Access_ReadMaxShunxu(view->m_pProject->Db()) + 1;
+}
+
+void CPropertiesWnd::LoadIncrementData()
+{
+    m_mapIncrementValues.clear();
+    CVeltranoView* view = View();
+    if (!view || !view->m_pProject || !view->m_pProject->database)
+        return;
+    try {
+        for (const ZJ_Val& value : ManageFile(view->m_strAppFolderA).Access_ReadZJVal(view->m_pProject->Db()))
+            m_mapIncrementValues[value.strLeibie + "&" + value.strName] = value.strVal;
+    } catch (const std::exception& e) {
+        m_mapIncrementValues.clear();
+        platform::ShowFailure(this, wxString::FromUTF8("增量数据无法读取"), e);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <wx/panel.h>
 
+#include <map>
 #include <string>
 
 class CVeltranoView;
@@ -60,6 +61,12 @@ public:
     void HighlightElementInFormula(int element);
     // The largest order number of the rows plus 1; 1 without a drawing.
     int NextRowOrder() const;
+
+    // Reads the project's increment variables into m_mapIncrementValues.
+    void LoadIncrementData();
+    // Increment variables: "category&name" to the value text (a later
+    // record with the same key wins).
+    std::map<std::string, std::string> m_mapIncrementValues;
 
 private:
     CVeltranoView* View() const;

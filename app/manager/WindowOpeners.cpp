@@ -9,6 +9,7 @@
 #include "app/manager/TreeNodes.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/OutputWnd.h"
+#include "drawing/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -296,9 +297,12 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
     }
     // A drawing that cannot be read leaves an empty window behind its message.
     view->ShowDrawing();
-    // The data table's columns and rows once the view has its records.
-    if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndOutput)
+    // The page's increment variables, then the data table's columns and
+    // rows, once the view has its records.
+    if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndOutput && frame->m_wndAddPage) {
+        frame->m_wndAddPage->LoadIncrementData();
         frame->m_wndOutput->SetupColumns();
+    }
     return FrameOf(view);
 }
 

@@ -74,6 +74,9 @@ protected:
             element.strDrawName = "一层";
             store.Access_AddCL(project.Db(), element, "一层");
         }
+        const std::string categories[] = {"门窗"};
+        const ZJ_Val values[] = {{"门窗", "M1", "1.5", "", 1}};
+        store.Access_WriteZJ(project.Db(), categories, values);
         if (refuseOrderOf15)
             project.Db()
                 .Prepare("CREATE TRIGGER refuse BEFORE UPDATE OF iShunxu ON Row WHEN NEW.iCount = 15 "
@@ -210,6 +213,39 @@ TEST_F(DataPanesTest, TheDrawingsRowsShowInOrderWithRelatedRowsUnderTheirRow)
     grid.GridGetSelectRange(&top, &left, &bottom, &right);
     EXPECT_EQ(top, table->LineOfRow(Row(13)));
     EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_F(DataPanesTest, IncrementAndDeductionVariablesAreExpandedInTheSubtotal)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFirstFloor());
+    const struct {
+        const char* increment;
+        const char* deduction;
+        const char* subtotal;
+        const char* total;
+    } cases[] = {
+        {"2", "1+1", "12.00", "24.00"},           // 3*4+2-(1+1)
+        {"", "{门窗&M1}", "10.50", "21.00"},       // 3*4-1.5
+        {"{门窗&M1}*2", "", "15.00", "30.00"},     // 3*4+1.5*2
+        {"", "{门窗&M9}", "(减)错误：门窗&M9没有匹配值", "0.00"},
+        {"{门窗&M1", "", "(增)错误：括号不匹配", "0.00"},
+    };
+    int id = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.increment) + " / " + c.deduction);
+        ++id;
+        auto row = PanesRow(id, id, "门洞", "一层");
+        row->strGong = "3*4=12";
+        row->strDinge = c.increment;
+        row->strQingdan = c.deduction;
+        row->strXishu = "2";
+        RowData* shown = row.get();
+        view->m_pProject->pTable->listRow.push_back(std::move(row));
+        table->AddRowToTable(shown);
+        const long line = table->LineOfRow(shown);
+        EXPECT_EQ(table->Grid().CellGetValue(line, Column("小计")), wxString::FromUTF8(c.subtotal));
+        EXPECT_EQ(table->Grid().CellGetValue(line, Column("合计")), c.total);
+    }
 }
 
 TEST_F(DataPanesTest, AddUpdateAndRemoveKeepTheLinesAndTheNumbering)
