@@ -6,10 +6,15 @@
 #include "app/frame/MenuResources.h"
 #include "Ordaline/DrawingEvent.h"
 #include "Ordaline/Records.h"
+#include "drawing/JisuanshiShow.h"
+#include "drawing/OutputWnd.h"
+#include "drawing/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
+
+#include <wx/artprov.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -70,6 +75,35 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     m_aui.SetManagedWindow(this);
     m_wndCanvas = new CCadHost(this);
     m_aui.AddPane(m_wndCanvas, wxAuiPaneInfo().Name("view").CenterPane());
+    // The data-add page on the right, the data table at the bottom and the
+    // formula pane beside the data table, on its right.
+    m_wndAddPage = new CPropertiesWnd(this, 150);
+    m_aui.AddPane(m_wndAddPage, wxAuiPaneInfo()
+                                    .Name("150")
+                                    .Caption(wxString::FromUTF8("数据添加页"))
+                                    .Right()
+                                    .BestSize(260, 260)
+                                    .CloseButton(true)
+                                    .Icon(wxArtProvider::GetBitmap(wxART_LIST_VIEW, wxART_MENU)));
+    m_wndOutput = new COutputWnd(this, 149);
+    m_aui.AddPane(m_wndOutput, wxAuiPaneInfo()
+                                   .Name("149")
+                                   .Caption(wxString::FromUTF8("数据窗口"))
+                                   .Bottom()
+                                   .Row(0)
+                                   .Position(0)
+                                   .BestSize(100, 260)
+                                   .CloseButton(true)
+                                   .Icon(wxArtProvider::GetBitmap(wxART_REPORT_VIEW, wxART_MENU)));
+    m_wndJisuanshi = new CJisuanshiShow(this, 220);
+    m_aui.AddPane(m_wndJisuanshi, wxAuiPaneInfo()
+                                      .Name("220")
+                                      .Caption(wxString::FromUTF8("选中行计算式显示窗口"))
+                                      .Bottom()
+                                      .Row(0)
+                                      .Position(1)
+                                      .BestSize(180, 260)
+                                      .CloseButton(true));
     m_aui.Update();
     BindCadCommands();
     BindSelectionCommands();

@@ -1,11 +1,82 @@
 // The data table of a drawing window (pane 149 "数据窗口"): the drawing's
-// calculation rows in a grid.
+// calculation rows in a grid, each related-item row directly under its main
+// row. Grid line 0 is the header; every data line keeps its RowData as item
+// data of column 1, and the pane keeps a map from row to line beside it so
+// that no operation scans the grid for a row.
 #pragma once
+
+#include "platform/vuravo/VuRaVO.h"
 
 #include <wx/panel.h>
 
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CChildFrame;
+class CVeltranoView;
+class RowData;
+
 class COutputWnd : public wxPanel {
 public:
-    explicit COutputWnd(wxWindow* parent);
+    // The control id of the data grid.
+    static constexpr int kGridId = 1150;
+
+    COutputWnd(wxWindow* parent, int id);
     ~COutputWnd() override;
+
+    CVuRaVO& Grid() { return m_grid; }
+
+    // Lays the columns out from the Set_Row widths and refills the grid.
+    void SetupColumns();
+    // Appends the row and its related rows, then renumbers.
+    void AddRowToTable(RowData* row);
+    // Re-renders the row's line (and its related rows' lines below it).
+    void UpdateRowInTable(RowData* row, long line);
+    // Deletes the row's line and, for a main row, its related rows' lines.
+    void RemoveRowFromTable(RowData* row);
+    // Unless skip is set, styles the columns; numbers the main rows 1, 2, …
+    // and their related rows n.1, n.2, …, alternating backgrounds.
+    void RenumberRows(int skip);
+    // Reloads the grid from the drawing's rows in order; a repeated order
+    // number is replaced by the next free one and stored.
+    void RefreshDataTable();
+    // Reloads the grid without repairing order numbers and selects the line
+    // of the row with the same id as `row`.
+    void RebuildDataTable(const RowData* row);
+    // Selects the line of the main row with that id, shows its formula in the
+    // formula pane and scrolls to it.
+    void ShowRowFormula(int rowId);
+    // Shows only the rows of m_mapSelectionRows.
+    void ShowSelectionRows();
+    // 刷新: reload, clear the control's selection, show every element, repaint.
+    void OnRefresh();
+
+    // The text with every "{key}" replaced by the key's increment variable
+    // of the data-add page, or an error text ("错误：…").
+    std::string ExpandBraceVariables(const std::string& text) const;
+
+    // The grid line of a row, or -1.
+    long LineOfRow(const RowData* row) const;
+    // The row of a grid line (its item data), or null.
+    RowData* RowOfLine(long line) const;
+
+    // Row id to row: the rows of the selected elements (ShowSelectionRows).
+    std::map<int, RowData*> m_mapSelectionRows;
+
+private:
+    CVeltranoView* View() const;
+    // The drawing's main rows in order (iShunxu, then stored order).
+    std::vector<RowData*> DrawingRows() const;
+    // Puts the rows (each followed by its related rows) into the grid from line 1 on.
+    void FillLines(const std::vector<RowData*>& rows);
+    // Writes every cell of one line from the row; a fresh line gets its tick box.
+    void RenderDataRow(long line, RowData* row, bool fresh);
+    // Rebuilds the row → line map after lines moved.
+    void IndexLines();
+    void OnSize(wxSizeEvent& event);
+
+    CVuRaVO m_grid;
+    std::unordered_map<const RowData*, long> m_mapRowLine;
 };

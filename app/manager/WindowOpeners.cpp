@@ -7,6 +7,9 @@
 #include "app/frame/MainToolBar.h"
 #include "app/manager/ManageFrame.h"
 #include "app/manager/TreeNodes.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/OutputWnd.h"
+#include "drawing/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -294,6 +297,12 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
     }
     // A drawing that cannot be read leaves an empty window behind its message.
     view->ShowDrawing();
+    // The page's increment variables, then the data table's columns and
+    // rows, once the view has its records.
+    if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndOutput && frame->m_wndAddPage) {
+        frame->m_wndAddPage->LoadIncrementData();
+        frame->m_wndOutput->SetupColumns();
+    }
     return FrameOf(view);
 }
 
