@@ -9,6 +9,7 @@
 #include "drawing/JisuanshiShow.h"
 #include "drawing/OutputWnd.h"
 #include "drawing/PropertiesWnd.h"
+#include "platform/Message.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/ProgramFolder.h"
@@ -149,6 +150,12 @@ void CChildFrame::OnCloseWindow(wxCommandEvent&)
 {
     if (COrdaline* control = GetCadControl())
         control->m_bFrameCommandFlag = 0;
+    // A row taken out of the table for change is asked about only when no
+    // measurement is pending (that question comes first, from the close).
+    if (!HoldsPendingMeasurement() && m_wndAddPage && m_wndAddPage->m_pModifyRow &&
+        !platform::AskYesNo(
+            wxString::FromUTF8("您在数据窗口修改了数据行，但是没有添加到工程，是否继续退出图形窗口？"), this))
+        return;
     // The main frame's close asks about a pending measurement.
     if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
         mainFrame->CloseChildWindow(this);
@@ -179,6 +186,16 @@ void CChildFrame::BindFrameCommands()
             std::ofstream(file, std::ios::binary).close();
         wxLaunchDefaultApplication(platform::PathToWx(file));
     }, 32919);
+    // 刷新: the data table reloads, the selection clears, every element shows.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        COrdaline* control = GetCadControl();
+        if (control)
+            control->m_bFrameCommandFlag = 0;
+        if (m_wndOutput)
+            m_wndOutput->OnRefresh();
+        if (control)
+            control->SetFocus();
+    }, 32940);
     // 取消选择 only ends what a frame command left pending in the control.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (COrdaline* control = GetCadControl())
@@ -190,7 +207,7 @@ void CChildFrame::BindFrameCommands()
             control->OnKeyDown(static_cast<unsigned>(event.GetKeyCode()), 1, 0);
         event.Skip();
     });
-    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930});
+    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940});
 }
 
 CChildFrame::~CChildFrame()

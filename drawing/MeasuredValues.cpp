@@ -331,6 +331,7 @@ void CVeltranoView::MeasureNewElements(const std::vector<CCeliangLine*>& element
         step->m_pAdd->iVariant = 1;
         step->m_pAdd->elements = elements;
     }
+    RefreshAddPageFormula();
 }
 
 void CVeltranoView::MeasureSelectionIntoX()
@@ -338,12 +339,15 @@ void CVeltranoView::MeasureSelectionIntoX()
     if (!m_wndCad)
         return;
     bool scaled = true;
-    std::lock_guard lock(m_wndCad->m_csData);
-    for (const auto& [number, e] : *m_wndCad->m_pCurrentMap)
-        if (e->iFlag == 0 || e->iFlag == 8 || e->iFlag == 1)
-            scaled = SetElementLength(*e, e->strX, false) && scaled;
+    {
+        std::lock_guard lock(m_wndCad->m_csData);
+        for (const auto& [number, e] : *m_wndCad->m_pCurrentMap)
+            if (e->iFlag == 0 || e->iFlag == 8 || e->iFlag == 1)
+                scaled = SetElementLength(*e, e->strX, false) && scaled;
+    }
     if (!scaled)
         MeasureAskForScale();
+    RefreshAddPageFormula();
 }
 
 void CVeltranoView::MeasureElementIntoX(CCeliangLine& e)

@@ -73,6 +73,9 @@ public:
     void MeasureNewElements(const std::vector<CCeliangLine*>& elements);
     // The length of every line and arc of the current measurement into its strX.
     void MeasureSelectionIntoX();
+    // Shows the data-add page's formula rebuilt over the selected elements,
+    // unless the fire-protection wiring window is open.
+    void RefreshAddPageFormula();
     // The length of one line or arc into its strX.
     void MeasureElementIntoX(CCeliangLine& e);
     // The ruler's length in the status bar; lParam is ±(length × unit factor)².

@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/frame/MainToolBar.h"
 #include "drawing/ChildFrame.h"
+#include "drawing/PropertiesWnd.h"
 #include "drawing/DialogCeng.h"
 #include "drawing/DialogShowSelectRows.h"
 #include "drawing/VeltranoView.h"
@@ -135,6 +136,24 @@ TEST_F(DrawingFrameTest, ClosingAsksAboutAMeasurementNotYetAdded)
     m_messages.Answer(platform::MessageAnswer::Yes);
     Command(frame, 32921);
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{question});
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return FindFrame() == nullptr; }, 3s));
+
+    // A row taken out for change and not added again: the second question.
+    frame = OpenPlan();
+    ASSERT_NE(frame, nullptr);
+    RowData takenOut;
+    frame->m_wndAddPage->m_pModifyRow = &takenOut;
+    const wxString rowQuestion = wxString::FromUTF8("您在数据窗口修改了数据行，但是没有添加到工程，是否继续退出图形窗口？");
+    m_messages.Clear();
+    m_messages.Answer(platform::MessageAnswer::No);
+    Command(frame, 32921);
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{rowQuestion});
+    ASSERT_EQ(FindFrame(), frame) << "No keeps the window";
+    m_messages.Clear();
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    Command(frame, 32921);
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{rowQuestion});
     EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return FindFrame() == nullptr; }, 3s));
 
     // Nothing pending: the window closes without a question.
@@ -344,6 +363,16 @@ TEST_F(DrawingFrameTest, ComboBoxLayersKeysAndPaneLayoutFile)
     ASSERT_NE(frame, nullptr);
     COrdaline* cad = frame->GetCadControl();
     ASSERT_NE(cad, nullptr);
+
+    // 刷新 clears the selection and shows hidden elements again.
+    CCeliangLine* hidden = Element(cad, 0);
+    cad->SelectElements({hidden}, COrdaline::SelectHow::Replace);
+    cad->HideCeliangTuyuan();
+    ASSERT_EQ(hidden->m_bShown, 0);
+    Command(frame, 32940);
+    EXPECT_EQ(hidden->m_bShown, 1);
+    EXPECT_TRUE(cad->m_listSelected.empty());
+    cad->m_pCurrentMap->clear();
 
     // The drawing combo box shows with the drawing window.
     frame::CMainToolBar& bar = m_mainFrame->GetMainToolBar();
