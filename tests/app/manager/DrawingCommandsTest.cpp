@@ -2,7 +2,7 @@
 // wall with the mouse in base-selection mode, hides its layer, saves the
 // base drawing's state, shows everything and restores the saved state;
 // keys and the opacity and grey commands reach the control.
-#include "app/manager/ManagerFixture.h"
+#include "app/manager/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
 #include "app/frame/MainToolBar.h"
 #include "drawing/ChildFrame.h"
@@ -19,52 +19,13 @@ using namespace managertest;
 
 namespace {
 
-class DrawingCommandsTest : public ManagerTest {
+class DrawingCommandsTest : public DrawingWindowTest {
 protected:
     void SetUp() override
     {
         ManagerTest::SetUp();
-        a = MakeProject("A", {"一层"});
-        WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
         // A wall on layer "墙" and a door line on layer "门".
-        DissectCadFile plan;
-        for (const char* name : {"墙", "门"}) {
-            CAD_LAYER layer;
-            layer.strName = name;
-            plan.m_mapLayers[name] = layer;
-        }
-        const auto line = [&](const char* layer, CadPoint from, CadPoint to) {
-            auto e = std::make_unique<CAD_LINE>();
-            e->id = plan.NewId();
-            e->strLayer = layer;
-            e->ptBegin = from;
-            e->ptEnd = to;
-            plan.m_arrEntities.push_back(CAD_META{CAD_KIND_LINE, std::move(e)});
-        };
-        line("墙", {0, 0}, {1000, 0});
-        line("门", {0, 600}, {1000, 600});
-        plan.RebuildIndex();
-        plan.ComputeExtents();
-        ManageFile(Folder().string()).WriteDrawingFile(fs::path(a) / "YZN1", plan);
-    }
-
-    // Opens the plan's drawing window as a double click in the tree does.
-    CChildFrame* OpenPlan()
-    {
-        DoubleClick(Find({"A", "一层"}));
-        CChildFrame* frame = nullptr;
-        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
-            if (auto* f = dynamic_cast<CChildFrame*>(child))
-                frame = f;
-        testsupport::RunEventLoopFor(100ms);
-        return frame;
-    }
-
-    // Runs a command the way a menu or toolbar click reaches the frame.
-    static void Command(CChildFrame* frame, int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        frame->GetEventHandler()->ProcessEvent(event);
+        MakePlan({{"墙", {0, 0}, {1000, 0}}, {"门", {0, 600}, {1000, 600}}});
     }
 
     // The layers switched off in the saved entity file.
@@ -81,8 +42,6 @@ protected:
                 off.push_back(name);
         return off;
     }
-
-    std::string a;
 };
 
 TEST_F(DrawingCommandsTest, PickHideSaveShowAndRestoreTheBaseDrawing)

@@ -2,7 +2,7 @@
 // with a measurement not yet added, selecting the current elements with an
 // undo step, the element lock, the rows and the layers of the selection,
 // and the events that hand application state to the control.
-#include "app/manager/ManagerFixture.h"
+#include "app/manager/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
 #include "app/frame/MainToolBar.h"
 #include "drawing/ChildFrame.h"
@@ -33,33 +33,12 @@ public:
     bool Saw(int code) const { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
 };
 
-class DrawingFrameTest : public ManagerTest {
+class DrawingFrameTest : public DrawingWindowTest {
 protected:
     void SetUp() override
     {
         ManagerTest::SetUp();
-        a = MakeProject("A", {"一层"});
-        WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
-        DissectCadFile plan;
-        for (const char* name : {"墙", "门"}) {
-            CAD_LAYER layer;
-            layer.strName = name;
-            plan.m_mapLayers[name] = layer;
-        }
-        const auto line = [&](const char* layer, CadPoint from, CadPoint to) {
-            auto e = std::make_unique<CAD_LINE>();
-            e->id = plan.NewId();
-            e->strLayer = layer;
-            e->ptBegin = from;
-            e->ptEnd = to;
-            plan.m_arrEntities.push_back(CAD_META{CAD_KIND_LINE, std::move(e)});
-        };
-        line("墙", {0, 0}, {1000, 0});
-        line("墙", {0, 0}, {0, 1000});
-        line("门", {0, 600}, {1000, 600});
-        plan.RebuildIndex();
-        plan.ComputeExtents();
-        ManageFile(Folder().string()).WriteDrawingFile(fs::path(a) / "YZN1", plan);
+        MakePlan({{"墙", {0, 0}, {1000, 0}}, {"墙", {0, 0}, {0, 1000}}, {"门", {0, 600}, {1000, 600}}});
     }
 
     void TearDown() override
@@ -67,27 +46,6 @@ protected:
         if (m_codes && m_host)
             m_host->RemoveEventHandler(m_codes.get());
         ManagerTest::TearDown();
-    }
-
-    CChildFrame* OpenPlan()
-    {
-        DoubleClick(Find({"A", "一层"}));
-        testsupport::RunEventLoopFor(100ms);
-        return FindFrame();
-    }
-
-    CChildFrame* FindFrame() const
-    {
-        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
-            if (auto* f = dynamic_cast<CChildFrame*>(child); f && !wxTheApp->IsScheduledForDestruction(f))
-                return f;
-        return nullptr;
-    }
-
-    static void Command(CChildFrame* frame, int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        frame->GetEventHandler()->ProcessEvent(event);
     }
 
     // Notes the codes the control sends from now on.
@@ -110,7 +68,6 @@ protected:
         return e;
     }
 
-    std::string a;
     wxWeakRef<wxWindow> m_host;
     std::unique_ptr<EventCodes> m_codes;
 };

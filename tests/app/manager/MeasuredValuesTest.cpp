@@ -2,7 +2,7 @@
 // with real clicks and reads the length in the status bar and the values
 // of the new elements; the scale texts, the heights of the toolbar's box and
 // the settings reach the control.
-#include "app/manager/ManagerFixture.h"
+#include "app/manager/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
 #include "app/frame/MainToolBar.h"
 #include "app/frame/ToolBarButtons.h"
@@ -23,45 +23,24 @@ using namespace managertest;
 
 namespace {
 
-class MeasuredValuesTest : public ManagerTest {
+class MeasuredValuesTest : public DrawingWindowTest {
 protected:
     void SetUp() override
     {
         ManagerTest::SetUp();
-        a = MakeProject("A", {"一层"});
-        WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
         // Base lines whose end points the clicks snap to: a 5000-unit line
         // and a square of side 1000 above it.
-        DissectCadFile plan;
-        CAD_LAYER layer;
-        layer.strName = "0";
-        plan.m_mapLayers["0"] = layer;
-        const auto line = [&](CadPoint from, CadPoint to) {
-            auto e = std::make_unique<CAD_LINE>();
-            e->id = plan.NewId();
-            e->strLayer = "0";
-            e->ptBegin = from;
-            e->ptEnd = to;
-            plan.m_arrEntities.push_back(CAD_META{CAD_KIND_LINE, std::move(e)});
-        };
-        line({0, 0}, {5000, 0});
-        line({1000, 2000}, {2000, 2000});
-        line({2000, 2000}, {2000, 3000});
-        line({2000, 3000}, {1000, 3000});
-        line({1000, 3000}, {1000, 2000});
-        plan.RebuildIndex();
-        plan.ComputeExtents();
-        ManageFile(Folder().string()).WriteDrawingFile(fs::path(a) / "YZN1", plan);
+        MakePlan({{"0", {0, 0}, {5000, 0}},
+                  {"0", {1000, 2000}, {2000, 2000}},
+                  {"0", {2000, 2000}, {2000, 3000}},
+                  {"0", {2000, 3000}, {1000, 3000}},
+                  {"0", {1000, 3000}, {1000, 2000}}});
     }
 
-    void OpenPlan()
+    void OpenWindow()
     {
         Start();
-        DoubleClick(Find({"A", "一层"}));
-        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
-            if (auto* f = dynamic_cast<CChildFrame*>(child))
-                frame = f;
-        testsupport::RunEventLoopFor(100ms);
+        frame = OpenPlan();
         ASSERT_NE(frame, nullptr);
         cad = frame->GetCadControl();
         view = dynamic_cast<CVeltranoView*>(frame->GetView());
@@ -114,7 +93,6 @@ protected:
         return ManageFile().Access_ReadLiguan(view->m_pProject->Db());
     }
 
-    std::string a;
     CChildFrame* frame = nullptr;
     COrdaline* cad = nullptr;
     CVeltranoView* view = nullptr;
@@ -123,7 +101,7 @@ protected:
 
 TEST_F(MeasuredValuesTest, RulerAndAreaClickedOnTheDrawingGetTheirValues)
 {
-    OpenPlan();
+    OpenWindow();
     SetScale("1:1", "");
     SetHeightBox("３．５");
     const std::size_t stepsBefore = view->m_pChexiao->UndoList(0).size();
@@ -172,7 +150,7 @@ TEST_F(MeasuredValuesTest, RulerAndAreaClickedOnTheDrawingGetTheirValues)
 // asks for the scale, and no "inf" or "nan" reaches an element.
 TEST_F(MeasuredValuesTest, LengthsFollowTheScaleAndStayEmptyWithoutOne)
 {
-    OpenPlan();
+    OpenWindow();
     CCeliangLine* e = cad->NewElement(0);
     ASSERT_NE(e, nullptr);
     e->dbEx = 5000;
@@ -226,7 +204,7 @@ TEST_F(MeasuredValuesTest, LengthsFollowTheScaleAndStayEmptyWithoutOne)
 
 TEST_F(MeasuredValuesTest, ScaleTextsGiveTheControlItsFactors)
 {
-    OpenPlan();
+    OpenWindow();
     struct Case {
         const char* horizontal;
         const char* vertical;
@@ -257,7 +235,7 @@ TEST_F(MeasuredValuesTest, ScaleTextsGiveTheControlItsFactors)
 // scale when the drawing has one.
 TEST_F(MeasuredValuesTest, RulerLengthUsesTheScaleOfItsDirection)
 {
-    OpenPlan();
+    OpenWindow();
     const double f = cad->m_fUnitFactor;
     const auto squared = [&](double length) { return static_cast<std::intptr_t>(std::llround(length * f * length * f)); };
     struct Case {
@@ -285,7 +263,7 @@ TEST_F(MeasuredValuesTest, RulerLengthUsesTheScaleOfItsDirection)
 // into its coefficient and leaves other kinds alone.
 TEST_F(MeasuredValuesTest, CurrentMeasurementLengthsIntoTheCoefficient)
 {
-    OpenPlan();
+    OpenWindow();
     SetScale("1:1", "");
     view->m_pProject->iZuiduanFlag = 1;  // not used here: the extension is counted
     CCeliangLine* line = cad->NewElement(0);
@@ -316,7 +294,7 @@ TEST_F(MeasuredValuesTest, CurrentMeasurementLengthsIntoTheCoefficient)
 // leaves the element as it was.
 TEST_F(MeasuredValuesTest, ChangedGeometryGivesNewValuesAndOneReviewMark)
 {
-    OpenPlan();
+    OpenWindow();
     SetScale("1:1", "");
     CCeliangLine* line = cad->NewElement(0);
     line->dbEx = 2000;
@@ -397,7 +375,7 @@ TEST(MeasuredValueGeometry, PolygonAreaAndPerimeter)
 
 TEST_F(MeasuredValuesTest, HeightsAreFoldedStoredAndShown)
 {
-    OpenPlan();
+    OpenWindow();
     struct Case {
         const char* typed;
         const char* stored;
@@ -440,7 +418,7 @@ TEST_F(MeasuredValuesTest, HeightsAreFoldedStoredAndShown)
 
 TEST_F(MeasuredValuesTest, NewRisersWithoutAHeightTakeTheBoxHeight)
 {
-    OpenPlan();
+    OpenWindow();
     SetScale("1:1", "");
     view->m_pProject->iShenji = 1;
     CCeliangLine* given = cad->NewElement(2);
@@ -466,7 +444,7 @@ TEST_F(MeasuredValuesTest, NewRisersWithoutAHeightTakeTheBoxHeight)
 
 TEST_F(MeasuredValuesTest, SettingsAndDrawingReachTheControl)
 {
-    OpenPlan();
+    OpenWindow();
     SettingsBlock& settings = App().AppSettings;
     settings.m_setDituCeliang = {1, 1, 11, 12, 13, 21, 22, 23};
     settings.m_setBuxian.fShebei = 1.5;
@@ -527,7 +505,7 @@ TEST_F(MeasuredValuesTest, SettingsAndDrawingReachTheControl)
 // changes nothing.
 TEST_F(MeasuredValuesTest, HeightAndLengthValuesForTheTools)
 {
-    OpenPlan();
+    OpenWindow();
     struct Case {
         const char* box;
         float value;

@@ -2,7 +2,7 @@
 // the history's modes, the bound of the normal mode and what a discarded
 // step frees. A user's drawing window is open on a small plan; the tests
 // drive the real view and control.
-#include "app/manager/ManagerFixture.h"
+#include "app/manager/DrawingWindowFixture.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
@@ -29,34 +29,20 @@ void UndoCountingDispose(std::intptr_t payload)
     delete reinterpret_cast<Payload*>(payload);
 }
 
-class UndoHistoryTest : public ManagerTest {
+class UndoHistoryTest : public DrawingWindowTest {
 protected:
     void SetUp() override
     {
         ManagerTest::SetUp();
         g_undoDisposed = 0;
-        a = MakeProject("A", {"一层"});
-        WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
-        DissectCadFile plan;
-        auto wall = std::make_unique<CAD_LINE>();
-        wall->id = plan.NewId();
-        wall->ptBegin = {0, 0};
-        wall->ptEnd = {1000, 0};
-        plan.m_arrEntities.push_back(CAD_META{CAD_KIND_LINE, std::move(wall)});
-        plan.RebuildIndex();
-        plan.ComputeExtents();
-        ManageFile(Folder().string()).WriteDrawingFile(fs::path(a) / "YZN1", plan);
+        MakePlan({{"0", {0, 0}, {1000, 0}}});
     }
 
     // Opens the plan's drawing window as a double click in the tree does.
-    void OpenPlan()
+    void OpenWindow()
     {
         Start();
-        DoubleClick(Find({"A", "一层"}));
-        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
-            if (auto* f = dynamic_cast<CChildFrame*>(child))
-                frame = f;
-        testsupport::RunEventLoopFor(100ms);
+        frame = OpenPlan();
         ASSERT_NE(frame, nullptr);
         view = dynamic_cast<CVeltranoView*>(frame->GetView());
         ASSERT_NE(view, nullptr);
@@ -100,7 +86,6 @@ protected:
         return e;
     }
 
-    std::string a;
     CChildFrame* frame = nullptr;
     CVeltranoView* view = nullptr;
     COrdaline* cad = nullptr;
@@ -110,7 +95,7 @@ protected:
 // the very payload handed over: the control is told it was taken.
 TEST_F(UndoHistoryTest, EachHandedOverStepIsRecordedWithItsPayload)
 {
-    OpenPlan();
+    OpenWindow();
     struct Case {
         int code;
         int kind;
@@ -172,7 +157,7 @@ TEST_F(UndoHistoryTest, EachHandedOverStepIsRecordedWithItsPayload)
 // element is linked); a break that broke nothing is no step.
 TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
 {
-    OpenPlan();
+    OpenWindow();
     CCeliangLine* note = Stored();
     cad->Send(511, reinterpret_cast<std::intptr_t>(note));
     ASSERT_EQ(History().m_listUndo0.size(), 1u);
@@ -234,7 +219,7 @@ TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
 // still stores; the steps kept keep theirs.
 TEST_F(UndoHistoryTest, TheEleventhStepFreesTheOldestDeletion)
 {
-    OpenPlan();
+    OpenWindow();
     CCeliangLine* stillStored = Stored();
     auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
     record->iType = 3;
@@ -266,7 +251,7 @@ TEST_F(UndoHistoryTest, TheEleventhStepFreesTheOldestDeletion)
 // holds goes with it.
 TEST_F(UndoHistoryTest, ADiscardedStepFreesWhatItOwnsInItsState)
 {
-    OpenPlan();
+    OpenWindow();
     struct Case {
         const char* name;
         int kind;
@@ -364,7 +349,7 @@ TEST_F(UndoHistoryTest, ADiscardedStepFreesWhatItOwnsInItsState)
 // follow what is left.
 TEST_F(UndoHistoryTest, ModeSwitchesKeepAndDiscardTheRightHistories)
 {
-    OpenPlan();
+    OpenWindow();
     CChexiao& h = History();
     const auto undoFlags = [&] { return std::pair(frame->m_iUndoEnabled, frame->m_iRedoEnabled); };
     RecordDeleteOf(Plan().NewCeliang());
@@ -441,7 +426,7 @@ TEST_F(UndoHistoryTest, ModeSwitchesKeepAndDiscardTheRightHistories)
 // the window with the steps frees each element once.
 TEST_F(UndoHistoryTest, DropTheCurrentMeasurementAsAStep)
 {
-    OpenPlan();
+    OpenWindow();
     CCeliangLine* selected = Stored();
     selected->m_bSelected = 1;
     cad->m_listSelected = {selected};
@@ -490,7 +475,7 @@ TEST_F(UndoHistoryTest, DropTheCurrentMeasurementAsAStep)
 // selection mark, also one the selection list did not hold.
 TEST_F(UndoHistoryTest, DetachTheSelectionIntoAPayload)
 {
-    OpenPlan();
+    OpenWindow();
     CCeliangLine* first = Stored();
     CCeliangLine* second = Stored();
     CCeliangLine* markedOnly = Stored();
@@ -522,7 +507,7 @@ TEST_F(UndoHistoryTest, DetachTheSelectionIntoAPayload)
 // measurement as a step; one refused in review drops nothing.
 TEST_F(UndoHistoryTest, CommandsDropTheCurrentMeasurementFirst)
 {
-    OpenPlan();
+    OpenWindow();
     const auto command = [&](int id) {
         wxCommandEvent event(wxEVT_MENU, id);
         frame->GetEventHandler()->ProcessEvent(event);

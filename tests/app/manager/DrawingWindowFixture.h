@@ -1,0 +1,75 @@
+// Tests of the drawing window: a project "A" with the drawing "一层" whose
+// base drawing is a few lines, opened as a double click in the tree does,
+// and commands run the way a menu or toolbar click reaches the frame.
+#pragma once
+
+#include "app/manager/ManagerFixture.h"
+#include "drawing/ChildFrame.h"
+
+#include "Ordaline/ManageFile.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace managertest {
+
+class DrawingWindowTest : public ManagerTest {
+protected:
+    struct PlanLine {
+        const char* layer;
+        CadPoint from, to;
+    };
+
+    // Registers project "A" with the drawing "一层" whose base drawing holds
+    // these lines (their layers in its layer table).
+    void MakePlan(std::initializer_list<PlanLine> lines)
+    {
+        a = MakeProject("A", {"一层"});
+        WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+        DissectCadFile plan;
+        for (const PlanLine& l : lines) {
+            CAD_LAYER layer;
+            layer.strName = l.layer;
+            plan.m_mapLayers[l.layer] = layer;
+            auto e = std::make_unique<CAD_LINE>();
+            e->id = plan.NewId();
+            e->strLayer = l.layer;
+            e->ptBegin = l.from;
+            e->ptEnd = l.to;
+            plan.m_arrEntities.push_back(CAD_META{CAD_KIND_LINE, std::move(e)});
+        }
+        plan.RebuildIndex();
+        plan.ComputeExtents();
+        ManageFile(Folder().string()).WriteDrawingFile(fs::path(a) / "YZN1", plan);
+    }
+
+    // Opens the plan's drawing window as a double click in the tree does;
+    // null when none opened.
+    CChildFrame* OpenPlan()
+    {
+        DoubleClick(Find({"A", "一层"}));
+        testsupport::RunEventLoopFor(100ms);
+        return FindFrame();
+    }
+
+    // The drawing window that is open and not on its way out.
+    CChildFrame* FindFrame() const
+    {
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+            if (auto* f = dynamic_cast<CChildFrame*>(child); f && !wxTheApp->IsScheduledForDestruction(f))
+                return f;
+        return nullptr;
+    }
+
+    // Runs a command the way a menu or toolbar click reaches the frame.
+    static void Command(CChildFrame* frame, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+
+    std::string a;   // the project's folder
+};
+
+}  // namespace managertest
