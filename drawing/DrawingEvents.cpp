@@ -25,6 +25,7 @@ const DrawingEventTable& DrawingEvents()
         RegisterUndoEvents(t);
         RegisterPaneEvents(t);
         RegisterMeasuredValueEvents(t);
+        RegisterSelectionEvents(t);
         RegisterViewEvents(t);
         return t;
     }();

@@ -107,6 +107,13 @@ std::string FoldHeightText(std::string_view text)
     return out;
 }
 
+void ShowDrawingStatus(const wxString& text)
+{
+    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
+        if (wxStatusBar* status = mainFrame->GetStatusBar())
+            status->SetStatusText(text, 0);
+}
+
 std::optional<double> ScaleTextFactor(std::string_view scale)
 {
     // ScaleLength of 1000 drawing units is b / a; the control keeps it as a float.
@@ -186,18 +193,11 @@ std::string MeasureHeightBoxText()
     return box ? platform::ToUtf8(box->GetValue()) : std::string();
 }
 
-void MeasureStatus(const wxString& text)
-{
-    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
-        if (wxStatusBar* status = mainFrame->GetStatusBar())
-            status->SetStatusText(text, 0);
-}
-
 // A length the drawing's scale cannot give: the value stays empty and the
 // user learns what to set.
 void MeasureAskForScale()
 {
-    MeasureStatus(wxString::FromUTF8("比例无效，无法计算长度，请先进行比例设置"));
+    ShowDrawingStatus(wxString::FromUTF8("比例无效，无法计算长度，请先进行比例设置"));
 }
 
 // The box's list after a height was stored: the height at the top, selected.
@@ -376,7 +376,7 @@ void CVeltranoView::ShowLength(std::intptr_t value)
         MeasureAskForScale();
         return;
     }
-    MeasureStatus(wxString::Format(wxString::FromUTF8("长度：%.4f"), *length));
+    ShowDrawingStatus(wxString::Format(wxString::FromUTF8("长度：%.4f"), *length));
 }
 
 void CVeltranoView::ApplyRiserHeight(const std::vector<CCeliangLine*>& elements)

@@ -3,6 +3,8 @@
 // the main toolbar's height box.
 #pragma once
 
+#include <wx/string.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +42,9 @@ std::optional<AreaValues> MeasuredArea(const CCeliangLine& e, const Drawing& dra
 // The control's scale factor b / a of a scale text "a:b"; none unless the
 // text is two positive numbers around ":".
 std::optional<double> ScaleTextFactor(std::string_view scale);
+
+// Shows the text in pane 0 of the main frame's status bar.
+void ShowDrawingStatus(const wxString& text);
 
 // "%f" of a value, the form of the element's value texts.
 std::string MeasureValueText(double value);

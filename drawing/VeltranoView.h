@@ -76,6 +76,12 @@ public:
     // Shows the data-add page's formula rebuilt over the selected elements,
     // unless the fire-protection wiring window is open.
     void RefreshAddPageFormula();
+    // The counts of the selected elements and picked entities by kind, as
+    // the status bar shows them.
+    wxString SelectionCountsText();
+    // Refills the control's maps of count marks and of box marks (count
+    // marks of rows whose name and location hold "箱" or "柜").
+    void CollectCountMarks();
     // The length of one line or arc into its strX.
     void MeasureElementIntoX(CCeliangLine& e);
     // The ruler's length in the status bar; lParam is ±(length × unit factor)².
