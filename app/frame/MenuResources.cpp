@@ -153,6 +153,7 @@ std::vector<Entry> PopupEntries(int resourceId)
                 Item(37360, "根据已添加测量线结合底图图元数数量"),
                 Item(37470, "根据当前测量线与已添加测量线相交数数量"),
                 Item(37491, "自动识别接线盒"),
+                Item(37468, "选中相同设备的计数"),
                 Item(37494, "生成配电箱数量（选中文字结合数据添加页生成数据行）")};
     case IDR_MENU_RISER:
         return {Item(37248, "与当前测量线相交布置一根立管"),
@@ -172,6 +173,7 @@ std::vector<Entry> PopupEntries(int resourceId)
                 Item(37368, "以Y轴翻转"),
                 Item(37416, "区域选择"),
                 Item(37418, "查找重复测量图元"),
+                Item(37256, "只显示相同高度的立管"),
                 Separator(),
                 Item(37300, "重新计算")};
     case IDR_MENU_FIRE:

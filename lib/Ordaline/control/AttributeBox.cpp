@@ -1,6 +1,7 @@
 // The attribute box of the selected measurement elements and the control's
 // operations that show, hide and move it.
 #include "Ordaline/control/AttributeBox.h"
+#include "Ordaline/control/ToolWindowOf.h"
 
 #include "Ordaline/ElementEdit.h"
 #include "Ordaline/Records.h"
@@ -133,17 +134,9 @@ AttributeBox::AttributeBox(wxWindow* parent, COrdaline& ctl)
 
 AttributeBox* AttributeBox::Of(COrdaline& ctl, bool make)
 {
-    wxWindow* top = wxGetTopLevelParent(&ctl);
-    if (!top)
-        return nullptr;
-    for (wxWindow* child : top->GetChildren())
-        if (auto* box = dynamic_cast<AttributeBox*>(child); box && &box->m_ctl == &ctl && !box->IsBeingDeleted())
-            return box;
     if (!make)
-        return nullptr;
-    auto* box = new AttributeBox(top, ctl);
-    ctl.AddToolWindow(box);
-    return box;
+        return FindToolWindow<AttributeBox>(ctl);
+    return wxGetTopLevelParent(&ctl) ? &ToolWindowOf<AttributeBox>(ctl) : nullptr;
 }
 
 bool AttributeBox::AutoShow() const

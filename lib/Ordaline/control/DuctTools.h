@@ -44,7 +44,6 @@ class DuctTool;
 class DuctWindow : public wxFrame {
 public:
     DuctWindow(wxWindow* parent, COrdaline& ctl);
-    COrdaline& Control() { return m_ctl; }
     // The height typed in the window (mm), or 0 when it is no positive number.
     double DuctHeight() const;
     std::string ItemName() const;

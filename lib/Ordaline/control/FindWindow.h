@@ -32,7 +32,6 @@ std::vector<FindHit> FindBaseTexts(const DissectCadFile& d, const std::string& w
 class FindWindow : public wxFrame {
 public:
     FindWindow(wxWindow* parent, COrdaline& ctl);
-    COrdaline& Control() { return m_ctl; }
     // Fills the history from the view's list (when it gave one).
     void LoadHistory();
     // 查找: lists the texts that contain the typed text and keeps the text

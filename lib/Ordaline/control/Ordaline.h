@@ -329,6 +329,7 @@ public:
     // window and destroyed with the control; the drawing switch is refused
     // while one is shown.
     void AddToolWindow(wxWindow* window) { m_arrToolWindows.push_back(window); }
+    const std::vector<wxWindow*>& ToolWindows() const { return m_arrToolWindows; }
     bool IsToolWindowShown() const;
     // The wiring tools' pipe rows (shown in their window; the undo history
     // and the view own them).

@@ -5,6 +5,7 @@
 #include "Ordaline/control/Ordaline.h"
 #include "Ordaline/control/WiringRoute.h"
 #include "Ordaline/control/WiringTools.h"
+#include "Ordaline/control/ToolWindowOf.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 
@@ -637,21 +638,11 @@ void WiringTool::PaintOverlay(COrdaline& ctl, cairo_t* cr)
 
 // ---- window ------------------------------------------------------------------------------
 
-namespace {
-
-wxString WiringWindowName(const COrdaline& ctl, WiringKind kind)
-{
-    return wxString::Format("wiring%d-%p", static_cast<int>(kind), static_cast<const void*>(&ctl));
-}
-
-}  // namespace
-
 CWiringDlg::CWiringDlg(wxWindow* parent, COrdaline& ctl, WiringKind kind)
     : wxFrame(parent, wxID_ANY, WiringCaption(kind), wxDefaultPosition, wxDefaultSize,
               wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT),
       m_ctl(ctl), m_kind(kind)
 {
-    SetName(WiringWindowName(ctl, kind));
     auto* panel = new wxPanel(this);
     auto* top = new wxBoxSizer(wxVERTICAL);
     if (WiringIsSystem(kind)) {
@@ -744,8 +735,7 @@ CWiringDlg::CWiringDlg(wxWindow* parent, COrdaline& ctl, WiringKind kind)
 
 CWiringDlg* CWiringDlg::Find(COrdaline& ctl, WiringKind kind)
 {
-    wxWindow* top = wxGetTopLevelParent(&ctl);
-    return dynamic_cast<CWiringDlg*>(wxWindow::FindWindowByName(WiringWindowName(ctl, kind), top));
+    return FindToolWindow<CWiringDlg>(ctl, [kind](const CWiringDlg& w) { return w.Kind() == kind; });
 }
 
 CWiringDlg* CWiringDlg::Of(COrdaline& ctl, WiringKind kind)

@@ -180,6 +180,7 @@ public:
         IDC_ROUTE = 1110,
     };
     CWiringDlg(wxWindow* parent, COrdaline& ctl, WiringKind kind);
+    WiringKind Kind() const { return m_kind; }
 
     // The window of that kind of the control, made on first use.
     static CWiringDlg* Of(COrdaline& ctl, WiringKind kind);

@@ -4,7 +4,9 @@
 // keys and the opacity and grey commands reach the control.
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
+#include "app/frame/CommandIds.h"
 #include "app/frame/MainToolBar.h"
+#include "app/frame/MenuResources.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"
@@ -169,6 +171,13 @@ TEST_F(DrawingCommandsTest, TakeoffToolsAreOfferedAndKeepToTheirGuards)
             EXPECT_EQ(shown(id), installation) << id << " " << type;
         for (int id : {32868, 33084, 32945, 32809})
             EXPECT_FALSE(shown(id)) << id;
+    }
+
+    // Tools without a button of their own sit in the buttons' menus.
+    for (const auto& [menuId, id] : {std::pair{405, 37468}, {407, 37256}, {405, 37308}, {430, 37335}}) {
+        std::unique_ptr<wxMenu> menu(frame::CreatePopupMenu(menuId));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_NE(menu->FindItem(cmd::MenuId(id)), nullptr) << id;
     }
 
     // The riser, tray and tray-riser modes.
