@@ -27,6 +27,8 @@ const DrawingEventTable& DrawingEvents()
         RegisterMeasuredValueEvents(t);
         RegisterSelectionEvents(t);
         RegisterViewEvents(t);
+        RegisterElementEvents(t);
+        RegisterRowEvents(t);
         return t;
     }();
     return table;

@@ -20,6 +20,7 @@ class CChildFrame;
 class COrdaline;
 class Drawing;
 class Project;
+class RowData;
 struct UndoCurrentPayload;
 
 class CVeltranoView : public wxView {
@@ -106,6 +107,25 @@ public:
     void SetLengthValue(const CCeliangLine& e);
     // The control's height value from the toolbar's height box (evaluated).
     void ReadHeightValue();
+
+    // ---- element and row events (ElementEvents.cpp, RowEvents.cpp) ----
+    // Deletes the selected elements from their rows, the store and the
+    // control (one undo step); in review mode marks them instead.
+    void DeleteSelectedElements();
+    // Stores an element the control changed and recomputes its row.
+    void StoreUpdatedElement(CCeliangLine& e);
+    // Takes the selected elements out of their rows into the current
+    // measurement (one undo step); flag 1 drops the current measurement first.
+    void TakeElementsOutOfRows(std::intptr_t flag);
+
+    // ---- selection display (SelectionDisplay.cpp) ----
+    // A picked element's formula: in the data-add page when it is in the
+    // current measurement, else its row's formula in the formula pane.
+    void OnElementPicked(CCeliangLine* e);
+    // The row of the shown drawing an element is linked to (the row with
+    // its row id, found through the table's index); null when the element
+    // is not linked or no row of this drawing has the id.
+    RowData* FindRowOfElement(const CCeliangLine& e);
 
     CVeltranoView();
     ~CVeltranoView() override;

@@ -11,10 +11,26 @@ RowData& RowData::AddChild(std::unique_ptr<RowData> child)
 
 RowData* TableClass::FindRow(int iCount) const noexcept
 {
-    for (const auto& row : listRow)
-        if (row->iCount == iCount)
-            return row.get();
-    return nullptr;
+    std::lock_guard lock(m_indexLock);
+    if (const auto it = m_rowIndex.find(iCount);
+        it != m_rowIndex.end() && it->second < listRow.size() && listRow[it->second]->iCount == iCount) {
+        return listRow[it->second].get();
+    }
+    std::size_t at = 0;
+    for (; at < listRow.size(); ++at)
+        if (listRow[at]->iCount == iCount)
+            break;
+    if (at == listRow.size())
+        return nullptr;
+    try {
+        m_rowIndex.clear();
+        m_rowIndex.reserve(listRow.size());
+        for (std::size_t i = 0; i < listRow.size(); ++i)
+            m_rowIndex.emplace(listRow[i]->iCount, i);
+    } catch (...) {
+        m_rowIndex.clear();   // without an index every lookup scans
+    }
+    return listRow[at].get();
 }
 
 std::unique_ptr<RowData> TableClass::RemoveVal(const RowData* row)

@@ -14,9 +14,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Project;
@@ -169,11 +171,17 @@ public:
     std::string strName;
     int iRowCount = 0;            // highest row id given so far; a new row takes iRowCount + 1
 
-    // The first main row with that id, or null.
+    // The first main row with that id, or null. Found through an index of
+    // row ids kept beside the list: a lookup the index no longer answers
+    // right (the list changed) scans the list once and rebuilds it.
     RowData* FindRow(int iCount) const noexcept;
     // Takes a main row out of the list and hands it to the caller; null when
     // the row is not in the list.
     std::unique_ptr<RowData> RemoveVal(const RowData* row);
+
+private:
+    mutable std::mutex m_indexLock;
+    mutable std::unordered_map<int, std::size_t> m_rowIndex;   // row id → position of its first row
 };
 
 class ProjectNotOpenError : public std::runtime_error {

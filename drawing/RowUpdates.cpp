@@ -1,0 +1,98 @@
+#include "drawing/RowUpdates.h"
+
+#include "calc/RowFormula.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Sqlite.h"
+
+#include <mutex>
+
+RowData* CVeltranoView::FindRowOfElement(const CCeliangLine& e)
+{
+    if (e.iRowNum == -1 || !m_pProject || !m_pProject->pTable || !m_pDrawing)
+        return nullptr;
+    RowData* row = m_pProject->pTable->FindRow(e.iRowNum);
+    return row && row->strDrawName == m_pDrawing->strName ? row : nullptr;
+}
+
+void RecomputeRow(CVeltranoView& view, RowData& row)
+{
+    if (!view.m_pProject)
+        return;
+    static const calc::ElementMap kNoElements;
+    COrdaline* cad = view.m_wndCad;
+    DissectCadFile* d = cad ? cad->Dissect() : nullptr;
+    if (!d) {
+        UpdateRowExpression(row, *view.m_pProject, kNoElements);
+        return;
+    }
+    std::scoped_lock lock(cad->m_csData);
+    UpdateRowExpression(row, *view.m_pProject, d->m_mapCeliang);
+}
+
+void StoreRowWithChildren(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row)
+{
+    store.Access_UpdataRow(db, row);
+    for (const auto& child : row.listChild) {
+        RecomputeRow(view, *child);
+        store.Access_UpdataRow(db, *child);
+    }
+}
+
+struct RowRollback::Saved {
+    RowData* row = nullptr;
+    std::vector<int> listCL;
+    std::string strGong;
+    int iDelFlag = 0, iShunxu = 0, iCount = 0;
+    std::string strDrawName;
+    CCeliangLine* element = nullptr;
+    std::unique_ptr<CCeliangLine> copy;
+};
+
+RowRollback::RowRollback() = default;
+RowRollback::~RowRollback() = default;
+
+void RowRollback::Keep(RowData& row)
+{
+    if (!m_keptRows.insert(&row).second)
+        return;
+    auto saved = std::make_unique<Saved>();
+    saved->row = &row;
+    saved->listCL = row.listCL;
+    saved->strGong = row.strGong;
+    saved->iDelFlag = row.iDelFlag;
+    saved->iShunxu = row.iShunxu;
+    saved->iCount = row.iCount;
+    saved->strDrawName = row.strDrawName;
+    m_saved.push_back(std::move(saved));
+    for (const auto& child : row.listChild)
+        Keep(*child);
+}
+
+void RowRollback::Keep(CCeliangLine& element)
+{
+    auto saved = std::make_unique<Saved>();
+    saved->element = &element;
+    saved->copy = std::make_unique<CCeliangLine>(element);
+    m_saved.push_back(std::move(saved));
+}
+
+void RowRollback::Restore()
+{
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        Saved& s = **it;
+        if (s.row) {
+            s.row->listCL = std::move(s.listCL);
+            s.row->strGong = std::move(s.strGong);
+            s.row->iDelFlag = s.iDelFlag;
+            s.row->iShunxu = s.iShunxu;
+            s.row->iCount = s.iCount;
+            s.row->strDrawName = std::move(s.strDrawName);
+        } else if (s.element) {
+            *s.element = *s.copy;
+        }
+    }
+    m_saved.clear();
+    m_keptRows.clear();
+}

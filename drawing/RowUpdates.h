@@ -1,0 +1,61 @@
+// What the drawing window's element and row events share (an element's
+// row is CVeltranoView::FindRowOfElement): recomputing a row from its
+// linked elements, storing a row with its related rows, and putting rows
+// and elements back as they were when an event's writes fail.
+//
+//   RowRollback keep;                       // before anything changes
+//   keep.Keep(*row); keep.Keep(*element);
+//   try {
+//       platform::Transaction tx(db);
+//       ... change rows and elements, write them ...
+//       tx.Commit();
+//   } catch (const std::exception& e) {
+//       keep.Restore();                     // memory as it was
+//       platform::ShowFailure(...);         // one message
+//       return;
+//   }
+//   ... only now the control's maps, the table and the grid change ...
+#pragma once
+
+#include "Ordaline/Records.h"
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class CVeltranoView;
+class ManageFile;
+
+namespace platform {
+class Database;
+}
+
+// The row's formula from its rule and the drawing's elements (the main
+// row's elements for a related row); holds the control's lock.
+void RecomputeRow(CVeltranoView& view, RowData& row);
+
+// Stores the row, then recomputes and stores each of its related rows in
+// list order. The caller holds the transaction.
+void StoreRowWithChildren(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row);
+
+// Copies of what an event may change in rows (texts, linked elements,
+// review state, order, id, drawing) and in elements (every field), kept
+// before the change; Restore writes them back in reverse order.
+class RowRollback {
+public:
+    RowRollback();
+    ~RowRollback();
+    RowRollback(const RowRollback&) = delete;
+    RowRollback& operator=(const RowRollback&) = delete;
+
+    // Keeps a row and its related rows; a row kept twice keeps its first copy.
+    void Keep(RowData& row);
+    void Keep(CCeliangLine& element);
+    void Restore();
+
+private:
+    struct Saved;
+    std::vector<std::unique_ptr<Saved>> m_saved;
+    std::unordered_set<const RowData*> m_keptRows;
+};
