@@ -504,3 +504,39 @@ std::string COutputWnd::ExpandBraceVariables(const std::string& text) const
         result += found->second;
     }
 }
+
+void COutputWnd::FillAddPageFromRow(const RowData* row)
+{
+    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
+    if (!row || !page)
+        return;
+    const SetTiqu& take = wxGetApp().AppSettings.m_setTiqu;
+    const auto put = [page](int flag, wxPGProperty* property, const std::string& text) {
+        if (flag == 1)
+            page->SetPropertyText(property, platform::ToWx(text));
+    };
+    put(take.iTezheng, page->m_propFeature, row->strNeirong);
+    put(take.iMingcheng, page->m_propName, row->strMingcheng);
+    // The D value has a cell of its own only where the page shows that cell;
+    // else the location carries it after a colon.
+    if (take.iGuige == 1) {
+        std::string location = row->strGuige;
+        if (!row->strXR.empty() && wxGetApp().AppSettings.m_setZhuxiang.iD != 0)
+            page->SetPropertyText(page->m_propDValue, platform::ToWx(row->strXR));
+        else if (!row->strXR.empty())
+            location += ":" + row->strXR;
+        page->SetPropertyText(page->m_propLocation, platform::ToWx(location));
+    }
+    put(take.iDinge, page->m_propIncrement, row->strDinge);
+    put(take.iQingdan, page->m_propDeduction, row->strQingdan);
+    put(take.iDanwei, page->m_propUnit, row->strDanwei);
+    put(take.iBuwei, page->m_propRoom, row->strBuwei);
+    put(take.iXitong, page->m_propSystem, row->strXitong);
+    put(take.iZhilu, page->m_propBranch, row->strZhilu);
+    put(take.iGuize, page->m_propRule, row->strXGongshi);
+    put(take.iXiaoshu, page->m_propDecimals, row->strDian);
+    put(take.iFenbu, page->m_propFloor, row->strFenbu);
+    put(take.iYongtu, page->m_propUse, row->strBeizhu);
+    put(take.iBeishu, page->m_propMultiple, row->strXishu);
+}

@@ -50,6 +50,9 @@ public:
     void ShowRowFormula(int rowId);
     // Shows only the rows of m_mapSelectionRows.
     void ShowSelectionRows();
+    // Fills the data-add page's properties from the row, each only when the
+    // extraction settings (Set_Tiqu) take that field.
+    void FillAddPageFromRow(const RowData* row);
     // 刷新: reload, clear the control's selection, show every element, repaint.
     void OnRefresh();
 

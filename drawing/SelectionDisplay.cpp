@@ -1,9 +1,16 @@
 // The view's handlers that tie the control's selection and marks to the
-// project's rows: the selection counts in the status bar (318), the
-// control's maps of count marks (651) and the row lookups for the control
-// (506, 601).
+// project's rows: a picked element's formula (1), the data-add page filled
+// from the first selected element's row (160), the selection widened to a
+// row's elements (165, 526), the data table narrowed to the rows of the
+// drawing selection (505), the selection counts in the status bar (318),
+// the control's maps of count marks (651) and the row lookups for the
+// control (506, 601).
+#include "drawing/ChildFrame.h"
 #include "drawing/DrawingEvents.h"
+#include "drawing/JisuanshiShow.h"
 #include "drawing/MeasuredValues.h"
+#include "drawing/OutputWnd.h"
+#include "drawing/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 
 #include "Ordaline/ElementEdit.h"
@@ -13,6 +20,7 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -37,7 +45,88 @@ RowData* SelectionRowById(CVeltranoView& view, int id)
     return view.m_pProject->pTable->FindRow(id);
 }
 
+// The element's row when the data table shows it, else null: the handlers
+// that act on "the row in the table" do nothing for a row the table hides.
+RowData* SelectionShownRowOf(CVeltranoView& view, const CCeliangLine& e)
+{
+    CChildFrame* frame = view.GetChildFrame();
+    if (!frame || !frame->m_wndOutput)
+        return nullptr;
+    RowData* row = view.FindRowOfElement(e);
+    return frame->m_wndOutput->LineOfRow(row) >= 1 ? row : nullptr;
+}
+
+// Appends to the selection, marked, the elements of the anchor's row that it
+// does not hold yet, in the row's order, then the anchor itself when asked.
+// An element listed twice would reach an undo record twice and be freed
+// twice, so what the list holds is looked up in a set, never appended again.
+void SelectionWidenToRow(CVeltranoView& view, CCeliangLine& anchor, bool withAnchor)
+{
+    COrdaline& cad = *view.m_wndCad;
+    std::lock_guard lock(cad.m_csData);
+    DissectCadFile* d = cad.Dissect();
+    RowData* row = SelectionShownRowOf(view, anchor);
+    if (!d || !row)
+        return;
+    std::unordered_set<const CCeliangLine*> held(cad.m_listSelected.begin(), cad.m_listSelected.end());
+    const auto append = [&](CCeliangLine* e) {
+        if (!e || !held.insert(e).second)
+            return;
+        e->m_bSelected = 1;
+        cad.m_listSelected.push_back(e);
+    };
+    for (const int number : row->listCL) {
+        if (number == anchor.iNum)
+            continue;
+        if (const auto it = d->m_mapCeliang.find(number); it != d->m_mapCeliang.end())
+            append(it->second);
+    }
+    if (withAnchor)
+        append(&anchor);
+    cad.Refresh(false);
+}
+
+// The first selected element, or null (the caller holds the control's lock).
+CCeliangLine* SelectionFirst(COrdaline& cad)
+{
+    return cad.m_listSelected.empty() ? nullptr : cad.m_listSelected.front();
+}
+
 }  // namespace
+
+void CVeltranoView::OnElementPicked(CCeliangLine* e)
+{
+    CChildFrame* frame = GetChildFrame();
+    if (!e || !m_wndCad || !frame)
+        return;
+    // What was found is noted under the lock; the panes are told after it.
+    int inMeasurement = -1;
+    int rowId = -1;
+    int linked = -1;
+    {
+        std::lock_guard lock(m_wndCad->m_csData);
+        const std::map<int, CCeliangLine*>* current = m_wndCad->m_pCurrentMap;
+        if (current && current->count(e->iNum)) {
+            inMeasurement = e->iNum;
+        } else if (DissectCadFile* d = m_wndCad->Dissect()) {
+            if (const auto found = d->m_mapCeliang.find(e->iNum); found != d->m_mapCeliang.end())
+                if (const RowData* row = SelectionShownRowOf(*this, *found->second)) {
+                    rowId = row->iCount;
+                    linked = found->second->iNum;
+                }
+        }
+    }
+    if (inMeasurement != -1) {
+        if (frame->m_wndAddPage)
+            frame->m_wndAddPage->HighlightElementInFormula(inMeasurement);
+        return;
+    }
+    if (linked == -1 || !frame->m_wndOutput)
+        return;
+    frame->m_wndOutput->ShowRowFormula(rowId);
+    if (frame->m_wndJisuanshi)
+        frame->m_wndJisuanshi->HighlightElementFormula(linked);
+}
 
 wxString CVeltranoView::SelectionCountsText()
 {
@@ -104,6 +193,49 @@ void CVeltranoView::CollectCountMarks()
 
 void RegisterSelectionEvents(DrawingEventTable& table)
 {
+    table.Add(1, [](CVeltranoView& view, std::intptr_t lParam) {
+        view.OnElementPicked(reinterpret_cast<CCeliangLine*>(lParam));
+    });
+    table.Add(160, [](CVeltranoView& view, std::intptr_t) {
+        CChildFrame* frame = view.GetChildFrame();
+        if (!view.m_wndCad || !frame || !frame->m_wndOutput)
+            return;
+        const RowData* row = nullptr;
+        {
+            std::lock_guard lock(view.m_wndCad->m_csData);
+            if (const CCeliangLine* first = SelectionFirst(*view.m_wndCad))
+                row = SelectionShownRowOf(view, *first);
+        }
+        if (row)
+            frame->m_wndOutput->FillAddPageFromRow(row);
+    });
+    table.Add(165, [](CVeltranoView& view, std::intptr_t) {
+        if (!view.m_wndCad)
+            return;
+        std::lock_guard lock(view.m_wndCad->m_csData);
+        if (CCeliangLine* first = SelectionFirst(*view.m_wndCad))
+            SelectionWidenToRow(view, *first, false);
+    });
+    table.Add(526, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (auto* element = reinterpret_cast<CCeliangLine*>(lParam); element && view.m_wndCad)
+            SelectionWidenToRow(view, *element, true);
+    });
+    table.Add(505, [](CVeltranoView& view, std::intptr_t) {
+        CChildFrame* frame = view.GetChildFrame();
+        if (!view.m_wndCad || !frame || !frame->m_wndOutput)
+            return;
+        COutputWnd& output = *frame->m_wndOutput;
+        output.m_mapSelectionRows.clear();
+        {
+            std::lock_guard lock(view.m_wndCad->m_csData);
+            if (DissectCadFile* d = view.m_wndCad->Dissect())
+                for (const auto& [number, e] : d->m_mapCeliang)
+                    if (e->m_bDrawSelected == 1 && e->iFlag != 9)
+                        if (RowData* row = view.FindRowOfElement(*e))
+                            output.m_mapSelectionRows[row->iCount] = row;
+        }
+        output.ShowSelectionRows();
+    });
     table.Add(318, [](CVeltranoView& view, std::intptr_t) { ShowDrawingStatus(view.SelectionCountsText()); });
     table.Add(651, [](CVeltranoView& view, std::intptr_t) { view.CollectCountMarks(); });
     table.Add(506, [](CVeltranoView& view, std::intptr_t lParam) {
