@@ -1,7 +1,8 @@
 // What the attribute box of the drawing control hands to the view when the
 // user changed a value of the selected elements (code 30), the query with
 // which it asks the view for an element's row (code 506), and the one with
-// which its tool windows ask what the item templates hold (306, 307).
+// which the control's tool windows ask what the item templates hold (306,
+// 307).
 #pragma once
 
 #include "Ordaline/Records.h"
