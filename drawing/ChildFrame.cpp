@@ -11,6 +11,7 @@
 #include "drawing/PropertiesWnd.h"
 #include "platform/Message.h"
 #include "drawing/VeltranoView.h"
+#include "libraries/TemplateFile.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -213,4 +214,10 @@ void CChildFrame::BindFrameCommands()
 CChildFrame::~CChildFrame()
 {
     m_aui.UnInit();
+}
+
+void LoadItemTemplateFile(CChildFrame& frame)
+{
+    frame.m_pTemplateLibrary =
+        std::make_unique<LibraryMap>(LoadItemTemplateLibrary(platform::ProgramPath(kItemTemplateFileName)));
 }

@@ -3,12 +3,15 @@
 #pragma once
 
 #include "app/frame/PendingMeasurement.h"
+#include "libraries/LibraryRecords.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/dialog.h>
 #include <wx/docmdi.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
+
+#include <memory>
 
 // The centre pane that holds the CAD control: it keeps the control over its
 // whole client area and hands the control's drawing events to the view.
@@ -29,6 +32,13 @@ class COutputWnd;
 class CPropertiesWnd;
 class CJisuanshiShow;
 class CDialogCeng;
+
+class CChildFrame;
+
+// Reads the program folder's item template file (made first when missing)
+// into the frame's own library. Every opener of a drawing window calls it
+// once the window exists.
+void LoadItemTemplateFile(CChildFrame& frame);
 
 class CChildFrame : public wxDocMDIChildFrame, public CPendingMeasurementHolder {
 public:
@@ -56,6 +66,10 @@ public:
     // Undo and redo availability of the window.
     int m_iUndoEnabled = 0;
     int m_iRedoEnabled = 0;
+
+    // The item templates as they were when the window opened (null before
+    // LoadItemTemplateFile); other windows' edits reach it when it opens again.
+    std::unique_ptr<LibraryMap> m_pTemplateLibrary;
 
 private:
     // The canvas commands: selection modes, base-drawing views, opacity,

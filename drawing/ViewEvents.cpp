@@ -1,8 +1,9 @@
 // The view's small drawing events: the attribute box, the control's copies
-// of application state and of the project's value lists, and the attribute
-// text the box asks to have evaluated.
+// of application state, of the project's value lists and of the item
+// templates, and the attribute text the box asks to have evaluated.
 #include "drawing/DrawingEvents.h"
 
+#include "Ordaline/ElementEdit.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
@@ -11,6 +12,8 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogCeng.h"
 #include "drawing/VeltranoView.h"
+#include "libraries/LibraryRecords.h"
+#include "libraries/TemplateFile.h"
 
 #include <string>
 #include <utility>
@@ -52,6 +55,90 @@ void ViewEventsAppendValueLists(CVeltranoView& view)
     }
 }
 
+// The window's templates of the type "装修", the only type the tool
+// windows offer; null when the window has none.
+const FENLEI* ViewEventsTemplates(const CVeltranoView& view)
+{
+    const CChildFrame* frame = view.GetChildFrame();
+    if (!frame || !frame->m_pTemplateLibrary)
+        return nullptr;
+    const auto found = frame->m_pTemplateLibrary->find(std::string(kDecorationTemplate));
+    return found == frame->m_pTemplateLibrary->end() ? nullptr : found->second.get();
+}
+
+// The first item of that name, over the categories in their order.
+const MINGCHENG* ViewEventsTemplateItem(const CVeltranoView& view, const std::string& name)
+{
+    if (const FENLEI* templates = ViewEventsTemplates(view))
+        for (const auto& category : templates->listLeibie)
+            for (const auto& item : category->listMingcheng)
+                if (item->strName == name)
+                    return item.get();
+    return nullptr;
+}
+
+bool ViewEventsIsLengthUnit(const std::string& unit)
+{
+    return unit == "m" || unit == "米";
+}
+
+bool ViewEventsIsCountUnit(const std::string& unit)
+{
+    return !ViewEventsIsLengthUnit(unit) && unit != "m2" && unit != "m3" && unit != "kg";
+}
+
+// Appends the names of the common main items whose unit suits the tool
+// window (counting or length) to the control's item names; nothing is
+// emptied first.
+void ViewEventsAppendTemplateNames(CVeltranoView& view, bool (*suits)(const std::string& unit))
+{
+    COrdaline* control = view.m_wndCad;
+    const FENLEI* templates = ViewEventsTemplates(view);
+    if (!control || !templates)
+        return;
+    for (const auto& category : templates->listLeibie)
+        for (const auto& item : category->listMingcheng)
+            if (!item->strName.empty() && item->strChangyongZhu == "1" && suits(item->strDanwei))
+                control->m_arrItemNames.push_back(item->strName);
+}
+
+// 306: an item name was chosen. Its sizes with a text become the locations
+// to choose from; a size without one stands for the item as a whole, whose
+// increment text is taken at once and which has no location.
+void ViewEventsItemChosen(CVeltranoView& view, ItemTemplateQuery& query)
+{
+    COrdaline* control = view.m_wndCad;
+    if (!control)
+        return;
+    control->m_arrLocations.clear();
+    const MINGCHENG* item = ViewEventsTemplateItem(view, query.strItemName);
+    if (!item)
+        return;
+    query.strUnit = item->strDanwei;
+    query.strItemText = item->strNum;
+    for (const auto& size : item->listGuige) {
+        if (!size->strGuige.empty()) {
+            control->m_arrLocations.push_back(size->strGuige);
+        } else {
+            query.strSizeText = size->strZengjia;
+            query.strLocation.clear();
+        }
+    }
+}
+
+// 307: a location was chosen; its size's increment text goes with it.
+void ViewEventsLocationChosen(CVeltranoView& view, ItemTemplateQuery& query)
+{
+    const MINGCHENG* item = ViewEventsTemplateItem(view, query.strItemName);
+    if (!item)
+        return;
+    query.strUnit = item->strDanwei;
+    query.strItemText = item->strNum;
+    for (const auto& size : item->listGuige)
+        if (size->strGuige == query.strLocation)
+            query.strSizeText = size->strZengjia;
+}
+
 }  // namespace
 
 void RegisterViewEvents(DrawingEventTable& table)
@@ -81,8 +168,24 @@ void RegisterViewEvents(DrawingEventTable& table)
             view.m_wndCad->m_iElementsCopied = CVeltranoApp::m_iElementsCopied;
     });
 
-    table.Add(305, [](CVeltranoView& view, std::intptr_t) { ViewEventsAppendValueLists(view); });
-    table.Add(501, [](CVeltranoView& view, std::intptr_t) { ViewEventsAppendValueLists(view); });
+    // A counting (305) or length (501) tool window opens: the project's
+    // lists and the template items it can count or measure.
+    table.Add(305, [](CVeltranoView& view, std::intptr_t) {
+        ViewEventsAppendValueLists(view);
+        ViewEventsAppendTemplateNames(view, ViewEventsIsCountUnit);
+    });
+    table.Add(501, [](CVeltranoView& view, std::intptr_t) {
+        ViewEventsAppendValueLists(view);
+        ViewEventsAppendTemplateNames(view, ViewEventsIsLengthUnit);
+    });
+    table.Add(306, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (auto* query = reinterpret_cast<ItemTemplateQuery*>(lParam))
+            ViewEventsItemChosen(view, *query);
+    });
+    table.Add(307, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (auto* query = reinterpret_cast<ItemTemplateQuery*>(lParam))
+            ViewEventsLocationChosen(view, *query);
+    });
 
     // The box hands a probe element whose attribute name says which value
     // is being edited; an empty text or one that does not evaluate leaves

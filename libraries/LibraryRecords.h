@@ -3,6 +3,7 @@
 // (GUIGE). Each level owns the level below it; back pointers lead upwards.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ struct MINGCHENG {
     std::string strXiangGuize; // related rule (norm items: the features)
     std::string strChangyongZhu;   // "1": a common main item
     std::string strChangyongXiang; // "1": a common related item
+    // Two texts of a template item that the program keeps for whoever wrote
+    // them: read with the item and written back with it, never shown.
+    std::string strYuliu9;
+    std::string strYuliu10;
     LEIBIE* pLeibie = nullptr;
     std::string strVal;        // value, when the record stands for an increment value
     std::string strBeizhu;     // remark
@@ -43,3 +48,7 @@ struct FENLEI {
     std::string strName;
     std::vector<std::unique_ptr<LEIBIE>> listLeibie;
 };
+
+// A library: its types by name (a later type of the same name replaces the
+// earlier one), each owning the tree beneath it.
+using LibraryMap = std::map<std::string, std::unique_ptr<FENLEI>>;

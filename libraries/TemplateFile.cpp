@@ -1,10 +1,13 @@
 #include "libraries/TemplateFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/BinaryText.h"
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -13,21 +16,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Layout {
+// Where each text of an item and of a size goes, in the order the file
+// holds them.
+using TemplateFileItemTexts = std::span<std::string MINGCHENG::* const>;
+using TemplateFileSizeTexts = std::span<std::string GUIGE::* const>;
+
+constexpr std::string MINGCHENG::* kTemplateItemTexts[] = {
+    &MINGCHENG::strDanwei, &MINGCHENG::strChangyongZhu, &MINGCHENG::strName,
+    &MINGCHENG::strZhuGuize, &MINGCHENG::strXiangGuize, &MINGCHENG::strNum,
+    &MINGCHENG::strXiaoshu, &MINGCHENG::strChangyongXiang, &MINGCHENG::strYuliu9,
+    &MINGCHENG::strYuliu10,
+};
+constexpr std::string MINGCHENG::* kNormItemTexts[] = {
+    &MINGCHENG::strDanwei, &MINGCHENG::strNum, &MINGCHENG::strName,
+};
+constexpr std::string GUIGE::* kSizeTexts[] = {&GUIGE::strZengjia, &GUIGE::strGuige, &GUIGE::strD};
+
+struct TemplateFileLayout {
     bool magic;
-    int itemTexts;
+    TemplateFileItemTexts itemTexts;
 };
 
-constexpr Layout kTemplateLayout{true, 10};
-constexpr Layout kNormLayout{false, 3};
-constexpr int kSizeTexts = 3;
+constexpr TemplateFileLayout kTemplateLayout{true, kTemplateItemTexts};
+constexpr TemplateFileLayout kNormLayout{false, kNormItemTexts};
 
-// Walks the tree and throws at the first thing that is not there.
-class Walker {
+// The one walk over a library file, for the check before a file is put in
+// place and for the reading of the file in use alike. It throws at the
+// first thing that is not there; what it met before stays in the map it
+// fills (none when it only checks). Counts are never trusted: every record
+// is made only once its bytes were read.
+class TemplateFileParser {
 public:
-    explicit Walker(std::string_view bytes) : m_in(std::string(bytes), std::ios::in | std::ios::binary) {}
+    TemplateFileParser(std::istream& in, LibraryMap* into) : m_in(in), m_into(into) {}
 
-    void Walk(const Layout& layout)
+    void Parse(const TemplateFileLayout& layout)
     {
         if (layout.magic) {
             char magic[kItemTemplateMagic.size()] = {};
@@ -36,24 +58,22 @@ public:
         }
         const std::int32_t types = Count("类型数");
         for (std::int32_t t = 0; t < types; ++t) {
-            Text("类型名称");
+            FENLEI* type = AddType(Text("类型名称"));
             const std::int32_t categories = Count("类别数");
             for (std::int32_t c = 0; c < categories; ++c) {
-                Text("类别名称");
+                LEIBIE* category = AddCategory(type, Text("类别名称"));
                 const std::int32_t items = Count("项目数");
                 for (std::int32_t i = 0; i < items; ++i) {
-                    for (int n = 0; n < layout.itemTexts; ++n)
-                        Text("项目");
+                    MINGCHENG* item = AddItem(category, layout.itemTexts);
                     const std::int32_t sizes = Count("规格数");
                     for (std::int32_t s = 0; s < sizes; ++s)
-                        for (int n = 0; n < kSizeTexts; ++n)
-                            Text("规格");
+                        AddSize(item);
                 }
             }
         }
-        if (m_in.peek() != std::char_traits<char>::eof())
-            throw TemplateFileError("文件在最后一项之后还有多余的内容。");
     }
+
+    bool AtEnd() { return m_in.peek() == std::char_traits<char>::eof(); }
 
 private:
     std::int32_t Count(const char* what)
@@ -69,19 +89,75 @@ private:
         return count;
     }
 
-    void Text(const char* what)
+    std::string Text(const char* what)
     {
         try {
-            platform::ReadBinaryText(m_in);
+            return platform::ReadBinaryText(m_in);
         } catch (const platform::BinaryTextError& e) {
             throw TemplateFileError(std::string(what) + "的文字无法读取：" + e.what());
         }
     }
 
-    std::istringstream m_in;
+    // Each returns the new record, or null when only checking.
+    FENLEI* AddType(std::string name)
+    {
+        if (!m_into)
+            return nullptr;
+        auto type = std::make_unique<FENLEI>();
+        type->strName = name;
+        FENLEI* added = type.get();
+        (*m_into)[std::move(name)] = std::move(type);
+        return added;
+    }
+
+    LEIBIE* AddCategory(FENLEI* type, std::string name)
+    {
+        if (!type)
+            return nullptr;
+        auto category = std::make_unique<LEIBIE>();
+        category->strName = std::move(name);
+        category->pFenlei = type;
+        type->listLeibie.push_back(std::move(category));
+        return type->listLeibie.back().get();
+    }
+
+    MINGCHENG* AddItem(LEIBIE* category, TemplateFileItemTexts texts)
+    {
+        auto item = std::make_unique<MINGCHENG>();
+        for (std::string MINGCHENG::* text : texts)
+            (*item).*text = Text("项目");
+        if (!category)
+            return nullptr;
+        item->pLeibie = category;
+        category->listMingcheng.push_back(std::move(item));
+        return category->listMingcheng.back().get();
+    }
+
+    void AddSize(MINGCHENG* item)
+    {
+        auto size = std::make_unique<GUIGE>();
+        for (std::string GUIGE::* text : TemplateFileSizeTexts(kSizeTexts))
+            (*size).*text = Text("规格");
+        if (!item)
+            return;
+        size->pMingcheng = item;
+        item->listGuige.push_back(std::move(size));
+    }
+
+    std::istream& m_in;
+    LibraryMap* m_into;
 };
 
-std::string ReadWhole(const fs::path& file)
+void CheckLibraryBytes(std::string_view bytes, const TemplateFileLayout& layout)
+{
+    std::istringstream in(std::string(bytes), std::ios::in | std::ios::binary);
+    TemplateFileParser parser(in, nullptr);
+    parser.Parse(layout);
+    if (!parser.AtEnd())
+        throw TemplateFileError("文件在最后一项之后还有多余的内容。");
+}
+
+std::string TemplateFileReadWhole(const fs::path& file)
 {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(file, ec);
@@ -98,24 +174,56 @@ std::string ReadWhole(const fs::path& file)
     return bytes;
 }
 
+// A new template file: one type "装修" without categories.
+std::string DefaultItemTemplateBytes()
+{
+    std::ostringstream out(std::ios::out | std::ios::binary);
+    out << kItemTemplateMagic;
+    platform::WriteInt32(out, 1);
+    platform::WriteBinaryText(out, kDecorationTemplate);
+    platform::WriteInt32(out, 0);
+    return out.str();
+}
+
 }  // namespace
 
 void CheckItemTemplateBytes(std::string_view bytes)
 {
-    Walker(bytes).Walk(kTemplateLayout);
+    CheckLibraryBytes(bytes, kTemplateLayout);
 }
 
 void CheckNormLibraryBytes(std::string_view bytes)
 {
-    Walker(bytes).Walk(kNormLayout);
+    CheckLibraryBytes(bytes, kNormLayout);
 }
 
 void CheckItemTemplateFile(const fs::path& file)
 {
-    CheckItemTemplateBytes(ReadWhole(file));
+    CheckItemTemplateBytes(TemplateFileReadWhole(file));
 }
 
 void CheckNormLibraryFile(const fs::path& file)
 {
-    CheckNormLibraryBytes(ReadWhole(file));
+    CheckNormLibraryBytes(TemplateFileReadWhole(file));
+}
+
+LibraryMap LoadItemTemplateLibrary(const fs::path& file)
+{
+    LibraryMap library;
+    try {
+        if (!platform::PathExists(file))
+            platform::WriteFileAtomically(file, DefaultItemTemplateBytes());
+    } catch (const fs::filesystem_error&) {
+        return library;  // a program folder we may not write to: no templates
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return library;
+    try {
+        TemplateFileParser(in, &library).Parse(kTemplateLayout);
+    } catch (const TemplateFileError&) {
+        // A damaged or cut-off file: what came before the damage is kept
+        // (nothing when the start is not a template file's).
+    }
+    return library;
 }

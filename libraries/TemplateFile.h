@@ -11,10 +11,14 @@
 // per size three texts.
 //
 // The checks below read a file to its last byte before it is put in place
-// of the one in use:
+// of the one in use; the reader of the file in use walks it the same way
+// and keeps what it could read:
 //
 //   CheckItemTemplateFile(chosen);   // throws TemplateFileError: refuse it
+//   LibraryMap templates = LoadItemTemplateLibrary(platform::ProgramPath(kItemTemplateFileName));
 #pragma once
+
+#include "libraries/LibraryRecords.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +28,8 @@
 inline constexpr std::string_view kItemTemplateFileName = "模板.de35";
 inline constexpr std::string_view kItemTemplateMagic = "2019-88-01";
 inline constexpr std::string_view kProjectNormLibraryName = "安装定额.bj";
+// The type of the template library the program works with.
+inline constexpr std::string_view kDecorationTemplate = "装修";
 
 // Library files larger than this are not library files of this program.
 inline constexpr std::uintmax_t kMaxLibraryFileBytes = 64u * 1024u * 1024u;
@@ -48,3 +54,10 @@ void CheckNormLibraryBytes(std::string_view bytes);
 // when it cannot be read or is larger than kMaxLibraryFileBytes.
 void CheckItemTemplateFile(const std::filesystem::path& file);
 void CheckNormLibraryFile(const std::filesystem::path& file);
+
+// The item templates of `file`, which is first created holding only the
+// type "装修" when nothing has its name. A file that does not start like a
+// template file gives no templates and stays as it is; a damaged or cut-off
+// one gives the records before the damage. Never throws: a file that cannot
+// be created or opened gives no templates.
+LibraryMap LoadItemTemplateLibrary(const std::filesystem::path& file);

@@ -267,6 +267,9 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
     CVeltranoView* view = FirstView<CVeltranoView>(document);
     if (!view)
         return nullptr;
+    // Before anything the control may send asks for the templates.
+    if (CChildFrame* frame = view->GetChildFrame())
+        LoadItemTemplateFile(*frame);
 
     view->m_pProject = &project;
     view->m_strAppFolderA = app.m_strAppFolderA;

@@ -1,6 +1,8 @@
 // What the attribute box of the drawing control hands to the view when the
-// user changed a value of the selected elements (code 30), and the query
-// with which it asks the view for an element's row (code 506).
+// user changed a value of the selected elements (code 30), the query with
+// which it asks the view for an element's row (code 506), and the one with
+// which the control's tool windows ask what the item templates hold (306,
+// 307).
 #pragma once
 
 #include "Ordaline/Records.h"
@@ -30,4 +32,15 @@ struct ElementEditRecord {
 struct RowQuery {
     int iCount = -1;
     RowData* pRow = nullptr;
+};
+
+// Codes 306 and 307: a count or length tool window chose an item name (306)
+// or a location of it (307); the view fills in what the item templates
+// give for it, in place. The sender keeps the record.
+struct ItemTemplateQuery {
+    std::string strItemName;
+    std::string strLocation;
+    std::string strUnit;
+    std::string strItemText;   // the template item's third text
+    std::string strSizeText;   // the chosen size's increment text
 };

@@ -1,0 +1,253 @@
+// The item template file as a drawing window reads it: made when missing,
+// read whole into the tree, and read as far as it goes when damaged.
+#include "libraries/TemplateFile.h"
+
+#include "platform/BinaryText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "brevanta-templates-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string Text(const std::string& utf8)
+{
+    std::ostringstream out;
+    platform::WriteBinaryText(out, utf8);
+    return out.str();
+}
+
+std::string Count(std::int32_t value)
+{
+    std::ostringstream out;
+    platform::WriteInt32(out, value);
+    return out.str();
+}
+
+// An item whose ten texts are named after their meaning, in the file's order.
+std::string Item(const std::string& name, const std::string& unit, const std::string& common,
+                 std::vector<std::string> sizes)
+{
+    std::string bytes = Text(unit) + Text(common) + Text(name) + Text(name + "主规则") + Text(name + "相关规则") +
+                        Text(name + "编号") + Text("2") + Text("1") + Text(name + "九") + Text(name + "十");
+    bytes += Count(static_cast<std::int32_t>(sizes.size()));
+    for (const std::string& size : sizes)
+        bytes += Text(size + "增量") + Text(size) + Text(size + "附加");
+    return bytes;
+}
+
+const std::string kMagic = "2019-88-01";
+
+// Two types (a third repeats the first name), categories with items and
+// sizes; what each part starts with, to cut it there.
+struct RealFile {
+    std::string bytes;
+    size_t secondItem = 0;   // where the second item of 墙面 starts
+    size_t secondSize = 0;   // where the second size of 乳胶漆 starts
+    size_t secondType = 0;   // where the type 安装 starts
+    size_t groundItems = 0;  // where the item count of 地面 starts
+};
+
+RealFile MakeRealFile()
+{
+    RealFile f;
+    f.bytes = kMagic + Count(3);
+    f.bytes += Text("装修") + Count(1) + Text("旧类别") + Count(0);
+    f.secondType = f.bytes.size();
+    f.bytes += Text("安装") + Count(0);
+    f.bytes += Text("装修") + Count(2) + Text("墙面") + Count(2);
+    const std::string firstItem = Item("乳胶漆", "m2", "1", {"客厅", "卧室"});
+    f.secondSize = f.bytes.size() + firstItem.size() - (Text("卧室增量") + Text("卧室") + Text("卧室附加")).size();
+    f.bytes += firstItem;
+    f.secondItem = f.bytes.size();
+    f.bytes += Item("踢脚线", "m", "0", {});
+    f.bytes += Text("地面");
+    f.groundItems = f.bytes.size();
+    f.bytes += Count(1) + Item("地砖", "m2", "1", {""});
+    return f;
+}
+
+// The tree as lines: type, type/category, …/item, …/item/size.
+std::vector<std::string> Outline(const LibraryMap& library)
+{
+    std::vector<std::string> lines;
+    for (const auto& [key, type] : library) {
+        lines.push_back(key);
+        for (const auto& category : type->listLeibie) {
+            lines.push_back(key + "/" + category->strName);
+            for (const auto& item : category->listMingcheng) {
+                lines.push_back(key + "/" + category->strName + "/" + item->strName);
+                for (const auto& size : item->listGuige)
+                    lines.push_back(key + "/" + category->strName + "/" + item->strName + "/" + size->strGuige);
+            }
+        }
+    }
+    return lines;
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(ItemTemplateFile, AMissingFileIsMadeWithOneDecorationTypeWithoutCategories)
+{
+    TempDir dir;
+    const fs::path file = dir.Path() / fs::path(kItemTemplateFileName);
+    const std::string expected = kMagic + std::string("\x01\x00\x00\x00", 4) +
+                                 std::string("\x04\x00\x00\x00\xD7\xB0\xD0\xDE", 8) + std::string(4, '\0');
+    ASSERT_EQ(expected.size(), 26u);
+
+    for (int open = 0; open < 2; ++open) {   // the second time the file is there
+        const LibraryMap library = LoadItemTemplateLibrary(file);
+        EXPECT_EQ(ReadBytes(file), expected);
+        EXPECT_EQ(Outline(library), (std::vector<std::string>{"装修"}));
+        ASSERT_EQ(library.count("装修"), 1u);
+        EXPECT_EQ(library.at("装修")->strName, "装修");
+    }
+    EXPECT_NO_THROW(CheckItemTemplateFile(file));
+}
+
+TEST(ItemTemplateFile, ReadsEveryRecordAndTextInFileOrderAndTheLaterTypeOfANameWins)
+{
+    TempDir dir;
+    const fs::path file = dir.Path() / "模板.de35";
+    const RealFile real = MakeRealFile();
+    WriteBytes(file, real.bytes);
+    ASSERT_NO_THROW(CheckItemTemplateBytes(real.bytes));
+
+    const LibraryMap library = LoadItemTemplateLibrary(file);
+    EXPECT_EQ(Outline(library), (std::vector<std::string>{
+                                    "安装",
+                                    "装修",
+                                    "装修/墙面",
+                                    "装修/墙面/乳胶漆",
+                                    "装修/墙面/乳胶漆/客厅",
+                                    "装修/墙面/乳胶漆/卧室",
+                                    "装修/墙面/踢脚线",
+                                    "装修/地面",
+                                    "装修/地面/地砖",
+                                    "装修/地面/地砖/",
+                                }));
+    EXPECT_EQ(ReadBytes(file), real.bytes);
+
+    const FENLEI& decoration = *library.at("装修");
+    const LEIBIE& walls = *decoration.listLeibie.at(0);
+    EXPECT_EQ(walls.pFenlei, &decoration);
+    const MINGCHENG& paint = *walls.listMingcheng.at(0);
+    EXPECT_EQ(paint.pLeibie, &walls);
+    const std::vector<std::string> texts = {paint.strName,     paint.strDanwei,       paint.strNum,
+                                            paint.strXiaoshu,  paint.strZhuGuize,     paint.strXiangGuize,
+                                            paint.strChangyongZhu, paint.strChangyongXiang, paint.strYuliu9,
+                                            paint.strYuliu10,  paint.strVal,          paint.strBeizhu};
+    EXPECT_EQ(texts, (std::vector<std::string>{"乳胶漆", "m2", "乳胶漆编号", "2", "乳胶漆主规则", "乳胶漆相关规则", "1",
+                                               "1", "乳胶漆九", "乳胶漆十", "", ""}));
+    const GUIGE& bedroom = *paint.listGuige.at(1);
+    EXPECT_EQ(bedroom.pMingcheng, &paint);
+    EXPECT_EQ(std::vector<std::string>({bedroom.strGuige, bedroom.strZengjia, bedroom.strD}),
+              (std::vector<std::string>{"卧室", "卧室增量", "卧室附加"}));
+}
+
+TEST(ItemTemplateFile, AFileThatDoesNotStartLikeATemplateGivesNothingAndStaysAsItIs)
+{
+    const std::string valid = MakeRealFile().bytes;
+    const std::string cases[] = {
+        "",
+        kMagic.substr(0, 9),
+        "2019-88-02" + valid.substr(10),
+    };
+    TempDir dir;
+    const fs::path file = dir.Path() / "模板.de35";
+    for (const std::string& bytes : cases) {
+        WriteBytes(file, bytes);
+        EXPECT_TRUE(LoadItemTemplateLibrary(file).empty()) << bytes.size();
+        EXPECT_EQ(ReadBytes(file), bytes);
+    }
+}
+
+// A damaged file gives the records before the damage, and the check before
+// an import refuses it, as both walk the file the same way.
+TEST(ItemTemplateFile, ADamagedFileGivesTheRecordsBeforeTheDamage)
+{
+    const RealFile real = MakeRealFile();
+    const std::string tooLong = Count(2000) + std::string(2000, 'a');
+    const std::string notGbk = Count(2) + "\xff\xff";
+    const std::vector<std::string> firstTypeOnly = {"装修", "装修/旧类别"};
+    const std::vector<std::string> upToFirstSize = {"安装", "装修", "装修/墙面", "装修/墙面/乳胶漆",
+                                                    "装修/墙面/乳胶漆/客厅"};
+    std::vector<std::string> upToSecondItem = upToFirstSize;
+    upToSecondItem.push_back("装修/墙面/乳胶漆/卧室");
+    std::vector<std::string> upToGround = upToSecondItem;
+    upToGround.push_back("装修/墙面/踢脚线");
+    upToGround.push_back("装修/地面");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> outline;
+    };
+    const Case cases[] = {
+        {"cut inside the second item", real.bytes.substr(0, real.secondItem + 9), upToSecondItem},
+        {"cut inside a size", real.bytes.substr(0, real.secondSize + 5), upToFirstSize},
+        {"cut before a count", real.bytes.substr(0, real.groundItems + 2), upToGround},
+        {"a text of 2000 bytes", real.bytes.substr(0, real.secondItem) + tooLong, upToSecondItem},
+        {"a text not in the system code page", real.bytes.substr(0, real.secondSize) + notGbk, upToFirstSize},
+        {"a type count of 2^31-1", kMagic + Count(std::numeric_limits<std::int32_t>::max()) +
+                                        real.bytes.substr(14, real.secondType - 14),
+         firstTypeOnly},
+        {"an item count of 2^31-1", kMagic + Count(1) + Text("装修") + Count(1) + Text("旧类别") +
+                                         Count(std::numeric_limits<std::int32_t>::max()),
+         firstTypeOnly},
+        {"a negative category count", real.bytes.substr(0, real.secondType) + Text("安装") + Count(-5) +
+                                          real.bytes.substr(real.secondType + Text("安装").size() + 4),
+         {"安装", "装修", "装修/旧类别"}},
+    };
+    TempDir dir;
+    const fs::path file = dir.Path() / "模板.de35";
+    for (const Case& c : cases) {
+        WriteBytes(file, c.bytes);
+        EXPECT_EQ(Outline(LoadItemTemplateLibrary(file)), c.outline) << c.what;
+        EXPECT_THROW(CheckItemTemplateBytes(c.bytes), TemplateFileError) << c.what;
+    }
+}
+
+}  // namespace
