@@ -212,13 +212,16 @@ TEST_F(RowEventsTest, ChangedElementsAreStoredAndTheirRowsFollow)
     loose->strX = "1";
     {
         std::lock_guard lock(cad->m_csData);
+        cad->Dissect()->m_mapCeliang[loose->iNum] = loose;
         (*cad->m_pCurrentMap)[loose->iNum] = loose;
     }
     cad->SelectElements({loose}, COrdaline::SelectHow::Replace);
-    wxTextCtrl* pageFormula = frame->m_wndAddPage->FormulaText();
-    pageFormula->ChangeValue("");
+    CPropertiesWnd& page = *frame->m_wndAddPage;
+    page.SetPropertyText(page.m_propRule, wxString::FromUTF8("面积*2"));
+    page.SetPropertyText(page.m_propDecimals, "1");
+    page.FormulaText()->ChangeValue("");
     Send(32, loose);
-    EXPECT_NE(pageFormula->GetValue(), "");
+    EXPECT_EQ(page.FormulaText()->GetValue(), "3.0*2");
     EXPECT_EQ(StoredElement("iNum", loose->iNum), "<none>") << "the current measurement is not stored";
 
     // The control moved the selection: stored elements are written, the
@@ -449,6 +452,21 @@ TEST_F(RowEventsTest, AFailedStoreChangesNothing)
         EXPECT_EQ(Element(mark->iNum), nullptr);
         EXPECT_EQ(StoredElement("iNum", mark->iNum), "<none>");
     }
+
+    // The moved selection cannot be written: no step is recorded and the
+    // handed-over payload is freed by the view, once.
+    m_messages.Clear();
+    Db().Prepare("CREATE TRIGGER refuseElement BEFORE UPDATE ON celiangbiao BEGIN SELECT RAISE(ABORT, 'refused'); END")
+        .Run();
+    area->dbPosX = 777;
+    cad->SelectElements({area}, COrdaline::SelectHow::Replace);
+    const std::size_t steps = view->m_pChexiao->UndoList(0).size();
+    cad->SendHandOver(300, reinterpret_cast<std::intptr_t>(new UndoModifyPayload),
+                      RowEventsCountingDispose<UndoModifyPayload>);
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), steps);
+    EXPECT_EQ(g_rowEventsDisposed, 0);
+    EXPECT_NE(StoredCount("SELECT dbPosX FROM celiangbiao WHERE iNum=1"), 777);
 
     // The counter cannot be written: the row is not registered.
     m_messages.Clear();
