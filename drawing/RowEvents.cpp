@@ -161,7 +161,6 @@ void RowEventsFromBlocks(CVeltranoView& view, std::intptr_t lParam)
             store.Access_WriteBolckName(db, group->strBlockName, row->strMingcheng);
             row->strDrawName = drawName;
             row->iShunxu = order++;
-            row->listCL.clear();
             for (const auto& [number, e] : group->mapElements) {
                 row->listCL.push_back(number);
                 e->iRowNum = row->iCount;
@@ -282,10 +281,12 @@ void RegisterRowEvents(DrawingEventTable& table)
             RowEventsStore(view, "图元未能保存。", [&](ManageFile& store, platform::Database& db,
                                                      const std::string& name) { store.Access_AddCL(db, *e, name); });
     });
-    // A row registered by 204: stored with the counters, then shown.
+    // A row registered by 204: stored with the counters, then shown. A row
+    // the table does not hold (its registration failed) stays its sender's
+    // and is neither stored nor shown.
     table.Add(203, [](CVeltranoView& view, std::intptr_t lParam) {
         auto* row = reinterpret_cast<RowData*>(lParam);
-        if (!row || !view.m_pProject)
+        if (!row || !view.m_pProject || row->IsChild() || view.m_pProject->pTable->FindRow(row->iCount) != row)
             return;
         const int counter = view.m_pProject->pTable->iRowCount;
         if (!RowEventsStore(view, "数据行未能保存。",

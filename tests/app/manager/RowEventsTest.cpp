@@ -482,6 +482,14 @@ TEST_F(RowEventsTest, AFailedStoreChangesNothing)
     EXPECT_EQ(Table().iRowCount, counterBefore);
     EXPECT_EQ(StoredRowCounter(), storedCounterBefore);
     EXPECT_EQ(Table().listRow.size(), rowsBefore);
+    // Its sender stores it next: the table does not hold it, so it is
+    // neither stored nor shown.
+    m_messages.Clear();
+    const int storedRows = StoredCount("SELECT COUNT(*) FROM Row");
+    Send(203, &loose);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), storedRows);
+    EXPECT_LT(output->LineOfRow(&loose), 0);
 }
 
 }  // namespace
