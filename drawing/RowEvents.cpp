@@ -2,10 +2,392 @@
 // element it changed (32), rows it recomputes (159, 602), pipe entries
 // (192–195), new elements and rows (202–204, 308, 309, 312), a selection it
 // moved (300) and the row counter (313).
+//
+// Each event's writes are one transaction. Rows, counters, the element map
+// and the data table change only once it committed; what a handler has to
+// change before (a row's formula, an element's link) is put back with
+// RowRollback when the writes fail, after one message.
 #include "drawing/DrawingEvents.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 
-void CVeltranoView::StoreUpdatedElement(CCeliangLine&) {}
+#include "calc/Formula.h"
+#include "calc/RowFormula.h"
+#include "drawing/Chexiao.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/JisuanshiShow.h"
+#include "drawing/OutputWnd.h"
+#include "drawing/PropertiesWnd.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
 
-void RegisterRowEvents(DrawingEventTable&) {}
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using RowEventsWrites = std::function<void(ManageFile& store, platform::Database& db, const std::string& drawName)>;
+
+// Runs an event's writes as one transaction; false after one message when
+// they fail, and false without one when the window shows no drawing of an
+// open project (there is nothing to write to).
+bool RowEventsStore(CVeltranoView& view, const char* what, const RowEventsWrites& writes)
+{
+    if (!view.m_pProject || !view.m_pDrawing)
+        return false;
+    try {
+        platform::Database& db = view.m_pProject->Db();
+        ManageFile store(view.m_strAppFolderA);
+        platform::Transaction tx(db);
+        writes(store, db, view.m_pDrawing->strName);
+        tx.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        platform::ShowFailure(view.GetChildFrame(), wxString::FromUTF8(what), e);
+        return false;
+    }
+}
+
+COutputWnd* RowEventsTable(CVeltranoView& view)
+{
+    CChildFrame* frame = view.GetChildFrame();
+    return frame ? frame->m_wndOutput : nullptr;
+}
+
+// The order a new row of the drawing takes (reads the store).
+int RowEventsNextOrder(CVeltranoView& view)
+{
+    CChildFrame* frame = view.GetChildFrame();
+    return frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
+}
+
+int RowEventsElementCounter(CVeltranoView& view)
+{
+    const DissectCadFile* d = view.m_wndCad ? view.m_wndCad->Dissect() : nullptr;
+    return d ? d->m_iCeliangNum : (view.m_pDrawing ? view.m_pDrawing->iCLJNum : 0);
+}
+
+// Whether the store holds a record of the element: a linked element and a
+// description do; the current measurement's other elements are not stored
+// before they join a row.
+bool RowEventsIsStored(const CCeliangLine& e)
+{
+    return e.iRowNum != -1 || e.iFlag == 9;
+}
+
+// A main or branch pipe entry for a base line or light-weight polyline.
+void RowEventsPipe(CVeltranoView& view, std::intptr_t lParam, bool add, int kind)
+{
+    const auto* meta = reinterpret_cast<const CAD_META*>(lParam);
+    if (!meta || !meta->pEntity || (meta->iKind != CAD_KIND_LINE && meta->iKind != CAD_KIND_LWPOLYLINE))
+        return;
+    if (meta->pEntity->id > static_cast<std::uint64_t>(INT_MAX))
+        return;
+    const int number = static_cast<int>(meta->pEntity->id);
+    RowEventsStore(view, "管道记录未能保存。", [&](ManageFile& store, platform::Database& db, const std::string& name) {
+        if (add)
+            store.Access_AddZhuguanOrZhiguan(db, number, name, kind);
+        else
+            store.Access_DeleteZhuguanOrZhiguan(db, number, name, kind);
+    });
+}
+
+// A new row's id: the table's counter raised by one, stored; the row and
+// the counter change once it is stored.
+bool RowEventsRegister(CVeltranoView& view, RowData& row, bool withOrder)
+{
+    TableClass& table = *view.m_pProject->pTable;
+    const int id = table.iRowCount + 1;
+    int order = row.iShunxu;
+    const bool stored = RowEventsStore(view, "数据行未能保存。", [&](ManageFile& store, platform::Database& db,
+                                                                   const std::string&) {
+        store.Access_UpdataProjieRowCount(db, id);
+        if (withOrder)
+            order = RowEventsNextOrder(view);
+    });
+    if (!stored)
+        return false;
+    table.iRowCount = id;
+    row.iCount = id;
+    row.strDrawName = view.m_pDrawing->strName;
+    row.iShunxu = order;
+    return true;
+}
+
+// The rows of the control's block groups with their marks: one row per
+// group, numbered upward from the next order, its marks linked, coloured
+// and stored. The control holds m_csData while it fills and hands over the
+// groups; so does this handler from first to last. The rows become the
+// table's (a failure frees them; the marks stay in the control's pool,
+// outside the element map).
+void RowEventsFromBlocks(CVeltranoView& view, std::intptr_t lParam)
+{
+    COrdaline* cad = view.m_wndCad;
+    auto* groups = reinterpret_cast<std::map<std::string, BlockGroup>*>(lParam);
+    if (!cad || !groups || !view.m_pProject || !view.m_pDrawing)
+        return;
+    std::scoped_lock lock(cad->m_csData);
+    DissectCadFile* d = cad->Dissect();
+    std::vector<std::pair<BlockGroup*, std::unique_ptr<RowData>>> made;
+    for (auto& [name, group] : *groups) {
+        if (!group.pRow)
+            continue;
+        made.emplace_back(&group, std::unique_ptr<RowData>(group.pRow));
+        group.pRow = nullptr;
+    }
+    if (!d || made.empty())
+        return;
+    const CAD_COLOR colour = cad->m_pCurrentColour ? *cad->m_pCurrentColour : CAD_COLOR{};
+    RowRollback keep;
+    for (auto& [group, row] : made)
+        for (const auto& [number, e] : group->mapElements)
+            keep.Keep(*e);
+    TableClass& table = *view.m_pProject->pTable;
+    const bool stored = RowEventsStore(view, "数据行未能保存。", [&](ManageFile& store, platform::Database& db,
+                                                                   const std::string& drawName) {
+        int order = RowEventsNextOrder(view);
+        store.Access_UpdataCLCount(db, drawName, d->m_iCeliangNum);
+        for (auto& [group, row] : made) {
+            store.Access_WriteBolckName(db, group->strBlockName, row->strMingcheng);
+            row->strDrawName = drawName;
+            row->iShunxu = order++;
+            for (const auto& [number, e] : group->mapElements) {
+                row->listCL.push_back(number);
+                e->iRowNum = row->iCount;
+                e->color.red = colour.red;
+                e->color.green = colour.green;
+                e->color.blue = colour.blue;
+                store.Access_AddCL(db, *e, drawName);
+            }
+            store.Access_UpdataProjieRowCount(db, table.iRowCount);
+            store.Access_AddRow(db, *row);
+        }
+    });
+    if (!stored) {
+        keep.Restore();
+        return;
+    }
+    COutputWnd* output = RowEventsTable(view);
+    for (auto& [group, row] : made) {
+        for (const auto& [number, e] : group->mapElements)
+            d->m_mapCeliang[number] = e;
+        RowData* shown = row.get();
+        table.listRow.push_back(std::move(row));
+        cad->QuXiaoXuanZe();
+        if (output)
+            output->AddRowToTable(shown);
+    }
+    cad->ElementsChanged();
+    cad->Refresh(false);
+}
+
+}  // namespace
+
+void CVeltranoView::StoreUpdatedElement(CCeliangLine& e)
+{
+    if (!m_pProject || !m_pDrawing)
+        return;
+    CChildFrame* frame = GetChildFrame();
+    if (e.iRowNum == -1) {
+        // Only a description is stored while it is not linked.
+        if (e.iFlag == 9 && !RowEventsStore(*this, "图元的修改未能保存。",
+                                            [&](ManageFile& store, platform::Database& db, const std::string& name) {
+                                                store.Access_UpdataCL(db, e, name);
+                                            }))
+            return;
+        bool current = false;
+        if (m_wndCad && m_wndCad->m_pCurrentMap) {
+            std::scoped_lock lock(m_wndCad->m_csData);
+            const auto it = m_wndCad->m_pCurrentMap->find(e.iNum);
+            current = it != m_wndCad->m_pCurrentMap->end() && it->second == &e;
+        }
+        if (current) {
+            RefreshAddPageFormula();
+            if (frame && frame->m_wndAddPage)
+                frame->m_wndAddPage->HighlightElementInFormula(e.iNum);
+        }
+        return;
+    }
+    RowData* row = FindRowOfElement(e);
+    RowRollback keep;
+    if (row)
+        keep.Keep(*row);
+    // The element's record with an area's outline written anew, and the
+    // row's formula that follows its values.
+    const bool stored = RowEventsStore(*this, "图元的修改未能保存。",
+                                       [&](ManageFile& store, platform::Database& db, const std::string& name) {
+                                           store.Access_UpdataCL(db, e, name);
+                                           if (!row)
+                                               return;
+                                           RecomputeRow(*this, *row);
+                                           StoreRowWithChildren(*this, store, db, *row);
+                                       });
+    if (!stored) {
+        keep.Restore();
+        return;
+    }
+    COutputWnd* output = frame ? frame->m_wndOutput : nullptr;
+    if (row) {
+        m_pProject->iChanged = 1;
+        if (output)
+            if (const long line = output->LineOfRow(row); line >= 0)
+                output->UpdateRowInTable(row, line);
+    }
+    if (output)
+        output->ShowRowFormula(e.iRowNum);
+    if (frame && frame->m_wndJisuanshi)
+        frame->m_wndJisuanshi->HighlightElementFormula(e.iNum);
+}
+
+void RegisterRowEvents(DrawingEventTable& table)
+{
+    table.Add(32, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (auto* e = reinterpret_cast<CCeliangLine*>(lParam))
+            view.StoreUpdatedElement(*e);
+    });
+    // The row's formula and, for a main row, its related rows' formulas.
+    table.Add(159, [](CVeltranoView& view, std::intptr_t lParam) {
+        auto* row = reinterpret_cast<RowData*>(lParam);
+        if (!row)
+            return;
+        RowRollback keep;
+        keep.Keep(*row);
+        if (!RowEventsStore(view, "数据行的计算式未能保存。",
+                            [&](ManageFile& store, platform::Database& db, const std::string&) {
+                                RecomputeRow(view, *row);
+                                StoreRowWithChildren(view, store, db, *row);
+                            }))
+            keep.Restore();
+    });
+    table.Add(602, [](CVeltranoView& view, std::intptr_t lParam) { view.OnDrawingEvent(159, lParam); });
+
+    table.Add(192, [](CVeltranoView& view, std::intptr_t lParam) { RowEventsPipe(view, lParam, true, 0); });
+    table.Add(193, [](CVeltranoView& view, std::intptr_t lParam) { RowEventsPipe(view, lParam, false, 0); });
+    table.Add(194, [](CVeltranoView& view, std::intptr_t lParam) { RowEventsPipe(view, lParam, true, 1); });
+    table.Add(195, [](CVeltranoView& view, std::intptr_t lParam) { RowEventsPipe(view, lParam, false, 1); });
+
+    table.Add(202, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (const auto* e = reinterpret_cast<const CCeliangLine*>(lParam))
+            RowEventsStore(view, "图元未能保存。", [&](ManageFile& store, platform::Database& db,
+                                                     const std::string& name) { store.Access_AddCL(db, *e, name); });
+    });
+    // A row registered by 204: stored with the counters, then shown. A row
+    // the table does not hold (its registration failed) stays its sender's
+    // and is neither stored nor shown.
+    table.Add(203, [](CVeltranoView& view, std::intptr_t lParam) {
+        auto* row = reinterpret_cast<RowData*>(lParam);
+        if (!row || !view.m_pProject || row->IsChild() || view.m_pProject->pTable->FindRow(row->iCount) != row)
+            return;
+        const int counter = view.m_pProject->pTable->iRowCount;
+        if (!RowEventsStore(view, "数据行未能保存。",
+                            [&](ManageFile& store, platform::Database& db, const std::string& name) {
+                                store.Access_UpdataProjieRowCount(db, counter);
+                                store.Access_UpdataCLCount(db, name, RowEventsElementCounter(view));
+                                store.Access_AddRow(db, *row);
+                            }))
+            return;
+        if (COutputWnd* output = RowEventsTable(view))
+            output->AddRowToTable(row);
+    });
+    // A new row of the control: its id, drawing and order; the table takes
+    // it over. When the counter cannot be stored the row stays the
+    // sender's, unchanged.
+    table.Add(204, [](CVeltranoView& view, std::intptr_t lParam) {
+        auto* row = reinterpret_cast<RowData*>(lParam);
+        if (!row || !view.m_pProject || !view.m_pDrawing)
+            return;
+        if (RowEventsRegister(view, *row, true))
+            view.m_pProject->pTable->listRow.emplace_back(row);
+    });
+    // A block group's row: its id and drawing; 309 takes it into the table.
+    table.Add(308, [](CVeltranoView& view, std::intptr_t lParam) {
+        auto* row = reinterpret_cast<RowData*>(lParam);
+        if (row && view.m_pProject && view.m_pDrawing)
+            RowEventsRegister(view, *row, false);
+    });
+    table.Add(309, RowEventsFromBlocks);
+
+    // The selection the control moved: its stored elements written, then
+    // the handed-over geometry records become one modify step. A failure
+    // records nothing and the records go with the payload.
+    table.Add(300, [](CVeltranoView& view, std::intptr_t lParam) {
+        std::unique_ptr<UndoModifyPayload> payload(reinterpret_cast<UndoModifyPayload*>(lParam));
+        std::vector<CCeliangLine*> selected;
+        if (COrdaline* cad = view.m_wndCad) {
+            std::scoped_lock lock(cad->m_csData);
+            for (CCeliangLine* e : cad->m_listSelected)
+                if (RowEventsIsStored(*e))
+                    selected.push_back(e);
+        }
+        if (!RowEventsStore(view, "图元的修改未能保存。",
+                            [&](ManageFile& store, platform::Database& db, const std::string& name) {
+                                for (const CCeliangLine* e : selected)
+                                    store.Access_UpdataCL(db, *e, name);
+                            }))
+            return;
+        if (!payload)
+            return;
+        payload->iVariant = 2;
+        CBu* step = view.BeginUndoStep();
+        step->m_iKind = 3;
+        step->m_pModify = std::move(payload);
+    });
+
+    // A row's order and its formula with the value; nothing is stored. A
+    // main row becomes the table's.
+    table.Add(312, [](CVeltranoView& view, std::intptr_t lParam) {
+        auto* row = reinterpret_cast<RowData*>(lParam);
+        if (!row || !view.m_pProject)
+            return;
+        int order = 0;
+        try {
+            order = RowEventsNextOrder(view);
+        } catch (const std::exception& e) {
+            platform::ShowFailure(view.GetChildFrame(), wxString::FromUTF8("数据行的顺序号无法读取。"), e);
+            return;
+        }
+        std::string formula;
+        int built = -1;
+        {
+            static const calc::ElementMap kNoElements;
+            COrdaline* cad = view.m_wndCad;
+            DissectCadFile* d = cad ? cad->Dissect() : nullptr;
+            if (d) {
+                std::scoped_lock lock(cad->m_csData);
+                built = BuildRowExpression(*view.m_pProject, d->m_mapCeliang, *row, formula);
+            } else {
+                built = BuildRowExpression(*view.m_pProject, kNoElements, *row, formula);
+            }
+        }
+        std::string value;
+        if (built == 0)
+            EvaluateExpression(&view.m_pProject->m_mapVariables, formula, 1.0, value, 2);
+        row->strGong = built == 0 ? formula + "=" + value : std::string();
+        row->iShunxu = order;
+        if (!row->IsChild())
+            view.m_pProject->pTable->listRow.emplace_back(row);
+    });
+
+    table.Add(313, [](CVeltranoView& view, std::intptr_t) {
+        if (!view.m_pProject)
+            return;
+        const int counter = view.m_pProject->pTable->iRowCount;
+        if (!RowEventsStore(view, "数据行未能保存。",
+                            [&](ManageFile& store, platform::Database& db, const std::string&) {
+                                store.Access_UpdataProjieRowCount(db, counter);
+                            }))
+            return;
+        if (COutputWnd* output = RowEventsTable(view))
+            output->RefreshDataTable();
+    });
+}

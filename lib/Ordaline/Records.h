@@ -210,6 +210,7 @@ public:
     int iShenji = 0;              // review flag: 1 in review mode
     std::string strSHMima;        // review password as stored (scrambled)
     int iZuiduanFlag = 0;         // 1: lines and arcs measured as straight distance
+    int iChanged = 0;             // 1 once an element change of a drawing was stored since opening
     int iFileCount = 0;           // number of the next drawing file
     std::vector<std::unique_ptr<Drawing>> listDrawing;  // in stored order
     // Whether a drawing pointer kept elsewhere is still one of this project's.
