@@ -333,8 +333,20 @@ void RegisterRowEvents(DrawingEventTable& table)
                             [&](ManageFile& store, platform::Database& db, const std::string& name) {
                                 for (const CCeliangLine* e : selected)
                                     store.Access_UpdataCL(db, *e, name);
-                            }))
+                            })) {
+            // The drawing goes back to what the store still holds.
+            if (payload && view.m_wndCad) {
+                std::scoped_lock lock(view.m_wndCad->m_csData);
+                for (const auto& record : payload->geometryRecords)
+                    if (record && record->pElement) {
+                        record->before.ApplyTo(*record->pElement);
+                        if (!record->outlineBefore.empty() || !record->outlineAfter.empty())
+                            record->pElement->listPoints = record->outlineBefore;
+                    }
+                view.m_wndCad->Refresh();
+            }
             return;
+        }
         if (!payload)
             return;
         payload->iVariant = 2;

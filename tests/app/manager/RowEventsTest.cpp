@@ -458,15 +458,24 @@ TEST_F(RowEventsTest, AFailedStoreChangesNothing)
     m_messages.Clear();
     Db().Prepare("CREATE TRIGGER refuseElement BEFORE UPDATE ON celiangbiao BEGIN SELECT RAISE(ABORT, 'refused'); END")
         .Run();
+    // The control moved it and says where from; the drawing goes back there.
+    const double storedX = area->dbPosX;
+    auto moved = std::make_unique<UndoModifyPayload>();
+    auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
+    record->pElement = area;
+    record->before = ElementGeometry::Of(*area);
     area->dbPosX = 777;
+    record->after = ElementGeometry::Of(*area);
+    moved->geometryRecords.push_back(std::move(record));
     cad->SelectElements({area}, COrdaline::SelectHow::Replace);
     const std::size_t steps = view->m_pChexiao->UndoList(0).size();
-    cad->SendHandOver(300, reinterpret_cast<std::intptr_t>(new UndoModifyPayload),
+    cad->SendHandOver(300, reinterpret_cast<std::intptr_t>(moved.release()),
                       RowEventsCountingDispose<UndoModifyPayload>);
     EXPECT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), steps);
     EXPECT_EQ(g_rowEventsDisposed, 0);
     EXPECT_NE(StoredCount("SELECT dbPosX FROM celiangbiao WHERE iNum=1"), 777);
+    EXPECT_EQ(area->dbPosX, storedX);
 
     // The counter cannot be written: the row is not registered.
     m_messages.Clear();
