@@ -370,17 +370,42 @@ void COutputWnd::UpdateRowInTable(RowData* row, long line)
 
 void COutputWnd::RemoveRowFromTable(RowData* row)
 {
-    const long line = LineOfRow(row);
-    if (line < 0)
+    if (LineOfRow(row) < 0)
         return;
-    long count = 1;
-    if (!row->IsChild())
-        while (line + count < m_grid.RowGetCount() && RowOfLine(line + count) &&
-               RowOfLine(line + count)->pParent == row)
-            ++count;
-    m_grid.RowDelete(line, count);
-    IndexLines();
+    RemoveRowsFromTable({row});
     RenumberRows(0);
+}
+
+void COutputWnd::RemoveRowsFromTable(const std::vector<RowData*>& rows)
+{
+    std::vector<long> lines;
+    for (const RowData* row : rows) {
+        const long line = LineOfRow(row);
+        if (line < 0)
+            continue;
+        lines.push_back(line);
+        if (!row->IsChild())
+            for (long below = line + 1; below < m_grid.RowGetCount() && RowOfLine(below) &&
+                                        RowOfLine(below)->pParent == row;
+                 ++below)
+                lines.push_back(below);
+    }
+    if (lines.empty())
+        return;
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    // From the bottom up, neighbouring lines as one deletion: a line is
+    // never moved by a deletion below it, and the grid shifts its tail once
+    // per run instead of once per row.
+    auto end = lines.end();
+    while (end != lines.begin()) {
+        auto first = std::prev(end);
+        while (first != lines.begin() && *std::prev(first) + 1 == *first)
+            --first;
+        m_grid.RowDelete(*first, static_cast<long>(end - first));
+        end = first;
+    }
+    IndexLines();
 }
 
 void COutputWnd::RefreshDataTable()

@@ -36,6 +36,9 @@ public:
     void UpdateRowInTable(RowData* row, long line);
     // Deletes the row's line and, for a main row, its related rows' lines.
     void RemoveRowFromTable(RowData* row);
+    // Deletes the lines of many rows (each main row's related rows with it)
+    // from the bottom up, reindexing once; the caller renumbers afterwards.
+    void RemoveRowsFromTable(const std::vector<RowData*>& rows);
     // Unless skip is set, styles the columns; numbers the main rows 1, 2, …
     // and their related rows n.1, n.2, …, alternating backgrounds.
     void RenumberRows(int skip);
