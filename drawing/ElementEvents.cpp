@@ -122,9 +122,7 @@ void ElementEventsPruneCurrent(COrdaline& cad)
 
 void ElementEventsClearSelection(COrdaline& cad)
 {
-    for (CCeliangLine* e : cad.m_listSelected)
-        e->m_bSelected = 0;
-    cad.m_listSelected.clear();
+    cad.SelectElements({}, COrdaline::SelectHow::Replace);
 }
 
 // Grid row 1 gets its height again and the formula pane follows the grid's
@@ -275,8 +273,7 @@ void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
             step->m_ownedRows.push_back(std::move(owned));
     if (table) {
         table->RemoveRowsFromTable(emptied);
-        for (RowData* row : changed)
-            table->UpdateRowInTable(row, table->LineOfRow(row));
+        table->UpdateRowsInTable(changed);
     }
 
     ElementEventsPruneCurrent(cad);
@@ -410,10 +407,8 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
         view.m_pProject->pTable->RemoveVal(row);
     }
     if (table) {
-        for (RowData* row : changed)
-            table->UpdateRowInTable(row, table->LineOfRow(row));
-        for (RowData* row : markedRows)
-            table->UpdateRowInTable(row, table->LineOfRow(row));
+        changed.insert(changed.end(), markedRows.begin(), markedRows.end());
+        table->UpdateRowsInTable(changed);
     }
 
     // The elements added in the review stay in the drawing's pool, which
@@ -547,10 +542,8 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
             step->m_ownedRows.push_back(std::move(owned));
     if (table) {
         table->RemoveRowsFromTable(emptied);
-        for (RowData* row : changed)
-            table->UpdateRowInTable(row, table->LineOfRow(row));
-        if (!emptied.empty())
-            table->RenumberRows(0);
+        table->UpdateRowsInTable(changed);
+        table->RenumberRows(emptied.empty() ? 1 : 0);
     }
 
     for (CCeliangLine* e : cad.m_listSelected) {
@@ -558,9 +551,8 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
         current[e->iNum] = e;
         e->iRowNum = -1;
         e->color = CeliangColor{0, 255, 0};
-        e->m_bSelected = 0;
     }
-    cad.m_listSelected.clear();
+    ElementEventsClearSelection(cad);
     lock.unlock();
     pause.Resume();
     cad.ElementsChanged();

@@ -354,14 +354,27 @@ void COutputWnd::AddRowToTable(RowData* row)
     m_grid.GridSetAllowDraw(1);
 }
 
-void COutputWnd::UpdateRowInTable(RowData* row, long line)
+void COutputWnd::RenderRowLines(RowData* row, long line)
 {
-    if (!row || RowOfLine(line) != row)
-        return;
     RenderDataRow(line, row, false);
     for (const auto& child : row->listChild)
         if (RowOfLine(line + 1) == child.get())
             RenderDataRow(++line, child.get(), false);
+}
+
+void COutputWnd::UpdateRowsInTable(const std::vector<RowData*>& rows)
+{
+    for (RowData* row : rows)
+        if (const long line = LineOfRow(row); line >= 0)
+            RenderRowLines(row, line);
+    m_grid.GridRefresh();
+}
+
+void COutputWnd::UpdateRowInTable(RowData* row, long line)
+{
+    if (!row || RowOfLine(line) != row)
+        return;
+    RenderRowLines(row, line);
     CVeltranoView* view = View();
     if (view && view->m_pProject && view->m_pProject->iShenji == 1)
         RenumberRows(0);

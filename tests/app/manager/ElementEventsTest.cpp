@@ -341,32 +341,37 @@ TEST_F(ElementEventsTest, TakenOutElementsJoinTheCurrentMeasurement)
     EXPECT_EQ(Row(10)->listCL, (std::vector<int>{2}));
     EXPECT_EQ(StoredText("Row", "strGong", 10), Row(10)->strGong);
 
-    // 1 drops it into the step, except what is taken out again.
-    Select({element[3], element[4], picked});
+    // 1 drops it into the step, except what is taken out again. Rows 11
+    // and 12 (with its related rows) empty: neighbouring lines.
+    Select({element[3], element[4], element[6], picked});
     view->OnDrawingEvent(182, 1);
     EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{3, 4, picked->iNum}));
+    EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{3, 4, 6, picked->iNum}));
     ASSERT_EQ(Undo().size(), 2u);
     const CBu& step = *Undo().front();
     EXPECT_EQ(step.m_pChange->droppedCurrent, (UndoElements{element[1], kept}));
-    ASSERT_EQ(step.m_pChange->records.size(), 1u);
+    ASSERT_EQ(step.m_pChange->records.size(), 2u);
     EXPECT_EQ(step.m_pChange->records[0]->elements, (UndoElements{element[3], element[4]}));
-    ASSERT_EQ(step.m_ownedRows.size(), 1u);
+    EXPECT_EQ(step.m_pChange->records[1]->elements, (UndoElements{element[6]}));
+    ASSERT_EQ(step.m_ownedRows.size(), 2u);
     EXPECT_EQ(step.m_ownedRows[0]->iCount, 11);
+    EXPECT_EQ(step.m_ownedRows[1]->iCount, 12);
     EXPECT_EQ(Row(11), nullptr);
-    EXPECT_EQ(StoredRows(), (std::set<int>{10, 12}));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 顶棚", "2.1 清理", "2.2 找平"}));
+    EXPECT_EQ(Row(12), nullptr);
+    EXPECT_EQ(StoredRows(), (std::set<int>{10}));
+    EXPECT_EQ(StoredChildren(), (std::set<int>{20}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚"}));
 
     // Taken out: green, unlinked, unselected, out of the drawing and the store.
-    for (int n : {1, 3, 4}) {
+    for (int n : {1, 3, 4, 6}) {
         const CCeliangLine& e = *element[n];
         EXPECT_EQ(e.iRowNum, -1) << n;
         EXPECT_EQ(std::tuple(e.color.red, e.color.green, e.color.blue), std::tuple(0, 255, 0)) << n;
         EXPECT_EQ(e.m_bSelected, 0) << n;
     }
     EXPECT_TRUE(cad->m_listSelected.empty());
-    EXPECT_EQ(Keys(Plan().m_mapCeliang), (std::set<int>{2, 5, 6}));
-    EXPECT_EQ(StoredElements(), (std::set<int>{2, 5, 6}));
+    EXPECT_EQ(Keys(Plan().m_mapCeliang), (std::set<int>{2, 5}));
+    EXPECT_EQ(StoredElements(), (std::set<int>{2, 5}));
 
     // The dropped measurement is the step's; what the current measurement
     // holds is not.
