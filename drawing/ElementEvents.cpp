@@ -464,6 +464,9 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
     CChildFrame* frame = GetChildFrame();
     COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
     std::unique_lock lock(cad.m_csData);
+    // Nothing to take out and nothing to drop is no step.
+    if (cad.m_listSelected.empty() && (flag != 1 || cad.m_pCurrentMap->empty()))
+        return;
     ElementEventsGridPause pause(table);
 
     auto payload = std::make_unique<UndoChangePayload>();

@@ -320,6 +320,8 @@ TEST_F(ElementEventsTest, TakenOutElementsJoinTheCurrentMeasurement)
     ASSERT_NO_FATAL_FAILURE(Open());
     CCeliangLine* kept = Current();
     CCeliangLine* picked = Current();
+    view->OnDrawingEvent(182, 0);
+    EXPECT_TRUE(Undo().empty()) << "nothing selected, nothing dropped: no step";
 
     // 0 keeps the current measurement.
     Select({element[1], picked});
