@@ -186,7 +186,7 @@ TEST_F(ElementEventsTest, DeletingElementsEmptiesRowsAndRecomputesTheRest)
     CCeliangLine* current = Current();
     // Row 10 loses one of two elements, row 11 both; 5 is the loose description.
     Select({element[1], element[3], current, element[4], element[5]});
-    view->OnDrawingEvent(3, 0);
+    cad->Send(3);   // as the Delete key sends it
 
     EXPECT_TRUE(m_messages.Shown().empty());
     EXPECT_EQ(Row(11), nullptr);
@@ -325,7 +325,7 @@ TEST_F(ElementEventsTest, TakenOutElementsJoinTheCurrentMeasurement)
 
     // 0 keeps the current measurement.
     Select({element[1], picked});
-    view->OnDrawingEvent(182, 0);
+    cad->Send(182, 0);
     EXPECT_TRUE(m_messages.Shown().empty());
     EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{1, kept->iNum, picked->iNum}));
     ASSERT_EQ(Undo().size(), 1u);
