@@ -184,8 +184,12 @@ TEST_F(ElementEventsTest, DeletingElementsEmptiesRowsAndRecomputesTheRest)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     CCeliangLine* current = Current();
+    // Linked to a row the drawing does not have: skipped, it stays.
+    CCeliangLine* orphan = cad->NewElement(0);
+    orphan->iRowNum = 99;
+    Plan().m_mapCeliang[orphan->iNum] = orphan;
     // Row 10 loses one of two elements, row 11 both; 5 is the loose description.
-    Select({element[1], element[3], current, element[4], element[5]});
+    Select({element[1], element[3], current, orphan, element[4], element[5]});
     cad->Send(3);   // as the Delete key sends it
 
     EXPECT_TRUE(m_messages.Shown().empty());
@@ -194,11 +198,13 @@ TEST_F(ElementEventsTest, DeletingElementsEmptiesRowsAndRecomputesTheRest)
     EXPECT_EQ(StoredRows(), (std::set<int>{10, 12}));
     EXPECT_EQ(StoredChildren(), (std::set<int>{20, 21, 22}));
     EXPECT_EQ(StoredElements(), (std::set<int>{2, 6}));
-    EXPECT_EQ(Keys(Plan().m_mapCeliang), (std::set<int>{2, 6}));
+    EXPECT_EQ(Keys(Plan().m_mapCeliang), (std::set<int>{2, 6, orphan->iNum}));
     EXPECT_TRUE(cad->m_pCurrentMap->empty());
     EXPECT_TRUE(cad->m_listSelected.empty());
     for (int n : {1, 3, 4, 5})
         EXPECT_EQ(element[n]->m_bSelected, 0) << n;
+    EXPECT_EQ(orphan->m_bSelected, 0);
+    EXPECT_EQ(orphan->iRowNum, 99);
 
     // Row 10 and its related row are recomputed over element 2 alone and stored.
     RowData* wall = Row(10);
@@ -238,6 +244,7 @@ TEST_F(ElementEventsTest, DeletingElementsEmptiesRowsAndRecomputesTheRest)
     for (CCeliangLine* gone : {element[1], element[3], element[4], element[5], current})
         EXPECT_FALSE(InPool(gone));
     EXPECT_TRUE(InPool(element[2]));
+    EXPECT_TRUE(InPool(orphan));
 }
 
 TEST_F(ElementEventsTest, WhileTheWiringWindowIsOpenLinkedElementsAndDescriptionsStay)
