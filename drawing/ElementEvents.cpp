@@ -1,12 +1,571 @@
 // The view's handlers that delete the selected elements with their rows (3)
 // and take selected elements out of their rows into the current
 // measurement (182).
+//
+// Both work in three stages: collect what changes (under the control's
+// lock), write it in one transaction with the rows changed in memory, and
+// only after the commit change the control's maps, the row table, the grid
+// and the undo history. A failed write puts the rows and elements back and
+// leaves everything else untouched.
+//
+// A selection may hold thousands of elements of thousands of rows in a
+// project of many more: elements find their rows through the table's index,
+// a row loses all its numbers in one pass, and the grid loses all its lines
+// in one deletion run and is renumbered once.
+#include "drawing/Chexiao.h"
+#include "drawing/ChildFrame.h"
 #include "drawing/DrawingEvents.h"
+#include "drawing/JisuanshiShow.h"
+#include "drawing/OutputWnd.h"
+#include "drawing/PropertiesWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
 
-void CVeltranoView::DeleteSelectedElements() {}
+#include <wx/textctrl.h>
 
-void CVeltranoView::TakeElementsOutOfRows(std::intptr_t) {}
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
-void RegisterElementEvents(DrawingEventTable&) {}
+namespace {
+
+// The data table draws nothing while an event changes many of its lines,
+// and draws again on every way out.
+class ElementEventsGridPause {
+public:
+    explicit ElementEventsGridPause(COutputWnd* table) : m_table(table)
+    {
+        if (m_table)
+            m_table->Grid().GridSetAllowDraw(0);
+    }
+    ~ElementEventsGridPause() { Resume(); }
+    ElementEventsGridPause(const ElementEventsGridPause&) = delete;
+    ElementEventsGridPause& operator=(const ElementEventsGridPause&) = delete;
+    void Resume()
+    {
+        if (m_table)
+            m_table->Grid().GridSetAllowDraw(1);
+        m_table = nullptr;
+    }
+
+private:
+    COutputWnd* m_table;
+};
+
+// One row an event changes: the numbers it loses, gathered first so that
+// the row's list is filtered once however many of its elements go.
+struct ElementEventsRowWork {
+    RowData* row = nullptr;
+    std::unordered_set<int> numbers;
+};
+
+class ElementEventsRows {
+public:
+    // The row's work, made at the row's first element (rows keep that order).
+    ElementEventsRowWork& Of(RowData* row, bool* made = nullptr)
+    {
+        const auto [at, fresh] = m_index.try_emplace(row, m_work.size());
+        if (fresh) {
+            m_work.push_back(std::make_unique<ElementEventsRowWork>());
+            m_work.back()->row = row;
+        }
+        if (made)
+            *made = fresh;
+        return *m_work[at->second];
+    }
+    const std::vector<std::unique_ptr<ElementEventsRowWork>>& All() const { return m_work; }
+
+private:
+    std::vector<std::unique_ptr<ElementEventsRowWork>> m_work;
+    std::unordered_map<const RowData*, std::size_t> m_index;
+};
+
+void ElementEventsUnlink(ElementEventsRowWork& work)
+{
+    if (!work.numbers.empty())
+        std::erase_if(work.row->listCL, [&work](int number) { return work.numbers.count(number) != 0; });
+}
+
+// Whether the element is the drawing's stored element of its number.
+bool ElementEventsIsStored(const DissectCadFile& plan, const CCeliangLine* e)
+{
+    const auto it = plan.m_mapCeliang.find(e->iNum);
+    return it != plan.m_mapCeliang.end() && it->second == e;
+}
+
+void ElementEventsLeaveMap(std::map<int, CCeliangLine*>& map, const CCeliangLine* e)
+{
+    const auto it = map.find(e->iNum);
+    if (it != map.end() && it->second == e)
+        map.erase(it);
+}
+
+// The selected elements that are not linked leave the current measurement.
+void ElementEventsPruneCurrent(COrdaline& cad)
+{
+    if (!cad.m_pCurrentMap)
+        return;
+    for (const CCeliangLine* e : cad.m_listSelected)
+        if (e->iRowNum == -1)
+            ElementEventsLeaveMap(*cad.m_pCurrentMap, e);
+}
+
+void ElementEventsClearSelection(COrdaline& cad)
+{
+    cad.SelectElements({}, COrdaline::SelectHow::Replace);
+}
+
+// Grid row 1 gets its height again and the formula pane follows the grid's
+// selected row (empty when none).
+void ElementEventsShowSelectedFormula(CVeltranoView& view, COutputWnd* table, const DissectCadFile& plan)
+{
+    CChildFrame* frame = view.GetChildFrame();
+    if (!table || !frame)
+        return;
+    CVuRaVO& grid = table->Grid();
+    if (grid.RowGetCount() > 1)
+        grid.RowSetHeight(1, grid.RowGetHeight(1));
+    if (!frame->m_wndJisuanshi)
+        return;
+    long top = -1, left = -1, bottom = -1, right = -1;
+    grid.GridGetSelectRange(&top, &left, &bottom, &right);
+    const RowData* shown = top > 0 ? table->RowOfLine(top) : nullptr;
+    if (shown)
+        frame->m_wndJisuanshi->BuildFormulaText(*view.m_pProject, plan.m_mapCeliang, *shown);
+    else
+        frame->m_wndJisuanshi->FormulaText()->ChangeValue(wxString());
+}
+
+// Nothing of the window keeps pointing at a row that is freed.
+void ElementEventsForgetRow(CVeltranoView& view, COutputWnd* table, const RowData* row)
+{
+    if (table)
+        std::erase_if(table->m_mapSelectionRows, [row](const auto& entry) { return entry.second == row; });
+    if (view.m_wndCad && view.m_wndCad->m_pCurrentRow == row)
+        view.m_wndCad->m_pCurrentRow = nullptr;
+    if (CChildFrame* frame = view.GetChildFrame(); frame && frame->m_wndAddPage && frame->m_wndAddPage->m_pModifyRow == row)
+        frame->m_wndAddPage->m_pModifyRow = nullptr;
+}
+
+void ElementEventsMark(ManageFile& store, platform::Database& db, const char* table, const char* keyColumn,
+                       int key, const std::string& drawName)
+{
+    store.Access_Xiugai(db, table, "iDelFlag", {}, 1, 0, 2, keyColumn, {}, key, 1, drawName);
+}
+
+void ElementEventsFailed(CVeltranoView& view, const char* what, const std::exception& e)
+{
+    platform::ShowFailure(view.GetChildFrame(), wxString::FromUTF8(what), e);
+}
+
+constexpr const char* kElementEventsDeleteFailed = "选中的图元未能删除，图纸和数据没有改变。";
+constexpr const char* kElementEventsTakeOutFailed = "选中的图元未能从数据行中取出，图纸和数据没有改变。";
+
+// Code 3 outside review: the elements and the rows they emptied go into
+// one undo step, which owns them from then on.
+void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, COutputWnd* table,
+                         ElementEventsGridPause& pause, std::unique_lock<std::recursive_mutex>& lock)
+{
+    const bool wiringOpen = cad.m_iFireWiringOpen == 1;
+    const std::string& drawName = view.m_pDrawing->strName;
+
+    auto payload = std::make_unique<UndoDeletePayload>();
+    payload->iVariant = 1;
+    ElementEventsRows rows;
+    std::vector<std::unique_ptr<CHEXIAO_DEL_TUYUAN>> rowRecords;
+    std::unordered_map<const RowData*, CHEXIAO_DEL_TUYUAN*> recordOfRow;
+    CHEXIAO_DEL_TUYUAN* current = nullptr;
+    std::vector<CCeliangLine*> deleted;      // leave the element map
+    std::vector<CCeliangLine*> unstored;     // lose their stored record
+    for (CCeliangLine* e : cad.m_listSelected) {
+        const bool linked = e->iRowNum != -1;
+        const bool description = e->iFlag == 9;
+        if (linked && !description) {
+            if (wiringOpen)
+                continue;
+            RowData* row = view.FindRowOfElement(*e);
+            if (!row)
+                continue;
+            bool made = false;
+            rows.Of(row, &made).numbers.insert(e->iNum);
+            if (made) {
+                rowRecords.push_back(std::make_unique<CHEXIAO_DEL_TUYUAN>());
+                rowRecords.back()->iType = 1;
+                rowRecords.back()->pRow = row;
+                recordOfRow[row] = rowRecords.back().get();
+            }
+            recordOfRow[row]->elements.push_back(e);
+            unstored.push_back(e);
+        } else if (!linked && description) {
+            if (wiringOpen)
+                continue;
+            auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
+            record->iType = 3;
+            record->elements.push_back(e);
+            payload->elementRecords.push_back(std::move(record));
+            unstored.push_back(e);
+        } else {
+            // The current measurement; a stored element among it leaves the
+            // store with the map, and stays while the wiring window is open.
+            const bool stored = ElementEventsIsStored(plan, e);
+            if (stored && wiringOpen)
+                continue;
+            if (!current) {
+                payload->elementRecords.push_back(std::make_unique<CHEXIAO_DEL_TUYUAN>());
+                current = payload->elementRecords.back().get();
+                current->iType = 2;
+            }
+            current->elements.push_back(e);
+            if (stored)
+                unstored.push_back(e);
+        }
+        deleted.push_back(e);
+    }
+    for (auto& record : rowRecords)
+        payload->elementRecords.push_back(std::move(record));
+
+    RowRollback keep;
+    for (const auto& work : rows.All())
+        keep.Keep(*work->row);
+    std::vector<RowData*> emptied, changed;
+    try {
+        platform::Database& db = view.m_pProject->Db();
+        ManageFile store(view.m_strAppFolderA);
+        platform::Transaction tx(db);
+        for (const CCeliangLine* e : unstored)
+            store.Access_DelCL(db, *e, drawName);
+        for (const auto& work : rows.All()) {
+            RowData& row = *work->row;
+            ElementEventsUnlink(*work);
+            RecomputeRow(view, row);
+            if (!row.listCL.empty()) {
+                StoreRowWithChildren(view, store, db, row);
+                changed.push_back(&row);
+            } else {
+                store.Access_DelRow(db, row, drawName);
+                emptied.push_back(&row);
+            }
+        }
+        tx.Commit();
+    } catch (const std::exception& e) {
+        keep.Restore();
+        lock.unlock();
+        pause.Resume();
+        ElementEventsFailed(view, kElementEventsDeleteFailed, e);
+        return;
+    }
+
+    CBu* step = view.BeginUndoStep();
+    step->m_iKind = 2;
+    step->m_pDelete = std::move(payload);
+    for (RowData* row : emptied)
+        if (auto owned = view.m_pProject->pTable->RemoveVal(row))
+            step->m_ownedRows.push_back(std::move(owned));
+    if (table) {
+        table->RemoveRowsFromTable(emptied);
+        table->UpdateRowsInTable(changed);
+    }
+
+    ElementEventsPruneCurrent(cad);
+    // The step owns what it deleted: none of it stays in either map.
+    for (const CCeliangLine* e : deleted) {
+        ElementEventsLeaveMap(plan.m_mapCeliang, e);
+        if (cad.m_pCurrentMap)
+            ElementEventsLeaveMap(*cad.m_pCurrentMap, e);
+    }
+    ElementEventsClearSelection(cad);
+    // The page's formula is built from the selection, so it follows once
+    // the deleted elements have left it.
+    view.RefreshAddPageFormula();
+
+    if (table)
+        table->RenumberRows(emptied.empty() ? 1 : 0);
+    pause.Resume();
+    ElementEventsShowSelectedFormula(view, table, plan);
+}
+
+// Code 3 in review: elements and rows from before the review are marked
+// deleted and stay; what the review added goes for good. No undo step.
+void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, COutputWnd* table,
+                                 ElementEventsGridPause& pause, std::unique_lock<std::recursive_mutex>& lock)
+{
+    const bool wiringOpen = cad.m_iFireWiringOpen == 1;
+    const std::string& drawName = view.m_pDrawing->strName;
+
+    ElementEventsRows rows;
+    std::vector<CCeliangLine*> removed;   // added in the review: leave the store and the map
+    std::vector<std::pair<CCeliangLine*, const std::string*>> marked;
+    for (CCeliangLine* e : cad.m_listSelected) {
+        const bool linked = e->iRowNum != -1;
+        const bool description = e->iFlag == 9;
+        if (linked && !description) {
+            if (wiringOpen)
+                continue;
+            RowData* row = view.FindRowOfElement(*e);
+            if (!row || row->iDelFlag == 1)
+                continue;
+            ElementEventsRowWork& work = rows.Of(row);
+            if (row->iDelFlag == 2 || e->iDelFlag == 2) {
+                work.numbers.insert(e->iNum);
+                removed.push_back(e);
+            } else {
+                marked.emplace_back(e, &row->strDrawName);
+            }
+        } else if (!linked && description) {
+            if (wiringOpen)
+                continue;
+            if (e->iDelFlag == 2)
+                removed.push_back(e);
+            else
+                marked.emplace_back(e, &drawName);
+        }
+    }
+
+    RowRollback keep;
+    for (const auto& work : rows.All())
+        keep.Keep(*work->row);
+    for (const auto& [e, name] : marked)
+        keep.Keep(*e);
+    std::vector<RowData*> emptied, changed, markedRows;
+    std::vector<RowData*> droppedChildren;
+    try {
+        platform::Database& db = view.m_pProject->Db();
+        ManageFile store(view.m_strAppFolderA);
+        platform::Transaction tx(db);
+        for (const CCeliangLine* e : removed)
+            store.Access_DelCL(db, *e, drawName);
+        for (const auto& [e, name] : marked) {
+            e->iDelFlag = 1;
+            ElementEventsMark(store, db, "celiangbiao", "iNum", e->iNum, *name);
+        }
+        for (const auto& work : rows.All()) {
+            RowData& row = *work->row;
+            ElementEventsUnlink(*work);
+            RecomputeRow(view, row);
+            if (row.iDelFlag == 2 && row.listCL.empty()) {
+                store.Access_DelRow(db, row, drawName);
+                emptied.push_back(&row);
+                continue;
+            }
+            const bool live = row.iDelFlag == 2 || std::any_of(row.listCL.begin(), row.listCL.end(), [&plan](int n) {
+                                  const auto it = plan.m_mapCeliang.find(n);
+                                  return it != plan.m_mapCeliang.end() && it->second->iDelFlag != 1;
+                              });
+            if (live) {
+                StoreRowWithChildren(view, store, db, row);
+                changed.push_back(&row);
+                continue;
+            }
+            row.iDelFlag = 1;
+            ElementEventsMark(store, db, "Row", "iCount", row.iCount, drawName);
+            for (const auto& child : row.listChild) {
+                if (child->iDelFlag == 0) {
+                    child->iDelFlag = 1;
+                    ElementEventsMark(store, db, "RowChild", "iCount", child->iCount, drawName);
+                } else if (child->iDelFlag == 2) {
+                    store.Access_DelRow(db, *child, drawName);
+                    droppedChildren.push_back(child.get());
+                }
+            }
+            markedRows.push_back(&row);
+        }
+        tx.Commit();
+    } catch (const std::exception& e) {
+        keep.Restore();
+        lock.unlock();
+        pause.Resume();
+        ElementEventsFailed(view, kElementEventsDeleteFailed, e);
+        return;
+    }
+
+    if (table) {
+        std::vector<RowData*> gone = emptied;
+        gone.insert(gone.end(), droppedChildren.begin(), droppedChildren.end());
+        table->RemoveRowsFromTable(gone);
+    }
+    // Rows the review added and that lost their last element go for good:
+    // nothing can bring them back.
+    for (RowData* child : droppedChildren) {
+        ElementEventsForgetRow(view, table, child);
+        RowData* parent = child->pParent;
+        std::erase_if(parent->listChild, [child](const auto& owned) { return owned.get() == child; });
+    }
+    for (RowData* row : emptied) {
+        ElementEventsForgetRow(view, table, row);
+        for (const auto& child : row->listChild)
+            ElementEventsForgetRow(view, table, child.get());
+        view.m_pProject->pTable->RemoveVal(row);
+    }
+    if (table) {
+        changed.insert(changed.end(), markedRows.begin(), markedRows.end());
+        table->UpdateRowsInTable(changed);
+    }
+
+    // The elements added in the review stay in the drawing's pool, which
+    // owns every element of the drawing, so nothing else may still point
+    // at freed memory.
+    ElementEventsPruneCurrent(cad);
+    for (const CCeliangLine* e : removed)
+        ElementEventsLeaveMap(plan.m_mapCeliang, e);
+    ElementEventsClearSelection(cad);
+    view.RefreshAddPageFormula();
+
+    if (table)
+        table->RenumberRows(emptied.empty() && droppedChildren.empty() && markedRows.empty() ? 1 : 0);
+    pause.Resume();
+    ElementEventsShowSelectedFormula(view, table, plan);
+}
+
+}  // namespace
+
+void CVeltranoView::DeleteSelectedElements()
+{
+    if (!m_wndCad || !m_pProject || !m_pDrawing)
+        return;
+    COrdaline& cad = *m_wndCad;
+    DissectCadFile* plan = cad.Dissect();
+    if (!plan)
+        return;
+    std::unique_lock lock(cad.m_csData);
+    if (cad.m_listSelected.empty())
+        return;
+    CChildFrame* frame = GetChildFrame();
+    COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
+    ElementEventsGridPause pause(table);
+    if (m_pProject->iShenji == 1)
+        ElementEventsDeleteInReview(*this, cad, *plan, table, pause, lock);
+    else
+        ElementEventsDelete(*this, cad, *plan, table, pause, lock);
+    if (lock.owns_lock())
+        lock.unlock();
+    cad.ElementsChanged();
+    cad.Refresh(false);
+}
+
+void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
+{
+    if (!m_wndCad || !m_pProject || !m_pDrawing)
+        return;
+    COrdaline& cad = *m_wndCad;
+    DissectCadFile* plan = cad.Dissect();
+    if (!plan || !cad.m_pCurrentMap)
+        return;
+    const std::string& drawName = m_pDrawing->strName;
+    CChildFrame* frame = GetChildFrame();
+    COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
+    std::unique_lock lock(cad.m_csData);
+    // Nothing to take out and nothing to drop is no step.
+    if (cad.m_listSelected.empty() && (flag != 1 || cad.m_pCurrentMap->empty()))
+        return;
+    ElementEventsGridPause pause(table);
+
+    auto payload = std::make_unique<UndoChangePayload>();
+    ElementEventsRows rows;
+    std::unordered_map<const RowData*, CHEXIAO_BIANGENG_CL*> recordOfRow;
+    std::vector<CCeliangLine*> unstored;
+    for (CCeliangLine* e : cad.m_listSelected) {
+        RowData* row = e->iRowNum != -1 ? FindRowOfElement(*e) : nullptr;
+        if (row) {
+            bool made = false;
+            rows.Of(row, &made).numbers.insert(e->iNum);
+            if (made) {
+                payload->records.push_back(std::make_unique<CHEXIAO_BIANGENG_CL>());
+                payload->records.back()->pRow = row;
+                recordOfRow[row] = payload->records.back().get();
+            }
+            CHEXIAO_BIANGENG_CL& record = *recordOfRow[row];
+            record.elements.push_back(e);
+            record.red = e->color.red;
+            record.green = e->color.green;
+            record.blue = e->color.blue;
+        }
+        // Every selected element joins the current measurement, so a stored
+        // one leaves the store.
+        if (row || ElementEventsIsStored(*plan, e))
+            unstored.push_back(e);
+    }
+
+    RowRollback keep;
+    for (const auto& work : rows.All())
+        keep.Keep(*work->row);
+    std::vector<RowData*> emptied, changed;
+    try {
+        platform::Database& db = m_pProject->Db();
+        ManageFile store(m_strAppFolderA);
+        platform::Transaction tx(db);
+        for (const CCeliangLine* e : unstored)
+            store.Access_DelCL(db, *e, drawName);
+        for (const auto& work : rows.All()) {
+            RowData& row = *work->row;
+            ElementEventsUnlink(*work);
+            RecomputeRow(*this, row);
+            if (row.listCL.empty()) {
+                store.Access_DelRow(db, row, drawName);
+                emptied.push_back(&row);
+            } else {
+                StoreRowWithChildren(*this, store, db, row);
+                changed.push_back(&row);
+            }
+        }
+        tx.Commit();
+    } catch (const std::exception& e) {
+        keep.Restore();
+        lock.unlock();
+        pause.Resume();
+        ElementEventsFailed(*this, kElementEventsTakeOutFailed, e);
+        return;
+    }
+
+    std::map<int, CCeliangLine*>& current = *cad.m_pCurrentMap;
+    if (flag == 1) {
+        // A selected element of the current measurement stays in it (it is
+        // taken out again below), so the step never owns an element the
+        // current measurement holds.
+        const std::unordered_set<const CCeliangLine*> selected(cad.m_listSelected.begin(), cad.m_listSelected.end());
+        for (const auto& [number, e] : current)
+            if (!selected.count(e))
+                payload->droppedCurrent.push_back(e);
+        current.clear();
+    }
+    CBu* step = BeginUndoStep();
+    step->m_iKind = 5;
+    step->m_pChange = std::move(payload);
+    for (RowData* row : emptied)
+        if (auto owned = m_pProject->pTable->RemoveVal(row))
+            step->m_ownedRows.push_back(std::move(owned));
+    if (table) {
+        table->RemoveRowsFromTable(emptied);
+        table->UpdateRowsInTable(changed);
+        table->RenumberRows(emptied.empty() ? 1 : 0);
+    }
+
+    for (CCeliangLine* e : cad.m_listSelected) {
+        ElementEventsLeaveMap(plan->m_mapCeliang, e);
+        current[e->iNum] = e;
+        e->iRowNum = -1;
+        e->color = CeliangColor{0, 255, 0};
+    }
+    ElementEventsClearSelection(cad);
+    lock.unlock();
+    pause.Resume();
+    cad.ElementsChanged();
+    cad.Refresh(false);
+    if (frame && frame->m_wndAddPage)
+        frame->m_wndAddPage->RebuildPageFormula();
+}
+
+void RegisterElementEvents(DrawingEventTable& table)
+{
+    table.Add(3, [](CVeltranoView& view, std::intptr_t) { view.DeleteSelectedElements(); });
+    table.Add(182, [](CVeltranoView& view, std::intptr_t flag) { view.TakeElementsOutOfRows(flag); });
+}

@@ -354,14 +354,27 @@ void COutputWnd::AddRowToTable(RowData* row)
     m_grid.GridSetAllowDraw(1);
 }
 
-void COutputWnd::UpdateRowInTable(RowData* row, long line)
+void COutputWnd::RenderRowLines(RowData* row, long line)
 {
-    if (!row || RowOfLine(line) != row)
-        return;
     RenderDataRow(line, row, false);
     for (const auto& child : row->listChild)
         if (RowOfLine(line + 1) == child.get())
             RenderDataRow(++line, child.get(), false);
+}
+
+void COutputWnd::UpdateRowsInTable(const std::vector<RowData*>& rows)
+{
+    for (RowData* row : rows)
+        if (const long line = LineOfRow(row); line >= 0)
+            RenderRowLines(row, line);
+    m_grid.GridRefresh();
+}
+
+void COutputWnd::UpdateRowInTable(RowData* row, long line)
+{
+    if (!row || RowOfLine(line) != row)
+        return;
+    RenderRowLines(row, line);
     CVeltranoView* view = View();
     if (view && view->m_pProject && view->m_pProject->iShenji == 1)
         RenumberRows(0);
@@ -370,17 +383,42 @@ void COutputWnd::UpdateRowInTable(RowData* row, long line)
 
 void COutputWnd::RemoveRowFromTable(RowData* row)
 {
-    const long line = LineOfRow(row);
-    if (line < 0)
+    if (LineOfRow(row) < 0)
         return;
-    long count = 1;
-    if (!row->IsChild())
-        while (line + count < m_grid.RowGetCount() && RowOfLine(line + count) &&
-               RowOfLine(line + count)->pParent == row)
-            ++count;
-    m_grid.RowDelete(line, count);
-    IndexLines();
+    RemoveRowsFromTable({row});
     RenumberRows(0);
+}
+
+void COutputWnd::RemoveRowsFromTable(const std::vector<RowData*>& rows)
+{
+    std::vector<long> lines;
+    for (const RowData* row : rows) {
+        const long line = LineOfRow(row);
+        if (line < 0)
+            continue;
+        lines.push_back(line);
+        if (!row->IsChild())
+            for (long below = line + 1; below < m_grid.RowGetCount() && RowOfLine(below) &&
+                                        RowOfLine(below)->pParent == row;
+                 ++below)
+                lines.push_back(below);
+    }
+    if (lines.empty())
+        return;
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    // From the bottom up, neighbouring lines as one deletion: a line is
+    // never moved by a deletion below it, and the grid shifts its tail once
+    // per run instead of once per row.
+    auto end = lines.end();
+    while (end != lines.begin()) {
+        auto first = std::prev(end);
+        while (first != lines.begin() && *std::prev(first) + 1 == *first)
+            --first;
+        m_grid.RowDelete(*first, static_cast<long>(end - first));
+        end = first;
+    }
+    IndexLines();
 }
 
 void COutputWnd::RefreshDataTable()

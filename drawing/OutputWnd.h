@@ -34,8 +34,14 @@ public:
     void AddRowToTable(RowData* row);
     // Re-renders the row's line (and its related rows' lines below it).
     void UpdateRowInTable(RowData* row, long line);
+    // Re-renders the lines of many rows where they are; the caller
+    // renumbers once afterwards.
+    void UpdateRowsInTable(const std::vector<RowData*>& rows);
     // Deletes the row's line and, for a main row, its related rows' lines.
     void RemoveRowFromTable(RowData* row);
+    // Deletes the lines of many rows (each main row's related rows with it)
+    // from the bottom up, reindexing once; the caller renumbers afterwards.
+    void RemoveRowsFromTable(const std::vector<RowData*>& rows);
     // Unless skip is set, styles the columns; numbers the main rows 1, 2, …
     // and their related rows n.1, n.2, …, alternating backgrounds.
     void RenumberRows(int skip);
@@ -76,6 +82,8 @@ private:
     void FillLines(const std::vector<RowData*>& rows);
     // Writes every cell of one line from the row; a fresh line gets its tick box.
     void RenderDataRow(long line, RowData* row, bool fresh);
+    // Re-renders the row's line and its related rows' lines below it.
+    void RenderRowLines(RowData* row, long line);
     // Rebuilds the row → line map after lines moved.
     void IndexLines();
     void OnSize(wxSizeEvent& event);

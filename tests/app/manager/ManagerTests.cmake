@@ -14,4 +14,5 @@ brevanta_test(manager_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SelectionRowsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ItemTemplateEventsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RowEventsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ElementEventsTest.cpp
   LIBS BrevantaCore)
