@@ -394,7 +394,9 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
         table->RemoveRowsFromTable(gone);
     }
     // Rows the review added and that lost their last element go for good:
-    // nothing can bring them back.
+    // nothing can bring them back, and no older step may still name them.
+    if (!droppedChildren.empty() || !emptied.empty())
+        view.ClearUndoHistories();
     for (RowData* child : droppedChildren) {
         ElementEventsForgetRow(view, table, child);
         RowData* parent = child->pParent;

@@ -178,6 +178,15 @@ StepList& CChexiao::RedoList(int mode)
     }
 }
 
+void CVeltranoView::ClearUndoHistories()
+{
+    for (CChexiao* history : {m_pChexiao.get(), m_pChexiao2.get(), m_pChexiao3.get(), m_pChexiao4.get()})
+        if (history)
+            for (int mode = 0; mode < 4; ++mode)
+                ClearUndoMode(*history, mode);
+    SetUndoFlags(*this, false, false);
+}
+
 CBu* CVeltranoView::BeginUndoStep()
 {
     CChildFrame* frame = GetChildFrame();

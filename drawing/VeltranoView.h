@@ -64,6 +64,11 @@ public:
     // into the payload's lists of what was selected and picked before, and
     // clears it and every stored element's selection mark.
     void DetachCurrentMeasurement(UndoCurrentPayload* payload);
+    // Empties every history of the window (each mode's undo and redo lists)
+    // and the frame's undo and redo flags: the way of every change that frees
+    // rows or elements without a step of its own, so no step is left naming
+    // a freed object.
+    void ClearUndoHistories();
     // Drops the current measurement as a step that can be taken back; with
     // no current measurement nothing changes.
     void DropCurrentMeasurementWithUndo();

@@ -283,11 +283,15 @@ TEST_F(ElementEventsTest, InReviewOldElementsAndRowsAreMarkedAndReviewAdditionsG
         project.pTable->listRow[2]->listChild[1]->iDelFlag = 2;   // and related row 22
     }));
     ASSERT_EQ(view->m_pProject->iShenji, 1);
+    // A step from before: it could name the rows the review deletes for good.
+    CBu* before = view->BeginUndoStep();
+    before->m_iKind = 4;
+    before->m_pCurrent = std::make_unique<UndoCurrentPayload>();
     Select({element[2], element[3], element[4], element[6], element[5]});
     view->OnDrawingEvent(3, 0);
 
     EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_TRUE(Undo().empty());
+    EXPECT_TRUE(Undo().empty()) << "rows were freed: no step may be left that names them";
     EXPECT_TRUE(cad->m_listSelected.empty());
     // Added in the review: gone from the drawing, the rows and the store.
     EXPECT_EQ(Keys(Plan().m_mapCeliang), (std::set<int>{1, 5, 6}));
