@@ -5,9 +5,13 @@
 
 #include "app/manager/ManagerFixture.h"
 #include "drawing/ChildFrame.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/control/Ordaline.h"
 
 #include "Ordaline/ManageFile.h"
 
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -51,6 +55,42 @@ protected:
         DoubleClick(Find({"A", "一层"}));
         testsupport::RunEventLoopFor(100ms);
         return FindFrame();
+    }
+
+    // The window of the plan with its view and control.
+    struct PlanWindow {
+        CChildFrame* frame = nullptr;
+        CVeltranoView* view = nullptr;
+        COrdaline* cad = nullptr;
+    };
+
+    // Loads project "A" as a click in the tree does, waits until `loaded`
+    // says its rows are there, and opens the plan's window; each part of the
+    // window checked (use with ASSERT_NO_FATAL_FAILURE).
+    void OpenLoadedPlan(const std::function<bool(const Project&)>& loaded, PlanWindow& window)
+    {
+        Click(Find({"A"}));
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] {
+            const Project* project = FindProject("A");
+            return project && project->database && loaded(*project);
+        }, 10s));
+        window.frame = OpenPlan();
+        ASSERT_NE(window.frame, nullptr);
+        window.view = dynamic_cast<CVeltranoView*>(window.frame->GetView());
+        ASSERT_NE(window.view, nullptr);
+        window.cad = window.frame->GetCadControl();
+        ASSERT_NE(window.cad, nullptr);
+        ASSERT_NE(window.cad->Dissect(), nullptr);
+    }
+
+    // The control's dispose of a payload nobody took, counted, so a test sees
+    // whether the view took the payload over.
+    inline static int s_disposed = 0;
+    template <class Payload>
+    static void CountingDispose(std::intptr_t payload)
+    {
+        ++s_disposed;
+        delete reinterpret_cast<Payload*>(payload);
     }
 
     // The drawing window that is open and not on its way out.

@@ -82,18 +82,12 @@ protected:
             store.Access_Close(project);
         }
         Start();
-        Click(Find({"A"}));
-        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] {
-            const Project* project = FindProject("A");
-            return project && project->database && project->pTable->listRow.size() == 3;
-        }, 10s));
-        frame = OpenPlan();
-        ASSERT_NE(frame, nullptr);
-        view = dynamic_cast<CVeltranoView*>(frame->GetView());
-        ASSERT_NE(view, nullptr);
-        cad = frame->GetCadControl();
-        ASSERT_NE(cad, nullptr);
-        ASSERT_NE(cad->Dissect(), nullptr);
+        PlanWindow window;
+        ASSERT_NO_FATAL_FAILURE(
+            OpenLoadedPlan([](const Project& project) { return project.pTable->listRow.size() == 3; }, window));
+        frame = window.frame;
+        view = window.view;
+        cad = window.cad;
         table = frame->m_wndOutput;
         ASSERT_NE(table, nullptr);
         for (int n = 1; n <= 6; ++n) {

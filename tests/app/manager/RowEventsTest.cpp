@@ -23,14 +23,6 @@ using namespace managertest;
 
 namespace {
 
-int g_rowEventsDisposed = 0;
-
-template <class Payload>
-void RowEventsCountingDispose(std::intptr_t payload)
-{
-    ++g_rowEventsDisposed;
-    delete reinterpret_cast<Payload*>(payload);
-}
 
 using Outline = std::vector<std::tuple<double, double, int>>;
 
@@ -39,7 +31,7 @@ protected:
     void SetUp() override
     {
         ManagerTest::SetUp();
-        g_rowEventsDisposed = 0;
+        s_disposed = 0;
         MakePlan({{"0", {0, 0}, {1000, 0}}});
         Project project;
         project.strFolder = a;
@@ -92,18 +84,12 @@ protected:
         SetRow& widths = App().AppSettings.m_setRow;
         for (int SetRow::*width : {&SetRow::iMingcheng, &SetRow::iGong})
             widths.*width = 60;
-        Click(Find({"A"}));
-        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] {
-            const Project* project = FindProject("A");
-            return project && project->database && project->pTable->FindRow(10);
-        }, 10s));
-        frame = OpenPlan();
-        ASSERT_NE(frame, nullptr);
-        view = dynamic_cast<CVeltranoView*>(frame->GetView());
-        ASSERT_NE(view, nullptr);
-        cad = frame->GetCadControl();
-        ASSERT_NE(cad, nullptr);
-        ASSERT_NE(cad->Dissect(), nullptr);
+        PlanWindow window;
+        ASSERT_NO_FATAL_FAILURE(
+            OpenLoadedPlan([](const Project& project) { return project.pTable->FindRow(10) != nullptr; }, window));
+        frame = window.frame;
+        view = window.view;
+        cad = window.cad;
         output = frame->m_wndOutput;
         ASSERT_NE(output, nullptr);
         area = Element(1);
@@ -232,14 +218,14 @@ TEST_F(RowEventsTest, ChangedElementsAreStoredAndTheirRowsFollow)
     const UndoModifyPayload* handed = payload.get();
     const std::size_t steps = view->m_pChexiao->UndoList(0).size();
     cad->SendHandOver(300, reinterpret_cast<std::intptr_t>(payload.release()),
-                      RowEventsCountingDispose<UndoModifyPayload>);
+                      CountingDispose<UndoModifyPayload>);
     EXPECT_EQ(StoredCount("SELECT dbPosX FROM celiangbiao WHERE iNum=1"), 555);
     ASSERT_EQ(view->m_pChexiao->UndoList(0).size(), steps + 1);
     const CBu& step = *view->m_pChexiao->UndoList(0).front();
     EXPECT_EQ(step.m_iKind, 3);
     EXPECT_EQ(step.m_pModify.get(), handed);
     EXPECT_EQ(step.m_pModify->iVariant, 2);
-    EXPECT_EQ(g_rowEventsDisposed, 0);
+    EXPECT_EQ(s_disposed, 0);
 
     // Recomputing: 159 on the main row, 602 as 159.
     for (int code : {159, 602}) {
@@ -305,10 +291,10 @@ TEST_F(RowEventsTest, RowsTheControlMakesAreRegisteredStoredAndShown)
         for (const auto& [name, group] : cad->m_mapBlockGroups)
             Send(308, group.pRow);
         cad->SendHandOver(309, reinterpret_cast<std::intptr_t>(&cad->m_mapBlockGroups),
-                          [](std::intptr_t) { ++g_rowEventsDisposed; });
+                          [](std::intptr_t) { ++s_disposed; });
         cad->m_mapBlockGroups.clear();
     }
-    EXPECT_EQ(g_rowEventsDisposed, 0);
+    EXPECT_EQ(s_disposed, 0);
     EXPECT_EQ(Table().iRowCount, 33);
     EXPECT_EQ(StoredRowCounter(), 33);
     for (int g = 0; g < 2; ++g) {
@@ -470,10 +456,10 @@ TEST_F(RowEventsTest, AFailedStoreChangesNothing)
     cad->SelectElements({area}, COrdaline::SelectHow::Replace);
     const std::size_t steps = view->m_pChexiao->UndoList(0).size();
     cad->SendHandOver(300, reinterpret_cast<std::intptr_t>(moved.release()),
-                      RowEventsCountingDispose<UndoModifyPayload>);
+                      CountingDispose<UndoModifyPayload>);
     EXPECT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), steps);
-    EXPECT_EQ(g_rowEventsDisposed, 0);
+    EXPECT_EQ(s_disposed, 0);
     EXPECT_NE(StoredCount("SELECT dbPosX FROM celiangbiao WHERE iNum=1"), 777);
     EXPECT_EQ(area->dbPosX, storedX);
 

@@ -18,23 +18,13 @@ using namespace managertest;
 
 namespace {
 
-int g_undoDisposed = 0;
-
-// The control's dispose of a payload nobody took: counted, so a test sees
-// whether the view took the payload over.
-template <class Payload>
-void UndoCountingDispose(std::intptr_t payload)
-{
-    ++g_undoDisposed;
-    delete reinterpret_cast<Payload*>(payload);
-}
 
 class UndoHistoryTest : public DrawingWindowTest {
 protected:
     void SetUp() override
     {
         ManagerTest::SetUp();
-        g_undoDisposed = 0;
+        s_disposed = 0;
         MakePlan({{"0", {0, 0}, {1000, 0}}});
     }
 
@@ -70,7 +60,7 @@ protected:
     template <class Payload>
     void HandOver(int code, std::unique_ptr<Payload> payload)
     {
-        cad->SendHandOver(code, reinterpret_cast<std::intptr_t>(payload.release()), UndoCountingDispose<Payload>);
+        cad->SendHandOver(code, reinterpret_cast<std::intptr_t>(payload.release()), CountingDispose<Payload>);
     }
 
     // A delete step of one unlinked element taken out of the drawing.
@@ -140,7 +130,7 @@ TEST_F(UndoHistoryTest, EachHandedOverStepIsRecordedWithItsPayload)
         frame->m_iRedoEnabled = 1;
         const std::size_t before = History().m_listUndo0.size();
         c.send();
-        EXPECT_EQ(g_undoDisposed, 0) << "the view took the payload over";
+        EXPECT_EQ(s_disposed, 0) << "the view took the payload over";
         ASSERT_EQ(History().m_listUndo0.size(), std::min(before + 1, CChexiao::kMode0Limit));
         const CBu& step = *History().m_listUndo0.front();
         EXPECT_EQ(step.m_iKind, c.kind);
@@ -188,7 +178,7 @@ TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
         record->after.dbBx = 20;
         CHEXIAO_XIUGAI_WEIZHI* sent = record.get();
         HandOver(513, std::move(record));
-        EXPECT_EQ(g_undoDisposed, 0);
+        EXPECT_EQ(s_disposed, 0);
         const CBu& step = *History().m_listUndo0.front();
         EXPECT_EQ(step.m_iKind, 3);
         ASSERT_NE(step.m_pModify, nullptr);
@@ -209,7 +199,7 @@ TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
     auto nothing = std::make_unique<UndoBreakPayload>();
     nothing->after = {Stored()};
     HandOver(516, std::move(nothing));
-    EXPECT_EQ(g_undoDisposed, 0) << "the view frees it: the control must not";
+    EXPECT_EQ(s_disposed, 0) << "the view frees it: the control must not";
     EXPECT_EQ(History().m_listUndo0.size(), steps);
     EXPECT_EQ(History().m_listUndo0.front()->m_iKind, 3);
 }
@@ -243,7 +233,7 @@ TEST_F(UndoHistoryTest, TheEleventhStepFreesTheOldestDeletion)
     EXPECT_EQ(Plan().m_mapCeliang.at(stillStored->iNum), stillStored);
     for (CCeliangLine* e : kept)
         EXPECT_TRUE(InPool(e));
-    EXPECT_EQ(g_undoDisposed, 0);
+    EXPECT_EQ(s_disposed, 0);
 }
 
 // A discarded step frees what its change took out while it is in effect
