@@ -1,5 +1,6 @@
 // The item template file as a drawing window reads it: made when missing,
 // read whole into the tree, and read as far as it goes when damaged.
+#include "support/TempDir.h"
 #include "libraries/TemplateFile.h"
 
 #include "platform/BinaryText.h"
@@ -21,26 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "brevanta-templates-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
+    TempDir() : testsupport::TempDir("brevanta-templates") {}
 };
 
 std::string Text(const std::string& utf8)

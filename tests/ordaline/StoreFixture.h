@@ -2,6 +2,7 @@
 // from the build's seed.
 #pragma once
 
+#include "support/TempDir.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "platform/ProgramFolder.h"
@@ -44,26 +45,9 @@ inline void WriteBytes(const std::filesystem::path& file, const std::string& byt
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-class TempDir {
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ordaline-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
+    TempDir() : testsupport::TempDir("ordaline") {}
 };
 
 // A new project in "<temp>/【电】一号楼" with its database open.

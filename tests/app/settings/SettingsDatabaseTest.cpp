@@ -1,3 +1,4 @@
+#include "support/TempDir.h"
 #include "app/settings/SettingsDatabase.h"
 
 #include "Ordaline/ManageFile.h"
@@ -59,26 +60,9 @@ void WriteBytes(const fs::path& file, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-class TempDir {
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "brevanta-settings-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
+    TempDir() : testsupport::TempDir("brevanta-settings") {}
 };
 
 // A program folder of its own holding the build's seed "Set.vt", and the
