@@ -532,7 +532,6 @@ Statement Database::Prepare(std::string_view sql) {
     return stmt;
 }
 
-
 std::int64_t Database::LastInsertRowId() const {
     return sqlite3_last_insert_rowid(Checked());
 }

@@ -230,7 +230,8 @@ private:
 // BEGIN IMMEDIATE ... COMMIT, rolled back unless Commit() was called. Inside
 // a transaction already open on the database it becomes a SAVEPOINT, so
 // functions that each use a Transaction can call one another; rolling back
-// an inner one keeps the outer one's work. The Database must outlive it.
+// an inner one keeps the outer one's work. Transactions of one database end
+// in reverse order of their start, as scopes do. The Database must outlive it.
 class Transaction {
 public:
     explicit Transaction(Database& db);
