@@ -17,8 +17,11 @@ inline constexpr int kElementsPerRow = 3;
 
 // A project database in `folder` (which must exist) made through the store:
 // rows with every text column filled as a real project has them, related
-// rows on every third row, three elements per row, kDrawings drawings.
-inline void GenerateProject(const std::filesystem::path& folder, const std::string& name, int rowCount)
+// rows on every third row, `elementsPerRow` elements per row, kDrawings
+// drawings (entity files "YZN1", "YZN2", ... by name; the files themselves
+// are not written).
+inline void GenerateProject(const std::filesystem::path& folder, const std::string& name, int rowCount,
+                            int elementsPerRow = kElementsPerRow)
 {
     ManageFile store;
     Project project;
@@ -35,6 +38,7 @@ inline void GenerateProject(const std::filesystem::path& folder, const std::stri
     for (int d = 0; d < kDrawings; ++d) {
         Drawing drawing;
         drawing.strName = "图纸" + std::to_string(d + 1);
+        drawing.strFileName = "YZN" + std::to_string(d + 1);
         drawing.strBilichi = "1:100";
         store.Access_AddDraw(db, drawing);
         int element = 0;
@@ -55,7 +59,7 @@ inline void GenerateProject(const std::filesystem::path& folder, const std::stri
             row.strDian = "2";
             row.strShijian = "2024年3月5日";
             row.strXiugai = "0000000000000000";
-            for (int e = 0; e < kElementsPerRow; ++e) {
+            for (int e = 0; e < elementsPerRow; ++e) {
                 CCeliangLine line;
                 line.iNum = ++element;
                 line.iRowNum = row.iCount;

@@ -2,10 +2,11 @@
 
 #include "platform/CodePage.h"
 
-#include <atomic>
 #include <climits>
 #include <cstring>
+#include <list>
 #include <mutex>
+#include <unordered_map>
 
 #include <sqlite3.h>
 
@@ -43,11 +44,104 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Savepoint names only need to differ between transactions that are open
-// at the same time; a process-wide counter is the simplest way.
-std::atomic<unsigned> g_savepointCounter{0};
+// Whether SQL may change the schema: kept statements are dropped before it
+// runs. A word found inside a text or a name only costs the kept statements.
+bool MayChangeSchema(std::string_view sql) {
+    static constexpr std::string_view kWords[] = {"CREATE", "DROP", "ALTER", "ATTACH", "DETACH", "VACUUM"};
+    const auto wordChar = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (size_t i = 0; i < sql.size(); ++i) {
+        if (i > 0 && wordChar(sql[i - 1])) continue;
+        for (std::string_view word : kWords) {
+            const size_t end = i + word.size();
+            if (end <= sql.size() && EqualsIgnoringAsciiCase(sql.substr(i, word.size()), word) &&
+                (end == sql.size() || !wordChar(sql[end])))
+                return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
+
+namespace detail {
+
+// Idle prepared statements of one connection by SQL text, at most one per
+// text and kCapacity in all (the least recently returned go first).
+class StatementCache {
+public:
+    static constexpr size_t kCapacity = 64;
+
+    // An idle statement of this text, taken out of the cache (the text moves
+    // into `key`), or null.
+    sqlite3_stmt* Take(std::string_view sql, std::string& key) {
+        auto found = index_.find(sql);
+        if (found == index_.end()) return nullptr;
+        const auto entry = found->second;
+        index_.erase(found);
+        key = std::move(entry->sql);
+        sqlite3_stmt* stmt = entry->stmt;
+        idle_.erase(entry);
+        return stmt;
+    }
+
+    // A statement its holder is done with. It is kept reset and without
+    // values, unless the connection closed or one of its text is kept already.
+    void Give(sqlite3_stmt* stmt, std::string key) noexcept {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (closed_ || key.empty() || index_.count(key)) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        try {
+            idle_.push_front({std::move(key), stmt});
+            try {
+                index_.emplace(idle_.front().sql, idle_.begin());
+            } catch (...) {
+                idle_.pop_front();
+                throw;
+            }
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        if (idle_.size() > kCapacity) {
+            index_.erase(idle_.back().sql);
+            sqlite3_finalize(idle_.back().stmt);
+            idle_.pop_back();
+        }
+    }
+
+    void Clear() noexcept {
+        index_.clear();
+        for (const Entry& e : idle_) sqlite3_finalize(e.stmt);
+        idle_.clear();
+    }
+
+    // Before the connection closes: statements still out finalize themselves.
+    void Close() noexcept {
+        Clear();
+        closed_ = true;
+    }
+
+    // Savepoints open through Transaction: their names are numbered by depth,
+    // so that the same few texts recur and are prepared once.
+    int savepointDepth = 0;
+
+private:
+    struct Entry {
+        std::string sql;
+        sqlite3_stmt* stmt;
+    };
+    std::list<Entry> idle_;  // most recently returned first; nodes never move
+    std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;  // keys view idle_'s texts
+    bool closed_ = false;
+};
+
+}  // namespace detail
 
 bool IsPlainIdentifier(std::string_view name) noexcept {
     if (name.empty()) return false;
@@ -64,6 +158,8 @@ bool IsPlainIdentifier(std::string_view name) noexcept {
 // texts SQLite points at stay where they are.
 Statement::Statement(Statement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)),
+      cache_(std::move(other.cache_)),
+      key_(std::move(other.key_)),
       hasRow_(std::exchange(other.hasRow_, false)),
       rowColumnCount_(other.rowColumnCount_),
       columnNames_(std::move(other.columnNames_)),
@@ -72,8 +168,10 @@ Statement::Statement(Statement&& other) noexcept
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(stmt_);  // before the texts it may point at go
+        Release();  // before the texts it may point at go
         stmt_ = std::exchange(other.stmt_, nullptr);
+        cache_ = std::move(other.cache_);
+        key_ = std::move(other.key_);
         hasRow_ = std::exchange(other.hasRow_, false);
         rowColumnCount_ = other.rowColumnCount_;
         columnNames_ = std::move(other.columnNames_);
@@ -84,7 +182,18 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    Release();
+}
+
+void Statement::Release() noexcept {
+    if (!stmt_) return;
+    // Values are cleared before the texts SQLite points at go.
+    if (cache_)
+        cache_->Give(stmt_, std::move(key_));
+    else
+        sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    cache_.reset();
 }
 
 void Statement::Fail(int code, const std::string& what) const {
@@ -340,21 +449,32 @@ Database Database::Open(const std::filesystem::path& path, OpenMode mode) {
     return db;
 }
 
+Database::Database(sqlite3* db, std::filesystem::path path)
+    : db_(db), path_(std::move(path)), cache_(std::make_shared<detail::StatementCache>()) {}
+
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)) {}
+    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)), cache_(std::move(other.cache_)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
-        sqlite3_close_v2(db_);
+        Close();
         db_ = std::exchange(other.db_, nullptr);
         path_ = std::move(other.path_);
+        cache_ = std::move(other.cache_);
     }
     return *this;
 }
 
 Database::~Database() {
+    Close();
+}
+
+void Database::Close() noexcept {
+    if (cache_) cache_->Close();
+    cache_.reset();
     // close_v2 waits for statements still alive, so finalizing them later is safe.
     sqlite3_close_v2(db_);
+    db_ = nullptr;
 }
 
 sqlite3* Database::Checked() const {
@@ -365,6 +485,7 @@ sqlite3* Database::Checked() const {
 void Database::Execute(std::string_view sql) {
     sqlite3* db = Checked();
     RejectNul(sql);
+    if (MayChangeSchema(sql)) cache_->Clear();
     const std::string text(sql);
     char* error = nullptr;
     const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error);
@@ -377,13 +498,21 @@ void Database::Execute(std::string_view sql) {
 
 Statement Database::Prepare(std::string_view sql) {
     sqlite3* db = Checked();
+    // A kept statement of the same text passed every check below already.
+    std::string key;
+    if (sqlite3_stmt* kept = cache_->Take(sql, key)) return Statement(kept, cache_, std::move(key));
+
     RejectNul(sql);
     if (sql.size() > static_cast<size_t>(INT_MAX)) throw DbError(SQLITE_TOOBIG, "SQL text is too long");
+    // SQL that changes the schema is not kept, and kept statements go
+    // before it runs, as they would with Execute.
+    const bool keep = !MayChangeSchema(sql);
+    if (!keep) cache_->Clear();
 
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.empty() ? "" : sql.data(), static_cast<int>(sql.size()), &raw, &tail);
-    Statement stmt(raw);
+    Statement stmt(raw, nullptr, std::string());
     if (rc != SQLITE_OK) throw DbError(rc, SqlMessage(db, sqlite3_errmsg(db), sql));
     if (!raw) throw DbError(SQLITE_MISUSE, SqlMessage(db, "no SQL statement to prepare", sql));
 
@@ -395,6 +524,10 @@ Statement Database::Prepare(std::string_view sql) {
         sqlite3_finalize(extra);
         if (rest != SQLITE_OK || extra)
             throw DbError(SQLITE_MISUSE, SqlMessage(db, "Prepare takes one statement (use Execute for a script)", sql));
+    }
+    if (keep) {
+        stmt.cache_ = cache_;
+        stmt.key_.assign(sql);
     }
     return stmt;
 }
@@ -429,20 +562,25 @@ Transaction::Transaction(Database& db) : db_(db) {
     if (sqlite3_get_autocommit(db.Handle())) {
         // IMMEDIATE takes the write lock now, so a busy database fails here
         // (after the busy timeout) instead of halfway through the work.
-        db_.Execute("BEGIN IMMEDIATE");
+        db_.Prepare("BEGIN IMMEDIATE").Run();
     } else {
-        savepoint_ = "brevanta_sp_" + std::to_string(++g_savepointCounter);
-        db_.Execute("SAVEPOINT " + savepoint_);
+        // Named by depth: names differ between the savepoints open at the
+        // same time (scopes end in reverse order), and the few texts recur.
+        int& depth = db_.cache_->savepointDepth;
+        savepoint_ = "brevanta_sp_" + std::to_string(depth + 1);
+        db_.Prepare("SAVEPOINT " + savepoint_).Run();
+        ++depth;
     }
 }
 
 void Transaction::Commit() {
     if (committed_) throw DbError(SQLITE_MISUSE, "transaction committed twice");
-    db_.Execute(savepoint_.empty() ? std::string("COMMIT") : "RELEASE SAVEPOINT " + savepoint_);
+    db_.Prepare(savepoint_.empty() ? std::string("COMMIT") : "RELEASE SAVEPOINT " + savepoint_).Run();
     committed_ = true;
 }
 
 Transaction::~Transaction() {
+    if (!savepoint_.empty() && db_.cache_) --db_.cache_->savepointDepth;
     if (committed_) return;
     try {
         if (savepoint_.empty())

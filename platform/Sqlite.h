@@ -16,11 +16,21 @@
 //   while (query.Step()) Use(query.GetText("strName"), query.GetInt("iShunxu"));
 //
 // A Database and its Statements belong to one thread at a time.
+//
+// Preparing is a large share of a small write, so a Database keeps the
+// statements of recently used SQL: a Statement that goes out of scope is
+// reset, loses its values and waits for the next Prepare of the same text.
+// Nothing of this shows to callers: each Prepare gives a statement no one
+// else holds (the same SQL held twice at once is prepared twice), without
+// values and not running; a kept statement follows schema changes as a
+// fresh one would (SQL that changes the schema drops the kept ones, and
+// SQLite re-prepares a statement whose tables changed under it).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -67,6 +77,7 @@ inline constexpr bool kIsCharacter =
     std::is_same_v<T, wchar_t> || std::is_same_v<T, char8_t> || std::is_same_v<T, char16_t> ||
     std::is_same_v<T, char32_t>;
 template <class> inline constexpr bool kAlwaysFalse = false;
+class StatementCache;
 }  // namespace detail
 
 // One prepared SQL statement. Obtained from Database::Prepare; move-only.
@@ -129,7 +140,10 @@ public:
 
 private:
     friend class Database;
-    explicit Statement(sqlite3_stmt* stmt) noexcept : stmt_(stmt) {}
+    Statement(sqlite3_stmt* stmt, std::shared_ptr<detail::StatementCache> cache, std::string key) noexcept
+        : stmt_(stmt), cache_(std::move(cache)), key_(std::move(key)) {}
+    // Gives the statement back to its database's cache, or finalizes it.
+    void Release() noexcept;
 
     void BindNull(int index);
     void BindInteger(int index, std::int64_t value);
@@ -145,6 +159,9 @@ private:
     [[noreturn]] void Fail(int code, const std::string& what) const;
 
     sqlite3_stmt* stmt_ = nullptr;
+    // Where the statement goes when done (null: finalized), under its SQL text.
+    std::shared_ptr<detail::StatementCache> cache_;
+    std::string key_;
     bool hasRow_ = false;
     int rowColumnCount_ = 0;  // columns of the current row
     struct ResultColumn {
@@ -198,17 +215,23 @@ public:
     sqlite3* Handle() const noexcept { return db_; }
 
 private:
-    Database(sqlite3* db, std::filesystem::path path) noexcept : db_(db), path_(std::move(path)) {}
+    friend class Transaction;
+    Database(sqlite3* db, std::filesystem::path path);
     sqlite3* Checked() const;
+    void Close() noexcept;
 
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
+    // Statements kept for reuse; shared with the statements out, which
+    // finalize themselves instead once the database has closed.
+    std::shared_ptr<detail::StatementCache> cache_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back unless Commit() was called. Inside
 // a transaction already open on the database it becomes a SAVEPOINT, so
 // functions that each use a Transaction can call one another; rolling back
-// an inner one keeps the outer one's work. The Database must outlive it.
+// an inner one keeps the outer one's work. Transactions of one database end
+// in reverse order of their start, as scopes do. The Database must outlive it.
 class Transaction {
 public:
     explicit Transaction(Database& db);

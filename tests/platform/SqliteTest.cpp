@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -45,6 +46,16 @@ protected:
 
     static void InsertItem(Database& db, std::string_view name) {
         db.Prepare("INSERT INTO Item(strName) VALUES(?)").BindAll(name).Run();
+    }
+
+    template <class Action>
+    static void ExpectError(Action&& action, std::string_view needle) {
+        try {
+            action();
+            ADD_FAILURE() << "no error, expected one mentioning " << needle;
+        } catch (const DbError& e) {
+            EXPECT_NE(std::string(e.what()).find(needle), std::string::npos) << e.what();
+        }
     }
 
     fs::path dir_;
@@ -255,6 +266,151 @@ TEST_F(SqliteTest, SchemaQueriesCheckNames) {
         EXPECT_THROW(db.ColumnExists(bad, "strName"), DbError) << bad;
     }
     EXPECT_TRUE(db.TableExists("Item"));
+}
+
+// The connection's prepared statement of this text, or null.
+sqlite3_stmt* StatementOf(Database& db, std::string_view sql) {
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.Handle(), nullptr); s; s = sqlite3_next_stmt(db.Handle(), s))
+        if (sql == sqlite3_sql(s)) return s;
+    return nullptr;
+}
+
+TEST_F(SqliteTest, RepeatedSqlIsPreparedOnceAndEachPrepareStartsAfresh) {
+    Database db = OpenSample();
+    for (const char* name : {"a", "b", "c"}) InsertItem(db, name);
+    const std::string insert = "INSERT INTO Item(strName) VALUES(?)";
+    ASSERT_NE(StatementOf(db, insert), nullptr);
+    EXPECT_EQ(sqlite3_stmt_status(StatementOf(db, insert), SQLITE_STMTSTATUS_RUN, 0), 3);
+
+    // Left halfway and with a value bound, it comes back not running and
+    // without values.
+    const std::string select = "SELECT strName FROM Item WHERE strName > ? ORDER BY strName";
+    {
+        auto q = db.Prepare(select);
+        q.BindAll("a");
+        ASSERT_TRUE(q.Step());
+        EXPECT_EQ(q.GetText(0), "b");
+    }
+    {
+        auto q = db.Prepare(select);
+        EXPECT_FALSE(q.Step());  // NULL compares to nothing
+        q.BindAll("");
+        ASSERT_TRUE(q.Step());
+        EXPECT_EQ(q.GetText(0), "a");
+    }
+
+    // The same text held twice at once: two statements that do not disturb
+    // each other, and the second one given back is not kept beside the first.
+    {
+        auto first = db.Prepare(select);
+        first.BindAll("");
+        ASSERT_TRUE(first.Step());
+        EXPECT_EQ(first.GetText(0), "a");
+        auto second = db.Prepare(select);
+        second.BindAll("a");
+        ASSERT_TRUE(second.Step());
+        EXPECT_EQ(second.GetText(0), "b");
+        ASSERT_TRUE(first.Step());
+        EXPECT_EQ(first.GetText(0), "b");
+        ASSERT_TRUE(second.Step());
+        EXPECT_EQ(second.GetText(0), "c");
+        // A statement moved onto another gives the other one back first.
+        second = db.Prepare(select);
+        EXPECT_FALSE(second.Step());
+    }
+    int kept = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.Handle(), nullptr); s; s = sqlite3_next_stmt(db.Handle(), s))
+        kept += select == sqlite3_sql(s);
+    EXPECT_EQ(kept, 1);
+}
+
+TEST_F(SqliteTest, KeptStatementsFollowSchemaChanges) {
+    Database db = OpenSample();
+    InsertItem(db, "a");
+    const std::string all = "SELECT * FROM Part";
+    EXPECT_EQ(db.Prepare(all).ColumnCount(), 2);
+
+    // Through Execute, through Prepare, and from another connection.
+    db.Execute("ALTER TABLE Part ADD COLUMN strNote TEXT DEFAULT 'x'");
+    EXPECT_EQ(db.Prepare(all).ColumnCount(), 3);
+    db.Prepare("ALTER TABLE Part ADD COLUMN iOrder INTEGER DEFAULT 7").Run();
+    EXPECT_EQ(db.Prepare(all).ColumnCount(), 4);
+    {
+        Database other = Database::Open(db.Path(), OpenMode::ReadWrite);
+        other.Execute("ALTER TABLE Part ADD COLUMN fLength REAL DEFAULT 2.5; INSERT INTO Part(itemId) VALUES(1);");
+    }
+    {
+        auto q = db.Prepare(all);
+        ASSERT_TRUE(q.Step());
+        EXPECT_EQ(q.ColumnCount(), 5);
+        EXPECT_EQ(q.GetText("strNote"), "x");
+        EXPECT_EQ(q.GetInt("iOrder"), 7);
+        EXPECT_EQ(q.GetDouble("fLength"), 2.5);
+    }
+
+    // A statement held across a change sees it at its next run.
+    auto held = db.Prepare(all);
+    db.Execute("ALTER TABLE Part RENAME COLUMN strNote TO strText");
+    held.Reset();
+    ASSERT_TRUE(held.Step());
+    EXPECT_EQ(held.GetText("strText"), "x");
+
+    // A dropped table fails at Prepare, as a fresh statement would.
+    held.Reset();
+    db.Execute("DROP TABLE Part");
+    ExpectError([&] { db.Prepare(all); }, "no such table");
+    EXPECT_THROW(held.Reset().Step(), DbError);
+}
+
+TEST_F(SqliteTest, AStatementThatFailedIsReusedCleanly) {
+    Database db = OpenSample();
+    InsertItem(db, "a");
+    ExpectError([&] { InsertItem(db, "a"); }, "UNIQUE");
+    // Nothing of the failed run is left: no open transaction or lock, and the
+    // same text runs again.
+    EXPECT_EQ(sqlite3_get_autocommit(db.Handle()), 1);
+    {
+        Database other = Database::Open(db.Path(), OpenMode::ReadWrite);
+        InsertItem(other, "from-other");
+    }
+    InsertItem(db, "b");
+    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM Item"), 3);
+
+    // A failed commit inside a transaction: the transaction rolls back and
+    // the next one begins and commits with the same statements.
+    db.Execute("CREATE TABLE Later(itemId INTEGER REFERENCES Item(id) DEFERRABLE INITIALLY DEFERRED)");
+    {
+        Transaction tx(db);
+        db.Prepare("INSERT INTO Later(itemId) VALUES(?)").BindAll(99).Run();
+        ExpectError([&] { tx.Commit(); }, "FOREIGN KEY");
+    }
+    EXPECT_EQ(sqlite3_get_autocommit(db.Handle()), 1);
+    {
+        Transaction tx(db);
+        db.Prepare("INSERT INTO Later(itemId) VALUES(?)").BindAll(1).Run();
+        tx.Commit();
+    }
+    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM Later"), 1);
+}
+
+TEST_F(SqliteTest, StatementsMayOutliveTheirDatabase) {
+    // Kept statements are finalized when the database closes (the leak check
+    // of the test run reports a connection left open by one that is not);
+    // statements still out finalize themselves later.
+    std::optional<platform::Statement> out;
+    {
+        Database db = OpenSample();
+        InsertItem(db, "a");
+        Database moved = std::move(db);
+        InsertItem(moved, "b");  // the statement kept before the move
+        out.emplace(moved.Prepare("SELECT strName FROM Item ORDER BY id"));
+        ASSERT_TRUE(out->Step());
+        EXPECT_EQ(out->GetText(0), "a");
+        moved = Database::Open(dir_ / "second.db", OpenMode::ReadWriteCreate);
+        moved.Execute("CREATE TABLE Item(id INTEGER PRIMARY KEY, strName TEXT)");
+        InsertItem(moved, "c");
+    }
+    out.reset();
 }
 
 }  // namespace
