@@ -268,9 +268,8 @@ void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
     CBu* step = view.BeginUndoStep();
     step->m_iKind = 2;
     step->m_pDelete = std::move(payload);
-    for (RowData* row : emptied)
-        if (auto owned = view.m_pProject->pTable->RemoveVal(row))
-            step->m_ownedRows.push_back(std::move(owned));
+    for (auto& owned : view.m_pProject->pTable->RemoveRows(emptied))
+        step->m_ownedRows.push_back(std::move(owned));
     if (table) {
         table->RemoveRowsFromTable(emptied);
         table->UpdateRowsInTable(changed);
@@ -406,8 +405,8 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
         ElementEventsForgetRow(view, table, row);
         for (const auto& child : row->listChild)
             ElementEventsForgetRow(view, table, child.get());
-        view.m_pProject->pTable->RemoveVal(row);
     }
+    view.m_pProject->pTable->RemoveRows(emptied);
     if (table) {
         changed.insert(changed.end(), markedRows.begin(), markedRows.end());
         table->UpdateRowsInTable(changed);
@@ -542,9 +541,8 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
     CBu* step = BeginUndoStep();
     step->m_iKind = 5;
     step->m_pChange = std::move(payload);
-    for (RowData* row : emptied)
-        if (auto owned = m_pProject->pTable->RemoveVal(row))
-            step->m_ownedRows.push_back(std::move(owned));
+    for (auto& owned : m_pProject->pTable->RemoveRows(emptied))
+        step->m_ownedRows.push_back(std::move(owned));
     if (table) {
         table->RemoveRowsFromTable(emptied);
         table->UpdateRowsInTable(changed);

@@ -1,6 +1,7 @@
 #include "Ordaline/Records.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 RowData& RowData::AddChild(std::unique_ptr<RowData> child)
 {
@@ -35,12 +36,27 @@ RowData* TableClass::FindRow(int iCount) const noexcept
 
 std::unique_ptr<RowData> TableClass::RemoveVal(const RowData* row)
 {
-    auto it = std::find_if(listRow.begin(), listRow.end(),
-                           [row](const std::unique_ptr<RowData>& r) { return r.get() == row; });
-    if (it == listRow.end())
-        return nullptr;
-    std::unique_ptr<RowData> taken = std::move(*it);
-    listRow.erase(it);
+    auto taken = RemoveRows({const_cast<RowData*>(row)});
+    return taken.empty() ? nullptr : std::move(taken.front());
+}
+
+std::vector<std::unique_ptr<RowData>> TableClass::RemoveRows(const std::vector<RowData*>& rows)
+{
+    std::vector<std::unique_ptr<RowData>> taken;
+    if (rows.empty())
+        return taken;
+    const std::unordered_set<const RowData*> leaving(rows.begin(), rows.end());
+    std::lock_guard lock(m_indexLock);
+    auto kept = listRow.begin();
+    for (auto it = listRow.begin(); it != listRow.end(); ++it) {
+        if (leaving.count(it->get()))
+            taken.push_back(std::move(*it));
+        else if (kept != it)
+            *kept++ = std::move(*it);
+        else
+            ++kept;
+    }
+    listRow.erase(kept, listRow.end());
     return taken;
 }
 

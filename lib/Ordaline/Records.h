@@ -178,6 +178,9 @@ public:
     // Takes a main row out of the list and hands it to the caller; null when
     // the row is not in the list.
     std::unique_ptr<RowData> RemoveVal(const RowData* row);
+    // Takes these main rows out of the list in one pass and hands them to the
+    // caller in list order; rows not in the list are left out.
+    std::vector<std::unique_ptr<RowData>> RemoveRows(const std::vector<RowData*>& rows);
 
 private:
     mutable std::mutex m_indexLock;
