@@ -1,5 +1,6 @@
 // The item template file as a drawing window reads it: made when missing,
 // read whole into the tree, and read as far as it goes when damaged.
+#include "support/BinaryBytes.h"
 #include "support/TempDir.h"
 #include "libraries/TemplateFile.h"
 
@@ -29,16 +30,12 @@ public:
 
 std::string Text(const std::string& utf8)
 {
-    std::ostringstream out;
-    platform::WriteBinaryText(out, utf8);
-    return out.str();
+    return testsupport::BinaryTextBytes(utf8);
 }
 
 std::string Count(std::int32_t value)
 {
-    std::ostringstream out;
-    platform::WriteInt32(out, value);
-    return out.str();
+    return testsupport::BinaryCountBytes(value);
 }
 
 // An item whose ten texts are named after their meaning, in the file's order.

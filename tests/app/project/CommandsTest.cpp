@@ -1,6 +1,7 @@
 // The project tree's commands in the running program: each is chosen from
 // the context menu of a node (or sent to the pane, for a command the node's
 // menu does not offer) and its dialogs are driven inside their modal loops.
+#include "support/BinaryBytes.h"
 #include "app/manager/ManagerFixture.h"
 #include "app/VeltranoDoc.h"
 #include "app/manager/ProjectNameFile.h"
@@ -63,16 +64,12 @@ private:
 
 std::string Text(const std::string& utf8)
 {
-    std::ostringstream out;
-    platform::WriteBinaryText(out, utf8);
-    return out.str();
+    return testsupport::BinaryTextBytes(utf8);
 }
 
 std::string Count(std::int32_t value)
 {
-    std::ostringstream out;
-    platform::WriteInt32(out, value);
-    return out.str();
+    return testsupport::BinaryCountBytes(value);
 }
 
 // One type with one category, one item and one size (规格); the item
