@@ -109,6 +109,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     BindCadCommands();
     BindSelectionCommands();
     BindFrameCommands();
+    BindScaleColourCommands();
     Bind(wxEVT_ACTIVATE, &CChildFrame::OnChildActivate, this);
 }
 
