@@ -3,6 +3,7 @@
 // lines: a 5000-unit horizontal one, a red one and a green one.
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
+#include "app/frame/ColourChooser.h"
 #include "app/frame/MainToolBar.h"
 #include "app/frame/ToolBarButtons.h"
 #include "app/shell/DialogJindu.h"
@@ -247,6 +248,23 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
     ASSERT_GE(line, 1);
     ASSERT_GE(formulaColumn, 1);
     EXPECT_NE(frame->m_wndOutput->Grid().CellGetValue(line, formulaColumn).Find("*5"), wxNOT_FOUND);
+
+    // With nothing selected every length is typed; a side without its real
+    // length is "1:1".
+    {
+        std::lock_guard lock(cad->m_csData);
+        cad->QuXiaoXuanZe();
+    }
+    WhenShown<CDialogBilichi>([&](CDialogBilichi& dialog) {
+        Type(dialog, CDialogBilichi::IDC_TUZHI_X, "100");
+        Type(dialog, CDialogBilichi::IDC_TUZHI_Y, " 2 ");
+        Type(dialog, CDialogBilichi::IDC_SHIJI_Y, "4");
+        PressOk(dialog);
+    });
+    Command(frame, 32938);
+    EXPECT_EQ(view->m_pDrawing->strBilichi, "1:1");
+    EXPECT_EQ(view->m_pDrawing->strBilichiZ, "2:4");
+    EXPECT_EQ(Element(kLong)->strX, "5") << "no line was measured";
 }
 
 TEST_F(ScaleColourTest, PresetColourStoresAndRecordsOnlyTheElementsItChanges)
@@ -282,6 +300,45 @@ TEST_F(ScaleColourTest, PresetColourStoresAndRecordsOnlyTheElementsItChanges)
     // Again: nothing changes, so nothing is recorded.
     Command(frame, 32963);
     EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), stepsBefore + 1);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(ScaleColourTest, RowColoursAreStoredAndAChooserLeftWithoutAColourChangesNoElement)
+{
+    OpenWindow();
+    COutputWnd& table = *frame->m_wndOutput;
+    const long line = table.LineOfRow(Row());
+    ASSERT_GE(line, 1);
+    const auto storedColour = [&] {
+        auto row = Stored("SELECT iRowColor FROM Row WHERE iCount=10");
+        return row.Step() ? row.GetInt(0) : -1;
+    };
+    table.Grid().GridSelectRow(line);
+    Command(frame, 37477);  // 黄色
+    EXPECT_EQ(Row()->iRowColor, 0x00FFFF);
+    EXPECT_EQ(storedColour(), 0x00FFFF);
+    EXPECT_EQ(table.Grid().RowGetBackColor(line), 0x00FFFF);
+    EXPECT_EQ((std::array{table.RowColourButton().red, table.RowColourButton().green, table.RowColourButton().blue}),
+              (std::array{255, 255, 0}));
+    Command(frame, 37485);  // 擦除颜色
+    EXPECT_EQ(Row()->iRowColor, 0);
+    EXPECT_EQ(storedColour(), 0);
+
+    // "更多" for elements, left without a colour: the button shows magenta,
+    // new elements keep the control's colour, nothing is stored or recorded.
+    Select({kGreen});
+    const CAD_COLOR before = *cad->m_pCurrentColour;
+    const std::size_t stepsBefore = view->m_pChexiao->UndoList(0).size();
+    {
+        frame::ScopedColourChooser cancel([](wxWindow*, wxColour&) { return false; });
+        Command(frame, 32979);
+    }
+    const auto& button = m_mainFrame->GetMainToolBar().GetColorButton();
+    EXPECT_EQ((std::array{button.red, button.green, button.blue}), (std::array{255, 0, 255}));
+    EXPECT_EQ((std::array{cad->m_pCurrentColour->red, cad->m_pCurrentColour->green, cad->m_pCurrentColour->blue}),
+              (std::array{before.red, before.green, before.blue}));
+    EXPECT_EQ(Element(kGreen)->color.green, 255);
+    EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), stepsBefore);
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
