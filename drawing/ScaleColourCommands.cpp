@@ -22,7 +22,6 @@
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "platform/Message.h"
-#include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 

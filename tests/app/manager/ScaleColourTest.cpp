@@ -19,6 +19,7 @@
 
 #include <minizip/unzip.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
 #include <array>
@@ -373,6 +374,30 @@ TEST_F(ScaleColourTest, DataExportWritesTheTableUnderTheGridsCaptions)
     std::erase(captions, std::string());
     EXPECT_EQ(FirstSheetRow(workbook), captions);
     EXPECT_EQ(m_messages.Texts().size(), 2u);
+
+    // With the riser part apart, its four columns take the formula's place
+    // and the subtotal goes.
+    WhenShown<CDialogToExcelView>([&](CDialogToExcelView& dialog) {
+        Type(dialog, CDialogExcelTarget::IDC_NAME, "分列");
+        Type(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
+        testsupport::FindControl<wxCheckBox>(&dialog, CDialogToExcelView::IDC_LIGUAN)->SetValue(true);
+        PressOk(dialog);
+    });
+    Command(frame, 32941);
+    std::vector<std::string> split;
+    for (const std::string& caption : captions) {
+        if (caption == "计算式")
+            split.insert(split.end(), {"水平计算式", "水平小计", "立管计算式", "立管小计"});
+        else if (caption != "小计")
+            split.push_back(caption);
+    }
+    EXPECT_EQ(FirstSheetRow(out.Path() / fs::path(u8"分列.xlsx")), split);
+
+    // The export's button shows in a drawing window: it is the only way there.
+    wxActivateEvent activate(wxEVT_ACTIVATE, true, frame->GetId());
+    frame->GetEventHandler()->ProcessEvent(activate);
+    frame::CMainToolBar& bar = m_mainFrame->GetMainToolBar();
+    EXPECT_TRUE(bar.IsButtonVisible(bar.CommandToIndex(32941)));
 }
 
 TEST_F(ScaleColourTest, ExportThatCannotWriteSaysSoAndLeavesTheEarlierFile)
