@@ -31,6 +31,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -157,7 +159,7 @@ void CChildFrame::ApplyElementColour()
     const CMFCToolBarMenuColorButton& button = mainFrame->GetMainToolBar().GetColorButton();
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = 3;
-    bool stored = true;
+    std::optional<std::runtime_error> failure;
     {
         std::lock_guard lock(control->m_csData);
         // Added elements and descriptions take the colour; new ones take it
@@ -196,12 +198,14 @@ void CChildFrame::ApplyElementColour()
                 tx.Commit();
             } catch (const std::exception& e) {
                 give(false);
-                stored = false;
-                platform::ShowFailure(this, platform::ToWx("测量图元的颜色没有保存。"), e);
+                failure.emplace(e.what());
             }
         }
     }
-    if (stored && !payload->colourRecords.empty()) {
+    // Said once the control's lock is given back.
+    if (failure)
+        platform::ShowFailure(this, platform::ToWx("测量图元的颜色没有保存。"), *failure);
+    if (!failure && !payload->colourRecords.empty()) {
         CBu* step = view->BeginUndoStep();
         step->m_iKind = 3;
         step->m_pModify = std::move(payload);

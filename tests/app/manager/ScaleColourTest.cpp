@@ -266,6 +266,29 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
     EXPECT_EQ(view->m_pDrawing->strBilichi, "1:1");
     EXPECT_EQ(view->m_pDrawing->strBilichiZ, "2:4");
     EXPECT_EQ(Element(kLong)->strX, "5") << "no line was measured";
+
+    // A store that refuses the row: the scale, the line and the row stay as
+    // they were, in memory and stored.
+    Stored("CREATE TRIGGER refuse BEFORE UPDATE ON Row BEGIN SELECT RAISE(ABORT, 'refused'); END").Run();
+    const std::string formula = Row()->strGong;
+    m_messages.Clear();
+    Select({kLong});
+    WhenShown<CDialogBilichi>([&](CDialogBilichi& dialog) {
+        Type(dialog, CDialogBilichi::IDC_SHIJI_X, "8");
+        PressOk(dialog);
+    });
+    Command(frame, 32938);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(m_messages.Texts().front().StartsWith(wxString::FromUTF8("比例设置没有保存。")));
+    EXPECT_EQ(view->m_pDrawing->strBilichi, "1:1");
+    EXPECT_EQ(view->m_pDrawing->strBilichiZ, "2:4");
+    EXPECT_EQ(Element(kLong)->strX, "5");
+    EXPECT_EQ(Row()->strGong, formula);
+    auto unchanged = Stored("SELECT d.strBilichi, c.strX FROM Drawing d, celiangbiao c "
+                            "WHERE d.strName='一层' AND c.iNum=1");
+    ASSERT_TRUE(unchanged.Step());
+    EXPECT_EQ(unchanged.GetText(0), "1:1");
+    EXPECT_EQ(unchanged.GetText(1), "5");
 }
 
 TEST_F(ScaleColourTest, PresetColourStoresAndRecordsOnlyTheElementsItChanges)
@@ -302,6 +325,22 @@ TEST_F(ScaleColourTest, PresetColourStoresAndRecordsOnlyTheElementsItChanges)
     Command(frame, 32963);
     EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), stepsBefore + 1);
     EXPECT_TRUE(m_messages.Texts().empty());
+
+    // A store that refuses the second element: one message, both keep
+    // their colour, nothing is recorded.
+    Stored("CREATE TRIGGER refuse BEFORE UPDATE OF red ON celiangbiao WHEN NEW.iNum = 3 "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+        .Run();
+    Command(frame, 32973);  // 紫色
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(m_messages.Texts().front().StartsWith(wxString::FromUTF8("测量图元的颜色没有保存。")));
+    for (int number : {kRed, kGreen})
+        EXPECT_EQ((std::array{Element(number)->color.red, Element(number)->color.green, Element(number)->color.blue}),
+                  (std::array{255, 0, 0})) << number;
+    auto kept = Stored("SELECT red, green, blue FROM celiangbiao WHERE iNum = 2");
+    ASSERT_TRUE(kept.Step());
+    EXPECT_EQ((std::array{kept.GetInt(0), kept.GetInt(1), kept.GetInt(2)}), (std::array{255, 0, 0}));
+    EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), stepsBefore + 1);
 }
 
 TEST_F(ScaleColourTest, RowColoursAreStoredAndAChooserLeftWithoutAColourChangesNoElement)
