@@ -2,7 +2,7 @@
 // data table on the user-interface thread into an ExportSheet; the worker
 // gets only that copy and writes the workbook.
 //
-//   ExportSheet sheet = DataTableSheet(*m_wndOutput->Grid(), name);    // UI thread
+//   ExportSheet sheet = DataTableSheet(m_wndOutput->Grid(), name);     // UI thread
 //   RunWithJindu(this, [&](JinduState& progress) {
 //       ExportSummaryThread(progress, sheet, path);                       // worker
 //   });
