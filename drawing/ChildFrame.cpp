@@ -32,6 +32,8 @@ constexpr int kDrawingButtons[] = {
     32951, 32954, 32960, 32961, 32937, 32931, 32919, 32938, 32939, 37257,
     // The drawing combo box: the way to another drawing of the project.
     32952,
+    // 输出工程量到Excel表: the only way to the data export.
+    32941,
 };
 // The installation tools (risers, trays, wiring, counting, ducts, fittings,
 // with their drop-down menus): shown for installation projects, which have
@@ -110,6 +112,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     BindCadCommands();
     BindSelectionCommands();
     BindFrameCommands();
+    BindScaleColourCommands();
     Bind(wxEVT_ACTIVATE, &CChildFrame::OnChildActivate, this);
 }
 

@@ -12,6 +12,8 @@
 #include <wx/window.h>
 
 #include <memory>
+#include <filesystem>
+#include <string>
 
 // The centre pane that holds the CAD control: it keeps the control over its
 // whole client area and hands the control's drawing events to the view.
@@ -32,6 +34,7 @@ class COutputWnd;
 class CPropertiesWnd;
 class CJisuanshiShow;
 class CDialogCeng;
+class CVeltranoView;
 
 class CChildFrame;
 
@@ -71,6 +74,10 @@ public:
     // LoadItemTemplateFile); other windows' edits reach it when it opens again.
     std::unique_ptr<LibraryMap> m_pTemplateLibrary;
 
+    // The workbook of the last Excel export and its sheet's name (UTF-8).
+    std::filesystem::path m_strExportPath;
+    std::string m_strExportName;
+
 private:
     // The canvas commands: selection modes, base-drawing views, opacity,
     // grey, the takeoff tools.
@@ -78,6 +85,20 @@ private:
     // The selection commands, the element lock and the windows that show
     // the selection's rows and the drawing's layers.
     void BindSelectionCommands();
+    // The scale, the colours of elements and rows, the Excel exports
+    // (ScaleColourCommands.cpp).
+    void BindScaleColourCommands();
+    void OnSetScale();
+    // The element colour button's colour to the selected added elements and
+    // descriptions, stored and recorded as one step.
+    void ApplyElementColour();
+    // A colour into the element colour button and the control, then applied.
+    void SetElementColour(const wxColour& colour);
+    // A colour into the row colour button, then given to the selected rows.
+    void SetRowColour(const wxColour& colour);
+    // 32941 (data export) or 37121 (summary export).
+    void RunExcelExport(int command);
+    CVeltranoView* DrawingView() const;
     // Closing, the pane layout file, the notebook and the keys.
     void BindFrameCommands();
     // 退出: asks about a pending measurement or a row taken out for change.

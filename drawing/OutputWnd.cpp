@@ -1,5 +1,8 @@
 #include "drawing/OutputWnd.h"
 #include "app/VeltranoApp.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/MenuResources.h"
+#include "app/frame/ToolBarButtons.h"
 #include "calc/Formula.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/JisuanshiShow.h"
@@ -8,8 +11,12 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
+#include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/menu.h>
 
 #include <algorithm>
 #include <cctype>
@@ -26,6 +33,8 @@ constexpr unsigned kOutputWhite = 0xFFFFFF;
 constexpr unsigned kOutputEvenBand = 0xFFFF96;
 constexpr unsigned kOutputDeleted = 0x9E9E9E;
 constexpr unsigned kOutputAddedInReview = 0xB3FF66;
+// The row colour button of the pane's toolbar.
+constexpr int kRowColourCommand = 37475;
 
 // The data columns after the four fixed ones: header, Set_Row width, and
 // whether the column exists only in review mode.
@@ -127,9 +136,28 @@ OutputAmounts OutputEvaluate(const Project& project, const std::string& formula,
 
 }  // namespace
 
-COutputWnd::COutputWnd(wxWindow* parent, int id) : wxPanel(parent, id)
+COutputWnd::COutputWnd(wxWindow* parent, int id)
+    : wxPanel(parent, id),
+      m_pRowColourButton(std::make_unique<CMFCToolBarMenuColorButton>(kRowColourCommand, cmd::IDR_ROW_COLOR_MENU))
 {
-    m_grid.Create(GetClientRect(), this, kGridId);
+    m_pToolBar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
+    m_pToolBar->AddTool(kRowColourCommand, wxString::FromUTF8("数据行颜色"), m_pRowColourButton->MakeImage(),
+                        wxString::FromUTF8("数据行颜色"));
+    m_pToolBar->SetToolDropDown(kRowColourCommand, true);
+    m_pToolBar->Realize();
+    m_pRowColourButton->Attach(m_pToolBar);
+    // The button and its arrow both open the colour menu.
+    m_pToolBar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, [this](wxAuiToolBarEvent& event) {
+        if (!event.IsDropDownClicked()) {
+            event.Skip();
+            return;
+        }
+        ShowRowColourMenu();
+    }, kRowColourCommand);
+    m_pToolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { ShowRowColourMenu(); }, kRowColourCommand);
+    const int top = m_pToolBar->GetBestSize().y;
+    m_grid.Create(wxRect(0, top, GetClientSize().x, std::max(0, GetClientSize().y - top)), this, kGridId);
     platform::SetUpVuRaVO(m_grid);
     Bind(wxEVT_SIZE, &COutputWnd::OnSize, this);
 }
@@ -143,9 +171,87 @@ COutputWnd::~COutputWnd()
 
 void COutputWnd::OnSize(wxSizeEvent& event)
 {
+    const wxSize size = GetClientSize();
+    const int top = m_pToolBar->GetBestSize().y;
+    m_pToolBar->SetSize(0, 0, size.x, top);
     if (wxWindow* grid = m_grid.GetWindow())
-        grid->SetSize(GetClientSize());
+        grid->SetSize(0, top, size.x, std::max(0, size.y - top));
     event.Skip();
+}
+
+void COutputWnd::ShowRowColourMenu()
+{
+    std::unique_ptr<wxMenu> menu(frame::CreatePopupMenu(cmd::IDR_ROW_COLOR_MENU));
+    if (!menu)
+        return;
+    const wxRect rect = m_pToolBar->GetToolRect(kRowColourCommand);
+    const int chosen = m_pToolBar->GetPopupMenuSelectionFromUser(*menu, rect.GetBottomLeft());
+    if (chosen == wxID_NONE)
+        return;
+    wxCommandEvent command(wxEVT_MENU, cmd::CommandOfMenuId(chosen));
+    command.SetEventObject(this);
+    if (wxWindow* frame = wxGetTopLevelParent(this))
+        frame->GetEventHandler()->ProcessEvent(command);
+}
+
+std::vector<RowData*> COutputWnd::SelectedRows() const
+{
+    std::set<long> lines;
+    for (long i = 0; i < m_grid.GridGetSelectedCount(); ++i) {
+        long line = -1, column = -1;
+        if (m_grid.GridGetSelectedCell(i, &line, &column) && line >= 1)
+            lines.insert(line);
+    }
+    std::vector<RowData*> rows;
+    for (long line : lines)
+        if (RowData* row = RowOfLine(line))
+            rows.push_back(row);
+    return rows;
+}
+
+void COutputWnd::StoreSelectedRowColour(int colour)
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pProject)
+        return;
+    const std::vector<RowData*> rows = SelectedRows();
+    if (rows.empty())
+        return;
+    std::vector<int> before;
+    for (RowData* row : rows) {
+        before.push_back(row->iRowColor);
+        row->iRowColor = colour;
+    }
+    try {
+        ManageFile store(view->m_strAppFolderA);
+        platform::Database& db = view->m_pProject->Db();
+        platform::Transaction tx(db);
+        for (RowData* row : rows)
+            store.Access_UpdataRow(db, *row);
+        tx.Commit();
+    } catch (const std::exception& e) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i]->iRowColor = before[i];
+        platform::ShowFailure(this, wxString::FromUTF8("数据行的颜色没有保存。"), e);
+        return;
+    }
+    // The lines take their rows' colours, or their band where a row has none.
+    RenumberRows(1);
+    m_grid.GridRefresh();
+}
+
+void COutputWnd::SetSelectedRowColour()
+{
+    const CMFCToolBarMenuColorButton& button = RowColourButton();
+    int colour = button.red | (button.green << 8) | (button.blue << 16);
+    if (colour == 0)
+        colour = static_cast<int>(kOutputWhite);
+    StoreSelectedRowColour(colour);
+}
+
+void COutputWnd::ClearSelectedRowColour()
+{
+    StoreSelectedRowColour(0);
 }
 
 CVeltranoView* COutputWnd::View() const

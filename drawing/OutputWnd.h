@@ -10,11 +10,14 @@
 #include <wx/panel.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 class CChildFrame;
+class CMFCToolBarMenuColorButton;
+class wxAuiToolBar;
 class CVeltranoView;
 class RowData;
 
@@ -71,6 +74,13 @@ public:
     // The row of a grid line (its item data), or null.
     RowData* RowOfLine(long line) const;
 
+    // The row colour button of the pane's toolbar (37475, menu 452).
+    CMFCToolBarMenuColorButton& RowColourButton() { return *m_pRowColourButton; }
+    // The button's colour (white for black) to the selected rows, stored.
+    void SetSelectedRowColour();
+    // The selected rows back to no colour of their own, stored.
+    void ClearSelectedRowColour();
+
     // Row id to row: the rows of the selected elements (ShowSelectionRows).
     std::map<int, RowData*> m_mapSelectionRows;
 
@@ -87,7 +97,15 @@ private:
     // Rebuilds the row → line map after lines moved.
     void IndexLines();
     void OnSize(wxSizeEvent& event);
+    // The rows of the grid's selected lines, each once, in line order.
+    std::vector<RowData*> SelectedRows() const;
+    // Gives the selected rows iRowColor (0: none), stored in one transaction.
+    void StoreSelectedRowColour(int colour);
+    // The row colour menu under the button; the choice goes to the frame.
+    void ShowRowColourMenu();
 
     CVuRaVO m_grid;
+    wxAuiToolBar* m_pToolBar = nullptr;
+    std::unique_ptr<CMFCToolBarMenuColorButton> m_pRowColourButton;
     std::unordered_map<const RowData*, long> m_mapRowLine;
 };

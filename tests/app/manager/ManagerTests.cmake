@@ -15,4 +15,10 @@ brevanta_test(manager_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ItemTemplateEventsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RowEventsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ElementEventsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScaleColourTest.cpp
   LIBS BrevantaCore)
+# The export tests read the written workbooks back.
+if(NOT TARGET PkgConfig::MINIZIP)
+  pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+endif()
+target_link_libraries(manager_tests PRIVATE PkgConfig::MINIZIP)

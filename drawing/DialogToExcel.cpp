@@ -1,0 +1,105 @@
+#include "drawing/DialogToExcel.h"
+
+#include "app/frame/PathDialog.h"
+#include "platform/AtomicFile.h"
+#include "platform/DialogPlacement.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <system_error>
+
+namespace {
+
+// Characters a file name cannot hold here or on the systems the file may go to.
+const char* const kExcelBadNameCharacters = "\\/:*?\"<>|";
+
+}  // namespace
+
+CDialogExcelTarget::CDialogExcelTarget(wxWindow* parent, int id, const wxString& title, bool refuseExisting)
+    : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      m_bRefuseExisting(refuseExisting)
+{
+    auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
+    auto dus = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
+    new wxStaticText(this, wxID_ANY, platform::ToWx("文件名称："), du(10, 12), dus(45, 10));
+    m_pName = new wxTextCtrl(this, IDC_NAME, wxString(), du(58, 10), dus(150, 12));
+    new wxStaticText(this, wxID_ANY, platform::ToWx("输出位置："), du(10, 30), dus(45, 10));
+    m_pFolder = new wxTextCtrl(this, IDC_FOLDER, wxString(), du(58, 28), dus(130, 12));
+    new wxButton(this, IDC_CHOOSE_FOLDER, "...", du(190, 28), dus(18, 12));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        CPathDialog picker(platform::ToWx("输出位置"), wxString(), m_pFolder->GetValue(), this);
+        if (picker.DoModal() == wxID_OK)
+            m_pFolder->ChangeValue(picker.GetPathName());
+    }, IDC_CHOOSE_FOLDER);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+}
+
+void CDialogExcelTarget::FinishLayout(int height)
+{
+    auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
+    auto dus = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
+    auto* ok = new wxButton(this, wxID_OK, platform::ToWx("确定"), du(50, height), dus(50, 14));
+    new wxButton(this, wxID_CANCEL, platform::ToWx("取消"), du(120, height), dus(50, 14));
+    ok->SetDefault();
+    SetClientSize(dus(220, height + 22));
+    platform::CentreOnOwner(*this);
+    m_pName->SetFocus();
+}
+
+std::filesystem::path CDialogExcelTarget::TargetFile() const
+{
+    return platform::WxToPath(m_strFolder) / platform::WxToPath(m_strFileName + ".xlsx");
+}
+
+void CDialogExcelTarget::OnOk()
+{
+    const wxString name = wxString(m_pName->GetValue()).Trim(true).Trim(false);
+    const wxString folder = wxString(m_pFolder->GetValue()).Trim(true).Trim(false);
+    const auto refuse = [this](const char* text, wxTextCtrl* box) {
+        platform::ShowMessage(platform::ToWx(text), platform::MessageButtons::Ok, platform::MessageIcon::Warning,
+                              this);
+        box->SetFocus();
+    };
+    if (name.empty())
+        return refuse("请输入文件名称！", m_pName);
+    if (name.find_first_of(wxString(kExcelBadNameCharacters)) != wxString::npos || name == "." || name == "..")
+        return refuse("文件名称中不能有 \\ / : * ? \" < > | 等字符！", m_pName);
+    if (folder.empty())
+        return refuse("请选择输出位置！", m_pFolder);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(platform::WxToPath(folder), ec))
+        return refuse("输出位置的文件夹不存在！", m_pFolder);
+    m_strFileName = name;
+    m_strFolder = folder;
+    if (m_bRefuseExisting && platform::PathExists(TargetFile()))
+        return refuse("该文件已经存在，请换一个文件名称！", m_pName);
+    if (!TransferDataFromWindow())
+        return;
+    EndModal(wxID_OK);
+}
+
+CDialogToExcel::CDialogToExcel(wxWindow* parent)
+    : CDialogExcelTarget(parent, IDD, platform::ToWx("工程量输出到Excel表"), false)
+{
+    FinishLayout(kBelowBoxes + 4);
+}
+
+CDialogToExcelView::CDialogToExcelView(wxWindow* parent)
+    : CDialogExcelTarget(parent, IDD, platform::ToWx("数据输出到excel表中"), true)
+{
+    m_pLiguan = new wxCheckBox(this, IDC_LIGUAN, platform::ToWx("立管计算式单独列出"),
+                               ConvertDialogToPixels(wxPoint(58, kBelowBoxes)),
+                               ConvertDialogToPixels(wxSize(120, 10)));
+    FinishLayout(kBelowBoxes + 18);
+}
+
+bool CDialogToExcelView::TransferDataFromWindow()
+{
+    m_iLiguan = m_pLiguan->GetValue() ? 1 : 0;
+    return true;
+}

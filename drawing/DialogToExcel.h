@@ -1,0 +1,68 @@
+// The two export dialogs of a drawing window: a file name (without
+// extension) and a folder, and for the data export whether the riser part of
+// each formula gets columns of its own. Both refuse, and stay open, while the
+// name is empty or not a plain file name or the folder is empty or missing;
+// the data export also refuses a file that is there already.
+//
+//   CDialogToExcelView dialog(frame);
+//   if (dialog.ShowModal() == wxID_OK)
+//       ... dialog.TargetFile(), dialog.m_strFileName, dialog.m_iLiguan ...
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/string.h>
+
+#include <filesystem>
+
+class wxCheckBox;
+class wxTextCtrl;
+
+// What both dialogs share: the two boxes, the folder button and the checks.
+class CDialogExcelTarget : public wxDialog {
+public:
+    enum ControlId { IDC_NAME = 1095, IDC_FOLDER = 1096, IDC_CHOOSE_FOLDER = 1097 };
+
+    // The file name and the folder, as typed (trimmed) once OK was pressed.
+    wxString m_strFileName;
+    wxString m_strFolder;
+
+    // The workbook the export writes: folder / name + ".xlsx".
+    std::filesystem::path TargetFile() const;
+
+protected:
+    CDialogExcelTarget(wxWindow* parent, int id, const wxString& title, bool refuseExisting);
+    // The controls below the two boxes start at this height (dialog units).
+    static constexpr int kBelowBoxes = 44;
+    // Sets the client height (dialog units) with the buttons at its foot.
+    void FinishLayout(int height);
+
+private:
+    void OnOk();
+
+    bool m_bRefuseExisting;
+    wxTextCtrl* m_pName = nullptr;
+    wxTextCtrl* m_pFolder = nullptr;
+};
+
+// "工程量输出到Excel表": the summary export.
+class CDialogToExcel : public CDialogExcelTarget {
+public:
+    enum { IDD = 388 };
+    explicit CDialogToExcel(wxWindow* parent);
+};
+
+// "数据输出到excel表中": the data export.
+class CDialogToExcelView : public CDialogExcelTarget {
+public:
+    enum { IDD = 447 };
+    enum { IDC_LIGUAN = 1036 };
+    explicit CDialogToExcelView(wxWindow* parent);
+
+    // 1 when "立管计算式单独列出" was ticked.
+    int m_iLiguan = 0;
+
+    bool TransferDataFromWindow() override;
+
+private:
+    wxCheckBox* m_pLiguan = nullptr;
+};

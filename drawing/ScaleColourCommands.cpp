@@ -1,0 +1,325 @@
+// The drawing window's commands of scale, colour and export: the scale from
+// two measured lines, the colours of measurement elements and data rows,
+// and the two Excel exports.
+#include "drawing/ChildFrame.h"
+
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/Ordaline.h"
+#include "app/MainFrame.h"
+#include "app/VeltranoApp.h"
+#include "app/frame/ColourChooser.h"
+#include "app/frame/ColourPresets.h"
+#include "app/frame/MainToolBar.h"
+#include "app/frame/ToolBarButtons.h"
+#include "app/shell/DialogJindu.h"
+#include "drawing/Chexiao.h"
+#include "drawing/DialogBilichi.h"
+#include "drawing/DialogToExcel.h"
+#include "drawing/ExportWorkers.h"
+#include "drawing/OutputWnd.h"
+#include "drawing/RowUpdates.h"
+#include "drawing/VeltranoView.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kSetScaleCommand = 32938;
+constexpr int kDataExportCommand = 32941;
+constexpr int kSummaryExportCommand = 37121;
+
+// A selected measurement line's length in metres as the scale dialog shows it.
+std::string ScaleCommandLengthText(const CCeliangLine& e)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.5f", std::hypot(e.dbBx - e.dbEx, e.dbBy - e.dbEy) * 0.001);
+    return text;
+}
+
+// "drawing:real" of a pair of lengths, "1:1" unless both are given.
+std::string ScaleCommandText(const wxString& drawing, const wxString& real)
+{
+    if (drawing.empty() || real.empty())
+        return "1:1";
+    return platform::ToUtf8(drawing + ":" + real);
+}
+
+}  // namespace
+
+CVeltranoView* CChildFrame::DrawingView() const
+{
+    return dynamic_cast<CVeltranoView*>(GetView());
+}
+
+void CChildFrame::OnSetScale()
+{
+    COrdaline* control = GetCadControl();
+    CVeltranoView* view = DrawingView();
+    if (!control || !view || !view->m_pProject || !view->m_pDrawing || control->m_iPasteState == 1)
+        return;
+    // The selected lines: the last one mostly across is the horizontal one,
+    // the last one mostly upright the vertical one (a diagonal counts across).
+    CCeliangLine* horizontal = nullptr;
+    CCeliangLine* vertical = nullptr;
+    CDialogBilichi dialog(this);
+    {
+        std::lock_guard lock(control->m_csData);
+        for (CCeliangLine* e : control->m_listSelected) {
+            if (e->iFlag != 0 && e->iFlag != 8)
+                continue;
+            const bool across = std::fabs(e->dbEx - e->dbBx) >= std::fabs(e->dbEy - e->dbBy);
+            (across ? horizontal : vertical) = e;
+            (across ? dialog.m_strTuzhiX : dialog.m_strTuzhiY) = platform::ToWx(ScaleCommandLengthText(*e));
+        }
+    }
+    dialog.m_iMode = horizontal || vertical ? 0 : 1;
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+
+    Drawing& drawing = *view->m_pDrawing;
+    const std::string oldHorizontal = drawing.strBilichi;
+    const std::string oldVertical = drawing.strBilichiZ;
+    const struct {
+        CCeliangLine* line;
+        wxString drawn, real;
+    } sides[] = {{horizontal, dialog.m_strTuzhiX, dialog.m_strShijiX}, {vertical, dialog.m_strTuzhiY, dialog.m_strShijiY}};
+    RowRollback keep;
+    std::vector<RowData*> rows;
+    try {
+        std::lock_guard lock(control->m_csData);
+        DissectCadFile* d = control->Dissect();
+        ManageFile store(view->m_strAppFolderA);
+        platform::Database& db = view->m_pProject->Db();
+        platform::Transaction tx(db);
+        drawing.strBilichi = ScaleCommandText(sides[0].drawn, sides[0].real);
+        drawing.strBilichiZ = ScaleCommandText(sides[1].drawn, sides[1].real);
+        store.Access_SetBilichi(db, drawing.strName, drawing.strBilichi, drawing.strBilichiZ);
+        // Each measured line takes its real length; a stored one is stored
+        // again, and its row follows.
+        for (const auto& side : sides) {
+            if (!side.line || side.drawn.empty() || side.real.empty())
+                continue;
+            CCeliangLine& line = *side.line;
+            // Still the control's: the dialog kept the window from changing it.
+            const auto& selected = control->m_listSelected;
+            if (std::find(selected.begin(), selected.end(), &line) == selected.end())
+                continue;
+            keep.Keep(line);
+            line.strX = platform::ToUtf8(side.real);
+            const auto stored = d ? d->m_mapCeliang.find(line.iNum) : std::map<int, CCeliangLine*>::iterator();
+            if (!d || stored == d->m_mapCeliang.end() || stored->second != &line)
+                continue;
+            store.Access_UpdataCLValue(db, line, drawing.strName);
+            if (RowData* row = view->FindRowOfElement(line);
+                row && std::find(rows.begin(), rows.end(), row) == rows.end()) {
+                keep.Keep(*row);
+                rows.push_back(row);
+            }
+        }
+        for (RowData* row : rows) {
+            RecomputeRow(*view, *row);
+            StoreRowWithChildren(*view, store, db, *row);
+        }
+        tx.Commit();
+    } catch (const std::exception& e) {
+        keep.Restore();
+        drawing.strBilichi = oldHorizontal;
+        drawing.strBilichiZ = oldVertical;
+        platform::ShowFailure(this, platform::ToWx("比例设置没有保存。"), e);
+        return;
+    }
+    view->ApplyScaleFactors();
+    if (m_wndOutput)
+        for (RowData* row : rows)
+            m_wndOutput->UpdateRowInTable(row, m_wndOutput->LineOfRow(row));
+    control->Refresh(false);
+    control->SetFocus();
+}
+
+void CChildFrame::ApplyElementColour()
+{
+    COrdaline* control = GetCadControl();
+    CVeltranoView* view = DrawingView();
+    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    if (!control || !view || !view->m_pProject || !view->m_pDrawing || !mainFrame)
+        return;
+    const CMFCToolBarMenuColorButton& button = mainFrame->GetMainToolBar().GetColorButton();
+    auto payload = std::make_unique<UndoModifyPayload>();
+    payload->iVariant = 3;
+    std::optional<std::runtime_error> failure;
+    {
+        std::lock_guard lock(control->m_csData);
+        // Added elements and descriptions take the colour; new ones take it
+        // when they are added. An element that has the colour already is
+        // neither stored nor recorded.
+        for (CCeliangLine* e : control->m_listSelected) {
+            if (e->iRowNum == -1 && e->iFlag != 9)
+                continue;
+            if (e->color.red == button.red && e->color.green == button.green && e->color.blue == button.blue)
+                continue;
+            auto record = std::make_unique<CHEXIAO_XIUGAI_YANSE>();
+            record->oldRed = e->color.red;
+            record->oldGreen = e->color.green;
+            record->oldBlue = e->color.blue;
+            record->newRed = button.red;
+            record->newGreen = button.green;
+            record->newBlue = button.blue;
+            record->pElement = e;
+            payload->colourRecords.push_back(std::move(record));
+        }
+        const auto give = [&](bool newColour) {
+            for (const auto& r : payload->colourRecords) {
+                r->pElement->color.red = newColour ? r->newRed : r->oldRed;
+                r->pElement->color.green = newColour ? r->newGreen : r->oldGreen;
+                r->pElement->color.blue = newColour ? r->newBlue : r->oldBlue;
+            }
+        };
+        if (!payload->colourRecords.empty()) {
+            give(true);
+            try {
+                ManageFile store(view->m_strAppFolderA);
+                platform::Database& db = view->m_pProject->Db();
+                platform::Transaction tx(db);
+                for (const auto& r : payload->colourRecords)
+                    store.Access_UpdataCL_COLOR(db, *r->pElement, view->m_pDrawing->strName);
+                tx.Commit();
+            } catch (const std::exception& e) {
+                give(false);
+                failure.emplace(e.what());
+            }
+        }
+    }
+    // Said once the control's lock is given back.
+    if (failure)
+        platform::ShowFailure(this, platform::ToWx("测量图元的颜色没有保存。"), *failure);
+    if (!failure && !payload->colourRecords.empty()) {
+        CBu* step = view->BeginUndoStep();
+        step->m_iKind = 3;
+        step->m_pModify = std::move(payload);
+    }
+    control->Refresh(false);
+    control->SetFocus();
+}
+
+void CChildFrame::SetElementColour(const wxColour& colour)
+{
+    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    COrdaline* control = GetCadControl();
+    if (!mainFrame)
+        return;
+    frame::CMainToolBar& bar = mainFrame->GetMainToolBar();
+    bar.GetColorButton().SetColor(colour.Red(), colour.Green(), colour.Blue());
+    if (control) {
+        std::lock_guard lock(control->m_csData);
+        *control->m_pCurrentColour = CAD_COLOR{colour.Red(), colour.Green(), colour.Blue()};
+    }
+    bar.AdjustLayout();
+    ApplyElementColour();
+}
+
+void CChildFrame::SetRowColour(const wxColour& colour)
+{
+    if (!m_wndOutput)
+        return;
+    m_wndOutput->RowColourButton().SetColor(colour.Red(), colour.Green(), colour.Blue());
+    m_wndOutput->RowColourButton().Redraw();
+    m_wndOutput->SetSelectedRowColour();
+}
+
+void CChildFrame::RunExcelExport(int command)
+{
+    CVeltranoView* view = DrawingView();
+    if (!view || !m_wndOutput)
+        return;
+    bool split = false;
+    if (command == kDataExportCommand) {
+        if (COrdaline* control = GetCadControl())
+            control->m_bFrameCommandFlag = 0;
+        CDialogToExcelView dialog(this);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        m_strExportPath = dialog.TargetFile();
+        m_strExportName = platform::ToUtf8(dialog.m_strFileName);
+        split = dialog.m_iLiguan == 1;
+    } else {
+        CDialogToExcel dialog(this);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        m_strExportPath = dialog.TargetFile();
+        m_strExportName = platform::ToUtf8(dialog.m_strFileName);
+    }
+    // The worker gets a copy of the table: the rows stay the window's.
+    CVuRaVO& grid = m_wndOutput->Grid();
+    const ExportSheet sheet =
+        split ? DrawingQuantitiesSheet(grid, *view, m_strExportName) : DataTableSheet(grid, m_strExportName);
+    const std::filesystem::path target = m_strExportPath;
+    try {
+        RunWithJindu(this, [&](JinduState& progress) { ExportSummaryThread(progress, sheet, target); },
+                     static_cast<int>(grid.RowGetCount()));
+    } catch (const std::exception& e) {
+        platform::ShowFailure(this, platform::ToWx("数据没有输出到Excel表：") + platform::PathToWx(target), e);
+    }
+}
+
+void CChildFrame::BindScaleColourCommands()
+{
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSetScale(); }, kSetScaleCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ApplyElementColour(); }, cmd::ID_ELEMENT_COLOUR);
+    for (const frame::ColourPreset& preset : frame::kColourPresets) {
+        const wxColour colour(preset.red, preset.green, preset.blue);
+        Bind(wxEVT_MENU, [this, colour](wxCommandEvent&) { SetElementColour(colour); }, preset.elementCommand);
+        Bind(wxEVT_MENU, [this, colour](wxCommandEvent&) { SetRowColour(colour); }, preset.rowCommand);
+    }
+    // "更多": the chooser starts from black; the button shows magenta until a
+    // colour is chosen, and stays so when none is.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+        if (!mainFrame)
+            return;
+        frame::CMainToolBar& bar = mainFrame->GetMainToolBar();
+        bar.GetColorButton().SetColor(255, 0, 255);
+        wxColour colour(0, 0, 0);
+        if (frame::ChooseColour(this, colour)) {
+            SetElementColour(colour);
+            return;
+        }
+        bar.AdjustLayout();
+        if (COrdaline* control = GetCadControl())
+            control->SetFocus();
+    }, frame::kMoreElementColour);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (!m_wndOutput)
+            return;
+        CMFCToolBarMenuColorButton& button = m_wndOutput->RowColourButton();
+        button.SetColor(255, 0, 255);
+        button.Redraw();
+        wxColour colour(0, 0, 0);
+        if (frame::ChooseColour(this, colour))
+            SetRowColour(colour);
+    }, frame::kMoreRowColour);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (m_wndOutput)
+            m_wndOutput->ClearSelectedRowColour();
+    }, frame::kClearRowColour);
+    for (int command : {kDataExportCommand, kSummaryExportCommand})
+        Bind(wxEVT_MENU, [this, command](wxCommandEvent&) { RunExcelExport(command); }, command);
+
+    CMainFrame::MarkCommandsBuilt({kSetScaleCommand, cmd::ID_ELEMENT_COLOUR, frame::kMoreElementColour,
+                                   frame::kMoreRowColour, frame::kClearRowColour, kDataExportCommand,
+                                   kSummaryExportCommand});
+    for (const frame::ColourPreset& preset : frame::kColourPresets)
+        CMainFrame::MarkCommandsBuilt({preset.elementCommand, preset.rowCommand});
+}
