@@ -11,4 +11,5 @@ brevanta_test(manager_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MeasuredValuesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DataPanesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SelectionDisplayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZhantieImportTest.cpp
   LIBS BrevantaCore)
