@@ -226,11 +226,11 @@ bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideIn
 
     // Opening the new drawing reads it from its file.
     drawing.pCadManage.reset();
-    if (bHideInSource) {
+    // The source's own file keeps its saved state: hiding here is what the
+    // user sees until the state is saved.
+    if (bHideInSource)
         control->DiTu_YinchangSelect();
-    } else {
-        control->QuXiaoXuanZe();
-        control->Send(318);
-    }
+    control->QuXiaoXuanZe();
+    control->Send(318);
     return true;
 }

@@ -477,6 +477,26 @@ TEST_F(ImportDrawingTest, WritesThePickedEntitiesMovedToTheOriginAndHidesThemOnl
     }
 }
 
+TEST_F(ImportDrawingTest, WithoutLinesOrPolylinesTheOriginComesFromEveryPickedEntity)
+{
+    // The spline starts at (-100, 50); the block reference's box begins at (40, 50).
+    cad->PickEntities({&cad->Dissect()->m_arrEntities[3], &cad->Dissect()->m_arrEntities[4]},
+                      COrdaline::SelectHow::Replace);
+    Drawing& drawing = PrepareDrawing("一层-图块");
+    const std::string fileName = drawing.strFileName;
+    ASSERT_TRUE(ImportDrawingIntoProject(*view, drawing, 0, Pane()));
+
+    std::unique_ptr<Drawing> read = ReadBack(fileName);
+    const DissectCadFile& part = read->pCadManage->Dissect();
+    ASSERT_EQ(part.m_arrEntities.size(), 2u);
+    const auto& spline = static_cast<const CAD_SPLINE&>(*part.m_arrEntities[0].pEntity);
+    ASSERT_FALSE(spline.listControlPoints.empty());
+    EXPECT_EQ(std::vector<double>({spline.listControlPoints[0].x, spline.listControlPoints[0].y}),
+              std::vector<double>({0, 0}));
+    const auto& insert = static_cast<const CAD_INSERT&>(*part.m_arrEntities[1].pEntity);
+    EXPECT_EQ(std::vector<double>({insert.ptInsert.x, insert.ptInsert.y}), std::vector<double>({150, 10}));
+}
+
 TEST_F(ImportDrawingTest, AStoreThatRefusesTheDrawingLeavesNoFileAndNoDrawing)
 {
     project->Db().Execute("CREATE TRIGGER refuse_drawing BEFORE INSERT ON Drawing "
