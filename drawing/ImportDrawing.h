@@ -1,0 +1,31 @@
+// Splitting a drawing: the base entities picked in the drawing window become
+// a drawing of their own in the same project, moved so that the smallest X
+// and Y of the picked lines and polylines (of all picked entities when
+// there are none) become its origin.
+//
+//   // the new Drawing is named, has its file name "YZN<n>" (the project's
+//   // counter already raised past n), its unit and scale, and is in the
+//   // project's list and tree:
+//   ImportDrawingIntoProject(view, drawing, hideInSource, treePane);
+//
+// On the user-interface thread the picked entities and the block table are
+// copied; a worker under the progress dialog moves the copies, writes the
+// new drawing's entity file (whole, through a scratch file) and stores the
+// project's drawing-file counter with the new Drawing row in one
+// transaction. Back on the user-interface thread the picks are cleared, and
+// hidden in the source drawing when asked. The new drawing is left unloaded:
+// its window reads it from its file. A failure removes the file and the new
+// drawing (from the project's list and the tree) and says why in one message.
+#pragma once
+
+class CManageTreeWnd;
+class CVeltranoView;
+class Drawing;
+
+// The split itself (see above). `drawing` belongs to the view's project;
+// `treePane` may be null (no tree to keep in step). Returns true when the
+// drawing was stored; false after the message, and then `drawing` has left
+// the project and is freed. A view without a drawing shown does nothing
+// (false, no message, `drawing` untouched).
+bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideInSource, CManageTreeWnd* treePane);
+
