@@ -265,10 +265,11 @@ void CDialogZhantieSet::OnOK(wxCommandEvent&)
 void CDialogZhantieSet::OnCancel(wxCommandEvent&)
 {
     m_iAppendAfter = m_appendAfter->GetValue() ? 1 : 0;
-    // "不进行重新设置": no field is re-set, whichever checks were on.
+    // The callers take no value after "不进行重新设置"; the checks of the
+    // fields from floor to multiple go, name, location and date keep theirs.
     for (TextLine& line : m_lines)
-        *line.useFlag = 0;
+        if (line.useFlag != &m_iUseName && line.useFlag != &m_iUseLocation)
+            *line.useFlag = 0;
     m_iUseMultiple = 0;
-    m_iUseDate = 0;
     EndModal(wxID_CANCEL);
 }

@@ -240,8 +240,9 @@ TEST_F(ZhantieSetTest, TheAppendOptionIsShownOnlyWhenAskedAndReachesTheCallerWit
         EXPECT_EQ(result, wxID_CANCEL);
         EXPECT_EQ(visible, shown == 1);
         EXPECT_EQ(dialog.m_iAppendAfter, shown);
-        // "不进行重新设置": nothing is to be re-set.
-        EXPECT_EQ(dialog.m_iUseName + dialog.m_iUseFloor + dialog.m_iUseMultiple, 0);
+        // "不进行重新设置": the checks from floor to multiple go, the name's stays.
+        EXPECT_EQ(dialog.m_iUseFloor + dialog.m_iUseMultiple, 0);
+        EXPECT_EQ(dialog.m_iUseName, 1);
     }
 }
 
