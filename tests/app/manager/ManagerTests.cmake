@@ -1,5 +1,5 @@
 # The project manager window: tree, renaming, dragging, register, openers.
-brevanta_test(manager_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
+brevanta_test(manager_tests WX SHARDS 2 APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ManagerTreeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerRenameTest.cpp

@@ -50,5 +50,5 @@ target_compile_definitions(cad_render_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_S
 # every "<name>ToolTest.cpp" of this folder.
 file(GLOB _cad_tool_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*ToolTest.cpp)
 if(_cad_tool_tests)
-  brevanta_test(cad_tool_tests WX SOURCES ${_cad_tool_tests} LIBS Ordaline)
+  brevanta_test(cad_tool_tests WX SHARDS 3 SOURCES ${_cad_tool_tests} LIBS Ordaline)
 endif()
