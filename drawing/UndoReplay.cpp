@@ -229,6 +229,23 @@ void ReplayContext::BringRowBack(RowData& row)
     NoteTable();
 }
 
+void ReplayContext::AppendToList(UndoElements* list, CCeliangLine* e)
+{
+    Require(list != nullptr && InPool(e), "list or element gone");
+    list->push_back(e);
+    Journal([list] { list->pop_back(); });
+}
+
+void ReplayContext::RemoveFromList(UndoElements* list, CCeliangLine* e)
+{
+    Require(list != nullptr, "list gone");
+    const auto it = std::find(list->begin(), list->end(), e);
+    Require(it != list->end(), "element not in the list");
+    const auto position = it - list->begin();
+    list->erase(it);
+    Journal([list, e, position] { list->insert(list->begin() + position, e); });
+}
+
 void ReplayContext::Commit()
 {
     m_tx->Commit();
@@ -277,6 +294,8 @@ void ReplayContext::ShowChanges()
         else if (m_emptyFormula && frame->m_wndAddPage->FormulaText())
             frame->m_wndAddPage->FormulaText()->ChangeValue(wxString());
     }
+    for (const auto& [row, add] : m_pipeRows)
+        add ? m_cad.GeipaishuiAddRow(row) : m_cad.GeipaishuiDelRow(row);
     m_cad.ElementsChanged();
     if (m_repaint)
         m_cad.Refresh(m_erase);
@@ -637,6 +656,108 @@ void RedoChange(ReplayContext& ctx, CBu& step)
     ctx.NoteRepaint();
 }
 
+bool UndoReplayLinked(const RowData& row, int number)
+{
+    return std::find(row.listCL.begin(), row.listCL.end(), number) != row.listCL.end();
+}
+
+// The control's pipe-row mode: nothing is stored; the elements are the
+// current measurement's and the rows the control's pipe rows.
+void UndoPipeAdd(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
+    RowData& row = UndoReplayRow(step.m_pAdd->pRow);
+    for (CCeliangLine* e : step.m_pAdd->elements) {
+        if (!UndoReplayLinked(row, e->iNum))
+            continue;
+        ctx.Unlink(row, e->iNum);
+        ctx.TakeCurrent(e);
+    }
+    if (row.listCL.empty())
+        ctx.NotePipeRow(row, false);
+    ctx.NoteRepaint(true);
+}
+
+void RedoPipeAdd(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
+    RowData& row = UndoReplayRow(step.m_pAdd->pRow);
+    ctx.NotePipeRow(row, true);
+    for (CCeliangLine* e : step.m_pAdd->elements) {
+        ctx.Link(row, e->iNum);
+        ctx.PutCurrent(e);
+    }
+    ctx.NoteRepaint(true);
+}
+
+void UndoPipeDelete(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
+    for (const auto& record : step.m_pDelete->rowRecords) {
+        RowData& row = UndoReplayRow(record->pRow);
+        ctx.NotePipeRow(row, true);
+        for (CCeliangLine* e : record->elements) {
+            ctx.Link(row, e->iNum);
+            ctx.PutCurrent(e);
+        }
+    }
+}
+
+void RedoPipeDelete(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
+    for (const auto& record : step.m_pDelete->rowRecords) {
+        RowData& row = UndoReplayRow(record->pRow);
+        for (CCeliangLine* e : record->elements) {
+            ctx.Unlink(row, e->iNum);
+            ctx.TakeCurrent(e);
+        }
+        if (row.listCL.empty())
+            ctx.NotePipeRow(row, false);
+    }
+}
+
+// The control's system-list mode: each record names one of its lists.
+template <class Record>
+void UndoReplaySystem(ReplayContext& ctx, const std::vector<std::unique_ptr<Record>>& records, bool bringIn)
+{
+    for (const auto& record : records)
+        for (CCeliangLine* e : record->elements) {
+            if (bringIn) {
+                ctx.AppendToList(record->pList, e);
+                ctx.PutCurrent(e);
+            } else {
+                ctx.RemoveFromList(record->pList, e);
+                ctx.TakeCurrent(e);
+            }
+        }
+    ctx.NoteRepaint();
+}
+
+void UndoSystemAdd(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
+    UndoReplaySystem(ctx, step.m_pAdd->systemRecords, false);
+}
+
+void RedoSystemAdd(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
+    UndoReplaySystem(ctx, step.m_pAdd->systemRecords, true);
+}
+
+void UndoSystemDelete(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
+    UndoReplaySystem(ctx, step.m_pDelete->systemRecords, true);
+}
+
+void RedoSystemDelete(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
+    UndoReplaySystem(ctx, step.m_pDelete->systemRecords, false);
+}
+
 const ReplayTable& UndoReplayTable()
 {
     static const ReplayTable table = [] {
@@ -712,6 +833,10 @@ void RegisterAddDeleteReplays(ReplayTable& table)
 {
     table.Add(1, {0}, UndoAdd, RedoAdd);
     table.Add(2, {0}, UndoDelete, RedoDelete);
+    table.Add(1, {1}, UndoPipeAdd, RedoPipeAdd);
+    table.Add(2, {1}, UndoPipeDelete, RedoPipeDelete);
+    table.Add(1, {3}, UndoSystemAdd, RedoSystemAdd);
+    table.Add(2, {3}, UndoSystemDelete, RedoSystemDelete);
     table.Add(5, {0, 1, 3}, UndoChange, RedoChange);
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "drawing/RowUpdates.h"
+#include "Ordaline/UndoPayloads.h"
 
 class CBu;
 class CCeliangLine;
@@ -93,6 +94,15 @@ public:
     // parent's child rows), and into the store with its related rows.
     void BringRowBack(RowData& row);
 
+    // ---- the control's own modes ------------------------------------------
+    // A pipe row given to or taken from the control's pipe-row mode; the
+    // control hears of it after the commit.
+    void NotePipeRow(RowData& row, bool add) { m_pipeRows.emplace_back(&row, add); }
+    // One of the control's element lists (system-list mode).
+    void AppendToList(UndoElements* list, CCeliangLine* e);
+    // Removes the first entry holding the element; it must be there.
+    void RemoveFromList(UndoElements* list, CCeliangLine* e);
+
     // ---- panes, after the commit ----------------------------------------
     void NoteTable() { m_refreshTable = true; }
     void NoteRowLine(RowData* row) { m_rowLines.push_back(row); }
@@ -128,6 +138,7 @@ private:
     std::vector<const RowData*> m_takenOut;
     bool m_refreshTable = false, m_formula = false, m_emptyFormula = false, m_repaint = false, m_erase = false;
     std::vector<RowData*> m_rowLines;
+    std::vector<std::pair<RowData*, bool>> m_pipeRows;
 };
 
 using ReplayFunction = void (*)(ReplayContext&, CBu&);

@@ -6,6 +6,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/OutputWnd.h"
+#include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -98,6 +99,14 @@ protected:
             element[n] = Plan().m_mapCeliang[n];
         }
         ASSERT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 地面", "3 顶棚", "3.1 清理", "3.2 找平"}));
+        // Formulas as the program computes them, so that a recomputed row
+        // compares equal to the row as it was.
+        ManageFile store(view->m_strAppFolderA);
+        for (const auto& r : view->m_pProject->pTable->listRow) {
+            RecomputeRow(*view, *r);
+            StoreRowWithChildren(*view, store, Db(), *r);
+        }
+        table->RefreshDataTable();
     }
 
     DissectCadFile& Plan() const { return *cad->Dissect(); }
@@ -181,7 +190,10 @@ protected:
         std::sort(rows.begin(), rows.end(), [](auto* l, auto* r) { return l->iCount < r->iCount; });
         for (const RowData* r : rows) {
             out << "row " << r->iCount << " [";
-            for (int n : r->listCL)
+            // A number linked back goes to the tail of the row's list.
+            std::vector<int> links = r->listCL;
+            std::sort(links.begin(), links.end());
+            for (int n : links)
                 out << n << ' ';
             out << "] " << r->strGong << " stored " << StoredText("Row", "strGong", r->iCount) << '\n';
             for (const auto& c : r->listChild)
@@ -346,6 +358,84 @@ TEST_F(UndoReplayTest, AStoredElementStepIsUndoneAndTheEleventhStepDropsTheOldes
     EXPECT_EQ(StoredElements().count(added[1]->iNum), 1u);
 }
 
+TEST_F(UndoReplayTest, AddStepsHandedOverByTheControlAreUndoneAndRedone)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ManageFile store(view->m_strAppFolderA);
+    const auto storeAs = [&](CCeliangLine* e, int row) {
+        cad->m_pCurrentMap->erase(e->iNum);
+        e->iRowNum = row;
+        e->strDrawName = "一层";
+        store.Access_AddCL(Db(), *e, "一层");
+        Plan().m_mapCeliang[e->iNum] = e;
+    };
+
+    // 514: a current element linked to row 10 (variant 5).
+    CCeliangLine* linked = Current();
+    storeAs(linked, 10);
+    Row(10)->listCL.push_back(linked->iNum);
+    auto link = std::make_unique<UndoAddPayload>();
+    link->iVariant = 5;
+    link->pRow = Row(10);
+    link->elements = {linked};
+    view->OnDrawingEvent(514, reinterpret_cast<std::intptr_t>(link.release()));
+    ASSERT_EQ(Undo().size(), 1u);
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(cad->m_pCurrentMap->count(linked->iNum), 1u);
+    EXPECT_EQ(Plan().m_mapCeliang.count(linked->iNum), 0u);
+    EXPECT_EQ(linked->iRowNum, -1);
+    EXPECT_EQ(Row(10)->listCL, (std::vector<int>{1, 2}));
+    EXPECT_EQ(StoredElements().count(linked->iNum), 0u);
+    EXPECT_EQ(StoredText("Row", "strGong", 10), Row(10)->strGong);
+    RedoCommand();
+    EXPECT_EQ(Row(10)->listCL, (std::vector<int>{1, 2, linked->iNum}));
+    EXPECT_EQ(StoredLinks(10), (std::set<int>{1, 2, linked->iNum}));
+    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+
+    // 517: a new row made from two current elements (variant 2).
+    CCeliangLine* f = Current();
+    CCeliangLine* g = Current();
+    auto made = std::make_unique<RowData>();
+    made->iCount = 30;
+    made->iShunxu = 4;
+    made->strMingcheng = "踢脚线";
+    made->strDrawName = "一层";
+    made->strXGongshi = "长度";
+    made->strXishu = "1";
+    for (CCeliangLine* e : {f, g}) {
+        storeAs(e, 30);
+        e->color = CeliangColor{1, 2, 3};
+        made->listCL.push_back(e->iNum);
+    }
+    RowData* row = made.get();
+    RecomputeRow(*view, *row);
+    store.Access_AddRow(Db(), *row);
+    view->m_pProject->pTable->listRow.push_back(std::move(made));
+    auto add = std::make_unique<UndoAddPayload>();
+    add->iVariant = 2;
+    add->pRow = row;
+    add->elements = {f, g};
+    add->red = 1, add->green = 2, add->blue = 3;
+    view->OnDrawingEvent(517, reinterpret_cast<std::intptr_t>(add.release()));
+    table->RefreshDataTable();
+    const std::string withRow = Dump();
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Row(30), nullptr);
+    EXPECT_EQ(StoredRows(), (std::set<int>{10, 11, 12}));
+    for (CCeliangLine* e : {f, g}) {
+        EXPECT_EQ(cad->m_pCurrentMap->count(e->iNum), 1u);
+        EXPECT_EQ(e->iRowNum, -1);
+        EXPECT_EQ(e->color.green, 255);
+    }
+    ASSERT_EQ(Redo().front()->m_ownedRows.size(), 1u);
+    RedoCommand();
+    EXPECT_EQ(Row(30), row);
+    EXPECT_EQ(f->color.red, 1);
+    EXPECT_EQ(Dump(), withRow);
+}
+
 TEST_F(UndoReplayTest, AFailedWriteShowsOneMessageAndChangesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
@@ -395,6 +485,8 @@ TEST_F(UndoReplayTest, RefusedStaleAndNotYetReplayableStepsChangeNothing)
     m_messages.Clear();
     std::unique_ptr<RowData> wall = view->m_pProject->pTable->RemoveVal(Row(10));
     ASSERT_NE(wall, nullptr);
+    // Emptying the history frees what the delete step owns.
+    element.erase(1);
     const std::string gone = Dump();
     UndoCommand();
     ASSERT_EQ(m_messages.Shown().size(), 1u);
