@@ -857,13 +857,18 @@ void CChildFrame::BindUndoCommands()
         Bind(wxEVT_MENU, [this, undo](wxCommandEvent&) {
             if (RefusedInReview())
                 return;
-            if ((undo ? m_iUndoEnabled : m_iRedoEnabled) != 1)
+            if ((undo ? m_iUndoEnabled : m_iRedoEnabled) == 0)
                 return;
             if (CVeltranoView* view = DrawingView())
                 undo ? view->Undo() : view->Redo();
         }, id);
+        // In review both stay as they are, so that using one says why
+        // it is refused.
         Bind(wxEVT_UPDATE_UI, [this, undo](wxUpdateUIEvent& event) {
-            event.Enable((undo ? m_iUndoEnabled : m_iRedoEnabled) == 1);
+            const CVeltranoView* view = DrawingView();
+            if (view && view->m_pProject && view->m_pProject->iShenji == 1)
+                return;
+            event.Enable((undo ? m_iUndoEnabled : m_iRedoEnabled) != 0);
         }, id);
     }
 }

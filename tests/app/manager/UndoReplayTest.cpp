@@ -436,6 +436,57 @@ TEST_F(UndoReplayTest, AddStepsHandedOverByTheControlAreUndoneAndRedone)
     EXPECT_EQ(Dump(), withRow);
 }
 
+TEST_F(UndoReplayTest, TheControlsOwnModesReplayOnTheirListsAndKeepTheUndoneFlag)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const auto pipeRows = [&] { return std::vector<RowData*>(cad->m_listPipeRows.begin(), cad->m_listPipeRows.end()); };
+
+    // Pipe-row mode: a pipe row with one current element added.
+    view->OnDrawingEvent(522, 21);
+    RowData pipe;
+    pipe.iCount = 70;
+    CCeliangLine* piece = Current();
+    pipe.listCL.push_back(piece->iNum);
+    cad->GeipaishuiAddRow(&pipe);
+    auto add = std::make_unique<UndoAddPayload>();
+    add->pRow = &pipe;
+    add->elements = {piece};
+    view->OnDrawingEvent(514, reinterpret_cast<std::intptr_t>(add.release()));
+    const std::string stored = Dump();
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_TRUE(pipe.listCL.empty());
+    EXPECT_EQ(cad->m_pCurrentMap->count(piece->iNum), 0u);
+    EXPECT_TRUE(pipeRows().empty());
+    ASSERT_EQ(view->m_pChexiao->m_listRedo1.size(), 1u);
+    EXPECT_EQ(view->m_pChexiao->m_listRedo1.front()->m_iUndone, 1);
+    RedoCommand();
+    EXPECT_EQ(pipe.listCL, (std::vector<int>{piece->iNum}));
+    EXPECT_EQ(cad->m_pCurrentMap->count(piece->iNum), 1u);
+    EXPECT_EQ(pipeRows(), (std::vector<RowData*>{&pipe}));
+    view->OnDrawingEvent(522, 20);
+    cad->GeipaishuiDelRow(&pipe);
+
+    // System-list mode: an element deleted from one of the control's lists.
+    view->OnDrawingEvent(522, 31);
+    UndoElements system;
+    CCeliangLine* wire = cad->NewElement(0);
+    auto drop = std::make_unique<UndoDeletePayload>();
+    drop->systemRecords.push_back(std::make_unique<CHEXIAO_DEL_XT>());
+    drop->systemRecords.back()->pList = &system;
+    drop->systemRecords.back()->elements = {wire};
+    view->OnDrawingEvent(518, reinterpret_cast<std::intptr_t>(drop.release()));
+    UndoCommand();
+    EXPECT_EQ(system, (UndoElements{wire}));
+    EXPECT_EQ(cad->m_pCurrentMap->count(wire->iNum), 1u);
+    RedoCommand();
+    EXPECT_TRUE(system.empty());
+    EXPECT_EQ(cad->m_pCurrentMap->count(wire->iNum), 0u);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    view->OnDrawingEvent(522, 30);
+    EXPECT_EQ(Dump(), stored) << "nothing stored changed";
+}
+
 TEST_F(UndoReplayTest, AFailedWriteShowsOneMessageAndChangesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
@@ -461,8 +512,13 @@ TEST_F(UndoReplayTest, RefusedStaleAndNotYetReplayableStepsChangeNothing)
     view->OnDrawingEvent(3, 0);
     const std::string deleted = Dump();
 
-    // In review the command is refused before anything happens.
+    // In review the command is refused before anything happens; both stay
+    // available so that using them says why.
     view->m_pProject->iShenji = 1;
+    frame->m_iRedoEnabled = 0;
+    wxUpdateUIEvent redoState(37437);
+    frame->GetEventHandler()->ProcessEvent(redoState);
+    EXPECT_FALSE(redoState.GetSetEnabled());
     UndoCommand();
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(m_messages.Shown()[0].text, wxString::FromUTF8("审核状态下不允许使用此功能！"));
