@@ -609,10 +609,18 @@ void UndoChange(ReplayContext& ctx, CBu& step)
     ReplayContext::Require(step.m_pChange != nullptr, "step without payload");
     UndoChangePayload& p = *step.m_pChange;
     for (const auto& record : p.records) {
-        RowData& row = UndoReplayRow(record->pRow);
+        const CeliangColor colour{record->red, record->green, record->blue};
+        if (!record->pRow) {
+            for (CCeliangLine* e : record->elements) {
+                UndoReplaySetRowNumAndColour(ctx, e, e->iRowNum, &colour);
+                ctx.TakeCurrent(e);
+                ctx.StoreElement(e);
+            }
+            continue;
+        }
+        RowData& row = *record->pRow;
         const bool held = ctx.IsHeld(&row);
         ReplayContext::Require(held || ctx.IsLive(&row), "row not in the table");
-        const CeliangColor colour{record->red, record->green, record->blue};
         for (CCeliangLine* e : record->elements) {
             UndoReplaySetRowNumAndColour(ctx, e, row.iCount, &colour);
             ctx.TakeCurrent(e);
@@ -636,7 +644,15 @@ void RedoChange(ReplayContext& ctx, CBu& step)
     ReplayContext::Require(step.m_pChange != nullptr, "step without payload");
     UndoChangePayload& p = *step.m_pChange;
     for (const auto& record : p.records) {
-        RowData& row = UndoReplayRow(record->pRow);
+        if (!record->pRow) {
+            for (CCeliangLine* e : record->elements) {
+                UndoReplaySetRowNumAndColour(ctx, e, -1, &kUndoReplayCurrentColour);
+                ctx.RemoveElement(e);
+                ctx.PutCurrent(e);
+            }
+            continue;
+        }
+        RowData& row = *record->pRow;
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
         for (CCeliangLine* e : record->elements) {
             UndoReplaySetRowNumAndColour(ctx, e, -1, &kUndoReplayCurrentColour);

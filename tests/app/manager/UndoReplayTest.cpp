@@ -236,6 +236,16 @@ protected:
         return out.str();
     }
 
+    // A new element stored in the drawing and linked to no row.
+    CCeliangLine* Loose()
+    {
+        CCeliangLine* e = cad->NewElement(0);
+        e->strDrawName = "一层";
+        ManageFile(view->m_strAppFolderA).Access_AddCL(Db(), *e, "一层");
+        Plan().m_mapCeliang[e->iNum] = e;
+        return e;
+    }
+
     StepList& Redo() const { return view->m_pChexiao->m_listRedo0; }
     void UndoCommand() { Command(frame, 37436); }
     void RedoCommand() { Command(frame, 37437); }
@@ -296,16 +306,21 @@ TEST_F(UndoReplayTest, UndoOfADeleteOfSomeElementsOnlyRelinksAndRecomputes)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     const RowData* wall = Row(10);
+    // A stored element of no row comes back stored too.
+    CCeliangLine* loose = Loose();
+    element[loose->iNum] = loose;
     const std::string before = Dump();
-    Select({element[2]});
+    Select({element[2], loose});
     view->OnDrawingEvent(3, 0);
     ASSERT_EQ(Row(10), wall);
     EXPECT_EQ(wall->listCL, (std::vector<int>{1}));
+    EXPECT_EQ(Plan().m_mapCeliang.count(loose->iNum), 0u);
     UndoCommand();
     EXPECT_EQ(Row(10), wall) << "the row stayed in the table";
     EXPECT_EQ(wall->listCL, (std::vector<int>{1, 2}));
     Select({});
     element[2]->m_bSelected = 0;
+    loose->m_bSelected = 0;
     EXPECT_EQ(Dump(), before);
 }
 
@@ -313,8 +328,10 @@ TEST_F(UndoReplayTest, TakingElementsOutOfRowsIsUndoneAndRedone)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     CCeliangLine* dropped = Current();
+    CCeliangLine* loose = Loose();
+    element[loose->iNum] = loose;
     const std::string before = Dump();
-    Select({element[1], element[3], element[4]});
+    Select({element[1], element[3], element[4], loose});
     view->OnDrawingEvent(182, 1);
     ASSERT_EQ(Undo().size(), 1u);
     ASSERT_EQ(Undo().front()->m_iKind, 5);
