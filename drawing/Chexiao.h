@@ -38,10 +38,10 @@ public:
     CChildFrame* m_pFrame = nullptr;
     Project* m_pProject = nullptr;
     Drawing* m_pDrawing = nullptr;
-    int m_iUndone = 0;   // 1 while the change is undone
-    // The mode the step was recorded in. Only mode 0's replay keeps
-    // m_iUndone, so only a mode-0 step frees the elements it lists: a step
-    // of another mode cannot tell whether its undo handed them back.
+    int m_iUndone = 0;   // 1 while the change is undone (kept in every mode)
+    // The mode the step was recorded in. Only a mode-0 step frees the
+    // elements it lists: in the control's own modes the control shares
+    // them, and mode 2 is short-lived (the drawing's pool frees them).
     int m_iMode = 0;
     // The rows this step holds while it owns them: a row is taken out of the
     // table (TableClass::RemoveVal) or its parent's child rows and moved

@@ -113,6 +113,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     BindSelectionCommands();
     BindFrameCommands();
     BindScaleColourCommands();
+    BindUndoCommands();
     Bind(wxEVT_ACTIVATE, &CChildFrame::OnChildActivate, this);
 }
 

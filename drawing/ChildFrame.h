@@ -101,6 +101,8 @@ private:
     CVeltranoView* DrawingView() const;
     // Closing, the pane layout file, the notebook and the keys.
     void BindFrameCommands();
+    // 撤销 and 重复, enabled by m_iUndoEnabled and m_iRedoEnabled (UndoReplay.cpp).
+    void BindUndoCommands();
     // 退出: asks about a pending measurement or a row taken out for change.
     void OnCloseWindow(wxCommandEvent& event);
     // Whether the window's project is under review, after saying that the

@@ -220,14 +220,26 @@ void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
             const bool stored = ElementEventsIsStored(plan, e);
             if (stored && wiringOpen)
                 continue;
-            if (!current) {
-                payload->elementRecords.push_back(std::make_unique<CHEXIAO_DEL_TUYUAN>());
-                current = payload->elementRecords.back().get();
-                current->iType = 2;
-            }
-            current->elements.push_back(e);
-            if (stored)
+            // A stored element is recorded as stored, so that taking the
+            // step back stores it again; one only of the current
+            // measurement goes back there.
+            if (stored) {
+                auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
+                record->iType = 3;
+                record->elements.push_back(e);
+                payload->elementRecords.push_back(std::move(record));
                 unstored.push_back(e);
+            }
+            const bool inCurrent = cad.m_pCurrentMap && cad.m_pCurrentMap->count(e->iNum) != 0 &&
+                                   cad.m_pCurrentMap->at(e->iNum) == e;
+            if (!stored || inCurrent) {
+                if (!current) {
+                    payload->elementRecords.push_back(std::make_unique<CHEXIAO_DEL_TUYUAN>());
+                    current = payload->elementRecords.back().get();
+                    current->iType = 2;
+                }
+                current->elements.push_back(e);
+            }
         }
         deleted.push_back(e);
     }
@@ -491,8 +503,18 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
             record.blue = e->color.blue;
         }
         // Every selected element joins the current measurement, so a stored
-        // one leaves the store.
-        if (row || ElementEventsIsStored(*plan, e))
+        // one leaves the store; one of no row gets a record of its own
+        // (no row, its colour), so that taking the step back stores it again.
+        const bool stored = ElementEventsIsStored(*plan, e);
+        if (!row && stored) {
+            payload->records.push_back(std::make_unique<CHEXIAO_BIANGENG_CL>());
+            CHEXIAO_BIANGENG_CL& record = *payload->records.back();
+            record.elements.push_back(e);
+            record.red = e->color.red;
+            record.green = e->color.green;
+            record.blue = e->color.blue;
+        }
+        if (row || stored)
             unstored.push_back(e);
     }
 

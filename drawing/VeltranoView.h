@@ -72,6 +72,10 @@ public:
     // Drops the current measurement as a step that can be taken back; with
     // no current measurement nothing changes.
     void DropCurrentMeasurementWithUndo();
+    // Takes the newest step of the current mode back (Undo) or makes the
+    // newest undone one again (Redo), as one whole (UndoReplay.cpp).
+    void Undo();
+    void Redo();
 
     // ---- measured values (MeasuredValues.cpp) ----
     // New elements of a measurement: their values and the height of the

@@ -158,7 +158,7 @@ struct UndoBreakPayload {
 struct CHEXIAO_BIANGENG_CL {
     UndoElements elements;   // taken out of one row
     int red = 0, green = 0, blue = 0;   // their colour in the row
-    RowData* pRow = nullptr;
+    RowData* pRow = nullptr;   // null: one stored element of no row
 };
 
 // Kind 5: current elements taken out of their rows.

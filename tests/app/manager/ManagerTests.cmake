@@ -15,6 +15,7 @@ brevanta_test(manager_tests WX SHARDS 2 APP ${CMAKE_SOURCE_DIR}/tests/app/AppTes
     ${CMAKE_CURRENT_LIST_DIR}/ItemTemplateEventsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RowEventsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ElementEventsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UndoReplayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScaleColourTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZhantieImportTest.cpp
   LIBS BrevantaCore)

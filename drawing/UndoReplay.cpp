@@ -1,0 +1,890 @@
+#include "drawing/UndoReplay.h"
+
+#include "drawing/Chexiao.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/OutputWnd.h"
+#include "drawing/PropertiesWnd.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <list>
+#include <mutex>
+
+// ---- the context ------------------------------------------------------------
+
+ReplayContext::ReplayContext(CVeltranoView& view, CBu& step)
+    : m_view(view), m_step(step), m_cad(*view.m_wndCad), m_plan(*view.m_wndCad->Dissect())
+{
+    m_db = &view.m_pProject->Db();
+    m_store = std::make_unique<ManageFile>(view.m_strAppFolderA);
+    m_tx = std::make_unique<platform::Transaction>(*m_db);
+}
+
+ReplayContext::~ReplayContext() = default;
+
+const std::string& ReplayContext::DrawName() const
+{
+    return m_view.m_pDrawing->strName;
+}
+
+void ReplayContext::Require(bool holds, const char* what)
+{
+    if (!holds)
+        throw UndoReplayStale(what);
+}
+
+bool ReplayContext::InPool(const CCeliangLine* e) const
+{
+    if (!m_pool) {
+        m_pool.emplace();
+        for (const auto& owned : m_plan.m_poolCeliang)
+            m_pool->insert(owned.get());
+    }
+    return e && m_pool->count(e) != 0;
+}
+
+bool ReplayContext::IsStored(const CCeliangLine* e) const
+{
+    const auto it = m_plan.m_mapCeliang.find(e->iNum);
+    return it != m_plan.m_mapCeliang.end() && it->second == e;
+}
+
+bool ReplayContext::IsCurrent(const CCeliangLine* e) const
+{
+    if (!m_cad.m_pCurrentMap)
+        return false;
+    const auto it = m_cad.m_pCurrentMap->find(e->iNum);
+    return it != m_cad.m_pCurrentMap->end() && it->second == e;
+}
+
+void ReplayContext::StoreElement(CCeliangLine* e)
+{
+    Require(InPool(e), "element freed");
+    Require(m_plan.m_mapCeliang.count(e->iNum) == 0, "element number taken");
+    m_store->Access_AddCL(*m_db, *e, DrawName());
+    m_plan.m_mapCeliang[e->iNum] = e;
+    Journal([this, e] { m_plan.m_mapCeliang.erase(e->iNum); });
+}
+
+void ReplayContext::RemoveElement(CCeliangLine* e)
+{
+    Require(InPool(e) && IsStored(e), "element not stored");
+    m_store->Access_DelCL(*m_db, *e, DrawName());
+    m_plan.m_mapCeliang.erase(e->iNum);
+    Journal([this, e] { m_plan.m_mapCeliang[e->iNum] = e; });
+}
+
+void ReplayContext::PutCurrent(CCeliangLine* e)
+{
+    Require(InPool(e) && m_cad.m_pCurrentMap && m_cad.m_pCurrentMap->count(e->iNum) == 0,
+            "element already current");
+    std::map<int, CCeliangLine*>* current = m_cad.m_pCurrentMap;
+    (*current)[e->iNum] = e;
+    Journal([current, e] { current->erase(e->iNum); });
+}
+
+void ReplayContext::TakeCurrent(CCeliangLine* e)
+{
+    Require(InPool(e) && IsCurrent(e), "element not current");
+    std::map<int, CCeliangLine*>* current = m_cad.m_pCurrentMap;
+    current->erase(e->iNum);
+    Journal([current, e] { (*current)[e->iNum] = e; });
+}
+
+void ReplayContext::Select(CCeliangLine* e)
+{
+    m_keep.Keep(*e);
+    e->m_bSelected = 1;
+    m_cad.m_listSelected.push_back(e);
+    Journal([this] { m_cad.m_listSelected.pop_back(); });
+}
+
+void ReplayContext::Deselect(CCeliangLine* e, bool clearMark)
+{
+    if (clearMark) {
+        m_keep.Keep(*e);
+        e->m_bSelected = 0;
+    }
+    std::list<CCeliangLine*>& selected = m_cad.m_listSelected;
+    const auto it = std::find(selected.begin(), selected.end(), e);
+    if (it == selected.end())
+        return;
+    const auto next = selected.erase(it);
+    // The position is kept by its successor, which stays in the list
+    // until the inverse runs (later changes are undone first).
+    const bool atEnd = next == selected.end();
+    CCeliangLine* before = atEnd ? nullptr : *next;
+    Journal([&selected, e, atEnd, before] {
+        if (atEnd)
+            selected.push_back(e);
+        else
+            selected.insert(std::find(selected.begin(), selected.end(), before), e);
+    });
+}
+
+bool ReplayContext::IsLive(const RowData* row) const
+{
+    if (!row)
+        return false;
+    if (const RowData* parent = row->pParent) {
+        if (!IsLive(parent))
+            return false;
+        return std::any_of(parent->listChild.begin(), parent->listChild.end(),
+                           [row](const auto& child) { return child.get() == row; });
+    }
+    const TableClass& table = *m_view.m_pProject->pTable;
+    if (table.FindRow(row->iCount) == row)
+        return true;
+    return std::any_of(table.listRow.begin(), table.listRow.end(),
+                       [row](const auto& owned) { return owned.get() == row; });
+}
+
+bool ReplayContext::IsHeld(const RowData* row) const
+{
+    return row && std::any_of(m_step.m_ownedRows.begin(), m_step.m_ownedRows.end(),
+                              [row](const auto& owned) { return owned.get() == row; });
+}
+
+void ReplayContext::Link(RowData& row, int number)
+{
+    m_keep.Keep(row);
+    row.listCL.push_back(number);
+}
+
+void ReplayContext::Unlink(RowData& row, int number)
+{
+    m_keep.Keep(row);
+    const auto it = std::find(row.listCL.begin(), row.listCL.end(), number);
+    if (it != row.listCL.end())
+        row.listCL.erase(it);
+}
+
+void ReplayContext::RecomputeAndStore(RowData& row)
+{
+    m_keep.Keep(row);
+    RecomputeRow(m_view, row);
+    StoreRowWithChildren(m_view, *m_store, *m_db, row);
+    NoteRowLine(&row);
+}
+
+namespace {
+
+// The list that holds a row: the table's rows or its parent's child rows.
+std::vector<std::unique_ptr<RowData>>& UndoReplayHolder(CVeltranoView& view, RowData& row)
+{
+    return row.pParent ? row.pParent->listChild : view.m_pProject->pTable->listRow;
+}
+
+}  // namespace
+
+void ReplayContext::TakeRowOut(RowData& row)
+{
+    Require(IsLive(&row), "row not in the table");
+    m_store->Access_DelRow(*m_db, row, DrawName());
+    std::vector<std::unique_ptr<RowData>>& holder = UndoReplayHolder(m_view, row);
+    const auto it = std::find_if(holder.begin(), holder.end(), [&row](const auto& owned) { return owned.get() == &row; });
+    const std::size_t position = static_cast<std::size_t>(it - holder.begin());
+    m_step.m_ownedRows.push_back(std::move(*it));
+    holder.erase(it);
+    m_takenOut.push_back(&row);
+    Journal([this, &holder, position] {
+        holder.insert(holder.begin() + static_cast<std::ptrdiff_t>(position), std::move(m_step.m_ownedRows.back()));
+        m_step.m_ownedRows.pop_back();
+        m_takenOut.pop_back();
+    });
+    NoteTable();
+}
+
+void ReplayContext::BringRowBack(RowData& row)
+{
+    auto& owned = m_step.m_ownedRows;
+    const auto it = std::find_if(owned.begin(), owned.end(), [&row](const auto& held) { return held.get() == &row; });
+    Require(it != owned.end(), "row not held by the step");
+    Require(!row.pParent || IsLive(row.pParent), "parent row not in the table");
+    m_keep.Keep(row);
+    RecomputeRow(m_view, row);
+    for (const auto& child : row.listChild)
+        RecomputeRow(m_view, *child);
+    if (row.pParent)
+        m_store->Access_AddRowChild(*m_db, row);
+    else
+        m_store->Access_AddRow(*m_db, row);
+    const std::size_t position = static_cast<std::size_t>(it - owned.begin());
+    std::vector<std::unique_ptr<RowData>>& holder = UndoReplayHolder(m_view, row);
+    holder.push_back(std::move(*it));
+    owned.erase(it);
+    Journal([this, &holder, position] {
+        m_step.m_ownedRows.insert(m_step.m_ownedRows.begin() + static_cast<std::ptrdiff_t>(position),
+                                  std::move(holder.back()));
+        holder.pop_back();
+    });
+    NoteTable();
+}
+
+void ReplayContext::AppendToList(UndoElements* list, CCeliangLine* e)
+{
+    Require(list != nullptr && InPool(e), "list or element gone");
+    list->push_back(e);
+    Journal([list] { list->pop_back(); });
+}
+
+void ReplayContext::RemoveFromList(UndoElements* list, CCeliangLine* e)
+{
+    Require(list != nullptr, "list gone");
+    const auto it = std::find(list->begin(), list->end(), e);
+    Require(it != list->end(), "element not in the list");
+    const auto position = it - list->begin();
+    list->erase(it);
+    Journal([list, e, position] { list->insert(list->begin() + position, e); });
+}
+
+void ReplayContext::Commit()
+{
+    m_tx->Commit();
+    m_journal.clear();
+}
+
+void ReplayContext::Rollback()
+{
+    m_tx.reset();
+    for (auto it = m_journal.rbegin(); it != m_journal.rend(); ++it)
+        (*it)();
+    m_journal.clear();
+    m_keep.Restore();
+}
+
+void ReplayContext::ShowChanges()
+{
+    CChildFrame* frame = m_view.GetChildFrame();
+    COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
+    // Nothing of the window keeps pointing at a row the step now holds.
+    for (const RowData* row : m_takenOut) {
+        std::vector<const RowData*> gone{row};
+        for (const auto& child : row->listChild)
+            gone.push_back(child.get());
+        for (const RowData* r : gone) {
+            if (table)
+                std::erase_if(table->m_mapSelectionRows, [r](const auto& entry) { return entry.second == r; });
+            if (m_cad.m_pCurrentRow == r)
+                m_cad.m_pCurrentRow = nullptr;
+            if (frame && frame->m_wndAddPage && frame->m_wndAddPage->m_pModifyRow == r)
+                frame->m_wndAddPage->m_pModifyRow = nullptr;
+        }
+    }
+    if (table) {
+        if (m_refreshTable) {
+            table->RefreshDataTable();
+        } else {
+            for (RowData* row : m_rowLines)
+                if (const long line = table->LineOfRow(row); line > 0)
+                    table->UpdateRowInTable(row, line);
+        }
+    }
+    if (frame && frame->m_wndAddPage) {
+        if (m_formula)
+            frame->m_wndAddPage->RebuildPageFormula();
+        else if (m_emptyFormula && frame->m_wndAddPage->FormulaText())
+            frame->m_wndAddPage->FormulaText()->ChangeValue(wxString());
+    }
+    for (const auto& [row, add] : m_pipeRows)
+        add ? m_cad.GeipaishuiAddRow(row) : m_cad.GeipaishuiDelRow(row);
+    m_cad.ElementsChanged();
+    if (m_repaint)
+        m_cad.Refresh(m_erase);
+}
+
+// ---- the table ----------------------------------------------------------------
+
+void ReplayTable::Add(int kind, std::initializer_list<int> modeClasses, ReplayFunction undo, ReplayFunction redo)
+{
+    for (int modeClass : modeClasses)
+        m_entries[{kind, modeClass}] = {undo, redo};
+}
+
+const std::pair<ReplayFunction, ReplayFunction>* ReplayTable::Find(int kind, int mode) const
+{
+    const auto it = m_entries.find({kind, ModeClass(mode)});
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+// ---- kinds 1, 2 and 5 ----------------------------------------------------------
+
+namespace {
+
+constexpr CeliangColor kUndoReplayCurrentColour{0, 255, 0};
+
+void UndoReplaySetRowNumAndColour(ReplayContext& ctx, CCeliangLine* e, int rowNum, const CeliangColor* colour)
+{
+    ctx.Keep(*e);
+    e->iRowNum = rowNum;
+    if (colour)
+        e->color = *colour;
+}
+
+// The selection emptied as the control's deselect does it (marks cleared),
+// or, with `keepMarks`, only the list.
+void UndoReplayClearSelection(ReplayContext& ctx, COrdaline& cad, bool keepMarks)
+{
+    const std::vector<CCeliangLine*> selected(cad.m_listSelected.begin(), cad.m_listSelected.end());
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        ctx.Deselect(*it, !keepMarks);
+}
+
+RowData& UndoReplayRow(RowData* row)
+{
+    ReplayContext::Require(row != nullptr, "step without its row");
+    return *row;
+}
+
+void UndoAdd(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
+    UndoAddPayload& p = *step.m_pAdd;
+    COrdaline& cad = *ctx.View().m_wndCad;
+    switch (p.iVariant) {
+    case 1:
+        UndoReplayClearSelection(ctx, cad, false);
+        for (CCeliangLine* e : p.elements)
+            ctx.TakeCurrent(e);
+        ctx.NoteFormula();
+        ctx.NoteRepaint();
+        break;
+    case 2: {
+        RowData& row = UndoReplayRow(p.pRow);
+        for (CCeliangLine* e : p.elements) {
+            ctx.RemoveElement(e);
+            ctx.PutCurrent(e);
+            UndoReplaySetRowNumAndColour(ctx, e, -1, &kUndoReplayCurrentColour);
+        }
+        ctx.TakeRowOut(row);
+        ctx.NoteFormula();
+        ctx.NoteRepaint();
+        break;
+    }
+    case 3:
+    case 6:
+        for (RowData* row : p.rows)
+            ctx.TakeRowOut(UndoReplayRow(row));
+        ctx.NoteTable();
+        break;
+    case 4:
+        for (CCeliangLine* e : p.elements)
+            ctx.RemoveElement(e);
+        ctx.NoteRepaint();
+        break;
+    case 5: {
+        RowData& row = UndoReplayRow(p.pRow);
+        ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
+        for (CCeliangLine* e : p.elements) {
+            ctx.RemoveElement(e);
+            ctx.PutCurrent(e);
+            UndoReplaySetRowNumAndColour(ctx, e, -1, nullptr);
+            ctx.Unlink(row, e->iNum);
+        }
+        ctx.RecomputeAndStore(row);
+        ctx.NoteFormula();
+        ctx.NoteRepaint();
+        break;
+    }
+    case 7:
+        for (CCeliangLine* e : p.elements)
+            ctx.RemoveElement(e);
+        for (RowData* row : p.rows)
+            ctx.TakeRowOut(UndoReplayRow(row));
+        ctx.NoteTable();
+        ctx.NoteRepaint();
+        break;
+    case 8:
+        for (const auto& record : p.riserRecords) {
+            RowData& row = UndoReplayRow(record->pRow);
+            ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
+            for (CCeliangLine* e : record->elements) {
+                ctx.Unlink(row, e->iNum);
+                ctx.RemoveElement(e);
+                UndoReplayClearSelection(ctx, cad, true);
+            }
+            ctx.RecomputeAndStore(row);
+        }
+        ctx.NoteTable();
+        ctx.NoteRepaint(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void RedoAdd(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
+    UndoAddPayload& p = *step.m_pAdd;
+    COrdaline& cad = *ctx.View().m_wndCad;
+    switch (p.iVariant) {
+    case 1:
+        UndoReplayClearSelection(ctx, cad, false);
+        for (CCeliangLine* e : p.elements)
+            ctx.PutCurrent(e);
+        ctx.NoteFormula();
+        ctx.NoteRepaint();
+        break;
+    case 2: {
+        RowData& row = UndoReplayRow(p.pRow);
+        const CeliangColor colour{p.red, p.green, p.blue};
+        for (CCeliangLine* e : p.elements) {
+            UndoReplaySetRowNumAndColour(ctx, e, row.iCount, &colour);
+            ctx.TakeCurrent(e);
+            ctx.StoreElement(e);
+        }
+        ctx.BringRowBack(row);
+        ctx.NoteEmptyFormula();
+        ctx.NoteRepaint();
+        break;
+    }
+    case 3:
+    case 6:
+        for (RowData* row : p.rows)
+            ctx.BringRowBack(UndoReplayRow(row));
+        ctx.NoteTable();
+        break;
+    case 4:
+        for (CCeliangLine* e : p.elements)
+            ctx.StoreElement(e);
+        ctx.NoteRepaint();
+        break;
+    case 5: {
+        RowData& row = UndoReplayRow(p.pRow);
+        ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
+        for (CCeliangLine* e : p.elements) {
+            UndoReplaySetRowNumAndColour(ctx, e, row.iCount, nullptr);
+            ctx.TakeCurrent(e);
+            ctx.StoreElement(e);
+            ctx.Link(row, e->iNum);
+        }
+        ctx.RecomputeAndStore(row);
+        ctx.NoteEmptyFormula();
+        ctx.NoteRepaint();
+        break;
+    }
+    case 7:
+        for (CCeliangLine* e : p.elements)
+            ctx.StoreElement(e);
+        for (RowData* row : p.rows)
+            ctx.BringRowBack(UndoReplayRow(row));
+        ctx.NoteTable();
+        ctx.NoteRepaint();
+        break;
+    case 8:
+        for (const auto& record : p.riserRecords) {
+            RowData& row = UndoReplayRow(record->pRow);
+            ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
+            for (CCeliangLine* e : record->elements) {
+                ctx.Link(row, e->iNum);
+                ctx.StoreElement(e);
+                ctx.Select(e);
+            }
+            ctx.RecomputeAndStore(row);
+        }
+        ctx.NoteTable();
+        ctx.NoteRepaint(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void UndoDelete(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
+    UndoDeletePayload& p = *step.m_pDelete;
+    if (p.iVariant == 1) {
+        for (const auto& record : p.elementRecords) {
+            switch (record->iType) {
+            case 1: {
+                RowData& row = UndoReplayRow(record->pRow);
+                // A row that lost its last element is the step's; any
+                // other must still be in the table.
+                const bool held = ctx.IsHeld(&row);
+                ReplayContext::Require(held || ctx.IsLive(&row), "row not in the table");
+                for (CCeliangLine* e : record->elements) {
+                    ctx.StoreElement(e);
+                    ctx.Link(row, e->iNum);
+                    ctx.Select(e);
+                }
+                if (held)
+                    ctx.BringRowBack(row);
+                else
+                    ctx.RecomputeAndStore(row);
+                break;
+            }
+            case 2:
+                for (CCeliangLine* e : record->elements) {
+                    ctx.PutCurrent(e);
+                    ctx.Select(e);
+                }
+                ctx.NoteFormula();
+                break;
+            case 3:
+                for (CCeliangLine* e : record->elements) {
+                    ctx.StoreElement(e);
+                    ctx.Select(e);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    } else {
+        for (const auto& record : p.rowRecords) {
+            for (CCeliangLine* e : record->elements)
+                ctx.StoreElement(e);
+            ctx.BringRowBack(UndoReplayRow(record->pRow));
+        }
+    }
+    ctx.NoteTable();
+    ctx.NoteRepaint();
+}
+
+void RedoDelete(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
+    UndoDeletePayload& p = *step.m_pDelete;
+    if (p.iVariant == 1) {
+        for (const auto& record : p.elementRecords) {
+            switch (record->iType) {
+            case 1: {
+                RowData& row = UndoReplayRow(record->pRow);
+                ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
+                for (CCeliangLine* e : record->elements) {
+                    ctx.RemoveElement(e);
+                    ctx.Unlink(row, e->iNum);
+                    ctx.Deselect(e);
+                }
+                if (row.listCL.empty())
+                    ctx.TakeRowOut(row);
+                else
+                    ctx.RecomputeAndStore(row);
+                break;
+            }
+            case 2:
+                for (CCeliangLine* e : record->elements) {
+                    ctx.TakeCurrent(e);
+                    ctx.Deselect(e);
+                }
+                ctx.NoteFormula();
+                break;
+            case 3:
+                for (CCeliangLine* e : record->elements) {
+                    ctx.RemoveElement(e);
+                    ctx.Deselect(e);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    } else {
+        for (const auto& record : p.rowRecords) {
+            for (CCeliangLine* e : record->elements) {
+                ctx.RemoveElement(e);
+                ctx.Deselect(e, false);
+            }
+            ctx.TakeRowOut(UndoReplayRow(record->pRow));
+        }
+    }
+    ctx.NoteTable();
+    ctx.NoteRepaint();
+}
+
+// The elements go back into the row they were taken out of, with the
+// colour they had there; a row they had emptied comes back with them.
+void UndoChange(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pChange != nullptr, "step without payload");
+    UndoChangePayload& p = *step.m_pChange;
+    for (const auto& record : p.records) {
+        const CeliangColor colour{record->red, record->green, record->blue};
+        if (!record->pRow) {
+            for (CCeliangLine* e : record->elements) {
+                UndoReplaySetRowNumAndColour(ctx, e, e->iRowNum, &colour);
+                ctx.TakeCurrent(e);
+                ctx.StoreElement(e);
+            }
+            continue;
+        }
+        RowData& row = *record->pRow;
+        const bool held = ctx.IsHeld(&row);
+        ReplayContext::Require(held || ctx.IsLive(&row), "row not in the table");
+        for (CCeliangLine* e : record->elements) {
+            UndoReplaySetRowNumAndColour(ctx, e, row.iCount, &colour);
+            ctx.TakeCurrent(e);
+            ctx.Link(row, e->iNum);
+            ctx.StoreElement(e);
+        }
+        if (held)
+            ctx.BringRowBack(row);
+        else
+            ctx.RecomputeAndStore(row);
+    }
+    for (CCeliangLine* e : p.droppedCurrent)
+        ctx.PutCurrent(e);
+    ctx.NoteFormula();
+    ctx.NoteTable();
+    ctx.NoteRepaint();
+}
+
+void RedoChange(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pChange != nullptr, "step without payload");
+    UndoChangePayload& p = *step.m_pChange;
+    for (const auto& record : p.records) {
+        if (!record->pRow) {
+            for (CCeliangLine* e : record->elements) {
+                UndoReplaySetRowNumAndColour(ctx, e, -1, &kUndoReplayCurrentColour);
+                ctx.RemoveElement(e);
+                ctx.PutCurrent(e);
+            }
+            continue;
+        }
+        RowData& row = *record->pRow;
+        ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
+        for (CCeliangLine* e : record->elements) {
+            UndoReplaySetRowNumAndColour(ctx, e, -1, &kUndoReplayCurrentColour);
+            ctx.RemoveElement(e);
+            ctx.PutCurrent(e);
+            ctx.Unlink(row, e->iNum);
+        }
+        if (row.listCL.empty())
+            ctx.TakeRowOut(row);
+        else
+            ctx.RecomputeAndStore(row);
+    }
+    for (CCeliangLine* e : p.droppedCurrent)
+        ctx.TakeCurrent(e);
+    ctx.NoteFormula();
+    ctx.NoteTable();
+    ctx.NoteRepaint();
+}
+
+bool UndoReplayLinked(const RowData& row, int number)
+{
+    return std::find(row.listCL.begin(), row.listCL.end(), number) != row.listCL.end();
+}
+
+// The control's pipe-row mode: nothing is stored; the elements are the
+// current measurement's and the rows the control's pipe rows.
+void UndoPipeAdd(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
+    RowData& row = UndoReplayRow(step.m_pAdd->pRow);
+    for (CCeliangLine* e : step.m_pAdd->elements) {
+        if (!UndoReplayLinked(row, e->iNum))
+            continue;
+        ctx.Unlink(row, e->iNum);
+        ctx.TakeCurrent(e);
+    }
+    if (row.listCL.empty())
+        ctx.NotePipeRow(row, false);
+    ctx.NoteRepaint(true);
+}
+
+void RedoPipeAdd(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
+    RowData& row = UndoReplayRow(step.m_pAdd->pRow);
+    ctx.NotePipeRow(row, true);
+    for (CCeliangLine* e : step.m_pAdd->elements) {
+        ctx.Link(row, e->iNum);
+        ctx.PutCurrent(e);
+    }
+    ctx.NoteRepaint(true);
+}
+
+void UndoPipeDelete(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
+    for (const auto& record : step.m_pDelete->rowRecords) {
+        RowData& row = UndoReplayRow(record->pRow);
+        ctx.NotePipeRow(row, true);
+        for (CCeliangLine* e : record->elements) {
+            ctx.Link(row, e->iNum);
+            ctx.PutCurrent(e);
+        }
+    }
+}
+
+void RedoPipeDelete(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
+    for (const auto& record : step.m_pDelete->rowRecords) {
+        RowData& row = UndoReplayRow(record->pRow);
+        for (CCeliangLine* e : record->elements) {
+            ctx.Unlink(row, e->iNum);
+            ctx.TakeCurrent(e);
+        }
+        if (row.listCL.empty())
+            ctx.NotePipeRow(row, false);
+    }
+}
+
+// The control's system-list mode: each record names one of its lists.
+template <class Record>
+void UndoReplaySystem(ReplayContext& ctx, const std::vector<std::unique_ptr<Record>>& records, bool bringIn)
+{
+    for (const auto& record : records)
+        for (CCeliangLine* e : record->elements) {
+            if (bringIn) {
+                ctx.AppendToList(record->pList, e);
+                ctx.PutCurrent(e);
+            } else {
+                ctx.RemoveFromList(record->pList, e);
+                ctx.TakeCurrent(e);
+            }
+        }
+    ctx.NoteRepaint();
+}
+
+void UndoSystemAdd(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
+    UndoReplaySystem(ctx, step.m_pAdd->systemRecords, false);
+}
+
+void RedoSystemAdd(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
+    UndoReplaySystem(ctx, step.m_pAdd->systemRecords, true);
+}
+
+void UndoSystemDelete(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
+    UndoReplaySystem(ctx, step.m_pDelete->systemRecords, true);
+}
+
+void RedoSystemDelete(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
+    UndoReplaySystem(ctx, step.m_pDelete->systemRecords, false);
+}
+
+const ReplayTable& UndoReplayTable()
+{
+    static const ReplayTable table = [] {
+        ReplayTable t;
+        RegisterAddDeleteReplays(t);
+        RegisterOtherReplays(t);
+        return t;
+    }();
+    return table;
+}
+
+constexpr const char* kUndoReplayNotYet[2] = {"这一步暂时不能重复。", "这一步暂时不能撤销。"};
+constexpr const char* kUndoReplayFailed[2] = {"未能重复，图纸和数据没有改变。", "未能撤销，图纸和数据没有改变。"};
+constexpr const char* kUndoReplayStaleText =
+    "这一步涉及的图元或数据行已经改变，不能再撤销或重复；撤销记录已清空。";
+
+// The newest step of the current mode's undo (or redo) list, replayed as
+// one whole; only a replay that committed moves the step to the other list.
+void UndoReplayNewest(CVeltranoView& view, bool undo)
+{
+    if (!view.m_pChexiao || !view.m_wndCad || !view.m_wndCad->Dissect() || !view.m_pProject || !view.m_pDrawing)
+        return;
+    CChexiao& history = *view.m_pChexiao;
+    const int mode = history.m_iMode;
+    StepList& from = undo ? history.UndoList(mode) : history.RedoList(mode);
+    StepList& to = undo ? history.RedoList(mode) : history.UndoList(mode);
+    if (from.empty())
+        return;
+    CBu& step = *from.front();
+    CChildFrame* frame = view.GetChildFrame();
+    const auto* entry = UndoReplayTable().Find(step.m_iKind, mode);
+    if (!entry) {
+        platform::Inform(wxString::FromUTF8(kUndoReplayNotYet[undo ? 1 : 0]), frame);
+        return;
+    }
+    {
+        std::unique_lock lock(view.m_wndCad->m_csData);
+        std::optional<ReplayContext> ctx;
+        try {
+            ctx.emplace(view, step);
+            (undo ? entry->first : entry->second)(*ctx, step);
+            ctx->Commit();
+        } catch (const UndoReplayStale&) {
+            if (ctx)
+                ctx->Rollback();
+            ctx.reset();
+            lock.unlock();
+            platform::Inform(wxString::FromUTF8(kUndoReplayStaleText), frame);
+            view.ClearUndoHistories();
+            return;
+        } catch (const std::exception& e) {
+            if (ctx)
+                ctx->Rollback();
+            ctx.reset();
+            lock.unlock();
+            platform::ShowFailure(frame, wxString::FromUTF8(kUndoReplayFailed[undo ? 1 : 0]), e);
+            return;
+        }
+        to.splice(to.begin(), from, from.begin());
+        step.m_iUndone = undo ? 1 : 0;
+        if (frame) {
+            frame->m_iUndoEnabled = history.UndoList(mode).empty() ? 0 : 1;
+            frame->m_iRedoEnabled = history.RedoList(mode).empty() ? 0 : 1;
+        }
+        lock.unlock();
+        ctx->ShowChanges();
+    }
+}
+
+}  // namespace
+
+void RegisterAddDeleteReplays(ReplayTable& table)
+{
+    table.Add(1, {0}, UndoAdd, RedoAdd);
+    table.Add(2, {0}, UndoDelete, RedoDelete);
+    table.Add(1, {1}, UndoPipeAdd, RedoPipeAdd);
+    table.Add(2, {1}, UndoPipeDelete, RedoPipeDelete);
+    table.Add(1, {3}, UndoSystemAdd, RedoSystemAdd);
+    table.Add(2, {3}, UndoSystemDelete, RedoSystemDelete);
+    table.Add(5, {0, 1, 3}, UndoChange, RedoChange);
+}
+
+void CVeltranoView::Undo()
+{
+    UndoReplayNewest(*this, true);
+}
+
+void CVeltranoView::Redo()
+{
+    UndoReplayNewest(*this, false);
+}
+
+void CChildFrame::BindUndoCommands()
+{
+    for (const bool undo : {true, false}) {
+        const int id = undo ? 37436 : 37437;
+        Bind(wxEVT_MENU, [this, undo](wxCommandEvent&) {
+            if (RefusedInReview())
+                return;
+            if ((undo ? m_iUndoEnabled : m_iRedoEnabled) == 0)
+                return;
+            if (CVeltranoView* view = DrawingView())
+                undo ? view->Undo() : view->Redo();
+        }, id);
+        // In review both stay as they are, so that using one says why
+        // it is refused.
+        Bind(wxEVT_UPDATE_UI, [this, undo](wxUpdateUIEvent& event) {
+            const CVeltranoView* view = DrawingView();
+            if (view && view->m_pProject && view->m_pProject->iShenji == 1)
+                return;
+            event.Enable((undo ? m_iUndoEnabled : m_iRedoEnabled) != 0);
+        }, id);
+    }
+}

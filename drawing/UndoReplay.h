@@ -1,0 +1,161 @@
+// Taking an undo step back and making it again.
+//
+// A replay runs inside one ReplayContext: every store call goes into one
+// open transaction, every change of memory (the control's maps and
+// selection, the rows' links and fields, the table's rows and child lists,
+// the step's owned rows) is made at once and its inverse journalled. When
+// anything throws, the transaction is rolled back and the journal run
+// backwards, so the step, memory and database are as before. The panes
+// (data table, formula, drawing) are only noted, and redrawn after the
+// commit.
+//
+// A step of a kind (and mode) without a replay function cannot be taken
+// back: the view says so and leaves the step where it is.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "drawing/RowUpdates.h"
+#include "Ordaline/UndoPayloads.h"
+
+class CBu;
+class CCeliangLine;
+class CVeltranoView;
+class DissectCadFile;
+class ManageFile;
+class RowData;
+class COrdaline;
+
+namespace platform {
+class Database;
+class Transaction;
+}
+
+// A step names an object that is no longer where the step left it.
+class UndoReplayStale : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ReplayContext {
+public:
+    ReplayContext(CVeltranoView& view, CBu& step);
+    ~ReplayContext();
+    ReplayContext(const ReplayContext&) = delete;
+    ReplayContext& operator=(const ReplayContext&) = delete;
+
+    CVeltranoView& View() { return m_view; }
+    CBu& Step() { return m_step; }
+    ManageFile& Store() { return *m_store; }
+    platform::Database& Db() { return *m_db; }
+    const std::string& DrawName() const;
+
+    // Throws UndoReplayStale with `what` unless `holds`.
+    static void Require(bool holds, const char* what);
+
+    // ---- elements -------------------------------------------------------
+    // Whether the element is the drawing's stored element of its number.
+    bool IsStored(const CCeliangLine* e) const;
+    bool IsCurrent(const CCeliangLine* e) const;
+    // Into the store and the element map; the element must be the pool's and
+    // its number free in the map.
+    void StoreElement(CCeliangLine* e);
+    // Out of the store and the element map; it must be stored.
+    void RemoveElement(CCeliangLine* e);
+    // Into / out of the current measurement.
+    void PutCurrent(CCeliangLine* e);
+    void TakeCurrent(CCeliangLine* e);
+    void Select(CCeliangLine* e);
+    // Out of the selection list; the mark is cleared when `clearMark`.
+    void Deselect(CCeliangLine* e, bool clearMark = true);
+    // Keeps the element's fields before they change (row id, colour).
+    void Keep(CCeliangLine& e) { m_keep.Keep(e); }
+
+    // ---- rows -----------------------------------------------------------
+    // Whether the row is in the table (a main row) or in its parent's
+    // child rows (a related row).
+    bool IsLive(const RowData* row) const;
+    bool IsHeld(const RowData* row) const;   // by the step's m_ownedRows
+    void Link(RowData& row, int number);
+    void Unlink(RowData& row, int number);
+    // Recomputes the row and its related rows and stores them over their records.
+    void RecomputeAndStore(RowData& row);
+    // Out of the store, out of the table (or its parent's child rows) into
+    // the step's m_ownedRows.
+    void TakeRowOut(RowData& row);
+    // Out of the step's m_ownedRows to the tail of the table (or of its
+    // parent's child rows), and into the store with its related rows.
+    void BringRowBack(RowData& row);
+
+    // ---- the control's own modes ------------------------------------------
+    // A pipe row given to or taken from the control's pipe-row mode; the
+    // control hears of it after the commit.
+    void NotePipeRow(RowData& row, bool add) { m_pipeRows.emplace_back(&row, add); }
+    // One of the control's element lists (system-list mode).
+    void AppendToList(UndoElements* list, CCeliangLine* e);
+    // Removes the first entry holding the element; it must be there.
+    void RemoveFromList(UndoElements* list, CCeliangLine* e);
+
+    // ---- panes, after the commit ----------------------------------------
+    void NoteTable() { m_refreshTable = true; }
+    void NoteRowLine(RowData* row) { m_rowLines.push_back(row); }
+    void NoteFormula() { m_formula = true; }
+    void NoteEmptyFormula() { m_emptyFormula = true; }
+    void NoteRepaint(bool erase = false)
+    {
+        m_repaint = true;
+        m_erase = m_erase || erase;
+    }
+
+    // Commits the transaction; then nothing can be taken back.
+    void Commit();
+    // Rolls the transaction back and puts memory back as it was.
+    void Rollback();
+    // Redraws what the replay noted; only after Commit.
+    void ShowChanges();
+
+private:
+    void Journal(std::function<void()> inverse) { m_journal.push_back(std::move(inverse)); }
+    bool InPool(const CCeliangLine* e) const;
+
+    CVeltranoView& m_view;
+    CBu& m_step;
+    COrdaline& m_cad;
+    DissectCadFile& m_plan;
+    platform::Database* m_db = nullptr;
+    std::unique_ptr<ManageFile> m_store;
+    std::unique_ptr<platform::Transaction> m_tx;
+    std::vector<std::function<void()>> m_journal;
+    RowRollback m_keep;
+    mutable std::optional<std::unordered_set<const CCeliangLine*>> m_pool;
+    std::vector<const RowData*> m_takenOut;
+    bool m_refreshTable = false, m_formula = false, m_emptyFormula = false, m_repaint = false, m_erase = false;
+    std::vector<RowData*> m_rowLines;
+    std::vector<std::pair<RowData*, bool>> m_pipeRows;
+};
+
+using ReplayFunction = void (*)(ReplayContext&, CBu&);
+
+// Replay functions by kind and mode class (0 for modes 0 and 2, 1, 3).
+class ReplayTable {
+public:
+    void Add(int kind, std::initializer_list<int> modeClasses, ReplayFunction undo, ReplayFunction redo);
+    // Null when the step of that kind cannot be replayed in that mode.
+    const std::pair<ReplayFunction, ReplayFunction>* Find(int kind, int mode) const;
+    static int ModeClass(int mode) { return mode == 2 ? 0 : mode; }
+
+private:
+    std::map<std::pair<int, int>, std::pair<ReplayFunction, ReplayFunction>> m_entries;
+};
+
+// The added, deleted and taken-out steps (kinds 1, 2 and 5).
+void RegisterAddDeleteReplays(ReplayTable& table);
+// The other kinds (UndoReplayOther.cpp).
+void RegisterOtherReplays(ReplayTable& table);
