@@ -1,0 +1,365 @@
+// The delete scenario the drawing-window benchmarks share: a generated
+// project of 50,000 rows (every third with two related rows) and 300,000
+// elements, six per row, in 20 drawings, made once into "bench-data/" beside
+// the program folder; the 2,000 target rows of the first drawing and the
+// 10,000 elements they lose (800 rows lose all six and go, 400 lose five,
+// 800 lose four); the counts a correct delete leaves; the delete's writes
+// with statements prepared once (a floor); and a drawing window of the
+// program on a fresh copy of the project.
+#pragma once
+
+#include "app/MainFrame.h"
+#include "app/VeltranoApp.h"
+#include "app/manager/ManageFrame.h"
+#include "app/manager/ManageGonggaoWnd.h"
+#include "app/manager/ManageTreeWnd.h"
+#include "app/manager/WindowOpeners.h"
+#include "bench/BenchTiming.h"
+#include "bench/ProjectGenerator.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/CadModel.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectDatabase.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Sqlite.h"
+#include "support/ProgramFiles.h"
+
+#include <wx/evtloop.h>
+#include <wx/init.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace deletescenario {
+
+using benchtiming::Seconds;
+
+inline constexpr int kRows = 50000;
+inline constexpr int kElementsPerRow = 6;
+inline constexpr int kTargetRows = 2000;
+inline constexpr int kDeletedElements = 10000;
+inline constexpr int kEmptiedRows = 800;
+inline const std::string kProjectName = "删除工程";
+inline const std::string kDrawing = "图纸1";
+
+// One target row and how many of its elements (the first in link order) go.
+struct Target {
+    RowData* row;
+    int count;
+};
+
+// Of the drawing's rows in order, four of every five are targets; of those,
+// two of every five lose all their elements, one loses five, two lose four.
+inline std::vector<Target> PickTargets(const TableClass& table)
+{
+    std::vector<RowData*> rows;
+    for (const auto& row : table.listRow)
+        if (row->strDrawName == kDrawing && !row->pParent)
+            rows.push_back(row.get());
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const RowData* a, const RowData* b) { return a->iShunxu < b->iShunxu; });
+    std::vector<Target> targets;
+    for (size_t i = 0; i < rows.size() && targets.size() < static_cast<size_t>(kTargetRows); ++i) {
+        if (i % 5 == 4)
+            continue;
+        const size_t k = targets.size() % 5;
+        const int count = k < 2 ? kElementsPerRow : k == 2 ? kElementsPerRow - 1 : kElementsPerRow - 2;
+        if (rows[i]->listCL.size() != static_cast<size_t>(kElementsPerRow))
+            throw std::runtime_error("a generated row does not hold " + std::to_string(kElementsPerRow) + " elements");
+        targets.push_back({rows[i], count});
+    }
+    int elements = 0, emptied = 0;
+    for (const Target& t : targets) {
+        elements += t.count;
+        emptied += t.count == kElementsPerRow;
+    }
+    if (targets.size() != static_cast<size_t>(kTargetRows) || elements != kDeletedElements || emptied != kEmptiedRows)
+        throw std::runtime_error("the generated drawing does not hold the target rows");
+    return targets;
+}
+
+inline int Scalar(platform::Database& db, const std::string& sql)
+{
+    auto q = db.Prepare(sql);
+    q.BindAll(kDrawing);
+    return q.Step() ? q.GetInt(0) : 0;
+}
+
+// What the database of the drawing holds: elements, linked elements, rows
+// and related rows.
+struct Counts {
+    int elements = 0, linked = 0, rows = 0, children = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+inline Counts Count(platform::Database& db)
+{
+    return {Scalar(db, "SELECT count(*) FROM celiangbiao WHERE strDrawName=?"),
+            Scalar(db, "SELECT count(*) FROM celiangbiao WHERE strDrawName=? AND iRowNum<>-1"),
+            Scalar(db, "SELECT count(*) FROM Row WHERE strDrawName=?"),
+            Scalar(db, "SELECT count(*) FROM RowChild WHERE strDrawName=?")};
+}
+
+// The counts a correct delete leaves, from those before it.
+inline Counts Expected(const Counts& before, const std::vector<Target>& targets)
+{
+    Counts after = before;
+    after.elements -= kDeletedElements;
+    after.linked -= kDeletedElements;
+    after.rows -= kEmptiedRows;
+    for (const Target& t : targets)
+        if (t.count == kElementsPerRow)
+            after.children -= static_cast<int>(t.row->listChild.size());
+    return after;
+}
+
+inline void RequireCounts(const char* what, const Counts& got, const Counts& want)
+{
+    if (got == want)
+        return;
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "%s left %d elements (%d linked), %d rows, %d related rows; a correct delete leaves %d (%d), %d, %d",
+                  what, got.elements, got.linked, got.rows, got.children, want.elements, want.linked, want.rows,
+                  want.children);
+    throw std::runtime_error(text);
+}
+
+// The generated project, made once: its folder holds the database and the
+// first drawing's (empty) entity file.
+inline fs::path EnsureFixture(const fs::path& programFolder)
+{
+    const fs::path data = programFolder.parent_path() / "bench-data" /
+                          ("delete-" + std::to_string(kRows) + "x" + std::to_string(kElementsPerRow));
+    const fs::path complete = data / "complete";
+    if (fs::exists(complete))
+        return data / "project";
+    fs::remove_all(data);
+    fs::create_directories(data / "project");
+    const auto start = std::chrono::steady_clock::now();
+    benchdata::GenerateProject(data / "project", kProjectName, kRows, kElementsPerRow);
+    const DissectCadFile noEntities;
+    ManageFile(programFolder.string()).WriteDrawingFile(data / "project" / "YZN1", noEntities);
+    std::printf("generated %d rows with %d elements each in %.1f s\n", kRows, kElementsPerRow, Seconds(start));
+    std::FILE* f = std::fopen(complete.c_str(), "w");
+    if (f)
+        std::fclose(f);
+    return data / "project";
+}
+
+inline fs::path CopyDatabase(const fs::path& project, const fs::path& work)
+{
+    const fs::path copy = work / fs::path(std::string(ordaline::kProjectDatabaseName));
+    fs::remove(copy);
+    fs::copy_file(project / fs::path(std::string(ordaline::kProjectDatabaseName)), copy);
+    return copy;
+}
+
+inline constexpr const char* kRowSetColumns =
+    "strQingdan=?, strDinge=?, strXitong=?, strZhilu=?, strBuwei=?, strNeirong=?, strMingcheng=?, strGuige=?, "
+    "strXishu=?, strDanwei=?, strGong=?, strYuliu1=?, strHoudu=?, strYuliu2=?, strXGongshi=?, strXR=?, strFenbu=?, "
+    "strDian=?, strFlag=?, iShunxu=?, strBeizhu=?, strYuliu3=?, strShijian=?, iRowColor=?, iDelFlag=?, strXiugai=?, "
+    "strOldJisuanshi=?, strOldBeishu=?";
+
+inline void RunRowUpdate(platform::Statement& s, const RowData& r)
+{
+    s.BindAll(r.strQingdan, r.strDinge, r.strXitong, r.strZhilu, r.strBuwei, r.strNeirong, r.strMingcheng,
+              r.strGuige, r.strXishu, r.strDanwei, r.strGong, r.strYuliu1, r.strHoudu, r.strYuliu2, r.strXGongshi,
+              r.strXR, r.strFenbu, r.strDian, r.strFlag, r.iShunxu, r.strBeizhu, r.strYuliu3, r.strShijian,
+              r.iRowColor, r.iDelFlag, r.strXiugai, r.strOldJisuanshi, r.strOldBeishu, r.iCount, r.strDrawName)
+        .Run();
+}
+
+// The delete's writes with statements prepared once, in one transaction:
+// the targets' elements (with any outline), then each emptied row with its
+// related rows (unlinking what is left of it) and each other target row and
+// its related rows stored again. The targets' element lists lose the
+// deleted numbers.
+inline void DeleteWithPreparedStatements(platform::Database& db, const std::vector<Target>& targets)
+{
+    db.Execute("BEGIN IMMEDIATE");
+    auto deleteElement = db.Prepare("DELETE FROM celiangbiao WHERE iNum=? AND strDrawName=?");
+    auto deleteOutline = db.Prepare("DELETE FROM Mianji WHERE iNum=? AND strDrawName=?");
+    auto updateRow = db.Prepare(std::string("UPDATE Row SET ") + kRowSetColumns + " WHERE iCount=? AND strDrawName=?");
+    auto updateChild =
+        db.Prepare(std::string("UPDATE RowChild SET ") + kRowSetColumns + " WHERE iCount=? AND strDrawName=?");
+    auto deleteChildren = db.Prepare("DELETE FROM RowChild WHERE iRowNum=? AND strDrawName=?");
+    auto deleteRow = db.Prepare("DELETE FROM Row WHERE iCount=? AND strDrawName=?");
+    auto unlink = db.Prepare("UPDATE celiangbiao SET iRowNum=-1 WHERE iRowNum=? AND strDrawName=?");
+    for (const Target& t : targets) {
+        for (int i = 0; i < t.count; ++i) {
+            const int number = t.row->listCL.front();
+            t.row->listCL.erase(t.row->listCL.begin());
+            deleteElement.BindAll(number, kDrawing).Run();
+            deleteOutline.BindAll(number, kDrawing).Run();
+        }
+    }
+    for (const Target& t : targets) {
+        if (t.row->listCL.empty()) {
+            deleteChildren.BindAll(t.row->iCount, kDrawing).Run();
+            deleteRow.BindAll(t.row->iCount, kDrawing).Run();
+            unlink.BindAll(t.row->iCount, kDrawing).Run();
+        } else {
+            RunRowUpdate(updateRow, *t.row);
+            for (const auto& child : t.row->listChild)
+                RunRowUpdate(updateChild, *child);
+        }
+    }
+    db.Execute("COMMIT");
+}
+
+inline void RunPending(wxEventLoop& loop)
+{
+    while (loop.Pending())
+        loop.Dispatch();
+    wxTheApp->ProcessPendingEvents();
+}
+
+// The target elements selected in the drawing window's control, and what a
+// delete of them must do to the rows of the project's table.
+struct WindowTargets {
+    std::vector<Target> targets;
+    std::vector<int> numbers;       // the selected elements
+    std::vector<int> deletedRows;   // rows that lose every element
+    std::vector<int> keptRows;      // rows that keep some
+};
+
+inline WindowTargets SelectTargets(Project& project, CVeltranoView& view, DissectCadFile& model)
+{
+    WindowTargets w;
+    w.targets = PickTargets(*project.pTable);
+    std::vector<CCeliangLine*> selection;
+    for (const Target& t : w.targets) {
+        (t.count == kElementsPerRow ? w.deletedRows : w.keptRows).push_back(t.row->iCount);
+        for (int i = 0; i < t.count; ++i) {
+            const int number = t.row->listCL[static_cast<size_t>(i)];
+            auto it = model.m_mapCeliang.find(number);
+            if (it == model.m_mapCeliang.end())
+                throw std::runtime_error("element " + std::to_string(number) + " is not in the control");
+            selection.push_back(it->second);
+            w.numbers.push_back(number);
+        }
+    }
+    view.m_wndCad->SelectElements(selection, COrdaline::SelectHow::Replace);
+    return w;
+}
+
+// Throws unless the control and the table show the delete done: the
+// elements gone from the control's map and selection, the emptied rows gone
+// from the table and the others holding fewer elements.
+inline void RequireDeletedInWindow(const char* what, Project& project, CVeltranoView& view,
+                                   const DissectCadFile& model, const WindowTargets& w)
+{
+    for (int number : w.numbers)
+        if (model.m_mapCeliang.count(number))
+            throw std::runtime_error(std::string(what) + ": element " + std::to_string(number) +
+                                     " is still in the control's map");
+    for (const CCeliangLine* selected : view.m_wndCad->m_listSelected)
+        if (std::find(w.numbers.begin(), w.numbers.end(), selected->iNum) != w.numbers.end())
+            throw std::runtime_error(std::string(what) + ": a deleted element is still selected");
+    for (int id : w.deletedRows)
+        if (project.pTable->FindRow(id))
+            throw std::runtime_error(std::string(what) + ": emptied row " + std::to_string(id) +
+                                     " is still in the table");
+    for (int id : w.keptRows) {
+        const RowData* row = project.pTable->FindRow(id);
+        if (!row || row->listCL.empty() || row->listCL.size() >= static_cast<size_t>(kElementsPerRow))
+            throw std::runtime_error(std::string(what) + ": row " + std::to_string(id) + " was not updated");
+    }
+}
+
+// What happens in the drawing window: the project, its view, the control's
+// model and the event loop; returns the seconds it measured.
+using WindowWork = std::function<double(Project&, CVeltranoView&, DissectCadFile&, wxEventLoop&)>;
+
+// Runs `work` once in a drawing window of the program on the first drawing
+// of a fresh copy of the project, registered in a program folder of its own
+// under `workFolder`.
+inline double RunInDrawingWindow(const fs::path& project, const fs::path& workFolder, char* argv0,
+                                 const WindowWork& work)
+{
+    const fs::path folder = workFolder / "program";
+    const fs::path projectCopy = workFolder / "project";
+    fs::create_directories(projectCopy);
+    CopyDatabase(project, projectCopy);
+    fs::copy_file(project / "YZN1", projectCopy / "YZN1");
+    fs::create_directories(folder);
+    testsupport::CopyRunTimeFiles(platform::ProgramFolder(), folder);
+    {
+        const fs::path settings = folder / fs::path(u8"配置") / "Set.vt";
+        fs::create_directories(settings.parent_path());
+        fs::copy_file(folder / "Set.vt", settings);
+        platform::Database db = platform::Database::Open(settings, platform::OpenMode::ReadWrite);
+        db.Prepare("INSERT INTO Set_Mulu (strFlag, strName, strPath) VALUES ('0', '', ?)")
+            .BindAll(projectCopy.string())
+            .Run();
+    }
+
+    platform::ScopedProgramFolder programFolder(folder);
+    auto* app = new CVeltranoApp;
+    app->SetInstanceLockFolder(wxString::FromUTF8(folder.string()));
+    wxApp::SetInstance(app);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv0, nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv))
+        throw std::runtime_error("the framework could not start: is DISPLAY set (run under xvfb-run)?");
+    CManageGonggaoWnd::SetPageBase(wxString());
+    double seconds = 0;
+    std::string failure;
+    if (!app->CallOnInit()) {
+        failure = "start-up failed";
+    } else {
+        wxEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        RunPending(loop);
+        try {
+            CMainFrame* mainFrame = app->GetMainFrame();
+            auto* manager = dynamic_cast<CManageFrame*>(OpenManagerWindow(mainFrame));
+            CManageTreeWnd* pane = manager ? manager->GetTreePane() : nullptr;
+            if (!pane)
+                throw std::runtime_error("no project manager window");
+            const auto waitStart = std::chrono::steady_clock::now();
+            while (!pane->IsTreeBuilt() && Seconds(waitStart) < 60) {
+                RunPending(loop);
+                wxMilliSleep(1);
+            }
+            Project* opened = nullptr;
+            for (const auto& p : app->m_listProject)
+                if (p->strName == kProjectName)
+                    opened = p.get();
+            if (!opened || !pane->EnsureProjectOpen(*opened))
+                throw std::runtime_error("the project could not be opened");
+            Drawing* drawing = opened->FindDrawing(kDrawing);
+            auto* frame = dynamic_cast<CChildFrame*>(OpenDrawingWindow(mainFrame, drawing, pane->GetTree()));
+            RunPending(loop);
+            auto* view = frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
+            DissectCadFile* model = view ? view->m_wndCad->Dissect() : nullptr;
+            if (!model)
+                throw std::runtime_error("the drawing window did not open");
+
+            seconds = work(*opened, *view, *model, loop);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        app->GetMainFrame()->Destroy();
+        RunPending(loop);
+        app->OnExit();
+    }
+    wxEntryCleanup();
+    if (!failure.empty())
+        throw std::runtime_error(failure);
+    return seconds;
+}
+
+}  // namespace deletescenario

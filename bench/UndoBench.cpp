@@ -1,0 +1,242 @@
+// Undoing and redoing the delete of 10,000 selected elements of 2,000 rows in
+// a drawing window on the large project of bench/DeleteScenario.h (50,000
+// rows, 300,000 elements).
+//
+//   bench_undo [runs]   (default 3; medians. Run under Xvfb when the window
+//                        part is built: it opens the main window and a
+//                        drawing window)
+//
+//   undo floor   the undo's writes with statements prepared once, in one
+//                transaction: the deleted elements and rows (with their
+//                related rows) inserted again, the other target rows and
+//                their related rows stored again
+//   redo floor   the delete's writes with statements prepared once
+//   undo, redo   CVeltranoView::Undo() and Redo() after the delete (code 3)
+//                of the selected elements in the drawing window (each aim
+//                under 1 s and under twice its floor). Built with
+//                BREVANTA_BENCH_UNDO (cmake -DBREVANTA_BENCH_UNDO=ON).
+//
+// Every part's result is checked (elements and rows back in the database,
+// the control and the table after an undo, gone again after a redo), so that
+// none of them can time a no-op.
+#include "bench/BenchTiming.h"
+#include "bench/DeleteScenario.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectDatabase.h"
+#include "Ordaline/Records.h"
+#include "platform/Sqlite.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace deletescenario;
+using benchtiming::Median;
+using benchtiming::Seconds;
+
+constexpr const char* kUndoBenchRowColumns =
+    "iCount, strQingdan, strDinge, strXitong, strZhilu, strBuwei, strNeirong, strMingcheng, strGuige, "
+    "strXishu, strDanwei, strGong, strYuliu1, strHoudu, strDrawName, strYuliu2, strXGongshi, strXR, strFenbu, "
+    "strDian, strFlag, iShunxu, strBeizhu, strYuliu3, strShijian, iRowColor, iDelFlag, strXiugai, "
+    "strOldJisuanshi, strOldBeishu";
+constexpr const char* kUndoBenchRowParams =
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
+constexpr const char* kUndoBenchClColumns =
+    "dbAngle, dbBeginAngle, dbBx, dbBy, dbEx, dbEy, dbPosX, dbPosY, dbRadii, iDelFlag, iFlag, iLineCount, iNum, "
+    "iRowNum, blue, green, red, iPointFlag, dbBBx, dbBBy, dbBEx, dbBEy, strX, strL, strW, strR, strC, strS, strV, "
+    "strDrawName, strBeizhu, strY, strXiugaiFlag";
+constexpr const char* kUndoBenchClParams =
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
+
+// Binds the row columns after `first` (nothing, or the parent's id).
+template <class... First>
+void UndoBenchInsertRow(platform::Statement& s, const RowData& r, const First&... first)
+{
+    s.BindAll(first..., r.iCount, r.strQingdan, r.strDinge, r.strXitong, r.strZhilu, r.strBuwei, r.strNeirong,
+              r.strMingcheng, r.strGuige, r.strXishu, r.strDanwei, r.strGong, r.strYuliu1, r.strHoudu,
+              r.strDrawName, r.strYuliu2, r.strXGongshi, r.strXR, r.strFenbu, r.strDian, r.strFlag, r.iShunxu,
+              r.strBeizhu, r.strYuliu3, r.strShijian, r.iRowColor, r.iDelFlag, r.strXiugai, r.strOldJisuanshi,
+              r.strOldBeishu)
+        .Run();
+}
+
+void UndoBenchInsertElement(platform::Statement& s, const CCeliangLine& l)
+{
+    s.BindAll(l.dbAngle, l.dbBeginAngle, l.dbBx, l.dbBy, l.dbEx, l.dbEy, l.dbPosX, l.dbPosY, l.dbRadii,
+              l.iDelFlag, l.iFlag, l.iLineCount, l.iNum, l.iRowNum, l.color.blue, l.color.green, l.color.red,
+              l.iPointFlag, l.dbBBx, l.dbBBy, l.dbBEx, l.dbBEy, l.strX, l.strL, l.strW, l.strR, l.strC, l.strS,
+              l.strV, kDrawing, l.strBeizhu, l.strY, l.strXiugaiFlag)
+        .Run();
+}
+
+struct Floors {
+    double undo = 0;
+    double redo = 0;
+};
+
+// Both floors on one copy: the delete's writes (the redo floor), then the
+// undo's (the undo floor), each checked.
+Floors MeasureFloors(const fs::path& file)
+{
+    ManageFile store;
+    platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+    TableClass table;
+    store.Access_ReadRows(db, table);
+    std::map<int, std::unique_ptr<CCeliangLine>> elements;
+    for (auto& e : store.Access_ReadCL(db, kDrawing))
+        elements.emplace(e->iNum, std::move(e));
+    const std::vector<Target> targets = PickTargets(table);
+    std::vector<std::vector<int>> linked;
+    for (const Target& t : targets)
+        linked.push_back(t.row->listCL);
+    const Counts before = Count(db);
+
+    Floors floors;
+    auto start = std::chrono::steady_clock::now();
+    DeleteWithPreparedStatements(db, targets);
+    floors.redo = Seconds(start);
+    RequireCounts("the redo floor", Count(db), Expected(before, targets));
+
+    start = std::chrono::steady_clock::now();
+    db.Execute("BEGIN IMMEDIATE");
+    auto insertElement = db.Prepare(std::string("INSERT INTO celiangbiao(") + kUndoBenchClColumns + ") VALUES(" +
+                                    kUndoBenchClParams + ")");
+    auto insertRow = db.Prepare(std::string("INSERT INTO Row(") + kUndoBenchRowColumns + ") VALUES(" +
+                                kUndoBenchRowParams + ")");
+    auto insertChild = db.Prepare(std::string("INSERT INTO RowChild(iRowNum, ") + kUndoBenchRowColumns +
+                                  ") VALUES(?, " + kUndoBenchRowParams + ")");
+    auto updateRow = db.Prepare(std::string("UPDATE Row SET ") + kRowSetColumns + " WHERE iCount=? AND strDrawName=?");
+    auto updateChild =
+        db.Prepare(std::string("UPDATE RowChild SET ") + kRowSetColumns + " WHERE iCount=? AND strDrawName=?");
+    for (size_t i = 0; i < targets.size(); ++i) {
+        RowData& row = *targets[i].row;
+        const bool emptied = row.listCL.empty();
+        row.listCL = linked[i];
+        for (int k = 0; k < targets[i].count; ++k)
+            UndoBenchInsertElement(insertElement, *elements.at(row.listCL[static_cast<size_t>(k)]));
+        if (emptied) {
+            UndoBenchInsertRow(insertRow, row);
+            for (const auto& child : row.listChild)
+                UndoBenchInsertRow(insertChild, *child, row.iCount);
+        } else {
+            RunRowUpdate(updateRow, row);
+            for (const auto& child : row.listChild)
+                RunRowUpdate(updateChild, *child);
+        }
+    }
+    db.Execute("COMMIT");
+    floors.undo = Seconds(start);
+    RequireCounts("the undo floor", Count(db), before);
+    return floors;
+}
+
+#if defined(BREVANTA_BENCH_UNDO)
+// Throws unless the control and the table hold every target element and row
+// as before the delete.
+void RequireRestoredInWindow(const char* what, Project& project, const DissectCadFile& model,
+                             const WindowTargets& w)
+{
+    for (int number : w.numbers)
+        if (!model.m_mapCeliang.count(number))
+            throw std::runtime_error(std::string(what) + ": element " + std::to_string(number) +
+                                     " is not back in the control's map");
+    for (const auto* ids : {&w.deletedRows, &w.keptRows})
+        for (int id : *ids) {
+            const RowData* row = project.pTable->FindRow(id);
+            if (!row || row->listCL.size() != static_cast<size_t>(kElementsPerRow))
+                throw std::runtime_error(std::string(what) + ": row " + std::to_string(id) +
+                                         " does not hold its elements again");
+        }
+}
+
+// The delete in a drawing window, then its undo and redo, timed.
+Floors WindowPart(const fs::path& project, const fs::path& work, char* argv0)
+{
+    Floors times;
+    RunInDrawingWindow(project, work, argv0,
+                       [&](Project& opened, CVeltranoView& view, DissectCadFile& model, wxEventLoop& loop) {
+                           const WindowTargets w = SelectTargets(opened, view, model);
+                           const Counts before = Count(opened.Db());
+                           const Counts after = Expected(before, w.targets);
+                           RunPending(loop);
+                           view.OnDrawingEvent(3, 0);
+                           RunPending(loop);
+                           RequireCounts("the delete", Count(opened.Db()), after);
+                           RequireDeletedInWindow("the delete", opened, view, model, w);
+
+                           auto start = std::chrono::steady_clock::now();
+                           view.Undo();
+                           times.undo = Seconds(start);
+                           RunPending(loop);
+                           RequireCounts("the undo", Count(opened.Db()), before);
+                           RequireRestoredInWindow("the undo", opened, model, w);
+
+                           start = std::chrono::steady_clock::now();
+                           view.Redo();
+                           times.redo = Seconds(start);
+                           RunPending(loop);
+                           RequireCounts("the redo", Count(opened.Db()), after);
+                           RequireDeletedInWindow("the redo", opened, view, model, w);
+                           return times.undo + times.redo;
+                       });
+    return times;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    std::string pattern = (fs::temp_directory_path() / "bench_undo-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return 1;
+    const fs::path work = pattern;
+    int status = 0;
+    try {
+        const fs::path project = EnsureFixture(platform::ProgramFolder());
+        std::vector<double> undoFloors, redoFloors;
+        for (int run = 0; run < runs; ++run) {
+            const Floors floors = MeasureFloors(CopyDatabase(project, work));
+            undoFloors.push_back(floors.undo);
+            redoFloors.push_back(floors.redo);
+        }
+        fs::remove(work / fs::path(std::string(ordaline::kProjectDatabaseName)));
+        const Floors floor{Median(undoFloors), Median(redoFloors)};
+        std::printf("undo and redo of %d elements of %d rows deleted (%d rows emptied) in a project of %d rows, "
+                    "%d elements\n",
+                    kDeletedElements, kTargetRows, kEmptiedRows, kRows, kRows * kElementsPerRow);
+        std::printf("%-36s %9.3f s\n", "undo floor (prepared once)", floor.undo);
+        std::printf("%-36s %9.3f s\n", "redo floor (prepared once)", floor.redo);
+#if defined(BREVANTA_BENCH_UNDO)
+        try {
+            const Floors seconds = WindowPart(project, work, argv[0]);
+            benchtiming::Report("undo in the drawing window", seconds.undo, "s", 1.0, "limit 1 s");
+            std::printf("%-36s %9.1f ×   (aim under 2)%s\n", "ratio undo/floor", seconds.undo / floor.undo,
+                        seconds.undo / floor.undo > 2 ? "   OVER" : "");
+            benchtiming::Report("redo in the drawing window", seconds.redo, "s", 1.0, "limit 1 s");
+            std::printf("%-36s %9.1f ×   (aim under 2)%s\n", "ratio redo/floor", seconds.redo / floor.redo,
+                        seconds.redo / floor.redo > 2 ? "   OVER" : "");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "undo and redo in the drawing window: %s\n", e.what());
+            status = 1;
+        }
+#else
+        std::printf("(the drawing window's undo and redo are measured in a build with BREVANTA_BENCH_UNDO)\n");
+#endif
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_undo: %s\n", e.what());
+        status = 1;
+    }
+    fs::remove_all(work);
+    return status;
+}
