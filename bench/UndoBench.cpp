@@ -13,8 +13,7 @@
 //   redo floor   the delete's writes with statements prepared once
 //   undo, redo   CVeltranoView::Undo() and Redo() after the delete (code 3)
 //                of the selected elements in the drawing window (each aim
-//                under 1 s and under twice its floor). Built with
-//                BREVANTA_BENCH_UNDO (cmake -DBREVANTA_BENCH_UNDO=ON).
+//                under 1 s and under twice its floor).
 //
 // Every part's result is checked (elements and rows back in the database,
 // the control and the table after an undo, gone again after a redo), so that
@@ -139,7 +138,6 @@ Floors MeasureFloors(const fs::path& file)
     return floors;
 }
 
-#if defined(BREVANTA_BENCH_UNDO)
 // Throws unless the control and the table hold every target element and row
 // as before the delete.
 void RequireRestoredInWindow(const char* what, Project& project, const DissectCadFile& model,
@@ -190,7 +188,6 @@ Floors WindowPart(const fs::path& project, const fs::path& work, char* argv0)
                        });
     return times;
 }
-#endif
 
 }  // namespace
 
@@ -217,7 +214,6 @@ int main(int argc, char** argv)
                     kDeletedElements, kTargetRows, kEmptiedRows, kRows, kRows * kElementsPerRow);
         std::printf("%-36s %9.3f s\n", "undo floor (prepared once)", floor.undo);
         std::printf("%-36s %9.3f s\n", "redo floor (prepared once)", floor.redo);
-#if defined(BREVANTA_BENCH_UNDO)
         try {
             const Floors seconds = WindowPart(project, work, argv[0]);
             benchtiming::Report("undo in the drawing window", seconds.undo, "s", 1.0, "limit 1 s");
@@ -230,9 +226,6 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "undo and redo in the drawing window: %s\n", e.what());
             status = 1;
         }
-#else
-        std::printf("(the drawing window's undo and redo are measured in a build with BREVANTA_BENCH_UNDO)\n");
-#endif
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_undo: %s\n", e.what());
         status = 1;

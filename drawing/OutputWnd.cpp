@@ -274,10 +274,25 @@ void COutputWnd::SetupColumns()
             columns.push_back({wxString::FromUTF8(column.header), width});
     }
     platform::LayOutVuRaVO(m_grid, columns, 1);
+    m_columnOf.clear();
     m_grid.GridSetFreezeLeftCols(3);
     m_grid.GridSetDrawFreezeLine(0);
     m_mapRowLine.clear();
     RefreshDataTable();
+}
+
+long COutputWnd::ColumnOf(const char* header) const
+{
+    // Every cell of every line asks for its column: found once per layout,
+    // not by reading the header row for each cell.
+    if (m_columnOf.empty()) {
+        for (const OutputColumn& column : kOutputColumns)
+            m_columnOf[column.header] =
+                platform::FindVuRaVOColumn(m_grid, wxString::FromUTF8(column.header), kOutputFixedColumns);
+    }
+    const auto it = m_columnOf.find(header);
+    return it == m_columnOf.end() ? platform::FindVuRaVOColumn(m_grid, wxString::FromUTF8(header), kOutputFixedColumns)
+                                  : it->second;
 }
 
 long COutputWnd::LineOfRow(const RowData* row) const
@@ -359,7 +374,7 @@ void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh)
     if (review)
         OutputDropTrailingNewline(row->strOldJisuanshi);
     const auto put = [&](const char* header, const wxString& text, bool wrap = false) {
-        const long column = platform::FindVuRaVOColumn(m_grid, wxString::FromUTF8(header), kOutputFixedColumns);
+        const long column = ColumnOf(header);
         if (column < 0)
             return false;
         m_grid.CellSetValue(line, column, text);
@@ -385,7 +400,7 @@ void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh)
         put("(原)倍数", platform::ToWx(row->strOldBeishu));
     }
     const int decimals = OutputDecimals(row->strDian);
-    if (platform::FindVuRaVOColumn(m_grid, wxString::FromUTF8("小计"), kOutputFixedColumns) >= 0) {
+    if (ColumnOf("小计") >= 0) {
         const auto expand = [this](const std::string& text) { return ExpandBraceVariables(text); };
         const OutputAmounts now =
             OutputEvaluate(project, formula, row->strDinge, row->strQingdan, row->strXishu, decimals, expand);

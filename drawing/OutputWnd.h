@@ -94,6 +94,9 @@ private:
     void RenderDataRow(long line, RowData* row, bool fresh);
     // Re-renders the row's line and its related rows' lines below it.
     void RenderRowLines(RowData* row, long line);
+    // The grid column under that header (UTF-8), or -1; remembered until
+    // the columns are laid out again.
+    long ColumnOf(const char* header) const;
     // Rebuilds the row → line map after lines moved.
     void IndexLines();
     void OnSize(wxSizeEvent& event);
@@ -108,4 +111,5 @@ private:
     wxAuiToolBar* m_pToolBar = nullptr;
     std::unique_ptr<CMFCToolBarMenuColorButton> m_pRowColourButton;
     std::unordered_map<const RowData*, long> m_mapRowLine;
+    mutable std::map<std::string, long, std::less<>> m_columnOf;
 };

@@ -13,25 +13,48 @@ RowData& RowData::AddChild(std::unique_ptr<RowData> child)
 RowData* TableClass::FindRow(int iCount) const noexcept
 {
     std::lock_guard lock(m_indexLock);
-    if (const auto it = m_rowIndex.find(iCount);
-        it != m_rowIndex.end() && it->second < listRow.size() && listRow[it->second]->iCount == iCount) {
-        return listRow[it->second].get();
-    }
-    std::size_t at = 0;
-    for (; at < listRow.size(); ++at)
-        if (listRow[at]->iCount == iCount)
-            break;
-    if (at == listRow.size())
-        return nullptr;
+    const std::size_t size = listRow.size();
+    const auto holds = [&](std::size_t at) { return at < size && listRow[at]->iCount == iCount; };
     try {
-        m_rowIndex.clear();
-        m_rowIndex.reserve(listRow.size());
-        for (std::size_t i = 0; i < listRow.size(); ++i)
-            m_rowIndex.emplace(listRow[i]->iCount, i);
+        if (m_rowIndex.empty() && size > 0) {
+            m_rowIndex.reserve(size);
+            for (std::size_t i = 0; i < size; ++i)
+                m_rowIndex.emplace(listRow[i]->iCount, i);
+        }
+        const auto it = m_rowIndex.find(iCount);
+        if (it != m_rowIndex.end()) {
+            if (holds(it->second))
+                return listRow[it->second].get();
+            // Rows taken out or put in before it moved it a little: look
+            // near where it was before scanning the whole list.
+            constexpr std::size_t kNear = 4096;
+            const std::size_t from = it->second;
+            for (std::size_t d = 1; d <= kNear; ++d) {
+                if (from >= d && holds(from - d)) {
+                    it->second = from - d;
+                    return listRow[it->second].get();
+                }
+                if (holds(from + d)) {
+                    it->second = from + d;
+                    return listRow[it->second].get();
+                }
+            }
+        }
+        for (std::size_t at = 0; at < size; ++at)
+            if (listRow[at]->iCount == iCount) {
+                m_rowIndex[iCount] = at;
+                return listRow[at].get();
+            }
+        if (it != m_rowIndex.end())
+            m_rowIndex.erase(it);
     } catch (...) {
-        m_rowIndex.clear();   // without an index every lookup scans
+        // Without room for the index every lookup scans.
+        m_rowIndex.clear();
+        for (const auto& row : listRow)
+            if (row->iCount == iCount)
+                return row.get();
     }
-    return listRow[at].get();
+    return nullptr;
 }
 
 std::unique_ptr<RowData> TableClass::RemoveVal(const RowData* row)

@@ -171,9 +171,10 @@ public:
     std::string strName;
     int iRowCount = 0;            // highest row id given so far; a new row takes iRowCount + 1
 
-    // The first main row with that id, or null. Found through an index of
-    // row ids kept beside the list: a lookup the index no longer answers
-    // right (the list changed) scans the list once and rebuilds it.
+    // The main row with that id, or null. Found through an index of row
+    // positions kept beside the list: when the list changed under it, the
+    // row is looked for near its old position first, then in the whole
+    // list, and the entry is put right. Row ids are unique in a project.
     RowData* FindRow(int iCount) const noexcept;
     // Takes a main row out of the list and hands it to the caller; null when
     // the row is not in the list.
