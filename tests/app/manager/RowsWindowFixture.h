@@ -1,0 +1,199 @@
+// A drawing window whose project stores rows with linked elements,
+// related-item rows and an unlinked description, with the queries the
+// element-event and undo tests share:
+//   row 10 墙面 (elements 1, 2) with related row 20 踢脚
+//   row 11 地面 (elements 3, 4)
+//   row 12 顶棚 (element 6) with related rows 21 清理, 22 找平
+//   element 5: a description linked to no row
+#pragma once
+
+#include "app/manager/DrawingWindowFixture.h"
+#include "drawing/Chexiao.h"
+#include "drawing/OutputWnd.h"
+#include "drawing/RowUpdates.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace managertest {
+
+class RowsWindowTest : public DrawingWindowTest {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        MakePlan({{"墙", {0, 0}, {1000, 0}}});
+    }
+
+    // Stores the fixture's rows and elements (after `adjust` changed them),
+    // starts the program and opens the drawing with the project's rows.
+    //   row 10 墙面 (elements 1, 2) with related row 20 踢脚
+    //   row 11 地面 (elements 3, 4)
+    //   row 12 顶棚 (element 6) with related rows 21 清理, 22 找平
+    //   element 5: a description linked to no row
+    void Open(const std::function<void(Project&)>& adjust = {})
+    {
+        {
+            Project project;
+            project.strFolder = a;
+            ManageFile store(Folder().string());
+            store.Access_Open(project);
+            const auto row = [](int id, int order, const char* name) {
+                auto r = std::make_unique<RowData>();
+                r->iCount = id;
+                r->iShunxu = order;
+                r->strMingcheng = name;
+                r->strDrawName = "一层";
+                r->strXGongshi = "长度";
+                r->strXishu = "1";
+                r->strGong = "0=0";
+                return r;
+            };
+            auto wall = row(10, 1, "墙面");
+            wall->AddChild(row(20, 0, "踢脚"));
+            auto ceiling = row(12, 3, "顶棚");
+            ceiling->AddChild(row(21, 0, "清理"));
+            ceiling->AddChild(row(22, 0, "找平"));
+            project.pTable->listRow.push_back(std::move(wall));
+            project.pTable->listRow.push_back(row(11, 2, "地面"));
+            project.pTable->listRow.push_back(std::move(ceiling));
+            struct Element {
+                int number, kind, row;
+                const char* length;
+            };
+            for (const Element& e : {Element{1, 0, 10, "2"}, Element{2, 0, 10, "3"}, Element{3, 0, 11, "4"},
+                                     Element{4, 0, 11, "5"}, Element{5, 9, -1, ""}, Element{6, 0, 12, "6"}}) {
+                auto element = std::make_unique<CCeliangLine>();
+                element->iNum = e.number;
+                element->iFlag = e.kind;
+                element->iRowNum = e.row;
+                element->strL = e.length;
+                element->strX = "1";
+                element->strDrawName = "一层";
+                // Each element a colour of its own, or each row's elements their row's.
+                element->color = m_rowColours ? CeliangColor{e.row < 0 ? 7 : e.row, 20, 30}
+                                              : CeliangColor{10 * e.number, 20, 30};
+                elements.push_back(std::move(element));
+            }
+            if (adjust)
+                adjust(project);
+            for (const auto& r : project.pTable->listRow)
+                store.Access_AddRow(project.Db(), *r);
+            for (const auto& e : elements)
+                store.Access_AddCL(project.Db(), *e, "一层");
+            store.Access_Close(project);
+        }
+        Start();
+        PlanWindow window;
+        ASSERT_NO_FATAL_FAILURE(
+            OpenLoadedPlan([](const Project& project) { return project.pTable->listRow.size() == 3; }, window));
+        frame = window.frame;
+        view = window.view;
+        cad = window.cad;
+        table = frame->m_wndOutput;
+        ASSERT_NE(table, nullptr);
+        for (int n = 1; n <= 6; ++n) {
+            ASSERT_EQ(Plan().m_mapCeliang.count(n), 1u) << n;
+            element[n] = Plan().m_mapCeliang[n];
+        }
+        ASSERT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 地面", "3 顶棚", "3.1 清理", "3.2 找平"}));
+        if (m_computedFormulas) {
+            // Formulas as the program computes them, so that a recomputed row
+            // compares equal to the row as it was.
+            ManageFile store(view->m_strAppFolderA);
+            for (const auto& r : view->m_pProject->pTable->listRow) {
+                RecomputeRow(*view, *r);
+                StoreRowWithChildren(*view, store, Db(), *r);
+            }
+            table->RefreshDataTable();
+        }
+    }
+
+    DissectCadFile& Plan() const { return *cad->Dissect(); }
+    RowData* Row(int id) const { return view->m_pProject->pTable->FindRow(id); }
+    platform::Database& Db() const { return view->m_pProject->Db(); }
+
+    void Select(std::vector<CCeliangLine*> list) { cad->SelectElements(list, COrdaline::SelectHow::Replace); }
+    std::vector<CCeliangLine*> Selected() const { return {cad->m_listSelected.begin(), cad->m_listSelected.end()}; }
+
+    static std::set<int> Keys(const std::map<int, CCeliangLine*>& map)
+    {
+        std::set<int> keys;
+        for (const auto& [n, e] : map)
+            keys.insert(n);
+        return keys;
+    }
+    std::set<int> Query(const char* sql) const
+    {
+        std::set<int> found;
+        auto q = Db().Prepare(sql);
+        while (q.Step())
+            found.insert(q.GetInt(0));
+        return found;
+    }
+    std::set<int> StoredElements() const { return Query("SELECT iNum FROM celiangbiao WHERE strDrawName='一层'"); }
+    std::set<int> StoredRows() const { return Query("SELECT iCount FROM Row"); }
+    std::set<int> StoredChildren() const { return Query("SELECT iCount FROM RowChild"); }
+    std::set<int> StoredLinks(int row) const
+    {
+        auto q = Db().Prepare("SELECT iNum FROM celiangbiao WHERE iRowNum=?");
+        q.BindAll(row);
+        std::set<int> found;
+        while (q.Step())
+            found.insert(q.GetInt(0));
+        return found;
+    }
+    std::string StoredText(const char* table, const char* column, int id) const
+    {
+        auto q = Db().Prepare(std::string("SELECT ") + column + " FROM " + table +
+                              (std::string(table) == "celiangbiao" ? " WHERE iNum=?" : " WHERE iCount=?"));
+        q.BindAll(id);
+        return q.Step() ? q.GetText(0) : "(none)";
+    }
+
+    // Each data line as "number name", checking the row → line map on the way.
+    std::vector<std::string> Lines() const
+    {
+        CVuRaVO& grid = table->Grid();
+        const long name = platform::FindVuRaVOColumn(grid, wxString::FromUTF8("项目名称"), 1);
+        std::vector<std::string> lines;
+        for (long line = 1; line < grid.RowGetCount(); ++line) {
+            lines.push_back(platform::ToUtf8(grid.CellGetValue(line, 0) + " " + grid.CellGetValue(line, name)));
+            EXPECT_EQ(table->LineOfRow(table->RowOfLine(line)), line) << lines.back();
+        }
+        return lines;
+    }
+
+    StepList& Undo() const { return view->m_pChexiao->m_listUndo0; }
+    bool InPool(const CCeliangLine* e) const
+    {
+        return std::any_of(Plan().m_poolCeliang.begin(), Plan().m_poolCeliang.end(),
+                           [e](const auto& owned) { return owned.get() == e; });
+    }
+    // A new element of the current measurement.
+    CCeliangLine* Current()
+    {
+        CCeliangLine* e = cad->NewElement(0);
+        (*cad->m_pCurrentMap)[e->iNum] = e;
+        return e;
+    }
+
+    bool m_rowColours = false;
+    bool m_computedFormulas = false;
+    std::vector<std::unique_ptr<CCeliangLine>> elements;
+    std::map<int, CCeliangLine*> element;
+    CChildFrame* frame = nullptr;
+    CVeltranoView* view = nullptr;
+    COrdaline* cad = nullptr;
+    COutputWnd* table = nullptr;
+};
+
+}  // namespace managertest
