@@ -42,7 +42,7 @@ CDialogZhantieSet::CDialogZhantieSet(wxWindow* parent)
     grid->AddGrowableCol(1, 1);
     const wxSize boxSize = ConvertDialogToPixels(wxSize(110, -1));
 
-    struct LineSpec {
+    struct LineLayout {
         int use, box, before, after;
         const char* caption;
         int* useFlag;
@@ -52,7 +52,7 @@ CDialogZhantieSet::CDialogZhantieSet(wxWindow* parent)
         bool oneOfPair;
         bool shown;
     };
-    const LineSpec specs[7] = {
+    const LineLayout layouts[7] = {
         {IDC_USE_NAME, IDC_NAME, IDC_BEFORE_NAME, IDC_AFTER_NAME, "项目名称", &m_iUseName, &m_iBeforeName,
          &m_iAfterName, &m_strName, true, true},
         {IDC_USE_LOCATION, IDC_LOCATION, IDC_BEFORE_LOCATION, IDC_AFTER_LOCATION, "项目位置", &m_iUseLocation,
@@ -69,23 +69,23 @@ CDialogZhantieSet::CDialogZhantieSet(wxWindow* parent)
          &m_iUseDescription, &m_iBeforeDescription, &m_iAfterDescription, &m_strDescription, false, true},
     };
     for (int i = 0; i < 7; ++i) {
-        const LineSpec& spec = specs[i];
+        const LineLayout& layout = layouts[i];
         TextLine& line = m_lines[i];
-        line.use = new wxCheckBox(this, spec.use, T(spec.caption));
-        line.box = new wxComboBox(this, spec.box, wxString(), wxDefaultPosition, boxSize);
-        line.before = new wxCheckBox(this, spec.before, T("加到原数据前"));
-        line.after = new wxCheckBox(this, spec.after, T("加到原数据后"));
-        line.useFlag = spec.useFlag;
-        line.beforeFlag = spec.beforeFlag;
-        line.afterFlag = spec.afterFlag;
-        line.text = spec.text;
-        line.oneOfPair = spec.oneOfPair;
+        line.use = new wxCheckBox(this, layout.use, T(layout.caption));
+        line.box = new wxComboBox(this, layout.box, wxString(), wxDefaultPosition, boxSize);
+        line.before = new wxCheckBox(this, layout.before, T("加到原数据前"));
+        line.after = new wxCheckBox(this, layout.after, T("加到原数据后"));
+        line.useFlag = layout.useFlag;
+        line.beforeFlag = layout.beforeFlag;
+        line.afterFlag = layout.afterFlag;
+        line.text = layout.text;
+        line.oneOfPair = layout.oneOfPair;
         for (wxWindow* w : {static_cast<wxWindow*>(line.use), static_cast<wxWindow*>(line.box),
                             static_cast<wxWindow*>(line.before), static_cast<wxWindow*>(line.after)}) {
             grid->Add(w, 0, wxALIGN_CENTER_VERTICAL | (w == line.box ? wxEXPAND : 0));
             if (w != line.use)
                 w->Disable();
-            if (!spec.shown)
+            if (!layout.shown)
                 w->Hide();
         }
         line.use->Bind(wxEVT_CHECKBOX, [this, &line](wxCommandEvent&) { OnUseLine(line); });

@@ -163,8 +163,14 @@ void ElementEventsMark(ManageFile& store, platform::Database& db, const char* ta
     store.Access_Xiugai(db, table, "iDelFlag", {}, 1, 0, 2, keyColumn, {}, key, 1, drawName);
 }
 
-void ElementEventsFailed(CVeltranoView& view, const char* what, const std::exception& e)
+// A write failed: memory goes back, the lock and the grid are let go before
+// the one message, so nothing waits on the message box.
+void ElementEventsFailed(CVeltranoView& view, RowRollback& keep, std::unique_lock<std::recursive_mutex>& lock,
+                         ElementEventsGridPause& pause, const char* what, const std::exception& e)
 {
+    keep.Restore();
+    lock.unlock();
+    pause.Resume();
     platform::ShowFailure(view.GetChildFrame(), wxString::FromUTF8(what), e);
 }
 
@@ -270,10 +276,7 @@ void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
         }
         tx.Commit();
     } catch (const std::exception& e) {
-        keep.Restore();
-        lock.unlock();
-        pause.Resume();
-        ElementEventsFailed(view, kElementEventsDeleteFailed, e);
+        ElementEventsFailed(view, keep, lock, pause, kElementEventsDeleteFailed, e);
         return;
     }
 
@@ -392,10 +395,7 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
         }
         tx.Commit();
     } catch (const std::exception& e) {
-        keep.Restore();
-        lock.unlock();
-        pause.Resume();
-        ElementEventsFailed(view, kElementEventsDeleteFailed, e);
+        ElementEventsFailed(view, keep, lock, pause, kElementEventsDeleteFailed, e);
         return;
     }
 
@@ -542,10 +542,7 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
         }
         tx.Commit();
     } catch (const std::exception& e) {
-        keep.Restore();
-        lock.unlock();
-        pause.Resume();
-        ElementEventsFailed(*this, kElementEventsTakeOutFailed, e);
+        ElementEventsFailed(*this, keep, lock, pause, kElementEventsTakeOutFailed, e);
         return;
     }
 
