@@ -1,5 +1,6 @@
 #include "Ordaline/ManageFile.h"
 
+#include "Ordaline/ColumnSetters.h"
 #include "Ordaline/EntityFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
@@ -474,6 +475,45 @@ int ManageFile::Access_Xiugai(platform::Database& db, const std::string& table, 
         update.Bind(3, drawName);
     update.Run();
     return db.Changes();
+}
+
+namespace {
+
+// The column name put into the statement is the table's own text, never the
+// caller's.
+template <class Record, std::size_t N>
+void SetOneColumn(platform::Database& db, const std::array<SettableColumn<Record>, N>& table,
+                  std::string_view column, const std::string& value, const char* tableName, int key,
+                  const char* keyColumn, const std::string& drawName, const std::string& keyText)
+{
+    const auto* entry = FindSettableColumn(table, column);
+    if (!entry)
+        throw std::invalid_argument(std::string(tableName) + ": no settable column " + std::string(column));
+    auto update = db.Prepare(std::string("UPDATE ") + tableName + " SET " + std::string(entry->name) +
+                             "=? WHERE " + keyColumn + "=? AND strDrawName=?");
+    if (entry->storedAsInteger)
+        update.Bind(1, ColumnIntegerValue(value));
+    else
+        update.Bind(1, value);
+    update.Bind(2, key).Bind(3, drawName);
+    update.Run();
+    RequireOneChange(db, keyText);
+}
+
+}  // namespace
+
+void ManageFile::Access_SetRowColumn(platform::Database& db, std::string_view column, const std::string& value,
+                                     const RowData& row)
+{
+    SetOneColumn(db, kSettableRowColumns, column, value, RowTable(row), row.iCount, "iCount", row.strDrawName,
+                 RowKeyText(row, row.strDrawName));
+}
+
+void ManageFile::Access_SetElementColumn(platform::Database& db, std::string_view column, const std::string& value,
+                                         int iNum, const std::string& drawName)
+{
+    SetOneColumn(db, kSettableElementColumns, column, value, "celiangbiao", iNum, "iNum", drawName,
+                 ClKeyText(iNum, drawName));
 }
 
 // ---- rows ------------------------------------------------------------------------

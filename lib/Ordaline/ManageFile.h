@@ -121,6 +121,18 @@ public:
 
     // ---- rows ----------------------------------------------------------------
 
+    // One column of a row (RowChild for a row with a parent, Row otherwise,
+    // keyed by iCount and strDrawName) or of element iNum of a drawing. The
+    // column must be one of ColumnSetters.h: anything else throws
+    // std::invalid_argument before a statement runs. iShunxu, iLineCount and
+    // iRowNum take the integer value of the text (ColumnIntegerValue), the
+    // others the text itself. Throws DbError when no record matches.
+    void Access_SetRowColumn(platform::Database& db, std::string_view column, const std::string& value,
+                             const RowData& row);
+    void Access_SetElementColumn(platform::Database& db, std::string_view column, const std::string& value,
+                                 int iNum, const std::string& drawName);
+
+
     // Stores a main row in Row and each of its related rows in RowChild.
     void Access_AddRow(platform::Database& db, const RowData& row);
     // Stores one related row (its pParent must be set).
