@@ -779,6 +779,7 @@ const ReplayTable& UndoReplayTable()
     static const ReplayTable table = [] {
         ReplayTable t;
         RegisterAddDeleteReplays(t);
+        RegisterModifyReplays(t);
         RegisterOtherReplays(t);
         return t;
     }();

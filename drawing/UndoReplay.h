@@ -157,5 +157,9 @@ private:
 
 // The added, deleted and taken-out steps (kinds 1, 2 and 5).
 void RegisterAddDeleteReplays(ReplayTable& table);
-// The other kinds (UndoReplayOther.cpp).
+// The changed values, geometry, colours and taken-out rows (kind 3,
+// UndoReplayModify.cpp).
+void RegisterModifyReplays(ReplayTable& table);
+// The selected, split, reordered, pasted, replaced and broken steps (kinds 4
+// and 6 to 10, UndoReplayOther.cpp).
 void RegisterOtherReplays(ReplayTable& table);
