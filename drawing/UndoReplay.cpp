@@ -5,6 +5,7 @@
 #include "drawing/OutputWnd.h"
 #include "drawing/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
@@ -15,8 +16,10 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <mutex>
+#include <string>
 
 // ---- the context ------------------------------------------------------------
 
@@ -244,6 +247,77 @@ void ReplayContext::RemoveFromList(UndoElements* list, CCeliangLine* e)
     const auto position = it - list->begin();
     list->erase(it);
     Journal([list, e, position] { list->insert(list->begin() + position, e); });
+}
+
+// ---- selection, split, order, paste, replace, break (kinds 4, 6 to 10) --------
+
+bool ReplayContext::IsEntity(const CAD_META* entity) const
+{
+    const std::vector<CAD_META>& all = m_plan.m_arrEntities;
+    return entity && !all.empty() && !std::less<const CAD_META*>()(entity, all.data()) &&
+           std::less<const CAD_META*>()(entity, all.data() + all.size());
+}
+
+void ReplayContext::Pick(CAD_META* entity)
+{
+    Require(IsEntity(entity) && entity->pEntity, "entity not in the drawing");
+    std::vector<CAD_META*>& picked = m_cad.m_listPicked;
+    if (std::find(picked.begin(), picked.end(), entity) != picked.end())
+        return;
+    m_cad.PickEntities({entity}, COrdaline::SelectHow::Add);
+    Journal([this, entity] { m_cad.PickEntities({entity}, COrdaline::SelectHow::Toggle); });
+}
+
+void ReplayContext::Unpick(CAD_META* entity)
+{
+    Require(IsEntity(entity), "entity not in the drawing");
+    std::vector<CAD_META*>& picked = m_cad.m_listPicked;
+    const auto it = std::find(picked.begin(), picked.end(), entity);
+    if (it == picked.end())
+        return;
+    const auto position = it - picked.begin();
+    m_cad.PickEntities({entity}, COrdaline::SelectHow::Toggle);
+    Journal([this, entity, position] {
+        std::vector<CAD_META*>& list = m_cad.m_listPicked;
+        m_cad.PickEntities({entity}, COrdaline::SelectHow::Add);
+        std::rotate(list.begin() + position, list.end() - 1, list.end());
+    });
+}
+
+void ReplayContext::ListSelected(CCeliangLine* e)
+{
+    Require(InPool(e), "element freed");
+    std::list<CCeliangLine*>& selected = m_cad.m_listSelected;
+    if (std::find(selected.begin(), selected.end(), e) != selected.end())
+        return;
+    selected.push_back(e);
+    Journal([&selected] { selected.pop_back(); });
+}
+
+void ReplayContext::ClearSelection()
+{
+    const std::vector<CCeliangLine*> selected(m_cad.m_listSelected.begin(), m_cad.m_listSelected.end());
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        Deselect(*it);
+    const std::vector<CAD_META*> picked = m_cad.m_listPicked;
+    for (auto it = picked.rbegin(); it != picked.rend(); ++it)
+        Unpick(*it);
+}
+
+void ReplayContext::SetRowOrder(RowData& row, int order)
+{
+    m_keep.Keep(row);
+    const std::string text = std::to_string(order);
+    SetRowColumnValue(row, "iShunxu", text);
+    m_store->Access_SetRowColumn(*m_db, "iShunxu", text, row);
+}
+
+void ReplayContext::SetElementRowNum(CCeliangLine& e, int rowNum)
+{
+    Require(InPool(&e) && IsStored(&e), "element not stored");
+    m_keep.Keep(e);
+    e.iRowNum = rowNum;
+    m_store->Access_SetElementColumn(*m_db, "iRowNum", std::to_string(rowNum), e.iNum, DrawName());
 }
 
 void ReplayContext::Commit()

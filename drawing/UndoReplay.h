@@ -103,6 +103,27 @@ public:
     // Removes the first entry holding the element; it must be there.
     void RemoveFromList(UndoElements* list, CCeliangLine* e);
 
+    // ---- selection, split, order, paste, replace, break (kinds 4, 6 to 10) ----
+    // Whether the element is the drawing's (its pool's), that is not freed.
+    bool IsElement(const CCeliangLine* e) const { return InPool(e); }
+    // Whether the entity is one of the drawing's top-level entities.
+    bool IsEntity(const CAD_META* entity) const;
+    // Picks the entity (mark set, appended to the picked list) or unpicks it
+    // (mark cleared, out of the list), as the control's PickEntities does.
+    void Pick(CAD_META* entity);
+    void Unpick(CAD_META* entity);
+    // Appends the element to the selection list, its mark untouched; an
+    // element already listed stays where it is.
+    void ListSelected(CCeliangLine* e);
+    // The control's QuXiaoXuanZe: every selected element deselected (marks
+    // cleared), every entity unpicked.
+    void ClearSelection();
+    // The row's order number, in memory and in the store.
+    void SetRowOrder(RowData& row, int order);
+    // The stored element's row id, in memory and in the store; the row
+    // lists are the caller's (Link, Unlink).
+    void SetElementRowNum(CCeliangLine& e, int rowNum);
+
     // ---- panes, after the commit ----------------------------------------
     void NoteTable() { m_refreshTable = true; }
     void NoteRowLine(RowData* row) { m_rowLines.push_back(row); }

@@ -1,8 +1,338 @@
 // The replays of the selected, split, reordered, pasted, replaced and broken
-// steps (kinds 4 and 6 to 10) are registered here, each as
-// ReplayTable::Add(kind, mode classes, undo, redo) with functions built on
-// ReplayContext. Until a kind is registered its steps cannot be taken back:
-// CVeltranoView::Undo and Redo say so and leave the step where it is.
+// steps (kinds 4 and 6 to 10), each registered as ReplayTable::Add(kind,
+// mode classes, undo, redo) with functions built on ReplayContext: they
+// check that every object of the step is still where the step left it
+// before they change it, and change memory and store only through the
+// context, so that a failure leaves step, memory and database as they were.
 #include "drawing/UndoReplay.h"
 
-void RegisterOtherReplays(ReplayTable&) {}
+#include "drawing/Chexiao.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/Ordaline.h"
+
+#include <algorithm>
+#include <list>
+#include <vector>
+
+namespace {
+
+RowData& UndoReplayOtherRow(RowData* row)
+{
+    ReplayContext::Require(row != nullptr, "step without its row");
+    return *row;
+}
+
+bool UndoReplayOtherSelected(ReplayContext& ctx, const CCeliangLine* e)
+{
+    const std::list<CCeliangLine*>& selected = ctx.View().m_wndCad->m_listSelected;
+    return std::find(selected.begin(), selected.end(), e) != selected.end();
+}
+
+// ---- kind 4: the selection and the picked entities ----------------------------
+
+// Deselects `leaving`, selects `coming` (never listing one twice), unpicks
+// `unpicked` and picks `picked`.
+void UndoReplayOtherSwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoElements& coming,
+                                  const std::vector<CAD_META*>& unpicked, const std::vector<CAD_META*>& picked)
+{
+    for (const UndoElements* list : {&leaving, &coming})
+        for (const CCeliangLine* e : *list)
+            ReplayContext::Require(ctx.IsElement(e), "element freed");
+    for (CCeliangLine* e : leaving)
+        ctx.Deselect(e);
+    for (CCeliangLine* e : coming)
+        if (!UndoReplayOtherSelected(ctx, e))
+            ctx.Select(e);
+    for (CAD_META* entity : unpicked)
+        ctx.Unpick(entity);
+    for (CAD_META* entity : picked)
+        ctx.Pick(entity);
+    ctx.NoteRepaint();
+}
+
+void UndoCurrent(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pCurrent != nullptr, "step without payload");
+    const UndoCurrentPayload& p = *step.m_pCurrent;
+    UndoReplayOtherSwapSelection(ctx, p.selected, p.selectedBefore, p.picked, p.pickedBefore);
+}
+
+void RedoCurrent(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pCurrent != nullptr, "step without payload");
+    const UndoCurrentPayload& p = *step.m_pCurrent;
+    UndoReplayOtherSwapSelection(ctx, p.selectedBefore, p.selected, p.pickedBefore, p.picked);
+}
+
+// ---- kind 6: split quantities ---------------------------------------------------
+
+// The elements go back to the source row, which comes back when the split
+// had emptied it; the new row leaves the table and is the step's while the
+// split is undone.
+void UndoSplit(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pSplit != nullptr, "step without payload");
+    for (const auto& record : *step.m_pSplit) {
+        RowData& source = UndoReplayOtherRow(record->pSourceRow);
+        RowData& made = UndoReplayOtherRow(record->pNewRow);
+        ReplayContext::Require(ctx.IsLive(&made), "new row not in the table");
+        const bool held = ctx.IsHeld(&source);
+        ReplayContext::Require(held || ctx.IsLive(&source), "source row not in the table");
+        for (CCeliangLine* e : record->elements) {
+            ctx.SetElementRowNum(*e, source.iCount);
+            ctx.Link(source, e->iNum);
+            ctx.Unlink(made, e->iNum);
+        }
+        ctx.TakeRowOut(made);
+        if (held)
+            ctx.BringRowBack(source);
+        else
+            ctx.RecomputeAndStore(source);
+    }
+    ctx.NoteTable();
+}
+
+void RedoSplit(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pSplit != nullptr, "step without payload");
+    for (const auto& record : *step.m_pSplit) {
+        RowData& source = UndoReplayOtherRow(record->pSourceRow);
+        RowData& made = UndoReplayOtherRow(record->pNewRow);
+        ReplayContext::Require(ctx.IsHeld(&made), "new row not held by the step");
+        ReplayContext::Require(ctx.IsLive(&source), "source row not in the table");
+        for (CCeliangLine* e : record->elements) {
+            ctx.SetElementRowNum(*e, made.iCount);
+            ctx.Link(made, e->iNum);
+            ctx.Unlink(source, e->iNum);
+        }
+        ctx.BringRowBack(made);
+        if (source.listCL.empty())
+            ctx.TakeRowOut(source);
+        else
+            ctx.RecomputeAndStore(source);
+    }
+    ctx.NoteTable();
+}
+
+// ---- kind 7: row order ------------------------------------------------------------
+
+void UndoReplayOtherOrder(ReplayContext& ctx, CBu& step, bool undo)
+{
+    ReplayContext::Require(step.m_pOrder != nullptr, "step without payload");
+    for (const auto& record : *step.m_pOrder) {
+        RowData& row = UndoReplayOtherRow(record->pRow);
+        ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
+        ctx.SetRowOrder(row, undo ? record->iOldShunxu : record->iNewShunxu);
+    }
+    ctx.NoteTable();
+}
+
+void UndoOrder(ReplayContext& ctx, CBu& step)
+{
+    UndoReplayOtherOrder(ctx, step, true);
+}
+
+void RedoOrder(ReplayContext& ctx, CBu& step)
+{
+    UndoReplayOtherOrder(ctx, step, false);
+}
+
+// ---- kind 8: elements pasted with their rows ------------------------------------------
+
+void UndoPaste(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pPaste != nullptr, "step without payload");
+    const UndoPastePayload& p = *step.m_pPaste;
+    ctx.ClearSelection();
+    for (CCeliangLine* e : p.elements)
+        ctx.TakeCurrent(e);
+    ctx.NoteFormula();
+    for (const auto& record : p.rows) {
+        RowData& row = UndoReplayOtherRow(record->pRow);
+        for (CCeliangLine* e : record->elements)
+            ctx.RemoveElement(e);
+        ctx.TakeRowOut(row);
+    }
+    ctx.NoteTable();
+    ctx.NoteRepaint();
+}
+
+void RedoPaste(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pPaste != nullptr, "step without payload");
+    const UndoPastePayload& p = *step.m_pPaste;
+    ctx.ClearSelection();
+    for (CCeliangLine* e : p.elements)
+        ctx.PutCurrent(e);
+    ctx.NoteFormula();
+    for (const auto& record : p.rows) {
+        RowData& row = UndoReplayOtherRow(record->pRow);
+        for (CCeliangLine* e : record->elements)
+            ctx.StoreElement(e);
+        ctx.BringRowBack(row);
+    }
+    ctx.NoteTable();
+    ctx.NoteRepaint();
+}
+
+// ---- kind 9: elements of the current measurement replaced ------------------------------
+//
+// The elements that leave the current measurement leave the selection list
+// too: a discarded step frees them, and nothing may keep pointing at them.
+
+void UndoReplace(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pReplace != nullptr, "step without payload");
+    const UndoReplacePayload& p = *step.m_pReplace;
+    for (CCeliangLine* e : p.after) {
+        ctx.TakeCurrent(e);
+        ctx.Deselect(e);
+    }
+    for (CCeliangLine* e : p.before) {
+        ctx.PutCurrent(e);
+        ctx.ListSelected(e);
+    }
+    ctx.NoteFormula();
+    ctx.NoteRepaint();
+}
+
+void RedoReplace(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pReplace != nullptr, "step without payload");
+    const UndoReplacePayload& p = *step.m_pReplace;
+    for (CCeliangLine* e : p.before)
+        ctx.TakeCurrent(e);
+    const std::vector<CCeliangLine*> selected(ctx.View().m_wndCad->m_listSelected.begin(),
+                                              ctx.View().m_wndCad->m_listSelected.end());
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        ctx.Deselect(*it, false);
+    for (CCeliangLine* e : p.after)
+        ctx.PutCurrent(e);
+    ctx.NoteFormula();
+    ctx.NoteRepaint();
+}
+
+// The pipe-row mode: the pipe row's numbers follow the elements.
+RowData& UndoReplayOtherPipeRow(ReplayContext& ctx, const UndoReplacePayload& p)
+{
+    RowData& row = UndoReplayOtherRow(p.pPipeRow);
+    const std::list<RowData*>& pipeRows = ctx.View().m_wndCad->m_listPipeRows;
+    ReplayContext::Require(std::find(pipeRows.begin(), pipeRows.end(), &row) != pipeRows.end(),
+                           "pipe row gone");
+    return row;
+}
+
+void UndoPipeReplace(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pReplace != nullptr, "step without payload");
+    const UndoReplacePayload& p = *step.m_pReplace;
+    RowData& pipe = UndoReplayOtherPipeRow(ctx, p);
+    for (CCeliangLine* e : p.after) {
+        ctx.TakeCurrent(e);
+        ctx.Deselect(e);
+        ctx.Unlink(pipe, e->iNum);
+    }
+    for (CCeliangLine* e : p.before) {
+        ctx.PutCurrent(e);
+        if (!UndoReplayOtherSelected(ctx, e))
+            ctx.Select(e);
+        ctx.Link(pipe, e->iNum);
+    }
+    ctx.NoteRepaint();
+}
+
+void RedoPipeReplace(ReplayContext& ctx, CBu& step)
+{
+    ReplayContext::Require(step.m_pReplace != nullptr, "step without payload");
+    const UndoReplacePayload& p = *step.m_pReplace;
+    RowData& pipe = UndoReplayOtherPipeRow(ctx, p);
+    for (CCeliangLine* e : p.before) {
+        ctx.TakeCurrent(e);
+        ctx.Unlink(pipe, e->iNum);
+    }
+    const std::vector<CCeliangLine*> selected(ctx.View().m_wndCad->m_listSelected.begin(),
+                                              ctx.View().m_wndCad->m_listSelected.end());
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        ctx.Deselect(*it, false);
+    for (CCeliangLine* e : p.after) {
+        ctx.PutCurrent(e);
+        ctx.Link(pipe, e->iNum);
+    }
+    ctx.NoteRepaint();
+}
+
+// ---- kind 10: broken elements -------------------------------------------------------------
+//
+// An element that leaves is stored or current as the element map says. One
+// that comes back is stored when it names a row; an element of no row
+// comes back stored when the elements of no row that leave were stored
+// (the pieces of a break keep their element's place), else current.
+
+void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
+{
+    ReplayContext::Require(step.m_pBreak != nullptr, "step without payload");
+    const UndoBreakPayload& p = *step.m_pBreak;
+    const UndoElements& leaving = undo ? p.after : p.before;
+    const UndoElements& coming = undo ? p.before : p.after;
+    for (const auto& [id, row] : p.rows)
+        ReplayContext::Require(row != nullptr && ctx.IsLive(row), "row not in the table");
+    const auto rowOf = [&p](const CCeliangLine* e) -> RowData* {
+        const auto it = e->iRowNum == -1 ? p.rows.end() : p.rows.find(e->iRowNum);
+        return it == p.rows.end() ? nullptr : it->second;
+    };
+
+    bool unlinkedStored = false, unlinkedCurrent = false;
+    for (CCeliangLine* e : leaving) {
+        ReplayContext::Require(ctx.IsElement(e), "element freed");
+        const bool stored = ctx.IsStored(e);
+        if (e->iRowNum == -1)
+            (stored ? unlinkedStored : unlinkedCurrent) = true;
+        ctx.Deselect(e);
+        if (stored) {
+            ctx.RemoveElement(e);
+            if (RowData* row = rowOf(e))
+                ctx.Unlink(*row, e->iNum);
+        } else {
+            ctx.TakeCurrent(e);
+        }
+    }
+    for (CCeliangLine* e : coming) {
+        ReplayContext::Require(ctx.IsElement(e), "element freed");
+        if (e->iRowNum != -1 || (unlinkedStored && !unlinkedCurrent)) {
+            ctx.StoreElement(e);
+            if (RowData* row = rowOf(e))
+                ctx.Link(*row, e->iNum);
+        } else {
+            ctx.PutCurrent(e);
+        }
+    }
+    for (const auto& [id, row] : p.rows)
+        ctx.RecomputeAndStore(*row);
+    ctx.NoteFormula();
+    ctx.NoteRepaint();
+}
+
+void UndoBreak(ReplayContext& ctx, CBu& step)
+{
+    UndoReplayOtherBreak(ctx, step, true);
+}
+
+void RedoBreak(ReplayContext& ctx, CBu& step)
+{
+    UndoReplayOtherBreak(ctx, step, false);
+}
+
+}  // namespace
+
+void RegisterOtherReplays(ReplayTable& table)
+{
+    table.Add(4, {0, 1, 3}, UndoCurrent, RedoCurrent);
+    table.Add(6, {0, 1, 3}, UndoSplit, RedoSplit);
+    table.Add(7, {0, 1, 3}, UndoOrder, RedoOrder);
+    table.Add(8, {0, 1, 3}, UndoPaste, RedoPaste);
+    table.Add(9, {0, 3}, UndoReplace, RedoReplace);
+    table.Add(9, {1}, UndoPipeReplace, RedoPipeReplace);
+    table.Add(10, {0, 1, 3}, UndoBreak, RedoBreak);
+}
