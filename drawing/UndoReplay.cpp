@@ -299,9 +299,13 @@ void ReplayContext::ClearSelection()
     const std::vector<CCeliangLine*> selected(m_cad.m_listSelected.begin(), m_cad.m_listSelected.end());
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         Deselect(*it);
+    // The picked list is the control's own: unpicked whole, picked again
+    // in its order by the inverse.
     const std::vector<CAD_META*> picked = m_cad.m_listPicked;
-    for (auto it = picked.rbegin(); it != picked.rend(); ++it)
-        Unpick(*it);
+    if (picked.empty())
+        return;
+    m_cad.PickEntities({}, COrdaline::SelectHow::Replace);
+    Journal([this, picked] { m_cad.PickEntities(picked, COrdaline::SelectHow::Add); });
 }
 
 void ReplayContext::SetRowOrder(RowData& row, int order)
