@@ -413,16 +413,18 @@ TEST_F(UndoReplayOtherTest, ReplacedCurrentElementsComeBackAndWhatLeftIsFreedSaf
         EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{old})) << "the new one is nowhere now";
         MarksAsListed();
         EXPECT_EQ(Dump(), before);
-        if (pipeMode)
+        if (pipeMode) {
             EXPECT_EQ(pipe.listCL, (std::vector<int>{kept->iNum, old->iNum}));
+        }
         RedoCommand();
         EXPECT_TRUE(m_messages.Shown().empty());
         EXPECT_TRUE(Selected().empty());
         Select({fresh});
         MarksAsListed();
         EXPECT_EQ(Dump(), after);
-        if (pipeMode)
+        if (pipeMode) {
             EXPECT_EQ(pipe.listCL, (std::vector<int>{kept->iNum, fresh->iNum}));
+        }
 
         // Undone, then discarded by a new step: a mode-0 step frees the new
         // element, which nothing points at any more.
