@@ -5,6 +5,7 @@
 #include "drawing/OutputWnd.h"
 #include "drawing/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
@@ -279,6 +280,8 @@ void ReplayContext::ShowChanges()
                 frame->m_wndAddPage->m_pModifyRow = nullptr;
         }
     }
+    if (m_modifyRow && frame && frame->m_wndAddPage)
+        frame->m_wndAddPage->m_pModifyRow = *m_modifyRow;
     if (table) {
         if (m_refreshTable) {
             table->RefreshDataTable();
@@ -299,6 +302,109 @@ void ReplayContext::ShowChanges()
     m_cad.ElementsChanged();
     if (m_repaint)
         m_cad.Refresh(m_erase);
+}
+
+// ---- kind 3: values, geometry, colours, a row taken out for change ------------------
+
+void ReplayContext::RequireElement(const CCeliangLine* e) const
+{
+    Require(InPool(e), "element freed");
+}
+
+void ReplayContext::SetElementColumn(CCeliangLine* e, std::string_view column, const std::string& value)
+{
+    RequireElement(e);
+    if (!FindSettableColumn(kSettableElementColumns, column))
+        throw std::invalid_argument("column not settable: " + std::string(column));
+    m_keep.Keep(*e);
+    SetElementColumnValue(*e, column, value);
+    if (IsStored(e))
+        m_store->Access_SetElementColumn(*m_db, column, value, e->iNum, DrawName());
+}
+
+void ReplayContext::SetRowColumn(RowData& row, std::string_view column, const std::string& value)
+{
+    Require(IsLive(&row), "row not in the table");
+    const SettableColumn<RowData>* entry = FindSettableColumn(kSettableRowColumns, column);
+    if (!entry)
+        throw std::invalid_argument("column not settable: " + std::string(column));
+    // The row's keeper does not hold every text: the value goes back itself.
+    const std::string old = entry->text ? row.*(entry->text) : std::to_string(row.*(entry->integer));
+    SetRowColumnValue(row, column, value);
+    Journal([&row, name = std::string(column), old] { SetRowColumnValue(row, name, old); });
+    m_store->Access_SetRowColumn(*m_db, column, value, row);
+}
+
+void ReplayContext::SetColour(CCeliangLine* e, const CeliangColor& colour, bool store)
+{
+    RequireElement(e);
+    m_keep.Keep(*e);
+    e->color = colour;
+    if (store)
+        m_store->Access_UpdataCL_COLOR(*m_db, *e, DrawName());
+}
+
+void ReplayContext::SetGeometry(CCeliangLine* e, const ElementGeometry& geometry,
+                                const std::vector<CeliangPoint>* outline, bool store)
+{
+    RequireElement(e);
+    m_keep.Keep(*e);
+    geometry.ApplyTo(*e);
+    if (outline)
+        e->listPoints = *outline;
+    if (store)
+        m_store->Access_UpdataCL(*m_db, *e, DrawName());
+}
+
+void ReplayContext::KeepPicks()
+{
+    if (m_picksKept)
+        return;
+    m_picksKept = true;
+    // The list comes back whole, in its order, with the marks.
+    Journal([this, kept = m_cad.m_listPicked] {
+        m_cad.PickEntities({}, COrdaline::SelectHow::Replace);
+        m_cad.PickEntities(kept, COrdaline::SelectHow::Add);
+    });
+}
+
+namespace {
+
+bool UndoReplayIsEntity(const DissectCadFile& plan, const CAD_META* entity)
+{
+    const auto& all = plan.m_arrEntities;
+    return entity && !all.empty() && entity >= all.data() && entity < all.data() + all.size();
+}
+
+}  // namespace
+
+void ReplayContext::Pick(CAD_META* entity)
+{
+    Require(UndoReplayIsEntity(m_plan, entity), "entity gone");
+    KeepPicks();
+    m_cad.PickEntities({entity}, COrdaline::SelectHow::Add);
+}
+
+void ReplayContext::Unpick(CAD_META* entity)
+{
+    Require(UndoReplayIsEntity(m_plan, entity), "entity gone");
+    KeepPicks();
+    const auto& picked = m_cad.m_listPicked;
+    if (std::find(picked.begin(), picked.end(), entity) != picked.end())
+        m_cad.PickEntities({entity}, COrdaline::SelectHow::Toggle);
+}
+
+void ReplayContext::SetModifyRow(RowData* row)
+{
+    bool known = row == nullptr || IsLive(row) || IsHeld(row);
+    if (!known && m_view.m_pChexiao)
+        for (int mode = 0; mode < 4 && !known; ++mode)
+            for (StepList* list : {&m_view.m_pChexiao->UndoList(mode), &m_view.m_pChexiao->RedoList(mode)})
+                for (const auto& step : *list)
+                    known = known || std::any_of(step->m_ownedRows.begin(), step->m_ownedRows.end(),
+                                                 [row](const auto& owned) { return owned.get() == row; });
+    Require(known, "row taken out for change gone");
+    m_modifyRow = row;
 }
 
 // ---- the table ----------------------------------------------------------------

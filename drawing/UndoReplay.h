@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -103,6 +105,32 @@ public:
     // Removes the first entry holding the element; it must be there.
     void RemoveFromList(UndoElements* list, CCeliangLine* e);
 
+    // ---- kind 3: values, geometry, colours, a row taken out for change ------
+    // A settable column (ColumnSetters.h) of an element in memory, and in
+    // its record when the element is stored: the element map says so, not
+    // iRowNum (an unlinked stored element has a record too). A column
+    // outside the table throws std::invalid_argument before anything changes.
+    void SetElementColumn(CCeliangLine* e, std::string_view column, const std::string& value);
+    // A settable column of a row in memory and in its record (RowChild for
+    // a related row); the row must be in the table.
+    void SetRowColumn(RowData& row, std::string_view column, const std::string& value);
+    void SetColour(CCeliangLine* e, const CeliangColor& colour, bool store);
+    // The twelve values with the extension flag, and an area's outline when
+    // given; stored (every column) when `store`.
+    void SetGeometry(CCeliangLine* e, const ElementGeometry& geometry, const std::vector<CeliangPoint>* outline,
+                     bool store);
+    // Throws UndoReplayStale unless the element is still in the drawing's pool.
+    void RequireElement(const CCeliangLine* e) const;
+    // Into / out of the control's picked list with the entity's mark; the
+    // entity must still be one of the drawing's.
+    void Pick(CAD_META* entity);
+    void Unpick(CAD_META* entity);
+    // The data-add page's row taken out for change. It takes effect after
+    // the commit, once the window has forgotten the rows this replay took
+    // out (the row set may be one of them). A row must be in the table or
+    // held by a step of the history.
+    void SetModifyRow(RowData* row);
+
     // ---- panes, after the commit ----------------------------------------
     void NoteTable() { m_refreshTable = true; }
     void NoteRowLine(RowData* row) { m_rowLines.push_back(row); }
@@ -139,6 +167,10 @@ private:
     bool m_refreshTable = false, m_formula = false, m_emptyFormula = false, m_repaint = false, m_erase = false;
     std::vector<RowData*> m_rowLines;
     std::vector<std::pair<RowData*, bool>> m_pipeRows;
+    // kind 3
+    void KeepPicks();
+    bool m_picksKept = false;
+    std::optional<RowData*> m_modifyRow;
 };
 
 using ReplayFunction = void (*)(ReplayContext&, CBu&);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,78 @@ protected:
         (*cad->m_pCurrentMap)[e->iNum] = e;
         return e;
     }
+
+    // Everything a replay may change, by content: rows (sorted by id) with
+    // links, formulas and related rows, the control's maps and selection,
+    // the fixture's elements, the stored records and the grid's names.
+    std::string Dump() const
+    {
+        std::ostringstream out;
+        std::vector<const RowData*> rows;
+        for (const auto& r : view->m_pProject->pTable->listRow)
+            rows.push_back(r.get());
+        std::sort(rows.begin(), rows.end(), [](auto* l, auto* r) { return l->iCount < r->iCount; });
+        for (const RowData* r : rows) {
+            out << "row " << r->iCount << " [";
+            // A number linked back goes to the tail of the row's list.
+            std::vector<int> links = r->listCL;
+            std::sort(links.begin(), links.end());
+            for (int n : links)
+                out << n << ' ';
+            out << "] " << r->strGong << " stored " << StoredText("Row", "strGong", r->iCount) << '\n';
+            for (const auto& c : r->listChild)
+                out << "  child " << c->iCount << ' ' << c->strGong << " stored "
+                    << StoredText("RowChild", "strGong", c->iCount) << '\n';
+        }
+        out << "map";
+        for (int n : Keys(Plan().m_mapCeliang))
+            out << ' ' << n;
+        out << "\ncurrent";
+        for (int n : Keys(*cad->m_pCurrentMap))
+            out << ' ' << n;
+        out << "\nselected";
+        for (const CCeliangLine* e : cad->m_listSelected)
+            out << ' ' << e->iNum;
+        out << '\n';
+        for (const auto& [n, e] : element)
+            out << "element " << n << " row " << e->iRowNum << " colour " << e->color.red << ',' << e->color.green
+                << ',' << e->color.blue << " mark " << int(e->m_bSelected) << '\n';
+        out << "stored rows";
+        for (int n : StoredRows())
+            out << ' ' << n;
+        out << "\nstored children";
+        for (int n : StoredChildren())
+            out << ' ' << n;
+        out << "\nstored elements";
+        for (int n : StoredElements())
+            out << ' ' << n;
+        out << "\nstored links";
+        for (int row : {10, 11, 12})
+            for (int n : StoredLinks(row))
+                out << ' ' << row << ':' << n;
+        out << "\ngrid";
+        std::multiset<std::string> names;
+        for (const std::string& line : Lines())
+            names.insert(line.substr(line.find(' ') + 1));
+        for (const std::string& name : names)
+            out << ' ' << name;
+        out << '\n';
+        return out.str();
+    }
+
+    // A new element stored in the drawing and linked to no row.
+    CCeliangLine* Loose()
+    {
+        CCeliangLine* e = cad->NewElement(0);
+        e->strDrawName = "一层";
+        ManageFile(view->m_strAppFolderA).Access_AddCL(Db(), *e, "一层");
+        Plan().m_mapCeliang[e->iNum] = e;
+        return e;
+    }
+
+    StepList& Redo() const { return view->m_pChexiao->m_listRedo0; }
+    void UndoCommand() { Command(frame, 37436); }
+    void RedoCommand() { Command(frame, 37437); }
 
     bool m_rowColours = false;
     bool m_computedFormulas = false;
