@@ -328,7 +328,10 @@ void ReplayContext::SetRowColumn(RowData& row, std::string_view column, const st
     const SettableColumn<RowData>* entry = FindSettableColumn(kSettableRowColumns, column);
     if (!entry)
         throw std::invalid_argument("column not settable: " + std::string(column));
-    // The row's keeper does not hold every text: the value goes back itself.
+    // Kept before the change, so that a later keep of the row (a
+    // recompute) cannot take the new order number for the old one; the
+    // keeper does not hold every text, so the value goes back itself too.
+    m_keep.Keep(row);
     const std::string old = entry->text ? row.*(entry->text) : std::to_string(row.*(entry->integer));
     SetRowColumnValue(row, column, value);
     Journal([&row, name = std::string(column), old] { SetRowColumnValue(row, name, old); });
@@ -396,7 +399,13 @@ void ReplayContext::Unpick(CAD_META* entity)
 
 void ReplayContext::SetModifyRow(RowData* row)
 {
-    bool known = row == nullptr || IsLive(row) || IsHeld(row);
+    // Looked for by address only: the page's row of before may be gone.
+    bool known = row == nullptr;
+    for (const auto& main : m_view.m_pProject->pTable->listRow) {
+        known = known || main.get() == row;
+        for (const auto& child : main->listChild)
+            known = known || child.get() == row;
+    }
     if (!known && m_view.m_pChexiao)
         for (int mode = 0; mode < 4 && !known; ++mode)
             for (StepList* list : {&m_view.m_pChexiao->UndoList(mode), &m_view.m_pChexiao->RedoList(mode)})

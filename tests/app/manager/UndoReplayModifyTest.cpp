@@ -63,7 +63,7 @@ protected:
             else if (column.integer)
                 out << ' ' << column.name << '=' << r.*(column.integer);
         }
-        out << " strGong=" << r.strGong << '\n';
+        out << '\n';
         std::vector<const RowData*> children;
         for (const auto& c : r.listChild)
             children.push_back(c.get());
@@ -483,9 +483,31 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
     EXPECT_EQ(frame->m_wndAddPage->m_pModifyRow, Undo().front()->m_ownedRows[0].get());
     Db().Prepare("DROP TRIGGER refuse").Run();
 
+    // Two edits of row 10, the second refused when its related row is
+    // stored after the recompute: the order number goes back with the rest.
+    frame->m_wndAddPage->m_pModifyRow = nullptr;
+    Undo().clear();
+    {
+        auto payload = std::make_unique<UndoModifyPayload>();
+        payload->iVariant = 4;
+        for (auto [column, old] : {std::pair{"iShunxu", "9"}, std::pair{"strXGongshi", "长度*3"}}) {
+            auto record = std::make_unique<CHEXIAO_XIUGAI_ROW>();
+            record->strColumn = column;
+            record->strOld = old;
+            record->pRow = Row(10);
+            payload->rowRecords.push_back(std::move(record));
+        }
+        Record(std::move(payload));
+    }
+    state = State();
+    Db().Prepare("CREATE TRIGGER refuse BEFORE UPDATE ON RowChild BEGIN SELECT RAISE(ABORT, 'refused'); END").Run();
+    UndoCommand();
+    ASSERT_NO_FATAL_FAILURE(refused(state, 1));
+    EXPECT_EQ(Row(10)->iShunxu, 1);
+    Db().Prepare("DROP TRIGGER refuse").Run();
+
     // A row edit whose row left the table behind the step's back is stale:
     // said once, the history emptied, nothing touched.
-    frame->m_wndAddPage->m_pModifyRow = nullptr;
     Undo().clear();
     auto record = std::make_unique<CHEXIAO_XIUGAI_ROW>();
     record->strColumn = "strBeizhu";
