@@ -249,7 +249,7 @@ TEST_F(UndoReplayModifyTest, ElementValuesAndColoursGoBackAndForthInMemoryAndSto
     EXPECT_EQ(measured->strL, "7");
 }
 
-TEST_F(UndoReplayModifyTest, RowValuesGoBackAndForthAndOnlyTheRuleRecomputes)
+TEST_F(UndoReplayModifyTest, RowValuesGoBackAndForthAndTheRuleAndDecimalsRecompute)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     struct Case {
@@ -290,8 +290,9 @@ TEST_F(UndoReplayModifyTest, RowValuesGoBackAndForthAndOnlyTheRuleRecomputes)
         payload->rowRecords.push_back(std::move(record));
         Record(std::move(payload));
         const std::string after = State();
-        if (c.recomputes)
+        if (c.recomputes) {
             ASSERT_NE(row->strGong, gongBefore) << "the edit changes the quantity";
+        }
         ASSERT_NO_FATAL_FAILURE(UndoAndRedo(before, after));
         EXPECT_EQ(StoredType(c.child ? "RowChild" : "Row", c.column, c.child ? c.child : c.row), c.stored);
     }
