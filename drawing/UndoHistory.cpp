@@ -40,6 +40,12 @@ UndoElements UndoOwnedElements(const CBu& step)
                     add(record->elements);
         }
         break;
+    case 3:
+        // Values, geometry and colours change in place, and a row taken out
+        // for change leaves its elements in the current measurement: the
+        // step owns no element in either state (only that row, in
+        // m_ownedRows, while it is taken out).
+        break;
     case 5:
         if (!undone && step.m_pChange)
             add(step.m_pChange->droppedCurrent);

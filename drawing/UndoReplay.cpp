@@ -308,14 +308,6 @@ void ReplayContext::ClearSelection()
     Journal([this, picked] { m_cad.PickEntities(picked, COrdaline::SelectHow::Add); });
 }
 
-void ReplayContext::SetRowOrder(RowData& row, int order)
-{
-    m_keep.Keep(row);
-    const std::string text = std::to_string(order);
-    SetRowColumnValue(row, "iShunxu", text);
-    m_store->Access_SetRowColumn(*m_db, "iShunxu", text, row);
-}
-
 void ReplayContext::SetElementRowNum(CCeliangLine& e, int rowNum)
 {
     Require(InPool(&e) && IsStored(&e), "element not stored");
@@ -357,6 +349,8 @@ void ReplayContext::ShowChanges()
                 frame->m_wndAddPage->m_pModifyRow = nullptr;
         }
     }
+    if (m_modifyRow && frame && frame->m_wndAddPage)
+        frame->m_wndAddPage->m_pModifyRow = *m_modifyRow;
     if (table) {
         if (m_refreshTable) {
             table->RefreshDataTable();
@@ -377,6 +371,80 @@ void ReplayContext::ShowChanges()
     m_cad.ElementsChanged();
     if (m_repaint)
         m_cad.Refresh(m_erase);
+}
+
+// ---- kind 3: values, geometry, colours, a row taken out for change ------------------
+
+void ReplayContext::RequireElement(const CCeliangLine* e) const
+{
+    Require(InPool(e), "element freed");
+}
+
+void ReplayContext::SetElementColumn(CCeliangLine* e, std::string_view column, const std::string& value)
+{
+    RequireElement(e);
+    if (!FindSettableColumn(kSettableElementColumns, column))
+        throw std::invalid_argument("column not settable: " + std::string(column));
+    m_keep.Keep(*e);
+    SetElementColumnValue(*e, column, value);
+    if (IsStored(e))
+        m_store->Access_SetElementColumn(*m_db, column, value, e->iNum, DrawName());
+}
+
+void ReplayContext::SetRowColumn(RowData& row, std::string_view column, const std::string& value)
+{
+    Require(IsLive(&row), "row not in the table");
+    const SettableColumn<RowData>* entry = FindSettableColumn(kSettableRowColumns, column);
+    if (!entry)
+        throw std::invalid_argument("column not settable: " + std::string(column));
+    // Kept before the change, so that a later keep of the row (a
+    // recompute) cannot take the new order number for the old one; the
+    // keeper does not hold every text, so the value goes back itself too.
+    m_keep.Keep(row);
+    const std::string old = entry->text ? row.*(entry->text) : std::to_string(row.*(entry->integer));
+    SetRowColumnValue(row, column, value);
+    Journal([&row, name = std::string(column), old] { SetRowColumnValue(row, name, old); });
+    m_store->Access_SetRowColumn(*m_db, column, value, row);
+}
+
+void ReplayContext::SetColour(CCeliangLine* e, const CeliangColor& colour, bool store)
+{
+    RequireElement(e);
+    m_keep.Keep(*e);
+    e->color = colour;
+    if (store)
+        m_store->Access_UpdataCL_COLOR(*m_db, *e, DrawName());
+}
+
+void ReplayContext::SetGeometry(CCeliangLine* e, const ElementGeometry& geometry,
+                                const std::vector<CeliangPoint>* outline, bool store)
+{
+    RequireElement(e);
+    m_keep.Keep(*e);
+    geometry.ApplyTo(*e);
+    if (outline)
+        e->listPoints = *outline;
+    if (store)
+        m_store->Access_UpdataCL(*m_db, *e, DrawName());
+}
+
+void ReplayContext::SetModifyRow(RowData* row)
+{
+    // Looked for by address only: the page's row of before may be gone.
+    bool known = row == nullptr;
+    for (const auto& main : m_view.m_pProject->pTable->listRow) {
+        known = known || main.get() == row;
+        for (const auto& child : main->listChild)
+            known = known || child.get() == row;
+    }
+    if (!known && m_view.m_pChexiao)
+        for (int mode = 0; mode < 4 && !known; ++mode)
+            for (StepList* list : {&m_view.m_pChexiao->UndoList(mode), &m_view.m_pChexiao->RedoList(mode)})
+                for (const auto& step : *list)
+                    known = known || std::any_of(step->m_ownedRows.begin(), step->m_ownedRows.end(),
+                                                 [row](const auto& owned) { return owned.get() == row; });
+    Require(known, "row taken out for change gone");
+    m_modifyRow = row;
 }
 
 // ---- the table ----------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -104,8 +106,6 @@ public:
     void RemoveFromList(UndoElements* list, CCeliangLine* e);
 
     // ---- selection, split, order, paste, replace, break (kinds 4, 6 to 10) ----
-    // Whether the element is the drawing's (its pool's), that is not freed.
-    bool IsElement(const CCeliangLine* e) const { return InPool(e); }
     // Whether the entity is one of the drawing's top-level entities.
     bool IsEntity(const CAD_META* entity) const;
     // Picks the entity (mark set, appended to the picked list) or unpicks it
@@ -118,11 +118,30 @@ public:
     // The control's QuXiaoXuanZe: every selected element deselected (marks
     // cleared), every entity unpicked.
     void ClearSelection();
-    // The row's order number, in memory and in the store.
-    void SetRowOrder(RowData& row, int order);
     // The stored element's row id, in memory and in the store; the row
     // lists are the caller's (Link, Unlink).
     void SetElementRowNum(CCeliangLine& e, int rowNum);
+    // ---- kind 3: values, geometry, colours, a row taken out for change ------
+    // A settable column (ColumnSetters.h) of an element in memory, and in
+    // its record when the element is stored: the element map says so, not
+    // iRowNum (an unlinked stored element has a record too). A column
+    // outside the table throws std::invalid_argument before anything changes.
+    void SetElementColumn(CCeliangLine* e, std::string_view column, const std::string& value);
+    // A settable column of a row in memory and in its record (RowChild for
+    // a related row); the row must be in the table.
+    void SetRowColumn(RowData& row, std::string_view column, const std::string& value);
+    void SetColour(CCeliangLine* e, const CeliangColor& colour, bool store);
+    // The twelve values with the extension flag, and an area's outline when
+    // given; stored (every column) when `store`.
+    void SetGeometry(CCeliangLine* e, const ElementGeometry& geometry, const std::vector<CeliangPoint>* outline,
+                     bool store);
+    // Throws UndoReplayStale unless the element is still in the drawing's pool.
+    void RequireElement(const CCeliangLine* e) const;
+    // The data-add page's row taken out for change. It takes effect after
+    // the commit, once the window has forgotten the rows this replay took
+    // out (the row set may be one of them). A row must be in the table or
+    // held by a step of the history.
+    void SetModifyRow(RowData* row);
 
     // ---- panes, after the commit ----------------------------------------
     void NoteTable() { m_refreshTable = true; }
@@ -160,6 +179,7 @@ private:
     bool m_refreshTable = false, m_formula = false, m_emptyFormula = false, m_repaint = false, m_erase = false;
     std::vector<RowData*> m_rowLines;
     std::vector<std::pair<RowData*, bool>> m_pipeRows;
+    std::optional<RowData*> m_modifyRow;   // the page's row, set after the commit
 };
 
 using ReplayFunction = void (*)(ReplayContext&, CBu&);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <list>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,7 +40,7 @@ void UndoReplayOtherSwapSelection(ReplayContext& ctx, const UndoElements& leavin
 {
     for (const UndoElements* list : {&leaving, &coming})
         for (const CCeliangLine* e : *list)
-            ReplayContext::Require(ctx.IsElement(e), "element freed");
+            ctx.RequireElement(e);
     for (CCeliangLine* e : leaving)
         ctx.Deselect(e);
     for (CCeliangLine* e : coming)
@@ -124,7 +125,7 @@ void UndoReplayOtherOrder(ReplayContext& ctx, CBu& step, bool undo)
     for (const auto& record : *step.m_pOrder) {
         RowData& row = UndoReplayOtherRow(record->pRow);
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
-        ctx.SetRowOrder(row, undo ? record->iOldShunxu : record->iNewShunxu);
+        ctx.SetRowColumn(row, "iShunxu", std::to_string(undo ? record->iOldShunxu : record->iNewShunxu));
     }
     ctx.NoteTable();
 }
@@ -285,7 +286,7 @@ void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
 
     bool unlinkedStored = false, unlinkedCurrent = false;
     for (CCeliangLine* e : leaving) {
-        ReplayContext::Require(ctx.IsElement(e), "element freed");
+        ctx.RequireElement(e);
         const bool stored = ctx.IsStored(e);
         if (e->iRowNum == -1)
             (stored ? unlinkedStored : unlinkedCurrent) = true;
@@ -299,7 +300,7 @@ void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
         }
     }
     for (CCeliangLine* e : coming) {
-        ReplayContext::Require(ctx.IsElement(e), "element freed");
+        ctx.RequireElement(e);
         if (e->iRowNum != -1 || (unlinkedStored && !unlinkedCurrent)) {
             ctx.StoreElement(e);
             if (RowData* row = rowOf(e))
