@@ -20,6 +20,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 
 // ---- the context ------------------------------------------------------------
 
@@ -202,6 +203,43 @@ void ReplayContext::TakeRowOut(RowData& row)
         holder.insert(holder.begin() + static_cast<std::ptrdiff_t>(position), std::move(m_step.m_ownedRows.back()));
         m_step.m_ownedRows.pop_back();
         m_takenOut.pop_back();
+    });
+    NoteTable();
+}
+
+void ReplayContext::TakeRowsOut(const std::vector<RowData*>& rows)
+{
+    std::vector<RowData*> mains;
+    for (RowData* row : rows) {
+        if (row->pParent) {
+            TakeRowOut(*row);
+            continue;
+        }
+        Require(IsLive(row), "row not in the table");
+        m_store->Access_DelRow(*m_db, *row, DrawName());
+        mains.push_back(row);
+    }
+    if (mains.empty())
+        return;
+    std::vector<std::unique_ptr<RowData>>& list = m_view.m_pProject->pTable->listRow;
+    const std::unordered_set<const RowData*> leaving(mains.begin(), mains.end());
+    std::vector<std::size_t> positions;
+    for (std::size_t at = 0; at < list.size(); ++at)
+        if (leaving.count(list[at].get()))
+            positions.push_back(at);
+    std::vector<std::unique_ptr<RowData>> taken = m_view.m_pProject->pTable->RemoveRows(mains);
+    const std::size_t first = m_step.m_ownedRows.size();
+    for (auto& owned : taken) {
+        m_takenOut.push_back(owned.get());
+        m_step.m_ownedRows.push_back(std::move(owned));
+    }
+    // Back in ascending order of their old positions, each lands where it was.
+    Journal([this, &list, positions, first] {
+        for (std::size_t k = 0; k < positions.size(); ++k)
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(positions[k]),
+                        std::move(m_step.m_ownedRows[first + k]));
+        m_step.m_ownedRows.resize(first);
+        m_takenOut.resize(m_takenOut.size() - positions.size());
     });
     NoteTable();
 }
@@ -702,6 +740,7 @@ void RedoDelete(ReplayContext& ctx, CBu& step)
     ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
     UndoDeletePayload& p = *step.m_pDelete;
     if (p.iVariant == 1) {
+        std::vector<RowData*> emptied;
         for (const auto& record : p.elementRecords) {
             switch (record->iType) {
             case 1: {
@@ -713,7 +752,7 @@ void RedoDelete(ReplayContext& ctx, CBu& step)
                     ctx.Deselect(e);
                 }
                 if (row.listCL.empty())
-                    ctx.TakeRowOut(row);
+                    emptied.push_back(&row);
                 else
                     ctx.RecomputeAndStore(row);
                 break;
@@ -735,6 +774,7 @@ void RedoDelete(ReplayContext& ctx, CBu& step)
                 break;
             }
         }
+        ctx.TakeRowsOut(emptied);
     } else {
         for (const auto& record : p.rowRecords) {
             for (CCeliangLine* e : record->elements) {
@@ -789,6 +829,7 @@ void RedoChange(ReplayContext& ctx, CBu& step)
 {
     ReplayContext::Require(step.m_pChange != nullptr, "step without payload");
     UndoChangePayload& p = *step.m_pChange;
+    std::vector<RowData*> emptied;
     for (const auto& record : p.records) {
         if (!record->pRow) {
             for (CCeliangLine* e : record->elements) {
@@ -807,10 +848,11 @@ void RedoChange(ReplayContext& ctx, CBu& step)
             ctx.Unlink(row, e->iNum);
         }
         if (row.listCL.empty())
-            ctx.TakeRowOut(row);
+            emptied.push_back(&row);
         else
             ctx.RecomputeAndStore(row);
     }
+    ctx.TakeRowsOut(emptied);
     for (CCeliangLine* e : p.droppedCurrent)
         ctx.TakeCurrent(e);
     ctx.NoteFormula();

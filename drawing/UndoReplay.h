@@ -92,6 +92,9 @@ public:
     // Out of the store, out of the table (or its parent's child rows) into
     // the step's m_ownedRows.
     void TakeRowOut(RowData& row);
+    // The same for many rows at once: the main rows leave the table in one
+    // pass (a large table would otherwise shift its tail once per row).
+    void TakeRowsOut(const std::vector<RowData*>& rows);
     // Out of the step's m_ownedRows to the tail of the table (or of its
     // parent's child rows), and into the store with its related rows.
     void BringRowBack(RowData& row);

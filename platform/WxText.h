@@ -3,6 +3,8 @@
 // wxString's implicit narrow conversions, which use the locale.
 #pragma once
 
+#include <algorithm>
+
 #include <wx/string.h>
 
 #include <filesystem>
@@ -13,6 +15,12 @@ namespace platform {
 
 inline wxString ToWx(std::string_view utf8)
 {
+    // Most texts of rows and grids are empty or plain ASCII (numbers,
+    // formulas, codes): those need no UTF-8 decoding.
+    if (utf8.empty())
+        return wxString();
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return wxString::FromAscii(utf8.data(), utf8.size());
     return wxString::FromUTF8(utf8.data(), utf8.size());
 }
 

@@ -954,10 +954,11 @@ void CVuRaVO::GridSetAllowDraw(short bDraw)
     if (m_impl->fitPending) {
         m_impl->fitPending = false;
         if (d.autoSizeRows) {
+            GridWindow::RowFitter fitter(*window);
             for (int row = 0; row < d.RowCount(); ++row) {
                 for (int col = 0; col < d.cols; ++col) {
                     if (!d.rows[row].cells[col].empty() && d.Wraps(row, col)) {
-                        d.rows[row].height = window->FittedRowHeight(row);
+                        d.rows[row].height = fitter.Height(row);
                         break;
                     }
                 }

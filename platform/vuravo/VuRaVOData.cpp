@@ -303,6 +303,16 @@ wxFont GridData::CellFont(int /*r*/, int c) const
     return wxFont(info);
 }
 
+std::string GridData::CellFontKey(int c) const
+{
+    const int index = columns[c].font;
+    if (index < 0 || index >= static_cast<int>(fonts.size()))
+        return std::to_string(fontSize > 0 ? fontSize : 9) + "/" + fontName.utf8_string();
+    const ColumnFont& font = fonts[index];
+    return std::to_string(font.pointSize > 0 ? font.pointSize : (fontSize > 0 ? fontSize : 9)) + "/" +
+           font.faceName.utf8_string();
+}
+
 std::vector<int> GridData::SetExpanded(int r, bool expanded)
 {
     std::vector<int> changed;

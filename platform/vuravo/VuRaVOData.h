@@ -171,6 +171,9 @@ struct GridData {
     // A tick box may be ticked by the user.
     bool TickAllowed(int r, int c) const;
     wxFont CellFont(int r, int c) const;
+    // What CellFont's font is made of (face and size) as a text: two cells
+    // with the same key are measured alike.
+    std::string CellFontKey(int c) const;
     wxFont GridFont() const;
 
     // Opens or closes a tree node and updates which rows below it are hidden;

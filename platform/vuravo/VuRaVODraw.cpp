@@ -16,6 +16,15 @@ void WrapParagraph(wxDC& dc, const wxString& paragraph, int width, wxArrayString
         lines.Add(wxString());
         return;
     }
+    // Most paragraphs fit: one measure of the whole instead of the
+    // extents of every character.
+    wxCoord whole = 0, height = 0;
+    dc.GetTextExtent(paragraph, &whole, &height);
+    if (whole <= width) {
+        wxString line = paragraph;
+        lines.Add(line.Trim(true));
+        return;
+    }
     size_t start = 0;
     const size_t n = paragraph.length();
     while (start < n) {

@@ -1025,8 +1025,14 @@ bool GridWindow::IsFixedHighlighted(int row, int col) const
 
 int GridWindow::FittedRowHeight(int row)
 {
-    GridData& d = *m_data;
-    wxClientDC dc(this);
+    return RowFitter(*this).Height(row);
+}
+
+GridWindow::RowFitter::RowFitter(GridWindow& window) : m_window(window), m_dc(&window) {}
+
+int GridWindow::RowFitter::Height(int row)
+{
+    GridData& d = *m_window.m_data;
     int height = d.defaultRowHeight;
     for (int col = 0; col < d.cols; ++col) {
         const std::string& utf8 = d.rows[row].cells[col];
@@ -1035,16 +1041,38 @@ int GridWindow::FittedRowHeight(int row)
         const bool wrap = d.Wraps(row, col);
         if (!wrap && utf8.find('\n') == std::string::npos)
             continue;
-        dc.SetFont(d.CellFont(row, col));
+        // Fonts are made afresh from the column's markup, and comparing two
+        // costs more than measuring: their key tells when one changes.
+        std::string fontKey = d.CellFontKey(col);
+        if (m_charHeight == 0 || fontKey != m_fontKey) {
+            m_dc.SetFont(d.CellFont(row, col));
+            m_fontKey = std::move(fontKey);
+            m_charHeight = m_dc.GetCharHeight();
+        }
         int width = d.ColWidth(col) - 4;
         const CellExtra* extra = d.FindExtra(row, col);
         if (extra && extra->control && extra->control->kind == CellControl::Kind::Button)
             width -= ButtonRect(*extra->control, wxRect(0, 0, width, 10)).width;
         if (d.IsTreeCell(row, col))
             width -= TreeIndent(d.rows[row].level);
-        const wxString text = FromUtf8(utf8);
-        const size_t lines = wrap ? WrapText(dc, text, width).size() : wxSplit(text, '\n', '\0').size();
-        height = std::max(height, static_cast<int>(lines) * dc.GetCharHeight() + 6);
+        size_t lines = 0;
+        if (wrap) {
+            std::string key = m_fontKey;
+            key.append(1, '\n').append(std::to_string(width)).append(1, '\n').append(utf8);
+            auto& memo = m_window.m_wrapLines;
+            if (const auto known = memo.find(key); known != memo.end()) {
+                lines = static_cast<size_t>(known->second);
+            } else {
+                lines = WrapText(m_dc, FromUtf8(utf8), width).size();
+                // Bounded: a long session's texts would otherwise pile up.
+                if (memo.size() >= 100000)
+                    memo.clear();
+                memo.emplace(std::move(key), static_cast<int>(lines));
+            }
+        } else {
+            lines = wxSplit(FromUtf8(utf8), '\n', '\0').size();
+        }
+        height = std::max(height, static_cast<int>(lines) * m_charHeight + 6);
     }
     return height;
 }

@@ -2,6 +2,11 @@
 // table (not part of the public interface; CVuRaVO drives it).
 #pragma once
 
+#include <wx/dcclient.h>
+
+#include <string>
+#include <unordered_map>
+
 #include "platform/vuravo/VuRaVOData.h"
 
 #include <wx/grid.h>
@@ -70,6 +75,19 @@ public:
 
     // The height a row's texts need.
     int FittedRowHeight(int row);
+    // The heights of many rows: one device context for all of them, and a
+    // font's line height asked only when the font changes.
+    class RowFitter {
+    public:
+        explicit RowFitter(GridWindow& window);
+        int Height(int row);
+
+    private:
+        GridWindow& m_window;
+        wxClientDC m_dc;
+        std::string m_fontKey;
+        int m_charHeight = 0;
+    };
 
     // Renderer helpers.
     bool IsFixedHighlighted(int row, int col) const;
@@ -147,6 +165,9 @@ private:
     bool m_freezeScheduled = false;
 
     int m_hotRow = -1, m_hotCol = -1;
+    // Lines of wrapped texts by font, width and text: a table filled again
+    // with the texts it showed before measures none of them twice.
+    std::unordered_map<std::string, int> m_wrapLines;
     int m_pressedRow = -1, m_pressedCol = -1;
     wxPoint m_lastClient;  // where the last mouse event happened
 

@@ -902,3 +902,55 @@ TEST_F(VuRaVOWindowTest, RandomCallsKeepTheWindowInStep)
 }
 
 }  // namespace
+
+namespace {
+
+// A wrapped text's fitted height as a grid that never measured it before
+// gives it: the yardstick for a grid that measured the same text at another
+// width or size.
+long VuRaVOFreshHeight(wxWindow* parent, const wxString& text, int width, short fontSize)
+{
+    CVuRaVO fresh;
+    EXPECT_TRUE(fresh.Create(wxRect(10, 10, 400, 200), parent, kGridId + 1));
+    platform::SetUpVuRaVO(fresh);
+    platform::LayOutVuRaVO(fresh, {{L"序号", 40}, {L"计算式", width}}, 1);
+    fresh.GridSetTextFontSize(fontSize);
+    platform::AppendVuRaVORow(fresh);
+    fresh.CellSetTextWrap(1, 1, 1);
+    fresh.CellSetValue(1, 1, text);
+    fresh.GridAutoSizeRow(1);
+    return fresh.RowGetHeight(1);
+}
+
+}  // namespace
+
+TEST_F(VuRaVOWindowTest, WrappedTextsAreFittedAgainAtANewWidthOrSize)
+{
+    Open();
+    const wxString text = wxString::FromUTF8("(12.50+3.00+4.75+8.20+6.60+1.25+9.90)*2.5+长度*系数+扣减面积");
+    m_grid->CellSetTextWrap(1, 3, 1);
+    m_grid->CellSetValue(1, 3, text);
+    m_grid->GridAutoSizeRow(1);
+    const long wide = m_grid->RowGetHeight(1);
+    EXPECT_EQ(wide, VuRaVOFreshHeight(m_panel, text, 100, 9));
+
+    // The same text measured before at another width or size is measured
+    // again, not taken from what the grid remembers.
+    m_grid->ColumnSetWidth(3, 60);
+    m_grid->GridAutoSizeRow(1);
+    const long narrow = m_grid->RowGetHeight(1);
+    EXPECT_GT(narrow, wide);
+    EXPECT_EQ(narrow, VuRaVOFreshHeight(m_panel, text, 60, 9));
+
+    m_grid->GridSetTextFontSize(14);
+    m_grid->GridAutoSizeRow(1);
+    EXPECT_GT(m_grid->RowGetHeight(1), narrow);
+    EXPECT_EQ(m_grid->RowGetHeight(1), VuRaVOFreshHeight(m_panel, text, 60, 14));
+
+    // Filled again as a whole, the rows come out as measured one by one.
+    m_grid->GridSetAllowDraw(0);
+    m_grid->CellSetValue(2, 3, text);
+    m_grid->CellSetTextWrap(2, 3, 1);
+    m_grid->GridSetAllowDraw(1);
+    EXPECT_EQ(m_grid->RowGetHeight(2), m_grid->RowGetHeight(1));
+}
