@@ -7,6 +7,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/OutputWnd.h"
 #include "drawing/RowUpdates.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -278,6 +279,36 @@ TEST_F(UndoReplayTest, AFailedWriteShowsOneMessageAndChangesNothing)
     EXPECT_TRUE(Redo().empty());
     EXPECT_EQ(Undo().front()->m_iUndone, 0);
     EXPECT_EQ(Undo().front()->m_ownedRows.size(), 1u);
+}
+
+// Rows a redo empties leave the table in one pass; a failure later in the
+// replay puts each back where it was, and the step lets go of them.
+TEST_F(UndoReplayTest, RowsTakenOutTogetherGoBackToTheirPlacesOnFailure)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const auto order = [this] {
+        std::vector<int> ids;
+        for (const auto& row : view->m_pProject->pTable->listRow)
+            ids.push_back(row->iCount);
+        return ids;
+    };
+    const std::string before = Dump();
+    ASSERT_EQ(order(), (std::vector<int>{10, 11, 12}));
+    CBu& step = *view->BeginUndoStep();
+    RowData* wall = view->m_pProject->pTable->FindRow(10);
+    RowData* ceiling = view->m_pProject->pTable->FindRow(12);
+    {
+        ReplayContext ctx(*view, step);
+        ctx.TakeRowsOut({ceiling, wall});
+        EXPECT_EQ(order(), (std::vector<int>{11}));
+        ASSERT_EQ(step.m_ownedRows.size(), 2u);
+        EXPECT_EQ(step.m_ownedRows[0].get(), wall) << "held in table order";
+        EXPECT_EQ(StoredRows(), (std::set<int>{11}));
+        ctx.Rollback();
+    }
+    EXPECT_EQ(order(), (std::vector<int>{10, 11, 12}));
+    EXPECT_TRUE(step.m_ownedRows.empty());
+    EXPECT_EQ(Dump(), before);
 }
 
 TEST_F(UndoReplayTest, RefusedStaleAndNotYetReplayableStepsChangeNothing)
