@@ -34,6 +34,19 @@ protected:
         MakePlan({{"墙", {0, 0}, {1000, 0}}});
     }
 
+    // A main row of the drawing, not yet in any table.
+    static std::unique_ptr<RowData> NewRow(int id, int order, const char* name)
+    {
+        auto r = std::make_unique<RowData>();
+        r->iCount = id;
+        r->iShunxu = order;
+        r->strMingcheng = name;
+        r->strDrawName = "一层";
+        r->strXGongshi = "长度";
+        r->strXishu = "1";
+        return r;
+    }
+
     // Stores the fixture's rows and elements (after `adjust` changed them),
     // starts the program and opens the drawing with the project's rows.
     //   row 10 墙面 (elements 1, 2) with related row 20 踢脚
@@ -48,13 +61,7 @@ protected:
             ManageFile store(Folder().string());
             store.Access_Open(project);
             const auto row = [](int id, int order, const char* name) {
-                auto r = std::make_unique<RowData>();
-                r->iCount = id;
-                r->iShunxu = order;
-                r->strMingcheng = name;
-                r->strDrawName = "一层";
-                r->strXGongshi = "长度";
-                r->strXishu = "1";
+                auto r = NewRow(id, order, name);
                 r->strGong = "0=0";
                 return r;
             };

@@ -56,18 +56,6 @@ protected:
         Plan().m_mapCeliang.erase(e->iNum);
     }
     static void Unlink(RowData& row, int number) { std::erase(row.listCL, number); }
-    // A new main row, as a split or a paste makes it (not yet in the table).
-    static std::unique_ptr<RowData> NewRow(int id, int order, const char* name)
-    {
-        auto r = std::make_unique<RowData>();
-        r->iCount = id;
-        r->iShunxu = order;
-        r->strMingcheng = name;
-        r->strDrawName = "一层";
-        r->strXGongshi = "长度";
-        r->strXishu = "1";
-        return r;
-    }
     // Recomputes and stores a row of the table, as an event does.
     void Restore(RowData& row)
     {
