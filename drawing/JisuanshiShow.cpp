@@ -41,6 +41,12 @@ const wxString& JisuanshiFace()
     return face;
 }
 
+// Plain formula text: "宋体" 10 points, black, not bold.
+wxTextAttr JisuanshiPlainStyle()
+{
+    return wxTextAttr(*wxBLACK, wxNullColour, wxFont(wxFontInfo(10).FaceName(JisuanshiFace())));
+}
+
 }  // namespace
 
 std::string BuildFormulaText(const Project& project, const calc::ElementMap& elements, const RowData& row,
@@ -163,8 +169,7 @@ std::string BuildFormulaWithSpans(const Project& project, const calc::ElementMap
 
 void ResetFormulaFont(wxTextCtrl& text)
 {
-    const wxFont font(wxFontInfo(10).FaceName(JisuanshiFace()));
-    text.SetStyle(0, text.GetLastPosition(), wxTextAttr(*wxBLACK, wxNullColour, font));
+    text.SetStyle(0, text.GetLastPosition(), JisuanshiPlainStyle());
     text.SetSelection(0, 0);
 }
 
@@ -182,7 +187,7 @@ CJisuanshiShow::CJisuanshiShow(wxWindow* parent, int id) : wxPanel(parent, id)
 {
     m_wndText = new wxTextCtrl(this, kTextId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2 | wxTE_NOHIDESEL | wxVSCROLL);
-    m_wndText->SetDefaultStyle(wxTextAttr(*wxBLACK, wxNullColour, wxFont(wxFontInfo(10).FaceName(JisuanshiFace()))));
+    m_wndText->SetDefaultStyle(JisuanshiPlainStyle());
     m_wndText->Bind(wxEVT_LEFT_UP, &CJisuanshiShow::OnTextLeftUp, this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_wndText, 1, wxEXPAND);
@@ -221,10 +226,14 @@ void CJisuanshiShow::ClearFormula()
 
 void CJisuanshiShow::HighlightSpan(const JISUANSHI_WEIZHI& span, bool caretAtEnd)
 {
-    // 350 twips, bold, blue; the face stays the plain one.
+    // Bold blue at 18 points (the text control takes whole points, so the
+    // 17.5 of 350 twips rounds up); the face stays the plain one.
     const wxFont font(wxFontInfo(18).FaceName(JisuanshiFace()).Bold());
-    m_wndText->SetStyle(span.iStart, span.iEnd, wxTextAttr(wxColour(0, 0, 255), wxNullColour, font));
-    m_wndText->SetInsertionPoint(caretAtEnd ? span.iEnd : span.iStart);
+    const long last = m_wndText->GetLastPosition();
+    const long from = std::clamp(span.iStart, 0L, last);
+    const long to = std::clamp(span.iEnd, from, last);
+    m_wndText->SetStyle(from, to, wxTextAttr(wxColour(0, 0, 255), wxNullColour, font));
+    m_wndText->SetInsertionPoint(caretAtEnd ? to : from);
 }
 
 void CJisuanshiShow::HighlightElementFormula(int element)

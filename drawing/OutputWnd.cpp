@@ -150,8 +150,11 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
                         wxString::FromUTF8("数据行颜色"));
     m_pToolBar->SetToolDropDown(kRowColourCommand, true);
     m_pToolBar->AddTool(kFormulaPaneCommand, wxString::FromUTF8("计算式"),
-                        wxArtProvider::GetBitmapBundle(wxART_HELP_PAGE, wxART_TOOLBAR),
-                        wxString::FromUTF8("打开或关闭计算式显示窗口"));
+                        wxArtProvider::GetBitmapBundle(wxART_HELP_PAGE, wxART_TOOLBAR), wxBitmapBundle(),
+                        wxITEM_NORMAL, wxString::FromUTF8("打开或关闭计算式显示窗口"),
+                        wxString::FromUTF8("打开计算式显示窗口时候，可以定位到选中图元数据在计算式中的房号，"
+                                           "也可以选中计算式中的数值，定位到它关联的图元"),
+                        nullptr);
     m_pToolBar->Realize();
     m_pRowColourButton->Attach(m_pToolBar);
     // The button and its arrow both open the colour menu.

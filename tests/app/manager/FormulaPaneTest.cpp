@@ -3,6 +3,7 @@
 // elements found from a selection in the text, and the button that shows
 // or hides the pane and remembers it for the windows to come.
 #include "app/manager/RowsWindowFixture.h"
+#include "app/settings/SettingsDatabase.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/JisuanshiShow.h"
 #include "drawing/OutputWnd.h"
@@ -134,6 +135,32 @@ TEST(FormulaPaneText, ARowWithoutElementsShowsItsStoredFormula)
     std::vector<JISUANSHI_WEIZHI> spans{{{1}, 0, 1}};
     EXPECT_EQ(BuildFormulaText(project, {}, row, false, spans), "3*4");
     EXPECT_TRUE(spans.empty());
+}
+
+TEST(FormulaPaneSetting, IsStoredAsOneRowAndTakenOnlyOnceStored)
+{
+    testsupport::TempFolder folder;
+    platform::Database db = platform::Database::Open(folder.Path() / "Set.vt", platform::OpenMode::ReadWriteCreate);
+    db.Execute("CREATE TABLE Set_JisuanshiShow (strVal TEXT DEFAULT '')");
+    const auto stored = [&] {
+        std::vector<std::string> values;
+        auto query = db.Prepare("SELECT strVal FROM Set_JisuanshiShow");
+        while (query.Step())
+            values.push_back(query.GetText(0));
+        return values;
+    };
+    SettingsBlock settings;
+    // A file that lost its row gets it back; afterwards the row is rewritten.
+    StoreJisuanshiShow(db, settings, false);
+    EXPECT_EQ(stored(), std::vector<std::string>{"0"});
+    EXPECT_EQ(settings.m_setJisuanshiShow.strVal, "0");
+    StoreJisuanshiShow(db, settings, true);
+    EXPECT_EQ(stored(), std::vector<std::string>{"1"});
+    EXPECT_EQ(settings.m_setJisuanshiShow.strVal, "1");
+    // Unwritable: the setting in memory stays as it was.
+    db.Execute("DROP TABLE Set_JisuanshiShow");
+    EXPECT_THROW(StoreJisuanshiShow(db, settings, false), platform::DbError);
+    EXPECT_EQ(settings.m_setJisuanshiShow.strVal, "1");
 }
 
 // Row 10 "(2.00+3.00)*2" over elements 1 and 2, row 11 over elements 3 and 4.
