@@ -25,6 +25,8 @@ constexpr Fold kDigitFolds[] = {
     {"５", "5"}, {"６", "6"}, {"７", "7"}, {"８", "8"}, {"９", "9"},
 };
 
+}  // namespace
+
 // One pass over the text; every folded sign is a whole UTF-8 character, so no
 // replacement can start inside another character.
 std::string FoldFullWidth(std::string_view text, bool digits)
@@ -64,6 +66,7 @@ std::string FoldFullWidth(std::string_view text, bool digits)
     return out;
 }
 
+namespace {
 
 bool IsSign(char c) noexcept
 {

@@ -40,6 +40,11 @@ struct NormalRule
     std::string tail;  // what followed the braces; added to the finished formula
 };
 
+// Full-width signs ("＋" "－" "×" "÷" "（" "）" "。" "【" "】", "÷" as "//")
+// and, with `digits`, full-width digits folded to ASCII; ASCII letters
+// upper-cased. Nothing else of the rule changes.
+std::string FoldFullWidth(std::string_view text, bool digits = true);
+
 // Full-width signs folded to ASCII ("＋" "－" "×" "÷" "（" "）" "。" "【" "】",
 // "÷" as "//"), ASCII letters upper-cased, braces taken apart, the empty rule
 // read as "X", and the X+Y forms replaced.

@@ -143,7 +143,7 @@ void ElementEventsShowSelectedFormula(CVeltranoView& view, COutputWnd* table, co
     if (shown)
         frame->m_wndJisuanshi->BuildFormulaText(*view.m_pProject, plan.m_mapCeliang, *shown);
     else
-        frame->m_wndJisuanshi->FormulaText()->ChangeValue(wxString());
+        frame->m_wndJisuanshi->ClearFormula();
 }
 
 // Nothing of the window keeps pointing at a row that is freed.

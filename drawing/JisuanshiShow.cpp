@@ -1,7 +1,16 @@
 #include "drawing/JisuanshiShow.h"
+#include "app/VeltranoApp.h"
+#include "calc/Formula.h"
+#include "calc/RuleLanguage.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/OutputWnd.h"
+#include "drawing/PropertiesWnd.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/control/Ordaline.h"
 #include "platform/WxText.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -14,7 +23,109 @@ long JisuanshiCharPos(const std::string& text, std::size_t bytes)
     return static_cast<long>(platform::ToWx(text.substr(0, bytes)).length());
 }
 
+// Characters of UTF-8 text as the text control counts them.
+long JisuanshiChars(const std::string& text)
+{
+    return static_cast<long>(platform::ToWx(text).length());
+}
+
+// A term's factor in parentheses when it holds one of the signs.
+std::string JisuanshiWrapped(const std::string& text, std::string_view signs)
+{
+    return calc::ContainsAny(text, signs) ? "(" + text + ")" : text;
+}
+
+const wxString& JisuanshiFace()
+{
+    static const wxString face = wxString::FromUTF8("宋体");
+    return face;
+}
+
+// Plain formula text: "宋体" 10 points, black, not bold.
+wxTextAttr JisuanshiPlainStyle()
+{
+    return wxTextAttr(*wxBLACK, wxNullColour, wxFont(wxFontInfo(10).FaceName(JisuanshiFace())));
+}
+
 }  // namespace
+
+std::string BuildFormulaText(const Project& project, const calc::ElementMap& elements, const RowData& row,
+                             bool describe, std::vector<JISUANSHI_WEIZHI>& spans)
+{
+    spans.clear();
+    const std::vector<int>& linked = row.pParent ? row.pParent->listCL : row.listCL;
+    if (linked.empty())
+        return row.strGong.substr(0, row.strGong.find('='));
+    const int decimals = calc::ReadInt(row.strDian);
+    std::string rule = calc::FoldFullWidth(row.strXGongshi);
+    if (const auto open = rule.find('{'); open != std::string::npos)
+        if (const auto close = rule.find('}', open + 1); close != std::string::npos)
+            rule = rule.substr(open + 1, close - open - 1);
+    if (rule.empty())
+        rule = "面积";
+    std::string keyword;
+    for (const char* word : {"面积", "长度", "个数", "体积"})
+        if (rule.find(word) != std::string::npos) {
+            keyword = word;
+            break;
+        }
+    if (keyword == "长度" && rule.find("长度*高度") != std::string::npos)
+        keyword = "长度*高度";
+    const bool hasKeyword = !keyword.empty();
+    if (!hasKeyword)
+        keyword = rule;
+    // The sum is wrapped when several elements are linked, counting those
+    // that give no term, so the text keeps its shape as values come and go.
+    const bool wrapped = linked.size() > 1 && rule != keyword;
+    long position = JisuanshiChars(rule.substr(0, rule.find(keyword))) + (wrapped ? 1 : 0);
+
+    std::vector<int> numbers = linked;
+    std::sort(numbers.begin(), numbers.end());
+    const bool review = project.iShenji == 1;
+    std::string sum;
+    for (const int number : numbers) {
+        const auto found = elements.find(number);
+        if (found == elements.end() || !found->second)
+            continue;
+        const CCeliangLine& e = *found->second;
+        if (review && e.iDelFlag == 1)
+            continue;
+        std::string term;
+        if (hasKeyword) {
+            const std::string* first = nullptr;
+            const std::string* second = nullptr;
+            if (keyword == "面积")
+                first = &e.strS;
+            else if (keyword == "长度")
+                first = &e.strL;
+            else if (keyword == "长度*高度")
+                first = &e.strL, second = &e.strW;
+            else if (keyword == "体积")
+                first = &e.strS, second = &e.strW;
+            if ((first && first->empty()) || (second && second->empty()) || e.strX.empty())
+                continue;
+            term = first ? JisuanshiWrapped(FormatByPrecision(*first, decimals), "+-") : std::string("1");
+            if (second)
+                term += "*" + JisuanshiWrapped(*second, "+-*/");
+            if (e.strX != "1")
+                term += "*" + JisuanshiWrapped(e.strX, "+-");
+        }
+        if (describe && !e.strBeizhu.empty())
+            term += "[" + e.strBeizhu + "]";
+        if (!sum.empty()) {
+            sum += "+";
+            ++position;
+        }
+        const long end = position + JisuanshiChars(term);
+        spans.push_back(JISUANSHI_WEIZHI{{number}, position, end});
+        position = end;
+        sum += term;
+    }
+    if (wrapped)
+        sum = "(" + sum + ")";
+    calc::ReplaceAll(rule, keyword, sum);
+    return rule;
+}
 
 std::string BuildFormulaWithSpans(const Project& project, const calc::ElementMap& elements, const RowData& row,
                                   FormulaSpans& spans)
@@ -58,8 +169,7 @@ std::string BuildFormulaWithSpans(const Project& project, const calc::ElementMap
 
 void ResetFormulaFont(wxTextCtrl& text)
 {
-    const wxFont font(wxFontInfo(10).FaceName(wxString::FromUTF8("宋体")));
-    text.SetStyle(0, text.GetLastPosition(), wxTextAttr(*wxBLACK, wxNullColour, font));
+    text.SetStyle(0, text.GetLastPosition(), JisuanshiPlainStyle());
     text.SetSelection(0, 0);
 }
 
@@ -75,23 +185,138 @@ void ColourFormulaSpans(wxTextCtrl& text, const FormulaSpans& spans, int element
 
 CJisuanshiShow::CJisuanshiShow(wxWindow* parent, int id) : wxPanel(parent, id)
 {
-    m_wndText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                               wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
+    m_wndText = new wxTextCtrl(this, kTextId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                               wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2 | wxTE_NOHIDESEL | wxVSCROLL);
+    m_wndText->SetDefaultStyle(JisuanshiPlainStyle());
+    m_wndText->Bind(wxEVT_LEFT_UP, &CJisuanshiShow::OnTextLeftUp, this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_wndText, 1, wxEXPAND);
     SetSizer(sizer);
 }
 
+CChildFrame* CJisuanshiShow::Frame() const
+{
+    // A floating pane lives in a frame of its own whose parent is the window.
+    for (wxWindow* window = GetParent(); window; window = window->GetParent())
+        if (auto* frame = dynamic_cast<CChildFrame*>(window))
+            return frame;
+    return nullptr;
+}
+
 wxString CJisuanshiShow::BuildFormulaText(const Project& project, const calc::ElementMap& elements,
                                           const RowData& row)
 {
-    const wxString text = platform::ToWx(BuildFormulaWithSpans(project, elements, row, m_spans));
+    CChildFrame* frame = Frame();
+    if (!frame || !frame->m_wndOutput)
+        return {};
+    const bool describe = wxGetApp().AppSettings.m_setCeliang.iMiaoshu == 1;
+    const wxString text = platform::ToWx(
+        ::BuildFormulaText(project, elements, row, describe, frame->m_wndOutput->m_listFormulaSpans));
     m_wndText->ChangeValue(text);
     ResetFormulaFont(*m_wndText);
     return text;
 }
 
+void CJisuanshiShow::ClearFormula()
+{
+    if (CChildFrame* frame = Frame(); frame && frame->m_wndOutput)
+        frame->m_wndOutput->m_listFormulaSpans.clear();
+    m_wndText->ChangeValue(wxString());
+}
+
+void CJisuanshiShow::HighlightSpan(const JISUANSHI_WEIZHI& span, bool caretAtEnd)
+{
+    // Bold blue at 18 points (the text control takes whole points, so the
+    // 17.5 of 350 twips rounds up); the face stays the plain one.
+    const wxFont font(wxFontInfo(18).FaceName(JisuanshiFace()).Bold());
+    const long last = m_wndText->GetLastPosition();
+    const long from = std::clamp(span.iStart, 0L, last);
+    const long to = std::clamp(span.iEnd, from, last);
+    m_wndText->SetStyle(from, to, wxTextAttr(wxColour(0, 0, 255), wxNullColour, font));
+    m_wndText->SetInsertionPoint(caretAtEnd ? to : from);
+}
+
 void CJisuanshiShow::HighlightElementFormula(int element)
 {
-    ColourFormulaSpans(*m_wndText, m_spans, element);
+    CChildFrame* frame = Frame();
+    auto* view = frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    if (!cad || !frame->m_wndOutput)
+        return;
+    const std::vector<JISUANSHI_WEIZHI>& spans = frame->m_wndOutput->m_listFormulaSpans;
+    std::vector<const JISUANSHI_WEIZHI*> lit;
+    {
+        std::scoped_lock lock(cad->m_csData);
+        DissectCadFile* plan = cad->Dissect();
+        if (!plan)
+            return;
+        const auto picked = plan->m_mapCeliang.find(element);
+        if (picked == plan->m_mapCeliang.end() || !picked->second)
+            return;
+        const int rowId = picked->second->iRowNum;
+        // The picked element is selected when the control reports it; it
+        // leads even when it is not.
+        std::vector<int> numbers{element};
+        for (const CCeliangLine* e : cad->m_listSelected)
+            if (e && e->iRowNum == rowId && e->iNum != element)
+                numbers.push_back(e->iNum);
+        for (const int number : numbers) {
+            const auto span = std::find_if(spans.begin(), spans.end(), [number](const JISUANSHI_WEIZHI& s) {
+                return std::find(s.listNum.begin(), s.listNum.end(), number) != s.listNum.end();
+            });
+            if (span != spans.end())
+                lit.push_back(&*span);
+        }
+    }
+    for (const JISUANSHI_WEIZHI* span : lit)
+        HighlightSpan(*span, true);
+}
+
+void CJisuanshiShow::LocateElementFromFormula()
+{
+    long start = -1, end = -1;
+    m_wndText->GetSelection(&start, &end);
+    if (start < 0 || end < 0 || start == end)
+        return;
+    CChildFrame* frame = Frame();
+    auto* view = frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    if (!cad || !frame->m_wndOutput)
+        return;
+    cad->QuXiaoXuanZe();
+    ResetFormulaFont(*m_wndText);
+    std::vector<const JISUANSHI_WEIZHI*> met;
+    std::vector<CCeliangLine*> found;
+    {
+        std::scoped_lock lock(cad->m_csData);
+        DissectCadFile* plan = cad->Dissect();
+        for (const JISUANSHI_WEIZHI& span : frame->m_wndOutput->m_listFormulaSpans) {
+            const long b = span.iStart, e = span.iEnd;
+            if (!((b <= start && start < e) || (b < end && end <= e) || (start <= b && e <= end)))
+                continue;
+            met.push_back(&span);
+            if (!plan)
+                continue;
+            for (const int number : span.listNum)
+                if (const auto element = plan->m_mapCeliang.find(number);
+                    element != plan->m_mapCeliang.end() && element->second)
+                    found.push_back(element->second);
+        }
+        cad->SelectElements(found, COrdaline::SelectHow::Add);
+    }
+    for (const JISUANSHI_WEIZHI* span : met)
+        HighlightSpan(*span, false);
+    if (found.empty())
+        return;
+    // The drawing shows them clear of the data-add page and the data table.
+    const float width = frame->m_wndAddPage ? static_cast<float>(frame->m_wndAddPage->GetClientSize().x) : 0.0f;
+    const float height = static_cast<float>(frame->m_wndOutput->GetClientSize().y);
+    cad->ShowFanwei(width, height);
+    cad->Refresh(false);
+}
+
+void CJisuanshiShow::OnTextLeftUp(wxMouseEvent& event)
+{
+    LocateElementFromFormula();
+    event.Skip();
 }

@@ -3,6 +3,7 @@
 #include "app/frame/CommandIds.h"
 #include "app/frame/MenuResources.h"
 #include "app/frame/ToolBarButtons.h"
+#include "app/settings/SettingsDatabase.h"
 #include "calc/Formula.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/JisuanshiShow.h"
@@ -15,6 +16,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
+#include <wx/artprov.h>
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
 
@@ -35,6 +37,8 @@ constexpr unsigned kOutputDeleted = 0x9E9E9E;
 constexpr unsigned kOutputAddedInReview = 0xB3FF66;
 // The row colour button of the pane's toolbar.
 constexpr int kRowColourCommand = 37475;
+// The toolbar button that shows or hides the formula pane.
+constexpr int kFormulaPaneCommand = 37492;
 
 // The data columns after the four fixed ones: header, Set_Row width, and
 // whether the column exists only in review mode.
@@ -145,6 +149,12 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
     m_pToolBar->AddTool(kRowColourCommand, wxString::FromUTF8("数据行颜色"), m_pRowColourButton->MakeImage(),
                         wxString::FromUTF8("数据行颜色"));
     m_pToolBar->SetToolDropDown(kRowColourCommand, true);
+    m_pToolBar->AddTool(kFormulaPaneCommand, wxString::FromUTF8("计算式"),
+                        wxArtProvider::GetBitmapBundle(wxART_HELP_PAGE, wxART_TOOLBAR), wxBitmapBundle(),
+                        wxITEM_NORMAL, wxString::FromUTF8("打开或关闭计算式显示窗口"),
+                        wxString::FromUTF8("打开计算式显示窗口时候，可以定位到选中图元数据在计算式中的房号，"
+                                           "也可以选中计算式中的数值，定位到它关联的图元"),
+                        nullptr);
     m_pToolBar->Realize();
     m_pRowColourButton->Attach(m_pToolBar);
     // The button and its arrow both open the colour menu.
@@ -156,6 +166,7 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
         ShowRowColourMenu();
     }, kRowColourCommand);
     m_pToolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { ShowRowColourMenu(); }, kRowColourCommand);
+    m_pToolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnToggleFormulaPane(); }, kFormulaPaneCommand);
     const int top = m_pToolBar->GetBestSize().y;
     m_grid.Create(wxRect(0, top, GetClientSize().x, std::max(0, GetClientSize().y - top)), this, kGridId);
     platform::SetUpVuRaVO(m_grid);
@@ -606,14 +617,33 @@ void COutputWnd::ShowRowFormula(int rowId)
     auto* frame = dynamic_cast<CChildFrame*>(GetParent());
     if (!frame || !frame->m_wndJisuanshi)
         return;
-    static const calc::ElementMap kNoElements;
     COrdaline* cad = view->m_wndCad;
     if (!cad || !cad->m_pCadManage) {
-        frame->m_wndJisuanshi->BuildFormulaText(*view->m_pProject, kNoElements, *row);
+        frame->m_wndJisuanshi->ClearFormula();
         return;
     }
     std::scoped_lock lock(cad->m_csData);
     frame->m_wndJisuanshi->BuildFormulaText(*view->m_pProject, cad->m_pCadManage->Dissect().m_mapCeliang, *row);
+}
+
+void COutputWnd::OnToggleFormulaPane()
+{
+    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    if (!frame || !frame->m_wndJisuanshi)
+        return;
+    wxAuiPaneInfo& pane = frame->GetAuiManager().GetPane(frame->m_wndJisuanshi);
+    const bool show = !pane.IsShown();
+    CVeltranoApp& app = wxGetApp();
+    if (app.m_dbSet) {
+        try {
+            StoreJisuanshiShow(*app.m_dbSet, app.AppSettings, show);
+        } catch (const platform::DbError& e) {
+            platform::ShowFailure(this, wxString::FromUTF8("计算式显示窗口的设置未能保存。"), e);
+            return;
+        }
+    }
+    pane.Show(show);
+    frame->GetAuiManager().Update();
 }
 
 void COutputWnd::ShowSelectionRows()

@@ -5,6 +5,7 @@
 // that no operation scans the grid for a row.
 #pragma once
 
+#include "drawing/JisuanshiShow.h"
 #include "platform/vuravo/VuRaVO.h"
 
 #include <wx/panel.h>
@@ -81,8 +82,14 @@ public:
     // The selected rows back to no colour of their own, stored.
     void ClearSelectedRowColour();
 
+    // 37492: shows the formula pane when it is hidden, hides it otherwise,
+    // and remembers the choice for the drawing windows to come.
+    void OnToggleFormulaPane();
+
     // Row id to row: the rows of the selected elements (ShowSelectionRows).
     std::map<int, RowData*> m_mapSelectionRows;
+    // The element spans of the text the formula pane shows, in text order.
+    std::vector<JISUANSHI_WEIZHI> m_listFormulaSpans;
 
 private:
     CVeltranoView* View() const;

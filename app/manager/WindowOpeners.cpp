@@ -306,6 +306,11 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
         frame->m_wndAddPage->LoadIncrementData();
         frame->m_wndOutput->SetupColumns();
     }
+    // The formula pane as the user last left it (37492).
+    if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndJisuanshi) {
+        frame->GetAuiManager().GetPane(frame->m_wndJisuanshi).Show(app.AppSettings.m_setJisuanshiShow.strVal != "0");
+        frame->GetAuiManager().Update();
+    }
     return FrameOf(view);
 }
 

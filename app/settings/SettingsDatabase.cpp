@@ -732,3 +732,14 @@ std::string LoadNormVolumes(const fs::path& file, std::vector<std::unique_ptr<FE
         listFenlei.push_back(std::move(volume));
     return {};
 }
+
+void StoreJisuanshiShow(platform::Database& dbSet, SettingsBlock& settings, bool shown)
+{
+    const std::string value = shown ? "1" : "0";
+    platform::Transaction transaction(dbSet);
+    dbSet.Prepare("UPDATE Set_JisuanshiShow SET strVal=?").BindAll(value).Run();
+    if (dbSet.Changes() == 0)
+        dbSet.Prepare("INSERT INTO Set_JisuanshiShow (strVal) VALUES (?)").BindAll(value).Run();
+    transaction.Commit();
+    settings.m_setJisuanshiShow.strVal = value;
+}

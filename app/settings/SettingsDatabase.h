@@ -68,6 +68,12 @@ std::vector<std::string> LoadSettingsAndProjects(const std::filesystem::path& pr
 // the message returned (empty otherwise).
 std::string LoadNormVolumes(const std::filesystem::path& file, std::vector<std::unique_ptr<FENLEI>>& listFenlei);
 
+// Stores whether drawing windows show their formula pane: "1" shown, "0"
+// hidden, in Set_JisuanshiShow (a file that lost the row gets it back) and,
+// once committed, in `settings.m_setJisuanshiShow`. Throws platform::DbError
+// when it cannot be written; `settings` then keeps its value.
+void StoreJisuanshiShow(platform::Database& dbSet, SettingsBlock& settings, bool shown);
+
 namespace settingsdb {
 
 // Text conversions of the settings loader: the integer of a text's leading

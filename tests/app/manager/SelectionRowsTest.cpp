@@ -80,14 +80,15 @@ protected:
             EXPECT_EQ(e->m_bSelected, 1) << "element " << e->iNum;
         return {cad->m_listSelected.begin(), cad->m_listSelected.end()};
     }
-    // The colour of each character of a formula text: r red, b black.
+    // Each character of a formula text: r highlighted (the page's red, the
+    // formula pane's blue), b plain black.
     static std::string Colours(wxTextCtrl& text)
     {
         std::string marks;
         for (long at = 0; at < text.GetLastPosition(); ++at) {
             wxTextAttr style;
             text.GetStyle(at, style);
-            marks += style.GetTextColour() == *wxRED ? 'r' : 'b';
+            marks += style.GetTextColour() == *wxBLACK ? 'b' : 'r';
         }
         return marks;
     }
@@ -138,11 +139,12 @@ TEST_F(SelectionRowsTest, APickedElementShowsItsPartOfThePageFormulaOrOfItsRowsF
     EXPECT_EQ(Colours(pageText), "bbbbbbrrrrb");
     EXPECT_EQ(rowText.GetValue(), "");
 
-    // A linked element: its row's line is selected and its part of the row's formula shown.
+    // A linked element: its row's line is selected and its part of the row's
+    // formula shown (the bare keyword takes no parentheses in the pane).
     EXPECT_TRUE(view->OnDrawingEvent(1, reinterpret_cast<std::intptr_t>(small)));
     EXPECT_EQ(SelectedLine(), table->LineOfRow(&floor));
-    EXPECT_EQ(rowText.GetValue(), "(12.50+3.00)");
-    EXPECT_EQ(Colours(rowText), "bbbbbbbrrrrb");
+    EXPECT_EQ(rowText.GetValue(), "12.50+3.00");
+    EXPECT_EQ(Colours(rowText), "bbbbbbrrrr");
     EXPECT_EQ(Colours(pageText), "bbbbbbrrrrb");
 
     // Neither in the measurement nor linked, in no map at all, or nothing:
@@ -151,8 +153,8 @@ TEST_F(SelectionRowsTest, APickedElementShowsItsPartOfThePageFormulaOrOfItsRowsF
     CCeliangLine* unknown = cad->NewElement(30);
     for (CCeliangLine* picked : {loose, unknown, static_cast<CCeliangLine*>(nullptr)}) {
         EXPECT_TRUE(view->OnDrawingEvent(1, reinterpret_cast<std::intptr_t>(picked)));
-        EXPECT_EQ(rowText.GetValue(), "(12.50+3.00)");
-        EXPECT_EQ(Colours(rowText), "bbbbbbbrrrrb");
+        EXPECT_EQ(rowText.GetValue(), "12.50+3.00");
+        EXPECT_EQ(Colours(rowText), "bbbbbbrrrr");
         EXPECT_EQ(Colours(pageText), "bbbbbbrrrrb");
         EXPECT_EQ(SelectedLine(), table->LineOfRow(&floor));
     }
