@@ -206,13 +206,20 @@ void CChildFrame::BindFrameCommands()
         if (COrdaline* control = GetCadControl())
             control->m_bFrameCommandFlag = 0;
     }, 32930);
+    // 备份: a backup of the project, made by the view.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (COrdaline* control = GetCadControl())
+            control->m_bFrameCommandFlag = 0;
+        if (auto* view = dynamic_cast<CVeltranoView*>(GetView()))
+            view->BackupProject();
+    }, 37498);
     // A key that reaches the frame is the drawing's.
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         if (COrdaline* control = GetCadControl())
             control->OnKeyDown(static_cast<unsigned>(event.GetKeyCode()), 1, 0);
         event.Skip();
     });
-    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940});
+    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940, 37498});
 }
 
 CChildFrame::~CChildFrame()

@@ -127,6 +127,20 @@ public:
     // measurement (one undo step); flag 1 drops the current measurement first.
     void TakeElementsOutOfRows(std::intptr_t flag);
 
+    // ---- restoring and backup (RestoreBackup.cpp) ----
+    // Event 653: once the review password (when one is set) was given, takes
+    // the review deletion back from the selected linked elements and from
+    // their rows, with the related rows deleted with a row; one transaction,
+    // then the grid and the drawing. A failed write changes nothing and
+    // shows one message.
+    void RestoreDeletedData();
+    // Command 37498: a checked copy of the open project database, with its
+    // drawing files, as BackupFileName(now) in the project folder, never
+    // over an existing backup; then old backups beyond the setting
+    // m_setBeifen go, never the new one. Returns whether the backup was
+    // written; a failure shows one message and leaves the folder as it was.
+    bool BackupProject();
+
     // ---- selection display (SelectionDisplay.cpp) ----
     // A picked element's formula: in the data-add page when it is in the
     // current measurement, else its row's formula in the formula pane.

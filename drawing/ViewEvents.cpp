@@ -201,6 +201,9 @@ void RegisterViewEvents(DrawingEventTable& table)
         element->m_strAttrValue = result;
     });
 
+    // 恢复删除 of the control's menu in review mode.
+    table.Add(653, [](CVeltranoView& view, std::intptr_t) { view.RestoreDeletedData(); });
+
     // The layer window follows the picks while it is shown.
     table.Add(525, [](CVeltranoView& view, std::intptr_t) {
         CChildFrame* frame = view.GetChildFrame();

@@ -120,8 +120,7 @@ bool SwitchReviewOn(wxWindow* parent, Project& project)
     return true;
 }
 
-bool SwitchReviewOff(wxWindow* parent, Project& project, const CloseProjectWindows& closeWindows,
-                     const ReviewPasswordPrompt& prompt)
+bool ConfirmReviewPassword(wxWindow* parent, Project& project, const ReviewPasswordPrompt& prompt)
 {
     const wxString refused = platform::ToWx("密码错误，请输入正确密码");
     StoredPasswords stored;
@@ -131,29 +130,33 @@ bool SwitchReviewOff(wxWindow* parent, Project& project, const CloseProjectWindo
         ShowFailure(parent, platform::ToWx("审核密码无法读取。"), e, platform::MessageIcon::Error);
         return false;
     }
-    if (!stored.project.empty() || !stored.mark.empty()) {
-        if (stored.project.empty() || stored.mark.empty()) {
-            platform::Inform(refused, parent);
-            return false;
-        }
-        std::optional<std::string> answer = Ask(prompt, parent);
-        if (!answer) {
-            platform::Inform(refused, parent);
-            return false;
-        }
-        const WipedText typed{std::move(*answer)};
-        bool matches = false;
-        {
-            wxBusyCursor busy;
-            matches = VerifyReviewPassword(stored.project, typed.text) &&
-                      VerifyReviewPassword(stored.mark, typed.text);
-        }
-        if (!matches) {
-            platform::Inform(refused, parent);
-            return false;
-        }
+    if (stored.project.empty() && stored.mark.empty())
+        return true;
+    if (stored.project.empty() || stored.mark.empty()) {
+        platform::Inform(refused, parent);
+        return false;
     }
+    std::optional<std::string> answer = Ask(prompt, parent);
+    if (!answer) {
+        platform::Inform(refused, parent);
+        return false;
+    }
+    const WipedText typed{std::move(*answer)};
+    bool matches = false;
+    {
+        wxBusyCursor busy;
+        matches = VerifyReviewPassword(stored.project, typed.text) && VerifyReviewPassword(stored.mark, typed.text);
+    }
+    if (!matches)
+        platform::Inform(refused, parent);
+    return matches;
+}
 
+bool SwitchReviewOff(wxWindow* parent, Project& project, const CloseProjectWindows& closeWindows,
+                     const ReviewPasswordPrompt& prompt)
+{
+    if (!ConfirmReviewPassword(parent, project, prompt))
+        return false;
     if (closeWindows && !closeWindows(project))
         return false;
     try {

@@ -41,6 +41,13 @@ std::string HashReviewPassword(std::string_view password);
 // Whether password matches a stored form; false for an empty or damaged one.
 bool VerifyReviewPassword(std::string_view stored, std::string_view password);
 
+// Asks for the review password when one is set (prompt) and checks the text
+// against both stored copies. True, without asking, when neither copy is
+// set; false after "密码错误，请输入正确密码" when only one copy is set (no
+// question then), the prompt is cancelled or the text matches not both;
+// false after one message when the copies cannot be read.
+bool ConfirmReviewPassword(wxWindow* parent, Project& project, const ReviewPasswordPrompt& prompt = {});
+
 // Switches review mode on: the project record's review flag, and the formula
 // and multiple of every row and related row copied into their pre-review
 // fields, in the database (one transaction) and in the rows in memory. No

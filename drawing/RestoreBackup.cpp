@@ -1,0 +1,134 @@
+// The view's guards of a project's data: taking back what was deleted
+// during the review (drawing event 653) and the project backup of the
+// window's 文件 > 备份 (command 37498), which the split of quantities runs
+// first as well.
+#include "drawing/ChildFrame.h"
+#include "drawing/OutputWnd.h"
+#include "drawing/RowUpdates.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/control/Ordaline.h"
+#include "app/VeltranoApp.h"
+#include "app/project/ProjectLoading.h"
+#include "app/project/Review.h"
+#include "app/shell/AppHelpers.h"
+#include "app/shell/DialogJindu.h"
+#include "platform/AtomicFile.h"
+#include "platform/Message.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Sqlite.h"
+
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+void CVeltranoView::RestoreDeletedData()
+{
+    if (!m_wndCad || !m_pProject || !m_pDrawing)
+        return;
+    CChildFrame* frame = GetChildFrame();
+    // Asked before the control's lock is taken: nothing waits on the dialog.
+    if (!ConfirmReviewPassword(frame, *m_pProject))
+        return;
+    COrdaline& cad = *m_wndCad;
+    if (!cad.Dissect())
+        return;
+    COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
+    const std::string& drawName = m_pDrawing->strName;
+
+    std::unique_lock lock(cad.m_csData);
+    // Only linked measurements carry a review deletion to take back: a
+    // description or an element of no row has no row to come back to.
+    std::vector<CCeliangLine*> elements;
+    std::vector<RowData*> rows;
+    std::unordered_set<const RowData*> seen;
+    for (CCeliangLine* e : cad.m_listSelected) {
+        if (e->iRowNum == -1 || e->iFlag == 9 || e->iDelFlag != 1)
+            continue;
+        elements.push_back(e);
+        if (RowData* row = FindRowOfElement(*e); row && seen.insert(row).second)
+            rows.push_back(row);
+    }
+    if (elements.empty())
+        return;
+
+    RowRollback keep;
+    for (CCeliangLine* e : elements)
+        keep.Keep(*e);
+    for (RowData* row : rows)
+        keep.Keep(*row);
+    try {
+        platform::Database& db = m_pProject->Db();
+        ManageFile store(m_strAppFolderA);
+        platform::Transaction tx(db);
+        for (CCeliangLine* e : elements) {
+            e->iDelFlag = 0;
+            store.Access_Xiugai(db, "celiangbiao", "iDelFlag", {}, 0, 0, 2, "iNum", {}, e->iNum, 1, drawName);
+        }
+        for (RowData* row : rows) {
+            // The row's formula counts the element again; a row deleted with
+            // it comes back with the related rows deleted with it, while a
+            // related row the review added keeps that mark.
+            RecomputeRow(*this, *row);
+            if (row->iDelFlag == 1) {
+                row->iDelFlag = 0;
+                for (const auto& child : row->listChild)
+                    if (child->iDelFlag == 1)
+                        child->iDelFlag = 0;
+            }
+            StoreRowWithChildren(*this, store, db, *row);
+        }
+        tx.Commit();
+    } catch (const std::exception& e) {
+        keep.Restore();
+        lock.unlock();
+        platform::ShowFailure(frame, wxString::FromUTF8("删除的数据未能恢复，图纸和数据没有改变。"), e);
+        return;
+    }
+    lock.unlock();
+    if (table && !rows.empty()) {
+        table->UpdateRowsInTable(rows);
+        table->RenumberRows(0);
+    }
+    cad.ElementsChanged();
+    cad.Refresh(false);
+}
+
+bool CVeltranoView::BackupProject()
+{
+    if (!m_pProject)
+        return false;
+    CChildFrame* frame = GetChildFrame();
+    try {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        const fs::path folder = platform::Utf8Path(m_pProject->strFolder);
+        const fs::path target = platform::PathInside(folder, BackupFileName(local));
+        // A backup of this second holds a state of its own: it is neither
+        // replaced nor joined by a second one under another name.
+        if (platform::PathExists(target) || platform::PathExists(BackupDrawingsFolder(target)))
+            throw std::runtime_error("备份文件已存在：" + BackupFileName(local));
+        const std::string limit = wxGetApp().AppSettings.m_setBeifen.strVal;
+        // The database stays open: the copy is SQLite's online backup,
+        // checked before it takes its name, and old backups go only once the
+        // new one is in place.
+        RunWithJindu(frame, [&](JinduState& progress) {
+            progress.SetCaption("正在备份工程");
+            const fs::path backup = WriteProjectBackup(*m_pProject, local);
+            PruneBackupFiles(folder, limit, backup);
+        });
+    } catch (const std::exception& e) {
+        platform::ShowFailure(frame, wxString::FromUTF8("本工程未能备份，工程文件没有改变。"), e,
+                              platform::MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
