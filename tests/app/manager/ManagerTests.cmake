@@ -18,6 +18,7 @@ brevanta_test(manager_tests WX SHARDS 2 APP ${CMAKE_SOURCE_DIR}/tests/app/AppTes
     ${CMAKE_CURRENT_LIST_DIR}/UndoReplayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScaleColourTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZhantieImportTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ElementEditsTest.cpp
   LIBS BrevantaCore)
 # The export tests read the written workbooks back.
 if(NOT TARGET PkgConfig::MINIZIP)
