@@ -25,7 +25,6 @@
 #include "drawing/OutputWnd.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
-#include "platform/WxText.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -13,7 +13,6 @@
 #include <wx/propgrid/propgrid.h>
 
 #include <array>
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
