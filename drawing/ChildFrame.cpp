@@ -114,6 +114,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     BindFrameCommands();
     BindScaleColourCommands();
     BindUndoCommands();
+    BindElementEditCommands();
     Bind(wxEVT_ACTIVATE, &CChildFrame::OnChildActivate, this);
 }
 

@@ -99,6 +99,8 @@ private:
     // 32941 (data export) or 37121 (summary export).
     void RunExcelExport(int command);
     CVeltranoView* DrawingView() const;
+    // 重新计算 (37300) and the colours by I value (37463), ElementEdits.cpp.
+    void BindElementEditCommands();
     // Closing, the pane layout file, the notebook and the keys.
     void BindFrameCommands();
     // 撤销 and 重复, enabled by m_iUndoEnabled and m_iRedoEnabled (UndoReplay.cpp).

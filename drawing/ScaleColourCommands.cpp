@@ -17,6 +17,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/DialogBilichi.h"
 #include "drawing/DialogToExcel.h"
+#include "drawing/ElementEdits.h"
 #include "drawing/ExportWorkers.h"
 #include "drawing/OutputWnd.h"
 #include "drawing/RowUpdates.h"
@@ -180,26 +181,10 @@ void CChildFrame::ApplyElementColour()
             record->pElement = e;
             payload->colourRecords.push_back(std::move(record));
         }
-        const auto give = [&](bool newColour) {
-            for (const auto& r : payload->colourRecords) {
-                r->pElement->color.red = newColour ? r->newRed : r->oldRed;
-                r->pElement->color.green = newColour ? r->newGreen : r->oldGreen;
-                r->pElement->color.blue = newColour ? r->newBlue : r->oldBlue;
-            }
-        };
-        if (!payload->colourRecords.empty()) {
-            give(true);
-            try {
-                ManageFile store(view->m_strAppFolderA);
-                platform::Database& db = view->m_pProject->Db();
-                platform::Transaction tx(db);
-                for (const auto& r : payload->colourRecords)
-                    store.Access_UpdataCL_COLOR(db, *r->pElement, view->m_pDrawing->strName);
-                tx.Commit();
-            } catch (const std::exception& e) {
-                give(false);
-                failure.emplace(e.what());
-            }
+        try {
+            GiveColoursAndStore(*view, *payload);
+        } catch (const std::exception& e) {
+            failure.emplace(e.what());
         }
     }
     // Said once the control's lock is given back.

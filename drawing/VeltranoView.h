@@ -22,6 +22,7 @@ class Drawing;
 class Project;
 class RowData;
 struct UndoCurrentPayload;
+struct ElementEditRecord;
 
 class CVeltranoView : public wxView {
 public:
@@ -140,6 +141,20 @@ public:
     // m_setBeifen go, never the new one. Returns whether the backup was
     // written; a failure shows one message and leaves the folder as it was.
     bool BackupProject();
+    // ---- element edits (ElementEdits.cpp) ----
+    // After the attribute box changed the selected elements (code 30, with
+    // its record; null after the scale changed): the stored ones and their
+    // rows are stored, the rows recomputed and shown anew; with a record one
+    // undo step of the old and new values, and in a project of type
+    // "给排水、采暖、燃气工程" an I value of 0 to 9 gives its colour.
+    void OnElementEdited(std::unique_ptr<ElementEditRecord> record);
+    // The measured value of every linked line, arc and tray of the drawing
+    // from its geometry and the drawing's scale (317, 重新计算), with the
+    // rows they are in; in review a changed value is marked "(比例)".
+    void RecalculateElements();
+    // The colour of its I value from the settings to every shown line, arc
+    // and riser of the drawing, as one undo step of what changed.
+    void RecolourElementsByIValue();
 
     // ---- selection display (SelectionDisplay.cpp) ----
     // A picked element's formula: in the data-add page when it is in the

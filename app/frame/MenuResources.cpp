@@ -105,7 +105,9 @@ std::vector<Entry> MenuBarEntries(int resourceId)
                                            Item(32921, "退出", "退出图形算量窗口进入工程管理器")}));
         menus.push_back(Popup("功能", {Item(33023, "添加数据到工程"), Item(32940, "刷新"),
                                        Item(32919, "记事本"),
-                                       Item(37121, "输出到Excel表", "数据窗口的数据输出到Excel表中")}));
+                                       Item(37121, "输出到Excel表", "数据窗口的数据输出到Excel表中"),
+                                       Item(37463, "按线根数设置测量图元颜色",
+                                            "显示的测量线、圆弧和立管取设置中其线根数的颜色")}));
         break;
     case IDR_TABLE:
         menus.push_back(Popup("文件(&F)", {Item(33083, "打印预览"), Item(33084, "打印"),

@@ -1,0 +1,356 @@
+// The view catching up after its elements changed: an edit made in the
+// attribute box (30), the measured values of the drawing's linked lines,
+// arcs and trays after its scale changed (317, 重新计算 37300), and the
+// colours the settings give to each I value (37463).
+//
+// Each operation writes in one transaction; the rows, the grid and the undo
+// history change only after the commit. A failed write puts memory back
+// (RowRollback, and the attribute box's edit itself) after one message.
+#include "drawing/DrawingEvents.h"
+#include "drawing/ElementEdits.h"
+#include "drawing/RowUpdates.h"
+#include "drawing/VeltranoView.h"
+
+#include "Ordaline/ColumnSetters.h"
+#include "Ordaline/ElementEdit.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/Ordaline.h"
+#include "app/MainFrame.h"
+#include "app/VeltranoApp.h"
+#include "drawing/Chexiao.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/MeasuredValues.h"
+#include "drawing/OutputWnd.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kElementEditsRecalculate = 37300;
+constexpr int kElementEditsRecolour = 37463;
+
+// Only in this kind of project does an element's I value (the number of
+// wires or pipes it stands for) decide its colour.
+constexpr const char* kElementEditsColourByIProject = "给排水、采暖、燃气工程";
+
+// The colour the settings give to an I value; none outside 0 to 9.
+std::optional<CeliangColor> ElementEditsColourOfI(int value)
+{
+    if (value < 0 || value > 9)
+        return std::nullopt;
+    const SetColor& c = wxGetApp().AppSettings.m_setColorI[static_cast<std::size_t>(value)];
+    return CeliangColor{c.iRed, c.iGreen, c.iBlue};
+}
+
+// An I value typed as exactly one digit; "12" or "3 " name no colour.
+std::optional<int> ElementEditsDigit(const std::string& text)
+{
+    if (text.size() != 1 || text[0] < '0' || text[0] > '9')
+        return std::nullopt;
+    return text[0] - '0';
+}
+
+std::unique_ptr<CHEXIAO_XIUGAI_YANSE> ElementEditsColourRecord(CCeliangLine& e, const CeliangColor& to)
+{
+    auto record = std::make_unique<CHEXIAO_XIUGAI_YANSE>();
+    record->oldRed = e.color.red;
+    record->oldGreen = e.color.green;
+    record->oldBlue = e.color.blue;
+    record->newRed = to.red;
+    record->newGreen = to.green;
+    record->newBlue = to.blue;
+    record->pElement = &e;
+    return record;
+}
+
+bool ElementEditsSameColour(const CeliangColor& a, const CeliangColor& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// The store holds a linked element and a description; the current
+// measurement's other elements are stored only when they join a row.
+bool ElementEditsIsStored(const CCeliangLine& e)
+{
+    return e.iRowNum != -1 || e.iFlag == 9;
+}
+
+}  // namespace
+
+void GiveColoursAndStore(CVeltranoView& view, const UndoModifyPayload& payload)
+{
+    const auto give = [&](bool newColour) {
+        for (const auto& r : payload.colourRecords) {
+            r->pElement->color.red = newColour ? r->newRed : r->oldRed;
+            r->pElement->color.green = newColour ? r->newGreen : r->oldGreen;
+            r->pElement->color.blue = newColour ? r->newBlue : r->oldBlue;
+        }
+    };
+    if (payload.colourRecords.empty() || !view.m_pProject || !view.m_pDrawing)
+        return;
+    give(true);
+    try {
+        ManageFile store(view.m_strAppFolderA);
+        platform::Database& db = view.m_pProject->Db();
+        platform::Transaction tx(db);
+        for (const auto& r : payload.colourRecords)
+            store.Access_UpdataCL_COLOR(db, *r->pElement, view.m_pDrawing->strName);
+        tx.Commit();
+    } catch (...) {
+        give(false);
+        throw;
+    }
+}
+
+void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
+{
+    COrdaline* control = m_wndCad;
+    if (!control || !control->Dissect() || !m_pProject || !m_pDrawing)
+        return;
+    // An edit that changed nothing is no step.
+    auto payload = record && !record->entries.empty() ? std::make_unique<UndoModifyPayload>() : nullptr;
+    std::vector<CCeliangLine*> stored;
+    std::map<int, RowData*> rows;   // by row id: each row once, in id order
+    bool currentEdited = false;
+    bool recoloured = false;
+    RowRollback keep;
+    std::optional<std::runtime_error> failure;
+    {
+        std::lock_guard lock(control->m_csData);
+        for (CCeliangLine* e : control->m_listSelected) {
+            if (ElementEditsIsStored(*e))
+                stored.push_back(e);
+            if (e->iRowNum != -1 && e->iFlag != 9)
+                if (RowData* row = FindRowOfElement(*e))
+                    rows.emplace(row->iCount, row);
+            if (e->iRowNum == -1 && control->m_pCurrentMap && control->m_pCurrentMap->count(e->iNum) != 0)
+                currentEdited = true;
+        }
+        if (payload) {
+            payload->iVariant = 1;
+            const bool byI = m_pProject->strProjectType == kElementEditsColourByIProject &&
+                             record->strAttribute == "iLineCount";
+            for (const auto& [key, entry] : record->entries) {
+                CCeliangLine* e = entry->pElement;
+                if (!e)
+                    continue;
+                auto change = std::make_unique<CHEXIAO_XIUGAI_TUYUAN>();
+                change->strColumn = record->strAttribute;
+                change->strOld = entry->strOld;
+                change->strNew = entry->strNew;
+                change->pElement = e;
+                payload->elementRecords.push_back(std::move(change));
+                const std::optional<int> digit = byI && e->iNum != -1 ? ElementEditsDigit(entry->strNew) : std::nullopt;
+                if (!digit)
+                    continue;
+                keep.Keep(*e);
+                payload->colourRecords.push_back(ElementEditsColourRecord(*e, *ElementEditsColourOfI(*digit)));
+                const auto& colour = *payload->colourRecords.back();
+                e->color = CeliangColor{colour.newRed, colour.newGreen, colour.newBlue};
+                recoloured = true;
+                if (ElementEditsIsStored(*e) && std::find(stored.begin(), stored.end(), e) == stored.end())
+                    stored.push_back(e);
+            }
+        }
+        try {
+            ManageFile store(m_strAppFolderA);
+            platform::Database& db = m_pProject->Db();
+            platform::Transaction tx(db);
+            for (CCeliangLine* e : stored)
+                store.Access_UpdataCL(db, *e, m_pDrawing->strName);
+            for (const auto& [id, row] : rows) {
+                keep.Keep(*row);
+                RecomputeRow(*this, *row);
+                StoreRowWithChildren(*this, store, db, *row);
+            }
+            tx.Commit();
+        } catch (const std::exception& e) {
+            keep.Restore();
+            // The box changed the elements before it told the view: they
+            // take their old values back, so memory and store agree.
+            if (record)
+                for (const auto& [key, entry] : record->entries)
+                    if (entry->pElement)
+                        SetElementColumnValue(*entry->pElement, record->strAttribute, entry->strOld);
+            failure.emplace(e.what());
+        }
+    }
+    // Said once the control's lock is given back.
+    if (failure) {
+        control->Refresh(false);
+        platform::ShowFailure(GetChildFrame(), wxString::FromUTF8("测量图元的修改没有保存。"), *failure);
+        return;
+    }
+    if (!stored.empty())
+        m_pProject->iChanged = 1;
+    CChildFrame* frame = GetChildFrame();
+    if (COutputWnd* output = frame ? frame->m_wndOutput : nullptr)
+        for (const auto& [id, row] : rows)
+            if (const long line = output->LineOfRow(row); line >= 0)
+                output->UpdateRowInTable(row, line);
+    if (control->m_iAddBlocked == 0 && currentEdited)
+        RefreshAddPageFormula();
+    if (payload) {
+        for (const auto& [id, row] : rows)
+            payload->rowsToRecompute.push_back(row);
+        CBu* step = BeginUndoStep();
+        step->m_iKind = 3;
+        step->m_pModify = std::move(payload);
+    }
+    if (recoloured)
+        control->Refresh(false);
+}
+
+void CVeltranoView::RecalculateElements()
+{
+    COrdaline* control = m_wndCad;
+    DissectCadFile* d = control ? control->Dissect() : nullptr;
+    if (!d || !m_pProject || !m_pProject->pTable || !m_pDrawing)
+        return;
+    const Drawing& drawing = *m_pDrawing;
+    const LengthMode mode = MeasureMode(true);
+    const bool review = m_pProject->iShenji == 1;
+    static const std::string kScaleMark = "(比例)";
+    RowRollback keep;
+    int skipped = 0;
+    bool changed = false;
+    std::optional<std::runtime_error> failure;
+    {
+        std::lock_guard lock(control->m_csData);
+        try {
+            ManageFile store(m_strAppFolderA);
+            platform::Database& db = m_pProject->Db();
+            platform::Transaction tx(db);
+            for (const auto& owned : m_pProject->pTable->listRow) {
+                RowData& row = *owned;
+                if (row.strDrawName != drawing.strName)
+                    continue;
+                for (int number : row.listCL) {
+                    const auto found = d->m_mapCeliang.find(number);
+                    if (found == d->m_mapCeliang.end())
+                        continue;
+                    CCeliangLine& e = *found->second;
+                    if (e.iFlag != 0 && e.iFlag != 1 && e.iFlag != 8)
+                        continue;
+                    // A scale that gives no length leaves the value as it
+                    // was: "inf" or "nan" would poison every formula.
+                    const std::optional<double> value = MeasuredLength(e, drawing, mode);
+                    if (!value) {
+                        ++skipped;
+                        continue;
+                    }
+                    keep.Keep(e);
+                    // In review a value the new scale changed is marked for
+                    // the reviewer, once.
+                    if (review && e.iDelFlag != 2 && e.iRowNum != -1) {
+                        const double difference = std::strtod(e.strX.c_str(), nullptr) - *value;
+                        if ((difference >= 0.01 || difference <= -0.01) &&
+                            e.strBeizhu.find(kScaleMark) == std::string::npos)
+                            e.strBeizhu += kScaleMark;
+                    }
+                    e.strX = MeasureValueText(*value);
+                    store.Access_UpdataCL(db, e, drawing.strName);
+                    changed = true;
+                }
+                if (row.listCL.empty())
+                    continue;
+                keep.Keep(row);
+                RecomputeRow(*this, row);
+                StoreRowWithChildren(*this, store, db, row);
+                changed = true;
+            }
+            tx.Commit();
+        } catch (const std::exception& e) {
+            keep.Restore();
+            failure.emplace(e.what());
+        }
+    }
+    CChildFrame* frame = GetChildFrame();
+    if (failure) {
+        platform::ShowFailure(frame, wxString::FromUTF8("重新计算的结果没有保存。"), *failure);
+        return;
+    }
+    if (changed)
+        m_pProject->iChanged = 1;
+    if (frame && frame->m_wndOutput)
+        frame->m_wndOutput->RefreshDataTable();
+    control->Refresh(false);
+    if (skipped > 0)
+        platform::Inform(wxString::Format(wxString::FromUTF8("比例无效，%d个测量图元的长度没有重新计算，请先进行比例设置。"),
+                                          skipped),
+                         frame);
+}
+
+void CVeltranoView::RecolourElementsByIValue()
+{
+    COrdaline* control = m_wndCad;
+    DissectCadFile* d = control ? control->Dissect() : nullptr;
+    if (!d || !m_pProject || !m_pDrawing)
+        return;
+    auto payload = std::make_unique<UndoModifyPayload>();
+    payload->iVariant = 3;
+    std::optional<std::runtime_error> failure;
+    {
+        std::lock_guard lock(control->m_csData);
+        // Shown lines, arcs and risers; one that has its colour already is
+        // neither stored nor recorded.
+        for (const auto& [number, e] : d->m_mapCeliang) {
+            if ((e->iFlag != 0 && e->iFlag != 1 && e->iFlag != 2) || e->m_bShown != 1)
+                continue;
+            const std::optional<CeliangColor> colour = ElementEditsColourOfI(e->iLineCount);
+            if (colour && !ElementEditsSameColour(e->color, *colour))
+                payload->colourRecords.push_back(ElementEditsColourRecord(*e, *colour));
+        }
+        try {
+            GiveColoursAndStore(*this, *payload);
+        } catch (const std::exception& e) {
+            failure.emplace(e.what());
+        }
+    }
+    if (failure)
+        platform::ShowFailure(GetChildFrame(), wxString::FromUTF8("测量图元的颜色没有保存。"), *failure);
+    else if (!payload->colourRecords.empty()) {
+        m_pProject->iChanged = 1;
+        CBu* step = BeginUndoStep();
+        step->m_iKind = 3;
+        step->m_pModify = std::move(payload);
+    }
+    control->Refresh(false);
+    control->SetFocus();
+}
+
+void RegisterElementEditEvents(DrawingEventTable& table)
+{
+    // The attribute box hands its record over; the view frees it.
+    table.Add(30, [](CVeltranoView& view, std::intptr_t lParam) {
+        view.OnElementEdited(std::unique_ptr<ElementEditRecord>(reinterpret_cast<ElementEditRecord*>(lParam)));
+    });
+    table.Add(317, [](CVeltranoView& view, std::intptr_t) { view.RecalculateElements(); });
+}
+
+void CChildFrame::BindElementEditCommands()
+{
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CVeltranoView* view = DrawingView(); view && GetCadControl())
+            view->RecalculateElements();
+    }, kElementEditsRecalculate);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (RefusedInReview())
+            return;
+        if (CVeltranoView* view = DrawingView(); view && GetCadControl())
+            view->RecolourElementsByIValue();
+    }, kElementEditsRecolour);
+    CMainFrame::MarkCommandsBuilt({kElementEditsRecalculate, kElementEditsRecolour});
+}
