@@ -29,6 +29,7 @@ const DrawingEventTable& DrawingEvents()
         RegisterViewEvents(t);
         RegisterElementEvents(t);
         RegisterRowEvents(t);
+        RegisterBreakEvents(t);
         return t;
     }();
     return table;

@@ -34,3 +34,4 @@ void RegisterSelectionEvents(DrawingEventTable& table);      // SelectionDisplay
 void RegisterViewEvents(DrawingEventTable& table);           // ViewEvents.cpp: 0, 149–151, 161, 200, 201, 206, 303–307, 501, 502, 509, 525, 888
 void RegisterElementEvents(DrawingEventTable& table);        // ElementEvents.cpp: 3, 182
 void RegisterRowEvents(DrawingEventTable& table);            // RowEvents.cpp: 32, 159, 192–195, 202–204, 300, 308, 309, 312, 313, 602
+void RegisterBreakEvents(DrawingEventTable& table);          // BreakElements.cpp: 510

@@ -126,6 +126,10 @@ public:
     // Takes the selected elements out of their rows into the current
     // measurement (one undo step); flag 1 drops the current measurement first.
     void TakeElementsOutOfRows(std::intptr_t flag);
+    // Breaks the highlighted lines and trays at the control's cutting
+    // element (510): the pieces take the cut elements' places in the store,
+    // the element map and their rows; one undo step (BreakElements.cpp).
+    void BreakByCurrentElement();
 
     // ---- selection display (SelectionDisplay.cpp) ----
     // A picked element's formula: in the data-add page when it is in the

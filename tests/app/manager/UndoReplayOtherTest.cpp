@@ -474,6 +474,8 @@ TEST_F(UndoReplayOtherTest, BrokenElementsComeBackStoredLinkedOrCurrentAsTheyWer
         auto payload = std::make_unique<UndoBreakPayload>();
         payload->before = {whole};
         payload->after = {pieces[0], pieces[1]};
+        if (!c.linked)
+            payload->storedUnlinked = {whole, pieces[0], pieces[1]};
         if (c.linked) {
             Unlink(*wall, whole->iNum);
             Restore(*wall);
