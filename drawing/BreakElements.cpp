@@ -77,22 +77,19 @@ void CVeltranoView::BreakByCurrentElement()
     payload->before = cut;
     payload->after = pieces;
     std::vector<BreakElementsRow> rows;
-    for (CCeliangLine* e : cut) {
-        if (e->iRowNum == -1)
+    const auto record = [&payload, &rows, this](CCeliangLine* e, bool leaves) {
+        if (e->iRowNum == -1) {
             payload->storedUnlinked.insert(e);
-        else if (RowData* row = FindRowOfElement(*e)) {
-            BreakElementsWorkOf(rows, row).lost.push_back(e->iNum);
+        } else if (RowData* row = FindRowOfElement(*e)) {
+            BreakElementsRow& work = BreakElementsWorkOf(rows, row);
+            (leaves ? work.lost : work.gained).push_back(e->iNum);
             payload->rows[row->iCount] = row;
         }
-    }
-    for (CCeliangLine* piece : pieces) {
-        if (piece->iRowNum == -1)
-            payload->storedUnlinked.insert(piece);
-        else if (RowData* row = FindRowOfElement(*piece)) {
-            BreakElementsWorkOf(rows, row).gained.push_back(piece->iNum);
-            payload->rows[row->iCount] = row;
-        }
-    }
+    };
+    for (CCeliangLine* e : cut)
+        record(e, true);
+    for (CCeliangLine* piece : pieces)
+        record(piece, false);
 
     RowRollback keep;
     for (const BreakElementsRow& work : rows)
