@@ -30,6 +30,7 @@ const DrawingEventTable& DrawingEvents()
         RegisterElementEvents(t);
         RegisterRowEvents(t);
         RegisterElementEditEvents(t);
+        RegisterBreakEvents(t);
         return t;
     }();
     return table;

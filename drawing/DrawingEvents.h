@@ -35,3 +35,4 @@ void RegisterViewEvents(DrawingEventTable& table);           // ViewEvents.cpp: 
 void RegisterElementEvents(DrawingEventTable& table);        // ElementEvents.cpp: 3, 182
 void RegisterRowEvents(DrawingEventTable& table);            // RowEvents.cpp: 32, 159, 192–195, 202–204, 300, 308, 309, 312, 313, 602
 void RegisterElementEditEvents(DrawingEventTable& table);    // ElementEdits.cpp: 30, 317
+void RegisterBreakEvents(DrawingEventTable& table);          // BreakElements.cpp: 510

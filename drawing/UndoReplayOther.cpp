@@ -267,9 +267,8 @@ void RedoPipeReplace(ReplayContext& ctx, CBu& step)
 // ---- kind 10: broken elements -------------------------------------------------------------
 //
 // An element that leaves is stored or current as the element map says. One
-// that comes back is stored when it names a row; an element of no row
-// comes back stored when the elements of no row that leave were stored
-// (the pieces of a break keep their element's place), else current.
+// that comes back is stored when it names a row or the step lists it among
+// its stored elements of no row, else current.
 
 void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
 {
@@ -284,14 +283,14 @@ void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
         return it == p.rows.end() ? nullptr : it->second;
     };
 
-    bool unlinkedStored = false, unlinkedCurrent = false;
     for (CCeliangLine* e : leaving) {
         ctx.RequireElement(e);
         const bool stored = ctx.IsStored(e);
         if (e->iRowNum == -1)
             (stored ? unlinkedStored : unlinkedCurrent) = true;
+        ReplayContext::Require(ctx.IsElement(e), "element freed");
         ctx.Deselect(e);
-        if (stored) {
+        if (ctx.IsStored(e)) {
             ctx.RemoveElement(e);
             if (RowData* row = rowOf(e))
                 ctx.Unlink(*row, e->iNum);
@@ -302,6 +301,8 @@ void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
     for (CCeliangLine* e : coming) {
         ctx.RequireElement(e);
         if (e->iRowNum != -1 || (unlinkedStored && !unlinkedCurrent)) {
+        ReplayContext::Require(ctx.IsElement(e), "element freed");
+        if (e->iRowNum != -1 || p.storedUnlinked.count(e) != 0) {
             ctx.StoreElement(e);
             if (RowData* row = rowOf(e))
                 ctx.Link(*row, e->iNum);

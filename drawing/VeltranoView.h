@@ -127,6 +127,10 @@ public:
     // Takes the selected elements out of their rows into the current
     // measurement (one undo step); flag 1 drops the current measurement first.
     void TakeElementsOutOfRows(std::intptr_t flag);
+    // Breaks the highlighted lines and trays at the control's cutting
+    // element (510): the pieces take the cut elements' places in the store,
+    // the element map and their rows; one undo step (BreakElements.cpp).
+    void BreakByCurrentElement();
 
     // ---- restoring and backup (RestoreBackup.cpp) ----
     // Event 653: once the review password (when one is set) was given, takes

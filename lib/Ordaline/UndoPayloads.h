@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,10 @@ struct UndoReplacePayload {
 struct UndoBreakPayload {
     UndoElements before, after;
     std::map<int, RowData*> rows;   // row id → row
+    // The elements of no row (iRowNum −1) that are the drawing's stored
+    // elements on their side of the step; any other one of no row belongs
+    // to the current measurement.
+    std::set<const CCeliangLine*> storedUnlinked;
 };
 
 struct CHEXIAO_BIANGENG_CL {

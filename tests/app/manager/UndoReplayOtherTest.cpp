@@ -464,6 +464,8 @@ TEST_F(UndoReplayOtherTest, BrokenElementsComeBackStoredLinkedOrCurrentAsTheyWer
         auto payload = std::make_unique<UndoBreakPayload>();
         payload->before = {whole};
         payload->after = {pieces[0], pieces[1]};
+        if (!c.linked)
+            payload->storedUnlinked = {whole, pieces[0], pieces[1]};
         if (c.linked) {
             Unlink(*wall, whole->iNum);
             Restore(*wall);
@@ -498,6 +500,39 @@ TEST_F(UndoReplayOtherTest, BrokenElementsComeBackStoredLinkedOrCurrentAsTheyWer
             element.erase(e->iNum);
         cad->m_pCurrentMap->clear();
     }
+}
+
+TEST_F(UndoReplayOtherTest, BrokenElementsOfNoRowComeBackStoredOrCurrentAsTheStepRecordsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    // One current element and one stored element of no row are replaced by
+    // a current and a stored piece: the step alone tells them apart.
+    CCeliangLine* current = Made(-1);
+    (*cad->m_pCurrentMap)[current->iNum] = current;
+    CCeliangLine* loose = Loose();
+    element[loose->iNum] = loose;
+    CCeliangLine* currentPiece = Made(-1);
+    CCeliangLine* storedPiece = Made(-1);
+    const std::string before = Dump();
+
+    cad->m_pCurrentMap->erase(current->iNum);
+    (*cad->m_pCurrentMap)[currentPiece->iNum] = currentPiece;
+    DropElement(loose);
+    StoreElement(storedPiece);
+    auto payload = std::make_unique<UndoBreakPayload>();
+    payload->before = {current, loose};
+    payload->after = {currentPiece, storedPiece};
+    payload->storedUnlinked = {loose, storedPiece};
+    view->OnDrawingEvent(516, reinterpret_cast<std::intptr_t>(payload.release()));
+    ASSERT_EQ(Undo().size(), 1u);
+    const std::string broken = Dump();
+
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Dump(), before);
+    RedoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Dump(), broken);
 }
 
 }  // namespace
