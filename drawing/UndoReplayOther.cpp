@@ -285,10 +285,6 @@ void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
 
     for (CCeliangLine* e : leaving) {
         ctx.RequireElement(e);
-        const bool stored = ctx.IsStored(e);
-        if (e->iRowNum == -1)
-            (stored ? unlinkedStored : unlinkedCurrent) = true;
-        ReplayContext::Require(ctx.IsElement(e), "element freed");
         ctx.Deselect(e);
         if (ctx.IsStored(e)) {
             ctx.RemoveElement(e);
@@ -300,8 +296,6 @@ void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
     }
     for (CCeliangLine* e : coming) {
         ctx.RequireElement(e);
-        if (e->iRowNum != -1 || (unlinkedStored && !unlinkedCurrent)) {
-        ReplayContext::Require(ctx.IsElement(e), "element freed");
         if (e->iRowNum != -1 || p.storedUnlinked.count(e) != 0) {
             ctx.StoreElement(e);
             if (RowData* row = rowOf(e))
