@@ -29,6 +29,19 @@ if(BREVANTA_UNITY)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()
 
+# The test build links the program's libraries as shared libraries: each is
+# linked once, instead of the whole sanitized program being copied into every
+# one of the twenty-odd test binaries. Everything is compiled -fPIC then, so
+# the precompiled headers fit every target (GCC refuses one made with other
+# -fpic/-fpie settings); the build tree's RPATH finds the libraries.
+option(BREVANTA_SHARED_LIBS "Build the program's libraries as shared libraries" ${BREVANTA_SANITIZE})
+if(BREVANTA_SHARED_LIBS)
+  set(BREVANTA_LIBRARY_TYPE SHARED)
+  add_compile_options(-fPIC)
+else()
+  set(BREVANTA_LIBRARY_TYPE STATIC)
+endif()
+
 if(BREVANTA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
@@ -83,3 +96,11 @@ target_precompile_headers(BrevantaWxPch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/wx_pch
 function(brevanta_wx_pch tgt)
   target_precompile_headers(${tgt} REUSE_FROM BrevantaWxPch)
 endfunction()
+
+# Test code is compiled without optimisation: in the sanitized build the test
+# sources were two thirds of the compile time, and -O0 compiles them more than
+# twice as fast while the program's own code keeps the build type's flags.
+# GCC refuses a precompiled header made with other optimisation flags
+# (__OPTIMIZE__ differs), so the tests have one of their own, which also
+# holds GoogleTest's header.
+set(BREVANTA_TEST_OPTIONS -O0)

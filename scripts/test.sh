@@ -18,4 +18,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
 # Window tests start a virtual display each (tests/support/with-display.sh).
-ctest --output-on-failure -j "$(nproc)" "$@"
+# They spend about half their time waiting for their display and timers, so
+# two tests per core keep the cores busy: on two cores the run takes 160 s
+# instead of 260 s.
+ctest --output-on-failure -j "$(($(nproc) * 2))" "$@"

@@ -19,7 +19,7 @@ configure_file(${_settings_dir}/SettingsSchemaSql.cpp.in
                ${CMAKE_CURRENT_BINARY_DIR}/settings/SettingsSchemaSql.cpp @ONLY)
 
 # Schema and seed writing without the framework: the seed tool builds on it.
-add_library(BrevantaSettingsSchema STATIC
+add_library(BrevantaSettingsSchema ${BREVANTA_LIBRARY_TYPE}
   ${_settings_dir}/SettingsSchema.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/settings/SettingsSchemaSql.cpp
 )
