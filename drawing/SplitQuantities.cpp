@@ -195,9 +195,10 @@ std::unique_ptr<CCeliangLine> SplitQuantitiesCopyLocator(const CCeliangLine& kep
     return copy;
 }
 
-// The worker's writes: SplitRowsInPlace and SplitRowsAtEnd differ only in
-// the order numbers, which the caller has given the new rows and, in place,
-// lists for every row of the table.
+// What the worker writes, made on the UI thread: the counters, and per
+// source row its moved elements, its locator copy, the source row (stored
+// anew or deleted) and the new row with its related rows; in place also
+// the new order number of every other row of the table.
 struct SplitQuantitiesWrites {
     std::string appFolder;
     std::string drawName;
@@ -207,12 +208,11 @@ struct SplitQuantitiesWrites {
     std::vector<std::pair<RowData*, int>> orders;   // in place only
 };
 
-void SplitQuantitiesWrite(platform::Database& db, const SplitQuantitiesWrites& w, JinduState& progress)
+// The caller holds the transaction. A moved element is stored under its new
+// row before an emptied source row goes, so the delete unlinks nothing.
+void SplitQuantitiesWriteRows(platform::Database& db, ManageFile& store, const SplitQuantitiesWrites& w,
+                              JinduState& progress)
 {
-    progress.SetCaption("正在拆分工程量");
-    progress.SetTotal(static_cast<int>(w.works->size() + w.orders.size()));
-    ManageFile store(w.appFolder);
-    platform::Transaction tx(db);
     store.Access_UpdataProjieRowCount(db, w.rowCounter);
     store.Access_UpdataCLCount(db, w.drawName, w.elementCounter);
     for (const SplitQuantitiesWork& work : *w.works) {
@@ -230,6 +230,16 @@ void SplitQuantitiesWrite(platform::Database& db, const SplitQuantitiesWrites& w
         store.Access_AddRow(db, *work.made);
         progress.Step();
     }
+}
+
+// The new rows follow their source rows: every row's order is stored anew.
+void SplitRowsInPlace(platform::Database& db, const SplitQuantitiesWrites& w, JinduState& progress)
+{
+    progress.SetCaption("正在拆分工程量");
+    progress.SetTotal(static_cast<int>(w.works->size() + w.orders.size()));
+    ManageFile store(w.appFolder);
+    platform::Transaction tx(db);
+    SplitQuantitiesWriteRows(db, store, w, progress);
     for (const auto& [row, order] : w.orders) {
         store.Access_SetRowColumn(db, "iShunxu", std::to_string(order), *row);
         progress.Step();
@@ -237,14 +247,15 @@ void SplitQuantitiesWrite(platform::Database& db, const SplitQuantitiesWrites& w
     tx.Commit();
 }
 
-void SplitRowsInPlace(platform::Database& db, const SplitQuantitiesWrites& writes, JinduState& progress)
+// The new rows come after every row, ordered above all of them.
+void SplitRowsAtEnd(platform::Database& db, const SplitQuantitiesWrites& w, JinduState& progress)
 {
-    SplitQuantitiesWrite(db, writes, progress);
-}
-
-void SplitRowsAtEnd(platform::Database& db, const SplitQuantitiesWrites& writes, JinduState& progress)
-{
-    SplitQuantitiesWrite(db, writes, progress);
+    progress.SetCaption("正在拆分工程量");
+    progress.SetTotal(static_cast<int>(w.works->size()));
+    ManageFile store(w.appFolder);
+    platform::Transaction tx(db);
+    SplitQuantitiesWriteRows(db, store, w, progress);
+    tx.Commit();
 }
 
 }  // namespace
@@ -392,6 +403,9 @@ void CVeltranoView::SplitQuantities()
         }
     }
     lock.unlock();
+    // Only elements whose rows are not this drawing's: nothing to split.
+    if (works.empty())
+        return;
     std::stable_sort(works.begin(), works.end(), [](const SplitQuantitiesWork& l, const SplitQuantitiesWork& r) {
         return l.source->iCount < r.source->iCount;
     });
