@@ -115,6 +115,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     BindScaleColourCommands();
     BindUndoCommands();
     BindElementEditCommands();
+    BindSplitCommands();
     Bind(wxEVT_ACTIVATE, &CChildFrame::OnChildActivate, this);
 }
 

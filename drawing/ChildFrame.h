@@ -101,6 +101,8 @@ private:
     CVeltranoView* DrawingView() const;
     // 重新计算 (37300) and the colours by I value (37463), ElementEdits.cpp.
     void BindElementEditCommands();
+    // 拆分工程量 (37364), SplitQuantities.cpp.
+    void BindSplitCommands();
     // Closing, the pane layout file, the notebook and the keys.
     void BindFrameCommands();
     // 撤销 and 重复, enabled by m_iUndoEnabled and m_iRedoEnabled (UndoReplay.cpp).

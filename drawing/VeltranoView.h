@@ -145,6 +145,28 @@ public:
     // m_setBeifen go, never the new one. Returns whether the backup was
     // written; a failure shows one message and leaves the folder as it was.
     bool BackupProject();
+
+    // ---- splitting quantities (SplitQuantities.cpp) ----
+    // What "数据设置" answered for the last split, kept for the next: the
+    // texts of 项目名称, 项目位置, 楼层, 房号, 系统, 支路, 描述, 倍数 and 日期
+    // (empty: not re-set; " ": re-set to empty), whether the new rows follow
+    // their source rows, the multiple's mode (0 replace, 1 add, 2 multiply)
+    // and the seven text fields' modes (0 replace, 1 before, 2 after).
+    struct SplitOptions {
+        std::array<std::string, 9> texts;
+        int iAppendAfter = 0;
+        int iMultipleMode = 0;
+        std::array<int, 7> modes{};
+    };
+    SplitOptions m_splitOptions;
+    // Event 600 and 37364: after a backup, the selected linked elements
+    // leave their rows for new copies of them (with the re-set values), in
+    // one transaction under the progress dialog; one undo step of kind 6.
+    // Refused in review; a failed backup or write changes nothing.
+    void SplitQuantities();
+    // Runs "数据设置" and takes its answers into m_splitOptions; false when
+    // it was not ended with 重新设置 (the texts are then empty).
+    bool TakeSplitOptions();
     // ---- element edits (ElementEdits.cpp) ----
     // After the attribute box changed the selected elements (code 30, with
     // its record; null after the scale changed): the stored ones and their
