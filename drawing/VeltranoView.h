@@ -145,6 +145,16 @@ public:
     // m_setBeifen go, never the new one. Returns whether the backup was
     // written; a failure shows one message and leaves the folder as it was.
     bool BackupProject();
+    // ---- base-drawing copy and paste (BaseCopyPaste.cpp) ----
+    // Duplicates the picked base entities into the application's copy buffer (322).
+    void CopyBaseElements();
+    // Starts placing the copy (the control's mode 50), or says that nothing
+    // was copied (323).
+    void BeginBasePaste();
+    // Puts the copy at the control's picked point and stores the drawing
+    // record and the entity file together (321); a failure leaves the
+    // drawing and the buffer as they were, with one message.
+    void PasteBaseElements();
     // ---- element edits (ElementEdits.cpp) ----
     // After the attribute box changed the selected elements (code 30, with
     // its record; null after the scale changed): the stored ones and their
