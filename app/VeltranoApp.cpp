@@ -12,6 +12,7 @@
 #include "platform/Message.h"
 #include "tables/TableView.h"
 #include "datapanes/Xgx.h"
+#include "Ordaline/BaseCopy.h"
 #include "Ordaline/ManageFile.h"
 #include "libraries/LibraryRecords.h"
 #include "Ordaline/ProjectDatabase.h"
@@ -35,6 +36,13 @@ int CVeltranoApp::m_iElementsCopied = 0;
 std::map<std::string, std::string> CVeltranoApp::m_mapZjVal;
 
 CVeltranoApp::~CVeltranoApp() = default;
+
+ordaline::BaseCopyBuffer& CVeltranoApp::BaseCopy()
+{
+    if (!m_pBaseCopy)
+        m_pBaseCopy = std::make_unique<ordaline::BaseCopyBuffer>();
+    return *m_pBaseCopy;
+}
 
 bool CVeltranoApp::IsRegistered(const Project* project) const
 {

@@ -27,6 +27,9 @@ struct Xgx;
 struct FENLEI;
 class wxSingleInstanceChecker;
 class wxDocManager;
+namespace ordaline {
+struct BaseCopyBuffer;
+}
 
 class CVeltranoApp : public wxApp {
 public:
@@ -73,6 +76,9 @@ public:
     std::map<int, std::unique_ptr<RowData>> m_mapCopyRows;  // rows behind copied elements
     std::map<int, std::unique_ptr<CCeliangLine>> m_mapCopyElements;
     std::string m_strTableName;
+    // The copied base-drawing entities, shared by every drawing window so
+    // that a copy made in one can be placed in another.
+    ordaline::BaseCopyBuffer& BaseCopy();
 
     SettingsBlock AppSettings;
     std::optional<platform::Database> m_dbSet;  // the settings database, open for the run
@@ -93,6 +99,7 @@ private:
     CMainFrame* m_pMainFrame = nullptr;
     mutable std::mutex m_jinduTextMutex;
     std::string m_strJinduText;
+    std::unique_ptr<ordaline::BaseCopyBuffer> m_pBaseCopy;
 };
 
 wxDECLARE_APP(CVeltranoApp);

@@ -291,11 +291,20 @@ void CChildFrame::BindCadCommands()
         control->SetFocus();
     }, 32960);
 
+    // 底图 复制 and 粘贴 reach the view as the control's events, so the
+    // menu and the control take one way.
+    for (const auto& [id, code] : {std::pair{37535, 322}, std::pair{37536, 323}}) {
+        Bind(wxEVT_MENU, [this, code](wxCommandEvent&) {
+            if (COrdaline* control = GetCadControl())
+                control->Send(code);
+        }, id);
+    }
+
     std::vector<int> built;
     for (const auto& command : kControlCommands) built.push_back(command.id);
     for (const auto& command : kModeCommands) built.push_back(command.id);
     for (const auto& [id, opacity] : kOpacityCommands) built.push_back(id);
-    for (int id : {32960, 37335, 37306, 32991, 37418}) built.push_back(id);
+    for (int id : {32960, 37335, 37306, 32991, 37418, 37535, 37536}) built.push_back(id);
     for (int id : built) CMainFrame::MarkCommandsBuilt({id});
 
     // Keys of the drawing window that reach these commands.

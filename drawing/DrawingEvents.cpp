@@ -32,6 +32,7 @@ const DrawingEventTable& DrawingEvents()
         RegisterElementEditEvents(t);
         RegisterBreakEvents(t);
         RegisterSplitEvents(t);
+        RegisterBaseCopyEvents(t);
         return t;
     }();
     return table;

@@ -37,3 +37,4 @@ void RegisterRowEvents(DrawingEventTable& table);            // RowEvents.cpp: 3
 void RegisterElementEditEvents(DrawingEventTable& table);    // ElementEdits.cpp: 30, 317
 void RegisterBreakEvents(DrawingEventTable& table);          // BreakElements.cpp: 510
 void RegisterSplitEvents(DrawingEventTable& table);          // SplitQuantities.cpp: 600
+void RegisterBaseCopyEvents(DrawingEventTable& table);       // BaseCopyPaste.cpp: 321–323

@@ -167,6 +167,16 @@ public:
     // Runs "数据设置" and takes its answers into m_splitOptions; false when
     // it was not ended with 重新设置 (the texts are then empty).
     bool TakeSplitOptions();
+    // ---- base-drawing copy and paste (BaseCopyPaste.cpp) ----
+    // Duplicates the picked base entities into the application's copy buffer (322).
+    void CopyBaseElements();
+    // Starts placing the copy (the control's mode 50), or says that nothing
+    // was copied (323).
+    void BeginBasePaste();
+    // Puts the copy at the control's picked point and stores the drawing
+    // record and the entity file together (321); a failure leaves the
+    // drawing and the buffer as they were, with one message.
+    void PasteBaseElements();
     // ---- element edits (ElementEdits.cpp) ----
     // After the attribute box changed the selected elements (code 30, with
     // its record; null after the scale changed): the stored ones and their

@@ -22,6 +22,7 @@ target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CadSnap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../BaseDrawingOps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../BaseCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrdalineOperations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JointOperations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ElementOperations.cpp

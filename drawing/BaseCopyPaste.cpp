@@ -1,0 +1,151 @@
+// Copying picked base-drawing entities (322, 底图 复制) and placing the copy
+// in this or another drawing window (323, 底图 粘贴, then 321 once the
+// control has the picked point).
+//
+// The paste puts the copies into the drawing, then stores the drawing
+// record and writes the entity file in one transaction; when either fails
+// the copies leave the drawing again, the record keeps its extents, the old
+// entity file stays (it is written whole or not at all) and the buffer still
+// holds the copy, so the user can paste again.
+#include "drawing/ChildFrame.h"
+#include "drawing/DrawingEvents.h"
+#include "drawing/VeltranoView.h"
+#include "app/VeltranoApp.h"
+#include "Ordaline/BaseCopy.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Sqlite.h"
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The picks again after the entity array changed: its entries may have
+// moved, so they are found by id.
+void BaseCopyPasteRepick(COrdaline& cad, DissectCadFile& d, const std::vector<std::uint64_t>& ids)
+{
+    cad.m_listPicked.clear();
+    for (std::uint64_t id : ids)
+        if (auto it = d.m_mapIndex.find(id); it != d.m_mapIndex.end())
+            cad.m_listPicked.push_back(it->second);
+}
+
+}  // namespace
+
+void CVeltranoView::CopyBaseElements()
+{
+    if (!m_wndCad)
+        return;
+    std::lock_guard lock(m_wndCad->m_csData);
+    ordaline::CopyBaseEntities(wxGetApp().BaseCopy(), m_wndCad->m_listPicked);
+}
+
+void CVeltranoView::BeginBasePaste()
+{
+    if (!m_wndCad)
+        return;
+    const ordaline::BaseCopyBuffer& buffer = wxGetApp().BaseCopy();
+    if (buffer.m_iBaseCopied != 1) {
+        platform::Inform(wxString::FromUTF8("没有复制过任何底图图元！"), GetChildFrame());
+        return;
+    }
+    COrdaline& cad = *m_wndCad;
+    cad.m_fPasteMinX = static_cast<float>(buffer.m_fCopyMinX);
+    cad.m_fPasteMaxX = static_cast<float>(buffer.m_fCopyMaxX);
+    cad.m_fPasteMinY = static_cast<float>(buffer.m_fCopyMinY);
+    cad.m_fPasteMaxY = static_cast<float>(buffer.m_fCopyMaxY);
+    if (cad.m_iMouseMode != 50)
+        cad.m_iSavedMouseMode = cad.m_iMouseMode;
+    cad.SetMouseMode(50);
+    cad.SetFocus();
+}
+
+void CVeltranoView::PasteBaseElements()
+{
+    ordaline::BaseCopyBuffer& buffer = wxGetApp().BaseCopy();
+    COrdaline* cad = m_wndCad;
+    DissectCadFile* d = cad ? cad->Dissect() : nullptr;
+    if (!d || !m_pProject || !m_pDrawing || buffer.m_iBaseCopied != 1)
+        return;
+    if (m_pDrawing->strFileName.empty()) {
+        // Without an entity file the copies would be gone when the drawing opens again.
+        platform::Inform(wxString::FromUTF8("这张图纸没有底图文件，不能粘贴底图图元。"), GetChildFrame());
+        return;
+    }
+    Drawing& record = *m_pDrawing;
+    const double before[4] = {record.dbMinX, record.dbMinY, record.dbMaxX, record.dbMaxY};
+    std::exception_ptr failure;
+    {
+        std::lock_guard lock(cad->m_csData);
+        std::vector<std::uint64_t> picked;
+        for (const CAD_META* meta : cad->m_listPicked)
+            if (meta && meta->pEntity)
+                picked.push_back(meta->pEntity->id);
+        // Undo steps keep picks as pointers into the entity array; an array
+        // that has to grow moves, and no step may keep naming freed entries.
+        if (d->m_arrEntities.size() + buffer.m_listCopiedBase.size() > d->m_arrEntities.capacity())
+            ClearUndoHistories();
+        const ordaline::BasePastePlacement placement =
+            ordaline::PlaceCopiedBase(buffer, *d, cad->m_fPickX, cad->m_fPickY);
+        ManageFile store(m_strAppFolderA);
+        std::filesystem::path file;
+        bool fileWritten = false;
+        try {
+            file = platform::PathInside(platform::Utf8Path(m_strProjectFolder), record.strFileName);
+            record.dbMinX = d->dbMinX;
+            record.dbMinY = d->dbMinY;
+            record.dbMaxX = d->dbMaxX;
+            record.dbMaxY = d->dbMaxY;
+            platform::Database& db = m_pProject->Db();
+            platform::Transaction tx(db);
+            store.Access_UpdataDraw(db, record);
+            store.WriteDrawingFile(file, *d);
+            fileWritten = true;
+            tx.Commit();
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+            ordaline::UndoBasePlacement(*d, placement);
+            record.dbMinX = before[0];
+            record.dbMinY = before[1];
+            record.dbMaxX = before[2];
+            record.dbMaxY = before[3];
+            if (fileWritten) {
+                try {
+                    store.WriteDrawingFile(file, *d);
+                } catch (const std::exception&) {
+                    // The message below is all the user can be told.
+                }
+            }
+        }
+        BaseCopyPasteRepick(*cad, *d, picked);
+        cad->BaseIndex().Build(*d);
+        if (!failure) {
+            // The copies are the drawing's now; another paste needs another copy.
+            buffer.Clear();
+            buffer.m_iBaseCopied = 0;
+        }
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            platform::ShowFailure(GetChildFrame(), wxString::FromUTF8("底图图元没有粘贴。"), e);
+        }
+        return;
+    }
+    cad->ReSetBitmap();
+}
+
+void RegisterBaseCopyEvents(DrawingEventTable& table)
+{
+    table.Add(321, [](CVeltranoView& view, std::intptr_t) { view.PasteBaseElements(); });
+    table.Add(322, [](CVeltranoView& view, std::intptr_t) { view.CopyBaseElements(); });
+    table.Add(323, [](CVeltranoView& view, std::intptr_t) { view.BeginBasePaste(); });
+}
