@@ -115,6 +115,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     BindScaleColourCommands();
     BindUndoCommands();
     BindElementEditCommands();
+    BindDrawingSwitchCommands();
     Bind(wxEVT_ACTIVATE, &CChildFrame::OnChildActivate, this);
 }
 
@@ -140,6 +141,7 @@ void CChildFrame::OnChildActivate(wxActivateEvent& event)
                                                                   std::end(kInstallationButtons), id)));
     }
     mainFrame->m_iBaseColourFlag = 0;
+    FillDrawingBox();
     bar.AdjustLayout();
 }
 
