@@ -25,6 +25,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/bmpbndl.h>
 #include <wx/choicdlg.h>
+#include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -238,6 +239,14 @@ void CMainFrame::CreateBars()
     bar.GetHeightCombo()->SetDroppedWidth(300);
     bar.AdjustLayout();
     bar.GetBar()->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CMainFrame::OnToolDropDown, this);
+    // A drawing chosen in the drawing box is the active window's command,
+    // with the chosen name as its text.
+    bar.GetDrawingCombo()->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& event) {
+        wxCommandEvent command(wxEVT_MENU, cmd::ID_DRAWING_COMBO);
+        command.SetEventObject(event.GetEventObject());
+        command.SetString(event.GetString());
+        GetEventHandler()->ProcessEvent(command);
+    });
     m_aui.AddPane(bar.GetBar(), wxAuiPaneInfo()
                                     .Name("382")
                                     .Caption(wxString::FromUTF8("标准"))

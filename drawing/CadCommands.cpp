@@ -337,6 +337,16 @@ CDialogCeng* CChildFrame::LayerDialog() const
     return dynamic_cast<CDialogCeng*>(m_dlgCeng.get());
 }
 
+CDialogCeng& CChildFrame::MakeLayerDialog()
+{
+    CDialogCeng* dialog = LayerDialog();
+    if (!dialog) {
+        dialog = new CDialogCeng(this);
+        m_dlgCeng = dialog;
+    }
+    return *dialog;
+}
+
 void CChildFrame::BindSelectionCommands()
 {
     for (const SelectCurrentCommand& command : kSelectCurrentCommands) {
@@ -435,14 +445,8 @@ void CChildFrame::BindSelectionCommands()
         if (!control)
             return;
         control->m_bFrameCommandFlag = 0;
-        CDialogCeng* dialog = LayerDialog();
-        if (!dialog) {
-            dialog = new CDialogCeng(this);
-            m_dlgCeng = dialog;
-        }
-        dialog->CountLayerEntities(*control);
-        dialog->RefreshLayerSelection(*control);
-        dialog->Show();
+        if (CVeltranoView* view = DrawingView())
+            view->ShowLayerDialog();
     }, 37520);
 
     CMainFrame::MarkCommandsBuilt({37251, 37252, 37253, cmd::ID_LOCK, 37314, 37520});

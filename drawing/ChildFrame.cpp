@@ -116,6 +116,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     BindUndoCommands();
     BindElementEditCommands();
     BindSplitCommands();
+    BindDrawingSwitchCommands();
     Bind(wxEVT_ACTIVATE, &CChildFrame::OnChildActivate, this);
 }
 
@@ -141,6 +142,7 @@ void CChildFrame::OnChildActivate(wxActivateEvent& event)
                                                                   std::end(kInstallationButtons), id)));
     }
     mainFrame->m_iBaseColourFlag = 0;
+    FillDrawingBox();
     bar.AdjustLayout();
 }
 

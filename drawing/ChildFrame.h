@@ -65,6 +65,10 @@ public:
 
     // The layer window while it is open, else null.
     CDialogCeng* LayerDialog() const;
+    // The layer window, made the first time (it then lives with the frame).
+    CDialogCeng& MakeLayerDialog();
+    // The main toolbar's drawing box: the project's drawings, the shown one chosen.
+    void FillDrawingBox();
 
     // Undo and redo availability of the window.
     int m_iUndoEnabled = 0;
@@ -103,6 +107,12 @@ private:
     void BindElementEditCommands();
     // 拆分工程量 (37364), SplitQuantities.cpp.
     void BindSplitCommands();
+    // The drawing box (32952) and 图纸另存为 (37238), SwitchSplitDrawing.cpp.
+    void BindDrawingSwitchCommands();
+    // A drawing chosen in the drawing box: another window that shows it comes
+    // to the top, else this window switches to it after the questions the
+    // close asks; a tool window that is shown keeps the drawing.
+    void OnDrawingBox(wxCommandEvent& event);
     // Closing, the pane layout file, the notebook and the keys.
     void BindFrameCommands();
     // 撤销 and 重复, enabled by m_iUndoEnabled and m_iRedoEnabled (UndoReplay.cpp).

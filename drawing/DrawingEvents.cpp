@@ -33,6 +33,7 @@ const DrawingEventTable& DrawingEvents()
         RegisterBreakEvents(t);
         RegisterSplitEvents(t);
         RegisterBaseCopyEvents(t);
+        RegisterDrawingSwitchEvents(t);
         return t;
     }();
     return table;

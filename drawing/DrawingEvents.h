@@ -38,3 +38,4 @@ void RegisterElementEditEvents(DrawingEventTable& table);    // ElementEdits.cpp
 void RegisterBreakEvents(DrawingEventTable& table);          // BreakElements.cpp: 510
 void RegisterSplitEvents(DrawingEventTable& table);          // SplitQuantities.cpp: 600
 void RegisterBaseCopyEvents(DrawingEventTable& table);       // BaseCopyPaste.cpp: 321–323
+void RegisterDrawingSwitchEvents(DrawingEventTable& table);  // SwitchSplitDrawing.cpp: 158, 652

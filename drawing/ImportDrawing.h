@@ -4,8 +4,9 @@
 // there are none) become its origin.
 //
 //   // the new Drawing is named, has its file name "YZN<n>" (the project's
-//   // counter already raised past n), its unit and scale, and is in the
-//   // project's list and tree:
+//   // counter already raised past n), its unit and scale and its project
+//   // (the drawing window adds it to the project's list and tree only
+//   // once it is stored):
 //   ImportDrawingIntoProject(view, drawing, hideInSource, treePane);
 //
 // On the user-interface thread the picked entities and the block table are
@@ -22,10 +23,12 @@ class CManageTreeWnd;
 class CVeltranoView;
 class Drawing;
 
-// The split itself (see above). `drawing` belongs to the view's project;
-// `treePane` may be null (no tree to keep in step). Returns true when the
-// drawing was stored; false after the message, and then `drawing` has left
-// the project and is freed. A view without a drawing shown does nothing
-// (false, no message, `drawing` untouched).
+// The split itself (see above). `drawing` belongs to the view's project
+// (its pProject); `treePane` may be null (no tree to keep in step). Returns
+// true when the drawing was stored; false after the message, and then
+// `drawing` has left the project's list and tree and, when the list held
+// it, is freed (a drawing not yet in the list stays its caller's). A view
+// without a drawing shown does nothing (false, no message, `drawing`
+// untouched).
 bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideInSource, CManageTreeWnd* treePane);
 

@@ -192,6 +192,22 @@ public:
     // and riser of the drawing, as one undo step of what changed.
     void RecolourElementsByIValue();
 
+    // ---- switching and splitting drawings (SwitchSplitDrawing.cpp) ----
+    // The shown drawing's six measurement sizes from the store into
+    // m_fCeliangChicun (zero when it has none).
+    void ReadCeliangChicun();
+    // Shows the project's drawing `name` (UTF-8) in this window. Whatever
+    // the name, the selection, the page's row taken out for change, the
+    // paste state and every undo history go first. False when the project
+    // has no such drawing or it cannot be read (the former one stays).
+    bool SwitchDrawing(const std::string& name);
+    // Event 158 (图纸另存为): asks for a name, then the picked base entities
+    // become a new drawing of the project (ImportDrawing.h), which joins the
+    // project's list, its tree and the drawing box once it is stored.
+    void SplitDrawing();
+    // Event 652: the layer window, counted anew with the picks' layers ticked.
+    void ShowLayerDialog();
+
     // ---- selection display (SelectionDisplay.cpp) ----
     // A picked element's formula: in the data-add page when it is in the
     // current measurement, else its row's formula in the formula pane.

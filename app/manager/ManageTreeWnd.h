@@ -87,6 +87,9 @@ public:
     wxTreeItemId InsertProjectNodes(Project& project, const wxTreeItemId& parent);
     // The node of a registered project, or an invalid id.
     wxTreeItemId FindProjectItem(const Project* project) const;
+    // The project's drawing nodes as its list of drawings is now (a drawing
+    // window that made a drawing adds its node this way).
+    void SyncDrawingNodes(Project& project);
 
     // Opens the current project when it is not open yet (database, project
     // record, drawings and their nodes) and hands it to the row loading.
@@ -157,7 +160,6 @@ private:
     void ApplyLayout(std::vector<LayoutNode> layout);
     void SetCurrentNode(const wxTreeItemId& item, const TreeItemObject& object, bool withProjectTable);
     wxTreeItemId HitNode(const wxPoint& point) const;
-    void SyncDrawingNodes(Project& project);
     std::vector<wxTreeItemId> DrawingItems(const wxTreeItemId& projectItem) const;
     void RenameDirectory(const wxTreeItemId& item, const std::string& oldName, const std::string& newName);
     void RenameDrawing(const wxTreeItemId& item, Drawing& drawing, const std::string& newName);

@@ -288,16 +288,7 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
     view->m_iSelectLiguan = app.AppSettings.m_setTongbu.iSelectLiguan;
     view->m_iXiugaiXian = app.AppSettings.m_setTongbu.iXiugaiXian;
     view->m_iSelect = app.AppSettings.m_setSelectCL.iSelect;
-    if (project.database) {
-        auto& sizes = view->m_fCeliangChicun;
-        try {
-            ManageFile(app.m_strAppFolderA)
-                .Access_ReadCeliangChicun(project.Db(), drawing->strName, sizes[0], sizes[1], sizes[2], sizes[3],
-                                          sizes[4], sizes[5]);
-        } catch (const std::exception&) {
-            sizes.fill(0);  // a drawing without a record measures from zero sizes
-        }
-    }
+    view->ReadCeliangChicun();
     // A drawing that cannot be read leaves an empty window behind its message.
     view->ShowDrawing();
     // The page's increment variables, then the data table's columns and
