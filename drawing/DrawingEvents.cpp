@@ -31,6 +31,7 @@ const DrawingEventTable& DrawingEvents()
         RegisterRowEvents(t);
         RegisterElementEditEvents(t);
         RegisterBreakEvents(t);
+        RegisterRowsFromDrawingEvents(t);
         return t;
     }();
     return table;
