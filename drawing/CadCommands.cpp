@@ -15,6 +15,7 @@
 #include "Ordaline/UndoPayloads.h"
 #include "drawing/DialogCeng.h"
 #include "drawing/DialogShowSelectRows.h"
+#include "drawing/RowsFromDrawing.h"
 #include "platform/Message.h"
 
 #include <mutex>
@@ -299,12 +300,20 @@ void CChildFrame::BindCadCommands()
                 control->Send(code);
         }, id);
     }
+    // 生成配电箱数量: rows with count marks from the picked texts.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (RefusedInReview())
+            return;
+        if (auto* view = dynamic_cast<CVeltranoView*>(GetView()))
+            GenerateDistributionBoxRows(*view);
+    }, 37494);
 
     std::vector<int> built;
     for (const auto& command : kControlCommands) built.push_back(command.id);
     for (const auto& command : kModeCommands) built.push_back(command.id);
     for (const auto& [id, opacity] : kOpacityCommands) built.push_back(id);
     for (int id : {32960, 37335, 37306, 32991, 37418, 37535, 37536}) built.push_back(id);
+    for (int id : {32960, 37335, 37306, 32991, 37418, 37494}) built.push_back(id);
     for (int id : built) CMainFrame::MarkCommandsBuilt({id});
 
     // Keys of the drawing window that reach these commands.

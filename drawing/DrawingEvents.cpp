@@ -34,6 +34,7 @@ const DrawingEventTable& DrawingEvents()
         RegisterSplitEvents(t);
         RegisterBaseCopyEvents(t);
         RegisterDrawingSwitchEvents(t);
+        RegisterRowsFromDrawingEvents(t);
         return t;
     }();
     return table;

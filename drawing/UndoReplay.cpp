@@ -244,16 +244,18 @@ void ReplayContext::TakeRowsOut(const std::vector<RowData*>& rows)
     NoteTable();
 }
 
-void ReplayContext::BringRowBack(RowData& row)
+void ReplayContext::BringRowBack(RowData& row, bool recompute)
 {
     auto& owned = m_step.m_ownedRows;
     const auto it = std::find_if(owned.begin(), owned.end(), [&row](const auto& held) { return held.get() == &row; });
     Require(it != owned.end(), "row not held by the step");
     Require(!row.pParent || IsLive(row.pParent), "parent row not in the table");
     m_keep.Keep(row);
-    RecomputeRow(m_view, row);
-    for (const auto& child : row.listChild)
-        RecomputeRow(m_view, *child);
+    if (recompute) {
+        RecomputeRow(m_view, row);
+        for (const auto& child : row.listChild)
+            RecomputeRow(m_view, *child);
+    }
     if (row.pParent)
         m_store->Access_AddRowChild(*m_db, row);
     else
@@ -660,7 +662,7 @@ void RedoAdd(ReplayContext& ctx, CBu& step)
         for (CCeliangLine* e : p.elements)
             ctx.StoreElement(e);
         for (RowData* row : p.rows)
-            ctx.BringRowBack(UndoReplayRow(row));
+            ctx.BringRowBack(UndoReplayRow(row), false);
         ctx.NoteTable();
         ctx.NoteRepaint();
         break;

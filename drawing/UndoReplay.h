@@ -96,8 +96,10 @@ public:
     // pass (a large table would otherwise shift its tail once per row).
     void TakeRowsOut(const std::vector<RowData*>& rows);
     // Out of the step's m_ownedRows to the tail of the table (or of its
-    // parent's child rows), and into the store with its related rows.
-    void BringRowBack(RowData& row);
+    // parent's child rows), and into the store with its related rows;
+    // recomputed first unless the row comes back exactly as it was taken out
+    // (a count row's formula is no rule over its elements).
+    void BringRowBack(RowData& row, bool recompute = true);
 
     // ---- the control's own modes ------------------------------------------
     // A pipe row given to or taken from the control's pipe-row mode; the

@@ -1,0 +1,588 @@
+#include "drawing/RowsFromDrawing.h"
+
+#include "calc/Formula.h"
+#include "calc/RowFormula.h"
+#include "calc/RuleLanguage.h"
+#include "drawing/Chexiao.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/DialogPDXSet.h"
+#include "drawing/DrawingEvents.h"
+#include "drawing/OutputWnd.h"
+#include "drawing/PropertiesWnd.h"
+#include "drawing/RowUpdates.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/CadEntities.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+
+#include <algorithm>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// How a new row's formula is made once its elements are linked.
+enum class RowsFromDrawingFormula {
+    Given,        // as the caller set it
+    Built,        // the rule over the elements, evaluated: "text=value"
+    Recomputed,   // as recomputing the row gives it
+};
+
+// A new row and the elements it links (their numbers already in its list).
+struct RowsFromDrawingRow {
+    std::unique_ptr<RowData> row;
+    std::vector<CCeliangLine*> elements;
+};
+
+struct RowsFromDrawingBatch {
+    std::vector<RowsFromDrawingRow> rows;
+    RowsFromDrawingFormula formula = RowsFromDrawingFormula::Given;
+    bool storeElementCounter = true;
+    // The control's measurement colour for the linked elements; otherwise
+    // they keep the colour they were made with.
+    bool currentColour = false;
+};
+
+// Numbers, links and stores the batch in one transaction (element counter,
+// elements, rows, row counter). Only after the commit do the elements join
+// the drawing's element map and the rows the project's table (in batch
+// order) and the data table. Returns the rows now the table's; nothing
+// after one message when the writes failed: the rows are freed and the
+// elements are as they were. The caller holds the control's lock.
+std::optional<std::vector<RowData*>> RowsFromDrawingStore(CVeltranoView& view, RowsFromDrawingBatch& batch)
+{
+    if (!view.m_pProject || !view.m_pDrawing)
+        return std::nullopt;
+    Project& project = *view.m_pProject;
+    TableClass& table = *project.pTable;
+    COrdaline* cad = view.m_wndCad;
+    DissectCadFile* d = cad ? cad->Dissect() : nullptr;
+    CChildFrame* frame = view.GetChildFrame();
+    // Rows and elements added while reviewing show as added.
+    const int review = project.iShenji == 1 ? 2 : 0;
+    const CAD_COLOR colour = cad && cad->m_pCurrentColour ? *cad->m_pCurrentColour : CAD_COLOR{};
+
+    RowRollback keep;
+    for (const RowsFromDrawingRow& r : batch.rows)
+        for (CCeliangLine* e : r.elements)
+            keep.Keep(*e);
+    int id = table.iRowCount;
+    try {
+        platform::Database& db = project.Db();
+        ManageFile store(view.m_strAppFolderA);
+        platform::Transaction tx(db);
+        const std::string& drawName = view.m_pDrawing->strName;
+        int order = frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
+        if (batch.storeElementCounter && d)
+            store.Access_UpdataCLCount(db, drawName, d->m_iCeliangNum);
+        calc::ElementMap elements;
+        if (batch.formula != RowsFromDrawingFormula::Given && d)
+            elements = d->m_mapCeliang;
+        for (RowsFromDrawingRow& r : batch.rows) {
+            RowData& row = *r.row;
+            row.iShunxu = order++;
+            row.iCount = ++id;
+            row.strDrawName = drawName;
+            if (review)
+                row.iDelFlag = review;
+            for (const auto& child : row.listChild) {
+                child->iCount = ++id;
+                child->strDrawName = drawName;
+                if (review)
+                    child->iDelFlag = review;
+            }
+            for (CCeliangLine* e : r.elements) {
+                e->iRowNum = row.iCount;
+                if (batch.currentColour)
+                    e->color = {colour.red, colour.green, colour.blue};
+                if (review)
+                    e->iDelFlag = review;
+                store.Access_AddCL(db, *e, drawName);
+                elements[e->iNum] = e;
+            }
+            if (batch.formula == RowsFromDrawingFormula::Built) {
+                std::string text, value;
+                BuildRowExpression(project, elements, row, text);
+                EvaluateExpression(&project.m_mapVariables, text, 1.0, value, 2);
+                row.strGong = text + "=" + value;
+            } else if (batch.formula == RowsFromDrawingFormula::Recomputed) {
+                UpdateRowExpression(row, project, elements);
+                for (const auto& child : row.listChild)
+                    UpdateRowExpression(*child, project, elements);
+            }
+            store.Access_AddRow(db, row);
+        }
+        store.Access_UpdataProjieRowCount(db, id);
+        tx.Commit();
+    } catch (const std::exception& ex) {
+        keep.Restore();
+        batch.rows.clear();
+        platform::ShowFailure(frame, wxString::FromUTF8("数据行未能保存。"), ex);
+        return std::nullopt;
+    }
+    table.iRowCount = id;
+    std::vector<RowData*> made;
+    for (RowsFromDrawingRow& r : batch.rows) {
+        if (d)
+            for (CCeliangLine* e : r.elements)
+                d->m_mapCeliang[e->iNum] = e;
+        made.push_back(r.row.get());
+        table.listRow.push_back(std::move(r.row));
+    }
+    batch.rows.clear();
+    if (!made.empty())
+        project.iChanged = 1;
+    if (COutputWnd* output = frame ? frame->m_wndOutput : nullptr)
+        for (RowData* row : made)
+            output->AddRowToTable(row);
+    if (cad) {
+        cad->ElementsChanged();
+        cad->Refresh(false);
+    }
+    return made;
+}
+
+// One undo step for the committed rows with their elements (kind 1,
+// variant 7: undo takes both out, redo stores them again).
+void RowsFromDrawingRecordStep(CVeltranoView& view, const std::vector<RowData*>& rows,
+                               const std::vector<CCeliangLine*>& elements)
+{
+    if (rows.empty())
+        return;
+    auto payload = std::make_unique<UndoAddPayload>();
+    payload->iVariant = 7;
+    payload->rows = rows;
+    payload->elements = elements;
+    CBu* step = view.BeginUndoStep();
+    step->m_iKind = 1;
+    step->m_pAdd = std::move(payload);
+}
+
+// Stores a group commit (507, 508) with its one undo step; the committed
+// elements leave the current measurement.
+void RowsFromDrawingCommitGroups(CVeltranoView& view, RowsFromDrawingBatch& batch)
+{
+    COrdaline& cad = *view.m_wndCad;
+    std::vector<CCeliangLine*> elements;
+    for (const RowsFromDrawingRow& r : batch.rows)
+        elements.insert(elements.end(), r.elements.begin(), r.elements.end());
+    const auto made = RowsFromDrawingStore(view, batch);
+    if (!made)
+        return;
+    for (CCeliangLine* e : elements) {
+        const auto at = cad.m_pCurrentMap->find(e->iNum);
+        if (at != cad.m_pCurrentMap->end() && at->second == e)
+            cad.m_pCurrentMap->erase(at);
+    }
+    RowsFromDrawingRecordStep(view, *made, elements);
+}
+
+// A new main row with the count-group defaults: rule "X", no decimals, the
+// number of its elements as its formula, the elements' numbers linked.
+RowsFromDrawingRow RowsFromDrawingCountRow(const std::list<CCeliangLine*>& group)
+{
+    RowsFromDrawingRow r;
+    r.row = std::make_unique<RowData>();
+    r.row->strXGongshi = "X";
+    r.row->strDian = "0";
+    r.row->strGong = std::to_string(group.size());
+    for (CCeliangLine* e : group) {
+        r.row->listCL.push_back(e->iNum);
+        r.elements.push_back(e);
+    }
+    return r;
+}
+
+// ---- rows from texts -----------------------------------------------------------
+
+// The data-add page's values that every row from texts takes.
+struct RowsFromDrawingPage {
+    std::string feature, name, increment, deduction, unit, floor, room, system, branch, use, rule, multiple,
+        decimals;
+};
+
+// Quotes become double quotes, so that no value breaks the row's texts.
+std::string RowsFromDrawingQuoted(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\'', '"');
+    return text;
+}
+
+std::string RowsFromDrawingTrimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+RowsFromDrawingPage RowsFromDrawingReadPage(CVeltranoView& view)
+{
+    RowsFromDrawingPage page;
+    CChildFrame* frame = view.GetChildFrame();
+    const CPropertiesWnd* p = frame ? frame->m_wndAddPage : nullptr;
+    if (!p)
+        return page;
+    const auto text = [p](const wxPGProperty* property) {
+        return RowsFromDrawingQuoted(RowsFromDrawingTrimmed(p->PropertyText(property)));
+    };
+    page.feature = text(p->m_propFeature);
+    page.name = text(p->m_propName);
+    page.increment = RowsFromDrawingTrimmed(p->PropertyText(p->m_propIncrement));
+    page.deduction = RowsFromDrawingTrimmed(p->PropertyText(p->m_propDeduction));
+    page.unit = text(p->m_propUnit);
+    page.floor = text(p->m_propFloor);
+    page.room = text(p->m_propRoom);
+    page.system = text(p->m_propSystem);
+    page.branch = text(p->m_propBranch);
+    page.use = text(p->m_propUse);
+    page.rule = text(p->m_propRule);
+    page.multiple = RowsFromDrawingQuoted(calc::FoldFullWidth(p->PropertyText(p->m_propMultiple), false));
+    page.decimals = p->PropertyText(p->m_propDecimals);
+    return page;
+}
+
+RowsFromDrawingRow RowsFromDrawingPageRow(const RowsFromDrawingPage& page, const std::string& location,
+                                          const std::string& branch)
+{
+    RowsFromDrawingRow r;
+    r.row = std::make_unique<RowData>();
+    RowData& row = *r.row;
+    row.strNeirong = page.feature;
+    row.strMingcheng = page.name;
+    row.strDinge = page.increment;
+    row.strQingdan = page.deduction;
+    row.strDanwei = page.unit;
+    row.strFenbu = page.floor;
+    row.strBuwei = page.room;
+    row.strXitong = page.system;
+    row.strZhilu = branch;
+    row.strBeizhu = page.use;
+    row.strXGongshi = page.rule;
+    row.strXishu = page.multiple;
+    row.strDian = page.decimals;
+    row.strGuige = location;
+    return r;
+}
+
+// A picked single-line text with its extent.
+struct RowsFromDrawingText {
+    std::string text;
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    float CentreX() const { return (x1 + x2) / 2; }
+    float CentreY() const { return (y1 + y2) / 2; }
+};
+
+std::vector<RowsFromDrawingText> RowsFromDrawingPickedTexts(const COrdaline& cad)
+{
+    std::vector<RowsFromDrawingText> texts;
+    for (const CAD_META* meta : cad.m_listPicked) {
+        if (!meta || meta->iKind != CAD_KIND_TEXT)
+            continue;
+        const auto* t = dynamic_cast<const CAD_TEXT*>(meta->pEntity.get());
+        if (!t)
+            continue;
+        texts.push_back({t->strText, static_cast<float>(t->x1), static_cast<float>(t->y1),
+                         static_cast<float>(t->x2), static_cast<float>(t->y2)});
+    }
+    return texts;
+}
+
+// Texts gathered by a shared y-extent (a line) or x-extent (a column): each
+// group seeded by the leftmost text not yet taken, touching counts. Lines
+// run bottom to top, each left to right; columns keep the order they
+// formed in and their texts the picked order.
+std::vector<std::vector<std::size_t>> RowsFromDrawingGroups(const std::vector<RowsFromDrawingText>& texts,
+                                                            bool lines)
+{
+    std::vector<bool> done(texts.size(), false);
+    std::vector<std::vector<std::size_t>> groups;
+    for (;;) {
+        std::size_t seed = texts.size();
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (!done[i] && (seed == texts.size() || texts[i].x1 < texts[seed].x1))
+                seed = i;
+        if (seed == texts.size())
+            break;
+        const float low = lines ? texts[seed].y1 : texts[seed].x1;
+        const float high = lines ? texts[seed].y2 : texts[seed].x2;
+        std::vector<std::size_t> group;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const float from = lines ? texts[i].y1 : texts[i].x1;
+            const float to = lines ? texts[i].y2 : texts[i].x2;
+            if (!done[i] && from <= high && to >= low) {
+                group.push_back(i);
+                done[i] = true;
+            }
+        }
+        groups.push_back(std::move(group));
+    }
+    if (lines) {
+        std::stable_sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) {
+            return texts[a.front()].CentreY() < texts[b.front()].CentreY();
+        });
+        for (auto& group : groups)
+            std::stable_sort(group.begin(), group.end(),
+                             [&](std::size_t a, std::size_t b) { return texts[a].CentreX() < texts[b].CentreX(); });
+    }
+    return groups;
+}
+
+// A new element of the text operations: red, one line, at (x, y), linked
+// later; null without a drawing.
+CCeliangLine* RowsFromDrawingMark(COrdaline& cad, int kind, const char* description, const char* multiple, double x,
+                                  double y)
+{
+    CCeliangLine* e = cad.NewElement(kind);
+    if (!e)
+        return nullptr;
+    e->iLineCount = 1;
+    e->strBeizhu = description;
+    e->strX = multiple;
+    e->color = {255, 0, 0};
+    e->dbPosX = e->dbBx = e->dbEx = static_cast<float>(x);
+    e->dbPosY = e->dbBy = e->dbEy = static_cast<float>(y);
+    return e;
+}
+
+void RowsFromDrawingAttach(RowsFromDrawingRow& r, CCeliangLine* e)
+{
+    r.row->listCL.push_back(e->iNum);
+    r.elements.push_back(e);
+}
+
+}  // namespace
+
+void CommitPendingGroups(CVeltranoView& view)
+{
+    COrdaline* cad = view.m_wndCad;
+    if (!cad)
+        return;
+    std::scoped_lock lock(cad->m_csData);
+    RowsFromDrawingBatch batch;
+    batch.currentColour = true;
+    for (const auto& [key, group] : cad->m_mapCountGroups) {
+        RowsFromDrawingRow r = RowsFromDrawingCountRow(group.listElements);
+        RowData& row = *r.row;
+        row.strMingcheng = group.strItemName;
+        row.strGuige = group.strLocation;
+        row.strFenbu = group.strFloor;
+        row.strBuwei = group.strRoom;
+        row.strXitong = group.strSystem;
+        row.strZhilu = group.strBranch;
+        row.strBeizhu = group.strUse;
+        row.strDanwei = group.strUnit;
+        row.strXishu = group.strMultiple;
+        batch.rows.push_back(std::move(r));
+    }
+    RowsFromDrawingCommitGroups(view, batch);
+}
+
+void CommitNamedGroups(CVeltranoView& view)
+{
+    COrdaline* cad = view.m_wndCad;
+    if (!cad)
+        return;
+    std::scoped_lock lock(cad->m_csData);
+    RowsFromDrawingBatch batch;
+    batch.currentColour = true;
+    for (const auto& [key, group] : cad->m_mapNamedGroups) {
+        RowsFromDrawingRow r = RowsFromDrawingCountRow(group.listElements);
+        r.row->strMingcheng = group.strItemName;
+        r.row->strGuige = group.strLocation;
+        r.row->strDanwei = group.strUnit;
+        r.row->strXishu = "1";
+        batch.rows.push_back(std::move(r));
+    }
+    RowsFromDrawingCommitGroups(view, batch);
+}
+
+namespace {
+
+// The ready-made rows of 316 from the list they came in.
+void RowsFromDrawingCommitPending(CVeltranoView& view, std::list<RowData*>& pending)
+{
+    // The rows are ours from here on, stored or not.
+    RowsFromDrawingBatch batch;
+    for (RowData* row : pending)
+        batch.rows.push_back({std::unique_ptr<RowData>(row), {}});
+    pending.clear();
+    COrdaline* cad = view.m_wndCad;
+    if (!cad)
+        return;
+    std::scoped_lock lock(cad->m_csData);
+    batch.currentColour = true;
+    batch.formula = RowsFromDrawingFormula::Built;
+    std::vector<CCeliangLine*> elements;
+    for (RowsFromDrawingRow& r : batch.rows) {
+        r.row->pParent = nullptr;
+        for (int number : r.row->listCL) {
+            const auto at = cad->m_pCurrentMap->find(number);
+            if (at == cad->m_pCurrentMap->end())
+                continue;   // the row keeps the number; nothing of it is stored
+            r.elements.push_back(at->second);
+            elements.push_back(at->second);
+        }
+    }
+    const auto made = RowsFromDrawingStore(view, batch);
+    if (!made)
+        return;
+    RowsFromDrawingRecordStep(view, *made, elements);
+    cad->m_pCurrentMap->clear();
+}
+
+}  // namespace
+
+void CommitPendingRows(CVeltranoView& view)
+{
+    if (view.m_wndCad)
+        RowsFromDrawingCommitPending(view, view.m_wndCad->m_listPendingRows);
+}
+
+void CommitLineGroup(CVeltranoView& view, LineGroup& group)
+{
+    COrdaline* cad = view.m_wndCad;
+    if (!cad)
+        return;
+    std::scoped_lock lock(cad->m_csData);
+    RowsFromDrawingBatch batch;
+    batch.currentColour = true;
+    batch.formula = RowsFromDrawingFormula::Built;
+    RowsFromDrawingRow r;
+    r.row = std::make_unique<RowData>();
+    RowData& row = *r.row;
+    row.strBuwei = group.strRoom;
+    row.strMingcheng = group.strItemName;
+    row.strGuige = group.strLocation;
+    row.strDanwei = "m";
+    row.strXishu = "1";
+    row.strXGongshi = "X";
+    row.strDian = "2";
+    for (const auto& [line, unused] : group.mapLines)
+        for (const auto& [number, e] : *cad->m_pCurrentMap) {
+            const bool takes = line == 0 ? e->iFlag == 2 : e->iLineCount == line;
+            // A riser whose line number is also a key is linked once.
+            if (takes && std::find(r.elements.begin(), r.elements.end(), e) == r.elements.end())
+                RowsFromDrawingAttach(r, e);
+        }
+    RowData* made = r.row.get();
+    batch.rows.push_back(std::move(r));
+    if (RowsFromDrawingStore(view, batch))
+        group.pRow = made;
+}
+
+void GenerateRowsFromTexts(CVeltranoView& view, std::intptr_t lParam)
+{
+    COrdaline* cad = view.m_wndCad;
+    if (!cad)
+        return;
+    std::scoped_lock lock(cad->m_csData);
+    const RowsFromDrawingPage page = RowsFromDrawingReadPage(view);
+    RowsFromDrawingBatch batch;
+    int number = 1;
+    if (lParam != 0) {
+        batch.storeElementCounter = false;
+        for (const std::string& text : cad->m_listTexts)
+            batch.rows.push_back(RowsFromDrawingPageRow(page, text, page.branch + std::to_string(number++)));
+    } else {
+        // Locator risers need a drawing to stand on.
+        if (!cad->Dissect())
+            return;
+        const std::vector<RowsFromDrawingText> texts = RowsFromDrawingPickedTexts(*cad);
+        auto labels = RowsFromDrawingGroups(texts, true);
+        if (auto columns = RowsFromDrawingGroups(texts, false); columns.size() > labels.size())
+            labels = std::move(columns);
+        for (const auto& label : labels) {
+            std::string text;
+            double x = 0, y = 0;
+            for (std::size_t i : label) {
+                text += texts[i].text;
+                x += texts[i].CentreX();
+                y += texts[i].CentreY();
+            }
+            RowsFromDrawingRow r = RowsFromDrawingPageRow(page, text, page.branch + std::to_string(number++));
+            const double n = static_cast<double>(label.size());
+            CCeliangLine* e = RowsFromDrawingMark(*cad, 2, "定位用", "0", x / n, y / n);
+            if (!e)
+                return;
+            RowsFromDrawingAttach(r, e);
+            batch.rows.push_back(std::move(r));
+        }
+    }
+    if (RowsFromDrawingStore(view, batch))
+        cad->QuXiaoXuanZe();
+}
+
+void GenerateDistributionBoxRows(CVeltranoView& view)
+{
+    COrdaline* cad = view.m_wndCad;
+    if (!cad || !cad->Dissect())
+        return;
+    CDialogPDXSet dialog(view.GetChildFrame());
+    if (dialog.ShowModal() != wxID_OK || dialog.m_iMode < 1 || dialog.m_iMode > 3)
+        return;
+    std::scoped_lock lock(cad->m_csData);
+    const RowsFromDrawingPage page = RowsFromDrawingReadPage(view);
+    const std::vector<RowsFromDrawingText> texts = RowsFromDrawingPickedTexts(*cad);
+    // Ways 1 and 2: one entry per distinct text, in the order first picked.
+    std::vector<std::vector<std::size_t>> entries;
+    if (dialog.m_iMode == 3) {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            entries.push_back({i});
+    } else {
+        std::map<std::string, std::size_t> entryOf;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const auto [at, fresh] = entryOf.try_emplace(texts[i].text, entries.size());
+            if (fresh)
+                entries.emplace_back();
+            entries[at->second].push_back(i);
+        }
+    }
+    RowsFromDrawingBatch batch;
+    batch.formula = RowsFromDrawingFormula::Recomputed;
+    for (const auto& entry : entries) {
+        RowsFromDrawingRow r = RowsFromDrawingPageRow(page, texts[entry.front()].text, page.branch);
+        if (dialog.m_iMode == 2) {
+            r.row->strXGongshi = "1";
+            r.row->strGong = "1";
+        } else {
+            r.row->strGong = std::to_string(entry.size());
+        }
+        for (std::size_t i : entry) {
+            CCeliangLine* e = RowsFromDrawingMark(*cad, 3, "配电箱", "1", texts[i].CentreX(), texts[i].CentreY());
+            if (!e)
+                return;
+            RowsFromDrawingAttach(r, e);
+        }
+        batch.rows.push_back(std::move(r));
+    }
+    if (RowsFromDrawingStore(view, batch))
+        cad->QuXiaoXuanZe();
+}
+
+void RegisterRowsFromDrawingEvents(DrawingEventTable& table)
+{
+    table.Add(507, [](CVeltranoView& view, std::intptr_t) { CommitPendingGroups(view); });
+    table.Add(508, [](CVeltranoView& view, std::intptr_t) { CommitNamedGroups(view); });
+    table.Add(316, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (auto* pending = reinterpret_cast<std::list<RowData*>*>(lParam))
+            RowsFromDrawingCommitPending(view, *pending);
+        else
+            CommitPendingRows(view);
+    });
+    table.Add(311, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (auto* group = reinterpret_cast<LineGroup*>(lParam))
+            CommitLineGroup(view, *group);
+    });
+    table.Add(650, GenerateRowsFromTexts);
+}
