@@ -312,8 +312,7 @@ void CChildFrame::BindCadCommands()
     for (const auto& command : kControlCommands) built.push_back(command.id);
     for (const auto& command : kModeCommands) built.push_back(command.id);
     for (const auto& [id, opacity] : kOpacityCommands) built.push_back(id);
-    for (int id : {32960, 37335, 37306, 32991, 37418, 37535, 37536}) built.push_back(id);
-    for (int id : {32960, 37335, 37306, 32991, 37418, 37494}) built.push_back(id);
+    for (int id : {32960, 37335, 37306, 32991, 37418, 37535, 37536, 37494}) built.push_back(id);
     for (int id : built) CMainFrame::MarkCommandsBuilt({id});
 
     // Keys of the drawing window that reach these commands.
