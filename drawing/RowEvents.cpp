@@ -77,12 +77,13 @@ int RowEventsElementCounter(CVeltranoView& view)
     return d ? d->m_iCeliangNum : (view.m_pDrawing ? view.m_pDrawing->iCLJNum : 0);
 }
 
-// Whether the store holds a record of the element: a linked element and a
-// description do; the current measurement's other elements are not stored
-// before they join a row.
-bool RowEventsIsStored(const CCeliangLine& e)
+// Whether the store holds a record of the element: the drawing's element
+// map says so (a stored element need not be linked to a row); the current
+// measurement's elements are not stored before they join a row.
+bool RowEventsIsStored(const DissectCadFile& plan, const CCeliangLine& e)
 {
-    return e.iRowNum != -1 || e.iFlag == 9;
+    const auto it = plan.m_mapCeliang.find(e.iNum);
+    return it != plan.m_mapCeliang.end() && it->second == &e;
 }
 
 // A main or branch pipe entry for a base line or light-weight polyline.
@@ -325,9 +326,10 @@ void RegisterRowEvents(DrawingEventTable& table)
         std::vector<CCeliangLine*> selected;
         if (COrdaline* cad = view.m_wndCad) {
             std::scoped_lock lock(cad->m_csData);
-            for (CCeliangLine* e : cad->m_listSelected)
-                if (RowEventsIsStored(*e))
-                    selected.push_back(e);
+            if (const DissectCadFile* plan = cad->Dissect())
+                for (CCeliangLine* e : cad->m_listSelected)
+                    if (RowEventsIsStored(*plan, *e))
+                        selected.push_back(e);
         }
         if (!RowEventsStore(view, "图元的修改未能保存。",
                             [&](ManageFile& store, platform::Database& db, const std::string& name) {

@@ -211,7 +211,12 @@ TEST_F(RowEventsTest, ChangedElementsAreStoredAndTheirRowsFollow)
     EXPECT_EQ(StoredElement("iNum", loose->iNum), "<none>") << "the current measurement is not stored";
 
     // The control moved the selection: stored elements are written, the
-    // one of the current measurement is not, and no message comes.
+    // one of the current measurement is not, and no message comes. The
+    // element map holds the stored elements only.
+    {
+        std::lock_guard lock(cad->m_csData);
+        cad->Dissect()->m_mapCeliang.erase(loose->iNum);
+    }
     area->dbPosX = 555;
     cad->SelectElements({area, loose}, COrdaline::SelectHow::Replace);
     auto payload = std::make_unique<UndoModifyPayload>();

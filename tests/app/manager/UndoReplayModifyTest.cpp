@@ -333,16 +333,13 @@ TEST_F(UndoReplayModifyTest, GeometryOfStoredElementsGoesBackAndForthWithTheirRo
 
     // 300: the selection moved, an area with its outline among it.
     {
-        // The control's selection is stored through its rows: the area is
-        // one of row 12's.
+        // The area is stored but linked to no row: the element map, not its
+        // row id, says that its record follows the move.
         CCeliangLine* area = cad->NewElement(30);
         area->strDrawName = "一层";
         area->listPoints = {{0, 0}, {10, 0}, {10, 10}};
-        area->iRowNum = 12;
         store.Access_AddCL(Db(), *area, "一层");
         Plan().m_mapCeliang[area->iNum] = area;
-        Row(12)->listCL.push_back(area->iNum);
-        StoreRow(*Row(12), true);
         Select({element[3], area});
         const std::string before = State();
         auto payload = std::make_unique<UndoModifyPayload>();
@@ -363,7 +360,10 @@ TEST_F(UndoReplayModifyTest, GeometryOfStoredElementsGoesBackAndForthWithTheirRo
         view->OnDrawingEvent(300, reinterpret_cast<std::intptr_t>(payload.release()));
         ASSERT_EQ(Undo().size(), 2u);
         const std::string after = State();
-        ASSERT_NE(after.find("50,0 60,0 60,10"), std::string::npos) << "the outline is stored with the move";
+        const std::size_t stored = after.find("stored " + std::to_string(area->iNum) + " ");
+        ASSERT_NE(stored, std::string::npos);
+        ASSERT_NE(after.substr(stored, after.find('\n', stored) - stored).find("50,0 60,0 60,10"), std::string::npos)
+            << "the outline is stored with the move";
         ASSERT_NO_FATAL_FAILURE(UndoAndRedo(before, after));
     }
 }
