@@ -31,6 +31,7 @@ const DrawingEventTable& DrawingEvents()
         RegisterRowEvents(t);
         RegisterElementEditEvents(t);
         RegisterBreakEvents(t);
+        RegisterPasteEvents(t);
         return t;
     }();
     return table;

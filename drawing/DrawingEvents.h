@@ -36,3 +36,4 @@ void RegisterElementEvents(DrawingEventTable& table);        // ElementEvents.cp
 void RegisterRowEvents(DrawingEventTable& table);            // RowEvents.cpp: 32, 159, 192–195, 202–204, 300, 308, 309, 312, 313, 602
 void RegisterElementEditEvents(DrawingEventTable& table);    // ElementEdits.cpp: 30, 317
 void RegisterBreakEvents(DrawingEventTable& table);          // BreakElements.cpp: 510
+void RegisterPasteEvents(DrawingEventTable& table);           // PasteElements.cpp: 301, 302, 320
