@@ -343,7 +343,7 @@ TEST_F(PasteElementsTest, PickedTextsCopyAsATable)
     };
     {
         wxClipboardLocker open;
-        ASSERT_TRUE(open);
+        ASSERT_TRUE(!!open);
         wxTheClipboard->SetData(new wxTextDataObject("before"));
     }
     // Nothing picked: the clipboard keeps what it held.
