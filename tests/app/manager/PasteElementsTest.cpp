@@ -231,6 +231,46 @@ TEST_F(PasteElementsTest, CopiedRowPastesAsNewRowsWithNewIdsAfterTheHighestOrder
     EXPECT_EQ(Lines().size(), 8u);
 }
 
+TEST_F(PasteElementsTest, ACopyPastesIntoAnotherDrawingWindow)
+{
+    // The project has a second drawing "二层" on the same plan.
+    ASSERT_NO_FATAL_FAILURE(Open([this](Project& project) {
+        project.pTable->listRow[0]->strXishu = "1+1";
+        Drawing second;
+        second.strName = "二层";
+        second.strFileName = "YZN2";
+        ManageFile(Folder().string()).Access_AddDraw(project.Db(), second);
+        fs::copy_file(fs::path(a) / "YZN1", fs::path(a) / "YZN2");
+    }));
+    const int ids = view->m_pProject->pTable->iRowCount;
+    Copy({element[1], element[2]});
+    DoubleClick(Find({"A", "二层"}));
+    testsupport::RunEventLoopFor(100ms);
+    CVeltranoView* other = nullptr;
+    for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+        if (auto* f = dynamic_cast<CChildFrame*>(child))
+            if (auto* v = dynamic_cast<CVeltranoView*>(f->GetView()); v && v != view)
+                other = v;
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other->m_wndCad->Dissect(), nullptr);
+    DissectCadFile& plan = *other->m_wndCad->Dissect();
+    const int next = plan.m_iCeliangNum;
+    view = other;
+    cad = other->m_wndCad;
+    Paste(0, 0, MultiplyByTwo);
+    EXPECT_EQ(m_dialogs, 1);
+    std::vector<RowData*> rows = PastedRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->iCount, ids + 1);
+    EXPECT_EQ(rows[0]->iShunxu, 4);
+    EXPECT_EQ(rows[0]->strDrawName, "二层");
+    EXPECT_EQ(rows[0]->strXishu, "(1+1)*2");
+    EXPECT_EQ(rows[0]->listCL, (std::vector<int>{next, next + 1}));
+    EXPECT_EQ(plan.m_mapCeliang.count(next), 1u);
+    EXPECT_EQ(StoredInt("SELECT count(*) FROM celiangbiao WHERE strDrawName='二层' AND iRowNum<>-1"), 2);
+    EXPECT_EQ(StoredText("Row", "strDrawName", ids + 1), "二层");
+}
+
 TEST_F(PasteElementsTest, AFailedWriteChangesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWithMultiples());
