@@ -66,7 +66,13 @@ double MeasureFloor(const fs::path& file)
         number = std::max(number, e->iNum);
         elements.emplace(e->iNum, std::move(e));
     }
+    // New ids after every id given, as the program's loading raises the counter.
     int id = store.Access_ReadRowCount(db);
+    for (const auto& row : table.listRow) {
+        id = std::max(id, row->iCount);
+        for (const auto& child : row->listChild)
+            id = std::max(id, child->iCount);
+    }
     int order = store.Access_ReadMaxShunxu(db);
     const std::vector<Target> targets = PickTargets(table);
     const Counts before = Count(db);

@@ -466,14 +466,19 @@ void PasteElementsWithRows(CVeltranoView& view)
         platform::Transaction tx(db);
         store.Access_UpdataCLCount(db, drawName, elementCounter);
         store.Access_UpdataProjieRowCount(db, rowCounter);
+        std::vector<const CCeliangLine*> stored;
+        std::vector<const RowData*> storedRows;
+        storedRows.reserve(rows.size());
         for (const PastedRow& pasted : rows) {
             for (const auto& e : pasted.elements)
-                store.Access_AddCL(db, *e, drawName);
-            store.Access_AddRow(db, *pasted.row);
+                stored.push_back(e.get());
+            storedRows.push_back(pasted.row.get());
         }
         for (const auto& e : unlinked)
             if (e->iFlag == 9)
-                store.Access_AddCL(db, *e, drawName);
+                stored.push_back(e.get());
+        store.Access_AddCLs(db, stored, drawName);
+        store.Access_AddRows(db, storedRows);
         tx.Commit();
     } catch (const std::exception& e) {
         lock.unlock();
