@@ -219,6 +219,43 @@ inline void DeleteWithPreparedStatements(platform::Database& db, const std::vect
     db.Execute("COMMIT");
 }
 
+// The insert statements' columns and values of a row (a related row with its
+// parent's id first) and of an element of the drawing, for the floors.
+inline constexpr const char* kInsertRowColumns =
+    "iCount, strQingdan, strDinge, strXitong, strZhilu, strBuwei, strNeirong, strMingcheng, strGuige, "
+    "strXishu, strDanwei, strGong, strYuliu1, strHoudu, strDrawName, strYuliu2, strXGongshi, strXR, strFenbu, "
+    "strDian, strFlag, iShunxu, strBeizhu, strYuliu3, strShijian, iRowColor, iDelFlag, strXiugai, "
+    "strOldJisuanshi, strOldBeishu";
+inline constexpr const char* kInsertRowParams =
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
+inline constexpr const char* kInsertClColumns =
+    "dbAngle, dbBeginAngle, dbBx, dbBy, dbEx, dbEy, dbPosX, dbPosY, dbRadii, iDelFlag, iFlag, iLineCount, iNum, "
+    "iRowNum, blue, green, red, iPointFlag, dbBBx, dbBBy, dbBEx, dbBEy, strX, strL, strW, strR, strC, strS, strV, "
+    "strDrawName, strBeizhu, strY, strXiugaiFlag";
+inline constexpr const char* kInsertClParams =
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
+
+// Binds the row columns after `first` (nothing, or the parent's id).
+template <class... First>
+inline void InsertRowRecord(platform::Statement& s, const RowData& r, const First&... first)
+{
+    s.BindAll(first..., r.iCount, r.strQingdan, r.strDinge, r.strXitong, r.strZhilu, r.strBuwei, r.strNeirong,
+              r.strMingcheng, r.strGuige, r.strXishu, r.strDanwei, r.strGong, r.strYuliu1, r.strHoudu,
+              r.strDrawName, r.strYuliu2, r.strXGongshi, r.strXR, r.strFenbu, r.strDian, r.strFlag, r.iShunxu,
+              r.strBeizhu, r.strYuliu3, r.strShijian, r.iRowColor, r.iDelFlag, r.strXiugai, r.strOldJisuanshi,
+              r.strOldBeishu)
+        .Run();
+}
+
+inline void InsertElementRecord(platform::Statement& s, const CCeliangLine& l)
+{
+    s.BindAll(l.dbAngle, l.dbBeginAngle, l.dbBx, l.dbBy, l.dbEx, l.dbEy, l.dbPosX, l.dbPosY, l.dbRadii,
+              l.iDelFlag, l.iFlag, l.iLineCount, l.iNum, l.iRowNum, l.color.blue, l.color.green, l.color.red,
+              l.iPointFlag, l.dbBBx, l.dbBBy, l.dbBEx, l.dbBEy, l.strX, l.strL, l.strW, l.strR, l.strC, l.strS,
+              l.strV, kDrawing, l.strBeizhu, l.strY, l.strXiugaiFlag)
+        .Run();
+}
+
 inline void RunPending(wxEventLoop& loop)
 {
     while (loop.Pending())

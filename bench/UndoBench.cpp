@@ -42,41 +42,6 @@ using namespace deletescenario;
 using benchtiming::Median;
 using benchtiming::Seconds;
 
-constexpr const char* kUndoBenchRowColumns =
-    "iCount, strQingdan, strDinge, strXitong, strZhilu, strBuwei, strNeirong, strMingcheng, strGuige, "
-    "strXishu, strDanwei, strGong, strYuliu1, strHoudu, strDrawName, strYuliu2, strXGongshi, strXR, strFenbu, "
-    "strDian, strFlag, iShunxu, strBeizhu, strYuliu3, strShijian, iRowColor, iDelFlag, strXiugai, "
-    "strOldJisuanshi, strOldBeishu";
-constexpr const char* kUndoBenchRowParams =
-    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
-constexpr const char* kUndoBenchClColumns =
-    "dbAngle, dbBeginAngle, dbBx, dbBy, dbEx, dbEy, dbPosX, dbPosY, dbRadii, iDelFlag, iFlag, iLineCount, iNum, "
-    "iRowNum, blue, green, red, iPointFlag, dbBBx, dbBBy, dbBEx, dbBEy, strX, strL, strW, strR, strC, strS, strV, "
-    "strDrawName, strBeizhu, strY, strXiugaiFlag";
-constexpr const char* kUndoBenchClParams =
-    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
-
-// Binds the row columns after `first` (nothing, or the parent's id).
-template <class... First>
-void UndoBenchInsertRow(platform::Statement& s, const RowData& r, const First&... first)
-{
-    s.BindAll(first..., r.iCount, r.strQingdan, r.strDinge, r.strXitong, r.strZhilu, r.strBuwei, r.strNeirong,
-              r.strMingcheng, r.strGuige, r.strXishu, r.strDanwei, r.strGong, r.strYuliu1, r.strHoudu,
-              r.strDrawName, r.strYuliu2, r.strXGongshi, r.strXR, r.strFenbu, r.strDian, r.strFlag, r.iShunxu,
-              r.strBeizhu, r.strYuliu3, r.strShijian, r.iRowColor, r.iDelFlag, r.strXiugai, r.strOldJisuanshi,
-              r.strOldBeishu)
-        .Run();
-}
-
-void UndoBenchInsertElement(platform::Statement& s, const CCeliangLine& l)
-{
-    s.BindAll(l.dbAngle, l.dbBeginAngle, l.dbBx, l.dbBy, l.dbEx, l.dbEy, l.dbPosX, l.dbPosY, l.dbRadii,
-              l.iDelFlag, l.iFlag, l.iLineCount, l.iNum, l.iRowNum, l.color.blue, l.color.green, l.color.red,
-              l.iPointFlag, l.dbBBx, l.dbBBy, l.dbBEx, l.dbBEy, l.strX, l.strL, l.strW, l.strR, l.strC, l.strS,
-              l.strV, kDrawing, l.strBeizhu, l.strY, l.strXiugaiFlag)
-        .Run();
-}
-
 struct Floors {
     double undo = 0;
     double redo = 0;
@@ -107,12 +72,12 @@ Floors MeasureFloors(const fs::path& file)
 
     start = std::chrono::steady_clock::now();
     db.Execute("BEGIN IMMEDIATE");
-    auto insertElement = db.Prepare(std::string("INSERT INTO celiangbiao(") + kUndoBenchClColumns + ") VALUES(" +
-                                    kUndoBenchClParams + ")");
-    auto insertRow = db.Prepare(std::string("INSERT INTO Row(") + kUndoBenchRowColumns + ") VALUES(" +
-                                kUndoBenchRowParams + ")");
-    auto insertChild = db.Prepare(std::string("INSERT INTO RowChild(iRowNum, ") + kUndoBenchRowColumns +
-                                  ") VALUES(?, " + kUndoBenchRowParams + ")");
+    auto insertElement = db.Prepare(std::string("INSERT INTO celiangbiao(") + kInsertClColumns + ") VALUES(" +
+                                    kInsertClParams + ")");
+    auto insertRow = db.Prepare(std::string("INSERT INTO Row(") + kInsertRowColumns + ") VALUES(" +
+                                kInsertRowParams + ")");
+    auto insertChild = db.Prepare(std::string("INSERT INTO RowChild(iRowNum, ") + kInsertRowColumns +
+                                  ") VALUES(?, " + kInsertRowParams + ")");
     auto updateRow = db.Prepare(std::string("UPDATE Row SET ") + kRowSetColumns + " WHERE iCount=? AND strDrawName=?");
     auto updateChild =
         db.Prepare(std::string("UPDATE RowChild SET ") + kRowSetColumns + " WHERE iCount=? AND strDrawName=?");
@@ -121,11 +86,11 @@ Floors MeasureFloors(const fs::path& file)
         const bool emptied = row.listCL.empty();
         row.listCL = linked[i];
         for (int k = 0; k < targets[i].count; ++k)
-            UndoBenchInsertElement(insertElement, *elements.at(row.listCL[static_cast<size_t>(k)]));
+            InsertElementRecord(insertElement, *elements.at(row.listCL[static_cast<size_t>(k)]));
         if (emptied) {
-            UndoBenchInsertRow(insertRow, row);
+            InsertRowRecord(insertRow, row);
             for (const auto& child : row.listChild)
-                UndoBenchInsertRow(insertChild, *child, row.iCount);
+                InsertRowRecord(insertChild, *child, row.iCount);
         } else {
             RunRowUpdate(updateRow, row);
             for (const auto& child : row.listChild)

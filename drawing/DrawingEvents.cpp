@@ -35,6 +35,7 @@ const DrawingEventTable& DrawingEvents()
         RegisterBaseCopyEvents(t);
         RegisterDrawingSwitchEvents(t);
         RegisterRowsFromDrawingEvents(t);
+        RegisterPasteEvents(t);
         return t;
     }();
     return table;

@@ -486,6 +486,25 @@ void COutputWnd::AddRowToTable(RowData* row)
     m_grid.GridSetAllowDraw(1);
 }
 
+void COutputWnd::AddRowsToTable(const std::vector<RowData*>& rows)
+{
+    m_grid.GridSetAllowDraw(0);
+    for (RowData* row : rows) {
+        if (!row || LineOfRow(row) >= 0)
+            continue;
+        long line = platform::AppendVuRaVORow(m_grid);
+        RenderDataRow(line, row, true);
+        m_mapRowLine[row] = line;
+        for (const auto& child : row->listChild) {
+            line = platform::AppendVuRaVORow(m_grid);
+            RenderDataRow(line, child.get(), true);
+            m_mapRowLine[child.get()] = line;
+        }
+    }
+    RenumberRows(0);
+    m_grid.GridSetAllowDraw(1);
+}
+
 void COutputWnd::RenderRowLines(RowData* row, long line)
 {
     RenderDataRow(line, row, false);

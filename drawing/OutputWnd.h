@@ -36,6 +36,9 @@ public:
     void SetupColumns();
     // Appends the row and its related rows, then renumbers.
     void AddRowToTable(RowData* row);
+    // Appends many rows not shown yet (each with its related rows) and
+    // renumbers once.
+    void AddRowsToTable(const std::vector<RowData*>& rows);
     // Re-renders the row's line (and its related rows' lines below it).
     void UpdateRowInTable(RowData* row, long line);
     // Re-renders the lines of many rows where they are; the caller

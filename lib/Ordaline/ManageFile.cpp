@@ -540,6 +540,24 @@ void ManageFile::Access_AddRowChild(platform::Database& db, const RowData& child
     insert.Run();
 }
 
+void ManageFile::Access_AddRows(platform::Database& db, const std::vector<const RowData*>& rows)
+{
+    platform::Transaction tx(db);
+    auto insert = db.Prepare(std::string("INSERT INTO Row(") + kRowColumns + ") VALUES(" + kRowParams + ")");
+    auto insertChild =
+        db.Prepare(std::string("INSERT INTO RowChild(iRowNum, ") + kRowColumns + ") VALUES(?, " + kRowParams + ")");
+    for (const RowData* row : rows) {
+        BindRowColumns(insert.Reset(), 1, *row, row->strDrawName);
+        insert.Run();
+        for (const auto& child : row->listChild) {
+            insertChild.Reset().Bind(1, row->iCount);
+            BindRowColumns(insertChild, 2, *child, child->strDrawName);
+            insertChild.Run();
+        }
+    }
+    tx.Commit();
+}
+
 void ManageFile::Access_UpdataRow(platform::Database& db, const RowData& row)
 {
     auto update = db.Prepare(std::string("UPDATE ") + RowTable(row) + " SET " + kRowSet +
@@ -651,6 +669,22 @@ void ManageFile::Access_AddCL(platform::Database& db, const CCeliangLine& line, 
     BindClColumns(insert, line, drawName);
     insert.Run();
     InsertOutline(db, line, drawName);
+    tx.Commit();
+}
+
+void ManageFile::Access_AddCLs(platform::Database& db, const std::vector<const CCeliangLine*>& lines,
+                               const std::string& drawName)
+{
+    platform::Transaction tx(db);
+    auto insert = db.Prepare(std::string("INSERT INTO celiangbiao(") + kClColumns + ") VALUES(" + kClParams + ")");
+    auto outline = db.Prepare("INSERT INTO Mianji(iNum, fX, fY, strDrawName, iShunxu) VALUES(?, ?, ?, ?, ?)");
+    for (const CCeliangLine* line : lines) {
+        BindClColumns(insert.Reset(), *line, drawName);
+        insert.Run();
+        int order = 0;
+        for (const CeliangPoint& p : line->listPoints)
+            outline.BindAll(line->iNum, p.x, p.y, drawName, order++).Run();
+    }
     tx.Commit();
 }
 

@@ -137,6 +137,9 @@ public:
     void Access_AddRow(platform::Database& db, const RowData& row);
     // Stores one related row (its pParent must be set).
     void Access_AddRowChild(platform::Database& db, const RowData& child);
+    // Stores many main rows with their related rows, each statement
+    // prepared once (a paste of thousands of rows).
+    void Access_AddRows(platform::Database& db, const std::vector<const RowData*>& rows);
     // Stores every field of one row (main or related) over its record.
     void Access_UpdataRow(platform::Database& db, const RowData& row);
     // The row and all its related rows, in one transaction.
@@ -159,6 +162,10 @@ public:
 
     // Stores an element under a drawing name, with an area's outline.
     void Access_AddCL(platform::Database& db, const CCeliangLine& line, const std::string& drawName);
+    // Stores many elements under a drawing name, with areas' outlines, each
+    // statement prepared once.
+    void Access_AddCLs(platform::Database& db, const std::vector<const CCeliangLine*>& lines,
+                       const std::string& drawName);
     // Stores every column of an element (and rewrites an area's outline).
     void Access_UpdataCL(platform::Database& db, const CCeliangLine& line, const std::string& drawName);
     // Stores the value columns only: strX, strL, strW, strR, strC, strS, strV,

@@ -92,49 +92,61 @@ std::unique_ptr<CCeliangLine> MakeLine(int num, int rowId, int flag)
 
 TEST_F(StoreTest, RowWithRelatedRowsAndElementsRoundTrips)
 {
-    auto row = MakeRow(7, "主");
-    row->AddChild(MakeRow(8, "甲"));
-    row->AddChild(MakeRow(9, "乙"));
-    store.Access_AddRow(Db(), *row);
+    // Stored one by one, and in batches as a paste stores them, alike.
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "one by one");
+        for (const char* table : {"Row", "RowChild", "celiangbiao", "Mianji"})
+            Db().Execute(std::string("DELETE FROM ") + table);
+        auto row = MakeRow(7, "主");
+        row->AddChild(MakeRow(8, "甲"));
+        row->AddChild(MakeRow(9, "乙"));
+        if (batch)
+            store.Access_AddRows(Db(), {row.get()});
+        else
+            store.Access_AddRow(Db(), *row);
 
-    std::vector<std::unique_ptr<CCeliangLine>> lines;
-    lines.push_back(MakeLine(3, 7, 0));
-    lines.push_back(MakeLine(1, 7, 30));
-    lines.push_back(MakeLine(2, -1, 3));  // not linked
-    for (const auto& line : lines)
-        store.Access_AddCL(Db(), *line, kDrawing);
+        std::vector<std::unique_ptr<CCeliangLine>> lines;
+        lines.push_back(MakeLine(3, 7, 0));
+        lines.push_back(MakeLine(1, 7, 30));
+        lines.push_back(MakeLine(2, -1, 3));  // not linked
+        if (batch)
+            store.Access_AddCLs(Db(), {lines[0].get(), lines[1].get(), lines[2].get()}, kDrawing);
+        else
+            for (const auto& line : lines)
+                store.Access_AddCL(Db(), *line, kDrawing);
 
-    TableClass table;
-    store.Access_ReadRows(Db(), table);
-    ASSERT_EQ(table.listRow.size(), 1u);
-    const RowData& read = *table.listRow[0];
-    ExpectSameRow(*row, read);
-    EXPECT_EQ(read.pParent, nullptr);
-    EXPECT_EQ(read.listCL, (std::vector<int>{3, 1}));  // link order = stored order
-    ASSERT_EQ(read.listChild.size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
-        ExpectSameRow(*row->listChild[i], *read.listChild[i]);
-        EXPECT_EQ(read.listChild[i]->pParent, &read);
-    }
+        TableClass table;
+        store.Access_ReadRows(Db(), table);
+        ASSERT_EQ(table.listRow.size(), 1u);
+        const RowData& read = *table.listRow[0];
+        ExpectSameRow(*row, read);
+        EXPECT_EQ(read.pParent, nullptr);
+        EXPECT_EQ(read.listCL, (std::vector<int>{3, 1}));  // link order = stored order
+        ASSERT_EQ(read.listChild.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            ExpectSameRow(*row->listChild[i], *read.listChild[i]);
+            EXPECT_EQ(read.listChild[i]->pParent, &read);
+        }
 
-    auto readLines = store.Access_ReadCL(Db(), kDrawing);
-    ASSERT_EQ(readLines.size(), lines.size());
-    // Elements come back in number order.
-    std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a->iNum < b->iNum; });
-    for (size_t i = 0; i < lines.size(); ++i) {
-        for (auto member : kLineTexts)
-            EXPECT_EQ((*lines[i]).*member, (*readLines[i]).*member);
-        for (auto member : kLineReals)
-            EXPECT_DOUBLE_EQ((*lines[i]).*member, (*readLines[i]).*member);
-        for (auto member : kLineInts)
-            EXPECT_EQ((*lines[i]).*member, (*readLines[i]).*member);
-        EXPECT_EQ(readLines[i]->color.red, 10);
-        EXPECT_EQ(readLines[i]->color.green, 20);
-        EXPECT_EQ(readLines[i]->color.blue, 30);
-        ASSERT_EQ(readLines[i]->listPoints.size(), lines[i]->listPoints.size());
-        for (size_t p = 0; p < lines[i]->listPoints.size(); ++p) {
-            EXPECT_DOUBLE_EQ(readLines[i]->listPoints[p].x, lines[i]->listPoints[p].x);
-            EXPECT_DOUBLE_EQ(readLines[i]->listPoints[p].y, lines[i]->listPoints[p].y);
+        auto readLines = store.Access_ReadCL(Db(), kDrawing);
+        ASSERT_EQ(readLines.size(), lines.size());
+        // Elements come back in number order.
+        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a->iNum < b->iNum; });
+        for (size_t i = 0; i < lines.size(); ++i) {
+            for (auto member : kLineTexts)
+                EXPECT_EQ((*lines[i]).*member, (*readLines[i]).*member);
+            for (auto member : kLineReals)
+                EXPECT_DOUBLE_EQ((*lines[i]).*member, (*readLines[i]).*member);
+            for (auto member : kLineInts)
+                EXPECT_EQ((*lines[i]).*member, (*readLines[i]).*member);
+            EXPECT_EQ(readLines[i]->color.red, 10);
+            EXPECT_EQ(readLines[i]->color.green, 20);
+            EXPECT_EQ(readLines[i]->color.blue, 30);
+            ASSERT_EQ(readLines[i]->listPoints.size(), lines[i]->listPoints.size());
+            for (size_t p = 0; p < lines[i]->listPoints.size(); ++p) {
+                EXPECT_DOUBLE_EQ(readLines[i]->listPoints[p].x, lines[i]->listPoints[p].x);
+                EXPECT_DOUBLE_EQ(readLines[i]->listPoints[p].y, lines[i]->listPoints[p].y);
+            }
         }
     }
 }

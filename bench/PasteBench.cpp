@@ -1,0 +1,184 @@
+// Pasting 10,000 copied elements with their 2,000 rows (302) into the drawing
+// window of the large project of bench/DeleteScenario.h (50,000 rows,
+// 300,000 elements).
+//
+//   bench_paste [runs]   (default 3 floor runs, median. Run under Xvfb: the window part
+//                         opens the main window and a drawing window)
+//
+//   floor   the paste's inserts with statements prepared once, in one
+//           transaction: 10,000 elements, 2,000 rows with their related
+//           rows and the two counters
+//   paste   the target elements copied (301) in the drawing window and
+//           pasted (302, 数据设置 answered "不进行重新设置" at once), with
+//           store, table, control and grid (aim under 1 s and under twice
+//           the floor)
+//
+// Both results are checked (elements and rows in the database, and for the
+// paste in the control, the table and the grid), so neither can time a no-op.
+#include "bench/BenchTiming.h"
+#include "bench/DeleteScenario.h"
+#include "drawing/DialogZhantieSet.h"
+#include "drawing/OutputWnd.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectDatabase.h"
+#include "Ordaline/Records.h"
+#include "platform/Sqlite.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace deletescenario;
+using benchtiming::Median;
+using benchtiming::Seconds;
+
+// What the database holds after the target rows and elements were pasted once.
+Counts PasteBenchExpected(const Counts& before, const std::vector<Target>& targets)
+{
+    Counts after = before;
+    for (const Target& t : targets) {
+        after.elements += t.count;
+        after.linked += t.count;
+        after.rows += 1;
+        after.children += static_cast<int>(t.row->listChild.size());
+    }
+    return after;
+}
+
+double MeasureFloor(const fs::path& file)
+{
+    ManageFile store;
+    platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+    TableClass table;
+    store.Access_ReadRows(db, table);
+    std::map<int, std::unique_ptr<CCeliangLine>> elements;
+    int number = 0;
+    for (auto& e : store.Access_ReadCL(db, kDrawing)) {
+        number = std::max(number, e->iNum);
+        elements.emplace(e->iNum, std::move(e));
+    }
+    // New ids after every id given, as the program's loading raises the counter.
+    int id = store.Access_ReadRowCount(db);
+    for (const auto& row : table.listRow) {
+        id = std::max(id, row->iCount);
+        for (const auto& child : row->listChild)
+            id = std::max(id, child->iCount);
+    }
+    int order = store.Access_ReadMaxShunxu(db);
+    const std::vector<Target> targets = PickTargets(table);
+    const Counts before = Count(db);
+
+    const auto start = std::chrono::steady_clock::now();
+    db.Execute("BEGIN IMMEDIATE");
+    auto insertElement =
+        db.Prepare(std::string("INSERT INTO celiangbiao(") + kInsertClColumns + ") VALUES(" + kInsertClParams + ")");
+    auto insertRow =
+        db.Prepare(std::string("INSERT INTO Row(") + kInsertRowColumns + ") VALUES(" + kInsertRowParams + ")");
+    auto insertChild = db.Prepare(std::string("INSERT INTO RowChild(iRowNum, ") + kInsertRowColumns +
+                                  ") VALUES(?, " + kInsertRowParams + ")");
+    for (const Target& t : targets) {
+        RowData& row = *t.row;
+        row.iCount = ++id;
+        row.iShunxu = ++order;
+        for (int k = 0; k < t.count; ++k) {
+            CCeliangLine& e = *elements.at(row.listCL[static_cast<size_t>(k)]);
+            e.iNum = ++number;
+            e.iRowNum = row.iCount;
+            InsertElementRecord(insertElement, e);
+        }
+        InsertRowRecord(insertRow, row);
+        for (const auto& child : row.listChild) {
+            child->iCount = ++id;
+            InsertRowRecord(insertChild, *child, row.iCount);
+        }
+    }
+    db.Prepare("UPDATE Drawing SET iCLJNum=? WHERE strName=?").BindAll(number + 1, kDrawing).Run();
+    db.Prepare("UPDATE Project SET iRowCount=?").BindAll(id).Run();
+    db.Execute("COMMIT");
+    const double seconds = Seconds(start);
+    RequireCounts("the floor", Count(db), PasteBenchExpected(before, targets));
+    return seconds;
+}
+
+double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
+{
+    return RunInDrawingWindow(
+        project, work, argv0, [](Project& opened, CVeltranoView& view, DissectCadFile& model, wxEventLoop& loop) {
+            const WindowTargets w = SelectTargets(opened, view, model);
+            view.OnDrawingEvent(301, 0);
+            RunPending(loop);
+            const Counts before = Count(opened.Db());
+            const std::size_t rows = opened.pTable->listRow.size();
+            const std::size_t elements = model.m_mapCeliang.size();
+            CVuRaVO& grid = view.GetChildFrame()->m_wndOutput->Grid();
+            const long lines = grid.RowGetCount();
+            long childLines = 0;
+            for (const Target& t : w.targets)
+                childLines += static_cast<long>(t.row->listChild.size());
+            // 数据设置 is answered as soon as it shows.
+            wxTheApp->CallAfter([] {
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* dialog = dynamic_cast<CDialogZhantieSet*>(window); dialog && dialog->IsModal())
+                        dialog->EndModal(wxID_CANCEL);
+            });
+            const auto start = std::chrono::steady_clock::now();
+            view.OnDrawingEvent(302, 0);
+            const double seconds = Seconds(start);
+            RunPending(loop);
+            RequireCounts("the paste", Count(opened.Db()), PasteBenchExpected(before, w.targets));
+            if (opened.pTable->listRow.size() != rows + w.targets.size() ||
+                model.m_mapCeliang.size() != elements + w.numbers.size() ||
+                view.m_wndCad->m_listSelected.size() != w.numbers.size())
+                throw std::runtime_error("the paste did not reach the table and the control");
+            if (grid.RowGetCount() != lines + static_cast<long>(w.targets.size()) + childLines)
+                throw std::runtime_error("the paste did not reach the grid");
+            return seconds;
+        });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    std::string pattern = (fs::temp_directory_path() / "bench_paste-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return 1;
+    const fs::path work = pattern;
+    int status = 0;
+    try {
+        const fs::path project = EnsureFixture(platform::ProgramFolder());
+        std::vector<double> floors;
+        for (int run = 0; run < runs; ++run)
+            floors.push_back(MeasureFloor(CopyDatabase(project, work)));
+        fs::remove(work / fs::path(std::string(ordaline::kProjectDatabaseName)));
+        const double floor = Median(floors);
+        std::printf("paste of %d elements with %d rows into a drawing of a project of %d rows, %d elements\n",
+                    kDeletedElements, kTargetRows, kRows, kRows * kElementsPerRow);
+        std::printf("%-36s %9.3f s\n", "floor (prepared once)", floor);
+        try {
+            // The framework starts once per process: one window run.
+            const double paste = WindowPart(project, work, argv[0]);
+            benchtiming::Report("paste in the drawing window", paste, "s", 1.0, "limit 1 s");
+            std::printf("%-36s %9.1f ×   (aim under 2)%s\n", "ratio paste/floor", paste / floor,
+                        paste / floor > 2 ? "   OVER" : "");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "paste in the drawing window: %s\n", e.what());
+            status = 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_paste: %s\n", e.what());
+        status = 1;
+    }
+    fs::remove_all(work);
+    return status;
+}

@@ -1,0 +1,619 @@
+// Copy and paste of measurement elements with their rows (301, 302, 320).
+//
+// A paste builds its elements and rows apart from the drawing, writes them
+// in one transaction, and only after the commit do they join the drawing's
+// pool and maps, the project's table, the control's selection, the grid and
+// the undo history: a failed write leaves everything as it was.
+#include "drawing/PasteElements.h"
+
+#include "app/VeltranoApp.h"
+#include "calc/RowFormula.h"
+#include "drawing/Chexiao.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/DialogZhantieSet.h"
+#include "drawing/DrawingEvents.h"
+#include "drawing/OutputWnd.h"
+#include "drawing/PropertiesWnd.h"
+#include "drawing/RowUpdates.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/CadEntities.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/CadRenderer.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kPasteElementsFailed = "图元未能粘贴，图纸和数据没有改变。";
+
+// ---- the copy buffer --------------------------------------------------------------
+
+// The buffered copy of a row: what a pasted row takes over. The id, order
+// and drawing say where it came from; formula, review state and change
+// marks are the new row's own.
+std::unique_ptr<RowData> PasteElementsBufferRow(const RowData& s, int order)
+{
+    auto r = std::make_unique<RowData>();
+    r->iShunxu = order;
+    r->strDrawName = s.strDrawName;
+    r->iCount = s.iCount;
+    r->strQingdan = s.strQingdan;
+    r->strDinge = s.strDinge;
+    r->strNeirong = s.strNeirong;
+    r->strMingcheng = s.strMingcheng;
+    r->strXitong = s.strXitong;
+    r->strZhilu = s.strZhilu;
+    r->strBuwei = s.strBuwei;
+    r->strGuige = s.strGuige;
+    r->strXishu = s.strXishu;
+    r->strDanwei = s.strDanwei;
+    r->strHoudu = s.strHoudu;
+    r->strYuliu1 = s.strYuliu1;
+    r->strFenbu = s.strFenbu;
+    r->strBeizhu = s.strBeizhu;
+    r->strYuliu2 = s.strYuliu2;
+    r->strXGongshi = s.strXGongshi;
+    r->strXR = s.strXR;
+    r->strDian = s.strDian;
+    r->strFlag = s.strFlag;
+    r->strShijian = s.strShijian;
+    return r;
+}
+
+// A pasted element: the copy at its new place, with a new number, linked to
+// `rowId`, picked and highlighted.
+std::unique_ptr<CCeliangLine> PasteElementsPlace(const CCeliangLine& copy, double dx, double dy, int number,
+                                                 int rowId, const std::string& drawName, int delFlag)
+{
+    auto e = std::make_unique<CCeliangLine>(copy);
+    e->iID = 0;
+    e->iNum = number;
+    e->iRowNum = rowId;
+    e->strDrawName = drawName;
+    e->iDelFlag = delFlag;
+    e->strXiugaiFlag = CCeliangLine().strXiugaiFlag;
+    e->dbBx -= dx, e->dbBy -= dy;
+    e->dbEx -= dx, e->dbEy -= dy;
+    e->dbBBx -= dx, e->dbBBy -= dy;
+    e->dbBEx -= dx, e->dbBEy -= dy;
+    e->dbPosX -= dx, e->dbPosY -= dy;
+    for (CeliangPoint& p : e->listPoints) {
+        p.x -= dx;
+        p.y -= dy;
+    }
+    e->m_bSelected = 1;
+    e->m_bHighlight = 1;
+    e->m_bDrawSelected = 0;
+    e->m_bShown = 1;
+    return e;
+}
+
+// The lower left corner of the buffered elements: risers, counts and
+// descriptions by their position, areas by their outline, the others by
+// their ends.
+void PasteElementsCorner(const std::map<int, std::unique_ptr<CCeliangLine>>& copies, double& x, double& y)
+{
+    x = y = std::numeric_limits<double>::max();
+    const auto take = [&x, &y](double px, double py) {
+        x = std::min(x, px);
+        y = std::min(y, py);
+    };
+    for (const auto& [number, e] : copies) {
+        if (e->iFlag == 2 || e->iFlag == 3 || e->iFlag == 9) {
+            take(e->dbPosX, e->dbPosY);
+        } else if (e->iFlag == 30) {
+            for (const CeliangPoint& p : e->listPoints)
+                take(p.x, p.y);
+        } else {
+            take(e->dbBx, e->dbBy);
+            take(e->dbEx, e->dbEy);
+        }
+    }
+    if (x == std::numeric_limits<double>::max())
+        x = y = 0;
+}
+
+bool PasteElementsAnyLinked(const std::map<int, std::unique_ptr<CCeliangLine>>& copies)
+{
+    return std::any_of(copies.begin(), copies.end(), [](const auto& entry) { return entry.second->iRowNum != -1; });
+}
+
+// Texts of a row that the dialog re-sets: before, after or in place of the old.
+std::string PasteElementsJoin(const std::string& old, const wxString& value, int before, int after)
+{
+    const std::string text = platform::ToUtf8(value);
+    if (before)
+        return text + old;
+    if (after)
+        return old + text;
+    return text;
+}
+
+// The selected texts of the table copy, with their boxes as drawn.
+std::vector<PasteTextCell> PasteElementsPickedTexts(COrdaline& cad)
+{
+    std::vector<PasteTextCell> texts;
+    for (CAD_META* meta : cad.m_listPicked) {
+        if (!meta || meta->iKind != CAD_KIND_TEXT || !meta->pEntity)
+            continue;
+        auto& text = static_cast<CAD_TEXT&>(*meta->pEntity);
+        CadPoint corners[4];
+        ordaline::MeasureText(text, corners);
+        PasteTextCell cell{corners[0].x, corners[0].y, corners[0].x, corners[0].y, text.strText};
+        for (const CadPoint& c : corners) {
+            cell.minX = std::min(cell.minX, c.x);
+            cell.minY = std::min(cell.minY, c.y);
+            cell.maxX = std::max(cell.maxX, c.x);
+            cell.maxY = std::max(cell.maxY, c.y);
+        }
+        texts.push_back(std::move(cell));
+    }
+    return texts;
+}
+
+void PasteElementsCopyTexts(COrdaline& cad)
+{
+    std::vector<PasteTextCell> texts;
+    {
+        std::lock_guard lock(cad.m_csData);
+        texts = PasteElementsPickedTexts(cad);
+    }
+    const std::string table = PasteTextTable(texts);
+    if (table.empty())
+        return;
+    wxClipboardLocker open;
+    if (!open)
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(platform::ToWx(table)));
+    wxTheClipboard->Flush();
+}
+
+// Groups the texts by overlapping extents: each group starts at the leftmost
+// text not yet placed and takes, in list order, every text not yet placed
+// whose extent [low, high] touches the seed's.
+template <class Low, class High>
+std::vector<std::vector<std::size_t>> PasteElementsGroups(const std::vector<PasteTextCell>& texts, Low low, High high)
+{
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<bool> placed(texts.size(), false);
+    for (std::size_t left = texts.size(); left > 0;) {
+        std::size_t seed = texts.size();
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (!placed[i] && (seed == texts.size() || texts[i].minX < texts[seed].minX))
+                seed = i;
+        std::vector<std::size_t> group;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (!placed[i] && low(texts[i]) <= high(texts[seed]) && high(texts[i]) >= low(texts[seed])) {
+                placed[i] = true;
+                group.push_back(i);
+                --left;
+            }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+}  // namespace
+
+// ---- the text table --------------------------------------------------------------------
+
+std::string PasteTextTable(const std::vector<PasteTextCell>& texts)
+{
+    if (texts.empty())
+        return {};
+    auto rows = PasteElementsGroups(
+        texts, [](const PasteTextCell& t) { return t.minY; }, [](const PasteTextCell& t) { return t.maxY; });
+    const auto columns = PasteElementsGroups(
+        texts, [](const PasteTextCell& t) { return t.minX; }, [](const PasteTextCell& t) { return t.maxX; });
+    std::vector<std::size_t> columnOf(texts.size());
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        for (std::size_t i : columns[c])
+            columnOf[i] = c;
+    const auto middleY = [&texts](const std::vector<std::size_t>& row) {
+        return (texts[row.front()].minY + texts[row.front()].maxY) / 2;
+    };
+    // The drawing's y grows upwards: the top row is read first.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const auto& a, const auto& b) { return middleY(a) > middleY(b); });
+    const std::size_t last = columns.size() - 1;
+    std::string out;
+    const auto cell = [&out, last](std::size_t column, const std::string& text) {
+        out += text;
+        out += column == last ? "\r\n" : "\t";
+    };
+    for (auto& row : rows) {
+        std::stable_sort(row.begin(), row.end(), [&texts](std::size_t a, std::size_t b) {
+            return texts[a].minX + texts[a].maxX < texts[b].minX + texts[b].maxX;
+        });
+        std::size_t next = 0;
+        for (std::size_t i : row) {
+            // A second text in a column already written finds no column
+            // ahead: the rest of the row stays empty.
+            const std::size_t target = columnOf[i] >= next ? columnOf[i] : columns.size();
+            for (; next < columns.size() && next < target; ++next)
+                cell(next, {});
+            if (next < columns.size()) {
+                cell(next, texts[i].text);
+                ++next;
+            }
+        }
+        for (; next < columns.size(); ++next)
+            cell(next, {});
+    }
+    return out;
+}
+
+// ---- the re-set table ----------------------------------------------------------------
+
+std::string PasteResetMultiple(const std::string& old, const std::string& value, bool add, bool multiply)
+{
+    const std::string by = value.empty() ? "1" : value;
+    if (add)
+        return old + "+" + by;
+    if (multiply) {
+        if (old.find_first_of("/+-") != std::string::npos)
+            return "(" + old + ")*" + by;
+        return old + "*" + by;
+    }
+    return by;
+}
+
+void PasteResetRow(const CDialogZhantieSet& d, RowData& row)
+{
+    struct Field {
+        int use;
+        std::string* field;
+        const wxString* value;
+        int before, after;
+    };
+    const Field fields[] = {
+        {d.m_iUseName, &row.strMingcheng, &d.m_strName, d.m_iBeforeName, d.m_iAfterName},
+        {d.m_iUseLocation, &row.strGuige, &d.m_strLocation, d.m_iBeforeLocation, d.m_iAfterLocation},
+        {d.m_iUseFloor, &row.strFenbu, &d.m_strFloor, d.m_iBeforeFloor, d.m_iAfterFloor},
+        {d.m_iUseRoom, &row.strBuwei, &d.m_strRoom, d.m_iBeforeRoom, d.m_iAfterRoom},
+        {d.m_iUseSystem, &row.strXitong, &d.m_strSystem, d.m_iBeforeSystem, d.m_iAfterSystem},
+        {d.m_iUseBranch, &row.strZhilu, &d.m_strBranch, d.m_iBeforeBranch, d.m_iAfterBranch},
+        {d.m_iUseDescription, &row.strBeizhu, &d.m_strDescription, d.m_iBeforeDescription, d.m_iAfterDescription},
+    };
+    for (const Field& f : fields)
+        if (f.use)
+            *f.field = PasteElementsJoin(*f.field, *f.value, f.before, f.after);
+    if (d.m_iUseMultiple)
+        row.strXishu = PasteResetMultiple(row.strXishu, platform::ToUtf8(d.m_strMultiple), d.m_iAddMultiple != 0,
+                                          d.m_iMultiplyMultiple != 0);
+    if (d.m_iUseDate)
+        row.strShijian = platform::ToUtf8(d.m_strDate);
+}
+
+// ---- copy --------------------------------------------------------------------------------
+
+void CopyElementsWithRows(CVeltranoView& view)
+{
+    COrdaline* cad = view.m_wndCad;
+    if (!cad)
+        return;
+    if (cad->m_listSelected.empty()) {
+        PasteElementsCopyTexts(*cad);
+        return;
+    }
+    CVeltranoApp& app = wxGetApp();
+    CVeltranoApp::m_iElementsCopied = 1;
+    app.m_mapCopyRows.clear();
+    app.m_mapCopyElements.clear();
+    std::lock_guard lock(cad->m_csData);
+    for (CCeliangLine* e : cad->m_listSelected) {
+        if (!e)
+            continue;
+        auto copy = std::make_unique<CCeliangLine>(*e);
+        copy->iID = 0;
+        copy->strXiugaiFlag = CCeliangLine().strXiugaiFlag;
+        app.m_mapCopyElements[e->iNum] = std::move(copy);
+        RowData* row = view.FindRowOfElement(*e);
+        if (!row)
+            continue;
+        if (const auto buffered = app.m_mapCopyRows.find(row->iCount); buffered != app.m_mapCopyRows.end()) {
+            buffered->second->listCL.push_back(e->iNum);
+            continue;
+        }
+        auto copyRow = PasteElementsBufferRow(*row, row->iShunxu);
+        copyRow->listCL.push_back(e->iNum);
+        for (const auto& child : row->listChild)
+            copyRow->AddChild(PasteElementsBufferRow(*child, 0));
+        app.m_mapCopyRows[row->iCount] = std::move(copyRow);
+    }
+}
+
+// ---- paste ---------------------------------------------------------------------------------
+
+namespace {
+
+// The grid draws nothing while a paste fills it, and lays its lines out
+// once at the end.
+class PasteElementsGridPause {
+public:
+    explicit PasteElementsGridPause(COutputWnd* table) : m_table(table)
+    {
+        if (m_table)
+            m_table->Grid().GridSetAllowDraw(0);
+    }
+    ~PasteElementsGridPause()
+    {
+        if (!m_table)
+            return;
+        CVuRaVO& grid = m_table->Grid();
+        grid.GridSetAllowDraw(1);
+        grid.RowSetHeight(1, grid.RowGetHeight(1));
+    }
+    PasteElementsGridPause(const PasteElementsGridPause&) = delete;
+    PasteElementsGridPause& operator=(const PasteElementsGridPause&) = delete;
+
+private:
+    COutputWnd* m_table;
+};
+
+// A pasted row filled from its buffered copy, with the re-set answers.
+std::unique_ptr<RowData> PasteElementsNewRow(const RowData& b, const CDialogZhantieSet* answers,
+                                             const std::string& drawName, int id, int delFlag)
+{
+    auto r = PasteElementsBufferRow(b, 0);
+    r->listCL.clear();
+    r->strDrawName = drawName;
+    r->iCount = id;
+    r->iDelFlag = delFlag;
+    if (answers)
+        PasteResetRow(*answers, *r);
+    return r;
+}
+
+}  // namespace
+
+void PasteElementsWithRows(CVeltranoView& view)
+{
+    COrdaline* cad = view.m_wndCad;
+    DissectCadFile* plan = cad ? cad->Dissect() : nullptr;
+    if (!plan || !view.m_pProject || !view.m_pDrawing)
+        return;
+    CVeltranoApp& app = wxGetApp();
+    const auto& copies = app.m_mapCopyElements;
+    if (copies.empty())
+        return;
+    Project& project = *view.m_pProject;
+    const std::string& drawName = view.m_pDrawing->strName;
+    CChildFrame* frame = view.GetChildFrame();
+    COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
+
+    std::unique_ptr<CDialogZhantieSet> dialog;
+    if (PasteElementsAnyLinked(copies)) {
+        dialog = std::make_unique<CDialogZhantieSet>(frame);
+        if (dialog->ShowModal() != wxID_OK)
+            dialog.reset();   // keep the copied texts
+    }
+
+    PasteElementsGridPause pause(table);
+    std::unique_lock lock(cad->m_csData);
+    const int delFlag = project.iShenji == 1 ? 2 : 0;
+    double cornerX = 0, cornerY = 0;
+    PasteElementsCorner(copies, cornerX, cornerY);
+    const double dx = cornerX - cad->m_fPickX;
+    const double dy = cornerY - cad->m_fPickY;
+    int order = frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
+    int rowCounter = project.pTable->iRowCount;
+    int elementCounter = plan->m_iCeliangNum;
+
+    // The rows in ascending order of their copies, each with its elements.
+    std::vector<const RowData*> buffered;
+    buffered.reserve(app.m_mapCopyRows.size());
+    for (const auto& [id, row] : app.m_mapCopyRows)
+        buffered.push_back(row.get());
+    std::stable_sort(buffered.begin(), buffered.end(),
+                     [](const RowData* a, const RowData* b) { return a->iShunxu < b->iShunxu; });
+    struct PastedRow {
+        std::unique_ptr<RowData> row;
+        std::vector<std::unique_ptr<CCeliangLine>> elements;
+    };
+    std::vector<PastedRow> rows;
+    rows.reserve(buffered.size());
+    for (const RowData* b : buffered) {
+        PastedRow pasted;
+        pasted.row = PasteElementsNewRow(*b, dialog.get(), drawName, ++rowCounter, delFlag);
+        RowData& r = *pasted.row;
+        r.iShunxu = order++;
+        calc::ElementMap own;
+        for (int number : b->listCL) {
+            const auto copy = copies.find(number);
+            if (copy == copies.end())
+                continue;
+            pasted.elements.push_back(
+                PasteElementsPlace(*copy->second, dx, dy, elementCounter++, r.iCount, drawName, delFlag));
+            CCeliangLine* e = pasted.elements.back().get();
+            r.listCL.push_back(e->iNum);
+            own[e->iNum] = e;
+        }
+        for (const auto& k : b->listChild) {
+            RowData& m = r.AddChild(PasteElementsNewRow(*k, dialog.get(), drawName, ++rowCounter, delFlag));
+            m.listCL = r.listCL;
+        }
+        UpdateRowExpression(r, project, own);
+        for (const auto& m : r.listChild)
+            UpdateRowExpression(*m, project, own);
+        rows.push_back(std::move(pasted));
+    }
+    // Unlinked copies: descriptions are stored at once, the measured ones
+    // wait in the current measurement for the next data addition.
+    std::vector<std::unique_ptr<CCeliangLine>> unlinked;
+    for (const auto& [number, copy] : copies)
+        if (copy->iRowNum == -1)
+            unlinked.push_back(PasteElementsPlace(*copy, dx, dy, elementCounter++, -1, drawName, delFlag));
+
+    try {
+        platform::Database& db = project.Db();
+        ManageFile store(view.m_strAppFolderA);
+        platform::Transaction tx(db);
+        store.Access_UpdataCLCount(db, drawName, elementCounter);
+        store.Access_UpdataProjieRowCount(db, rowCounter);
+        std::vector<const CCeliangLine*> stored;
+        std::vector<const RowData*> storedRows;
+        storedRows.reserve(rows.size());
+        for (const PastedRow& pasted : rows) {
+            for (const auto& e : pasted.elements)
+                stored.push_back(e.get());
+            storedRows.push_back(pasted.row.get());
+        }
+        for (const auto& e : unlinked)
+            if (e->iFlag == 9)
+                stored.push_back(e.get());
+        store.Access_AddCLs(db, stored, drawName);
+        store.Access_AddRows(db, storedRows);
+        tx.Commit();
+    } catch (const std::exception& e) {
+        lock.unlock();
+        platform::ShowFailure(frame, wxString::FromUTF8(kPasteElementsFailed), e);
+        return;
+    }
+
+    // Committed: the drawing, the table and the control take them over.
+    plan->m_iCeliangNum = elementCounter;
+    project.pTable->iRowCount = rowCounter;
+    project.iChanged = 1;
+    auto payload = std::make_unique<UndoPastePayload>();
+    std::vector<RowData*> shown;
+    shown.reserve(rows.size());
+    for (PastedRow& pasted : rows) {
+        auto record = std::make_unique<CHEXIAO_ZHANTIE_ROW>();
+        for (auto& owned : pasted.elements) {
+            CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
+            plan->m_mapCeliang[e->iNum] = e;
+            cad->m_listSelected.push_back(e);
+            record->elements.push_back(e);
+        }
+        record->pRow = pasted.row.get();
+        shown.push_back(pasted.row.get());
+        project.pTable->listRow.push_back(std::move(pasted.row));
+        payload->rows.push_back(std::move(record));
+    }
+    bool measured = false;
+    for (auto& owned : unlinked) {
+        CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
+        cad->m_listSelected.push_back(e);
+        if (e->iFlag == 9) {
+            // Stored already; the replay of the step knows only the current
+            // measurement, so a pasted description stays when it is undone.
+            plan->m_mapCeliang[e->iNum] = e;
+            continue;
+        }
+        (*cad->m_pCurrentMap)[e->iNum] = e;
+        payload->elements.push_back(e);
+        measured = true;
+    }
+    cad->ElementsChanged();
+    lock.unlock();
+
+    if (table)
+        table->AddRowsToTable(shown);
+    if (measured || !unlinked.empty())
+        view.RefreshAddPageFormula();
+    if (!payload->rows.empty() || !payload->elements.empty()) {
+        CBu* step = view.BeginUndoStep();
+        step->m_iKind = 8;
+        step->m_pPaste = std::move(payload);
+    }
+    cad->Refresh(true);
+}
+
+void PasteElementsIntoRows(CVeltranoView& view)
+{
+    COrdaline* cad = view.m_wndCad;
+    DissectCadFile* plan = cad ? cad->Dissect() : nullptr;
+    if (!plan || !view.m_pProject || !view.m_pDrawing)
+        return;
+    CVeltranoApp& app = wxGetApp();
+    const auto& copies = app.m_mapCopyElements;
+    const std::string& drawName = view.m_pDrawing->strName;
+    CChildFrame* frame = view.GetChildFrame();
+    const bool sameDrawing = !app.m_mapCopyRows.empty() && app.m_mapCopyRows.begin()->second->strDrawName == drawName;
+    if (sameDrawing && PasteElementsAnyLinked(copies)) {
+        Project& project = *view.m_pProject;
+        std::unique_lock lock(cad->m_csData);
+        const int delFlag = project.iShenji == 1 ? 2 : 0;
+        double cornerX = 0, cornerY = 0;
+        PasteElementsCorner(copies, cornerX, cornerY);
+        const double dx = cornerX - cad->m_fPickX;
+        const double dy = cornerY - cad->m_fPickY;
+        int elementCounter = plan->m_iCeliangNum;
+        std::vector<std::pair<RowData*, std::unique_ptr<CCeliangLine>>> pasted;
+        for (const auto& [number, copy] : copies)
+            if (copy->iRowNum != -1)
+                if (RowData* row = view.FindRowOfElement(*copy))
+                    pasted.emplace_back(row, PasteElementsPlace(*copy, dx, dy, elementCounter++, row->iCount,
+                                                                drawName, delFlag));
+        if (!pasted.empty()) {
+            RowRollback keep;
+            for (auto& [row, e] : pasted)
+                keep.Keep(*row);
+            try {
+                platform::Database& db = project.Db();
+                ManageFile store(view.m_strAppFolderA);
+                platform::Transaction tx(db);
+                for (auto& [row, e] : pasted) {
+                    store.Access_AddCL(db, *e, drawName);
+                    row->listCL.push_back(e->iNum);
+                }
+                store.Access_UpdataCLCount(db, drawName, elementCounter);
+                for (auto& [row, e] : pasted)
+                    store.Access_UpdataRow(db, *row);
+                tx.Commit();
+            } catch (const std::exception& e) {
+                keep.Restore();
+                lock.unlock();
+                platform::ShowFailure(frame, wxString::FromUTF8(kPasteElementsFailed), e);
+                return;
+            }
+            plan->m_iCeliangNum = elementCounter;
+            project.iChanged = 1;
+            for (auto& [row, owned] : pasted) {
+                CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
+                plan->m_mapCeliang[e->iNum] = e;
+                cad->m_listSelected.push_back(e);
+            }
+            cad->ElementsChanged();
+        }
+    }
+    cad->Refresh(true);
+    // The pasted elements' values and their rows' formulas follow the
+    // drawing's scale, and the grid shows them.
+    view.RecalculateElements();
+}
+
+void RegisterPasteEvents(DrawingEventTable& table)
+{
+    table.Add(301, [](CVeltranoView& view, std::intptr_t) {
+        CopyElementsWithRows(view);
+        if (view.m_wndCad)
+            view.m_wndCad->QuXiaoXuanZe();
+    });
+    table.Add(302, [](CVeltranoView& view, std::intptr_t) {
+        if (view.m_wndCad)
+            view.m_wndCad->QuXiaoXuanZe();
+        PasteElementsWithRows(view);
+    });
+    table.Add(320, [](CVeltranoView& view, std::intptr_t) {
+        if (view.m_wndCad)
+            view.m_wndCad->QuXiaoXuanZe();
+        PasteElementsIntoRows(view);
+    });
+}
