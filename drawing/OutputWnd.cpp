@@ -473,17 +473,7 @@ void COutputWnd::AddRowToTable(RowData* row)
         UpdateRowInTable(row, shown);
         return;
     }
-    m_grid.GridSetAllowDraw(0);
-    long line = platform::AppendVuRaVORow(m_grid);
-    RenderDataRow(line, row, true);
-    m_mapRowLine[row] = line;
-    for (const auto& child : row->listChild) {
-        line = platform::AppendVuRaVORow(m_grid);
-        RenderDataRow(line, child.get(), true);
-        m_mapRowLine[child.get()] = line;
-    }
-    RenumberRows(0);
-    m_grid.GridSetAllowDraw(1);
+    AddRowsToTable({row});
 }
 
 void COutputWnd::AddRowsToTable(const std::vector<RowData*>& rows)
