@@ -467,7 +467,7 @@ void CVeltranoView::SplitQuantities()
         if (work.locator) {
             CCeliangLine* copy = plan.AdoptCeliang(std::move(work.locator));
             plan.m_mapCeliang[copy->iNum] = copy;
-            record->elements.push_back(copy);
+            record->madeElements.push_back(copy);
         }
         record->pSourceRow = work.source;
         record->pNewRow = work.made.get();

@@ -86,6 +86,10 @@ void UndoSplit(ReplayContext& ctx, CBu& step)
             ctx.Link(source, e->iNum);
             ctx.Unlink(made, e->iNum);
         }
+        for (CCeliangLine* e : record->madeElements) {
+            ctx.Unlink(made, e->iNum);
+            ctx.RemoveElement(e);
+        }
         ctx.TakeRowOut(made);
         if (held)
             ctx.BringRowBack(source);
@@ -107,6 +111,10 @@ void RedoSplit(ReplayContext& ctx, CBu& step)
             ctx.SetElementRowNum(*e, made.iCount);
             ctx.Link(made, e->iNum);
             ctx.Unlink(source, e->iNum);
+        }
+        for (CCeliangLine* e : record->madeElements) {
+            ctx.StoreElement(e);
+            ctx.Link(made, e->iNum);
         }
         ctx.BringRowBack(made);
         if (source.listCL.empty())

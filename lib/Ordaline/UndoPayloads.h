@@ -177,6 +177,10 @@ struct CHEXIAO_CAIFEN_CL {
     UndoElements elements;
     RowData* pSourceRow = nullptr;
     RowData* pNewRow = nullptr;
+    // The locator the split made for the new row (the source row kept its
+    // own): it leaves the drawing with the undo instead of joining the
+    // source row as a second locator.
+    UndoElements madeElements;
 };
 
 // Kind 7, one record per row moved.

@@ -219,6 +219,7 @@ TEST_F(SplitQuantitiesTest, AKeptLocatorIsCopiedAndALoneOneGoesAlong)
     }));
     CCeliangLine* wallLocator = Plan().m_mapCeliang.at(7);
     CCeliangLine* floorLocator = Plan().m_mapCeliang.at(8);
+    const std::string before = Dump();
     Select({element[2], element[3], element[4]});
     AnswerDialog({}, wxID_CANCEL);
     Command(frame, 37364);
@@ -249,6 +250,18 @@ TEST_F(SplitQuantitiesTest, AKeptLocatorIsCopiedAndALoneOneGoesAlong)
     EXPECT_EQ(floorLocator->iRowNum, made[1]->iCount);
     EXPECT_EQ(StoredLinks(made[1]->iCount), (std::set<int>{3, 4, 8}));
     EXPECT_EQ(StoredRows().count(11), 0u);
+
+    // The copy leaves the drawing with the undo: row 10 keeps one locator.
+    const std::string split = Dump();
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Links(*Row(10)), (std::set<int>{1, 2, 7}));
+    EXPECT_EQ(Plan().m_mapCeliang.count(counter), 0u);
+    EXPECT_EQ(StoredText("celiangbiao", "strBeizhu", counter), "(none)");
+    RedoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Dump(), split);
 }
 
 TEST_F(SplitQuantitiesTest, RefusedInReviewAndWithNothingLinkedSelected)
