@@ -54,7 +54,7 @@ public:
 
     int m_iAppLook = 0;            // command id 210-218 of the look
     int m_bHighColorIcons = 1;
-    std::vector<std::unique_ptr<Xgx>> m_listXgx;
+    std::vector<std::shared_ptr<Xgx>> m_listXgx;
     wxString m_strAppFolder;       // program folder, for window code
     std::string m_strAppFolderA;   // the same, UTF-8, for the store
     std::vector<std::unique_ptr<Project>> m_listProject;

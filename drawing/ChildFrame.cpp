@@ -8,7 +8,7 @@
 #include "Ordaline/Records.h"
 #include "drawing/JisuanshiShow.h"
 #include "drawing/OutputWnd.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "platform/Message.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/TemplateFile.h"
@@ -161,7 +161,7 @@ void CChildFrame::OnCloseWindow(wxCommandEvent&)
         control->m_bFrameCommandFlag = 0;
     // A row taken out of the table for change is asked about only when no
     // measurement is pending (that question comes first, from the close).
-    if (!HoldsPendingMeasurement() && m_wndAddPage && m_wndAddPage->m_pModifyRow &&
+    if (!HoldsPendingMeasurement() && m_wndAddPage && m_wndAddPage->m_pRowBeingModified &&
         !platform::AskYesNo(
             wxString::FromUTF8("您在数据窗口修改了数据行，但是没有添加到工程，是否继续退出图形窗口？"), this))
         return;

@@ -17,7 +17,7 @@
 #include "drawing/DrawingEvents.h"
 #include "drawing/JisuanshiShow.h"
 #include "drawing/OutputWnd.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
@@ -153,8 +153,8 @@ void ElementEventsForgetRow(CVeltranoView& view, COutputWnd* table, const RowDat
         std::erase_if(table->m_mapSelectionRows, [row](const auto& entry) { return entry.second == row; });
     if (view.m_wndCad && view.m_wndCad->m_pCurrentRow == row)
         view.m_wndCad->m_pCurrentRow = nullptr;
-    if (CChildFrame* frame = view.GetChildFrame(); frame && frame->m_wndAddPage && frame->m_wndAddPage->m_pModifyRow == row)
-        frame->m_wndAddPage->m_pModifyRow = nullptr;
+    if (CChildFrame* frame = view.GetChildFrame(); frame && frame->m_wndAddPage && frame->m_wndAddPage->m_pRowBeingModified == row)
+        frame->m_wndAddPage->m_pRowBeingModified = nullptr;
 }
 
 void ElementEventsMark(ManageFile& store, platform::Database& db, const char* table, const char* keyColumn,

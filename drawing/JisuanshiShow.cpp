@@ -4,7 +4,7 @@
 #include "calc/RuleLanguage.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/OutputWnd.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/WxText.h"

@@ -7,7 +7,7 @@
 #include "calc/Formula.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/JisuanshiShow.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/control/Ordaline.h"

@@ -8,7 +8,7 @@
 #include "drawing/DialogPDXSet.h"
 #include "drawing/DrawingEvents.h"
 #include "drawing/OutputWnd.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/CadEntities.h"

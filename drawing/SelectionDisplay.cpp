@@ -10,7 +10,7 @@
 #include "drawing/JisuanshiShow.h"
 #include "drawing/MeasuredValues.h"
 #include "drawing/OutputWnd.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 
 #include "Ordaline/ElementEdit.h"

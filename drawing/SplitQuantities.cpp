@@ -18,7 +18,7 @@
 #include "drawing/DialogZhantieSet.h"
 #include "drawing/DrawingEvents.h"
 #include "drawing/OutputWnd.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "calc/RowFormula.h"

@@ -17,7 +17,7 @@
 #include "drawing/ImportDrawing.h"
 #include "drawing/JisuanshiShow.h"
 #include "drawing/OutputWnd.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -94,7 +94,7 @@ bool CVeltranoView::SwitchDrawing(const std::string& name)
     // another one, and nothing taken out of its table is carried over.
     m_wndCad->QuXiaoXuanZe();
     if (frame && frame->m_wndAddPage)
-        frame->m_wndAddPage->m_pModifyRow = nullptr;
+        frame->m_wndAddPage->m_pRowBeingModified = nullptr;
     ClearUndoHistories();
     for (std::unique_ptr<CChexiao>* history : {&m_pChexiao, &m_pChexiao2, &m_pChexiao3, &m_pChexiao4})
         *history = std::make_unique<CChexiao>();
@@ -218,7 +218,7 @@ void CChildFrame::OnDrawingBox(wxCommandEvent& event)
     const bool goOn =
         pending ? platform::AskYesNo(wxString::FromUTF8("图形区还存在当前测量图元没有添加到工程，是否继续切换图纸？"),
                                      this)
-                : !(m_wndAddPage && m_wndAddPage->m_pModifyRow) ||
+                : !(m_wndAddPage && m_wndAddPage->m_pRowBeingModified) ||
                       platform::AskYesNo(
                           wxString::FromUTF8("您在数据窗口修改了数据行，但是没有添加到工程，是否继续切换图纸？"), this);
     if (goOn)

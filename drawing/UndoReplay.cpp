@@ -3,7 +3,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/OutputWnd.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ManageFile.h"
@@ -385,12 +385,12 @@ void ReplayContext::ShowChanges()
                 std::erase_if(table->m_mapSelectionRows, [r](const auto& entry) { return entry.second == r; });
             if (m_cad.m_pCurrentRow == r)
                 m_cad.m_pCurrentRow = nullptr;
-            if (frame && frame->m_wndAddPage && frame->m_wndAddPage->m_pModifyRow == r)
-                frame->m_wndAddPage->m_pModifyRow = nullptr;
+            if (frame && frame->m_wndAddPage && frame->m_wndAddPage->m_pRowBeingModified == r)
+                frame->m_wndAddPage->m_pRowBeingModified = nullptr;
         }
     }
     if (m_modifyRow && frame && frame->m_wndAddPage)
-        frame->m_wndAddPage->m_pModifyRow = *m_modifyRow;
+        frame->m_wndAddPage->m_pRowBeingModified = *m_modifyRow;
     if (table) {
         if (m_refreshTable) {
             table->RefreshDataTable();

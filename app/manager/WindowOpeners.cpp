@@ -9,7 +9,7 @@
 #include "app/manager/TreeNodes.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/OutputWnd.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"

@@ -579,15 +579,15 @@ void LoadSettingsTables(platform::Database& db, SettingsBlock& s, std::vector<st
     messages.push_back(std::move(text));
 }
 
-void LoadRelatedItems(platform::Database& db, std::vector<std::unique_ptr<Xgx>>& listXgx,
+void LoadRelatedItems(platform::Database& db, std::vector<std::shared_ptr<Xgx>>& listXgx,
                       std::vector<std::string>& messages)
 {
-    std::vector<std::unique_ptr<Xgx>> items;
+    std::vector<std::shared_ptr<Xgx>> items;
     try {
         auto query = db.Prepare(
             "SELECT strLeibie, strName, strGuize, strDanwei, iNum FROM Xiangguanxiang ORDER BY iShunxu, rowid");
         while (query.Step()) {
-            auto item = std::make_unique<Xgx>();
+            auto item = std::make_shared<Xgx>();
             item->strWeizhi = query.GetText(0);
             item->strName = query.GetText(1);
             item->strGuize = query.GetText(2);
@@ -656,7 +656,7 @@ void UpgradeSettingsSchema(const fs::path& file)
 
 std::vector<std::string> LoadSettingsAndProjects(const fs::path& programFolder, ManageFile& store,
                                                  std::optional<platform::Database>& dbSet, SettingsBlock& settings,
-                                                 std::vector<std::unique_ptr<Xgx>>& listXgx,
+                                                 std::vector<std::shared_ptr<Xgx>>& listXgx,
                                                  std::vector<std::unique_ptr<Project>>& listProject)
 {
     std::vector<std::string> messages;

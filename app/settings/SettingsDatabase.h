@@ -59,7 +59,7 @@ void UpgradeSettingsSchema(const std::filesystem::path& file);
 std::vector<std::string> LoadSettingsAndProjects(const std::filesystem::path& programFolder, ManageFile& store,
                                                  std::optional<platform::Database>& dbSet,
                                                  SettingsBlock& settings,
-                                                 std::vector<std::unique_ptr<Xgx>>& listXgx,
+                                                 std::vector<std::shared_ptr<Xgx>>& listXgx,
                                                  std::vector<std::unique_ptr<Project>>& listProject);
 
 // Reads the norm volumes, their chapters and the chapters' items from the

@@ -5,7 +5,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/JisuanshiShow.h"
 #include "drawing/OutputWnd.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/Ordaline.h"

@@ -6,7 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/frame/MainToolBar.h"
 #include "drawing/ChildFrame.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/DialogCeng.h"
 #include "drawing/DialogShowSelectRows.h"
 #include "drawing/VeltranoView.h"
@@ -99,7 +99,7 @@ TEST_F(DrawingFrameTest, ClosingAsksAboutAMeasurementNotYetAdded)
     frame = OpenPlan();
     ASSERT_NE(frame, nullptr);
     RowData takenOut;
-    frame->m_wndAddPage->m_pModifyRow = &takenOut;
+    frame->m_wndAddPage->m_pRowBeingModified = &takenOut;
     const wxString rowQuestion = wxString::FromUTF8("您在数据窗口修改了数据行，但是没有添加到工程，是否继续退出图形窗口？");
     m_messages.Clear();
     m_messages.Answer(platform::MessageAnswer::No);

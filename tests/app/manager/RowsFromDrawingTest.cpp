@@ -5,7 +5,7 @@
 #include "app/manager/RowsWindowFixture.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogPDXSet.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/RowsFromDrawing.h"
 #include "Ordaline/CadEntities.h"
 
@@ -56,7 +56,8 @@ protected:
         }
     }
 
-    void SetPage(wxPGProperty* CPropertiesWnd::*property, const char* text)
+    template <typename Cell>
+    void SetPage(Cell* CPropertiesWnd::*property, const char* text)
     {
         CPropertiesWnd* page = frame->m_wndAddPage;
         page->SetPropertyText(page->*property, wxString::FromUTF8(text));

@@ -8,7 +8,7 @@
 #include "app/manager/DrawingWindowFixture.h"
 #include "drawing/JisuanshiShow.h"
 #include "drawing/OutputWnd.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"
 

@@ -9,7 +9,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/DialogCeng.h"
 #include "drawing/DialogChaifentuzhi.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -149,7 +149,7 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingBoxSwitchesTheWindowAndDropsEverythingO
     EXPECT_EQ(BoxEntries(), (std::vector<std::string>{"一层", "二层"}));
     EXPECT_EQ(platform::ToUtf8(Box()->GetValue()), "一层");
     LeaveWork();
-    frame->m_wndAddPage->m_pModifyRow = nullptr;
+    frame->m_wndAddPage->m_pRowBeingModified = nullptr;
 
     Choose("二层");
 
@@ -207,7 +207,7 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
             current = cad->NewElement(0);
             (*cad->m_pCurrentMap)[current->iNum] = current;
         }
-        frame->m_wndAddPage->m_pModifyRow = c.rowTakenOut ? &takenOut : nullptr;
+        frame->m_wndAddPage->m_pRowBeingModified = c.rowTakenOut ? &takenOut : nullptr;
         LeaveWork();
         if (!c.questions.empty())
             m_messages.Answer(platform::MessageAnswer::No);
@@ -218,7 +218,7 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
         EXPECT_EQ(Shown(), "一层");
         EXPECT_EQ(platform::ToUtf8(Box()->GetValue()), "一层");
         EXPECT_FALSE(view->m_pChexiao->m_listUndo0.empty());
-        EXPECT_EQ(frame->m_wndAddPage->m_pModifyRow, c.rowTakenOut ? &takenOut : nullptr);
+        EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, c.rowTakenOut ? &takenOut : nullptr);
         EXPECT_EQ(cad->m_pCurrentMap->count(current ? current->iNum : -1), current ? 1u : 0u);
     }
 
@@ -230,7 +230,7 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
     Choose("二层");
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{rowQuestion}));
     EXPECT_EQ(Shown(), "二层");
-    EXPECT_EQ(frame->m_wndAddPage->m_pModifyRow, nullptr);
+    EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, nullptr);
     EXPECT_TRUE(view->m_pChexiao->m_listUndo0.empty());
 }
 

@@ -5,7 +5,7 @@
 #include "app/manager/RowsWindowFixture.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
-#include "drawing/PropertiesWnd.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ColumnSetters.h"
@@ -96,7 +96,7 @@ protected:
         store.Access_ReadRows(Db(), stored);
         RowsText(out, stored, "stored row");
         out << "picked " << cad->m_listPicked.size() << " modify row "
-            << (frame->m_wndAddPage->m_pModifyRow ? frame->m_wndAddPage->m_pModifyRow->iCount : 0) << '\n';
+            << (frame->m_wndAddPage->m_pRowBeingModified ? frame->m_wndAddPage->m_pRowBeingModified->iCount : 0) << '\n';
         return out.str();
     }
 
@@ -153,7 +153,7 @@ protected:
         record->currentBefore = currentBefore;
         record->selectedBefore = selectedBefore;
         record->pickedBefore = cad->m_listPicked;
-        record->pModifyRowBefore = frame->m_wndAddPage->m_pModifyRow;
+        record->pModifyRowBefore = frame->m_wndAddPage->m_pRowBeingModified;
         for (int n : Row(11)->listCL) {
             auto colour = std::make_unique<CHEXIAO_XIUGAI_YANSE>();
             colour->pElement = Plan().m_mapCeliang.at(n);
@@ -409,7 +409,7 @@ TEST_F(UndoReplayModifyTest, ARowTakenOutForChangeGoesBackAndForthWithTheWindows
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(element[5]->m_bSelected, 0);
     EXPECT_TRUE(cad->m_listPicked.empty());
-    EXPECT_EQ(frame->m_wndAddPage->m_pModifyRow, floor);
+    EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, floor);
 
     ASSERT_NO_FATAL_FAILURE(UndoAndRedo(before, takenOut));
     UndoCommand();
@@ -418,7 +418,7 @@ TEST_F(UndoReplayModifyTest, ARowTakenOutForChangeGoesBackAndForthWithTheWindows
     EXPECT_TRUE(step.m_ownedRows.empty());
     EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{element[5]}));
     EXPECT_EQ(cad->m_listPicked, (std::vector<CAD_META*>{&Plan().m_arrEntities.front()}));
-    EXPECT_EQ(frame->m_wndAddPage->m_pModifyRow, nullptr);
+    EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, nullptr);
 
     // Discarded undone, the step frees nothing the drawing or the table uses.
     view->ClearUndoHistories();
@@ -475,12 +475,12 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
     UndoCommand();
     ASSERT_NO_FATAL_FAILURE(refused(state, 1));
     ASSERT_EQ(Undo().front()->m_ownedRows.size(), 1u);
-    EXPECT_EQ(frame->m_wndAddPage->m_pModifyRow, Undo().front()->m_ownedRows[0].get());
+    EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, Undo().front()->m_ownedRows[0].get());
     Db().Prepare("DROP TRIGGER refuse").Run();
 
     // Two edits of row 10, the second refused when its related row is
     // stored after the recompute: the order number goes back with the rest.
-    frame->m_wndAddPage->m_pModifyRow = nullptr;
+    frame->m_wndAddPage->m_pRowBeingModified = nullptr;
     Undo().clear();
     {
         auto payload = std::make_unique<UndoModifyPayload>();

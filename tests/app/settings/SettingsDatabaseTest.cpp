@@ -135,7 +135,7 @@ protected:
     ManageFile store;
     std::optional<platform::Database> dbSet;
     SettingsBlock settings;
-    std::vector<std::unique_ptr<Xgx>> listXgx;
+    std::vector<std::shared_ptr<Xgx>> listXgx;
     std::vector<std::unique_ptr<Project>> listProject;
 };
 
@@ -370,7 +370,7 @@ TEST_F(SettingsTest, StartUpReadsTheProjectRecordAndOpeningChecksTheWholeFile)
 struct OddValueCase {
     const char* name;
     const char* sql;
-    std::function<void(const SettingsBlock&, const std::vector<std::unique_ptr<Xgx>>&)> check;
+    std::function<void(const SettingsBlock&, const std::vector<std::shared_ptr<Xgx>>&)> check;
 };
 
 TEST_F(SettingsTest, OddValuesAreReadTheWayTheSettingsPagesWroteThem)

@@ -1,0 +1,9 @@
+#include "datapanes/PropertiesWnd.h"
+
+void CPropertiesWnd::AddRelatedRowFromRow(long)
+{
+}
+
+void CPropertiesWnd::DeleteRelatedRow(long)
+{
+}

@@ -1,0 +1,320 @@
+#include "datapanes/PropertiesWnd.h"
+#include "app/VeltranoApp.h"
+#include "datapanes/Xgx.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/VeltranoView.h"
+#include "libraries/LibraryRecords.h"
+#include "libraries/PropertyGridCells.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+
+#include <wx/artprov.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+#include <wx/sizer.h>
+#include <wx/toolbar.h>
+
+CProEdit::CProEdit(CPropertiesWnd* pane)
+    : wxTextCtrl(pane, kId, wxEmptyString, wxDefaultPosition, wxSize(-1, 55),
+                 wxTE_MULTILINE | wxTE_RICH2 | wxVSCROLL),
+      m_pPane(pane)
+{
+    Bind(wxEVT_LEFT_UP, &CProEdit::OnLButtonUp, this);
+}
+
+void CProEdit::OnLButtonUp(wxMouseEvent& event)
+{
+    event.Skip();
+    // The selection is final only after the control handled the release.
+    CallAfter([this] { m_pPane->LocateFormulaElement(); });
+}
+
+namespace {
+
+wxToolBar* MakePageBar(wxWindow* parent, int id)
+{
+    return new wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
+}
+
+void AddPageTool(wxToolBar* bar, int command, const char* tip, const wxArtID& art)
+{
+    bar->AddTool(command, wxString(), wxArtProvider::GetBitmap(art, wxART_TOOLBAR), wxString::FromUTF8(tip));
+}
+
+}  // namespace
+
+CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
+{
+    m_barPage = MakePageBar(this, kPageBarId);
+    AddPageTool(m_barPage, 32790, "打开已添加数据", wxART_LIST_VIEW);
+    AddPageTool(m_barPage, 33006, "打开模板", wxART_FOLDER_OPEN);
+    AddPageTool(m_barPage, 37537, "打开增减模板", wxART_FILE_OPEN);
+    AddPageTool(m_barPage, 37422, "配置文件管理器", wxART_HELP_SETTINGS);
+    AddPageTool(m_barPage, 37474, "清除添加页数据", wxART_DELETE);
+    m_barPage->Realize();
+
+    m_gridProps = new wxPropertyGrid(this, 2, wxDefaultPosition, wxDefaultSize, wxPG_SPLITTER_AUTO_CENTER);
+    m_editFormula = new CProEdit(this);
+
+    m_barRelated = MakePageBar(this, kRelatedBarId);
+    AddPageTool(m_barRelated, 33019, "打开模板数据对话框", wxART_REPORT_VIEW);
+    AddPageTool(m_barRelated, 33020, "添加一行", wxART_PLUS);
+    AddPageTool(m_barRelated, 33013, "删除勾选", wxART_DEL_BOOKMARK);
+    AddPageTool(m_barRelated, 33015, "反向勾选", wxART_REDO);
+    AddPageTool(m_barRelated, 33021, "取消勾选", wxART_UNDO);
+    m_barRelated->Realize();
+
+    m_gridRelated.Create(wxRect(0, 0, 1, 1), this, kRelatedGridId);
+    platform::SetUpVuRaVO(m_gridRelated);
+
+    m_barAdd = new wxToolBar(this, kAddBarId, wxDefaultPosition, wxDefaultSize,
+                             wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER | wxTB_TEXT | wxTB_HORZ_LAYOUT);
+    m_barAdd->AddTool(33023, wxString::FromUTF8("添加工程量"), wxArtProvider::GetBitmap(wxART_PLUS, wxART_TOOLBAR),
+                      wxString::FromUTF8("添加工程量"));
+    m_barAdd->Realize();
+
+    FillItemPropertyGrid();
+    SetupRelatedItemColumns();
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_barPage, 0, wxEXPAND);
+    sizer->Add(m_gridProps, 1, wxEXPAND);
+    sizer->Add(m_editFormula, 0, wxEXPAND);
+    sizer->Add(m_barRelated, 0, wxEXPAND);
+    sizer->Add(m_gridRelated.GetWindow(), 1, wxEXPAND);
+    sizer->Add(m_barAdd, 0, wxEXPAND);
+    SetSizer(sizer);
+
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddDataToProject(); }, 33023);
+}
+
+CPropertiesWnd::~CPropertiesWnd()
+{
+    // The grid rows point at records this page keeps alive; no row may
+    // outlive them.
+    m_gridRelated.GridDeleteAllCells();
+}
+
+void CPropertiesWnd::FillItemPropertyGrid()
+{
+    m_nPropGridHeight = 0;
+    const SetZhuxiang& shown = wxGetApp().AppSettings.m_setZhuxiang;
+    m_groupItem = new wxPropertyCategory(wxString::FromUTF8("项目数据"), "item");
+    m_groupPlace = new wxPropertyCategory(wxString::FromUTF8("所处节点"), "node");
+    m_groupOther = new wxPropertyCategory(wxString::FromUTF8("其他"), "other");
+    m_gridProps->Append(m_groupItem);
+    m_gridProps->Append(m_groupPlace);
+    m_gridProps->Append(m_groupOther);
+    int added = 0;
+    auto add = [&](wxPropertyCategory* group, auto* cell, int flag) {
+        cell->m_pOwner = this;
+        m_gridProps->AppendIn(group, cell);
+        // A cell the settings switch off is still read and written, only not shown.
+        if (flag != 1)
+            m_gridProps->HideProperty(cell, true);
+        else
+            ++added;
+        return cell;
+    };
+    auto u8 = [](const char* text) { return wxString::FromUTF8(text); };
+    m_propFeature = add(m_groupItem, new CMFCPropertyGridTongyong("XXXXXXX", "feature"), shown.iTezheng);
+    m_propName = add(m_groupItem, new CMFCPropertyGridName(u8("项目名称"), "name"), shown.iMingcheng);
+    m_propLocation = add(m_groupItem, new CMFCPropertyGridGuige(u8("项目位置"), "location"), shown.iGuige);
+    m_propDValue = m_gridProps->AppendIn(m_groupItem, new wxStringProperty("XXXXXXXXXXXXXX", "dvalue", wxString()));
+    if (shown.iD != 1)
+        m_gridProps->HideProperty(m_propDValue, true);
+    else
+        ++added;
+    m_propUnit = add(m_groupItem, new CMFCPropertyGridTongyong(u8("单位"), "unit"), shown.iDanwei);
+    m_propFloor = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("楼层"), "floor"), shown.iFenbu);
+    m_propRoom = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("房号"), "room"), shown.iBuwei);
+    m_propSystem = add(m_groupPlace, new CMFCPropertyGridTongyong("XXXXXXX", "system"), shown.iXitong);
+    m_propBranch = add(m_groupPlace, new CMFCPropertyGridTongyong("XXXXXXXXX", "branch"), shown.iZhilu);
+    m_propUse = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("描述"), "use"), shown.iYongtu);
+    m_propDate = add(m_groupPlace, new CMFCPropertyGridTongyong("XXXXXXXXXXX", "date"), shown.iShijian);
+    m_propRule = add(m_groupOther, new CMFCPropertyGridGuize(u8("计算规则"), "rule"), shown.iGuize);
+    m_propMultiple = add(m_groupOther, new CMFCPropertyGridTongyong(u8("倍数"), "multiple"), shown.iBeishu);
+    m_propDecimals = add(m_groupOther, new CMFCPropertyGridTongyong(u8("小数点"), "decimals"), shown.iXiaoshu);
+    m_propIncrement = add(m_groupOther, new CMFCPropertyGridDine(u8("增量"), "increment"), shown.iDinge);
+    m_propDeduction = add(m_groupOther, new CMFCPropertyGridTongyong(u8("扣减"), "deduction"), shown.iQingdan);
+    m_gridProps->SetPropertyValue(m_propRule, u8("面积"));
+    m_gridProps->SetPropertyValue(m_propMultiple, "1");
+    m_gridProps->SetPropertyValue(m_propDecimals, "2");
+    BindPageCellEvents(*m_gridProps);
+    m_nPropGridHeight = (3 + added) * m_gridProps->GetRowHeight();
+}
+
+void CPropertiesWnd::AdjustLayout(int)
+{
+    Layout();
+}
+
+void CPropertiesWnd::SetPropertyText(wxPGProperty* property, const wxString& text)
+{
+    if (property)
+        m_gridProps->SetPropertyValue(property, text);
+}
+
+std::string CPropertiesWnd::PropertyText(const wxPGProperty* property) const
+{
+    return property ? platform::ToUtf8(property->GetValueAsString()) : std::string();
+}
+
+wxPGProperty* CPropertiesWnd::PropertyByCaption(const wxString& caption) const
+{
+    for (wxPGProperty* p : {static_cast<wxPGProperty*>(m_propFeature), static_cast<wxPGProperty*>(m_propName),
+                            static_cast<wxPGProperty*>(m_propLocation), m_propDValue,
+                            static_cast<wxPGProperty*>(m_propUnit), static_cast<wxPGProperty*>(m_propFloor),
+                            static_cast<wxPGProperty*>(m_propRoom), static_cast<wxPGProperty*>(m_propSystem),
+                            static_cast<wxPGProperty*>(m_propBranch), static_cast<wxPGProperty*>(m_propUse),
+                            static_cast<wxPGProperty*>(m_propDate), static_cast<wxPGProperty*>(m_propRule),
+                            static_cast<wxPGProperty*>(m_propMultiple), static_cast<wxPGProperty*>(m_propDecimals),
+                            static_cast<wxPGProperty*>(m_propIncrement),
+                            static_cast<wxPGProperty*>(m_propDeduction)})
+        if (p && p->GetLabel() == caption)
+            return p;
+    return nullptr;
+}
+
+void CPropertiesWnd::SetupRelatedItemColumns()
+{
+    const SetXiangguanxiang& shown = wxGetApp().AppSettings.m_setXiangguanxiang;
+    std::vector<platform::VuRaVOColumn> columns{{L"序", 25}, {L"选", 21}};
+    const struct {
+        const wchar_t* header;
+        int width;
+        int flag;
+    } optional[] = {{L"项目名称", 85, shown.iMingcheng}, {L"项目位置", 55, shown.iGuige},
+                    {L"计算规则", 80, shown.iGuize},     {L"增量", 70, shown.iDinge},
+                    {L"扣减", 100, shown.iQingdan},      {L"单位", 80, shown.iDanwei},
+                    {L"倍数", 70, shown.iBeishu},        {L"描述", 70, shown.iHoudu}};
+    for (const auto& column : optional)
+        if (column.flag == 1)
+            columns.push_back({column.header, column.width});
+    platform::LayOutVuRaVO(m_gridRelated, columns, 1);
+    m_gridRelated.GridSetFreezeLeftCols(1);
+    m_gridRelated.GridSetDrawFreezeLine(0);
+}
+
+int CPropertiesWnd::FindColumnByHeader(const wxString& header) const
+{
+    return static_cast<int>(platform::FindVuRaVOColumn(m_gridRelated, header, 0));
+}
+
+Xgx* CPropertiesWnd::RelatedRecord(long row) const
+{
+    return m_gridRelated.CellGetItemPtr<Xgx>(row, 0);
+}
+
+void CPropertiesWnd::SetRelatedRecord(long row, std::shared_ptr<Xgx> record)
+{
+    if (Xgx* old = RelatedRecord(row))
+        m_relatedRecords.erase(old);
+    m_gridRelated.CellSetItemPtr(row, 0, record.get());
+    if (record)
+        m_relatedRecords[record.get()] = std::move(record);
+}
+
+void CPropertiesWnd::RebuildXgxListFromGrid()
+{
+    std::vector<std::shared_ptr<Xgx>> list;
+    std::unordered_map<const Xgx*, std::shared_ptr<Xgx>> shown;
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
+        if (Xgx* record = RelatedRecord(row))
+            if (auto it = m_relatedRecords.find(record); it != m_relatedRecords.end()) {
+                list.push_back(it->second);
+                shown.emplace(record, it->second);
+            }
+    // Records of rows that are gone are no longer kept by this page.
+    m_relatedRecords = std::move(shown);
+    wxGetApp().m_listXgx = std::move(list);
+}
+
+void CPropertiesWnd::StripeRelatedRows()
+{
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
+        m_gridRelated.RowSetBackColor(row, row % 2 == 1 ? 0xFFFFFF : 0xFFFF96);
+}
+
+void CPropertiesWnd::FillRelatedItemGrid()
+{
+    m_gridRelated.GridSetAllowDraw(0);
+    for (const std::shared_ptr<Xgx>& record : wxGetApp().m_listXgx) {
+        const long row = platform::AppendVuRaVORow(m_gridRelated);
+        SetRelatedRecord(row, record);
+        m_gridRelated.CellSetControl(row, 1, platform::kVuRaVOTickBox);
+        m_gridRelated.CellSetValue(row, 1, wxString());
+        const struct {
+            const wchar_t* header;
+            bool button;
+            bool wrap;
+            const std::string* text;
+        } cells[] = {{L"项目名称", true, true, &record->strName}, {L"项目位置", true, false, &record->strWeizhi},
+                     {L"计算规则", true, false, &record->strGuize}, {L"单位", true, false, &record->strDanwei},
+                     {L"增量", true, true, nullptr},               {L"扣减", true, true, nullptr},
+                     {L"倍数", true, false, nullptr},              {L"描述", false, true, nullptr}};
+        for (const auto& cell : cells) {
+            const int column = FindColumnByHeader(cell.header);
+            if (column < 0)
+                continue;
+            if (cell.button)
+                m_gridRelated.CellSetControl(row, column, platform::kVuRaVODropDownButton);
+            if (cell.wrap)
+                m_gridRelated.CellSetTextWrap(row, column, 1);
+            if (cell.text)
+                m_gridRelated.CellSetValue(row, column, platform::ToWx(*cell.text));
+        }
+    }
+    StripeRelatedRows();
+    m_gridRelated.GridSetAllowDraw(1);
+}
+
+CVeltranoView* CPropertiesWnd::View() const
+{
+    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    return frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
+}
+
+int CPropertiesWnd::NextRowOrder() const
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pDrawing || !view->m_pProject || !view->m_pProject->database)
+        return 1;
+    return ManageFile(view->m_strAppFolderA).Access_ReadMaxShunxu(view->m_pProject->Db()) + 1;
+}
+
+void CPropertiesWnd::LoadIncrementData()
+{
+    m_mapIncrementValues.clear();
+    m_listIncrementCategories.clear();
+    CVeltranoView* view = View();
+    if (!view || !view->m_pProject || !view->m_pProject->database)
+        return;
+    try {
+        ManageFile store(view->m_strAppFolderA);
+        for (const std::string& name : store.Access_ReadZJLeibie(view->m_pProject->Db())) {
+            auto category = std::make_unique<LEIBIE>();
+            category->strName = name;
+            m_listIncrementCategories.push_back(std::move(category));
+        }
+        for (const ZJ_Val& value : store.Access_ReadZJVal(view->m_pProject->Db())) {
+            m_mapIncrementValues[value.strLeibie + "&" + value.strName] = value.strVal;
+            for (auto& category : m_listIncrementCategories)
+                if (category->strName == value.strLeibie) {
+                    auto record = std::make_unique<MINGCHENG>();
+                    record->strName = value.strName;
+                    record->strVal = value.strVal;
+                    record->strBeizhu = value.strBeizhu;
+                    record->pLeibie = category.get();
+                    category->listMingcheng.push_back(std::move(record));
+                }
+        }
+    } catch (const std::exception& e) {
+        m_mapIncrementValues.clear();
+        m_listIncrementCategories.clear();
+        platform::ShowFailure(this, wxString::FromUTF8("增量数据无法读取"), e);
+    }
+}

@@ -1,0 +1,222 @@
+// The data-add page of a drawing window (pane 150 "数据添加页"): the
+// properties of the next calculation row, the formula their rule gives over
+// the elements selected in the drawing, and the related items that become
+// the row's child rows.
+//
+// The work of the page is spread over the files of datapanes/:
+//   PropertiesWnd.cpp      the pane, its cells, layout, related-item grid, settings copies
+//   PageFormula.cpp        the page formula and the ties between its text and the drawing
+//   AddData.cpp            adding the page to the project, related rows of a data row
+//   PageCommands.cpp       the page's toolbar commands and the related-item rows
+//   RelatedGridEvents.cpp  what the related-item grid's events do
+//   PagePickers.cpp        what the cells' pop-up pickers fill and write back
+//   PageFromRow.cpp        a data row into the page (提取, 修改选中行)
+#pragma once
+
+#include "drawing/JisuanshiShow.h"
+#include "libraries/PropertyGridCells.h"
+#include "platform/vuravo/VuRaVO.h"
+
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CBu;
+class CProGridButton;
+class CPropertiesWnd;
+class CVeltranoView;
+class CXiangguanxiangDlg;
+class RowData;
+class wxPGProperty;
+class wxPropertyCategory;
+class wxPropertyGrid;
+class wxToolBar;
+struct GUIGE;
+struct LEIBIE;
+struct MINGCHENG;
+struct Xgx;
+
+// The page's formula edit (child 5000): rich text whose left-button release
+// locates the elements of the selected terms.
+class CProEdit : public wxTextCtrl {
+public:
+    static constexpr int kId = 5000;
+    CProEdit(CPropertiesWnd* pane);
+    CPropertiesWnd* m_pPane = nullptr;
+
+private:
+    void OnLButtonUp(wxMouseEvent& event);
+};
+
+class CPropertiesWnd : public wxPanel {
+public:
+    static constexpr int kRelatedGridId = 22222;
+    static constexpr int kPageBarId = 322;
+    static constexpr int kRelatedBarId = 372;
+    static constexpr int kAddBarId = 381;
+
+    CPropertiesWnd(wxWindow* parent, int id);
+    ~CPropertiesWnd() override;
+
+    // ---- the pane (PropertiesWnd.cpp) ----------------------------------
+    wxPropertyGrid* PropertyGrid() const { return m_gridProps; }
+    wxToolBar* ToolBar() const { return m_barPage; }
+    wxTextCtrl* FormulaText() const { return m_editFormula; }
+    CVuRaVO& RelatedGrid() { return m_gridRelated; }
+
+    // Sets a property's text.
+    void SetPropertyText(wxPGProperty* property, const wxString& text);
+    // A property's text, UTF-8.
+    std::string PropertyText(const wxPGProperty* property) const;
+    // The property of that caption among the sixteen (the hidden ones
+    // included), or null.
+    wxPGProperty* PropertyByCaption(const wxString& caption) const;
+
+    void AdjustLayout(int propGridHeight);
+    void SetPropListFont();
+    void FillItemPropertyGrid();
+    // After the settings saved 主项数据显示: the cells whose flags are 1 back
+    // into their groups in the settings' order.
+    void RebuildPropertyGroups();
+    void SetupRelatedItemColumns();
+    // Fills the related-item grid from the application's m_listXgx.
+    void FillRelatedItemGrid();
+    void RebuildRelatedItemGrid();
+    // The first column whose header is exactly the text, or -1.
+    int FindColumnByHeader(const wxString& header) const;
+    // Stripes data rows: odd white, even 0xFFFF96.
+    void StripeRelatedRows();
+    // The record behind a related-item grid row (item data of column 0), or null.
+    Xgx* RelatedRecord(long row) const;
+    // Puts a record behind a grid row; the page keeps it alive while a row shows it.
+    void SetRelatedRecord(long row, std::shared_ptr<Xgx> record);
+    // m_listXgx becomes the records of the grid's rows, top to bottom.
+    void RebuildXgxListFromGrid();
+
+    // ---- page settings, element sizes, increment data --------------------
+    void ReadElementSizes(float& s1, float& s2, float& s3, float& s4, float& s5, float& s6);
+    void WriteElementSizes(float s1, float s2, float s3, float s4, float s5, float s6);
+    void ApplySyncSettings();
+    void ApplyPrecisionSettings();
+    void ApplyWiringSettings();
+    void ApplyBaseDrawingColour();
+    void ApplyElementDefaults();
+    // The largest order number of the rows plus 1; 1 without a drawing.
+    int NextRowOrder() const;
+    // Reads the project's increment categories and variables.
+    void LoadIncrementData();
+
+    // ---- page formula (PageFormula.cpp) ----------------------------------
+    // The formula of the page's rule over the drawing's selected elements,
+    // "=" and its value; the spans into m_listPageSpans; the counted
+    // elements turn green. Empty without a term.
+    std::string RebuildPageFormula();
+    // The expression of a related item over the selected elements, or
+    // over the row's elements; empty after the keyword message.
+    std::string BuildRelatedItemExpression(const std::string& rule, const std::string& decimals);
+    std::string BuildRelatedItemExpressionForRow(const RowData& row, const std::string& rule,
+                                                 const std::string& decimals);
+    // The elements of the selected terms of the formula edit become pending.
+    void LocateFormulaElement();
+    // Highlights the spans of the pending elements of the element's row.
+    void HighlightElementInFormula(int element);
+
+    // ---- adding (AddData.cpp) -------------------------------------------
+    // 33023 添加工程量.
+    void OnAddDataToProject();
+    // The ticked related items as child rows of an existing row, recorded in the step.
+    void AddRelatedItemRows(RowData* parent, CBu* step);
+    std::string FindLibraryCode(const std::string& name, const std::string& location,
+                                const std::string& increment) const;
+
+    // ---- commands (PageCommands.cpp) -------------------------------------
+    void AddRelatedRowFromRow(long afterRow);
+    void DeleteRelatedRow(long row);
+
+    // ---- related-item grid events (RelatedGridEvents.cpp) ----------------
+    // Stores one cell of a related row into its record and, for name,
+    // location, rule and unit, into the settings table.
+    void StoreRelatedRowCells(long row, long column);
+
+    // ---- pickers (PagePickers.cpp) ---------------------------------------
+    void FillRelatedItemTree();
+    void FillMainItemTree();
+    void FillIncrementTree();
+    void ApplyPickedMainItem(MINGCHENG* item, const std::string* specification);
+    void ApplyPickedSpecification(const std::string& text);
+    void ApplyPickedRelatedItem(MINGCHENG* item, const std::string* specification);
+    void ApplyPickedRelatedSpecification(const std::string& text);
+    GUIGE* FindMainItemSpecRecord(const std::string& name, const std::string& specification) const;
+    GUIGE* FindRelatedItemSpecRecord(const std::string& name, const std::string& specification) const;
+    void PickDrawingTextIntoProperty(const wxString& caption);
+
+    // ---- members ---------------------------------------------------------
+    // The row that 修改选中行 took out of the table into the page; null when none.
+    RowData* m_pRowBeingModified = nullptr;
+
+    // The sixteen cells; the feature (项目数据) and system (所处节点) cells
+    // share the caption "XXXXXXX" and are told apart by their names.
+    CMFCPropertyGridTongyong* m_propFeature = nullptr;
+    CMFCPropertyGridName* m_propName = nullptr;
+    CMFCPropertyGridGuige* m_propLocation = nullptr;
+    wxPGProperty* m_propDValue = nullptr;
+    CMFCPropertyGridTongyong* m_propUnit = nullptr;
+    CMFCPropertyGridTongyong* m_propFloor = nullptr;
+    CMFCPropertyGridTongyong* m_propRoom = nullptr;
+    CMFCPropertyGridTongyong* m_propSystem = nullptr;
+    CMFCPropertyGridTongyong* m_propBranch = nullptr;
+    CMFCPropertyGridTongyong* m_propUse = nullptr;
+    CMFCPropertyGridTongyong* m_propDate = nullptr;
+    CMFCPropertyGridGuize* m_propRule = nullptr;
+    CMFCPropertyGridTongyong* m_propMultiple = nullptr;
+    CMFCPropertyGridTongyong* m_propDecimals = nullptr;
+    CMFCPropertyGridDine* m_propIncrement = nullptr;
+    CMFCPropertyGridTongyong* m_propDeduction = nullptr;
+    wxPropertyCategory* m_groupItem = nullptr;
+    wxPropertyCategory* m_groupPlace = nullptr;
+    wxPropertyCategory* m_groupOther = nullptr;
+
+    // Increment categories with their values (LoadIncrementData).
+    std::vector<std::unique_ptr<LEIBIE>> m_listIncrementCategories;
+    // Increment variables: "category&name" to the value text (a later
+    // record with the same key wins).
+    std::map<std::string, std::string> m_mapIncrementValues;
+    // The element spans of the page formula, in text order.
+    std::vector<JISUANSHI_WEIZHI> m_listPageSpans;
+
+    CProGridButton* m_pPicker = nullptr;
+    CXiangguanxiangDlg* m_pRelatedItemDlg = nullptr;
+    // The library dialogs the page commands make on first use.
+    wxWindow* m_pDlgQingdanDinge = nullptr;
+    wxWindow* m_pDlgQingdanDingeAdded = nullptr;
+    wxWindow* m_pDlgXiangAdded = nullptr;
+    wxWindow* m_pDlgMoban = nullptr;
+    wxWindow* m_pDlgMobanZj = nullptr;
+    wxWindow* m_pDlgChangyong = nullptr;
+    wxWindow* m_pDlgPeizhi = nullptr;
+
+    int m_nPropGridHeight = 0;
+    int m_bAddedItemsStale = 0;
+    int m_bIncrementTreeStale = 1;
+    int m_bDeductionTreeStale = 1;
+
+    CVeltranoView* View() const;
+
+private:
+    wxToolBar* m_barPage = nullptr;
+    wxPropertyGrid* m_gridProps = nullptr;
+    CProEdit* m_editFormula = nullptr;
+    wxToolBar* m_barRelated = nullptr;
+    wxToolBar* m_barAdd = nullptr;
+    CVuRaVO m_gridRelated;
+    // The records the related-item grid shows, kept alive while shown even
+    // when another page rebuilt the application's list without them.
+    std::unordered_map<const Xgx*, std::shared_ptr<Xgx>> m_relatedRecords;
+
+    friend class CProEdit;
+};

@@ -1,0 +1,5 @@
+#include "datapanes/PropertiesWnd.h"
+
+void CPropertiesWnd::StoreRelatedRowCells(long, long)
+{
+}
