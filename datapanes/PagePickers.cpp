@@ -1,4 +1,15 @@
 #include "datapanes/PropertiesWnd.h"
+#include "libraries/XiangguanxiangDlg.h"
+#include "tableview/ProGridButton.h"
+
+void CPropertiesWnd::CreatePagePopups()
+{
+    m_pPicker = new CProGridButton(this);
+    m_pPicker->m_pOwner = this;
+    m_pRelatedItemDlg = new CXiangguanxiangDlg(this);
+}
+
+void CPropertiesWnd::OnRelatedCellButton(long, long) {}
 
 void CPropertiesWnd::FillRelatedItemTree() {}
 void CPropertiesWnd::FillMainItemTree() {}

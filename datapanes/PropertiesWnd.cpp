@@ -89,6 +89,7 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
     SetSizer(sizer);
 
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddDataToProject(); }, 33023);
+    CreatePagePopups();
 }
 
 CPropertiesWnd::~CPropertiesWnd()

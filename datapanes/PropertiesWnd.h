@@ -144,6 +144,10 @@ public:
     void StoreRelatedRowCells(long row, long column);
 
     // ---- pickers (PagePickers.cpp) ---------------------------------------
+    // Makes m_pPicker and m_pRelatedItemDlg (the constructor calls it).
+    void CreatePagePopups();
+    // Event 13 of the related-item grid: the pop-up for the cell's column.
+    void OnRelatedCellButton(long row, long column);
     void FillRelatedItemTree();
     void FillMainItemTree();
     void FillIncrementTree();
