@@ -10,11 +10,16 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "tableview/ProGridButton.h"
+#include "libraries/XiangguanxiangDlg.h"
+
+#include <array>
+#include <mutex>
 
 #include <wx/artprov.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
-#include <wx/sizer.h>
+#include <wx/settings.h>
 #include <wx/toolbar.h>
 
 CProEdit::CProEdit(CPropertiesWnd* pane)
@@ -49,6 +54,8 @@ void AddPageTool(wxToolBar* bar, int command, const char* tip, const wxArtID& ar
 CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
 {
     m_barPage = MakePageBar(this, kPageBarId);
+    AddPageTool(m_barPage, 33007, "清单、定额选择", wxART_FIND);
+    AddPageTool(m_barPage, 32789, "打开定额库", wxART_HARDDISK);
     AddPageTool(m_barPage, 32790, "打开已添加数据", wxART_LIST_VIEW);
     AddPageTool(m_barPage, 33006, "打开模板", wxART_FOLDER_OPEN);
     AddPageTool(m_barPage, 37537, "打开增减模板", wxART_FILE_OPEN);
@@ -65,6 +72,11 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
     AddPageTool(m_barRelated, 33013, "删除勾选", wxART_DEL_BOOKMARK);
     AddPageTool(m_barRelated, 33015, "反向勾选", wxART_REDO);
     AddPageTool(m_barRelated, 33021, "取消勾选", wxART_UNDO);
+    // Commands that only a menu of the related rows would otherwise offer:
+    // the page has no context menu, and the grid's right click is taken.
+    AddPageTool(m_barRelated, 33012, "全选", wxART_TICK_MARK);
+    AddPageTool(m_barRelated, 33008, "选择已添加过的相关项", wxART_GO_DIR_UP);
+    AddPageTool(m_barRelated, 33018, "相关项管理", wxART_EXECUTABLE_FILE);
     m_barRelated->Realize();
 
     m_gridRelated.Create(wxRect(0, 0, 1, 1), this, kRelatedGridId);
@@ -76,20 +88,54 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
                       wxString::FromUTF8("添加工程量"));
     m_barAdd->Realize();
 
+    m_barAdd->SetToolBitmapSize(wxSize(16, 16));
+
+    wxTextAttr plain(*wxBLACK);
+    plain.SetFontFaceName(wxString::FromUTF8("宋体"));
+    plain.SetFontSize(10);
+    plain.SetFontWeight(wxFONTWEIGHT_NORMAL);
+    m_editFormula->SetDefaultStyle(plain);
+
     FillItemPropertyGrid();
+    AdjustLayout(m_nPropGridHeight);
     SetupRelatedItemColumns();
 
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_barPage, 0, wxEXPAND);
-    sizer->Add(m_gridProps, 1, wxEXPAND);
-    sizer->Add(m_editFormula, 0, wxEXPAND);
-    sizer->Add(m_barRelated, 0, wxEXPAND);
-    sizer->Add(m_gridRelated.GetWindow(), 1, wxEXPAND);
-    sizer->Add(m_barAdd, 0, wxEXPAND);
-    SetSizer(sizer);
-
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddDataToProject(); }, 33023);
+    Bind(wxEVT_SIZE, &CPropertiesWnd::OnSize, this);
+    Bind(wxEVT_SET_FOCUS, &CPropertiesWnd::OnSetFocus, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        event.Skip();
+        SetPropListFont();
+    });
+    BindPageCommands();
+    BindRelatedGridEvents();
     CreatePagePopups();
+}
+
+void CPropertiesWnd::OnSize(wxSizeEvent& event)
+{
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+    AdjustLayout(m_nPropGridHeight);
+    event.Skip();
+}
+
+void CPropertiesWnd::OnSetFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    m_gridProps->SetFocus();
+}
+
+void CPropertiesWnd::SetPropListFont()
+{
+    const wxFont menu = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    wxFont font = GetFont();
+    font.SetPointSize(menu.GetPointSize());
+    font.SetWeight(menu.GetWeight());
+    font.SetStyle(menu.GetStyle());
+    m_fontPage = font;
+    m_gridProps->SetFont(m_fontPage);
+    m_editFormula->SetFont(m_fontPage);
 }
 
 CPropertiesWnd::~CPropertiesWnd()
@@ -102,6 +148,7 @@ CPropertiesWnd::~CPropertiesWnd()
 void CPropertiesWnd::FillItemPropertyGrid()
 {
     m_nPropGridHeight = 0;
+    SetPropListFont();
     const SetZhuxiang& shown = wxGetApp().AppSettings.m_setZhuxiang;
     m_groupItem = new wxPropertyCategory(wxString::FromUTF8("项目数据"), "item");
     m_groupPlace = new wxPropertyCategory(wxString::FromUTF8("所处节点"), "node");
@@ -148,9 +195,72 @@ void CPropertiesWnd::FillItemPropertyGrid()
     m_nPropGridHeight = (3 + added) * m_gridProps->GetRowHeight();
 }
 
-void CPropertiesWnd::AdjustLayout(int)
+void CPropertiesWnd::AdjustLayout(int propGridHeight)
 {
-    Layout();
+    if (!m_barPage || !m_gridProps || !m_gridRelated.GetWindow())
+        return;
+    const wxSize client = GetClientSize();
+    // Before the frame gives the pane its size there is nothing to lay out
+    // (the toolkit refuses children of no size).
+    if (client.x <= 1 || client.y <= 1)
+        return;
+    const int width = client.x;
+    const int bar = m_barPage->GetBestSize().y;
+    const int h = propGridHeight;
+    // The property grid's scroll bar lies beyond the pane's right edge.
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_gridProps);
+    m_barPage->SetSize(0, 0, width, bar);
+    m_gridProps->SetSize(0, bar, width + std::max(scrollBar, 0), h);
+    m_editFormula->SetSize(0, bar + h, width, 55);
+    m_barRelated->SetSize(0, bar + h + 55, width, bar);
+    m_gridRelated.GetWindow()->SetSize(0, 2 * bar + h + 55, width, std::max(client.y - 2 * bar - h - 91, 0));
+    m_barAdd->SetSize(0, client.y - 36, width, 36);
+    m_gridProps->SetSplitterPosition(95);
+}
+
+void CPropertiesWnd::RebuildPropertyGroups()
+{
+    const SetZhuxiang& shown = wxGetApp().AppSettings.m_setZhuxiang;
+    // Removing a cell from its group keeps it: every cell stays in the grid,
+    // hidden unless its group lists it below.
+    for (wxPGProperty* cell : {static_cast<wxPGProperty*>(m_propFeature), static_cast<wxPGProperty*>(m_propName),
+                               static_cast<wxPGProperty*>(m_propLocation), m_propDValue,
+                               static_cast<wxPGProperty*>(m_propUnit), static_cast<wxPGProperty*>(m_propFloor),
+                               static_cast<wxPGProperty*>(m_propRoom), static_cast<wxPGProperty*>(m_propSystem),
+                               static_cast<wxPGProperty*>(m_propBranch), static_cast<wxPGProperty*>(m_propUse),
+                               static_cast<wxPGProperty*>(m_propDate), static_cast<wxPGProperty*>(m_propRule),
+                               static_cast<wxPGProperty*>(m_propMultiple), static_cast<wxPGProperty*>(m_propDecimals),
+                               static_cast<wxPGProperty*>(m_propIncrement),
+                               static_cast<wxPGProperty*>(m_propDeduction)})
+        m_gridProps->HideProperty(cell, true);
+    const struct {
+        wxPGProperty* cell;
+        wxPropertyCategory* group;
+        int flag;
+    } order[] = {{m_propName, m_groupItem, shown.iMingcheng},   {m_propLocation, m_groupItem, shown.iGuige},
+                 {m_propIncrement, m_groupOther, shown.iDinge},  {m_propDeduction, m_groupOther, shown.iQingdan},
+                 {m_propUnit, m_groupItem, shown.iDanwei},       {m_propFloor, m_groupPlace, shown.iFenbu},
+                 {m_propRoom, m_groupPlace, shown.iBuwei},       {m_propUse, m_groupPlace, shown.iYongtu},
+                 {m_propDate, m_groupPlace, shown.iShijian},     {m_propRule, m_groupOther, shown.iGuize},
+                 {m_propMultiple, m_groupOther, shown.iBeishu},  {m_propDecimals, m_groupOther, shown.iXiaoshu}};
+    int added = 0;
+    m_gridProps->Freeze();
+    for (const auto& entry : order) {
+        if (entry.flag != 1)
+            continue;
+        // Moving a cell to the end of its group: out of the grid's hands
+        // without deleting it, then appended again.
+        const wxVariant value = entry.cell->GetValue();
+        m_gridProps->RemoveProperty(entry.cell);
+        m_gridProps->AppendIn(entry.group, entry.cell);
+        entry.cell->SetValue(value);
+        m_gridProps->HideProperty(entry.cell, false);
+        ++added;
+    }
+    m_gridProps->ExpandAll();
+    m_gridProps->Thaw();
+    m_nPropGridHeight = (3 + added) * m_gridProps->GetRowHeight();
+    AdjustLayout(m_nPropGridHeight);
 }
 
 void CPropertiesWnd::SetPropertyText(wxPGProperty* property, const wxString& text)
@@ -240,37 +350,201 @@ void CPropertiesWnd::StripeRelatedRows()
         m_gridRelated.RowSetBackColor(row, row % 2 == 1 ? 0xFFFFFF : 0xFFFF96);
 }
 
-void CPropertiesWnd::FillRelatedItemGrid()
+void CPropertiesWnd::DressRelatedRow(long row)
+{
+    m_gridRelated.CellSetControl(row, 1, platform::kVuRaVOTickBox);
+    m_gridRelated.CellSetReadOnly(row, 1, 0);
+    m_gridRelated.CellSetValue(row, 1, wxString());
+    const struct {
+        const wchar_t* header;
+        bool button;
+        bool wrap;
+    } cells[] = {{L"项目名称", true, true}, {L"项目位置", true, false}, {L"计算规则", true, false},
+                 {L"单位", true, false},    {L"增量", true, true},      {L"扣减", true, true},
+                 {L"倍数", true, false},    {L"描述", false, true}};
+    for (const auto& cell : cells) {
+        const int column = FindColumnByHeader(cell.header);
+        if (column < 0)
+            continue;
+        if (cell.button)
+            m_gridRelated.CellSetControl(row, column, platform::kVuRaVODropDownButton);
+        if (cell.wrap)
+            m_gridRelated.CellSetTextWrap(row, column, 1);
+    }
+}
+
+void CPropertiesWnd::AppendRelatedRows()
 {
     m_gridRelated.GridSetAllowDraw(0);
     for (const std::shared_ptr<Xgx>& record : wxGetApp().m_listXgx) {
         const long row = platform::AppendVuRaVORow(m_gridRelated);
         SetRelatedRecord(row, record);
-        m_gridRelated.CellSetControl(row, 1, platform::kVuRaVOTickBox);
-        m_gridRelated.CellSetValue(row, 1, wxString());
+        DressRelatedRow(row);
+        // Increment, deduction, multiple and description start empty: they
+        // belong to the rows typed in this run.
         const struct {
             const wchar_t* header;
-            bool button;
-            bool wrap;
-            const std::string* text;
-        } cells[] = {{L"项目名称", true, true, &record->strName}, {L"项目位置", true, false, &record->strWeizhi},
-                     {L"计算规则", true, false, &record->strGuize}, {L"单位", true, false, &record->strDanwei},
-                     {L"增量", true, true, nullptr},               {L"扣减", true, true, nullptr},
-                     {L"倍数", true, false, nullptr},              {L"描述", false, true, nullptr}};
-        for (const auto& cell : cells) {
-            const int column = FindColumnByHeader(cell.header);
-            if (column < 0)
-                continue;
-            if (cell.button)
-                m_gridRelated.CellSetControl(row, column, platform::kVuRaVODropDownButton);
-            if (cell.wrap)
-                m_gridRelated.CellSetTextWrap(row, column, 1);
-            if (cell.text)
-                m_gridRelated.CellSetValue(row, column, platform::ToWx(*cell.text));
-        }
+            const std::string& text;
+        } stored[] = {{L"项目名称", record->strName},
+                      {L"项目位置", record->strWeizhi},
+                      {L"计算规则", record->strGuize},
+                      {L"单位", record->strDanwei}};
+        for (const auto& cell : stored)
+            if (const int column = FindColumnByHeader(cell.header); column >= 0)
+                m_gridRelated.CellSetValue(row, column, platform::ToWx(cell.text));
     }
     StripeRelatedRows();
     m_gridRelated.GridSetAllowDraw(1);
+}
+
+void CPropertiesWnd::FillRelatedItemGrid()
+{
+    AppendRelatedRows();
+    if (m_pPicker)
+        m_pPicker->FillTemplateTrees();
+}
+
+void CPropertiesWnd::RebuildRelatedItemGrid()
+{
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+    m_gridRelated.GridDeleteAllCells();
+    m_relatedRecords.clear();
+    m_gridRelated.RowResetFixed();
+    SetupRelatedItemColumns();
+    AppendRelatedRows();
+}
+
+std::string CPropertiesWnd::PickedDrawingText() const
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_wndCad)
+        return {};
+    COrdaline& cad = *view->m_wndCad;
+    std::string text = cad.GetXitongEndText();
+    if (!text.empty())
+        return text;
+    std::scoped_lock lock(cad.m_csData);
+    for (auto it = cad.m_listPicked.rbegin(); it != cad.m_listPicked.rend(); ++it)
+        if (*it && (*it)->iKind == CAD_KIND_TEXT)
+            if (const auto* entity = dynamic_cast<const CAD_TEXT*>((*it)->pEntity.get()))
+                return entity->strText;
+    return {};
+}
+
+void CPropertiesWnd::ReadElementSizes(float& s1, float& s2, float& s3, float& s4, float& s5, float& s6)
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pDrawing || !view->m_pProject || !view->m_pProject->database)
+        return;
+    float stored[6] = {};
+    try {
+        ManageFile(view->m_strAppFolderA)
+            .Access_ReadCeliangChicun(view->m_pProject->Db(), view->m_pDrawing->strName, stored[0], stored[1],
+                                      stored[2], stored[3], stored[4], stored[5]);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(this, wxString::FromUTF8("图元尺寸无法读取"), e);
+        return;
+    }
+    // The store keeps them as s4, s3, s5, s2, s1, s6.
+    s4 = stored[0];
+    s3 = stored[1];
+    s5 = stored[2];
+    s2 = stored[3];
+    s1 = stored[4];
+    s6 = stored[5];
+}
+
+void CPropertiesWnd::WriteElementSizes(float s1, float s2, float s3, float s4, float s5, float s6)
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pDrawing || !view->m_pProject || !view->m_pProject->database)
+        return;
+    const std::array<float, 6> stored{s4, s3, s5, s2, s1, s6};
+    try {
+        ManageFile(view->m_strAppFolderA)
+            .Access_WriteCeliangChicun(view->m_pProject->Db(), view->m_pDrawing->strName, stored[0], stored[1],
+                                       stored[2], stored[3], stored[4], stored[5]);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(this, wxString::FromUTF8("图元尺寸无法保存"), e);
+        return;
+    }
+    view->m_fCeliangChicun = stored;
+    if (COrdaline* cad = view->m_wndCad) {
+        std::scoped_lock lock(cad->m_csData);
+        const float members[6] = {s3, s4, s5, s1, s2, s6};
+        std::copy(std::begin(members), std::end(members), std::begin(cad->m_fSizes));
+        cad->Refresh(false);
+    }
+}
+
+namespace {
+
+// The drawing window's control, locked while the page copies into it.
+template <class Copy>
+void PropertiesWndCopyToControl(CVeltranoView* view, Copy copy)
+{
+    if (!view || !view->m_wndCad)
+        return;
+    std::scoped_lock lock(view->m_wndCad->m_csData);
+    copy(*view->m_wndCad, wxGetApp().AppSettings);
+}
+
+}  // namespace
+
+void CPropertiesWnd::ApplySyncSettings()
+{
+    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
+        cad.iSelectXian = s.m_setTongbu.iSelectXian;
+        cad.iSelectLiguan = s.m_setTongbu.iSelectLiguan;
+        cad.iXiugaiXian = s.m_setTongbu.iXiugaiXian;
+    });
+}
+
+void CPropertiesWnd::ApplyPrecisionSettings()
+{
+    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
+        cad.fDianDian = static_cast<float>(s.m_setJingdu.fDianDian);
+        cad.fChongfu = static_cast<float>(s.m_setJingdu.fChongfu);
+        cad.fDuanxianDu = static_cast<float>(s.m_setJingdu.fDuanxianDu);
+    });
+}
+
+void CPropertiesWnd::ApplyWiringSettings()
+{
+    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
+        const SetBuxian& w = s.m_setBuxian;
+        cad.fShebei = static_cast<float>(w.fShebei);
+        cad.fDuanxian = static_cast<float>(w.fDuanxian);
+        cad.iPeixian = w.iPeixian;
+        cad.strLiguanPlt = w.strLiguanPlt;
+        cad.strLiguanPdx = w.strLiguanPdx;
+        cad.iYuan = w.iYuan;
+        cad.iKuai = w.iKuai;
+        cad.iDuoduanxian = w.iDuoduanxian;
+        cad.iJiaodian = w.iJiaodian;
+    });
+}
+
+void CPropertiesWnd::ApplyBaseDrawingColour()
+{
+    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
+        cad.red = s.m_setDituCeliang.red;
+        cad.green = s.m_setDituCeliang.green;
+        cad.blue = s.m_setDituCeliang.blue;
+    });
+    if (CVeltranoView* view = View(); view && view->m_wndCad)
+        view->m_wndCad->Refresh(true);
+}
+
+void CPropertiesWnd::ApplyElementDefaults()
+{
+    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
+        const SetTuyuanMoren& d = s.m_setTuyuanMoren;
+        cad.m_arrTuyuanMoren = {d.strL,   d.strW,   d.strR,   d.strC,   d.strS,      d.strV,       d.strQjL,
+                                d.strQjW, d.strQjR, d.strQjC, d.strQjS, d.strQjV, d.strLiguan, d.strQjLiguan};
+        cad.iSelect = s.m_setSelectCL.iSelect;
+    });
 }
 
 CVeltranoView* CPropertiesWnd::View() const

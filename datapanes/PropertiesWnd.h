@@ -17,9 +17,12 @@
 #include "libraries/PropertyGridCells.h"
 #include "platform/vuravo/VuRaVO.h"
 
+#include <wx/font.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +39,9 @@ class wxPGProperty;
 class wxPropertyCategory;
 class wxPropertyGrid;
 class wxToolBar;
+namespace platform {
+class Database;
+}
 struct GUIGE;
 struct LEIBIE;
 struct MINGCHENG;
@@ -138,10 +144,50 @@ public:
     void AddRelatedRowFromRow(long afterRow);
     void DeleteRelatedRow(long row);
 
+    // The library dialogs the page opens (310 for 33007 and 32789, 383 for
+    // 32790, 387 for 33008, 384 for 33019 and 33006, 602 for 37537, 443 for
+    // 37349, 392 for 37422, 385 for 33018) are made by the subsystem that
+    // owns them: it registers, per command, how to make one (parent the
+    // page; first use only) and what to do before every showing (reload its
+    // rows, set its pick mode; `firstUse` true right after making it). Until
+    // its dialog is registered a command is disabled. 33018's dialog is run
+    // modally and destroyed; the others stay, placed beside the page.
+    struct PageDialogHooks {
+        std::function<wxWindow*(CPropertiesWnd& page)> create;
+        std::function<void(CPropertiesWnd& page, wxWindow& dialog, int command, bool firstUse)> prepare;
+    };
+    static void RegisterPageDialog(int command, PageDialogHooks hooks);
+    static bool IsPageDialogRegistered(int command);
+    // The dialog a command opened, null before its first use.
+    wxWindow* PageDialog(int command) const;
+    // Puts a library dialog left of the page's first toolbar, as high as the page.
+    void PlaceLibraryDialog(wxWindow& dialog);
+    // 33012, 33021, 33015: ticks of the related rows and their colours.
+    void TickAllRelated();
+    void UntickRelated();
+    void InvertRelatedTicks();
+    // 33013: the ticked rows out of the grid, the list and the settings table.
+    void DeleteTickedRelated();
+    // 37474: the cells back to their first values, the related rows unticked and white.
+    void ClearPage();
+
     // ---- related-item grid events (RelatedGridEvents.cpp) ----------------
     // Stores one cell of a related row into its record and, for name,
     // location, rule and unit, into the settings table.
     void StoreRelatedRowCells(long row, long column);
+    // Lays out and fills the related-item editor from a grid row.
+    void ShowRelatedRowInEditor(long row, long column);
+    // Cut marks the selected rows grey; a paste after it moves them (with
+    // their records) below the selection's first row; otherwise a paste
+    // puts clipboard text into the cells from the selection on. Delete
+    // empties the selected text cells. Pasted and emptied texts are not stored.
+    void CutRelatedRows();
+    void CopyRelatedCells();
+    void PasteRelatedCells();
+    void ClearRelatedCells();
+    // The drawing text a right click puts into a cell: the wiring window's
+    // circuit text, else the last picked base-drawing text; empty when none.
+    std::string PickedDrawingText() const;
 
     // ---- pickers (PagePickers.cpp) ---------------------------------------
     // Makes m_pPicker and m_pRelatedItemDlg (the constructor calls it).
@@ -204,6 +250,8 @@ public:
     wxWindow* m_pDlgChangyong = nullptr;
     wxWindow* m_pDlgPeizhi = nullptr;
 
+    // The cells' font, from the system's menu font.
+    wxFont m_fontPage;
     int m_nPropGridHeight = 0;
     int m_bAddedItemsStale = 0;
     int m_bIncrementTreeStale = 1;
@@ -222,5 +270,41 @@ private:
     // when another page rebuilt the application's list without them.
     std::unordered_map<const Xgx*, std::shared_ptr<Xgx>> m_relatedRecords;
 
+    // Related-item grid events (RelatedGridEvents.cpp).
+    void OnRelatedLClickUp(CVuRaVOEvent& event);
+    void OnRelatedDblClick(CVuRaVOEvent& event);
+    void OnRelatedKeyPress(CVuRaVOEvent& event);
+    void OnRelatedKeyUp(CVuRaVOEvent& event);
+    void OnRelatedRClickUp(CVuRaVOEvent& event);
+    void OnRelatedCellEndEdit(CVuRaVOEvent& event);
+    void OnRelatedCheckBox(CVuRaVOEvent& event);
+    void BindRelatedGridEvents();
+    // Page commands (PageCommands.cpp).
+    void BindPageCommands();
+    // Runs a write of the settings database; false after one message when
+    // it failed (or the database is not open), nothing of it then stored.
+    bool StoreRelatedItems(const char* what, const std::function<void(platform::Database&)>& write);
+    // The records of the related rows, top to bottom (null for a row without one).
+    std::vector<std::shared_ptr<Xgx>> RelatedRowRecords() const;
+    void OpenPageDialog(int command);
+    void OpenCommonGroups();
+    void AddRelatedRow();
+    void OnSize(wxSizeEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    // Tick box, buttons and wrapping of a new related row.
+    void DressRelatedRow(long row);
+    void AppendRelatedRows();
+
+    bool m_bRelatedCtrlHeld = false;
+    bool m_bRelatedCut = false;
+
     friend class CProEdit;
 };
+
+// The common-groups file of the program folder `programFolder`
+// ("配置/Changyong.cy"): made from the seed "Changyong.cy" when missing, and
+// replaced by the seed when the marker "ChangyongFlag.ini" asks for it (the
+// marker goes only once the copy is whole). A copy goes to a scratch file
+// first, so the file is either as it was or a whole copy. Returns the
+// message of a failed copy, empty otherwise.
+std::string RefreshCommonGroupsFile(const std::filesystem::path& programFolder);

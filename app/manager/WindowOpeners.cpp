@@ -291,10 +291,11 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
     view->ReadCeliangChicun();
     // A drawing that cannot be read leaves an empty window behind its message.
     view->ShowDrawing();
-    // The page's increment variables, then the data table's columns and
+    // The page's increment variables and related items, then the data table's columns and
     // rows, once the view has its records.
     if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndOutput && frame->m_wndAddPage) {
         frame->m_wndAddPage->LoadIncrementData();
+        frame->m_wndAddPage->FillRelatedItemGrid();
         frame->m_wndOutput->SetupColumns();
     }
     // The formula pane as the user last left it (37492).

@@ -24,6 +24,7 @@
 
 #include <wx/window.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -160,6 +161,9 @@ public:
     int red = 128, green = 128, blue = 128;   // the base colour (grey mode)
     int iSelect = 0;                          // 1: a click adds to the selection
     float m_fSizes[6] = {0, 0, 0, 0, 0, 0};   // s3, s4, s5, s1, s2, s6
+    // The default texts of new measurement elements, in the settings' stored
+    // order (L, W, R, C, S, V, the bridge's six, riser, bridge riser).
+    std::array<std::string, 14> m_arrTuyuanMoren;
     CAD_COLOR m_currentColour;
     CAD_COLOR* m_pCurrentColour = &m_currentColour;
     float m_fBaseOpacity = 1.0f;
