@@ -72,12 +72,6 @@ bool CPropertiesWnd::IsPageDialogRegistered(int command)
     return it != registry.end() && it->second.create;
 }
 
-wxWindow* CPropertiesWnd::PageDialog(int command) const
-{
-    wxWindow** slot = PageCommandsSlot(const_cast<CPropertiesWnd&>(*this), command);
-    return slot ? *slot : nullptr;
-}
-
 void CPropertiesWnd::BindPageCommands()
 {
     for (int command : kPageCommandsDialogCommands) {

@@ -158,8 +158,6 @@ public:
     };
     static void RegisterPageDialog(int command, PageDialogHooks hooks);
     static bool IsPageDialogRegistered(int command);
-    // The dialog a command opened, null before its first use.
-    wxWindow* PageDialog(int command) const;
     // Puts a library dialog left of the page's first toolbar, as high as the page.
     void PlaceLibraryDialog(wxWindow& dialog);
     // 33012, 33021, 33015: ticks of the related rows and their colours.
@@ -295,7 +293,6 @@ private:
     void DressRelatedRow(long row);
     void AppendRelatedRows();
 
-    bool m_bRelatedCtrlHeld = false;
     bool m_bRelatedCut = false;
 
     friend class CProEdit;

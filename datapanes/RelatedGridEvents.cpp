@@ -94,11 +94,9 @@ void CPropertiesWnd::OnRelatedKeyPress(CVuRaVOEvent& event)
         ClearRelatedCells();
         return;
     }
-    if (key == 0x11) {
-        m_bRelatedCtrlHeld = true;
-        return;
-    }
-    if (!m_bRelatedCtrlHeld && !(event.nFlags & CVuRaVOEvent::kKeyControl))
+    // The key's own flags say whether Ctrl is down: a flag kept from Ctrl's
+    // press would stay set when its release went to another window.
+    if (!(event.nFlags & CVuRaVOEvent::kKeyControl))
         return;
     if (key == 'X')
         CutRelatedRows();
@@ -110,9 +108,7 @@ void CPropertiesWnd::OnRelatedKeyPress(CVuRaVOEvent& event)
 
 void CPropertiesWnd::OnRelatedKeyUp(CVuRaVOEvent& event)
 {
-    if (event.nChar == 0x11) {
-        m_bRelatedCtrlHeld = false;
-    } else if (event.nChar == 0x26 || event.nChar == 0x28) {
+    if (event.nChar == 0x26 || event.nChar == 0x28) {
         long firstRow = -1, firstColumn = -1, lastRow = -1, lastColumn = -1;
         m_gridRelated.GridGetSelectRange(&firstRow, &firstColumn, &lastRow, &lastColumn);
         if (m_pRelatedItemDlg && m_pRelatedItemDlg->IsShown() && firstRow > 0)

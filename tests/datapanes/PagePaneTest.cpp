@@ -205,7 +205,7 @@ TEST_F(PagePaneTest, ALibraryCommandStaysDisabledUntilItsDialogRegistersAndThenR
     }
     EXPECT_EQ(made, 1);
     EXPECT_EQ(prepared, (std::vector<std::pair<int, bool>>{{33006, true}, {33006, false}}));
-    wxWindow* dialog = page.PageDialog(33006);
+    wxWindow* dialog = page.m_pDlgMoban;
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->IsShown());
     // Left of the page's first toolbar, as high as the page.

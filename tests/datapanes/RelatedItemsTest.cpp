@@ -282,7 +282,6 @@ TEST_F(RelatedItemsTest, CutRowsPastedBelowAnotherRowMoveWithTheirRecordsAndKeep
     Type(1, page->FindColumnByHeader(wxString::FromUTF8("描述")), "只在内存");
     Grid().CellSetChecked(2, 1, 1);
     Select(1, 2, 2, 2);
-    Key(0x11, false);
     Key('X', true);
     EXPECT_EQ(Grid().RowGetBackColor(1), 0xC8C8C8);
     EXPECT_EQ(Grid().RowGetBackColor(3), 0xFFFFFF);
@@ -379,6 +378,17 @@ TEST_F(RelatedItemsTest, TickCommandsColourTheRows)
             EXPECT_EQ(Grid().RowGetBackColor(row), c.colours[row - 1]) << row;
         }
     }
+    // 37474 also puts the cells back to their first values; the date stays.
+    page->SetPropertyText(page->m_propName, wxString::FromUTF8("踢脚"));
+    page->SetPropertyText(page->m_propRule, wxString::FromUTF8("长度"));
+    page->SetPropertyText(page->m_propDecimals, "3");
+    page->SetPropertyText(page->m_propDate, "2024-05-01");
+    Tool(37474);
+    EXPECT_EQ(page->PropertyText(page->m_propName), "");
+    EXPECT_EQ(page->PropertyText(page->m_propRule), "面积");
+    EXPECT_EQ(page->PropertyText(page->m_propDecimals), "2");
+    EXPECT_EQ(page->PropertyText(page->m_propDate), "2024-05-01");
+    EXPECT_EQ(Grid().RowGetCount(), 4);
     // A tick by hand: yellow, its removal white.
     Grid().CellSetChecked(2, 1, 1);
     CVuRaVOEvent tick(EVT_VURAVO_CELL_CHECKBOX_CHECKED, CPropertiesWnd::kRelatedGridId);
