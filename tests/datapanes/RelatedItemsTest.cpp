@@ -351,6 +351,34 @@ TEST_F(RelatedItemsTest, CopiedCellsPasteBackWithTheirLineBreaksAndNeverIntoTheT
     EXPECT_EQ(page->RelatedRecord(1)->iNum, 1);
 }
 
+TEST_F(RelatedItemsTest, ARightClickPutsThePickedDrawingTextIntoATextCellOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWith({{1, "甲"}}));
+    COrdaline* cad = FindFrame()->GetCadControl();
+    ASSERT_NE(cad, nullptr);
+    CAD_META older{CAD_KIND_TEXT, std::make_unique<CAD_TEXT>()};
+    CAD_META picked{CAD_KIND_TEXT, std::make_unique<CAD_TEXT>()};
+    static_cast<CAD_TEXT&>(*older.pEntity).strText = "旧";
+    static_cast<CAD_TEXT&>(*picked.pEntity).strText = "DN25";
+    cad->m_listPicked = {&older, &picked};
+    const long name = NameColumn();
+    const struct {
+        long row, column;
+        bool written;
+    } cases[] = {{0, name, false}, {1, 1, false}, {1, 0, false}, {1, name, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+        const wxString before = Grid().CellGetValue(c.row, c.column);
+        GridEvent(EVT_VURAVO_RCLICK_UP, c.row, c.column);
+        EXPECT_EQ(Grid().CellGetValue(c.row, c.column), c.written ? wxString("DN25") : before);
+    }
+    cad->m_listPicked.clear();
+    // Nothing picked: the cell keeps its text; the table is never written.
+    GridEvent(EVT_VURAVO_RCLICK_UP, 1, name);
+    EXPECT_EQ(Grid().CellGetValue(1, name), "DN25");
+    EXPECT_EQ(Table(), (std::vector<TableRow>{{1, "甲"}}));
+}
+
 TEST_F(RelatedItemsTest, TickCommandsColourTheRows)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWith({{1, "甲"}, {2, "乙"}, {3, "丙"}}));
