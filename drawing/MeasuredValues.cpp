@@ -521,9 +521,10 @@ void CVeltranoView::ApplySettings()
     cad.m_pCurrentColour->red = colours.redCL;
     cad.m_pCurrentColour->green = colours.greenCL;
     cad.m_pCurrentColour->blue = colours.blueCL;
-    // The control keeps the drawing's sizes in its own order.
+    // The store holds the sizes as (s4, s3, s5, s2, s1, s6); the control
+    // keeps them as (s3, s4, s5, s1, s2, s6).
     const auto& s = m_fCeliangChicun;
-    const float sizes[6] = {s[2], s[3], s[4], s[0], s[1], s[5]};
+    const float sizes[6] = {s[1], s[0], s[2], s[4], s[3], s[5]};
     std::copy(std::begin(sizes), std::end(sizes), std::begin(cad.m_fSizes));
     cad.Refresh(false);
 }

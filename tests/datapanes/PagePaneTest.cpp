@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 #include "Ordaline/ManageFile.h"
 
+#include <algorithm>
 #include <wx/dialog.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/toolbar.h>
@@ -170,6 +171,12 @@ TEST_F(PagePaneTest, ElementSizesGoToTheStoreAndTheControlInTheirOwnOrders)
     float s[6] = {};
     page.ReadElementSizes(s[0], s[1], s[2], s[3], s[4], s[5]);
     EXPECT_EQ(std::vector<float>(std::begin(s), std::end(s)), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    // The view gives the stored sizes to the control in the same order when
+    // it applies the settings, as it does on opening the drawing.
+    std::fill(std::begin(cad->m_fSizes), std::end(cad->m_fSizes), 0.0f);
+    view->ApplySettings();
+    EXPECT_EQ(std::vector<float>(std::begin(cad->m_fSizes), std::end(cad->m_fSizes)),
+              (std::vector<float>{3, 4, 5, 1, 2, 6}));
 }
 
 TEST_F(PagePaneTest, ALibraryCommandStaysDisabledUntilItsDialogRegistersAndThenReusesIt)
