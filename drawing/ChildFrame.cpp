@@ -9,7 +9,6 @@
 #include "drawing/JisuanshiShow.h"
 #include "drawing/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
-#include "platform/Message.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/TemplateFile.h"
 #include "Ordaline/control/Ordaline.h"
