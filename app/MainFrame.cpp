@@ -40,6 +40,22 @@
 
 namespace {
 
+constexpr const char* kMainFramePendingQuestion = "图形区还存在当前测量图元没有添加到工程，是否继续退出图形窗口？";
+constexpr const char* kMainFrameRowQuestion =
+    "您在数据窗口修改了数据行，但是没有添加到工程，是否继续退出图形窗口？";
+
+// What closing the child window asks first, or null: a pending measurement
+// comes before a row taken out for change.
+const char* MainFrameCloseQuestion(const wxMDIChildFrame* child)
+{
+    const auto* holder = dynamic_cast<const CPendingMeasurementHolder*>(child);
+    if (!holder)
+        return nullptr;
+    if (holder->HoldsPendingMeasurement())
+        return kMainFramePendingQuestion;
+    return holder->HoldsRowBeingModified() ? kMainFrameRowQuestion : nullptr;
+}
+
 // The profile value that holds the look beside "窗口样式.ini".
 constexpr const char* kLookProfileKey = "vt_20140701";
 
@@ -423,17 +439,16 @@ std::vector<wxMDIChildFrame*> CMainFrame::ChildFrames() const
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
     if (event.CanVeto()) {
+        // Each question once, at the first window it concerns.
+        std::set<const char*> asked;
         for (wxMDIChildFrame* child : ChildFrames()) {
-            const auto* holder = dynamic_cast<const CPendingMeasurementHolder*>(child);
-            if (!holder || !holder->HoldsPendingMeasurement())
+            const char* question = MainFrameCloseQuestion(child);
+            if (!question || !asked.insert(question).second)
                 continue;
-            if (!platform::AskYesNo(wxString::FromUTF8("图形区还存在当前测量图元没有添加到工程，"
-                                                       "是否继续退出图形窗口？"),
-                                    this)) {
+            if (!platform::AskYesNo(wxString::FromUTF8(question), this)) {
                 event.Veto();
                 return;
             }
-            break;
         }
     }
     event.Skip();
@@ -529,11 +544,8 @@ bool CMainFrame::CloseChildWindow(wxMDIChildFrame* child)
 {
     if (!IsClosableChild(child))
         return false;
-    const auto* holder = dynamic_cast<const CPendingMeasurementHolder*>(child);
-    if (holder && holder->HoldsPendingMeasurement() &&
-        !platform::AskYesNo(wxString::FromUTF8("图形区还存在当前测量图元没有添加到工程，"
-                                               "是否继续退出图形窗口？"),
-                            this))
+    if (const char* question = MainFrameCloseQuestion(child);
+        question && !platform::AskYesNo(wxString::FromUTF8(question), this))
         return false;
     // The view and its document go at once (whatever they held open on the
     // project is free when this returns); the frame itself is deleted when

@@ -203,9 +203,23 @@ public:
     GUIGE* FindRelatedItemSpecRecord(const std::string& name, const std::string& specification) const;
     void PickDrawingTextIntoProperty(const wxString& caption);
 
+    // ---- a data row into the page (PageFromRow.cpp) -----------------------
+    // The page's properties from the row (every one when `all`, else those
+    // the extraction settings take); the D value only by extraction.
+    void SetPropertiesFromRow(const RowData& row, bool all);
+    // The row's child rows as ticked related-item rows 1, 2, … (through
+    // AddRelatedRowFromRow and StoreRelatedRowCells); `extraction` chooses
+    // the extraction's columns and flags, else every column.
+    void PutChildRowsAsRelatedItems(const RowData& row, bool extraction);
+    // Unticks every related-item row.
+    void UntickRelatedRows();
+
     // ---- members ---------------------------------------------------------
     // The row that 修改选中行 took out of the table into the page; null when none.
     RowData* m_pRowBeingModified = nullptr;
+    // Rows taken out for change whose undo steps went while the page still
+    // named them: the page keeps them alive until it closes.
+    std::vector<std::shared_ptr<RowData>> m_keptModifiedRows;
 
     // The sixteen cells; the feature (项目数据) and system (所处节点) cells
     // share the caption "XXXXXXX" and are told apart by their names.

@@ -36,6 +36,7 @@ enum Step : unsigned {
     kPaste = 32,    // nothing more while copied elements are being placed
     kPicked = 64,   // only with picked base entities
     kDrop = 128,    // drop the current measurement first, as a step that can be taken back
+    kEntities = 256,   // may renumber the base entities: undo steps naming them go
 };
 
 // What must hold before a tool runs, and the message when it does not.
@@ -59,7 +60,7 @@ constexpr ControlCommand kControlCommands[] = {
     {37240, kClear | kWindow | kFocus, &COrdaline::DiTu_ShowSelet},
     {37242, kClear | kWindow | kFocus, &COrdaline::DiTu_ShowTuceng},
     {37524, kWindow, &COrdaline::ZhengtiFangda},
-    {37348, kWindow, &COrdaline::ZhakaiZuheTuyuan},
+    {37348, kWindow | kEntities, &COrdaline::ZhakaiZuheTuyuan},
     {37255, kClear | kRepaint | kFocus, &COrdaline::HideCeliangTuyuan},
     {37254, kClear | kRepaint | kFocus, &COrdaline::ShowCeliangTuyuan},
     {37256, kClear | kRepaint | kFocus, &COrdaline::ShowXiangtongLiguan},
@@ -198,7 +199,18 @@ void CChildFrame::BindCadCommands()
                 control->SetFocus();
                 return;
             }
+            using Entities = std::pair<const CAD_META*, std::size_t>;
+            const DissectCadFile* plan = control->Dissect();
+            const auto entitiesOf = [plan] {
+                return plan ? Entities{plan->m_arrEntities.data(), plan->m_arrEntities.size()} : Entities{};
+            };
+            const Entities entitiesBefore = entitiesOf();
             (control->*command.operation)();
+            // Undo steps keep picks as pointers into the entity array; once
+            // it moved or shifted they would name other entities.
+            if ((command.steps & kEntities) && entitiesOf() != entitiesBefore)
+                if (auto* view = dynamic_cast<CVeltranoView*>(GetView()))
+                    view->ClearUndoHistories();
             if (command.steps & kRepaint)
                 control->Refresh(true);
             if (command.steps & kFocus)

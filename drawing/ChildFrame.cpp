@@ -9,7 +9,6 @@
 #include "drawing/JisuanshiShow.h"
 #include "drawing/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
-#include "platform/Message.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/TemplateFile.h"
 #include "Ordaline/control/Ordaline.h"
@@ -155,17 +154,17 @@ bool CChildFrame::HoldsPendingMeasurement() const
     return control->m_pCurrentMap && !control->m_pCurrentMap->empty();
 }
 
+bool CChildFrame::HoldsRowBeingModified() const
+{
+    return m_wndAddPage && m_wndAddPage->m_pRowBeingModified;
+}
+
 void CChildFrame::OnCloseWindow(wxCommandEvent&)
 {
     if (COrdaline* control = GetCadControl())
         control->m_bFrameCommandFlag = 0;
-    // A row taken out of the table for change is asked about only when no
-    // measurement is pending (that question comes first, from the close).
-    if (!HoldsPendingMeasurement() && m_wndAddPage && m_wndAddPage->m_pRowBeingModified &&
-        !platform::AskYesNo(
-            wxString::FromUTF8("您在数据窗口修改了数据行，但是没有添加到工程，是否继续退出图形窗口？"), this))
-        return;
-    // The main frame's close asks about a pending measurement.
+    // The main frame's close asks about a pending measurement or a row
+    // taken out for change.
     if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
         mainFrame->CloseChildWindow(this);
 }

@@ -57,6 +57,8 @@ public:
 
     // Elements drawn on the canvas and not yet added to the project.
     bool HoldsPendingMeasurement() const override;
+    // The data-add page holds a row taken out for change.
+    bool HoldsRowBeingModified() const override;
 
     // The docking panes: data-add page (150), data table (149), formula pane (220).
     CPropertiesWnd* m_wndAddPage = nullptr;

@@ -37,6 +37,12 @@ constexpr unsigned kOutputDeleted = 0x9E9E9E;
 constexpr unsigned kOutputAddedInReview = 0xB3FF66;
 // The row colour button of the pane's toolbar.
 constexpr int kRowColourCommand = 37475;
+// A data row into the data-add page: the toolbar's buttons and the
+// context menu's items.
+constexpr int kModifySelectedRowCommand = 32996;
+constexpr int kExtractCommand = 33017;
+constexpr int kModifyContextCommand = 37097;
+constexpr int kExtractContextCommand = 37098;
 // The toolbar button that shows or hides the formula pane.
 constexpr int kFormulaPaneCommand = 37492;
 
@@ -146,6 +152,16 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
 {
     m_pToolBar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                   wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
+    m_pToolBar->AddTool(kModifySelectedRowCommand, wxString::FromUTF8("修改选中行"),
+                        wxArtProvider::GetBitmapBundle(wxART_EDIT, wxART_TOOLBAR), wxBitmapBundle(), wxITEM_NORMAL,
+                        wxString::FromUTF8("修改选中行"),
+                        wxString::FromUTF8("把选中行的数据提取到数据添加页，并把关联的测量图元变为当前状态，"
+                                           "并从数据表中删除此行数据，用户修改之后需要再添加进去，"
+                                           "否则此行数据被真正删除"),
+                        nullptr);
+    m_pToolBar->AddTool(kExtractCommand, wxString::FromUTF8("提取"),
+                        wxArtProvider::GetBitmapBundle(wxART_COPY, wxART_TOOLBAR), wxBitmapBundle(), wxITEM_NORMAL,
+                        wxString::FromUTF8("提取"), wxString::FromUTF8("提取选中行数据到数据添加页"), nullptr);
     m_pToolBar->AddTool(kRowColourCommand, wxString::FromUTF8("数据行颜色"), m_pRowColourButton->MakeImage(),
                         wxString::FromUTF8("数据行颜色"));
     m_pToolBar->SetToolDropDown(kRowColourCommand, true);
@@ -171,6 +187,11 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
     m_grid.Create(wxRect(0, top, GetClientSize().x, std::max(0, GetClientSize().y - top)), this, kGridId);
     platform::SetUpVuRaVO(m_grid);
     Bind(wxEVT_SIZE, &COutputWnd::OnSize, this);
+    // The toolbar's buttons and the grid's context menu items.
+    for (const int id : {kModifySelectedRowCommand, kModifyContextCommand})
+        Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnModifySelectedRow(); }, id);
+    for (const int id : {kExtractCommand, kExtractContextCommand})
+        Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExtract(); }, id);
 }
 
 COutputWnd::~COutputWnd()
@@ -701,40 +722,4 @@ std::string COutputWnd::ExpandBraceVariables(const std::string& text) const
             return "错误：" + key + "没有匹配值";
         result += found->second;
     }
-}
-
-void COutputWnd::FillAddPageFromRow(const RowData* row)
-{
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
-    CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
-    if (!row || !page)
-        return;
-    const SetTiqu& take = wxGetApp().AppSettings.m_setTiqu;
-    const auto put = [page](int flag, wxPGProperty* property, const std::string& text) {
-        if (flag == 1)
-            page->SetPropertyText(property, platform::ToWx(text));
-    };
-    put(take.iTezheng, page->m_propFeature, row->strNeirong);
-    put(take.iMingcheng, page->m_propName, row->strMingcheng);
-    // The D value has a cell of its own only where the page shows that cell;
-    // else the location carries it after a colon.
-    if (take.iGuige == 1) {
-        std::string location = row->strGuige;
-        if (!row->strXR.empty() && wxGetApp().AppSettings.m_setZhuxiang.iD != 0)
-            page->SetPropertyText(page->m_propDValue, platform::ToWx(row->strXR));
-        else if (!row->strXR.empty())
-            location += ":" + row->strXR;
-        page->SetPropertyText(page->m_propLocation, platform::ToWx(location));
-    }
-    put(take.iDinge, page->m_propIncrement, row->strDinge);
-    put(take.iQingdan, page->m_propDeduction, row->strQingdan);
-    put(take.iDanwei, page->m_propUnit, row->strDanwei);
-    put(take.iBuwei, page->m_propRoom, row->strBuwei);
-    put(take.iXitong, page->m_propSystem, row->strXitong);
-    put(take.iZhilu, page->m_propBranch, row->strZhilu);
-    put(take.iGuize, page->m_propRule, row->strXGongshi);
-    put(take.iXiaoshu, page->m_propDecimals, row->strDian);
-    put(take.iFenbu, page->m_propFloor, row->strFenbu);
-    put(take.iYongtu, page->m_propUse, row->strBeizhu);
-    put(take.iBeishu, page->m_propMultiple, row->strXishu);
 }

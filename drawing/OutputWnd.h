@@ -63,9 +63,17 @@ public:
     void ShowRowFormula(int rowId);
     // Shows only the rows of m_mapSelectionRows.
     void ShowSelectionRows();
-    // Fills the data-add page's properties from the row, each only when the
-    // extraction settings (Set_Tiqu) take that field.
+    // Fills the data-add page from a main row: its properties, formula and
+    // child rows (as ticked related items), each only when the extraction
+    // settings (Set_Tiqu) take it; the related items are unticked first
+    // (PageFromRow.cpp).
     void FillAddPageFromRow(const RowData* row);
+    // 提取 (33017, 37098): the selected line's main row into the data-add page.
+    void OnExtract();
+    // 修改选中行 (32996, 37097): the selected line's main row leaves the table
+    // and the database into the data-add page, its elements into the current
+    // measurement, as one undo step (PageFromRow.cpp).
+    void OnModifySelectedRow();
     // 刷新: reload, clear the control's selection, show every element, repaint.
     void OnRefresh();
 

@@ -133,17 +133,6 @@ bool PasteElementsAnyLinked(const std::map<int, std::unique_ptr<CCeliangLine>>& 
     return std::any_of(copies.begin(), copies.end(), [](const auto& entry) { return entry.second->iRowNum != -1; });
 }
 
-// Texts of a row that the dialog re-sets: before, after or in place of the old.
-std::string PasteElementsJoin(const std::string& old, const wxString& value, int before, int after)
-{
-    const std::string text = platform::ToUtf8(value);
-    if (before)
-        return text + old;
-    if (after)
-        return old + text;
-    return text;
-}
-
 // The selected texts of the table copy, with their boxes as drawn.
 std::vector<PasteTextCell> PasteElementsPickedTexts(COrdaline& cad)
 {
@@ -262,15 +251,8 @@ std::string PasteTextTable(const std::vector<PasteTextCell>& texts)
 
 std::string PasteResetMultiple(const std::string& old, const std::string& value, bool add, bool multiply)
 {
-    const std::string by = value.empty() ? "1" : value;
-    if (add)
-        return old + "+" + by;
-    if (multiply) {
-        if (old.find_first_of("/+-") != std::string::npos)
-            return "(" + old + ")*" + by;
-        return old + "*" + by;
-    }
-    return by;
+    // A multiple left empty multiplies by 1.
+    return ResetRowMultiple(old, value, add ? 1 : multiply ? 2 : 0, "1");
 }
 
 void PasteResetRow(const CDialogZhantieSet& d, RowData& row)
@@ -292,7 +274,7 @@ void PasteResetRow(const CDialogZhantieSet& d, RowData& row)
     };
     for (const Field& f : fields)
         if (f.use)
-            *f.field = PasteElementsJoin(*f.field, *f.value, f.before, f.after);
+            *f.field = ResetRowText(*f.field, platform::ToUtf8(*f.value), f.before ? 1 : f.after ? 2 : 0);
     if (d.m_iUseMultiple)
         row.strXishu = PasteResetMultiple(row.strXishu, platform::ToUtf8(d.m_strMultiple), d.m_iAddMultiple != 0,
                                           d.m_iMultiplyMultiple != 0);
@@ -511,9 +493,9 @@ void PasteElementsWithRows(CVeltranoView& view)
         CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
         cad->m_listSelected.push_back(e);
         if (e->iFlag == 9) {
-            // Stored already; the replay of the step knows only the current
-            // measurement, so a pasted description stays when it is undone.
+            // Stored already, in the drawing rather than the current measurement.
             plan->m_mapCeliang[e->iNum] = e;
+            payload->descriptions.push_back(e);
             continue;
         }
         (*cad->m_pCurrentMap)[e->iNum] = e;
@@ -527,7 +509,7 @@ void PasteElementsWithRows(CVeltranoView& view)
         table->AddRowsToTable(shown);
     if (measured || !unlinked.empty())
         view.RefreshAddPageFormula();
-    if (!payload->rows.empty() || !payload->elements.empty()) {
+    if (!payload->rows.empty() || !payload->elements.empty() || !payload->descriptions.empty()) {
         CBu* step = view.BeginUndoStep();
         step->m_iKind = 8;
         step->m_pPaste = std::move(payload);

@@ -31,6 +31,33 @@ void RecomputeRow(CVeltranoView& view, RowData& row)
     UpdateRowExpression(row, *view.m_pProject, d->m_mapCeliang);
 }
 
+std::string ResetRowText(const std::string& old, const std::string& value, int how)
+{
+    switch (how) {
+    case 1:
+        return value + old;
+    case 2:
+        return old + value;
+    default:
+        return value;
+    }
+}
+
+std::string ResetRowMultiple(const std::string& old, const std::string& value, int how, const std::string& emptyAs)
+{
+    const std::string& by = value.empty() ? emptyAs : value;
+    switch (how) {
+    case 1:
+        return old + "+" + by;
+    case 2:
+        if (old.find_first_of("/+-") != std::string::npos)
+            return "(" + old + ")*" + by;
+        return old + "*" + by;
+    default:
+        return by;
+    }
+}
+
 void StoreRowWithChildren(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row)
 {
     store.Access_UpdataRow(db, row);

@@ -35,6 +35,15 @@ class Database;
 // row's elements for a related row); holds the control's lock.
 void RecomputeRow(CVeltranoView& view, RowData& row);
 
+// A text field of a row re-set by a dialog's answer (the split's and the
+// paste's): `how` 0 puts the value in place of the old text, 1 before it,
+// 2 after it.
+std::string ResetRowText(const std::string& old, const std::string& value, int how);
+// The multiple re-set: `how` 0 replaces it, 1 adds the value, 2 multiplies
+// by it (a sum, difference or quotient in brackets first, so that the
+// product covers all of it). An empty value counts as `emptyAs`.
+std::string ResetRowMultiple(const std::string& old, const std::string& value, int how, const std::string& emptyAs);
+
 // Stores the row, then recomputes and stores each of its related rows in
 // list order. The caller holds the transaction.
 void StoreRowWithChildren(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row);

@@ -18,6 +18,7 @@
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
+#include "platform/WxText.h"
 
 #include <algorithm>
 #include <list>
@@ -53,6 +54,10 @@ struct RowsFromDrawingBatch {
     bool currentColour = false;
 };
 
+// Every row of the batch gets a child row for each ticked related item of
+// the data-add page (below).
+void RowsFromDrawingAddRelatedItems(CVeltranoView& view, RowsFromDrawingBatch& batch);
+
 // Numbers, links and stores the batch in one transaction (element counter,
 // elements, rows, row counter). Only after the commit do the elements join
 // the drawing's element map and the rows the project's table (in batch
@@ -72,6 +77,7 @@ std::optional<std::vector<RowData*>> RowsFromDrawingStore(CVeltranoView& view, R
     const int review = project.iShenji == 1 ? 2 : 0;
     const CAD_COLOR colour = cad && cad->m_pCurrentColour ? *cad->m_pCurrentColour : CAD_COLOR{};
 
+    RowsFromDrawingAddRelatedItems(view, batch);
     RowRollback keep;
     for (const RowsFromDrawingRow& r : batch.rows)
         for (CCeliangLine* e : r.elements)
@@ -250,6 +256,65 @@ RowsFromDrawingPage RowsFromDrawingReadPage(CVeltranoView& view)
     page.multiple = RowsFromDrawingQuoted(calc::FoldFullWidth(p->PropertyText(p->m_propMultiple), false));
     page.decimals = p->PropertyText(p->m_propDecimals);
     return page;
+}
+
+void RowsFromDrawingAddRelatedItems(CVeltranoView& view, RowsFromDrawingBatch& batch)
+{
+    CChildFrame* frame = view.GetChildFrame();
+    CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
+    if (!page || batch.rows.empty())
+        return;
+    CVuRaVO& grid = page->RelatedGrid();
+    // A column the grid does not show gives the empty text.
+    const auto cell = [&](long line, const wchar_t* header) {
+        const int column = page->FindColumnByHeader(header);
+        return column < 0 ? std::string() : platform::ToUtf8(grid.CellGetValue(line, column));
+    };
+    struct Item {
+        std::string name, rule, feature, increment, deduction, unit, thickness, multiple;
+    };
+    std::vector<Item> items;
+    for (long line = 1; line < grid.RowGetCount(); ++line) {
+        if (grid.CellGetChecked(line, 1) != 1)
+            continue;
+        Item item;
+        item.name = RowsFromDrawingQuoted(cell(line, L"项目名称"));
+        item.rule = RowsFromDrawingQuoted(calc::FoldFullWidth(cell(line, L"计算规则"), false));
+        if (item.rule.empty())
+            item.rule = "(X+Y)*I";
+        item.feature = RowsFromDrawingQuoted(cell(line, L"特征"));
+        item.increment = RowsFromDrawingQuoted(cell(line, L"增量"));
+        item.deduction = RowsFromDrawingQuoted(cell(line, L"扣减"));
+        item.unit = RowsFromDrawingQuoted(cell(line, L"单位"));
+        item.thickness = cell(line, L"厚度(m)");
+        item.multiple = cell(line, L"倍数");
+        items.push_back(std::move(item));
+    }
+    if (items.empty())
+        return;
+    const RowsFromDrawingPage values = RowsFromDrawingReadPage(view);
+    for (RowsFromDrawingRow& r : batch.rows) {
+        RowData& row = *r.row;
+        for (const Item& item : items) {
+            auto child = std::make_unique<RowData>();
+            child->strMingcheng = item.name;
+            child->strGuige = row.strGuige;
+            child->strXGongshi = item.rule;
+            child->strNeirong = item.feature;
+            child->strDinge = item.increment;
+            child->strQingdan = item.deduction;
+            child->strDanwei = item.unit;
+            child->strHoudu = item.thickness;
+            child->strFenbu = row.strFenbu;
+            child->strBuwei = row.strBuwei;
+            child->strXitong = row.strXitong;
+            child->strZhilu = row.strZhilu;
+            child->strBeizhu = row.strBeizhu;
+            child->strXishu = item.multiple.empty() ? values.multiple : item.multiple;
+            child->strDian = values.decimals;
+            row.AddChild(std::move(child));
+        }
+    }
 }
 
 RowsFromDrawingRow RowsFromDrawingPageRow(const RowsFromDrawingPage& page, const std::string& location,

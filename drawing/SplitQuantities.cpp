@@ -67,40 +67,21 @@ bool SplitQuantitiesIsLocator(const CCeliangLine& e)
     return e.iFlag == 2 && e.strX == "0" && e.strBeizhu == "定位用";
 }
 
-// A text field by its option: an empty option keeps the old value, " "
-// stands for the empty value; mode 1 puts the value before, 2 after.
+// The dialog's options: an empty option keeps the old value, " " stands
+// for the empty value; the text's mode 1 puts the value before the old,
+// 2 after it; the multiple's mode 1 adds it, 2 multiplies by it.
 std::string SplitQuantitiesReset(const std::string& old, const std::string& option, int mode)
 {
     if (option.empty())
         return old;
-    const std::string value = option == " " ? std::string() : option;
-    switch (mode) {
-    case 1:
-        return value + old;
-    case 2:
-        return old + value;
-    default:
-        return value;
-    }
+    return ResetRowText(old, option == " " ? std::string() : option, mode);
 }
 
-// The multiple: replaced, added to, or multiplied (a sum or quotient in
-// brackets first, so the product covers all of it).
 std::string SplitQuantitiesMultiple(const std::string& old, const std::string& option, int mode)
 {
     if (option.empty())
         return old;
-    const std::string value = option == " " ? std::string() : option;
-    switch (mode) {
-    case 1:
-        return old + "+" + value;
-    case 2:
-        if (old.find_first_of("/+-") != std::string::npos)
-            return "(" + old + ")*" + value;
-        return old + "*" + value;
-    default:
-        return value;
-    }
+    return ResetRowMultiple(old, option == " " ? std::string() : option, mode, std::string());
 }
 
 void SplitQuantitiesResetFields(RowData& made, const RowData& old, const CVeltranoView::SplitOptions& options)

@@ -2,11 +2,13 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/DrawingEvents.h"
 #include "drawing/VeltranoView.h"
+#include "datapanes/PropertiesWnd.h"
 
 #include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -53,6 +55,7 @@ UndoElements UndoOwnedElements(const CBu& step)
     case 8:
         if (undone && step.m_pPaste) {
             add(step.m_pPaste->elements);
+            add(step.m_pPaste->descriptions);
             for (const auto& record : step.m_pPaste->rows)
                 add(record->elements);
         }
@@ -79,10 +82,34 @@ void SetUndoFlags(CVeltranoView& view, bool undo, bool redo)
     }
 }
 
-void ClearUndoMode(CChexiao& history, int mode)
+// A step that goes while the data-add page still names the row it took out
+// for change hands that row to the page, which keeps it while it lives.
+void UndoHistoryKeepPageRow(CVeltranoView& view, CBu& step)
 {
-    history.UndoList(mode).clear();
-    history.RedoList(mode).clear();
+    CChildFrame* frame = view.GetChildFrame();
+    CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
+    if (!page || !page->m_pRowBeingModified)
+        return;
+    auto& owned = step.m_ownedRows;
+    const auto it = std::find_if(owned.begin(), owned.end(),
+                                 [page](const auto& row) { return row.get() == page->m_pRowBeingModified; });
+    if (it == owned.end())
+        return;
+    page->m_keptModifiedRows.push_back(std::shared_ptr<RowData>(std::move(*it)));
+    owned.erase(it);
+}
+
+void UndoHistoryDrop(CVeltranoView& view, StepList& steps)
+{
+    for (const auto& step : steps)
+        UndoHistoryKeepPageRow(view, *step);
+    steps.clear();
+}
+
+void ClearUndoMode(CVeltranoView& view, CChexiao& history, int mode)
+{
+    UndoHistoryDrop(view, history.UndoList(mode));
+    UndoHistoryDrop(view, history.RedoList(mode));
 }
 
 // Code 522: the control enters (x1) or leaves (x0) one of its own modes, or
@@ -91,7 +118,7 @@ void SwitchUndoMode(CVeltranoView& view, std::intptr_t request)
 {
     CChexiao& history = *view.m_pChexiao;
     if (request == 40 || request == 41) {
-        ClearUndoMode(history, 0);
+        ClearUndoMode(view, history, 0);
         SetUndoFlags(view, false, false);
         return;
     }
@@ -104,17 +131,17 @@ void SwitchUndoMode(CVeltranoView& view, std::intptr_t request)
     }
     switch (request % 10) {
     case 1:
-        ClearUndoMode(history, 0);
+        ClearUndoMode(view, history, 0);
         history.m_iMode = mode;
         SetUndoFlags(view, false, false);
-        ClearUndoMode(history, mode);
+        ClearUndoMode(view, history, mode);
         break;
     case 0:
         // Leaving does not look at the mode in force: the named mode's
         // history goes, mode 0's state is shown.
         history.m_iMode = 0;
         SetUndoFlags(view, !history.m_listUndo0.empty(), !history.m_listRedo0.empty());
-        ClearUndoMode(history, mode);
+        ClearUndoMode(view, history, mode);
         break;
     default:
         break;
@@ -189,11 +216,27 @@ void CVeltranoView::ClearUndoHistories()
     for (CChexiao* history : {m_pChexiao.get(), m_pChexiao2.get(), m_pChexiao3.get(), m_pChexiao4.get()})
         if (history)
             for (int mode = 0; mode < 4; ++mode)
-                ClearUndoMode(*history, mode);
+                ClearUndoMode(*this, *history, mode);
     SetUndoFlags(*this, false, false);
 }
 
 CBu* CVeltranoView::BeginUndoStep()
+{
+    return PushUndoStep(NewUndoStep());
+}
+
+std::unique_ptr<CBu> CVeltranoView::NewUndoStep()
+{
+    auto step = std::make_unique<CBu>();
+    step->m_pView = this;
+    step->m_pFrame = GetChildFrame();
+    step->m_pDrawing = m_pDrawing;
+    step->m_pProject = m_pDrawing ? m_pDrawing->pProject : nullptr;
+    step->m_iMode = m_pChexiao->m_iMode;
+    return step;
+}
+
+CBu* CVeltranoView::PushUndoStep(std::unique_ptr<CBu> step)
 {
     CChildFrame* frame = GetChildFrame();
     if (frame) {
@@ -202,17 +245,14 @@ CBu* CVeltranoView::BeginUndoStep()
     }
     CChexiao& history = *m_pChexiao;
     StepList& undo = history.UndoList(history.m_iMode);
-    undo.push_front(std::make_unique<CBu>());
-    CBu* step = undo.front().get();
-    if (history.m_iMode == 0 && undo.size() > CChexiao::kMode0Limit)
+    undo.push_front(std::move(step));
+    CBu* pushed = undo.front().get();
+    if (history.m_iMode == 0 && undo.size() > CChexiao::kMode0Limit) {
+        UndoHistoryKeepPageRow(*this, *undo.back());
         undo.pop_back();
-    step->m_pView = this;
-    step->m_pFrame = frame;
-    step->m_pDrawing = m_pDrawing;
-    step->m_pProject = m_pDrawing ? m_pDrawing->pProject : nullptr;
-    step->m_iMode = history.m_iMode;
-    history.RedoList(history.m_iMode).clear();
-    return step;
+    }
+    UndoHistoryDrop(*this, history.RedoList(history.m_iMode));
+    return pushed;
 }
 
 void CVeltranoView::DetachCurrentMeasurement(UndoCurrentPayload* payload)

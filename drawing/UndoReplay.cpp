@@ -477,6 +477,9 @@ void ReplayContext::SetModifyRow(RowData* row)
         for (const auto& child : main->listChild)
             known = known || child.get() == row;
     }
+    // The step replayed holds it (a new step is in no history yet).
+    known = known || std::any_of(m_step.m_ownedRows.begin(), m_step.m_ownedRows.end(),
+                                 [row](const auto& owned) { return owned.get() == row; });
     if (!known && m_view.m_pChexiao)
         for (int mode = 0; mode < 4 && !known; ++mode)
             for (StepList* list : {&m_view.m_pChexiao->UndoList(mode), &m_view.m_pChexiao->RedoList(mode)})
@@ -981,11 +984,35 @@ constexpr const char* kUndoReplayFailed[2] = {"未能重复，图纸和数据没
 constexpr const char* kUndoReplayStaleText =
     "这一步涉及的图元或数据行已经改变，不能再撤销或重复；撤销记录已清空。";
 
+// Runs one replay function over the step as one whole under the control's
+// lock. On success the context is committed and handed back for
+// ShowChanges in `ctx`; otherwise memory and the database are as before,
+// `ctx` is empty and the exception that stopped it is rethrown.
+void UndoReplayRun(CVeltranoView& view, CBu& step, ReplayFunction run, std::optional<ReplayContext>& ctx)
+{
+    std::lock_guard lock(view.m_wndCad->m_csData);
+    try {
+        ctx.emplace(view, step);
+        run(*ctx, step);
+        ctx->Commit();
+    } catch (...) {
+        if (ctx)
+            ctx->Rollback();
+        ctx.reset();
+        throw;
+    }
+}
+
+bool UndoReplayReady(const CVeltranoView& view)
+{
+    return view.m_pChexiao && view.m_wndCad && view.m_wndCad->Dissect() && view.m_pProject && view.m_pDrawing;
+}
+
 // The newest step of the current mode's undo (or redo) list, replayed as
 // one whole; only a replay that committed moves the step to the other list.
 void UndoReplayNewest(CVeltranoView& view, bool undo)
 {
-    if (!view.m_pChexiao || !view.m_wndCad || !view.m_wndCad->Dissect() || !view.m_pProject || !view.m_pDrawing)
+    if (!UndoReplayReady(view))
         return;
     CChexiao& history = *view.m_pChexiao;
     const int mode = history.m_iMode;
@@ -1000,38 +1027,24 @@ void UndoReplayNewest(CVeltranoView& view, bool undo)
         platform::Inform(wxString::FromUTF8(kUndoReplayNotYet[undo ? 1 : 0]), frame);
         return;
     }
-    {
-        std::unique_lock lock(view.m_wndCad->m_csData);
-        std::optional<ReplayContext> ctx;
-        try {
-            ctx.emplace(view, step);
-            (undo ? entry->first : entry->second)(*ctx, step);
-            ctx->Commit();
-        } catch (const UndoReplayStale&) {
-            if (ctx)
-                ctx->Rollback();
-            ctx.reset();
-            lock.unlock();
-            platform::Inform(wxString::FromUTF8(kUndoReplayStaleText), frame);
-            view.ClearUndoHistories();
-            return;
-        } catch (const std::exception& e) {
-            if (ctx)
-                ctx->Rollback();
-            ctx.reset();
-            lock.unlock();
-            platform::ShowFailure(frame, wxString::FromUTF8(kUndoReplayFailed[undo ? 1 : 0]), e);
-            return;
-        }
-        to.splice(to.begin(), from, from.begin());
-        step.m_iUndone = undo ? 1 : 0;
-        if (frame) {
-            frame->m_iUndoEnabled = history.UndoList(mode).empty() ? 0 : 1;
-            frame->m_iRedoEnabled = history.RedoList(mode).empty() ? 0 : 1;
-        }
-        lock.unlock();
-        ctx->ShowChanges();
+    std::optional<ReplayContext> ctx;
+    try {
+        UndoReplayRun(view, step, undo ? entry->first : entry->second, ctx);
+    } catch (const UndoReplayStale&) {
+        platform::Inform(wxString::FromUTF8(kUndoReplayStaleText), frame);
+        view.ClearUndoHistories();
+        return;
+    } catch (const std::exception& e) {
+        platform::ShowFailure(frame, wxString::FromUTF8(kUndoReplayFailed[undo ? 1 : 0]), e);
+        return;
     }
+    to.splice(to.begin(), from, from.begin());
+    step.m_iUndone = undo ? 1 : 0;
+    if (frame) {
+        frame->m_iUndoEnabled = history.UndoList(mode).empty() ? 0 : 1;
+        frame->m_iRedoEnabled = history.RedoList(mode).empty() ? 0 : 1;
+    }
+    ctx->ShowChanges();
 }
 
 }  // namespace
@@ -1055,6 +1068,25 @@ void CVeltranoView::Undo()
 void CVeltranoView::Redo()
 {
     UndoReplayNewest(*this, false);
+}
+
+bool CVeltranoView::MakeStep(std::unique_ptr<CBu> step, const wxString& failure)
+{
+    if (!step || !UndoReplayReady(*this))
+        return false;
+    const auto* entry = UndoReplayTable().Find(step->m_iKind, m_pChexiao->m_iMode);
+    if (!entry)
+        return false;
+    std::optional<ReplayContext> ctx;
+    try {
+        UndoReplayRun(*this, *step, entry->second, ctx);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(GetChildFrame(), failure, e);
+        return false;
+    }
+    PushUndoStep(std::move(step));
+    ctx->ShowChanges();
+    return true;
 }
 
 void CChildFrame::BindUndoCommands()

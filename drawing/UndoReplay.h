@@ -145,7 +145,7 @@ public:
     // The data-add page's row taken out for change. It takes effect after
     // the commit, once the window has forgotten the rows this replay took
     // out (the row set may be one of them). A row must be in the table or
-    // held by a step of the history.
+    // held by the step replayed or another step of the history.
     void SetModifyRow(RowData* row);
 
     // ---- panes, after the commit ----------------------------------------

@@ -157,6 +157,8 @@ void UndoPaste(ReplayContext& ctx, CBu& step)
     ctx.ClearSelection();
     for (CCeliangLine* e : p.elements)
         ctx.TakeCurrent(e);
+    for (CCeliangLine* e : p.descriptions)
+        ctx.RemoveElement(e);
     ctx.NoteFormula();
     for (const auto& record : p.rows) {
         RowData& row = UndoReplayOtherRow(record->pRow);
@@ -175,6 +177,8 @@ void RedoPaste(ReplayContext& ctx, CBu& step)
     ctx.ClearSelection();
     for (CCeliangLine* e : p.elements)
         ctx.PutCurrent(e);
+    for (CCeliangLine* e : p.descriptions)
+        ctx.StoreElement(e);
     ctx.NoteFormula();
     for (const auto& record : p.rows) {
         RowData& row = UndoReplayOtherRow(record->pRow);

@@ -61,6 +61,17 @@ public:
     // A new empty step at the head of the current mode's undo list; the
     // caller sets its kind and payload at once.
     CBu* BeginUndoStep();
+    // A new step not yet in any history, for MakeStep.
+    std::unique_ptr<CBu> NewUndoStep();
+    // Puts a made step at the head of the current mode's undo list, as
+    // BeginUndoStep does with its own.
+    CBu* PushUndoStep(std::unique_ptr<CBu> step);
+    // Makes a change that is recorded whole before it is made: the step's
+    // redo replay runs as one whole (one transaction, memory journalled),
+    // then the step becomes the newest undo step. A failure shows one
+    // message (`failure` with the reason) and leaves the window, its
+    // histories and the database as they were.
+    bool MakeStep(std::unique_ptr<CBu> step, const wxString& failure);
     // Moves the control's selection (selected elements, picked entities)
     // into the payload's lists of what was selected and picked before, and
     // clears it and every stored element's selection mark.

@@ -196,7 +196,8 @@ struct CHEXIAO_ZHANTIE_ROW {
 
 // Kind 8: elements pasted with their rows.
 struct UndoPastePayload {
-    UndoElements elements;
+    UndoElements elements;       // into the current measurement
+    UndoElements descriptions;   // unlinked descriptions, stored
     std::vector<std::unique_ptr<CHEXIAO_ZHANTIE_ROW>> rows;
 };
 

@@ -46,8 +46,8 @@ const wxString kCloseQuestion =
 // measurement and answers for a command of its own.
 class TestDrawingWindow : public wxMDIChildFrame, public CPendingMeasurementHolder {
 public:
-    TestDrawingWindow(wxMDIParentFrame* parent, bool pending)
-        : wxMDIChildFrame(parent, wxID_ANY, "drawing"), m_pending(pending)
+    TestDrawingWindow(wxMDIParentFrame* parent, bool pending, bool rowTakenOut = false)
+        : wxMDIChildFrame(parent, wxID_ANY, "drawing"), m_pending(pending), m_rowTakenOut(rowTakenOut)
     {
         Bind(wxEVT_MENU, [this](wxCommandEvent& event) { received.push_back(event.GetId()); },
              32940);
@@ -55,11 +55,13 @@ public:
         Show();
     }
     bool HoldsPendingMeasurement() const override { return m_pending; }
+    bool HoldsRowBeingModified() const override { return m_rowTakenOut; }
 
     std::vector<int> received;
 
 private:
     bool m_pending;
+    bool m_rowTakenOut;
 };
 
 std::vector<unsigned char> FileBytes(const std::filesystem::path& file)
@@ -463,6 +465,33 @@ TEST_F(MainFrameTest, ClosingAsksOnceAboutAPendingMeasurement)
     EXPECT_TRUE(frame->Close());
     EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return !ref; }));
     EXPECT_EQ(messages.Texts(), std::vector<wxString>{kCloseQuestion});
+}
+
+TEST_F(MainFrameTest, ClosingAsksOnceAboutARowTakenOutForChange)
+{
+    const wxString rowQuestion =
+        wxString::FromUTF8("您在数据窗口修改了数据行，但是没有添加到工程，是否继续退出图形窗口？");
+    platform::MessageRecorder messages(platform::MessageAnswer::No);
+    CMainFrame* frame = OpenFrame();
+    // A window with a pending measurement and a row is asked about the
+    // measurement; each question once.
+    new TestDrawingWindow(frame, false, true);
+    new TestDrawingWindow(frame, true, true);
+    new TestDrawingWindow(frame, false, true);
+    testsupport::RunEventLoopFor(50ms);
+    wxWeakRef<CMainFrame> ref(frame);
+
+    EXPECT_FALSE(frame->Close());
+    testsupport::RunEventLoopFor(50ms);
+    ASSERT_TRUE(ref) << "No keeps the program open";
+    EXPECT_EQ(messages.Texts(), std::vector<wxString>{rowQuestion});
+
+    messages.Clear();
+    messages.Answer(platform::MessageAnswer::Yes);
+    messages.Answer(platform::MessageAnswer::Yes);
+    EXPECT_TRUE(frame->Close());
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return !ref; }));
+    EXPECT_EQ(messages.Texts(), (std::vector<wxString>{rowQuestion, kCloseQuestion}));
 }
 
 TEST_F(MainFrameTest, ClosingWithoutPendingMeasurementAsksNothing)

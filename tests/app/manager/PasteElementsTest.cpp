@@ -50,6 +50,24 @@ TEST(PasteTextTableTest, RowsColumnsAndEmptyCells)
         EXPECT_EQ(PasteTextTable(c.texts), c.table) << c.name;
 }
 
+TEST(ResetRowTest, TextsAndMultiplesOfThePasteAndTheSplit)
+{
+    struct Case {
+        const char *old, *value;
+        int how;
+        const char *text, *multiple, *splitMultiple;
+    };
+    // The paste multiplies an empty multiple by 1, the split by nothing.
+    for (const Case& c : {Case{"A", "b", 0, "b", "b", "b"}, Case{"A", "b", 1, "bA", "A+b", "A+b"},
+                          Case{"A", "b", 2, "Ab", "A*b", "A*b"}, Case{"1-2", "3", 2, "1-23", "(1-2)*3", "(1-2)*3"},
+                          Case{"2", "", 0, "", "1", ""}, Case{"2", "", 2, "2", "2*1", "2*"}})
+        EXPECT_EQ((std::vector<std::string>{ResetRowText(c.old, c.value, c.how),
+                                            ResetRowMultiple(c.old, c.value, c.how, "1"),
+                                            ResetRowMultiple(c.old, c.value, c.how, "")}),
+                  (std::vector<std::string>{c.text, c.multiple, c.splitMultiple}))
+            << c.old << ' ' << c.value << ' ' << c.how;
+}
+
 TEST(PasteResetMultipleTest, AddMultiplyOrReplace)
 {
     struct Case {
@@ -326,6 +344,29 @@ TEST_F(PasteElementsTest, OnlyUnlinkedElementsPasteWithoutDialogIntoTheCurrentMe
     EXPECT_EQ(Undo().front()->m_iKind, 8);
     UndoCommand();
     EXPECT_EQ(cad->m_pCurrentMap->count(next), 0u);
+}
+
+TEST_F(PasteElementsTest, APastedDescriptionLeavesWithTheUndoAndComesBackWithTheRedo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithMultiples());
+    Copy({element[5]});
+    cad->QuXiaoXuanZe();
+    const int next = Plan().m_iCeliangNum;
+    const std::string before = Dump();
+    Paste(0, 0, [](D&) {});
+    ASSERT_EQ(Plan().m_mapCeliang.count(next), 1u);
+    ASSERT_EQ(Undo().size(), 1u);
+    cad->QuXiaoXuanZe();
+    const std::string pasted = Dump();
+    ASSERT_NE(pasted, before);
+
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(StoredText("celiangbiao", "iFlag", next), "(none)");
+    RedoCommand();
+    EXPECT_EQ(Dump(), pasted);
+    EXPECT_EQ(StoredText("celiangbiao", "iFlag", next), "9");
 }
 
 TEST_F(PasteElementsTest, PasteIntoRowsAddsToTheRowsOfTheSameDrawingOnly)

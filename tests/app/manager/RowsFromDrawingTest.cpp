@@ -3,6 +3,8 @@
 // group (311), labels of picked texts (650) and distribution boxes (37494),
 // each written in one transaction that, failing, changes nothing.
 #include "app/manager/RowsWindowFixture.h"
+#include "app/VeltranoApp.h"
+#include "datapanes/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogPDXSet.h"
 #include "datapanes/PropertiesWnd.h"
@@ -185,6 +187,63 @@ TEST_F(RowsFromDrawingTest, CountGroupsBecomeRowsUndoneInOneStep)
     EXPECT_EQ(named.strGong, "4");
     EXPECT_EQ(named.strXishu, "1");
     EXPECT_EQ(named.iCount, 33);
+}
+
+// Every row made gets a child row for each ticked related item of the
+// page, with the row's location and branch and the page's multiple and
+// decimals; stored with it and taken out by its undo step.
+TEST_F(RowsFromDrawingTest, TickedRelatedItemsBecomeChildRowsOfEveryRow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWith(30));
+    CPropertiesWnd& page = *frame->m_wndAddPage;
+    const auto item = [](const char* name, const char* rule) {
+        auto record = std::make_shared<Xgx>();
+        record->strName = name;
+        record->strGuize = rule;
+        return record;
+    };
+    wxGetApp().m_listXgx = {item("踢脚", ""), item("清理", "长度"), item("找平", "mj×2")};
+    page.RelatedGrid().RowSetCount(1);
+    page.FillRelatedItemGrid();
+    page.RelatedGrid().CellSetChecked(1, 1, 1);
+    page.RelatedGrid().CellSetChecked(3, 1, 1);
+    SetPage(&CPropertiesWnd::m_propMultiple, "3");
+    SetPage(&CPropertiesWnd::m_propDecimals, "1");
+    const std::string before = Dump();
+    {
+        std::lock_guard lock(cad->m_csData);
+        CountGroup lamps;
+        lamps.strItemName = "筒灯";
+        lamps.strLocation = "客厅";
+        lamps.strBranch = "WL1";
+        lamps.listElements = Marks(2);
+        cad->m_mapCountGroups = {{1, std::move(lamps)}};
+        cad->Send(507);
+        cad->m_mapCountGroups.clear();
+    }
+    EXPECT_TRUE(m_messages.Shown().empty());
+    const RowData& row = *LastRows(1)[0];
+    ASSERT_EQ(row.listChild.size(), 2u);
+    const std::pair<const char*, const char*> children[] = {{"踢脚", "(X+Y)*I"}, {"找平", "MJ*2"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const RowData& child = *row.listChild[i];
+        EXPECT_EQ((std::vector<std::string>{child.strMingcheng, child.strXGongshi, child.strGuige, child.strZhilu,
+                                            child.strXishu, child.strDian}),
+                  (std::vector<std::string>{children[i].first, children[i].second, "客厅", "WL1", "3", "1"}));
+        EXPECT_EQ(child.iCount, 32 + static_cast<int>(i));
+        EXPECT_EQ(StoredText("RowChild", "strMingcheng", child.iCount), children[i].first);
+    }
+    EXPECT_EQ(Table().iRowCount, 33);
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Dump(), before);
+
+    // Rows from picked labels get them too.
+    Pick({{"AL1", 0, 0, 30, 10}});
+    view->OnDrawingEvent(650, 0);
+    ASSERT_EQ(LastRows(1)[0]->strGuige, "AL1");
+    EXPECT_EQ(LastRows(1)[0]->listChild.size(), 2u);
 }
 
 // The control's ready-made rows (316) link the current elements they list

@@ -6,6 +6,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/CadEntities.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 
@@ -234,6 +235,44 @@ TEST_F(UndoHistoryTest, TheEleventhStepFreesTheOldestDeletion)
     for (CCeliangLine* e : kept)
         EXPECT_TRUE(InPool(e));
     EXPECT_EQ(s_disposed, 0);
+}
+
+// Exploding a picked block reference (37348) adds its parts to the base
+// entities, which steps name by pointer: the histories go with it. A
+// command that explodes nothing keeps them.
+TEST_F(UndoHistoryTest, ExplodingABlockReferenceEmptiesTheHistories)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    DissectCadFile& d = Plan();
+    auto block = std::make_unique<CAD_BLOCK>();
+    block->strName = "门";
+    auto part = std::make_unique<CAD_LINE>();
+    part->id = d.NewId();
+    part->ptEnd = {100, 0};
+    block->listEntities.push_back(CAD_META{CAD_KIND_LINE, std::move(part)});
+    d.m_mapBlocks["门"] = std::move(block);
+    auto reference = std::make_unique<CAD_INSERT>();
+    reference->id = d.NewId();
+    reference->strBlockName = "门";
+    reference->ptInsert = {10, 0};
+    d.m_arrEntities.push_back(CAD_META{CAD_KIND_INSERT, std::move(reference)});
+    d.LinkBlocks();
+    d.RebuildIndex();
+    RecordDeleteOf(Stored());
+    ASSERT_EQ(History().m_listUndo0.size(), 1u);
+
+    const std::size_t entities = d.m_arrEntities.size();
+    cad->PickEntities({&d.m_arrEntities.front()}, COrdaline::SelectHow::Replace);
+    Command(frame, 37348);
+    ASSERT_EQ(d.m_arrEntities.size(), entities) << "a line is no block reference";
+    EXPECT_EQ(History().m_listUndo0.size(), 1u);
+    EXPECT_EQ(frame->m_iUndoEnabled, 1);
+
+    cad->PickEntities({&d.m_arrEntities.back()}, COrdaline::SelectHow::Replace);
+    Command(frame, 37348);
+    ASSERT_GT(d.m_arrEntities.size(), entities);
+    EXPECT_TRUE(History().m_listUndo0.empty());
+    EXPECT_EQ(frame->m_iUndoEnabled, 0);
 }
 
 // A discarded step frees what its change took out while it is in effect

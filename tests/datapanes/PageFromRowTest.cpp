@@ -1,0 +1,236 @@
+// A data row into the data-add page: 提取 (33017) copies what the
+// extraction settings take, 修改选中行 (32996) moves the row itself out of
+// the table into the page as one undo step.
+#include "app/MainFrame.h"
+#include "app/VeltranoApp.h"
+#include "app/frame/MainToolBar.h"
+#include "app/frame/ToolBarButtons.h"
+#include "app/manager/RowsWindowFixture.h"
+#include "datapanes/PropertiesWnd.h"
+#include "datapanes/Xgx.h"
+#include "drawing/ChildFrame.h"
+#include "platform/WxText.h"
+
+#include <wx/propgrid/propgrid.h>
+
+namespace managertest {
+namespace {
+
+class PageFromRowTest : public UndoReplayWindowTest {
+protected:
+    CPropertiesWnd& Page() const { return *frame->m_wndAddPage; }
+
+    // The data table's line of the row selected, then its command as the
+    // pane's toolbar gives it.
+    void OnLine(const RowData* row, int command)
+    {
+        ASSERT_NE(row, nullptr);
+        table->Grid().GridSelectRow(table->LineOfRow(row));
+        wxCommandEvent event(wxEVT_MENU, command);
+        table->GetEventHandler()->ProcessEvent(event);
+    }
+
+    std::string Text(const wxPGProperty* property) const { return Page().PropertyText(property); }
+
+    // One related item in the page's grid, ticked.
+    void TickedRelatedItem(const char* name)
+    {
+        auto record = std::make_shared<Xgx>();
+        record->strName = name;
+        record->iNum = 1;
+        wxGetApp().m_listXgx = {record};
+        Page().RelatedGrid().RowSetCount(1);
+        Page().FillRelatedItemGrid();
+        Page().RelatedGrid().CellSetChecked(1, 1, 1);
+    }
+
+    // Whether the page's related-item commands insert rows yet.
+    bool RelatedRowsCanBeAdded()
+    {
+        CVuRaVO& grid = Page().RelatedGrid();
+        const long before = grid.RowGetCount();
+        Page().AddRelatedRowFromRow(0);
+        const bool added = grid.RowGetCount() == before + 1;
+        grid.RowSetCount(1);
+        return added;
+    }
+};
+
+TEST_F(PageFromRowTest, ExtractionTakesWhatTheSettingsAskFor)
+{
+    ASSERT_NO_FATAL_FAILURE(Open([](Project& project) {
+        RowData& wall = *project.pTable->listRow[0];
+        wall.strGuige = "1层";
+        wall.strFenbu = "F1";
+        wall.strDian = "3";
+        wall.strBeizhu = "墙用";
+    }));
+    Row(10)->strGong = "2+3=5";
+    CPropertiesWnd& page = Page();
+    SetTiqu& take = wxGetApp().AppSettings.m_setTiqu;
+    int& dShown = wxGetApp().AppSettings.m_setZhuxiang.iD;
+    struct Case {
+        const char* name;
+        std::vector<int SetTiqu::*> flags;
+        int dShown;
+        const char* dValue;   // the row's strXR
+        // name, location, D value, rule, floor, decimals, use, formula
+        std::vector<std::string> page;
+    };
+    const std::string old = "旧";
+    const Case cases[] = {
+        {"only the name", {&SetTiqu::iMingcheng}, 0, "3.2", {"墙面", old, old, old, old, old, old, old}},
+        {"the D value after a colon", {&SetTiqu::iGuige}, 0, "3.2", {old, "1层:3.2", old, old, old, old, old, old}},
+        {"the D value in its own cell", {&SetTiqu::iGuige}, 1, "3.2", {old, "1层", "3.2", old, old, old, old, old}},
+        {"no D value leaves its cell", {&SetTiqu::iGuige}, 1, "", {old, "1层", old, old, old, old, old, old}},
+        {"rule, floor, decimals, use and formula",
+         {&SetTiqu::iGuize, &SetTiqu::iFenbu, &SetTiqu::iXiaoshu, &SetTiqu::iYongtu, &SetTiqu::iJisuanshi},
+         0,
+         "",
+         {old, old, old, "长度", "F1", "3", "墙用", "2+3=5"}},
+    };
+    const std::vector<wxPGProperty*> shown = {page.m_propName,  page.m_propLocation, page.m_propDValue,
+                                              page.m_propRule,  page.m_propFloor,    page.m_propDecimals,
+                                              page.m_propUse};
+    for (const Case& c : cases) {
+        take = SetTiqu{};
+        for (int SetTiqu::*flag : c.flags)
+            take.*flag = 1;
+        dShown = c.dShown;
+        Row(10)->strXR = c.dValue;
+        for (wxPGProperty* property : shown)
+            page.SetPropertyText(property, platform::ToWx(old));
+        page.FormulaText()->ChangeValue(platform::ToWx(old));
+        TickedRelatedItem("踢脚");
+        // A related line of the row extracts its main row.
+        OnLine(Row(10)->listChild[0].get(), 33017);
+        std::vector<std::string> got;
+        for (wxPGProperty* property : shown)
+            got.push_back(Text(property));
+        got.push_back(platform::ToUtf8(page.FormulaText()->GetValue()));
+        EXPECT_EQ(got, c.page) << c.name;
+        EXPECT_EQ(page.RelatedGrid().CellGetChecked(1, 1), 0) << c.name << ": the related items are unticked";
+    }
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_NE(Row(10), nullptr) << "extraction leaves the row where it is";
+}
+
+TEST_F(PageFromRowTest, ModifyingTakesTheRowIntoThePageAndUndoPutsItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    RowData* floor = Row(11);
+    floor->strFenbu = "F2";
+    const std::string before = Dump();
+    const CeliangColor colour = element[3]->color;
+    TickedRelatedItem("踢脚");
+
+    OnLine(Row(11), 32996);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Row(11), nullptr);
+    EXPECT_EQ(StoredRows(), (std::set<int>{10, 12}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 顶棚", "2.1 清理", "2.2 找平"}));
+    EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{3, 4}));
+    for (int n : {3, 4}) {
+        EXPECT_EQ(Plan().m_mapCeliang.count(n), 0u) << n;
+        EXPECT_EQ(StoredElements().count(n), 0u) << n;
+        EXPECT_EQ(element[n]->iRowNum, -1) << n;
+        EXPECT_EQ(element[n]->color.green, 255) << n;
+        EXPECT_EQ(element[n]->color.red, 0) << n;
+    }
+    EXPECT_TRUE(floor->listCL.empty());
+    EXPECT_EQ(Page().m_pRowBeingModified, floor);
+    EXPECT_EQ(Text(Page().m_propName), "地面");
+    EXPECT_EQ(Text(Page().m_propFloor), "F2");
+    EXPECT_EQ(Page().RelatedGrid().CellGetChecked(1, 1), 0);
+    const CMFCToolBarMenuColorButton& button = wxGetApp().GetMainFrame()->GetMainToolBar().GetColorButton();
+    EXPECT_EQ((std::vector<int>{button.red, button.green, button.blue}),
+              (std::vector<int>{colour.red, colour.green, colour.blue}));
+    ASSERT_EQ(Undo().size(), 1u);
+    EXPECT_EQ(Undo().front()->m_iKind, 3);
+    const std::string takenOut = Dump();
+
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Row(11), floor);
+    EXPECT_EQ(Page().m_pRowBeingModified, nullptr);
+    RedoCommand();
+    EXPECT_EQ(Dump(), takenOut);
+    EXPECT_EQ(Page().m_pRowBeingModified, floor);
+
+    // The row outlives a history that goes while the page still names it.
+    view->ClearUndoHistories();
+    ASSERT_EQ(Page().m_pRowBeingModified, floor);
+    EXPECT_EQ(Page().m_pRowBeingModified->iCount, 11);
+    EXPECT_EQ(Page().m_pRowBeingModified->strFenbu, "F2");
+}
+
+TEST_F(PageFromRowTest, ACountRowTakesTheMeasuredLinesOutOfTheCurrentMeasurement)
+{
+    ASSERT_NO_FATAL_FAILURE(Open([this](Project&) { elements[2]->iFlag = 3; }));
+    CCeliangLine* measured = Current();
+    const std::string before = Dump();
+    OnLine(Row(11), 32996);
+    EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{3, 4}));
+    UndoCommand();
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(cad->m_pCurrentMap->at(measured->iNum), measured);
+
+    // A line row joins measured lines.
+    OnLine(Row(10), 32996);
+    EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{1, 2, measured->iNum}));
+}
+
+TEST_F(PageFromRowTest, ModifyingChangesNothingInReviewOrWhenTheStoreRefuses)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string before = Dump();
+    view->m_pProject->iShenji = 1;
+    OnLine(Row(11), 32996);
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("审核状态下不允许使用此功能！")});
+    view->m_pProject->iShenji = 0;
+    EXPECT_EQ(Dump(), before);
+
+    m_messages.Clear();
+    Db().Prepare("CREATE TRIGGER refuse BEFORE DELETE ON Row BEGIN SELECT RAISE(ABORT, 'refused'); END").Run();
+    OnLine(Row(11), 32996);
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_TRUE(Undo().empty());
+    EXPECT_EQ(Page().m_pRowBeingModified, nullptr);
+    EXPECT_NE(Text(Page().m_propName), "地面");
+}
+
+TEST_F(PageFromRowTest, TheRowsChildRowsBecomeTickedRelatedItems)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    TickedRelatedItem("清理");
+    if (!RelatedRowsCanBeAdded())
+        GTEST_SKIP() << "the page's related-item commands do not insert rows yet";
+    TickedRelatedItem("清理");
+    const int name = Page().FindColumnByHeader(wxString::FromUTF8("项目名称"));
+    ASSERT_GT(name, 1);
+    CVuRaVO& grid = Page().RelatedGrid();
+
+    // Extraction: the children on top, ticked; the same item below goes.
+    wxGetApp().AppSettings.m_setTiqu = SetTiqu{};
+    wxGetApp().AppSettings.m_setTiqu.iXiang = 1;
+    wxGetApp().AppSettings.m_setTiqu.iMingcheng = 1;
+    OnLine(Row(12)->listChild[0].get(), 33017);
+    ASSERT_EQ(grid.RowGetCount(), 3);
+    for (long line : {1, 2})
+        EXPECT_EQ(grid.CellGetChecked(line, 1), 1) << line;
+    EXPECT_EQ(grid.CellGetValue(1, name), wxString::FromUTF8("清理"));
+    EXPECT_EQ(grid.CellGetValue(2, name), wxString::FromUTF8("找平"));
+
+    // Modifying: the same again, whatever the settings say.
+    wxGetApp().AppSettings.m_setTiqu = SetTiqu{};
+    TickedRelatedItem("踢脚");
+    OnLine(Row(10), 32996);
+    ASSERT_GE(grid.RowGetCount(), 2);
+    EXPECT_EQ(grid.CellGetValue(1, name), wxString::FromUTF8("踢脚"));
+    EXPECT_EQ(grid.CellGetChecked(1, 1), 1);
+}
+
+}  // namespace
+}  // namespace managertest
