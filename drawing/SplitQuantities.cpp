@@ -334,7 +334,9 @@ void CVeltranoView::SplitQuantities()
     // end follow the source rows' ids.
     int rowCounter = table.iRowCount;
     int elementCounter = plan.m_iCeliangNum;
-    const double shift = 0.25 * static_cast<double>(m_fCeliangChicun[0]);
+    // A copied locator sits a quarter of the control's first size (s3) to the
+    // right of its source, so the two never cover each other.
+    const double shift = m_wndCad ? 0.25 * static_cast<double>(m_wndCad->m_fSizes[0]) : 0.0;
     for (SplitQuantitiesWork& work : works) {
         RowData& source = *work.source;
         // A row left with only its locator has nothing to mark: the locator

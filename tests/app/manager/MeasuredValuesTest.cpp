@@ -477,8 +477,9 @@ TEST_F(MeasuredValuesTest, SettingsAndDrawingReachTheControl)
     EXPECT_EQ((std::array{cad->fDianDian, cad->fChongfu, cad->fDuanxianDu}), (std::array{0.25f, 0.5f, 0.75f}));
     EXPECT_EQ((std::array{cad->iSelectXian, cad->iSelectLiguan, cad->iXiugaiXian, cad->iSelect}),
               (std::array{1, 1, 1, 1}));
+    // Stored as (s4, s3, s5, s2, s1, s6), held by the control as (s3, s4, s5, s1, s2, s6).
     EXPECT_EQ((std::vector<float>(std::begin(cad->m_fSizes), std::end(cad->m_fSizes))),
-              (std::vector<float>{3, 4, 5, 1, 2, 6}));
+              (std::vector<float>{2, 1, 3, 5, 4, 6}));
 
     // A lock or colour mode out of range leaves the control's own.
     settings.m_setDituCeliang.iDituColor = 5;

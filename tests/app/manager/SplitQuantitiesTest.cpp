@@ -219,6 +219,8 @@ TEST_F(SplitQuantitiesTest, AKeptLocatorIsCopiedAndALoneOneGoesAlong)
     }));
     CCeliangLine* wallLocator = Plan().m_mapCeliang.at(7);
     CCeliangLine* floorLocator = Plan().m_mapCeliang.at(8);
+    // Sizes s1..s6 of 1..6: the copy moves by a quarter of s3.
+    frame->m_wndAddPage->WriteElementSizes(1, 2, 3, 4, 5, 6);
     const std::string before = Dump();
     Select({element[2], element[3], element[4]});
     AnswerDialog({}, wxID_CANCEL);
@@ -239,7 +241,7 @@ TEST_F(SplitQuantitiesTest, AKeptLocatorIsCopiedAndALoneOneGoesAlong)
     EXPECT_EQ(copy.iRowNum, made[0]->iCount);
     EXPECT_EQ(copy.iFlag, 2);
     EXPECT_EQ(copy.strBeizhu, "定位用");
-    EXPECT_DOUBLE_EQ(copy.dbPosX, wallLocator->dbPosX + 0.25 * view->m_fCeliangChicun[0]);
+    EXPECT_DOUBLE_EQ(copy.dbPosX, wallLocator->dbPosX + 0.75);
     EXPECT_DOUBLE_EQ(copy.dbPosY, wallLocator->dbPosY);
     EXPECT_EQ(StoredLinks(made[0]->iCount), (std::set<int>{2, counter}));
     EXPECT_EQ(Plan().m_iCeliangNum, counter + 1);
