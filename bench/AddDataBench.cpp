@@ -70,7 +70,13 @@ double Floor(const fs::path& file)
 {
     ManageFile store;
     platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+    // The generator leaves the stored counter behind its rows' ids.
     int id = store.Access_ReadRowCount(db);
+    for (const char* sql : {"SELECT max(iCount) FROM Row", "SELECT max(iCount) FROM RowChild"}) {
+        auto highest = db.Prepare(sql);
+        if (highest.Step())
+            id = std::max(id, highest.GetInt(0));
+    }
     const int order = store.Access_ReadMaxShunxu(db) + 1;
     auto count = db.Prepare("SELECT max(iNum) FROM celiangbiao WHERE strDrawName=?");
     count.BindAll(kDrawing);
@@ -121,6 +127,12 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
 {
     return RunInDrawingWindow(project, work, argv0, [](Project& opened, CVeltranoView& view, DissectCadFile& model,
                                                         wxEventLoop& loop) {
+        // The generator leaves the stored counter behind its rows' ids.
+        for (const auto& r : opened.pTable->listRow) {
+            opened.pTable->iRowCount = std::max(opened.pTable->iRowCount, r->iCount);
+            for (const auto& child : r->listChild)
+                opened.pTable->iRowCount = std::max(opened.pTable->iRowCount, child->iCount);
+        }
         CChildFrame* frame = view.GetChildFrame();
         CPropertiesWnd& page = *frame->m_wndAddPage;
         COrdaline& cad = *view.m_wndCad;
