@@ -29,7 +29,14 @@ std::string PageFormulaKeyword(const std::string& rule)
 
 std::string PageFormulaWrapped(const std::string& text, std::string_view signs)
 {
-    return calc::ContainsAny(text, signs) ? "(" + text + ")" : text;
+    if (!calc::ContainsAny(text, signs))
+        return text;
+    std::string wrapped;
+    wrapped.reserve(text.size() + 2);
+    wrapped += '(';
+    wrapped += text;
+    wrapped += ')';
+    return wrapped;
 }
 
 // The term of one element for a keyword, with its factor; none when the
@@ -49,10 +56,14 @@ std::optional<std::string> PageFormulaTerm(const CCeliangLine& e, const std::str
     if ((first && first->empty()) || (height && height->empty()) || e.strX.empty())
         return std::nullopt;
     std::string term = first ? PageFormulaWrapped(FormatByPrecision(*first, decimals), "+-") : std::string("1");
-    if (height)
-        term += "*" + PageFormulaWrapped(*height, "+-*/");
-    if (e.strX != "1")
-        term += "*" + PageFormulaWrapped(e.strX, "+-");
+    if (height) {
+        term += '*';
+        term += PageFormulaWrapped(*height, "+-*/");
+    }
+    if (e.strX != "1") {
+        term += '*';
+        term += PageFormulaWrapped(e.strX, "+-");
+    }
     return term;
 }
 
@@ -83,8 +94,10 @@ std::string PageFormulaRelatedExpression(wxWindow* parent, const std::vector<con
             sum += "+";
         sum += *term;
     }
-    if (wrapped)
-        sum = "(" + sum + ")";
+    if (wrapped) {
+        sum.insert(sum.begin(), '(');
+        sum += ')';
+    }
     std::string expression = rule;
     calc::ReplaceAll(expression, keyword, sum);
     return expression;
@@ -142,8 +155,11 @@ std::string CPropertiesWnd::RebuildPageFormula()
             term = std::move(*made);
         }
         e->color = CeliangColor{0, 255, 0};
-        if (describe && !e->strBeizhu.empty())
-            term += "[" + e->strBeizhu + "]";
+        if (describe && !e->strBeizhu.empty()) {
+            term += '[';
+            term += e->strBeizhu;
+            term += ']';
+        }
         if (!sum.empty()) {
             sum += "+";
             ++position;
@@ -155,8 +171,10 @@ std::string CPropertiesWnd::RebuildPageFormula()
     }
     if (sum.empty())
         return {};
-    if (wrapped)
-        sum = "(" + sum + ")";
+    if (wrapped) {
+        sum.insert(sum.begin(), '(');
+        sum += ')';
+    }
     // A rule without keyword is replaced whole by what the elements gave.
     std::string expression = rule;
     if (hasKeyword)
@@ -166,7 +184,9 @@ std::string CPropertiesWnd::RebuildPageFormula()
     std::string value;
     EvaluateExpression(nullptr, expression, 1.0, value, decimals);
     m_listPageSpans = std::move(spans);
-    return expression + "=" + value;
+    expression += '=';
+    expression += value;
+    return expression;
 }
 
 std::string CPropertiesWnd::BuildRelatedItemExpression(const std::string& rule, const std::string& decimals)
