@@ -7,7 +7,9 @@
 #include "datapanes/Xgx.h"
 #include "libraries/LibraryRecords.h"
 #include "platform/Message.h"
+#include "platform/WxText.h"
 
+#include <wx/datetime.h>
 #include <wx/textctrl.h>
 
 #include <memory>
@@ -177,6 +179,43 @@ TEST_F(AddDataTest, ARefusedAddLeavesPageMeasurementRowUnderChangeAndDatabaseAsT
     page->m_pRowBeingModified = nullptr;
     for (CCeliangLine* e : measured)
         EXPECT_EQ(e->iRowNum, -1);
+    // The floors typed so far are remembered although nothing was added.
+    SetCell(page->m_propFloor, "三层");
+    page->FormulaText()->ChangeValue("1/0");
+    platform::MessageRecorder messages;
+    page->OnAddDataToProject();
+    EXPECT_EQ(ManageFile(view->m_strAppFolderA).Access_ReadValues(Db(), ValueList::Fenbu),
+              std::vector<std::string>{"三层"});
+}
+
+TEST_F(AddDataTest, TheRowTakesThePagesCleanedTextsAndInReviewIsFlaggedAdded)
+{
+    view->m_pProject->iShenji = 1;
+    wxGetApp().AppSettings.m_setBeishu.iBeishu = 1;
+    TickItems({{"刷漆", "面积"}});
+    SetCell(page->m_propName, " 镀锌'钢管 ");
+    SetCell(page->m_propMultiple, "2×（1＋1）");
+    SetCell(page->m_propDate, "");
+    page->FormulaText()->ChangeValue("2*3");
+    platform::MessageRecorder messages;
+    page->OnAddDataToProject();
+    wxGetApp().AppSettings.m_setBeishu.iBeishu = 0;
+    view->m_pProject->iShenji = 0;
+    EXPECT_TRUE(messages.Texts().empty());
+    const RowData& row = *LastRow();
+    EXPECT_EQ(row.strMingcheng, "镀锌\"钢管");
+    EXPECT_EQ(row.strXishu, "2*(1+1)");
+    const wxDateTime today = wxDateTime::Today();
+    EXPECT_EQ(row.strShijian,
+              platform::ToUtf8(wxString::Format(wxString::FromUTF8("%d年%d月%d日"), today.GetYear(),
+                                                static_cast<int>(today.GetMonth()) + 1, today.GetDay())));
+    EXPECT_EQ(row.iDelFlag, 2);
+    ASSERT_EQ(row.listChild.size(), 1u);
+    EXPECT_EQ(row.listChild[0]->iDelFlag, 2);
+    EXPECT_EQ(row.listChild[0]->strXishu, "2*(1+1)");
+    EXPECT_EQ(StoredText("Row", "iDelFlag", row.iCount), "2");
+    EXPECT_EQ(StoredText("RowChild", "iDelFlag", row.listChild[0]->iCount), "2");
+    EXPECT_EQ(page->PropertyText(page->m_propMultiple), "1");
 }
 
 TEST_F(AddDataTest, AFailingDatabaseGivesOneMessageAndStoresNothing)
