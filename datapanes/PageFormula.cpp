@@ -1,59 +1,305 @@
 #include "datapanes/PropertiesWnd.h"
 #include "app/VeltranoApp.h"
+#include "calc/Formula.h"
+#include "calc/RuleLanguage.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
 #include "platform/WxText.h"
 
+#include <algorithm>
 #include <mutex>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The quantity keyword the rule holds, searched in the page's order; empty
+// when it holds none.
+std::string PageFormulaKeyword(const std::string& rule)
+{
+    for (const char* word : {"面积", "长度", "个数", "体积"})
+        if (rule.find(word) != std::string::npos) {
+            if (std::string_view(word) == "长度" && rule.find("长度*高度") != std::string::npos)
+                return "长度*高度";
+            return word;
+        }
+    return {};
+}
+
+std::string PageFormulaWrapped(const std::string& text, std::string_view signs)
+{
+    if (!calc::ContainsAny(text, signs))
+        return text;
+    std::string wrapped;
+    wrapped.reserve(text.size() + 2);
+    wrapped += '(';
+    wrapped += text;
+    wrapped += ')';
+    return wrapped;
+}
+
+// The term of one element for a keyword, with its factor; none when the
+// element lacks a text the keyword needs or has no factor at all.
+std::optional<std::string> PageFormulaTerm(const CCeliangLine& e, const std::string& keyword, int decimals)
+{
+    const std::string* first = nullptr;
+    const std::string* height = nullptr;
+    if (keyword == "面积")
+        first = &e.strS;
+    else if (keyword == "长度")
+        first = &e.strL;
+    else if (keyword == "长度*高度")
+        first = &e.strL, height = &e.strW;
+    else if (keyword == "体积")
+        first = &e.strS, height = &e.strW;
+    if ((first && first->empty()) || (height && height->empty()) || e.strX.empty())
+        return std::nullopt;
+    std::string term = first ? PageFormulaWrapped(FormatByPrecision(*first, decimals), "+-") : std::string("1");
+    if (height) {
+        term += '*';
+        term += PageFormulaWrapped(*height, "+-*/");
+    }
+    if (e.strX != "1") {
+        term += '*';
+        term += PageFormulaWrapped(e.strX, "+-");
+    }
+    return term;
+}
+
+// Characters of UTF-8 text as the formula edit counts its positions.
+long PageFormulaChars(const std::string& text)
+{
+    return static_cast<long>(platform::ToWx(text).length());
+}
+
+// A related item's expression over these elements (ascending numbers); the
+// sum is wrapped when `wrapped`. Empty after the keyword message.
+std::string PageFormulaRelatedExpression(wxWindow* parent, const std::vector<const CCeliangLine*>& elements,
+                                         bool review, const std::string& rule, int decimals, bool wrapped)
+{
+    const std::string keyword = PageFormulaKeyword(rule);
+    if (keyword.empty()) {
+        platform::Inform(wxString::FromUTF8("计算规则只能是面积、长度、长度*高度、体积、个数中的一个！"), parent);
+        return {};
+    }
+    std::string sum;
+    for (const CCeliangLine* e : elements) {
+        if (review && e->iDelFlag == 1)
+            continue;
+        const auto term = PageFormulaTerm(*e, keyword, decimals);
+        if (!term)
+            continue;
+        if (!sum.empty())
+            sum += "+";
+        sum += *term;
+    }
+    if (wrapped) {
+        sum.insert(sum.begin(), '(');
+        sum += ')';
+    }
+    std::string expression = rule;
+    calc::ReplaceAll(expression, keyword, sum);
+    return expression;
+}
+
+// Bold blue (0xFF0000 as the edit's colour reference reads it) at 15 points
+// on the plain face: a term of the picked or located elements.
+void PageFormulaHighlight(wxTextCtrl& edit, const JISUANSHI_WEIZHI& span, bool caretAtEnd)
+{
+    const wxFont font(wxFontInfo(15).FaceName(wxString::FromUTF8("宋体")).Bold());
+    edit.SetStyle(span.iStart, span.iEnd, wxTextAttr(wxColour(0, 0, 255), wxNullColour, font));
+    edit.SetInsertionPoint(caretAtEnd ? span.iEnd : span.iStart);
+}
+
+// A span still inside the edit's text; one the user typed over may not be.
+bool PageFormulaFits(const wxTextCtrl& edit, const JISUANSHI_WEIZHI& span)
+{
+    return span.iStart >= 0 && span.iStart <= span.iEnd && span.iEnd <= edit.GetLastPosition();
+}
+
+}  // namespace
 
 std::string CPropertiesWnd::RebuildPageFormula()
 {
-    CVeltranoView* view = View();
-    std::string formula;
     m_listPageSpans.clear();
-    if (view && view->m_pProject && view->m_wndCad) {
-        COrdaline& cad = *view->m_wndCad;
-        RowData page;
-        page.strXGongshi = PropertyText(m_propRule);
-        page.strDian = PropertyText(m_propDecimals);
-        page.strDinge = PropertyText(m_propIncrement);
-        page.strQingdan = PropertyText(m_propDeduction);
-        std::scoped_lock lock(cad.m_csData);
-        for (const CCeliangLine* element : cad.m_listSelected)
-            page.listCL.push_back(element->iNum);
-        static const calc::ElementMap kNoElements;
-        const calc::ElementMap& elements = cad.m_pCadManage ? cad.m_pCadManage->Dissect().m_mapCeliang : kNoElements;
-        FormulaSpans spans;
-        formula = BuildFormulaWithSpans(*view->m_pProject, elements, page, spans);
-        for (const auto& [element, list] : spans)
-            for (const auto& [start, end] : list)
-                m_listPageSpans.push_back({{element}, start, end});
+    CVeltranoView* view = View();
+    if (!view || !view->m_pProject || !view->m_wndCad || !view->m_wndCad->m_pCurrentMap)
+        return {};
+    COrdaline& cad = *view->m_wndCad;
+    std::scoped_lock lock(cad.m_csData);
+    const std::map<int, CCeliangLine*>& current = *cad.m_pCurrentMap;
+    if (current.empty())
+        return {};
+    const int decimals = static_cast<int>(calc::ReadNumber(PropertyText(m_propDecimals)));
+    const std::string rule = calc::FoldFullWidth(PropertyText(m_propRule));
+    const std::string keyword = PageFormulaKeyword(rule);
+    const bool hasKeyword = !keyword.empty();
+    const std::string& replaced = hasKeyword ? keyword : rule;
+    // The sum opens with "(" only where the rule is more than the keyword.
+    const bool wrapped = current.size() > 1 && rule != replaced;
+    long position = PageFormulaChars(rule.substr(0, rule.find(replaced))) + (wrapped ? 1 : 0);
+    const bool review = view->m_pProject->iShenji == 1;
+    const bool describe = wxGetApp().AppSettings.m_setCeliang.iMiaoshu == 1;
+
+    std::vector<JISUANSHI_WEIZHI> spans;
+    std::string sum;
+    for (const auto& [number, e] : current) {
+        if (!e || (review && e->iDelFlag == 1))
+            continue;
+        std::string term;
+        if (hasKeyword) {
+            auto made = PageFormulaTerm(*e, keyword, decimals);
+            if (!made)
+                continue;
+            term = std::move(*made);
+        }
+        e->color = CeliangColor{0, 255, 0};
+        if (describe && !e->strBeizhu.empty()) {
+            term += '[';
+            term += e->strBeizhu;
+            term += ']';
+        }
+        if (!sum.empty()) {
+            sum += "+";
+            ++position;
+        }
+        const long end = position + PageFormulaChars(term);
+        spans.push_back(JISUANSHI_WEIZHI{{number}, position, end});
+        position = end;
+        sum += term;
     }
-    m_editFormula->ChangeValue(platform::ToWx(formula));
-    ResetFormulaFont(*m_editFormula);
-    m_editFormula->ShowPosition(m_editFormula->GetLastPosition());
-    return formula;
+    if (sum.empty())
+        return {};
+    if (wrapped) {
+        sum.insert(sum.begin(), '(');
+        sum += ')';
+    }
+    // A rule without keyword is replaced whole by what the elements gave.
+    std::string expression = rule;
+    if (hasKeyword)
+        calc::ReplaceAll(expression, keyword, sum);
+    else
+        expression = sum;
+    std::string value;
+    EvaluateExpression(nullptr, expression, 1.0, value, decimals);
+    m_listPageSpans = std::move(spans);
+    expression += '=';
+    expression += value;
+    return expression;
 }
 
-std::string CPropertiesWnd::BuildRelatedItemExpression(const std::string&, const std::string&)
+std::string CPropertiesWnd::BuildRelatedItemExpression(const std::string& rule, const std::string& decimals)
 {
-    return {};
+    CVeltranoView* view = View();
+    std::vector<const CCeliangLine*> elements;
+    bool review = false;
+    std::unique_lock<std::recursive_mutex> lock;
+    if (view && view->m_wndCad && view->m_wndCad->m_pCurrentMap) {
+        lock = std::unique_lock(view->m_wndCad->m_csData);
+        for (const auto& [number, e] : *view->m_wndCad->m_pCurrentMap)
+            if (e)
+                elements.push_back(e);
+        review = view->m_pProject && view->m_pProject->iShenji == 1;
+    }
+    return PageFormulaRelatedExpression(this, elements, review, rule, calc::ReadInt(decimals), elements.size() > 1);
 }
 
-std::string CPropertiesWnd::BuildRelatedItemExpressionForRow(const RowData&, const std::string&, const std::string&)
+std::string CPropertiesWnd::BuildRelatedItemExpressionForRow(const RowData& row, const std::string& rule,
+                                                             const std::string& decimals)
 {
-    return {};
+    CVeltranoView* view = View();
+    std::vector<const CCeliangLine*> elements;
+    bool review = false;
+    std::unique_lock<std::recursive_mutex> lock;
+    if (view && view->m_wndCad) {
+        lock = std::unique_lock(view->m_wndCad->m_csData);
+        if (const DissectCadFile* plan = view->m_wndCad->Dissect()) {
+            std::vector<int> numbers = row.listCL;
+            std::sort(numbers.begin(), numbers.end());
+            for (int number : numbers)
+                if (const auto found = plan->m_mapCeliang.find(number);
+                    found != plan->m_mapCeliang.end() && found->second)
+                    elements.push_back(found->second);
+        }
+        review = view->m_pProject && view->m_pProject->iShenji == 1;
+    }
+    return PageFormulaRelatedExpression(this, elements, review, rule, calc::ReadInt(decimals),
+                                        row.listCL.size() > 1);
 }
 
 void CPropertiesWnd::LocateFormulaElement()
 {
+    long from = -1, to = -1;
+    m_editFormula->GetSelection(&from, &to);
+    if (from < 0 || to < 0 || from == to)
+        return;
+    CVeltranoView* view = View();
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    if (!cad)
+        return;
+    cad->QuXiaoXuanZe();
+    ResetFormulaFont(*m_editFormula);
+    std::vector<const JISUANSHI_WEIZHI*> hit;
+    std::vector<CCeliangLine*> found;
+    {
+        std::scoped_lock lock(cad->m_csData);
+        for (const JISUANSHI_WEIZHI& span : m_listPageSpans) {
+            const long s = span.iStart, e = span.iEnd;
+            if (!PageFormulaFits(*m_editFormula, span) ||
+                !((from >= s && from < e) || (s < to && e >= to) || (s >= from && to >= e)))
+                continue;
+            hit.push_back(&span);
+            if (!cad->m_pCurrentMap)
+                continue;
+            for (int number : span.listNum)
+                if (const auto element = cad->m_pCurrentMap->find(number);
+                    element != cad->m_pCurrentMap->end() && element->second)
+                    found.push_back(element->second);
+        }
+        cad->SelectElements(found, COrdaline::SelectHow::Add);
+    }
+    for (const JISUANSHI_WEIZHI* span : hit)
+        PageFormulaHighlight(*m_editFormula, *span, false);
+    if (found.empty())
+        return;
+    const wxSize client = GetClientSize();
+    cad->ShowFanwei(static_cast<float>(client.x), static_cast<float>(client.y));
+    cad->Refresh(false);
 }
 
 void CPropertiesWnd::HighlightElementInFormula(int element)
 {
-    FormulaSpans spans;
-    for (const JISUANSHI_WEIZHI& span : m_listPageSpans)
-        for (int number : span.listNum)
-            spans[number].push_back({span.iStart, span.iEnd});
-    ColourFormulaSpans(*m_editFormula, spans, element);
+    ResetFormulaFont(*m_editFormula);
+    CVeltranoView* view = View();
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    if (!cad)
+        return;
+    std::vector<const JISUANSHI_WEIZHI*> lit;
+    {
+        std::scoped_lock lock(cad->m_csData);
+        const CCeliangLine* picked = nullptr;
+        if (cad->m_pCurrentMap)
+            if (const auto found = cad->m_pCurrentMap->find(element); found != cad->m_pCurrentMap->end())
+                picked = found->second;
+        if (const DissectCadFile* plan = cad->Dissect(); !picked && plan)
+            if (const auto found = plan->m_mapCeliang.find(element); found != plan->m_mapCeliang.end())
+                picked = found->second;
+        if (!picked)
+            return;
+        // The picked element leads, whether or not the control selected it yet.
+        std::vector<int> numbers{element};
+        for (const CCeliangLine* e : cad->m_listSelected)
+            if (e && e->iRowNum == picked->iRowNum && e->iNum != element)
+                numbers.push_back(e->iNum);
+        for (int number : numbers) {
+            const auto span = std::find_if(m_listPageSpans.begin(), m_listPageSpans.end(), [number](const auto& s) {
+                return std::find(s.listNum.begin(), s.listNum.end(), number) != s.listNum.end();
+            });
+            if (span != m_listPageSpans.end() && PageFormulaFits(*m_editFormula, *span))
+                lit.push_back(&*span);
+        }
+    }
+    for (const JISUANSHI_WEIZHI* span : lit)
+        PageFormulaHighlight(*m_editFormula, *span, true);
 }

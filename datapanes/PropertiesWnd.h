@@ -118,11 +118,12 @@ public:
     void LoadIncrementData();
 
     // ---- page formula (PageFormula.cpp) ----------------------------------
-    // The formula of the page's rule over the drawing's selected elements,
-    // "=" and its value; the spans into m_listPageSpans; the counted
-    // elements turn green. Empty without a term.
+    // The formula of the page's rule over the current measurement, "=" and
+    // its value; the spans into m_listPageSpans; the counted elements turn
+    // green. Empty without a term. It does not touch the edit:
+    // CVeltranoView::RefreshAddPageFormula shows it.
     std::string RebuildPageFormula();
-    // The expression of a related item over the selected elements, or
+    // The expression of a related item over the current measurement, or
     // over the row's elements; empty after the keyword message.
     std::string BuildRelatedItemExpression(const std::string& rule, const std::string& decimals);
     std::string BuildRelatedItemExpressionForRow(const RowData& row, const std::string& rule,

@@ -222,7 +222,12 @@ void CChildFrame::BindFrameCommands()
             control->OnKeyDown(static_cast<unsigned>(event.GetKeyCode()), 1, 0);
         event.Skip();
     });
-    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940, 37498});
+    // 功能 > 添加数据到工程: what the data-add page's button does.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (m_wndAddPage)
+            m_wndAddPage->OnAddDataToProject();
+    }, 33023);
+    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940, 37498, 33023});
 }
 
 CChildFrame::~CChildFrame()

@@ -41,17 +41,18 @@ void CVeltranoView::RefreshAddPageFormula()
     CChildFrame* frame = GetChildFrame();
     if (!frame || !frame->m_wndAddPage || (m_wndCad && m_wndCad->m_iFireWiringOpen == 1))
         return;
-    frame->m_wndAddPage->RebuildPageFormula();
+    CPropertiesWnd& page = *frame->m_wndAddPage;
+    wxTextCtrl& edit = *page.FormulaText();
+    edit.ChangeValue(platform::ToWx(page.RebuildPageFormula()));
+    ResetFormulaFont(edit);
+    edit.ShowPosition(edit.GetLastPosition());
 }
 
 void RegisterPaneEvents(DrawingEventTable& table)
 {
     // The control changed the current measurement itself: the page's
     // formula follows.
-    table.Add(603, [](CVeltranoView& view, std::intptr_t) {
-        if (CChildFrame* frame = view.GetChildFrame(); frame && frame->m_wndAddPage)
-            frame->m_wndAddPage->RebuildPageFormula();
-    });
+    table.Add(603, [](CVeltranoView& view, std::intptr_t) { view.RefreshAddPageFormula(); });
     table.Add(111, [](CVeltranoView& view, std::intptr_t) {
         CChildFrame* frame = view.GetChildFrame();
         if (!frame)

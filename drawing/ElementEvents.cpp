@@ -579,8 +579,7 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
     pause.Resume();
     cad.ElementsChanged();
     cad.Refresh(false);
-    if (frame && frame->m_wndAddPage)
-        frame->m_wndAddPage->RebuildPageFormula();
+    RefreshAddPageFormula();
 }
 
 void RegisterElementEvents(DrawingEventTable& table)

@@ -402,7 +402,7 @@ void ReplayContext::ShowChanges()
     }
     if (frame && frame->m_wndAddPage) {
         if (m_formula)
-            frame->m_wndAddPage->RebuildPageFormula();
+            m_view.RefreshAddPageFormula();
         else if (m_emptyFormula && frame->m_wndAddPage->FormulaText())
             frame->m_wndAddPage->FormulaText()->ChangeValue(wxString());
     }

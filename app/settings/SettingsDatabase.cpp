@@ -743,3 +743,14 @@ void StoreJisuanshiShow(platform::Database& dbSet, SettingsBlock& settings, bool
     transaction.Commit();
     settings.m_setJisuanshiShow.strVal = value;
 }
+
+void StoreRuleOnce(platform::Database& dbSet, const std::string& type, const std::string& rule,
+                   const std::string& use)
+{
+    platform::Transaction transaction(dbSet);
+    auto found = dbSet.Prepare("SELECT 1 FROM Set_Guize WHERE strType=? AND strGuize=? AND strFlag=?");
+    if (found.BindAll(type, rule, use).Step())
+        return;
+    dbSet.Prepare("INSERT INTO Set_Guize (strGuize, strType, strFlag) VALUES (?, ?, ?)").BindAll(rule, type, use).Run();
+    transaction.Commit();
+}

@@ -74,6 +74,12 @@ std::string LoadNormVolumes(const std::filesystem::path& file, std::vector<std::
 // when it cannot be written; `settings` then keeps its value.
 void StoreJisuanshiShow(platform::Database& dbSet, SettingsBlock& settings, bool shown);
 
+// Remembers a rule of a project type for one use ("相关项") in Set_Guize,
+// unless those three texts are there already. Throws platform::DbError when
+// it cannot be read or written.
+void StoreRuleOnce(platform::Database& dbSet, const std::string& type, const std::string& rule,
+                   const std::string& use);
+
 namespace settingsdb {
 
 // Text conversions of the settings loader: the integer of a text's leading

@@ -28,7 +28,9 @@ void WrapParagraph(wxDC& dc, const wxString& paragraph, int width, wxArrayString
     size_t start = 0;
     const size_t n = paragraph.length();
     while (start < n) {
-        const wxString rest = paragraph.substr(start);
+        // No line holds more characters than pixels: measuring beyond that
+        // made a long formula cost its length squared.
+        const wxString rest = paragraph.substr(start, static_cast<size_t>(width) + 1);
         wxArrayInt widths;
         dc.GetPartialTextExtents(rest, widths);
         size_t fit = 0;

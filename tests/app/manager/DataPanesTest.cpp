@@ -303,7 +303,7 @@ TEST_F(DataPanesTest, PickedTextsGoIntoThePagesProperties)
     EXPECT_EQ(page->PropertyText(page->m_propName), "踢脚线");
 }
 
-TEST_F(DataPanesTest, ThePageFormulaIsBuiltOverTheSelectedElementsAndShowsEachElementsPart)
+TEST_F(DataPanesTest, ThePageFormulaIsBuiltOverTheCurrentMeasurementAndShowsEachElementsPart)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFirstFloor());
     COrdaline* cad = view->m_wndCad;
@@ -311,33 +311,31 @@ TEST_F(DataPanesTest, ThePageFormulaIsBuiltOverTheSelectedElementsAndShowsEachEl
     ASSERT_NE(cad->m_pCadManage, nullptr);
     {
         std::scoped_lock lock(cad->m_csData);
-        for (const auto& [number, element] : cad->m_pCadManage->Dissect().m_mapCeliang) {
-            element->m_bSelected = 1;
-            cad->m_listSelected.push_back(element);
-        }
+        for (const auto& [number, element] : cad->m_pCadManage->Dissect().m_mapCeliang)
+            (*cad->m_pCurrentMap)[number] = element;
     }
     CPropertiesWnd* page = frame->m_wndAddPage;
-    EXPECT_EQ(page->RebuildPageFormula(), "(12.50+3.00)");
+    view->RefreshAddPageFormula();
     wxTextCtrl& text = *page->FormulaText();
-    EXPECT_EQ(text.GetValue(), "(12.50+3.00)");
+    EXPECT_EQ(text.GetValue(), "12.50+3.00=15.50");
 
-    // The colour of each character: r for red, b for black.
+    // The colour of each character: h for highlighted, b for black.
     const auto colours = [&] {
         std::string marks;
         for (long at = 0; at < text.GetLastPosition(); ++at) {
             wxTextAttr style;
             text.GetStyle(at, style);
-            marks += style.GetTextColour() == *wxRED ? 'r' : 'b';
+            marks += style.GetTextColour() == *wxBLACK ? 'b' : 'h';
         }
         return marks;
     };
     page->HighlightElementInFormula(2);
-    EXPECT_EQ(colours(), "bbbbbbbrrrrb");
+    EXPECT_EQ(colours(), "bbbbbbhhhhbbbbbb");
     page->HighlightElementInFormula(1);
-    EXPECT_EQ(colours(), "brrrrrbbbbbb");
+    EXPECT_EQ(colours(), "hhhhhbbbbbbbbbbb");
     // The control's 111 sets both formula texts back to black.
     EXPECT_TRUE(view->OnDrawingEvent(111, 0));
-    EXPECT_EQ(colours(), "bbbbbbbbbbbb");
+    EXPECT_EQ(colours(), "bbbbbbbbbbbbbbbb");
 }
 
 TEST_F(DataPanesTest, TheAttributeBoxIsPlacedAboveThePagesToolbar)

@@ -207,7 +207,7 @@ TEST_F(RowEventsTest, ChangedElementsAreStoredAndTheirRowsFollow)
     page.SetPropertyText(page.m_propDecimals, "1");
     page.FormulaText()->ChangeValue("");
     Send(32, loose);
-    EXPECT_EQ(page.FormulaText()->GetValue(), "3.0*2");
+    EXPECT_EQ(page.FormulaText()->GetValue(), "3.0*2=6.0");
     EXPECT_EQ(StoredElement("iNum", loose->iNum), "<none>") << "the current measurement is not stored";
 
     // The control moved the selection: stored elements are written, the

@@ -80,8 +80,7 @@ protected:
             EXPECT_EQ(e->m_bSelected, 1) << "element " << e->iNum;
         return {cad->m_listSelected.begin(), cad->m_listSelected.end()};
     }
-    // Each character of a formula text: r highlighted (the page's red, the
-    // formula pane's blue), b plain black.
+    // Each character of a formula text: r highlighted, b plain black.
     static std::string Colours(wxTextCtrl& text)
     {
         std::string marks;
@@ -129,14 +128,16 @@ TEST_F(SelectionRowsTest, APickedElementShowsItsPartOfThePageFormulaOrOfItsRowsF
         (*cad->m_pCurrentMap)[measured1->iNum] = measured1;
         (*cad->m_pCurrentMap)[measured2->iNum] = measured2;
     }
-    Select({measured1, measured2});
-    ASSERT_EQ(page->RebuildPageFormula(), "(2.00+4.00)");
+    // The pick selected the one element.
+    Select({measured2});
+    view->RefreshAddPageFormula();
     wxTextCtrl& pageText = *page->FormulaText();
+    ASSERT_EQ(pageText.GetValue(), "2.00+4.00=6.00");
     wxTextCtrl& rowText = *frame->m_wndJisuanshi->FormulaText();
 
     // An element of the current measurement: its part of the page's formula.
     EXPECT_TRUE(view->OnDrawingEvent(1, reinterpret_cast<std::intptr_t>(measured2)));
-    EXPECT_EQ(Colours(pageText), "bbbbbbrrrrb");
+    EXPECT_EQ(Colours(pageText), "bbbbbrrrrbbbbb");
     EXPECT_EQ(rowText.GetValue(), "");
 
     // A linked element: its row's line is selected and its part of the row's
@@ -145,7 +146,7 @@ TEST_F(SelectionRowsTest, APickedElementShowsItsPartOfThePageFormulaOrOfItsRowsF
     EXPECT_EQ(SelectedLine(), table->LineOfRow(&floor));
     EXPECT_EQ(rowText.GetValue(), "12.50+3.00");
     EXPECT_EQ(Colours(rowText), "bbbbbbrrrr");
-    EXPECT_EQ(Colours(pageText), "bbbbbbrrrrb");
+    EXPECT_EQ(Colours(pageText), "bbbbbrrrrbbbbb");
 
     // Neither in the measurement nor linked, in no map at all, or nothing:
     // both formulas and the table stay as they are.
@@ -155,7 +156,7 @@ TEST_F(SelectionRowsTest, APickedElementShowsItsPartOfThePageFormulaOrOfItsRowsF
         EXPECT_TRUE(view->OnDrawingEvent(1, reinterpret_cast<std::intptr_t>(picked)));
         EXPECT_EQ(rowText.GetValue(), "12.50+3.00");
         EXPECT_EQ(Colours(rowText), "bbbbbbrrrr");
-        EXPECT_EQ(Colours(pageText), "bbbbbbrrrrb");
+        EXPECT_EQ(Colours(pageText), "bbbbbrrrrbbbbb");
         EXPECT_EQ(SelectedLine(), table->LineOfRow(&floor));
     }
 }

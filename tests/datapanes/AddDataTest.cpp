@@ -1,0 +1,380 @@
+// 添加工程量 (33023): the page and the current measurement become a row
+// with its related-item rows, stored whole or not at all, and one undo step;
+// related items added to an existing row; the D value from the libraries.
+#include "app/manager/RowsWindowFixture.h"
+#include "app/VeltranoApp.h"
+#include "datapanes/PropertiesWnd.h"
+#include "datapanes/Xgx.h"
+#include "libraries/LibraryRecords.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
+
+#include <wx/datetime.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace managertest {
+namespace {
+
+class AddDataTest : public UndoReplayWindowTest {
+protected:
+    void SetUp() override
+    {
+        UndoReplayWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Open());
+        page = frame->m_wndAddPage;
+        table = frame->m_wndOutput;
+    }
+    void TearDown() override
+    {
+        wxGetApp().m_listXgx.clear();
+        UndoReplayWindowTest::TearDown();
+    }
+
+    // Two measured areas, 10 and 5.5, and the page formula over them.
+    std::vector<CCeliangLine*> MeasureTwoAreas()
+    {
+        std::vector<CCeliangLine*> made;
+        {
+            std::scoped_lock lock(cad->m_csData);
+            for (const char* area : {"10", "5.5"}) {
+                CCeliangLine* e = Current();
+                e->strS = area;
+                e->strX = "1";
+                made.push_back(e);
+            }
+        }
+        view->RefreshAddPageFormula();
+        return made;
+    }
+    // The related-item grid shows these items (name, rule), all ticked.
+    void TickItems(const std::vector<std::pair<const char*, const char*>>& items)
+    {
+        std::vector<std::shared_ptr<Xgx>> list;
+        for (const auto& [name, rule] : items) {
+            auto record = std::make_shared<Xgx>();
+            record->strName = name;
+            record->strGuize = rule;
+            record->strDanwei = "m";
+            list.push_back(record);
+        }
+        wxGetApp().m_listXgx = list;
+        page->RelatedGrid().RowSetCount(1);
+        page->FillRelatedItemGrid();
+        for (long row = 1; row < page->RelatedGrid().RowGetCount(); ++row)
+            page->RelatedGrid().CellSetChecked(row, 1, 1);
+    }
+    void SetCell(wxPGProperty* cell, const char* text) { page->SetPropertyText(cell, wxString::FromUTF8(text)); }
+    RowData* LastRow() const { return view->m_pProject->pTable->listRow.back().get(); }
+    int Counter() const { return view->m_pProject->pTable->iRowCount; }
+
+    CPropertiesWnd* page = nullptr;
+    COutputWnd* table = nullptr;
+};
+
+TEST_F(AddDataTest, ThePageBecomesARowWithItsRelatedRowsAndUndoTakesItAllBack)
+{
+    const std::vector<CCeliangLine*> measured = MeasureTwoAreas();
+    ASSERT_EQ(page->FormulaText()->GetValue(), "10.00+5.50=15.50");
+    TickItems({{"刷漆", "面积*2"}, {"保温", "面积"}});
+    SetCell(page->m_propName, "镀锌钢管");
+    SetCell(page->m_propLocation, "镀锌钢管：25");
+    SetCell(page->m_propFloor, "一层");
+    const std::string before = Dump();
+    const int counter = Counter();
+
+    platform::MessageRecorder messages;
+    Command(frame, 33023);   // 功能 > 添加数据到工程
+    EXPECT_TRUE(messages.Texts().empty());
+    RowData& row = *LastRow();
+    EXPECT_EQ(row.strMingcheng, "镀锌钢管");
+    EXPECT_EQ(row.strGuige, "镀锌钢管");
+    EXPECT_EQ(row.strXR, "25");
+    EXPECT_EQ(row.strGong, "10.00+5.50=15.50");
+    EXPECT_EQ(row.iCount, counter + 1);
+    EXPECT_EQ(row.iShunxu, 4);
+    const std::vector<int> numbers{measured[0]->iNum, measured[1]->iNum};
+    EXPECT_EQ(row.listCL, numbers);
+    ASSERT_EQ(row.listChild.size(), 2u);
+    const struct {
+        const char* name;
+        const char* formula;
+    } children[] = {{"刷漆", "(10.00+5.50)*2=31.00"}, {"保温", "(10.00+5.50)=15.50"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const RowData& child = *row.listChild[i];
+        EXPECT_EQ(child.strMingcheng, children[i].name);
+        EXPECT_EQ(child.strGong, children[i].formula);
+        EXPECT_EQ(child.iCount, counter + 2 + static_cast<int>(i));
+        EXPECT_EQ(child.listCL, numbers);
+        EXPECT_EQ(child.strFenbu, "一层");
+        EXPECT_EQ(child.strXR, "25");
+        EXPECT_EQ(StoredText("RowChild", "strGong", child.iCount), children[i].formula);
+    }
+    EXPECT_EQ(Counter(), counter + 3);
+    EXPECT_EQ(StoredText("Row", "strGuige", row.iCount), "镀锌钢管");
+    EXPECT_EQ(StoredLinks(row.iCount), (std::set<int>(numbers.begin(), numbers.end())));
+    EXPECT_EQ(ManageFile(view->m_strAppFolderA).Access_ReadRowCount(Db()), counter + 3);
+    for (CCeliangLine* e : measured) {
+        EXPECT_EQ(Plan().m_mapCeliang.at(e->iNum), e);
+        EXPECT_EQ(e->iRowNum, row.iCount);
+    }
+    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"4 镀锌钢管", "4.1 刷漆", "4.2 保温"}));
+    EXPECT_EQ(page->FormulaText()->GetValue(), "");
+    EXPECT_EQ(page->PropertyText(page->m_propName), "镀锌钢管");
+    EXPECT_EQ(ManageFile(view->m_strAppFolderA).Access_ReadValues(Db(), ValueList::Fenbu),
+              std::vector<std::string>{"一层"});
+    ASSERT_EQ(Undo().size(), 1u);
+
+    UndoCommand();
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(Dump(), before);
+    RedoCommand();
+    EXPECT_EQ(LastRow(), &row);
+    EXPECT_EQ(StoredLinks(row.iCount), (std::set<int>(numbers.begin(), numbers.end())));
+}
+
+TEST_F(AddDataTest, ARefusedAddLeavesPageMeasurementRowUnderChangeAndDatabaseAsTheyWere)
+{
+    const std::vector<CCeliangLine*> measured = MeasureTwoAreas();
+    const RowData* wall = Row(10);
+    const struct {
+        const char* name;
+        const char* formula;
+        std::vector<std::pair<const char*, const char*>> items;
+        const char* message;
+    } cases[] = {
+        {"", "10.00+5.50=15.50", {}, "项目名称、工程量项不能为空！"},
+        {"镀锌钢管", "", {}, "项目名称、工程量项不能为空！"},
+        {"镀锌钢管", "[1+2", {}, "注释中的符号不匹配！"},
+        {"镀锌钢管", "(1+2", {}, "主项公式错误！"},
+        {"镀锌钢管", "1/0", {}, "除数为0！"},
+        {"镀锌钢管", "10.00+5.50=15.50", {{"刷漆", "面积"}, {"保温", ""}}, "相关项序号2，名称和计算规则不能为空！"},
+        {"镀锌钢管", "10.00+5.50=15.50", {{"", "面积"}}, "相关项序号1，名称和计算规则不能为空！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message + std::string(" ") + c.formula);
+        TickItems(c.items);
+        SetCell(page->m_propName, c.name);
+        page->FormulaText()->ChangeValue(c.formula);
+        page->m_pRowBeingModified = const_cast<RowData*>(wall);
+        const std::string before = Dump();
+        const int counter = Counter();
+        platform::MessageRecorder messages;
+        page->OnAddDataToProject();
+        EXPECT_EQ(messages.Texts(), std::vector<wxString>{wxString::FromUTF8(c.message)});
+        EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(Counter(), counter);
+        EXPECT_EQ(page->m_pRowBeingModified, wall);
+        EXPECT_EQ(page->FormulaText()->GetValue(), c.formula);
+        EXPECT_TRUE(Undo().empty());
+    }
+    page->m_pRowBeingModified = nullptr;
+    for (CCeliangLine* e : measured)
+        EXPECT_EQ(e->iRowNum, -1);
+    // The floors typed so far are remembered although nothing was added.
+    SetCell(page->m_propFloor, "三层");
+    page->FormulaText()->ChangeValue("1/0");
+    platform::MessageRecorder messages;
+    page->OnAddDataToProject();
+    EXPECT_EQ(ManageFile(view->m_strAppFolderA).Access_ReadValues(Db(), ValueList::Fenbu),
+              std::vector<std::string>{"三层"});
+}
+
+TEST_F(AddDataTest, TheRowTakesThePagesCleanedTextsAndInReviewIsFlaggedAdded)
+{
+    view->m_pProject->iShenji = 1;
+    wxGetApp().AppSettings.m_setBeishu.iBeishu = 1;
+    TickItems({{"刷漆", "面积"}});
+    SetCell(page->m_propName, " 镀锌'钢管 ");
+    SetCell(page->m_propMultiple, "2×（1＋1）");
+    SetCell(page->m_propDate, "");
+    page->FormulaText()->ChangeValue("2*3");
+    platform::MessageRecorder messages;
+    page->OnAddDataToProject();
+    wxGetApp().AppSettings.m_setBeishu.iBeishu = 0;
+    view->m_pProject->iShenji = 0;
+    EXPECT_TRUE(messages.Texts().empty());
+    const RowData& row = *LastRow();
+    EXPECT_EQ(row.strMingcheng, "镀锌\"钢管");
+    EXPECT_EQ(row.strXishu, "2*(1+1)");
+    const wxDateTime today = wxDateTime::Today();
+    EXPECT_EQ(row.strShijian,
+              platform::ToUtf8(wxString::Format(wxString::FromUTF8("%d年%d月%d日"), today.GetYear(),
+                                                static_cast<int>(today.GetMonth()) + 1, today.GetDay())));
+    EXPECT_EQ(row.iDelFlag, 2);
+    ASSERT_EQ(row.listChild.size(), 1u);
+    EXPECT_EQ(row.listChild[0]->iDelFlag, 2);
+    EXPECT_EQ(row.listChild[0]->strXishu, "2*(1+1)");
+    EXPECT_EQ(StoredText("Row", "iDelFlag", row.iCount), "2");
+    EXPECT_EQ(StoredText("RowChild", "iDelFlag", row.listChild[0]->iCount), "2");
+    EXPECT_EQ(page->PropertyText(page->m_propMultiple), "1");
+}
+
+TEST_F(AddDataTest, AFailingDatabaseGivesOneMessageAndStoresNothing)
+{
+    const std::vector<CCeliangLine*> measured = MeasureTwoAreas();
+    TickItems({{"刷漆", "面积"}});
+    SetCell(page->m_propName, "镀锌钢管");
+    SetCell(page->m_propFloor, "二层");
+    const CeliangColor colour = measured[0]->color;
+    const auto sameColour = [&](const CCeliangLine& e) {
+        return e.color.red == colour.red && e.color.green == colour.green && e.color.blue == colour.blue;
+    };
+    // Read-only, or refusing the row itself after the remembered values went in.
+    const char* const faults[] = {
+        "PRAGMA query_only=1",
+        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON Row BEGIN SELECT RAISE(ABORT, 'refused'); END",
+    };
+    for (const char* fault : faults) {
+        SCOPED_TRACE(fault);
+        Db().Execute(fault);
+        const std::string before = Dump();
+        const int counter = Counter();
+        platform::MessageRecorder messages;
+        page->OnAddDataToProject();
+        EXPECT_EQ(messages.Texts().size(), 1u);
+        Db().Execute("PRAGMA query_only=0");
+        Db().Execute("DROP TRIGGER IF EXISTS temp.refuse");
+        EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(Counter(), counter);
+        EXPECT_EQ(page->FormulaText()->GetValue(), "10.00+5.50=15.50");
+        EXPECT_EQ(page->RelatedGrid().RowGetCount(), 2);
+        for (CCeliangLine* e : measured) {
+            EXPECT_EQ(e->iRowNum, -1);
+            EXPECT_TRUE(sameColour(*e));
+        }
+        EXPECT_TRUE(Undo().empty());
+    }
+    // Once the database takes it, the same page adds.
+    page->OnAddDataToProject();
+    EXPECT_EQ(LastRow()->strMingcheng, "镀锌钢管");
+}
+
+TEST_F(AddDataTest, ARowTakenOutForChangeComesBackWithItsIdAndOrder)
+{
+    MeasureTwoAreas();
+    TickItems({});
+    SetCell(page->m_propName, "地面");
+    // 修改选中行 took row 11 out of the table and the database.
+    std::unique_ptr<RowData> takenOut = view->m_pProject->pTable->RemoveVal(Row(11));
+    ASSERT_NE(takenOut, nullptr);
+    ManageFile(view->m_strAppFolderA).Access_DelRow(Db(), *takenOut, "一层");
+    table->RefreshDataTable();
+    page->m_pRowBeingModified = takenOut.get();
+    const int counter = Counter();
+
+    // A ticked item without rule refuses the add and keeps the row under change.
+    TickItems({{"刷漆", ""}});
+    platform::MessageRecorder messages;
+    page->OnAddDataToProject();
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(page->m_pRowBeingModified, takenOut.get());
+    EXPECT_EQ(Counter(), counter);
+
+    TickItems({});
+    page->OnAddDataToProject();
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(page->m_pRowBeingModified, nullptr);
+    RowData& row = *LastRow();
+    EXPECT_EQ(row.iCount, 11);
+    EXPECT_EQ(row.iShunxu, 2);
+    EXPECT_EQ(Counter(), counter);
+    EXPECT_EQ(StoredText("Row", "iShunxu", 11), "2");
+    EXPECT_EQ(StoredText("Row", "strMingcheng", 11), "地面");
+}
+
+TEST_F(AddDataTest, TheLocationCarriesTheDValueOrTheLibrariesGiveIt)
+{
+    // An item template whose 镀锌钢管 of size A:B1 with increment 0.5 has the D value 32.
+    auto library = std::make_unique<LibraryMap>();
+    auto type = std::make_unique<FENLEI>();
+    auto category = std::make_unique<LEIBIE>();
+    auto item = std::make_unique<MINGCHENG>();
+    item->strName = "镀锌钢管";
+    for (const auto& [size, increment, d] : {std::tuple{"A:B1", "0.5", ""}, std::tuple{"A:B1", "0.5", "32"}}) {
+        auto spec = std::make_unique<GUIGE>();
+        spec->strGuige = size;
+        spec->strZengjia = increment;
+        spec->strD = d;
+        item->listGuige.push_back(std::move(spec));
+    }
+    category->listMingcheng.push_back(std::move(item));
+    type->listLeibie.push_back(std::move(category));
+    (*library)["装修"] = std::move(type);
+    frame->m_pTemplateLibrary = std::move(library);
+    SetCell(page->m_propIncrement, "0.5");
+    TickItems({});
+
+    const struct {
+        const char* location;
+        const char* stored;
+        const char* d;
+    } cases[] = {
+        {"镀锌钢管:25", "镀锌钢管", "25"},   {"镀锌钢管：2.5", "镀锌钢管", "2.5"}, {"镀锌钢管；25", "镀锌钢管", "25"},
+        {"镀锌钢管:", "镀锌钢管", ""},       {"A:B1", "A:B1", "32"},            {"A；B1", "A:B1", "32"},
+        {"A'B", "A\"B", ""},
+    };
+    platform::MessageRecorder messages;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        SetCell(page->m_propName, "镀锌钢管");
+        SetCell(page->m_propLocation, c.location);
+        // A typed formula without elements is stored as typed.
+        page->FormulaText()->ChangeValue("2*3");
+        page->OnAddDataToProject();
+        const RowData& row = *LastRow();
+        EXPECT_EQ(row.strGuige, c.stored);
+        EXPECT_EQ(row.strXR, c.d);
+        EXPECT_EQ(row.strGong, "2*3");
+        EXPECT_TRUE(row.listCL.empty());
+    }
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(page->FindLibraryCode("镀锌钢管", "A:B1", "0.4"), "");
+}
+
+TEST_F(AddDataTest, RelatedItemsJoinAnExistingRowAndTheStepTakesThemBack)
+{
+    TickItems({{"刷漆", "长度*2"}, {"保温", "长度"}});
+    const std::string before = Dump();
+    const int counter = Counter();
+    RowData& floor = *Row(11);   // elements 3 and 4, lengths 4 and 5
+    floor.strDian = "2";
+    CBu* step = view->BeginUndoStep();
+    step->m_iKind = 1;
+    step->m_pAdd = std::make_unique<UndoAddPayload>();
+    step->m_pAdd->iVariant = 6;
+    page->AddRelatedItemRows(&floor, step);
+
+    ASSERT_EQ(floor.listChild.size(), 2u);
+    EXPECT_EQ(floor.listChild[0]->strGong, "(4.00+5.00)*2=18.00");
+    EXPECT_EQ(floor.listChild[1]->strGong, "(4.00+5.00)=9.00");
+    EXPECT_EQ(floor.listChild[0]->iCount, counter + 1);
+    EXPECT_EQ(floor.listChild[1]->iCount, counter + 2);
+    EXPECT_EQ(StoredText("RowChild", "strMingcheng", counter + 2), "保温");
+    EXPECT_EQ(step->m_pAdd->rows, (std::vector<RowData*>{floor.listChild[0].get(), floor.listChild[1].get()}));
+    const auto remembered = [] {
+        auto q = wxGetApp().m_dbSet->Prepare("SELECT COUNT(*) FROM Set_Guize WHERE strGuize='长度*2' AND strFlag='相关项'");
+        return q.Step() ? q.GetInt(0) : -1;
+    };
+    EXPECT_EQ(remembered(), 1);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM XiangguanxiangAdded WHERE strName='保温'"), std::set<int>{1});
+
+    UndoCommand();
+    EXPECT_EQ(Dump(), before);
+    // Added again: the rule and the item are remembered once.
+    page->AddRelatedItemRows(&floor, nullptr);
+    EXPECT_EQ(floor.listChild.size(), 2u);
+    EXPECT_EQ(remembered(), 1);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM XiangguanxiangAdded WHERE strName='保温'"), std::set<int>{1});
+}
+
+}  // namespace
+}  // namespace managertest
