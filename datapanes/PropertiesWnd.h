@@ -36,6 +36,7 @@ class wxPGProperty;
 class wxPropertyCategory;
 class wxPropertyGrid;
 class wxToolBar;
+struct FENLEI;
 struct GUIGE;
 struct LEIBIE;
 struct MINGCHENG;
@@ -158,6 +159,21 @@ public:
     GUIGE* FindMainItemSpecRecord(const std::string& name, const std::string& specification) const;
     GUIGE* FindRelatedItemSpecRecord(const std::string& name, const std::string& specification) const;
     void PickDrawingTextIntoProperty(const wxString& caption);
+    // Rebuilds tree 1308 from the increment categories when its mark is set.
+    void FillDeductionTree();
+    // The page formula rebuilt into the formula edit, scrolled to its end.
+    void ShowRebuiltPageFormula();
+    // The drawing text a right click takes: the wiring window's circuit
+    // text, else the last text picked in the drawing; empty without either.
+    std::string DrawingTextForPick() const;
+    // Writes texts into a related-item row by column header (a missing
+    // column is skipped), into the single related-item dialog's cells when
+    // it shows that row and, with store, into the row's record and its
+    // settings row (name, location, rule, unit). The settings go first: when
+    // they fail, one message and nothing changes (false).
+    bool WriteRelatedRow(long row, const std::vector<std::pair<wxString, std::string>>& texts, bool store);
+    // The template project type "装修" of the drawing window, or null.
+    FENLEI* TemplateProjectType() const;
 
     // ---- members ---------------------------------------------------------
     // The row that 修改选中行 took out of the table into the page; null when none.
@@ -194,6 +210,11 @@ public:
     std::vector<JISUANSHI_WEIZHI> m_listPageSpans;
 
     CProGridButton* m_pPicker = nullptr;
+    // The project's added main and related items, one per name in the
+    // shape of a template item without category (FillMainItemTree,
+    // FillRelatedItemTree); the trees' nodes point into them.
+    std::vector<std::unique_ptr<MINGCHENG>> m_listAddedMain;
+    std::vector<std::unique_ptr<MINGCHENG>> m_listAddedRelated;
     CXiangguanxiangDlg* m_pRelatedItemDlg = nullptr;
     // The library dialogs the page commands make on first use.
     wxWindow* m_pDlgQingdanDinge = nullptr;

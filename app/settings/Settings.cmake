@@ -45,6 +45,7 @@ add_custom_command(OUTPUT ${_norm_seed}
                    VERBATIM)
 add_custom_target(BrevantaSettingsSeeds ALL DEPENDS ${_settings_seed} ${_norm_seed})
 
-target_sources(BrevantaCore PRIVATE ${_settings_dir}/SettingsDatabase.cpp ${_settings_dir}/ProjectRegister.cpp)
+target_sources(BrevantaCore PRIVATE ${_settings_dir}/SettingsDatabase.cpp ${_settings_dir}/ProjectRegister.cpp
+  ${_settings_dir}/RelatedItemPickStore.cpp)
 target_link_libraries(BrevantaCore PUBLIC BrevantaSettingsSchema)
 add_dependencies(BrevantaCore BrevantaSettingsSeeds)
