@@ -27,7 +27,6 @@ CProGridButton::CProGridButton(wxWindow* parent)
     : wxDialog(parent, IDD, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxFRAME_NO_TASKBAR)
 {
     SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "MS Shell Dlg"));
-    SetClientSize(ConvertDialogToPixels(wxSize(213, 362)));
     for (int id : {IDC_TREE_RELATED, IDC_TREE_MAIN, IDC_TREE_INCREMENT, IDC_TREE_DEDUCTION, IDC_TREE_MATCH}) {
         auto* tree = new wxTreeCtrl(this, id, wxPoint(1, 1), wxSize(200, 200),
                                     wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
@@ -165,8 +164,11 @@ void CProGridButton::FillFixedLists()
         decimals->Append(digit);
 }
 
-void CProGridButton::PopUp(int ownerKind, int shownControl, wxWindow* control, const wxRect& screenRect)
+void CProGridButton::PopUp(int ownerKind, int shownControl, wxWindow* control, const wxRect& cellRect)
 {
+    // A cell squeezed to nothing still gets a pop-up one can pick in.
+    wxRect screenRect = cellRect;
+    screenRect.width = std::max(screenRect.width, kMinWidth);
     HideAllControls();
     m_iOwnerKind = ownerKind;
     m_iShownControl = shownControl;

@@ -33,6 +33,7 @@ struct PickerNode : wxTreeItemData {
 class CProGridButton : public wxDialog {
 public:
     enum { IDD = 456 };
+    static constexpr int kMinWidth = 80;
     enum ControlId {
         IDC_TREE_RELATED = 1302,
         IDC_LIST_RELATED_RULE = 1303,

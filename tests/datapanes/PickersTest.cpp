@@ -225,6 +225,7 @@ TEST_F(PickersTest, TheRuleButtonListsTheFiveKeywordsAndAPickRebuildsTheRule)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPage());
     ASSERT_NO_FATAL_FAILURE(PressButton(page->m_propRule));
+    testsupport::RunEventLoopFor(std::chrono::milliseconds(100));
     EXPECT_TRUE(picker->IsShown());
     EXPECT_TRUE(picker->List(CProGridButton::IDC_LIST_MAIN_RULE)->IsShown());
     EXPECT_EQ(picker->m_iOwnerKind, 0);
@@ -236,6 +237,12 @@ TEST_F(PickersTest, TheRuleButtonListsTheFiveKeywordsAndAPickRebuildsTheRule)
     Pick(CProGridButton::IDC_LIST_MAIN_RULE, U8("长度*高度"));
     EXPECT_EQ(Text(page->m_propRule), U8("长度*高度"));
     EXPECT_FALSE(picker->IsShown());
+
+    // The next cell's pop-up takes its own size.
+    ASSERT_NO_FATAL_FAILURE(PressButton(page->m_propIncrement));
+    testsupport::RunEventLoopFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(picker->IsShown());
+    EXPECT_EQ(picker->GetSize(), wxSize(502, 400));
 }
 
 TEST_F(PickersTest, TheIncrementTreeShowsValuesWithRemarksAndPicksAppendTheVariable)
