@@ -141,7 +141,7 @@ void CPageCell::SetText(const wxString& text)
         SetValue(text);
 }
 
-void CMFCPropertyGridName::OnClickButton()
+void CPageCell::ShowMainItemTree()
 {
     CPropertiesWnd* page = Page();
     if (!page || !page->m_pPicker)
@@ -151,6 +151,11 @@ void CMFCPropertyGridName::OnClickButton()
     const int width = std::max(rect.width, 200) + 2;
     page->m_pPicker->PopUp(0, 4, page->m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN),
                            CellsBelowRightAligned(rect, width, 400));
+}
+
+void CMFCPropertyGridName::OnClickButton()
+{
+    ShowMainItemTree();
 }
 
 void CMFCPropertyGridName::OnRClick()
@@ -161,14 +166,7 @@ void CMFCPropertyGridName::OnRClick()
 
 void CMFCPropertyGridGuige::OnClickButton()
 {
-    CPropertiesWnd* page = Page();
-    if (!page || !page->m_pPicker)
-        return;
-    CellsPrepareMainTree(*page);
-    const wxRect rect = ScreenRect();
-    const int width = std::max(rect.width, 200) + 2;
-    page->m_pPicker->PopUp(0, 4, page->m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN),
-                           CellsBelowRightAligned(rect, width, 400));
+    ShowMainItemTree();
 }
 
 void CMFCPropertyGridGuige::OnRClick()

@@ -42,6 +42,8 @@ protected:
     wxRect ScreenRect() const;
     int ValueWidth() const;
     void SetText(const wxString& text);
+    // The main-item tree under the cell (name and location cells).
+    void ShowMainItemTree();
 };
 
 // Item name: typing does not start an edit, a click into the value does.

@@ -77,8 +77,9 @@ protected:
     // Presses the button of a property's value editor.
     void PressButton(wxPGProperty* property)
     {
-        Grid().SelectProperty(property, false);
-        wxWindow* button = Grid().GetEditorControlSecondary();
+        wxPropertyGrid& grid = *property->GetGrid();
+        grid.SelectProperty(property, false);
+        wxWindow* button = grid.GetEditorControlSecondary();
         ASSERT_NE(button, nullptr);
         wxCommandEvent press(wxEVT_BUTTON, button->GetId());
         press.SetEventObject(button);
@@ -88,11 +89,12 @@ protected:
     // Types a value into a property's editor and ends the edit.
     void Edit(wxPGProperty* property, const wxString& text)
     {
-        Grid().SelectProperty(property, true);
-        auto* editor = dynamic_cast<wxTextCtrl*>(Grid().GetEditorControl());
+        wxPropertyGrid& grid = *property->GetGrid();
+        grid.SelectProperty(property, true);
+        auto* editor = dynamic_cast<wxTextCtrl*>(grid.GetEditorControl());
         ASSERT_NE(editor, nullptr);
         editor->SetValue(text);
-        Grid().CommitChangesFromEditor();
+        grid.CommitChangesFromEditor();
     }
 
     void Pick(int listId, const wxString& text)
@@ -430,6 +432,34 @@ TEST_F(PickersTest, ADialogPickOfATemplateItemWritesTheRowItsRecordAndTheSetting
     dialog.ApplyPickedLocation(U8("内墙"));
     EXPECT_EQ(Cell(1, "项目位置"), U8("内墙"));
     EXPECT_EQ(record->strWeizhi, "墙面");
+}
+
+TEST_F(PickersTest, DialogCellsWriteTheirEditsAndIncrementPicksThroughToThePageRow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPage());
+    App().AppSettings.m_setXiangguanxiang.iDinge = 1;
+    page->SetupRelatedItemColumns();
+    page->FillRelatedItemGrid();
+    ASSERT_GT(page->FindColumnByHeader(U8("增量")), 1);
+    GiveIncrementValues();
+    CXiangguanxiangDlg& dialog = *page->m_pRelatedItemDlg;
+    dialog.m_iRow = 1;
+    dialog.Show();
+
+    ASSERT_NO_FATAL_FAILURE(PressButton(dialog.Cell(U8("增量"))));
+    ASSERT_TRUE(picker->IsShown());
+    EXPECT_EQ(picker->m_iOwnerKind, 13);
+    EXPECT_EQ(picker->m_iShownControl, 17);
+    picker->Tree(CProGridButton::IDC_TREE_INCREMENT)->ExpandAll();
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_INCREMENT, U8("抹灰【0.02、厚】")));
+    EXPECT_EQ(dialog.Cell(U8("增量"))->GetValueAsString(), U8("{墙&抹灰}"));
+    EXPECT_EQ(Cell(1, "增量"), U8("{墙&抹灰}"));
+
+    // A typed unit reaches the row, not the record or the settings.
+    ASSERT_NO_FATAL_FAILURE(Edit(dialog.Cell(U8("单位")), "m2"));
+    EXPECT_EQ(Cell(1, "单位"), "m2");
+    EXPECT_EQ(record->strDanwei, "m");
+    EXPECT_EQ(Stored("strDanwei"), "m");
 }
 
 TEST_F(PickersTest, RelatedCellPicksStoreTheRuleOrChangeNothingWhenTheSettingsFail)
