@@ -21,7 +21,7 @@
 namespace managertest {
 namespace {
 
-wxString U8(const char* text)
+wxString PickersU8(const char* text)
 {
     return wxString::FromUTF8(text);
 }
@@ -66,7 +66,7 @@ protected:
     wxString Text(wxPGProperty* property) { return property->GetValueAsString(); }
     wxString Cell(long row, const char* header)
     {
-        return page->RelatedGrid().CellGetValue(row, page->FindColumnByHeader(U8(header)));
+        return page->RelatedGrid().CellGetValue(row, page->FindColumnByHeader(PickersU8(header)));
     }
     std::string Stored(const char* column)
     {
@@ -233,11 +233,11 @@ TEST_F(PickersTest, TheRuleButtonListsTheFiveKeywordsAndAPickRebuildsTheRule)
     EXPECT_EQ(picker->m_iOwnerKind, 0);
     EXPECT_EQ(picker->m_iShownControl, 5);
     EXPECT_EQ(Items(CProGridButton::IDC_LIST_MAIN_RULE),
-              (std::vector<wxString>{U8("面积"), U8("长度"), U8("长度*高度"), U8("体积"), U8("个数")}));
+              (std::vector<wxString>{PickersU8("面积"), PickersU8("长度"), PickersU8("长度*高度"), PickersU8("体积"), PickersU8("个数")}));
     EXPECT_LE(picker->GetSize().y, 200);
 
-    Pick(CProGridButton::IDC_LIST_MAIN_RULE, U8("长度*高度"));
-    EXPECT_EQ(Text(page->m_propRule), U8("长度*高度"));
+    Pick(CProGridButton::IDC_LIST_MAIN_RULE, PickersU8("长度*高度"));
+    EXPECT_EQ(Text(page->m_propRule), PickersU8("长度*高度"));
     EXPECT_FALSE(picker->IsShown());
 
     // The next cell's pop-up takes its own size.
@@ -256,37 +256,37 @@ TEST_F(PickersTest, TheIncrementTreeShowsValuesWithRemarksAndPicksAppendTheVaria
     EXPECT_EQ(picker->m_iOwnerKind, 12);
     wxTreeCtrl* tree = picker->Tree(CProGridButton::IDC_TREE_INCREMENT);
     ASSERT_TRUE(tree->IsShown());
-    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), U8("增量数据"));
-    const wxTreeItemId category = Node(CProGridButton::IDC_TREE_INCREMENT, U8("墙"));
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), PickersU8("增量数据"));
+    const wxTreeItemId category = Node(CProGridButton::IDC_TREE_INCREMENT, PickersU8("墙"));
     ASSERT_TRUE(category.IsOk());
     std::vector<wxString> shown;
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = tree->GetFirstChild(category, cookie); child.IsOk();
          child = tree->GetNextChild(category, cookie))
         shown.push_back(tree->GetItemText(child));
-    EXPECT_EQ(shown, (std::vector<wxString>{U8("抹灰【0.02、厚】"), U8("踢脚【0.1】"), wxString()}));
+    EXPECT_EQ(shown, (std::vector<wxString>{PickersU8("抹灰【0.02、厚】"), PickersU8("踢脚【0.1】"), wxString()}));
 
     tree->Expand(category);
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_INCREMENT, U8("抹灰【0.02、厚】")));
-    EXPECT_EQ(Text(page->m_propIncrement), U8("{墙&抹灰}"));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_INCREMENT, PickersU8("抹灰【0.02、厚】")));
+    EXPECT_EQ(Text(page->m_propIncrement), PickersU8("{墙&抹灰}"));
     EXPECT_FALSE(picker->IsShown());
 
     ASSERT_NO_FATAL_FAILURE(PressButton(page->m_propIncrement));
     tree->Expand(category);
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_INCREMENT, U8("踢脚【0.1】")));
-    EXPECT_EQ(Text(page->m_propIncrement), U8("{墙&抹灰}+{墙&踢脚}"));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_INCREMENT, PickersU8("踢脚【0.1】")));
+    EXPECT_EQ(Text(page->m_propIncrement), PickersU8("{墙&抹灰}+{墙&踢脚}"));
 
     // Beside every node nothing happens.
     ASSERT_NO_FATAL_FAILURE(PressButton(page->m_propIncrement));
     picker->ClickTreeAt(CProGridButton::IDC_TREE_INCREMENT, wxPoint(5, tree->GetClientSize().y - 3));
-    EXPECT_EQ(Text(page->m_propIncrement), U8("{墙&抹灰}+{墙&踢脚}"));
+    EXPECT_EQ(Text(page->m_propIncrement), PickersU8("{墙&抹灰}+{墙&踢脚}"));
     EXPECT_TRUE(picker->IsShown());
 }
 
 TEST_F(PickersTest, DoubleClickingThePropertyNameEmptiesItAndTheValueDoesNot)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPage());
-    page->SetPropertyText(page->m_propFloor, U8("一层"));
+    page->SetPropertyText(page->m_propFloor, PickersU8("一层"));
     auto doubleClick = [&](bool onName) {
         const wxRect rect = Grid().GetPropertyRect(page->m_propFloor, page->m_propFloor);
         const wxPoint at = Grid().CalcScrolledPosition(
@@ -301,7 +301,7 @@ TEST_F(PickersTest, DoubleClickingThePropertyNameEmptiesItAndTheValueDoesNot)
         }
     };
     doubleClick(false);
-    EXPECT_EQ(Text(page->m_propFloor), U8("一层"));
+    EXPECT_EQ(Text(page->m_propFloor), PickersU8("一层"));
     doubleClick(true);
     EXPECT_EQ(Text(page->m_propFloor), wxString());
 }
@@ -314,16 +314,16 @@ TEST_F(PickersTest, EndedEditsNormaliseTheRuleAndTheDecimals)
         const char* stored;
     } rules[] = {{"长度×高度", "长度*高度"}, {"  ", "面积"}, {"（a＋b）÷2。5", "(A+B)//2.5"}, {"l－h", "L-H"}};
     for (const auto& c : rules) {
-        ASSERT_NO_FATAL_FAILURE(Edit(page->m_propRule, U8(c.typed)));
-        EXPECT_EQ(Text(page->m_propRule), U8(c.stored)) << c.typed;
+        ASSERT_NO_FATAL_FAILURE(Edit(page->m_propRule, PickersU8(c.typed)));
+        EXPECT_EQ(Text(page->m_propRule), PickersU8(c.stored)) << c.typed;
     }
     const struct {
         const char* typed;
         const char* stored;
     } decimals[] = {{"7", "2"}, {"3", "3"}, {"", "2"}, {"0", "0"}, {"12", "2"}, {"-1", "2"}, {"5", "5"}};
     for (const auto& c : decimals) {
-        ASSERT_NO_FATAL_FAILURE(Edit(page->m_propDecimals, U8(c.typed)));
-        EXPECT_EQ(Text(page->m_propDecimals), U8(c.stored)) << c.typed;
+        ASSERT_NO_FATAL_FAILURE(Edit(page->m_propDecimals, PickersU8(c.typed)));
+        EXPECT_EQ(Text(page->m_propDecimals), PickersU8(c.stored)) << c.typed;
     }
 }
 
@@ -339,9 +339,9 @@ TEST_F(PickersTest, PageListsFillFromTheProjectAndPicksSetTheirProperty)
 
     ASSERT_NO_FATAL_FAILURE(PressButton(page->m_propFloor));
     EXPECT_EQ(picker->m_iShownControl, 8);
-    EXPECT_EQ(Items(CProGridButton::IDC_LIST_FLOOR), (std::vector<wxString>{U8("三层"), U8("二层"), U8("一层")}));
-    Pick(CProGridButton::IDC_LIST_FLOOR, U8("二层"));
-    EXPECT_EQ(Text(page->m_propFloor), U8("二层"));
+    EXPECT_EQ(Items(CProGridButton::IDC_LIST_FLOOR), (std::vector<wxString>{PickersU8("三层"), PickersU8("二层"), PickersU8("一层")}));
+    Pick(CProGridButton::IDC_LIST_FLOOR, PickersU8("二层"));
+    EXPECT_EQ(Text(page->m_propFloor), PickersU8("二层"));
     EXPECT_FALSE(picker->IsShown());
 
     ASSERT_NO_FATAL_FAILURE(PressButton(page->m_propMultiple));
@@ -373,26 +373,26 @@ TEST_F(PickersTest, AMainItemPickFillsThePageAndASizeCompletesTheName)
     ASSERT_TRUE(picker->IsShown());
     EXPECT_EQ(picker->m_iShownControl, 4);
     wxTreeCtrl* tree = picker->Tree(CProGridButton::IDC_TREE_MAIN);
-    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), U8("主项模板数据"));
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), PickersU8("主项模板数据"));
     tree->ExpandAll();
 
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_MAIN, U8("乳胶漆")));
-    EXPECT_EQ(Text(page->m_propName), U8("乳胶漆"));
-    EXPECT_EQ(Text(page->m_propLocation), U8("墙面"));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_MAIN, PickersU8("乳胶漆")));
+    EXPECT_EQ(Text(page->m_propName), PickersU8("乳胶漆"));
+    EXPECT_EQ(Text(page->m_propLocation), PickersU8("墙面"));
     EXPECT_EQ(Text(page->m_propUnit), "m2");
-    EXPECT_EQ(Text(page->m_propRule), U8("长度*高度"));
+    EXPECT_EQ(Text(page->m_propRule), PickersU8("长度*高度"));
     EXPECT_TRUE(picker->IsShown());
 
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_MAIN, U8("米色")));
-    EXPECT_EQ(Text(page->m_propName), U8("乳胶漆 米色"));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_MAIN, PickersU8("米色")));
+    EXPECT_EQ(Text(page->m_propName), PickersU8("乳胶漆 米色"));
     EXPECT_EQ(Text(page->m_propDecimals), "3");
     EXPECT_FALSE(picker->IsShown());
 
     // The size's record: its increment code, found by name and size.
-    page->SetPropertyText(page->m_propName, U8("乳胶漆"));
+    page->SetPropertyText(page->m_propName, PickersU8("乳胶漆"));
     page->ApplyPickedSpecification("白色");
-    EXPECT_EQ(Text(page->m_propLocation), U8("白色"));
-    EXPECT_EQ(Text(page->m_propIncrement), U8("Z-白色"));
+    EXPECT_EQ(Text(page->m_propLocation), PickersU8("白色"));
+    EXPECT_EQ(Text(page->m_propIncrement), PickersU8("Z-白色"));
 }
 
 TEST_F(PickersTest, ADialogPickOfATemplateItemWritesTheRowItsRecordAndTheSettings)
@@ -403,23 +403,23 @@ TEST_F(PickersTest, ADialogPickOfATemplateItemWritesTheRowItsRecordAndTheSetting
     dialog.m_iRow = 1;
     page->FillRelatedItemTree();
     wxTreeCtrl* tree = picker->Tree(CProGridButton::IDC_TREE_RELATED);
-    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), U8("相关项模板数据"));
-    EXPECT_FALSE(Node(CProGridButton::IDC_TREE_RELATED, U8("腻子")).IsOk());
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), PickersU8("相关项模板数据"));
+    EXPECT_FALSE(Node(CProGridButton::IDC_TREE_RELATED, PickersU8("腻子")).IsOk());
     ShowPicker(13, 0, CProGridButton::IDC_TREE_RELATED);
     tree->ExpandAll();
 
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_RELATED, U8("乳胶漆")));
-    EXPECT_EQ(Cell(1, "项目名称"), U8("乳胶漆"));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_RELATED, PickersU8("乳胶漆")));
+    EXPECT_EQ(Cell(1, "项目名称"), PickersU8("乳胶漆"));
     EXPECT_TRUE(picker->IsShown());
 
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_RELATED, U8("米色")));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_RELATED, PickersU8("米色")));
     EXPECT_FALSE(picker->IsShown());
-    EXPECT_EQ(Cell(1, "项目名称"), U8("乳胶漆 米色"));
-    EXPECT_EQ(Cell(1, "项目位置"), U8("墙面"));
+    EXPECT_EQ(Cell(1, "项目名称"), PickersU8("乳胶漆 米色"));
+    EXPECT_EQ(Cell(1, "项目位置"), PickersU8("墙面"));
     EXPECT_EQ(Cell(1, "单位"), "m2");
-    EXPECT_EQ(Cell(1, "计算规则"), U8("面积"));
-    EXPECT_EQ(dialog.Cell(U8("项目名称"))->GetValueAsString(), U8("乳胶漆 米色"));
-    EXPECT_EQ(dialog.Cell(U8("单位"))->GetValueAsString(), "m2");
+    EXPECT_EQ(Cell(1, "计算规则"), PickersU8("面积"));
+    EXPECT_EQ(dialog.Cell(PickersU8("项目名称"))->GetValueAsString(), PickersU8("乳胶漆 米色"));
+    EXPECT_EQ(dialog.Cell(PickersU8("单位"))->GetValueAsString(), "m2");
     EXPECT_EQ(record->strName, "乳胶漆 米色");
     EXPECT_EQ(record->strWeizhi, "墙面");
     EXPECT_EQ(record->strGuize, "面积");
@@ -429,8 +429,8 @@ TEST_F(PickersTest, ADialogPickOfATemplateItemWritesTheRowItsRecordAndTheSetting
     EXPECT_EQ(Stored("strGuize"), "面积");
 
     // A location from the list reaches the row but not the record.
-    dialog.ApplyPickedLocation(U8("内墙"));
-    EXPECT_EQ(Cell(1, "项目位置"), U8("内墙"));
+    dialog.ApplyPickedLocation(PickersU8("内墙"));
+    EXPECT_EQ(Cell(1, "项目位置"), PickersU8("内墙"));
     EXPECT_EQ(record->strWeizhi, "墙面");
 }
 
@@ -440,23 +440,23 @@ TEST_F(PickersTest, DialogCellsWriteTheirEditsAndIncrementPicksThroughToThePageR
     App().AppSettings.m_setXiangguanxiang.iDinge = 1;
     page->SetupRelatedItemColumns();
     page->FillRelatedItemGrid();
-    ASSERT_GT(page->FindColumnByHeader(U8("增量")), 1);
+    ASSERT_GT(page->FindColumnByHeader(PickersU8("增量")), 1);
     GiveIncrementValues();
     CXiangguanxiangDlg& dialog = *page->m_pRelatedItemDlg;
     dialog.m_iRow = 1;
     dialog.Show();
 
-    ASSERT_NO_FATAL_FAILURE(PressButton(dialog.Cell(U8("增量"))));
+    ASSERT_NO_FATAL_FAILURE(PressButton(dialog.Cell(PickersU8("增量"))));
     ASSERT_TRUE(picker->IsShown());
     EXPECT_EQ(picker->m_iOwnerKind, 13);
     EXPECT_EQ(picker->m_iShownControl, 17);
     picker->Tree(CProGridButton::IDC_TREE_INCREMENT)->ExpandAll();
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_INCREMENT, U8("抹灰【0.02、厚】")));
-    EXPECT_EQ(dialog.Cell(U8("增量"))->GetValueAsString(), U8("{墙&抹灰}"));
-    EXPECT_EQ(Cell(1, "增量"), U8("{墙&抹灰}"));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_INCREMENT, PickersU8("抹灰【0.02、厚】")));
+    EXPECT_EQ(dialog.Cell(PickersU8("增量"))->GetValueAsString(), PickersU8("{墙&抹灰}"));
+    EXPECT_EQ(Cell(1, "增量"), PickersU8("{墙&抹灰}"));
 
     // A typed unit reaches the row, not the record or the settings.
-    ASSERT_NO_FATAL_FAILURE(Edit(dialog.Cell(U8("单位")), "m2"));
+    ASSERT_NO_FATAL_FAILURE(Edit(dialog.Cell(PickersU8("单位")), "m2"));
     EXPECT_EQ(Cell(1, "单位"), "m2");
     EXPECT_EQ(record->strDanwei, "m");
     EXPECT_EQ(Stored("strDanwei"), "m");
@@ -465,7 +465,7 @@ TEST_F(PickersTest, DialogCellsWriteTheirEditsAndIncrementPicksThroughToThePageR
 TEST_F(PickersTest, RelatedCellPicksStoreTheRuleOrChangeNothingWhenTheSettingsFail)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPage());
-    const int rule = page->FindColumnByHeader(U8("计算规则"));
+    const int rule = page->FindColumnByHeader(PickersU8("计算规则"));
     ASSERT_GT(rule, 1);
     page->RelatedGrid().GetWindow()->SetGridCursor(1, rule);
 
@@ -483,11 +483,11 @@ TEST_F(PickersTest, RelatedCellPicksStoreTheRuleOrChangeNothingWhenTheSettingsFa
         ASSERT_TRUE(picker->IsShown());
         EXPECT_EQ(picker->m_iShownControl, 2);
         EXPECT_EQ(Items(CProGridButton::IDC_LIST_RELATED_RULE).size(), 5u);
-        Pick(CProGridButton::IDC_LIST_RELATED_RULE, U8("体积"));
+        Pick(CProGridButton::IDC_LIST_RELATED_RULE, PickersU8("体积"));
         if (c.settingsFail)
             App().m_dbSet->Execute("ALTER TABLE XiangguanxiangAway RENAME TO Xiangguanxiang");
         EXPECT_EQ(m_messages.Shown().size(), c.messages);
-        EXPECT_EQ(Cell(1, "计算规则"), U8(c.shown));
+        EXPECT_EQ(Cell(1, "计算规则"), PickersU8(c.shown));
         EXPECT_EQ(record->strGuize, c.stored);
         EXPECT_EQ(Stored("strGuize"), c.stored);
     }
@@ -504,20 +504,20 @@ TEST_F(PickersTest, AddedRelatedItemsGiveOneEntryPerNameAndKeepTheLocation)
     store.Access_WriteXiangguanxiangAdded(db, "踢脚线", "120", "长度", "", "D3", "Q1", "m", "");
     page->FillRelatedItemTree();
     wxTreeCtrl* tree = picker->Tree(CProGridButton::IDC_TREE_RELATED);
-    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), U8("相关项已添加数据"));
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), PickersU8("相关项已添加数据"));
     EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), false), 1u);
-    const wxTreeItemId entry = Node(CProGridButton::IDC_TREE_RELATED, U8("踢脚线"));
+    const wxTreeItemId entry = Node(CProGridButton::IDC_TREE_RELATED, PickersU8("踢脚线"));
     ASSERT_TRUE(entry.IsOk());
     EXPECT_EQ(tree->GetChildrenCount(entry, false), 2u);
 
-    const int location = page->FindColumnByHeader(U8("项目位置"));
-    page->RelatedGrid().CellSetValue(1, location, U8("客厅"));
-    page->RelatedGrid().GetWindow()->SetGridCursor(1, page->FindColumnByHeader(U8("项目名称")));
+    const int location = page->FindColumnByHeader(PickersU8("项目位置"));
+    page->RelatedGrid().CellSetValue(1, location, PickersU8("客厅"));
+    page->RelatedGrid().GetWindow()->SetGridCursor(1, page->FindColumnByHeader(PickersU8("项目名称")));
     ShowPicker(0, 0, CProGridButton::IDC_TREE_RELATED);
     tree->ExpandAll();
     ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_RELATED, "120"));
-    EXPECT_EQ(Cell(1, "项目名称"), U8("踢脚线 120"));
-    EXPECT_EQ(Cell(1, "项目位置"), U8("客厅"));
+    EXPECT_EQ(Cell(1, "项目名称"), PickersU8("踢脚线 120"));
+    EXPECT_EQ(Cell(1, "项目位置"), PickersU8("客厅"));
     EXPECT_EQ(Stored("strName"), "踢脚线 120");
     EXPECT_FALSE(picker->IsShown());
     EXPECT_EQ(page->FindRelatedItemSpecRecord("踢脚线", "100")->strZengjia, "D1");
@@ -537,10 +537,10 @@ TEST_F(PickersTest, TheLastPickedDrawingTextGoesIntoThePropertyOfTheCaption)
     } cases[] = {{"项目位置", page->m_propLocation}, {"描述", page->m_propUse}, {"项目名称", page->m_propName},
                  {"房号", page->m_propRoom}};
     for (const auto& c : cases) {
-        page->PickDrawingTextIntoProperty(U8(c.caption));
+        page->PickDrawingTextIntoProperty(PickersU8(c.caption));
         EXPECT_EQ(Text(c.property), "KL-1") << c.caption;
     }
-    page->PickDrawingTextIntoProperty(U8("倍数"));
+    page->PickDrawingTextIntoProperty(PickersU8("倍数"));
     EXPECT_EQ(Text(page->m_propMultiple), "1");
     cad->m_listPicked.pop_back();
 }
@@ -555,7 +555,7 @@ TEST_F(PickersTest, TheSettingsTextListsTheTickedLines)
             const long row = platform::AppendVuRaVORow(grid);
             grid.CellSetControl(row, 1, platform::kVuRaVOTickBoxTicked);
             grid.CellSetChecked(row, 1, ticked ? 1 : 0);
-            grid.CellSetValue(row, 2, U8(text));
+            grid.CellSetValue(row, 2, PickersU8(text));
         }
     };
     const struct {
@@ -573,7 +573,7 @@ TEST_F(PickersTest, TheSettingsTextListsTheTickedLines)
         fill(picker->FeatureGrid(), {{"材质", true}, {"颜色", false}, {"规格", true}});
         picker->ContentCheck()->SetValue(c.content);
         picker->FeatureCheck()->SetValue(c.feature);
-        EXPECT_EQ(picker->BuildSettingsText(), U8(c.text)) << c.text;
+        EXPECT_EQ(picker->BuildSettingsText(), PickersU8(c.text)) << c.text;
     }
 }
 
