@@ -159,10 +159,8 @@ void CPropertiesWnd::OnRelatedCellButton(long row, long column)
     // Below the cell when the grid has the room, else above it.
     auto top = [&](long height, bool below) { return below ? b + 2 : t - height; };
     if (header == PagePickersU8("项目名称") || header == PagePickersU8("项目位置")) {
-        wxTreeCtrl* tree = picker.Tree(CProGridButton::IDC_TREE_RELATED);
-        if (tree->IsEmpty())
-            FillRelatedItemTree();
-        picker.PopUp(0, 0, tree, wxRect(r - 200, top(400, space > 400), 202, 400));
+        PrepareRelatedItemTree();
+        picker.PopUp(0, 0, picker.Tree(CProGridButton::IDC_TREE_RELATED), wxRect(r - 200, top(400, space > 400), 202, 400));
     } else if (header == PagePickersU8("计算规则") || header == PagePickersU8("单位")) {
         const bool rule = header == PagePickersU8("计算规则");
         wxListBox* list = picker.List(rule ? CProGridButton::IDC_LIST_RELATED_RULE : CProGridButton::IDC_LIST_UNIT);
@@ -221,6 +219,22 @@ void CPropertiesWnd::OnRelatedCellButton(long row, long column)
         picker.PopUp(0, 17, picker.Tree(CProGridButton::IDC_TREE_INCREMENT),
                      wxRect(r - 500, top(400, space > 400), 502, 400));
     }
+}
+
+void CPropertiesWnd::PrepareMainItemTree()
+{
+    const bool added = wxGetApp().AppSettings.m_setXiala.iZhuMoban != 1;
+    if (m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN)->IsEmpty() || (added && m_bAddedItemsStale)) {
+        FillMainItemTree();
+        m_bAddedItemsStale = 0;
+    }
+}
+
+void CPropertiesWnd::PrepareRelatedItemTree()
+{
+    const bool added = wxGetApp().AppSettings.m_setXiala.iZhuMoban != 1;
+    if (m_pPicker->Tree(CProGridButton::IDC_TREE_RELATED)->IsEmpty() || added)
+        FillRelatedItemTree();
 }
 
 void CPropertiesWnd::FillIncrementTree()

@@ -159,6 +159,12 @@ public:
     GUIGE* FindMainItemSpecRecord(const std::string& name, const std::string& specification) const;
     GUIGE* FindRelatedItemSpecRecord(const std::string& name, const std::string& specification) const;
     void PickDrawingTextIntoProperty(const wxString& caption);
+    // The item trees ready to show: filled on first use; the main-item tree
+    // again when it shows added items and adding data marked them stale,
+    // the related-item tree whenever it shows added items (adding data may
+    // have added some).
+    void PrepareMainItemTree();
+    void PrepareRelatedItemTree();
     // Rebuilds tree 1308 from the increment categories when its mark is set.
     void FillDeductionTree();
     // The page formula rebuilt into the formula edit, scrolled to its end.

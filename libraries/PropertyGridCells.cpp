@@ -58,18 +58,6 @@ bool CellsFillValueList(CPropertiesWnd& page, wxListBox& list, ValueList values,
     return true;
 }
 
-// The main-item tree, refilled first when it was never filled or shows
-// added items that adding data made stale.
-void CellsPrepareMainTree(CPropertiesWnd& page)
-{
-    wxTreeCtrl* tree = page.m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN);
-    const bool added = wxGetApp().AppSettings.m_setXiala.iZhuMoban != 1;
-    if (tree->IsEmpty() || (added && page.m_bAddedItemsStale)) {
-        page.FillMainItemTree();
-        page.m_bAddedItemsStale = 0;
-    }
-}
-
 }  // namespace
 
 wxString NormaliseRuleText(const wxString& rule)
@@ -146,7 +134,7 @@ void CPageCell::ShowMainItemTree()
     CPropertiesWnd* page = Page();
     if (!page || !page->m_pPicker)
         return;
-    CellsPrepareMainTree(*page);
+    page->PrepareMainItemTree();
     const wxRect rect = ScreenRect();
     const int width = std::max(rect.width, 200) + 2;
     page->m_pPicker->PopUp(0, 4, page->m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN),
@@ -265,10 +253,8 @@ void CMFCPropertyGridTongyong::OnClickButtonInDialog()
     const int valueWidth = ValueWidth() + 2;
     auto above = [&](int height) { return wxRect(valueLeft, rect.y - height, valueWidth, height); };
     if (caption == CellsU8("项目名称") || caption == CellsU8("项目位置")) {
-        wxTreeCtrl* tree = picker.Tree(CProGridButton::IDC_TREE_RELATED);
-        if (tree->IsEmpty())
-            page->FillRelatedItemTree();
-        picker.PopUp(13, 0, tree, wxRect(rect.GetRight() + 1 - 200, rect.y - 300, 202, 300));
+        page->PrepareRelatedItemTree();
+        picker.PopUp(13, 0, picker.Tree(CProGridButton::IDC_TREE_RELATED), wxRect(rect.GetRight() + 1 - 200, rect.y - 300, 202, 300));
     } else if (caption == CellsU8("计算规则")) {
         wxListBox* list = picker.List(CProGridButton::IDC_LIST_RELATED_RULE);
         CVeltranoView* view = page->View();

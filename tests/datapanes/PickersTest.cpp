@@ -502,7 +502,11 @@ TEST_F(PickersTest, AddedRelatedItemsGiveOneEntryPerNameAndKeepTheLocation)
     store.Access_WriteXiangguanxiangAdded(db, "踢脚线", "100", "长度", "", "D1", "Q1", "m", "1");
     store.Access_WriteXiangguanxiangAdded(db, "踢脚线", "100", "长度", "", "D2", "Q1", "m", "2");
     store.Access_WriteXiangguanxiangAdded(db, "踢脚线", "120", "长度", "", "D3", "Q1", "m", "");
-    page->FillRelatedItemTree();
+    const int name = page->FindColumnByHeader(PickersU8("项目名称"));
+    page->RelatedGrid().GetWindow()->SetGridCursor(1, name);
+    page->OnRelatedCellButton(1, name);
+    ASSERT_TRUE(picker->IsShown());
+    EXPECT_EQ(picker->m_iShownControl, 0);
     wxTreeCtrl* tree = picker->Tree(CProGridButton::IDC_TREE_RELATED);
     EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), PickersU8("相关项已添加数据"));
     EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), false), 1u);
@@ -510,10 +514,13 @@ TEST_F(PickersTest, AddedRelatedItemsGiveOneEntryPerNameAndKeepTheLocation)
     ASSERT_TRUE(entry.IsOk());
     EXPECT_EQ(tree->GetChildrenCount(entry, false), 2u);
 
+    // Items added meanwhile show the next time the tree opens.
+    store.Access_WriteXiangguanxiangAdded(db, "压条", "", "长度", "", "D4", "Q2", "m", "");
+    page->OnRelatedCellButton(1, name);
+    EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), false), 2u);
+
     const int location = page->FindColumnByHeader(PickersU8("项目位置"));
     page->RelatedGrid().CellSetValue(1, location, PickersU8("客厅"));
-    page->RelatedGrid().GetWindow()->SetGridCursor(1, page->FindColumnByHeader(PickersU8("项目名称")));
-    ShowPicker(0, 0, CProGridButton::IDC_TREE_RELATED);
     tree->ExpandAll();
     ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_RELATED, "120"));
     EXPECT_EQ(Cell(1, "项目名称"), PickersU8("踢脚线 120"));
@@ -521,6 +528,15 @@ TEST_F(PickersTest, AddedRelatedItemsGiveOneEntryPerNameAndKeepTheLocation)
     EXPECT_EQ(Stored("strName"), "踢脚线 120");
     EXPECT_FALSE(picker->IsShown());
     EXPECT_EQ(page->FindRelatedItemSpecRecord("踢脚线", "100")->strZengjia, "D1");
+
+    // A table that cannot be read: one message, and the tree as it was.
+    m_messages.Clear();
+    db.Execute("ALTER TABLE XiangguanxiangAdded RENAME TO XiangguanxiangAddedAway");
+    page->OnRelatedCellButton(1, name);
+    db.Execute("ALTER TABLE XiangguanxiangAddedAway RENAME TO XiangguanxiangAdded");
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), false), 2u);
+    EXPECT_EQ(page->FindRelatedItemSpecRecord("踢脚线", "120")->strZengjia, "D3");
 }
 
 TEST_F(PickersTest, TheLastPickedDrawingTextGoesIntoThePropertyOfTheCaption)
