@@ -113,17 +113,6 @@ const GUIGE* PagePickersFindSize(const MINGCHENG& item, const std::string& size)
     return nullptr;
 }
 
-// The name an item picked without a size gets: with its only size when
-// that is not empty.
-std::string PagePickersItemName(const MINGCHENG& item, const std::string* size)
-{
-    if (size)
-        return size->empty() ? item.strName : item.strName + " " + *size;
-    if (item.listGuige.size() == 1 && !item.listGuige.front()->strGuige.empty())
-        return item.strName + " " + item.listGuige.front()->strGuige;
-    return item.strName;
-}
-
 }  // namespace
 
 void CPropertiesWnd::CreatePagePopups()
@@ -132,6 +121,15 @@ void CPropertiesWnd::CreatePagePopups()
     m_pPicker->m_pOwner = this;
     m_pPicker->m_pPropertiesWnd = this;
     m_pRelatedItemDlg = new CXiangguanxiangDlg(this);
+}
+
+std::string CPropertiesWnd::PickedItemName(const MINGCHENG& item, const std::string* size)
+{
+    if (size)
+        return size->empty() ? item.strName : item.strName + " " + *size;
+    if (item.listGuige.size() == 1 && !item.listGuige.front()->strGuige.empty())
+        return item.strName + " " + item.listGuige.front()->strGuige;
+    return item.strName;
 }
 
 FENLEI* CPropertiesWnd::TemplateProjectType() const
@@ -171,7 +169,6 @@ void CPropertiesWnd::OnRelatedCellButton(long row, long column)
         }
         const long w = r - l < 0 ? 2 : r - l;
         const int h = picker.ListHeight(list, rule ? 130 : 135);
-        list->SetSelection(wxNOT_FOUND);
         picker.PopUp(0, rule ? 2 : 3, list, wxRect(rule ? r - w : l, top(h, h < space), w + 2, h));
     } else if (header == PagePickersU8("特征")) {
         CVuRaVO& content = picker.ContentGrid();
@@ -349,7 +346,7 @@ void CPropertiesWnd::ApplyPickedMainItem(MINGCHENG* item, const std::string* spe
     SetPropertyText(m_propUnit, platform::ToWx(item->strDanwei));
     if (!item->strZhuGuize.empty())
         SetPropertyText(m_propRule, platform::ToWx(item->strZhuGuize));
-    SetPropertyText(m_propName, platform::ToWx(PagePickersItemName(*item, specification)));
+    SetPropertyText(m_propName, platform::ToWx(PickedItemName(*item, specification)));
     if (specification) {
         if (!item->strXiaoshu.empty())
             SetPropertyText(m_propDecimals, platform::ToWx(item->strXiaoshu));
@@ -380,7 +377,7 @@ void CPropertiesWnd::ApplyPickedRelatedItem(MINGCHENG* item, const std::string* 
     m_gridRelated.GridGetSelectRange(&row, &col, &endRow, &endCol);
     if (item && row >= 1) {
         std::vector<std::pair<wxString, std::string>> texts{
-            {PagePickersU8("项目名称"), PagePickersItemName(*item, specification)}};
+            {PagePickersU8("项目名称"), PickedItemName(*item, specification)}};
         if (item->pLeibie)
             texts.emplace_back(PagePickersU8("项目位置"), item->pLeibie->strName);
         if (!item->strXiangGuize.empty())

@@ -178,6 +178,9 @@ public:
     // settings row (name, location, rule, unit). The settings go first: when
     // they fail, one message and nothing changes (false).
     bool WriteRelatedRow(long row, const std::vector<std::pair<wxString, std::string>>& texts, bool store);
+    // The name a picked item gives: with the size picked, or with its only
+    // size when picked bare; an empty size adds nothing.
+    static std::string PickedItemName(const MINGCHENG& item, const std::string* size);
     // The template project type "装修" of the drawing window, or null.
     FENLEI* TemplateProjectType() const;
 

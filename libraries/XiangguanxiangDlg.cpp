@@ -56,18 +56,14 @@ void CXiangguanxiangDlg::ApplyPickedItem(MINGCHENG* item, GUIGE* specification)
     // An added item has no category: its location stays.
     if (item->pLeibie)
         texts.emplace_back(u8("项目位置"), item->pLeibie->strName);
-    const GUIGE* only = item->listGuige.size() == 1 ? item->listGuige.front().get() : nullptr;
-    const GUIGE* shown = specification ? specification : only;
-    std::string name = item->strName;
-    if (shown && !shown->strGuige.empty())
-        name += " " + shown->strGuige;
-    texts.emplace_back(u8("项目名称"), name);
+    texts.emplace_back(u8("项目名称"),
+                       CPropertiesWnd::PickedItemName(*item, specification ? &specification->strGuige : nullptr));
     texts.emplace_back(u8("单位"), item->strDanwei);
     texts.emplace_back(u8("计算规则"), item->strXiangGuize);
     if (!m_pOwnerPage->WriteRelatedRow(m_iRow, texts, true))
         return;
     // A bare item of several sizes leaves the tree open for the size.
-    if ((specification || only) && m_pOwnerPage->FindColumnByHeader(u8("项目名称")) >= 0 && m_pOwnerPage->m_pPicker)
+    if ((specification || item->listGuige.size() == 1) && m_pOwnerPage->FindColumnByHeader(u8("项目名称")) >= 0 && m_pOwnerPage->m_pPicker)
         m_pOwnerPage->m_pPicker->HideAllControls();
 }
 
