@@ -158,7 +158,8 @@ void CPropertiesWnd::OnRelatedCellButton(long row, long column)
     auto top = [&](long height, bool below) { return below ? b + 2 : t - height; };
     if (header == PagePickersU8("项目名称") || header == PagePickersU8("项目位置")) {
         PrepareRelatedItemTree();
-        picker.PopUp(0, 0, picker.Tree(CProGridButton::IDC_TREE_RELATED), wxRect(r - 200, top(400, space > 400), 202, 400));
+        picker.PopUp(0, 0, picker.Tree(CProGridButton::IDC_TREE_RELATED),
+                     wxRect(r - 200, top(400, space > 400), 202, 400));
     } else if (header == PagePickersU8("计算规则") || header == PagePickersU8("单位")) {
         const bool rule = header == PagePickersU8("计算规则");
         wxListBox* list = picker.List(rule ? CProGridButton::IDC_LIST_RELATED_RULE : CProGridButton::IDC_LIST_UNIT);
@@ -177,7 +178,8 @@ void CPropertiesWnd::OnRelatedCellButton(long row, long column)
             if (grid->RowGetCount() > 1)
                 grid->RowDelete(1, grid->RowGetCount() - 1);
         const int codeColumn = FindColumnByHeader(PagePickersU8("扣减"));
-        const std::string code = codeColumn < 0 ? std::string() : platform::ToUtf8(m_gridRelated.CellGetValue(row, codeColumn));
+        const std::string code =
+            codeColumn < 0 ? std::string() : platform::ToUtf8(m_gridRelated.CellGetValue(row, codeColumn));
         std::string contentText, featureText;
         for (const auto& volume : wxGetApp().m_listFenlei)
             for (const auto& chapter : volume->listLeibie)
@@ -398,7 +400,8 @@ void CPropertiesWnd::ApplyPickedRelatedSpecification(const std::string& text)
     if (m_pRelatedItemDlg && m_pRelatedItemDlg->m_iRow == row)
         m_pRelatedItemDlg->SetCellText(PagePickersU8("项目位置"), platform::ToWx(text));
     const int nameColumn = FindColumnByHeader(PagePickersU8("项目名称"));
-    const std::string name = nameColumn < 0 ? std::string() : platform::ToUtf8(m_gridRelated.CellGetValue(row, nameColumn));
+    const std::string name =
+        nameColumn < 0 ? std::string() : platform::ToUtf8(m_gridRelated.CellGetValue(row, nameColumn));
     if (const GUIGE* size = FindRelatedItemSpecRecord(name, text))
         WriteRelatedRow(row, {{PagePickersU8("增量"), size->strZengjia}}, false);
 }
@@ -517,8 +520,8 @@ bool CPropertiesWnd::WriteRelatedRow(long row, const std::vector<std::pair<wxStr
         const wxString value = platform::ToWx(text->second);
         m_gridRelated.CellSetValue(row, column, value);
         if (dialogShowsRow)
-            m_pRelatedItemDlg->SetCellText(text->first == PagePickersU8("特征") ? PagePickersU8("项目特征") : text->first,
-                                           value);
+            m_pRelatedItemDlg->SetCellText(
+                text->first == PagePickersU8("特征") ? PagePickersU8("项目特征") : text->first, value);
         for (const Column& c : kColumns)
             if (record && text->first == PagePickersU8(c.header) && c.field >= 0)
                 record->*c.member = text->second;

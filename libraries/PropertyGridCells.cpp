@@ -254,7 +254,8 @@ void CMFCPropertyGridTongyong::OnClickButtonInDialog()
     auto above = [&](int height) { return wxRect(valueLeft, rect.y - height, valueWidth, height); };
     if (caption == CellsU8("项目名称") || caption == CellsU8("项目位置")) {
         page->PrepareRelatedItemTree();
-        picker.PopUp(13, 0, picker.Tree(CProGridButton::IDC_TREE_RELATED), wxRect(rect.GetRight() + 1 - 200, rect.y - 300, 202, 300));
+        picker.PopUp(13, 0, picker.Tree(CProGridButton::IDC_TREE_RELATED),
+                     wxRect(rect.GetRight() + 1 - 200, rect.y - 300, 202, 300));
     } else if (caption == CellsU8("计算规则")) {
         wxListBox* list = picker.List(CProGridButton::IDC_LIST_RELATED_RULE);
         CVeltranoView* view = page->View();
@@ -299,7 +300,8 @@ void CMFCPropertyGridTongyong::OnEndEdit()
     if (m_bInRelatedItemDialog) {
         // The dialog edits the page's grid row; the record and the settings
         // table change only by picks.
-        static const char* kWrittenThrough[] = {"扣减", "单位", "倍数", "增量", "项目名称", "项目位置", "计算规则", "描述"};
+        static const char* kWrittenThrough[] = {"扣减",     "单位",     "倍数",     "增量",
+                                                "项目名称", "项目位置", "计算规则", "描述"};
         auto* dialog = dynamic_cast<CXiangguanxiangDlg*>(m_pOwner);
         for (const char* written : kWrittenThrough)
             if (dialog && caption == CellsU8(written)) {

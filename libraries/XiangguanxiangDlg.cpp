@@ -63,7 +63,8 @@ void CXiangguanxiangDlg::ApplyPickedItem(MINGCHENG* item, GUIGE* specification)
     if (!m_pOwnerPage->WriteRelatedRow(m_iRow, texts, true))
         return;
     // A bare item of several sizes leaves the tree open for the size.
-    if ((specification || item->listGuige.size() == 1) && m_pOwnerPage->FindColumnByHeader(u8("项目名称")) >= 0 && m_pOwnerPage->m_pPicker)
+    if ((specification || item->listGuige.size() == 1) && m_pOwnerPage->FindColumnByHeader(u8("项目名称")) >= 0 &&
+        m_pOwnerPage->m_pPicker)
         m_pOwnerPage->m_pPicker->HideAllControls();
 }
 

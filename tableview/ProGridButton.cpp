@@ -75,8 +75,7 @@ CProGridButton::CProGridButton(wxWindow* parent)
     m_btnClose = new wxButton(this, IDC_BUTTON_CLOSE, ProGridButtonU8("关闭"));
     m_btnSet->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplySettingsText(); });
     m_btnClose->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { HideAllControls(); });
-    for (wxWindow* w : {static_cast<wxWindow*>(m_checkContent), static_cast<wxWindow*>(m_checkFeature),
-                        static_cast<wxWindow*>(m_btnSet), static_cast<wxWindow*>(m_btnClose)})
+    for (wxWindow* w : SettingsPanel())
         w->Hide();
     FillFixedLists();
     Bind(wxEVT_SIZE, &CProGridButton::OnSize, this);
@@ -136,11 +135,14 @@ void CProGridButton::HideAllControls()
     for (auto& [id, list] : m_lists)
         list->Hide();
     m_calendar->Hide();
-    m_gridContent.GetWindow()->Hide();
-    m_gridFeature.GetWindow()->Hide();
-    for (wxWindow* w : {static_cast<wxWindow*>(m_checkContent), static_cast<wxWindow*>(m_checkFeature),
-                        static_cast<wxWindow*>(m_btnSet), static_cast<wxWindow*>(m_btnClose)})
+    for (wxWindow* w : SettingsPanel())
         w->Hide();
+}
+
+std::vector<wxWindow*> CProGridButton::SettingsPanel() const
+{
+    return {m_gridContent.GetWindow(), m_gridFeature.GetWindow(), m_checkContent, m_checkFeature, m_btnSet,
+            m_btnClose};
 }
 
 void CProGridButton::FillTemplateTrees()
@@ -191,9 +193,7 @@ void CProGridButton::PopUpSettingsPanel(int ownerKind, const wxRect& screenRect)
     m_iOwnerKind = ownerKind;
     m_iShownControl = 19;
     SetSize(screenRect);
-    for (wxWindow* w : {static_cast<wxWindow*>(m_gridContent.GetWindow()), static_cast<wxWindow*>(m_gridFeature.GetWindow()),
-                        static_cast<wxWindow*>(m_checkContent), static_cast<wxWindow*>(m_checkFeature),
-                        static_cast<wxWindow*>(m_btnSet), static_cast<wxWindow*>(m_btnClose)})
+    for (wxWindow* w : SettingsPanel())
         w->Show();
     Show();
     SetSize(screenRect);
@@ -324,7 +324,6 @@ void CProGridButton::PickListItem(int listId, int index)
         page->RelatedGrid().GridGetSelectRange(&row, &col, &endRow, &endCol);
         return row;
     };
-    auto pageProperty = [&](const char* caption) { page->SetPropertyText(page->PropertyByCaption(ProGridButtonU8(caption)), text); };
     bool picked = true;
     switch (listId) {
     case IDC_LIST_RELATED_LOCATION:
@@ -381,7 +380,7 @@ void CProGridButton::PickListItem(int listId, int index)
     }
     case IDC_LIST_MULTIPLE:
         if (m_iOwnerKind == 0) {
-            pageProperty("倍数");
+            page->SetPropertyText(page->m_propMultiple, text);
         } else if (m_iOwnerKind == 13 && dialog) {
             dialog->SetCellText(ProGridButtonU8("倍数"), text);
             page->WriteRelatedRow(dialog->m_iRow, {{ProGridButtonU8("倍数"), text8}}, false);

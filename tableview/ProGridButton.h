@@ -13,6 +13,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class CPropertiesWnd;
 class wxButton;
@@ -116,13 +117,16 @@ public:
 private:
     // The unit and decimals lists, which hold the same texts always.
     void FillFixedLists();
+    // The grids, check boxes and buttons of the feature settings panel.
+    std::vector<wxWindow*> SettingsPanel() const;
     void OnSize(wxSizeEvent& event);
     void OnControlLostFocus(wxFocusEvent& event);
     void PickTreeNode(int treeId, const PickerNode& node);
     void PickVariable(int treeId, const PickerNode& node);
     void PickDate();
     void ApplySettingsText();
-    void SetUpTickGrid(CVuRaVO& grid, int id, const wxRect& rect, const std::initializer_list<std::pair<const wchar_t*, int>>& columns);
+    void SetUpTickGrid(CVuRaVO& grid, int id, const wxRect& rect,
+                       const std::initializer_list<std::pair<const wchar_t*, int>>& columns);
 
     std::map<int, wxTreeCtrl*> m_trees;
     std::map<int, wxListBox*> m_lists;
