@@ -591,6 +591,17 @@ TEST_F(PickersTest, TheSettingsTextListsTheTickedLines)
         picker->FeatureCheck()->SetValue(c.feature);
         EXPECT_EQ(picker->BuildSettingsText(), PickersU8(c.text)) << c.text;
     }
+
+    // "设置" writes the text into the page's feature property and closes.
+    picker->ContentCheck()->SetValue(true);
+    picker->PopUpSettingsPanel(12, wxRect(100, 100, 602, 260));
+    wxWindow* set = picker->FindWindow(CProGridButton::IDC_BUTTON_SET);
+    ASSERT_NE(set, nullptr);
+    wxCommandEvent press(wxEVT_BUTTON, CProGridButton::IDC_BUTTON_SET);
+    press.SetEventObject(set);
+    set->GetEventHandler()->ProcessEvent(press);
+    EXPECT_EQ(Text(page->m_propFeature), PickersU8("[工程内容]\n1.放线\n2.安装"));
+    EXPECT_FALSE(picker->IsShown());
 }
 
 }  // namespace
