@@ -42,6 +42,7 @@ class wxToolBar;
 namespace platform {
 class Database;
 }
+struct FENLEI;
 struct GUIGE;
 struct LEIBIE;
 struct MINGCHENG;
@@ -203,6 +204,27 @@ public:
     GUIGE* FindMainItemSpecRecord(const std::string& name, const std::string& specification) const;
     GUIGE* FindRelatedItemSpecRecord(const std::string& name, const std::string& specification) const;
     void PickDrawingTextIntoProperty(const wxString& caption);
+    // The item trees ready to show: filled on first use; the main-item tree
+    // again when it shows added items and adding data marked them stale,
+    // the related-item tree whenever it shows added items (adding data may
+    // have added some).
+    void PrepareMainItemTree();
+    void PrepareRelatedItemTree();
+    // Rebuilds tree 1308 from the increment categories when its mark is set.
+    void FillDeductionTree();
+    // The page formula rebuilt into the formula edit, scrolled to its end.
+    void ShowRebuiltPageFormula();
+    // Writes texts into a related-item row by column header (a missing
+    // column is skipped), into the single related-item dialog's cells when
+    // it shows that row and, with store, into the row's record and its
+    // settings row (name, location, rule, unit). The settings go first: when
+    // they fail, one message and nothing changes (false).
+    bool WriteRelatedRow(long row, const std::vector<std::pair<wxString, std::string>>& texts, bool store);
+    // The name a picked item gives: with the size picked, or with its only
+    // size when picked bare; an empty size adds nothing.
+    static std::string PickedItemName(const MINGCHENG& item, const std::string* size);
+    // The template project type "装修" of the drawing window, or null.
+    FENLEI* TemplateProjectType() const;
 
     // ---- a data row into the page (PageFromRow.cpp) -----------------------
     // The page's properties from the row (every one when `all`, else those
@@ -253,6 +275,11 @@ public:
     std::vector<JISUANSHI_WEIZHI> m_listPageSpans;
 
     CProGridButton* m_pPicker = nullptr;
+    // The project's added main and related items, one per name in the
+    // shape of a template item without category (FillMainItemTree,
+    // FillRelatedItemTree); the trees' nodes point into them.
+    std::vector<std::unique_ptr<MINGCHENG>> m_listAddedMain;
+    std::vector<std::unique_ptr<MINGCHENG>> m_listAddedRelated;
     CXiangguanxiangDlg* m_pRelatedItemDlg = nullptr;
     // The library dialogs the page commands make on first use.
     wxWindow* m_pDlgQingdanDinge = nullptr;

@@ -7,6 +7,8 @@
 
 #include <wx/propgrid/props.h>
 
+class CPropertiesWnd;
+class wxPropertyGrid;
 class wxWindow;
 
 // What every cell shares. `m_pOwner` is the data-add page, or the single
@@ -23,40 +25,72 @@ public:
     // After the grid ended an edit of the value; the value is already set.
     virtual void OnEndEdit() {}
     virtual void OnRClick() {}
+    // A typed character while the cell is selected; true swallows it.
     virtual bool PushChar() { return false; }
     // A double click: with the name clicked last the value empties.
     virtual bool OnDblClk();
     void OnClickName() { m_bNameClicked = 1; }
     void OnClickValue() { m_bNameClicked = 0; }
+
+    // The button of the value editor.
+    bool OnEvent(wxPropertyGrid* grid, wxWindow* primary, wxEvent& event) override;
+
+protected:
+    // The data-add page: the owner, or the owner dialog's page; null when none.
+    CPropertiesWnd* Page() const;
+    // The property's rectangle on the screen, and the width of its value column.
+    wxRect ScreenRect() const;
+    int ValueWidth() const;
+    void SetText(const wxString& text);
+    // The main-item tree under the cell (name and location cells).
+    void ShowMainItemTree();
 };
 
+// Item name: typing does not start an edit, a click into the value does.
 class CMFCPropertyGridName : public CPageCell {
 public:
     using CPageCell::CPageCell;
+    void OnClickButton() override;
+    void OnRClick() override;
+    bool PushChar() override { return true; }
 };
 
 class CMFCPropertyGridGuige : public CPageCell {
 public:
     using CPageCell::CPageCell;
+    void OnClickButton() override;
+    void OnRClick() override;
 };
 
 class CMFCPropertyGridGuize : public CPageCell {
 public:
     using CPageCell::CPageCell;
+    void OnClickButton() override;
+    void OnEndEdit() override;
 };
 
 class CMFCPropertyGridDine : public CPageCell {
 public:
     using CPageCell::CPageCell;
+    void OnClickButton() override;
 };
 
 class CMFCPropertyGridTongyong : public CPageCell {
 public:
     using CPageCell::CPageCell;
     int m_bInRelatedItemDialog = 0;
+    void OnClickButton() override;
+    void OnEndEdit() override;
+    void OnRClick() override;
+
+private:
+    void OnClickButtonInDialog();
 };
 
-class wxPropertyGrid;
+// A rule as the page computes it: trimmed, full-width signs to ASCII ("÷"
+// to "//"), upper case; empty becomes "面积".
+wxString NormaliseRuleText(const wxString& rule);
+
 // Routes the grid's clicks, double clicks, right clicks, button presses,
 // typing and ended edits to the cells' hooks.
 void BindPageCellEvents(wxPropertyGrid& grid);

@@ -1,5 +1,8 @@
 #include "libraries/XiangguanxiangDlg.h"
 #include "datapanes/PropertiesWnd.h"
+#include "libraries/LibraryRecords.h"
+#include "platform/WxText.h"
+#include "tableview/ProGridButton.h"
 
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
@@ -15,6 +18,7 @@ CXiangguanxiangDlg::CXiangguanxiangDlg(CPropertiesWnd* page)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_wndPropList, 1, wxEXPAND);
     SetSizer(sizer);
+    m_wndPropList->SetSplitterPosition(90);
     m_groupData = new wxPropertyCategory(wxString::FromUTF8("项目数据"), "data");
     m_groupSecond = new wxPropertyCategory(wxString(), "second");
     m_wndPropList->Append(m_groupData);
@@ -43,10 +47,30 @@ void CXiangguanxiangDlg::SetCellText(const wxString& caption, const wxString& te
         m_wndPropList->SetPropertyValue(cell, text);
 }
 
-void CXiangguanxiangDlg::ApplyPickedItem(MINGCHENG*, GUIGE*)
+void CXiangguanxiangDlg::ApplyPickedItem(MINGCHENG* item, GUIGE* specification)
 {
+    if (!item || !m_pOwnerPage)
+        return;
+    auto u8 = [](const char* text) { return wxString::FromUTF8(text); };
+    std::vector<std::pair<wxString, std::string>> texts;
+    // An added item has no category: its location stays.
+    if (item->pLeibie)
+        texts.emplace_back(u8("项目位置"), item->pLeibie->strName);
+    texts.emplace_back(u8("项目名称"),
+                       CPropertiesWnd::PickedItemName(*item, specification ? &specification->strGuige : nullptr));
+    texts.emplace_back(u8("单位"), item->strDanwei);
+    texts.emplace_back(u8("计算规则"), item->strXiangGuize);
+    if (!m_pOwnerPage->WriteRelatedRow(m_iRow, texts, true))
+        return;
+    // A bare item of several sizes leaves the tree open for the size.
+    if ((specification || item->listGuige.size() == 1) && m_pOwnerPage->FindColumnByHeader(u8("项目名称")) >= 0 &&
+        m_pOwnerPage->m_pPicker)
+        m_pOwnerPage->m_pPicker->HideAllControls();
 }
 
-void CXiangguanxiangDlg::ApplyPickedLocation(const wxString&)
+void CXiangguanxiangDlg::ApplyPickedLocation(const wxString& text)
 {
+    if (m_pOwnerPage)
+        m_pOwnerPage->WriteRelatedRow(m_iRow, {{wxString::FromUTF8("项目位置"), platform::ToUtf8(text)}}, false);
+    SetCellText(wxString::FromUTF8("项目位置"), text);
 }

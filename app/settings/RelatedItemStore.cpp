@@ -60,4 +60,14 @@ void StoreTexts(platform::Database& dbSet, const Xgx& record)
     transaction.Commit();
 }
 
+std::vector<std::string> ReadRules(platform::Database& dbSet, const std::string& projectType)
+{
+    std::vector<std::string> rules;
+    auto query = dbSet.Prepare("SELECT strGuize FROM Set_Guize WHERE strType = ?1 AND strFlag = ?2 ORDER BY rowid");
+    query.BindAll(projectType, std::string("相关项"));
+    while (query.Step())
+        rules.push_back(query.GetText(0));
+    return rules;
+}
+
 }  // namespace relateditems

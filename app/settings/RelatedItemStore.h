@@ -7,6 +7,7 @@
 
 #include "platform/Sqlite.h"
 
+#include <string>
 #include <vector>
 
 struct Xgx;
@@ -31,5 +32,9 @@ void Delete(platform::Database& dbSet, const std::vector<int>& numbers);
 // Stores the four stored texts of a record; a row another window deleted
 // meanwhile is stored again, after the others.
 void StoreTexts(platform::Database& dbSet, const Xgx& record);
+
+// The rules remembered for related items of a project type (Set_Guize,
+// flag 相关项), in table order.
+std::vector<std::string> ReadRules(platform::Database& dbSet, const std::string& projectType);
 
 }  // namespace relateditems
