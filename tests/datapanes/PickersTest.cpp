@@ -215,6 +215,11 @@ protected:
         (*library)["装修"] = std::move(type);
         frame->m_pTemplateLibrary = std::move(library);
         App().AppSettings.m_setXiala.iZhuMoban = 1;
+        // The window filled its trees when it opened; a changed library or
+        // setting is refilled by whoever changed it, as the template
+        // dialog's save does.
+        page->FillMainItemTree();
+        page->FillRelatedItemTree();
     }
 
     CChildFrame* frame = nullptr;
