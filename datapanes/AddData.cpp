@@ -26,38 +26,6 @@
 
 namespace {
 
-// Single quotes become double quotes, so that no stored text can close a
-// quoted value of SQL text that other tools build from it.
-std::string AddDataQuoted(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\'', '"');
-    return text;
-}
-
-std::string AddDataTrimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// The full-width signs a typed multiple or rule may hold, as the evaluator
-// reads them; letters upper-cased when `upper`.
-std::string AddDataFoldSigns(std::string text, bool upper)
-{
-    static const char* const kFolds[][2] = {
-        {"＋", "+"}, {"－", "-"}, {"×", "*"}, {"÷", "//"}, {"（", "("}, {"）", ")"}, {"。", "."},
-    };
-    for (const auto& fold : kFolds)
-        calc::ReplaceAll(text, fold[0], fold[1]);
-    if (upper)
-        for (char& c : text)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 std::string AddDataToday()
 {
     const std::time_t now = std::time(nullptr);
@@ -77,41 +45,8 @@ std::string AddDataWithValue(const Project& project, const std::string& expressi
     return expression + "=" + value;
 }
 
-// One ticked row of the related-item grid, its texts as a child row takes them.
-struct AddDataItem {
-    long row = 0;
-    std::string name, location, rule, feature, increment, deduction, unit, thickness, multiple;
-};
-
-std::vector<AddDataItem> AddDataTickedItems(CPropertiesWnd& page)
-{
-    CVuRaVO& grid = page.RelatedGrid();
-    const auto cell = [&](long row, const char* header) {
-        const int column = page.FindColumnByHeader(wxString::FromUTF8(header));
-        return column < 0 ? std::string() : platform::ToUtf8(grid.CellGetValue(row, column));
-    };
-    std::vector<AddDataItem> items;
-    for (long row = 1; row < grid.RowGetCount(); ++row) {
-        if (grid.CellGetChecked(row, 1) != 1)
-            continue;
-        AddDataItem item;
-        item.row = row;
-        item.name = AddDataQuoted(cell(row, "项目名称"));
-        item.location = AddDataQuoted(cell(row, "项目位置"));
-        item.rule = AddDataFoldSigns(AddDataQuoted(cell(row, "计算规则")), true);
-        item.feature = AddDataQuoted(cell(row, "特征"));
-        item.increment = AddDataQuoted(cell(row, "增量"));
-        item.deduction = AddDataQuoted(cell(row, "扣减"));
-        item.unit = AddDataQuoted(cell(row, "单位"));
-        item.thickness = cell(row, "厚度(m)");
-        item.multiple = cell(row, "倍数");
-        items.push_back(std::move(item));
-    }
-    return items;
-}
-
 // A child row of `parent` from a related item; the caller gives it its id.
-std::unique_ptr<RowData> AddDataChildRow(const AddDataItem& item, const RowData& parent, std::string formula,
+std::unique_ptr<RowData> AddDataChildRow(const RelatedItemInput& item, const RowData& parent, std::string formula,
                                          int review)
 {
     auto child = std::make_unique<RowData>();
@@ -153,7 +88,7 @@ void CPropertiesWnd::OnAddDataToProject()
     std::scoped_lock lock(cad.m_csData);
     const SettingsBlock& settings = wxGetApp().AppSettings;
     const auto text = [this](const wxPGProperty* cell) { return cell ? PropertyText(cell) : std::string(); };
-    const auto cleaned = [&](const wxPGProperty* cell) { return AddDataTrimmed(AddDataQuoted(text(cell))); };
+    const auto cleaned = [&](const wxPGProperty* cell) { return PageTrimmed(PageQuoted(text(cell))); };
 
     auto row = std::make_unique<RowData>();
     row->strNeirong = cleaned(m_propFeature);
@@ -164,16 +99,16 @@ void CPropertiesWnd::OnAddDataToProject()
     row->strXitong = cleaned(m_propSystem);
     row->strZhilu = cleaned(m_propBranch);
     row->strBeizhu = cleaned(m_propUse);
-    row->strShijian = AddDataTrimmed(text(m_propDate));
+    row->strShijian = PageTrimmed(text(m_propDate));
     if (row->strShijian.empty())
         row->strShijian = AddDataToday();
     row->strXGongshi = cleaned(m_propRule);
-    row->strXishu = AddDataQuoted(AddDataFoldSigns(text(m_propMultiple), false));
+    row->strXishu = PageQuoted(calc::FoldFullWidth(text(m_propMultiple), false));
     row->strDian = text(m_propDecimals);
-    row->strDinge = AddDataTrimmed(text(m_propIncrement));
-    row->strQingdan = AddDataTrimmed(text(m_propDeduction));
+    row->strDinge = PageTrimmed(text(m_propIncrement));
+    row->strQingdan = PageTrimmed(text(m_propDeduction));
     row->strDrawName = view->m_pDrawing->strName;
-    std::string location = AddDataQuoted(text(m_propLocation));
+    std::string location = PageQuoted(text(m_propLocation));
     for (const char* colon : {"：", ";", "；"})
         calc::ReplaceAll(location, colon, ":");
     row->strGong = platform::ToUtf8(m_editFormula->GetValue());
@@ -185,7 +120,7 @@ void CPropertiesWnd::OnAddDataToProject()
     }
 
     // "name:25" carries the D value after the colon when the D cell gives none.
-    const std::string dCell = AddDataTrimmed(text(m_propDValue));
+    const std::string dCell = PageTrimmed(text(m_propDValue));
     if (settings.m_setZhuxiang.iD == 1 && !dCell.empty()) {
         row->strXR = dCell;
     } else if (const auto colon = location.find(':'); colon != std::string::npos) {
@@ -246,7 +181,7 @@ void CPropertiesWnd::OnAddDataToProject()
     // refused add leaves the row under change and the counter as they were.
     const int review = project.iShenji == 1 ? 2 : 0;
     std::vector<std::unique_ptr<RowData>> children;
-    for (const AddDataItem& item : AddDataTickedItems(*this)) {
+    for (const RelatedItemInput& item : TickedRelatedItems()) {
         if (item.name.empty() || item.rule.empty()) {
             platform::Inform(wxString::Format(wxString::FromUTF8("相关项序号%d，名称和计算规则不能为空！"),
                                               static_cast<int>(item.row)),
@@ -360,12 +295,12 @@ void CPropertiesWnd::AddRelatedItemRows(RowData* parent, CBu* step)
     const int review = project.iShenji == 1 ? 2 : 0;
     if (review && parent->iDelFlag == 1)
         return;
-    const std::vector<AddDataItem> items = AddDataTickedItems(*this);
+    const std::vector<RelatedItemInput> items = TickedRelatedItems();
     if (items.empty())
         return;
     const int decimals = calc::ReadInt(parent->strDian);
     std::vector<std::unique_ptr<RowData>> children;
-    for (const AddDataItem& item : items) {
+    for (const RelatedItemInput& item : items) {
         const std::string expression = BuildRelatedItemExpressionForRow(*parent, item.rule, parent->strDian);
         auto child = AddDataChildRow(item, *parent, AddDataWithValue(project, expression, decimals), review);
         child->strDrawName = view->m_pDrawing->strName;
@@ -378,13 +313,13 @@ void CPropertiesWnd::AddRelatedItemRows(RowData* parent, CBu* step)
     try {
         // The remembered rules of the settings are kept even when the rows fail.
         if (std::optional<platform::Database>& dbSet = wxGetApp().m_dbSet)
-            for (const AddDataItem& item : items)
+            for (const RelatedItemInput& item : items)
                 StoreRuleOnce(*dbSet, project.strProjectType, item.rule, "相关项");
         ManageFile store(view->m_strAppFolderA);
         platform::Database& db = project.Db();
         platform::Transaction tx(db);
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const AddDataItem& item = items[i];
+            const RelatedItemInput& item = items[i];
             if (!store.Access_FindXiangguanxiangAdded(db, item.name, item.location, item.rule, item.feature,
                                                       item.increment, item.deduction, item.unit, item.thickness))
                 store.Access_WriteXiangguanxiangAdded(db, item.name, item.location, item.rule, item.feature,

@@ -1,5 +1,6 @@
 #include "datapanes/PropertiesWnd.h"
 #include "app/VeltranoApp.h"
+#include "calc/RuleLanguage.h"
 #include "datapanes/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
@@ -17,6 +18,8 @@
 #include <mutex>
 
 #include <wx/artprov.h>
+
+#include <algorithm>
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 #include <wx/settings.h>
@@ -223,15 +226,7 @@ void CPropertiesWnd::RebuildPropertyGroups()
     const SetZhuxiang& shown = wxGetApp().AppSettings.m_setZhuxiang;
     // Removing a cell from its group keeps it: every cell stays in the grid,
     // hidden unless its group lists it below.
-    for (wxPGProperty* cell : {static_cast<wxPGProperty*>(m_propFeature), static_cast<wxPGProperty*>(m_propName),
-                               static_cast<wxPGProperty*>(m_propLocation), m_propDValue,
-                               static_cast<wxPGProperty*>(m_propUnit), static_cast<wxPGProperty*>(m_propFloor),
-                               static_cast<wxPGProperty*>(m_propRoom), static_cast<wxPGProperty*>(m_propSystem),
-                               static_cast<wxPGProperty*>(m_propBranch), static_cast<wxPGProperty*>(m_propUse),
-                               static_cast<wxPGProperty*>(m_propDate), static_cast<wxPGProperty*>(m_propRule),
-                               static_cast<wxPGProperty*>(m_propMultiple), static_cast<wxPGProperty*>(m_propDecimals),
-                               static_cast<wxPGProperty*>(m_propIncrement),
-                               static_cast<wxPGProperty*>(m_propDeduction)})
+    for (wxPGProperty* cell : AllCells())
         m_gridProps->HideProperty(cell, true);
     const struct {
         wxPGProperty* cell;
@@ -274,17 +269,16 @@ std::string CPropertiesWnd::PropertyText(const wxPGProperty* property) const
     return property ? platform::ToUtf8(property->GetValueAsString()) : std::string();
 }
 
+std::array<wxPGProperty*, 16> CPropertiesWnd::AllCells() const
+{
+    return {m_propFeature, m_propName,   m_propLocation,  m_propDValue, m_propUnit,     m_propFloor,
+            m_propRoom,    m_propSystem, m_propBranch,    m_propUse,    m_propDate,     m_propRule,
+            m_propMultiple, m_propDecimals, m_propIncrement, m_propDeduction};
+}
+
 wxPGProperty* CPropertiesWnd::PropertyByCaption(const wxString& caption) const
 {
-    for (wxPGProperty* p : {static_cast<wxPGProperty*>(m_propFeature), static_cast<wxPGProperty*>(m_propName),
-                            static_cast<wxPGProperty*>(m_propLocation), m_propDValue,
-                            static_cast<wxPGProperty*>(m_propUnit), static_cast<wxPGProperty*>(m_propFloor),
-                            static_cast<wxPGProperty*>(m_propRoom), static_cast<wxPGProperty*>(m_propSystem),
-                            static_cast<wxPGProperty*>(m_propBranch), static_cast<wxPGProperty*>(m_propUse),
-                            static_cast<wxPGProperty*>(m_propDate), static_cast<wxPGProperty*>(m_propRule),
-                            static_cast<wxPGProperty*>(m_propMultiple), static_cast<wxPGProperty*>(m_propDecimals),
-                            static_cast<wxPGProperty*>(m_propIncrement),
-                            static_cast<wxPGProperty*>(m_propDeduction)})
+    for (wxPGProperty* p : AllCells())
         if (p && p->GetLabel() == caption)
             return p;
     return nullptr;
@@ -592,4 +586,44 @@ void CPropertiesWnd::LoadIncrementData()
         m_listIncrementCategories.clear();
         platform::ShowFailure(this, wxString::FromUTF8("增量数据无法读取"), e);
     }
+}
+
+std::string PageQuoted(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\'', '"');
+    return text;
+}
+
+std::string PageTrimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::vector<RelatedItemInput> CPropertiesWnd::TickedRelatedItems()
+{
+    const auto cell = [this](long row, const char* header) {
+        const int column = FindColumnByHeader(wxString::FromUTF8(header));
+        return column < 0 ? std::string() : platform::ToUtf8(m_gridRelated.CellGetValue(row, column));
+    };
+    std::vector<RelatedItemInput> items;
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row) {
+        if (m_gridRelated.CellGetChecked(row, 1) != 1)
+            continue;
+        RelatedItemInput item;
+        item.row = row;
+        item.name = PageQuoted(cell(row, "项目名称"));
+        item.location = PageQuoted(cell(row, "项目位置"));
+        item.rule = PageQuoted(calc::FoldFullWidth(cell(row, "计算规则"), false));
+        item.feature = PageQuoted(cell(row, "特征"));
+        item.increment = PageQuoted(cell(row, "增量"));
+        item.deduction = PageQuoted(cell(row, "扣减"));
+        item.unit = PageQuoted(cell(row, "单位"));
+        item.thickness = cell(row, "厚度(m)");
+        item.multiple = cell(row, "倍数");
+        items.push_back(std::move(item));
+    }
+    return items;
 }

@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,22 @@ struct Xgx;
 
 // The page's formula edit (child 5000): rich text whose left-button release
 // locates the elements of the selected terms.
+// The clean-up of a page text before it goes into a row: single quotes
+// become double quotes, so that no stored text can close a quoted value of
+// SQL text that other tools build from it; values are bound here anyway.
+std::string PageQuoted(std::string text);
+// The text without leading and trailing blanks, tabs and line breaks.
+std::string PageTrimmed(const std::string& text);
+
+// One ticked row of the page's related-item grid, its texts as a child row
+// takes them: quotes cleaned in the first seven, the rule's full-width signs
+// folded and its letters upper-cased; a column the grid does not show gives
+// the empty text.
+struct RelatedItemInput {
+    long row = 0;
+    std::string name, location, rule, feature, increment, deduction, unit, thickness, multiple;
+};
+
 class CProEdit : public wxTextCtrl {
 public:
     static constexpr int kId = 5000;
@@ -83,6 +100,8 @@ public:
     // The property of that caption among the sixteen (the hidden ones
     // included), or null.
     wxPGProperty* PropertyByCaption(const wxString& caption) const;
+    // The sixteen cells in their table order.
+    std::array<wxPGProperty*, 16> AllCells() const;
 
     void AdjustLayout(int propGridHeight);
     void SetPropListFont();
@@ -96,6 +115,8 @@ public:
     void RebuildRelatedItemGrid();
     // The first column whose header is exactly the text, or -1.
     int FindColumnByHeader(const wxString& header) const;
+    // The ticked rows of the related-item grid, top to bottom.
+    std::vector<RelatedItemInput> TickedRelatedItems();
     // Stripes data rows: odd white, even 0xFFFF96.
     void StripeRelatedRows();
     // The record behind a related-item grid row (item data of column 0), or null.

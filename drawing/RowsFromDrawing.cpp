@@ -217,21 +217,6 @@ struct RowsFromDrawingPage {
         decimals;
 };
 
-// Quotes become double quotes, so that no value breaks the row's texts.
-std::string RowsFromDrawingQuoted(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\'', '"');
-    return text;
-}
-
-std::string RowsFromDrawingTrimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 RowsFromDrawingPage RowsFromDrawingReadPage(CVeltranoView& view)
 {
     RowsFromDrawingPage page;
@@ -240,12 +225,12 @@ RowsFromDrawingPage RowsFromDrawingReadPage(CVeltranoView& view)
     if (!p)
         return page;
     const auto text = [p](const wxPGProperty* property) {
-        return RowsFromDrawingQuoted(RowsFromDrawingTrimmed(p->PropertyText(property)));
+        return PageQuoted(PageTrimmed(p->PropertyText(property)));
     };
     page.feature = text(p->m_propFeature);
     page.name = text(p->m_propName);
-    page.increment = RowsFromDrawingTrimmed(p->PropertyText(p->m_propIncrement));
-    page.deduction = RowsFromDrawingTrimmed(p->PropertyText(p->m_propDeduction));
+    page.increment = PageTrimmed(p->PropertyText(p->m_propIncrement));
+    page.deduction = PageTrimmed(p->PropertyText(p->m_propDeduction));
     page.unit = text(p->m_propUnit);
     page.floor = text(p->m_propFloor);
     page.room = text(p->m_propRoom);
@@ -253,7 +238,7 @@ RowsFromDrawingPage RowsFromDrawingReadPage(CVeltranoView& view)
     page.branch = text(p->m_propBranch);
     page.use = text(p->m_propUse);
     page.rule = text(p->m_propRule);
-    page.multiple = RowsFromDrawingQuoted(calc::FoldFullWidth(p->PropertyText(p->m_propMultiple), false));
+    page.multiple = PageQuoted(calc::FoldFullWidth(p->PropertyText(p->m_propMultiple), false));
     page.decimals = p->PropertyText(p->m_propDecimals);
     return page;
 }
@@ -264,38 +249,16 @@ void RowsFromDrawingAddRelatedItems(CVeltranoView& view, RowsFromDrawingBatch& b
     CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
     if (!page || batch.rows.empty())
         return;
-    CVuRaVO& grid = page->RelatedGrid();
-    // A column the grid does not show gives the empty text.
-    const auto cell = [&](long line, const wchar_t* header) {
-        const int column = page->FindColumnByHeader(header);
-        return column < 0 ? std::string() : platform::ToUtf8(grid.CellGetValue(line, column));
-    };
-    struct Item {
-        std::string name, rule, feature, increment, deduction, unit, thickness, multiple;
-    };
-    std::vector<Item> items;
-    for (long line = 1; line < grid.RowGetCount(); ++line) {
-        if (grid.CellGetChecked(line, 1) != 1)
-            continue;
-        Item item;
-        item.name = RowsFromDrawingQuoted(cell(line, L"项目名称"));
-        item.rule = RowsFromDrawingQuoted(calc::FoldFullWidth(cell(line, L"计算规则"), false));
+    std::vector<RelatedItemInput> items = page->TickedRelatedItems();
+    for (RelatedItemInput& item : items)
         if (item.rule.empty())
             item.rule = "(X+Y)*I";
-        item.feature = RowsFromDrawingQuoted(cell(line, L"特征"));
-        item.increment = RowsFromDrawingQuoted(cell(line, L"增量"));
-        item.deduction = RowsFromDrawingQuoted(cell(line, L"扣减"));
-        item.unit = RowsFromDrawingQuoted(cell(line, L"单位"));
-        item.thickness = cell(line, L"厚度(m)");
-        item.multiple = cell(line, L"倍数");
-        items.push_back(std::move(item));
-    }
     if (items.empty())
         return;
     const RowsFromDrawingPage values = RowsFromDrawingReadPage(view);
     for (RowsFromDrawingRow& r : batch.rows) {
         RowData& row = *r.row;
-        for (const Item& item : items) {
+        for (const RelatedItemInput& item : items) {
             auto child = std::make_unique<RowData>();
             child->strMingcheng = item.name;
             child->strGuige = row.strGuige;
