@@ -43,17 +43,6 @@ protected:
         Page().FillRelatedItemGrid();
         Page().RelatedGrid().CellSetChecked(1, 1, 1);
     }
-
-    // Whether the page's related-item commands insert rows yet.
-    bool RelatedRowsCanBeAdded()
-    {
-        CVuRaVO& grid = Page().RelatedGrid();
-        const long before = grid.RowGetCount();
-        Page().AddRelatedRowFromRow(0);
-        const bool added = grid.RowGetCount() == before + 1;
-        grid.RowSetCount(1);
-        return added;
-    }
 };
 
 TEST_F(PageFromRowTest, ExtractionTakesWhatTheSettingsAskFor)
@@ -201,12 +190,31 @@ TEST_F(PageFromRowTest, ModifyingChangesNothingInReviewOrWhenTheStoreRefuses)
     EXPECT_NE(Text(Page().m_propName), "地面");
 }
 
+// 修改选中行, then 添加工程量 as the user does: the row comes back under its
+// id and order with its elements, and the page names no row any more.
+TEST_F(PageFromRowTest, AModifiedRowIsAddedBackUnderItsIdAndOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const int order = Row(11)->iShunxu;
+    OnLine(Row(11), 32996);
+    ASSERT_EQ(Row(11), nullptr);
+    ASSERT_FALSE(Page().FormulaText()->GetValue().empty());
+    Command(frame, 33023);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    ASSERT_NE(Row(11), nullptr);
+    EXPECT_EQ(Row(11)->iShunxu, order);
+    EXPECT_EQ(Row(11)->strMingcheng, "地面");
+    EXPECT_EQ(StoredRows(), (std::set<int>{10, 11, 12}));
+    for (int n : {3, 4}) {
+        EXPECT_EQ(element[n]->iRowNum, 11) << n;
+        EXPECT_EQ(StoredElements().count(n), 1u) << n;
+    }
+    EXPECT_EQ(Page().m_pRowBeingModified, nullptr);
+}
+
 TEST_F(PageFromRowTest, TheRowsChildRowsBecomeTickedRelatedItems)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    TickedRelatedItem("清理");
-    if (!RelatedRowsCanBeAdded())
-        GTEST_SKIP() << "the page's related-item commands do not insert rows yet";
     TickedRelatedItem("清理");
     const int name = Page().FindColumnByHeader(wxString::FromUTF8("项目名称"));
     ASSERT_GT(name, 1);
