@@ -14,71 +14,12 @@
 
 namespace {
 
-// The quantity keyword the rule holds, searched in the page's order; empty
-// when it holds none.
-std::string PageFormulaKeyword(const std::string& rule)
-{
-    for (const char* word : {"面积", "长度", "个数", "体积"})
-        if (rule.find(word) != std::string::npos) {
-            if (std::string_view(word) == "长度" && rule.find("长度*高度") != std::string::npos)
-                return "长度*高度";
-            return word;
-        }
-    return {};
-}
-
-std::string PageFormulaWrapped(const std::string& text, std::string_view signs)
-{
-    if (!calc::ContainsAny(text, signs))
-        return text;
-    std::string wrapped;
-    wrapped.reserve(text.size() + 2);
-    wrapped += '(';
-    wrapped += text;
-    wrapped += ')';
-    return wrapped;
-}
-
-// The term of one element for a keyword, with its factor; none when the
-// element lacks a text the keyword needs or has no factor at all.
-std::optional<std::string> PageFormulaTerm(const CCeliangLine& e, const std::string& keyword, int decimals)
-{
-    const std::string* first = nullptr;
-    const std::string* height = nullptr;
-    if (keyword == "面积")
-        first = &e.strS;
-    else if (keyword == "长度")
-        first = &e.strL;
-    else if (keyword == "长度*高度")
-        first = &e.strL, height = &e.strW;
-    else if (keyword == "体积")
-        first = &e.strS, height = &e.strW;
-    if ((first && first->empty()) || (height && height->empty()) || e.strX.empty())
-        return std::nullopt;
-    std::string term = first ? PageFormulaWrapped(FormatByPrecision(*first, decimals), "+-") : std::string("1");
-    if (height) {
-        term += '*';
-        term += PageFormulaWrapped(*height, "+-*/");
-    }
-    if (e.strX != "1") {
-        term += '*';
-        term += PageFormulaWrapped(e.strX, "+-");
-    }
-    return term;
-}
-
-// Characters of UTF-8 text as the formula edit counts its positions.
-long PageFormulaChars(const std::string& text)
-{
-    return static_cast<long>(platform::ToWx(text).length());
-}
-
 // A related item's expression over these elements (ascending numbers); the
 // sum is wrapped when `wrapped`. Empty after the keyword message.
 std::string PageFormulaRelatedExpression(wxWindow* parent, const std::vector<const CCeliangLine*>& elements,
                                          bool review, const std::string& rule, int decimals, bool wrapped)
 {
-    const std::string keyword = PageFormulaKeyword(rule);
+    const std::string keyword = FormulaKeyword(rule);
     if (keyword.empty()) {
         platform::Inform(wxString::FromUTF8("计算规则只能是面积、长度、长度*高度、体积、个数中的一个！"), parent);
         return {};
@@ -87,7 +28,7 @@ std::string PageFormulaRelatedExpression(wxWindow* parent, const std::vector<con
     for (const CCeliangLine* e : elements) {
         if (review && e->iDelFlag == 1)
             continue;
-        const auto term = PageFormulaTerm(*e, keyword, decimals);
+        const auto term = FormulaTerm(*e, keyword, decimals);
         if (!term)
             continue;
         if (!sum.empty())
@@ -133,12 +74,12 @@ std::string CPropertiesWnd::RebuildPageFormula()
         return {};
     const int decimals = static_cast<int>(calc::ReadNumber(PropertyText(m_propDecimals)));
     const std::string rule = calc::FoldFullWidth(PropertyText(m_propRule));
-    const std::string keyword = PageFormulaKeyword(rule);
+    const std::string keyword = FormulaKeyword(rule);
     const bool hasKeyword = !keyword.empty();
     const std::string& replaced = hasKeyword ? keyword : rule;
     // The sum opens with "(" only where the rule is more than the keyword.
     const bool wrapped = current.size() > 1 && rule != replaced;
-    long position = PageFormulaChars(rule.substr(0, rule.find(replaced))) + (wrapped ? 1 : 0);
+    long position = FormulaChars(rule.substr(0, rule.find(replaced))) + (wrapped ? 1 : 0);
     const bool review = view->m_pProject->iShenji == 1;
     const bool describe = wxGetApp().AppSettings.m_setCeliang.iMiaoshu == 1;
 
@@ -149,7 +90,7 @@ std::string CPropertiesWnd::RebuildPageFormula()
             continue;
         std::string term;
         if (hasKeyword) {
-            auto made = PageFormulaTerm(*e, keyword, decimals);
+            auto made = FormulaTerm(*e, keyword, decimals);
             if (!made)
                 continue;
             term = std::move(*made);
@@ -164,7 +105,7 @@ std::string CPropertiesWnd::RebuildPageFormula()
             sum += "+";
             ++position;
         }
-        const long end = position + PageFormulaChars(term);
+        const long end = position + FormulaChars(term);
         spans.push_back(JISUANSHI_WEIZHI{{number}, position, end});
         position = end;
         sum += term;

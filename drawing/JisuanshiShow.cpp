@@ -17,18 +17,6 @@
 
 namespace {
 
-// Byte offset in UTF-8 text to a character position of the text control.
-long JisuanshiCharPos(const std::string& text, std::size_t bytes)
-{
-    return static_cast<long>(platform::ToWx(text.substr(0, bytes)).length());
-}
-
-// Characters of UTF-8 text as the text control counts them.
-long JisuanshiChars(const std::string& text)
-{
-    return static_cast<long>(platform::ToWx(text).length());
-}
-
 // A term's factor in parentheses when it holds one of the signs.
 std::string JisuanshiWrapped(const std::string& text, std::string_view signs)
 {
@@ -49,6 +37,44 @@ wxTextAttr JisuanshiPlainStyle()
 
 }  // namespace
 
+std::string FormulaKeyword(const std::string& rule)
+{
+    for (const char* word : {"面积", "长度", "个数", "体积"})
+        if (rule.find(word) != std::string::npos) {
+            if (std::string_view(word) == "长度" && rule.find("长度*高度") != std::string::npos)
+                return "长度*高度";
+            return word;
+        }
+    return {};
+}
+
+std::optional<std::string> FormulaTerm(const CCeliangLine& e, const std::string& keyword, int decimals)
+{
+    const std::string* first = nullptr;
+    const std::string* height = nullptr;
+    if (keyword == "面积")
+        first = &e.strS;
+    else if (keyword == "长度")
+        first = &e.strL;
+    else if (keyword == "长度*高度")
+        first = &e.strL, height = &e.strW;
+    else if (keyword == "体积")
+        first = &e.strS, height = &e.strW;
+    if ((first && first->empty()) || (height && height->empty()) || e.strX.empty())
+        return std::nullopt;
+    std::string term = first ? JisuanshiWrapped(FormatByPrecision(*first, decimals), "+-") : std::string("1");
+    if (height)
+        term += "*" + JisuanshiWrapped(*height, "+-*/");
+    if (e.strX != "1")
+        term += "*" + JisuanshiWrapped(e.strX, "+-");
+    return term;
+}
+
+long FormulaChars(const std::string& text)
+{
+    return static_cast<long>(platform::ToWx(text).length());
+}
+
 std::string BuildFormulaText(const Project& project, const calc::ElementMap& elements, const RowData& row,
                              bool describe, std::vector<JISUANSHI_WEIZHI>& spans)
 {
@@ -63,21 +89,14 @@ std::string BuildFormulaText(const Project& project, const calc::ElementMap& ele
             rule = rule.substr(open + 1, close - open - 1);
     if (rule.empty())
         rule = "面积";
-    std::string keyword;
-    for (const char* word : {"面积", "长度", "个数", "体积"})
-        if (rule.find(word) != std::string::npos) {
-            keyword = word;
-            break;
-        }
-    if (keyword == "长度" && rule.find("长度*高度") != std::string::npos)
-        keyword = "长度*高度";
+    std::string keyword = FormulaKeyword(rule);
     const bool hasKeyword = !keyword.empty();
     if (!hasKeyword)
         keyword = rule;
     // The sum is wrapped when several elements are linked, counting those
     // that give no term, so the text keeps its shape as values come and go.
     const bool wrapped = linked.size() > 1 && rule != keyword;
-    long position = JisuanshiChars(rule.substr(0, rule.find(keyword))) + (wrapped ? 1 : 0);
+    long position = FormulaChars(rule.substr(0, rule.find(keyword))) + (wrapped ? 1 : 0);
 
     std::vector<int> numbers = linked;
     std::sort(numbers.begin(), numbers.end());
@@ -92,23 +111,10 @@ std::string BuildFormulaText(const Project& project, const calc::ElementMap& ele
             continue;
         std::string term;
         if (hasKeyword) {
-            const std::string* first = nullptr;
-            const std::string* second = nullptr;
-            if (keyword == "面积")
-                first = &e.strS;
-            else if (keyword == "长度")
-                first = &e.strL;
-            else if (keyword == "长度*高度")
-                first = &e.strL, second = &e.strW;
-            else if (keyword == "体积")
-                first = &e.strS, second = &e.strW;
-            if ((first && first->empty()) || (second && second->empty()) || e.strX.empty())
+            auto made = FormulaTerm(e, keyword, decimals);
+            if (!made)
                 continue;
-            term = first ? JisuanshiWrapped(FormatByPrecision(*first, decimals), "+-") : std::string("1");
-            if (second)
-                term += "*" + JisuanshiWrapped(*second, "+-*/");
-            if (e.strX != "1")
-                term += "*" + JisuanshiWrapped(e.strX, "+-");
+            term = std::move(*made);
         }
         if (describe && !e.strBeizhu.empty())
             term += "[" + e.strBeizhu + "]";
@@ -116,7 +122,7 @@ std::string BuildFormulaText(const Project& project, const calc::ElementMap& ele
             sum += "+";
             ++position;
         }
-        const long end = position + JisuanshiChars(term);
+        const long end = position + FormulaChars(term);
         spans.push_back(JISUANSHI_WEIZHI{{number}, position, end});
         position = end;
         sum += term;
@@ -127,60 +133,10 @@ std::string BuildFormulaText(const Project& project, const calc::ElementMap& ele
     return rule;
 }
 
-std::string BuildFormulaWithSpans(const Project& project, const calc::ElementMap& elements, const RowData& row,
-                                  FormulaSpans& spans)
-{
-    spans.clear();
-    std::string formula;
-    // A row without linked elements keeps the formula it was given.
-    if (row.listCL.empty() || BuildRowExpression(project, elements, row, formula) != 0) {
-        const std::string& stored = row.strGong;
-        return stored.substr(0, stored.find('='));
-    }
-    // The rule around its keyword is the same in every build: what a
-    // one-element build adds to the build without elements is that element's term.
-    RowData probe;
-    probe.strXGongshi = row.strXGongshi;
-    probe.strDian = row.strDian;
-    std::string bare;
-    BuildRowExpression(project, elements, probe, bare);
-    std::vector<int> numbers = row.listCL;
-    std::sort(numbers.begin(), numbers.end());
-    std::size_t cursor = 0;
-    for (const int number : numbers) {
-        probe.listCL = {number};
-        std::string single;
-        BuildRowExpression(project, elements, probe, single);
-        std::size_t head = 0;
-        while (head < bare.size() && head < single.size() && bare[head] == single[head])
-            ++head;
-        const std::size_t tail = bare.size() - head;
-        if (single.size() <= head + tail)
-            continue;  // the element adds nothing (no value)
-        const std::string term = single.substr(head, single.size() - head - tail);
-        const std::size_t at = formula.find(term, cursor);
-        if (at == std::string::npos)
-            continue;
-        spans[number].emplace_back(JisuanshiCharPos(formula, at), JisuanshiCharPos(formula, at + term.size()));
-        cursor = at + term.size();
-    }
-    return formula;
-}
-
 void ResetFormulaFont(wxTextCtrl& text)
 {
     text.SetStyle(0, text.GetLastPosition(), JisuanshiPlainStyle());
     text.SetSelection(0, 0);
-}
-
-void ColourFormulaSpans(wxTextCtrl& text, const FormulaSpans& spans, int element)
-{
-    ResetFormulaFont(text);
-    const auto found = spans.find(element);
-    if (found == spans.end())
-        return;
-    for (const auto& [from, to] : found->second)
-        text.SetStyle(from, to, wxTextAttr(*wxRED));
 }
 
 CJisuanshiShow::CJisuanshiShow(wxWindow* parent, int id) : wxPanel(parent, id)

@@ -12,6 +12,7 @@
 #include <wx/panel.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,20 +45,17 @@ struct JISUANSHI_WEIZHI {
 std::string BuildFormulaText(const Project& project, const calc::ElementMap& elements, const RowData& row,
                              bool describe, std::vector<JISUANSHI_WEIZHI>& spans);
 
-// Character spans (start, end) of a formula, per element number: the
-// data-add page's formula.
-using FormulaSpans = std::map<int, std::vector<std::pair<long, long>>>;
-
-// The row's formula from its rule and linked elements (BuildRowExpression),
-// with the span of characters each element's term takes in it. A rule
-// without a quantity keyword gives the row's stored formula and no spans.
-std::string BuildFormulaWithSpans(const Project& project, const calc::ElementMap& elements, const RowData& row,
-                                  FormulaSpans& spans);
+// The quantity keyword of a rule, searched as "面积", "长度" ("长度*高度" when
+// the rule holds that), "个数", "体积"; empty when it holds none.
+std::string FormulaKeyword(const std::string& rule);
+// One element's term for a keyword, its factor included ("1" counts it);
+// none when the element lacks a text the keyword needs or has no factor.
+std::optional<std::string> FormulaTerm(const CCeliangLine& element, const std::string& keyword, int decimals);
+// Characters of UTF-8 text as a text control counts its positions.
+long FormulaChars(const std::string& text);
 
 // The whole text in the plain format, "宋体" 10 points black, caret at 0.
 void ResetFormulaFont(wxTextCtrl& text);
-// Colours the element's spans red in a text ResetFormulaFont styled.
-void ColourFormulaSpans(wxTextCtrl& text, const FormulaSpans& spans, int element);
 
 class CJisuanshiShow : public wxPanel {
 public:
