@@ -5,7 +5,7 @@
 #include "calc/RuleLanguage.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/LibraryRecords.h"

@@ -9,7 +9,7 @@
 #include "app/settings/AppSettings.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"

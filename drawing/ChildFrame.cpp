@@ -7,7 +7,7 @@
 #include "Ordaline/DrawingEvent.h"
 #include "Ordaline/Records.h"
 #include "drawing/JisuanshiShow.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/TemplateFile.h"

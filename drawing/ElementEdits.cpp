@@ -22,7 +22,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/MeasuredValues.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 

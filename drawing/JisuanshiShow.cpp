@@ -3,7 +3,7 @@
 #include "calc/Formula.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/ChildFrame.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"

@@ -3,7 +3,7 @@
 // window's 文件 > 备份 (command 37498), which the split of quantities runs
 // first as well.
 #include "drawing/ChildFrame.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"

@@ -19,7 +19,7 @@
 #include "drawing/DialogToExcel.h"
 #include "drawing/ElementEdits.h"
 #include "drawing/ExportWorkers.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "platform/Message.h"

@@ -9,7 +9,7 @@
 #include "drawing/DrawingEvents.h"
 #include "drawing/JisuanshiShow.h"
 #include "drawing/MeasuredValues.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 

@@ -17,7 +17,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogZhantieSet.h"
 #include "drawing/DrawingEvents.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"

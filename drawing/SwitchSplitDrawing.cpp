@@ -16,7 +16,7 @@
 #include "drawing/DrawingEvents.h"
 #include "drawing/ImportDrawing.h"
 #include "drawing/JisuanshiShow.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"

@@ -2,7 +2,7 @@
 
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ColumnSetters.h"

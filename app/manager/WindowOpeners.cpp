@@ -8,7 +8,7 @@
 #include "app/manager/ManageFrame.h"
 #include "app/manager/TreeNodes.h"
 #include "drawing/ChildFrame.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"

@@ -4,7 +4,7 @@
 #include "app/manager/ManagerFixture.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/JisuanshiShow.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/AttributeBox.h"

@@ -6,7 +6,7 @@
 #include "app/settings/SettingsDatabase.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/JisuanshiShow.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "platform/WxText.h"
 
 #include <wx/aui/auibar.h>

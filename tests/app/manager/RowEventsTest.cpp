@@ -7,7 +7,7 @@
 #include "app/manager/DrawingWindowFixture.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/UndoPayloads.h"

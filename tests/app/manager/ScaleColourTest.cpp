@@ -11,7 +11,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogBilichi.h"
 #include "drawing/DialogToExcel.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"

@@ -7,7 +7,7 @@
 // has no line in it.
 #include "app/manager/DrawingWindowFixture.h"
 #include "drawing/JisuanshiShow.h"
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"

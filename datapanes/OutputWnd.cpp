@@ -1,4 +1,4 @@
-#include "drawing/OutputWnd.h"
+#include "datapanes/OutputWnd.h"
 #include "app/VeltranoApp.h"
 #include "app/frame/CommandIds.h"
 #include "app/frame/MenuResources.h"

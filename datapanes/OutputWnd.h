@@ -3,6 +3,15 @@
 // row. Grid line 0 is the header; every data line keeps its RowData as item
 // data of column 1, and the pane keeps a map from row to line beside it so
 // that no operation scans the grid for a row.
+//
+// The work of the table is spread over the files of datapanes/:
+//   OutputWnd.cpp         the pane, toolbar 320, columns, numbering, colours, filling
+//   DataRowRender.cpp     writing one row into a grid line, the formula routines
+//   DataTableEdit.cpp     typed cell edits, write-back, change flags, ticks, keys
+//   DataTableCommands.cpp the toolbar's row commands
+//   DataTableRows.cpp     adding, inserting, deleting and restoring rows
+//   DataTableMouse.cpp    context menu, clicks, widths, row colours, the status-bar sum
+//   PageFromRow.cpp       a row into the data-add page (提取, 修改选中行)
 #pragma once
 
 #include "drawing/JisuanshiShow.h"
