@@ -146,8 +146,9 @@ TEST_F(PagePaneTest, RebuildingTheRelatedGridShowsTheColumnsTheSettingsAllow)
         ASSERT_EQ(grid.RowGetCount(), 2);
         EXPECT_EQ(page.RelatedRecord(1), record.get());
         EXPECT_EQ(page.FindColumnByHeader(wxString::FromUTF8("计算规则")), -1);
-        if (const int unit = page.FindColumnByHeader(wxString::FromUTF8("单位")); unit >= 0)
+        if (const int unit = page.FindColumnByHeader(wxString::FromUTF8("单位")); unit >= 0) {
             EXPECT_EQ(grid.CellGetValue(1, unit), "m");
+        }
     }
 }
 
@@ -280,8 +281,9 @@ TEST(CommonGroupsFile, IsMadeOrRenewedFromTheSeedAndAFailedCopyIsReported)
             write(folder.Path() / "Changyong.cy", c.seed);
         EXPECT_EQ(!RefreshCommonGroupsFile(folder.Path()).empty(), c.reported);
         EXPECT_EQ(fs::exists(file), c.after != nullptr);
-        if (c.after)
+        if (c.after) {
             EXPECT_EQ(read(file), c.after);
+        }
         EXPECT_EQ(fs::exists(folder.Path() / "ChangyongFlag.ini"), c.markerAfter);
         // No scratch file stays behind.
         EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()),

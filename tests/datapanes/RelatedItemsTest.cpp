@@ -66,8 +66,9 @@ protected:
                 ADD_FAILURE() << "row " << row << " has no record";
                 continue;
             }
-            if (static_cast<size_t>(row - 1) < list.size())
+            if (static_cast<size_t>(row - 1) < list.size()) {
                 EXPECT_EQ(list[row - 1].get(), record) << "row " << row;
+            }
             rows.emplace_back(record->iNum, platform::ToUtf8(Grid().CellGetValue(row, NameColumn())));
         }
         return rows;
