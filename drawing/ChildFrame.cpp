@@ -107,7 +107,22 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
                                       .Position(1)
                                       .BestSize(180, 260)
                                       .CloseButton(true));
+    // The data table takes three quarters of the bottom row, the formula pane the rest.
+    m_aui.GetPane(m_wndOutput).dock_proportion = 300000;
+    m_aui.GetPane(m_wndJisuanshi).dock_proportion = 100000;
     m_aui.Update();
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        const wxSize client = GetClientSize();
+        if (m_bDocksSized || client.x < 400 || client.y < 300)
+            return;
+        m_bDocksSized = true;
+        // After the manager's own layout of this size, the panes get their best sizes.
+        CallAfter([this] {
+            m_aui.ForgetDockSizes();
+            m_aui.Update();
+        });
+    });
     BindCadCommands();
     BindSelectionCommands();
     BindFrameCommands();

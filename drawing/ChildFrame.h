@@ -36,6 +36,18 @@ class CJisuanshiShow;
 class CDialogCeng;
 class CVeltranoView;
 
+// The drawing window's pane manager. A child frame is made before it has its
+// size, and the manager fits the docks into that first, tiny client area and
+// keeps those sizes; it can forget them once the frame has its own size.
+class CDockManager : public wxAuiManager {
+public:
+    void ForgetDockSizes()
+    {
+        for (size_t i = 0; i < m_docks.GetCount(); ++i)
+            m_docks.Item(i).size = 0;
+    }
+};
+
 class CChildFrame;
 
 // Reads the program folder's item template file (made first when missing)
@@ -127,7 +139,9 @@ private:
     // The main toolbar shows the drawing window's buttons.
     void OnChildActivate(wxActivateEvent& event);
 
-    wxAuiManager m_aui;
+    CDockManager m_aui;
+    // Whether the docks were sized for the frame's own size.
+    bool m_bDocksSized = false;
     CCadHost* m_wndCanvas = nullptr;
     // The windows of the selection's rows and of the layers, while open.
     wxWeakRef<wxDialog> m_dlgShowSelectRows;

@@ -89,6 +89,8 @@ protected:
     void OpenFirstFloor(bool expectMessages = false)
     {
         Start();
+        if (m_programSize.IsFullySpecified())
+            m_mainFrame->SetSize(0, 0, m_programSize.x, m_programSize.y);
         SetRow& widths = App().AppSettings.m_setRow;
         for (int SetRow::*width : {&SetRow::iMingcheng, &SetRow::iGong, &SetRow::iDinge, &SetRow::iQingdan,
                                    &SetRow::iXiaoji, &SetRow::iBeishu})
@@ -151,11 +153,20 @@ protected:
     CChildFrame* frame = nullptr;
     CVeltranoView* view = nullptr;
     COutputWnd* table = nullptr;
+    // The main frame's size before the window opens, when set.
+    wxSize m_programSize{-1, -1};
 };
 
 TEST_F(DataPanesTest, TheThreePanesAreDockedWithTheirCaptions)
 {
+    // A window opened in a program of a usual size shows its panes at their
+    // best sizes, not squeezed to the size the frame had while it was made.
+    m_programSize = wxSize(1400, 900);
     ASSERT_NO_FATAL_FAILURE(OpenFirstFloor());
+    testsupport::RunEventLoopFor(300ms);
+    EXPECT_GE(frame->m_wndAddPage->GetSize().x, 200);
+    EXPECT_GE(frame->m_wndOutput->GetSize().y, 200);
+    EXPECT_GT(frame->m_wndOutput->GetSize().x, 2 * frame->m_wndJisuanshi->GetSize().x);
     struct Case {
         const char* name;
         wxWindow* window;
