@@ -193,7 +193,7 @@ void COutputWnd::OnGridCellEndEdit(CVuRaVOEvent& event)
     case DataTableEditKind::Formula:
         if (fromElements)
             return putBack(field.substr(0, field.find('=')));
-        text = typed.substr(0, typed.find('='));
+        text = DataTableEditTrim(typed.substr(0, typed.find('=')));
         recompute = true;
         break;
     case DataTableEditKind::DValue:
