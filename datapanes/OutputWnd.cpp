@@ -192,6 +192,8 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
         Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnModifySelectedRow(); }, id);
     for (const int id : {kExtractCommand, kExtractContextCommand})
         Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExtract(); }, id);
+    BindEditCommands();
+    BindRowCommands();
 }
 
 COutputWnd::~COutputWnd()
@@ -482,6 +484,7 @@ void COutputWnd::RenumberRows(int skip)
         else if (review && row->iDelFlag == 2)
             colour = kOutputAddedInReview;
         m_grid.RowSetBackColor(line, colour);
+        MarkChangedCells(row, line);
     }
 }
 

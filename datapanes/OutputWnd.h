@@ -19,6 +19,7 @@
 
 #include <wx/panel.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,6 +107,39 @@ public:
     // and remembers the choice for the drawing windows to come.
     void OnToggleFormulaPane();
 
+    // ---- cell editing (DataTableEdit.cpp) ----
+    // Binds the grid's end of a typed edit and its tick boxes.
+    void BindEditCommands();
+    // A typed cell into its row: the row (with the formulas that follow the
+    // change) stored in one transaction, then one undo step; input the row
+    // cannot take puts the stored value back into the cell.
+    void OnGridCellEndEdit(CVuRaVOEvent& event);
+    // A ticked line yellow, an unticked one white.
+    void OnGridCheckBox(CVuRaVOEvent& event);
+    // In review mode, the line's cells whose change flag the row has set
+    // take the change colour.
+    void MarkChangedCells(const RowData* row, long line);
+
+    // ---- row commands (DataTableCommands.cpp) ----
+    // Binds the toolbar's and the context menu's row commands.
+    void BindRowCommands();
+    // 37455: the marks of the selected rows erased, stored.
+    void OnEraseMarks();
+    // 32788, 32992, 32993, 37423: ticks of all lines or the selected ones.
+    void OnTickAll();
+    void OnInvertTicks();
+    void OnUntickAll();
+    void OnTickSelectedRows();
+    // 32994: only the ticked lines stay, ticked; the drawing shows only
+    // their elements.
+    void OnShowTickedOnly();
+    // Only the elements of the shown rows' groups are shown in the drawing.
+    void ShowElementsOfShownRows();
+    // 33004, 33005: the elements of the selected line's group shown alone,
+    // or selected and brought into view.
+    void OnShowGroupElements();
+    void OnSelectGroupElements();
+
     // Row id to row: the rows of the selected elements (ShowSelectionRows).
     std::map<int, RowData*> m_mapSelectionRows;
     // The element spans of the text the formula pane shows, in text order.
@@ -133,6 +167,15 @@ private:
     void StoreSelectedRowColour(int colour);
     // The row colour menu under the button; the choice goes to the frame.
     void ShowRowColourMenu();
+
+    // ---- row commands (DataTableCommands.cpp) ----
+    // The data lines of the grid's selection range.
+    std::vector<long> SelectedRangeLines() const;
+    // Every data line ticked as `tick` says from its current tick, coloured.
+    void SetTicks(const std::function<bool(bool ticked)>& tick);
+    // The main row of the selected line's group when it has elements;
+    // otherwise says why and answers null.
+    RowData* GroupOfSelectedRow();
 
     CVuRaVO m_grid;
     wxAuiToolBar* m_pToolBar = nullptr;
