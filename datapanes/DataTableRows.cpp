@@ -260,7 +260,7 @@ bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector
             if (const long line = LineOfRow(row); line > 0)
                 m_grid.CellSetChecked(line, 1, 0);
 
-    if (!remove.empty()) {
+    if (!gone.empty()) {
         auto payload = std::make_unique<UndoDeletePayload>();
         payload->iVariant = 2;
         std::vector<std::unique_ptr<RowData>> owned;

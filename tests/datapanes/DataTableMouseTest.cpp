@@ -111,6 +111,50 @@ TEST_F(DataTableMouseTest, DoubleClickOnTheLinkCellLinksTheCurrentMeasurementToT
     (void)before;
 }
 
+TEST_F(DataTableMouseTest, DoubleClickSelectsTheGroupsElementsThatHaveWhatItsRuleMeasures)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    // Row 10's elements 1 and 2 have a coefficient and a length; element 2 a height too.
+    element[2]->strW = "3";
+    const long line = table->LineOfRow(Row(10));
+    const long name = HeaderColumn("项目名称");
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"长度", {1, 2}}, {"长度*高度", {2}}, {"长度+0.1", {1, 2}}, {"面积", {}}, {"", {}},
+    };
+    for (const auto& [rule, selected] : cases) {
+        Row(10)->strXGongshi = rule;
+        m_messages.Clear();
+        Send(EVT_VURAVO_DBLCLICK, line, name);
+        std::vector<int> numbers;
+        for (const CCeliangLine* e : cad->m_listSelected)
+            numbers.push_back(e->iNum);
+        std::sort(numbers.begin(), numbers.end());
+        EXPECT_EQ(numbers, selected) << rule;
+        EXPECT_EQ(m_messages.Texts().size(), selected.empty() ? 1u : 0u) << rule;
+    }
+}
+
+TEST_F(DataTableMouseTest, DoubleClickOnTheMarkColumnTogglesTheStoredMark)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const long line = table->LineOfRow(Row(11));
+    for (const bool editable : {false, true}) {
+        if (editable)
+            table->ToggleEditable();
+        Send(EVT_VURAVO_DBLCLICK, line, 2);
+        EXPECT_EQ(table->Grid().CellGetValue(line, 2), wxString::FromUTF8("√")) << editable;
+        EXPECT_EQ(StoredText("Row", "strFlag", 11), "1") << editable;
+        Send(EVT_VURAVO_DBLCLICK, line, 2);
+        EXPECT_EQ(table->Grid().CellGetValue(line, 2), wxString()) << editable;
+        EXPECT_EQ(StoredText("Row", "strFlag", 11), "0") << editable;
+    }
+    // An editable table leaves the data columns to editing.
+    m_messages.Clear();
+    Send(EVT_VURAVO_DBLCLICK, line, HeaderColumn("项目名称"));
+    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_TRUE(cad->m_listSelected.empty());
+}
+
 TEST_F(DataTableMouseTest, ColumnWidthsAreWrittenAtTheClickAfterADrag)
 {
     ASSERT_NO_FATAL_FAILURE(Open());

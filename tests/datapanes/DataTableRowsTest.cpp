@@ -72,6 +72,18 @@ TEST_F(DataTableRowsTest, EmptyRowsBelowTheHeaderComeFirst)
                 "23:1面积 24:2面积 25:3面积 10:4长度 11:5长度 12:6长度 ");
 }
 
+TEST_F(DataTableRowsTest, RowsInsertedInReviewAreMarkedAsAddedByIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Open([](Project& project) { project.pTable->iRowCount = 22; }));
+    view->m_pProject->iShenji = 1;
+    table->Grid().GridSelectRow(1);
+    table->InsertEmptyRows(1);
+    ASSERT_NE(Row(23), nullptr);
+    EXPECT_EQ(Row(23)->iDelFlag, 2);
+    EXPECT_EQ(StoredFlag("Row", 23), 2);
+    view->m_pProject->iShenji = 0;
+}
+
 TEST_F(DataTableRowsTest, RowCountBoxTextGivesAtLeastOneRow)
 {
     const std::pair<const char*, int> cases[] = {{"0", 1}, {"-2", 1}, {"abc", 1}, {"", 1}, {"10", 10}, {"3行", 3}};
@@ -134,6 +146,8 @@ TEST_F(DataTableRowsTest, ReviewFlagsTheRowGreyAndRestoringBringsBothBack)
     EXPECT_EQ(StoredFlag("Row", 12), 1);
     EXPECT_EQ(StoredFlag("RowChild", 21), 1);
     EXPECT_EQ(StoredChildren(), (std::set<int>{20, 21}));
+    ASSERT_EQ(ceiling->listChild.size(), 1u);
+    ASSERT_EQ(Undo().size(), 1u);   // only what went for real can come back
     EXPECT_EQ(element[3]->iDelFlag, 1);
     EXPECT_EQ(StoredFlag("celiangbiao", 3), 1);
     EXPECT_EQ(StoredFlag("celiangbiao", 6), 1);
