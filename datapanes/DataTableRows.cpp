@@ -168,7 +168,7 @@ void COutputWnd::InsertEmptyRows(int count)
     m_grid.GridRefresh();
 }
 
-bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector<RowData*>& remove, bool untick)
+bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector<RowData*>& remove)
 {
     CVeltranoView* view = View();
     COrdaline* cad = view ? view->m_wndCad : nullptr;
@@ -255,10 +255,6 @@ bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector
     std::vector<RowData*> gone(children.begin(), children.end());
     gone.insert(gone.end(), mains.begin(), mains.end());
     RemoveRowsFromTable(gone);
-    if (untick)
-        for (RowData* row : flag)
-            if (const long line = LineOfRow(row); line > 0)
-                m_grid.CellSetChecked(line, 1, 0);
 
     if (!gone.empty()) {
         auto payload = std::make_unique<UndoDeletePayload>();
@@ -319,27 +315,29 @@ void COutputWnd::OnDeleteTickedRows()
                             this))
         return;
     const bool review = view->m_pProject->iShenji == 1;
-    std::vector<RowData*> flag, remove;
-    std::vector<long> untickOnly;
+    std::vector<RowData*> flag, remove, untick;
     for (long line = 1; line < m_grid.RowGetCount(); ++line) {
         RowData* row = RowOfLine(line);
         if (!row || m_grid.CellGetChecked(line, 1) != 1)
             continue;
-        if (!review || row->iDelFlag == 2)
+        if (!review || row->iDelFlag == 2) {
             remove.push_back(row);
-        else if (row->iDelFlag == 0)
+            continue;
+        }
+        untick.push_back(row);
+        if (row->iDelFlag == 0)
             flag.push_back(row);
-        else
-            untickOnly.push_back(line);
     }
     // A related row of a main row flagged now is flagged with it.
     std::erase_if(flag, [&flag](const RowData* row) {
         return row->IsChild() && std::find(flag.begin(), flag.end(), row->pParent) != flag.end();
     });
-    if (!DeleteRows(flag, remove, true))
+    if (!DeleteRows(flag, remove))
         return;
-    for (long line : untickOnly)
-        m_grid.CellSetChecked(line, 1, 0);
+    // Lines moved when rows went: each row's line is looked up again.
+    for (const RowData* row : untick)
+        if (const long line = LineOfRow(row); line > 0)
+            m_grid.CellSetChecked(line, 1, 0);
 }
 
 void COutputWnd::OnDeleteSelectedRows()
@@ -359,9 +357,9 @@ void COutputWnd::OnDeleteSelectedRows()
     if (!row)
         return;
     if (view->m_pProject->iShenji == 1 && row->iDelFlag == 0)
-        DeleteRows({row}, {}, false);
+        DeleteRows({row}, {});
     else
-        DeleteRows({}, {row}, false);
+        DeleteRows({}, {row});
 }
 
 void COutputWnd::RestoreRelatedRow()

@@ -185,7 +185,7 @@ private:
     // Flags `flag` (with their live related rows and elements) as deleted in
     // review and removes `remove` for real with one undo step; one
     // transaction. False when nothing changed.
-    bool DeleteRows(const std::vector<RowData*>& flag, const std::vector<RowData*>& remove, bool untick);
+    bool DeleteRows(const std::vector<RowData*>& flag, const std::vector<RowData*>& remove);
     // Binds the grid's mouse events and the row and context commands.
     void BindRowsAndMouse();
     // The formula pane shows the row of that line.

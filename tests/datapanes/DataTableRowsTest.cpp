@@ -137,8 +137,12 @@ TEST_F(DataTableRowsTest, ReviewFlagsTheRowGreyAndRestoringBringsBothBack)
     Row(12)->listChild[1]->iDelFlag = 2;
     RowData* floor = Row(11);
     RowData* ceiling = Row(12);
+    // Row 10 is flagged already: only its tick goes.
+    Row(10)->iDelFlag = 1;
+    Tick(Row(10));
     Tick(floor);
     Tick(ceiling);
+    Tick(ceiling->listChild[0].get());
     m_messages.Answer(platform::MessageAnswer::Yes);
     Command(32999);
     EXPECT_EQ(floor->iDelFlag, 1);
@@ -155,7 +159,9 @@ TEST_F(DataTableRowsTest, ReviewFlagsTheRowGreyAndRestoringBringsBothBack)
     EXPECT_EQ(StoredElements().count(4), 0u);
     EXPECT_EQ(floor->listCL, (std::vector<int>{3}));
     EXPECT_EQ(LineColour(floor), 0x9E9E9Eu);
-    EXPECT_EQ(table->Grid().CellGetChecked(table->LineOfRow(floor), 1), 0);
+    for (const RowData* row : {Row(10), floor, ceiling, ceiling->listChild[0].get()})
+        EXPECT_EQ(table->Grid().CellGetChecked(table->LineOfRow(row), 1), 0) << row->iCount;
+    EXPECT_EQ(StoredFlag("Row", 10), 0);
 
     // A related row waits for its main row.
     table->Grid().GridSelectRow(table->LineOfRow(ceiling->listChild[0].get()));
