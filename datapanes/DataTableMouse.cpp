@@ -547,8 +547,7 @@ void COutputWnd::StoreSelectedRowColour(int colour)
         platform::Database& db = view->m_pProject->Db();
         platform::Transaction tx(db);
         for (const RowData* row : rows)
-            store.Access_Xiugai(db, row->IsChild() ? "RowChild" : "Row", "iRowColor", {}, colour, 0, 2, "iCount", {},
-                                row->iCount, 1, row->strDrawName);
+            StoreInteger(store, db, row->IsChild() ? "RowChild" : "Row", "iRowColor", "iCount", row->iCount, colour, {});
         tx.Commit();
     } catch (const std::exception& e) {
         platform::ShowFailure(this, wxString::FromUTF8("数据行的颜色没有保存。"), e);

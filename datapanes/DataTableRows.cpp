@@ -21,17 +21,11 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
 constexpr int kDataTableRowsCountBox = 37424;
-
-// Writes one review flag (an integer column keyed by a number).
-void DataTableRowsWriteFlag(ManageFile& store, platform::Database& db, const char* table, const char* key,
-                            int number, int flag, const std::string& drawName)
-{
-    store.Access_Xiugai(db, table, "iDelFlag", {}, flag, 0, 2, key, {}, number, 1, drawName);
-}
 
 // The element of that number in the drawing's element map, or null.
 CCeliangLine* DataTableRowsElement(DissectCadFile& plan, int number)
@@ -41,6 +35,15 @@ CCeliangLine* DataTableRowsElement(DissectCadFile& plan, int number)
 }
 
 }  // namespace
+
+void COutputWnd::StoreInteger(ManageFile& store, platform::Database& db, const char* table, const char* column,
+                              const char* key, int number, int value, const std::string& drawName)
+{
+    // A record that is not there would leave memory and store apart: the
+    // whole command fails instead.
+    if (store.Access_Xiugai(db, table, column, {}, value, 0, 2, key, {}, number, 1, drawName) == 0)
+        throw std::runtime_error(std::string("no record ") + table + " " + std::to_string(number));
+}
 
 int COutputWnd::RowsToAddFrom(const wxString& text)
 {
@@ -137,7 +140,7 @@ void COutputWnd::InsertEmptyRows(int count)
         for (const auto& row : fresh)
             store.Access_AddRow(db, *row);
         for (const auto& [row, number] : orders)
-            store.Access_Xiugai(db, "Row", "iShunxu", {}, number, 0, 2, "iCount", {}, row->iCount, 1, {});
+            StoreInteger(store, db, "Row", "iShunxu", "iCount", row->iCount, number, {});
         tx.Commit();
     } catch (const std::exception& e) {
         platform::ShowFailure(this, wxString::FromUTF8("数据行没有添加，数据没有改变。"), e);
@@ -223,10 +226,9 @@ bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector
         platform::Database& db = view->m_pProject->Db();
         platform::Transaction tx(db);
         for (const RowData* row : flagged)
-            DataTableRowsWriteFlag(store, db, row->IsChild() ? "RowChild" : "Row", "iCount", row->iCount, 1,
-                                   row->strDrawName);
+            StoreInteger(store, db, row->IsChild() ? "RowChild" : "Row", "iDelFlag", "iCount", row->iCount, 1, {});
         for (const CCeliangLine* e : flaggedElements)
-            DataTableRowsWriteFlag(store, db, "celiangbiao", "iNum", e->iNum, 1, drawName);
+            StoreInteger(store, db, "celiangbiao", "iDelFlag", "iNum", e->iNum, 1, drawName);
         for (const CCeliangLine* e : droppedElements)
             store.Access_DelCL(db, *e, drawName);
         for (const RowData* row : children)
@@ -398,9 +400,9 @@ void COutputWnd::RestoreRelatedRow()
         platform::Database& db = view->m_pProject->Db();
         platform::Transaction tx(db);
         for (const CCeliangLine* e : elements)
-            DataTableRowsWriteFlag(store, db, "celiangbiao", "iNum", e->iNum, 0, drawName);
+            StoreInteger(store, db, "celiangbiao", "iDelFlag", "iNum", e->iNum, 0, drawName);
         for (const RowData* r : rows)
-            DataTableRowsWriteFlag(store, db, r->IsChild() ? "RowChild" : "Row", "iCount", r->iCount, 0, {});
+            StoreInteger(store, db, r->IsChild() ? "RowChild" : "Row", "iDelFlag", "iCount", r->iCount, 0, {});
         tx.Commit();
     } catch (const std::exception& e) {
         lock.unlock();

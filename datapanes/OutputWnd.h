@@ -30,6 +30,10 @@ class CChildFrame;
 class CMFCToolBarMenuColorButton;
 class wxAuiToolBar;
 class wxMenu;
+class ManageFile;
+namespace platform {
+class Database;
+}
 class CVuRaVOEvent;
 class CVeltranoView;
 class RowData;
@@ -186,6 +190,10 @@ private:
     // review and removes `remove` for real with one undo step; one
     // transaction. False when nothing changed.
     bool DeleteRows(const std::vector<RowData*>& flag, const std::vector<RowData*>& remove);
+    // One integer column of the record with that key number, in the
+    // caller's transaction; throws when no record has the key.
+    static void StoreInteger(ManageFile& store, platform::Database& db, const char* table, const char* column,
+                             const char* key, int number, int value, const std::string& drawName);
     // Binds the grid's mouse events and the row and context commands.
     void BindRowsAndMouse();
     // The formula pane shows the row of that line.

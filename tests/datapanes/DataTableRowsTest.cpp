@@ -6,6 +6,8 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 
+#include <functional>
+
 namespace managertest {
 namespace {
 
@@ -126,6 +128,52 @@ TEST_F(DataTableRowsTest, AnsweringNoDeletesNothing)
         EXPECT_EQ(Dump(), before) << command;
     }
     EXPECT_TRUE(Undo().empty());
+}
+
+TEST_F(DataTableRowsTest, AStoreThatRefusesLeavesRowsElementsGridAndHistoryAsTheyWere)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    struct Case {
+        const char* trigger;
+        std::size_t messages;   // the question, if any, and the failure
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"BEFORE DELETE ON celiangbiao WHEN OLD.iNum = 2", 2,
+         [this] {
+             Tick(Row(11));
+             Tick(Row(10));
+             m_messages.Answer(platform::MessageAnswer::Yes);
+             Command(32999);
+             table->Grid().CellSetChecked(table->LineOfRow(Row(10)), 1, 0);
+             table->Grid().CellSetChecked(table->LineOfRow(Row(11)), 1, 0);
+         }},
+        {"BEFORE UPDATE OF iShunxu ON Row WHEN NEW.iCount = 12", 1,
+         [this] {
+             table->Grid().GridSelectRow(1);
+             table->InsertEmptyRows(2);
+         }},
+        {"BEFORE UPDATE OF iDelFlag ON RowChild", 2,
+         [this] {
+             view->m_pProject->iShenji = 1;
+             table->Grid().GridSelectRow(table->LineOfRow(Row(12)));
+             m_messages.Answer(platform::MessageAnswer::Yes);
+             Command(33000);
+             view->m_pProject->iShenji = 0;
+         }},
+    };
+    const std::string before = Dump();
+    for (const Case& c : cases) {
+        Db().Prepare(std::string("CREATE TRIGGER refuse ") + c.trigger + " BEGIN SELECT RAISE(ABORT, 'refused'); END")
+            .Run();
+        m_messages.Clear();
+        c.command();
+        EXPECT_EQ(m_messages.Texts().size(), c.messages) << c.trigger;
+        EXPECT_EQ(Dump(), before) << c.trigger;
+        EXPECT_EQ(Row(12)->iDelFlag, 0) << c.trigger;
+        EXPECT_TRUE(Undo().empty()) << c.trigger;
+        Db().Prepare("DROP TRIGGER refuse").Run();
+    }
 }
 
 TEST_F(DataTableRowsTest, ReviewFlagsTheRowGreyAndRestoringBringsBothBack)
