@@ -121,6 +121,8 @@ void COutputWnd::ShowFormulaOfLine(long line)
 
 void COutputWnd::OnGridRClickUp(CVuRaVOEvent& event)
 {
+    // Other handlers of the grid's mouse (editing, ticks) hear the event too.
+    event.Skip();
     const long r = event.nRow;
     CVeltranoView* view = View();
     COrdaline* cad = view ? view->m_wndCad : nullptr;
@@ -385,6 +387,7 @@ void COutputWnd::AddCurrentElementToRow()
 
 void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
 {
+    event.Skip();
     const long r = event.nRow;
     const long k = event.nCol;
     CVeltranoView* view = View();
@@ -514,6 +517,7 @@ void COutputWnd::ShowSelectedSum()
 
 void COutputWnd::OnGridLClickUp(CVuRaVOEvent& event)
 {
+    event.Skip();
     const long r = event.nRow;
     // The grid flipped the tick itself; a read-only table shows it on the whole line.
     if (m_iEditable != 1 && r >= 1 && event.nCol == 1 && RowOfLine(r)) {
