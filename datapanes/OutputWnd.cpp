@@ -194,6 +194,7 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
         Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExtract(); }, id);
     BindEditCommands();
     BindRowCommands();
+    BindRowsAndMouse();
 }
 
 COutputWnd::~COutputWnd()
@@ -241,51 +242,6 @@ std::vector<RowData*> COutputWnd::SelectedRows() const
         if (RowData* row = RowOfLine(line))
             rows.push_back(row);
     return rows;
-}
-
-void COutputWnd::StoreSelectedRowColour(int colour)
-{
-    CVeltranoView* view = View();
-    if (!view || !view->m_pProject)
-        return;
-    const std::vector<RowData*> rows = SelectedRows();
-    if (rows.empty())
-        return;
-    std::vector<int> before;
-    for (RowData* row : rows) {
-        before.push_back(row->iRowColor);
-        row->iRowColor = colour;
-    }
-    try {
-        ManageFile store(view->m_strAppFolderA);
-        platform::Database& db = view->m_pProject->Db();
-        platform::Transaction tx(db);
-        for (RowData* row : rows)
-            store.Access_UpdataRow(db, *row);
-        tx.Commit();
-    } catch (const std::exception& e) {
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            rows[i]->iRowColor = before[i];
-        platform::ShowFailure(this, wxString::FromUTF8("数据行的颜色没有保存。"), e);
-        return;
-    }
-    // The lines take their rows' colours, or their band where a row has none.
-    RenumberRows(1);
-    m_grid.GridRefresh();
-}
-
-void COutputWnd::SetSelectedRowColour()
-{
-    const CMFCToolBarMenuColorButton& button = RowColourButton();
-    int colour = button.red | (button.green << 8) | (button.blue << 16);
-    if (colour == 0)
-        colour = static_cast<int>(kOutputWhite);
-    StoreSelectedRowColour(colour);
-}
-
-void COutputWnd::ClearSelectedRowColour()
-{
-    StoreSelectedRowColour(0);
 }
 
 CVeltranoView* COutputWnd::View() const

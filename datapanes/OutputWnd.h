@@ -29,6 +29,12 @@
 class CChildFrame;
 class CMFCToolBarMenuColorButton;
 class wxAuiToolBar;
+class wxMenu;
+class ManageFile;
+namespace platform {
+class Database;
+}
+class CVuRaVOEvent;
 class CVeltranoView;
 class RowData;
 
@@ -139,6 +145,45 @@ public:
     // or selected and brought into view.
     void OnShowGroupElements();
     void OnSelectGroupElements();
+    // ---- adding, deleting and restoring rows (DataTableRows.cpp) ----------
+    // 32998: as many empty rows as the row-count box asks for.
+    void OnAddDataRows();
+    // Inserts `count` empty rows (rule "面积", decimals "2", multiple "1")
+    // below the group of the selected line, or at the end without one, and
+    // numbers every main row's iShunxu 1, 2, … in grid order; one
+    // transaction and one undo step.
+    void InsertEmptyRows(int count);
+    // The row count of a row-count box text: its leading whole number, at
+    // least 1.
+    static int RowsToAddFrom(const wxString& text);
+    // 32999: the ticked rows deleted (in review mode flagged as deleted).
+    void OnDeleteTickedRows();
+    // 33000, 37120: the selected line's row deleted (in review mode a live
+    // row is flagged as deleted).
+    void OnDeleteSelectedRows();
+    // 37112: the selected row flagged as deleted back to live, with its
+    // related rows and elements when it is a main row.
+    void RestoreRelatedRow();
+
+    // ---- context menu, clicks, widths (DataTableMouse.cpp) ---------------
+    // How the grid's context menu is shown; tests replace it to read the menu.
+    using MenuPresenter = std::function<void(wxWindow& owner, wxMenu& menu, const wxPoint& point)>;
+    static MenuPresenter SetMenuPresenter(MenuPresenter presenter);
+    void OnGridRClickUp(CVuRaVOEvent& event);
+    void OnGridLClickUp(CVuRaVOEvent& event);
+    void OnGridDblClick(CVuRaVOEvent& event);
+    void OnGridColumnResize(CVuRaVOEvent& event);
+    // The context menu's commands 37092–37120 (real command ids).
+    void OnContextCommand(int command);
+    // 37471, 37100: read-only ⇄ editable.
+    void ToggleEditable();
+    bool IsEditable() const { return m_iEditable == 1; }
+    // 37109: the current measurement linked to the selected row's group.
+    void AddCurrentElementToRow();
+    // 37110: the data-add page's ticked related items under the selected row's group.
+    void AddTickedRelatedItemsToRow();
+    // 37111: the same under every ticked row's group, each group once.
+    void AddTickedRelatedItemsToTickedGroups();
 
     // Row id to row: the rows of the selected elements (ShowSelectionRows).
     std::map<int, RowData*> m_mapSelectionRows;
@@ -176,6 +221,31 @@ private:
     // The main row of the selected line's group when it has elements;
     // otherwise says why and answers null.
     RowData* GroupOfSelectedRow();
+    // ---- rows and mouse (DataTableRows.cpp, DataTableMouse.cpp) ----------
+    // The line of the grid's first selected cell, or -1.
+    long SelectedLine() const;
+    // Ends the drawing control's operation in progress and clears its selection.
+    void EndControlOperation();
+    // Flags `flag` (with their live related rows and elements) as deleted in
+    // review and removes `remove` for real with one undo step; one
+    // transaction. False when nothing changed.
+    bool DeleteRows(const std::vector<RowData*>& flag, const std::vector<RowData*>& remove);
+    // One integer column of the record with that key number, in the
+    // caller's transaction; throws when no record has the key.
+    static void StoreInteger(ManageFile& store, platform::Database& db, const char* table, const char* column,
+                             const char* key, int number, int value, const std::string& drawName);
+    // Binds the grid's mouse events and the row and context commands.
+    void BindRowsAndMouse();
+    // The formula pane shows the row of that line.
+    void ShowFormulaOfLine(long line);
+    // Shows the sum of the selected quantity cells in the status bar.
+    void ShowSelectedSum();
+    // Writes the shown columns' widths to Set_Row.
+    void StoreColumnWidths();
+    int m_iEditable = 0;
+    int m_iColumnsResized = 0;
+    long m_iRClickRow = -1;
+    long m_iRClickColumn = -1;
 
     CVuRaVO m_grid;
     wxAuiToolBar* m_pToolBar = nullptr;

@@ -744,6 +744,28 @@ void StoreJisuanshiShow(platform::Database& dbSet, SettingsBlock& settings, bool
     settings.m_setJisuanshiShow.strVal = value;
 }
 
+void StoreRowWidths(platform::Database& dbSet, SettingsBlock& settings, const SetRow& w)
+{
+    platform::Transaction transaction(dbSet);
+    dbSet.Prepare("UPDATE Set_Row SET iDinge=?, iQingdan=?, iFenbu=?, iBuwei=?, iXitong=?, iZhilu=?, iYongtu=?, "
+                  "iShijian=?, iTezheng=?, iMingcheng=?, iGuige=?, iDanwei=?, iH=?, iD=?, iDian=?, iGuize=?, "
+                  "iGong=?, iXiaoji=?, iBeishu=?, iHeji=?")
+        .BindAll(w.iDinge, w.iQingdan, w.iFenbu, w.iBuwei, w.iXitong, w.iZhilu, w.iYongtu, w.iShijian, w.iTezheng,
+                 w.iMingcheng, w.iGuige, w.iDanwei, w.iH, w.iD, w.iDian, w.iGuize, w.iGong, w.iXiaoji, w.iBeishu,
+                 w.iHeji)
+        .Run();
+    if (dbSet.Changes() == 0)
+        dbSet.Prepare("INSERT INTO Set_Row (iDinge, iQingdan, iFenbu, iBuwei, iXitong, iZhilu, iYongtu, iShijian, "
+                      "iTezheng, iMingcheng, iGuige, iDanwei, iH, iD, iDian, iGuize, iGong, iXiaoji, iBeishu, iHeji) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .BindAll(w.iDinge, w.iQingdan, w.iFenbu, w.iBuwei, w.iXitong, w.iZhilu, w.iYongtu, w.iShijian,
+                     w.iTezheng, w.iMingcheng, w.iGuige, w.iDanwei, w.iH, w.iD, w.iDian, w.iGuize, w.iGong,
+                     w.iXiaoji, w.iBeishu, w.iHeji)
+            .Run();
+    transaction.Commit();
+    settings.m_setRow = w;
+}
+
 void StoreRuleOnce(platform::Database& dbSet, const std::string& type, const std::string& rule,
                    const std::string& use)
 {

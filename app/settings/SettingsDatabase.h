@@ -74,6 +74,12 @@ std::string LoadNormVolumes(const std::filesystem::path& file, std::vector<std::
 // when it cannot be written; `settings` then keeps its value.
 void StoreJisuanshiShow(platform::Database& dbSet, SettingsBlock& settings, bool shown);
 
+// Stores the data table's twenty column widths in Set_Row (a file that
+// lost the row gets it back) and, once committed, in `settings.m_setRow`.
+// Throws platform::DbError when it cannot be written; `settings` then keeps
+// its widths.
+void StoreRowWidths(platform::Database& dbSet, SettingsBlock& settings, const SetRow& widths);
+
 // Remembers a rule of a project type for one use ("相关项") in Set_Guize,
 // unless those three texts are there already. Throws platform::DbError when
 // it cannot be read or written.
