@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,7 @@
 class CChildFrame;
 class CMFCToolBarMenuColorButton;
 class wxAuiToolBar;
+class wxComboBox;
 class CVeltranoView;
 class RowData;
 
@@ -106,6 +108,37 @@ public:
     // and remembers the choice for the drawing windows to come.
     void OnToggleFormulaPane();
 
+    // --- the pane, its toolbar and rendering (OutputWnd.cpp, DataRowRender.cpp)
+    // Toolbar 320's buttons, left to right (0: a separator); the four
+    // boxes (37424, 37441, 37445, 37439) stand among them.
+    static const std::vector<int>& ToolBarCommands();
+    // A toolbar button stays disabled (wxEVT_UPDATE_UI) until the file that
+    // handles its command binds the handler and calls MarkBuilt(id).
+    void MarkBuilt(int id) { m_builtCommands.insert(id); }
+    bool IsBuilt(int id) const { return m_builtCommands.count(id) != 0; }
+    wxAuiToolBar& ToolBar() { return *m_pToolBar; }
+    // The toolbar's boxes: rows that 添加数据行 adds, and the find range,
+    // rule and text.
+    wxComboBox& RowsToAddBox() { return *m_pRowsToAddBox; }
+    wxComboBox& FindRangeBox() { return *m_pFindRangeBox; }
+    wxComboBox& FindRuleBox() { return *m_pFindRuleBox; }
+    wxComboBox& FindTextBox() { return *m_pFindTextBox; }
+    // The grid column under that header, or -1.
+    long FindColumnByHeader(const wxString& header) const;
+    // The position of a column's flag in a row's strXiugai (16 flags), or -1
+    // for a column whose edits set no flag.
+    static int ChangeFlagIndex(const wxString& header);
+    // Review mode: the line's cells whose change flag the row has set get the
+    // change colour.
+    void MarkChangedCells(const RowData& row, long line);
+
+    // 1 while the user may change cells (RenumberRows applies it).
+    int m_iEditable = 0;
+    // 1 while the grid shows every row of the drawing grouped (main row,
+    // then its related rows); 0 while it shows a chosen subset, numbered
+    // and banded line by line.
+    int m_iShowAll = 1;
+
     // Row id to row: the rows of the selected elements (ShowSelectionRows).
     std::map<int, RowData*> m_mapSelectionRows;
     // The element spans of the text the formula pane shows, in text order.
@@ -134,8 +167,18 @@ private:
     // The row colour menu under the button; the choice goes to the frame.
     void ShowRowColourMenu();
 
+    // Builds toolbar 320 with its boxes and the colour button.
+    void CreateToolBar();
+    // Alignment, colours, fonts and read-only state of the columns.
+    void StyleColumns();
+
     CVuRaVO m_grid;
     wxAuiToolBar* m_pToolBar = nullptr;
+    wxComboBox* m_pRowsToAddBox = nullptr;
+    wxComboBox* m_pFindRangeBox = nullptr;
+    wxComboBox* m_pFindRuleBox = nullptr;
+    wxComboBox* m_pFindTextBox = nullptr;
+    std::set<int> m_builtCommands;
     std::unique_ptr<CMFCToolBarMenuColorButton> m_pRowColourButton;
     std::unordered_map<const RowData*, long> m_mapRowLine;
     mutable std::map<std::string, long, std::less<>> m_columnOf;
