@@ -384,19 +384,26 @@ std::vector<RowData*> COutputWnd::DrawingRows() const
     return rows;
 }
 
-void COutputWnd::FillLines(const std::vector<RowData*>& rows)
+void COutputWnd::FillLines(const std::vector<RowData*>& rows, bool reuse)
 {
     std::size_t lines = 0;
     for (const RowData* row : rows)
         lines += 1 + row->listChild.size();
     m_grid.GridSetAllowDraw(0);
-    m_grid.RowSetCount(1);
+    // Lines kept from before are written over (their tick boxes stay);
+    // only the difference is added or deleted.
+    const long kept = reuse ? std::min(m_grid.RowGetCount() - 1, static_cast<long>(lines)) : 0;
+    if (!reuse)
+        m_grid.RowSetCount(1);
     m_grid.RowSetCount(static_cast<long>(lines) + 1);
     long line = 1;
     for (RowData* row : rows) {
-        RenderDataRow(line++, row, true);
-        for (const auto& child : row->listChild)
-            RenderDataRow(line++, child.get(), true);
+        RenderDataRow(line, row, line > kept);
+        ++line;
+        for (const auto& child : row->listChild) {
+            RenderDataRow(line, child.get(), line > kept);
+            ++line;
+        }
     }
     IndexLines();
     RenumberRows(0);
@@ -406,11 +413,10 @@ void COutputWnd::FillLines(const std::vector<RowData*>& rows)
 void COutputWnd::RenumberRows(int skip)
 {
     m_grid.GridSetReadOnly(m_iEditable == 1 ? 0 : 1);
-    if (skip)
-        return;
     CVeltranoView* view = View();
     const bool review = view && view->m_pProject && view->m_pProject->iShenji == 1;
-    StyleColumns();
+    if (!skip)
+        StyleColumns();
     int mainNumber = 0;
     int childNumber = 0;
     unsigned band = kOutputWhite;
@@ -497,6 +503,21 @@ void COutputWnd::AddRowToTable(RowData* row)
         return;
     }
     AddRowsToTable({row});
+    const long first = LineOfRow(row);
+    if (first < 0)
+        return;
+    // The new lines to the bottom of the grid's view, with as many lines
+    // above them as fit.
+    const wxWindow* window = m_grid.GetWindow();
+    const long room = window && window->GetClientSize().y > 50 ? window->GetClientSize().y - 50 : 0;
+    long height = 0;
+    for (long line = first; line < m_grid.RowGetCount(); ++line)
+        height += m_grid.RowGetHeight(line);
+    long top = first;
+    while (top > 1 && height + m_grid.RowGetHeight(top - 1) <= room)
+        height += m_grid.RowGetHeight(--top);
+    m_grid.RowSetTop(top);
+    m_grid.GridSelectRow(first);
 }
 
 void COutputWnd::AddRowsToTable(const std::vector<RowData*>& rows)
@@ -623,13 +644,13 @@ void COutputWnd::RefreshDataTable()
         }
     }
     m_iShowAll = 1;
-    FillLines(rows);
+    FillLines(rows, true);
 }
 
 void COutputWnd::RebuildDataTable(const RowData* row)
 {
     m_iShowAll = 1;
-    FillLines(DrawingRows());
+    FillLines(DrawingRows(), false);
     if (!row)
         return;
     for (const auto& [shown, line] : m_mapRowLine)
@@ -694,7 +715,7 @@ void COutputWnd::ShowSelectionRows()
     m_iShowAll = 0;
     std::stable_sort(rows.begin(), rows.end(),
                      [](const RowData* a, const RowData* b) { return a->iShunxu < b->iShunxu; });
-    FillLines(rows);
+    FillLines(rows, false);
 }
 
 void COutputWnd::OnRefresh()

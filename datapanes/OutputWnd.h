@@ -45,7 +45,8 @@ public:
 
     // Lays the columns out from the Set_Row widths and refills the grid.
     void SetupColumns();
-    // Appends the row and its related rows, then renumbers.
+    // Appends a main row of the drawing and its related rows, renumbers,
+    // selects it and scrolls the new lines into view.
     void AddRowToTable(RowData* row);
     // Appends many rows not shown yet (each with its related rows) and
     // renumbers once.
@@ -148,8 +149,9 @@ private:
     CVeltranoView* View() const;
     // The drawing's main rows in order (iShunxu, then stored order).
     std::vector<RowData*> DrawingRows() const;
-    // Puts the rows (each followed by its related rows) into the grid from line 1 on.
-    void FillLines(const std::vector<RowData*>& rows);
+    // Puts the rows (each followed by its related rows) into the grid from
+    // line 1 on; with `reuse`, over the lines there are, else on new lines.
+    void FillLines(const std::vector<RowData*>& rows, bool reuse);
     // Writes every cell of one line from the row; a fresh line gets its tick box.
     void RenderDataRow(long line, RowData* row, bool fresh);
     // Re-renders the row's line and its related rows' lines below it.
