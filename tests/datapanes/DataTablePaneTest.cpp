@@ -250,8 +250,12 @@ TEST_F(DataTablePaneTest, SelectionRowsAreNumberedLineByLine)
     CVuRaVO& grid = table->Grid();
     for (long line = 1; line <= 4; ++line)
         EXPECT_EQ(grid.RowGetBackColor(line), line % 2 == 1 ? 0xFFFFFF : 0xFFFF96) << line;
+    // A refresh writes over the lines there are: their ticks go.
+    grid.CellSetChecked(1, 1, 1);
     table->RefreshDataTable();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 地面", "3 顶棚", "3.1 清理", "3.2 找平"}));
+    for (long line = 1; line < grid.RowGetCount(); ++line)
+        EXPECT_EQ(grid.CellGetChecked(line, 1), 0) << line;
     EXPECT_EQ(grid.RowGetBackColor(table->LineOfRow(Row(12)->listChild[0].get())), 0xFFFFFF);
     EXPECT_EQ(grid.RowGetBackColor(table->LineOfRow(Row(11))), 0xFFFF96);
 }
