@@ -43,6 +43,7 @@ void COutputWnd::BindRowCommands()
 {
     const auto on = [this](int id, void (COutputWnd::*handler)()) {
         Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
+        MarkBuilt(id);
     };
     on(kDataTableCommandsEraseMarks, &COutputWnd::OnEraseMarks);
     on(kDataTableCommandsRefresh, &COutputWnd::OnRefresh);

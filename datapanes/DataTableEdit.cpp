@@ -133,23 +133,6 @@ void COutputWnd::OnGridCheckBox(CVuRaVOEvent& event)
         m_grid.RowSetBackColor(event.nRow, event.iChecked == 1 ? kDataTableEditTicked : kDataTableEditWhite);
 }
 
-void COutputWnd::MarkChangedCells(const RowData* row, long line)
-{
-    // Asked for every line of every renumbering: the row's own fields first.
-    if (!row || row->iDelFlag == 1 || row->iDelFlag == 2 || row->strXiugai.find('1') == std::string::npos)
-        return;
-    CVeltranoView* view = View();
-    if (!view || !view->m_pProject || view->m_pProject->iShenji != 1)
-        return;
-    for (const DataTableEditColumn& column : kDataTableEditColumns) {
-        if (column.flag < 0 || static_cast<std::size_t>(column.flag) >= row->strXiugai.size() ||
-            row->strXiugai[static_cast<std::size_t>(column.flag)] != '1')
-            continue;
-        if (const long at = ColumnOf(column.header); at >= 0)
-            m_grid.CellSetBackColor(line, at, kDataTableEditChangedCell);
-    }
-}
-
 void COutputWnd::OnGridCellEndEdit(CVuRaVOEvent& event)
 {
     const long line = event.nRow;

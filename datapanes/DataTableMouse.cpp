@@ -98,6 +98,8 @@ void COutputWnd::BindRowsAndMouse()
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteTickedRows(); }, 32999);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteSelectedRows(); }, 33000);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ToggleEditable(); }, 37471);
+    for (const int id : {32998, 32999, 33000, 37471})
+        MarkBuilt(id);
     // The context menu's items carry their menu aliases.
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnContextCommand(cmd::CommandOfMenuId(event.GetId())); },
          cmd::MenuId(kDataTableMouseFirst), cmd::MenuId(kDataTableMouseLast));

@@ -18,6 +18,7 @@
 
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
+#include <wx/combobox.h>
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -45,6 +46,48 @@ constexpr int kModifyContextCommand = 37097;
 constexpr int kExtractContextCommand = 37098;
 // The toolbar button that shows or hides the formula pane.
 constexpr int kFormulaPaneCommand = 37492;
+// The toolbar's boxes.
+constexpr int kRowsToAddBox = 37424;
+constexpr int kFindRangeBox = 37441;
+constexpr int kFindRuleBox = 37445;
+constexpr int kFindTextBox = 37439;
+
+// Toolbar 320 left to right: command (0: separator), text, image.
+struct OutputTool {
+    int id;
+    const char* text;
+    wxArtID art;
+};
+const OutputTool kOutputTools[] = {
+    {32787, "刷新", wxART_REFRESH},
+    {32788, "勾选所有数据行", wxART_TICK_MARK},
+    {32992, "反向勾选", wxART_GO_UP},
+    {32993, "取消勾选", wxART_CROSS_MARK},
+    {37423, "选中行勾选", wxART_GO_DOWN},
+    {32994, "只显示勾选行", wxART_LIST_VIEW},
+    {32995, "修改勾选行", wxART_REPORT_VIEW},
+    {kModifySelectedRowCommand, "修改选中行", wxART_EDIT},
+    {37455, "擦除记号", wxART_DELETE},
+    {0, "", {}},
+    {32998, "添加数据行", wxART_PLUS},
+    {kRowsToAddBox, "添加行数设置", {}},
+    {0, "", {}},
+    {32999, "删除勾选行", wxART_MINUS},
+    {33000, "删除选中行", wxART_CLOSE},
+    {33003, "过滤", wxART_FIND},
+    {33004, "只显示本组关联图元", wxART_GO_FORWARD},
+    {33005, "关联本组测量图元", wxART_ADD_BOOKMARK},
+    {kExtractCommand, "提取", wxART_COPY},
+    {37429, "导入到Excel表中", wxART_FILE_SAVE_AS},
+    {0, "", {}},
+    {37440, "查找", wxART_FIND},
+    {kFindRangeBox, "查找范围", {}},
+    {kFindRuleBox, "设置查找规则", {}},
+    {kFindTextBox, "查找内容", {}},
+    {37471, "表格编辑状态切换", wxART_EDIT},
+    {kRowColourCommand, "设置数据行颜色", {}},
+    {kFormulaPaneCommand, "打开或关闭计算式显示窗口", wxART_HELP_PAGE},
+};
 
 // The data columns after the four fixed ones: header, Set_Row width, and
 // whether the column exists only in review mode.
@@ -68,111 +111,13 @@ constexpr OutputColumn kOutputColumns[] = {
     {"(原)合计", &SetRow::iXiaoji, true}, {"改动增减量", &SetRow::iXiaoji, true},
 };
 
-// A row's decimals: the whole number at the start of strDian, 2 when empty.
-int OutputDecimals(const std::string& dian)
-{
-    if (dian.empty())
-        return 2;
-    int value = 0;
-    for (std::size_t i = 0; i < dian.size() && std::isdigit(static_cast<unsigned char>(dian[i])) && i < 3; ++i)
-        value = value * 10 + (dian[i] - '0');
-    return value;
-}
-
-std::string OutputBeforeEquals(const std::string& text)
-{
-    return text.substr(0, text.find('='));
-}
-
-void OutputDropTrailingNewline(std::string& text)
-{
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-}
-
-// The total shown with the row's decimals; empty for decimals outside 0 to 5.
-wxString OutputFormatTotal(double value, int decimals)
-{
-    if (decimals == 0) {
-        // Cut toward zero without a cast to int, which a huge total would overflow.
-        const double whole = std::trunc(value);
-        return wxString::Format("%.0f", whole == 0 ? 0.0 : whole);
-    }
-    if (decimals < 1 || decimals > 5)
-        return {};
-    return wxString::Format(wxString::Format("%%.%df", decimals), value);
-}
-
-// Subtotal, total: the formula with the increment and the deduction
-// (their variables expanded) evaluated with the row's decimals, times the
-// multiple. A variable that cannot be expanded shows its error as the subtotal.
-struct OutputAmounts {
-    wxString subtotal;
-    wxString total;
-    double totalValue = 0;
-};
-
-OutputAmounts OutputEvaluate(const Project& project, const std::string& formula, const std::string& increment,
-                             const std::string& deduction, const std::string& multiple, int decimals,
-                             const std::function<std::string(const std::string&)>& expand)
-{
-    std::string f = formula;
-    std::string errors;
-    if (!increment.empty()) {
-        const std::string x = expand(increment);
-        f += "+" + x;
-        if (x.find("错误") != std::string::npos)
-            errors += "(增)" + x;
-    }
-    if (!deduction.empty()) {
-        const std::string y = expand(deduction);
-        if (y.find("错误") != std::string::npos)
-            errors += "(减)" + y;
-        f += deduction.find_first_of("+-*/") != std::string::npos ? "-(" + y + ")" : "-" + y;
-    }
-    std::string m;
-    double factor = 0;
-    if (EvaluateExpression(&project.m_mapVariables, multiple, 1.0, m, 3) == kEvalOk)
-        factor = std::strtod(m.c_str(), nullptr);
-    std::string s;
-    if (EvaluateExpression(&project.m_mapVariables, f, 1.0, s, decimals) != kEvalOk)
-        s.clear();
-    OutputAmounts amounts;
-    amounts.subtotal = platform::ToWx(errors.empty() ? s : errors);
-    amounts.totalValue = static_cast<float>(std::strtod(s.c_str(), nullptr)) * static_cast<float>(factor);
-    amounts.total = OutputFormatTotal(amounts.totalValue, decimals);
-    return amounts;
-}
-
 }  // namespace
 
 COutputWnd::COutputWnd(wxWindow* parent, int id)
     : wxPanel(parent, id),
       m_pRowColourButton(std::make_unique<CMFCToolBarMenuColorButton>(kRowColourCommand, cmd::IDR_ROW_COLOR_MENU))
 {
-    m_pToolBar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                  wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
-    m_pToolBar->AddTool(kModifySelectedRowCommand, wxString::FromUTF8("修改选中行"),
-                        wxArtProvider::GetBitmapBundle(wxART_EDIT, wxART_TOOLBAR), wxBitmapBundle(), wxITEM_NORMAL,
-                        wxString::FromUTF8("修改选中行"),
-                        wxString::FromUTF8("把选中行的数据提取到数据添加页，并把关联的测量图元变为当前状态，"
-                                           "并从数据表中删除此行数据，用户修改之后需要再添加进去，"
-                                           "否则此行数据被真正删除"),
-                        nullptr);
-    m_pToolBar->AddTool(kExtractCommand, wxString::FromUTF8("提取"),
-                        wxArtProvider::GetBitmapBundle(wxART_COPY, wxART_TOOLBAR), wxBitmapBundle(), wxITEM_NORMAL,
-                        wxString::FromUTF8("提取"), wxString::FromUTF8("提取选中行数据到数据添加页"), nullptr);
-    m_pToolBar->AddTool(kRowColourCommand, wxString::FromUTF8("数据行颜色"), m_pRowColourButton->MakeImage(),
-                        wxString::FromUTF8("数据行颜色"));
-    m_pToolBar->SetToolDropDown(kRowColourCommand, true);
-    m_pToolBar->AddTool(kFormulaPaneCommand, wxString::FromUTF8("计算式"),
-                        wxArtProvider::GetBitmapBundle(wxART_HELP_PAGE, wxART_TOOLBAR), wxBitmapBundle(),
-                        wxITEM_NORMAL, wxString::FromUTF8("打开或关闭计算式显示窗口"),
-                        wxString::FromUTF8("打开计算式显示窗口时候，可以定位到选中图元数据在计算式中的房号，"
-                                           "也可以选中计算式中的数值，定位到它关联的图元"),
-                        nullptr);
-    m_pToolBar->Realize();
-    m_pRowColourButton->Attach(m_pToolBar);
+    CreateToolBar();
     // The button and its arrow both open the colour menu.
     m_pToolBar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, [this](wxAuiToolBarEvent& event) {
         if (!event.IsDropDownClicked()) {
@@ -183,6 +128,8 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
     }, kRowColourCommand);
     m_pToolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { ShowRowColourMenu(); }, kRowColourCommand);
     m_pToolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnToggleFormulaPane(); }, kFormulaPaneCommand);
+    for (const int built : {kRowColourCommand, kFormulaPaneCommand})
+        MarkBuilt(built);
     const int top = m_pToolBar->GetBestSize().y;
     m_grid.Create(wxRect(0, top, GetClientSize().x, std::max(0, GetClientSize().y - top)), this, kGridId);
     platform::SetUpVuRaVO(m_grid);
@@ -195,6 +142,81 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
     BindEditCommands();
     BindRowCommands();
     BindRowsAndMouse();
+    for (const int built : {kModifySelectedRowCommand, kModifyContextCommand, kExtractCommand, kExtractContextCommand})
+        MarkBuilt(built);
+}
+
+const std::vector<int>& COutputWnd::ToolBarCommands()
+{
+    static const std::vector<int> commands = [] {
+        std::vector<int> ids;
+        for (const OutputTool& tool : kOutputTools)
+            ids.push_back(tool.id);
+        return ids;
+    }();
+    return commands;
+}
+
+void COutputWnd::CreateToolBar()
+{
+    m_pToolBar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
+    m_pToolBar->SetToolBitmapSize(wxSize(16, 15));
+    const auto box = [this](int id, int width, std::initializer_list<const char*> items) {
+        wxArrayString choices;
+        for (const char* item : items)
+            choices.Add(wxString::FromUTF8(item));
+        // Window ids stop below the command's number: the box's tool carries it.
+        auto* combo = new wxComboBox(m_pToolBar, wxID_ANY, choices.empty() ? wxString() : choices[0],
+                                     wxDefaultPosition, wxSize(width, -1), choices, wxCB_DROPDOWN);
+        m_pToolBar->AddControl(combo, combo->GetValue())->SetId(id);
+        return combo;
+    };
+    for (const OutputTool& tool : kOutputTools) {
+        const wxString text = wxString::FromUTF8(tool.text);
+        switch (tool.id) {
+        case 0:
+            m_pToolBar->AddSeparator();
+            break;
+        case kRowsToAddBox:
+            m_pRowsToAddBox = box(tool.id, 60, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+            m_pRowsToAddBox->SetToolTip(text);
+            break;
+        case kFindRangeBox:
+            m_pFindRangeBox = box(tool.id, 80, {"全部", "ID", "楼层", "房号", "描述", "项目名称", "项目位置", "计算规则",
+                                                "单位", "扣减", "增量", "倍数"});
+            m_pFindRangeBox->SetToolTip(text);
+            break;
+        case kFindRuleBox:
+            m_pFindRuleBox = box(tool.id, 80, {"包含", "完全匹配"});
+            m_pFindRuleBox->SetToolTip(text);
+            break;
+        case kFindTextBox:
+            m_pFindTextBox = box(tool.id, 150, {});
+            m_pFindTextBox->SetToolTip(text);
+            break;
+        case kRowColourCommand:
+            m_pRowColourButton->SetColor(248, 91, 7);
+            m_pToolBar->AddTool(tool.id, text, m_pRowColourButton->MakeImage(), text);
+            m_pToolBar->SetToolDropDown(tool.id, true);
+            break;
+        default:
+            m_pToolBar->AddTool(tool.id, text, wxArtProvider::GetBitmapBundle(tool.art, wxART_TOOLBAR),
+                                wxBitmapBundle(), wxITEM_NORMAL, text, text, nullptr);
+            break;
+        }
+    }
+    m_pToolBar->Realize();
+    m_pRowColourButton->Attach(m_pToolBar);
+    // A button is enabled only once its command is handled.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        const int id = event.GetId();
+        wxAuiToolBarItem* tool = m_pToolBar->FindTool(id);
+        if (tool && !tool->GetWindow())
+            event.Enable(IsBuilt(id));
+        else
+            event.Skip();
+    });
 }
 
 COutputWnd::~COutputWnd()
@@ -320,103 +342,39 @@ std::vector<RowData*> COutputWnd::DrawingRows() const
     return rows;
 }
 
-void COutputWnd::FillLines(const std::vector<RowData*>& rows)
+void COutputWnd::FillLines(const std::vector<RowData*>& rows, bool reuse)
 {
     std::size_t lines = 0;
     for (const RowData* row : rows)
         lines += 1 + row->listChild.size();
     m_grid.GridSetAllowDraw(0);
-    m_grid.RowSetCount(1);
+    // Lines kept from before are written over (their tick boxes stay);
+    // only the difference is added or deleted.
+    const long kept = reuse ? std::min(m_grid.RowGetCount() - 1, static_cast<long>(lines)) : 0;
+    if (!reuse)
+        m_grid.RowSetCount(1);
     m_grid.RowSetCount(static_cast<long>(lines) + 1);
     long line = 1;
     for (RowData* row : rows) {
-        RenderDataRow(line++, row, true);
-        for (const auto& child : row->listChild)
-            RenderDataRow(line++, child.get(), true);
+        RenderDataRow(line, row, line > kept);
+        ++line;
+        for (const auto& child : row->listChild) {
+            RenderDataRow(line, child.get(), line > kept);
+            ++line;
+        }
     }
     IndexLines();
     RenumberRows(0);
     m_grid.GridSetAllowDraw(1);
 }
 
-void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh)
-{
-    CVeltranoView* view = View();
-    if (!view || !view->m_pProject)
-        return;
-    const Project& project = *view->m_pProject;
-    const bool review = project.iShenji == 1;
-    if (fresh) {
-        m_grid.CellSetControl(line, 1, platform::kVuRaVOTickBox);
-        m_grid.CellSetValue(line, 1, wxEmptyString);
-    } else {
-        m_grid.CellSetChecked(line, 1, 0);
-        m_grid.RowSetBackColor(line, kOutputWhite);
-    }
-    m_grid.CellSetReadOnly(line, 1, 0);
-    m_grid.CellSetValue(line, 2, row->strFlag == "1" ? wxString::FromUTF8("√") : wxString());
-    m_grid.CellSetValue(line, 3,
-                        row->IsChild() ? wxString() : wxString::FromUTF8(row->listCL.empty() ? "☆" : "★"));
-    m_grid.CellSetItemPtr(line, 1, row);
-
-    OutputDropTrailingNewline(row->strBeizhu);
-    OutputDropTrailingNewline(row->strGong);
-    if (review)
-        OutputDropTrailingNewline(row->strOldJisuanshi);
-    const auto put = [&](const char* header, const wxString& text, bool wrap = false) {
-        const long column = ColumnOf(header);
-        if (column < 0)
-            return false;
-        m_grid.CellSetValue(line, column, text);
-        if (wrap)
-            m_grid.CellSetTextWrap(line, column, 1);
-        return true;
-    };
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"楼层", &row->strFenbu},   {"房号", &row->strBuwei},     {"系统", &row->strXitong},
-        {"支路", &row->strZhilu},   {"用途", &row->strBeizhu},    {"项目特征", &row->strNeirong},
-        {"项目名称", &row->strMingcheng}, {"项目位置", &row->strGuige}, {"单位", &row->strDanwei},
-        {"厚度(m)", &row->strHoudu}, {"D值", &row->strXR},        {"小数点", &row->strDian},
-        {"计算规则", &row->strXGongshi}, {"增量", &row->strDinge}, {"扣减", &row->strQingdan},
-        {"倍数", &row->strXishu},
-    };
-    for (const auto& [header, text] : texts)
-        put(header, platform::ToWx(*text));
-    const std::string formula = OutputBeforeEquals(row->strGong);
-    const std::string oldFormula = OutputBeforeEquals(row->strOldJisuanshi);
-    put("计算式", platform::ToWx(formula), true);
-    if (review) {
-        put("(原)计算式", platform::ToWx(oldFormula), true);
-        put("(原)倍数", platform::ToWx(row->strOldBeishu));
-    }
-    const int decimals = OutputDecimals(row->strDian);
-    if (ColumnOf("小计") >= 0) {
-        const auto expand = [this](const std::string& text) { return ExpandBraceVariables(text); };
-        const OutputAmounts now =
-            OutputEvaluate(project, formula, row->strDinge, row->strQingdan, row->strXishu, decimals, expand);
-        put("小计", now.subtotal);
-        put("合计", now.total);
-        if (review) {
-            const OutputAmounts before =
-                OutputEvaluate(project, oldFormula, {}, {}, row->strOldBeishu, decimals, expand);
-            put("(原)小计", before.subtotal);
-            put("(原)合计", before.total);
-            const double change = now.totalValue - before.totalValue;
-            put("改动增减量", change > 0.01 || change < -0.01 ? wxString::Format("%.2f", change) : wxString());
-        }
-    }
-    if (review && row->iDelFlag == 1)
-        m_grid.RowSetBackColor(line, kOutputDeleted);
-}
-
 void COutputWnd::RenumberRows(int skip)
 {
+    m_grid.GridSetReadOnly(m_iEditable == 1 ? 0 : 1);
     CVeltranoView* view = View();
     const bool review = view && view->m_pProject && view->m_pProject->iShenji == 1;
-    if (!skip) {
-        m_grid.ColumnSetTextColor(2, 0xF0B000);
-        m_grid.ColumnSetTextColor(1, 0x0000FF);
-    }
+    if (!skip)
+        StyleColumns();
     int mainNumber = 0;
     int childNumber = 0;
     unsigned band = kOutputWhite;
@@ -424,7 +382,10 @@ void COutputWnd::RenumberRows(int skip)
         const RowData* row = m_grid.CellGetItemPtr<RowData>(line, 1);
         if (!row)
             continue;
-        if (!row->IsChild()) {
+        if (m_iShowAll != 1) {
+            band = line % 2 == 1 ? kOutputWhite : kOutputEvenBand;
+            m_grid.CellSetValue(line, 0, wxString::Format("%ld", line));
+        } else if (!row->IsChild()) {
             ++mainNumber;
             childNumber = 0;
             band = mainNumber % 2 == 1 ? kOutputWhite : kOutputEvenBand;
@@ -440,8 +401,54 @@ void COutputWnd::RenumberRows(int skip)
         else if (review && row->iDelFlag == 2)
             colour = kOutputAddedInReview;
         m_grid.RowSetBackColor(line, colour);
-        MarkChangedCells(row, line);
+        if (review && row->iDelFlag == 0)
+            MarkChangedCells(*row, line);
     }
+}
+
+void COutputWnd::StyleColumns()
+{
+    m_grid.ColumnSetTextColor(2, 0xF0B000);
+    m_grid.ColumnSetTextColor(1, 0x0000FF);
+    m_grid.ColumnGetObject(0).SetnAlign(4);
+    struct Style {
+        const char* header;
+        long align;       // -1: left as it is
+        long textColour;  // -1: left as it is
+        const char* font;
+    };
+    static const Style kStyles[] = {
+        {"标记", 5, 0x0000FF, "<font charset=\"1\" fontname = \"华文新魏\"   fontsize = \"10\"></font>"},
+        {"关联", 5, 0xFF0000, "<font charset=\"1\" fontname = \"幼圆\"   fontsize = \"10\"></font>"},
+        {"小计", 6, 0xFF0000, nullptr},
+        {"合计", 6, 0xFF0000, nullptr},
+        {"倍数", 6, -1, nullptr},
+        {"(原)小计", 6, 0x808000, nullptr},
+        {"(原)倍数", 6, 0x808000, nullptr},
+        {"(原)合计", 6, 0x808000, nullptr},
+        {"(原)计算式", -1, 0x808000, nullptr},
+        {"改动增减量", 6, 0x0000FF, nullptr},
+    };
+    for (const Style& style : kStyles) {
+        const long column = FindColumnByHeader(wxString::FromUTF8(style.header));
+        if (column < 0)
+            continue;
+        CDiDaColumn object = m_grid.ColumnGetObject(column);
+        if (style.align >= 0)
+            object.SetnAlign(style.align);
+        if (style.textColour >= 0)
+            object.SetcrTextColor(static_cast<unsigned>(style.textColour));
+        if (style.font)
+            object.SetFont(wxString::FromUTF8(style.font));
+        // "倍数" is typed into; the computed columns never are.
+        if (std::string_view(style.header) != "倍数")
+            object.SetiReadOnly(1);
+    }
+}
+
+long COutputWnd::FindColumnByHeader(const wxString& header) const
+{
+    return platform::FindVuRaVOColumn(m_grid, header, 1);
 }
 
 void COutputWnd::AddRowToTable(RowData* row)
@@ -454,13 +461,31 @@ void COutputWnd::AddRowToTable(RowData* row)
         return;
     }
     AddRowsToTable({row});
+    const long first = LineOfRow(row);
+    if (first < 0)
+        return;
+    // The new lines to the bottom of the grid's view, with as many lines
+    // above them as fit.
+    const wxWindow* window = m_grid.GetWindow();
+    const long room = window && window->GetClientSize().y > 50 ? window->GetClientSize().y - 50 : 0;
+    long height = 0;
+    for (long line = first; line < m_grid.RowGetCount(); ++line)
+        height += m_grid.RowGetHeight(line);
+    long top = first;
+    while (top > 1 && height + m_grid.RowGetHeight(top - 1) <= room)
+        height += m_grid.RowGetHeight(--top);
+    m_grid.RowSetTop(top);
+    m_grid.GridSelectRow(first);
 }
 
 void COutputWnd::AddRowsToTable(const std::vector<RowData*>& rows)
 {
+    CVeltranoView* view = View();
+    const std::string drawing = view && view->m_pDrawing ? view->m_pDrawing->strName : std::string();
     m_grid.GridSetAllowDraw(0);
     for (RowData* row : rows) {
-        if (!row || LineOfRow(row) >= 0)
+        // Only main rows of the drawing shown have lines of their own.
+        if (!row || row->IsChild() || row->strDrawName != drawing || LineOfRow(row) >= 0)
             continue;
         long line = platform::AppendVuRaVORow(m_grid);
         RenderDataRow(line, row, true);
@@ -576,12 +601,14 @@ void COutputWnd::RefreshDataTable()
             }
         }
     }
-    FillLines(rows);
+    m_iShowAll = 1;
+    FillLines(rows, true);
 }
 
 void COutputWnd::RebuildDataTable(const RowData* row)
 {
-    FillLines(DrawingRows());
+    m_iShowAll = 1;
+    FillLines(DrawingRows(), false);
     if (!row)
         return;
     for (const auto& [shown, line] : m_mapRowLine)
@@ -637,13 +664,16 @@ void COutputWnd::OnToggleFormulaPane()
 
 void COutputWnd::ShowSelectionRows()
 {
+    CVeltranoView* view = View();
+    const std::string drawing = view && view->m_pDrawing ? view->m_pDrawing->strName : std::string();
     std::vector<RowData*> rows;
     for (const auto& [id, row] : m_mapSelectionRows)
-        if (row && !row->IsChild())
+        if (row && !row->IsChild() && row->strDrawName == drawing)
             rows.push_back(row);
+    m_iShowAll = 0;
     std::stable_sort(rows.begin(), rows.end(),
                      [](const RowData* a, const RowData* b) { return a->iShunxu < b->iShunxu; });
-    FillLines(rows);
+    FillLines(rows, false);
 }
 
 void COutputWnd::OnRefresh()
@@ -656,29 +686,4 @@ void COutputWnd::OnRefresh()
     // With nothing selected, every measurement element is shown again.
     view->m_wndCad->ShowCeliangTuyuan();
     view->m_wndCad->Refresh();
-}
-
-std::string COutputWnd::ExpandBraceVariables(const std::string& text) const
-{
-    static const std::map<std::string, std::string> kNoVariables;
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
-    const auto& variables = frame && frame->m_wndAddPage ? frame->m_wndAddPage->m_mapIncrementValues : kNoVariables;
-    std::string result;
-    std::string_view rest = text;
-    for (;;) {
-        const std::size_t open = rest.find('{');
-        if (open == std::string_view::npos)
-            return result.append(rest);
-        result.append(rest.substr(0, open));
-        rest.remove_prefix(open + 1);
-        const std::size_t close = rest.find('}');
-        if (close == std::string_view::npos)
-            return "错误：括号不匹配";
-        const std::string key(rest.substr(0, close));
-        rest.remove_prefix(close + 1);
-        const auto found = variables.find(key);
-        if (found == variables.end())
-            return "错误：" + key + "没有匹配值";
-        result += found->second;
-    }
 }

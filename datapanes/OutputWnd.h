@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,7 @@ namespace platform {
 class Database;
 }
 class CVuRaVOEvent;
+class wxComboBox;
 class CVeltranoView;
 class RowData;
 
@@ -50,7 +52,8 @@ public:
 
     // Lays the columns out from the Set_Row widths and refills the grid.
     void SetupColumns();
-    // Appends the row and its related rows, then renumbers.
+    // Appends a main row of the drawing and its related rows, renumbers,
+    // selects it and scrolls the new lines into view.
     void AddRowToTable(RowData* row);
     // Appends many rows not shown yet (each with its related rows) and
     // renumbers once.
@@ -122,9 +125,6 @@ public:
     void OnGridCellEndEdit(CVuRaVOEvent& event);
     // A ticked line yellow, an unticked one white.
     void OnGridCheckBox(CVuRaVOEvent& event);
-    // In review mode, the line's cells whose change flag the row has set
-    // take the change colour.
-    void MarkChangedCells(const RowData* row, long line);
 
     // ---- row commands (DataTableCommands.cpp) ----
     // Binds the toolbar's and the context menu's row commands.
@@ -184,6 +184,36 @@ public:
     void AddTickedRelatedItemsToRow();
     // 37111: the same under every ticked row's group, each group once.
     void AddTickedRelatedItemsToTickedGroups();
+    // --- the pane, its toolbar and rendering (OutputWnd.cpp, DataRowRender.cpp)
+    // Toolbar 320's buttons, left to right (0: a separator); the four
+    // boxes (37424, 37441, 37445, 37439) stand among them.
+    static const std::vector<int>& ToolBarCommands();
+    // A toolbar button stays disabled (wxEVT_UPDATE_UI) until the file that
+    // handles its command binds the handler and calls MarkBuilt(id).
+    void MarkBuilt(int id) { m_builtCommands.insert(id); }
+    bool IsBuilt(int id) const { return m_builtCommands.count(id) != 0; }
+    wxAuiToolBar& ToolBar() { return *m_pToolBar; }
+    // The toolbar's boxes: rows that 添加数据行 adds, and the find range,
+    // rule and text.
+    wxComboBox& RowsToAddBox() { return *m_pRowsToAddBox; }
+    wxComboBox& FindRangeBox() { return *m_pFindRangeBox; }
+    wxComboBox& FindRuleBox() { return *m_pFindRuleBox; }
+    wxComboBox& FindTextBox() { return *m_pFindTextBox; }
+    // The grid column under that header, or -1.
+    long FindColumnByHeader(const wxString& header) const;
+    // The position of a column's flag in a row's strXiugai (16 flags), or -1
+    // for a column whose edits set no flag.
+    static int ChangeFlagIndex(const wxString& header);
+    // Review mode: the line's cells whose change flag the row has set get the
+    // change colour.
+    void MarkChangedCells(const RowData& row, long line);
+
+    // 1 while the user may change cells (RenumberRows applies it).
+    int m_iEditable = 0;
+    // 1 while the grid shows every row of the drawing grouped (main row,
+    // then its related rows); 0 while it shows a chosen subset, numbered
+    // and banded line by line.
+    int m_iShowAll = 1;
 
     // Row id to row: the rows of the selected elements (ShowSelectionRows).
     std::map<int, RowData*> m_mapSelectionRows;
@@ -194,8 +224,9 @@ private:
     CVeltranoView* View() const;
     // The drawing's main rows in order (iShunxu, then stored order).
     std::vector<RowData*> DrawingRows() const;
-    // Puts the rows (each followed by its related rows) into the grid from line 1 on.
-    void FillLines(const std::vector<RowData*>& rows);
+    // Puts the rows (each followed by its related rows) into the grid from
+    // line 1 on; with `reuse`, over the lines there are, else on new lines.
+    void FillLines(const std::vector<RowData*>& rows, bool reuse);
     // Writes every cell of one line from the row; a fresh line gets its tick box.
     void RenderDataRow(long line, RowData* row, bool fresh);
     // Re-renders the row's line and its related rows' lines below it.
@@ -242,13 +273,21 @@ private:
     void ShowSelectedSum();
     // Writes the shown columns' widths to Set_Row.
     void StoreColumnWidths();
-    int m_iEditable = 0;
     int m_iColumnsResized = 0;
     long m_iRClickRow = -1;
     long m_iRClickColumn = -1;
+    // Builds toolbar 320 with its boxes and the colour button.
+    void CreateToolBar();
+    // Alignment, colours, fonts and read-only state of the columns.
+    void StyleColumns();
 
     CVuRaVO m_grid;
     wxAuiToolBar* m_pToolBar = nullptr;
+    wxComboBox* m_pRowsToAddBox = nullptr;
+    wxComboBox* m_pFindRangeBox = nullptr;
+    wxComboBox* m_pFindRuleBox = nullptr;
+    wxComboBox* m_pFindTextBox = nullptr;
+    std::set<int> m_builtCommands;
     std::unique_ptr<CMFCToolBarMenuColorButton> m_pRowColourButton;
     std::unordered_map<const RowData*, long> m_mapRowLine;
     mutable std::map<std::string, long, std::less<>> m_columnOf;

@@ -557,7 +557,7 @@ int CPropertiesWnd::NextRowOrder() const
 
 void CPropertiesWnd::LoadIncrementData()
 {
-    m_mapIncrementValues.clear();
+    m_mapIncrementValues.values.clear();
     m_listIncrementCategories.clear();
     CVeltranoView* view = View();
     if (!view || !view->m_pProject || !view->m_pProject->database)
@@ -570,7 +570,7 @@ void CPropertiesWnd::LoadIncrementData()
             m_listIncrementCategories.push_back(std::move(category));
         }
         for (const ZJ_Val& value : store.Access_ReadZJVal(view->m_pProject->Db())) {
-            m_mapIncrementValues[value.strLeibie + "&" + value.strName] = value.strVal;
+            m_mapIncrementValues.values[value.strLeibie + "&" + value.strName] = value.strVal;
             for (auto& category : m_listIncrementCategories)
                 if (category->strName == value.strLeibie) {
                     auto record = std::make_unique<MINGCHENG>();
@@ -582,7 +582,7 @@ void CPropertiesWnd::LoadIncrementData()
                 }
         }
     } catch (const std::exception& e) {
-        m_mapIncrementValues.clear();
+        m_mapIncrementValues.values.clear();
         m_listIncrementCategories.clear();
         platform::ShowFailure(this, wxString::FromUTF8("增量数据无法读取"), e);
     }

@@ -13,6 +13,7 @@
 //   PageFromRow.cpp        a data row into the page (提取, 修改选中行)
 #pragma once
 
+#include "calc/IncrementVariables.h"
 #include "drawing/JisuanshiShow.h"
 #include "libraries/PropertyGridCells.h"
 #include "platform/vuravo/VuRaVO.h"
@@ -291,7 +292,7 @@ public:
     std::vector<std::unique_ptr<LEIBIE>> m_listIncrementCategories;
     // Increment variables: "category&name" to the value text (a later
     // record with the same key wins).
-    std::map<std::string, std::string> m_mapIncrementValues;
+    IncrementVariables m_mapIncrementValues;
     // The element spans of the page formula, in text order.
     std::vector<JISUANSHI_WEIZHI> m_listPageSpans;
 
