@@ -167,31 +167,43 @@ void COutputWnd::OnShowTickedOnly()
     ShowElementsOfShownRows();
 }
 
+namespace {
+
+// Only the elements of these numbers stay shown in the drawing; the
+// selection goes.
+void DataTableCommandsShowOnly(COrdaline& cad, const std::vector<int>& numbers)
+{
+    cad.QuXiaoXuanZe();
+    {
+        std::scoped_lock lock(cad.m_csData);
+        DissectCadFile* d = cad.Dissect();
+        if (!d)
+            return;
+        for (const auto& [number, element] : d->m_mapCeliang)
+            element->m_bShown = 0;
+        for (const int number : numbers)
+            if (const auto found = d->m_mapCeliang.find(number); found != d->m_mapCeliang.end())
+                found->second->m_bShown = 1;
+    }
+    cad.ElementsChanged();
+    cad.Refresh(false);
+}
+
+}  // namespace
+
 void COutputWnd::ShowElementsOfShownRows()
 {
     CVeltranoView* view = View();
     COrdaline* cad = view ? view->m_wndCad : nullptr;
     if (!cad)
         return;
-    cad->QuXiaoXuanZe();
-    {
-        std::scoped_lock lock(cad->m_csData);
-        DissectCadFile* d = cad->Dissect();
-        if (!d)
-            return;
-        for (const auto& [number, element] : d->m_mapCeliang)
-            element->m_bShown = 0;
-        for (long line = 1; line < m_grid.RowGetCount(); ++line) {
-            const RowData* row = RowOfLine(line);
-            if (!row)
-                continue;
-            for (const int number : (row->pParent ? row->pParent : row)->listCL)
-                if (const auto found = d->m_mapCeliang.find(number); found != d->m_mapCeliang.end())
-                    found->second->m_bShown = 1;
+    std::vector<int> numbers;
+    for (long line = 1; line < m_grid.RowGetCount(); ++line)
+        if (const RowData* row = RowOfLine(line)) {
+            const std::vector<int>& linked = (row->pParent ? row->pParent : row)->listCL;
+            numbers.insert(numbers.end(), linked.begin(), linked.end());
         }
-    }
-    cad->ElementsChanged();
-    cad->Refresh(false);
+    DataTableCommandsShowOnly(*cad, numbers);
 }
 
 RowData* COutputWnd::GroupOfSelectedRow()
@@ -218,23 +230,8 @@ void COutputWnd::OnShowGroupElements()
     COrdaline* cad = view ? view->m_wndCad : nullptr;
     if (!cad)
         return;
-    RowData* main = GroupOfSelectedRow();
-    if (!main)
-        return;
-    cad->QuXiaoXuanZe();
-    {
-        std::scoped_lock lock(cad->m_csData);
-        DissectCadFile* d = cad->Dissect();
-        if (!d)
-            return;
-        for (const auto& [number, element] : d->m_mapCeliang)
-            element->m_bShown = 0;
-        for (const int number : main->listCL)
-            if (const auto found = d->m_mapCeliang.find(number); found != d->m_mapCeliang.end())
-                found->second->m_bShown = 1;
-    }
-    cad->ElementsChanged();
-    cad->Refresh(false);
+    if (RowData* main = GroupOfSelectedRow())
+        DataTableCommandsShowOnly(*cad, main->listCL);
 }
 
 void COutputWnd::OnSelectGroupElements()
