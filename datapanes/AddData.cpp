@@ -366,9 +366,9 @@ std::string CPropertiesWnd::FindLibraryCode(const std::string& name, const std::
                                            [&](const auto& m) { return m->strName == name; });
             if (item == category->listMingcheng.end())
                 continue;
-            for (const auto& spec : (*item)->listGuige)
-                if (spec->strGuige == location && spec->strZengjia == increment && !spec->strD.empty())
-                    return spec->strD;
+            for (const auto& size : (*item)->listGuige)
+                if (size->strGuige == location && size->strZengjia == increment && !size->strD.empty())
+                    return size->strD;
         }
     }
     return {};

@@ -340,7 +340,7 @@ void CPropertiesWnd::FillRelatedItemTree()
     tree.Expand(root);
 }
 
-void CPropertiesWnd::ApplyPickedMainItem(MINGCHENG* item, const std::string* specification)
+void CPropertiesWnd::ApplyPickedMainItem(MINGCHENG* item, const std::string* size)
 {
     if (!item)
         return;
@@ -350,8 +350,8 @@ void CPropertiesWnd::ApplyPickedMainItem(MINGCHENG* item, const std::string* spe
     SetPropertyText(m_propUnit, platform::ToWx(item->strDanwei));
     if (!item->strZhuGuize.empty())
         SetPropertyText(m_propRule, platform::ToWx(item->strZhuGuize));
-    SetPropertyText(m_propName, platform::ToWx(PickedItemName(*item, specification)));
-    if (specification) {
+    SetPropertyText(m_propName, platform::ToWx(PickedItemName(*item, size)));
+    if (size) {
         if (!item->strXiaoshu.empty())
             SetPropertyText(m_propDecimals, platform::ToWx(item->strXiaoshu));
         m_pPicker->HideAllControls();
@@ -375,13 +375,13 @@ void CPropertiesWnd::ApplyPickedSpecification(const std::string& text)
         SetPropertyText(m_propLocation, platform::ToWx(text + ";" + size->strD));
 }
 
-void CPropertiesWnd::ApplyPickedRelatedItem(MINGCHENG* item, const std::string* specification)
+void CPropertiesWnd::ApplyPickedRelatedItem(MINGCHENG* item, const std::string* size)
 {
     long row = -1, col = -1, endRow = -1, endCol = -1;
     m_gridRelated.GridGetSelectRange(&row, &col, &endRow, &endCol);
     if (item && row >= 1) {
         std::vector<std::pair<wxString, std::string>> texts{
-            {PagePickersU8("项目名称"), PickedItemName(*item, specification)}};
+            {PagePickersU8("项目名称"), PickedItemName(*item, size)}};
         if (item->pLeibie)
             texts.emplace_back(PagePickersU8("项目位置"), item->pLeibie->strName);
         if (!item->strXiangGuize.empty())
@@ -408,7 +408,7 @@ void CPropertiesWnd::ApplyPickedRelatedSpecification(const std::string& text)
         WriteRelatedRow(row, {{PagePickersU8("增量"), size->strZengjia}}, false);
 }
 
-GUIGE* CPropertiesWnd::FindMainItemSpecRecord(const std::string& name, const std::string& specification) const
+GUIGE* CPropertiesWnd::FindMainItemSpecRecord(const std::string& name, const std::string& size) const
 {
     const std::vector<std::unique_ptr<MINGCHENG>>* added = &m_listAddedMain;
     if (wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1) {
@@ -418,23 +418,23 @@ GUIGE* CPropertiesWnd::FindMainItemSpecRecord(const std::string& name, const std
         for (const auto& category : type->listLeibie)
             for (const auto& item : category->listMingcheng)
                 if (item->strName == name)
-                    if (const GUIGE* size = PagePickersFindSize(*item, specification))
-                        return const_cast<GUIGE*>(size);
+                    if (const GUIGE* found = PagePickersFindSize(*item, size))
+                        return const_cast<GUIGE*>(found);
         return nullptr;
     }
     for (const auto& entry : *added)
         if (entry->strName == name)
-            return const_cast<GUIGE*>(PagePickersFindSize(*entry, specification));
+            return const_cast<GUIGE*>(PagePickersFindSize(*entry, size));
     return nullptr;
 }
 
-GUIGE* CPropertiesWnd::FindRelatedItemSpecRecord(const std::string& name, const std::string& specification) const
+GUIGE* CPropertiesWnd::FindRelatedItemSpecRecord(const std::string& name, const std::string& size) const
 {
     if (wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1)
-        return FindMainItemSpecRecord(name, specification);
+        return FindMainItemSpecRecord(name, size);
     for (const auto& entry : m_listAddedRelated)
         if (entry->strName == name)
-            return const_cast<GUIGE*>(PagePickersFindSize(*entry, specification));
+            return const_cast<GUIGE*>(PagePickersFindSize(*entry, size));
     return nullptr;
 }
 

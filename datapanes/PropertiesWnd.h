@@ -219,12 +219,12 @@ public:
     void FillRelatedItemTree();
     void FillMainItemTree();
     void FillIncrementTree();
-    void ApplyPickedMainItem(MINGCHENG* item, const std::string* specification);
+    void ApplyPickedMainItem(MINGCHENG* item, const std::string* size);
     void ApplyPickedSpecification(const std::string& text);
-    void ApplyPickedRelatedItem(MINGCHENG* item, const std::string* specification);
+    void ApplyPickedRelatedItem(MINGCHENG* item, const std::string* size);
     void ApplyPickedRelatedSpecification(const std::string& text);
-    GUIGE* FindMainItemSpecRecord(const std::string& name, const std::string& specification) const;
-    GUIGE* FindRelatedItemSpecRecord(const std::string& name, const std::string& specification) const;
+    GUIGE* FindMainItemSpecRecord(const std::string& name, const std::string& size) const;
+    GUIGE* FindRelatedItemSpecRecord(const std::string& name, const std::string& size) const;
     void PickDrawingTextIntoProperty(const wxString& caption);
     // The item trees ready to show: filled on first use; the main-item tree
     // again when it shows added items and adding data marked them stale,

@@ -47,7 +47,7 @@ void CXiangguanxiangDlg::SetCellText(const wxString& caption, const wxString& te
         m_wndPropList->SetPropertyValue(cell, text);
 }
 
-void CXiangguanxiangDlg::ApplyPickedItem(MINGCHENG* item, GUIGE* specification)
+void CXiangguanxiangDlg::ApplyPickedItem(MINGCHENG* item, GUIGE* size)
 {
     if (!item || !m_pOwnerPage)
         return;
@@ -57,13 +57,13 @@ void CXiangguanxiangDlg::ApplyPickedItem(MINGCHENG* item, GUIGE* specification)
     if (item->pLeibie)
         texts.emplace_back(u8("项目位置"), item->pLeibie->strName);
     texts.emplace_back(u8("项目名称"),
-                       CPropertiesWnd::PickedItemName(*item, specification ? &specification->strGuige : nullptr));
+                       CPropertiesWnd::PickedItemName(*item, size ? &size->strGuige : nullptr));
     texts.emplace_back(u8("单位"), item->strDanwei);
     texts.emplace_back(u8("计算规则"), item->strXiangGuize);
     if (!m_pOwnerPage->WriteRelatedRow(m_iRow, texts, true))
         return;
     // A bare item of several sizes leaves the tree open for the size.
-    if ((specification || item->listGuige.size() == 1) && m_pOwnerPage->FindColumnByHeader(u8("项目名称")) >= 0 &&
+    if ((size || item->listGuige.size() == 1) && m_pOwnerPage->FindColumnByHeader(u8("项目名称")) >= 0 &&
         m_pOwnerPage->m_pPicker)
         m_pOwnerPage->m_pPicker->HideAllControls();
 }

@@ -28,9 +28,9 @@ public:
     void SetCellText(const wxString& caption, const wxString& text);
 
     // A template item picked in the pop-up's related-item tree, with the
-    // specification picked or none.
-    void ApplyPickedItem(MINGCHENG* item, GUIGE* specification);
-    // A location picked in the pop-up's specification list.
+    // size picked or none.
+    void ApplyPickedItem(MINGCHENG* item, GUIGE* size);
+    // A location picked in the pop-up's size list.
     void ApplyPickedLocation(const wxString& text);
 
     wxPropertyGrid* m_wndPropList = nullptr;
