@@ -185,10 +185,9 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::string pattern = (fs::temp_directory_path() / "bench_adddata-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    const fs::path work = benchtiming::MakeWorkFolder("bench_adddata");
+    if (work.empty())
         return 1;
-    const fs::path work = pattern;
     int status = 0;
     try {
         const fs::path project = EnsureFixture(platform::ProgramFolder());
@@ -202,8 +201,7 @@ int main(int argc, char** argv)
         std::printf("%-36s %9.3f s\n", "floor (prepared once)", floor);
         const double seconds = WindowPart(project, work, argv[0]);
         benchtiming::Report("add in the drawing window", seconds, "s", 0.3, "limit 0.3 s");
-        std::printf("%-36s %9.1f ×   (aim under 3)%s\n", "ratio add/floor", seconds / floor,
-                    seconds / floor > 3 ? "   OVER" : "");
+        benchtiming::ReportRatio("ratio add/floor", seconds, floor, 3);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_adddata: %s\n", e.what());
         status = 1;

@@ -246,10 +246,9 @@ int main(int argc, char** argv)
     }
     const int entities = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 200000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    std::string pattern = (fs::temp_directory_path() / "bench_cad-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    const fs::path work = benchtiming::MakeWorkFolder("bench_cad");
+    if (work.empty())
         return 1;
-    const fs::path work = pattern;
     const fs::path entityFile = work / "YZN1";
     int status = 0;
     try {

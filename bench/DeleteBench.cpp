@@ -130,10 +130,9 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::string pattern = (fs::temp_directory_path() / "bench_delete-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    const fs::path work = benchtiming::MakeWorkFolder("bench_delete");
+    if (work.empty())
         return 1;
-    const fs::path work = pattern;
     int status = 0;
     try {
         const fs::path project = EnsureFixture(platform::ProgramFolder());
@@ -152,8 +151,7 @@ int main(int argc, char** argv)
         try {
             const double seconds = WindowPart(project, work, argv[0]);
             benchtiming::Report("delete in the drawing window", seconds, "s", 1.0, "limit 1 s");
-            std::printf("%-36s %9.1f ×   (aim under 2)%s\n", "ratio delete/floor", seconds / floor,
-                        seconds / floor > 2 ? "   OVER" : "");
+            benchtiming::ReportRatio("ratio delete/floor", seconds, floor, 2);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "delete in the drawing window: %s\n", e.what());
             status = 1;

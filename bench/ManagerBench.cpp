@@ -82,10 +82,9 @@ void RunPending(wxEventLoop& loop)
 int main(int argc, char** argv)
 {
     const int projectCount = argc > 1 ? std::atoi(argv[1]) : 1000;
-    std::string pattern = (fs::temp_directory_path() / "bench_manager-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    const fs::path folder = benchtiming::MakeWorkFolder("bench_manager");
+    if (folder.empty())
         return 1;
-    const fs::path folder = pattern;
     int status = 0;
     try {
         testsupport::CopyRunTimeFiles(platform::ProgramFolder(), folder);

@@ -150,10 +150,9 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::string pattern = (fs::temp_directory_path() / "bench_paste-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    const fs::path work = benchtiming::MakeWorkFolder("bench_paste");
+    if (work.empty())
         return 1;
-    const fs::path work = pattern;
     int status = 0;
     try {
         const fs::path project = EnsureFixture(platform::ProgramFolder());
@@ -169,8 +168,7 @@ int main(int argc, char** argv)
             // The framework starts once per process: one window run.
             const double paste = WindowPart(project, work, argv[0]);
             benchtiming::Report("paste in the drawing window", paste, "s", 1.0, "limit 1 s");
-            std::printf("%-36s %9.1f ×   (aim under 2)%s\n", "ratio paste/floor", paste / floor,
-                        paste / floor > 2 ? "   OVER" : "");
+            benchtiming::ReportRatio("ratio paste/floor", paste, floor, 2);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "paste in the drawing window: %s\n", e.what());
             status = 1;

@@ -209,10 +209,9 @@ int main(int argc, char** argv)
         return 2;
     }
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "bench_recalc-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    const fs::path folder = benchtiming::MakeWorkFolder("bench_recalc");
+    if (folder.empty())
         return 1;
-    const fs::path folder = pattern;
     int status = 0;
     try {
         const fs::path generated = folder / "generated.vt";

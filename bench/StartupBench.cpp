@@ -155,10 +155,9 @@ int main(int argc, char** argv)
     if (argc > 3)
         numbers.small = std::max(0, std::atoi(argv[3]));
 
-    std::string pattern = (fs::temp_directory_path() / "bench_startup-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    const fs::path folder = benchtiming::MakeWorkFolder("bench_startup");
+    if (folder.empty())
         return 1;
-    const fs::path folder = pattern;
     int status = 0;
     try {
         const fs::path data = EnsureFixture(platform::ProgramFolder(), numbers);

@@ -124,10 +124,9 @@ double TableBenchFloor(const Project& project, const IncrementVariables& variabl
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::string pattern = (fs::temp_directory_path() / "bench_table-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    const fs::path work = benchtiming::MakeWorkFolder("bench_table");
+    if (work.empty())
         return 1;
-    const fs::path work = pattern;
     int status = 0;
     try {
         const fs::path project = EnsureFixture(platform::ProgramFolder());
@@ -179,8 +178,7 @@ int main(int argc, char** argv)
                     2 * kMainRows, kMainRows);
         std::printf("%-36s %9.3f s\n", "floor (evaluations, no grid)", floor);
         benchtiming::Report("refresh in the drawing window", seconds, "s", 1.5, "limit 1.5 s");
-        std::printf("%-36s %9.1f ×   (aim under 2)%s\n", "ratio refresh/floor", seconds / floor,
-                    seconds / floor > 2 ? "   OVER" : "");
+        benchtiming::ReportRatio("ratio refresh/floor", seconds, floor, 2);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_table: %s\n", e.what());
         status = 1;

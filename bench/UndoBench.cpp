@@ -159,10 +159,9 @@ Floors WindowPart(const fs::path& project, const fs::path& work, char* argv0)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::string pattern = (fs::temp_directory_path() / "bench_undo-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    const fs::path work = benchtiming::MakeWorkFolder("bench_undo");
+    if (work.empty())
         return 1;
-    const fs::path work = pattern;
     int status = 0;
     try {
         const fs::path project = EnsureFixture(platform::ProgramFolder());
@@ -182,11 +181,9 @@ int main(int argc, char** argv)
         try {
             const Floors seconds = WindowPart(project, work, argv[0]);
             benchtiming::Report("undo in the drawing window", seconds.undo, "s", 1.0, "limit 1 s");
-            std::printf("%-36s %9.1f ×   (aim under 2)%s\n", "ratio undo/floor", seconds.undo / floor.undo,
-                        seconds.undo / floor.undo > 2 ? "   OVER" : "");
+            benchtiming::ReportRatio("ratio undo/floor", seconds.undo, floor.undo, 2);
             benchtiming::Report("redo in the drawing window", seconds.redo, "s", 1.0, "limit 1 s");
-            std::printf("%-36s %9.1f ×   (aim under 2)%s\n", "ratio redo/floor", seconds.redo / floor.redo,
-                        seconds.redo / floor.redo > 2 ? "   OVER" : "");
+            benchtiming::ReportRatio("ratio redo/floor", seconds.redo, floor.redo, 2);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "undo and redo in the drawing window: %s\n", e.what());
             status = 1;
