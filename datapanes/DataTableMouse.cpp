@@ -103,6 +103,12 @@ void COutputWnd::BindRowsAndMouse()
     // The context menu's items carry their menu aliases.
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnContextCommand(cmd::CommandOfMenuId(event.GetId())); },
          cmd::MenuId(kDataTableMouseFirst), cmd::MenuId(kDataTableMouseLast));
+    // 按添加顺序显示 is no toolbar button; the menu reaches the table's own command.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        wxCommandEvent forward(wxEVT_MENU, 33001);
+        forward.SetEventObject(this);
+        GetEventHandler()->ProcessEvent(forward);
+    }, cmd::MenuId(33001));
     for (const int command : kDataTableMouseLater)
         Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, cmd::MenuId(command));
     if (CMainFrame* mainFrame = wxGetApp().GetMainFrame(); mainFrame && m_grid.GetWindow())
@@ -158,6 +164,7 @@ void COutputWnd::OnGridRClickUp(CVuRaVOEvent& event)
     }
     item(menu, 37100, m_iEditable == 1 ? "不可编辑" : "编辑状态", true);
     item(menu, 37095, "刷新", true);
+    item(menu, 33001, "按添加顺序显示", true);
     item(menu, 37094, "过滤", true);
     menu.AppendSeparator();
     item(menu, 37097, "修改", onRow);

@@ -62,6 +62,8 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
     AddPageTool(m_barPage, 32790, "打开已添加数据", wxART_LIST_VIEW);
     AddPageTool(m_barPage, 33006, "打开模板", wxART_FOLDER_OPEN);
     AddPageTool(m_barPage, 37537, "打开增减模板", wxART_FILE_OPEN);
+    // No menu offers the common groups; the page's own bar does.
+    AddPageTool(m_barPage, 37349, "打开组", wxART_NEW_DIR);
     AddPageTool(m_barPage, 37422, "配置文件管理器", wxART_HELP_SETTINGS);
     AddPageTool(m_barPage, 37474, "清除添加页数据", wxART_DELETE);
     m_barPage->Realize();

@@ -220,5 +220,23 @@ TEST_F(DataTableMouseTest, RowColoursAreStoredInTheirOwnTables)
     EXPECT_EQ(Row(11)->iRowColor, 0);
 }
 
+// 按添加顺序显示 has no toolbar button: the context menu offers it, and it
+// brings back every row of the drawing after only the ticked ones were shown.
+TEST_F(DataTableMouseTest, TheMenuShowsAllRowsInTheOrderOfAdding)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const long all = table->Grid().RowGetCount();
+    table->Grid().CellSetChecked(1, 1, 1);
+    wxCommandEvent tickedOnly(wxEVT_MENU, 32994);
+    table->GetEventHandler()->ProcessEvent(tickedOnly);
+    ASSERT_LT(table->Grid().RowGetCount(), all);
+    const std::map<int, Item> menu = RightClick(1);
+    ASSERT_EQ(menu.count(33001), 1u);
+    EXPECT_TRUE(menu.at(33001).enabled);
+    wxCommandEvent choose(wxEVT_MENU, cmd::MenuId(33001));
+    table->GetEventHandler()->ProcessEvent(choose);
+    EXPECT_EQ(table->Grid().RowGetCount(), all);
+}
+
 }  // namespace
 }  // namespace managertest

@@ -194,6 +194,9 @@ TEST_F(PagePaneTest, ALibraryCommandStaysDisabledUntilItsDialogRegistersAndThenR
         owner->UpdateWindowUI();
         return owner->GetToolEnabled(command);
     };
+    // Every library dialog's command has a button on one of the page's bars.
+    for (const int command : {33007, 32789, 32790, 33008, 33019, 33006, 37537, 37349, 37422, 33018})
+        EXPECT_TRUE(bar->FindById(command) || related->FindById(command)) << command;
     EXPECT_FALSE(enabled(33006));
     int made = 0;
     std::vector<std::pair<int, bool>> prepared;
