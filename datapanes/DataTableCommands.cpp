@@ -24,12 +24,9 @@ enum : int {
     kDataTableCommandsInvert = 32992,
     kDataTableCommandsUntickAll = 32993,
     kDataTableCommandsTickedOnly = 32994,
-    kDataTableCommandsBatchModify = 32997,
     kDataTableCommandsAddedOrder = 33001,
-    kDataTableCommandsFilter = 33003,
     kDataTableCommandsGroupShow = 33004,
     kDataTableCommandsGroupSelect = 33005,
-    kDataTableCommandsFilterContext = 37094,
     kDataTableCommandsRefreshContext = 37095,
     kDataTableCommandsGroupSelectContext = 37092,
     kDataTableCommandsGroupShowContext = 37103,
@@ -58,9 +55,6 @@ void COutputWnd::BindRowCommands()
     on(kDataTableCommandsGroupShowContext, &COutputWnd::OnShowGroupElements);
     on(kDataTableCommandsGroupSelect, &COutputWnd::OnSelectGroupElements);
     on(kDataTableCommandsGroupSelectContext, &COutputWnd::OnSelectGroupElements);
-    // Their dialogs are not part of the program yet.
-    for (const int id : {kDataTableCommandsFilter, kDataTableCommandsFilterContext, kDataTableCommandsBatchModify})
-        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
 }
 
 std::vector<long> COutputWnd::SelectedRangeLines() const

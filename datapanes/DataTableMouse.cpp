@@ -38,7 +38,7 @@ constexpr int kDataTableMouseLast = 37120;
 constexpr unsigned kDataTableMouseWhite = 0xFFFFFF;
 constexpr unsigned kDataTableMouseTicked = 0x00FFFF;
 
-// Commands of windows that come later: shown, but disabled until they exist.
+// Commands handled elsewhere: shown, but disabled until their handlers are built (MarkBuilt).
 constexpr int kDataTableMouseLater[] = {37094, 37101};
 
 COutputWnd::MenuPresenter& DataTableMousePresenter()
@@ -110,7 +110,8 @@ void COutputWnd::BindRowsAndMouse()
         GetEventHandler()->ProcessEvent(forward);
     }, cmd::MenuId(33001));
     for (const int command : kDataTableMouseLater)
-        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, cmd::MenuId(command));
+        Bind(wxEVT_UPDATE_UI, [this, command](wxUpdateUIEvent& event) { event.Enable(IsBuilt(command)); },
+             cmd::MenuId(command));
     if (CMainFrame* mainFrame = wxGetApp().GetMainFrame(); mainFrame && m_grid.GetWindow())
         mainFrame->AllowRightButtonIn(m_grid.GetWindow());
 }
@@ -200,6 +201,9 @@ void COutputWnd::OnContextCommand(int command)
         GetEventHandler()->ProcessEvent(forward);
         break;
     }
+    case 37094:
+        OnFilterCommand();
+        break;
     case 37095:
         OnRefresh();
         break;

@@ -142,6 +142,12 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
     BindEditCommands();
     BindRowCommands();
     BindRowsAndMouse();
+    BindClipboardCommands();
+    BindFilterCommands();
+    BindModifyCommands();
+    BindBatchCommands();
+    BindFindCommands();
+    BindExportCommands();
     for (const int built : {kModifySelectedRowCommand, kModifyContextCommand, kExtractCommand, kExtractContextCommand})
         MarkBuilt(built);
 }
@@ -233,6 +239,10 @@ void COutputWnd::OnSize(wxSizeEvent& event)
     m_pToolBar->SetSize(0, 0, size.x, top);
     if (wxWindow* grid = m_grid.GetWindow())
         grid->SetSize(0, top, size.x, std::max(0, size.y - top));
+    if (!m_pFilterDlg)
+        MakeFilterDialog();
+    if (!m_pBatchModifyDlg)
+        MakeBatchModifyDialog();
     event.Skip();
 }
 

@@ -12,6 +12,12 @@
 //   DataTableRows.cpp     adding, inserting, deleting and restoring rows
 //   DataTableMouse.cpp    context menu, clicks, widths, row colours, the status-bar sum
 //   PageFromRow.cpp       a row into the data-add page (提取, 修改选中行)
+//   DataTableClipboard.cpp cut, copy, paste and delete of cells, row moves
+//   DataTableFilter.cpp   the condition filter's actions, placing rows flat (DialogGuolv.*)
+//   DataTableModify.cpp   修改勾选行 (DialogXiugaiGouxuan.*)
+//   DataTableBatch.cpp    batch modify (PLXiugaiDlg.*)
+//   DataTableFind.cpp     查找 and the jump to a row id
+//   DataTableExport.cpp   the two Excel exports
 #pragma once
 
 #include "drawing/JisuanshiShow.h"
@@ -36,6 +42,8 @@ namespace platform {
 class Database;
 }
 class CVuRaVOEvent;
+class CDialogGuolv;
+class CPLXiugaiDlg;
 class wxComboBox;
 class CVeltranoView;
 class RowData;
@@ -208,6 +216,77 @@ public:
     // change colour.
     void MarkChangedCells(const RowData& row, long line);
 
+    // ---- clipboard and row moves (DataTableClipboard.cpp) ----------------
+    // Ctrl+X marks the groups of the selected lines for a move; Ctrl+C puts
+    // the selected cells on the clipboard as text; Ctrl+V moves the marked
+    // groups below the selected group, or writes clipboard text into cells;
+    // Delete empties the selected cells.
+    void CutCells();
+    void CopyCells();
+    void PasteCells();
+    void DeleteCellContents();
+    // A move in waiting is dropped.
+    void CancelMove()
+    {
+        m_iCutPending = 0;
+        m_listCutRows.clear();
+    }
+    // 1 while the groups of m_listCutRows wait to be moved by a paste.
+    int m_iCutPending = 0;
+    std::vector<RowData*> m_listCutRows;
+
+    // ---- the condition filter (DataTableFilter.cpp, DialogGuolv.*) -------
+    // How PlaceRows fills the grid.
+    enum class RowPlacing {
+        MatchingOnly,     // only the rows that match, none ticked
+        TickMatching,     // every row, the matching ones ticked
+        TickNonMatching,  // every row, the others ticked
+    };
+    // Cancels a waiting move and fills the grid line by line with the
+    // drawing's rows in table order, each main row followed by its related
+    // rows, every row (main or related) judged on its own by `matches`;
+    // renumbers and restyles; ticked lines are yellow. Leaves m_iShowAll
+    // as it is.
+    void PlaceRows(const std::function<bool(const RowData&)>& matches, RowPlacing placing);
+    // The filter dialog's three actions.
+    void FilterRows();
+    void TickMatchingRows();
+    void TickNonMatchingRows();
+    // 33003, 37094: the filter dialog refilled and shown.
+    void OnFilterCommand();
+    // The modeless filter dialog, made on the pane's first size; a child
+    // window of the pane.
+    CDialogGuolv* m_pFilterDlg = nullptr;
+
+    // ---- 修改勾选行 (DataTableModify.cpp, DialogXiugaiGouxuan.*) -----------
+    // 32995: chosen fields of every ticked row changed, one undo step.
+    void OnModifyTickedRows();
+
+    // ---- batch modify (DataTableBatch.cpp, PLXiugaiDlg.*) ----------------
+    // 32997: the batch-modify dialog prepared and shown.
+    void OnBatchModifyCommand();
+    // The dialog's 查看符合条件的数据 and 修改.
+    void PreviewBatchModify();
+    void ApplyBatchModify();
+    // The modeless batch-modify dialog, made on the pane's first size.
+    CPLXiugaiDlg* m_pBatchModifyDlg = nullptr;
+
+    // ---- find (DataTableFind.cpp) -----------------------------------------
+    // 37440: colours the lines whose chosen field holds the searched text,
+    // or jumps to the row of an id.
+    void OnFind();
+    // The search text into literal parts and "*" parts.
+    void SplitFindPattern(const std::string& text);
+    // Whether a field's text fits m_listFindTokens.
+    bool MatchFindPattern(const std::string& text) const;
+    std::vector<std::string> m_listFindTokens;
+
+    // ---- Excel export (DataTableExport.cpp) --------------------------------
+    // 37429: the table as shown; 37434: with each row's horizontal and riser
+    // quantities spelled out.
+    void OnExportTable();
+    void OnExportRisers();
+
     // 1 while the user may change cells (RenumberRows applies it).
     int m_iEditable = 0;
     // 1 while the grid shows every row of the drawing grouped (main row,
@@ -276,6 +355,17 @@ private:
     int m_iColumnsResized = 0;
     long m_iRClickRow = -1;
     long m_iRClickColumn = -1;
+    // The modeless dialogs of the filter and the batch modify, made hidden
+    // on the pane's first size (DataTableFilter.cpp, DataTableBatch.cpp).
+    void MakeFilterDialog();
+    void MakeBatchModifyDialog();
+    // Binds the commands of the files above (each in its own file).
+    void BindClipboardCommands();
+    void BindFilterCommands();
+    void BindModifyCommands();
+    void BindBatchCommands();
+    void BindFindCommands();
+    void BindExportCommands();
     // Builds toolbar 320 with its boxes and the colour button.
     void CreateToolBar();
     // Alignment, colours, fonts and read-only state of the columns.
