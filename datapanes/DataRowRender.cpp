@@ -9,7 +9,6 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 
 #include <cmath>
-#include <functional>
 #include <string_view>
 
 namespace {
@@ -24,10 +23,10 @@ void RenderDropTrailingNewline(std::string& text)
         text.pop_back();
 }
 
-std::string RenderBeforeEquals(std::string text)
+// The formula of a stored formula text "expression=value".
+std::string_view RenderBeforeEquals(const std::string& text)
 {
-    CutAtEquals(text);
-    return text;
+    return std::string_view(text).substr(0, text.find('='));
 }
 
 // One evaluation of a row: the subtotal as shown (or the errors of its
@@ -41,25 +40,33 @@ struct RenderAmounts {
 // The formula with the increment added and the deduction taken off (their
 // variables expanded), evaluated with the row's decimals, times the
 // multiple taken with 3 decimals, as the quantity tables multiply.
-RenderAmounts RenderEvaluate(const CValueMap* variables, const std::string& formula, const std::string& increment,
+RenderAmounts RenderEvaluate(const CValueMap* variables, std::string_view formula, const std::string& increment,
                              const std::string& deduction, const std::string& multiple, int decimals,
-                             const std::function<std::string(const std::string&)>& expand)
+                             const IncrementVariables& increments)
 {
-    std::string f = formula;
+    std::string f(formula);
     std::string errors;
     if (!increment.empty()) {
-        const std::string x = expand(increment);
-        f += "+" + x;
+        const std::string x = ExpandBraceVariables(increments, increment);
+        f += '+';
+        f += x;
         if (x.find("错误") != std::string::npos)
             errors += "(增)" + x;
     }
     if (!deduction.empty()) {
-        const std::string y = expand(deduction);
+        const std::string y = ExpandBraceVariables(increments, deduction);
         if (y.find("错误") != std::string::npos)
             errors += "(减)" + y;
         // Decided on what is subtracted: a variable holding "1+2" is taken
         // off whole, not its first term only.
-        f += calc::ContainsAny(y, "+-*/") ? "-(" + y + ")" : "-" + y;
+        if (calc::ContainsAny(y, "+-*/")) {
+            f += "-(";
+            f += y;
+            f += ')';
+        } else {
+            f += '-';
+            f += y;
+        }
     }
     std::string m;
     EvaluateExpression(variables, multiple, 1.0, m, 3);
@@ -67,12 +74,24 @@ RenderAmounts RenderEvaluate(const CValueMap* variables, const std::string& form
     if (decimals >= 0)
         EvaluateExpression(variables, f, 1.0, s, decimals);
     RenderAmounts amounts;
-    amounts.subtotal = errors.empty() ? s : errors;
     const double product = calc::ReadNumber(s) * calc::ReadNumber(m);
+    amounts.subtotal = errors.empty() ? std::move(s) : std::move(errors);
     amounts.totalValue = std::isfinite(product) ? product : 0.0;
     WriteEvaluatedValue(amounts.totalValue, decimals, amounts.total);
     return amounts;
 }
+
+// The columns RenderDataRow writes, in the order of kRenderColumns.
+enum class RenderColumn {
+    Fenbu, Buwei, Xitong, Zhilu, Beizhu, Neirong, Mingcheng, Guige, Danwei, Houdu, DValue, Dian, Rule,
+    Dinge, Qingdan, Xishu, Formula, OldFormula, OldXishu, Subtotal, Total, OldSubtotal, OldTotal, Change,
+};
+constexpr const char* kRenderColumns[] = {
+    "楼层", "房号", "系统", "支路", "用途", "项目特征", "项目名称", "项目位置", "单位", "厚度(m)", "D值",
+    "小数点", "计算规则", "增量", "扣减", "倍数", "计算式", "(原)计算式", "(原)倍数", "小计", "合计",
+    "(原)小计", "(原)合计", "改动增减量",
+};
+static_assert(std::size(kRenderColumns) == static_cast<std::size_t>(RenderColumn::Change) + 1);
 
 // The columns whose edits set a change flag, at the flag's position.
 constexpr const char* kRenderFlagColumns[] = {
@@ -89,77 +108,87 @@ void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh)
         return;
     const Project& project = *view->m_pProject;
     const bool review = project.iShenji == 1;
+    if (m_renderColumns.empty())
+        for (const char* header : kRenderColumns)
+            m_renderColumns.push_back(ColumnOf(header));
+    const auto columnOf = [this](RenderColumn column) { return m_renderColumns[static_cast<std::size_t>(column)]; };
     if (fresh) {
         m_grid.CellSetControl(line, 1, platform::kVuRaVOTickBox);
         m_grid.CellSetValue(line, 1, wxEmptyString);
+        // Kept with the line when it is written over later.
+        if (const long column = columnOf(RenderColumn::Formula); column >= 0)
+            m_grid.CellSetTextWrap(line, column, 1);
+        if (const long column = columnOf(RenderColumn::OldFormula); column >= 0)
+            m_grid.CellSetTextWrap(line, column, 1);
     } else {
         m_grid.CellSetChecked(line, 1, 0);
         m_grid.RowSetBackColor(line, kRenderWhite);
     }
     m_grid.CellSetReadOnly(line, 1, 0);
-    m_grid.CellSetValue(line, 2, row->strFlag == "1" ? wxString::FromUTF8("√") : wxString());
-    m_grid.CellSetValue(line, 3,
-                        row->IsChild() ? wxString() : wxString::FromUTF8(row->listCL.empty() ? "☆" : "★"));
+    m_grid.CellSetText(line, 2, row->strFlag == "1" ? "√" : "");
+    m_grid.CellSetText(line, 3, row->IsChild() ? "" : row->listCL.empty() ? "☆" : "★");
     m_grid.CellSetItemPtr(line, 1, row);
 
     RenderDropTrailingNewline(row->strBeizhu);
     RenderDropTrailingNewline(row->strGong);
     if (review)
         RenderDropTrailingNewline(row->strOldJisuanshi);
-    const auto put = [&](const char* header, const std::string& text, bool wrap = false) {
-        const long column = ColumnOf(header);
-        if (column < 0)
-            return;
-        m_grid.CellSetValue(line, column, platform::ToWx(text));
-        if (wrap)
-            m_grid.CellSetTextWrap(line, column, 1);
+    const auto put = [&](RenderColumn which, std::string_view text) {
+        if (const long column = columnOf(which); column >= 0)
+            m_grid.CellSetText(line, column, text);
     };
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"楼层", &row->strFenbu},   {"房号", &row->strBuwei},     {"系统", &row->strXitong},
-        {"支路", &row->strZhilu},   {"用途", &row->strBeizhu},    {"项目特征", &row->strNeirong},
-        {"项目名称", &row->strMingcheng}, {"项目位置", &row->strGuige}, {"单位", &row->strDanwei},
-        {"厚度(m)", &row->strHoudu}, {"D值", &row->strXR},        {"小数点", &row->strDian},
-        {"计算规则", &row->strXGongshi}, {"增量", &row->strDinge}, {"扣减", &row->strQingdan},
-        {"倍数", &row->strXishu},
+    const std::pair<RenderColumn, const std::string*> texts[] = {
+        {RenderColumn::Fenbu, &row->strFenbu},       {RenderColumn::Buwei, &row->strBuwei},
+        {RenderColumn::Xitong, &row->strXitong},     {RenderColumn::Zhilu, &row->strZhilu},
+        {RenderColumn::Beizhu, &row->strBeizhu},     {RenderColumn::Neirong, &row->strNeirong},
+        {RenderColumn::Mingcheng, &row->strMingcheng}, {RenderColumn::Guige, &row->strGuige},
+        {RenderColumn::Danwei, &row->strDanwei},     {RenderColumn::Houdu, &row->strHoudu},
+        {RenderColumn::DValue, &row->strXR},         {RenderColumn::Dian, &row->strDian},
+        {RenderColumn::Rule, &row->strXGongshi},     {RenderColumn::Dinge, &row->strDinge},
+        {RenderColumn::Qingdan, &row->strQingdan},   {RenderColumn::Xishu, &row->strXishu},
     };
-    for (const auto& [header, text] : texts)
-        put(header, *text);
-    const std::string formula = RenderBeforeEquals(row->strGong);
-    const std::string oldFormula = RenderBeforeEquals(row->strOldJisuanshi);
-    put("计算式", formula, true);
+    for (const auto& [which, text] : texts)
+        put(which, *text);
+    const std::string_view formula = RenderBeforeEquals(row->strGong);
+    const std::string_view oldFormula = RenderBeforeEquals(row->strOldJisuanshi);
+    put(RenderColumn::Formula, formula);
     if (review) {
-        put("(原)计算式", oldFormula, true);
-        put("(原)倍数", row->strOldBeishu);
+        put(RenderColumn::OldFormula, oldFormula);
+        put(RenderColumn::OldXishu, row->strOldBeishu);
     }
-    if (ColumnOf("小计") >= 0) {
+    if (columnOf(RenderColumn::Subtotal) >= 0) {
         const int decimals = calc::DecimalsForValues(row->strDian);
-        const auto expand = [this](const std::string& text) { return ExpandBraceVariables(text); };
+        const IncrementVariables& increments = IncrementValues();
         const RenderAmounts now = RenderEvaluate(&project.m_mapVariables, formula, row->strDinge, row->strQingdan,
-                                                 row->strXishu, decimals, expand);
-        put("小计", now.subtotal);
-        put("合计", now.total);
+                                                 row->strXishu, decimals, increments);
+        put(RenderColumn::Subtotal, now.subtotal);
+        put(RenderColumn::Total, now.total);
         if (review) {
             const RenderAmounts before =
-                RenderEvaluate(&project.m_mapVariables, oldFormula, {}, {}, row->strOldBeishu, decimals, expand);
-            put("(原)小计", before.subtotal);
-            put("(原)合计", before.total);
+                RenderEvaluate(&project.m_mapVariables, oldFormula, {}, {}, row->strOldBeishu, decimals, increments);
+            put(RenderColumn::OldSubtotal, before.subtotal);
+            put(RenderColumn::OldTotal, before.total);
             // Judged on the change as shown, so that 0.01 written with two
             // decimals counts as no change whatever the binary rounding.
             const std::string change = platform::FormatFixed(now.totalValue - before.totalValue, 2);
-            put("改动增减量", std::fabs(calc::ReadNumber(change)) > 0.015 ? change : std::string());
+            put(RenderColumn::Change, std::fabs(calc::ReadNumber(change)) > 0.015 ? std::string_view(change)
+                                                                                   : std::string_view());
         }
     }
     if (review && row->iDelFlag == 1)
         m_grid.RowSetBackColor(line, kRenderDeleted);
 }
 
-std::string COutputWnd::ExpandBraceVariables(const std::string& text) const
+const IncrementVariables& COutputWnd::IncrementValues() const
 {
     static const IncrementVariables kNoVariables;
     auto* frame = dynamic_cast<CChildFrame*>(GetParent());
-    return ::ExpandBraceVariables(frame && frame->m_wndAddPage ? frame->m_wndAddPage->m_mapIncrementValues
-                                                               : kNoVariables,
-                                  text);
+    return frame && frame->m_wndAddPage ? frame->m_wndAddPage->m_mapIncrementValues : kNoVariables;
+}
+
+std::string COutputWnd::ExpandBraceVariables(const std::string& text) const
+{
+    return ::ExpandBraceVariables(IncrementValues(), text);
 }
 
 int COutputWnd::ChangeFlagIndex(const wxString& header)

@@ -150,6 +150,8 @@ void COutputWnd::OnShowTickedOnly()
     for (std::size_t i = 0; i < kept.size(); ++i)
         RenderDataRow(static_cast<long>(i) + 1, kept[i], true);
     IndexLines();
+    // A subset, numbered line by line: a kept related row may stand alone.
+    m_iShowAll = 0;
     RenumberRows(0);
     // Every kept row was ticked, and stays so: the commands on ticked rows
     // read these boxes.

@@ -90,7 +90,9 @@ void COutputWnd::OnAddDataRows()
 void COutputWnd::InsertEmptyRows(int count)
 {
     CVeltranoView* view = View();
-    if (!view || !view->m_pProject || !view->m_pProject->pTable || !view->m_pDrawing || count < 1)
+    // A chosen subset shows no groups to insert below.
+    if (!view || !view->m_pProject || !view->m_pProject->pTable || !view->m_pDrawing || count < 1 ||
+        m_iShowAll != 1)
         return;
     Project& project = *view->m_pProject;
     TableClass& table = *project.pTable;

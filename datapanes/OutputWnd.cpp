@@ -22,6 +22,7 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -110,6 +111,19 @@ constexpr OutputColumn kOutputColumns[] = {
     {"(原)倍数", &SetRow::iBeishu, true}, {"合计", &SetRow::iXiaoji, false},
     {"(原)合计", &SetRow::iXiaoji, true}, {"改动增减量", &SetRow::iXiaoji, true},
 };
+
+// The number a line shows in 序号: "n", or "n.k" for a related row
+// (written for every line of a refresh, so without a formatting library).
+std::string OutputNumber(long number, long place = 0)
+{
+    char text[48];
+    char* end = std::to_chars(text, text + 20, number).ptr;
+    if (place > 0) {
+        *end++ = '.';
+        end = std::to_chars(end, text + sizeof text, place).ptr;
+    }
+    return std::string(text, end);
+}
 
 }  // namespace
 
@@ -297,6 +311,7 @@ void COutputWnd::SetupColumns()
     }
     platform::LayOutVuRaVO(m_grid, columns, 1);
     m_columnOf.clear();
+    m_renderColumns.clear();
     m_grid.GridSetFreezeLeftCols(3);
     m_grid.GridSetDrawFreezeLine(0);
     m_mapRowLine.clear();
@@ -394,14 +409,14 @@ void COutputWnd::RenumberRows(int skip)
             continue;
         if (m_iShowAll != 1) {
             band = line % 2 == 1 ? kOutputWhite : kOutputEvenBand;
-            m_grid.CellSetValue(line, 0, wxString::Format("%ld", line));
+            m_grid.CellSetText(line, 0, OutputNumber(line));
         } else if (!row->IsChild()) {
             ++mainNumber;
             childNumber = 0;
             band = mainNumber % 2 == 1 ? kOutputWhite : kOutputEvenBand;
-            m_grid.CellSetValue(line, 0, wxString::Format("%d", mainNumber));
+            m_grid.CellSetText(line, 0, OutputNumber(mainNumber));
         } else {
-            m_grid.CellSetValue(line, 0, wxString::Format("%d.%d", mainNumber, ++childNumber));
+            m_grid.CellSetText(line, 0, OutputNumber(mainNumber, ++childNumber));
         }
         unsigned colour = band;
         if (row->iRowColor != 0)

@@ -42,6 +42,7 @@ namespace platform {
 class Database;
 }
 class CVuRaVOEvent;
+struct IncrementVariables;
 class CDialogGuolv;
 class CPLXiugaiDlg;
 class wxComboBox;
@@ -107,6 +108,8 @@ public:
     // The text with every "{key}" replaced by the key's increment variable
     // of the data-add page, or an error text ("错误：…").
     std::string ExpandBraceVariables(const std::string& text) const;
+    // The data-add page's increment variables (none without a page).
+    const IncrementVariables& IncrementValues() const;
 
     // The grid line of a row, or -1.
     long LineOfRow(const RowData* row) const;
@@ -381,4 +384,7 @@ private:
     std::unique_ptr<CMFCToolBarMenuColorButton> m_pRowColourButton;
     std::unordered_map<const RowData*, long> m_mapRowLine;
     mutable std::map<std::string, long, std::less<>> m_columnOf;
+    // The columns RenderDataRow writes, in its own order (-1: not shown);
+    // empty until the first render after a layout.
+    mutable std::vector<long> m_renderColumns;
 };

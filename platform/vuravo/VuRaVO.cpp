@@ -183,6 +183,28 @@ short CVuRaVO::CellSetValue(long nRow, long nCol, const wxString& strValue)
     return 1;
 }
 
+short CVuRaVO::CellSetText(long nRow, long nCol, std::string_view utf8)
+{
+    CheckUiThread();
+    GridData& d = *m_impl->data;
+    if (!d.ValidCell(nRow, nCol))
+        return 0;
+    GridWindow* window = m_impl->Window();
+    if (window)
+        window->FinishEditingAt(nRow, nCol);
+    // A refresh writes every cell again; one that holds the text already
+    // needs neither fitting nor repainting.
+    if (d.rows[static_cast<std::size_t>(nRow)].cells[static_cast<std::size_t>(nCol)] == utf8)
+        return 1;
+    d.SetText(nRow, nCol, utf8);
+    if (window) {
+        if (d.autoSizeRows && d.Wraps(nRow, nCol))
+            FitRow(*m_impl, nRow);
+        window->CellChanged(nRow, nCol);
+    }
+    return 1;
+}
+
 wxString CVuRaVO::CellGetValue(long nRow, long nCol) const
 {
     const GridData& d = *m_impl->data;

@@ -47,6 +47,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 class wxGrid;
@@ -213,6 +214,9 @@ public:
 
     // --- cells
     short CellSetValue(long nRow, long nCol, const wxString& strValue);
+    // The same from UTF-8 text, which is how cells are kept: a fill of many
+    // cells from the program's own texts converts nothing.
+    short CellSetText(long nRow, long nCol, std::string_view utf8);
     wxString CellGetValue(long nRow, long nCol) const;
     short CellSetBackColor(long nRow, long nCol, platform::GridColour clColor);
     long CellGetBackColor(long nRow, long nCol) const;

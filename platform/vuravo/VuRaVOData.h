@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDiDaTree;
@@ -142,6 +143,7 @@ struct GridData {
 
     wxString Text(int r, int c) const;
     void SetText(int r, int c, const wxString& text);
+    void SetText(int r, int c, std::string_view utf8) { rows[r].cells[c].assign(utf8); }
 
     // Height in layout: 0 for a hidden row.
     int LayoutHeight(int r) const;

@@ -1043,10 +1043,14 @@ int GridWindow::RowFitter::Height(int row)
             continue;
         // Fonts are made afresh from the column's markup, and comparing two
         // costs more than measuring: their key tells when one changes.
-        std::string fontKey = d.CellFontKey(col);
+        if (m_columnKeys.size() != static_cast<std::size_t>(d.cols))
+            m_columnKeys.assign(static_cast<std::size_t>(d.cols), std::string());
+        std::string& fontKey = m_columnKeys[static_cast<std::size_t>(col)];
+        if (fontKey.empty())
+            fontKey = d.CellFontKey(col);
         if (m_charHeight == 0 || fontKey != m_fontKey) {
             m_dc.SetFont(d.CellFont(row, col));
-            m_fontKey = std::move(fontKey);
+            m_fontKey = fontKey;
             m_charHeight = m_dc.GetCharHeight();
         }
         int width = d.ColWidth(col) - 4;

@@ -87,6 +87,9 @@ public:
         wxClientDC m_dc;
         std::string m_fontKey;
         int m_charHeight = 0;
+        // Each column's font key, made once per fitter: a fit of every row
+        // asks for it at each wrapped cell.
+        std::vector<std::string> m_columnKeys;
     };
 
     // Renderer helpers.

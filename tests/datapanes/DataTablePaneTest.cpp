@@ -176,6 +176,8 @@ TEST_F(DataTablePaneTest, RowsShowSubtotalTotalAndErrors)
         {"plain deduction", "3*4=12", "2", "2", "1", "", "12.00", "12.00"},
         {"a key holding a sum is taken off whole", "3*4", "2", "{墙&洞}", "1", "", "11.00", "11.00"},
         {"a key holding a number", "3*4", "", "{墙&厚}", "1", "", "11.80", "11.80"},
+        {"a sum typed as the deduction", "3*4", "2", "1+1", "2", "", "12.00", "24.00"},
+        {"a key without a value", "3*4", "", "{墙&抹灰}", "1", "", "(减)错误：墙&抹灰没有匹配值", "0.00"},
         {"the multiple with 3 decimals", "10", "", "", "1/3", "", "10.00", "3.33"},
         {"an empty multiple", "10", "", "", "", "", "10.00", "0.00"},
         {"no decimals cut off", "7/2", "", "", "3", "0", "3", "9"},

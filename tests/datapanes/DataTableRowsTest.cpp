@@ -116,6 +116,23 @@ TEST_F(DataTableRowsTest, TickedRowsLeaveWithTheirElementsAndComeBackOnUndo)
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 地面", "3 顶棚", "3.1 清理", "3.2 找平"}));
 }
 
+TEST_F(DataTableRowsTest, AfterShowingTheTickedRowsAloneExactlyThoseAreDeleted)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    // 踢脚 (a related row of 墙面) and 顶棚 (with its two related rows).
+    Tick(Row(10)->listChild[0].get());
+    Tick(Row(12));
+    Command(32994);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 踢脚", "2 顶棚"}));
+    // Nor does the subset take empty rows: it has no groups to put them below.
+    table->InsertEmptyRows(1);
+    EXPECT_EQ(StoredRows(), (std::set<int>{10, 11, 12}));
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    Command(32999);
+    EXPECT_EQ(StoredRows(), (std::set<int>{10, 11}));
+    EXPECT_TRUE(StoredChildren().empty());
+}
+
 TEST_F(DataTableRowsTest, AnsweringNoDeletesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
