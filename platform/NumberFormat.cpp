@@ -16,47 +16,44 @@ std::string FormatFixed(double value, int decimals)
         return "错误";
 
     // The shortest text that reads back as the same double is the decimal
-    // value the user typed or saw; rounding works on its digits.
-    char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+    // value the user typed or saw; rounding works on its digits, in place
+    // (tables format every cell of every refresh with this).
+    char buf[440];
+    char* first = buf + 2;  // room for a carried 1 and a sign
+    const auto [end, ec] = std::to_chars(first, buf + 400, std::fabs(value), std::chars_format::fixed);
     if (ec != std::errc())
         throw std::runtime_error("FormatFixed: number too long");
-    std::string text(buf, end);
-
-    std::string intPart = text;
-    std::string fracPart;
-    if (auto dot = text.find('.'); dot != std::string::npos) {
-        intPart = text.substr(0, dot);
-        fracPart = text.substr(dot + 1);
+    char* const dot = std::find(first, end, '.');
+    const auto places = static_cast<std::size_t>(decimals);
+    const std::size_t fraction = dot == end ? 0 : static_cast<std::size_t>(end - dot - 1);
+    const bool roundUp = fraction > places && dot[1 + places] >= '5';
+    char* last = dot;
+    if (decimals > 0) {
+        *dot = '.';
+        for (std::size_t i = fraction; i < places; ++i)
+            dot[1 + i] = '0';
+        last = dot + 1 + places;
     }
-    bool roundUp = fracPart.size() > static_cast<size_t>(decimals) &&
-                   fracPart[static_cast<size_t>(decimals)] >= '5';
-    fracPart.resize(static_cast<size_t>(decimals), '0');
-
-    std::string digits = intPart + fracPart;
     if (roundUp) {
-        int i = static_cast<int>(digits.size()) - 1;
-        for (; i >= 0; --i) {
-            if (digits[static_cast<size_t>(i)] == '9') {
-                digits[static_cast<size_t>(i)] = '0';
-            } else {
-                ++digits[static_cast<size_t>(i)];
+        char* p = last - 1;
+        for (;; --p) {
+            if (p < first) {
+                *--first = '1';
                 break;
             }
+            if (*p == '.')
+                continue;
+            if (*p != '9') {
+                ++*p;
+                break;
+            }
+            *p = '0';
         }
-        if (i < 0)
-            digits.insert(digits.begin(), '1');
     }
-
-    const size_t intLen = digits.size() - static_cast<size_t>(decimals);
-    std::string result = digits.substr(0, intLen);
-    if (decimals > 0)
-        result += "." + digits.substr(intLen);
-
-    const bool isZero = std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
+    const bool isZero = std::all_of(first, last, [](char c) { return c == '0' || c == '.'; });
     if (value < 0 && !isZero)
-        result.insert(result.begin(), '-');
-    return result;
+        *--first = '-';
+    return std::string(first, last);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 TEST(FormatFixed, RoundsHalfAwayFromZeroOnTheDecimalValue)
 {
@@ -27,6 +28,10 @@ TEST(FormatFixed, RoundsHalfAwayFromZeroOnTheDecimalValue)
         {123456789.123456, 5, "123456789.12346"},
         {1e20, 1, "100000000000000000000.0"},
         {0.000001, 5, "0.00000"},
+        {0.999, 0, "1"},         // carry over the point
+        {-0.5, 0, "-1"},
+        {0.05, 1, "0.1"},
+        {5e-324, 2, "0.00"},     // the longest fixed text there is
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::FormatFixed(c.value, c.decimals), c.expected)
@@ -35,6 +40,9 @@ TEST(FormatFixed, RoundsHalfAwayFromZeroOnTheDecimalValue)
 
 TEST(FormatFixed, NonFiniteAndBadDecimals)
 {
+    const std::string largest = platform::FormatFixed(-std::numeric_limits<double>::max(), 15);
+    EXPECT_EQ(largest.size(), 1 + 309 + 1 + 15u);
+    EXPECT_EQ(largest.substr(0, 4), "-179");
     EXPECT_EQ(platform::FormatFixed(std::numeric_limits<double>::infinity(), 2), "错误");
     EXPECT_EQ(platform::FormatFixed(std::numeric_limits<double>::quiet_NaN(), 2), "错误");
     EXPECT_THROW(platform::FormatFixed(1.0, -1), std::invalid_argument);
