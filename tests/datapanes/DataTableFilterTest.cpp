@@ -18,7 +18,7 @@
 namespace managertest {
 namespace {
 
-constexpr unsigned kYellow = 0x00FFFF;
+constexpr unsigned kDataTableFilterYellow = 0x00FFFF;
 
 class DataTableFilterTest : public RowsWindowTest {
 protected:
@@ -113,7 +113,7 @@ protected:
         for (long line = 1; line < grid.RowGetCount(); ++line)
             if (grid.CellGetChecked(line, 1) == 1) {
                 names.push_back(table->RowOfLine(line)->strMingcheng);
-                EXPECT_EQ(grid.RowGetBackColor(line), kYellow) << names.back();
+                EXPECT_EQ(grid.RowGetBackColor(line), kDataTableFilterYellow) << names.back();
             }
         return names;
     }
