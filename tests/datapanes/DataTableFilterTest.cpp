@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <chrono>
@@ -149,14 +150,19 @@ TEST_F(DataTableFilterTest, SeveralFloorsShowTheirRowsFlatEachRelatedRowOnItsOwn
     Press(CDialogGuolv::IDC_TICK_OTHERS);
     EXPECT_EQ(TickedNames(), (std::vector<std::string>{"地面", "顶棚", "找平"}));
 
-    // Closing hides the dialog; the command shows it with fresh lists, its
-    // ticks kept.
+    // Closing hides the dialog, and so does Esc; the command shows it with
+    // fresh lists, its ticks kept.
     dialog.Close();
     EXPECT_FALSE(dialog.IsShown());
     table->OnContextCommand(37094);
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_TRUE(List("楼层").GetValue().empty());
     EXPECT_TRUE(Control<wxCheckBox>(Condition("楼层").checkId).GetValue());
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(&dialog);
+    dialog.GetEventHandler()->ProcessEvent(escape);
+    EXPECT_FALSE(dialog.IsShown());
 }
 
 TEST_F(DataTableFilterTest, TickedConditionsMatchRowsAsTheirValuesRead)
@@ -229,9 +235,28 @@ TEST_F(DataTableFilterTest, ChosenValuesJoinWhileSeveralAreWantedAndTheJoinLeave
         list.GetEventHandler()->ProcessEvent(event);
         testsupport::RunEventLoopFor(std::chrono::milliseconds(20));
     };
-    choose("A");
-    EXPECT_EQ(list.GetValue(), "A");
-    choose("C");
+    // The user types a floor and picks another one from the list with the
+    // mouse and the keys; the toolkit shows the picked text before it
+    // announces the pick.
+    list.SetValue("A");
+    testsupport::RunEventLoopFor(std::chrono::milliseconds(20));
+    bool dropped = false;
+    const auto seeDrop = [&](wxCommandEvent& event) {
+        dropped = true;
+        event.Skip();
+    };
+    list.Bind(wxEVT_COMBOBOX_DROPDOWN, seeDrop);
+    wxUIActionSimulator input;
+    const wxRect box = list.GetScreenRect();
+    input.MouseMove(box.GetRight() - 8, box.GetTop() + box.height / 2);
+    input.MouseClick();
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return dropped; }));
+    list.Unbind(wxEVT_COMBOBOX_DROPDOWN, seeDrop);
+    testsupport::RunEventLoopFor(std::chrono::milliseconds(100));
+    for (int down = list.FindString("C", true); down > 0; --down)
+        input.Char(WXK_DOWN);
+    input.Char(WXK_RETURN);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return list.GetValue() != "A"; }));
     EXPECT_EQ(list.GetValue(), "A;C");
     EXPECT_EQ(dialog.m_strJoinedItem[2], "A;C");
     choose("B");
