@@ -2,11 +2,14 @@
 // by line that the filter and the batch modify share.
 #include "datapanes/OutputWnd.h"
 
+#include "datapanes/DialogGuolv.h"
 #include "drawing/VeltranoView.h"
 
 namespace {
 
 constexpr unsigned kDataTableFilterTicked = 0x00FFFF;
+constexpr int kDataTableFilterCommand = 33003;
+constexpr int kDataTableFilterContextCommand = 37094;
 
 }  // namespace
 
@@ -48,9 +51,45 @@ void COutputWnd::PlaceRows(const std::function<bool(const RowData&)>& matches, R
     m_grid.GridSetAllowDraw(1);
 }
 
-void COutputWnd::BindFilterCommands() {}
-void COutputWnd::MakeFilterDialog() {}
-void COutputWnd::OnFilterCommand() {}
-void COutputWnd::FilterRows() {}
-void COutputWnd::TickMatchingRows() {}
-void COutputWnd::TickNonMatchingRows() {}
+void COutputWnd::BindFilterCommands()
+{
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilterCommand(); }, kDataTableFilterCommand);
+    // The context menu's entry reaches OnFilterCommand through OnContextCommand.
+    MarkBuilt(kDataTableFilterCommand);
+    MarkBuilt(kDataTableFilterContextCommand);
+}
+
+void COutputWnd::MakeFilterDialog()
+{
+    m_pFilterDlg = new CDialogGuolv(this);
+    m_pFilterDlg->m_pOutputWnd = this;
+}
+
+void COutputWnd::OnFilterCommand()
+{
+    if (!m_pFilterDlg)
+        MakeFilterDialog();
+    m_pFilterDlg->FillFilterCombos(DrawingRows());
+    m_pFilterDlg->Show();
+    m_pFilterDlg->Raise();
+}
+
+void COutputWnd::FilterRows()
+{
+    if (!m_pFilterDlg)
+        return;
+    m_iShowAll = 0;
+    PlaceRows(m_pFilterDlg->RowMatcher(), RowPlacing::MatchingOnly);
+}
+
+void COutputWnd::TickMatchingRows()
+{
+    if (m_pFilterDlg)
+        PlaceRows(m_pFilterDlg->RowMatcher(), RowPlacing::TickMatching);
+}
+
+void COutputWnd::TickNonMatchingRows()
+{
+    if (m_pFilterDlg)
+        PlaceRows(m_pFilterDlg->RowMatcher(), RowPlacing::TickNonMatching);
+}
