@@ -1,7 +1,8 @@
-// Typed cell edits of the data table: the cell's text into its row, the
-// row recomputed where its formula depends on the change, everything stored
-// in one transaction, then the grid and one undo step. In review mode the
-// column's change flag of the row is set with the same write.
+// Cells of the data table written back into their rows, typed or pasted
+// or deleted alike: the cell's text into its row, the row recomputed where
+// its formula depends on the change, everything of one change stored in one
+// transaction, then the grid and one undo step. In review mode the column's
+// change flag of the row is set with the same write.
 #include "datapanes/OutputWnd.h"
 
 #include "calc/Formula.h"
@@ -134,7 +135,6 @@ void COutputWnd::OnGridCheckBox(CVuRaVOEvent& event)
     if (event.nCol == 1 && event.nRow >= 1)
         m_grid.RowSetBackColor(event.nRow, event.iChecked == 1 ? kDataTableEditTicked : kDataTableEditWhite);
 }
-
 
 namespace {
 

@@ -7,12 +7,12 @@
 // The work of the table is spread over the files of datapanes/:
 //   OutputWnd.cpp         the pane, toolbar 320, columns, numbering, colours, filling
 //   DataRowRender.cpp     writing one row into a grid line, the formula routines
-//   DataTableEdit.cpp     typed cell edits, write-back, change flags, ticks, keys
+//   DataTableEdit.cpp     typed cell edits, write-back, change flags, ticks
 //   DataTableCommands.cpp the toolbar's row commands
 //   DataTableRows.cpp     adding, inserting, deleting and restoring rows
 //   DataTableMouse.cpp    context menu, clicks, widths, row colours, the status-bar sum
 //   PageFromRow.cpp       a row into the data-add page (提取, 修改选中行)
-//   DataTableClipboard.cpp cut, copy, paste and delete of cells, row moves
+//   DataTableClipboard.cpp cut, copy, paste and delete of cells, row moves, their keys
 //   DataTableFilter.cpp   the condition filter's actions, placing rows flat (DialogGuolv.*)
 //   DataTableModify.cpp   修改勾选行 (DialogXiugaiGouxuan.*)
 //   DataTableBatch.cpp    batch modify (PLXiugaiDlg.*)
