@@ -193,6 +193,19 @@ TEST_F(DataTableClipboardTest, LinesPastedIntoUseFillEachGroupAndDeleteEmptiesTh
     EXPECT_EQ(Row(11)->strGong, formula);
     EXPECT_EQ(Stored(11, "strBeizhu"), "乙");
     EXPECT_EQ(Stored(11, "strMingcheng"), "地面");
+
+    // In review a pasted room sets its flag as typing does; a pasted
+    // thickness sets none.
+    view->m_pProject->iShenji = 1;
+    for (const char* header : {"房号", "厚度(m)"}) {
+        ASSERT_NO_FATAL_FAILURE(SetClipboard("0.3\r\n"));
+        Select(Line(11), Column(header), Line(11), Column(header));
+        Ctrl('V');
+    }
+    EXPECT_EQ(Stored(11, "strBuwei"), "0.3");
+    EXPECT_EQ(Stored(11, "strHoudu"), "0.3");
+    EXPECT_EQ(Stored(11, "strXiugai"), "1000000000000000");
+    EXPECT_EQ(table->Grid().CellGetBackColor(Line(11), Column("房号")), 0xF0B0F9);
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 
