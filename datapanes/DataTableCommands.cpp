@@ -70,6 +70,8 @@ std::vector<long> COutputWnd::SelectedRangeLines() const
 
 void COutputWnd::SetTicks(const std::function<bool(bool ticked)>& tick)
 {
+    // The new colours hide the lines marked for a move: no paste moves them.
+    m_iCutPending = 0;
     m_grid.GridSetAllowDraw(0);
     for (long line = 1; line < m_grid.RowGetCount(); ++line) {
         const bool ticked = tick(m_grid.CellGetChecked(line, 1) == 1);
@@ -97,6 +99,7 @@ void COutputWnd::OnUntickAll()
 
 void COutputWnd::OnTickSelectedRows()
 {
+    m_iCutPending = 0;
     m_grid.GridSetAllowDraw(0);
     for (const long line : SelectedRangeLines()) {
         m_grid.CellSetChecked(line, 1, 1);
@@ -139,6 +142,7 @@ void COutputWnd::OnEraseMarks()
 
 void COutputWnd::OnShowTickedOnly()
 {
+    CancelMove();
     std::vector<RowData*> kept;
     for (long line = 1; line < m_grid.RowGetCount(); ++line)
         if (m_grid.CellGetChecked(line, 1) == 1)

@@ -1,11 +1,13 @@
-// Typed cell edits of the data table: the cell's text into its row, the
-// row recomputed where its formula depends on the change, everything stored
-// in one transaction, then the grid and one undo step. In review mode the
-// column's change flag of the row is set with the same write.
+// Cells of the data table written back into their rows, typed or pasted
+// or deleted alike: the cell's text into its row, the row recomputed where
+// its formula depends on the change, everything of one change stored in one
+// transaction, then the grid and one undo step. In review mode the column's
+// change flag of the row is set with the same write.
 #include "datapanes/OutputWnd.h"
 
 #include "calc/Formula.h"
 #include "calc/Recalc.h"
+#include "calc/RuleLanguage.h"
 #include "calc/VariableForm.h"
 #include "drawing/Chexiao.h"
 #include "drawing/RowUpdates.h"
@@ -16,6 +18,7 @@
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -133,27 +136,103 @@ void COutputWnd::OnGridCheckBox(CVuRaVOEvent& event)
         m_grid.RowSetBackColor(event.nRow, event.iChecked == 1 ? kDataTableEditTicked : kDataTableEditWhite);
 }
 
-void COutputWnd::OnGridCellEndEdit(CVuRaVOEvent& event)
+namespace {
+
+// A pasted rule as the rule language reads it: ASCII signs and digits,
+// upper-cased letters.
+std::string DataTableEditFoldRule(const std::string& text)
 {
-    const long line = event.nRow;
-    const long at = event.nCol;
+    std::string folded = calc::FoldFullWidth(DataTableEditTrim(text));
+    // The rule language's folding leaves the percent sign to its callers.
+    for (std::size_t at = folded.find("％"); at != std::string::npos; at = folded.find("％", at + 1))
+        folded.replace(at, std::string_view("％").size(), "%");
+    return folded;
+}
+
+// What a cell of the column shows of the field: a formula without its value.
+std::string DataTableEditShown(bool formula, const std::string& field)
+{
+    return formula ? field.substr(0, field.find('=')) : field;
+}
+
+}  // namespace
+
+struct COutputWnd::CellWrites {
+    CellWrites(CVeltranoView& v, Project& p) : view(v), project(p), db(p.Db()), store(v.m_strAppFolderA) {}
+
+    // A field's change for the undo step; a field changed twice keeps its
+    // first old text. Formulas go after every other field, so that the
+    // replay, which rebuilds a changed rule from elements, ends on them.
+    void Record(const char* name, const std::string& old, const std::string& now, RowData* row)
+    {
+        auto& list = std::string_view(name) == "strGong" ? formulas : fields;
+        for (auto& record : list)
+            if (record->pRow == row && record->strColumn == name) {
+                record->strNew = now;
+                return;
+            }
+        auto change = std::make_unique<CHEXIAO_XIUGAI_ROW>();
+        change->strColumn = name;
+        change->strOld = old;
+        change->strNew = now;
+        change->pRow = row;
+        list.push_back(std::move(change));
+    }
+
+    // Memory as it was before the first write, for a failing store.
+    void Restore()
+    {
+        for (auto it = texts.rbegin(); it != texts.rend(); ++it)
+            it->row->*(it->field) = it->before;
+        keep.Restore();
+    }
+
+    struct Text {
+        RowData* row;
+        std::string RowData::*field;
+        std::string before;
+    };
+    struct Cell {
+        RowData* row;
+        long line, column;
+        std::string RowData::*field;
+        bool formula;
+    };
+
+    CVeltranoView& view;
+    Project& project;
+    platform::Database& db;
+    ManageFile store;
+    RowRollback keep;
+    std::vector<Text> texts;
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_ROW>> fields, formulas;
+    std::vector<Cell> cells;   // every cell written, in order
+    std::vector<Cell> marked;  // the cells whose change flag was set
+};
+
+int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, CellSource source, CellWrites& writes)
+{
     RowData* row = RowOfLine(line);
-    CVeltranoView* view = View();
-    if (line < 1 || at < kDataTableEditFirstColumn || !row || !view || !view->m_pProject ||
-        !view->m_pProject->database)
-        return;
+    if (line < 1 || at < kDataTableEditFirstColumn || !row)
+        return 0;
     const DataTableEditColumn* column = DataTableEditColumnOf(platform::ToUtf8(m_grid.CellGetValue(0, at)));
     if (!column)
-        return;
-    Project& project = *view->m_pProject;
+        return 0;
+    const bool typed = source == CellSource::Typed;
+    Project& project = writes.project;
     RowData& main = DataTableEditMain(*row);
     const bool fromElements = !main.listCL.empty();
     std::string& field = (*row).*(column->field);
-    const std::string typed = platform::ToUtf8(m_grid.CellGetValue(line, at));
-    std::string text = DataTableEditTrim(typed);
+    const std::string whole = platform::ToUtf8(cellText);
+    std::string text = DataTableEditTrim(whole);
     // Refused input: the stored value goes back into the cell.
-    const auto putBack = [&](const std::string& value) { m_grid.CellSetValue(line, at, platform::ToWx(value)); };
+    const auto putBack = [&](const std::string& value) {
+        m_grid.CellSetValue(line, at, platform::ToWx(value));
+        return 0;
+    };
     bool recompute = false;
+    // A pasted thickness only changes how the row is shown.
+    bool flags = column->flag >= 0;
     switch (column->kind) {
     case DataTableEditKind::Multiple:
         if (text.empty())
@@ -165,104 +244,138 @@ void COutputWnd::OnGridCellEndEdit(CVuRaVOEvent& event)
         recompute = true;
         break;
     case DataTableEditKind::Rule:
+        if (!typed)
+            text = DataTableEditFoldRule(text);
         if (text.empty()) {
-            text = "面积";
+            text = typed ? "面积" : "X";
             putBack(text);
         }
         recompute = true;
         break;
     case DataTableEditKind::Formula:
         if (fromElements)
-            return putBack(field.substr(0, field.find('=')));
-        text = DataTableEditTrim(typed.substr(0, typed.find('=')));
+            return putBack(DataTableEditShown(true, field));
+        text = DataTableEditTrim(whole.substr(0, whole.find('=')));
         recompute = true;
         break;
     case DataTableEditKind::DValue:
         recompute = true;
         break;
+    case DataTableEditKind::Thickness:
+        flags = typed;
+        break;
     default:
         break;
     }
-    // The formula is recomputed even when typed unchanged: its variables
-    // may have changed since.
-    if (column->kind != DataTableEditKind::Formula && text == field)
-        return;
+    const std::string expressionBefore = DataTableEditShown(true, field);
+    // A typed formula is recomputed even when unchanged: its variables may
+    // have changed since. A pasted one that reads the same changes nothing.
+    if (column->kind == DataTableEditKind::Formula ? !typed && text == expressionBefore : text == field)
+        return 0;
 
-    // The rows whose texts this edit may change, as they are now.
+    // The rows whose texts this write may change, as they are now.
     std::vector<RowData*> group{&main};
     for (const auto& child : main.listChild)
         group.push_back(child.get());
     std::vector<std::string> formulasBefore;
     for (const RowData* r : group)
         formulasBefore.push_back(r->strGong);
+    const CellWrites::Cell cell{row, line, at, column->field, column->kind == DataTableEditKind::Formula};
+    writes.cells.push_back(cell);
+    writes.keep.Keep(main);
+    writes.texts.push_back({row, column->field, field});
+    writes.texts.push_back({row, &RowData::strXiugai, row->strXiugai});
     const std::string before = field;
-    const std::string flagsBefore = row->strXiugai;
-    const std::string expressionBefore = before.substr(0, before.find('='));
 
     field = text;
     if (recompute && !fromElements)
         DataTableEditEvaluate(project, *row);
-    const bool flagged = column->flag >= 0 && project.iShenji == 1 && row->iDelFlag != 1 && row->iDelFlag != 2 &&
+    const bool flagged = flags && project.iShenji == 1 && row->iDelFlag != 1 && row->iDelFlag != 2 &&
                          (column->kind != DataTableEditKind::Formula || text != expressionBefore);
     if (flagged) {
         if (row->strXiugai.size() < 16)
             row->strXiugai.resize(16, '0');
         row->strXiugai[static_cast<std::size_t>(column->flag)] = '1';
     }
-    RowRollback keep;
-    keep.Keep(main);
+    if (recompute && fromElements) {
+        RecomputeRow(writes.view, main);
+        StoreRowWithChildren(writes.view, writes.store, writes.db, main);
+    } else if (recompute) {
+        for (RowData* r : group)
+            writes.store.Access_UpdataRow(writes.db, *r);
+    } else {
+        writes.store.Access_UpdataRow(writes.db, *row);
+    }
+
+    writes.Record(column->name, before, field, row);
+    // The replay rebuilds a changed rule or decimals from elements, which a
+    // typed formula does not have: such formulas are recorded even unchanged.
+    for (std::size_t i = 0; i < group.size(); ++i)
+        if ((recompute && !fromElements) || group[i]->strGong != formulasBefore[i])
+            if (!(column->kind == DataTableEditKind::Formula && group[i] == row))
+                writes.Record("strGong", formulasBefore[i], group[i]->strGong, group[i]);
+    if (flagged)
+        writes.marked.push_back(cell);
+    return 1;
+}
+
+void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pProject || !view->m_pProject->database)
+        return;
+    CellWrites writes(*view, *view->m_pProject);
     try {
-        platform::Database& db = project.Db();
-        ManageFile store(view->m_strAppFolderA);
-        platform::Transaction tx(db);
-        if (recompute && fromElements) {
-            RecomputeRow(*view, main);
-            StoreRowWithChildren(*view, store, db, main);
-        } else if (recompute) {
-            for (RowData* r : group)
-                store.Access_UpdataRow(db, *r);
-        } else {
-            store.Access_UpdataRow(db, *row);
-        }
+        platform::Transaction tx(writes.db);
+        write(writes);
         tx.Commit();
     } catch (const std::exception& e) {
-        keep.Restore();
-        field = before;
-        row->strXiugai = flagsBefore;
-        putBack(column->kind == DataTableEditKind::Formula ? expressionBefore : before);
+        writes.Restore();
+        for (const auto& cell : writes.cells)
+            m_grid.CellSetValue(cell.line, cell.column,
+                                platform::ToWx(DataTableEditShown(cell.formula, (*cell.row).*(cell.field))));
         platform::ShowFailure(this, wxString::FromUTF8("修改没有保存。"), e);
         return;
     }
+    if (writes.fields.empty() && writes.formulas.empty())
+        return;
 
-    // One step: the field, then each formula the edit changed, so that the
-    // replay, which recomputes only from elements, ends on these texts.
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = 4;
-    const auto record = [&](const char* name, const std::string& old, const std::string& now, RowData* r) {
-        auto change = std::make_unique<CHEXIAO_XIUGAI_ROW>();
-        change->strColumn = name;
-        change->strOld = old;
-        change->strNew = now;
-        change->pRow = r;
-        payload->rowRecords.push_back(std::move(change));
-    };
-    record(column->name, before, field, row);
-    // The replay rebuilds a changed rule or decimals from elements, which a
-    // typed formula does not have: such formulas are recorded even unchanged.
-    for (std::size_t i = 0; i < group.size(); ++i) {
-        const bool typedFormula = recompute && !fromElements;
-        if ((typedFormula || group[i]->strGong != formulasBefore[i]) &&
-            !(column->kind == DataTableEditKind::Formula && group[i] == row))
-            record("strGong", formulasBefore[i], group[i]->strGong, group[i]);
-    }
+    for (auto* list : {&writes.fields, &writes.formulas})
+        for (auto& record : *list)
+            payload->rowRecords.push_back(std::move(record));
     CBu* step = view->BeginUndoStep();
     step->m_iKind = 3;
     step->m_pModify = std::move(payload);
-    project.iChanged = 1;
+    writes.project.iChanged = 1;
 
-    UpdateRowInTable(&main, LineOfRow(&main));
-    if (row != &main && LineOfRow(&main) < 0)
-        UpdateRowInTable(row, line);
-    if (flagged)
-        m_grid.CellSetBackColor(line, at, kDataTableEditChangedCell);
+    // Each changed group's lines once; a related row shown without its main
+    // row (a flat layout) on its own line.
+    std::vector<RowData*> shown;
+    for (const auto& cell : writes.cells) {
+        RowData* main = &DataTableEditMain(*cell.row);
+        RowData* lines = LineOfRow(main) >= 0 ? main : cell.row;
+        if (std::find(shown.begin(), shown.end(), lines) == shown.end())
+            shown.push_back(lines);
+    }
+    m_grid.GridSetAllowDraw(0);
+    for (RowData* row : shown)
+        if (const long line = LineOfRow(row); line >= 0)
+            RenderRowLines(row, line);
+    if (writes.project.iShenji == 1)
+        RenumberRows(0);
+    for (const auto& cell : writes.marked)
+        m_grid.CellSetBackColor(LineOfRow(cell.row), cell.column, kDataTableEditChangedCell);
+    m_grid.GridSetAllowDraw(1);
+    m_grid.GridRefresh();
+}
+
+void COutputWnd::OnGridCellEndEdit(CVuRaVOEvent& event)
+{
+    const long line = event.nRow;
+    const long column = event.nCol;
+    WriteBackCells([&](CellWrites& writes) {
+        WriteBackCell(line, column, m_grid.CellGetValue(line, column), CellSource::Typed, writes);
+    });
 }

@@ -572,6 +572,8 @@ void COutputWnd::StoreSelectedRowColour(int colour)
     }
     for (RowData* row : rows)
         row->iRowColor = colour;
+    // The new colours hide the lines marked for a move: no paste moves them.
+    m_iCutPending = 0;
     // The lines take their rows' colours, or their band where a row has none.
     RenumberRows(1);
     m_grid.GridRefresh();

@@ -7,12 +7,12 @@
 // The work of the table is spread over the files of datapanes/:
 //   OutputWnd.cpp         the pane, toolbar 320, columns, numbering, colours, filling
 //   DataRowRender.cpp     writing one row into a grid line, the formula routines
-//   DataTableEdit.cpp     typed cell edits, write-back, change flags, ticks, keys
+//   DataTableEdit.cpp     typed cell edits, write-back, change flags, ticks
 //   DataTableCommands.cpp the toolbar's row commands
 //   DataTableRows.cpp     adding, inserting, deleting and restoring rows
 //   DataTableMouse.cpp    context menu, clicks, widths, row colours, the status-bar sum
 //   PageFromRow.cpp       a row into the data-add page (提取, 修改选中行)
-//   DataTableClipboard.cpp cut, copy, paste and delete of cells, row moves
+//   DataTableClipboard.cpp cut, copy, paste and delete of cells, row moves, their keys
 //   DataTableFilter.cpp   the condition filter's actions, placing rows flat (DialogGuolv.*)
 //   DataTableModify.cpp   修改勾选行 (DialogXiugaiGouxuan.*)
 //   DataTableBatch.cpp    batch modify (PLXiugaiDlg.*)
@@ -228,6 +228,10 @@ public:
     void CopyCells();
     void PasteCells();
     void DeleteCellContents();
+    // The paste of a move: the groups of m_listCutRows below the selected
+    // group (or at the top), every main row's iShunxu 1, 2, … in grid order
+    // stored in one transaction, one undo step.
+    void MoveCutRows();
     // A move in waiting is dropped.
     void CancelMove()
     {
@@ -237,6 +241,25 @@ public:
     // 1 while the groups of m_listCutRows wait to be moved by a paste.
     int m_iCutPending = 0;
     std::vector<RowData*> m_listCutRows;
+
+    // Where a cell's text comes from: a typed rule is kept as typed and an
+    // empty one reads "面积"; a pasted or deleted rule is folded to ASCII
+    // signs and digits, upper-cased, and an empty one reads "X".
+    enum class CellSource { Typed, Pasted };
+    // The writes of one change of cells: its transaction's store, the rows
+    // as they were, the undo records and the lines to show again
+    // (DataTableEdit.cpp).
+    struct CellWrites;
+    // Writes `text` into the field under that column of the line's row and
+    // stores the row (with the formulas that follow) in the transaction of
+    // `writes`; 1 when the row changed. Input the row cannot take puts the
+    // stored value back into the cell and answers 0.
+    int WriteBackCell(long line, long column, const wxString& text, CellSource source, CellWrites& writes);
+    // Runs `write`, which calls WriteBackCell for its cells, in one
+    // transaction; after the commit the changed rows are shown and one undo
+    // step holds every change. A failing store: one message, rows and cells
+    // as before, no step.
+    void WriteBackCells(const std::function<void(CellWrites&)>& write);
 
     // ---- the condition filter (DataTableFilter.cpp, DialogGuolv.*) -------
     // How PlaceRows fills the grid.
