@@ -12,11 +12,10 @@
 #include "Ordaline/UndoPayloads.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
+#include "platform/Clipboard.h"
 #include "platform/TabText.h"
 #include "platform/WxText.h"
 
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 
 #include <algorithm>
 
@@ -46,20 +45,6 @@ RowData* DataTableClipboardMain(RowData* row)
 }
 
 // The clipboard's text, or an empty text when it holds none.
-wxString DataTableClipboardText()
-{
-    wxString text;
-    if (!wxTheClipboard->Open())
-        return text;
-    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT)) {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data))
-            text = data.GetText();
-    }
-    wxTheClipboard->Close();
-    return text;
-}
-
 }  // namespace
 
 void COutputWnd::BindClipboardCommands()
@@ -102,10 +87,7 @@ void COutputWnd::CutCells()
         return;
     m_iCutPending = 1;
     m_listCutRows.clear();
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->Clear();
-        wxTheClipboard->Close();
-    }
+    platform::ClearClipboard();
     const DataTableClipboardRange range(m_grid);
     if (range.firstRow <= 0)
         return;
@@ -136,11 +118,8 @@ void COutputWnd::CopyCells()
              ++column)
             rows.back().push_back(platform::ToUtf8(m_grid.CellGetValue(line, column)));
     }
-    const std::string text = platform::JoinTabText(rows);
-    if (text.empty() || !wxTheClipboard->Open())
-        return;
-    wxTheClipboard->SetData(new wxTextDataObject(platform::ToWx(text)));
-    wxTheClipboard->Close();
+    if (const std::string text = platform::JoinTabText(rows); !text.empty())
+        platform::WriteClipboardText(text);
 }
 
 void COutputWnd::PasteCells()
@@ -156,7 +135,7 @@ void COutputWnd::PasteCells()
     const DataTableClipboardRange range(m_grid);
     if (range.Empty())
         return;
-    const platform::TabTextRows lines = platform::SplitTabText(platform::ToUtf8(DataTableClipboardText()));
+    const platform::TabTextRows lines = platform::SplitTabText(platform::ReadClipboardText());
     if (lines.empty())
         return;
     // Grouped: a line written into a main row's 支路 or 用途 is its related

@@ -369,6 +369,8 @@ std::vector<RowData*> COutputWnd::DrawingRows() const
 
 void COutputWnd::FillLines(const std::vector<RowData*>& rows, bool reuse)
 {
+    // The marked lines of a waiting move are about to be written over.
+    CancelMove();
     std::size_t lines = 0;
     for (const RowData* row : rows)
         lines += 1 + row->listChild.size();

@@ -4,12 +4,11 @@
 #include "datapanes/Xgx.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "platform/Sqlite.h"
+#include "platform/Clipboard.h"
 #include "platform/TabText.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 #include <wx/grid.h>
 #include <wx/propgrid/propgrid.h>
 
@@ -224,10 +223,7 @@ void CPropertiesWnd::CutRelatedRows()
     if (lastRow < 1)
         return;
     m_bRelatedCut = true;
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->Clear();
-        wxTheClipboard->Close();
-    }
+    platform::ClearClipboard();
     firstRow = std::max(firstRow, 1L);
     for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
         m_gridRelated.RowSetBackColor(row, row >= firstRow && row <= lastRow ? kRelatedGridEventsCutColour : 0xFFFFFF);
@@ -247,11 +243,8 @@ void CPropertiesWnd::CopyRelatedCells()
         for (long column = firstColumn; column <= lastColumn; ++column)
             rows.back().push_back(platform::ToUtf8(m_gridRelated.CellGetValue(row, column)));
     }
-    const std::string text = platform::JoinTabText(rows);
-    if (text.empty() || !wxTheClipboard->Open())
-        return;
-    wxTheClipboard->SetData(new wxTextDataObject(platform::ToWx(text)));
-    wxTheClipboard->Close();
+    if (const std::string text = platform::JoinTabText(rows); !text.empty())
+        platform::WriteClipboardText(text);
 }
 
 void CPropertiesWnd::PasteRelatedCells()
@@ -317,17 +310,8 @@ void CPropertiesWnd::PasteRelatedCells()
         RebuildXgxListFromGrid();
         return;
     }
-    wxString text;
-    if (!wxTheClipboard->Open())
-        return;
-    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT)) {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data))
-            text = data.GetText();
-    }
-    wxTheClipboard->Close();
     long row = firstRow;
-    for (const auto& line : platform::SplitTabText(platform::ToUtf8(text))) {
+    for (const auto& line : platform::SplitTabText(platform::ReadClipboardText())) {
         if (row >= m_gridRelated.RowGetCount())
             break;
         // The header keeps its text: a line for it is used up, as fields for

@@ -21,12 +21,11 @@
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/CadRenderer.h"
 #include "Ordaline/control/Ordaline.h"
+#include "platform/Clipboard.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 
 #include <algorithm>
 #include <limits>
@@ -165,11 +164,7 @@ void PasteElementsCopyTexts(COrdaline& cad)
     const std::string table = PasteTextTable(texts);
     if (table.empty())
         return;
-    wxClipboardLocker open;
-    if (!open)
-        return;
-    wxTheClipboard->SetData(new wxTextDataObject(platform::ToWx(table)));
-    wxTheClipboard->Flush();
+    platform::WriteClipboardText(table);
 }
 
 // Groups the texts by overlapping extents: each group starts at the leftmost
