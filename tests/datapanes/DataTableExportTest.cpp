@@ -80,7 +80,7 @@ protected:
     std::optional<SetRow> m_savedWidths;
 };
 
-TEST_F(DataTableExportTest, TableGoesCellByCellWithTheGridsWidthsAndFont)
+TEST_F(DataTableExportTest, TableGoesCellByCellAndRisersSpelledOutAfterTheSubtotal)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWithRiser());
     Export(37429, m_out.Path() / fs::path(u8"数据"));
@@ -105,25 +105,25 @@ TEST_F(DataTableExportTest, TableGoesCellByCellWithTheGridsWidthsAndFont)
     const std::string size = platform::ToUtf8(table->Grid().CellGetTextFontProperty(0, 0, "fontsize"));
     EXPECT_NE(testsupport::ZipMember(workbook, "xl/styles.xml").find("<sz val=\"" + size + "\"/>"), std::string::npos)
         << size;
-    EXPECT_TRUE(m_messages.Texts().empty());
-}
 
-TEST_F(DataTableExportTest, RiserExportSpellsOutTheQuantitiesAfterTheSubtotal)
-{
-    ASSERT_NO_FATAL_FAILURE(OpenWithRiser());
-    const fs::path workbook = m_out.Path() / "risers.xlsx";
-    Export(37434, workbook);
-
-    const std::vector<std::vector<std::string>> rows = testsupport::SheetRows(workbook);
-    ASSERT_EQ(rows.size(), static_cast<std::size_t>(table->Grid().RowGetCount()));
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"序号", "选", "标记", "关联", "项目名称", "计算式", "小计",
-                                                 "水平合计", "立管计算式", "立管小计", "立管合计", "倍数", "合计"}));
+    // The riser export: the row's quantities after "小计", each column at
+    // its own grid column's width and the added ones at that of "小计".
+    const fs::path risers = m_out.Path() / "risers.xlsx";
+    Export(37434, risers);
+    const std::vector<std::vector<std::string>> spelled = testsupport::SheetRows(risers);
+    ASSERT_EQ(spelled.size(), static_cast<std::size_t>(table->Grid().RowGetCount()));
+    EXPECT_EQ(spelled[0], (std::vector<std::string>{"序号", "选", "标记", "关联", "项目名称", "计算式", "小计",
+                                                    "水平合计", "立管计算式", "立管小计", "立管合计", "倍数", "合计"}));
     const long line = table->LineOfRow(Row(11));
     const std::vector<std::string> grid = GridLine(line);
-    std::vector<std::string> floor = rows[line];
-    floor.resize(rows[0].size());
+    std::vector<std::string> floor = spelled[line];
+    floor.resize(spelled[0].size());
     EXPECT_EQ(floor, (std::vector<std::string>{grid[0], "", grid[2], grid[3], "地面", "4.00", "4.00", "8.00",
                                                "3.50", "3.50", "7.00", "2", grid[Column("合计")]}));
+    std::vector<double> riserWidths;
+    for (const auto& [column, width] : testsupport::SheetColumnWidths(risers))
+        riserWidths.push_back(width);
+    EXPECT_EQ(riserWidths, (std::vector<double>{6, 2, 4, 4, 10, 12, 7, 7, 7, 7, 7, 5, 7}));
 
     // Without the subtotal shown the riser export is the table as it is.
     wxGetApp().AppSettings.m_setRow.iXiaoji = -60;
