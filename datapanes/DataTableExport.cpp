@@ -1,6 +1,59 @@
-// The data table into an Excel workbook.
+// The data table into an Excel workbook: 37429 as the grid shows it, 37434
+// with each row's horizontal and riser quantities spelled out. What is
+// written is copied from the grid on this thread; the worker only writes
+// the copy, so the rows stay the window's.
 #include "datapanes/OutputWnd.h"
 
-void COutputWnd::BindExportCommands() {}
-void COutputWnd::OnExportTable() {}
-void COutputWnd::OnExportRisers() {}
+#include "app/VeltranoApp.h"
+#include "app/project/ProjectCommands.h"
+#include "app/shell/DialogJindu.h"
+#include "drawing/ExportWorkers.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kDataTableExportTable = 37429;
+constexpr int kDataTableExportRisers = 37434;
+
+}  // namespace
+
+void COutputWnd::BindExportCommands()
+{
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExportTable(); }, kDataTableExportTable);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExportRisers(); }, kDataTableExportRisers);
+    MarkBuilt(kDataTableExportTable);
+    MarkBuilt(kDataTableExportRisers);
+}
+
+void COutputWnd::OnExportTable()
+{
+    ExportTable(false);
+}
+
+void COutputWnd::OnExportRisers()
+{
+    ExportTable(true);
+}
+
+void COutputWnd::ExportTable(bool risers)
+{
+    CVeltranoView* view = View();
+    if (!view)
+        return;
+    const std::filesystem::path target = ChooseFileToSave(
+        this, wxString(), wxString::FromUTF8("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx");
+    if (target.empty())
+        return;
+    m_strExportPath = platform::PathToWx(target);
+    const ExportSheet sheet = risers ? RiserTableSheet(m_grid, *view, wxGetApp().AppSettings.m_setRow.iXiaoji > 0)
+                                     : DataTableGridSheet(m_grid);
+    try {
+        RunWithJindu(this, [&](JinduState& progress) { ExportSummaryThread(progress, sheet, target); },
+                     static_cast<int>(sheet.rows.size()) + 1);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(this, platform::ToWx("数据没有输出到Excel表：") + m_strExportPath, e);
+    }
+}

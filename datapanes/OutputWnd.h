@@ -312,6 +312,11 @@ public:
     // quantities spelled out.
     void OnExportTable();
     void OnExportRisers();
+    // Both: asks for the workbook and writes the table into it under the
+    // progress dialog, the rows' quantities spelled out with `risers`.
+    void ExportTable(bool risers);
+    // The workbook the last export was asked to write.
+    wxString m_strExportPath;
 
     // 1 while the user may change cells (RenumberRows applies it).
     int m_iEditable = 0;

@@ -46,14 +46,6 @@ fs::path OpenFile(wxWindow* parent, const wxString& filter)
     return dialog.ShowModal() == wxID_OK ? platform::WxToPath(dialog.GetPath()) : fs::path();
 }
 
-fs::path SaveFile(wxWindow* parent, const wxString& defaultName, const wxString& filter)
-{
-    if (Choosers().saveFile)
-        return Choosers().saveFile(parent, defaultName, filter);
-    wxFileDialog dialog(parent, wxString(), wxString(), defaultName, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    return dialog.ShowModal() == wxID_OK ? platform::WxToPath(dialog.GetPath()) : fs::path();
-}
-
 fs::path ChooseFolder(wxWindow* parent, const wxString& title)
 {
     if (Choosers().chooseFolder)
@@ -144,6 +136,27 @@ ProjectCommandChoosers SetProjectCommandChoosers(ProjectCommandChoosers choosers
     return previous;
 }
 
+fs::path ChooseFileToSave(wxWindow* parent, const wxString& defaultName, const wxString& filter,
+                          const std::string& extension)
+{
+    fs::path chosen;
+    if (Choosers().saveFile) {
+        chosen = Choosers().saveFile(parent, defaultName, filter);
+    } else {
+        wxFileDialog dialog(parent, wxString(), wxString(), defaultName, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() == wxID_OK)
+            chosen = platform::WxToPath(dialog.GetPath());
+    }
+    if (chosen.empty() || chosen.has_extension())
+        return chosen;
+    chosen += extension;
+    std::error_code ec;
+    if (fs::exists(chosen, ec) &&
+        !platform::AskYesNo(platform::ToWx("“") + platform::PathToWx(chosen) + platform::ToWx("”已存在，是否替换？"), parent))
+        return {};
+    return chosen;
+}
+
 void ReplaceFileChecked(const fs::path& from, const fs::path& to,
                         const std::function<void(const fs::path& copy)>& check)
 {
@@ -181,16 +194,10 @@ void ExportItemTemplate(CManageTreeWnd& pane)
         platform::Inform(platform::ToWx("模板文件不存在！"), &pane);
         return;
     }
-    fs::path chosen = SaveFile(&pane, platform::ToWx("模板"), platform::ToWx("模板文件 (*.mb)|*.mb"));
+    const fs::path chosen =
+        ChooseFileToSave(&pane, platform::ToWx("模板"), platform::ToWx("模板文件 (*.mb)|*.mb"), ".mb");
     if (chosen.empty())
         return;
-    if (!chosen.has_extension()) {
-        // The file dialog asked about the name typed, not about this one.
-        chosen += ".mb";
-        if (fs::exists(chosen, ec) &&
-            !platform::AskYesNo(platform::ToWx("“") + platform::PathToWx(chosen) + platform::ToWx("”已存在，是否替换？"), &pane))
-            return;
-    }
     try {
         ReplaceFileChecked(source, chosen);
     } catch (const std::exception& e) {

@@ -60,6 +60,14 @@ struct ProjectCommandChoosers {
 // Replaces the choosers; returns the previous ones.
 ProjectCommandChoosers SetProjectCommandChoosers(ProjectCommandChoosers choosers);
 
+// Asks for a file to write through the choosers' saveFile (the file dialog,
+// which asks before replacing a file, when it is empty). A name chosen
+// without an extension gets `extension` (".mb"); the dialog did not ask
+// about that name, so when such a file exists the user is asked here. An
+// empty path means the user cancelled or kept the file.
+std::filesystem::path ChooseFileToSave(wxWindow* parent, const wxString& defaultName, const wxString& filter,
+                                       const std::string& extension);
+
 // Copies `from` onto `to` so that `to` is either the old file or a whole new
 // one: the bytes go to a scratch file beside `to`, which `check` (when
 // given) reads back and may refuse by throwing, and which then takes the

@@ -16,8 +16,8 @@
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "support/WorkbookReader.h"
 
-#include <minizip/unzip.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
@@ -70,58 +70,12 @@ std::string ReadFile(const fs::path& file)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// One member of a zip file, empty when it is not there.
-std::string ZipMember(const fs::path& zip, const char* name)
-{
-    unzFile file = unzOpen(zip.c_str());
-    if (!file)
-        return {};
-    std::string bytes;
-    if (unzLocateFile(file, name, 0) == UNZ_OK && unzOpenCurrentFile(file) == UNZ_OK) {
-        char buffer[4096];
-        for (int n; (n = unzReadCurrentFile(file, buffer, sizeof buffer)) > 0;)
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        unzCloseCurrentFile(file);
-    }
-    unzClose(file);
-    return bytes;
-}
-
-// The texts between each open and the next close after it, from `from` on
-// and before `to`.
-std::vector<std::string> Between(const std::string& xml, const std::string& open, const std::string& close,
-                                 std::size_t from = 0, std::size_t to = std::string::npos)
-{
-    std::vector<std::string> found;
-    for (std::size_t at = xml.find(open, from); at < to; at = xml.find(open, at)) {
-        at += open.size();
-        const std::size_t end = xml.find(close, at);
-        if (end == std::string::npos)
-            break;
-        found.push_back(xml.substr(at, end - at));
-        at = end;
-    }
-    return found;
-}
-
-// The texts of the first row of the workbook's first sheet, its shared
-// strings looked up.
+// The texts of the first row of the workbook's first sheet that are not empty.
 std::vector<std::string> FirstSheetRow(const fs::path& workbook)
 {
-    std::vector<std::string> shared;
-    for (const std::string& item : Between(ZipMember(workbook, "xl/sharedStrings.xml"), "<si>", "</si>")) {
-        const std::size_t text = item.find('>');
-        shared.push_back(item.substr(text + 1, item.rfind("</t>") - text - 1));
-    }
-    const std::string sheet = ZipMember(workbook, "xl/worksheets/sheet1.xml");
-    const std::size_t row = sheet.find("<row r=\"1\"");
-    std::vector<std::string> texts;
-    if (row == std::string::npos)
-        return texts;
-    for (const std::string& value : Between(sheet, "<v>", "</v>", row, sheet.find("</row>", row))) {
-        const std::size_t index = std::stoul(value);
-        texts.push_back(index < shared.size() ? shared[index] : "?");
-    }
+    const std::vector<std::vector<std::string>> rows = testsupport::SheetRows(workbook);
+    std::vector<std::string> texts = rows.empty() ? std::vector<std::string>() : rows.front();
+    std::erase(texts, std::string());
     return texts;
 }
 

@@ -1,0 +1,163 @@
+// The data table's two Excel exports, read back from the written workbook:
+// the grid cell by cell with its widths and font, the riser quantities
+// spelled out after "小计", and a target that cannot be written.
+#include "app/VeltranoApp.h"
+#include "app/manager/RowsWindowFixture.h"
+#include "app/project/ProjectCommands.h"
+#include "app/shell/DialogJindu.h"
+#include "platform/WxText.h"
+#include "support/WorkbookReader.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+namespace managertest {
+namespace {
+
+class DataTableExportTest : public RowsWindowTest {
+protected:
+    // Row 11 地面 measures a 4 long line and a 3.5 long riser, rule "X",
+    // two places, multiple 2; the columns shown are the fixed ones and
+    // those below.
+    void OpenWithRiser()
+    {
+        ASSERT_NO_FATAL_FAILURE(Open([this](Project& project) {
+            RowData& floor = *project.pTable->listRow[1];
+            floor.strXGongshi = "X";
+            floor.strDian = "2";
+            floor.strXishu = "2";
+            elements[2]->strX = "4";
+            elements[3]->iFlag = 2;
+            elements[3]->strX = "3.5";
+        }));
+        m_savedWidths = wxGetApp().AppSettings.m_setRow;
+        SetRow widths;  // 0: not shown
+        widths.iMingcheng = 80;
+        widths.iGong = 100;
+        widths.iXiaoji = 60;
+        widths.iBeishu = 40;
+        wxGetApp().AppSettings.m_setRow = widths;
+        table->SetupColumns();
+        ProjectCommandChoosers choosers;
+        choosers.saveFile = [this](wxWindow*, const wxString&, const wxString& filter) {
+            m_filters.push_back(filter);
+            return m_chosen;
+        };
+        m_previousChoosers = SetProjectCommandChoosers(std::move(choosers));
+    }
+    void TearDown() override
+    {
+        SetProjectCommandChoosers(std::move(m_previousChoosers));
+        if (m_savedWidths)
+            wxGetApp().AppSettings.m_setRow = *m_savedWidths;
+        RowsWindowTest::TearDown();
+    }
+
+    // The export command run with `chosen` picked in the save dialog.
+    void Export(int command, const fs::path& chosen)
+    {
+        m_chosen = chosen;
+        wxCommandEvent click(wxEVT_MENU, command);
+        table->GetEventHandler()->ProcessEvent(click);
+    }
+    std::vector<std::string> GridLine(long line) const
+    {
+        std::vector<std::string> cells;
+        for (long column = 0; column < table->Grid().ColumnGetCount(); ++column)
+            cells.push_back(platform::ToUtf8(table->Grid().CellGetValue(line, column)));
+        return cells;
+    }
+    long Column(const char* header) const { return table->FindColumnByHeader(wxString::FromUTF8(header)); }
+
+    testsupport::TempFolder m_out;
+    fs::path m_chosen;
+    std::vector<wxString> m_filters;
+    ProjectCommandChoosers m_previousChoosers;
+    std::optional<SetRow> m_savedWidths;
+};
+
+TEST_F(DataTableExportTest, TableGoesCellByCellAndRisersSpelledOutAfterTheSubtotal)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithRiser());
+    Export(37429, m_out.Path() / fs::path(u8"数据"));
+
+    EXPECT_EQ(m_filters, (std::vector<wxString>{wxString::FromUTF8("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*")}));
+    const fs::path workbook = m_out.Path() / fs::path(u8"数据.xlsx");
+    ASSERT_TRUE(fs::is_regular_file(workbook));
+    EXPECT_EQ(table->m_strExportPath, platform::PathToWx(workbook));
+    const std::vector<std::vector<std::string>> rows = testsupport::SheetRows(workbook);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(table->Grid().RowGetCount()));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"序号", "选", "标记", "关联", "项目名称", "计算式", "小计", "倍数",
+                                                 "合计"}));
+    for (long line = 1; line < table->Grid().RowGetCount(); ++line) {
+        std::vector<std::string> cells = rows[line];
+        cells.resize(rows[0].size());  // empty cells at the end of a row
+        EXPECT_EQ(cells, GridLine(line)) << line;
+    }
+    const std::map<int, double> widths = testsupport::SheetColumnWidths(workbook);
+    EXPECT_EQ(widths.at(Column("项目名称") + 1), 10);  // 80 pixels
+    EXPECT_EQ(widths.at(Column("计算式") + 1), 12);    // 100 pixels
+    EXPECT_EQ(widths.at(Column("倍数") + 1), 5);       // 40 pixels
+    const std::string size = platform::ToUtf8(table->Grid().CellGetTextFontProperty(0, 0, "fontsize"));
+    EXPECT_NE(testsupport::ZipMember(workbook, "xl/styles.xml").find("<sz val=\"" + size + "\"/>"), std::string::npos)
+        << size;
+
+    // The riser export: the row's quantities after "小计", each column at
+    // its own grid column's width and the added ones at that of "小计".
+    const fs::path risers = m_out.Path() / "risers.xlsx";
+    Export(37434, risers);
+    const std::vector<std::vector<std::string>> spelled = testsupport::SheetRows(risers);
+    ASSERT_EQ(spelled.size(), static_cast<std::size_t>(table->Grid().RowGetCount()));
+    EXPECT_EQ(spelled[0], (std::vector<std::string>{"序号", "选", "标记", "关联", "项目名称", "计算式", "小计",
+                                                    "水平合计", "立管计算式", "立管小计", "立管合计", "倍数", "合计"}));
+    const long line = table->LineOfRow(Row(11));
+    const std::vector<std::string> grid = GridLine(line);
+    std::vector<std::string> floor = spelled[line];
+    floor.resize(spelled[0].size());
+    EXPECT_EQ(floor, (std::vector<std::string>{grid[0], "", grid[2], grid[3], "地面", "4.00", "4.00", "8.00",
+                                               "3.50", "3.50", "7.00", "2", grid[Column("合计")]}));
+    std::vector<double> riserWidths;
+    for (const auto& [column, width] : testsupport::SheetColumnWidths(risers))
+        riserWidths.push_back(width);
+    EXPECT_EQ(riserWidths, (std::vector<double>{6, 2, 4, 4, 10, 12, 7, 7, 7, 7, 7, 5, 7}));
+
+    // Without the subtotal shown the riser export is the table as it is.
+    wxGetApp().AppSettings.m_setRow.iXiaoji = -60;
+    table->SetupColumns();
+    Export(37434, m_out.Path() / "hidden.xlsx");
+    Export(37429, m_out.Path() / "table.xlsx");
+    const auto hidden = testsupport::SheetRows(m_out.Path() / "hidden.xlsx");
+    EXPECT_EQ(hidden.at(0), (std::vector<std::string>{"序号", "选", "标记", "关联", "项目名称", "计算式", "倍数"}));
+    EXPECT_EQ(hidden, testsupport::SheetRows(m_out.Path() / "table.xlsx"));
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(DataTableExportTest, ExportThatCannotWriteSaysSoAndKeepsTheEarlierFile)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithRiser());
+    const fs::path earlier = m_out.Path() / "earlier.xlsx";
+    std::ofstream(earlier, std::ios::binary) << "earlier workbook";
+    fs::permissions(m_out.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    // The superuser writes into any folder; the worker gives that up.
+    auto previousHook = SetJinduWorkerHook([] {
+        if (::geteuid() == 0)
+            ::setfsuid(65534);
+    });
+    Export(37429, earlier);
+    SetJinduWorkerHook(previousHook);
+    fs::permissions(m_out.Path(), fs::perms::owner_all);
+
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(m_messages.Texts().front().StartsWith(wxString::FromUTF8("数据没有输出到Excel表：")))
+        << m_messages.Texts().front();
+    std::ifstream in(earlier, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "earlier workbook");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_out.Path()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace managertest
