@@ -83,7 +83,14 @@ void COutputWnd::OnFind()
         if (byId) {
             if (std::to_string(row->iCount) == text) {
                 found = true;
-                ShowRowFormula(row->iCount);
+                if (row->IsChild()) {
+                    // A related row's id is its own: its line, not its main row's.
+                    m_grid.GridSelectRow(line);
+                    m_grid.RowSetTop(line);
+                    ShowFormulaOfLine(line);
+                } else {
+                    ShowRowFormula(row->iCount);
+                }
                 break;
             }
             continue;

@@ -129,6 +129,11 @@ TEST_F(DataTableFindTest, IdJumpsToItsRowOrSaysThereIsNone)
     ASSERT_TRUE(table->Grid().GridGetSelectedCell(0, &line, &column));
     EXPECT_EQ(table->RowOfLine(line), Row(12));
     EXPECT_TRUE(m_messages.Texts().empty());
+    // A related row's id selects its own line.
+    Find("ID", "完全匹配", "21");
+    ASSERT_TRUE(table->Grid().GridGetSelectedCell(0, &line, &column));
+    EXPECT_EQ(table->RowOfLine(line), Row(12)->listChild[0].get());
+    EXPECT_TRUE(m_messages.Texts().empty());
 
     Find("ID", "包含", "1");
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{wxString::FromUTF8("没有找到这个ID号对应的数据行！")}));
