@@ -71,8 +71,6 @@ public:
     void OnPreview();
     void OnModify();
 
-    wxTreeCtrl& Tree() { return *m_tree; }
-
     COutputWnd* m_pOutputWnd = nullptr;
     int m_iTreeFilled = 0;
 

@@ -421,7 +421,9 @@ TEST_F(DataTableModifyTest, NormTreeIsFilledOnceAndFillsTheItemFields)
     TableCommand(32997);
     library["【水】丁册"] = volume({});
     TableCommand(32997);
-    wxTreeCtrl& tree = BatchDialog().Tree();
+    auto* treeControl = testsupport::FindControl<wxTreeCtrl>(&BatchDialog(), Batch::IDC_TREE);
+    ASSERT_NE(treeControl, nullptr);
+    wxTreeCtrl& tree = *treeControl;
     const auto children = [&](wxTreeItemId parent) {
         std::vector<std::string> texts;
         wxTreeItemIdValue cookie;
