@@ -48,6 +48,7 @@ class CPLXiugaiDlg;
 class wxComboBox;
 class CVeltranoView;
 class RowData;
+struct UndoModifyPayload;
 
 class COutputWnd : public wxPanel {
 public:
@@ -287,6 +288,19 @@ public:
     // ---- 修改勾选行 (DataTableModify.cpp, DialogXiugaiGouxuan.*) -----------
     // 32995: chosen fields of every ticked row changed, one undo step.
     void OnModifyTickedRows();
+    // A field of a row changed by a command, as a row record of its step.
+    static void RecordRowChange(UndoModifyPayload& payload, const char* column, const std::string& old,
+                                const std::string& now, RowData* row);
+    // Every recorded field back to its old text, last record first (a
+    // command whose store failed).
+    static void RevertRowChanges(const UndoModifyPayload& payload);
+    // After rules changed: the groups of `rows` (main row and related rows)
+    // rebuilt from their elements as event 159 does and stored in the
+    // caller's transaction; every formula that changed is recorded after
+    // the fields, so that undoing ends on the formulas as they were even
+    // where a group has no elements to rebuild from.
+    void RebuildRuleGroups(ManageFile& store, platform::Database& db, const std::vector<RowData*>& rows,
+                           UndoModifyPayload& payload);
 
     // ---- batch modify (DataTableBatch.cpp, PLXiugaiDlg.*) ----------------
     // 32997: the batch-modify dialog prepared and shown.

@@ -91,6 +91,9 @@ public:
     // The item templates as they were when the window opened (null before
     // LoadItemTemplateFile); other windows' edits reach it when it opens again.
     std::unique_ptr<LibraryMap> m_pTemplateLibrary;
+    // The norm library by "【" project type "】" volume name; nothing loads
+    // it yet, so its readers work with it empty.
+    std::unique_ptr<LibraryMap> m_pNormLibrary = std::make_unique<LibraryMap>();
 
     // The workbook of the last Excel export and its sheet's name (UTF-8).
     std::filesystem::path m_strExportPath;
