@@ -66,6 +66,19 @@ std::string FoldFullWidth(std::string_view text, bool digits)
     return out;
 }
 
+std::string FoldEnteredRule(std::string_view text)
+{
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    std::string folded = FoldFullWidth(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
+    constexpr std::string_view kPercent = "％";
+    for (std::size_t at = folded.find(kPercent); at != std::string::npos; at = folded.find(kPercent, at + 1))
+        folded.replace(at, kPercent.size(), "%");
+    return folded;
+}
+
 namespace {
 
 bool IsSign(char c) noexcept

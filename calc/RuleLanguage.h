@@ -45,6 +45,10 @@ struct NormalRule
 // upper-cased. Nothing else of the rule changes.
 std::string FoldFullWidth(std::string_view text, bool digits = true);
 
+// A rule entered into the data table other than by typing (pasted, batch
+// modified): blanks around it dropped, folded as above, "％" as "%".
+std::string FoldEnteredRule(std::string_view text);
+
 // Full-width signs folded to ASCII ("＋" "－" "×" "÷" "（" "）" "。" "【" "】",
 // "÷" as "//"), ASCII letters upper-cased, braces taken apart, the empty rule
 // read as "X", and the X+Y forms replaced.

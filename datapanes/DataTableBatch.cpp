@@ -19,17 +19,6 @@ namespace {
 
 constexpr int kDataTableBatchCommand = 32997;
 
-// A typed rule as the table stores rules: trimmed, upper case, full-width
-// signs and digits in their ASCII forms.
-std::string DataTableBatchRule(const std::string& typed)
-{
-    wxString trimmed = platform::ToWx(typed);
-    trimmed.Trim(true).Trim(false);
-    std::string rule = calc::FoldFullWidth(platform::ToUtf8(trimmed));
-    calc::ReplaceAll(rule, "％", "%");
-    return rule;
-}
-
 bool DataTableBatchMatches(const std::vector<CPLXiugaiDlg::Condition>& conditions, const RowData& row)
 {
     for (const auto& condition : conditions)
@@ -112,7 +101,7 @@ void COutputWnd::ApplyBatchModify()
     }
     for (auto& change : changes)
         if (change.field == &RowData::strXGongshi)
-            change.text = DataTableBatchRule(change.text);
+            change.text = calc::FoldEnteredRule(change.text);
 
     // Judged before anything changes: a change of a tested field does not
     // make a row match, or stop matching, half-way.

@@ -138,17 +138,6 @@ void COutputWnd::OnGridCheckBox(CVuRaVOEvent& event)
 
 namespace {
 
-// A pasted rule as the rule language reads it: ASCII signs and digits,
-// upper-cased letters.
-std::string DataTableEditFoldRule(const std::string& text)
-{
-    std::string folded = calc::FoldFullWidth(DataTableEditTrim(text));
-    // The rule language's folding leaves the percent sign to its callers.
-    for (std::size_t at = folded.find("％"); at != std::string::npos; at = folded.find("％", at + 1))
-        folded.replace(at, std::string_view("％").size(), "%");
-    return folded;
-}
-
 // What a cell of the column shows of the field: a formula without its value.
 std::string DataTableEditShown(bool formula, const std::string& field)
 {
@@ -245,7 +234,7 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
         break;
     case DataTableEditKind::Rule:
         if (!typed)
-            text = DataTableEditFoldRule(text);
+            text = calc::FoldEnteredRule(text);
         if (text.empty()) {
             text = typed ? "面积" : "X";
             putBack(text);

@@ -67,6 +67,7 @@ const OutputTool kOutputTools[] = {
     {37423, "选中行勾选", wxART_GO_DOWN},
     {32994, "只显示勾选行", wxART_LIST_VIEW},
     {32995, "修改勾选行", wxART_REPORT_VIEW},
+    {32997, "批量修改", wxART_EXECUTABLE_FILE},
     {kModifySelectedRowCommand, "修改选中行", wxART_EDIT},
     {37455, "擦除记号", wxART_DELETE},
     {0, "", {}},
@@ -80,6 +81,7 @@ const OutputTool kOutputTools[] = {
     {33005, "关联本组测量图元", wxART_ADD_BOOKMARK},
     {kExtractCommand, "提取", wxART_COPY},
     {37429, "导入到Excel表中", wxART_FILE_SAVE_AS},
+    {37434, "立管数据输出到Excel表中", wxART_FILE_SAVE},
     {0, "", {}},
     {37440, "查找", wxART_FIND},
     {kFindRangeBox, "查找范围", {}},
@@ -164,17 +166,6 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
     BindExportCommands();
     for (const int built : {kModifySelectedRowCommand, kModifyContextCommand, kExtractCommand, kExtractContextCommand})
         MarkBuilt(built);
-}
-
-const std::vector<int>& COutputWnd::ToolBarCommands()
-{
-    static const std::vector<int> commands = [] {
-        std::vector<int> ids;
-        for (const OutputTool& tool : kOutputTools)
-            ids.push_back(tool.id);
-        return ids;
-    }();
-    return commands;
 }
 
 void COutputWnd::CreateToolBar()

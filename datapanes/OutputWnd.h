@@ -197,9 +197,6 @@ public:
     // 37111: the same under every ticked row's group, each group once.
     void AddTickedRelatedItemsToTickedGroups();
     // --- the pane, its toolbar and rendering (OutputWnd.cpp, DataRowRender.cpp)
-    // Toolbar 320's buttons, left to right (0: a separator); the four
-    // boxes (37424, 37441, 37445, 37439) stand among them.
-    static const std::vector<int>& ToolBarCommands();
     // A toolbar button stays disabled (wxEVT_UPDATE_UI) until the file that
     // handles its command binds the handler and calls MarkBuilt(id).
     void MarkBuilt(int id) { m_builtCommands.insert(id); }

@@ -52,9 +52,9 @@ TEST_F(DataTablePaneTest, ToolBarHasEveryButtonInOrderEnabledOnceBuilt)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     wxAuiToolBar& bar = table->ToolBar();
-    const std::vector<int> expected = {32787, 32788, 32992, 32993, 37423, 32994, 32995, 32996, 37455, 0,
-                                       32998, 37424, 0,     32999, 33000, 33003, 33004, 33005, 33017, 37429,
-                                       0,     37440, 37441, 37445, 37439, 37471, 37475, 37492};
+    const std::vector<int> expected = {32787, 32788, 32992, 32993, 37423, 32994, 32995, 32997, 32996, 37455,
+                                       0,     32998, 37424, 0,     32999, 33000, 33003, 33004, 33005, 33017,
+                                       37429, 37434, 0,     37440, 37441, 37445, 37439, 37471, 37475, 37492};
     ASSERT_EQ(static_cast<std::size_t>(bar.GetToolCount()), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const wxAuiToolBarItem* item = bar.FindToolByIndex(static_cast<int>(i));
