@@ -149,20 +149,8 @@ void COutputWnd::ApplyBatchModify()
         if (any)
             changed.push_back(row);
     }
-    try {
-        platform::Database& db = project.Db();
-        ManageFile store(view->m_strAppFolderA);
-        platform::Transaction tx(db);
-        for (RowData* row : changed)
-            store.Access_UpdataRow(db, *row);
-        RebuildRuleGroups(store, db, ruleChanged, *payload);
-        tx.Commit();
-    } catch (const std::exception& e) {
-        RevertRowChanges(*payload);
-        keep.Restore();
-        platform::ShowFailure(m_pBatchModifyDlg, wxString::FromUTF8("批量修改没有保存。"), e);
+    if (!StoreRowChanges(changed, ruleChanged, *payload, keep, m_pBatchModifyDlg, "批量修改没有保存。"))
         return;
-    }
     if (!payload->rowRecords.empty()) {
         CBu* step = view->BeginUndoStep();
         step->m_iKind = 3;

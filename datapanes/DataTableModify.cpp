@@ -110,6 +110,28 @@ void COutputWnd::RebuildRuleGroups(ManageFile& store, platform::Database& db, co
             RecordRowChange(payload, "strGong", formula, row->strGong, row);
 }
 
+bool COutputWnd::StoreRowChanges(const std::vector<RowData*>& rows, const std::vector<RowData*>& ruleChanged,
+                                 UndoModifyPayload& payload, RowRollback& keep, wxWindow* parent,
+                                 const char* failure)
+{
+    CVeltranoView* view = View();
+    try {
+        platform::Database& db = view->m_pProject->Db();
+        ManageFile store(view->m_strAppFolderA);
+        platform::Transaction tx(db);
+        for (RowData* row : rows)
+            store.Access_UpdataRow(db, *row);
+        RebuildRuleGroups(store, db, ruleChanged, payload);
+        tx.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        RevertRowChanges(payload);
+        keep.Restore();
+        platform::ShowFailure(parent, wxString::FromUTF8(failure), e);
+        return false;
+    }
+}
+
 void COutputWnd::OnModifyTickedRows()
 {
     CVeltranoView* view = View();
@@ -165,20 +187,9 @@ void COutputWnd::OnModifyTickedRows()
             }
         }
     }
-    try {
-        platform::Database& db = project.Db();
-        ManageFile store(view->m_strAppFolderA);
-        platform::Transaction tx(db);
-        for (RowData* row : rows)
-            store.Access_UpdataRow(db, *row);
-        RebuildRuleGroups(store, db, ruleChanged, *payload);
-        tx.Commit();
-    } catch (const std::exception& e) {
-        RevertRowChanges(*payload);
-        keep.Restore();
+    if (!StoreRowChanges(rows, ruleChanged, *payload, keep, this, "修改没有保存。")) {
         for (std::size_t i = 0; i < rows.size(); ++i)
             rows[i]->strXiugai = flagsBefore[i];
-        platform::ShowFailure(this, wxString::FromUTF8("修改没有保存。"), e);
         return;
     }
     CBu* step = view->BeginUndoStep();

@@ -42,6 +42,7 @@ namespace platform {
 class Database;
 }
 class CVuRaVOEvent;
+class RowRollback;
 struct IncrementVariables;
 class CDialogGuolv;
 class CPLXiugaiDlg;
@@ -298,6 +299,11 @@ public:
     // where a group has no elements to rebuild from.
     void RebuildRuleGroups(ManageFile& store, platform::Database& db, const std::vector<RowData*>& rows,
                            UndoModifyPayload& payload);
+    // The changed rows stored and the groups of `ruleChanged` rebuilt, in one
+    // transaction; on failure every recorded field and the kept rows go back,
+    // the message `failure` is shown over `parent`, and the answer is false.
+    bool StoreRowChanges(const std::vector<RowData*>& rows, const std::vector<RowData*>& ruleChanged,
+                         UndoModifyPayload& payload, RowRollback& keep, wxWindow* parent, const char* failure);
 
     // ---- batch modify (DataTableBatch.cpp, PLXiugaiDlg.*) ----------------
     // 32997: the batch-modify dialog prepared and shown.

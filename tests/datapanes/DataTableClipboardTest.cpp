@@ -19,28 +19,11 @@ protected:
     void OpenEditable(const std::function<void(Project&)>& adjust = {})
     {
         ASSERT_NO_FATAL_FAILURE(Open(adjust));
-        SetRow& widths = wxGetApp().AppSettings.m_setRow;
-        for (int SetRow::*width : {&SetRow::iFenbu, &SetRow::iBuwei, &SetRow::iXitong, &SetRow::iZhilu,
-                                   &SetRow::iYongtu, &SetRow::iTezheng, &SetRow::iMingcheng, &SetRow::iGuige,
-                                   &SetRow::iDanwei, &SetRow::iH, &SetRow::iD, &SetRow::iDian, &SetRow::iGuize,
-                                   &SetRow::iGong, &SetRow::iDinge, &SetRow::iQingdan, &SetRow::iXiaoji,
-                                   &SetRow::iBeishu})
-            widths.*width = 60;
+        ShowEveryColumn();
         table->SetupColumns();
         table->ToggleEditable();
     }
 
-    RowData* AnyRow(int id) const
-    {
-        for (const auto& main : view->m_pProject->pTable->listRow) {
-            if (main->iCount == id)
-                return main.get();
-            for (const auto& child : main->listChild)
-                if (child->iCount == id)
-                    return child.get();
-        }
-        return nullptr;
-    }
     std::string Stored(int id, const char* column) const
     {
         return StoredText(AnyRow(id)->IsChild() ? "RowChild" : "Row", column, id);

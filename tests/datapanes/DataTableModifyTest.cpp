@@ -33,25 +33,10 @@ protected:
         }));
         Row(11)->strGong = "1+1=2";
         ManageFile(view->m_strAppFolderA).Access_UpdataRow(Db(), *Row(11));
-        SetRow& widths = wxGetApp().AppSettings.m_setRow;
-        for (int SetRow::*width : {&SetRow::iFenbu, &SetRow::iBuwei, &SetRow::iYongtu, &SetRow::iMingcheng,
-                                   &SetRow::iGuige, &SetRow::iDanwei, &SetRow::iGuize, &SetRow::iGong,
-                                   &SetRow::iDinge, &SetRow::iQingdan, &SetRow::iXiaoji, &SetRow::iBeishu})
-            widths.*width = 60;
+        ShowEveryColumn();
         table->SetupColumns();
     }
 
-    RowData* AnyRow(int id) const
-    {
-        for (const auto& main : view->m_pProject->pTable->listRow) {
-            if (main->iCount == id)
-                return main.get();
-            for (const auto& child : main->listChild)
-                if (child->iCount == id)
-                    return child.get();
-        }
-        return nullptr;
-    }
     std::string Cell(const RowData* row, const char* header) const
     {
         const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8(header), 4);

@@ -35,17 +35,6 @@ protected:
         view->m_pProject->iShenji = on ? 1 : 0;
         table->SetupColumns();
     }
-    // Every column of Set_Row shown with its own width.
-    static void AllColumns(SetRow& widths)
-    {
-        int width = 40;
-        for (int SetRow::*field : {&SetRow::iFenbu, &SetRow::iBuwei, &SetRow::iXitong, &SetRow::iZhilu,
-                                   &SetRow::iYongtu, &SetRow::iTezheng, &SetRow::iMingcheng, &SetRow::iGuige,
-                                   &SetRow::iDanwei, &SetRow::iH, &SetRow::iD, &SetRow::iDian, &SetRow::iGuize,
-                                   &SetRow::iGong, &SetRow::iDinge, &SetRow::iQingdan, &SetRow::iXiaoji,
-                                   &SetRow::iBeishu})
-            widths.*field = width++;
-    }
 };
 
 TEST_F(DataTablePaneTest, ToolBarHasEveryButtonInOrderEnabledOnceBuilt)
@@ -108,7 +97,7 @@ TEST_F(DataTablePaneTest, ColumnsFollowSetRowAndReviewMode)
     ASSERT_NO_FATAL_FAILURE(Open());
     SetRow& widths = wxGetApp().AppSettings.m_setRow;
     const SetRow saved = widths;
-    AllColumns(widths);
+    ShowEveryColumn(40, 1);
     const std::vector<std::string> fixed = {"序号", "选", "标记", "关联"};
     const auto with = [&](std::vector<std::string> tail) {
         std::vector<std::string> all = fixed;
@@ -138,14 +127,14 @@ TEST_F(DataTablePaneTest, ColumnsFollowSetRowAndReviewMode)
         {"no formula", false, &SetRow::iGong, plus({"增量", "扣减", "小计", "倍数", "合计"})},
     };
     for (const Case& c : cases) {
-        AllColumns(widths);
+        ShowEveryColumn(40, 1);
         if (c.hidden)
             widths.*c.hidden = -50;
         Review(c.review);
         EXPECT_EQ(Headers(), c.headers) << c.name;
     }
     // A column is as wide as its setting; a review column as the one it follows.
-    AllColumns(widths);
+    ShowEveryColumn(40, 1);
     Review(true);
     EXPECT_EQ(table->Grid().ColumnGetWidth(table->FindColumnByHeader(wxString::FromUTF8("房号"))), widths.iBuwei);
     EXPECT_EQ(table->Grid().ColumnGetWidth(table->FindColumnByHeader(wxString::FromUTF8("(原)倍数"))),
@@ -158,7 +147,7 @@ TEST_F(DataTablePaneTest, RowsShowSubtotalTotalAndErrors)
     ASSERT_NO_FATAL_FAILURE(Open());
     SetRow& widths = wxGetApp().AppSettings.m_setRow;
     const SetRow saved = widths;
-    AllColumns(widths);
+    ShowEveryColumn(40, 1);
     auto& variables = frame->m_wndAddPage->m_mapIncrementValues.values;
     variables["墙&厚"] = "0.2";
     variables["墙&洞"] = "1+2";
@@ -206,7 +195,7 @@ TEST_F(DataTablePaneTest, ReviewShowsOldAmountsChangesAndColours)
     ASSERT_NO_FATAL_FAILURE(Open());
     SetRow& widths = wxGetApp().AppSettings.m_setRow;
     const SetRow saved = widths;
-    AllColumns(widths);
+    ShowEveryColumn(40, 1);
     RowData* row = Row(11);
     row->strOldJisuanshi = "10=10";
     row->strOldBeishu = "1";

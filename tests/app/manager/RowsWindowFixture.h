@@ -127,6 +127,32 @@ protected:
 
     DissectCadFile& Plan() const { return *cad->Dissect(); }
     RowData* Row(int id) const { return view->m_pProject->pTable->FindRow(id); }
+    // A main row, or a related row, by its id.
+    RowData* AnyRow(int id) const
+    {
+        for (const auto& main : view->m_pProject->pTable->listRow) {
+            if (main->iCount == id)
+                return main.get();
+            for (const auto& child : main->listChild)
+                if (child->iCount == id)
+                    return child.get();
+        }
+        return nullptr;
+    }
+    // Every optional column of the data table shown, `width` pixels wide or
+    // (with `step`) each one `step` wider than the one before.
+    static void ShowEveryColumn(int width = 60, int step = 0)
+    {
+        SetRow& widths = wxGetApp().AppSettings.m_setRow;
+        for (int SetRow::*field : {&SetRow::iFenbu, &SetRow::iBuwei, &SetRow::iXitong, &SetRow::iZhilu,
+                                   &SetRow::iYongtu, &SetRow::iTezheng, &SetRow::iMingcheng, &SetRow::iGuige,
+                                   &SetRow::iDanwei, &SetRow::iH, &SetRow::iD, &SetRow::iDian, &SetRow::iGuize,
+                                   &SetRow::iGong, &SetRow::iDinge, &SetRow::iQingdan, &SetRow::iXiaoji,
+                                   &SetRow::iBeishu}) {
+            widths.*field = width;
+            width += step;
+        }
+    }
     platform::Database& Db() const { return view->m_pProject->Db(); }
 
     void Select(std::vector<CCeliangLine*> list) { cad->SelectElements(list, COrdaline::SelectHow::Replace); }
