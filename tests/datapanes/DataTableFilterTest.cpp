@@ -69,22 +69,8 @@ protected:
                 return c;
         throw std::runtime_error(label);
     }
-    void Click(int id, bool ticked)
-    {
-        auto& box = Control<wxCheckBox>(id);
-        box.SetValue(ticked);
-        wxCommandEvent event(wxEVT_CHECKBOX, id);
-        event.SetEventObject(&box);
-        event.SetInt(ticked ? 1 : 0);
-        box.GetEventHandler()->ProcessEvent(event);
-    }
-    void Press(int id)
-    {
-        auto& button = Control<wxButton>(id);
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(&button);
-        button.GetEventHandler()->ProcessEvent(event);
-    }
+    void Click(int id, bool ticked) { ASSERT_TRUE(testsupport::ClickCheckBox(*table->m_pFilterDlg, id, ticked)) << id; }
+    void Press(int id) { ASSERT_TRUE(testsupport::PressButton(*table->m_pFilterDlg, id)) << id; }
     void Command(int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);

@@ -62,30 +62,14 @@ protected:
         table->GetEventHandler()->ProcessEvent(event);
     }
 
-    static void Toggle(wxWindow& dialog, int id)
-    {
-        auto* box = testsupport::FindControl<wxCheckBox>(&dialog, id);
-        ASSERT_NE(box, nullptr) << id;
-        box->SetValue(!box->GetValue());
-        wxCommandEvent event(wxEVT_CHECKBOX, id);
-        event.SetEventObject(box);
-        event.SetInt(box->GetValue() ? 1 : 0);
-        box->GetEventHandler()->ProcessEvent(event);
-    }
+    static void Toggle(wxWindow& dialog, int id) { EXPECT_TRUE(testsupport::ClickCheckBox(dialog, id)) << id; }
     static void Type(wxWindow& dialog, int id, const char* text)
     {
         auto* box = testsupport::FindControl<wxTextCtrl>(&dialog, id);
         ASSERT_NE(box, nullptr) << id;
         box->ChangeValue(wxString::FromUTF8(text));
     }
-    static void Press(wxWindow& dialog, int id)
-    {
-        auto* button = testsupport::FindControl<wxButton>(&dialog, id);
-        ASSERT_NE(button, nullptr) << id;
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
-    }
+    static void Press(wxWindow& dialog, int id) { EXPECT_TRUE(testsupport::PressButton(dialog, id)) << id; }
 
     // 修改勾选行 with `answer` filling the dialog before 修改 is pressed;
     // whether the dialog was still open afterwards (it is then cancelled).

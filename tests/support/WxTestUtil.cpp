@@ -1,6 +1,8 @@
 #include "support/WxTestUtil.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
@@ -61,6 +63,36 @@ TempFolder::~TempFolder()
 {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+bool ClickCheckBox(wxWindow& parent, int id, bool ticked)
+{
+    auto* box = FindControl<wxCheckBox>(&parent, id);
+    if (!box)
+        return false;
+    box->SetValue(ticked);
+    wxCommandEvent event(wxEVT_CHECKBOX, id);
+    event.SetEventObject(box);
+    event.SetInt(ticked ? 1 : 0);
+    box->GetEventHandler()->ProcessEvent(event);
+    return true;
+}
+
+bool ClickCheckBox(wxWindow& parent, int id)
+{
+    auto* box = FindControl<wxCheckBox>(&parent, id);
+    return box && ClickCheckBox(parent, id, !box->GetValue());
+}
+
+bool PressButton(wxWindow& parent, int id)
+{
+    auto* button = FindControl<wxButton>(&parent, id);
+    if (!button)
+        return false;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+    return true;
 }
 
 }  // namespace testsupport

@@ -37,6 +37,14 @@ T* FindControl(wxWindow* parent, int id)
     return parent ? dynamic_cast<T*>(parent->FindWindow(id)) : nullptr;
 }
 
+// A click on a check box as the user makes it: the box flips (or, with
+// `ticked`, takes that state), then reports to its handlers. False when
+// `parent` holds no check box of that id.
+bool ClickCheckBox(wxWindow& parent, int id);
+bool ClickCheckBox(wxWindow& parent, int id, bool ticked);
+// A press on a button as the user makes it; false when there is none.
+bool PressButton(wxWindow& parent, int id);
+
 // A fresh empty folder under the system temp folder, removed with the object.
 class TempFolder {
 public:

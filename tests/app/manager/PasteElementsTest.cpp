@@ -134,30 +134,14 @@ protected:
         testsupport::RunEventLoopFor(20ms);
     }
 
-    static void Toggle(D& dialog, int id)
-    {
-        auto* box = testsupport::FindControl<wxCheckBox>(&dialog, id);
-        ASSERT_NE(box, nullptr) << id;
-        box->SetValue(!box->GetValue());
-        wxCommandEvent event(wxEVT_CHECKBOX, id);
-        event.SetEventObject(box);
-        event.SetInt(box->GetValue() ? 1 : 0);
-        box->GetEventHandler()->ProcessEvent(event);
-    }
+    static void Toggle(D& dialog, int id) { EXPECT_TRUE(testsupport::ClickCheckBox(dialog, id)) << id; }
     static void Type(D& dialog, int id, const char* text)
     {
         auto* box = testsupport::FindControl<wxComboBox>(&dialog, id);
         ASSERT_NE(box, nullptr) << id;
         box->SetValue(wxString::FromUTF8(text));
     }
-    static void Press(D& dialog, int id)
-    {
-        auto* button = testsupport::FindControl<wxButton>(&dialog, id);
-        ASSERT_NE(button, nullptr) << id;
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
-    }
+    static void Press(D& dialog, int id) { EXPECT_TRUE(testsupport::PressButton(dialog, id)) << id; }
     static void MultiplyByTwo(D& d)
     {
         Toggle(d, D::IDC_USE_MULTIPLE);

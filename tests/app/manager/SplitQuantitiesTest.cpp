@@ -70,16 +70,7 @@ protected:
         m_answer.Start(20);
     }
 
-    static void Tick(CDialogZhantieSet& dialog, int id)
-    {
-        auto* box = testsupport::FindControl<wxCheckBox>(&dialog, id);
-        ASSERT_NE(box, nullptr) << id;
-        box->SetValue(!box->GetValue());
-        wxCommandEvent event(wxEVT_CHECKBOX, id);
-        event.SetEventObject(box);
-        event.SetInt(box->GetValue() ? 1 : 0);
-        box->GetEventHandler()->ProcessEvent(event);
-    }
+    static void Tick(CDialogZhantieSet& dialog, int id) { EXPECT_TRUE(testsupport::ClickCheckBox(dialog, id)) << id; }
     static void Type(CDialogZhantieSet& dialog, int id, const char* text)
     {
         auto* box = testsupport::FindControl<wxComboBox>(&dialog, id);

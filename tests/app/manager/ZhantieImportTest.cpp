@@ -34,28 +34,14 @@ T* Ctl(D& dialog, int id)
     return control;
 }
 
-// A click on a check box as the user makes it: the state flips, then the
-// box reports.
 void Toggle(D& dialog, int id)
 {
-    auto* box = Ctl<wxCheckBox>(dialog, id);
-    if (!box)
-        return;
-    box->SetValue(!box->GetValue());
-    wxCommandEvent event(wxEVT_CHECKBOX, id);
-    event.SetEventObject(box);
-    event.SetInt(box->GetValue() ? 1 : 0);
-    box->GetEventHandler()->ProcessEvent(event);
+    EXPECT_TRUE(testsupport::ClickCheckBox(dialog, id)) << "control " << id;
 }
 
 void Press(D& dialog, int id)
 {
-    auto* button = Ctl<wxButton>(dialog, id);
-    if (!button)
-        return;
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
+    EXPECT_TRUE(testsupport::PressButton(dialog, id)) << "control " << id;
 }
 
 bool Checked(D& dialog, int id)
