@@ -167,20 +167,9 @@ void FitRow(CVuRaVO::Impl& impl, int row)
 
 short CVuRaVO::CellSetValue(long nRow, long nCol, const wxString& strValue)
 {
-    CheckUiThread();
-    GridData& d = *m_impl->data;
-    if (!d.ValidCell(nRow, nCol))
-        return 0;
-    GridWindow* window = m_impl->Window();
-    if (window)
-        window->FinishEditingAt(nRow, nCol);
-    d.SetText(nRow, nCol, strValue);
-    if (window) {
-        if (d.autoSizeRows && d.Wraps(nRow, nCol))
-            FitRow(*m_impl, nRow);
-        window->CellChanged(nRow, nCol);
-    }
-    return 1;
+    std::string utf8;
+    ToUtf8Into(strValue, utf8);
+    return CellSetText(nRow, nCol, utf8);
 }
 
 short CVuRaVO::CellSetText(long nRow, long nCol, std::string_view utf8)
