@@ -42,19 +42,6 @@ protected:
         event.nType = 1;
         table->GetEventHandler()->ProcessEvent(event);
     }
-    void TableCommand(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        table->GetEventHandler()->ProcessEvent(event);
-    }
-    std::vector<long> TickedLines() const
-    {
-        std::vector<long> lines;
-        for (long line = 1; line < table->Grid().RowGetCount(); ++line)
-            if (table->Grid().CellGetChecked(line, 1) == 1)
-                lines.push_back(line);
-        return lines;
-    }
 };
 
 TEST_F(DataTableEditTest, TypedCellsAreStoredAsOneUndoStepOrPutBack)

@@ -71,11 +71,6 @@ protected:
     }
     void Click(int id, bool ticked) { ASSERT_TRUE(testsupport::ClickCheckBox(*table->m_pFilterDlg, id, ticked)) << id; }
     void Press(int id) { ASSERT_TRUE(testsupport::PressButton(*table->m_pFilterDlg, id)) << id; }
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        table->GetEventHandler()->ProcessEvent(event);
-    }
     wxComboBox& List(const char* label) { return Control<wxComboBox>(Condition(label).comboId); }
     // The condition ticked with that text typed.
     void Set(const char* label, const char* text)
@@ -109,7 +104,7 @@ protected:
 TEST_F(DataTableFilterTest, SeveralFloorsShowTheirRowsFlatEachRelatedRowOnItsOwn)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFloors());
-    Command(33003);
+    TableCommand(33003);
     CDialogGuolv& dialog = *table->m_pFilterDlg;
     EXPECT_TRUE(dialog.IsShown());
     // The lists hold the shown drawing's values only, an empty one too.

@@ -48,19 +48,6 @@ protected:
         for (int id : ids)
             table->Grid().CellSetChecked(table->LineOfRow(AnyRow(id)), 1, 1);
     }
-    std::vector<long> TickedLines() const
-    {
-        std::vector<long> lines;
-        for (long line = 1; line < table->Grid().RowGetCount(); ++line)
-            if (table->Grid().CellGetChecked(line, 1) == 1)
-                lines.push_back(line);
-        return lines;
-    }
-    void TableCommand(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        table->GetEventHandler()->ProcessEvent(event);
-    }
 
     static void Toggle(wxWindow& dialog, int id) { EXPECT_TRUE(testsupport::ClickCheckBox(dialog, id)) << id; }
     static void Type(wxWindow& dialog, int id, const char* text)

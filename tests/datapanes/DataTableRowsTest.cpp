@@ -23,11 +23,6 @@ protected:
         return out;
     }
     void Tick(const RowData* row) { table->Grid().CellSetChecked(table->LineOfRow(row), 1, 1); }
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        table->GetEventHandler()->ProcessEvent(event);
-    }
     int StoredFlag(const char* tableName, int id) const { return std::stoi(StoredText(tableName, "iDelFlag", id)); }
     unsigned LineColour(const RowData* row) const
     {
@@ -102,7 +97,7 @@ TEST_F(DataTableRowsTest, TickedRowsLeaveWithTheirElementsAndComeBackOnUndo)
     Tick(Row(10)->listChild[0].get());
     Tick(Row(12)->listChild[1].get());
     m_messages.Answer(platform::MessageAnswer::Yes);
-    Command(32999);
+    TableCommand(32999);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1 地面", "2 顶棚", "2.1 清理"}));
     EXPECT_EQ(StoredRows(), (std::set<int>{11, 12}));
     EXPECT_EQ(StoredChildren(), (std::set<int>{21}));
@@ -122,13 +117,13 @@ TEST_F(DataTableRowsTest, AfterShowingTheTickedRowsAloneExactlyThoseAreDeleted)
     // 踢脚 (a related row of 墙面) and 顶棚 (with its two related rows).
     Tick(Row(10)->listChild[0].get());
     Tick(Row(12));
-    Command(32994);
+    TableCommand(32994);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1 踢脚", "2 顶棚"}));
     // Nor does the subset take empty rows: it has no groups to put them below.
     table->InsertEmptyRows(1);
     EXPECT_EQ(StoredRows(), (std::set<int>{10, 11, 12}));
     m_messages.Answer(platform::MessageAnswer::Yes);
-    Command(32999);
+    TableCommand(32999);
     EXPECT_EQ(StoredRows(), (std::set<int>{10, 11}));
     EXPECT_TRUE(StoredChildren().empty());
 }
@@ -141,7 +136,7 @@ TEST_F(DataTableRowsTest, AnsweringNoDeletesNothing)
     table->Grid().GridSelectRow(table->LineOfRow(Row(11)));
     for (const int command : {32999, 33000}) {
         m_messages.Answer(platform::MessageAnswer::No);
-        Command(command);
+        TableCommand(command);
         EXPECT_EQ(Dump(), before) << command;
     }
     EXPECT_TRUE(Undo().empty());
@@ -161,7 +156,7 @@ TEST_F(DataTableRowsTest, AStoreThatRefusesLeavesRowsElementsGridAndHistoryAsThe
              Tick(Row(11));
              Tick(Row(10));
              m_messages.Answer(platform::MessageAnswer::Yes);
-             Command(32999);
+             TableCommand(32999);
              table->Grid().CellSetChecked(table->LineOfRow(Row(10)), 1, 0);
              table->Grid().CellSetChecked(table->LineOfRow(Row(11)), 1, 0);
          }},
@@ -175,7 +170,7 @@ TEST_F(DataTableRowsTest, AStoreThatRefusesLeavesRowsElementsGridAndHistoryAsThe
              view->m_pProject->iShenji = 1;
              table->Grid().GridSelectRow(table->LineOfRow(Row(12)));
              m_messages.Answer(platform::MessageAnswer::Yes);
-             Command(33000);
+             TableCommand(33000);
              view->m_pProject->iShenji = 0;
          }},
     };
@@ -209,7 +204,7 @@ TEST_F(DataTableRowsTest, ReviewFlagsTheRowGreyAndRestoringBringsBothBack)
     Tick(ceiling);
     Tick(ceiling->listChild[0].get());
     m_messages.Answer(platform::MessageAnswer::Yes);
-    Command(32999);
+    TableCommand(32999);
     EXPECT_EQ(floor->iDelFlag, 1);
     EXPECT_EQ(StoredFlag("Row", 11), 1);
     EXPECT_EQ(StoredFlag("Row", 12), 1);
@@ -250,11 +245,11 @@ TEST_F(DataTableRowsTest, SelectedRowFlaggedInReviewGoesForRealTheSecondTime)
     view->m_pProject->iShenji = 1;
     table->Grid().GridSelectRow(table->LineOfRow(Row(11)));
     m_messages.Answer(platform::MessageAnswer::Yes);
-    Command(33000);
+    TableCommand(33000);
     EXPECT_EQ(Row(11)->iDelFlag, 1);
     EXPECT_TRUE(Undo().empty());
     m_messages.Answer(platform::MessageAnswer::Yes);
-    Command(33000);
+    TableCommand(33000);
     EXPECT_EQ(Row(11), nullptr);
     EXPECT_EQ(StoredRows(), (std::set<int>{10, 12}));
     ASSERT_EQ(Undo().size(), 1u);

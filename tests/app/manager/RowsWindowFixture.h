@@ -127,6 +127,21 @@ protected:
 
     DissectCadFile& Plan() const { return *cad->Dissect(); }
     RowData* Row(int id) const { return view->m_pProject->pTable->FindRow(id); }
+    // A command of the data table's bar or menu, as a click sends it.
+    void TableCommand(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        table->GetEventHandler()->ProcessEvent(event);
+    }
+    // The data table's lines whose tick box is set.
+    std::vector<long> TickedLines() const
+    {
+        std::vector<long> lines;
+        for (long line = 1; line < table->Grid().RowGetCount(); ++line)
+            if (table->Grid().CellGetChecked(line, 1) == 1)
+                lines.push_back(line);
+        return lines;
+    }
     // A main row, or a related row, by its id.
     RowData* AnyRow(int id) const
     {
