@@ -642,8 +642,8 @@ TEST_F(MainFrameTest, DrawingAndTableWindowsCloseByTheirTabMenuAndKeys)
             // A new title gives the tab a plain label; the box comes back.
             wxMDIChildFrame* child = frame->GetActiveChild();
             child->SetTitle(child->GetTitle() + "*");
-            testsupport::RunEventLoopFor(50ms);
-            ASSERT_TRUE(PressTabCloseBox(*child));
+            bool pressed = false;
+            ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return pressed = pressed || PressTabCloseBox(*child); }, 2s));
             break;
         }
         case Way::Menu: {
