@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -147,6 +148,33 @@ INSTANTIATE_TEST_SUITE_P(
                       Sample{"hatch_2004.dwg", {{"LWPOLYLINE", 2}, {"HATCH", 2}}},
                       Sample{"text_2007.dwg", {{"MTEXT", 1}}}),
     [](const auto& info) { return fs::path(info.param.file).stem().string(); });
+
+// Texts come out in UTF-8 whatever the drawing's code page: an AutoCAD 2000
+// drawing in code page 936 and an AutoCAD 2007 one (UTF-16 in the file).
+TEST_F(DwgTest, TextsComeOutInUtf8) {
+    const struct {
+        const char* file;
+        int kind;
+        const char* text;
+    } cases[] = {
+        {"text_gbk_2000.dwg", CAD_KIND_TEXT, "中文标注楼层A"},
+        {"text_2007.dwg", CAD_KIND_MTEXT,
+         "This a multiline text to check if libredwg is able to read this in the current file format version"},
+    };
+    for (const auto& c : cases) {
+        CCadManage manage("");
+        int layout = 0;
+        ASSERT_EQ(manage.InsertCadFile((kDwg / c.file).string(), 0, layout), 0) << c.file << ": " << manage.LastError();
+        std::vector<std::string> texts;
+        for (const auto& m : manage.Dissect().m_arrEntities) {
+            if (m.iKind == CAD_KIND_TEXT && m.iKind == c.kind)
+                texts.push_back(static_cast<const CAD_TEXT*>(m.pEntity.get())->strText);
+            if (m.iKind == CAD_KIND_MTEXT && m.iKind == c.kind)
+                texts.push_back(static_cast<const CAD_MTEXT*>(m.pEntity.get())->strText);
+        }
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.text), texts.end()) << c.file;
+    }
+}
 
 // A DWG file that cannot be read ends in a message with nothing read,
 // whatever is wrong with it; bytes flipped where the reader does not check
