@@ -128,6 +128,15 @@ TEST_P(DwgSamples, EntityCountsMatchTheReferenceAndSurviveTheEntityFile) {
         if (auto kind = kModelKinds.find(name); kind != kModelKinds.end()) expected[kind->second] += count;
     EXPECT_EQ(KindCounts(d.m_arrEntities), expected);
     EXPECT_EQ(d.m_mapIndex.size(), d.m_arrEntities.size());
+    // Every entity on a layer of the table, every reference on its block.
+    for (const auto& m : d.m_arrEntities) {
+        EXPECT_NE(d.FindLayer(m.pEntity->strLayer), nullptr) << m.pEntity->strLayer;
+        if (m.iKind == CAD_KIND_INSERT) {
+            const auto* block = static_cast<const CAD_INSERT*>(m.pEntity.get())->pBlock;
+            ASSERT_NE(block, nullptr);
+            EXPECT_FALSE(block->listEntities.empty()) << block->strName;
+        }
+    }
     EXPECT_LT(d.dbMinX, d.dbMaxX);
     EXPECT_LT(d.dbMinY, d.dbMaxY);
 
