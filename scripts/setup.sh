@@ -21,10 +21,23 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# Node.js runs the DWG converter (tools/dwg2dxf). Debian's nodejs and npm
+# are taken unless a node with its own npm is there already.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+
 if ((${#missing[@]})); then
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The DWG converter's one package, at the version pinned in its lock file;
+# installed again only when the lock file changes.
+converter="$(cd "$(dirname "$0")/.." && pwd)/tools/dwg2dxf"
+if ! cmp -s "$converter/package-lock.json" "$converter/node_modules/.brevanta-installed-lock" 2>/dev/null; then
+  (cd "$converter" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$converter/package-lock.json" "$converter/node_modules/.brevanta-installed-lock"
 fi

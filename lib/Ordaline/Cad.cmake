@@ -3,6 +3,7 @@ pkg_check_modules(DXFLIB REQUIRED IMPORTED_TARGET dxflib)
 target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CadModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DxfReader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DwgReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PictureReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EntityFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadGeometry.cpp

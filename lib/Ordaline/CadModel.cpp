@@ -1,5 +1,6 @@
 #include "Ordaline/CadModel.h"
 
+#include "Ordaline/DwgReader.h"
 #include "Ordaline/DxfReader.h"
 #include "Ordaline/PictureReader.h"
 #include "Ordaline/Records.h"
@@ -477,8 +478,12 @@ int CCadManage::InsertCadFile(const std::string& path, int bSkipHatch, int& layo
     try {
         const std::string ext = LowerExtension(path);
         const std::string head = FileHead(path, 32);
-        if (ext == ".dwg" || head.rfind("AC10", 0) == 0)
-            throw CadReadError("无法读取DWG格式的图纸，请在CAD软件中将其另存为DXF格式后再添加。");
+        if (ext == ".dwg" || ordaline::IsDwgHead(head)) {
+            const bool found =
+                ordaline::ReadDwgFile(path, bSkipHatch != 0, paperSpace, m_dissect, ordaline::ProgramDwgConverter());
+            layout = found ? 1 : 0;
+            return 0;
+        }
         const bool jpeg = head.size() >= 3 && static_cast<unsigned char>(head[0]) == 0xFF &&
                           static_cast<unsigned char>(head[1]) == 0xD8;
         const bool bmp = head.rfind("BM", 0) == 0;

@@ -40,6 +40,19 @@ void WriteText(const fs::path& file, const std::string& text)
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
+// A real DWG drawing (AutoCAD 2018: blocks, hatches, dimensions, texts).
+const fs::path kDwgSample = fs::path(CAD_DWG_DATA_DIR) / "example_2018.dwg";
+
+// The drawing as the reader gives it straight from the file, hatches left
+// out as the commands leave them by default.
+std::unique_ptr<CCadManage> ReadDirectly(const fs::path& file)
+{
+    auto manage = std::make_unique<CCadManage>("");
+    int layout = 0;
+    EXPECT_EQ(manage->InsertCadFile(file.string(), 1, layout), 0) << manage->LastError();
+    return manage;
+}
+
 // A small ASCII DXF: `lines` lines on layer "墙" (in paper space when
 // `paper`) and a text.
 void WriteDxf(const fs::path& file, int lines, double size = 100, bool paper = false)
@@ -298,6 +311,32 @@ TEST_F(AddDrawingsTest, TwoDxfFilesAndAPictureBecomeDrawingsWithNodesRowsAndFile
     EXPECT_EQ(EntityCount(*A().listDrawing[1]), 4u);
 }
 
+// A DWG floor plan goes in like a DXF: a node, a row and the entity file
+// of the same drawing the reader gives.
+TEST_F(AddDrawingsTest, ADwgFloorPlanIsAddedLikeADxf)
+{
+    fs::create_directories(files);
+    fs::copy_file(kDwgSample, files / "底层平面.dwg");
+    picker.Add({files / "底层平面.dwg"});
+    Start();
+
+    AddThroughDialog();
+
+    EXPECT_TRUE(m_messages.Shown().empty()) << platform::ToUtf8(m_messages.Texts().front());
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "底层平面"}));
+    const auto stored = StoredDrawings();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1]->strFileName, "YZN5");
+    const auto direct = ReadDirectly(kDwgSample);
+    EXPECT_DOUBLE_EQ(stored[1]->dbMaxX, direct->Dissect().dbMaxX);
+    EXPECT_DOUBLE_EQ(stored[1]->dbMinY, direct->Dissect().dbMinY);
+    const auto back = ReadBack("YZN5");
+    EXPECT_GT(EntityCount(*back), 40u);
+    EXPECT_EQ(EntityCount(*back), direct->Dissect().m_arrEntities.size());
+    EXPECT_EQ(back->pCadManage->Dissect().m_mapLayers.size(), direct->Dissect().m_mapLayers.size());
+    EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"})) << "no converted file is left";
+}
+
 TEST_F(AddDrawingsTest, TheDialogRefusesNamesThatAreEmptyInTheProjectOrRepeatedAndDeletesTickedRows)
 {
     Project project;
@@ -396,7 +435,7 @@ TEST_F(AddDrawingsTest, AnUnreadableFileEndsTheBatchWithOneMessageAndLeavesNothi
     const std::string message = platform::ToUtf8(m_messages.Texts().front());
     EXPECT_NE(message.find("旧图"), std::string::npos) << message;
     EXPECT_NE(message.find("无法读取"), std::string::npos) << message;
-    EXPECT_NE(message.find("DXF"), std::string::npos) << "the reader's reason says how to go on: " << message;
+    EXPECT_NE(message.find("DWG图纸已损坏"), std::string::npos) << "the reader's reason: " << message;
     EXPECT_NE(message.find("坏"), std::string::npos) << message;
     EXPECT_NE(message.find("后"), std::string::npos) << message;
     EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "好"}));
@@ -645,12 +684,33 @@ TEST_F(ReplaceDrawingTest, RestoringABackupFromBeforeAReplacementBringsTheOldDra
     EXPECT_EQ(EntityCount(*ReadBack(undo + ".图纸/YZN5")), 8u);
 }
 
+TEST_F(ReplaceDrawingTest, ADxfIsReplacedByADwg)
+{
+    SetUpDrawing();
+    fs::copy_file(kDwgSample, files / "新平面图.dwg");
+    picker.Add({files / "新平面图.dwg"});
+
+    ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_REPLACE_DRAWING));
+
+    EXPECT_TRUE(m_messages.Shown().empty()) << platform::ToUtf8(m_messages.Texts().front());
+    const auto direct = ReadDirectly(kDwgSample);
+    EXPECT_EQ(EntityCount(*ReadBack("YZN5")), direct->Dissect().m_arrEntities.size());
+    const auto stored = ManageFile().Access_ReadDraws(A().Db());
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1]->strName, "平面图");
+    EXPECT_DOUBLE_EQ(stored[1]->dbMaxY, direct->Dissect().dbMaxY);
+    EXPECT_EQ(ManageFile().Access_ReadCL(A().Db(), "平面图").size(), 1u) << "measurement elements stay";
+    EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"}));
+}
+
 TEST_F(ReplaceDrawingTest, AFailedReplacementLeavesTheDrawingAsItWas)
 {
     SetUpDrawing();
     Drawing& drawing = *A().FindDrawing("平面图");
     WritePicture(files / "底图.jpg", wxBITMAP_TYPE_JPEG);
     WriteText(files / "坏.dxf", "");
+    const std::string dwg = ReadBytes(kDwgSample);
+    WriteText(files / "坏.dwg", dwg.substr(0, dwg.size() / 2));
     struct Case {
         const char* what;
         fs::path file;
@@ -659,6 +719,7 @@ TEST_F(ReplaceDrawingTest, AFailedReplacementLeavesTheDrawingAsItWas)
     };
     const Case cases[] = {
         {"unreadable file", files / "坏.dxf", false, "无法读取"},
+        {"damaged DWG", files / "坏.dwg", false, "DWG图纸已损坏"},
         {"record not stored", files / "底图.jpg", true, "injected failure"},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,11 @@ brevanta_test(cad_tests
     ${CMAKE_CURRENT_LIST_DIR}/EntityFileTest.cpp
   LIBS Ordaline)
 target_compile_definitions(cad_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf")
+# DWG reading through the converter of the program folder: a binary of its
+# own, as each file costs the converter's start, so it runs beside cad_tests.
+brevanta_test(dwg_read_tests SHARDS 2 SOURCES ${CMAKE_CURRENT_LIST_DIR}/DwgReadTest.cpp LIBS Ordaline)
+target_compile_definitions(dwg_read_tests PRIVATE CAD_DWG_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dwg"
+                                                  ORDALINE_TEST_PROGRAM_DIR="${BREVANTA_PROGRAM_DIR}")
 # The model of the drawing window: layers, the saved base-drawing state, a
 # drawing loaded with its stored elements.
 brevanta_test(cad_model_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadModelTest.cpp LIBS Ordaline)

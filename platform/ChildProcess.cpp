@@ -1,0 +1,150 @@
+#include "platform/ChildProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+fs::path FindOnPath(std::string_view name)
+{
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        return {};
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!folders.empty()) {
+        const size_t colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+        if (folder.empty())
+            continue;  // an empty entry would mean the current folder: never taken
+        fs::path candidate = fs::path(folder) / name;
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLimits& limits,
+                            const fs::path& outputFile)
+{
+    ChildResult result;
+    if (argv.empty())
+        return result;
+    const fs::path program = argv[0].find('/') != std::string::npos ? fs::path(argv[0]) : FindOnPath(argv[0]);
+    if (program.empty()) {
+        result.code = ENOENT;
+        return result;
+    }
+
+    // Everything the child needs is made before fork: between fork and exec
+    // a threaded program may only make async-signal-safe calls.
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const std::string programPath = program.string();
+
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int output = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A failed exec writes its errno here; a successful one closes it.
+    int execReport[2] = {-1, -1};
+    if (input < 0 || output < 0 || ::pipe2(execReport, O_CLOEXEC) != 0) {
+        result.code = errno;
+        for (const int fd : {input, output, execReport[0], execReport[1]})
+            if (fd >= 0)
+                ::close(fd);
+        return result;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        if (limits.memoryBytes) {
+            const rlimit cap{limits.memoryBytes, limits.memoryBytes};
+            ::setrlimit(RLIMIT_DATA, &cap);
+        }
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::dup2(input, 0);
+        ::dup2(output, 1);
+        ::dup2(output, 2);
+        ::close_range(3, static_cast<unsigned>(execReport[1]) - 1, 0);
+        ::close_range(static_cast<unsigned>(execReport[1]) + 1, ~0U, 0);
+        ::close(execReport[0]);
+        ::execve(programPath.c_str(), args.data(), environ);
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = ::write(execReport[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    ::close(input);
+    ::close(output);
+    ::close(execReport[1]);
+    if (pid < 0) {
+        ::close(execReport[0]);
+        result.code = forkError;
+        return result;
+    }
+    int execError = 0;
+    ssize_t got;
+    while ((got = ::read(execReport[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+    }
+    ::close(execReport[0]);
+    if (got == static_cast<ssize_t>(sizeof execError)) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        result.code = execError;
+        return result;
+    }
+    // The child is its own process group at once, whoever runs first.
+    ::setpgid(pid, pid);
+
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR) {
+            result.code = errno;
+            return result;
+        }
+        if (std::chrono::steady_clock::now() - start >= limits.timeLimit) {
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+            while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+            }
+            result.end = ChildResult::End::TimedOut;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    result.peakMemoryKb = static_cast<std::uint64_t>(usage.ru_maxrss);
+    if (result.end == ChildResult::End::TimedOut)
+        return result;
+    if (WIFEXITED(status)) {
+        result.end = ChildResult::End::Exited;
+        result.code = WEXITSTATUS(status);
+    } else {
+        result.end = ChildResult::End::Signalled;
+        result.code = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    return result;
+}
+
+}  // namespace platform

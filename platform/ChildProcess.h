@@ -1,0 +1,47 @@
+// Running another program in a process of its own, for work the program
+// hands to an outside tool (the DWG converter): started from an argument
+// vector (never a shell string), with a time limit and a memory cap, its
+// output kept in a file for the reason of a failure.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct ChildLimits {
+    std::chrono::milliseconds timeLimit{60'000};
+    // The cap on the child's data segment and private writable memory
+    // (RLIMIT_DATA), set in the child before the program starts; 0 is none.
+    std::uint64_t memoryBytes = 0;
+};
+
+struct ChildResult {
+    enum class End {
+        NotStarted,  // the program could not be started (see `code`: errno)
+        Exited,      // ended by itself with exit status `code`
+        Signalled,   // ended by signal `code`
+        TimedOut,    // killed at the time limit
+    };
+    End end = End::NotStarted;
+    int code = 0;
+    std::uint64_t peakMemoryKb = 0;  // the child's largest resident size
+    std::chrono::milliseconds elapsed{0};
+};
+
+// Starts argv[0] (a path, or a name looked up on PATH) with `argv`, its
+// standard input empty and its standard output and error written to
+// `outputFile` (created or emptied), and waits for it. At the time limit the
+// child and everything it started are killed. Only the process's own
+// descriptors 0–2 reach the child.
+ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLimits& limits,
+                            const std::filesystem::path& outputFile);
+
+// The executable file called `name` in a folder of $PATH, or an empty path.
+std::filesystem::path FindOnPath(std::string_view name);
+
+}  // namespace platform

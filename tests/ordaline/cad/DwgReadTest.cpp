@@ -1,0 +1,292 @@
+// Reading DWG drawings through the converter: real files of every version
+// from R14 to 2018 against LibreDWG's own count of their entities, the
+// entity file afterwards, and damaged files, a missing converter and one
+// that hangs, each ending in a message with nothing read.
+#include "Ordaline/CadModel.h"
+#include "Ordaline/DwgReader.h"
+#include "Ordaline/EntityFile.h"
+#include "platform/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <span>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace dwg_read_test {
+
+const fs::path kDwg = CAD_DWG_DATA_DIR;
+
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("dwg_read_" + std::to_string(::getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path / name, std::ios::binary) << bytes;
+        return path / name;
+    }
+};
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The program folder of the build, which holds the converter.
+class DwgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const ordaline::DwgConverter converter = ordaline::ProgramDwgConverter();
+        ASSERT_FALSE(converter.node.empty()) << "Node.js is not installed: run scripts/setup.sh";
+        ASSERT_FALSE(converter.script.empty())
+            << "the DWG converter is not in the program folder: run scripts/setup.sh and build again";
+    }
+    platform::ScopedProgramFolder m_program{ORDALINE_TEST_PROGRAM_DIR};
+};
+
+std::map<int, int> KindCounts(const std::vector<CAD_META>& list) {
+    std::map<int, int> counts;
+    for (const auto& m : list) ++counts[m.iKind];
+    return counts;
+}
+
+// LibreDWG's entity names for the kinds the model keeps (what a DXF of the
+// same drawing gives): every dimension kind is a dimension, an attribute a
+// text, every old-style polyline a polyline.
+const std::map<std::string, int> kModelKinds = {
+    {"LINE", CAD_KIND_LINE},
+    {"ARC", CAD_KIND_ARC},
+    {"CIRCLE", CAD_KIND_CIRCLE},
+    {"ELLIPSE", CAD_KIND_ELLIPSE},
+    {"LWPOLYLINE", CAD_KIND_LWPOLYLINE},
+    {"POLYLINE_2D", CAD_KIND_LWPOLYLINE},
+    {"POLYLINE_3D", CAD_KIND_LWPOLYLINE},
+    {"POLYLINE_PFACE", CAD_KIND_LWPOLYLINE},
+    {"POLYLINE_MESH", CAD_KIND_LWPOLYLINE},
+    {"DIMENSION_ALIGNED", CAD_KIND_DIMENSION},
+    {"DIMENSION_LINEAR", CAD_KIND_DIMENSION},
+    {"DIMENSION_ORDINATE", CAD_KIND_DIMENSION},
+    {"DIMENSION_ANG2LN", CAD_KIND_DIMENSION},
+    {"DIMENSION_ANG3PT", CAD_KIND_DIMENSION},
+    {"DIMENSION_RADIUS", CAD_KIND_DIMENSION},
+    {"DIMENSION_DIAMETER", CAD_KIND_DIMENSION},
+    {"TEXT", CAD_KIND_TEXT},
+    {"ATTRIB", CAD_KIND_TEXT},
+    {"MTEXT", CAD_KIND_MTEXT},
+    {"INSERT", CAD_KIND_INSERT},
+    {"SOLID", CAD_KIND_SOLID},
+    {"TRACE", CAD_KIND_SOLID},
+    {"SPLINE", CAD_KIND_SPLINE},
+    {"HATCH", CAD_KIND_HATCH},
+};
+
+struct Sample {
+    const char* file;
+    // Model-space entities by kind as LibreDWG's object map holds them
+    // (tests/data/dwg/count_entities.mjs), not through DXF.
+    std::map<std::string, int> reference;
+};
+
+// The "example" drawing saved in each version: every kind of entity.
+const std::map<std::string, int> kExample = {
+    {"LINE", 8},         {"XLINE", 1},          {"LWPOLYLINE", 11},       {"ARC", 2},
+    {"SPLINE", 2},       {"ELLIPSE", 1},        {"REGION", 2},            {"POINT", 1},
+    {"MTEXT", 1},        {"TEXT", 2},           {"INSERT", 10},           {"ATTRIB", 2},
+    {"RAY", 1},          {"HATCH", 1},          {"WIPEOUT", 2},           {"3DFACE", 2},
+    {"3DSOLID", 1},      {"DIMENSION_ALIGNED", 1}, {"ARC_DIMENSION", 1},  {"POLYLINE_3D", 1},
+    {"DIMENSION_ORDINATE", 3}, {"DIMENSION_ANG2LN", 1}, {"DIMENSION_LINEAR", 4}, {"POLYLINE_PFACE", 1},
+    {"SOLID", 1},        {"TOLERANCE", 1},      {"ACAD_TABLE", 1},        {"MULTILEADER", 1},
+    {"MLINE", 1},        {"LIGHT", 1},
+};
+// From 2004 on it also holds two attribute definitions.
+std::map<std::string, int> WithAttributeDefinitions(std::map<std::string, int> counts) {
+    counts["ATTDEF"] = 2;
+    return counts;
+}
+const std::map<std::string, int> kExample2004 = WithAttributeDefinitions(kExample);
+
+class DwgSamples : public DwgTest, public ::testing::WithParamInterface<Sample> {};
+
+TEST_P(DwgSamples, EntityCountsMatchTheReferenceAndSurviveTheEntityFile) {
+    CCadManage manage("");
+    int layout = 0;
+    ASSERT_EQ(manage.InsertCadFile((kDwg / GetParam().file).string(), 0, layout), 0) << manage.LastError();
+    DissectCadFile& d = manage.Dissect();
+
+    std::map<int, int> expected;
+    for (const auto& [name, count] : GetParam().reference)
+        if (auto kind = kModelKinds.find(name); kind != kModelKinds.end()) expected[kind->second] += count;
+    EXPECT_EQ(KindCounts(d.m_arrEntities), expected);
+    EXPECT_EQ(d.m_mapIndex.size(), d.m_arrEntities.size());
+    // Every entity on a layer of the table, every reference on its block.
+    for (const auto& m : d.m_arrEntities) {
+        EXPECT_NE(d.FindLayer(m.pEntity->strLayer), nullptr) << m.pEntity->strLayer;
+        if (m.iKind == CAD_KIND_INSERT) {
+            const auto* block = static_cast<const CAD_INSERT*>(m.pEntity.get())->pBlock;
+            ASSERT_NE(block, nullptr);
+            EXPECT_FALSE(block->listEntities.empty()) << block->strName;
+        }
+    }
+    EXPECT_LT(d.dbMinX, d.dbMaxX);
+    EXPECT_LT(d.dbMinY, d.dbMaxY);
+
+    // The same entity file as a DXF gives: written and read back whole.
+    const std::string bytes = ordaline::SerializeDrawing(d);
+    DissectCadFile back;
+    ordaline::ParseDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), back);
+    EXPECT_EQ(KindCounts(back.m_arrEntities), expected);
+    EXPECT_EQ(back.m_mapLayers.size(), d.m_mapLayers.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DwgSamples,
+    ::testing::Values(Sample{"example_r14.dwg", kExample}, Sample{"example_2000.dwg", kExample},
+                      Sample{"example_2004.dwg", kExample2004}, Sample{"example_2007.dwg", kExample2004},
+                      Sample{"example_2010.dwg", kExample2004}, Sample{"example_2013.dwg", kExample2004},
+                      Sample{"example_2018.dwg", kExample2004},
+                      Sample{"hatch_2004.dwg", {{"LWPOLYLINE", 2}, {"HATCH", 2}}},
+                      Sample{"text_2007.dwg", {{"MTEXT", 1}}}),
+    [](const auto& info) { return fs::path(info.param.file).stem().string(); });
+
+// Texts come out in UTF-8 whatever the drawing's code page: an AutoCAD 2000
+// drawing in code page 936 and an AutoCAD 2007 one (UTF-16 in the file).
+TEST_F(DwgTest, TextsComeOutInUtf8) {
+    const struct {
+        const char* file;
+        int kind;
+        const char* text;
+    } cases[] = {
+        {"text_gbk_2000.dwg", CAD_KIND_TEXT, "中文标注楼层A"},
+        {"text_2007.dwg", CAD_KIND_MTEXT,
+         "This a multiline text to check if libredwg is able to read this in the current file format version"},
+    };
+    for (const auto& c : cases) {
+        CCadManage manage("");
+        int layout = 0;
+        ASSERT_EQ(manage.InsertCadFile((kDwg / c.file).string(), 0, layout), 0) << c.file << ": " << manage.LastError();
+        std::vector<std::string> texts;
+        for (const auto& m : manage.Dissect().m_arrEntities) {
+            if (m.iKind == CAD_KIND_TEXT && m.iKind == c.kind)
+                texts.push_back(static_cast<const CAD_TEXT*>(m.pEntity.get())->strText);
+            if (m.iKind == CAD_KIND_MTEXT && m.iKind == c.kind)
+                texts.push_back(static_cast<const CAD_MTEXT*>(m.pEntity.get())->strText);
+        }
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.text), texts.end()) << c.file;
+    }
+}
+
+// A DWG file that cannot be read ends in a message with nothing read,
+// whatever is wrong with it; bytes flipped where the reader does not check
+// them may also give a drawing, but never a crash or a hang.
+TEST_F(DwgTest, DamagedFilesEndInAMessageOrADrawing) {
+    TempDir dir;
+    // The conversions' scratch folders go to a temporary folder of the test's own.
+    const fs::path scratch = dir.path / "tmp";
+    fs::create_directories(scratch);
+    const char* previousTmp = std::getenv("TMPDIR");
+    const std::string keptTmp = previousTmp ? previousTmp : "";
+    ::setenv("TMPDIR", scratch.c_str(), 1);
+    const std::string r14 = ReadBytes(kDwg / "example_r14.dwg");
+    const std::string v2018 = ReadBytes(kDwg / "example_2018.dwg");
+    auto flipped = [](std::string bytes, size_t from, size_t count) {
+        for (size_t i = from; i < from + count && i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0xFF);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;  // nullptr: a message or a drawing
+    } cases[] = {
+        {"half_2018.dwg", v2018.substr(0, v2018.size() / 2), "损坏"},
+        {"half_r14.dwg", r14.substr(0, r14.size() / 2), "损坏"},
+        {"head_only.dwg", v2018.substr(0, 200), "损坏"},
+        {"header_flipped.dwg", flipped(r14, 6, 250), "损坏"},
+        {"middle_flipped_2018.dwg", flipped(v2018, v2018.size() / 2, 4096), nullptr},
+        {"middle_flipped_r14.dwg", flipped(r14, r14.size() / 3, 4096), nullptr},
+        {"r12.dwg", std::string("AC1009") + std::string(200, '\0'), "R14至2018"},
+        {"plan.dwg", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n", "不是DWG"},
+        {"empty.dwg", "", "不是DWG"},
+    };
+    for (const auto& c : cases) {
+        CCadManage manage("");
+        int layout = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const int read = manage.InsertCadFile(dir.Write(c.name, c.bytes).string(), 0, layout);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.name;
+        if (c.reason || read != 0) {
+            EXPECT_EQ(read, -1) << c.name;
+            EXPECT_NE(manage.LastError().find(c.reason ? c.reason : ""), std::string::npos)
+                << c.name << ": " << manage.LastError();
+            EXPECT_FALSE(manage.LastError().empty()) << c.name;
+            EXPECT_TRUE(manage.Dissect().m_arrEntities.empty()) << c.name;
+        } else {
+            EXPECT_EQ(manage.Dissect().m_mapIndex.size(), manage.Dissect().m_arrEntities.size()) << c.name;
+        }
+    }
+    // Nothing of the conversions is left behind.
+    EXPECT_TRUE(fs::is_empty(scratch));
+    if (previousTmp)
+        ::setenv("TMPDIR", keptTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
+// The converter itself failing: missing, hanging past its time limit,
+// growing past its memory cap. Each ends in its own message.
+TEST_F(DwgTest, ConverterFailuresEndInTheirMessage) {
+    TempDir dir;
+    const fs::path dwg = kDwg / "example_r14.dwg";
+    const ordaline::DwgConverter program = ordaline::ProgramDwgConverter();
+    auto withScript = [&](const std::string& name, const std::string& code) {
+        ordaline::DwgConverter converter = program;
+        converter.script = dir.Write(name, code);
+        return converter;
+    };
+    ordaline::DwgConverter missing = program;
+    missing.script = dir.path / "gone.mjs";
+    ordaline::DwgConverter noNode = program;
+    noNode.node.clear();
+    ordaline::DwgConverter hangs = withScript("hang.mjs", "setInterval(() => {}, 1000);\n");
+    hangs.timeLimit = std::chrono::milliseconds(1500);
+    ordaline::DwgConverter greedy =
+        withScript("greedy.mjs", "const kept = []; for (;;) kept.push(Buffer.alloc(1 << 24, 1));\n");
+    greedy.memoryBytes = 1ull << 30;
+    const ordaline::DwgConverter silent = withScript("silent.mjs", "process.exit(0);\n");
+
+    struct Case {
+        const char* name;
+        ordaline::DwgConverter converter;
+        const char* reason;
+    } cases[] = {
+        {"script missing", missing, "没有找到DWG转换程序"},
+        {"node missing", noNode, "没有找到DWG转换程序"},
+        {"time limit", hangs, "时间限制"},
+        {"memory cap", greedy, "意外结束"},
+        {"no output", silent, "损坏"},
+    };
+    for (const auto& c : cases) {
+        DissectCadFile out;
+        out.m_iNextId = 7;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            ordaline::ReadDwgFile(dwg.string(), false, false, out, c.converter);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const CadReadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.name << ": " << e.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
+        EXPECT_TRUE(out.m_arrEntities.empty()) << c.name;
+    }
+}
+
+}  // namespace dwg_read_test

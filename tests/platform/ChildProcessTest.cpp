@@ -1,0 +1,99 @@
+#include "platform/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::ChildResult;
+
+namespace {
+
+struct ChildFolder {
+    fs::path path = fs::temp_directory_path() / ("child_process_" + std::to_string(::getpid()));
+    ChildFolder() { fs::create_directories(path); }
+    ~ChildFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string Read(const char* name) const {
+        std::ifstream in(path / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+// How a child ends reaches the caller as it is; arguments are passed as
+// they are, never through a shell, and the child's output lands in the file.
+TEST(ChildProcess, EndsAndArgumentsAsTheChildHasThem)
+{
+    ChildFolder dir;
+    const fs::path log = dir.path / "out.txt";
+    const struct {
+        std::vector<std::string> argv;
+        ChildResult::End end;
+        int code;
+        const char* output;
+    } cases[] = {
+        {{"printf", "%s|", "a b", "x; rm -rf /", "$HOME", "*", "'\"", ""}, ChildResult::End::Exited, 0,
+         "a b|x; rm -rf /|$HOME|*|'\"||"},
+        {{"sh", "-c", "echo kept >&2; exit 3"}, ChildResult::End::Exited, 3, "kept\n"},
+        {{"sh", "-c", "kill -TERM $$"}, ChildResult::End::Signalled, SIGTERM, ""},
+        {{"cat"}, ChildResult::End::Exited, 0, ""},  // an empty input, not the caller's
+        {{"no-such-program-brevanta"}, ChildResult::End::NotStarted, ENOENT, nullptr},
+        {{log.string()}, ChildResult::End::NotStarted, EACCES, nullptr},  // a file, not a program
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argv.front());
+        const ChildResult result = platform::RunChildProcess(c.argv, {}, log);
+        EXPECT_EQ(result.end, c.end);
+        EXPECT_EQ(result.code, c.code);
+        if (c.output)
+            EXPECT_EQ(dir.Read("out.txt"), c.output);
+    }
+}
+
+// At the time limit the child and what it started are killed at once.
+TEST(ChildProcess, TimeLimitKillsTheChildAndItsChildren)
+{
+    ChildFolder dir;
+    platform::ChildLimits limits;
+    limits.timeLimit = 300ms;
+    const ChildResult result =
+        platform::RunChildProcess({"sh", "-c", "sleep 30 & echo $!; wait"}, limits, dir.path / "out.txt");
+    EXPECT_EQ(result.end, ChildResult::End::TimedOut);
+    EXPECT_LT(result.elapsed, 5s);
+    const int grandchild = std::stoi(dir.Read("out.txt"));
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
+        std::string pid, name, state;
+        gone = !(stat >> pid >> name >> state) || state == "Z";
+        if (!gone)
+            std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(gone) << "the grandchild " << grandchild << " still runs";
+}
+
+// The memory cap holds in the child: what runs without it fails under it.
+TEST(ChildProcess, MemoryCapStopsAGreedyChild)
+{
+    ChildFolder dir;
+    const fs::path node = platform::FindOnPath("node");
+    ASSERT_FALSE(node.empty()) << "Node.js is not installed: run scripts/setup.sh";
+    const std::vector<std::string> argv = {node.string(), "-e", "Buffer.alloc(768 << 20, 1)"};
+    const ChildResult free = platform::RunChildProcess(argv, {}, dir.path / "out.txt");
+    EXPECT_EQ(free.end, ChildResult::End::Exited);
+    EXPECT_EQ(free.code, 0) << dir.Read("out.txt");
+    EXPECT_GT(free.peakMemoryKb, 768u << 10);
+    platform::ChildLimits capped;
+    capped.memoryBytes = 512ull << 20;
+    const ChildResult held = platform::RunChildProcess(argv, capped, dir.path / "out.txt");
+    EXPECT_FALSE(held.end == ChildResult::End::Exited && held.code == 0);
+}
+
+}  // namespace
