@@ -171,15 +171,13 @@ wxString CNovalticDlg::StatusText() const
 int CNovalticDlg::PrepareUpdateFolder()
 {
     std::error_code ec;
-    switch (fs::symlink_status(m_tempFolder, ec).type()) {
-    case fs::file_type::directory:
-        CMyFun::EmptyFolder(m_tempFolder, false);
-        return 0;
-    case fs::file_type::not_found:
+    if (!CMyFun::PathExists(m_tempFolder))
         return fs::create_directory(m_tempFolder, ec) && !ec ? 0 : 1;
-    default:
-        return 1;  // a file or a link of that name is not ours to use
-    }
+    // A file or a link of that name is not ours to use.
+    if (fs::symlink_status(m_tempFolder, ec).type() != fs::file_type::directory)
+        return 1;
+    CMyFun::EmptyFolder(m_tempFolder, false);
+    return 0;
 }
 
 void CNovalticDlg::OnShow(wxShowEvent& event)
