@@ -42,7 +42,7 @@ protected:
     }
 
     void Publish(const std::vector<ZipEntry>& entries, Signature signature = Signature::Good,
-                 const std::string& archivePath = "update.zip")
+                 const std::string& archivePath = "update.zip", const std::string& version = "2.1.0.0")
     {
         const fs::path archive = m_site / "update.zip";
         testsupport::WriteZip(archive, entries);
@@ -53,7 +53,7 @@ protected:
             bytes[bytes.size() / 2] ^= 0x20;
             WriteWholeFile(archive, bytes);
         }
-        WriteWholeFile(m_site / "info.txt", "x#2.1.0.0#" + server.Url(archivePath) + "#y");
+        WriteWholeFile(m_site / "info.txt", "x#" + version + "#" + server.Url(archivePath) + "#y");
     }
 
     std::string Version() const
@@ -90,6 +90,7 @@ TEST_F(UpdaterFixture, AFailedUpdateSaysWhyAndChangesNothing)
         Signature signature;
         bool serverThere;
         const char* text;
+        const char* version = "2.1.0.0";
     };
     const Case cases[] = {
         {"tampered archive", good, Signature::Tampered, true, "更新文件的签名无效,程序未作更改!"},
@@ -99,9 +100,11 @@ TEST_F(UpdaterFixture, AFailedUpdateSaysWhyAndChangesNothing)
         {"script failing", {{"update/update.sh", "exit 1\n"}}, Signature::Good, true, "执行更新文件失败!"},
         {"no script", {{"update/readme.txt", "r"}}, Signature::Good, true, "提取更新文件不完整!"},
         {"no server", good, Signature::Good, false, "更新失败,请检测网络是否正常!"},
+        {"same version", good, Signature::Good, true, "您的程序已经是最新版本!", "1.0.0.0"},
+        {"older version", good, Signature::Good, true, "您的程序已经是最新版本!", "0.9"},
     };
     for (const Case& c : cases) {
-        Publish(c.entries, c.signature);
+        Publish(c.entries, c.signature, "update.zip", c.version);
         HandOver(c.serverThere ? server.Url("info.txt") : "https://127.0.0.1:1/info.txt");
         const std::string before = testsupport::FolderPicture(m_program);
         const auto [output, code] = testsupport::RunToEnd({(m_program / "Novaltic").string(), "-u", "-a"});

@@ -108,6 +108,23 @@ public:
         }
         return line;
     }
+    // Everything it writes until it closes its output (or the time is up).
+    std::string ReadToEnd(std::chrono::milliseconds timeout)
+    {
+        std::string output;
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{m_out, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::read(m_out, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            output.append(buffer, static_cast<std::size_t>(n));
+        }
+        return output;
+    }
     // Waits for the end; false when it has not ended in time.
     bool Wait(std::chrono::milliseconds timeout)
     {
@@ -136,19 +153,13 @@ private:
     int m_status = -1;
 };
 
-// Runs argv to its end and gives its output and exit code.
+// Runs argv to its end and gives its whole output and exit code.
 inline std::pair<std::string, int> RunToEnd(const std::vector<std::string>& argv,
                                             std::chrono::seconds timeout = std::chrono::seconds(120))
 {
     ChildProcess child(argv);
-    std::string output, line;
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!child.Wait(std::chrono::milliseconds(0)) && std::chrono::steady_clock::now() < end)
-        if (!(line = child.ReadLine(std::chrono::milliseconds(200))).empty())
-            output += line + "\n";
-    for (; !(line = child.ReadLine(std::chrono::milliseconds(200))).empty();)
-        output += line + "\n";
-    child.Wait(std::chrono::seconds(5));
+    const std::string output = child.ReadToEnd(timeout);
+    child.Wait(std::chrono::seconds(10));
     return {output, child.ExitCode()};
 }
 
