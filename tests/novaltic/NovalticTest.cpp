@@ -8,6 +8,8 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
 
 namespace {
 
@@ -149,6 +151,8 @@ TEST_F(UpdaterFixture, CancelDuringTheDownloadEndsCleanly)
             const wxString status = dialog.StatusText();
             return status.StartsWith(U("正在下载新版本,请等待...")) && !status.EndsWith("...0%");
         }));
+        EXPECT_GT(testsupport::FindControl<wxGauge>(&dialog, CNovalticDlg::IDC_PROGRESS)->GetValue(), 0);
+        EXPECT_TRUE(testsupport::FindControl<wxStaticText>(&dialog, CNovalticDlg::IDC_BYTES)->GetLabel().EndsWith(" MB"));
         // The dialog ends itself once the worker has stopped.
         Click(dialog, CNovalticDlg::IDC_CANCEL);
     });
