@@ -60,7 +60,7 @@ protected:
         Settings(server.Url("info.txt"));
         SetUpdaterLauncher([this](const std::vector<wxString>& argv) {
             launched.push_back(argv);
-            return true;
+            return updaterStarts;
         });
     }
     ~UpdateCheckTest() override
@@ -118,6 +118,7 @@ protected:
     wxConfigBase* m_previousProfile;
     std::vector<wxWeakRef<CMainFrame>> m_frames;
     std::vector<std::vector<wxString>> launched;
+    bool updaterStarts = true;
 };
 
 TEST_F(UpdateCheckTest, OnlyANewerWellFormedVersionIsOffered)
@@ -211,10 +212,20 @@ TEST_F(UpdateCheckTest, UpgradeCommandHandsOverOnlyWithAnAddress)
     WriteWholeFile(m_program / "shengji.ini", "");
     struct Case {
         std::string address;
-        bool handsOver;
+        bool addressSet;
+        bool updaterStarts;
+        std::vector<wxString> messages;
     };
-    const Case cases[] = {{"", false}, {"http://127.0.0.1/info.txt", false}, {server.Url("info.txt"), true}};
+    const wxString notSet = UpdateAddressNotSetMessage();
+    const Case cases[] = {
+        {"", false, true, {notSet}},
+        {"http://127.0.0.1/info.txt", false, true, {notSet}},
+        {server.Url("info.txt"), true, true, {}},
+        {server.Url("info.txt"), true, false, {wxString::FromUTF8("无法启动更新程序Novaltic！")}},
+    };
     for (const Case& c : cases) {
+        const bool handsOver = c.addressSet && c.updaterStarts;
+        updaterStarts = c.updaterStarts;
         Settings(c.address);
         fs::remove(m_program / "veltrano.ini");
         launched.clear();
@@ -223,18 +234,16 @@ TEST_F(UpdateCheckTest, UpgradeCommandHandsOverOnlyWithAnAddress)
         testsupport::RunEventLoopFor(50ms);
         wxCommandEvent upgrade(wxEVT_MENU, cmd::ID_VERSION_UPGRADE);
         frame->GetEventHandler()->ProcessEvent(upgrade);
-        testsupport::RunEventLoopUntil([&] { return !frame; }, c.handsOver ? 10s : 300ms);
-        if (c.handsOver) {
-            EXPECT_TRUE(messages.Texts().empty());
-            EXPECT_EQ(launched, (std::vector<std::vector<wxString>>{UpdaterCall()}));
+        testsupport::RunEventLoopUntil([&] { return !frame; }, handsOver ? 10s : 300ms);
+        EXPECT_EQ(messages.Texts(), c.messages) << c.address;
+        EXPECT_EQ(launched, c.addressSet ? std::vector<std::vector<wxString>>{UpdaterCall()}
+                                       : std::vector<std::vector<wxString>>{})
+            << c.address;
+        if (c.addressSet)
             EXPECT_EQ(ReadWholeFile(m_program / "veltrano.ini"), HandOverText());
-            EXPECT_FALSE(frame) << "the main window closes";
-        } else {
-            EXPECT_EQ(messages.Texts(), (std::vector<wxString>{UpdateAddressNotSetMessage()})) << c.address;
-            EXPECT_TRUE(launched.empty()) << c.address;
+        else
             EXPECT_FALSE(fs::exists(m_program / "veltrano.ini")) << c.address;
-            EXPECT_TRUE(frame) << c.address;
-        }
+        EXPECT_EQ(!frame, handsOver) << c.address << ": the main window closes only once the updater runs";
         if (frame)
             frame->Destroy();
     }
