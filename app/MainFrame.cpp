@@ -10,12 +10,17 @@
 #include "app/frame/PendingMeasurement.h"
 #include "app/frame/TabCloseBox.h"
 #include "app/manager/ManageFrame.h"
+#include "app/manager/WindowOpeners.h"
+#include "app/project/DialogGengxin.h"
 #include "app/project/DialogGongju.h"
 #include "app/project/DialogLianxi.h"
 #include "app/project/DialogSetting.h"
 #include "app/shell/AboutDlg.h"
 #include "app/shell/AppHelpers.h"
+#include "app/shell/DialogJindu.h"
 #include "app/shell/SiteAddresses.h"
+#include "app/shell/UpdateCheck.h"
+#include "platform/AtomicFile.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -76,7 +81,8 @@ std::set<int>& BuiltCommands()
                           cmd::ID_OPEN_TUTORIAL_MANAGER, cmd::ID_CALCULATOR,
                           cmd::ID_ONLINE_SUPPORT,     cmd::ID_PATH_SETTINGS,
                           cmd::ID_MY_DOCUMENTS,       cmd::ID_CONTACT,
-                          cmd::ID_CLOSE_CHILD,        cmd::ID_CLOSE_DRAWING};
+                          cmd::ID_CLOSE_CHILD,        cmd::ID_CLOSE_DRAWING,
+                          cmd::ID_VERSION_UPGRADE};
         for (int look = cmd::kFirstLook; look <= cmd::kLastLook; ++look)
             ids.insert(look);
         return ids;
@@ -195,11 +201,13 @@ CMainFrame::CMainFrame()
     Bind(wxEVT_MENU, &CMainFrame::OnCalculator, this, cmd::ID_CALCULATOR);
     Bind(wxEVT_MENU, &CMainFrame::OnOnlineSupport, this, cmd::ID_ONLINE_SUPPORT);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, cmd::ID_APP_ABOUT);
+    Bind(wxEVT_MENU, &CMainFrame::OnVersionUpgrade, this, cmd::ID_VERSION_UPGRADE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, cmd::ID_APP_EXIT);
     // The frame shows no context menu of its own.
     Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
 
     wxEvtHandler::AddFilter(&m_rightButtonFilter);
+    StartUpdateCheck();
 }
 
 CMainFrame::~CMainFrame()
@@ -610,6 +618,57 @@ void CMainFrame::OnOnlineSupport(wxCommandEvent&)
 void CMainFrame::OnAbout(wxCommandEvent&)
 {
     ShowAboutBox(this);
+}
+
+void CMainFrame::StartUpdateCheck()
+{
+    // An update that just ran leaves its marker: the program it installed is
+    // the newest, and the manager's start removes the marker.
+    if (platform::PathExists(platform::ProgramPath(kUpdateMarkerFile)))
+        return;
+    UpdateSettings settings = ReadUpdateSettings();
+    if (settings.svrIndex.empty())
+        return;
+    m_updateWorker.Start([this, settings = std::move(settings)](platform::Worker& self) {
+        WriteHandOverFile(settings.svrIndex);
+        const std::string reply = AskUpdateInfo(settings, [&self] { return self.StopRequested(); });
+        if (OffersUpdate(reply))
+            self.CallAfter([this] { OfferUpdate(); });
+    });
+}
+
+void CMainFrame::OfferUpdate()
+{
+    // A task under the progress dialog owns its records and the windows are
+    // disabled meanwhile; the offer is not pressed on the user then (the
+    // upgrade command remains).
+    if (IsJinduRunning())
+        return;
+    CDialogGengxin offer(this);
+    if (offer.ShowModal() == wxID_OK)
+        HandOverToUpdater();
+}
+
+void CMainFrame::OnVersionUpgrade(wxCommandEvent&)
+{
+    const UpdateSettings settings = ReadUpdateSettings();
+    if (settings.svrIndex.empty()) {
+        platform::Inform(UpdateAddressNotSetMessage(), this);
+        return;
+    }
+    WriteHandOverFile(settings.svrIndex);
+    HandOverToUpdater();
+}
+
+void CMainFrame::HandOverToUpdater()
+{
+    if (!StartUpdater()) {
+        platform::Inform(wxString::FromUTF8("无法启动更新程序Novaltic！"), this);
+        return;
+    }
+    // Closed from the event loop, as the user closing it: the questions
+    // about unsaved measurements still come.
+    CallAfter([this] { Close(); });
 }
 
 void CMainFrame::AllowRightButtonIn(wxWindow* window)

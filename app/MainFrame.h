@@ -109,6 +109,10 @@ private:
     void OnCalculator(wxCommandEvent& event);
     void OnOnlineSupport(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    void OnVersionUpgrade(wxCommandEvent& event);
+    void StartUpdateCheck();
+    void OfferUpdate();
+    void HandOverToUpdater();
 
     wxAuiManager m_aui;
     std::unique_ptr<frame::CMainToolBar> m_wndToolBar;
@@ -117,4 +121,5 @@ private:
     std::vector<wxWeakRef<wxWindow>> m_rightButtonWindows;
     int m_iOwnLook = 0;  // the look when the program's application object is not running
     platform::Worker m_supportWorker;
+    platform::Worker m_updateWorker;
 };

@@ -1,8 +1,28 @@
 #include "updater/NovalticDlg.h"
 
+#include "updater/IniFile.h"
+#include "updater/MyFun.h"
+#include "updater/UpdateReply.h"
+
+#include <wx/app.h>
 #include <wx/button.h>
+#include <wx/gauge.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <system_error>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -11,11 +31,99 @@ wxString U(const char* utf8)
     return wxString::FromUTF8(utf8);
 }
 
+constexpr const char* kUpdating = "正在更新中...";
+constexpr const char* kPrepareFailed = "更新前准备失败，请检查对文件的操作权限!";
+constexpr const char* kChecking = "正在检测新版本...";
+constexpr const char* kNetworkFailed = "更新失败,请检测网络是否正常!";
+constexpr const char* kNotNewer = "您的程序已经是最新版本!";
+constexpr const char* kDownloadStarted = "正在下载新版本,请等待...0%";
+constexpr const char* kDownloaded = "下载新版本已完成";
+constexpr const char* kDownloadFailed = "下载新版本失败!";
+constexpr const char* kSignatureBad = "更新文件的签名无效,程序未作更改!";
+constexpr const char* kExtracting = "正在提取更新文件...";
+constexpr const char* kExtractFailed = "提取更新文件失败!";
+constexpr const char* kIncomplete = "提取更新文件不完整!";
+constexpr const char* kScriptFailed = "执行更新文件失败!";
+constexpr const char* kVersionNotRecorded = "记录新版本号失败!";
+constexpr const char* kUpdated = "您的程序已经升级为最新版本!";
+constexpr const char* kCancelled = "更新已取消!";
+constexpr const char* kFinish = "完成";
+
+constexpr const char* kIniFile = "veltrano.ini";
+constexpr const char* kSettingsFile = "update.ini";
+constexpr const char* kScript = "update.sh";
+
+wxString DownloadText(std::uint64_t done, std::uint64_t total)
+{
+    if (total == 0)
+        return wxString::Format(U("正在下载新版本,请等待...%s"),
+                                wxString::Format("%.1f MB", static_cast<double>(done) / 1e6));
+    // Worked out in 64 bits: no archive size overflows it.
+    const auto percent = static_cast<unsigned>(std::min<std::uint64_t>(done, total) * 100 / total);
+    return wxString::Format(U("正在下载新版本,请等待...%u%%"), percent);
+}
+
+// Runs the archive's script with /bin/sh in its folder, handing it the
+// program folder, and waits for it. No shell line is ever built from names.
+bool RunScript(const fs::path& script, const fs::path& programFolder)
+{
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return false;
+    const std::string folder = script.parent_path().string();
+    std::string shell = "/bin/sh", scriptArg = script.string(), programArg = programFolder.string();
+    char* argv[] = {shell.data(), scriptArg.data(), programArg.data(), nullptr};
+    pid_t pid = -1;
+    int rc = posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (rc == 0)
+        rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
-CNovalticDlg::CNovalticDlg(wxWindow* parent)
+// What the dialog and its worker share. stop is the worker's stop request;
+// alive (UI thread only) says whether the dialog still takes posted calls.
+struct CNovalticDlg::Shared {
+    std::atomic<bool> stop{false};
+    bool alive = true;
+};
+
+struct CNovalticDlg::Job {
+    CNovalticDlg* dialog = nullptr;  // only inside calls posted to the UI thread
+    std::shared_ptr<Shared> shared;
+    fs::path programFolder;
+    fs::path iniPath;
+    fs::path tempFolder;
+
+    void Post(std::function<void(CNovalticDlg&)> fn) const
+    {
+        wxTheApp->CallAfter([shared = shared, dialog = dialog, fn = std::move(fn)] {
+            if (shared->alive)
+                fn(*dialog);
+        });
+    }
+    void Status(const char* text) const
+    {
+        Post([text = wxString::FromUTF8(text)](CNovalticDlg& dlg) { dlg.SetStatus(text); });
+    }
+    bool Stopped() const { return shared->stop.load(); }
+};
+
+CNovalticDlg::CNovalticDlg(wxWindow* parent, fs::path programFolder)
     : wxDialog(parent, IDD, U("Veltrano自动更新程序"), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxSTAY_ON_TOP)
+               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxSTAY_ON_TOP),
+      m_programFolder(programFolder.empty() ? CMyFun::GetModuleFilePath().parent_path() : std::move(programFolder)),
+      m_iniPath(m_programFolder / kIniFile),
+      m_tempFolder(m_programFolder / "temp"),
+      m_shared(std::make_shared<Shared>())
 {
     // The layout is given in dialog units, as the window was designed.
     auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
@@ -26,17 +134,226 @@ CNovalticDlg::CNovalticDlg(wxWindow* parent)
                        "请确认系统已经联接上互联网。更新过程需要关闭Veltrano程序，请在更新前对修改进行保存。"),
                      du(117, 14), dus(193, 37));
     new wxStaticLine(this, wxID_ANY, du(120, 153), dus(186, 1));
-    m_status = new wxStaticText(this, IDC_STATUS, U("正在更新中..."), du(122, 119), dus(181, 8));
+    m_status = new wxStaticText(this, IDC_STATUS, U(kUpdating), du(122, 119), dus(181, 8));
+    m_progress = new wxGauge(this, IDC_PROGRESS, 1000, du(122, 130), dus(181, 7));
+    m_bytes = new wxStaticText(this, IDC_BYTES, wxString(), du(122, 140), dus(181, 8));
     m_status->Hide();
+    m_progress->Hide();
+    m_bytes->Hide();
     m_start = new wxButton(this, IDC_START, U("开始更新"), du(208, 160), dus(45, 13));
     m_cancel = new wxButton(this, IDC_CANCEL, U("取消"), du(260, 160), dus(44, 13));
 
-    // Updating itself comes with the update worker; until then the button
-    // stays visibly unavailable.
-    m_start->Disable();
-    m_cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); });
+    m_start->Bind(wxEVT_BUTTON, &CNovalticDlg::OnStartUpdate, this);
+    m_cancel->Bind(wxEVT_BUTTON, &CNovalticDlg::OnCancel, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CNovalticDlg::OnClose, this);
+    Bind(wxEVT_SHOW, &CNovalticDlg::OnShow, this);
+    // Esc takes the way of "取消"; Enter (no default button) does nothing.
     SetEscapeId(IDC_CANCEL);
+    SetAffirmativeId(wxID_NONE);
 
     SetClientSize(dus(320, 185));
     Centre();
+}
+
+CNovalticDlg::~CNovalticDlg()
+{
+    m_shared->alive = false;
+    m_shared->stop = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+wxString CNovalticDlg::StatusText() const
+{
+    return m_status->GetLabel();
+}
+
+int CNovalticDlg::PrepareUpdateFolder()
+{
+    std::error_code ec;
+    if (!CMyFun::PathExists(m_tempFolder))
+        return fs::create_directory(m_tempFolder, ec) && !ec ? 0 : 1;
+    // A file or a link of that name is not ours to use.
+    if (fs::symlink_status(m_tempFolder, ec).type() != fs::file_type::directory)
+        return 1;
+    CMyFun::EmptyFolder(m_tempFolder, false);
+    return 0;
+}
+
+void CNovalticDlg::OnShow(wxShowEvent& event)
+{
+    event.Skip();
+    if (event.IsShown() && m_automatic && !m_running && m_start->IsShown())
+        CallAfter([this] {
+            wxCommandEvent start(wxEVT_BUTTON, IDC_START);
+            OnStartUpdate(start);
+        });
+}
+
+void CNovalticDlg::OnStartUpdate(wxCommandEvent&)
+{
+    if (m_running || !m_start->IsShown())
+        return;
+    m_status->SetLabel(U(kUpdating));
+    m_status->Show();
+    m_start->Hide();
+    if (PrepareUpdateFolder() != 0) {
+        SetStatus(U(kPrepareFailed));
+        WorkerEnded(false, true);
+        return;
+    }
+    Job job{this, m_shared, m_programFolder, m_iniPath, m_tempFolder};
+    m_running = true;
+    m_worker = std::thread([job] { UpdateWorker(job); });
+}
+
+void CNovalticDlg::UpdateWorker(const Job& job)
+{
+    auto end = [&job](bool succeeded, bool finished) {
+        job.Post([succeeded, finished](CNovalticDlg& dlg) { dlg.WorkerEnded(succeeded, finished); });
+    };
+    const auto address = novaltic::ReadIniString("COMMON", "SvrIndex", job.iniPath);
+    if (!address) {
+        end(false, false);
+        return;
+    }
+    const fs::path settings = job.programFolder / kSettingsFile;
+    const auto publicKey =
+        CMyFun::PublicKeyFromHex(novaltic::ReadIniString("UPDATE", "PublicKey", settings).value_or(""));
+    const std::string caFile = novaltic::ReadIniString("UPDATE", "CaFile", settings).value_or("");
+    const std::string installed = novaltic::ReadIniString("COMMON", "Version", job.iniPath).value_or("");
+
+    CMyFun fun;
+    fun.SetStopFlag(&job.shared->stop);
+    if (!caFile.empty())
+        fun.SetCaFile(job.programFolder / caFile);
+
+    bool succeeded = false;
+    const char* outcome = nullptr;
+    [&] {
+        job.Status(kChecking);
+        const auto reply = fun.HttpGetText(*address);
+        if (job.Stopped())
+            return void(outcome = kCancelled);
+        if (!reply)
+            return void(outcome = kNetworkFailed);
+        const auto info = update_reply::ParseUpdateInfoReply(*reply);
+        if (info && update_reply::VersionNumbers(installed) && !update_reply::IsNewerVersion(info->version, installed))
+            return void(outcome = kNotNewer);
+
+        const fs::path archive = job.tempFolder / "update.zip";
+        job.Status(kDownloadStarted);
+        job.Post([](CNovalticDlg& dlg) { dlg.SetProgress(0, 0); });
+        // The dialog hears of each thousandth, not of each piece.
+        auto lastShown = std::make_shared<std::uint64_t>(~0ull);
+        const auto result = !info ? CMyFun::DownloadResult::Failed
+                                  : fun.HttpDownloadFile(info->archiveUrl, archive,
+                                                         [&job, lastShown](std::uint64_t done, std::uint64_t total) {
+                                                             const std::uint64_t step = total ? done * 1000 / total : done >> 18;
+                                                             if (step == *lastShown)
+                                                                 return;
+                                                             *lastShown = step;
+                                                             job.Post([done, total](CNovalticDlg& dlg) { dlg.SetProgress(done, total); });
+                                                         });
+        if (result == CMyFun::DownloadResult::Stopped)
+            return void(outcome = kCancelled);
+        if (result != CMyFun::DownloadResult::Done)
+            return void(outcome = kDownloadFailed);
+        job.Status(kDownloaded);
+
+        // Nothing of the archive is unpacked before it is known to be the
+        // maker's.
+        const auto signature = fun.HttpGetText(info->archiveUrl + ".sig", 1024);
+        if (job.Stopped())
+            return void(outcome = kCancelled);
+        if (!publicKey || !signature || !CMyFun::VerifyArchiveSignature(archive, *signature, *publicKey))
+            return void(outcome = kSignatureBad);
+
+        job.Status(kExtracting);
+        const bool extracted = fun.ExtractUpdateArchive(archive, job.tempFolder);
+        if (job.Stopped())
+            return void(outcome = kCancelled);
+        if (!extracted)
+            return void(outcome = kExtractFailed);
+        std::error_code ec;
+        fs::remove(archive, ec);
+        const fs::path script = job.tempFolder / kScript;
+        if (fs::symlink_status(script, ec).type() != fs::file_type::regular)
+            return void(outcome = kIncomplete);
+        if (job.Stopped())
+            return void(outcome = kCancelled);
+
+        // From here on the update is the script's; it is not cut short.
+        if (!RunScript(script, job.programFolder))
+            return void(outcome = kScriptFailed);
+        if (!novaltic::WriteIniString("COMMON", "Version", info->version, job.iniPath))
+            return void(outcome = kVersionNotRecorded);
+        succeeded = true;
+        outcome = kUpdated;
+    }();
+
+    job.Status(outcome);
+    CMyFun::EmptyFolder(job.tempFolder, true);
+    end(succeeded, true);
+}
+
+void CNovalticDlg::SetStatus(const wxString& text)
+{
+    m_status->SetLabel(text);
+    m_status->Show();
+}
+
+void CNovalticDlg::SetProgress(std::uint64_t done, std::uint64_t total)
+{
+    m_progress->Show();
+    m_bytes->Show();
+    if (total == 0) {
+        m_progress->Pulse();
+        m_bytes->SetLabel(wxString::Format("%.1f MB", static_cast<double>(done) / 1e6));
+    } else {
+        m_progress->SetValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
+        m_bytes->SetLabel(wxString::Format("%.1f / %.1f MB", static_cast<double>(done) / 1e6,
+                                           static_cast<double>(total) / 1e6));
+    }
+    if (done > 0 || total > 0)
+        m_status->SetLabel(DownloadText(done, total));
+}
+
+void CNovalticDlg::WorkerEnded(bool succeeded, bool finished)
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    m_running = false;
+    m_succeeded = succeeded;
+    if (finished)
+        m_cancel->SetLabel(U(kFinish));
+    if (m_ending || m_automatic)
+        EndModal(succeeded ? wxID_OK : wxID_CANCEL);
+}
+
+void CNovalticDlg::RequestEnd()
+{
+    if (!m_running) {
+        EndModal(wxID_CANCEL);
+        return;
+    }
+    // The worker stops at its next check and ends the dialog through
+    // WorkerEnded; until then the dialog's thread keeps serving events.
+    m_ending = true;
+    m_shared->stop = true;
+    m_cancel->Disable();
+}
+
+void CNovalticDlg::OnCancel(wxCommandEvent&)
+{
+    RequestEnd();
+}
+
+void CNovalticDlg::OnClose(wxCloseEvent& event)
+{
+    if (!IsModal()) {
+        event.Skip();
+        return;
+    }
+    RequestEnd();
 }

@@ -1,20 +1,70 @@
-// The updater's one dialog, its main window.
+// The updater's one dialog, its main window. "开始更新" prepares the folder
+// "temp" of the program folder and starts the update worker, which asks the
+// update-info service, downloads the archive and its signature, checks the
+// signature, unpacks the archive, runs its "update.sh" and records the new
+// version. The worker never touches a window: it posts its status texts and
+// its progress to the dialog. "取消" and the close box stop a running worker
+// (between steps and within a transfer; a running script is waited for) and
+// end the dialog once it has ended.
 #pragma once
 
 #include <wx/dialog.h>
 
-class wxStaticText;
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
 class wxButton;
+class wxGauge;
+class wxStaticText;
 
 class CNovalticDlg : public wxDialog {
 public:
     enum { IDD = 102 };
-    enum ControlId { IDC_STATUS = 1004, IDC_START = 1001, IDC_CANCEL = 1002 };
+    enum ControlId { IDC_START = 1001, IDC_CANCEL = 1002, IDC_STATUS = 1004, IDC_PROGRESS = 1005, IDC_BYTES = 1006 };
 
-    explicit CNovalticDlg(wxWindow* parent = nullptr);
+    // programFolder: where the program and "veltrano.ini" are; empty: the
+    // folder of the running program file.
+    explicit CNovalticDlg(wxWindow* parent = nullptr, std::filesystem::path programFolder = {});
+    ~CNovalticDlg() override;
+
+    // Unattended: the update starts when the dialog shows, and the dialog
+    // ends with the update, with wxID_OK when it succeeded.
+    void SetAutomatic(bool automatic) { m_automatic = automatic; }
+    bool Succeeded() const { return m_succeeded; }
+    wxString StatusText() const;
+
+    // Empties "temp" (or makes it): 0 when it is ready, 1 when not.
+    int PrepareUpdateFolder();
 
 private:
+    struct Shared;
+    struct Job;
+    static void UpdateWorker(const Job& job);
+
+    void OnStartUpdate(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnShow(wxShowEvent& event);
+    void RequestEnd();
+    void SetStatus(const wxString& text);
+    void SetProgress(std::uint64_t done, std::uint64_t total);
+    void WorkerEnded(bool succeeded, bool finished);
+
+    std::filesystem::path m_programFolder;
+    std::filesystem::path m_iniPath;
+    std::filesystem::path m_tempFolder;
     wxStaticText* m_status = nullptr;
+    wxGauge* m_progress = nullptr;
+    wxStaticText* m_bytes = nullptr;
     wxButton* m_start = nullptr;
     wxButton* m_cancel = nullptr;
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_worker;
+    bool m_running = false;
+    bool m_ending = false;
+    bool m_automatic = false;
+    bool m_succeeded = false;
 };

@@ -113,43 +113,10 @@ void InitCurlOnce()
     });
 }
 
-// GET of url: at most limit bytes, a few seconds at most, never from a cache.
-std::string HttpGetBounded(const std::string& url, std::size_t limit)
+int StopRequested(void* options, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    InitCurlOnce();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl)
-        throw HttpFetchError("the network library could not start");
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
-    for (const char* header : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
-        curl_slist* grown = curl_slist_append(headers.get(), header);
-        if (!grown)
-            throw HttpFetchError("out of memory");
-        headers.release();
-        headers.reset(grown);
-    }
-
-    BoundedSink sink;
-    sink.limit = limit;
-    CURL* h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // callers run on worker threads
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 3000L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 5000L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "Brevanta");
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBounded);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-
-    const CURLcode rc = curl_easy_perform(h);
-    if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && sink.full))
-        return std::move(sink.data);
-    throw HttpFetchError(curl_easy_strerror(rc));
+    const auto& stopped = static_cast<const HttpGetOptions*>(options)->stopped;
+    return stopped && stopped() ? 1 : 0;
 }
 
 }  // namespace
@@ -204,10 +171,61 @@ std::string SupportRegionName(const wxString& region)
     return "全部";
 }
 
+std::string HttpGet(const std::string& url, std::size_t limit, const HttpGetOptions& options)
+{
+    InitCurlOnce();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        throw HttpFetchError("the network library could not start");
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+    for (const char* header : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
+        curl_slist* grown = curl_slist_append(headers.get(), header);
+        if (!grown)
+            throw HttpFetchError("out of memory");
+        headers.release();
+        headers.reset(grown);
+    }
+
+    BoundedSink sink;
+    sink.limit = limit;
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // callers run on worker threads
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 3000L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 5000L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, options.httpsOnly ? "https" : "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 3L);
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "Brevanta");
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBounded);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    if (!options.caFile.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, options.caFile.c_str());
+    if (options.stopped) {
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &StopRequested);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<HttpGetOptions*>(&options));
+    }
+
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && sink.full))
+        throw HttpFetchError(curl_easy_strerror(rc));
+    // Only a page the server meant to give counts; an error page or a
+    // partial answer is no content.
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200)
+        throw HttpFetchError("the server answered with status " + std::to_string(status));
+    return std::move(sink.data);
+}
+
 SupportFetcher MakeHttpSupportFetcher(std::string folderUrl)
 {
     return [folderUrl = std::move(folderUrl)](const std::string& fileName) {
-        return HttpGetBounded(folderUrl + PercentEncode(fileName), kSupportReadLimit);
+        return HttpGet(folderUrl + PercentEncode(fileName), kSupportReadLimit);
     };
 }
 

@@ -37,14 +37,25 @@ std::string SupportRegionName(const wxString& region);
 inline constexpr std::size_t kSupportReadLimit = 8888;
 using SupportFetcher = std::function<std::string(const std::string& fileName)>;
 
-// The fetcher over HTTP(S) for files under folderUrl: bounded in time
-// (connection and whole request) and in size.
-SupportFetcher MakeHttpSupportFetcher(std::string folderUrl);
-
 class HttpFetchError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+struct HttpGetOptions {
+    bool httpsOnly = false;              // refuse plain HTTP, also on redirects
+    std::filesystem::path caFile;        // trust this PEM file instead of the system's authorities
+    std::function<bool()> stopped;       // asked during the transfer; true ends it
+};
+
+// GET of url answered with status 200: at most limit bytes (a longer body is
+// cut there), never from a cache, a few seconds at most, redirects only to
+// HTTPS. Throws HttpFetchError on any failure.
+std::string HttpGet(const std::string& url, std::size_t limit, const HttpGetOptions& options = {});
+
+// The fetcher over HTTP(S) for files under folderUrl: bounded in time
+// (connection and whole request) and in size.
+SupportFetcher MakeHttpSupportFetcher(std::string folderUrl);
 
 // The address of the support page for region: the regional file's text when
 // it is a web address and does not say "无法", else groupUrl. Takes up to a

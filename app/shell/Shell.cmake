@@ -6,6 +6,7 @@ target_sources(BrevantaCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DialogJindu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AboutDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SiteAddresses.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UpdateCheck.cpp
 )
 # The support page is fetched over HTTPS.
 if(NOT TARGET PkgConfig::LIBCURL)

@@ -1,0 +1,13 @@
+# The updater's download, signature check and unpacking of a signed archive
+# from a local HTTPS server: bench_update [megabytes].
+if(NOT TARGET PkgConfig::MINIZIP)
+  pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+endif()
+add_executable(bench_update ${CMAKE_CURRENT_LIST_DIR}/UpdateBench.cpp)
+brevanta_target(bench_update)
+target_include_directories(bench_update PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(bench_update PRIVATE NovalticCore PkgConfig::MINIZIP)
+add_dependencies(bench_update update_sign)
+target_compile_definitions(bench_update PRIVATE
+  BREVANTA_UPDATE_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/tests/support/update_server.py"
+  BREVANTA_UPDATE_SIGN_TOOL="$<TARGET_FILE:update_sign>")

@@ -1,0 +1,108 @@
+#include "updater/IniFile.h"
+
+#include "support/TempDir.h"
+#include "support/UpdateFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+using novaltic::ReadIniString;
+using novaltic::WriteIniString;
+using testsupport::ReadWholeFile;
+using testsupport::WriteWholeFile;
+
+TEST(IniFile, ReadsByItsStrictGrammar)
+{
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {"[COMMON]\r\nVersion=1.0.0.0\r\n", "COMMON", "Version", "1.0.0.0"},
+        {"[COMMON]\r\nVersion=1.0.0.0", "COMMON", "Version", "1.0.0.0"},  // last line without an end
+        {"[OTHER]\r\nVersion=1\r\n", "COMMON", "Version", std::nullopt},
+        {"[COMMON]\r\nSvrIndex=u\r\n", "COMMON", "Version", std::nullopt},
+        {"[COMMON]\r\nVersion = 1.0.0.0\r\n", "COMMON", "Version", std::nullopt},
+        {"[COMMON]\r\nVersion = 1.0.0.0\r\n", "COMMON", "Version ", " 1.0.0.0"},
+        {"[COMMON]\r\nA=1\r\n Version=1\r\n", "COMMON", "Version", std::nullopt},
+        {"[ COMMON ]\r\nVersion=1\r\n", "COMMON", "Version", std::nullopt},
+        {"[common]\r\nVersion=1\r\n", "COMMON", "Version", std::nullopt},
+        {"[COMMON]\r\n;Version=1\r\n", "COMMON", "Version", std::nullopt},
+        {"[COMMON]\r\nVersion=a=b;c  \r\n", "COMMON", "Version", "a=b;c  "},
+        {"[COMMON]\r\nA=1\r\n[X]\r\nVersion=2\r\n[COMMON]\r\nVersion=3\r\nVersion=4\r\n", "COMMON", "Version", "3"},
+        {"[COMMON]\r\n=1\r\nnoequals\r\nVersion=\r\n", "COMMON", "Version", ""},
+        {"x[COMMON]\r\nVersion=1\r\n", "COMMON", "Version", std::nullopt},
+    };
+    testsupport::TempDir dir;
+    const auto path = dir.Path() / "veltrano.ini";
+    for (const Case& c : cases) {
+        WriteWholeFile(path, c.file);
+        EXPECT_EQ(ReadIniString(c.section, c.key, path), c.value) << c.file;
+    }
+    EXPECT_EQ(ReadIniString("COMMON", "Version", dir.Path() / "missing.ini"), std::nullopt);
+}
+
+TEST(IniFile, WritesOneValueAndKeepsEveryOtherByte)
+{
+    struct Case {
+        std::optional<std::string> before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {std::nullopt, "[COMMON]\r\nVersion=2.0\r\n"},
+        {"", "[COMMON]\r\nVersion=2.0\r\n"},
+        {"[COMMON]\r\nSvrIndex=u\r\n", "[COMMON]\r\nVersion=2.0\r\nSvrIndex=u\r\n"},
+        {"[OTHER]\r\na=1\r\n", "[OTHER]\r\na=1\r\n\r\n[COMMON]\r\nVersion=2.0\r\n"},
+        {"[COMMON]\r\nSvrIndex=https://h/%s\r\nVersion=1.0.0.0", "[COMMON]\r\nSvrIndex=https://h/%s\r\nVersion=2.0"},
+        {"[COMMON]\r\nVersion=1.0.0.0 old\r\n;c=%d\r\n", "[COMMON]\r\nVersion=2.0\r\n;c=%d\r\n"},
+        {"[COMMON]", "[COMMON]\r\nVersion=2.0\r\n"},
+    };
+    testsupport::TempDir dir;
+    const auto path = dir.Path() / "veltrano.ini";
+    for (const Case& c : cases) {
+        std::filesystem::remove(path);
+        if (c.before)
+            WriteWholeFile(path, *c.before);
+        EXPECT_TRUE(WriteIniString("COMMON", "Version", "2.0", path));
+        EXPECT_EQ(ReadWholeFile(path), c.after) << c.before.value_or("(no file)");
+        EXPECT_EQ(ReadIniString("COMMON", "Version", path), "2.0");
+    }
+    // A value may not bring lines of its own.
+    EXPECT_FALSE(WriteIniString("COMMON", "Version", "2.0\r\nSvrIndex=evil", path));
+    EXPECT_EQ(ReadIniString("COMMON", "Version", path), "2.0");
+}
+
+TEST(IniFile, AWriteThatFailsLeavesTheOldFileWhole)
+{
+    testsupport::TempDir dir;
+    const auto path = dir.Path() / "veltrano.ini";
+    const std::string old = "[COMMON]\r\nSvrIndex=" + std::string(200, 'u') + "\r\nVersion=1.0.0.0";
+    WriteWholeFile(path, old);
+    // A child that may write no more than 64 bytes to any file: the new text
+    // cannot be written whole.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(WriteIniString("COMMON", "Version", "2.1.0.0", path) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write reported success";
+    EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_EQ(testsupport::FolderPicture(dir.Path()),
+              "veltrano.ini: file " + std::to_string(std::hash<std::string>{}(old)) + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "updater/NovalticDlg.h"
+
+#include "support/TempDir.h"
+#include "support/UpdateFixtures.h"
+#include "support/WxTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadWholeFile;
+using testsupport::U;
+using testsupport::WriteWholeFile;
+using testsupport::ZipEntry;
+
+const char* const kMarkerScript = "echo updated > \"$1/marker.txt\"\n";
+
+enum class Signature { Good, None, Tampered };
+
+// A program folder with the updater, its settings and the hand-over file,
+// and a local update server with the maker's signed archive.
+class UpdaterFixture : public ::testing::Test {
+protected:
+    UpdaterFixture()
+    {
+        fs::create_directories(m_program);
+        fs::create_directories(m_site);
+        fs::copy_file(server.CertFile(), m_program / "cert.pem");
+        fs::copy_file(BREVANTA_NOVALTIC_PROGRAM, m_program / "Novaltic");
+        WriteWholeFile(m_program / "update.ini",
+                       "[UPDATE]\r\nPublicKey=" + maker.PublicHex() + "\r\nCaFile=cert.pem\r\n");
+        HandOver(server.Url("info.txt"));
+    }
+
+    void HandOver(const std::string& address)
+    {
+        WriteWholeFile(m_program / "veltrano.ini", "[COMMON]\r\nSvrIndex=" + address + "\r\nVersion=1.0.0.0");
+    }
+
+    void Publish(const std::vector<ZipEntry>& entries, Signature signature = Signature::Good,
+                 const std::string& archivePath = "update.zip", const std::string& version = "2.1.0.0")
+    {
+        const fs::path archive = m_site / "update.zip";
+        testsupport::WriteZip(archive, entries);
+        if (signature != Signature::None)
+            maker.Sign(archive);
+        if (signature == Signature::Tampered) {
+            std::string bytes = ReadWholeFile(archive);
+            bytes[bytes.size() / 2] ^= 0x20;
+            WriteWholeFile(archive, bytes);
+        }
+        WriteWholeFile(m_site / "info.txt", "x#" + version + "#" + server.Url(archivePath) + "#y");
+    }
+
+    std::string Version() const
+    {
+        const std::string text = ReadWholeFile(m_program / "veltrano.ini");
+        return text.substr(text.find("Version=") + 8);
+    }
+
+    testsupport::TempDir m_work;
+    fs::path m_program = m_work.Path() / "program folder";
+    fs::path m_site = m_work.Path() / "site";
+    testsupport::UpdateServer server{m_site, m_work.Path()};
+    testsupport::MakerKey maker{m_work.Path()};
+};
+
+TEST_F(UpdaterFixture, UnattendedUpdateInstallsAndRecordsTheVersion)
+{
+    Publish({{"update/", ""}, {"update/update.sh", kMarkerScript}, {"update/bin/a.txt", "a"}});
+    const auto [output, code] = testsupport::RunToEnd({(m_program / "Novaltic").string(), "-u", "-a"});
+    EXPECT_EQ(output, "您的程序已经升级为最新版本!\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadWholeFile(m_program / "marker.txt"), "updated\n");
+    EXPECT_EQ(ReadWholeFile(m_program / "veltrano.ini"),
+              "[COMMON]\r\nSvrIndex=" + server.Url("info.txt") + "\r\nVersion=2.1.0.0");
+    EXPECT_FALSE(fs::exists(m_program / "temp"));
+}
+
+TEST_F(UpdaterFixture, AFailedUpdateSaysWhyAndChangesNothing)
+{
+    const std::vector<ZipEntry> good{{"update/update.sh", kMarkerScript}};
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> entries;
+        Signature signature;
+        bool serverThere;
+        const char* text;
+        const char* version = "2.1.0.0";
+    };
+    const Case cases[] = {
+        {"tampered archive", good, Signature::Tampered, true, "更新文件的签名无效,程序未作更改!"},
+        {"no signature", good, Signature::None, true, "更新文件的签名无效,程序未作更改!"},
+        {"entry leaving the folder", {{"update/update.sh", kMarkerScript}, {"../x", "x"}}, Signature::Good, true,
+         "提取更新文件失败!"},
+        {"script failing", {{"update/update.sh", "exit 1\n"}}, Signature::Good, true, "执行更新文件失败!"},
+        {"no script", {{"update/readme.txt", "r"}}, Signature::Good, true, "提取更新文件不完整!"},
+        {"no server", good, Signature::Good, false, "更新失败,请检测网络是否正常!"},
+        {"same version", good, Signature::Good, true, "您的程序已经是最新版本!", "1.0.0.0"},
+        {"older version", good, Signature::Good, true, "您的程序已经是最新版本!", "0.9"},
+    };
+    for (const Case& c : cases) {
+        Publish(c.entries, c.signature, "update.zip", c.version);
+        HandOver(c.serverThere ? server.Url("info.txt") : "https://127.0.0.1:1/info.txt");
+        const std::string before = testsupport::FolderPicture(m_program);
+        const auto [output, code] = testsupport::RunToEnd({(m_program / "Novaltic").string(), "-u", "-a"});
+        EXPECT_EQ(output, std::string(c.text) + "\n") << c.what;
+        EXPECT_EQ(code, 1) << c.what;
+        EXPECT_EQ(testsupport::FolderPicture(m_program), before) << c.what;
+        EXPECT_EQ(Version(), "1.0.0.0") << c.what;
+        fs::remove(m_site / "update.zip.sig");
+    }
+}
+
+// Runs the dialog modally over the fixture's program folder; step runs inside
+// its modal loop, and the dialog must end by itself.
+int RunDialog(CNovalticDlg& dialog, const std::function<void()>& step)
+{
+    wxTheApp->CallAfter(step);
+    return dialog.ShowModal();
+}
+
+void Click(CNovalticDlg& dialog, int id)
+{
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    auto* button = testsupport::FindControl<wxButton>(&dialog, id);
+    ASSERT_NE(button, nullptr);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+TEST_F(UpdaterFixture, CancelDuringTheDownloadEndsCleanly)
+{
+    std::string filler(2'000'000, '\0');
+    for (std::size_t i = 0; i < filler.size(); ++i)
+        filler[i] = static_cast<char>(i * 2654435761u >> 13);
+    Publish({{"update/update.sh", kMarkerScript}, {"update/big.bin", filler}}, Signature::Good, "slow/update.zip");
+    const std::string before = testsupport::FolderPicture(m_program);
+
+    CNovalticDlg dialog(nullptr, m_program);
+    const auto started = std::chrono::steady_clock::now();
+    const int result = RunDialog(dialog, [&] {
+        Click(dialog, CNovalticDlg::IDC_START);
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] {
+            const wxString status = dialog.StatusText();
+            return status.StartsWith(U("正在下载新版本,请等待...")) && !status.EndsWith("...0%");
+        }));
+        EXPECT_GT(testsupport::FindControl<wxGauge>(&dialog, CNovalticDlg::IDC_PROGRESS)->GetValue(), 0);
+        EXPECT_TRUE(testsupport::FindControl<wxStaticText>(&dialog, CNovalticDlg::IDC_BYTES)->GetLabel().EndsWith(" MB"));
+        // The dialog ends itself once the worker has stopped.
+        Click(dialog, CNovalticDlg::IDC_CANCEL);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    EXPECT_EQ(dialog.StatusText(), U("更新已取消!"));
+    EXPECT_EQ(testsupport::FolderPicture(m_program), before);
+    EXPECT_EQ(Version(), "1.0.0.0");
+}
+
+TEST_F(UpdaterFixture, WithoutAnAddressNothingHappensAndCancelStillEnds)
+{
+    WriteWholeFile(m_program / "veltrano.ini", "[COMMON]\r\nVersion=1.0.0.0");
+    CNovalticDlg dialog(nullptr, m_program);
+    const int result = RunDialog(dialog, [&] {
+        Click(dialog, CNovalticDlg::IDC_START);
+        testsupport::RunEventLoopFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(dialog.StatusText(), U("正在更新中..."));
+        EXPECT_FALSE(testsupport::FindControl<wxButton>(&dialog, CNovalticDlg::IDC_START)->IsShown());
+        EXPECT_EQ(testsupport::FindControl<wxButton>(&dialog, CNovalticDlg::IDC_CANCEL)->GetLabel(), U("取消"));
+        Click(dialog, CNovalticDlg::IDC_CANCEL);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The updater's INI files ("veltrano.ini", "update.ini"): one value read or
+// written at a time, by this module's own strict grammar.
+//
+// - A section header is a '[' at the start of the text or of a line; its name
+//   runs to the next ']' (or the end of the text).
+// - A section's body starts after the ']' and the white space that follows
+//   it, and ends before the next line that begins with '['.
+// - A line that begins with ';' is a comment. Otherwise the key is the text
+//   before the line's first '=', the value everything after it up to the line
+//   end. Nothing is trimmed, names compare exactly, the first match in file
+//   order wins (also in a later section of the same name).
+//
+// On disk lines end in CR LF; in memory a CR LF pair is one '\n'.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace novaltic {
+
+// Where FindIniEntry found things in a loaded text; npos when not found.
+struct IniEntryPositions {
+    static constexpr std::size_t npos = std::string::npos;
+    std::size_t sectionName = npos;  // first character of the matched section's name
+    std::size_t sectionBody = npos;  // first character of that section's body
+    std::size_t keyBegin = npos;
+    std::size_t keyLast = npos;      // the key's last character
+    std::size_t valueBegin = npos;   // the character after the '='
+    std::size_t valueEnd = npos;     // the line end (or the text's end) closing the value
+};
+
+// The file's text with CR LF folded to '\n', or nothing when it cannot be read.
+std::optional<std::string> LoadIniFile(const std::filesystem::path& path);
+
+// Whether key is found in a section named section. The section positions are
+// set when such a section exists, even when the key is not in it (the last
+// section of that name then).
+bool FindIniEntry(std::string_view section, std::string_view key, std::string_view text,
+                  IniEntryPositions& positions);
+
+// The value, or nothing when the file, the section or the key is missing.
+std::optional<std::string> ReadIniString(std::string_view section, std::string_view key,
+                                         const std::filesystem::path& path);
+
+// Sets key's value, adding the key (first line of the section's body) or the
+// section (at the end) when missing; every other byte stays as it was. The
+// file is replaced whole through a scratch file and a rename, so a write that
+// fails leaves the old file as it was. Returns whether the file was written.
+bool WriteIniString(std::string_view section, std::string_view key, std::string_view value,
+                    const std::filesystem::path& path);
+
+// The text WriteIniString would write (in memory form, '\n' line ends).
+std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view value);
+
+}  // namespace novaltic
