@@ -5,9 +5,13 @@
 #include "app/frame/SortStringArray.h"
 #include "app/project/ProjectFolders.h"
 #include "platform/CodePage.h"
+#include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 
 #include <curl/curl.h>
+#include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
 
 #include <algorithm>
 #include <array>
@@ -227,6 +231,19 @@ SupportFetcher MakeHttpSupportFetcher(std::string folderUrl)
     return [folderUrl = std::move(folderUrl)](const std::string& fileName) {
         return HttpGet(folderUrl + PercentEncode(fileName), kSupportReadLimit);
     };
+}
+
+std::unique_ptr<wxFileConfig> OpenProgramIni(std::string_view name)
+{
+    const std::filesystem::path path = platform::ProgramPath(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return nullptr;
+    wxLogNull quiet;  // an unreadable file is the same as none
+    wxFileInputStream stream(platform::PathToWx(path));
+    if (!stream.IsOk())
+        return nullptr;
+    return std::make_unique<wxFileConfig>(stream, wxConvUTF8);
 }
 
 bool IsWebAddress(const wxString& text)

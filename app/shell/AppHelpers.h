@@ -4,9 +4,12 @@
 
 #include <wx/string.h>
 
+class wxFileConfig;
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,3 +74,7 @@ wxString GetSupportUrlByRegion(const wxString& region, const SiteAddresses& site
 // addresses are opened with the system's default handler, which must never
 // be handed a program or a local path.
 bool IsWebAddress(const wxString& text);
+
+// The program folder's settings file of that name (UTF-8 INI), or null when
+// it is missing or unreadable, which counts as empty.
+std::unique_ptr<wxFileConfig> OpenProgramIni(std::string_view name);

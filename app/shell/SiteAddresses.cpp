@@ -8,10 +8,7 @@
 #include "platform/WxText.h"
 
 #include <wx/fileconf.h>
-#include <wx/log.h>
-#include <wx/wfstream.h>
 
-#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -30,15 +27,10 @@ wxString AddressOf(const wxFileConfig& file, const char* key)
 SiteAddresses ReadSiteAddresses()
 {
     SiteAddresses sites;
-    const std::filesystem::path path = platform::ProgramPath(kSiteAddressesFileName);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    const std::unique_ptr<wxFileConfig> ini = OpenProgramIni(kSiteAddressesFileName);
+    if (!ini)
         return sites;
-    wxLogNull quiet;  // an unreadable file is the same as none
-    wxFileInputStream stream(platform::PathToWx(path));
-    if (!stream.IsOk())
-        return sites;
-    const wxFileConfig file(stream, wxConvUTF8);
+    const wxFileConfig& file = *ini;
     sites.webSite = AddressOf(file, "WebSite");
     sites.noticePage = AddressOf(file, "NoticePage");
     sites.supportFolder = AddressOf(file, "SupportFolder");

@@ -7,9 +7,7 @@
 #include "updater/UpdateReply.h"
 
 #include <wx/fileconf.h>
-#include <wx/log.h>
 #include <wx/utils.h>
-#include <wx/wfstream.h>
 
 #include <system_error>
 
@@ -26,15 +24,10 @@ UpdaterLauncher& Launcher()
 UpdateSettings ReadUpdateSettings()
 {
     UpdateSettings settings;
-    const std::filesystem::path path = platform::ProgramPath(kUpdateSettingsFileName);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    const std::unique_ptr<wxFileConfig> ini = OpenProgramIni(kUpdateSettingsFileName);
+    if (!ini)
         return settings;
-    wxLogNull quiet;  // an unreadable file is the same as none
-    wxFileInputStream stream(platform::PathToWx(path));
-    if (!stream.IsOk())
-        return settings;
-    const wxFileConfig file(stream, wxConvUTF8);
+    const wxFileConfig& file = *ini;
     wxString address = file.Read("UPDATE/SvrIndex", wxString());
     address.Trim(true).Trim(false);
     // The update is fetched only over a checked connection.

@@ -3,6 +3,7 @@
 // entity file afterwards, and damaged files, a missing converter and one
 // that hangs, each ending in a message with nothing read.
 #include "Ordaline/CadModel.h"
+#include "support/TempDir.h"
 #include "Ordaline/DwgReader.h"
 #include "Ordaline/EntityFile.h"
 #include "platform/ProgramFolder.h"
@@ -24,18 +25,6 @@ namespace dwg_read_test {
 
 const fs::path kDwg = CAD_DWG_DATA_DIR;
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("dwg_read_" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-        return path / name;
-    }
-};
 
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -189,9 +178,9 @@ TEST_F(DwgTest, TextsComeOutInUtf8) {
 // whatever is wrong with it; bytes flipped where the reader does not check
 // them may also give a drawing, but never a crash or a hang.
 TEST_F(DwgTest, DamagedFilesEndInAMessageOrADrawing) {
-    TempDir dir;
+    testsupport::TempDir dir;
     // The conversions' scratch folders go to a temporary folder of the test's own.
-    const fs::path scratch = dir.path / "tmp";
+    const fs::path scratch = dir.Path() / "tmp";
     fs::create_directories(scratch);
     const char* previousTmp = std::getenv("TMPDIR");
     const std::string keptTmp = previousTmp ? previousTmp : "";
@@ -244,7 +233,7 @@ TEST_F(DwgTest, DamagedFilesEndInAMessageOrADrawing) {
 // The converter itself failing: missing, hanging past its time limit,
 // growing past its memory cap. Each ends in its own message.
 TEST_F(DwgTest, ConverterFailuresEndInTheirMessage) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const fs::path dwg = kDwg / "example_r14.dwg";
     const ordaline::DwgConverter program = ordaline::ProgramDwgConverter();
     auto withScript = [&](const std::string& name, const std::string& code) {
@@ -253,7 +242,7 @@ TEST_F(DwgTest, ConverterFailuresEndInTheirMessage) {
         return converter;
     };
     ordaline::DwgConverter missing = program;
-    missing.script = dir.path / "gone.mjs";
+    missing.script = dir.Path() / "gone.mjs";
     ordaline::DwgConverter noNode = program;
     noNode.node.clear();
     ordaline::DwgConverter hangs = withScript("hang.mjs", "setInterval(() => {}, 1000);\n");

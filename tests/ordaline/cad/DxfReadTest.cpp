@@ -1,6 +1,7 @@
 // Reading drawings: DXF of several versions and code pages, blocks in
 // blocks, the layout flag, refused files, pictures, real files.
 #include "Ordaline/CadModel.h"
+#include "support/TempDir.h"
 #include "Ordaline/DxfReader.h"
 #include "Ordaline/EntityFile.h"
 #include "Ordaline/PictureReader.h"
@@ -35,18 +36,6 @@ fs::path LibreCadFile(const std::string& name)
     return kLibreCad / kPlaces.at(name) / name;
 }
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("cad_read_" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-        return path / name;
-    }
-};
 
 std::map<int, int> KindCounts(const std::vector<CAD_META>& list) {
     std::map<int, int> counts;
@@ -223,7 +212,7 @@ TEST(DxfRead, LayoutFlagReadsPaperSpaceInstead) {
 }
 
 TEST(DxfRead, RefusedFilesGiveTheirReasonAndNothing) {
-    TempDir dir;
+    testsupport::TempDir dir;
     const std::string dxfHead = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n  0\nENDSEC\n  0\nEOF\n";
     struct Case {
         const char* name;
@@ -247,7 +236,7 @@ TEST(DxfRead, RefusedFilesGiveTheirReasonAndNothing) {
         EXPECT_TRUE(manage.Dissect().m_arrEntities.empty()) << c.name;
     }
     CCadManage manage("");
-    EXPECT_EQ(Insert(manage, dir.path / "missing.dxf"), -1);
+    EXPECT_EQ(Insert(manage, dir.Path() / "missing.dxf"), -1);
     EXPECT_FALSE(manage.LastError().empty());
     EXPECT_EQ(Insert(manage, dir.Write("ok.dxf", dxfHead)), 0) << manage.LastError();
     EXPECT_EQ(manage.Dissect().m_arrEntities.size(), 1u);
@@ -287,7 +276,7 @@ TEST(DxfRead, DimensionKindsAndSplineWeights) {
 }
 
 TEST(DxfRead, PicturesBecomeOneRasterEntity) {
-    TempDir dir;
+    testsupport::TempDir dir;
     // A BMP header (BITMAPINFOHEADER, 3 × 2, bottom-up) and a JPEG whose
     // frame header follows an APP0 segment; only the headers matter.
     std::string bmp = "BM";
