@@ -171,6 +171,7 @@ void CDialogVtSet::OnInitDialog()
         Place(m_zhuxiang);
         Place(m_xiangguanxiang);
         Place(m_xiala);
+        Place(m_guize)->m_pFrame = m_pFrame;
         Place(m_tuyuanMoren);
         Place(m_row);
         Place(m_tiqu);

@@ -24,6 +24,7 @@ class CCtrlBeishu;
 class CCtrlZhuxiang;
 class CCtrlXiangguanxiang;
 class CCtrlXiala;
+class CCtrlGuize;
 class CCtrlTuyuanMoren;
 class CCtrlTiqu;
 class CCtrlShujulie;
@@ -74,7 +75,7 @@ public:
     CCtrlZhuxiang* m_zhuxiang = nullptr;
     CCtrlXiangguanxiang* m_xiangguanxiang = nullptr;
     CCtrlXiala* m_xiala = nullptr;
-    CSettingsPage* m_guize = nullptr;
+    CCtrlGuize* m_guize = nullptr;
     CCtrlTuyuanMoren* m_tuyuanMoren = nullptr;
     CCtrlTiqu* m_tiqu = nullptr;
     CCtrlShujulie* m_shujulie = nullptr;

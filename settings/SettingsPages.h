@@ -33,6 +33,11 @@ namespace platform {
 class Database;
 }
 
+class CXPToolBar;
+namespace frame {
+class TickListEditor;
+}
+
 class CSettingsPage : public wxPanel {
 public:
     CSettingsPage(wxWindow* parent, int idd);
@@ -320,4 +325,41 @@ public:
     enum { IDD = 440, IDC_GRID = 1260 };
     explicit CCtrlPaixu(wxWindow* parent);
     void SavePage() override;
+};
+
+// 计算规则设置: the calculation rules of the project type of the drawing
+// window that opened the settings, each marked 主项 or 相关项, with a remark.
+// Without a project the grid stays empty and nothing is saved.
+class CCtrlGuize : public CSettingsPage {
+public:
+    enum { IDD = 467, IDC_GRID = 1327, IDR_TOOLBAR = 457 };
+    enum Command { kRefresh = 37400, kTickAll = 37398, kInvert = 37399, kUntickAll = 37401, kDelete = 37403,
+                   kInsert = 37402, kSave = 37404 };
+
+    explicit CCtrlGuize(wxWindow* parent);
+    ~CCtrlGuize() override;
+    void LoadPage() override;
+    void SavePage() override;
+
+    // The 标识 picker under the cell of that column's button.
+    void OnGridCellButton(long row, long col);
+
+    CVuRaVO& Grid() { return *m_grid; }
+    frame::TickListEditor& Editor() { return *m_editor; }
+    CXPToolBar* ToolBar() const { return m_toolBar; }
+    CProGridButton* Picker() const { return m_pPicker; }
+
+    CChildFrame* m_pFrame = nullptr;
+
+private:
+    // The project type of the frame's project; false without one.
+    bool ProjectType(std::string& type) const;
+    void PrepareRow(long row);
+
+    CXPToolBar* m_toolBar = nullptr;
+    std::unique_ptr<CVuRaVO> m_grid;
+    std::unique_ptr<frame::TickListEditor> m_editor;
+    CProGridButton* m_pPicker = nullptr;
+    long m_pickRow = -1;
+    long m_pickCol = -1;
 };
