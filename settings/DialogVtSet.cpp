@@ -213,9 +213,10 @@ void CDialogVtSet::HideAllPages()
 void CDialogVtSet::OnTreeSelChanged(wxTreeEvent& event)
 {
     const wxTreeItemId item = event.GetItem();
-    HideAllPages();
-    if (!item.IsOk())
+    if (!item.IsOk()) {
+        HideAllPages();
         return;
+    }
     ChoosePage(m_tree->GetItemText(item));
 }
 
