@@ -351,24 +351,21 @@ CCtrlXiala::CCtrlXiala(wxWindow* parent) : CSettingsPage(parent, IDD)
     m_dinge = AddCheck(sizer, 1036, "定额项下拉框选中时候同时修改名称、规格、单位项");
     SetSizer(sizer);
 
+    // The group switches the partner off; the settings follow the choice.
     SetXiala& x = Settings().m_setXiala;
-    m_zhuAdded->Bind(wxEVT_RADIOBUTTON, [this, &x](wxCommandEvent&) {
-        m_zhuMoban->SetValue(false);
+    m_zhuAdded->Bind(wxEVT_RADIOBUTTON, [&x](wxCommandEvent&) {
         x.iZhuMoban = 0;
         x.iZhuAdded = 1;
     });
-    m_zhuMoban->Bind(wxEVT_RADIOBUTTON, [this, &x](wxCommandEvent&) {
-        m_zhuAdded->SetValue(false);
+    m_zhuMoban->Bind(wxEVT_RADIOBUTTON, [&x](wxCommandEvent&) {
         x.iZhuMoban = 1;
         x.iZhuAdded = 0;
     });
-    m_xiangAdded->Bind(wxEVT_RADIOBUTTON, [this, &x](wxCommandEvent&) {
-        m_xiangMoban->SetValue(false);
+    m_xiangAdded->Bind(wxEVT_RADIOBUTTON, [&x](wxCommandEvent&) {
         x.iXiangMoban = 0;
         x.iXiangAdded = 1;
     });
-    m_xiangMoban->Bind(wxEVT_RADIOBUTTON, [this, &x](wxCommandEvent&) {
-        m_xiangAdded->SetValue(false);
+    m_xiangMoban->Bind(wxEVT_RADIOBUTTON, [&x](wxCommandEvent&) {
         x.iXiangMoban = 1;
         x.iXiangAdded = 0;
     });
@@ -381,12 +378,16 @@ CCtrlXiala::CCtrlXiala(wxWindow* parent) : CSettingsPage(parent, IDD)
 void CCtrlXiala::LoadPage()
 {
     const SetXiala& x = Settings().m_setXiala;
-    // A radio button that is switched on switches its partner off; set the
-    // ones to show first so that both stored zeros show as two empty buttons.
-    m_zhuAdded->SetValue(x.iZhuAdded != 0);
-    m_zhuMoban->SetValue(x.iZhuMoban != 0);
-    m_xiangAdded->SetValue(x.iXiangAdded != 0);
-    m_xiangMoban->SetValue(x.iXiangMoban != 0);
+    // A radio group always keeps one button on: the stored one is switched
+    // on, and a pair of zeros leaves the buttons as they were.
+    if (x.iZhuAdded != 0)
+        m_zhuAdded->SetValue(true);
+    else if (x.iZhuMoban != 0)
+        m_zhuMoban->SetValue(true);
+    if (x.iXiangAdded != 0)
+        m_xiangAdded->SetValue(true);
+    else if (x.iXiangMoban != 0)
+        m_xiangMoban->SetValue(true);
     m_qingdan->SetValue(Settings().m_setQingdanDinge.iQingdan != 0);
     m_dinge->SetValue(Settings().m_setQingdanDinge.iDinge != 0);
 }

@@ -230,13 +230,18 @@ void CDialogVtSet::ChoosePage(const wxString& text)
     SaveCurrentPage();
     if (CSettingsPage* page = entry->page(*this)) {
         page->Show();
-        if (page == m_chicun) {
-            std::array<float, 6> sizes{};
-            if (m_pFrame && m_pFrame->m_wndAddPage)
-                m_pFrame->m_wndAddPage->ReadElementSizes(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5]);
-            m_chicun->LoadPage(sizes);
-        } else {
-            page->LoadPage();
+        try {
+            if (page == m_chicun) {
+                std::array<float, 6> sizes{};
+                if (m_pFrame && m_pFrame->m_wndAddPage)
+                    m_pFrame->m_wndAddPage->ReadElementSizes(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4],
+                                                             sizes[5]);
+                m_chicun->LoadPage(sizes);
+            } else {
+                page->LoadPage();
+            }
+        } catch (const std::exception& e) {
+            platform::ShowFailure(this, wxString::FromUTF8("设置“") + text + wxString::FromUTF8("”无法读取。"), e);
         }
     }
     m_strCurPage = text;

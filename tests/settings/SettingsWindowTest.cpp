@@ -21,6 +21,7 @@
 #include <wx/combobox.h>
 #include <wx/grid.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
@@ -312,6 +313,64 @@ TEST_F(SettingsWindowTest, ValuePagesStoreWhatTheirControlsMean)
         window.ChoosePage(W("倍数"));
         EXPECT_EQ(Stored("SELECT count(*) FROM Set_ColorI"), "10");
         EXPECT_EQ(Stored("SELECT iRed || ',' || iGreen || ',' || iBlue FROM Set_ColorI WHERE iI=9"), "1,2,3");
+    });
+}
+
+// Switch pages: a click changes the settings at once, leaving the page
+// writes the table; the element sizes belong to the drawing shown.
+TEST_F(SettingsWindowTest, SwitchClicksTakeEffectAtOnceAndLeavingStoresThem)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CChildFrame* frame = OpenPlan();
+    ASSERT_NE(frame, nullptr);
+    SettingsBlock& settings = App().AppSettings;
+    settings.m_setXiala.iZhuAdded = 1;
+    settings.m_setXiala.iZhuMoban = 0;
+    settings.m_setXiangguanxiang.iDinge = 0;
+    settings.m_setHuizong.iQueren = 1;
+    WithSettingsWindow([&] { Command(frame, 32939); }, [&](CDialogVtSet& window) {
+        const struct {
+            const char* page;
+            int id;
+            std::function<int()> field;
+            int after;
+            const char* stored;  // SQL reading the stored value
+        } cases[] = {
+            {"相关项表格", 1037, [&] { return settings.m_setXiangguanxiang.iDinge; }, 1,
+             "SELECT iDinge FROM Set_Xiangguanxiang"},
+            {"汇总表设置", 1242, [&] { return settings.m_setHuizong.iQueren; }, 0, "SELECT iQueren FROM Set_Huizong"},
+            {"下拉框显示设置", 1181, [&] { return settings.m_setXiala.iZhuMoban * 10 + settings.m_setXiala.iZhuAdded; },
+             10, "SELECT iZhuMoban * 10 + iZhuAdded FROM Set_Xiala"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.page);
+            window.ChoosePage(W(c.page));
+            wxWindow* control = window.PageOf(W(c.page))->FindWindow(c.id);
+            ASSERT_NE(control, nullptr);
+            if (auto* radio = dynamic_cast<wxRadioButton*>(control)) {
+                radio->SetValue(true);
+                wxCommandEvent click(wxEVT_RADIOBUTTON, c.id);
+                click.SetEventObject(radio);
+                radio->GetEventHandler()->ProcessEvent(click);
+            } else {
+                ClickBox(dynamic_cast<wxCheckBox*>(control));
+            }
+            EXPECT_EQ(c.field(), c.after);
+            EXPECT_NE(Stored(c.stored), std::to_string(c.after));
+            window.ChoosePage(W("倍数"));
+            EXPECT_EQ(Stored(c.stored), std::to_string(c.after));
+        }
+
+        window.ChoosePage(W("图元尺寸设置"));
+        auto* width = dynamic_cast<wxTextCtrl*>(window.m_chicun->FindWindow(1177));
+        ASSERT_NE(width, nullptr);
+        width->SetValue("7.5mm");
+        window.ChoosePage(W("倍数"));
+        float sizes[6] = {};
+        frame->m_wndAddPage->ReadElementSizes(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5]);
+        EXPECT_FLOAT_EQ(sizes[0], 7.5f);
+        window.ChoosePage(W("图元尺寸设置"));
+        EXPECT_EQ(width->GetValue(), "7.500000");
     });
 }
 
