@@ -2,7 +2,6 @@
 #include "settings/SettingsPages.h"
 
 #include "VeltranoMfc/GridCtrl.h"
-#include "app/VeltranoApp.h"
 #include "app/settings/SettingsPageStore.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"

@@ -65,13 +65,22 @@ CCtrlGuize::CCtrlGuize(wxWindow* parent)
          IDC_GRID);
     Bind(EVT_VURAVO_KEY_PRESS, [this](CVuRaVOEvent& event) { m_editor->OnKeyPress(event.nChar, event.nFlags); },
          IDC_GRID);
+}
 
-    m_pPicker = new CProGridButton(this);
-    m_pPicker->m_pOwner = this;
-    m_pPicker->m_onListPick = [this](const wxString& text) {
-        if (m_pickRow > 0 && m_pickRow < m_grid->RowGetCount())
-            m_grid->CellSetValue(m_pickRow, m_pickCol, text);
-    };
+CProGridButton* CCtrlGuize::Picker()
+{
+    // Made on first use: the pop-up holds every tree, list and grid of the
+    // cell pickers, more than all the other pages together, and the window
+    // is opened far more often than the 标识 button is clicked.
+    if (!m_pPicker) {
+        m_pPicker = new CProGridButton(this);
+        m_pPicker->m_pOwner = this;
+        m_pPicker->m_onListPick = [this](const wxString& text) {
+            if (m_pickRow > 0 && m_pickRow < m_grid->RowGetCount())
+                m_grid->CellSetValue(m_pickRow, m_pickCol, text);
+        };
+    }
+    return m_pPicker;
 }
 
 CCtrlGuize::~CCtrlGuize() = default;
@@ -129,7 +138,8 @@ void CCtrlGuize::OnGridCellButton(long row, long col)
 {
     if (row < 1 || m_grid->CellGetValue(0, col) != wxString::FromUTF8("标识"))
         return;
-    wxListBox* list = m_pPicker->List(CProGridButton::IDC_LIST_MAIN_RULE);
+    CProGridButton* picker = Picker();
+    wxListBox* list = picker->List(CProGridButton::IDC_LIST_MAIN_RULE);
     if (!list)
         return;
     list->Clear();
@@ -141,6 +151,6 @@ void CCtrlGuize::OnGridCellButton(long row, long col)
     m_grid->CellGetRect(row, col, &left, &top, &right, &bottom);
     wxWindow* cells = m_grid->GetWindow() ? m_grid->GetWindow()->GetGridWindow() : static_cast<wxWindow*>(this);
     const wxPoint at = cells->ClientToScreen(wxPoint(left, bottom + 2));
-    m_pPicker->PopUp(5, CProGridButton::IDC_LIST_MAIN_RULE, list,
-                     wxRect(at, wxSize(right - left + 2, m_pPicker->ListHeight(list, 135))));
+    picker->PopUp(5, CProGridButton::IDC_LIST_MAIN_RULE, list,
+                  wxRect(at, wxSize(right - left + 2, picker->ListHeight(list, 135))));
 }

@@ -347,7 +347,8 @@ public:
     CVuRaVO& Grid() { return *m_grid; }
     frame::TickListEditor& Editor() { return *m_editor; }
     CXPToolBar* ToolBar() const { return m_toolBar; }
-    CProGridButton* Picker() const { return m_pPicker; }
+    // The 标识 pop-up, made on first use.
+    CProGridButton* Picker();
 
     CChildFrame* m_pFrame = nullptr;
 

@@ -191,6 +191,7 @@ TEST_F(SettingsPageStoreTest, ListsKeepTheirOrderAndRulesOfOtherTypesStay)
     settingsdb::StoreFenzu(*db, block, {"楼层", "", "系统'"});
     settingsdb::StorePaixu(*db, block, {"单位", "楼层"});
     settingsdb::StoreRules(*db, "B", {{"长度", "主项", ""}});
+    settingsdb::StoreRules(*db, "装'修%\n", {{"周长", "相关项", ""}});
     settingsdb::StoreRules(*db, "A", {{"面积*2'", "主项", "50%"}, {"长\n度", "相关项", "a\\b"}});
     settingsdb::StoreRules(*db, "A", {{"面积*2'", "主项", "50%"}});
     EXPECT_EQ(block.m_listFenzu, (std::vector<std::string>{"楼层", "", "系统'"}));
@@ -199,6 +200,7 @@ TEST_F(SettingsPageStoreTest, ListsKeepTheirOrderAndRulesOfOtherTypesStay)
     EXPECT_EQ(loaded.m_listPaixu, (std::vector<std::string>{"单位", "楼层"}));
     EXPECT_EQ(settingsdb::ReadRules(*db, "A"), (std::vector<settingsdb::RuleEntry>{{"面积*2'", "主项", "50%"}}));
     EXPECT_EQ(settingsdb::ReadRules(*db, "B"), (std::vector<settingsdb::RuleEntry>{{"长度", "主项", ""}}));
+    EXPECT_EQ(settingsdb::ReadRules(*db, "装'修%\n"), (std::vector<settingsdb::RuleEntry>{{"周长", "相关项", ""}}));
 }
 
 // A settings file that cannot be written: every store call throws, the
