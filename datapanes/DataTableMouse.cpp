@@ -21,6 +21,7 @@
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "settings/DialogVtSet.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
@@ -98,7 +99,7 @@ void COutputWnd::BindRowsAndMouse()
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteTickedRows(); }, 32999);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteSelectedRows(); }, 33000);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ToggleEditable(); }, 37471);
-    for (const int id : {32998, 32999, 33000, 37471})
+    for (const int id : {32998, 32999, 33000, 37471, 37101})
         MarkBuilt(id);
     // The context menu's items carry their menu aliases.
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnContextCommand(cmd::CommandOfMenuId(event.GetId())); },
@@ -233,6 +234,9 @@ void COutputWnd::OnContextCommand(int command)
         break;
     case 37120:
         OnDeleteSelectedRows();
+        break;
+    case 37101:
+        OpenTableSettings();
         break;
     default:
         break;
@@ -589,4 +593,21 @@ void COutputWnd::SetSelectedRowColour()
 void COutputWnd::ClearSelectedRowColour()
 {
     StoreSelectedRowColour(0);
+}
+
+// ---- 表格设置 -------------------------------------------------------------------
+
+void COutputWnd::OpenTableSettings()
+{
+    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    OpenSettingsWindow(frame ? static_cast<wxWindow*>(frame) : this, frame, 1, 1);
+    Refresh(false);
+}
+
+void COutputWnd::ResetColumns()
+{
+    // Every cell goes; SetupColumns lays out the header row and refills.
+    m_grid.GridDeleteAllCells();
+    m_grid.RowResetFixed();
+    SetupColumns();
 }

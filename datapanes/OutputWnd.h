@@ -63,6 +63,12 @@ public:
 
     // Lays the columns out from the Set_Row widths and refills the grid.
     void SetupColumns();
+    // Drops every cell and lays the table out again from the Set_Row
+    // widths (after the settings window changed them).
+    void ResetColumns();
+    // 表格设置: the settings window on the data table's pages; the table
+    // repaints when it closes.
+    void OpenTableSettings();
     // Appends a main row of the drawing and its related rows, renumbers,
     // selects it and scrolls the new lines into view.
     void AddRowToTable(RowData* row);

@@ -10,6 +10,7 @@
 #include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
+#include "settings/DialogVtSet.h"
 #include "libraries/TemplateFile.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/ProgramFolder.h"
@@ -242,7 +243,9 @@ void CChildFrame::BindFrameCommands()
         if (m_wndAddPage)
             m_wndAddPage->OnAddDataToProject();
     }, 33023);
-    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940, 37498, 33023});
+    // 设置功能: the settings window with the drawing window's pages.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSettingsWindow(this, this); }, 32939);
+    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940, 37498, 33023, 32939});
 }
 
 CChildFrame::~CChildFrame()

@@ -309,6 +309,16 @@ void CProGridButton::PickVariable(int treeId, const PickerNode& node)
 void CProGridButton::PickListItem(int listId, int index)
 {
     wxListBox* list = List(listId);
+    if (m_iOwnerKind == 5) {
+        if (m_bOpening || listId != IDC_LIST_MAIN_RULE || !list || index < 0 ||
+            index >= static_cast<int>(list->GetCount()))
+            return;
+        const wxString picked = list->GetString(index);
+        if (m_onListPick)
+            m_onListPick(picked);
+        HideAllControls();
+        return;
+    }
     CPropertiesWnd* page = m_pPropertiesWnd;
     if (m_bOpening || !list || index < 0 || index >= static_cast<int>(list->GetCount()) || !page)
         return;

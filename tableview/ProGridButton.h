@@ -11,6 +11,7 @@
 #include <wx/dialog.h>
 #include <wx/treebase.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +76,9 @@ public:
     int m_iShownControl = -1;
     // The window the picks of owners other than the data-add page go to.
     wxWindow* m_pOwner = nullptr;
+    // Mode 5 (a list page of the settings window): where a pick from list
+    // 1029 goes; the owner writes it into its grid's selected cell.
+    std::function<void(const wxString&)> m_onListPick;
     // The data-add page whose pop-up this is.
     CPropertiesWnd* m_pPropertiesWnd = nullptr;
     // The cell the settings text goes to.

@@ -1,5 +1,7 @@
 #include "app/frame/TickList.h"
 
+#include "platform/Clipboard.h"
+#include "platform/TabText.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "platform/DialogPlacement.h"
@@ -11,6 +13,7 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -87,6 +90,179 @@ CXPToolBar* LayOutTickListDialog(wxDialog& dialog, int toolbarId, CVuRaVO& grid,
             ChangeTicks(grid, tickColumn, change);
         }, id);
     return toolBar;
+}
+
+TickListEditor::TickListEditor(CVuRaVO& grid, long tickColumn, long firstTextColumn,
+                               std::function<void(long row)> prepareRow)
+    : m_grid(grid), m_tickColumn(tickColumn), m_firstTextColumn(firstTextColumn), m_prepareRow(std::move(prepareRow))
+{
+}
+
+bool TickListEditor::OnKeyPress(long nChar, long nFlags)
+{
+    if (nChar == 46) {
+        ClearCells();
+        return true;
+    }
+    if (!(nFlags & CVuRaVOEvent::kKeyControl))
+        return false;
+    switch (nChar) {
+    case 'X':
+        CutCells();
+        return true;
+    case 'C':
+        CopyCells();
+        return true;
+    case 'V':
+        PasteCells();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TickListEditor::PaintTick(long row)
+{
+    m_grid.RowSetBackColor(row, m_grid.CellGetChecked(row, m_tickColumn) ? kTicked : kWhite);
+}
+
+void TickListEditor::ChangeTicks(TickChange change)
+{
+    frame::ChangeTicks(m_grid, m_tickColumn, change);
+    for (long row = 1; row < m_grid.RowGetCount(); ++row)
+        PaintTick(row);
+    m_grid.GridRefresh();
+}
+
+void TickListEditor::DeleteTicked()
+{
+    bool deleted = false;
+    for (long row = m_grid.RowGetCount() - 1; row >= 1; --row)
+        if (m_grid.CellGetChecked(row, m_tickColumn)) {
+            m_grid.RowDelete(row, 1);
+            deleted = true;
+        }
+    if (deleted)
+        m_bCutPending = false;
+    m_grid.GridRefresh();
+}
+
+long TickListEditor::InsertRow()
+{
+    long row = -1, col = -1, endRow = -1, endCol = -1;
+    m_grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
+    const long after = row >= 0 && row < m_grid.RowGetCount() ? row : m_grid.RowGetCount() - 1;
+    m_grid.RowInsert(after, 1, 1);
+    const long inserted = after + 1;
+    m_grid.RowSetBackColor(inserted, kWhite);
+    m_prepareRow(inserted);
+    m_bCutPending = false;
+    m_grid.GridRefresh();
+    return inserted;
+}
+
+void TickListEditor::CutCells()
+{
+    if (m_grid.RowGetCount() <= 1)
+        return;
+    m_bCutPending = true;
+    platform::ClearClipboard();
+    long row = -1, col = -1, endRow = -1, endCol = -1;
+    m_grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
+    m_iCutFirstRow = std::max(row, 1L);
+    m_iCutLastRow = endRow;
+    for (long r = 1; r < m_grid.RowGetCount(); ++r)
+        m_grid.RowSetBackColor(r, r >= m_iCutFirstRow && r <= m_iCutLastRow ? kMarked : kWhite);
+    m_grid.GridRefresh();
+}
+
+void TickListEditor::CopyCells()
+{
+    m_bCutPending = false;
+    long row = -1, col = -1, endRow = -1, endCol = -1;
+    m_grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
+    if (row < 0 || col < 0)
+        return;
+    platform::TabTextRows rows;
+    for (long r = row; r <= endRow; ++r) {
+        std::vector<std::string>& cells = rows.emplace_back();
+        for (long c = col; c <= endCol; ++c)
+            cells.push_back(platform::ToUtf8(m_grid.CellGetValue(r, c)));
+    }
+    const std::string text = platform::JoinTabText(rows);
+    if (!text.empty())
+        platform::WriteClipboardText(text);
+}
+
+void TickListEditor::PasteCells()
+{
+    if (m_bCutPending)
+        MoveMarkedRows();
+    else
+        PasteText();
+    m_grid.GridRefresh();
+}
+
+void TickListEditor::MoveMarkedRows()
+{
+    long row = -1, col = -1, endRow = -1, endCol = -1;
+    m_grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
+    const long count = m_iCutLastRow - m_iCutFirstRow + 1;
+    if (row < 0 || count <= 0) {
+        m_bCutPending = false;
+        return;
+    }
+    m_grid.RowInsert(row, count, 1);
+    long next = row + 1;
+    const long newLast = row + count;
+    for (long r = next; r <= newLast; ++r)
+        m_grid.RowSetBackColor(r, kWhite);
+    for (long r = 1; r < m_grid.RowGetCount(); ++r) {
+        if (m_grid.RowGetBackColor(r) != static_cast<long>(kMarked) || next > newLast)
+            continue;
+        for (long c = m_firstTextColumn; c < m_grid.ColumnGetCount(); ++c)
+            m_grid.CellSetValue(next, c, m_grid.CellGetValue(r, c));
+        m_prepareRow(next);
+        ++next;
+    }
+    for (long r = m_grid.RowGetCount() - 1; r >= 1; --r)
+        if (m_grid.RowGetBackColor(r) == static_cast<long>(kMarked))
+            m_grid.RowDelete(r, 1);
+    m_bCutPending = false;
+}
+
+void TickListEditor::PasteText()
+{
+    m_bCutPending = false;
+    long row = -1, col = -1, endRow = -1, endCol = -1;
+    m_grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
+    if (row <= 0 || col < 0)
+        return;
+    // Lines ended by CR LF or by a lone LF, and a last line without an end.
+    const platform::TabTextRows lines = platform::SplitTabText(platform::ReadClipboardText());
+    for (const std::vector<std::string>& cells : lines) {
+        if (row >= m_grid.RowGetCount())
+            break;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const long k = col + static_cast<long>(i);
+            if (k >= m_grid.ColumnGetCount())
+                break;
+            if (k >= m_firstTextColumn)
+                m_grid.CellSetValue(row, k, platform::ToWx(cells[i]));
+        }
+        ++row;
+    }
+}
+
+void TickListEditor::ClearCells()
+{
+    m_bCutPending = false;
+    long row = -1, col = -1, endRow = -1, endCol = -1;
+    m_grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
+    for (long r = std::max(row, 1L); r <= endRow; ++r)
+        for (long c = std::max(col, m_firstTextColumn); c <= endCol; ++c)
+            m_grid.CellSetValue(r, c, wxString());
+    m_grid.GridRefresh();
 }
 
 }  // namespace frame

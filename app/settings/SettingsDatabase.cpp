@@ -1,4 +1,5 @@
 #include "app/settings/SettingsDatabase.h"
+#include "platform/OnlyRow.h"
 
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -736,33 +737,19 @@ std::string LoadNormVolumes(const fs::path& file, std::vector<std::unique_ptr<FE
 void StoreJisuanshiShow(platform::Database& dbSet, SettingsBlock& settings, bool shown)
 {
     const std::string value = shown ? "1" : "0";
-    platform::Transaction transaction(dbSet);
-    dbSet.Prepare("UPDATE Set_JisuanshiShow SET strVal=?").BindAll(value).Run();
-    if (dbSet.Changes() == 0)
-        dbSet.Prepare("INSERT INTO Set_JisuanshiShow (strVal) VALUES (?)").BindAll(value).Run();
-    transaction.Commit();
+    platform::RewriteOnlyRow(dbSet, "Set_JisuanshiShow", {"strVal"}, value);
     settings.m_setJisuanshiShow.strVal = value;
 }
 
 void StoreRowWidths(platform::Database& dbSet, SettingsBlock& settings, const SetRow& w)
 {
-    platform::Transaction transaction(dbSet);
-    dbSet.Prepare("UPDATE Set_Row SET iDinge=?, iQingdan=?, iFenbu=?, iBuwei=?, iXitong=?, iZhilu=?, iYongtu=?, "
-                  "iShijian=?, iTezheng=?, iMingcheng=?, iGuige=?, iDanwei=?, iH=?, iD=?, iDian=?, iGuize=?, "
-                  "iGong=?, iXiaoji=?, iBeishu=?, iHeji=?")
-        .BindAll(w.iDinge, w.iQingdan, w.iFenbu, w.iBuwei, w.iXitong, w.iZhilu, w.iYongtu, w.iShijian, w.iTezheng,
-                 w.iMingcheng, w.iGuige, w.iDanwei, w.iH, w.iD, w.iDian, w.iGuize, w.iGong, w.iXiaoji, w.iBeishu,
-                 w.iHeji)
-        .Run();
-    if (dbSet.Changes() == 0)
-        dbSet.Prepare("INSERT INTO Set_Row (iDinge, iQingdan, iFenbu, iBuwei, iXitong, iZhilu, iYongtu, iShijian, "
-                      "iTezheng, iMingcheng, iGuige, iDanwei, iH, iD, iDian, iGuize, iGong, iXiaoji, iBeishu, iHeji) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-            .BindAll(w.iDinge, w.iQingdan, w.iFenbu, w.iBuwei, w.iXitong, w.iZhilu, w.iYongtu, w.iShijian,
-                     w.iTezheng, w.iMingcheng, w.iGuige, w.iDanwei, w.iH, w.iD, w.iDian, w.iGuize, w.iGong,
-                     w.iXiaoji, w.iBeishu, w.iHeji)
-            .Run();
-    transaction.Commit();
+    platform::RewriteOnlyRow(dbSet, "Set_Row",
+                             {"iDinge", "iQingdan", "iFenbu", "iBuwei", "iXitong", "iZhilu", "iYongtu", "iShijian",
+                              "iTezheng", "iMingcheng", "iGuige", "iDanwei", "iH", "iD", "iDian", "iGuize", "iGong",
+                              "iXiaoji", "iBeishu", "iHeji"},
+                             w.iDinge, w.iQingdan, w.iFenbu, w.iBuwei, w.iXitong, w.iZhilu, w.iYongtu, w.iShijian,
+                             w.iTezheng, w.iMingcheng, w.iGuige, w.iDanwei, w.iH, w.iD, w.iDian, w.iGuize, w.iGong,
+                             w.iXiaoji, w.iBeishu, w.iHeji);
     settings.m_setRow = w;
 }
 

@@ -3,6 +3,7 @@
 #include "Ordaline/ColumnSetters.h"
 #include "Ordaline/EntityFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/OnlyRow.h"
 #include "platform/ProgramFolder.h"
 
 #include <sqlite3.h>
@@ -1447,4 +1448,79 @@ void ManageFile::LoadDrawing(platform::Database& db, const fs::path& projectFold
     }
     dissect.m_iCeliangNum = next;
     drawing.pCadManage = std::move(scratch.pCadManage);
+}
+
+// ---- the settings database's one-row tables ------------------------------------
+
+void ManageFile::Access_Updata_Set_Beishu(platform::Database& db, int iBeishu)
+{
+    platform::RewriteOnlyRow(db, "Set_Beishu", {"iBeishu"}, iBeishu);
+}
+
+void ManageFile::Access_Updata_Set_Jingdu(platform::Database& db, double fDianDian, double fChongfu,
+                                          double fDuanxianDu)
+{
+    platform::RewriteOnlyRow(db, "Set_Jingdu", {"fDianDian", "fChongfu", "fDuanxianDu"}, fDianDian, fChongfu,
+                             fDuanxianDu);
+}
+
+void ManageFile::Access_Updata_Set_Tongbu(platform::Database& db, int iSelectXian, int iSelectLiguan,
+                                          int iXiugaiXian)
+{
+    platform::RewriteOnlyRow(db, "Set_Tongbu", {"iSelectXian", "iSelectLiguan", "iXiugaiXian"}, iSelectXian,
+                             iSelectLiguan, iXiugaiXian);
+}
+
+void ManageFile::Access_Updata_Set_Xiala(platform::Database& db, int iZhuAdded, int iZhuMoban, int iXiangAdded,
+                                         int iXiangMoban)
+{
+    platform::RewriteOnlyRow(db, "Set_Xiala", {"iZhuAdded", "iZhuMoban", "iXiangAdded", "iXiangMoban"}, iZhuAdded,
+                             iZhuMoban, iXiangAdded, iXiangMoban);
+}
+
+void ManageFile::Access_Updata_Set_Xiangguanxiang(platform::Database& db, const std::array<int, 9>& v)
+{
+    platform::RewriteOnlyRow(db, "Set_Xiangguanxiang",
+                             {"iTezheng", "iMingcheng", "iGuige", "iQingdan", "iDinge", "iDanwei", "iGuize",
+                              "iBeishu", "iHoudu"},
+                             v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+}
+
+void ManageFile::Access_Updata_Set_Zhuxiang(platform::Database& db, const std::array<int, 16>& v)
+{
+    platform::RewriteOnlyRow(db, "Set_Zhuxiang",
+                             {"iTezheng", "iMingcheng", "iGuige", "iQingdan", "iDinge", "iDanwei", "iGuize",
+                              "iBeishu", "iXiaoshu", "iYongtu", "iFenbu", "iBuwei", "iXitong", "iZhilu", "iD",
+                              "iShijian"},
+                             v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13],
+                             v[14], v[15]);
+}
+
+void ManageFile::Access_Updata_Set_Tiqu(platform::Database& db, const std::array<int, 16>& v)
+{
+    platform::RewriteOnlyRow(db, "Set_Tiqu",
+                             {"iTezheng", "iMingcheng", "iGuige", "iQingdan", "iDinge", "iDanwei", "iGuize",
+                              "iBeishu", "iXiaoshu", "iYongtu", "iFenbu", "iBuwei", "iXitong", "iZhilu", "iXiang",
+                              "iJisuanshi"},
+                             v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13],
+                             v[14], v[15]);
+}
+
+void ManageFile::Access_Updata_Set_DituCeliang(platform::Database& db, int iDituColor, int iLock, int red, int green,
+                                               int blue, int redCL, int greenCL, int blueCL)
+{
+    platform::RewriteOnlyRow(db, "Set_DituCeliang",
+                             {"iDituColor", "iLock", "red", "green", "blue", "redCL", "greenCL", "blueCL"},
+                             iDituColor, iLock, red, green, blue, redCL, greenCL, blueCL);
+}
+
+void ManageFile::Access_Updata_Set_Buxian(platform::Database& db, double fShebei, double fDuanxian, int iPeixian,
+                                          const std::string& strLiguanPlt, const std::string& strLiguanPdx,
+                                          int iYuan, int iKuai, int iDuoduanxian, int iJiaodian)
+{
+    platform::RewriteOnlyRow(db, "Set_Buxian",
+                             {"fShebei", "fDuanxian", "iPeixian", "strLiguanPlt", "strLiguanPdx", "iYuan", "iKuai",
+                              "iDuoduanxian", "iJiaodian"},
+                             fShebei, fDuanxian, iPeixian, strLiguanPlt, strLiguanPdx, iYuan, iKuai, iDuoduanxian,
+                             iJiaodian);
 }

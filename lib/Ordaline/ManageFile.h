@@ -218,6 +218,28 @@ public:
     void Access_WriteCeliangChicun(platform::Database& db, const std::string& drawName, float s1, float s2,
                                    float s3, float s4, float s5, float s6);
 
+    // ---- the settings database's one-row tables ------------------------------
+    // Each rewrites the one row of its Set_* table on the settings database
+    // (a table without a row gets one), values in the table's column order.
+    void Access_Updata_Set_Beishu(platform::Database& db, int iBeishu);
+    void Access_Updata_Set_Jingdu(platform::Database& db, double fDianDian, double fChongfu, double fDuanxianDu);
+    void Access_Updata_Set_Tongbu(platform::Database& db, int iSelectXian, int iSelectLiguan, int iXiugaiXian);
+    void Access_Updata_Set_Xiala(platform::Database& db, int iZhuAdded, int iZhuMoban, int iXiangAdded,
+                                 int iXiangMoban);
+    // iTezheng, iMingcheng, iGuige, iQingdan, iDinge, iDanwei, iGuize, iBeishu, iHoudu
+    void Access_Updata_Set_Xiangguanxiang(platform::Database& db, const std::array<int, 9>& values);
+    // iTezheng, iMingcheng, iGuige, iQingdan, iDinge, iDanwei, iGuize, iBeishu,
+    // iXiaoshu, iYongtu, iFenbu, iBuwei, iXitong, iZhilu, iD, iShijian
+    void Access_Updata_Set_Zhuxiang(platform::Database& db, const std::array<int, 16>& values);
+    // iTezheng, iMingcheng, iGuige, iQingdan, iDinge, iDanwei, iGuize, iBeishu,
+    // iXiaoshu, iYongtu, iFenbu, iBuwei, iXitong, iZhilu, iXiang, iJisuanshi
+    void Access_Updata_Set_Tiqu(platform::Database& db, const std::array<int, 16>& values);
+    void Access_Updata_Set_DituCeliang(platform::Database& db, int iDituColor, int iLock, int red, int green,
+                                       int blue, int redCL, int greenCL, int blueCL);
+    void Access_Updata_Set_Buxian(platform::Database& db, double fShebei, double fDuanxian, int iPeixian,
+                                  const std::string& strLiguanPlt, const std::string& strLiguanPdx, int iYuan,
+                                  int iKuai, int iDuoduanxian, int iJiaodian);
+
     // ---- value lists -------------------------------------------------------------
 
     // Adds a value unless the list has it already.

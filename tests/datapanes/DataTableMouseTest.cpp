@@ -57,7 +57,7 @@ TEST_F(DataTableMouseTest, ContextMenuFollowsTheLineAndTheTableState)
         EXPECT_FALSE(header.at(greyed).enabled) << greyed;
     EXPECT_EQ(header.at(37100).text, wxString::FromUTF8("编辑状态"));
     EXPECT_TRUE(header.at(37095).enabled);
-    EXPECT_FALSE(header.at(37101).enabled);   // its window comes later
+    EXPECT_TRUE(header.at(37101).enabled);
     EXPECT_EQ(header.count(37112), 0u);
 
     // A data line, with a current measurement and the table editable.

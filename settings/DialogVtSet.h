@@ -1,0 +1,114 @@
+// 设置对话框: the settings window. A page tree on the left, one page at a
+// time on the right. The tree depends on the way the window is opened:
+//
+//   OpenSettingsWindow(frame, frame);             // drawing window (32939)
+//   OpenSettingsWindow(frame, frame, 1, 1);       // data table's 表格设置 (37101)
+//   OpenSettingsWindow(tableFrame, nullptr, 2);   // quantity table window (37259)
+//
+// The page left is saved when another is chosen and when the window closes
+// with Esc or its close box (Enter closes without saving); after a save the
+// drawing window that opened the settings takes the new values over.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/treebase.h>
+
+#include <string>
+
+class wxStaticBox;
+class wxTreeCtrl;
+class wxTreeEvent;
+class CChildFrame;
+class CSettingsPage;
+class CCtrlBeishu;
+class CCtrlZhuxiang;
+class CCtrlXiangguanxiang;
+class CCtrlXiala;
+class CCtrlGuize;
+class CCtrlTuyuanMoren;
+class CCtrlTiqu;
+class CCtrlShujulie;
+class CCtrlRow;
+class CCtrlPaixu;
+class CCtrlChicun;
+class CCtrlJingdu;
+class CCtrlTongbu;
+class CCtrlDituCeliang;
+class CCtrlBuxian;
+class CCtrlHuizong;
+class CCtrlTongji;
+class CCtrlMingxi;
+class CCtrlCeliang;
+class CCtrlYanseI;
+class CCtrlFenzu;
+class CCtrlBeifen;
+
+class CDialogVtSet : public wxDialog {
+public:
+    enum { IDD = 418, IDC_TREE = 1003, IDC_PAGE_AREA = 1159 };
+
+    explicit CDialogVtSet(wxWindow* parent);
+
+    // Builds the tree for the way of opening and creates the pages; runs
+    // when the window is first shown (members set before that count).
+    void OnInitDialog();
+    // What choosing a tree item with this text does (also for the texts no
+    // tree lists).
+    void ChoosePage(const wxString& text);
+    void HideAllPages();
+    // Saves the page named by m_strCurPage and makes the drawing window take
+    // its values over; a failed save shows one message naming the page.
+    void SaveCurrentPage();
+    // Esc and the close box: the page shown is saved first.
+    void OnCancel();
+
+    wxTreeCtrl* Tree() const { return m_tree; }
+    // The page of a tree text, null when there is none or it was not created.
+    CSettingsPage* PageOf(const wxString& text) const;
+
+    CChildFrame* m_pFrame = nullptr;
+    wxString m_strCurPage;
+    int m_iSetMode = 1;
+    int m_iFromDataArea = 0;
+
+    CCtrlBeishu* m_beishu = nullptr;
+    CCtrlZhuxiang* m_zhuxiang = nullptr;
+    CCtrlXiangguanxiang* m_xiangguanxiang = nullptr;
+    CCtrlXiala* m_xiala = nullptr;
+    CCtrlGuize* m_guize = nullptr;
+    CCtrlTuyuanMoren* m_tuyuanMoren = nullptr;
+    CCtrlTiqu* m_tiqu = nullptr;
+    CCtrlShujulie* m_shujulie = nullptr;
+    CCtrlRow* m_row = nullptr;
+    CCtrlPaixu* m_paixu = nullptr;
+    CCtrlChicun* m_chicun = nullptr;
+    CCtrlJingdu* m_jingdu = nullptr;
+    CCtrlTongbu* m_tongbu = nullptr;
+    CCtrlDituCeliang* m_dituCeliang = nullptr;
+    CCtrlBuxian* m_buxian = nullptr;
+    CCtrlHuizong* m_huizong = nullptr;
+    CCtrlTongji* m_tongji = nullptr;
+    CCtrlMingxi* m_mingxi = nullptr;
+    CCtrlCeliang* m_celiang = nullptr;
+    CCtrlYanseI* m_yanseI = nullptr;
+    CCtrlFenzu* m_fenzu = nullptr;
+    CCtrlBeifen* m_beifen = nullptr;
+
+private:
+    enum class ReapplyStep;
+    struct Entry;
+    static const Entry* Find(const wxString& text);
+    void OnTreeSelChanged(wxTreeEvent& event);
+    void Reapply(const wxString& text);
+    template <class Page>
+    Page* Place(Page*& slot);
+
+    wxTreeCtrl* m_tree = nullptr;
+    wxStaticBox* m_pageArea = nullptr;
+    wxRect m_pageRect;
+    bool m_initialised = false;
+};
+
+// Runs the settings window modally; setMode 1 from a drawing window, 2 from
+// a quantity table window (frame null); fromDataArea 1 from the data table.
+int OpenSettingsWindow(wxWindow* parent, CChildFrame* frame, int setMode = 1, int fromDataArea = 0);
