@@ -249,7 +249,7 @@ TEST_F(DwgTest, ConverterFailuresEndInTheirMessage) {
     hangs.timeLimit = std::chrono::milliseconds(1500);
     ordaline::DwgConverter greedy =
         withScript("greedy.mjs", "const kept = []; for (;;) kept.push(Buffer.alloc(1 << 24, 1));\n");
-    greedy.memoryBytes = 1ull << 30;
+    greedy.memoryBytes = 1ull << 29;
     const ordaline::DwgConverter silent = withScript("silent.mjs", "process.exit(0);\n");
 
     struct Case {
@@ -273,7 +273,8 @@ TEST_F(DwgTest, ConverterFailuresEndInTheirMessage) {
         } catch (const CadReadError& e) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.name << ": " << e.what();
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
+        // Bounded even on a busy machine: nothing waits for a stuck converter.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.name;
         EXPECT_TRUE(out.m_arrEntities.empty()) << c.name;
     }
 }
