@@ -3,13 +3,17 @@
 #pragma once
 
 #include "platform/Sqlite.h"
+#include "tables/SummaryEntries.h"
 
 #include <wx/docview.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 class CTableFrame;
 class Project;
+class RowData;
 
 class CTableView : public wxView {
 public:
@@ -22,9 +26,30 @@ public:
     // (and no connection) when the database cannot be opened.
     bool OpenProjectDatabase(const Project& project);
 
+    // The rows the next fill works on (the project's rows, not owned).
+    std::vector<RowData*> m_ScopeRows;
+    KeySets m_KeySets;
+    // Summary mode 1-6; on the calculation detail 4, 2 and 3 choose its
+    // style. 4 for every table kind but the quantity summary.
+    int m_iSummaryMode = 1;
+    int m_iLastFillMode = 0;   // the mode of the last fill
+    SummaryMaps m_SummaryMaps;  // the entries of the last fill
+    FilterLists m_FilterLists;
+    // 1 while the summary filter dialog left rows out: the confirmed
+    // quantities are then not shown.
+    int m_iFiltered = 0;
     std::optional<platform::Database> m_Database;  // the view's own connection
-    int m_iSummaryMode = 0;    // 4 for every table kind but the quantity summary
+    std::vector<HUIZONG_VAL*> m_CutEntries;        // summary rows cut for a paste
+    // 1 while item name, location and unit of a summary row may be edited.
+    int m_iEditable = 0;
     int m_iReconcileMode = 0;  // set when the reconciliation state is read
+    // 1 when the item location takes part in the summary key.
+    int m_iNameWithLocation = 0;
+    // Handed to the category ordering: distinct group values and entries,
+    // and the entries in the order it gives.
+    std::vector<std::string> m_GroupValues;
+    std::vector<HUIZONG_VAL*> m_EntriesToOrder;
+    std::vector<HUIZONG_VAL*> m_OrderedEntries;
 
 private:
     wxDECLARE_DYNAMIC_CLASS(CTableView);
