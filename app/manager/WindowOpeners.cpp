@@ -235,6 +235,12 @@ wxMDIChildFrame* OpenTableWindow(CMainFrame*, TableClass* table, const std::stri
         view->OpenProjectDatabase(*table->pProject);
     if (!summary)
         view->m_iSummaryMode = 4;
+    // Every key ticked and every value listed: the whole project is shown
+    // until the user narrows it.
+    view->CollectKeySets();
+    const KeySets& keys = view->m_KeySets;
+    view->m_FilterLists = {keys.floors.Values(), keys.rooms.Values(), keys.systems.Values(), keys.names.Values()};
+    view->RefreshTableGrid();
     return FrameOf(view);
 }
 
