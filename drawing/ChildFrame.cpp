@@ -140,7 +140,7 @@ void CChildFrame::OnChildActivate(wxActivateEvent& event)
     if (!event.GetActive())
         return;
     CVeltranoApp& app = wxGetApp();
-    app.m_iTableRefreshFlag = 1;
+    app.RequestTableRefresh();
     CMainFrame* mainFrame = app.GetMainFrame();
     if (!mainFrame)
         return;

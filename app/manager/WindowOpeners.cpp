@@ -16,6 +16,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Worker.h"
 #include "platform/WxText.h"
+#include "tables/TableFrame.h"
+#include "tables/TablePanes.h"
 #include "tables/TableView.h"
 
 #include <wx/mdi.h>
@@ -215,7 +217,7 @@ wxMDIChildFrame* OpenTableWindow(CMainFrame*, TableClass* table, const std::stri
                 continue;
             frame = FrameOf(view);
             if (summary) {
-                app.m_iTableRefreshFlag = 1;
+                app.RequestTableRefresh();
                 if (frame)
                     frame->Activate();
             }
@@ -237,9 +239,9 @@ wxMDIChildFrame* OpenTableWindow(CMainFrame*, TableClass* table, const std::stri
         view->m_iSummaryMode = 4;
     // Every key ticked and every value listed: the whole project is shown
     // until the user narrows it.
-    view->CollectKeySets();
-    const KeySets& keys = view->m_KeySets;
-    view->m_FilterLists = {keys.floors.Values(), keys.rooms.Values(), keys.systems.Values(), keys.names.Values()};
+    if (auto* frame = dynamic_cast<CTableFrame*>(FrameOf(view)); frame && frame->GetFilterPane())
+        frame->GetFilterPane()->RebuildFilterKeySets();
+    view->ApplyKeySetsToFilterLists();
     view->RefreshTableGrid();
     return FrameOf(view);
 }
@@ -259,11 +261,11 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
         wxMDIChildFrame* frame = FrameOf(FirstView<CVeltranoView>(document));
         if (frame)
             frame->Activate();
-        app.m_iTableRefreshFlag = 1;
+        app.RequestTableRefresh();
         return frame;
     }
 
-    app.m_iTableRefreshFlag = 1;
+    app.RequestTableRefresh();
     CVeltranoDoc* document = NewDocument(docTemplate);
     if (!document)
         return nullptr;
