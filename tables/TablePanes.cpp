@@ -1,6 +1,7 @@
 #include "tables/TablePanes.h"
 
 #include "Ordaline/Records.h"
+#include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 
@@ -40,14 +41,14 @@ CFenzu::CFenzu(wxWindow* parent, int id) : wxPanel(parent, id)
 
 CTableGuolv::CTableGuolv(wxWindow* parent) : wxPanel(parent, IDD)
 {
-    m_panelArea = new wxPanel(this, wxID_ANY);
+    m_Panel = new CDialogHuizong(this);
     // Window ids stop below 32767: the button is known by its command's
     // number as its name.
     auto* reset = new wxButton(this, wxID_ANY, wxString::FromUTF8("∑ 重新汇总"));
     reset->SetName(wxString::Format("%d", static_cast<int>(ID_RESET_FILTER)));
     reset->SetToolTip(wxString::FromUTF8("重新汇总"));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_panelArea, 1, wxEXPAND);
+    sizer->Add(m_Panel, 1, wxEXPAND);
     sizer->Add(reset, 0, wxEXPAND);
     SetSizer(sizer);
     reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResetFilter(); });
@@ -70,6 +71,9 @@ void CTableGuolv::RebuildFilterKeySets()
     keys.systems.Clear();
     keys.names.Clear();
     view->CollectKeySets();
+    // The lists need the rows in scope to follow the floors.
+    view->m_ScopeRows = ScopeRowsOf(*view->GetTable(), keys);
+    m_Panel->OnFloorSwitch();
 }
 
 void CTableGuolv::FillFilterGrids()
@@ -101,6 +105,7 @@ void CTableGuolv::FillFilterGrids()
             collect(*child);
     }
     keys = std::move(fresh);
+    m_Panel->UpdateLists();
 }
 
 void CTableGuolv::OnResetFilter()
@@ -111,8 +116,7 @@ void CTableGuolv::OnResetFilter()
         return;
     // The tree and the detail rows point at entries the refill replaces.
     frame->ClearEntryPanes();
-    view->ApplyKeySetsToFilterLists();
-    view->RefreshTableGrid();
+    m_Panel->ApplySummaryOptions();
 }
 
 void CTableGuolv::RenameFilterKey(const std::string& oldName, const std::string& newName)

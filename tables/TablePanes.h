@@ -11,6 +11,7 @@
 
 #include <string>
 
+class CDialogHuizong;
 class CTableView;
 
 // 明细窗口 (and its review twin (送审)明细窗口): the rows behind a summary row.
@@ -65,11 +66,10 @@ public:
     // place and tick in the view's name set.
     void RenameFilterKey(const std::string& oldName, const std::string& newName);
 
-    // Where the summary options panel goes.
-    wxPanel* GetPanelArea() const { return m_panelArea; }
+    CDialogHuizong* GetPanel() const { return m_Panel; }
 
 private:
     CTableView* View() const;
 
-    wxPanel* m_panelArea = nullptr;
+    CDialogHuizong* m_Panel = nullptr;
 };

@@ -79,19 +79,6 @@ void CTableView::CollectKeySets()
     }
 }
 
-void CTableView::ApplyKeySetsToFilterLists()
-{
-    auto ticked = [](const KeySet& set) {
-        std::vector<std::string> values;
-        for (const std::string& value : set.Values())
-            if (set.Tick(value) == 1)
-                values.push_back(value);
-        return values;
-    };
-    m_FilterLists = {ticked(m_KeySets.floors), ticked(m_KeySets.rooms), ticked(m_KeySets.systems),
-                     ticked(m_KeySets.names)};
-}
-
 void CTableView::LayOutColumns(const std::vector<TableColumn>& columns, bool autoSizeRows)
 {
     m_Grid.GridSetAllowAutoSizeRow(autoSizeRows ? 1 : 0);

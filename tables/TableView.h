@@ -32,8 +32,6 @@ public:
     // Every drawing name, floor, room, system and item name of the rows
     // added to the key sets ticked; values known keep their tick.
     void CollectKeySets();
-    // The summary's filter lists take the ticked values of the key sets.
-    void ApplyKeySetsToFilterLists();
     // Lays the grid out for the table kind and mode and fills it on a worker
     // under the progress dialog. A failure shows one message and leaves the
     // table with its header row and no entries.

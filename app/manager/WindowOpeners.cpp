@@ -16,10 +16,12 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Worker.h"
 #include "platform/WxText.h"
+#include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 
+#include <wx/checkbox.h>
 #include <wx/mdi.h>
 
 #include <chrono>
@@ -238,11 +240,17 @@ wxMDIChildFrame* OpenTableWindow(CMainFrame*, TableClass* table, const std::stri
     if (!summary)
         view->m_iSummaryMode = 4;
     // Every key ticked and every value listed: the whole project is shown
-    // until the user narrows it.
-    if (auto* frame = dynamic_cast<CTableFrame*>(FrameOf(view)); frame && frame->GetFilterPane())
-        frame->GetFilterPane()->RebuildFilterKeySets();
-    view->ApplyKeySetsToFilterLists();
-    view->RefreshTableGrid();
+    // until the user narrows it. The other kinds start with 家装 (mode 4).
+    auto* frame = dynamic_cast<CTableFrame*>(FrameOf(view));
+    if (frame && frame->GetFilterPane()) {
+        CTableGuolv& pane = *frame->GetFilterPane();
+        CDialogHuizong& panel = *pane.GetPanel();
+        panel.SetTableKind(tableName);
+        if (!summary)
+            panel.FloorSwitch()->SetValue(true);
+        pane.RebuildFilterKeySets();
+        panel.ApplySummaryOptions();
+    }
     return FrameOf(view);
 }
 
