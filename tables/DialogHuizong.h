@@ -46,7 +46,6 @@ public:
     // The panel kind: "工程量汇总表" for the quantity summary, the detail's
     // kind for every other; captions, exclusiveness and modes follow it.
     void SetTableKind(const std::string& tableKind);
-    const std::string& GetPanelKind() const { return m_strTableKind; }
 
     // The box handlers; the lists are refilled from the current rows with
     // every value ticked.

@@ -6,6 +6,7 @@
 #include "app/frame/MainToolBar.h"
 #include "app/frame/MenuResources.h"
 #include "app/manager/TreeNodes.h"
+#include "app/shell/DialogJindu.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "tables/TablePanes.h"
@@ -123,7 +124,9 @@ void CTableFrame::OnChildActivate()
     // never leaves another showing rows that were freed meanwhile.
     const int requests = app.m_iTableRefreshRequests;
     app.m_iTableRefreshFlag = 0;
-    if (requests == m_iRefreshSeen)
+    // While a task's worker holds the rows the request waits for the next
+    // activation.
+    if (requests == m_iRefreshSeen || IsJinduRunning())
         return;
     m_iRefreshSeen = requests;
     if (ActiveTableView() && m_wndGuolv) {

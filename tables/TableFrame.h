@@ -29,13 +29,7 @@ public:
     wxAuiManager& GetAuiManager() { return m_aui; }
     // The window in the middle, where the table is shown.
     wxWindow* GetCanvas() const { return m_wndCanvas; }
-    const std::string& GetTableKind() const { return m_strTableKind; }
-
     CTableGuolv* GetFilterPane() const { return m_wndGuolv; }
-    CTableRow* GetDetailPane() const { return m_wndRow; }
-    CFenzu* GetGroupPane() const { return m_wndFenzu; }
-    CShenRow* GetReviewDetailPane() const { return m_wndShenRow; }
-    CShenFenzu* GetReviewGroupPane() const { return m_wndShenFenzu; }
 
     // The window became the active child: the toolbar shows the table's
     // buttons, and a refresh asked for since this window's last one is done.

@@ -1,5 +1,6 @@
 #include "tables/TablePanes.h"
 
+#include "app/shell/DialogJindu.h"
 #include "Ordaline/Records.h"
 #include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"
@@ -51,7 +52,10 @@ CTableGuolv::CTableGuolv(wxWindow* parent) : wxPanel(parent, IDD)
     sizer->Add(m_Panel, 1, wxEXPAND);
     sizer->Add(reset, 0, wxEXPAND);
     SetSizer(sizer);
-    reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResetFilter(); });
+    reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (!IsJinduRunning())
+            OnResetFilter();
+    });
 }
 
 CTableView* CTableGuolv::View() const
