@@ -12,6 +12,7 @@
 #include <wx/statline.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 // ---- the pattern test ---------------------------------------------------------------
@@ -371,6 +372,21 @@ void CDialogHuizong::UpdateLists()
     if (m_locationBox->IsChecked() && m_strTableKind == kSummaryTable)
         update(SystemList(), keys.systems);
     update(NameList(), keys.names);
+}
+
+void CDialogHuizong::RenameName(const std::string& oldName, const std::string& newName)
+{
+    CVuRaVO& list = NameList();
+    const std::vector<std::string> values = Values(list);
+    const bool listed = std::find(values.begin(), values.end(), newName) != values.end();
+    const auto old = std::find(values.begin(), values.end(), oldName);
+    if (old == values.end())
+        return;
+    const long row = static_cast<long>(old - values.begin()) + 1;
+    if (listed)
+        list.RowDelete(row, 1);
+    else
+        list.CellSetText(row, 2, newName);
 }
 
 void CDialogHuizong::ApplySummaryOptions()

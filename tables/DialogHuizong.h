@@ -58,6 +58,9 @@ public:
     // The lists brought up to date with the view's key sets: values still
     // there keep their ticks and places, new ones come last.
     void UpdateLists();
+    // A renamed item in the name list: the old name's row takes the new
+    // name and keeps its tick, or goes when the new name is listed already.
+    void RenameName(const std::string& oldName, const std::string& newName);
 
     wxCheckBox* FloorSwitch() const { return m_floorBox; }
     wxCheckBox* RoomSwitch() const { return m_roomBox; }

@@ -125,6 +125,9 @@ void CTableGuolv::OnResetFilter()
 
 void CTableGuolv::RenameFilterKey(const std::string& oldName, const std::string& newName)
 {
+    if (oldName == newName)
+        return;
+    m_Panel->RenameName(oldName, newName);
     if (CTableView* view = View())
         view->m_KeySets.names.Rename(oldName, newName);
 }

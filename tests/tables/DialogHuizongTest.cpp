@@ -169,3 +169,20 @@ TEST_F(DialogHuizongTest, TheDetailsSwitchesChooseOneStyle)
     EXPECT_EQ(view->m_iSummaryMode, 2);
     EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(1, 1)), "项目名称：开关");
 }
+
+TEST_F(DialogHuizongTest, ARenamedItemKeepsItsTickOrMergesIntoTheListedName)
+{
+    CTableView* view = Open("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    CTableGuolv& pane = *dynamic_cast<CTableFrame*>(view->GetFrame())->GetFilterPane();
+    CVuRaVO& names = Panel(view).NameList();
+    names.CellSetChecked(2, 1, 0);  // 开关 unticked
+    pane.RenameFilterKey("开关", "插座");
+    EXPECT_EQ(CDialogHuizong::Values(names), (std::vector<std::string>{"灯具", "插座"}));
+    EXPECT_EQ(names.CellGetChecked(2, 1), 0);
+    EXPECT_EQ(view->m_KeySets.names.Tick("插座"), 1);
+    EXPECT_EQ(view->m_KeySets.names.Tick("开关"), -1);
+    pane.RenameFilterKey("插座", "灯具");
+    EXPECT_EQ(CDialogHuizong::Values(names), (std::vector<std::string>{"灯具"}));
+    EXPECT_EQ(names.CellGetChecked(1, 1), 1);
+}
