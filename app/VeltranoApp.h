@@ -85,6 +85,14 @@ public:
     std::unique_ptr<Project> m_pRecycleProject;
     std::vector<std::unique_ptr<FENLEI>> m_listFenlei;
     int m_iTableRefreshFlag = 0;
+    // Asks every open table window to refill on its next activation: each
+    // window compares the count with the one it last answered.
+    int m_iTableRefreshRequests = 0;
+    void RequestTableRefresh()
+    {
+        m_iTableRefreshFlag = 1;
+        ++m_iTableRefreshRequests;
+    }
     std::vector<wxString> m_listFindHistory;
     wxString m_strRegion;
     wxString m_strUserId;

@@ -4,8 +4,13 @@
 
 void LoadIncrementVariables(IncrementVariables& variables, Project& project)
 {
+    LoadIncrementVariables(variables, project.Db());
+}
+
+void LoadIncrementVariables(IncrementVariables& variables, platform::Database& db)
+{
     std::map<std::string, std::string, std::less<>> loaded;
-    for (auto& value : ManageFile().Access_ReadZJVal(project.Db()))
+    for (auto& value : ManageFile().Access_ReadZJVal(db))
         loaded[value.strLeibie + "&" + value.strName] = std::move(value.strVal);
     variables.values = std::move(loaded);
 }
@@ -31,4 +36,27 @@ std::string ExpandBraceVariables(const IncrementVariables& variables, std::strin
             return "错误：" + std::string(key) + "没有匹配值";
         result += found->second;
     }
+}
+
+std::string FormulaWithIncrements(const IncrementVariables& variables, std::string formula,
+                                  std::string_view increment, std::string_view deduction)
+{
+    if (!increment.empty()) {
+        formula += '+';
+        formula += ExpandBraceVariables(variables, increment);
+    }
+    if (!deduction.empty()) {
+        const std::string taken = ExpandBraceVariables(variables, deduction);
+        if (taken.find_first_of("+-*/") != std::string::npos) {
+            formula += "-(";
+            formula += taken;
+            formula += ')';
+        } else {
+            formula += '-';
+            formula += taken;
+        }
+    }
+    if (formula.empty())
+        formula = "0";
+    return formula;
 }

@@ -141,7 +141,7 @@ void CChildFrame::OnChildActivate(wxActivateEvent& event)
     if (!event.GetActive())
         return;
     CVeltranoApp& app = wxGetApp();
-    app.m_iTableRefreshFlag = 1;
+    app.RequestTableRefresh();
     CMainFrame* mainFrame = app.GetMainFrame();
     if (!mainFrame)
         return;

@@ -1,11 +1,41 @@
 #include "tables/TableFrame.h"
+
+#include "app/MainFrame.h"
+#include "app/VeltranoApp.h"
 #include "app/frame/CommandIds.h"
+#include "app/frame/MainToolBar.h"
 #include "app/frame/MenuResources.h"
+#include "app/manager/TreeNodes.h"
+#include "app/shell/DialogJindu.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
+#include "tables/TablePanes.h"
+#include "tables/TableView.h"
 
 #include <wx/panel.h>
 
+namespace {
+
+constexpr int kSaveOrderCommand = 37433;
+constexpr int kEditStateCommand = 37473;
+
+wxAuiPaneInfo DockedPane(const char* name, const char* caption)
+{
+    return wxAuiPaneInfo()
+        .Name(name)
+        .Caption(wxString::FromUTF8(caption))
+        .BestSize(260, 260)
+        .MinSize(100, 100)
+        .CloseButton(false)
+        .Floatable(true);
+}
+
+}  // namespace
+
 CTableFrame::CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent)
-    : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, doc->GetUserReadableName())
+    : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, doc->GetUserReadableName()),
+      m_strTableKind(wxGetApp().m_strTableName),
+      m_iRefreshSeen(wxGetApp().m_iTableRefreshRequests)
 {
     // The menu bar of this window kind shows while it is the active child.
     SetMenuBar(frame::CreateMenuBar(cmd::IDR_TABLE));
@@ -13,10 +43,146 @@ CTableFrame::CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     m_wndCanvas = new wxPanel(this, wxID_ANY);
     m_wndCanvas->SetBackgroundColour(*wxWHITE);
     m_aui.AddPane(m_wndCanvas, wxAuiPaneInfo().Name("view").CenterPane());
+
+    m_wndGuolv = new CTableGuolv(this);
+    m_aui.AddPane(m_wndGuolv, DockedPane("203", "过滤设置").Left().Layer(1).LeftDockable(true)
+                                  .RightDockable(false).TopDockable(false).BottomDockable(false));
+    const bool summary = m_strTableKind == kSummaryTable;
+    if (summary || m_strTableKind == kBillSummaryTable) {
+        m_wndRow = new CTableRow(this);
+        m_wndFenzu = new CFenzu(this);
+        m_wndShenRow = new CShenRow(this);
+        m_wndShenFenzu = new CShenFenzu(this);
+        m_aui.AddPane(m_wndRow, DockedPane("202", "明细窗口").Bottom().BestSize(100, 260).Row(0)
+                                    .LeftDockable(false).RightDockable(false).TopDockable(false));
+        m_aui.AddPane(m_wndFenzu, DockedPane("219", "明细统计").Bottom().Row(0).Position(1));
+        // The review twins show only while a submitted project is
+        // reconciled; in the bill summary they are never docked in view.
+        m_aui.AddPane(m_wndShenRow, DockedPane("221", "(送审)明细窗口").Bottom().Row(1).Hide());
+        m_aui.AddPane(m_wndShenFenzu, DockedPane("222", "(送审)明细统计").Bottom().Row(1).Position(1).Hide());
+    }
     m_aui.Update();
+
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSaveCurrentOrder(); }, kSaveOrderCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnToggleEditState(); }, kEditStateCommand);
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        if (event.GetActive())
+            OnChildActivate();
+        event.Skip();
+    });
+    CMainFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand});
 }
 
 CTableFrame::~CTableFrame()
 {
     m_aui.UnInit();
+}
+
+CTableView* CTableFrame::ActiveTableView() const
+{
+    return dynamic_cast<CTableView*>(GetView());
+}
+
+void CTableFrame::ClearEntryPanes()
+{
+    for (CFenzu* pane : {m_wndFenzu, static_cast<CFenzu*>(m_wndShenFenzu)})
+        if (pane)
+            pane->GetTree()->DeleteAllItems();
+    for (CTableRow* pane : {m_wndRow, static_cast<CTableRow*>(m_wndShenRow)})
+        if (pane)
+            pane->ClearRows();
+}
+
+void CTableFrame::OnChildActivate()
+{
+    CVeltranoApp& app = wxGetApp();
+    if (CMainFrame* mainFrame = app.GetMainFrame()) {
+        frame::CMainToolBar& bar = mainFrame->GetMainToolBar();
+        const int count = bar.GetCount();
+        auto show = [&](int position, bool visible) {
+            if (position < count)
+                bar.SetButtonVisible(position, visible);
+        };
+        for (int position = 0; position < kFirstTableButton; ++position)
+            show(position, false);
+        if (m_strTableKind == kDetailTable) {
+            for (int position = kFirstTableButton; position <= kLastTableButton; ++position)
+                show(position, position == 9 || (position >= 15 && position <= 17));
+        } else {
+            // 10, 11 and 14 (print, preview, pricing export) keep their state.
+            for (int position : {9, 12, 13, 15, 16, 17, 18, 19, 20})
+                show(position, true);
+            if (kEditStateButton < count)
+                bar.SetButtonImage(kEditStateButton, cmd::IMAGE_EDIT_OFF);
+        }
+        for (int position = 21; position <= 71; ++position)
+            show(position, false);
+        bar.AdjustLayout();
+    }
+
+    // Every table window answers each request once: one window's activation
+    // never leaves another showing rows that were freed meanwhile.
+    const int requests = app.m_iTableRefreshRequests;
+    app.m_iTableRefreshFlag = 0;
+    // While a task's worker holds the rows the request waits for the next
+    // activation.
+    if (requests == m_iRefreshSeen || IsJinduRunning())
+        return;
+    m_iRefreshSeen = requests;
+    if (ActiveTableView() && m_wndGuolv) {
+        m_wndGuolv->FillFilterGrids();
+        m_wndGuolv->OnResetFilter();
+    }
+}
+
+void CTableFrame::OnSaveCurrentOrder()
+{
+    CTableView* view = ActiveTableView();
+    if (!view)
+        return;
+    PaixuKind kind;
+    if (m_strTableKind == kSummaryTable)
+        kind = PaixuKind::Quantity;
+    else if (m_strTableKind == kBillSummaryTable)
+        kind = PaixuKind::Bill;
+    else
+        return;
+    if (view->m_iSummaryMode < 1 || view->m_iSummaryMode > 6 || !view->m_Database)
+        return;
+    std::vector<PaixuRecord> records;
+    for (long row = 1; row < view->m_Grid.RowGetCount(); ++row) {
+        const auto* entry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
+        if (entry && !entry->listRow.empty())
+            records.push_back(PaixuRecordOf(*entry->listRow.front()));
+    }
+    try {
+        ManageFile().Access_WritePaixu(*view->m_Database, kind, view->m_iSummaryMode, records);
+    } catch (const std::exception& e) {
+        platform::ShowMessage(wxString::FromUTF8("无法保存当前顺序：") + platform::ToWx(e.what()),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Error, this);
+    }
+}
+
+void CTableFrame::OnToggleEditState()
+{
+    CTableView* view = ActiveTableView();
+    if (!view)
+        return;
+    view->m_iEditable = view->m_iEditable == 0 ? 1 : 0;
+    const short readOnly = view->m_iEditable ? 0 : 1;
+    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame()) {
+        frame::CMainToolBar& bar = mainFrame->GetMainToolBar();
+        if (kEditStateButton < bar.GetCount())
+            bar.SetButtonImage(kEditStateButton, view->m_iEditable ? cmd::IMAGE_EDIT_ON : cmd::IMAGE_EDIT_OFF);
+    }
+    CVuRaVO& grid = view->m_Grid;
+    for (long col = 0; col < grid.ColumnGetCount(); ++col) {
+        const std::string title = platform::ToUtf8(grid.CellGetValue(0, col));
+        if (title != "项目名称" && title != "项目位置" && title != "单位")
+            continue;
+        grid.ColumnGetObject(col).SetiReadOnly(readOnly);
+        // Cells written by the fill carry their own state.
+        for (long row = 1; row < grid.RowGetCount(); ++row)
+            grid.CellSetReadOnly(row, col, readOnly);
+    }
 }

@@ -1,20 +1,58 @@
 // The frame of a quantity table window (template "Huizong"): an MDI child of
-// the main frame whose view, CTableView, shows one table of a project.
+// the main frame whose view, CTableView, shows one table of a project. It
+// docks the panes by table kind, keeps the main toolbar in step when it is
+// activated and routes the table's own commands.
 #pragma once
 
 #include <wx/aui/framemanager.h>
 #include <wx/docmdi.h>
 
+#include <string>
+
+class CFenzu;
+class CShenFenzu;
+class CShenRow;
+class CTableGuolv;
+class CTableRow;
+class CTableView;
+
 class CTableFrame : public wxDocMDIChildFrame {
 public:
+    // The toolbar buttons of a table window, by position.
+    static constexpr int kFirstTableButton = 9;
+    static constexpr int kLastTableButton = 20;
+    static constexpr int kEditStateButton = 20;
+
     CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent);
     ~CTableFrame() override;
 
     wxAuiManager& GetAuiManager() { return m_aui; }
     // The window in the middle, where the table is shown.
     wxWindow* GetCanvas() const { return m_wndCanvas; }
+    CTableGuolv* GetFilterPane() const { return m_wndGuolv; }
+
+    // The window became the active child: the toolbar shows the table's
+    // buttons, and a refresh asked for since this window's last one is done.
+    void OnChildActivate();
+    // 保存当前顺序 (37433): the current order of the summary rows is stored
+    // for the table kind and summary mode.
+    void OnSaveCurrentOrder();
+    // 编辑状态切换 (37473): item name, location and unit editable or locked.
+    void OnToggleEditState();
+    // Empties what points at the summary entries: group trees, detail rows.
+    void ClearEntryPanes();
 
 private:
+    CTableView* ActiveTableView() const;
+
     wxAuiManager m_aui;
     wxWindow* m_wndCanvas = nullptr;
+    std::string m_strTableKind;
+    CTableGuolv* m_wndGuolv = nullptr;
+    CTableRow* m_wndRow = nullptr;
+    CFenzu* m_wndFenzu = nullptr;
+    CShenRow* m_wndShenRow = nullptr;
+    CShenFenzu* m_wndShenFenzu = nullptr;
+    // The application's refresh request count this window last answered.
+    int m_iRefreshSeen = 0;
 };

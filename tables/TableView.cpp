@@ -2,10 +2,17 @@
 
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
+#include "app/VeltranoDoc.h"
+#include "app/manager/TreeNodes.h"
+#include "app/shell/DialogJindu.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
+#include "platform/Message.h"
 #include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
 #include "tables/TableFrame.h"
+
+#include <wx/sizer.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTableView, wxView);
 
@@ -17,6 +24,12 @@ bool CTableView::OnCreate(wxDocument* doc, long flags)
     if (!mainFrame)
         return false;
     auto* frame = new CTableFrame(doc, this, mainFrame);
+    wxWindow* canvas = frame->GetCanvas();
+    m_Grid.Create(wxRect(wxPoint(0, 0), canvas->GetClientSize()), canvas, IDC_TABLE_GRID);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_Grid.GetWindow(), 1, wxEXPAND);
+    canvas->SetSizer(sizer);
+    m_Grid.RowSetCount(1);
     frame->Show(true);
     return true;
 }
@@ -24,6 +37,12 @@ bool CTableView::OnCreate(wxDocument* doc, long flags)
 CTableFrame* CTableView::GetTableFrame() const
 {
     return dynamic_cast<CTableFrame*>(GetFrame());
+}
+
+TableClass* CTableView::GetTable() const
+{
+    auto* document = dynamic_cast<CVeltranoDoc*>(GetDocument());
+    return document ? document->m_pTable : nullptr;
 }
 
 bool CTableView::OpenProjectDatabase(const Project& project)
@@ -34,10 +53,168 @@ bool CTableView::OpenProjectDatabase(const Project& project)
         m_Database = ordaline::OpenProjectDatabase(
             platform::PathInside(std::filesystem::path(project.strFolder), ordaline::kProjectDatabaseName));
     } catch (const std::exception&) {
-        // The table window then shows what the project's own connection
-        // gives; the failure is not the user's to handle here.
+        // The refresh then says once that the table cannot be built.
         m_Database.reset();
         return false;
     }
     return true;
+}
+
+void CTableView::CollectKeySets()
+{
+    const TableClass* table = GetTable();
+    if (!table)
+        return;
+    auto collect = [this](const RowData& row) {
+        m_KeySets.drawings.Add(row.strDrawName);
+        m_KeySets.floors.Add(row.strFenbu);
+        m_KeySets.rooms.Add(row.strBuwei);
+        m_KeySets.systems.Add(row.strXitong);
+        m_KeySets.names.Add(row.strMingcheng);
+    };
+    for (const auto& row : table->listRow) {
+        collect(*row);
+        for (const auto& child : row->listChild)
+            collect(*child);
+    }
+}
+
+void CTableView::LayOutColumns(const std::vector<TableColumn>& columns, bool autoSizeRows)
+{
+    m_Grid.GridSetAllowAutoSizeRow(autoSizeRows ? 1 : 0);
+    m_Grid.ColumnSetCount(static_cast<long>(columns.empty() ? 13 : columns.size()));
+    m_Grid.RowSetCount(1);
+    m_Grid.RowSetFixedCount(1);
+    m_Grid.ColumnSetFixedCount(1);
+    m_Grid.GridSetBackColor(0xFFFFFF);
+    m_Grid.GridSetDrawTopLeftMost(0);
+    m_Grid.GridSetSelBoxLineWidth(2);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const long col = static_cast<long>(i);
+        m_Grid.CellSetText(0, col, columns[i].title);
+        m_Grid.CellSetItemData(0, col, columns[i].textColumn ? 1 : 0);
+        m_Grid.ColumnSetWidth(col, columns[i].width);
+        m_Grid.ColumnGetObject(col).SetiTextWrap(columns[i].wrap ? 1 : 0);
+    }
+}
+
+void CTableView::ShowFilledRows(const std::vector<FilledRow>& rows)
+{
+    if (rows.empty())
+        return;
+    m_Grid.RowInsert(0, static_cast<long>(rows.size()), 1);
+    long r = 0;
+    for (const FilledRow& row : rows) {
+        ++r;
+        if (row.back)
+            m_Grid.RowSetBackColor(r, *row.back);
+        if (row.mergeTo > 1)
+            m_Grid.GridMergeCells(r, 1, r, row.mergeTo);
+        if (row.entry)
+            m_Grid.CellSetItemPtr(r, 1, row.entry);
+        else if (row.row)
+            m_Grid.CellSetItemPtr(r, 1, row.row);
+        for (const FilledCell& cell : row.cells) {
+            m_Grid.CellSetText(r, cell.col, cell.text);
+            if (cell.colour)
+                m_Grid.CellSetTextColor(r, cell.col, *cell.colour);
+            m_Grid.CellSetReadOnly(r, cell.col, cell.readOnly ? 1 : 0);
+            if (cell.align >= 0)
+                m_Grid.CellSetAlign(r, cell.col, cell.align);
+        }
+    }
+}
+
+void CTableView::RefreshTableGrid()
+{
+    TableClass* table = GetTable();
+    if (!table || !table->pProject || !m_Grid.GetWindow())
+        return;
+    Project& project = *table->pProject;
+    const std::string kind = table->strName;
+    const SettingsBlock& settings = wxGetApp().AppSettings;
+
+    // Everything that points at the entries of the last fill lets go before
+    // they are replaced.
+    m_Grid.GridSetAllowDraw(0);
+    m_Grid.RowSetCount(1);
+    if (CTableFrame* frame = GetTableFrame())
+        frame->ClearEntryPanes();
+    m_CutEntries.clear();
+    m_EntriesToOrder.clear();
+    m_OrderedEntries.clear();
+    m_GroupValues.clear();
+
+    m_ScopeRows = ScopeRowsOf(*table, m_KeySets);
+    FillSnapshot snapshot;
+    snapshot.kind = kind;
+    snapshot.mode = m_iSummaryMode;
+    snapshot.withLocation = m_iNameWithLocation == 1;
+    snapshot.review = project.iShenji == 1;
+    snapshot.confirmed = settings.m_setHuizong.iQueren == 1 && m_iFiltered == 0 && m_iNameWithLocation == 1;
+    snapshot.editable = m_iEditable == 1;
+    snapshot.show = settings.m_setHuizong;
+    snapshot.scopeRows = m_ScopeRows;
+    snapshot.lists = m_FilterLists;
+    snapshot.variables = &project.m_mapVariables;
+
+    if (kind == kSummaryTable)
+        LayOutColumns(SummaryLayout(m_iSummaryMode, snapshot.withLocation, snapshot.confirmed, snapshot.review,
+                                    settings.m_setHuizong, settings.m_setKuandu),
+                      true);
+    else if (kind == kDetailTable)
+        LayOutColumns(DetailLayout(m_iSummaryMode), false);
+    m_iLastFillMode = m_iSummaryMode;
+
+    FillResult result;
+    try {
+        if (!m_Database)
+            throw std::runtime_error("无法打开工程数据库。");
+        RunWithJindu(GetFrame(), [&](JinduState& progress) { result = FillTable(snapshot, *m_Database, progress); });
+    } catch (const std::exception& e) {
+        m_SummaryMaps.Clear();
+        m_Grid.GridSetAllowDraw(1);
+        platform::ShowMessage(wxString::FromUTF8("无法生成工程量表：") + platform::ToWx(e.what()),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Error, GetFrame());
+        return;
+    }
+    m_SummaryMaps = std::move(result.maps);
+    ShowFilledRows(result.rows);
+    if (kind == kDetailTable) {
+        // The default sort of the quantity summary follows the detail's style.
+        auto& sortColumns = wxGetApp().AppSettings.m_listPaixu;
+        if (m_iSummaryMode == 3 || m_iSummaryMode == 4)
+            sortColumns = {"楼层", "房号", "项目名称", "项目位置"};
+        else if (m_iSummaryMode == 2)
+            sortColumns = {"项目名称", "楼层", "房号", "项目位置"};
+        else
+            sortColumns.clear();
+    }
+    m_Grid.GridSetAllowDraw(1);
+    m_Grid.RowSetHeight(0, m_Grid.RowGetHeight(0));
+    if (kind != kDetailTable)
+        SetupSummaryColumns();
+}
+
+void CTableView::SetupSummaryColumns()
+{
+    const TableClass* table = GetTable();
+    if (table && table->strName == kSummaryTable) {
+        for (long col = 0; col < m_Grid.ColumnGetCount(); ++col) {
+            const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, col));
+            CDiDaColumn column = m_Grid.ColumnGetObject(col);
+            if (title == "项目名称" || title == "项目位置") {
+                column.SetiTextWrap(1);
+            } else if (title == "确认量") {
+                column.SetnAlign(6);
+                column.SetcrTextColor(0xFF0000);
+            } else if (title == "工程量" || title == "(原)工程量" || title == "改动增减量" || title == "改动增减比例") {
+                column.SetnAlign(6);
+                column.SetcrTextColor(0xFF0000);
+                column.SetiReadOnly(1);
+            }
+        }
+    }
+    for (long row = 1; row < m_Grid.RowGetCount(); ++row)
+        m_Grid.GridAutoSizeRow(row);
 }

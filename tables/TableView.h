@@ -3,29 +3,76 @@
 #pragma once
 
 #include "platform/Sqlite.h"
+#include "platform/vuravo/VuRaVO.h"
+#include "tables/SummaryEntries.h"
+#include "tables/TableFill.h"
 
 #include <wx/docview.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 class CTableFrame;
 class Project;
+class RowData;
+class TableClass;
 
 class CTableView : public wxView {
 public:
+    enum { IDC_TABLE_GRID = 37425 };
+
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC*) override {}
 
     CTableFrame* GetTableFrame() const;
+    // The document's row table (its name is the table kind), or null.
+    TableClass* GetTable() const;
+
+    // Every drawing name, floor, room, system and item name of the rows
+    // added to the key sets ticked; values known keep their tick.
+    void CollectKeySets();
+    // Lays the grid out for the table kind and mode and fills it on a worker
+    // under the progress dialog. A failure shows one message and leaves the
+    // table with its header row and no entries.
+    void RefreshTableGrid();
+    // Column styles of the quantity summary after a fill, and row heights.
+    void SetupSummaryColumns();
 
     // Opens the view's own connection to the project database, once; false
     // (and no connection) when the database cannot be opened.
     bool OpenProjectDatabase(const Project& project);
 
-    std::optional<platform::Database> m_Database;  // the view's own connection
-    int m_iSummaryMode = 0;    // 4 for every table kind but the quantity summary
+    CVuRaVO m_Grid;  // row 0 the titles; data rows carry their entry (or row) in column 1
+    // The rows the next fill works on (the project's rows, not owned).
+    std::vector<RowData*> m_ScopeRows;
+    KeySets m_KeySets;
+    // Summary mode 1-6; on the calculation detail 4, 2 and 3 choose its
+    // style. 4 for every table kind but the quantity summary.
+    int m_iSummaryMode = 1;
+    int m_iLastFillMode = 0;   // the mode of the last fill
+    SummaryMaps m_SummaryMaps;  // the entries of the last fill
+    FilterLists m_FilterLists;
+    // 1 while the summary filter dialog left rows out: the confirmed
+    // quantities are then not shown.
+    int m_iFiltered = 0;
+    // The view's own connection: saved orders, and what a fill reads.
+    std::optional<platform::Database> m_Database;
+    std::vector<HUIZONG_VAL*> m_CutEntries;        // summary rows cut for a paste
+    // 1 while item name, location and unit of a summary row may be edited.
+    int m_iEditable = 0;
     int m_iReconcileMode = 0;  // set when the reconciliation state is read
+    // 1 when the item location takes part in the summary key.
+    int m_iNameWithLocation = 0;
+    // Handed to the category ordering: distinct group values and entries,
+    // and the entries in the order it gives.
+    std::vector<std::string> m_GroupValues;
+    std::vector<HUIZONG_VAL*> m_EntriesToOrder;
+    std::vector<HUIZONG_VAL*> m_OrderedEntries;
 
 private:
+    void LayOutColumns(const std::vector<TableColumn>& columns, bool autoSizeRows);
+    void ShowFilledRows(const std::vector<FilledRow>& rows);
+
     wxDECLARE_DYNAMIC_CLASS(CTableView);
 };

@@ -16,8 +16,12 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Worker.h"
 #include "platform/WxText.h"
+#include "tables/DialogHuizong.h"
+#include "tables/TableFrame.h"
+#include "tables/TablePanes.h"
 #include "tables/TableView.h"
 
+#include <wx/checkbox.h>
 #include <wx/mdi.h>
 
 #include <chrono>
@@ -215,7 +219,7 @@ wxMDIChildFrame* OpenTableWindow(CMainFrame*, TableClass* table, const std::stri
                 continue;
             frame = FrameOf(view);
             if (summary) {
-                app.m_iTableRefreshFlag = 1;
+                app.RequestTableRefresh();
                 if (frame)
                     frame->Activate();
             }
@@ -235,6 +239,18 @@ wxMDIChildFrame* OpenTableWindow(CMainFrame*, TableClass* table, const std::stri
         view->OpenProjectDatabase(*table->pProject);
     if (!summary)
         view->m_iSummaryMode = 4;
+    // Every key ticked and every value listed: the whole project is shown
+    // until the user narrows it. The other kinds start with 家装 (mode 4).
+    auto* frame = dynamic_cast<CTableFrame*>(FrameOf(view));
+    if (frame && frame->GetFilterPane()) {
+        CTableGuolv& pane = *frame->GetFilterPane();
+        CDialogHuizong& panel = *pane.GetPanel();
+        panel.SetTableKind(tableName);
+        if (!summary)
+            panel.FloorSwitch()->SetValue(true);
+        pane.RebuildFilterKeySets();
+        panel.ApplySummaryOptions();
+    }
     return FrameOf(view);
 }
 
@@ -253,11 +269,11 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
         wxMDIChildFrame* frame = FrameOf(FirstView<CVeltranoView>(document));
         if (frame)
             frame->Activate();
-        app.m_iTableRefreshFlag = 1;
+        app.RequestTableRefresh();
         return frame;
     }
 
-    app.m_iTableRefreshFlag = 1;
+    app.RequestTableRefresh();
     CVeltranoDoc* document = NewDocument(docTemplate);
     if (!document)
         return nullptr;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace fs = std::filesystem;
@@ -1523,4 +1524,182 @@ void ManageFile::Access_Updata_Set_Buxian(platform::Database& db, double fShebei
                               "iDuoduanxian", "iJiaodian"},
                              fShebei, fDuanxian, iPeixian, strLiguanPlt, strLiguanPdx, iYuan, iKuai, iDuoduanxian,
                              iJiaodian);
+
+// ---- quantity table window: confirmed quantities -----------------------------------------
+
+namespace {
+
+// The key with the group texts its mode does not use left out, so that a
+// caller holding a whole row's texts and one holding only the mode's meet
+// the same record.
+QuerenliangKey NormalQuerenliangKey(const QuerenliangKey& key)
+{
+    if (key.iMode < 1 || key.iMode > 6)
+        throw std::invalid_argument("summary mode out of range: " + std::to_string(key.iMode));
+    QuerenliangKey normal = key;
+    const bool floor = key.iMode == 4 || key.iMode == 5 || key.iMode == 6;
+    const bool room = key.iMode == 2 || key.iMode == 5;
+    const bool system = key.iMode == 3 || key.iMode == 6;
+    if (!floor)
+        normal.strFenbu.clear();
+    if (!room)
+        normal.strBuwei.clear();
+    if (!system)
+        normal.strXitong.clear();
+    return normal;
+}
+
+}  // namespace
+
+std::string ManageFile::Access_Get_Querenliang(platform::Database& db, const QuerenliangKey& key)
+{
+    const QuerenliangKey k = NormalQuerenliangKey(key);
+    auto q = db.Prepare("SELECT strVal FROM Querenliang WHERE iMode=? AND strFenbu=? AND strBuwei=? AND strXitong=? "
+                        "AND strMing=? AND strGuige=? AND strKey=?");
+    q.BindAll(k.iMode, k.strFenbu, k.strBuwei, k.strXitong, k.strMing, k.strGuige, k.strKey);
+    return q.Step() ? q.GetText("strVal") : std::string();
+}
+
+void ManageFile::Access_Del_Querenliang(platform::Database& db, const QuerenliangKey& key)
+{
+    const QuerenliangKey k = NormalQuerenliangKey(key);
+    db.Prepare("DELETE FROM Querenliang WHERE iMode=? AND strFenbu=? AND strBuwei=? AND strXitong=? "
+               "AND strMing=? AND strGuige=? AND strKey=?")
+        .BindAll(k.iMode, k.strFenbu, k.strBuwei, k.strXitong, k.strMing, k.strGuige, k.strKey)
+        .Run();
+}
+
+void ManageFile::Access_Add_Querenliang(platform::Database& db, const QuerenliangKey& key, const std::string& value)
+{
+    const QuerenliangKey k = NormalQuerenliangKey(key);
+    db.Prepare("INSERT INTO Querenliang(iMode, strFenbu, strBuwei, strXitong, strMing, strGuige, strKey, strVal) "
+               "VALUES(?, ?, ?, ?, ?, ?, ?, ?) "
+               "ON CONFLICT(iMode, strFenbu, strBuwei, strXitong, strMing, strGuige, strKey) "
+               "DO UPDATE SET strVal=excluded.strVal")
+        .BindAll(k.iMode, k.strFenbu, k.strBuwei, k.strXitong, k.strMing, k.strGuige, k.strKey, value)
+        .Run();
+}
+
+// ---- quantity table window: saved row orders ----------------------------------------------
+
+namespace {
+
+// The saved-order tables and their columns, in the order the records name
+// them; every SQL text below is built from these fixed names only.
+struct PaixuTable {
+    std::string name;
+    std::vector<std::string PaixuRecord::*> members;
+    std::vector<const char*> columns;
+};
+
+const PaixuTable& PaixuTableOf(PaixuKind kind, int mode)
+{
+    static const std::array<PaixuTable, 12> tables = [] {
+        using R = PaixuRecord;
+        struct Group {
+            const char* word;
+            std::vector<std::pair<std::string R::*, const char*>> columns;
+        };
+        const std::array<Group, 6> groups{{
+            {"Ming", {}},
+            {"Buwei", {{&R::strBuwei, "strBuwei"}}},
+            {"Xitong", {{&R::strXitong, "strXitong"}}},
+            {"Fenbu", {{&R::strFenbu, "strFenbu"}}},
+            {"FenbuBuwei", {{&R::strFenbu, "strFenbu"}, {&R::strBuwei, "strBuwei"}}},
+            {"FenbuXitong", {{&R::strFenbu, "strFenbu"}, {&R::strXitong, "strXitong"}}},
+        }};
+        std::array<PaixuTable, 12> made;
+        for (int bill = 0; bill < 2; ++bill) {
+            for (size_t m = 0; m < groups.size(); ++m) {
+                PaixuTable& table = made[static_cast<size_t>(bill) * 6 + m];
+                table.name = std::string(bill ? "Qingdan_Paixu_" : "Paixu_") + groups[m].word;
+                auto columns = groups[m].columns;
+                columns.insert(columns.end(), {{&R::strDinge, "strDinge"}, {&R::strMing, "strMing"}, {&R::strGuige, "strGuige"}});
+                if (bill)
+                    columns.insert(columns.end(), {{&R::strQingdan, "strQingdan"}, {&R::strTezheng, "strTezheng"}});
+                for (const auto& [member, column] : columns) {
+                    table.members.push_back(member);
+                    table.columns.push_back(column);
+                }
+            }
+        }
+        return made;
+    }();
+    if (mode < 1 || mode > 6)
+        throw std::invalid_argument("summary mode out of range: " + std::to_string(mode));
+    return tables[(kind == PaixuKind::Bill ? 6 : 0) + static_cast<size_t>(mode - 1)];
+}
+
+// "a, b, c" or "a=? AND b=?" style lists of the table's columns.
+std::string JoinColumns(const PaixuTable& table, const char* suffix, const char* separator)
+{
+    std::string text;
+    for (const char* column : table.columns) {
+        if (!text.empty())
+            text += separator;
+        text += column;
+        text += suffix;
+    }
+    return text;
+}
+
+// Binds the record's texts from parameter `first` on; a statement that ran
+// before is reset first when `first` is 1.
+void BindPaixu(platform::Statement& s, int first, const PaixuTable& table, const PaixuRecord& record)
+{
+    if (first == 1)
+        s.Reset();
+    int index = first;
+    for (auto member : table.members)
+        s.Bind(index++, record.*member);
+}
+
+}  // namespace
+
+std::vector<PaixuRecord> ManageFile::Access_ReadPaixu(platform::Database& db, PaixuKind kind, int mode)
+{
+    const PaixuTable& table = PaixuTableOf(kind, mode);
+    auto q = db.Prepare("SELECT " + JoinColumns(table, "", ", ") + " FROM " + table.name + " ORDER BY iID");
+    std::vector<PaixuRecord> records;
+    while (q.Step()) {
+        PaixuRecord& record = records.emplace_back();
+        for (size_t i = 0; i < table.members.size(); ++i)
+            record.*table.members[i] = q.GetText(table.columns[i]);
+    }
+    return records;
+}
+
+void ManageFile::Access_WritePaixu(platform::Database& db, PaixuKind kind, int mode,
+                                   std::span<const PaixuRecord> records)
+{
+    const PaixuTable& table = PaixuTableOf(kind, mode);
+    std::string params;
+    for (size_t i = 0; i < table.columns.size(); ++i)
+        params += i ? ", ?" : "?";
+    platform::Transaction tx(db);
+    db.Execute("DELETE FROM " + table.name);
+    auto insert = db.Prepare("INSERT INTO " + table.name + "(" + JoinColumns(table, "", ", ") + ") VALUES(" +
+                             params + ")");
+    for (const PaixuRecord& record : records) {
+        BindPaixu(insert, 1, table, record);
+        insert.Run();
+    }
+    tx.Commit();
+}
+
+void ManageFile::Access_DelPaixu(platform::Database& db, PaixuKind kind, int mode)
+{
+    db.Execute("DELETE FROM " + PaixuTableOf(kind, mode).name);
+}
+
+int ManageFile::Access_RenamePaixu(platform::Database& db, PaixuKind kind, int mode, const PaixuRecord& from,
+                                   const PaixuRecord& to)
+{
+    const PaixuTable& table = PaixuTableOf(kind, mode);
+    auto update = db.Prepare("UPDATE " + table.name + " SET " + JoinColumns(table, "=?", ", ") + " WHERE " +
+                             JoinColumns(table, "=?", " AND "));
+    BindPaixu(update, 1, table, to);
+    BindPaixu(update, static_cast<int>(table.members.size()) + 1, table, from);
+    update.Run();
+    return db.Changes();
 }

@@ -69,6 +69,45 @@ struct ZJ_Val {
 // "YZN5" gives "YZN5.jpg".
 std::string DrawingPictureName(const std::string& entityFile);
 
+// ---- quantity table window ----------------------------------------------------
+
+// The key of one confirmed quantity (确认量) of a summary row: the summary
+// mode (1 to 6), the group texts of that mode (mode 2 room, 3 system, 4
+// floor, 5 floor and room, 6 floor and system; the others are not part of
+// the key), the item name and location, and the third key text: the row's
+// strDinge in the quantity summary, the bill key text in the bill summary.
+struct QuerenliangKey {
+    int iMode = 1;
+    std::string strFenbu;
+    std::string strBuwei;
+    std::string strXitong;
+    std::string strMing;
+    std::string strGuige;
+    std::string strKey;
+    bool operator==(const QuerenliangKey&) const = default;
+};
+
+// The two table kinds that keep saved row orders.
+enum class PaixuKind {
+    Quantity,  // 工程量汇总表: tables Paixu_*
+    Bill,      // 工程量清单汇总表: tables Qingdan_Paixu_*
+};
+
+// One saved-order record: the texts of the first row behind one summary row
+// (strTezheng is the row's strNeirong). A table keeps only the columns of
+// its mode and kind; the others read back as ''.
+struct PaixuRecord {
+    std::string strFenbu;
+    std::string strBuwei;
+    std::string strXitong;
+    std::string strDinge;
+    std::string strMing;
+    std::string strGuige;
+    std::string strQingdan;
+    std::string strTezheng;
+    bool operator==(const PaixuRecord&) const = default;
+};
+
 class ManageFile {
 public:
     // `programFolder` is the program folder (UTF-8; may be empty when the
@@ -369,5 +408,98 @@ public:
     std::vector<std::array<std::string, 5>> Access_ReadQingdanDingeAdded(platform::Database& db);
     // Every added related item: name, 规格, rule, feature, norm item, bill item, unit, H.
     std::vector<std::array<std::string, 8>> Access_ReadXiangguanxiangAdded(platform::Database& db);
+
+    // ---- quantity table window: confirmed quantities ------------------------------------
+
+    // The stored text of a key, "" when it holds none. Group texts the mode
+    // does not use are ignored, so every caller's key form meets the same
+    // record. A mode outside 1-6 throws std::invalid_argument.
+    std::string Access_Get_Querenliang(platform::Database& db, const QuerenliangKey& key);
+    // Removes the key's text; a key holding nothing stays as it is.
+    void Access_Del_Querenliang(platform::Database& db, const QuerenliangKey& key);
+    // Stores the value under the key, replacing what it held.
+    void Access_Add_Querenliang(platform::Database& db, const QuerenliangKey& key, const std::string& value);
+
+    // The same by summary mode: the mode's group texts, item name, item
+    // location, third key text and a value text (ignored by Get and Del).
+    std::string Access_Get_QuerenliangMing(platform::Database& db, const std::string& ming, const std::string& guige,
+                                           const std::string& key, const std::string& = {})
+    { return Access_Get_Querenliang(db, {1, {}, {}, {}, ming, guige, key}); }
+    void Access_Del_QuerenliangMing(platform::Database& db, const std::string& ming, const std::string& guige,
+                                    const std::string& key, const std::string& = {})
+    { Access_Del_Querenliang(db, {1, {}, {}, {}, ming, guige, key}); }
+    void Access_Add_QuerenliangMing(platform::Database& db, const std::string& ming, const std::string& guige,
+                                    const std::string& key, const std::string& value)
+    { Access_Add_Querenliang(db, {1, {}, {}, {}, ming, guige, key}, value); }
+    std::string Access_Get_QuerenliangBuwei(platform::Database& db, const std::string& buwei, const std::string& ming,
+                                            const std::string& guige, const std::string& key, const std::string& = {})
+    { return Access_Get_Querenliang(db, {2, {}, buwei, {}, ming, guige, key}); }
+    void Access_Del_QuerenliangBuwei(platform::Database& db, const std::string& buwei, const std::string& ming,
+                                     const std::string& guige, const std::string& key, const std::string& = {})
+    { Access_Del_Querenliang(db, {2, {}, buwei, {}, ming, guige, key}); }
+    void Access_Add_QuerenliangBuwei(platform::Database& db, const std::string& buwei, const std::string& ming,
+                                     const std::string& guige, const std::string& key, const std::string& value)
+    { Access_Add_Querenliang(db, {2, {}, buwei, {}, ming, guige, key}, value); }
+    std::string Access_Get_QuerenliangXitong(platform::Database& db, const std::string& xitong, const std::string& ming,
+                                             const std::string& guige, const std::string& key, const std::string& = {})
+    { return Access_Get_Querenliang(db, {3, {}, {}, xitong, ming, guige, key}); }
+    void Access_Del_QuerenliangXitong(platform::Database& db, const std::string& xitong, const std::string& ming,
+                                      const std::string& guige, const std::string& key, const std::string& = {})
+    { Access_Del_Querenliang(db, {3, {}, {}, xitong, ming, guige, key}); }
+    void Access_Add_QuerenliangXitong(platform::Database& db, const std::string& xitong, const std::string& ming,
+                                      const std::string& guige, const std::string& key, const std::string& value)
+    { Access_Add_Querenliang(db, {3, {}, {}, xitong, ming, guige, key}, value); }
+    std::string Access_Get_QuerenliangFenbu(platform::Database& db, const std::string& fenbu, const std::string& ming,
+                                            const std::string& guige, const std::string& key, const std::string& = {})
+    { return Access_Get_Querenliang(db, {4, fenbu, {}, {}, ming, guige, key}); }
+    void Access_Del_QuerenliangFenbu(platform::Database& db, const std::string& fenbu, const std::string& ming,
+                                     const std::string& guige, const std::string& key, const std::string& = {})
+    { Access_Del_Querenliang(db, {4, fenbu, {}, {}, ming, guige, key}); }
+    void Access_Add_QuerenliangFenbu(platform::Database& db, const std::string& fenbu, const std::string& ming,
+                                     const std::string& guige, const std::string& key, const std::string& value)
+    { Access_Add_Querenliang(db, {4, fenbu, {}, {}, ming, guige, key}, value); }
+    std::string Access_Get_QuerenliangFenbuBuwei(platform::Database& db, const std::string& fenbu,
+                                                 const std::string& buwei, const std::string& ming,
+                                                 const std::string& guige, const std::string& key,
+                                                 const std::string& = {})
+    { return Access_Get_Querenliang(db, {5, fenbu, buwei, {}, ming, guige, key}); }
+    void Access_Del_QuerenliangFenbuBuwei(platform::Database& db, const std::string& fenbu, const std::string& buwei,
+                                          const std::string& ming, const std::string& guige, const std::string& key,
+                                          const std::string& = {})
+    { Access_Del_Querenliang(db, {5, fenbu, buwei, {}, ming, guige, key}); }
+    void Access_Add_QuerenliangFenbuBuwei(platform::Database& db, const std::string& fenbu, const std::string& buwei,
+                                          const std::string& ming, const std::string& guige, const std::string& key,
+                                          const std::string& value)
+    { Access_Add_Querenliang(db, {5, fenbu, buwei, {}, ming, guige, key}, value); }
+    std::string Access_Get_QuerenliangFenbuXitong(platform::Database& db, const std::string& fenbu,
+                                                  const std::string& xitong, const std::string& ming,
+                                                  const std::string& guige, const std::string& key,
+                                                  const std::string& = {})
+    { return Access_Get_Querenliang(db, {6, fenbu, {}, xitong, ming, guige, key}); }
+    void Access_Del_QuerenliangFenbuXitong(platform::Database& db, const std::string& fenbu, const std::string& xitong,
+                                           const std::string& ming, const std::string& guige, const std::string& key,
+                                           const std::string& = {})
+    { Access_Del_Querenliang(db, {6, fenbu, {}, xitong, ming, guige, key}); }
+    void Access_Add_QuerenliangFenbuXitong(platform::Database& db, const std::string& fenbu, const std::string& xitong,
+                                           const std::string& ming, const std::string& guige, const std::string& key,
+                                           const std::string& value)
+    { Access_Add_Querenliang(db, {6, fenbu, {}, xitong, ming, guige, key}, value); }
+
+    // ---- quantity table window: saved row orders ------------------------------------------
+    // On the table window's own connection. The table is chosen by kind and
+    // summary mode (1 to 6; anything else throws std::invalid_argument).
+    // Texts are bound, so quotes are stored and matched as typed.
+
+    // The records of a table in the order they were written.
+    std::vector<PaixuRecord> Access_ReadPaixu(platform::Database& db, PaixuKind kind, int mode);
+    // Replaces a table's records by these, in this order; one transaction, so
+    // a failure leaves the old order.
+    void Access_WritePaixu(platform::Database& db, PaixuKind kind, int mode, std::span<const PaixuRecord> records);
+    // Empties a table.
+    void Access_DelPaixu(platform::Database& db, PaixuKind kind, int mode);
+    // Gives every record equal to `from` (in the table's columns) the texts
+    // of `to`; returns the number of records changed.
+    int Access_RenamePaixu(platform::Database& db, PaixuKind kind, int mode, const PaixuRecord& from,
+                           const PaixuRecord& to);
 };
 // Store operations complete.

@@ -91,6 +91,7 @@ platform::Database OpenMarkDatabase(const std::filesystem::path& projectFolder);
 // The embedded schema scripts (generated from schema/*.sql at build time).
 namespace schema {
 extern const std::string_view kProject;  // every project table; idempotent
+extern const std::string_view kProject2;  // version 2: confirmed quantities
 extern const std::string_view kMark;
 }  // namespace schema
 

@@ -119,6 +119,26 @@ TEST_F(ProjectDatabaseTest, UpgradesAVersion0FileKeepingItsData)
     EXPECT_EQ(ordaline::ReadProjectDatabaseVersion(file), ordaline::ProjectSchemaVersion());
 }
 
+TEST_F(ProjectDatabaseTest, UpgradesAVersion1FileWithConfirmedQuantities)
+{
+    const fs::path file = File("v1.vt");
+    {
+        auto db = platform::Database::Open(file, platform::OpenMode::ReadWriteCreate);
+        db.Execute("BEGIN");
+        db.Execute(ordaline::schema::kProject);
+        db.Execute("PRAGMA user_version = 1; COMMIT;");
+        db.Prepare("INSERT INTO Paixu_Ming(strMing) VALUES(?)").BindAll("灯具").Run();
+    }
+    {
+        auto db = ordaline::OpenProjectDatabase(file);
+        ManageFile store;
+        store.Access_Add_QuerenliangMing(db, "灯具", "", "", "8");
+        EXPECT_EQ(store.Access_Get_QuerenliangMing(db, "灯具", "", ""), "8");
+        ASSERT_EQ(store.Access_ReadPaixu(db, PaixuKind::Quantity, 1).size(), 1u);
+    }
+    EXPECT_EQ(ordaline::ReadProjectDatabaseVersion(file), ordaline::ProjectSchemaVersion());
+}
+
 TEST_F(ProjectDatabaseTest, RecycleAndMarkDatabasesAreCreatedWhenMissing)
 {
     const fs::path program = temp.Path() / "program";

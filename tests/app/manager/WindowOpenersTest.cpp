@@ -176,12 +176,15 @@ TEST_F(WindowOpenersTest, ATableWindowIsReusedAndOnlyTheSummaryIsBroughtForward)
     EXPECT_EQ(Active(), m_manager);
     EXPECT_EQ(App().m_iTableRefreshFlag, 0);
     EXPECT_EQ(App().m_strTableName, "工程量统计表");
-    // The summary brings it forward and asks for a refresh.
+    // The summary brings it forward and asks for a refresh, which the
+    // window answers on its activation.
+    const int requests = App().m_iTableRefreshRequests;
     DoubleClick(Find({"A", "工程量汇总表"}));
     testsupport::RunEventLoopFor(50ms);
     EXPECT_EQ(Frames<CTableFrame>().size(), 1u);
     EXPECT_EQ(Active(), table);
-    EXPECT_EQ(App().m_iTableRefreshFlag, 1);
+    EXPECT_EQ(App().m_iTableRefreshRequests, requests + 1);
+    EXPECT_EQ(App().m_iTableRefreshFlag, 0);
 
     // Double-clicking a project or the root opens nothing and leaves no
     // current node behind.

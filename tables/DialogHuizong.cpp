@@ -1,0 +1,426 @@
+#include "tables/DialogHuizong.h"
+
+#include "app/manager/TreeNodes.h"
+#include "Ordaline/Records.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/TableFrame.h"
+#include "tables/TableView.h"
+
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+// ---- the pattern test ---------------------------------------------------------------
+
+bool PatternAccepts(std::string_view pattern, std::string_view value)
+{
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '*')
+            continue;
+        if (i > start)
+            parts.push_back(pattern.substr(start, i - start));
+        parts.push_back("*");
+        start = i + 1;
+    }
+    if (start < pattern.size())
+        parts.push_back(pattern.substr(start));
+    if (parts.empty())
+        return true;
+    if (parts.size() == 1 && parts[0] != "*")
+        return value.find(parts[0]) != std::string_view::npos;
+
+    std::string_view rest = value;
+    for (size_t i = 0; i < parts.size();) {
+        if (parts[i] != "*") {
+            if (rest.substr(0, parts[i].size()) != parts[i])
+                return false;
+            rest.remove_prefix(parts[i].size());
+            ++i;
+            continue;
+        }
+        if (i + 1 == parts.size())
+            return true;
+        if (parts[i + 1] == "*") {
+            ++i;
+            continue;
+        }
+        // UTF-8: a found text never begins inside a character.
+        const size_t at = rest.find(parts[i + 1]);
+        if (at == std::string_view::npos)
+            return false;
+        rest.remove_prefix(at + parts[i + 1].size());
+        i += 2;
+        if (i == parts.size() && !rest.empty())
+            return false;
+    }
+    return true;
+}
+
+// ---- the panel ----------------------------------------------------------------------------
+
+namespace {
+
+const char* const kListHeaders[] = {"楼层过滤选项", "房号过滤选项", "系统过滤选项", "项目名称过滤项"};
+const int kListIds[] = {CDialogHuizong::IDC_FLOOR_LIST, CDialogHuizong::IDC_ROOM_LIST,
+                        CDialogHuizong::IDC_SYSTEM_LIST, CDialogHuizong::IDC_NAME_LIST};
+
+}  // namespace
+
+CDialogHuizong::CDialogHuizong(wxWindow* parent) : wxPanel(parent, IDD)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto makeList = [&](int index) {
+        CVuRaVO& list = m_lists[index];
+        list.Create(wxRect(0, 0, 200, 120), this, kListIds[index]);
+        platform::SetUpVuRaVO(list);
+        platform::LayOutVuRaVO(list, {{L"序号", 25}, {L"选", 22}, {platform::ToWx(kListHeaders[index]), 150}}, 1);
+        list.GridSetColumnSortType(2, 0);
+        return list.GetWindow();
+    };
+    m_floorBox = new wxCheckBox(this, IDC_FLOOR_SWITCH, wxString::FromUTF8("楼层"));
+    m_floorPattern = new wxTextCtrl(this, IDC_FLOOR_PATTERN);
+    m_roomBox = new wxCheckBox(this, IDC_ROOM_SWITCH, wxString::FromUTF8("房号"));
+    m_roomPattern = new wxTextCtrl(this, IDC_ROOM_PATTERN);
+    m_locationBox = new wxCheckBox(this, IDC_LOCATION_SWITCH, wxString::FromUTF8("项目位置参与汇总"));
+    m_namePattern = new wxTextCtrl(this, IDC_NAME_PATTERN);
+    sizer->Add(m_floorBox, 0, wxALL, 3);
+    sizer->Add(m_floorPattern, 0, wxEXPAND);
+    sizer->Add(makeList(0), 1, wxEXPAND);
+    sizer->Add(m_roomBox, 0, wxALL, 3);
+    sizer->Add(m_roomPattern, 0, wxEXPAND);
+    sizer->Add(makeList(1), 1, wxEXPAND);
+    sizer->Add(m_locationBox, 0, wxALL, 3);
+    sizer->Add(makeList(2), 0);  // the system list is never shown
+    sizer->Add(new wxStaticLine(this, 1224), 0, wxEXPAND | wxTOP | wxBOTTOM, 3);
+    sizer->Add(m_namePattern, 0, wxEXPAND);
+    sizer->Add(makeList(3), 1, wxEXPAND);
+    SetSizer(sizer);
+    for (int index = 0; index < 3; ++index)
+        ShowList(index, false);
+
+    m_floorBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnFloorSwitch(); });
+    m_roomBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnRoomSwitch(); });
+    m_locationBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnLocationSwitch(); });
+}
+
+CTableView* CDialogHuizong::View() const
+{
+    // The panel sits in the filter pane's panel area, inside the frame.
+    for (wxWindow* window = GetParent(); window; window = window->GetParent())
+        if (auto* frame = dynamic_cast<CTableFrame*>(window))
+            return dynamic_cast<CTableView*>(frame->GetView());
+    return nullptr;
+}
+
+bool CDialogHuizong::DetailKind() const
+{
+    const CTableView* view = View();
+    const TableClass* table = view ? view->GetTable() : nullptr;
+    return table && table->strName == kDetailTable;
+}
+
+std::string CDialogHuizong::PatternOf(const wxTextCtrl* box) const
+{
+    return platform::ToUtf8(box->GetValue());
+}
+
+void CDialogHuizong::SetTableKind(const std::string& tableKind)
+{
+    const bool summary = tableKind == kSummaryTable;
+    m_strTableKind = summary ? kSummaryTable : kDetailTable;
+    m_floorBox->SetLabel(wxString::FromUTF8(summary ? "楼层" : "家装"));
+    m_roomBox->SetLabel(wxString::FromUTF8(summary ? "房号" : "工装"));
+    m_locationBox->SetLabel(wxString::FromUTF8(summary ? "项目位置参与汇总" : "普通"));
+}
+
+void CDialogHuizong::ShowList(int index, bool shown)
+{
+    m_lists[index].GetWindow()->Show(shown && index != 2);
+    if (index == 0)
+        m_floorPattern->Show(shown);
+    else if (index == 1)
+        m_roomPattern->Show(shown);
+    Layout();
+}
+
+std::vector<std::string> CDialogHuizong::Values(const CVuRaVO& list)
+{
+    std::vector<std::string> values;
+    for (long row = 1; row < list.RowGetCount(); ++row)
+        values.push_back(platform::ToUtf8(list.CellGetValue(row, 2)));
+    return values;
+}
+
+std::vector<std::string> CDialogHuizong::TickedValues(const CVuRaVO& list)
+{
+    std::vector<std::string> values;
+    for (long row = 1; row < list.RowGetCount(); ++row)
+        if (list.CellGetChecked(row, 1) == 1)
+            values.push_back(platform::ToUtf8(list.CellGetValue(row, 2)));
+    return values;
+}
+
+void CDialogHuizong::FillList(CVuRaVO& list, const std::vector<std::string>& values)
+{
+    list.GridSetAllowDraw(0);
+    list.RowSetCount(1);
+    for (const std::string& value : values) {
+        const long row = platform::AppendVuRaVORow(list);
+        list.CellSetText(row, 2, value);
+        list.CellSetControl(row, 1, platform::kVuRaVOTickBox);
+        list.CellSetReadOnly(row, 1, 0);
+        list.CellSetChecked(row, 1, 1);
+    }
+    list.GridSetAllowDraw(1);
+}
+
+namespace {
+
+// Distinct values in the order first met.
+class ValueSet {
+public:
+    void Add(const std::string& value)
+    {
+        if (m_seen.insert(value).second)
+            m_values.push_back(value);
+    }
+    bool Has(const std::string& value) const { return m_seen.count(value) != 0; }
+    std::vector<std::string> Passing(const std::string& pattern) const
+    {
+        std::vector<std::string> values;
+        for (const std::string& value : m_values)
+            if (PatternAccepts(pattern, value))
+                values.push_back(value);
+        return values;
+    }
+
+private:
+    std::vector<std::string> m_values;
+    std::unordered_set<std::string> m_seen;
+};
+
+ValueSet SetOfKeys(const KeySet& keys, const std::string& pattern)
+{
+    ValueSet set;
+    for (const std::string& value : keys.Values())
+        if (PatternAccepts(pattern, value))
+            set.Add(value);
+    return set;
+}
+
+}  // namespace
+
+void CDialogHuizong::OnFloorSwitch()
+{
+    CTableView* view = View();
+    if (!view)
+        return;
+    const bool detail = DetailKind();
+    if (detail) {
+        m_locationBox->SetValue(false);
+        m_roomBox->SetValue(false);
+        m_floorBox->SetValue(true);
+    }
+    const KeySets& keys = view->m_KeySets;
+    ValueSet names;
+    for (CVuRaVO& list : m_lists)
+        list.RowSetCount(1);
+    if (m_floorBox->IsChecked()) {
+        ShowList(0, !detail);
+        const ValueSet floors = SetOfKeys(keys.floors, PatternOf(m_floorPattern));
+        FillList(FloorList(), floors.Passing({}));
+        ValueSet rooms;
+        for (const RowData* row : view->m_ScopeRows) {
+            if (!floors.Has(row->strFenbu))
+                continue;
+            if (m_roomBox->IsChecked()) {
+                if (!PatternAccepts(PatternOf(m_roomPattern), row->strBuwei))
+                    continue;
+                rooms.Add(row->strBuwei);
+            }
+            names.Add(row->strMingcheng);
+        }
+        if (m_roomBox->IsChecked())
+            FillList(RoomList(), rooms.Passing({}));
+    } else {
+        ShowList(0, false);
+        const ValueSet rooms = SetOfKeys(keys.rooms, PatternOf(m_roomPattern));
+        if (m_roomBox->IsChecked()) {
+            FillList(RoomList(), rooms.Passing({}));
+            for (const RowData* row : view->m_ScopeRows)
+                if (rooms.Has(row->strBuwei))
+                    names.Add(row->strMingcheng);
+        }
+        if (!m_roomBox->IsChecked())
+            names = SetOfKeys(keys.names, {});
+    }
+    if (detail)
+        for (int index = 0; index < 3; ++index)
+            ShowList(index, false);
+    FillList(NameList(), names.Passing(PatternOf(m_namePattern)));
+}
+
+void CDialogHuizong::OnRoomSwitch()
+{
+    CTableView* view = View();
+    const TableClass* table = view ? view->GetTable() : nullptr;
+    if (!table)
+        return;
+    const bool detail = DetailKind();
+    if (detail) {
+        m_locationBox->SetValue(false);
+        m_roomBox->SetValue(true);
+        m_floorBox->SetValue(false);
+    }
+    RoomList().RowSetCount(1);
+    ShowList(1, m_roomBox->IsChecked() && !detail);
+    const KeySets& keys = view->m_KeySets;
+    ValueSet floors;
+    for (const std::string& floor : TickedValues(FloorList()))
+        floors.Add(floor);
+    auto eachRow = [&](const auto& visit) {
+        for (const auto& row : table->listRow) {
+            visit(*row);
+            for (const auto& child : row->listChild)
+                visit(*child);
+        }
+    };
+    ValueSet names;
+    if (m_roomBox->IsChecked() && m_floorBox->IsChecked()) {
+        ValueSet rooms;
+        eachRow([&](const RowData& row) {
+            if (floors.Has(row.strFenbu))
+                rooms.Add(row.strBuwei);
+        });
+        FillList(RoomList(), rooms.Passing(PatternOf(m_roomPattern)));
+        ValueSet ticked;
+        for (const std::string& room : TickedValues(RoomList()))
+            ticked.Add(room);
+        eachRow([&](const RowData& row) {
+            if (floors.Has(row.strFenbu) && ticked.Has(row.strBuwei))
+                names.Add(row.strMingcheng);
+        });
+    } else if (m_floorBox->IsChecked()) {
+        eachRow([&](const RowData& row) {
+            if (floors.Has(row.strFenbu))
+                names.Add(row.strMingcheng);
+        });
+    } else {
+        if (m_roomBox->IsChecked())
+            FillList(RoomList(), SetOfKeys(keys.rooms, PatternOf(m_roomPattern)).Passing({}));
+        names = SetOfKeys(keys.names, {});
+    }
+    if (detail)
+        for (int index = 0; index < 3; ++index)
+            ShowList(index, false);
+    FillList(NameList(), names.Passing(PatternOf(m_namePattern)));
+}
+
+void CDialogHuizong::OnLocationSwitch()
+{
+    CTableView* view = View();
+    if (!view)
+        return;
+    view->m_iNameWithLocation = m_locationBox->IsChecked() ? 1 : 0;
+    if (DetailKind()) {
+        m_locationBox->SetValue(true);
+        m_roomBox->SetValue(false);
+        m_floorBox->SetValue(false);
+        for (int index = 0; index < 3; ++index)
+            ShowList(index, false);
+    }
+}
+
+void CDialogHuizong::UpdateLists()
+{
+    CTableView* view = View();
+    if (!view)
+        return;
+    const KeySets& keys = view->m_KeySets;
+    auto update = [this](CVuRaVO& list, const KeySet& present) {
+        std::unordered_set<std::string> listed;
+        for (long row = list.RowGetCount() - 1; row >= 1; --row) {
+            const std::string value = platform::ToUtf8(list.CellGetValue(row, 2));
+            if (present.Tick(value) < 0)
+                list.RowDelete(row, 1);
+            else
+                listed.insert(value);
+        }
+        // New values come ticked: rows of a drawing added since the last
+        // visit take part at once.
+        for (const std::string& value : present.Values()) {
+            if (listed.count(value) || present.Tick(value) != 1)
+                continue;
+            const long row = platform::AppendVuRaVORow(list);
+            list.CellSetText(row, 2, value);
+            list.CellSetControl(row, 1, platform::kVuRaVOTickBox);
+            list.CellSetReadOnly(row, 1, 0);
+            list.CellSetChecked(row, 1, 1);
+        }
+    };
+    if (m_floorBox->IsChecked())
+        update(FloorList(), keys.floors);
+    if (m_roomBox->IsChecked())
+        update(RoomList(), keys.rooms);
+    if (m_locationBox->IsChecked() && m_strTableKind == kSummaryTable)
+        update(SystemList(), keys.systems);
+    update(NameList(), keys.names);
+}
+
+void CDialogHuizong::RenameName(const std::string& oldName, const std::string& newName)
+{
+    CVuRaVO& list = NameList();
+    const std::vector<std::string> values = Values(list);
+    const bool listed = std::find(values.begin(), values.end(), newName) != values.end();
+    const auto old = std::find(values.begin(), values.end(), oldName);
+    if (old == values.end())
+        return;
+    const long row = static_cast<long>(old - values.begin()) + 1;
+    if (listed)
+        list.RowDelete(row, 1);
+    else
+        list.CellSetText(row, 2, newName);
+}
+
+void CDialogHuizong::ApplySummaryOptions()
+{
+    CTableView* view = View();
+    if (!view)
+        return;
+    FilterLists lists;
+    lists.names = TickedValues(NameList());
+    if (m_floorBox->IsChecked())
+        lists.floors = TickedValues(FloorList());
+    if (m_roomBox->IsChecked())
+        lists.rooms = TickedValues(RoomList());
+    if (m_locationBox->IsChecked())
+        lists.systems = TickedValues(SystemList());
+    view->m_FilterLists = std::move(lists);
+    if (m_strTableKind == kSummaryTable) {
+        const bool floor = m_floorBox->IsChecked();
+        const bool room = m_roomBox->IsChecked();
+        view->m_iSummaryMode = floor && room ? 5 : floor ? 4 : room ? 2 : 1;
+        view->RefreshTableGrid();
+        return;
+    }
+    // The detail's style (and the other kinds' mode): the last ticked box
+    // decides; one refill is enough.
+    int mode = 0;
+    if (m_floorBox->IsChecked())
+        mode = 4;
+    if (m_roomBox->IsChecked())
+        mode = 2;
+    if (m_locationBox->IsChecked())
+        mode = 3;
+    if (mode == 0)
+        return;
+    view->m_iSummaryMode = mode;
+    view->RefreshTableGrid();
+}

@@ -1,0 +1,92 @@
+// The summary options panel in the filter pane: three switches choose the
+// summary mode (or the detail's style) and whether the item location takes
+// part in the key; four tick-box lists choose the floors, rooms, systems and
+// item names that take part. Nothing changes the table until the options
+// are applied (ApplySummaryOptions).
+#pragma once
+
+#include "platform/vuravo/VuRaVO.h"
+
+#include <wx/panel.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CTableView;
+class KeySet;
+class wxCheckBox;
+class wxTextCtrl;
+
+// The value test of the panel's pattern boxes: an empty pattern passes every
+// value, a pattern without "*" every value holding it; otherwise the pattern's
+// texts must follow one another in the value, each at its first occurrence
+// after the one before, "*" standing for any run of characters (a pattern
+// ending in a text needs the value to end there).
+bool PatternAccepts(std::string_view pattern, std::string_view value);
+
+class CDialogHuizong : public wxPanel {
+public:
+    enum { IDD = 432 };
+    enum ControlId {
+        IDC_FLOOR_SWITCH = 1038,
+        IDC_ROOM_SWITCH = 1039,
+        IDC_LOCATION_SWITCH = 1040,
+        IDC_FLOOR_LIST = 1225,
+        IDC_ROOM_LIST = 1226,
+        IDC_SYSTEM_LIST = 1227,
+        IDC_NAME_LIST = 1228,
+        IDC_FLOOR_PATTERN = 1277,
+        IDC_ROOM_PATTERN = 1278,
+        IDC_NAME_PATTERN = 1019,
+    };
+
+    explicit CDialogHuizong(wxWindow* parent);
+
+    // The panel kind: "工程量汇总表" for the quantity summary, the detail's
+    // kind for every other; captions, exclusiveness and modes follow it.
+    void SetTableKind(const std::string& tableKind);
+
+    // The box handlers; the lists are refilled from the current rows with
+    // every value ticked.
+    void OnFloorSwitch();
+    void OnRoomSwitch();
+    void OnLocationSwitch();
+    // The ticked values into the view's filter lists, the mode from the
+    // switches, and the table refilled.
+    void ApplySummaryOptions();
+    // The lists brought up to date with the view's key sets: values still
+    // there keep their ticks and places, new ones come last.
+    void UpdateLists();
+    // A renamed item in the name list: the old name's row takes the new
+    // name and keeps its tick, or goes when the new name is listed already.
+    void RenameName(const std::string& oldName, const std::string& newName);
+
+    wxCheckBox* FloorSwitch() const { return m_floorBox; }
+    wxCheckBox* RoomSwitch() const { return m_roomBox; }
+    wxCheckBox* LocationSwitch() const { return m_locationBox; }
+    CVuRaVO& FloorList() { return m_lists[0]; }
+    CVuRaVO& RoomList() { return m_lists[1]; }
+    CVuRaVO& SystemList() { return m_lists[2]; }
+    CVuRaVO& NameList() { return m_lists[3]; }
+
+    // The values of a list, and those ticked, in list order.
+    static std::vector<std::string> Values(const CVuRaVO& list);
+    static std::vector<std::string> TickedValues(const CVuRaVO& list);
+
+private:
+    CTableView* View() const;
+    std::string PatternOf(const wxTextCtrl* box) const;
+    void FillList(CVuRaVO& list, const std::vector<std::string>& values);
+    void ShowList(int index, bool shown);
+    bool DetailKind() const;
+
+    std::string m_strTableKind;
+    wxCheckBox* m_floorBox = nullptr;
+    wxCheckBox* m_roomBox = nullptr;
+    wxCheckBox* m_locationBox = nullptr;
+    wxTextCtrl* m_floorPattern = nullptr;
+    wxTextCtrl* m_roomPattern = nullptr;
+    wxTextCtrl* m_namePattern = nullptr;
+    CVuRaVO m_lists[4];
+};

@@ -1,0 +1,193 @@
+#include "tables/SummaryEntries.h"
+
+#include "Ordaline/Records.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+std::size_t ModeIndex(int mode)
+{
+    if (mode < 1 || mode > 6)
+        throw std::invalid_argument("summary mode out of range: " + std::to_string(mode));
+    return static_cast<std::size_t>(mode - 1);
+}
+
+bool ModeHasFloor(int mode)
+{
+    return mode == 4 || mode == 5 || mode == 6;
+}
+bool ModeHasRoom(int mode)
+{
+    return mode == 2 || mode == 5;
+}
+bool ModeHasSystem(int mode)
+{
+    return mode == 3 || mode == 6;
+}
+
+}  // namespace
+
+// ---- summary maps ---------------------------------------------------------------
+
+SummaryMaps::Levels SummaryMaps::LevelsOf(int mode, const RowData& row, bool withLocation)
+{
+    ModeIndex(mode);
+    Levels levels;
+    levels.reserve(4);
+    if (ModeHasFloor(mode))
+        levels.push_back(row.strFenbu);
+    if (ModeHasRoom(mode))
+        levels.push_back(row.strBuwei);
+    if (ModeHasSystem(mode))
+        levels.push_back(row.strXitong);
+    levels.push_back(row.strMingcheng);
+    levels.push_back(withLocation ? row.strGuige : std::string());
+    return levels;
+}
+
+HUIZONG_VAL& SummaryMaps::EntryFor(int mode, const RowData& row, bool withLocation)
+{
+    std::unique_ptr<HUIZONG_VAL>& entry = m_maps[ModeIndex(mode)][LevelsOf(mode, row, withLocation)];
+    if (!entry)
+        entry = std::make_unique<HUIZONG_VAL>();
+    return *entry;
+}
+
+const SummaryMaps::Map& SummaryMaps::Of(int mode) const
+{
+    return m_maps[ModeIndex(mode)];
+}
+
+void SummaryMaps::Clear()
+{
+    for (Map& map : m_maps)
+        map.clear();
+}
+
+bool SummaryMaps::Empty() const
+{
+    for (const Map& map : m_maps)
+        if (!map.empty())
+            return false;
+    return true;
+}
+
+// ---- key sets ---------------------------------------------------------------------
+
+void KeySet::Add(const std::string& value, int tick)
+{
+    if (m_ticks.emplace(value, tick).second)
+        m_values.push_back(value);
+}
+
+void KeySet::SetTick(const std::string& value, int tick)
+{
+    auto [it, added] = m_ticks.emplace(value, tick);
+    if (added)
+        m_values.push_back(value);
+    else
+        it->second = tick;
+}
+
+int KeySet::Tick(const std::string& value) const
+{
+    auto it = m_ticks.find(value);
+    return it == m_ticks.end() ? -1 : it->second;
+}
+
+void KeySet::Rename(const std::string& from, const std::string& to)
+{
+    auto it = m_ticks.find(from);
+    if (it == m_ticks.end() || from == to)
+        return;
+    const int tick = it->second;
+    m_ticks.erase(it);
+    auto place = std::find(m_values.begin(), m_values.end(), from);
+    if (m_ticks.emplace(to, tick).second) {
+        *place = to;
+    } else {
+        m_values.erase(place);
+    }
+}
+
+void KeySet::Clear()
+{
+    m_values.clear();
+    m_ticks.clear();
+}
+
+// ---- rows that take part ---------------------------------------------------------------
+
+namespace {
+
+bool TakesPart(const RowData& row, const KeySets& keys)
+{
+    return keys.drawings.Tick(row.strDrawName) != 0 && keys.floors.Tick(row.strFenbu) == 1 &&
+           keys.rooms.Tick(row.strBuwei) == 1 && keys.names.Tick(row.strMingcheng) == 1;
+}
+
+}  // namespace
+
+std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys)
+{
+    std::vector<RowData*> rows;
+    for (const auto& row : table.listRow) {
+        if (TakesPart(*row, keys))
+            rows.push_back(row.get());
+        for (const auto& child : row->listChild)
+            if (TakesPart(*child, keys))
+                rows.push_back(child.get());
+    }
+    return rows;
+}
+
+// ---- keys -----------------------------------------------------------------------------
+
+PaixuRecord PaixuRecordOf(const RowData& row)
+{
+    return {row.strFenbu, row.strBuwei, row.strXitong, row.strDinge, row.strMingcheng, row.strGuige,
+            row.strQingdan, row.strNeirong};
+}
+
+std::string SummaryKey(int mode, const PaixuRecord& texts, bool withLocation)
+{
+    ModeIndex(mode);
+    static const std::string kSeparator = "￥";
+    std::string key;
+    auto part = [&](const std::string& text) {
+        key += text;
+        key += kSeparator;
+    };
+    if (ModeHasFloor(mode))
+        part(texts.strFenbu);
+    if (ModeHasRoom(mode))
+        part(texts.strBuwei);
+    if (ModeHasSystem(mode))
+        part(texts.strXitong);
+    key += texts.strMing;
+    if (withLocation) {
+        key += kSeparator;
+        key += texts.strGuige;
+    }
+    return key;
+}
+
+QuerenliangKey QuerenliangKeyOf(int mode, const RowData& first, PaixuKind kind)
+{
+    ModeIndex(mode);
+    QuerenliangKey key;
+    key.iMode = mode;
+    if (ModeHasFloor(mode))
+        key.strFenbu = first.strFenbu;
+    if (ModeHasRoom(mode))
+        key.strBuwei = first.strBuwei;
+    if (ModeHasSystem(mode))
+        key.strXitong = first.strXitong;
+    key.strMing = first.strMingcheng;
+    key.strGuige = first.strGuige;
+    key.strKey = kind == PaixuKind::Bill ? first.strQingdan + " " + first.strDinge + " " + first.strNeirong
+                                         : first.strDinge;
+    return key;
+}

@@ -1,0 +1,112 @@
+// The quantity table's view state that holds no window: summary entries and
+// their maps, the key sets and filter lists the panes set, the rows that take
+// part in a fill, and the key texts under which entries meet their saved
+// place and their confirmed quantity. Every reader builds its keys here.
+#pragma once
+
+#include "Ordaline/ManageFile.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class RowData;
+class TableClass;
+
+// One summary row: the calculation rows behind it (not owned) and its
+// quantities.
+struct HUIZONG_VAL {
+    std::vector<RowData*> listRow;  // in the order the fill met them
+    // The sum of the rows' quantities, each rounded to 3 decimals first, in
+    // row order: what the rows' quantity texts joined into one sum give.
+    double dbQuantity = 0;
+    bool bAllMarked = true;      // every row carries the mark flag
+    double dbOldQuantity = 0;    // review mode: the sum of the pre-review quantities
+};
+
+// The entries of the last fill, one map per summary mode; the view owns the
+// entries. A map's key is the mode's levels (room, system or floor groups,
+// then item name, then item location), so iteration visits the entries in
+// the order of the nested levels.
+class SummaryMaps {
+public:
+    using Levels = std::vector<std::string>;
+    using Map = std::map<Levels, std::unique_ptr<HUIZONG_VAL>>;
+
+    // The entry of the row in `mode` (1-6), made when missing. The location
+    // level is the row's strGuige only `withLocation`, else "".
+    HUIZONG_VAL& EntryFor(int mode, const RowData& row, bool withLocation);
+    const Map& Of(int mode) const;
+    // Deletes every entry: pointers kept elsewhere must be dropped first.
+    void Clear();
+    bool Empty() const;
+
+    // The mode's levels for a row, outermost first.
+    static Levels LevelsOf(int mode, const RowData& row, bool withLocation);
+
+private:
+    std::array<Map, 6> m_maps;
+};
+
+// The values of one column among the project's rows, each ticked (1) or not
+// (0), in the order they were first met.
+class KeySet {
+public:
+    // Adds a value with its tick unless the set has it already.
+    void Add(const std::string& value, int tick = 1);
+    // Sets a value's tick, adding the value when missing.
+    void SetTick(const std::string& value, int tick);
+    // 1 ticked, 0 not ticked, -1 not in the set.
+    int Tick(const std::string& value) const;
+    // Renames a value keeping its tick and place; a new name the set has
+    // already keeps its own tick and the old one goes.
+    void Rename(const std::string& from, const std::string& to);
+    const std::vector<std::string>& Values() const { return m_values; }
+    void Clear();
+
+private:
+    std::vector<std::string> m_values;
+    std::unordered_map<std::string, int> m_ticks;
+};
+
+// The key sets the filter pane and the summary filter dialog set.
+struct KeySets {
+    KeySet drawings;
+    KeySet floors;
+    KeySet rooms;
+    KeySet systems;
+    KeySet names;
+};
+
+// The values ticked in the summary panel's four lists, in list order.
+struct FilterLists {
+    std::vector<std::string> floors;
+    std::vector<std::string> rooms;
+    std::vector<std::string> systems;
+    std::vector<std::string> names;
+};
+
+// The rows that take part in a fill, in the row table's order: a main row
+// whose drawing, floor, room and item name are ticked, each followed by those
+// of its related rows that pass the same test (also when the main row does
+// not). A drawing the sets have not met yet counts as ticked, so rows of a
+// drawing added after the window opened show; other values not in their set
+// count as not ticked. The systems set is not consulted.
+std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys);
+
+// The texts of a row as a saved order records them.
+PaixuRecord PaixuRecordOf(const RowData& row);
+
+// The summary key of an entry, from the texts of its first row (or of a saved
+// record): the mode's groups (floor before room), the item name, then the
+// location when it takes part, joined with "￥". Modes 3 and 6 group by
+// system.
+std::string SummaryKey(int mode, const PaixuRecord& texts, bool withLocation);
+
+// The key of an entry's confirmed quantity from its first row: the mode's
+// groups, name, location, and strDinge (quantity summary) or the bill key
+// text strQingdan, strDinge and strNeirong joined with blanks (bill summary).
+QuerenliangKey QuerenliangKeyOf(int mode, const RowData& first, PaixuKind kind);

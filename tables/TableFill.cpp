@@ -1,0 +1,375 @@
+#include "tables/TableFill.h"
+
+#include "app/manager/TreeNodes.h"
+#include "app/shell/DialogJindu.h"
+#include "calc/Formula.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "platform/NumberFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kAlternate = 0xFFFF96;  // every second row, and group headers
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kBlue = 0xFF0000;
+constexpr int kAlignRight = 6;
+
+// Cells written by title, so that the fill and the layout never disagree
+// about where a column is.
+class RowWriter {
+public:
+    explicit RowWriter(const std::vector<TableColumn>& columns)
+    {
+        for (size_t i = 0; i < columns.size(); ++i)
+            m_index.emplace(columns[i].title, static_cast<int>(i));
+    }
+    bool Has(const std::string& title) const { return m_index.count(title) != 0; }
+    FilledCell* Put(FilledRow& row, const std::string& title, std::string text, bool readOnly = true) const
+    {
+        auto it = m_index.find(title);
+        if (it == m_index.end())
+            return nullptr;
+        FilledCell& cell = row.cells.emplace_back();
+        cell.col = it->second;
+        cell.text = std::move(text);
+        cell.readOnly = readOnly;
+        return &cell;
+    }
+
+private:
+    std::unordered_map<std::string, int> m_index;
+};
+
+using TextSet = std::unordered_set<std::string>;
+
+TextSet SetOf(const std::vector<std::string>& values)
+{
+    return TextSet(values.begin(), values.end());
+}
+
+std::string CutFormula(const std::string& stored)
+{
+    std::string formula = stored;
+    CutAtEquals(formula);
+    return formula;
+}
+
+double OldRowQuantity(const RowData& row, const CValueMap* variables)
+{
+    std::string formula = CutFormula(row.strOldJisuanshi);
+    if (formula.empty())
+        formula = "0";
+    std::string value;
+    EvaluateExpression(variables, formula, 1.0, value, 5);
+    return calc::ReadNumber(FormatValueTimesMultiple(variables, value, row.strOldBeishu));
+}
+
+// The quantity compared with the pre-review one: a confirmed quantity above 0
+// replaces the computed one; one of 0 or less replaces it by 0 only when its
+// text begins with "0" (a text that is no number leaves it).
+double ComparedQuantity(double computed, const std::string& confirmedText)
+{
+    std::string_view text = confirmedText;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (text.empty())
+        return computed;
+    const double confirmed = calc::ReadNumber(text);
+    if (confirmed > 0)
+        return confirmed;
+    return text.front() == '0' ? 0.0 : computed;
+}
+
+bool GroupsInMode(int mode)
+{
+    return mode == 1 || mode == 2 || mode == 4 || mode == 5;
+}
+
+// The entries of the mode in the order they are shown: those with a saved
+// place in saved order (a second copy of a key, and keys of vanished rows,
+// are passed over), then the rest in map order.
+std::vector<HUIZONG_VAL*> OrderedEntries(const SummaryMaps& maps, int mode, bool withLocation,
+                                         const std::vector<PaixuRecord>& saved)
+{
+    std::unordered_map<std::string, HUIZONG_VAL*> byKey;
+    for (const auto& [levels, entry] : maps.Of(mode))
+        byKey.emplace(SummaryKey(mode, PaixuRecordOf(*entry->listRow.front()), withLocation), entry.get());
+    std::vector<HUIZONG_VAL*> order;
+    std::unordered_set<const HUIZONG_VAL*> placed;
+    for (const PaixuRecord& record : saved) {
+        auto it = byKey.find(SummaryKey(mode, record, withLocation));
+        if (it == byKey.end() || !placed.insert(it->second).second)
+            continue;
+        order.push_back(it->second);
+    }
+    for (const auto& [levels, entry] : maps.Of(mode))
+        if (!placed.count(entry.get()))
+            order.push_back(entry.get());
+    return order;
+}
+
+FilledRow SummaryRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& entry, int r, ManageFile& store,
+                     platform::Database& db)
+{
+    const RowData& first = *entry.listRow.front();
+    FilledRow row;
+    row.entry = &entry;
+    row.back = r % 2 ? kWhite : kAlternate;
+    if (entry.bAllMarked) {
+        row.cells.push_back({0, "√", kRed});
+    } else {
+        row.cells.push_back({0, std::to_string(r)});
+    }
+    if (s.mode == 4 || s.mode == 5)
+        w.Put(row, "楼层", first.strFenbu);
+    if (s.mode == 2 || s.mode == 5)
+        w.Put(row, "房号", first.strBuwei);
+    w.Put(row, "项目名称", first.strMingcheng, !s.editable);
+    w.Put(row, "项目位置", first.strGuige, !s.editable);
+    w.Put(row, "单位", first.strDanwei, !s.editable);
+    const std::string quantityText = platform::FormatFixed(entry.dbQuantity, 2);
+    w.Put(row, "工程量", quantityText);
+    std::string confirmed;
+    if (w.Has("确认量")) {
+        confirmed = store.Access_Get_Querenliang(db, QuerenliangKeyOf(s.mode, first, PaixuKind::Quantity));
+        w.Put(row, "确认量", confirmed, false);
+    }
+    if (s.review) {
+        const std::string oldText = platform::FormatFixed(entry.dbOldQuantity, 2);
+        w.Put(row, "(原)工程量", oldText);
+        // Compared as the cells show them.
+        const double a = ComparedQuantity(calc::ReadNumber(quantityText), confirmed);
+        const double b = calc::ReadNumber(oldText);
+        const double d = a - b;
+        std::string change;
+        std::string ratio;
+        if (d < -0.003 || d > 0.003) {
+            change = platform::FormatFixed(d, 2);
+            ratio = b == 0 ? std::string("新增") : platform::FormatFixed(d * 100 / b, 2) + "%";
+        }
+        for (auto [title, text] : {std::pair{"改动增减量", &change}, std::pair{"改动增减比例", &ratio}}) {
+            if (FilledCell* cell = w.Put(row, title, *text)) {
+                cell->align = kAlignRight;
+                cell->colour = kBlue;
+            }
+        }
+    }
+    return row;
+}
+
+// The scope rows in the detail's order: main rows (with the related rows
+// that follow them) stably sorted by the style's columns; a related row
+// whose main row is left out keeps its main row's place.
+std::vector<RowData*> DetailOrder(const std::vector<RowData*>& scope, int style)
+{
+    using Key = std::array<const std::string*, 4>;
+    auto keyOf = [style](const RowData& main) -> Key {
+        if (style == 2)
+            return {&main.strMingcheng, &main.strFenbu, &main.strBuwei, &main.strGuige};
+        return {&main.strFenbu, &main.strBuwei, &main.strMingcheng, &main.strGuige};
+    };
+    std::vector<std::vector<RowData*>> units;
+    const RowData* lastMain = nullptr;
+    for (RowData* row : scope) {
+        const RowData* main = row->pParent ? row->pParent : row;
+        if (main != lastMain || units.empty())
+            units.emplace_back();
+        units.back().push_back(row);
+        lastMain = main;
+    }
+    if (style == 2 || style == 3 || style == 4) {
+        std::stable_sort(units.begin(), units.end(), [&](const auto& x, const auto& y) {
+            const RowData& mx = x.front()->pParent ? *x.front()->pParent : *x.front();
+            const RowData& my = y.front()->pParent ? *y.front()->pParent : *y.front();
+            const Key kx = keyOf(mx);
+            const Key ky = keyOf(my);
+            return std::lexicographical_compare(kx.begin(), kx.end(), ky.begin(), ky.end(),
+                                                [](const std::string* a, const std::string* b) { return *a < *b; });
+        });
+    }
+    std::vector<RowData*> ordered;
+    ordered.reserve(scope.size());
+    for (const auto& unit : units)
+        ordered.insert(ordered.end(), unit.begin(), unit.end());
+    return ordered;
+}
+
+}  // namespace
+
+std::vector<TableColumn> SummaryLayout(int mode, bool withLocation, bool confirmed, bool review,
+                                       const SetHuizong& show, const SetKuandu& widths)
+{
+    if (!GroupsInMode(mode))
+        return {};
+    std::vector<TableColumn> columns{{"序号", 50, true}};
+    if ((mode == 4 || mode == 5) && show.iFenbu == 1)
+        columns.push_back({"楼层", widths.iFenbu});
+    if ((mode == 2 || mode == 5) && show.iBuwei == 1)
+        columns.push_back({"房号", widths.iBuwei});
+    columns.push_back({"项目名称", widths.iMing, false, true});
+    if (withLocation)
+        columns.push_back({"项目位置", widths.iGuige, false, true});
+    if (show.iDanwei == 1)
+        columns.push_back({"单位", widths.iDanwei});
+    columns.push_back({"工程量", widths.iGong});
+    if (confirmed)
+        columns.push_back({"确认量", widths.iQueren});
+    if (review)
+        for (const char* title : {"(原)工程量", "改动增减量", "改动增减比例"})
+            columns.push_back({title, widths.iGong});
+    return columns;
+}
+
+std::vector<TableColumn> DetailLayout(int style)
+{
+    std::vector<TableColumn> columns{{"序号", 50, true}};
+    switch (style) {
+    case 4:
+        columns.insert(columns.end(), {{"项目名称", 130}, {"项目位置", 80}});
+        break;
+    case 2:
+        columns.insert(columns.end(), {{"楼层", 80}, {"房号", 80}, {"项目位置", 80}});
+        break;
+    case 3:
+        columns.insert(columns.end(), {{"楼层", 80}, {"房号", 80}, {"项目名称", 130}, {"项目位置", 80}});
+        break;
+    default:
+        return {};
+    }
+    columns.insert(columns.end(), {{"备注", 80}, {"单位", 40}, {"计算式", 200}, {"扣减", 80, true},
+                                   {"增量", 80, true}, {"小计", 90}, {"倍数", 40}, {"合计", 90}});
+    return columns;
+}
+
+double SummaryRowQuantity(const RowData& row, const CValueMap* variables, const IncrementVariables& increments,
+                          bool review)
+{
+    const std::string formula = review && row.iDelFlag == 1
+        ? std::string("0")
+        : FormulaWithIncrements(increments, CutFormula(row.strGong), row.strDinge, row.strQingdan);
+    std::string value;
+    EvaluateExpression(variables, formula, 1.0, value, 5);
+    return calc::ReadNumber(FormatValueTimesMultiple(variables, value, row.strXishu));
+}
+
+// The detail rows of one entry: in 家装 (4) under "楼层->房号：" headers, in
+// 工装 (2) under "项目名称：" headers, in 普通 (3) without headers and with
+// alternating backgrounds.
+std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData*>& rows, int& counter,
+                                            const CValueMap* variables, const IncrementVariables& increments)
+{
+    std::vector<FilledRow> out;
+    const RowWriter w(DetailLayout(style));
+    std::optional<std::string> group;
+    for (RowData* data : rows) {
+        const RowData& r = *data;
+        if (style == 4 || style == 2) {
+            std::string text = style == 4 ? "楼层->房号：" + r.strFenbu + "->" + r.strBuwei : "项目名称：" + r.strMingcheng;
+            if (!group || *group != text) {
+                FilledRow& header = out.emplace_back();
+                ++counter;
+                header.back = kAlternate;
+                header.mergeTo = style == 4 ? 10 : 11;
+                header.cells.push_back({1, text});
+                group = std::move(text);
+            }
+        }
+        FilledRow& row = out.emplace_back();
+        const int number = ++counter;
+        row.row = data;
+        if (style == 3)
+            row.back = number % 2 ? kWhite : kAlternate;
+        w.Put(row, "楼层", r.strFenbu);
+        w.Put(row, "房号", r.strBuwei);
+        w.Put(row, "项目名称", r.strMingcheng);
+        w.Put(row, "项目位置", r.strGuige);
+        w.Put(row, "备注", r.strBeizhu);
+        w.Put(row, "单位", r.strDanwei);
+        const std::string formula = CutFormula(r.strGong);
+        const std::string increment = r.strDinge.empty() ? std::string() : ExpandBraceVariables(increments, r.strDinge);
+        const std::string deduction =
+            r.strQingdan.empty() ? std::string() : ExpandBraceVariables(increments, r.strQingdan);
+        w.Put(row, "计算式", formula);
+        w.Put(row, "扣减", deduction);
+        w.Put(row, "增量", increment);
+        std::string subtotal;
+        EvaluateExpression(variables, FormulaWithIncrements(increments, formula, r.strDinge, r.strQingdan), 1.0,
+                           subtotal, 2);
+        w.Put(row, "小计", subtotal);
+        w.Put(row, "倍数", r.strXishu);
+        w.Put(row, "合计", FormatValueTimesMultiple(variables, subtotal, r.strXishu));
+    }
+    return out;
+}
+
+FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& progress)
+{
+    progress.SetTotal(static_cast<int>(s.scopeRows.size()) + 4);
+    ManageFile store;
+    IncrementVariables increments;
+    LoadIncrementVariables(increments, db);
+
+    const bool quantitySummary = s.kind == kSummaryTable;
+    std::vector<PaixuRecord> saved;
+    if (quantitySummary && GroupsInMode(s.mode))
+        saved = store.Access_ReadPaixu(db, PaixuKind::Quantity, s.mode);
+    progress.Step();
+
+    FillResult result;
+    const TextSet names = SetOf(s.lists.names);
+    if (s.kind == kDetailTable) {
+        HUIZONG_VAL& entry = result.maps.EntryFor(1, RowData(), false);
+        for (RowData* row : DetailOrder(s.scopeRows, s.mode)) {
+            progress.Step();
+            if (!names.count(row->strMingcheng))
+                continue;
+            entry.listRow.push_back(row);
+            if (row->strFlag.empty())
+                entry.bAllMarked = false;
+        }
+        int counter = 0;
+        result.rows = FillDetailRowsByRoom(s.mode, entry.listRow, counter, s.variables, increments);
+        progress.Step(3);
+        return result;
+    }
+
+    const TextSet floors = SetOf(s.lists.floors);
+    const TextSet rooms = SetOf(s.lists.rooms);
+    for (RowData* row : s.scopeRows) {
+        progress.Step();
+        if (!GroupsInMode(s.mode) || !names.count(row->strMingcheng))
+            continue;
+        if ((s.mode == 2 || s.mode == 5) && !rooms.count(row->strBuwei))
+            continue;
+        if ((s.mode == 4 || s.mode == 5) && !floors.count(row->strFenbu))
+            continue;
+        HUIZONG_VAL& entry = result.maps.EntryFor(s.mode, *row, s.withLocation);
+        entry.listRow.push_back(row);
+        if (row->strFlag.empty())
+            entry.bAllMarked = false;
+        entry.dbQuantity += SummaryRowQuantity(*row, s.variables, increments, s.review);
+        if (s.review)
+            entry.dbOldQuantity += OldRowQuantity(*row, s.variables);
+    }
+    progress.Step();
+
+    if (quantitySummary && GroupsInMode(s.mode)) {
+        const RowWriter w(SummaryLayout(s.mode, s.withLocation, s.confirmed, s.review, s.show, SetKuandu{}));
+        const std::vector<HUIZONG_VAL*> order = OrderedEntries(result.maps, s.mode, s.withLocation, saved);
+        result.rows.reserve(order.size());
+        int r = 0;
+        for (HUIZONG_VAL* entry : order)
+            result.rows.push_back(SummaryRow(s, w, *entry, ++r, store, db));
+    }
+    progress.Step(2);
+    return result;
+}

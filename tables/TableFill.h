@@ -1,0 +1,97 @@
+// The table fill without windows: the column layouts of the two filled table
+// kinds, and the work that groups the rows of a snapshot into summary entries
+// or detail rows and turns them into the texts and colours of grid rows. The
+// fill runs on a worker and touches no window and no member of the view: it
+// gets a snapshot, reads through the view's own connection and hands back a
+// private result that the view swaps in on the user-interface thread.
+#pragma once
+
+#include "app/settings/AppSettings.h"
+#include "calc/IncrementVariables.h"
+#include "tables/SummaryEntries.h"
+#include "VeltranoMfc/Expression.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class JinduState;
+namespace platform {
+class Database;
+}
+
+// One column of a layout.
+struct TableColumn {
+    std::string title;
+    int width = 0;
+    bool textColumn = false;  // its title cell carries the text-column mark
+    bool wrap = false;
+};
+
+// The quantity summary's columns for a mode (none for modes 3 and 6).
+// `confirmed` is whether 确认量 may show (setting on, no filter applied,
+// location in the key); `review` adds the three change columns.
+std::vector<TableColumn> SummaryLayout(int mode, bool withLocation, bool confirmed, bool review,
+                                       const SetHuizong& show, const SetKuandu& widths);
+// The calculation detail's columns by style: 4 家装, 2 工装, 3 普通;
+// another style has none.
+std::vector<TableColumn> DetailLayout(int style);
+
+// What a fill needs, taken on the user-interface thread before it starts.
+struct FillSnapshot {
+    std::string kind;             // the table kind
+    int mode = 1;                 // summary mode, or the detail's style
+    bool withLocation = false;
+    bool review = false;          // the project is in review mode
+    bool confirmed = false;       // 确认量 shows (see SummaryLayout)
+    bool editable = false;        // name, location and unit may be edited
+    SetHuizong show;
+    std::vector<RowData*> scopeRows;
+    FilterLists lists;
+    const CValueMap* variables = nullptr;  // the project's; not changed while a fill runs
+};
+
+// One cell of a written row.
+struct FilledCell {
+    int col = 0;
+    std::string text;
+    std::optional<std::uint32_t> colour;  // text colour, COLORREF
+    bool readOnly = true;
+    int align = -1;  // -1 keeps the grid's
+};
+
+// One grid row: its entry (summary) or row (detail) as item data of column 1,
+// or a group header whose cells 1 to mergeTo are merged.
+struct FilledRow {
+    HUIZONG_VAL* entry = nullptr;
+    RowData* row = nullptr;
+    std::optional<std::uint32_t> back;
+    int mergeTo = 0;
+    std::vector<FilledCell> cells;
+};
+
+struct FillResult {
+    SummaryMaps maps;
+    std::vector<FilledRow> rows;
+};
+
+// The fill. Reads the project's increment variables, saved order and
+// confirmed quantities through `db` (the view's own connection). Throws on a
+// store failure; the result is then never seen. Steps `progress` once per
+// scope row and once per phase (total: scope rows + 4).
+FillResult FillTable(const FillSnapshot& snapshot, platform::Database& db, JinduState& progress);
+
+// The grid rows of the calculation detail's rows in style 4 (家装: under
+// "楼层->房号：" headers), 2 (工装: under "项目名称：" headers) or 3 (普通:
+// alternating backgrounds); `counter` is the last grid row written and
+// grows by one per row, headers included. Every call begins with a header.
+std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData*>& rows, int& counter,
+                                            const CValueMap* variables, const IncrementVariables& increments);
+
+// The quantity of one calculation row as the summary adds it: its formula with
+// increment and deduction ("0" for a row deleted in review), evaluated with
+// 5 decimals and times its multiple, rounded to 3 decimals. A formula that
+// does not evaluate counts 0.
+double SummaryRowQuantity(const RowData& row, const CValueMap* variables, const IncrementVariables& increments,
+                          bool review);

@@ -1,0 +1,133 @@
+#include "tables/TablePanes.h"
+
+#include "app/shell/DialogJindu.h"
+#include "Ordaline/Records.h"
+#include "tables/DialogHuizong.h"
+#include "tables/TableFrame.h"
+#include "tables/TableView.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+
+// ---- detail rows ---------------------------------------------------------------------
+
+CTableRow::CTableRow(wxWindow* parent, int id) : wxPanel(parent, id)
+{
+    m_Grid.Create(wxRect(wxPoint(0, 0), GetClientSize()), this, IDC_GRID);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_Grid.GetWindow(), 1, wxEXPAND);
+    SetSizer(sizer);
+    m_Grid.RowSetCount(1);
+}
+
+void CTableRow::ClearRows()
+{
+    const long rows = m_Grid.RowGetCount();
+    if (rows > 1)
+        m_Grid.RowDelete(1, rows - 1);
+}
+
+// ---- group tree ----------------------------------------------------------------------
+
+CFenzu::CFenzu(wxWindow* parent, int id) : wxPanel(parent, id)
+{
+    m_tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_tree, 1, wxEXPAND);
+    SetSizer(sizer);
+}
+
+// ---- filter pane ---------------------------------------------------------------------
+
+CTableGuolv::CTableGuolv(wxWindow* parent) : wxPanel(parent, IDD)
+{
+    m_Panel = new CDialogHuizong(this);
+    // Window ids stop below 32767: the button is known by its command's
+    // number as its name.
+    auto* reset = new wxButton(this, wxID_ANY, wxString::FromUTF8("∑ 重新汇总"));
+    reset->SetName(wxString::Format("%d", static_cast<int>(ID_RESET_FILTER)));
+    reset->SetToolTip(wxString::FromUTF8("重新汇总"));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_Panel, 1, wxEXPAND);
+    sizer->Add(reset, 0, wxEXPAND);
+    SetSizer(sizer);
+    reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (!IsJinduRunning())
+            OnResetFilter();
+    });
+}
+
+CTableView* CTableGuolv::View() const
+{
+    auto* frame = dynamic_cast<CTableFrame*>(GetParent());
+    return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
+}
+
+void CTableGuolv::RebuildFilterKeySets()
+{
+    CTableView* view = View();
+    if (!view)
+        return;
+    KeySets& keys = view->m_KeySets;
+    keys.floors.Clear();
+    keys.rooms.Clear();
+    keys.systems.Clear();
+    keys.names.Clear();
+    view->CollectKeySets();
+    // The lists need the rows in scope to follow the floors.
+    view->m_ScopeRows = ScopeRowsOf(*view->GetTable(), keys);
+    m_Panel->OnFloorSwitch();
+}
+
+void CTableGuolv::FillFilterGrids()
+{
+    CTableView* view = View();
+    const TableClass* table = view ? view->GetTable() : nullptr;
+    if (!table)
+        return;
+    KeySets& keys = view->m_KeySets;
+    KeySets fresh;
+    fresh.drawings = keys.drawings;
+    auto keep = [](KeySet& to, const KeySet& from, const std::string& value) {
+        const int tick = from.Tick(value);
+        to.Add(value, tick < 0 ? 1 : tick);
+    };
+    auto collect = [&](const RowData& row) {
+        keep(fresh.floors, keys.floors, row.strFenbu);
+        keep(fresh.rooms, keys.rooms, row.strBuwei);
+        keep(fresh.systems, keys.systems, row.strXitong);
+        keep(fresh.names, keys.names, row.strMingcheng);
+    };
+    for (const auto& row : table->listRow) {
+        // A drawing added since the window opened takes part, ticked.
+        fresh.drawings.Add(row->strDrawName);
+        if (fresh.drawings.Tick(row->strDrawName) != 1)
+            continue;
+        collect(*row);
+        for (const auto& child : row->listChild)
+            collect(*child);
+    }
+    keys = std::move(fresh);
+    m_Panel->UpdateLists();
+}
+
+void CTableGuolv::OnResetFilter()
+{
+    CTableView* view = View();
+    auto* frame = dynamic_cast<CTableFrame*>(GetParent());
+    if (!view || !frame)
+        return;
+    // The tree and the detail rows point at entries the refill replaces.
+    frame->ClearEntryPanes();
+    m_Panel->ApplySummaryOptions();
+}
+
+void CTableGuolv::RenameFilterKey(const std::string& oldName, const std::string& newName)
+{
+    if (oldName == newName)
+        return;
+    m_Panel->RenameName(oldName, newName);
+    if (CTableView* view = View())
+        view->m_KeySets.names.Rename(oldName, newName);
+}

@@ -1,0 +1,176 @@
+// The quantity table window's store: confirmed quantities and saved row orders.
+#include "StoreFixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using namespace ordaline_test;
+
+namespace {
+
+using TableStoreTest = StoreTest;
+
+// The three operations of one summary mode, called as the table window does:
+// with every group text of a row, so that the mode's own choice shows.
+struct QuerenliangMode {
+    int mode;
+    std::function<std::string(ManageFile&, platform::Database&, const RowData&)> get;
+    std::function<void(ManageFile&, platform::Database&, const RowData&)> del;
+    std::function<void(ManageFile&, platform::Database&, const RowData&, const std::string&)> add;
+    // The group members that belong to the mode's key.
+    std::vector<std::string RowData::*> groups;
+};
+
+std::vector<QuerenliangMode> QuerenliangModes()
+{
+    using R = RowData;
+    return {
+        {1, [](ManageFile& s, platform::Database& db, const R& r) { return s.Access_Get_QuerenliangMing(db, r.strMingcheng, r.strGuige, r.strDinge, ""); },
+         [](ManageFile& s, platform::Database& db, const R& r) { s.Access_Del_QuerenliangMing(db, r.strMingcheng, r.strGuige, r.strDinge, ""); },
+         [](ManageFile& s, platform::Database& db, const R& r, const std::string& v) { s.Access_Add_QuerenliangMing(db, r.strMingcheng, r.strGuige, r.strDinge, v); },
+         {}},
+        {2, [](ManageFile& s, platform::Database& db, const R& r) { return s.Access_Get_QuerenliangBuwei(db, r.strBuwei, r.strMingcheng, r.strGuige, r.strDinge, ""); },
+         [](ManageFile& s, platform::Database& db, const R& r) { s.Access_Del_QuerenliangBuwei(db, r.strBuwei, r.strMingcheng, r.strGuige, r.strDinge, ""); },
+         [](ManageFile& s, platform::Database& db, const R& r, const std::string& v) { s.Access_Add_QuerenliangBuwei(db, r.strBuwei, r.strMingcheng, r.strGuige, r.strDinge, v); },
+         {&R::strBuwei}},
+        {3, [](ManageFile& s, platform::Database& db, const R& r) { return s.Access_Get_QuerenliangXitong(db, r.strXitong, r.strMingcheng, r.strGuige, r.strDinge, ""); },
+         [](ManageFile& s, platform::Database& db, const R& r) { s.Access_Del_QuerenliangXitong(db, r.strXitong, r.strMingcheng, r.strGuige, r.strDinge, ""); },
+         [](ManageFile& s, platform::Database& db, const R& r, const std::string& v) { s.Access_Add_QuerenliangXitong(db, r.strXitong, r.strMingcheng, r.strGuige, r.strDinge, v); },
+         {&R::strXitong}},
+        {4, [](ManageFile& s, platform::Database& db, const R& r) { return s.Access_Get_QuerenliangFenbu(db, r.strFenbu, r.strMingcheng, r.strGuige, r.strDinge, ""); },
+         [](ManageFile& s, platform::Database& db, const R& r) { s.Access_Del_QuerenliangFenbu(db, r.strFenbu, r.strMingcheng, r.strGuige, r.strDinge, ""); },
+         [](ManageFile& s, platform::Database& db, const R& r, const std::string& v) { s.Access_Add_QuerenliangFenbu(db, r.strFenbu, r.strMingcheng, r.strGuige, r.strDinge, v); },
+         {&R::strFenbu}},
+        {5, [](ManageFile& s, platform::Database& db, const R& r) { return s.Access_Get_QuerenliangFenbuBuwei(db, r.strFenbu, r.strBuwei, r.strMingcheng, r.strGuige, r.strDinge, ""); },
+         [](ManageFile& s, platform::Database& db, const R& r) { s.Access_Del_QuerenliangFenbuBuwei(db, r.strFenbu, r.strBuwei, r.strMingcheng, r.strGuige, r.strDinge, ""); },
+         [](ManageFile& s, platform::Database& db, const R& r, const std::string& v) { s.Access_Add_QuerenliangFenbuBuwei(db, r.strFenbu, r.strBuwei, r.strMingcheng, r.strGuige, r.strDinge, v); },
+         {&R::strFenbu, &R::strBuwei}},
+        {6, [](ManageFile& s, platform::Database& db, const R& r) { return s.Access_Get_QuerenliangFenbuXitong(db, r.strFenbu, r.strXitong, r.strMingcheng, r.strGuige, r.strDinge, ""); },
+         [](ManageFile& s, platform::Database& db, const R& r) { s.Access_Del_QuerenliangFenbuXitong(db, r.strFenbu, r.strXitong, r.strMingcheng, r.strGuige, r.strDinge, ""); },
+         [](ManageFile& s, platform::Database& db, const R& r, const std::string& v) { s.Access_Add_QuerenliangFenbuXitong(db, r.strFenbu, r.strXitong, r.strMingcheng, r.strGuige, r.strDinge, v); },
+         {&R::strFenbu, &R::strXitong}},
+    };
+}
+
+void FillKeyTexts(RowData& row)
+{
+    row.strFenbu = "一层";
+    row.strBuwei = "卫生间 'A'";
+    row.strXitong = "照明";
+    row.strMingcheng = "灯具 \"吸顶\"";
+    row.strGuige = "客厅￥北";
+    row.strDinge = "2*3";
+}
+
+}  // namespace
+
+TEST_F(TableStoreTest, ConfirmedQuantitiesAreKeptPerModeAndKey)
+{
+    const std::vector<QuerenliangMode> modes = QuerenliangModes();
+    for (const QuerenliangMode& m : modes) {
+        SCOPED_TRACE(m.mode);
+        Db().Execute("DELETE FROM Querenliang");
+        RowData row;
+        FillKeyTexts(row);
+        EXPECT_EQ(m.get(store, Db(), row), "");
+        m.del(store, Db(), row);  // nothing to remove: no failure
+        m.add(store, Db(), row, "8");
+        m.add(store, Db(), row, "9.5");  // replaces
+        EXPECT_EQ(m.get(store, Db(), row), "9.5");
+        EXPECT_EQ(Count("SELECT count(*) FROM Querenliang"), 1);
+
+        // The other modes do not see it.
+        for (const QuerenliangMode& other : modes) {
+            if (other.mode != m.mode)
+                EXPECT_EQ(other.get(store, Db(), row), "") << "mode " << other.mode;
+        }
+
+        // Each part of the mode's key tells keys apart; the groups it does
+        // not use do not.
+        std::vector<std::string RowData::*> parts = m.groups;
+        parts.insert(parts.end(), {&RowData::strMingcheng, &RowData::strGuige, &RowData::strDinge});
+        for (auto part : {&RowData::strFenbu, &RowData::strBuwei, &RowData::strXitong, &RowData::strMingcheng,
+                          &RowData::strGuige, &RowData::strDinge}) {
+            RowData changed;
+            FillKeyTexts(changed);
+            changed.*part += "'";
+            const bool inKey = std::find(parts.begin(), parts.end(), part) != parts.end();
+            EXPECT_EQ(m.get(store, Db(), changed), inKey ? "" : "9.5");
+        }
+
+        m.del(store, Db(), row);
+        EXPECT_EQ(m.get(store, Db(), row), "");
+        EXPECT_EQ(Count("SELECT count(*) FROM Querenliang"), 0);
+    }
+}
+
+TEST_F(TableStoreTest, ConfirmedQuantityModeOutOfRangeRunsNothing)
+{
+    for (int mode : {0, 7, -1})
+        EXPECT_THROW(store.Access_Add_Querenliang(Db(), {mode, {}, {}, {}, "灯具", "", ""}, "1"),
+                     std::invalid_argument);
+    EXPECT_EQ(Count("SELECT count(*) FROM Querenliang"), 0);
+}
+
+TEST_F(TableStoreTest, SavedOrdersKeepTheirRecordsInWrittenOrder)
+{
+    // Quotes, "￥" and a duplicate are stored and read back as written.
+    const PaixuRecord a{"一层", "卫生间 'A'", "照明", "2*3", "灯具 \"吸顶\"", "客厅", "030412001", "吸顶灯"};
+    const PaixuRecord b{"二层", "厨房", "插座", "4", "开关", "门边￥左", "030404034", "单控"};
+    const PaixuRecord c{"一层", "", "", "", "'", "", "", ""};
+    const std::vector<PaixuRecord> written{b, a, c, b};
+
+    for (PaixuKind kind : {PaixuKind::Quantity, PaixuKind::Bill}) {
+        for (int mode = 1; mode <= 6; ++mode) {
+            SCOPED_TRACE(testing::Message() << "bill " << (kind == PaixuKind::Bill) << " mode " << mode);
+            // A table keeps only the texts of its own columns.
+            auto kept = [&](PaixuRecord r) {
+                if (mode != 4 && mode != 5 && mode != 6)
+                    r.strFenbu.clear();
+                if (mode != 2 && mode != 5)
+                    r.strBuwei.clear();
+                if (mode != 3 && mode != 6)
+                    r.strXitong.clear();
+                if (kind == PaixuKind::Quantity) {
+                    r.strQingdan.clear();
+                    r.strTezheng.clear();
+                }
+                return r;
+            };
+            store.Access_WritePaixu(Db(), kind, mode, std::vector<PaixuRecord>{a});
+            store.Access_WritePaixu(Db(), kind, mode, written);  // replaces the whole order
+            std::vector<PaixuRecord> expected;
+            for (const PaixuRecord& r : written)
+                expected.push_back(kept(r));
+            EXPECT_EQ(store.Access_ReadPaixu(Db(), kind, mode), expected);
+
+            // A rename reaches every equal record and no other.
+            PaixuRecord renamed = b;
+            renamed.strMing = "开关 '双联'";
+            EXPECT_EQ(store.Access_RenamePaixu(Db(), kind, mode, b, renamed), 2);
+            expected[0] = expected[3] = kept(renamed);
+            EXPECT_EQ(store.Access_ReadPaixu(Db(), kind, mode), expected);
+
+            store.Access_DelPaixu(Db(), kind, mode);
+            EXPECT_TRUE(store.Access_ReadPaixu(Db(), kind, mode).empty());
+        }
+    }
+    EXPECT_THROW(store.Access_ReadPaixu(Db(), PaixuKind::Quantity, 0), std::invalid_argument);
+}
+
+TEST_F(TableStoreTest, AFailedWriteKeepsTheStoredOrderAndQuantities)
+{
+    const PaixuRecord a{"", "", "", "", "灯具", "", "", ""};
+    const PaixuRecord b{"", "", "", "", "开关", "", "", ""};
+    store.Access_WritePaixu(Db(), PaixuKind::Quantity, 1, std::vector<PaixuRecord>{a, b});
+    store.Access_Add_QuerenliangMing(Db(), "灯具", "", "", "8");
+
+    auto readOnly = platform::Database::Open(folder / std::filesystem::path(ordaline::kProjectDatabaseName),
+                                             platform::OpenMode::ReadOnly);
+    EXPECT_THROW(store.Access_WritePaixu(readOnly, PaixuKind::Quantity, 1, std::vector<PaixuRecord>{b}),
+                 platform::DbError);
+    EXPECT_THROW(store.Access_Add_QuerenliangMing(readOnly, "灯具", "", "", "9"), platform::DbError);
+    EXPECT_EQ(store.Access_ReadPaixu(readOnly, PaixuKind::Quantity, 1), (std::vector<PaixuRecord>{a, b}));
+    EXPECT_EQ(store.Access_Get_QuerenliangMing(readOnly, "灯具", "", ""), "8");
+}

@@ -1,0 +1,268 @@
+// The table fill on a store-made project: quantities, saved orders, review
+// comparison, the calculation detail and store failures.
+#include "tables/TableFill.h"
+
+#include "app/shell/DialogJindu.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RowSpec {
+    const char* name;
+    const char* formula;
+    const char* increment = "";
+    const char* deduction = "";
+    const char* multiple = "1";
+    const char* floor = "1F";
+    const char* room = "卫生间";
+    const char* location = "";
+};
+
+class TableFillTest : public ::testing::Test {
+protected:
+    TableFillTest() : store(BREVANTA_TEST_PROGRAM_DIR)
+    {
+        const fs::path folder = temp.Path() / "p";
+        fs::create_directories(folder);
+        project.strFolder = folder.string();
+        project.strProjectType = "装修";
+        store.Access_Create(project);
+        store.Access_WriteProject(project.Db(), project);
+    }
+
+    RowData& Add(const RowSpec& spec)
+    {
+        auto row = std::make_unique<RowData>();
+        row->iCount = static_cast<int>(project.pTable->listRow.size()) + 1;
+        row->strMingcheng = spec.name;
+        row->strGong = spec.formula;
+        row->strDinge = spec.increment;
+        row->strQingdan = spec.deduction;
+        row->strXishu = spec.multiple;
+        row->strFenbu = spec.floor;
+        row->strBuwei = spec.room;
+        row->strGuige = spec.location;
+        row->strDrawName = "一层";
+        project.pTable->listRow.push_back(std::move(row));
+        return *project.pTable->listRow.back();
+    }
+
+    FillSnapshot Snapshot(int mode, bool withLocation = false)
+    {
+        FillSnapshot s;
+        s.kind = "工程量汇总表";
+        s.mode = mode;
+        s.withLocation = withLocation;
+        s.confirmed = withLocation;
+        s.variables = &project.m_mapVariables;
+        for (const auto& row : project.pTable->listRow) {
+            s.scopeRows.push_back(row.get());
+            s.lists.names.push_back(row->strMingcheng);
+            s.lists.floors.push_back(row->strFenbu);
+            s.lists.rooms.push_back(row->strBuwei);
+        }
+        return s;
+    }
+
+    FillResult Fill(const FillSnapshot& s)
+    {
+        OwnJinduState progress;
+        return FillTable(s, project.Db(), progress);
+    }
+
+    // The text of a row's cell under a title of the layout.
+    static std::string Cell(const FillSnapshot& s, const FilledRow& row, const std::string& title)
+    {
+        const auto columns = s.kind == "工程量计算明细表"
+            ? DetailLayout(s.mode)
+            : SummaryLayout(s.mode, s.withLocation, s.confirmed, s.review, s.show, SetKuandu{});
+        for (size_t col = 0; col < columns.size(); ++col) {
+            if (columns[col].title != title)
+                continue;
+            for (const FilledCell& cell : row.cells)
+                if (cell.col == static_cast<int>(col))
+                    return cell.text;
+            return "";
+        }
+        return "<no column " + title + ">";
+    }
+
+    static std::vector<std::string> Names(const FillSnapshot& s, const FillResult& result)
+    {
+        std::vector<std::string> names;
+        for (const FilledRow& row : result.rows)
+            names.push_back(Cell(s, row, "项目名称"));
+        return names;
+    }
+
+    testsupport::TempDir temp{"tables"};
+    ManageFile store;
+    Project project;
+};
+
+}  // namespace
+
+TEST_F(TableFillTest, QuantitiesAddTheRowsIncrementsAndDeductions)
+{
+    ManageFile().Access_WriteZJ(project.Db(), std::vector<std::string>{"类"},
+                                std::vector<ZJ_Val>{{"类", "扣", "1+0.5", "", 1}, {"类", "增", "2", "", 2}});
+    struct Case {
+        std::vector<RowSpec> rows;
+        std::string quantity;
+    };
+    const Case cases[] = {
+        {{{"灯具", "2*3=6"}, {"灯具", "4", "1", "0.5"}}, "10.50"},
+        // A deduction is bracketed by what it expands to.
+        {{{"灯具", "10", "", "{类&扣}"}}, "8.50"},
+        {{{"灯具", "10", "{类&增}", "2*2", "2"}}, "16.00"},
+        // A formula that does not evaluate adds nothing.
+        {{{"灯具", "2*"}, {"灯具", "1", "", "", "3"}}, "3.00"},
+        // Each row counts with 3 decimals, in row order.
+        {{{"灯具", "0.0045"}, {"灯具", "0.0045"}, {"灯具", "0.0045"}}, "0.02"},
+    };
+    for (const Case& c : cases) {
+        project.pTable->listRow.clear();
+        for (const RowSpec& spec : c.rows)
+            Add(spec);
+        const FillSnapshot s = Snapshot(1);
+        const FillResult result = Fill(s);
+        ASSERT_EQ(result.rows.size(), 1u);
+        EXPECT_EQ(Cell(s, result.rows[0], "工程量"), c.quantity) << c.rows[0].formula;
+        EXPECT_EQ(result.rows[0].entry->listRow.size(), c.rows.size());
+    }
+}
+
+TEST_F(TableFillTest, SavedOrderPlacesItsEntriesFirstQuotesAsTyped)
+{
+    for (const char* name : {"A灯", "B开关", "C 'D'", "E插座"})
+        Add({name, "1"});
+    std::vector<PaixuRecord> saved;
+    for (const char* name : {"E插座", "gone", "C 'D'", "E插座"})
+        saved.push_back({"", "", "", "", name, "", "", ""});
+    store.Access_WritePaixu(project.Db(), PaixuKind::Quantity, 1, saved);
+
+    FillSnapshot s = Snapshot(1);
+    EXPECT_EQ(Names(s, Fill(s)), (std::vector<std::string>{"E插座", "C 'D'", "A灯", "B开关"}));
+    // Another mode has its own (empty) order: map order.
+    s = Snapshot(4);
+    EXPECT_EQ(Names(s, Fill(s)), (std::vector<std::string>{"A灯", "B开关", "C 'D'", "E插座"}));
+}
+
+TEST_F(TableFillTest, ReviewComparesWithTheConfirmedOrComputedQuantity)
+{
+    struct Case {
+        const char* confirmed;
+        const char* change;
+        const char* ratio;
+    };
+    const Case cases[] = {
+        {"8", "-2.00", "-20.00%"},
+        {"", "2.00", "20.00%"},
+        {"0", "-10.00", "-100.00%"},
+        {"-3", "2.00", "20.00%"},   // a negative confirmed quantity leaves the computed one
+        {"abc", "2.00", "20.00%"},  // so does a text that is no number
+        {"10.002", "", ""},         // within 0.003: no change shown
+    };
+    RowData& kept = Add({"灯具", "12", "", "", "1", "1F", "卫生间", "客厅"});
+    kept.strOldJisuanshi = "10";
+    kept.strOldBeishu = "1";
+    RowData& deleted = Add({"灯具", "5", "", "", "1", "1F", "卫生间", "客厅"});
+    deleted.iDelFlag = 1;
+    deleted.strOldJisuanshi = "";  // counts 0 before the review
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.confirmed);
+        store.Access_Add_Querenliang(project.Db(), QuerenliangKeyOf(5, kept, PaixuKind::Quantity), c.confirmed);
+        FillSnapshot s = Snapshot(5, true);
+        s.review = true;
+        const FillResult result = Fill(s);
+        ASSERT_EQ(result.rows.size(), 1u);
+        const FilledRow& row = result.rows[0];
+        EXPECT_EQ(Cell(s, row, "工程量"), "12.00");  // the deleted row adds nothing
+        EXPECT_EQ(Cell(s, row, "(原)工程量"), "10.00");
+        EXPECT_EQ(Cell(s, row, "确认量"), c.confirmed);
+        EXPECT_EQ(Cell(s, row, "改动增减量"), c.change);
+        EXPECT_EQ(Cell(s, row, "改动增减比例"), c.ratio);
+    }
+
+    // Nothing before the review: the change is new.
+    kept.strOldJisuanshi = "0";
+    FillSnapshot s = Snapshot(5, true);
+    s.review = true;
+    store.Access_Del_Querenliang(project.Db(), QuerenliangKeyOf(5, kept, PaixuKind::Quantity));
+    EXPECT_EQ(Cell(s, Fill(s).rows.at(0), "改动增减比例"), "新增");
+}
+
+TEST_F(TableFillTest, FilterListsAndModesChooseTheRows)
+{
+    Add({"灯具", "1", "", "", "1", "1F", "卫生间"});
+    Add({"灯具", "2", "", "", "1", "2F", "卫生间"});
+    Add({"开关", "4", "", "", "1", "2F", "厨房"});
+    struct Case {
+        int mode;
+        std::vector<std::string> floors;
+        std::vector<std::string> quantities;
+    };
+    const Case cases[] = {
+        {1, {"1F", "2F"}, {"4.00", "3.00"}},
+        {4, {"2F"}, {"4.00", "2.00"}},  // 1F's row is filtered out
+        {5, {"1F", "2F"}, {"1.00", "2.00", "4.00"}},
+        {3, {"1F", "2F"}, {}},  // not grouped
+    };
+    for (const Case& c : cases) {
+        FillSnapshot s = Snapshot(c.mode);
+        s.lists.floors = c.floors;
+        std::vector<std::string> quantities;
+        for (const FilledRow& row : Fill(s).rows)
+            quantities.push_back(Cell(s, row, "工程量"));
+        EXPECT_EQ(quantities, c.quantities) << "mode " << c.mode;
+    }
+    FillSnapshot bill = Snapshot(4);
+    bill.kind = "工程量清单汇总表";
+    const FillResult result = Fill(bill);
+    EXPECT_TRUE(result.rows.empty());
+    EXPECT_EQ(result.maps.Of(4).size(), 3u);
+}
+
+TEST_F(TableFillTest, TheDetailListsRowsUnderTheirGroups)
+{
+    Add({"灯具", "2*3", "1", "a+b", "2", "2F", "卫生间"});
+    Add({"开关", "1", "", "", "1", "1F", "厨房"});
+    Add({"插座", "1", "", "", "1", "2F", "卫生间"});
+    FillSnapshot s = Snapshot(4);
+    s.kind = "工程量计算明细表";
+    const FillResult result = Fill(s);
+    std::vector<std::string> firstCells;
+    for (const FilledRow& row : result.rows)
+        firstCells.push_back(row.cells.empty() ? "" : row.cells[0].text);
+    // 家装: sorted by floor, room and name, one header per floor and room.
+    EXPECT_EQ(firstCells, (std::vector<std::string>{"楼层->房号：1F->厨房", "开关", "楼层->房号：2F->卫生间", "插座", "灯具"}));
+    EXPECT_EQ(result.rows[0].mergeTo, 10);
+    const FilledRow& lamp = result.rows[4];
+    EXPECT_EQ(lamp.row->strMingcheng, "灯具");
+    EXPECT_EQ(Cell(s, lamp, "扣减"), "a+b");
+    EXPECT_EQ(Cell(s, lamp, "小计"), "");  // a+b has no value
+    s.mode = 3;
+    const FillResult plain = Fill(s);
+    ASSERT_EQ(plain.rows.size(), 3u);
+    EXPECT_EQ(plain.rows[1].back, 0xFFFF96u);
+}
+
+TEST_F(TableFillTest, AStoreFailureEndsTheFill)
+{
+    Add({"灯具", "1"});
+    project.Db().Execute("DROP TABLE Paixu_Ming");
+    const FillSnapshot s = Snapshot(1);
+    OwnJinduState progress;
+    EXPECT_THROW(FillTable(s, project.Db(), progress), std::exception);
+}

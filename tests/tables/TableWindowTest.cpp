@@ -1,0 +1,265 @@
+// The quantity table window as a user opens it from the project tree.
+#include "app/manager/ManagerFixture.h"
+#include "app/frame/MainToolBar.h"
+#include "tables/TableFrame.h"
+#include "tables/TablePanes.h"
+#include "tables/TableView.h"
+
+#include <wx/aui/framemanager.h>
+
+namespace {
+
+using namespace managertest;
+
+class TableWindowTest : public ManagerTest {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        folder = MakeProject("A", {"一层"});
+        other = MakeProject("B", {"一层"});
+        WriteRegister([&](platform::Database& db) {
+            AddRoot(db, folder);
+            AddRoot(db, other);
+        });
+    }
+
+    // Stores main rows (name, formula, increment, deduction) in a project.
+    void StoreRows(const std::vector<std::array<const char*, 4>>& rows, const std::string& in = {},
+                   const std::vector<ZJ_Val>& variables = {})
+    {
+        Project project;
+        project.strFolder = in.empty() ? folder : in;
+        ManageFile store(Folder().string());
+        store.Access_Open(project);
+        int id = 0;
+        for (const auto& [name, formula, increment, deduction] : rows) {
+            RowData row;
+            row.iCount = ++id;
+            row.iShunxu = id;
+            row.strMingcheng = name;
+            row.strGong = formula;
+            row.strDinge = increment;
+            row.strQingdan = deduction;
+            row.strXishu = "1";
+            row.strFenbu = "1F";
+            row.strBuwei = "卫生间";
+            row.strDrawName = "一层";
+            store.Access_AddRow(project.Db(), row);
+        }
+        if (!variables.empty())
+            store.Access_WriteZJ(project.Db(), std::vector<std::string>{variables[0].strLeibie}, variables);
+        store.Access_Close(project);
+    }
+
+    // Opens the project from the tree, then the table window of that kind.
+    CTableView* OpenTable(const char* kind, const char* projectName = "A")
+    {
+        DoubleClick(Find({projectName, "一层"}));
+        Project* project = FindProject(projectName);
+        if (!project || !project->database)
+            return nullptr;
+        auto* frame = dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project->pTable.get(), kind));
+        testsupport::RunEventLoopFor(50ms);
+        return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
+    }
+
+    static std::vector<std::string> RowTexts(const CVuRaVO& grid, long row)
+    {
+        std::vector<std::string> texts;
+        for (long col = 0; col < grid.ColumnGetCount(); ++col)
+            texts.push_back(platform::ToUtf8(grid.CellGetValue(row, col)));
+        return texts;
+    }
+
+    static std::vector<std::string> Column(const CVuRaVO& grid, long col)
+    {
+        std::vector<std::string> texts;
+        for (long row = 1; row < grid.RowGetCount(); ++row)
+            texts.push_back(platform::ToUtf8(grid.CellGetValue(row, col)));
+        return texts;
+    }
+
+    static CTableFrame* FrameOf(CTableView* view) { return dynamic_cast<CTableFrame*>(view->GetFrame()); }
+
+    void Activate(CTableView* view)
+    {
+        FrameOf(view)->Activate();
+        testsupport::RunEventLoopFor(100ms);
+    }
+
+    std::string folder;
+    std::string other;
+};
+
+}  // namespace
+
+TEST_F(TableWindowTest, TheSummaryOpensFilledWithOneRowPerItem)
+{
+    StoreRows({{"灯具", "2*3=6", "", ""}, {"灯具", "4", "1", "0.5"}, {"开关", "2", "", ""}});
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    const CVuRaVO& grid = view->m_Grid;
+    EXPECT_EQ(RowTexts(grid, 0), (std::vector<std::string>{"序号", "项目名称", "单位", "工程量"}));
+    ASSERT_EQ(grid.RowGetCount(), 3);
+    EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1", "开关", "", "2.00"}));
+    EXPECT_EQ(RowTexts(grid, 2), (std::vector<std::string>{"2", "灯具", "", "10.50"}));
+    // Each summary row carries its entry, whose rows are the project's.
+    auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(2, 1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->listRow.size(), 2u);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(TableWindowTest, AFailedFillShowsOneMessageAndAnEmptyTable)
+{
+    StoreRows({{"灯具", "1", "", ""}});
+    {
+        // A table the fill reads is gone: the store fails under the fill.
+        auto db = platform::Database::Open(std::filesystem::path(folder) / std::filesystem::path(u8"装修工程.vt"),
+                                           platform::OpenMode::ReadWrite);
+        db.Execute("DROP TABLE ZJ_Val");
+    }
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_Grid.RowGetCount(), 1);
+    EXPECT_TRUE(view->m_SummaryMaps.Empty());
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("无法生成工程量表")));
+}
+
+TEST_F(TableWindowTest, PanesAndToolbarButtonsFollowTheTableKind)
+{
+    StoreRows({{"灯具", "1", "", ""}});
+    Start();
+    struct Case {
+        const char* kind;
+        std::vector<std::pair<const char*, bool>> panes;  // name, shown
+        std::vector<int> shownButtons;
+    };
+    const Case cases[] = {
+        {"工程量汇总表", {{"203", true}, {"202", true}, {"219", true}, {"221", false}, {"222", false}},
+         {9, 12, 13, 15, 16, 17, 18, 19, 20}},
+        {"工程量计算明细表", {{"203", true}}, {9, 15, 16, 17}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CTableView* view = OpenTable(c.kind);
+        ASSERT_NE(view, nullptr);
+        CTableFrame* frame = FrameOf(view);
+        wxAuiManager& aui = frame->GetAuiManager();
+        size_t docked = 0;
+        for (const auto& [name, shown] : c.panes) {
+            wxAuiPaneInfo& pane = aui.GetPane(name);
+            ASSERT_TRUE(pane.IsOk()) << name;
+            EXPECT_EQ(pane.IsShown(), shown) << name;
+            EXPECT_FALSE(pane.HasCloseButton()) << name;
+            ++docked;
+        }
+        EXPECT_EQ(aui.GetAllPanes().GetCount(), docked + 1);  // and the table itself
+        EXPECT_EQ(aui.GetPane("203").dock_direction, wxAUI_DOCK_LEFT);
+
+        frame::CMainToolBar& bar = m_mainFrame->GetMainToolBar();
+        Activate(view);
+        std::vector<int> shown;
+        for (int position = 0; position <= 71 && position < bar.GetCount(); ++position)
+            if (bar.IsButtonVisible(position) && !(position >= 10 && position <= 14 && position != 12 && position != 13))
+                shown.push_back(position);
+        EXPECT_EQ(shown, c.shownButtons);
+        frame->Close(true);
+        testsupport::RunEventLoopFor(100ms);
+    }
+}
+
+TEST_F(TableWindowTest, TheSavedOrderComesBackAfterARefillAndAFailedSaveKeepsIt)
+{
+    StoreRows({{"A灯", "1", "", ""}, {"B 'x'", "2", "", ""}, {"C开关", "3", "", ""}});
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"A灯", "B 'x'", "C开关"}));
+    ManageFile store;
+    // An order the user arranged, as the row moves store it.
+    std::vector<PaixuRecord> arranged;
+    for (const char* name : {"C开关", "B 'x'", "A灯"})
+        arranged.push_back({"", "", "", "", name, "", "", ""});
+    store.Access_WritePaixu(*view->m_Database, PaixuKind::Quantity, 1, arranged);
+    FrameOf(view)->GetFilterPane()->OnResetFilter();
+    EXPECT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"C开关", "B 'x'", "A灯"}));
+
+    // 保存当前顺序 stores the grid's order as it stands.
+    store.Access_DelPaixu(*view->m_Database, PaixuKind::Quantity, 1);
+    wxCommandEvent save(wxEVT_MENU, 37433);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(save);
+    EXPECT_EQ(store.Access_ReadPaixu(*view->m_Database, PaixuKind::Quantity, 1), arranged);
+
+    // A read-only database: one message, the stored order kept.
+    const std::filesystem::path file = view->m_Database->Path();
+    view->m_Database = platform::Database::Open(file, platform::OpenMode::ReadOnly);
+    {
+        auto writable = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+        store.Access_WritePaixu(writable, PaixuKind::Quantity, 1, std::vector<PaixuRecord>{arranged[0]});
+    }
+    FrameOf(view)->GetEventHandler()->ProcessEvent(save);
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(store.Access_ReadPaixu(*view->m_Database, PaixuKind::Quantity, 1).size(), 1u);
+}
+
+TEST_F(TableWindowTest, TheEditStateUnlocksNameLocationAndUnit)
+{
+    StoreRows({{"灯具", "1", "", ""}});
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    wxGrid* grid = view->m_Grid.GetWindow();
+    auto editable = [&](int col) { return !grid->IsReadOnly(1, col); };
+    EXPECT_FALSE(editable(1));  // 项目名称
+    wxCommandEvent toggle(wxEVT_MENU, 37473);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(toggle);
+    EXPECT_EQ(view->m_iEditable, 1);
+    EXPECT_TRUE(editable(1));
+    EXPECT_TRUE(editable(2));   // 单位
+    EXPECT_FALSE(editable(3));  // 工程量 stays locked
+    EXPECT_EQ(m_mainFrame->GetMainToolBar().GetButtonImage(20), 84);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(toggle);
+    EXPECT_FALSE(editable(1));
+    EXPECT_EQ(m_mainFrame->GetMainToolBar().GetButtonImage(20), 20);
+}
+
+TEST_F(TableWindowTest, EveryTableWindowRefillsWithItsOwnProjectOnItsActivation)
+{
+    StoreRows({{"灯具", "1", "{类&增}", ""}, {"开关", "1", "", ""}}, folder, {{"类", "增", "1", "", 1}});
+    StoreRows({{"灯具", "1", "{类&增}", ""}, {"开关", "1", "", ""}}, other, {{"类", "增", "5", "", 1}});
+    Start();
+    CTableView* a = OpenTable("工程量汇总表", "A");
+    CTableView* b = OpenTable("工程量汇总表", "B");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, b);
+    EXPECT_EQ(Column(a->m_Grid, 3), (std::vector<std::string>{"1.00", "2.00"}));
+    EXPECT_EQ(Column(b->m_Grid, 3), (std::vector<std::string>{"1.00", "6.00"}));
+
+    // Rows deleted (as a drawing window deletes them) and a row of a drawing
+    // added later, in both projects; then one request for a refresh.
+    for (const char* name : {"A", "B"}) {
+        TableClass& table = *FindProject(name)->pTable;
+        table.listRow.erase(table.listRow.begin());
+        auto row = std::make_unique<RowData>();
+        row->iCount = 99;
+        row->strMingcheng = "插座";
+        row->strGong = "7";
+        row->strXishu = "1";
+        row->strFenbu = "1F";
+        row->strBuwei = "卫生间";
+        row->strDrawName = "二层";
+        table.listRow.push_back(std::move(row));
+    }
+    App().RequestTableRefresh();
+    for (CTableView* view : {a, b}) {
+        Activate(view);
+        EXPECT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"开关", "插座"}));
+        EXPECT_EQ(Column(view->m_Grid, 3), (std::vector<std::string>{"1.00", "7.00"}));
+    }
+}
