@@ -1524,6 +1524,7 @@ void ManageFile::Access_Updata_Set_Buxian(platform::Database& db, double fShebei
                               "iDuoduanxian", "iJiaodian"},
                              fShebei, fDuanxian, iPeixian, strLiguanPlt, strLiguanPdx, iYuan, iKuai, iDuoduanxian,
                              iJiaodian);
+}
 
 // ---- quantity table window: confirmed quantities -----------------------------------------
 
