@@ -9,6 +9,7 @@
 #include "app/shell/DialogJindu.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
+#include "settings/DialogVtSet.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int kSaveOrderCommand = 37433;
 constexpr int kEditStateCommand = 37473;
+constexpr int kTableSettingsCommand = 37259;  // 表格显示设置: the settings window's table pages
 
 wxAuiPaneInfo DockedPane(const char* name, const char* caption)
 {
@@ -65,12 +67,13 @@ CTableFrame::CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
 
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSaveCurrentOrder(); }, kSaveOrderCommand);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnToggleEditState(); }, kEditStateCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSettingsWindow(this, nullptr, 2); }, kTableSettingsCommand);
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
         if (event.GetActive())
             OnChildActivate();
         event.Skip();
     });
-    CMainFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand});
+    CMainFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand, kTableSettingsCommand});
 }
 
 CTableFrame::~CTableFrame()

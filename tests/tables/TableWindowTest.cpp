@@ -1,11 +1,15 @@
 // The quantity table window as a user opens it from the project tree.
 #include "app/manager/ManagerFixture.h"
 #include "app/frame/MainToolBar.h"
+#include "settings/DialogVtSet.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 
 #include <wx/aui/framemanager.h>
+#include <wx/treectrl.h>
+
+#include <functional>
 
 namespace {
 
@@ -262,4 +266,34 @@ TEST_F(TableWindowTest, EveryTableWindowRefillsWithItsOwnProjectOnItsActivation)
         EXPECT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"开关", "插座"}));
         EXPECT_EQ(Column(view->m_Grid, 3), (std::vector<std::string>{"1.00", "7.00"}));
     }
+}
+
+TEST_F(TableWindowTest, TableSettingsOpenTheSettingsWindowOnItsTablePages)
+{
+    StoreRows({{"灯具", "1", "", ""}});
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    // The window is modal: it is read and closed from inside its own loop.
+    std::vector<std::string> pages;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            auto* window = dynamic_cast<CDialogVtSet*>(top);
+            if (!window || !window->IsModal())
+                continue;
+            wxTreeCtrl& tree = *window->Tree();
+            std::function<void(wxTreeItemId)> walk = [&](wxTreeItemId item) {
+                pages.push_back(platform::ToUtf8(tree.GetItemText(item)));
+                wxTreeItemIdValue cookie;
+                for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
+                     child = tree.GetNextChild(item, cookie))
+                    walk(child);
+            };
+            walk(tree.GetRootItem());
+            window->EndModal(wxID_CANCEL);
+        }
+    });
+    wxCommandEvent open(wxEVT_MENU, 37259);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(open);
+    EXPECT_EQ(pages, (std::vector<std::string>{"设置项", "汇总表、统计表、明细表", "排序设置", "汇总表明细统计设置"}));
 }
