@@ -6,6 +6,7 @@
 
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
+#include "platform/Wildcard.h"
 #include "platform/WxText.h"
 
 #include <wx/combobox.h>
@@ -107,49 +108,10 @@ void COutputWnd::OnFind()
 
 void COutputWnd::SplitFindPattern(const std::string& text)
 {
-    m_listFindTokens.clear();
-    std::string run;
-    for (const char c : text) {
-        if (c != '*') {
-            run += c;
-            continue;
-        }
-        if (!run.empty())
-            m_listFindTokens.push_back(std::move(run));
-        run.clear();
-        m_listFindTokens.emplace_back("*");
-    }
-    if (!run.empty())
-        m_listFindTokens.push_back(std::move(run));
+    m_listFindTokens = platform::SplitWildcard(text);
 }
 
-// Left to right, each "*" taking the first place where the part after it
-// stands: "*a" fits only a text whose first "a" ends it.
 bool COutputWnd::MatchFindPattern(const std::string& text) const
 {
-    std::string_view rest = text;
-    const std::vector<std::string>& parts = m_listFindTokens;
-    for (std::size_t i = 0; i < parts.size();) {
-        if (parts[i] != "*") {
-            if (!rest.starts_with(parts[i]))
-                return false;
-            rest.remove_prefix(parts[i].size());
-            ++i;
-            continue;
-        }
-        if (i + 1 == parts.size())
-            return true;
-        if (parts[i + 1] == "*") {
-            ++i;
-            continue;
-        }
-        const std::size_t at = rest.find(parts[i + 1]);
-        if (at == std::string_view::npos)
-            return false;
-        rest.remove_prefix(at + parts[i + 1].size());
-        if (i + 2 == parts.size() && !rest.empty())
-            return false;
-        i += 2;
-    }
-    return true;
+    return platform::MatchWildcard(m_listFindTokens, text);
 }

@@ -2,6 +2,7 @@
 
 #include "app/manager/TreeNodes.h"
 #include "Ordaline/Records.h"
+#include "platform/Wildcard.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/TableFrame.h"
@@ -19,48 +20,11 @@
 
 bool PatternAccepts(std::string_view pattern, std::string_view value)
 {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '*')
-            continue;
-        if (i > start)
-            parts.push_back(pattern.substr(start, i - start));
-        parts.push_back("*");
-        start = i + 1;
-    }
-    if (start < pattern.size())
-        parts.push_back(pattern.substr(start));
-    if (parts.empty())
-        return true;
+    const std::vector<std::string> parts = platform::SplitWildcard(pattern);
+    // A plain text is looked for anywhere in the value.
     if (parts.size() == 1 && parts[0] != "*")
         return value.find(parts[0]) != std::string_view::npos;
-
-    std::string_view rest = value;
-    for (size_t i = 0; i < parts.size();) {
-        if (parts[i] != "*") {
-            if (rest.substr(0, parts[i].size()) != parts[i])
-                return false;
-            rest.remove_prefix(parts[i].size());
-            ++i;
-            continue;
-        }
-        if (i + 1 == parts.size())
-            return true;
-        if (parts[i + 1] == "*") {
-            ++i;
-            continue;
-        }
-        // UTF-8: a found text never begins inside a character.
-        const size_t at = rest.find(parts[i + 1]);
-        if (at == std::string_view::npos)
-            return false;
-        rest.remove_prefix(at + parts[i + 1].size());
-        i += 2;
-        if (i == parts.size() && !rest.empty())
-            return false;
-    }
-    return true;
+    return platform::MatchWildcard(parts, value);
 }
 
 // ---- the panel ----------------------------------------------------------------------------
