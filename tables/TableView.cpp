@@ -215,6 +215,5 @@ void CTableView::SetupSummaryColumns()
             }
         }
     }
-    for (long row = 1; row < m_Grid.RowGetCount(); ++row)
-        m_Grid.GridAutoSizeRow(row);
+    m_Grid.GridAutoSizeRows(1, m_Grid.RowGetCount() - 1);
 }

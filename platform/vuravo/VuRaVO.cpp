@@ -755,6 +755,20 @@ short CVuRaVO::GridAutoSizeRow(long nRow)
     return 1;
 }
 
+short CVuRaVO::GridAutoSizeRows(long nFirstRow, long nLastRow)
+{
+    GridData& d = *m_impl->data;
+    GridWindow* window = m_impl->Window();
+    if (!window)
+        return 0;
+    window->FinishEditing();
+    GridWindow::RowFitter fitter(*window);
+    for (long row = std::max(0L, nFirstRow); row <= nLastRow && d.ValidRow(row); ++row)
+        d.rows[row].height = fitter.Height(static_cast<int>(row));
+    window->AllRowHeightsChanged();
+    return 1;
+}
+
 short CVuRaVO::GridMergeCells(long nStartRow, long nStartCol, long nEndRow, long nEndCol)
 {
     GridData& d = *m_impl->data;

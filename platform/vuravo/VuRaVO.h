@@ -283,6 +283,9 @@ public:
     void GridClearSelection();
     short GridSetBackColor(platform::GridColour crBack);
     short GridAutoSizeRow(long nRow);
+    // The same for every row from nFirstRow to nLastRow, measured with one
+    // device context: a table of thousands of rows fits in one pass.
+    short GridAutoSizeRows(long nFirstRow, long nLastRow);
     short GridMergeCells(long nStartRow, long nStartCol, long nEndRow, long nEndCol);
     // The selection: its cells one by one (row by row within each selected
     // block), and the block around it. With nothing selected the cell with

@@ -1,0 +1,255 @@
+// 重新汇总 (37427) of the quantity summary for a project of 100,000 rows:
+// 50,000 main rows with one related row each, in review mode, increments
+// and deductions written with variables, confirmed quantities on a tenth of
+// the keys, mode 5 (floor and room) with the location in the key: about
+// 10,000 summary rows.
+//
+//   bench_quantity_table [runs]   (default 3; medians. Run under Xvfb)
+//
+//   floor    every row's formula with its increment and deduction and its
+//            multiple evaluated, the old formula too, summed per key in a
+//            hash map; then the same cells written into a grid with
+//            drawing off
+//   refill   from 37427 to the painted grid (limit 0.5 s, ratio aimed
+//            under 2)
+//
+// Both results are checked: the grid shows one row per key of the floor,
+// and the sum of its 工程量 column is the floor's.
+#include "app/MainFrame.h"
+#include "app/VeltranoApp.h"
+#include "app/manager/WindowOpeners.h"
+#include "bench/BenchTiming.h"
+#include "bench/DeleteScenario.h"
+#include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
+#include "platform/WxText.h"
+#include "tables/DialogHuizong.h"
+#include "tables/SummaryEntries.h"
+#include "tables/TableFrame.h"
+#include "tables/TablePanes.h"
+#include "tables/TableView.h"
+
+#include <wx/checkbox.h>
+#include <wx/grid.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace deletescenario;
+using benchtiming::Median;
+using benchtiming::Seconds;
+
+constexpr int kQuantityMainRows = 50000;
+
+// Every main row with exactly one related row, keys spread so that main and
+// related rows each make 5,000 keys of floor, room, name and location.
+void QuantityBenchShape(Project& project)
+{
+    int nextId = 0;
+    for (const auto& row : project.pTable->listRow) {
+        nextId = std::max(nextId, row->iCount);
+        for (const auto& child : row->listChild)
+            nextId = std::max(nextId, child->iCount);
+    }
+    int i = 0;
+    for (const auto& row : project.pTable->listRow) {
+        while (row->listChild.size() > 1)
+            row->listChild.pop_back();
+        if (row->listChild.empty()) {
+            auto child = std::make_unique<RowData>();
+            child->iCount = ++nextId;
+            child->strDrawName = row->strDrawName;
+            row->AddChild(std::move(child));
+        }
+        const std::string floor = std::to_string(i % 5 + 1) + "层";
+        const std::string room = "房间" + std::to_string(i / 5 % 10);
+        const std::string item = std::to_string(i / 50 % 25);
+        const std::string place = "位置" + std::to_string(i / 1250 % 4);
+        for (RowData* r : {row.get(), row->listChild.front().get()}) {
+            r->strFenbu = floor;
+            r->strBuwei = room;
+            r->strMingcheng = (r->IsChild() ? "相关项" : "项目") + item;
+            r->strGuige = place;
+            r->strDanwei = "m2";
+            r->strGong = "(3.600+2.800)*2=12.80";
+            r->strDinge = "{墙&厚}*2";
+            r->strQingdan = "{墙&洞}";
+            r->strXishu = "2";
+            r->strDian = "2";
+            r->strOldJisuanshi = "(3.600+2.700)*2=12.60";
+            r->strOldBeishu = "1";
+            r->iDelFlag = 0;
+        }
+        ++i;
+    }
+    if (i < kQuantityMainRows)
+        throw std::runtime_error("the project has too few rows");
+}
+
+std::string QuantityBenchKey(const RowData& row)
+{
+    return row.strFenbu + '\t' + row.strBuwei + '\t' + row.strMingcheng + '\t' + row.strGuige;
+}
+
+// The evaluations and sums of a refill without the table window, and the
+// grid writes of its cells; answers the seconds and the keys' sums.
+double QuantityBenchFloor(const std::vector<RowData*>& rows, const CValueMap* values,
+                          const IncrementVariables& variables, const std::vector<std::vector<std::string>>& cells,
+                          std::unordered_map<std::string, double>& sums)
+{
+    const auto start = std::chrono::steady_clock::now();
+    sums.clear();
+    std::unordered_map<std::string, double> before;
+    for (const RowData* r : rows) {
+        std::string formula = r->strGong;
+        CutAtEquals(formula);
+        std::string value, multiple, oldValue, oldMultiple;
+        EvaluateExpression(values, FormulaWithIncrements(variables, formula, r->strDinge, r->strQingdan), 1.0,
+                           value, 3);
+        EvaluateExpression(values, r->strXishu, 1.0, multiple, 3);
+        std::string old = r->strOldJisuanshi;
+        CutAtEquals(old);
+        EvaluateExpression(values, old, 1.0, oldValue, 3);
+        EvaluateExpression(values, r->strOldBeishu, 1.0, oldMultiple, 3);
+        const std::string key = QuantityBenchKey(*r);
+        sums[key] += calc::ReadNumber(value) * calc::ReadNumber(multiple);
+        before[key] += calc::ReadNumber(oldValue) * calc::ReadNumber(oldMultiple);
+    }
+    CVuRaVO grid;
+    grid.GridSetAllowDraw(0);
+    grid.ColumnSetCount(cells.empty() ? 1 : static_cast<long>(cells.front().size()));
+    grid.RowSetCount(static_cast<long>(cells.size()));
+    for (std::size_t row = 0; row < cells.size(); ++row)
+        for (std::size_t col = 0; col < cells[row].size(); ++col)
+            grid.CellSetText(static_cast<long>(row), static_cast<long>(col), cells[row][col]);
+    grid.GridSetAllowDraw(1);
+    if (before.size() != sums.size())
+        throw std::runtime_error("the floor lost keys");
+    return Seconds(start);
+}
+
+void QuantityBenchClick(wxCheckBox* box)
+{
+    box->SetValue(true);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(1);
+    box->GetEventHandler()->ProcessEvent(event);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const fs::path work = benchtiming::MakeWorkFolder("bench_quantity_table");
+    if (work.empty())
+        return 1;
+    int status = 0;
+    try {
+        const fs::path project = EnsureFixture(platform::ProgramFolder());
+        double floor = 0;
+        double seconds = 0;
+        std::size_t keys = 0;
+        RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
+                                                       wxEventLoop& loop) {
+            QuantityBenchShape(opened);
+            opened.iShenji = 1;
+            platform::Database& db = opened.Db();
+            ManageFile store;
+            store.Access_WriteZJ(db, std::vector<std::string>{"墙"},
+                                 std::vector<ZJ_Val>{{"墙", "厚", "0.2", {}, 1}, {"墙", "洞", "1.5*2.1", {}, 2}});
+            // Confirmed quantities on every tenth key.
+            std::unordered_map<std::string, bool> confirmed;
+            for (const auto& main : opened.pTable->listRow)
+                for (const RowData* r : {main.get(), main->listChild.front().get()})
+                    if (const auto [it, added] = confirmed.emplace(QuantityBenchKey(*r), true);
+                        added && confirmed.size() % 10 == 0)
+                        store.Access_Add_Querenliang(db, QuerenliangKeyOf(5, *r, PaixuKind::Quantity), "8");
+
+            auto* frame = dynamic_cast<CTableFrame*>(
+                OpenTableWindow(wxGetApp().GetMainFrame(), opened.pTable.get(), "工程量汇总表"));
+            if (!frame)
+                throw std::runtime_error("the table window did not open");
+            RunPending(loop);
+            auto* view = dynamic_cast<CTableView*>(frame->GetView());
+            CTableGuolv* pane = frame->GetFilterPane();
+            CDialogHuizong* panel = pane ? pane->GetPanel() : nullptr;
+            if (!view || !panel)
+                throw std::runtime_error("the table window has no filter pane");
+            QuantityBenchClick(panel->FloorSwitch());
+            QuantityBenchClick(panel->RoomSwitch());
+            QuantityBenchClick(panel->LocationSwitch());
+
+            std::vector<double> times;
+            for (int run = 0; run < runs; ++run) {
+                const auto start = std::chrono::steady_clock::now();
+                pane->OnResetFilter();
+                view->m_Grid.GetWindow()->Update();
+                times.push_back(Seconds(start));
+                RunPending(loop);
+            }
+            seconds = Median(times);
+            if (view->m_iSummaryMode != 5 || view->m_iNameWithLocation != 1)
+                throw std::runtime_error("the summary is not in mode 5 with the location");
+
+            // The floor writes the cells the table shows.
+            CVuRaVO& grid = view->m_Grid;
+            std::vector<std::vector<std::string>> cells;
+            long quantity = -1;
+            for (long col = 0; col < grid.ColumnGetCount(); ++col)
+                if (platform::ToUtf8(grid.CellGetValue(0, col)) == "工程量")
+                    quantity = col;
+            double shown = 0;
+            for (long row = 0; row < grid.RowGetCount(); ++row) {
+                cells.emplace_back();
+                for (long col = 0; col < grid.ColumnGetCount(); ++col)
+                    cells.back().push_back(platform::ToUtf8(grid.CellGetValue(row, col)));
+                if (row > 0 && quantity >= 0)
+                    shown += calc::ReadNumber(cells.back()[static_cast<std::size_t>(quantity)]);
+            }
+            IncrementVariables variables;
+            variables.values["墙&厚"] = "0.2";
+            variables.values["墙&洞"] = "1.5*2.1";
+            std::vector<double> floorTimes;
+            std::unordered_map<std::string, double> sums;
+            for (int run = 0; run < runs; ++run)
+                floorTimes.push_back(
+                    QuantityBenchFloor(view->m_ScopeRows, &opened.m_mapVariables, variables, cells, sums));
+            floor = Median(floorTimes);
+            keys = sums.size();
+            double sum = 0;
+            for (const auto& [key, value] : sums)
+                sum += value;
+            if (quantity < 0 || grid.RowGetCount() - 1 != static_cast<long>(keys) ||
+                std::fabs(shown - sum) > 0.01 * static_cast<double>(keys))
+                throw std::runtime_error("the table's rows or quantities are not the floor's (" +
+                                         std::to_string(grid.RowGetCount() - 1) + " rows, " +
+                                         std::to_string(keys) + " keys)");
+            return seconds;
+        });
+        std::printf("重新汇总 of %d rows (%d main rows, one related row each), review mode, mode 5 with the "
+                    "location: %zu summary rows\n",
+                    2 * kQuantityMainRows, kQuantityMainRows, keys);
+        std::printf("%-36s %9.3f s\n", "floor (evaluations, sums, grid)", floor);
+        benchtiming::Report("refill to the painted grid", seconds, "s", 0.5, "limit 0.5 s");
+        benchtiming::ReportRatio("ratio refill/floor", seconds, floor, 2);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_quantity_table: %s\n", e.what());
+        status = 1;
+    }
+    fs::remove_all(work);
+    return status;
+}
