@@ -34,6 +34,12 @@ constexpr std::string_view kMarkText = "√";
 constexpr std::array<std::string_view, 8> kSummedColumns = {
     "工程量", "确认量", "小计", "合计", "(送审)工程量", "审核增减量", "(原)工程量", "改动增减量"};
 
+// The columns whose click selects the row, as a row has no other way to be
+// selected there (their cells are read-only).
+constexpr std::array<std::string_view, 12> kRowSelectingColumns = {
+    "(送审)工程量", "审核增减量", "审核增减比例", "(原)工程量", "改动增减量", "改动增减比例",
+    "(送审)分部",   "(送审)楼层", "(送审)系统",   "(送审)名称", "(送审)规格", "(送审)单位"};
+
 // The summary column whose width each Set_Kuandu field keeps.
 struct SummaryWidthField {
     std::string_view title;
@@ -105,6 +111,14 @@ void CTableView::OnGridLClickUp(CVuRaVOEvent& event)
     if (event.nRow < 0 || event.nCol < 0)
         return;
     const TableClass* table = GetTable();
+    if (table && event.nRow >= 1 && (table->strName == kSummaryTable || table->strName == kBillSummaryTable)) {
+        const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, event.nCol));
+        const TableGridRange range(m_Grid);
+        if (std::find(kRowSelectingColumns.begin(), kRowSelectingColumns.end(), title) != kRowSelectingColumns.end() &&
+            range.firstRow == event.nRow && range.lastRow == event.nRow && range.firstColumn == event.nCol &&
+            range.lastColumn == event.nCol)
+            m_Grid.RowSelect(event.nRow);
+    }
     if (m_iColumnResized == 1 && table && table->strName != kDetailTable)
         StoreSummaryColumnWidths();
     ShowSelectedSum();

@@ -537,3 +537,52 @@ TEST_F(TableWindowTest, AResizedSummaryColumnKeepsItsWidthAndTheDetailKeepsNone)
     EXPECT_EQ(App().AppSettings.m_setKuandu.iQueren, width);
     EXPECT_TRUE(m_messages.Texts().empty());
 }
+
+TEST_F(TableWindowTest, AClickOnAReviewFigureOrADoubleClickSelectsTheRow)
+{
+    StoreRows({{"灯具", "1", "", ""}, {"开关", "2", "", ""}});
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    FindProject("A")->iShenji = 1;
+    view->RefreshTableGrid();
+    CVuRaVO& grid = view->m_Grid;
+    wxGrid* window = grid.GetWindow();
+    auto columnOf = [&](const char* title) {
+        for (long col = 0; col < grid.ColumnGetCount(); ++col)
+            if (grid.CellGetValue(0, col) == wxString::FromUTF8(title))
+                return col;
+        return -1L;
+    };
+    auto rowSelected = [&](long row) {
+        return window->IsInSelection(row, 0) && window->IsInSelection(row, grid.ColumnGetCount() - 1);
+    };
+    struct Case {
+        wxEventType type;
+        const char* title;
+        bool selects;
+    };
+    const Case cases[] = {
+        {EVT_VURAVO_LCLICK_UP, "(原)工程量", true},
+        {EVT_VURAVO_LCLICK_UP, "改动增减量", true},
+        {EVT_VURAVO_LCLICK_UP, "工程量", false},
+        {EVT_VURAVO_LCLICK_UP, "项目名称", false},
+        {EVT_VURAVO_DBLCLICK, "项目名称", true},
+        {EVT_VURAVO_DBLCLICK, "工程量", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const long col = columnOf(c.title);
+        ASSERT_GE(col, 0);
+        Select(view, 2, col, 2, col);
+        SendGrid(view, c.type, 0, 0, 2, col);
+        EXPECT_EQ(rowSelected(2), c.selects);
+        EXPECT_FALSE(rowSelected(1));
+    }
+    // A double click in edit state selects nothing.
+    wxCommandEvent toggle(wxEVT_MENU, 37473);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(toggle);
+    Select(view, 2, 1, 2, 1);
+    SendGrid(view, EVT_VURAVO_DBLCLICK, 0, 0, 2, 1);
+    EXPECT_FALSE(rowSelected(2));
+}
