@@ -1,5 +1,5 @@
-// The table grid's keys and clicks: copy, mark clearing and the sum of the
-// selected quantities.
+// The table grid's keys and clicks: copy, row marks, row selection, the
+// summary's column widths and the sum of the selected quantities.
 #include "tables/TableView.h"
 
 #include "app/MainFrame.h"
