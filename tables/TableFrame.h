@@ -30,6 +30,8 @@ public:
     // The window in the middle, where the table is shown.
     wxWindow* GetCanvas() const { return m_wndCanvas; }
     CTableGuolv* GetFilterPane() const { return m_wndGuolv; }
+    // 明细窗口, null in the kinds without it.
+    CTableRow* GetRowPane() const { return m_wndRow; }
 
     // The window became the active child: the toolbar shows the table's
     // buttons, and a refresh asked for since this window's last one is done.

@@ -30,6 +30,7 @@ bool CTableView::OnCreate(wxDocument* doc, long flags)
     sizer->Add(m_Grid.GetWindow(), 1, wxEXPAND);
     canvas->SetSizer(sizer);
     m_Grid.RowSetCount(1);
+    BindGridEvents();
     frame->Show(true);
     return true;
 }

@@ -39,6 +39,16 @@ public:
     // Column styles of the quantity summary after a fill, and row heights.
     void SetupSummaryColumns();
 
+    // Ctrl+C: the selected cells as tab-separated lines on the clipboard.
+    void CopyTableCells();
+    // Esc in the two summary kinds: the selected rows lose their mark, in
+    // the grid and in every calculation row behind them, stored as one
+    // change; a failed store shows one message and changes nothing.
+    void ClearSelectedRowMarks();
+    // The sum of the selected cells of one quantity column in the main
+    // frame's status bar; nothing for another selection.
+    void ShowSelectedSum();
+
     // Opens the view's own connection to the project database, once; false
     // (and no connection) when the database cannot be opened.
     bool OpenProjectDatabase(const Project& project);
@@ -61,6 +71,8 @@ public:
     std::vector<HUIZONG_VAL*> m_CutEntries;        // summary rows cut for a paste
     // 1 while item name, location and unit of a summary row may be edited.
     int m_iEditable = 0;
+    // 1 from a column resize to the next click in the grid.
+    int m_iColumnResized = 0;
     int m_iReconcileMode = 0;  // set when the reconciliation state is read
     // 1 when the item location takes part in the summary key.
     int m_iNameWithLocation = 0;
@@ -71,6 +83,18 @@ public:
     std::vector<HUIZONG_VAL*> m_OrderedEntries;
 
 private:
+    void BindGridEvents();
+    void OnGridKeyPress(CVuRaVOEvent& event);
+    void OnGridLClickUp(CVuRaVOEvent& event);
+    // A double click on a summary row's number toggles its mark.
+    void OnGridDblClick(CVuRaVOEvent& event);
+    // Every calculation row of the entries takes the flag, stored as one
+    // change; false (rows unchanged, one message shown) when the store fails.
+    // After a column was resized: the widths of the summary's columns kept
+    // in the settings database, one message when they cannot be.
+    void StoreSummaryColumnWidths();
+    bool StoreRowMarks(const std::vector<HUIZONG_VAL*>& entries, const std::string& flag);
+
     void LayOutColumns(const std::vector<TableColumn>& columns, bool autoSizeRows);
     void ShowFilledRows(const std::vector<FilledRow>& rows);
 

@@ -753,6 +753,16 @@ void StoreRowWidths(platform::Database& dbSet, SettingsBlock& settings, const Se
     settings.m_setRow = w;
 }
 
+void StoreSummaryWidths(platform::Database& dbSet, SettingsBlock& settings, const SetKuandu& w)
+{
+    platform::RewriteOnlyRow(dbSet, "Set_Kuandu",
+                             {"iDinge", "iQingdan", "iTezheng", "iFenbu", "iBuwei", "iXitong", "iMing", "iGuige",
+                              "iDanwei", "iGong", "iQueren", "iShijian"},
+                             w.iDinge, w.iQingdan, w.iTezheng, w.iFenbu, w.iBuwei, w.iXitong, w.iMing, w.iGuige,
+                             w.iDanwei, w.iGong, w.iQueren, w.iShijian);
+    settings.m_setKuandu = w;
+}
+
 void StoreRuleOnce(platform::Database& dbSet, const std::string& type, const std::string& rule,
                    const std::string& use)
 {

@@ -79,6 +79,9 @@ void StoreJisuanshiShow(platform::Database& dbSet, SettingsBlock& settings, bool
 // Throws platform::DbError when it cannot be written; `settings` then keeps
 // its widths.
 void StoreRowWidths(platform::Database& dbSet, SettingsBlock& settings, const SetRow& widths);
+// The same for the column widths of the quantity summaries (Set_Kuandu,
+// `settings.m_setKuandu`).
+void StoreSummaryWidths(platform::Database& dbSet, SettingsBlock& settings, const SetKuandu& widths);
 
 // Remembers a rule of a project type for one use ("相关项") in Set_Guize,
 // unless those three texts are there already. Throws platform::DbError when

@@ -7,6 +7,8 @@
 #include "tables/TableView.h"
 
 #include <wx/aui/framemanager.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/treectrl.h>
 
 #include <functional>
@@ -82,6 +84,50 @@ protected:
         for (long row = 1; row < grid.RowGetCount(); ++row)
             texts.push_back(platform::ToUtf8(grid.CellGetValue(row, col)));
         return texts;
+    }
+
+    // A key or click of the table grid, as the grid reports it to its parent.
+    static void SendGrid(CTableView* view, wxEventType type, long key, long flags, long row = -1, long col = -1)
+    {
+        CVuRaVOEvent event(type, CTableView::IDC_TABLE_GRID);
+        event.nChar = key;
+        event.nFlags = flags;
+        event.nRow = row;
+        event.nCol = col;
+        view->m_Grid.GetWindow()->GetParent()->GetEventHandler()->ProcessEvent(event);
+    }
+    static void Select(CTableView* view, long top, long left, long bottom, long right)
+    {
+        wxGrid* window = view->m_Grid.GetWindow();
+        window->ClearSelection();
+        window->SetGridCursor(top, left);
+        window->SelectBlock(top, left, bottom, right);
+    }
+    static void SetClipboard(const wxString& text)
+    {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject(text));
+        wxTheClipboard->Close();
+    }
+    static std::string Clipboard()
+    {
+        wxTextDataObject data;
+        if (!wxTheClipboard->Open())
+            return {};
+        wxTheClipboard->GetData(data);
+        wxTheClipboard->Close();
+        return platform::ToUtf8(data.GetText());
+    }
+    // The stored mark flags of the project's main rows, by row number.
+    std::vector<std::string> StoredFlags()
+    {
+        auto db = platform::Database::Open(std::filesystem::path(folder) / std::filesystem::path(u8"装修工程.vt"),
+                                           platform::OpenMode::ReadOnly);
+        std::vector<std::string> flags;
+        auto query = db.Prepare("SELECT strFlag FROM Row ORDER BY iCount");
+        while (query.Step())
+            flags.push_back(query.GetText(0));
+        return flags;
     }
 
     static CTableFrame* FrameOf(CTableView* view) { return dynamic_cast<CTableFrame*>(view->GetFrame()); }
@@ -296,4 +342,247 @@ TEST_F(TableWindowTest, TableSettingsOpenTheSettingsWindowOnItsTablePages)
     wxCommandEvent open(wxEVT_MENU, 37259);
     FrameOf(view)->GetEventHandler()->ProcessEvent(open);
     EXPECT_EQ(pages, (std::vector<std::string>{"设置项", "汇总表、统计表、明细表", "排序设置", "汇总表明细统计设置"}));
+}
+
+TEST_F(TableWindowTest, CtrlCCopiesTheSelectionAndOnlyWhileTheKeySaysCtrl)
+{
+    StoreRows({{"灯具", "1", "", ""}, {"开关", "2", "", ""}});
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    CVuRaVO& grid = view->m_Grid;
+    ASSERT_EQ(grid.RowGetCount(), 3);
+    const char* texts[2][3] = {{"a", "b", "c"}, {"d", "x\ny", "f"}};
+    for (long r = 0; r < 2; ++r)
+        for (long c = 0; c < 3; ++c)
+            grid.CellSetText(r + 1, c + 1, texts[r][c]);
+    Select(view, 1, 1, 2, 3);
+    SetClipboard("old");
+    // Ctrl pressed, then let go outside the grid: a bare C is only a C.
+    SendGrid(view, EVT_VURAVO_KEY_PRESS, 17, CVuRaVOEvent::kKeyControl);
+    SendGrid(view, EVT_VURAVO_KEY_PRESS, 'C', 0);
+    EXPECT_EQ(Clipboard(), "old");
+    SendGrid(view, EVT_VURAVO_KEY_PRESS, 'C', CVuRaVOEvent::kKeyControl);
+    EXPECT_EQ(Clipboard(), "a\tb\tc\r\nd\t\"x\ny\"\tf\r\n");
+}
+
+TEST_F(TableWindowTest, EscClearsTheMarksOfTheSelectedRowsAsOneStoredChange)
+{
+    StoreRows({{"A", "1", "", ""}, {"B", "1", "", ""}, {"C", "1", "", ""},
+               {"D", "1", "", ""}, {"E", "1", "", ""}, {"F", "1", "", ""}});
+    {
+        auto db = platform::Database::Open(std::filesystem::path(folder) / std::filesystem::path(u8"装修工程.vt"),
+                                           platform::OpenMode::ReadWrite);
+        db.Execute("UPDATE Row SET strFlag='1'");
+    }
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    const CVuRaVO& grid = view->m_Grid;
+    ASSERT_EQ(grid.RowGetCount(), 7);
+    const std::vector<std::string> allMarked(6, "√");
+    ASSERT_EQ(Column(grid, 0), allMarked);
+
+    // A read-only database: one message, marks kept in grid, rows and store.
+    const std::filesystem::path file = view->m_Database->Path();
+    view->m_Database = platform::Database::Open(file, platform::OpenMode::ReadOnly);
+    Select(view, 0, 0, 5, 3);
+    SendGrid(view, EVT_VURAVO_KEY_PRESS, 27, 0);
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(Column(grid, 0), allMarked);
+    EXPECT_EQ(StoredFlags(), std::vector<std::string>(6, "1"));
+    for (const auto& row : FindProject("A")->pTable->listRow)
+        EXPECT_EQ(row->strFlag, "1");
+
+    view->m_Database = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+    SendGrid(view, EVT_VURAVO_KEY_PRESS, 27, 0);
+    EXPECT_EQ(Column(grid, 0), (std::vector<std::string>{"1", "2", "3", "4", "5", "√"}));
+    std::vector<std::string> flags;
+    for (long r = 1; r <= 6; ++r)
+        for (const RowData* row : grid.CellGetItemPtr<HUIZONG_VAL>(r, 1)->listRow)
+            flags.push_back(row->strFlag);
+    EXPECT_EQ(flags, (std::vector<std::string>{"", "", "", "", "", "1"}));
+    const std::vector<std::string> stored = StoredFlags();
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), ""), 5);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), "1"), 1);
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+}
+
+TEST_F(TableWindowTest, SelectedQuantitiesAddUpInTheStatusBar)
+{
+    StoreRows({{"A", "1", "", ""}, {"B", "1", "", ""}, {"C", "1", "", ""}});
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    CVuRaVO& grid = view->m_Grid;
+    ASSERT_EQ(grid.RowGetCount(), 4);
+    wxStatusBar* bar = m_mainFrame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        std::array<const char*, 3> cells;  // 工程量 of rows 1 to 3
+        long left;                         // the selection's first column
+        const char* shown;                 // the status text, "" for none
+    };
+    const Case cases[] = {
+        {{"1.5", "2", ""}, 3, "选中单元格合计：3.50"},
+        {{"16777217", "", ""}, 3, "选中单元格合计：16777217.00"},  // beyond a float's digits
+        {{"1.115", "", ""}, 3, "选中单元格合计：1.12"},              // half away from zero
+        {{"1.5", "2", ""}, 2, ""},                                    // two columns
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        for (long r = 1; r <= 3; ++r)
+            grid.CellSetText(r, 3, c.cells[r - 1]);
+        bar->SetStatusText(wxString(), 0);
+        Select(view, 1, c.left, 3, 3);
+        SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 3, 3);
+        EXPECT_EQ(platform::ToUtf8(bar->GetStatusText(0)), c.shown);
+    }
+    // A click outside the cells changes nothing.
+    bar->SetStatusText(wxString(), 0);
+    Select(view, 1, 3, 3, 3);
+    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, -1, -1);
+    EXPECT_EQ(bar->GetStatusText(0), wxString());
+}
+
+TEST_F(TableWindowTest, ADoubleClickOnTheNumberTogglesTheMarkOfEveryRowBehindIt)
+{
+    StoreRows({{"灯具", "1", "", ""}, {"开关", "1", "", ""}, {"灯具", "2", "", ""}});
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    CVuRaVO& grid = view->m_Grid;
+    ASSERT_EQ(Column(grid, 1), (std::vector<std::string>{"开关", "灯具"}));
+    auto flagsOf = [&](long line) {
+        std::vector<std::string> flags;
+        for (const RowData* row : grid.CellGetItemPtr<HUIZONG_VAL>(line, 1)->listRow)
+            flags.push_back(row->strFlag);
+        return flags;
+    };
+    const std::filesystem::path file = view->m_Database->Path();
+    struct Case {
+        bool readOnly;
+        const char* number;                // the cell's text after the double click
+        std::vector<std::string> stored;   // rows 1 to 3 of the project
+        size_t messages;
+    };
+    const Case cases[] = {
+        {false, "√", {"1", "", "1"}, 0},
+        {true, "√", {"1", "", "1"}, 1},  // the store refuses: nothing changes
+        {false, "2", {"", "", ""}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        view->m_Database = platform::Database::Open(
+            file, c.readOnly ? platform::OpenMode::ReadOnly : platform::OpenMode::ReadWrite);
+        SendGrid(view, EVT_VURAVO_DBLCLICK, 0, 0, 2, 0);
+        EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(2, 0)), c.number);
+        EXPECT_EQ(grid.GetWindow()->GetCellTextColour(2, 0),
+                  c.stored[0] == "1" ? wxColour(255, 0, 0) : wxColour(0, 0, 0));
+        EXPECT_EQ(flagsOf(2), (std::vector<std::string>{c.stored[0], c.stored[2]}));
+        EXPECT_EQ(StoredFlags(), c.stored);
+        EXPECT_EQ(m_messages.Texts().size(), c.messages);
+        EXPECT_EQ(flagsOf(1), std::vector<std::string>{""});
+    }
+}
+
+TEST_F(TableWindowTest, AResizedSummaryColumnKeepsItsWidthAndTheDetailKeepsNone)
+{
+    StoreRows({{"灯具", "1", "", ""}});
+    Start();
+    auto stored = [&] {
+        auto query = App().m_dbSet->Prepare(
+            "SELECT iDinge,iQingdan,iTezheng,iFenbu,iBuwei,iXitong,iMing,iGuige,iDanwei,iGong,iQueren,iShijian "
+            "FROM Set_Kuandu");
+        std::vector<int> widths;
+        while (query.Step())
+            for (int i = 0; i < 12; ++i)
+                widths.push_back(query.GetInt(i));
+        return widths;
+    };
+    const std::vector<int> before = stored();
+    ASSERT_EQ(before.size(), 12u);
+
+    // The calculation detail keeps no widths.
+    CTableView* detail = OpenTable("工程量计算明细表");
+    ASSERT_NE(detail, nullptr);
+    detail->m_Grid.ColumnSetWidth(1, 141);
+    SendGrid(detail, EVT_VURAVO_COLUMN_RESIZE, 0, 0, -1, 1);
+    SendGrid(detail, EVT_VURAVO_LCLICK_UP, 0, 0, 1, 1);
+    EXPECT_EQ(stored(), before);
+    FrameOf(detail)->Close(true);
+    testsupport::RunEventLoopFor(100ms);
+
+    App().AppSettings.m_setHuizong.iQueren = 1;
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    view->m_iNameWithLocation = 1;
+    view->RefreshTableGrid();
+    CVuRaVO& grid = view->m_Grid;
+    long confirmed = -1;
+    for (long col = 0; col < grid.ColumnGetCount(); ++col)
+        if (grid.CellGetValue(0, col) == wxString::FromUTF8("确认量"))
+            confirmed = col;
+    ASSERT_GE(confirmed, 0);
+    const int width = before[10] + 37;
+    grid.ColumnSetWidth(confirmed, width);
+    // A click without a resize before it stores nothing.
+    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 1, confirmed);
+    EXPECT_EQ(stored(), before);
+    SendGrid(view, EVT_VURAVO_COLUMN_RESIZE, 0, 0, -1, confirmed);
+    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 1, confirmed);
+    std::vector<int> expected = before;
+    expected[10] = width;
+    EXPECT_EQ(stored(), expected);
+    EXPECT_EQ(App().AppSettings.m_setKuandu.iQueren, width);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(TableWindowTest, AClickOnAReviewFigureOrADoubleClickSelectsTheRow)
+{
+    StoreRows({{"灯具", "1", "", ""}, {"开关", "2", "", ""}});
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    FindProject("A")->iShenji = 1;
+    view->RefreshTableGrid();
+    CVuRaVO& grid = view->m_Grid;
+    wxGrid* window = grid.GetWindow();
+    auto columnOf = [&](const char* title) {
+        for (long col = 0; col < grid.ColumnGetCount(); ++col)
+            if (grid.CellGetValue(0, col) == wxString::FromUTF8(title))
+                return col;
+        return -1L;
+    };
+    auto rowSelected = [&](long row) {
+        return window->IsInSelection(row, 0) && window->IsInSelection(row, grid.ColumnGetCount() - 1);
+    };
+    struct Case {
+        wxEventType type;
+        const char* title;
+        bool selects;
+    };
+    const Case cases[] = {
+        {EVT_VURAVO_LCLICK_UP, "(原)工程量", true},
+        {EVT_VURAVO_LCLICK_UP, "改动增减量", true},
+        {EVT_VURAVO_LCLICK_UP, "工程量", false},
+        {EVT_VURAVO_LCLICK_UP, "项目名称", false},
+        {EVT_VURAVO_DBLCLICK, "项目名称", true},
+        {EVT_VURAVO_DBLCLICK, "工程量", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const long col = columnOf(c.title);
+        ASSERT_GE(col, 0);
+        Select(view, 2, col, 2, col);
+        SendGrid(view, c.type, 0, 0, 2, col);
+        EXPECT_EQ(rowSelected(2), c.selects);
+        EXPECT_FALSE(rowSelected(1));
+    }
+    // A double click in edit state selects nothing.
+    wxCommandEvent toggle(wxEVT_MENU, 37473);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(toggle);
+    Select(view, 2, 1, 2, 1);
+    SendGrid(view, EVT_VURAVO_DBLCLICK, 0, 0, 2, 1);
+    EXPECT_FALSE(rowSelected(2));
 }

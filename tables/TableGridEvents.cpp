@@ -1,0 +1,272 @@
+// The table grid's keys and clicks: copy, row marks, row selection, the
+// summary's column widths and the sum of the selected quantities.
+#include "tables/TableView.h"
+
+#include "app/MainFrame.h"
+#include "app/VeltranoApp.h"
+#include "app/manager/TreeNodes.h"
+#include "app/settings/SettingsDatabase.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "platform/Clipboard.h"
+#include "platform/Message.h"
+#include "platform/NumberFormat.h"
+#include "platform/TabText.h"
+#include "platform/WxText.h"
+#include "tables/TableFrame.h"
+#include "tables/TablePanes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr long kEscapeKey = 27;
+constexpr unsigned kTableGridBlack = 0x000000;
+constexpr unsigned kTableGridRed = 0x0000FF;
+constexpr std::string_view kMarkText = "√";
+
+// The columns whose selected cells add up in the status bar.
+constexpr std::array<std::string_view, 8> kSummedColumns = {
+    "工程量", "确认量", "小计", "合计", "(送审)工程量", "审核增减量", "(原)工程量", "改动增减量"};
+
+// The columns whose click selects the row, as a row has no other way to be
+// selected there (their cells are read-only).
+constexpr std::array<std::string_view, 12> kRowSelectingColumns = {
+    "(送审)工程量", "审核增减量", "审核增减比例", "(原)工程量", "改动增减量", "改动增减比例",
+    "(送审)分部",   "(送审)楼层", "(送审)系统",   "(送审)名称", "(送审)规格", "(送审)单位"};
+
+// The summary column whose width each Set_Kuandu field keeps.
+struct SummaryWidthField {
+    std::string_view title;
+    int SetKuandu::*field;
+};
+constexpr std::array<SummaryWidthField, 11> kSummaryWidthFields = {{
+    {"增量", &SetKuandu::iDinge},
+    {"扣减", &SetKuandu::iQingdan},
+    {"项目特征", &SetKuandu::iTezheng},
+    {"楼层", &SetKuandu::iFenbu},
+    {"房号", &SetKuandu::iBuwei},
+    {"系统", &SetKuandu::iXitong},
+    {"项目名称", &SetKuandu::iMing},
+    {"项目位置", &SetKuandu::iGuige},
+    {"单位", &SetKuandu::iDanwei},
+    {"工程量", &SetKuandu::iGong},
+    {"确认量", &SetKuandu::iQueren},
+}};
+
+// The grid's selected block; -1 everywhere without one.
+struct TableGridRange {
+    long firstRow = -1, firstColumn = -1, lastRow = -1, lastColumn = -1;
+
+    explicit TableGridRange(const CVuRaVO& grid)
+    {
+        if (!grid.GridGetSelectRange(&firstRow, &firstColumn, &lastRow, &lastColumn))
+            firstRow = firstColumn = lastRow = lastColumn = -1;
+    }
+    bool Empty() const { return firstRow < 0 || firstColumn < 0 || firstRow > lastRow || firstColumn > lastColumn; }
+};
+
+}  // namespace
+
+void CTableView::BindGridEvents()
+{
+    wxWindow* canvas = m_Grid.GetWindow() ? m_Grid.GetWindow()->GetParent() : nullptr;
+    if (!canvas)
+        return;
+    canvas->Bind(EVT_VURAVO_KEY_PRESS, &CTableView::OnGridKeyPress, this, IDC_TABLE_GRID);
+    canvas->Bind(EVT_VURAVO_DBLCLICK, &CTableView::OnGridDblClick, this, IDC_TABLE_GRID);
+    canvas->Bind(EVT_VURAVO_LCLICK_UP, &CTableView::OnGridLClickUp, this, IDC_TABLE_GRID);
+    canvas->Bind(
+        EVT_VURAVO_COLUMN_RESIZE,
+        [this](CVuRaVOEvent& event) {
+            m_iColumnResized = 1;
+            event.Skip();
+        },
+        IDC_TABLE_GRID);
+}
+
+void CTableView::OnGridKeyPress(CVuRaVOEvent& event)
+{
+    // The key's own flags say whether Ctrl is down: a state kept from Ctrl's
+    // press would stay set when its release went to another window.
+    if (event.nFlags & CVuRaVOEvent::kKeyControl) {
+        if (event.nChar == 'C') {
+            CopyTableCells();
+            event.nChar = 0;
+        }
+        return;
+    }
+    if (event.nChar == kEscapeKey)
+        ClearSelectedRowMarks();
+}
+
+void CTableView::OnGridLClickUp(CVuRaVOEvent& event)
+{
+    event.Skip();
+    if (event.nRow < 0 || event.nCol < 0)
+        return;
+    const TableClass* table = GetTable();
+    if (table && event.nRow >= 1 && (table->strName == kSummaryTable || table->strName == kBillSummaryTable)) {
+        const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, event.nCol));
+        const TableGridRange range(m_Grid);
+        if (std::find(kRowSelectingColumns.begin(), kRowSelectingColumns.end(), title) != kRowSelectingColumns.end() &&
+            range.firstRow == event.nRow && range.lastRow == event.nRow && range.firstColumn == event.nCol &&
+            range.lastColumn == event.nCol)
+            m_Grid.RowSelect(event.nRow);
+    }
+    if (m_iColumnResized == 1 && table && table->strName != kDetailTable)
+        StoreSummaryColumnWidths();
+    ShowSelectedSum();
+    m_iColumnResized = 0;
+}
+
+void CTableView::StoreSummaryColumnWidths()
+{
+    CVeltranoApp& app = wxGetApp();
+    SetKuandu widths = app.AppSettings.m_setKuandu;
+    for (long column = 0; column < m_Grid.ColumnGetCount(); ++column) {
+        const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, column));
+        for (const SummaryWidthField& entry : kSummaryWidthFields)
+            if (title == entry.title)
+                widths.*entry.field = static_cast<int>(m_Grid.ColumnGetWidth(column));
+    }
+    try {
+        if (!app.m_dbSet)
+            throw std::runtime_error("无法打开设置数据库。");
+        StoreSummaryWidths(*app.m_dbSet, app.AppSettings, widths);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(GetFrame(), wxString::FromUTF8("工程量表的列宽没有保存。"), e);
+    }
+    SetupSummaryColumns();
+}
+
+void CTableView::CopyTableCells()
+{
+    const TableGridRange range(m_Grid);
+    if (range.Empty())
+        return;
+    platform::TabTextRows rows;
+    for (long line = range.firstRow; line <= range.lastRow && line < m_Grid.RowGetCount(); ++line) {
+        rows.emplace_back();
+        for (long column = range.firstColumn; column <= range.lastColumn && column < m_Grid.ColumnGetCount();
+             ++column)
+            rows.back().push_back(platform::ToUtf8(m_Grid.CellGetValue(line, column)));
+    }
+    if (const std::string text = platform::JoinTabText(rows); !text.empty())
+        platform::WriteClipboardText(text);
+}
+
+void CTableView::ClearSelectedRowMarks()
+{
+    const TableClass* table = GetTable();
+    if (!table || (table->strName != kSummaryTable && table->strName != kBillSummaryTable))
+        return;
+    const TableGridRange range(m_Grid);
+    if (range.Empty())
+        return;
+    std::vector<long> lines;
+    std::vector<HUIZONG_VAL*> entries;
+    for (long line = std::max(range.firstRow, 1L); line <= range.lastRow && line < m_Grid.RowGetCount(); ++line)
+        if (auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1)) {
+            lines.push_back(line);
+            entries.push_back(entry);
+        }
+    if (entries.empty() || !StoreRowMarks(entries, ""))
+        return;
+    for (long line : lines) {
+        m_Grid.CellSetTextColor(line, 0, kTableGridBlack);
+        m_Grid.CellSetText(line, 0, std::to_string(line));
+    }
+    m_Grid.GridRefresh();
+}
+
+bool CTableView::StoreRowMarks(const std::vector<HUIZONG_VAL*>& entries, const std::string& flag)
+{
+    // The rows take the new flag for the store, and get their own back when
+    // the store refuses it: the grid and the rows then still agree with the
+    // database.
+    std::vector<std::pair<RowData*, std::string>> before;
+    for (HUIZONG_VAL* entry : entries)
+        for (RowData* row : entry->listRow)
+            before.emplace_back(row, std::exchange(row->strFlag, flag));
+    try {
+        if (!m_Database)
+            throw std::runtime_error("无法打开工程数据库。");
+        ManageFile store;
+        platform::Transaction transaction(*m_Database);
+        for (const auto& [row, old] : before)
+            store.Access_UpdataRowFlag(*m_Database, *row);
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        for (auto& [row, old] : before)
+            row->strFlag = old;
+        platform::ShowFailure(GetFrame(), wxString::FromUTF8("标记没有保存。"), e);
+        return false;
+    }
+    for (HUIZONG_VAL* entry : entries)
+        entry->bAllMarked = !flag.empty();
+    return true;
+}
+
+void CTableView::OnGridDblClick(CVuRaVOEvent& event)
+{
+    event.Skip();
+    const long line = event.nRow;
+    const TableClass* table = GetTable();
+    if (line < 1 || event.nCol < 0 || line >= m_Grid.RowGetCount() || !table || table->strName != kSummaryTable)
+        return;
+    if (event.nCol != 0) {
+        if (m_iEditable == 0 && platform::ToUtf8(m_Grid.CellGetValue(0, event.nCol)) != "确认量")
+            m_Grid.RowSelect(line);
+        return;
+    }
+    auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+    if (!entry)
+        return;
+    const bool mark = platform::ToUtf8(m_Grid.CellGetValue(line, 0)) != kMarkText;
+    if (!StoreRowMarks({entry}, mark ? "1" : ""))
+        return;
+    const unsigned colour = mark ? kTableGridRed : kTableGridBlack;
+    m_Grid.CellSetTextColor(line, 0, colour);
+    m_Grid.CellSetText(line, 0, mark ? std::string(kMarkText) : std::to_string(line));
+    // The detail pane follows when it shows this entry's rows.
+    CTableFrame* frame = GetTableFrame();
+    CTableRow* pane = frame ? frame->GetRowPane() : nullptr;
+    if (pane) {
+        CVuRaVO& rows = pane->m_Grid;
+        for (long i = 1; i < rows.RowGetCount() && i <= static_cast<long>(entry->listRow.size()); ++i) {
+            if (rows.CellGetItemPtr<HUIZONG_VAL>(i, 0) != entry)
+                continue;
+            rows.CellSetTextColor(i, 0, colour);
+            rows.CellSetText(i, 0, mark ? std::string(kMarkText) : std::to_string(i));
+        }
+        rows.GridRefresh();
+    }
+    m_Grid.GridRefresh();
+}
+
+void CTableView::ShowSelectedSum()
+{
+    const TableGridRange range(m_Grid);
+    if (range.Empty() || range.firstColumn != range.lastColumn)
+        return;
+    const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, range.firstColumn));
+    if (std::find(kSummedColumns.begin(), kSummedColumns.end(), title) == kSummedColumns.end())
+        return;
+    const long count = m_Grid.GridGetSelectedCount();
+    if (count <= 0)
+        return;
+    double sum = 0;
+    for (long i = 0; i < count; ++i) {
+        long line = -1, column = -1;
+        if (m_Grid.GridGetSelectedCell(i, &line, &column) && column == range.firstColumn)
+            sum += std::strtod(platform::ToUtf8(m_Grid.CellGetValue(line, column)).c_str(), nullptr);
+    }
+    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
+        mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") + platform::ToWx(platform::FormatFixed(sum, 2)));
+}
