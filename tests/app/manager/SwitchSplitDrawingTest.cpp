@@ -270,6 +270,10 @@ TEST_F(SwitchSplitDrawingTest, SaveAsMakesADrawingOfThePicksWithItsNodeAndBoxEnt
          "YZN7",
          {wxString::FromUTF8("请输入图纸名称！"), wxString::FromUTF8("图纸名称已存在，请重新输入一个图纸名称！")}},
         {{"拆分二"}, false, "YZN8", {}},
+        // Names are kept as typed: a case apart is another name, a blank is a name.
+        {{"Plan"}, true, "YZN9", {}},
+        {{"plan"}, true, "YZN10", {}},
+        {{" "}, true, "YZN11", {}},
     };
     std::vector<std::string> nodes = Labels(Find({"A"}));
     std::vector<std::string> entries = BoxEntries();
@@ -298,8 +302,8 @@ TEST_F(SwitchSplitDrawingTest, SaveAsMakesADrawingOfThePicksWithItsNodeAndBoxEnt
         EXPECT_TRUE(cad->m_listPicked.empty());
         cad->Dissect()->m_arrEntities[1].pEntity->m_bHidden = 0;
     }
-    EXPECT_EQ(project->iFileCount, 9);
-    EXPECT_EQ(Stored("SELECT iFileCount FROM Project"), "9");
+    EXPECT_EQ(project->iFileCount, 12);
+    EXPECT_EQ(Stored("SELECT iFileCount FROM Project"), "12");
     EXPECT_EQ(Shown(), "一层");
 }
 
