@@ -9,6 +9,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/DialogCeng.h"
 #include "drawing/DialogChaifentuzhi.h"
+#include "platform/vuravo/VuRaVO.h"
 #include "datapanes/PropertiesWnd.h"
 
 #include <wx/button.h>
@@ -330,7 +331,7 @@ TEST_F(SwitchSplitDrawingTest, ASplitThatCannotBeStoredLeavesTheProjectAsItWas)
     EXPECT_EQ(cad->m_listPicked.size(), 1u);
 }
 
-TEST_F(SwitchSplitDrawingTest, TheControlsLayerRequestShowsTheLayerWindowWithThePicksLayersTicked)
+TEST_F(SwitchSplitDrawingTest, TheControlsLayerRequestShowsTheLayerWindowWithThePicksLayerMarked)
 {
     cad->PickEntities({&cad->Dissect()->m_arrEntities[0]}, COrdaline::SelectHow::Replace);
 
@@ -339,9 +340,12 @@ TEST_F(SwitchSplitDrawingTest, TheControlsLayerRequestShowsTheLayerWindowWithThe
     CDialogCeng* layers = frame->LayerDialog();
     ASSERT_NE(layers, nullptr);
     EXPECT_TRUE(layers->IsShown());
-    ASSERT_EQ(layers->Layers().size(), 1u);
-    EXPECT_EQ(layers->Layers()[0].iCount, 2);
-    EXPECT_TRUE(layers->IsLayerTicked(0));
+    CVuRaVO& grid = layers->Grid();
+    ASSERT_EQ(grid.RowGetCount(), 2);
+    EXPECT_EQ(grid.CellGetValue(1, CDialogCeng::kTotalColumn), "2");
+    // Opening recounts: no tick, and the hand pick shows as light blue.
+    EXPECT_FALSE(grid.CellGetChecked(1, CDialogCeng::kTickColumn));
+    EXPECT_EQ(grid.RowGetBackColor(1), long(CDialogCeng::kHandPickedColour));
 }
 
 }  // namespace
