@@ -22,21 +22,21 @@ CDialogBilichi::CDialogBilichi(wxWindow* parent)
         int id;
         wxTextCtrl** box;
     } rows[] = {
-        {"横向图纸长度(m)：", IDC_TUZHI_X, &m_pTuzhiX},
-        {"横向实际长度(m)：", IDC_SHIJI_X, &m_pShijiX},
-        {"竖向图纸长度(m)：", IDC_TUZHI_Y, &m_pTuzhiY},
-        {"竖向实际长度(m)：", IDC_SHIJI_Y, &m_pShijiY},
+        {"横向测量线长度(m)：", IDC_TUZHI_X, &m_pTuzhiX},
+        {"横向测量线实际长度(m)：", IDC_SHIJI_X, &m_pShijiX},
+        {"纵向测量线长度(m)：", IDC_TUZHI_Y, &m_pTuzhiY},
+        {"纵向测量线实际长度(m)：", IDC_SHIJI_Y, &m_pShijiY},
     };
     int y = 10;
     for (const auto& row : rows) {
-        new wxStaticText(this, wxID_ANY, platform::ToWx(row.label), du(10, y + 2), dus(70, 10));
-        *row.box = new wxTextCtrl(this, row.id, wxString(), du(82, y), dus(80, 12));
+        new wxStaticText(this, wxID_ANY, platform::ToWx(row.label), du(10, y + 2), dus(90, 10));
+        *row.box = new wxTextCtrl(this, row.id, wxString(), du(102, y), dus(80, 12));
         y += 18;
     }
     auto* ok = new wxButton(this, wxID_OK, platform::ToWx("确定"), du(30, y + 4), dus(50, 14));
     new wxButton(this, wxID_CANCEL, platform::ToWx("取消"), du(95, y + 4), dus(50, 14));
     ok->SetDefault();
-    SetClientSize(dus(175, y + 24));
+    SetClientSize(dus(195, y + 24));
     platform::CentreOnOwner(*this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
 }
@@ -47,9 +47,8 @@ int CDialogBilichi::ShowModal()
     m_pShijiX->ChangeValue(m_strShijiX);
     m_pTuzhiY->ChangeValue(m_strTuzhiY);
     m_pShijiY->ChangeValue(m_strShijiY);
-    // The measured lengths are what the lines are; only the real ones are typed.
-    m_pTuzhiX->SetEditable(m_iMode == 1);
-    m_pTuzhiY->SetEditable(m_iMode == 1);
+    // The measured lengths stay editable: a line drawn a little off its
+    // intended length is corrected here rather than redrawn.
     (m_iMode == 1 ? m_pTuzhiX : m_pShijiX)->SetFocus();
     return wxDialog::ShowModal();
 }

@@ -1,7 +1,7 @@
 // The scale dialog "比例尺设置": the drawing length and the real length of a
 // horizontal and of a vertical line. The caller fills the two drawing
-// lengths from the selected lines (mode 0, where they are shown but not
-// typed) or leaves all four to the user (mode 1).
+// lengths from the selected lines (mode 0, where they are shown and may
+// be corrected) or leaves all four to the user (mode 1).
 //
 //   CDialogBilichi dialog(frame);
 //   dialog.m_iMode = 0;
@@ -18,7 +18,7 @@ class wxTextCtrl;
 class CDialogBilichi : public wxDialog {
 public:
     enum { IDD = 398 };
-    enum ControlId { IDC_TUZHI_X = 1101, IDC_SHIJI_X = 1102, IDC_TUZHI_Y = 1103, IDC_SHIJI_Y = 1104 };
+    enum ControlId { IDC_TUZHI_X = 1095, IDC_SHIJI_X = 1079, IDC_TUZHI_Y = 1096, IDC_SHIJI_Y = 1130 };
 
     explicit CDialogBilichi(wxWindow* parent);
 

@@ -1,36 +1,76 @@
-// The drawing's layers (图层选择管理器): each layer with the number of its
-// entities, ticked when one of the picked base entities lies on it.
+// 根据图层选择底图图元对话框 (图层选择管理器): the layers of the drawing's
+// base map, each with the number of its entities by kind. Ticking a layer
+// picks its entities in the drawing control, unticking drops that layer's
+// picks; the ticks are the user's and survive 刷新, not a recount.
+//
+//   CDialogCeng& dialog = frame->MakeLayerDialog();   // hidden, kept with the frame
+//   dialog.CountLayerEntities(control);
+//   dialog.RefreshLayerSelection(control);
+//   dialog.Show();
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
-#include <vector>
 
 class COrdaline;
-class wxCheckListBox;
+class CVuRaVO;
+class CXPToolBar;
+
+// The counts of one layer.
+struct CENG_DATA {
+    std::string strName;
+    int iTotal = 0;
+    int iBlocks = 0;
+    int iCircles = 0;
+    int iArcs = 0;
+    int iLines = 0;
+    int iPolylines = 0;
+    int iTexts = 0;
+    int iOthers = 0;
+};
 
 class CDialogCeng : public wxDialog {
 public:
     enum { IDD = 600 };
-    enum ControlId { IDC_LAYERS = 1001 };
+    enum ControlId { IDC_GRID = 37521, IDC_TOOLBAR = 457 };
+    enum Command { kRefresh = 37400, kTickAll = 37398, kInvert = 37399, kUntickAll = 37401 };
+    // Grid columns.
+    enum Column { kNumberColumn = 0, kTickColumn = 1, kNameColumn = 2, kTotalColumn = 3, kOthersColumn = 10 };
+    // Row colours (COLORREF): ticked, unticked, unticked holding picks.
+    static constexpr unsigned kTickedColour = 0x00FFFF;
+    static constexpr unsigned kUntickedColour = 0xFFFFFF;
+    static constexpr unsigned kHandPickedColour = 0xFFC133;
 
     explicit CDialogCeng(wxWindow* parent);
+    ~CDialogCeng() override;
 
-    // Counts the entities of each layer of the control's drawing.
+    // Counts the base entities of the control's drawing per layer and fills
+    // the grid afresh, with no ticks.
     void CountLayerEntities(COrdaline& control);
-    // Ticks the layers of the control's picked entities.
+    // Keeps the ticked layers, counts afresh, picks the ticked layers'
+    // entities and paints light blue the unticked layers holding picks.
     void RefreshLayerSelection(COrdaline& control);
 
-    struct Layer {
-        std::string strName;
-        int iCount = 0;
-    };
-    const std::vector<Layer>& Layers() const { return m_layers; }
-    // Whether the layer at that place of the list is ticked.
-    bool IsLayerTicked(std::size_t index) const;
+    CVuRaVO& Grid() { return *m_grid; }
 
 private:
-    std::vector<Layer> m_layers;   // in name order
-    wxCheckListBox* m_list = nullptr;
+    void Recount(COrdaline& control);
+    void OnTick(long row);
+    void OnChangeTicks(int command);
+    // Picks (under the control's lock) every counted entity on the layers
+    // named, walking the entities once.
+    static void PickLayers(COrdaline& control, const std::set<std::string>& layers);
+    void PaintRow(long row, unsigned colour);
+
+    // The grid rows point at these records, so the grid, declared after
+    // them, goes first.
+    std::map<std::string, std::unique_ptr<CENG_DATA>> m_mapLayers;
+    std::unique_ptr<CVuRaVO> m_grid;
+    CXPToolBar* m_toolBar = nullptr;
+    wxWeakRef<COrdaline> m_pControl;   // the control last counted
 };

@@ -16,7 +16,7 @@ CDialogChaifentuzhi::CDialogChaifentuzhi(wxWindow* parent, const Project& projec
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* line = new wxBoxSizer(wxHORIZONTAL);
-    line->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("图纸名称")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+    line->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("新图纸名称：")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
               8);
     m_name = new wxTextCtrl(this, IDC_NAME, wxString(), wxDefaultPosition, ConvertDialogToPixels(wxSize(120, -1)));
     line->Add(m_name, 1, wxEXPAND);
@@ -33,7 +33,9 @@ CDialogChaifentuzhi::CDialogChaifentuzhi(wxWindow* parent, const Project& projec
 
 void CDialogChaifentuzhi::OnOK(wxCommandEvent&)
 {
-    const wxString name = m_name->GetValue().Strip(wxString::both);
+    // Taken as typed: a drawing's name may be blanks, and only an empty one
+    // names nothing.
+    const wxString name = m_name->GetValue();
     if (name.empty()) {
         platform::Inform(wxString::FromUTF8("请输入图纸名称！"), this);
         m_name->SetFocus();

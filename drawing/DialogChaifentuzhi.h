@@ -17,11 +17,11 @@ class wxTextCtrl;
 class CDialogChaifentuzhi : public wxDialog {
 public:
     enum { IDD = 402 };
-    enum ControlId { IDC_NAME = 1000, IDC_HIDE = 1036 };
+    enum ControlId { IDC_NAME = 1095, IDC_HIDE = 1036 };
 
     CDialogChaifentuzhi(wxWindow* parent, const Project& project);
 
-    wxString m_strName;   // the new drawing's name, as typed (surrounding blanks dropped)
+    wxString m_strName;   // the new drawing's name, exactly as typed
     int m_iHide = 1;      // 1036 "隐藏原图纸中被拆分部分", ticked at first
 
 private:

@@ -8,6 +8,7 @@
 #include "drawing/ChildFrame.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/DialogCeng.h"
+#include "platform/vuravo/VuRaVO.h"
 #include "drawing/DialogShowSelectRows.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/DrawingEvent.h"
@@ -337,22 +338,23 @@ TEST_F(DrawingFrameTest, ComboBoxLayersKeysAndPaneLayoutFile)
     frame->GetEventHandler()->ProcessEvent(activate);
     EXPECT_TRUE(bar.IsButtonVisible(bar.CommandToIndex(32952)));
 
-    // The layer window counts the entities of each layer and ticks the
-    // layers of the picked entities, following later picks.
+    // The layer window counts the entities of each layer; a layer holding
+    // a pick that no tick made turns light blue as the picks change.
     DissectCadFile& plan = cad->m_pCadManage->Dissect();
     Command(frame, 37520);
     CDialogCeng* layers = frame->LayerDialog();
     ASSERT_NE(layers, nullptr);
     EXPECT_TRUE(layers->IsShown());
-    ASSERT_EQ(layers->Layers().size(), 2u);
-    EXPECT_EQ(layers->Layers()[0].strName, "墙");
-    EXPECT_EQ(layers->Layers()[0].iCount, 2);
-    EXPECT_EQ(layers->Layers()[1].iCount, 1);
-    EXPECT_FALSE(layers->IsLayerTicked(0));
+    CVuRaVO& grid = layers->Grid();
+    ASSERT_EQ(grid.RowGetCount(), 3);
+    EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(1, CDialogCeng::kNameColumn)), "墙");
+    EXPECT_EQ(grid.CellGetValue(1, CDialogCeng::kTotalColumn), "2");
+    EXPECT_EQ(grid.CellGetValue(2, CDialogCeng::kTotalColumn), "1");
     cad->PickEntities({&plan.m_arrEntities[2]}, COrdaline::SelectHow::Replace);
     cad->Send(525);
-    EXPECT_FALSE(layers->IsLayerTicked(0));
-    EXPECT_TRUE(layers->IsLayerTicked(1));
+    EXPECT_FALSE(grid.CellGetChecked(2, CDialogCeng::kTickColumn));
+    EXPECT_EQ(grid.RowGetBackColor(2), long(CDialogCeng::kHandPickedColour));
+    EXPECT_NE(grid.RowGetBackColor(1), long(CDialogCeng::kHandPickedColour));
 
     // A key that reaches the frame goes to the drawing (F9: snapping).
     const bool snap = cad->m_bSnapOn;

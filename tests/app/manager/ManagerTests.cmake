@@ -27,6 +27,7 @@ brevanta_test(manager_tests WX SHARDS 2 APP ${CMAKE_SOURCE_DIR}/tests/app/AppTes
     ${CMAKE_CURRENT_LIST_DIR}/SplitQuantitiesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BaseCopyPasteTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SwitchSplitDrawingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LayerDialogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RowsFromDrawingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PasteElementsTest.cpp
   LIBS BrevantaCore)

@@ -381,8 +381,10 @@ TEST_F(RowsFromDrawingTest, DistributionBoxesFromPickedTexts)
     EXPECT_EQ(Table().listRow.size(), 3u);
     EXPECT_EQ(cad->m_listPicked.size(), 3u);
 
-    // Way 1: AL1 twice, AL2 once.
+    // Way 1: AL1 twice, AL2 once. A second click on the ticked box keeps
+    // it ticked.
     RowsFromDrawingWhenShown<CDialogPDXSet>([](CDialogPDXSet& d) {
+        RowsFromDrawingClick(d, CDialogPDXSet::IDC_SAME_TEXT_COUNTED);
         RowsFromDrawingClick(d, CDialogPDXSet::IDC_SAME_TEXT_COUNTED);
         RowsFromDrawingClick(d, wxID_OK);
     });

@@ -165,8 +165,11 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
     const std::string formulaBefore = Row()->strGong;
     std::vector<bool> stayedOpen;
     wxString shownLength;
+    std::vector<bool> measuredEditable;
     WhenShown<CDialogBilichi>([&](CDialogBilichi& dialog) {
         shownLength = testsupport::FindControl<wxTextCtrl>(&dialog, CDialogBilichi::IDC_TUZHI_X)->GetValue();
+        for (int id : {CDialogBilichi::IDC_TUZHI_X, CDialogBilichi::IDC_TUZHI_Y})
+            measuredEditable.push_back(testsupport::FindControl<wxTextCtrl>(&dialog, id)->IsEditable());
         for (const char* bad : {"0", "abc", "inf", "-5"}) {
             Type(dialog, CDialogBilichi::IDC_SHIJI_X, bad);
             PressOk(dialog);
@@ -178,6 +181,7 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
     Command(frame, 32938);
 
     EXPECT_EQ(shownLength, "5.00000");
+    EXPECT_EQ(measuredEditable, std::vector<bool>(2, true)) << "a measured length can be corrected";
     EXPECT_EQ(stayedOpen, std::vector<bool>(4, true));
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>(4, wxString::FromUTF8("长度必须是大于0的数字！")));
     EXPECT_EQ(view->m_pDrawing->strBilichi, "5.00000:5");

@@ -9,6 +9,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/DialogCeng.h"
 #include "drawing/DialogChaifentuzhi.h"
+#include "platform/vuravo/VuRaVO.h"
 #include "datapanes/PropertiesWnd.h"
 
 #include <wx/button.h>
@@ -270,6 +271,10 @@ TEST_F(SwitchSplitDrawingTest, SaveAsMakesADrawingOfThePicksWithItsNodeAndBoxEnt
          "YZN7",
          {wxString::FromUTF8("请输入图纸名称！"), wxString::FromUTF8("图纸名称已存在，请重新输入一个图纸名称！")}},
         {{"拆分二"}, false, "YZN8", {}},
+        // Names are kept as typed: a case apart is another name, a blank is a name.
+        {{"Plan"}, true, "YZN9", {}},
+        {{"plan"}, true, "YZN10", {}},
+        {{" "}, true, "YZN11", {}},
     };
     std::vector<std::string> nodes = Labels(Find({"A"}));
     std::vector<std::string> entries = BoxEntries();
@@ -298,8 +303,8 @@ TEST_F(SwitchSplitDrawingTest, SaveAsMakesADrawingOfThePicksWithItsNodeAndBoxEnt
         EXPECT_TRUE(cad->m_listPicked.empty());
         cad->Dissect()->m_arrEntities[1].pEntity->m_bHidden = 0;
     }
-    EXPECT_EQ(project->iFileCount, 9);
-    EXPECT_EQ(Stored("SELECT iFileCount FROM Project"), "9");
+    EXPECT_EQ(project->iFileCount, 12);
+    EXPECT_EQ(Stored("SELECT iFileCount FROM Project"), "12");
     EXPECT_EQ(Shown(), "一层");
 }
 
@@ -326,7 +331,7 @@ TEST_F(SwitchSplitDrawingTest, ASplitThatCannotBeStoredLeavesTheProjectAsItWas)
     EXPECT_EQ(cad->m_listPicked.size(), 1u);
 }
 
-TEST_F(SwitchSplitDrawingTest, TheControlsLayerRequestShowsTheLayerWindowWithThePicksLayersTicked)
+TEST_F(SwitchSplitDrawingTest, TheControlsLayerRequestShowsTheLayerWindowWithThePicksLayerMarked)
 {
     cad->PickEntities({&cad->Dissect()->m_arrEntities[0]}, COrdaline::SelectHow::Replace);
 
@@ -335,9 +340,12 @@ TEST_F(SwitchSplitDrawingTest, TheControlsLayerRequestShowsTheLayerWindowWithThe
     CDialogCeng* layers = frame->LayerDialog();
     ASSERT_NE(layers, nullptr);
     EXPECT_TRUE(layers->IsShown());
-    ASSERT_EQ(layers->Layers().size(), 1u);
-    EXPECT_EQ(layers->Layers()[0].iCount, 2);
-    EXPECT_TRUE(layers->IsLayerTicked(0));
+    CVuRaVO& grid = layers->Grid();
+    ASSERT_EQ(grid.RowGetCount(), 2);
+    EXPECT_EQ(grid.CellGetValue(1, CDialogCeng::kTotalColumn), "2");
+    // Opening recounts: no tick, and the hand pick shows as light blue.
+    EXPECT_FALSE(grid.CellGetChecked(1, CDialogCeng::kTickColumn));
+    EXPECT_EQ(grid.RowGetBackColor(1), long(CDialogCeng::kHandPickedColour));
 }
 
 }  // namespace
