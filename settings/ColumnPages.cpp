@@ -64,14 +64,14 @@ wxTextCtrl* CSettingsPage::AddEdit(wxSizer* sizer, int id, const char* label, co
 template <class Group>
 CSwitchPage<Group>::CSwitchPage(wxWindow* parent, int idd, Group SettingsBlock::*group,
                                 std::vector<SwitchBox<Group>> boxes, bool onlyOnes, const char* note)
-    : CSettingsPage(parent, idd), m_group(group), m_spec(std::move(boxes)), m_onlyOnes(onlyOnes)
+    : CSettingsPage(parent, idd), m_group(group), m_switches(std::move(boxes)), m_onlyOnes(onlyOnes)
 {
     auto* sizer = new wxGridSizer(3, wxSize(8, 2));
-    for (const SwitchBox<Group>& spec : m_spec) {
-        wxCheckBox* box = AddCheck(sizer, spec.id, spec.label, spec.hidden, spec.disabled);
-        m_boxes[spec.id] = box;
+    for (const SwitchBox<Group>& entry : m_switches) {
+        wxCheckBox* box = AddCheck(sizer, entry.id, entry.label, entry.hidden, entry.disabled);
+        m_boxes[entry.id] = box;
         // The settings field follows the box at once, saved or not.
-        box->Bind(wxEVT_CHECKBOX, [this, box, field = spec.field](wxCommandEvent&) {
+        box->Bind(wxEVT_CHECKBOX, [this, box, field = entry.field](wxCommandEvent&) {
             Values().*field = box->GetValue() ? 1 : 0;
         });
     }
@@ -85,12 +85,12 @@ CSwitchPage<Group>::CSwitchPage(wxWindow* parent, int idd, Group SettingsBlock::
 template <class Group>
 void CSwitchPage<Group>::LoadPage()
 {
-    for (const SwitchBox<Group>& spec : m_spec) {
-        const int value = Values().*spec.field;
+    for (const SwitchBox<Group>& entry : m_switches) {
+        const int value = Values().*entry.field;
         if (!m_onlyOnes)
-            m_boxes[spec.id]->SetValue(value != 0);
+            m_boxes[entry.id]->SetValue(value != 0);
         else if (value == 1)
-            m_boxes[spec.id]->SetValue(true);
+            m_boxes[entry.id]->SetValue(true);
     }
 }
 
@@ -300,8 +300,8 @@ const RowBox kRowBoxes[] = {
 CCtrlRow::CCtrlRow(wxWindow* parent) : CSettingsPage(parent, IDD)
 {
     auto* sizer = new wxGridSizer(3, wxSize(8, 2));
-    for (const RowBox& spec : kRowBoxes)
-        m_boxes[spec.id] = AddCheck(sizer, spec.id, spec.label, spec.hidden);
+    for (const RowBox& entry : kRowBoxes)
+        m_boxes[entry.id] = AddCheck(sizer, entry.id, entry.label, entry.hidden);
     AddCheck(sizer, 1342, "时间", kHidden);
     SetSizer(sizer);
 }
@@ -309,17 +309,17 @@ CCtrlRow::CCtrlRow(wxWindow* parent) : CSettingsPage(parent, IDD)
 void CCtrlRow::LoadPage()
 {
     const SetRow& widths = Settings().m_setRow;
-    for (const RowBox& spec : kRowBoxes)
-        m_boxes[spec.id]->SetValue(widths.*spec.width > 0);
+    for (const RowBox& entry : kRowBoxes)
+        m_boxes[entry.id]->SetValue(widths.*entry.width > 0);
 }
 
 void CCtrlRow::SavePage()
 {
     SetRow widths = Settings().m_setRow;
-    for (const RowBox& spec : kRowBoxes) {
-        int& width = widths.*spec.width;
+    for (const RowBox& entry : kRowBoxes) {
+        int& width = widths.*entry.width;
         // The magnitude stays, so a column shown again gets its old width back.
-        if (m_boxes[spec.id]->GetValue() != (width > 0))
+        if (m_boxes[entry.id]->GetValue() != (width > 0))
             width = -width;
     }
     StoreRowWidths(SettingsDb(), Settings(), widths);

@@ -81,7 +81,7 @@ protected:
 
 private:
     Group SettingsBlock::*m_group;
-    std::vector<SwitchBox<Group>> m_spec;
+    std::vector<SwitchBox<Group>> m_switches;
     std::map<int, wxCheckBox*> m_boxes;
     bool m_onlyOnes;
 };

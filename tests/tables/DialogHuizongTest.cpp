@@ -49,15 +49,15 @@ protected:
         project.strFolder = folder;
         ManageFile store(Folder().string());
         store.Access_Open(project);
-        struct Spec {
+        struct Stored {
             const char* name;
             const char* floor;
             const char* room;
             const char* formula;
         };
         int id = 0;
-        for (const Spec& s : {Spec{"灯具", "2F", "卫生间", "1"}, Spec{"开关", "1F", "厨房", "2"},
-                              Spec{"灯具", "1F", "厨房", "4"}}) {
+        for (const Stored& s : {Stored{"灯具", "2F", "卫生间", "1"}, Stored{"开关", "1F", "厨房", "2"},
+                              Stored{"灯具", "1F", "厨房", "4"}}) {
             RowData row;
             row.iCount = ++id;
             row.iShunxu = id;

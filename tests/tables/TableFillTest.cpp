@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RowSpec {
+struct FillRowGiven {
     const char* name;
     const char* formula;
     const char* increment = "";
@@ -41,18 +41,18 @@ protected:
         store.Access_WriteProject(project.Db(), project);
     }
 
-    RowData& Add(const RowSpec& spec)
+    RowData& Add(const FillRowGiven& given)
     {
         auto row = std::make_unique<RowData>();
         row->iCount = static_cast<int>(project.pTable->listRow.size()) + 1;
-        row->strMingcheng = spec.name;
-        row->strGong = spec.formula;
-        row->strDinge = spec.increment;
-        row->strQingdan = spec.deduction;
-        row->strXishu = spec.multiple;
-        row->strFenbu = spec.floor;
-        row->strBuwei = spec.room;
-        row->strGuige = spec.location;
+        row->strMingcheng = given.name;
+        row->strGong = given.formula;
+        row->strDinge = given.increment;
+        row->strQingdan = given.deduction;
+        row->strXishu = given.multiple;
+        row->strFenbu = given.floor;
+        row->strBuwei = given.room;
+        row->strGuige = given.location;
         row->strDrawName = "一层";
         project.pTable->listRow.push_back(std::move(row));
         return *project.pTable->listRow.back();
@@ -118,7 +118,7 @@ TEST_F(TableFillTest, QuantitiesAddTheRowsIncrementsAndDeductions)
     ManageFile().Access_WriteZJ(project.Db(), std::vector<std::string>{"类"},
                                 std::vector<ZJ_Val>{{"类", "扣", "1+0.5", "", 1}, {"类", "增", "2", "", 2}});
     struct Case {
-        std::vector<RowSpec> rows;
+        std::vector<FillRowGiven> rows;
         std::string quantity;
     };
     const Case cases[] = {
@@ -133,8 +133,8 @@ TEST_F(TableFillTest, QuantitiesAddTheRowsIncrementsAndDeductions)
     };
     for (const Case& c : cases) {
         project.pTable->listRow.clear();
-        for (const RowSpec& spec : c.rows)
-            Add(spec);
+        for (const FillRowGiven& given : c.rows)
+            Add(given);
         const FillSnapshot s = Snapshot(1);
         const FillResult result = Fill(s);
         ASSERT_EQ(result.rows.size(), 1u);
