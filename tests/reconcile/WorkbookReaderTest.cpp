@@ -1,0 +1,240 @@
+#include "reconcile/WorkbookReader.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+#include <xlsxwriter.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using reconcile::SheetRange;
+using reconcile::Workbook;
+using reconcile::WorkbookError;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+fs::path DataFile(const char* name)
+{
+    return fs::path(BREVANTA_TEST_DATA_DIR) / "workbooks" / name;
+}
+
+// An .xlsx put together part by part, for what producers write that
+// libxlsxwriter never does (cells without positions, inline strings, errors).
+void WriteZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& parts)
+{
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, bytes] : parts) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())), ZIP_OK);
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+}
+
+const char* kRootRels =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+const char* kWorkbook =
+    R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<sheets><sheet name="表一" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+const char* kWorkbookRels =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/a.xml"/>)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="strings.xml"/></Relationships>)";
+
+std::string SheetXml(const std::string& rows)
+{
+    return R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+           rows + "</sheetData></worksheet>";
+}
+
+std::string StringsXml(const std::string& items)
+{
+    return R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" + items + "</sst>";
+}
+
+// A hand-made workbook of one sheet "表一" whose sheet part and shared
+// strings are given.
+fs::path HandMade(const testsupport::TempDir& dir, const std::string& name, const std::string& sheet,
+                  const std::string& strings = StringsXml(""))
+{
+    const fs::path path = dir.Path() / name;
+    WriteZip(path, {{"_rels/.rels", kRootRels},
+                    {"xl/workbook.xml", kWorkbook},
+                    {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+                    {"xl/worksheets/a.xml", sheet},
+                    {"xl/strings.xml", strings}});
+    return path;
+}
+
+std::string ReadError(const fs::path& path, reconcile::WorkbookLimits limits = {})
+{
+    try {
+        Workbook book(path, limits);
+        for (const std::string& name : book.SheetNames())
+            book.ReadSheet(name);
+    } catch (const WorkbookError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+}  // namespace
+
+TEST(WorkbookReaderTest, NumbersReadAsCellValuesGiveThem)
+{
+    const std::vector<std::pair<double, const char*>> cases = {
+        {12.5, "12.5"},   {0.1 + 0.2, "0.3"},         {7, "7"},
+        {-0.0, "0"},      {1e20, "1E+20"},            {1e-5, "1E-05"},
+        {123456789012345678.0, "1.23456789012346E+17"}, {10.004, "10.004"},
+        {-2.25, "-2.25"}, {46369, "46369"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(reconcile::CellNumberText(value), text) << value;
+}
+
+TEST(WorkbookReaderTest, WorkbookOfTheExcelWriterReadsAsItsCellsShow)
+{
+    testsupport::TempDir dir;
+    const fs::path path = dir.Path() / "writer.xlsx";
+    lxw_workbook* book = workbook_new(path.c_str());
+    lxw_worksheet* first = workbook_add_worksheet(book, "汇总表");
+    workbook_add_worksheet(book, "空表");
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    // The used range starts at C3: nothing above or left of it counts.
+    worksheet_write_string(first, 2, 2, "项目名称", nullptr);
+    worksheet_write_string(first, 2, 3, "工程量", nullptr);
+    worksheet_write_string(first, 3, 2, "镀锌钢管\"DN25\"￥", nullptr);
+    worksheet_write_number(first, 3, 3, 0.1 + 0.2, nullptr);
+    worksheet_write_formula_num(first, 4, 3, "=2*3", nullptr, 6);
+    worksheet_write_boolean(first, 4, 4, 1, nullptr);
+    worksheet_write_boolean(first, 5, 4, 0, nullptr);
+    lxw_rich_string_tuple bulb = {bold, const_cast<char*>("灯")};
+    lxw_rich_string_tuple rest = {nullptr, const_cast<char*>("具")};
+    lxw_rich_string_tuple* runs[] = {&bulb, &rest, nullptr};
+    worksheet_write_rich_string(first, 4, 2, runs, nullptr);
+    worksheet_write_string(first, 6, 2, "", nullptr);  // an empty text stretches nothing
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    Workbook read(path);
+    EXPECT_EQ(read.SheetNames(), (std::vector<std::string>{"汇总表", "空表"}));
+    const SheetRange range = read.ReadSheet("汇总表");
+    EXPECT_EQ(range.firstRow, 3);
+    EXPECT_EQ(range.firstColumn, 3);
+    EXPECT_EQ(range.cells, (Rows{{"项目名称", "工程量", ""},
+                                 {"镀锌钢管\"DN25\"￥", "0.3", ""},
+                                 {"灯具", "6", "TRUE"},
+                                 {"", "", "FALSE"}}));
+    const SheetRange empty = read.ReadSheet("空表");
+    EXPECT_EQ(empty.Rows(), 0);
+    EXPECT_EQ(empty.firstRow, 0);
+}
+
+TEST(WorkbookReaderTest, HandMadeSheetWithoutPositionsInlineTextsAndErrors)
+{
+    testsupport::TempDir dir;
+    // Row 1 has no positions at all; row 3 names its first cell only; the
+    // phonetic guide of a text is not part of it.
+    const std::string sheet = SheetXml(
+        R"(<row><c t="s"><v>0</v></c><c t="inlineStr"><is><r><t>配</t></r><r><t xml:space="preserve">电 箱</t></r></is></c>)"
+        R"(<c t="e"><f>1/0</f><v>#DIV/0!</v></c><c><v>2.50</v></c></row>)"
+        R"(<row r="3"><c r="B3" t="str"><f>A1&amp;"x"</f><v>名称x</v></c><c t="e"><v>#N/A</v></c><c t="s"><v>1</v></c></row>)");
+    const std::string strings =
+        StringsXml(R"(<si><t>名称</t></si><si><r><t>房</t></r><r><t>号</t></r><rPh sb="0" eb="1"><t>ファン</t></rPh></si>)");
+    Workbook book(HandMade(dir, "hand.xlsx", sheet, strings));
+    const SheetRange range = book.ReadSheet("表一");
+    EXPECT_EQ(range.firstRow, 1);
+    EXPECT_EQ(range.firstColumn, 1);
+    EXPECT_EQ(range.cells, (Rows{{"名称", "配电 箱", "#DIV/0!", "2.5"}, {"", "", "", ""}, {"", "名称x", "#N/A", "房号"}}));
+}
+
+TEST(WorkbookReaderTest, WorkbooksSavedByLibreOfficeReadAlike)
+{
+    // The same sheet (submitted.fods) saved by LibreOffice as .xlsx and as
+    // .xls: rich text, a quoted text, a date (its serial number). Its last
+    // cell holds a formula, whose value only the .xlsx reader gives.
+    const Rows expected = {{"序号", "项目名称", "规格型号", "单位", "工程量"},
+                           {"1", "镀锌钢管", "DN25", "m", "10"},
+                           {"2", "灯具", "\"Φ32\"", "套", "0.3"},
+                           {"3", "配电箱", "46369", "台", "25"}};
+    for (const char* name : {"submitted.xlsx", "submitted.xls"}) {
+        SCOPED_TRACE(name);
+        Workbook book(DataFile(name));
+        EXPECT_EQ(book.SheetNames(), (std::vector<std::string>{"送审汇总", "Sheet2"}));
+        const SheetRange range = book.ReadSheet("送审汇总");
+        EXPECT_EQ(range.firstRow, 1);
+        EXPECT_EQ(range.firstColumn, 2);
+        ASSERT_EQ(range.Rows(), 4);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 5; ++c)
+                if (r < 3 || c < 4 || std::string(name).ends_with(".xlsx"))
+                    EXPECT_EQ(range.cells[r][c], expected[r][c]) << r << "," << c;
+        EXPECT_EQ(book.ReadSheet("Sheet2").Rows(), 0);
+    }
+}
+
+TEST(WorkbookReaderTest, DamagedOrHostileFilesAreRefusedNamingTheFile)
+{
+    testsupport::TempDir dir;
+    const std::string cell = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+    struct Case {
+        const char* what;
+        fs::path path;
+        const char* reason;
+        reconcile::WorkbookLimits limits = {};
+    };
+    std::vector<Case> cases;
+    cases.push_back({"text file", dir.Write("plain.xlsx", "序号,名称\n1,a\n"), "既不是"});
+    cases.push_back({"empty file", dir.Write("empty.xls", ""), "既不是"});
+    cases.push_back({"missing file", dir.Path() / "none.xlsx", "不存在"});
+    cases.push_back({"zip cut short", dir.Write("cut.xlsx", std::string("PK\x03\x04", 4) + "xx"),
+                     "压缩包无法打开"});
+    const fs::path noBook = dir.Path() / "nobook.xlsx";
+    WriteZip(noBook, {{"_rels/.rels", kRootRels}});
+    cases.push_back({"no workbook part", noBook, "缺少部件“xl/workbook.xml”"});
+    cases.push_back({"bad XML", HandMade(dir, "bad.xlsx", SheetXml("<row><c><v>1</c></row>")), "XML有误"});
+    cases.push_back({"entity declarations",
+                     HandMade(dir, "dtd.xlsx",
+                              R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]>)"
+                              R"(<worksheet><sheetData><row><c t="inlineStr"><is><t>&b;</t></is></c></row></sheetData></worksheet>)"),
+                     "文档类型声明"});
+    cases.push_back({"shared string out of range",
+                     HandMade(dir, "sst.xlsx", SheetXml(R"(<row><c t="s"><v>5</v></c></row>)")), "共享字符串编号“5”"});
+    cases.push_back({"cell past the last column",
+                     HandMade(dir, "col.xlsx", SheetXml(R"(<row><c r="XFE1"><v>1</v></c></row>)")), "XFE1"});
+    cases.push_back({"row past the last row",
+                     HandMade(dir, "row.xlsx", SheetXml(R"(<row r="1048577"><c><v>1</v></c></row>)")), "行号"});
+    cases.push_back({"part inflating past the cap",
+                     HandMade(dir, "big.xlsx", SheetXml(cell + std::string(200'000, ' '))), "解压后超过", {64 << 10, 1000}});
+    cases.push_back({"used range past the cap",
+                     HandMade(dir, "wide.xlsx", SheetXml(R"(<row r="1"><c r="A1"><v>1</v></c><c r="AB40"><v>2</v></c></row>)")),
+                     "已用区域过大", {1 << 20, 1000}});
+    cases.push_back({"compound file that is no workbook",
+                     dir.Write("ole.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                                                                  std::string(600, '\0')),
+                     "无法读取Excel文件"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = ReadError(c.path, c.limits);
+        EXPECT_NE(message.find("无法读取Excel文件“" + c.path.string() + "”"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+    Workbook book(HandMade(dir, "good.xlsx", SheetXml(cell)));
+    EXPECT_NE(std::string(ReadError(dir.Path() / "good.xlsx")), "");
+    try {
+        book.ReadSheet("表二");
+        ADD_FAILURE() << "an unknown sheet was read";
+    } catch (const WorkbookError& error) {
+        EXPECT_NE(std::string(error.what()).find("没有名为“表二”的工作表"), std::string::npos);
+    }
+}
