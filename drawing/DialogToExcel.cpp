@@ -38,7 +38,7 @@ CDialogExcelTarget::CDialogExcelTarget(wxWindow* parent, int id, const wxString&
     m_pFolder = new wxTextCtrl(this, IDC_FOLDER, wxString(), du(58, 28), dus(130, 12));
     new wxButton(this, IDC_CHOOSE_FOLDER, "...", du(190, 28), dus(18, 12));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseFolder(); }, IDC_CHOOSE_FOLDER);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedOk(); }, wxID_OK);
 }
 
 void CDialogExcelTarget::FinishLayout(int height)
@@ -55,20 +55,20 @@ void CDialogExcelTarget::FinishLayout(int height)
 
 std::filesystem::path CDialogExcelTarget::TargetFile() const
 {
-    return platform::WxToPath(m_strFolder) / platform::WxToPath(m_strFileName + ".xlsx");
+    return platform::WxToPath(m_strPath) / platform::WxToPath(m_strName + ".xlsx");
 }
 
 void CDialogExcelTarget::OnBrowseFolder()
 {
     // The picker starts where the last pick in this dialog ended.
-    const wxString chosen = PickFolder ? PickFolder(this, m_strFolder) : wxString();
+    const wxString chosen = PickFolder ? PickFolder(this, m_strPath) : wxString();
     if (chosen.empty())
         return;
-    m_strFolder = chosen;
+    m_strPath = chosen;
     m_pFolder->ChangeValue(chosen);
 }
 
-void CDialogExcelTarget::OnOk()
+void CDialogExcelTarget::OnBnClickedOk()
 {
     const wxString name = CleanName(wxString(m_pName->GetValue()).Trim(true).Trim(false));
     const wxString folder = wxString(m_pFolder->GetValue()).Trim(true).Trim(false);
@@ -84,8 +84,8 @@ void CDialogExcelTarget::OnOk()
     std::error_code ec;
     if (!std::filesystem::is_directory(platform::WxToPath(folder), ec))
         return refuse("输出位置的文件夹不存在！", m_pFolder);
-    m_strFileName = name;
-    m_strFolder = folder;
+    m_strName = name;
+    m_strPath = folder;
     if (m_bRefuseExisting && platform::PathExists(TargetFile()))
         return refuse("文件已经存在，请重新设置文件名！", m_pName);
     if (!TransferDataFromWindow())
@@ -102,7 +102,7 @@ CDialogToExcel::CDialogToExcel(wxWindow* parent)
 CDialogToExcelView::CDialogToExcelView(wxWindow* parent)
     : CDialogExcelTarget(parent, IDD, platform::ToWx("数据输出到excel表中"), true)
 {
-    m_pLiguan = new wxCheckBox(this, IDC_LIGUAN, platform::ToWx("立管计算式单独列出"),
+    m_pRiser = new wxCheckBox(this, IDC_RISER, platform::ToWx("立管计算式单独列出"),
                                ConvertDialogToPixels(wxPoint(58, kBelowBoxes)),
                                ConvertDialogToPixels(wxSize(120, 10)));
     FinishLayout(kBelowBoxes + 18);
@@ -110,7 +110,7 @@ CDialogToExcelView::CDialogToExcelView(wxWindow* parent)
 
 bool CDialogToExcelView::TransferDataFromWindow()
 {
-    m_iLiguan = m_pLiguan->GetValue() ? 1 : 0;
+    m_iRiser = m_pRiser->GetValue() ? 1 : 0;
     return true;
 }
 

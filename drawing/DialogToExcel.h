@@ -7,7 +7,7 @@
 //
 //   CDialogToExcelView dialog(frame);
 //   if (dialog.ShowModal() == wxID_OK)
-//       ... dialog.TargetFile(), dialog.m_strFileName, dialog.m_iLiguan ...
+//       ... dialog.TargetFile(), dialog.m_strName, dialog.m_iRiser ...
 #pragma once
 
 #include <wx/dialog.h>
@@ -30,8 +30,8 @@ public:
     static FolderPicker PickFolder;
 
     // The file name and the folder, as typed (trimmed) once OK was pressed.
-    wxString m_strFileName;
-    wxString m_strFolder;
+    wxString m_strName;
+    wxString m_strPath;
 
     // The workbook the export writes: folder / name + ".xlsx".
     std::filesystem::path TargetFile() const;
@@ -47,7 +47,7 @@ protected:
     virtual wxString CleanName(const wxString& typed) const { return typed; }
 
 private:
-    void OnOk();
+    void OnBnClickedOk();
     void OnBrowseFolder();
 
     bool m_bRefuseExisting;
@@ -66,11 +66,11 @@ public:
 class CDialogToExcelView : public CDialogExcelTarget {
 public:
     enum { IDD = 447 };
-    enum { IDC_LIGUAN = 1036 };
+    enum { IDC_RISER = 1036 };
     explicit CDialogToExcelView(wxWindow* parent);
 
     // 1 when "立管计算式单独列出" was ticked.
-    int m_iLiguan = 0;
+    int m_iRiser = 0;
 
     bool TransferDataFromWindow() override;
 
@@ -80,5 +80,5 @@ protected:
     wxString CleanName(const wxString& typed) const override;
 
 private:
-    wxCheckBox* m_pLiguan = nullptr;
+    wxCheckBox* m_pRiser = nullptr;
 };

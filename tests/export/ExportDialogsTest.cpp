@@ -121,7 +121,7 @@ TEST(ExportDialogsTest, DataExportCleansTheName)
         Type(d, CDialogExcelTarget::IDC_FOLDER, out.Path().string());
         testsupport::PressButton(d, wxID_OK);
     });
-    EXPECT_EQ(dialog.m_strFileName, wxString::FromUTF8("ab＃（1）＝2＋3－4×5＆6·7"));
+    EXPECT_EQ(dialog.m_strName, wxString::FromUTF8("ab＃（1）＝2＋3－4×5＆6·7"));
     EXPECT_EQ(dialog.TargetFile().filename().string(), "ab＃（1）＝2＋3－4×5＆6·7.xlsx");
 }
 

@@ -102,7 +102,7 @@ TEST(XlsxWorkbookTest, LongTextsAreCutAndColumnsFitTheirLongestLine)
     testsupport::TempDir dir;
     const fs::path target = dir.Path() / "fit.xlsx";
     std::string huge;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 40000; ++i)
         huge += "楼";
     {
         xlsx::Workbook book(target, true);

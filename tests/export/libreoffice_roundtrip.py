@@ -41,9 +41,9 @@ def main():
     out = tempfile.mkdtemp(prefix="brevanta-lo-")
     profile = tempfile.mkdtemp(prefix="brevanta-lo-profile-")
     try:
-        # All sheets (the last field -1), UTF-8 (76), comma-separated, quoted text.
+        # All sheets (the last field -1), UTF-8 (76), comma-separated, cells as shown.
         subprocess.run([soffice, "-env:UserInstallation=file://" + profile, "--headless", "--convert-to",
-                        "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                        "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1",
                         "--outdir", out] + books, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT,
                        timeout=300)
         failures = 0

@@ -377,7 +377,7 @@ TEST_F(ScaleColourTest, DataExportWritesTheTableUnderTheGridsCaptions)
     WhenShown<CDialogToExcelView>([&](CDialogToExcelView& dialog) {
         Type(dialog, CDialogExcelTarget::IDC_NAME, "分列");
         Type(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
-        testsupport::FindControl<wxCheckBox>(&dialog, CDialogToExcelView::IDC_LIGUAN)->SetValue(true);
+        testsupport::FindControl<wxCheckBox>(&dialog, CDialogToExcelView::IDC_RISER)->SetValue(true);
         PressOk(dialog);
     });
     Command(frame, 32941);
