@@ -17,6 +17,19 @@
 
 namespace {
 
+// Progress counted, not shown: the bench runs the worker without a dialog.
+class BenchProgress final : public JinduState {
+public:
+    std::atomic<int>& Max() override { return m_max; }
+    std::atomic<int>& Pos() override { return m_pos; }
+    std::string Caption() const override { return {}; }
+    void SetCaption(const std::string&) override {}
+
+private:
+    std::atomic<int> m_max{0};
+    std::atomic<int> m_pos{0};
+};
+
 constexpr int kLines = 2000;
 constexpr int kRowsPerLine = 50;
 constexpr int kRooms = 50;
@@ -99,7 +112,7 @@ int main(int argc, char** argv)
     const auto texts = SheetTexts(table);
     std::vector<double> exports, bares;
     for (int run = 0; run < runs; ++run) {
-        OwnJinduState progress;
+        BenchProgress progress;
         auto start = std::chrono::steady_clock::now();
         ExportWithDetailsThread(progress, table, work / "details.xlsx");
         exports.push_back(benchtiming::Seconds(start));

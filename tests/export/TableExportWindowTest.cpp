@@ -3,6 +3,7 @@
 #include "app/manager/ManagerFixture.h"
 #include "app/project/ProjectCommands.h"
 #include "app/shell/DialogJindu.h"
+#include "export/DialogShuchuXunwen.h"
 #include "support/WorkbookDump.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
@@ -56,13 +57,13 @@ protected:
         ManagerTest::TearDown();
     }
 
-    CTableFrame* OpenSummary()
+    CTableFrame* OpenSummary(const char* kind = "工程量汇总表")
     {
         DoubleClick(Find({"A", "一层"}));
         Project* project = FindProject("A");
         if (!project || !project->database)
             return nullptr;
-        auto* frame = dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project->pTable.get(), "工程量汇总表"));
+        auto* frame = dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project->pTable.get(), kind));
         testsupport::RunEventLoopFor(50ms);
         return frame;
     }
@@ -151,6 +152,47 @@ TEST_F(TableExportWindowTest, SummaryWithDetailsListsTheRowsBehindEachLine)
     EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(details, 3);
     EXPECT_EQ(formulas, (std::vector<std::string>{"2", "2*3", "4"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// The detail table asks first; "所有数据分页输出" numbers its rows per drawing.
+// Its grid rows carry calculation rows, not summary entries: the export
+// with details lists none under them.
+TEST_F(TableExportWindowTest, CalculationDetailGoesOutPerDrawingAfterTheOptionDialog)
+{
+    Start();
+    CTableFrame* frame = OpenSummary("工程量计算明细表");
+    ASSERT_NE(frame, nullptr);
+    testsupport::TempFolder out;
+    chosen = out.Path() / "明细.xlsx";
+    bool asked = false;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<CDialogShuchuXunwen*>(window); dialog && dialog->IsModal()) {
+                asked = true;
+                testsupport::ClickCheckBox(*dialog, CDialogShuchuXunwen::IDC_PAGED);
+                testsupport::PressButton(*dialog, wxID_OK);
+            }
+    });
+    Command(frame, 37121);
+    ASSERT_TRUE(asked);
+    const auto sheets = testsupport::DumpWorkbook(chosen);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].name, "一层");
+    EXPECT_EQ(sheets[0].Value("A4"), "3");
+    EXPECT_EQ(sheets[0].Cell("A4").type, "s");
+    std::vector<std::string> names;
+    for (const char* at : {"D2", "D3", "D4"})
+        names.push_back(sheets[0].Value(at));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"=1+1", "灯具", "灯具"}));
+
+    chosen = out.Path() / "带明细.xlsx";
+    Command(frame, 37432);
+    const auto details = testsupport::DumpWorkbook(chosen);
+    ASSERT_EQ(details.size(), 1u);
+    for (const auto& [at, cell] : details[0].cells)
+        EXPECT_NE(details[0].Level(std::stoi(at.substr(1))), 1) << at;
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
