@@ -2,6 +2,7 @@
 
 #include "app/frame/PathDialog.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
@@ -20,23 +21,24 @@ const char* const kExcelBadNameCharacters = "\\/:*?\"<>|";
 
 }  // namespace
 
+CDialogExcelTarget::FolderPicker CDialogExcelTarget::PickFolder = [](wxWindow* parent, const wxString& start) {
+    CPathDialog picker(platform::ToWx("数据输出到Excel表路径对话框"), platform::ToWx("选择输出目标文件夹"), start, parent);
+    return picker.DoModal() == wxID_OK ? picker.GetPathName() : wxString();
+};
+
 CDialogExcelTarget::CDialogExcelTarget(wxWindow* parent, int id, const wxString& title, bool refuseExisting)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_bRefuseExisting(refuseExisting)
 {
     auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
     auto dus = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
-    new wxStaticText(this, wxID_ANY, platform::ToWx("文件名称："), du(10, 12), dus(45, 10));
+    new wxStaticText(this, wxID_ANY, platform::ToWx("名称："), du(10, 12), dus(45, 10));
     m_pName = new wxTextCtrl(this, IDC_NAME, wxString(), du(58, 10), dus(150, 12));
-    new wxStaticText(this, wxID_ANY, platform::ToWx("输出位置："), du(10, 30), dus(45, 10));
+    new wxStaticText(this, wxID_ANY, platform::ToWx("路径："), du(10, 30), dus(45, 10));
     m_pFolder = new wxTextCtrl(this, IDC_FOLDER, wxString(), du(58, 28), dus(130, 12));
     new wxButton(this, IDC_CHOOSE_FOLDER, "...", du(190, 28), dus(18, 12));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        CPathDialog picker(platform::ToWx("输出位置"), wxString(), m_pFolder->GetValue(), this);
-        if (picker.DoModal() == wxID_OK)
-            m_pFolder->ChangeValue(picker.GetPathName());
-    }, IDC_CHOOSE_FOLDER);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseFolder(); }, IDC_CHOOSE_FOLDER);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedOk(); }, wxID_OK);
 }
 
 void CDialogExcelTarget::FinishLayout(int height)
@@ -53,38 +55,46 @@ void CDialogExcelTarget::FinishLayout(int height)
 
 std::filesystem::path CDialogExcelTarget::TargetFile() const
 {
-    return platform::WxToPath(m_strFolder) / platform::WxToPath(m_strFileName + ".xlsx");
+    return platform::WxToPath(m_strPath) / platform::WxToPath(m_strName + ".xlsx");
 }
 
-void CDialogExcelTarget::OnOk()
+void CDialogExcelTarget::OnBrowseFolder()
 {
-    const wxString name = wxString(m_pName->GetValue()).Trim(true).Trim(false);
+    // The picker starts where the last pick in this dialog ended.
+    const wxString chosen = PickFolder ? PickFolder(this, m_strPath) : wxString();
+    if (chosen.empty())
+        return;
+    m_strPath = chosen;
+    m_pFolder->ChangeValue(chosen);
+}
+
+void CDialogExcelTarget::OnBnClickedOk()
+{
+    const wxString name = CleanName(wxString(m_pName->GetValue()).Trim(true).Trim(false));
     const wxString folder = wxString(m_pFolder->GetValue()).Trim(true).Trim(false);
     const auto refuse = [this](const char* text, wxTextCtrl* box) {
         platform::ShowMessage(platform::ToWx(text), platform::MessageButtons::Ok, platform::MessageIcon::Warning,
                               this);
         box->SetFocus();
     };
-    if (name.empty())
-        return refuse("请输入文件名称！", m_pName);
+    if (name.empty() || folder.empty())
+        return refuse("路径和名称不能为空！", name.empty() ? m_pName : m_pFolder);
     if (name.find_first_of(wxString(kExcelBadNameCharacters)) != wxString::npos || name == "." || name == "..")
         return refuse("文件名称中不能有 \\ / : * ? \" < > | 等字符！", m_pName);
-    if (folder.empty())
-        return refuse("请选择输出位置！", m_pFolder);
     std::error_code ec;
     if (!std::filesystem::is_directory(platform::WxToPath(folder), ec))
         return refuse("输出位置的文件夹不存在！", m_pFolder);
-    m_strFileName = name;
-    m_strFolder = folder;
+    m_strName = name;
+    m_strPath = folder;
     if (m_bRefuseExisting && platform::PathExists(TargetFile()))
-        return refuse("该文件已经存在，请换一个文件名称！", m_pName);
+        return refuse("文件已经存在，请重新设置文件名！", m_pName);
     if (!TransferDataFromWindow())
         return;
     EndModal(wxID_OK);
 }
 
 CDialogToExcel::CDialogToExcel(wxWindow* parent)
-    : CDialogExcelTarget(parent, IDD, platform::ToWx("工程量输出到Excel表"), false)
+    : CDialogExcelTarget(parent, IDD, platform::ToWx("工程量输出到Excel表"), true)
 {
     FinishLayout(kBelowBoxes + 4);
 }
@@ -92,7 +102,7 @@ CDialogToExcel::CDialogToExcel(wxWindow* parent)
 CDialogToExcelView::CDialogToExcelView(wxWindow* parent)
     : CDialogExcelTarget(parent, IDD, platform::ToWx("数据输出到excel表中"), true)
 {
-    m_pLiguan = new wxCheckBox(this, IDC_LIGUAN, platform::ToWx("立管计算式单独列出"),
+    m_pRiser = new wxCheckBox(this, IDC_RISER, platform::ToWx("立管计算式单独列出"),
                                ConvertDialogToPixels(wxPoint(58, kBelowBoxes)),
                                ConvertDialogToPixels(wxSize(120, 10)));
     FinishLayout(kBelowBoxes + 18);
@@ -100,6 +110,27 @@ CDialogToExcelView::CDialogToExcelView(wxWindow* parent)
 
 bool CDialogToExcelView::TransferDataFromWindow()
 {
-    m_iLiguan = m_pLiguan->GetValue() ? 1 : 0;
+    m_iRiser = m_pRiser->GetValue() ? 1 : 0;
     return true;
+}
+
+wxString CDialogToExcelView::CleanName(const wxString& typed) const
+{
+    static const std::pair<const char*, const char*> kRules[] = {
+        {"_", ""},   {"#", "＃"}, {"(", "（"}, {")", "）"}, {"=", "＝"}, {"+", "＋"}, {"-", "－"},
+        {"'", ""},   {"\"", ""}, {":", ""},   {"*", "×"},  {"&", "＆"}, {".", "·"},
+    };
+    wxString name;
+    for (const wxUniChar c : typed) {
+        const std::string one = platform::ToUtf8(wxString(c));
+        try {
+            platform::Utf8ToGbk(one);
+            name += wxString(c);
+        } catch (const platform::CodePageError&) {
+            // a character the system code page cannot hold is dropped
+        }
+    }
+    for (const auto& [from, to] : kRules)
+        name.Replace(platform::ToWx(from), platform::ToWx(to));
+    return name;
 }

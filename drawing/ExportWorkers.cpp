@@ -4,23 +4,15 @@
 #include "calc/Formula.h"
 #include "calc/RowFormula.h"
 #include "drawing/VeltranoView.h"
+#include "export/XlsxWorkbook.h"
 #include "Ordaline/control/Ordaline.h"
-#include "platform/AtomicFile.h"
 #include "platform/NumberFormat.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <mutex>
-#include <stdexcept>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -36,34 +28,6 @@ std::vector<long> ExportColumns(const CVuRaVO& grid)
         if (column != kExportTickColumn)
             columns.push_back(column);
     return columns;
-}
-
-// A sheet name Excel accepts: at most 31 characters, none of []:*?/\ .
-std::string ExportSheetName(const std::string& name)
-{
-    wxString text = platform::ToWx(name);
-    for (const wxChar bad : wxString("[]:*?/\\"))
-        text.Replace(wxString(bad), "_");
-    text = text.Left(31);
-    return text.empty() ? std::string("Sheet1") : platform::ToUtf8(text);
-}
-
-// A fresh empty file for the workbook outside the target's folder; the
-// caller removes it.
-fs::path ExportScratchFile()
-{
-    std::string pattern = (fs::temp_directory_path() / "brevanta-export-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        throw std::runtime_error("cannot create a scratch file in " + fs::temp_directory_path().string());
-    ::close(fd);
-    return pattern;
-}
-
-void ExportCheck(lxw_error error, const char* what)
-{
-    if (error != LXW_NO_ERROR)
-        throw std::runtime_error(std::string(what) + ": " + lxw_strerror(error));
 }
 
 // The horizontal and riser quantities of each data line's row, one per
@@ -127,11 +91,6 @@ ExportSheet DrawingQuantitiesSheet(const CVuRaVO& grid, CVeltranoView& view, con
         (line == 0 ? sheet.captions : sheet.rows.emplace_back()) = std::move(cells);
     }
     return sheet;
-}
-
-double ExportColumnWidth(long pixels)
-{
-    return std::floor((pixels * 12.0 / 96.0 * 100.0 + 0.5) / 100.0);
 }
 
 ExportSheet DataTableGridSheet(const CVuRaVO& grid)
@@ -207,69 +166,27 @@ ExportSheet RiserTableSheet(const CVuRaVO& grid, CVeltranoView& view, bool subto
 void ExportSummaryThread(JinduState& progress, const ExportSheet& sheet, const fs::path& target)
 {
     progress.SetTotal(static_cast<int>(sheet.rows.size()) + 1);
-    const fs::path scratch = ExportScratchFile();
-    try {
-        lxw_workbook* workbook = workbook_new(scratch.c_str());
-        if (!workbook)
-            throw std::runtime_error("cannot start the workbook");
-        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, ExportSheetName(sheet.strName).c_str());
-        if (!worksheet)
-            worksheet = workbook_add_worksheet(workbook, nullptr);
-        lxw_error error = worksheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
-        // The columns carry the font and the wrapping for the cells left
-        // empty; the written cells carry the frame as well.
-        lxw_format* columnLook = nullptr;
-        lxw_format* cellLook = nullptr;
-        if (sheet.fontSize > 0 || sheet.wrap || sheet.borders) {
-            for (lxw_format** look : {&columnLook, &cellLook}) {
-                *look = workbook_add_format(workbook);
-                if (sheet.fontSize > 0)
-                    format_set_font_size(*look, sheet.fontSize);
-                if (sheet.wrap)
-                    format_set_text_wrap(*look);
-            }
-            if (sheet.borders) {
-                format_set_border(cellLook, LXW_BORDER_THIN);
-                format_set_border_color(cellLook, 0xC0C0C0);
-                if (worksheet)
-                    worksheet_gridlines(worksheet, LXW_HIDE_ALL_GRIDLINES);
-            }
-        }
-        const std::size_t columns = std::max(sheet.captions.size(), sheet.widths.size());
-        for (std::size_t column = 0; column < columns && error == LXW_NO_ERROR; ++column) {
-            const bool sized = column < sheet.widths.size() && sheet.widths[column] >= 0;
-            if (sized || columnLook)
-                error = worksheet_set_column(worksheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
-                                             sized ? sheet.widths[column] : LXW_DEF_COL_WIDTH, columnLook);
-        }
-        const auto put = [&](lxw_row_t row, const std::vector<std::string>& cells) {
-            for (std::size_t column = 0; column < cells.size() && error == LXW_NO_ERROR; ++column) {
-                const auto at = static_cast<lxw_col_t>(column);
-                if (!cells[column].empty())
-                    error = worksheet_write_string(worksheet, row, at, cells[column].c_str(), cellLook);
-                else if (cellLook)
-                    error = worksheet_write_blank(worksheet, row, at, cellLook);
-            }
-        };
-        put(0, sheet.captions);
-        for (std::size_t r = 0; r < sheet.rows.size() && error == LXW_NO_ERROR; ++r) {
-            put(static_cast<lxw_row_t>(r + 1), sheet.rows[r]);
-            progress.Step();
-        }
-        // Closing writes the file and frees the workbook, also after an error.
-        const lxw_error closed = workbook_close(workbook);
-        ExportCheck(error, "cannot write the sheet");
-        ExportCheck(closed, "cannot write the workbook");
-
-        std::ifstream in(scratch, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof())
-            throw std::runtime_error("cannot read the workbook back from " + scratch.string());
-        platform::WriteFileAtomically(target, bytes);
-    } catch (...) {
-        platform::RemoveQuietly(scratch);
-        throw;
+    xlsx::Workbook book(target);
+    xlsx::Sheet& out = book.AddSheet(sheet.strName.empty() ? std::string("Sheet1") : sheet.strName);
+    xlsx::CellLook look;
+    look.fontSize = sheet.fontSize;
+    look.wrap = sheet.wrap;
+    look.border = sheet.borders;
+    if (sheet.borders)
+        out.HideGridlines();
+    for (std::size_t column = 0; column < sheet.widths.size(); ++column)
+        if (sheet.widths[column] >= 0)
+            out.SetColumnWidth(static_cast<std::uint16_t>(column), sheet.widths[column]);
+    // The table's texts go over as they are shown, numbers included.
+    const auto put = [&](std::uint32_t row, const std::vector<std::string>& cells) {
+        for (std::size_t column = 0; column < cells.size(); ++column)
+            out.Write(row, static_cast<std::uint16_t>(column), cells[column], look, xlsx::CellKind::Text);
+    };
+    put(0, sheet.captions);
+    for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+        put(static_cast<std::uint32_t>(r + 1), sheet.rows[r]);
+        progress.Step();
     }
-    platform::RemoveQuietly(scratch);
+    book.Commit();
     progress.Step();
 }

@@ -8,6 +8,8 @@
 //   });
 #pragma once
 
+#include "export/XlsxWorkbook.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,11 +33,6 @@ struct ExportSheet {
 // The data table as the user sees it: the captions of its columns (but the
 // tick column) and the text of every data line.
 ExportSheet DataTableSheet(const CVuRaVO& grid, const std::string& name);
-
-// The sheet width, in characters, of a column `pixels` wide on the screen
-// (96 pixels an inch, 12 points a character, two places, whole characters
-// kept): 80 pixels give 10, 100 give 12.
-double ExportColumnWidth(long pixels);
 
 // The data table cell by cell, as its own export writes it: every column
 // of the grid in grid order (the number and the tick column too) at the

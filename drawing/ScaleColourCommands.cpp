@@ -237,14 +237,14 @@ void CChildFrame::RunExcelExport(int command)
         if (dialog.ShowModal() != wxID_OK)
             return;
         m_strExportPath = dialog.TargetFile();
-        m_strExportName = platform::ToUtf8(dialog.m_strFileName);
-        split = dialog.m_iLiguan == 1;
+        m_strExportName = platform::ToUtf8(dialog.m_strName);
+        split = dialog.m_iRiser == 1;
     } else {
         CDialogToExcel dialog(this);
         if (dialog.ShowModal() != wxID_OK)
             return;
         m_strExportPath = dialog.TargetFile();
-        m_strExportName = platform::ToUtf8(dialog.m_strFileName);
+        m_strExportName = platform::ToUtf8(dialog.m_strName);
     }
     // The worker gets a copy of the table: the rows stay the window's.
     CVuRaVO& grid = m_wndOutput->Grid();

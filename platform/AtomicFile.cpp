@@ -72,6 +72,32 @@ void CopyFileAtomically(const fs::path& from, const fs::path& to)
     }
 }
 
+fs::path ScratchPathBeside(const fs::path& file)
+{
+    return ScratchName(file);
+}
+
+void ReplaceWithScratch(const fs::path& scratch, const fs::path& file)
+{
+    const auto fail = [&](const char* what, int err) {
+        RemoveQuietly(scratch);
+        throw fs::filesystem_error(what, file, std::error_code(err, std::generic_category()));
+    };
+    const int fd = ::open(scratch.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail("cannot write", errno);
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        fail("cannot write", err);
+    }
+    ::close(fd);
+    std::error_code ec;
+    fs::rename(scratch, file, ec);
+    if (ec)
+        fail("cannot replace", ec.value());
+}
+
 bool PathExists(const fs::path& path)
 {
     std::error_code ec;

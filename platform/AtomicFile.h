@@ -20,6 +20,14 @@ void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem
 // name: a name that is taken is never written over.
 bool PathExists(const std::filesystem::path& path);
 
+// A name beside `file` for a scratch file that becomes `file` later.
+std::filesystem::path ScratchPathBeside(const std::filesystem::path& file);
+
+// Forces the finished `scratch` to disk and renames it over `file`.
+// Throws std::filesystem::filesystem_error; the scratch file is removed
+// then and `file` is unchanged.
+void ReplaceWithScratch(const std::filesystem::path& scratch, const std::filesystem::path& file);
+
 // Removes a file if it is there, for clean-up paths that must not throw.
 void RemoveQuietly(const std::filesystem::path& path);
 

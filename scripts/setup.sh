@@ -6,7 +6,8 @@ set -euo pipefail
 # wx3.2-i18n carries the framework's Chinese texts (stock buttons, message
 # boxes), which the program loads whatever the environment's locale.
 # python3 and openssl serve the update tests' local HTTPS server with its
-# throw-away certificate.
+# throw-away certificate. python3-openpyxl reads the exported workbooks back
+# in the tests, and LibreOffice (calc, no GUI) opens them all once more.
 packages=(
   build-essential cmake ninja-build ccache mold pkg-config git
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libgdk-pixbuf-2.0-dev libx11-dev libxtst-dev wx3.2-i18n libcairo2-dev libpango1.0-dev
@@ -14,7 +15,7 @@ packages=(
   libminizip-dev zlib1g-dev libcurl4-openssl-dev libexpat1-dev libfreexl-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk librecad-data
-  python3 openssl
+  python3 openssl python3-openpyxl libreoffice-calc-nogui
 )
 
 missing=()

@@ -20,6 +20,8 @@ namespace {
 constexpr int kSaveOrderCommand = 37433;
 constexpr int kEditStateCommand = 37473;
 constexpr int kTableSettingsCommand = 37259;  // 表格显示设置: the settings window's table pages
+constexpr int kExportToExcelCommand = 37121;
+constexpr int kExportWithDetailsCommand = 37432;
 
 wxAuiPaneInfo DockedPane(const char* name, const char* caption)
 {
@@ -73,7 +75,16 @@ CTableFrame::CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
             OnChildActivate();
         event.Skip();
     });
-    CMainFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand, kTableSettingsCommand});
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CTableView* view = ActiveTableView())
+            view->OnExportToExcel();
+    }, kExportToExcelCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CTableView* view = ActiveTableView())
+            view->OnExportWithDetails();
+    }, kExportWithDetailsCommand);
+    CMainFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand, kTableSettingsCommand,
+                                   kExportToExcelCommand, kExportWithDetailsCommand});
 }
 
 CTableFrame::~CTableFrame()

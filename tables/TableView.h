@@ -9,6 +9,7 @@
 
 #include <wx/docview.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,12 @@ public:
     // frame's status bar; nothing for another selection.
     void ShowSelectedSum();
 
+    // 37121 "输出到Excel表" and 37432 "带明细导出": a save dialog, then the
+    // workbook written under the progress dialog from a copy of the table
+    // (export/TableExportCommands.cpp). A failure shows one message.
+    void OnExportToExcel();
+    void OnExportWithDetails();
+
     // Opens the view's own connection to the project database, once; false
     // (and no connection) when the database cannot be opened.
     bool OpenProjectDatabase(const Project& project);
@@ -74,6 +81,7 @@ public:
     // 1 from a column resize to the next click in the grid.
     int m_iColumnResized = 0;
     int m_iReconcileMode = 0;  // set when the reconciliation state is read
+    std::filesystem::path m_strExportPath;  // the workbook the last export was told to write
     // 1 when the item location takes part in the summary key.
     int m_iNameWithLocation = 0;
     // Handed to the category ordering: distinct group values and entries,

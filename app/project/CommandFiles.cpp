@@ -137,7 +137,7 @@ ProjectCommandChoosers SetProjectCommandChoosers(ProjectCommandChoosers choosers
 }
 
 fs::path ChooseFileToSave(wxWindow* parent, const wxString& defaultName, const wxString& filter,
-                          const std::string& extension)
+                          const std::string& extension, bool anyOtherEnding)
 {
     fs::path chosen;
     if (Choosers().saveFile) {
@@ -147,7 +147,8 @@ fs::path ChooseFileToSave(wxWindow* parent, const wxString& defaultName, const w
         if (dialog.ShowModal() == wxID_OK)
             chosen = platform::WxToPath(dialog.GetPath());
     }
-    if (chosen.empty() || chosen.has_extension())
+    if (chosen.empty() || (chosen.has_extension() && !anyOtherEnding) ||
+        platform::ToWx(chosen.extension().string()).IsSameAs(platform::ToWx(extension), false))
         return chosen;
     chosen += extension;
     std::error_code ec;

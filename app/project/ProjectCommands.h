@@ -64,9 +64,10 @@ ProjectCommandChoosers SetProjectCommandChoosers(ProjectCommandChoosers choosers
 // which asks before replacing a file, when it is empty). A name chosen
 // without an extension gets `extension` (".mb"); the dialog did not ask
 // about that name, so when such a file exists the user is asked here. An
-// empty path means the user cancelled or kept the file.
+// empty path means the user cancelled or kept the file. `anyOtherEnding`:
+// also a name with another extension gets `extension` added.
 std::filesystem::path ChooseFileToSave(wxWindow* parent, const wxString& defaultName, const wxString& filter,
-                                       const std::string& extension);
+                                       const std::string& extension, bool anyOtherEnding = false);
 
 // Copies `from` onto `to` so that `to` is either the old file or a whole new
 // one: the bytes go to a scratch file beside `to`, which `check` (when

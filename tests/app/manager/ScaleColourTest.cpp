@@ -356,8 +356,8 @@ TEST_F(ScaleColourTest, DataExportWritesTheTableUnderTheGridsCaptions)
     });
     Command(frame, 32941);
 
-    EXPECT_EQ(refused, (std::vector<wxString>{wxString::FromUTF8("请输入文件名称！"),
-                                              wxString::FromUTF8("请选择输出位置！")}));
+    EXPECT_EQ(refused, (std::vector<wxString>{wxString::FromUTF8("路径和名称不能为空！"),
+                                              wxString::FromUTF8("路径和名称不能为空！")}));
     const fs::path workbook = out.Path() / fs::path(u8"工程量.xlsx");
     ASSERT_TRUE(fs::is_regular_file(workbook));
     EXPECT_EQ(frame->m_strExportPath, workbook);
@@ -377,7 +377,7 @@ TEST_F(ScaleColourTest, DataExportWritesTheTableUnderTheGridsCaptions)
     WhenShown<CDialogToExcelView>([&](CDialogToExcelView& dialog) {
         Type(dialog, CDialogExcelTarget::IDC_NAME, "分列");
         Type(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
-        testsupport::FindControl<wxCheckBox>(&dialog, CDialogToExcelView::IDC_LIGUAN)->SetValue(true);
+        testsupport::FindControl<wxCheckBox>(&dialog, CDialogToExcelView::IDC_RISER)->SetValue(true);
         PressOk(dialog);
     });
     Command(frame, 32941);
@@ -401,7 +401,8 @@ TEST_F(ScaleColourTest, ExportThatCannotWriteSaysSoAndLeavesTheEarlierFile)
 {
     OpenWindow();
     testsupport::TempFolder out;
-    const fs::path earlier = out.Path() / "汇总.xlsx";
+    // The dialog refuses a name already taken, so the earlier file is another.
+    const fs::path earlier = out.Path() / "其他.xlsx";
     std::ofstream(earlier, std::ios::binary) << "earlier workbook";
     fs::permissions(out.Path(), fs::perms::owner_read | fs::perms::owner_exec);
     // The superuser writes into any folder; the worker gives that up.

@@ -1,0 +1,415 @@
+#include "export/TableExport.h"
+
+#include "app/shell/DialogJindu.h"
+#include "calc/Formula.h"
+#include "export/XlsxWorkbook.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The table window's sheets: silver frame, no gridlines, the grid's font
+// size, wrapped texts, a frozen first row 28 points high.
+xlsx::CellLook TableLook(const TableSnapshot& table)
+{
+    xlsx::CellLook look;
+    look.fontSize = table.fontSize;
+    look.wrap = true;
+    look.border = true;
+    return look;
+}
+
+// The work is done: the bar shows it whole.
+void FinishProgress(JinduState& progress)
+{
+    progress.Pos().store(progress.Max().load());
+}
+
+void StartTableSheet(xlsx::Sheet& sheet)
+{
+    sheet.HideGridlines();
+    sheet.FreezeTopRow();
+    sheet.SetRow(0, 28, 0);
+}
+
+// The formula as the detail shows it: cut before its "=", "0" when empty.
+std::string DetailFormula(const ExportRow& row)
+{
+    std::string formula = row.strGong;
+    CutAtEquals(formula);
+    return formula.empty() ? std::string("0") : formula;
+}
+
+// The formula's value with `decimals` places, empty when it has none.
+std::string DetailSubtotal(const TableSnapshot& table, const std::string& formula, int decimals)
+{
+    std::string value;
+    EvaluateExpression(&table.variables, formula, 1.0, value, decimals);
+    return value;
+}
+
+}  // namespace
+
+void ExportGridToExcelThread(JinduState& progress, const TableSnapshot& table, const fs::path& target)
+{
+    const std::size_t columns = table.marked.size();
+    progress.SetTotal(static_cast<int>(table.cells.size() + columns) + 2);
+    xlsx::Workbook book(target, true);
+    xlsx::Sheet& sheet = book.AddSheet("Sheet1");
+    StartTableSheet(sheet);
+    const xlsx::CellLook look = TableLook(table);
+    for (std::size_t r = 0; r < table.cells.size(); ++r) {
+        for (std::size_t k = 0; k < columns; ++k)
+            sheet.Write(static_cast<std::uint32_t>(r), static_cast<std::uint16_t>(k),
+                        k < table.cells[r].size() ? table.cells[r][k] : std::string(), look,
+                        table.marked[k] ? xlsx::CellKind::Text : xlsx::CellKind::Value);
+        progress.Step();
+    }
+    // The grid's widths first; columns with texts then fit them.
+    for (std::size_t k = 0; k < columns; ++k) {
+        sheet.SetColumnWidth(static_cast<std::uint16_t>(k), ExportColumnWidth(table.widths[k]));
+        progress.Step();
+    }
+    sheet.FitColumns();
+    progress.Step();
+    book.Commit();
+    FinishProgress(progress);
+}
+
+bool ExportDetailToExcelThread(JinduState& progress, const TableSnapshot& table, const fs::path& target)
+{
+    if (table.drawings.empty())
+        return false;
+    static constexpr const char* kHeaders[] = {"序号", "楼层", "房号", "项目名称", "项目位置", "描述", "单位",
+                                               "计算式", "扣减", "增量", "小计", "倍数", "合计"};
+    static constexpr double kWidths[] = {10, 12, 12, 25, 15, 12, 7, 28, 8, 7, 12, 15, 12};
+    // The rows bucketed once by drawing, in list order.
+    std::map<std::string, std::vector<const ExportRow*>> byDrawing;
+    for (const ExportRow& row : table.rows)
+        byDrawing[row.strDrawName].push_back(&row);
+    int written = 0;
+    for (const auto& [name, rows] : byDrawing)
+        written += static_cast<int>(rows.size());
+    progress.SetTotal(written + static_cast<int>(table.drawings.size()) + 1);
+
+    xlsx::Workbook book(target, true);
+    const xlsx::CellLook look = TableLook(table);
+    for (const std::string& drawing : table.drawings) {
+        xlsx::Sheet& sheet = book.AddSheet(drawing);
+        StartTableSheet(sheet);
+        for (std::uint16_t c = 0; c < 13; ++c)
+            sheet.Write(0, c, kHeaders[c], look, xlsx::CellKind::Text);
+        std::uint32_t line = 1;
+        const auto put = [&](const ExportRow& row, const std::string& number) {
+            const std::string formula = DetailFormula(row);
+            const std::string subtotal = DetailSubtotal(table, formula, 2);
+            const std::string cells[13] = {"'" + number, row.strFenbu, row.strBuwei, row.strMingcheng,
+                                           row.strGuige, row.strBeizhu, row.strDanwei, formula,
+                                           "'" + row.strQingdan, "'" + row.strDinge, subtotal, row.strXishu,
+                                           FormatValueTimesMultiple(&table.variables, subtotal, row.strXishu)};
+            for (std::uint16_t c = 0; c < 13; ++c)
+                sheet.Write(line, c, cells[c], look);
+            ++line;
+        };
+        const auto found = byDrawing.find(drawing);
+        int n = 0;
+        if (found != byDrawing.end()) {
+            for (const ExportRow* row : found->second) {
+                const std::string number = std::to_string(++n);
+                put(*row, number);
+                int k = 0;
+                for (const ExportRow& child : row->children)
+                    put(child, number + "." + std::to_string(++k));
+                progress.Step();
+            }
+        }
+        for (std::uint16_t c = 0; c < 13; ++c)
+            sheet.SetColumnWidth(c, kWidths[c]);
+        sheet.FitColumns();
+        progress.Step();
+    }
+    book.Commit();
+    FinishProgress(progress);
+    return true;
+}
+
+bool ExportGroupedSummaryToExcelThread(JinduState& progress, const TableSnapshot& table, const fs::path& target)
+{
+    const std::size_t columns = table.marked.size();
+    const char* key = table.lastFillMode == 2   ? "房号"
+                      : table.lastFillMode == 3 ? "系统"
+                      : table.lastFillMode >= 4 && table.lastFillMode <= 6 ? "楼层"
+                                                                          : nullptr;
+    std::size_t keyColumn = 0;
+    if (key && !table.cells.empty()) {
+        const auto& header = table.cells[0];
+        const auto found = std::find(header.begin(), header.end(), std::string(key));
+        if (found != header.end())
+            keyColumn = static_cast<std::size_t>(found - header.begin());
+    }
+    // The data rows bucketed once by their key text, in order of first appearance.
+    std::vector<std::string> values;
+    std::map<std::string, std::vector<std::size_t>> buckets;
+    for (std::size_t r = 1; r < table.cells.size(); ++r) {
+        const std::string& value = keyColumn < table.cells[r].size() ? table.cells[r][keyColumn] : std::string();
+        auto [at, added] = buckets.try_emplace(value);
+        if (added)
+            values.push_back(value);
+        at->second.push_back(r);
+    }
+    if (values.empty())
+        return false;
+    progress.SetTotal(static_cast<int>(table.cells.size() - 1 + values.size() * (columns - 1)) + 1);
+
+    xlsx::Workbook book(target, true);
+    const xlsx::CellLook look = TableLook(table);
+    // Column 0, the row numbers, stays behind; column j goes to column j - 1.
+    const auto put = [&](xlsx::Sheet& sheet, std::uint32_t line, const std::vector<std::string>& cells) {
+        for (std::size_t j = 1; j < columns; ++j)
+            sheet.Write(line, static_cast<std::uint16_t>(j - 1), j < cells.size() ? cells[j] : std::string(), look,
+                        table.marked[j] ? xlsx::CellKind::Text : xlsx::CellKind::Value);
+    };
+    for (const std::string& value : values) {
+        xlsx::Sheet& sheet = book.AddSheet(value);
+        StartTableSheet(sheet);
+        put(sheet, 0, table.cells[0]);
+        std::uint32_t line = 1;
+        for (const std::size_t r : buckets[value]) {
+            put(sheet, line++, table.cells[r]);
+            progress.Step();
+        }
+        for (std::size_t j = 1; j < columns; ++j) {
+            sheet.SetColumnWidth(static_cast<std::uint16_t>(j - 1), ExportColumnWidth(table.widths[j]));
+            progress.Step();
+        }
+        sheet.FitColumns();
+    }
+    book.Commit();
+    FinishProgress(progress);
+    return true;
+}
+
+namespace {
+
+struct DetailColumn {
+    const char* tableHeader;  // the grid's header
+    const char* excelHeader;  // row 1 of the sheet
+    double width;
+};
+
+enum class DetailField { Room, Floor, Use, Formula, Increment, Deduction, Subtotal, Multiple, Total };
+
+struct DetailPart {
+    DetailField field;
+    const char* header;
+    const char* subHeader;
+    double width;
+};
+
+constexpr std::uint32_t kGrey = 0xE4E4E4;       // header cells (COLORREF)
+constexpr std::uint32_t kAmber = 0x30C7FF;      // group lines, inner group lines
+constexpr std::uint32_t kLightRed = 0x7979FF;   // outer group lines
+
+std::vector<DetailPart> DetailPartsOf(int mode)
+{
+    std::vector<DetailPart> parts;
+    if (mode == 1 || mode == 4)
+        parts.push_back({DetailField::Room, "'房号", "房号", 10});
+    if (mode == 1 || mode == 2)
+        parts.push_back({DetailField::Floor, "'楼层", "楼层", 10});
+    parts.insert(parts.end(), {{DetailField::Use, "'描述", "描述", 10},
+                               {DetailField::Formula, "'计算式", "计算式", mode == 5 ? 50.0 : 40.0},
+                               {DetailField::Increment, "'增量", "增量", 10},
+                               {DetailField::Deduction, "'扣减", "扣减", 7},
+                               {DetailField::Subtotal, "'明细小计", "小计", 10},
+                               {DetailField::Multiple, "'倍数", "倍数", 12},
+                               {DetailField::Total, "'明细合计", "合计", 10}});
+    return parts;
+}
+
+std::vector<DetailColumn> SummaryColumnsOf(int mode)
+{
+    std::vector<DetailColumn> columns;
+    if (mode == 4 || mode == 5)
+        columns.push_back({"增量", "'定额编号", 8});
+    columns.push_back({"项目名称", "'项目名称", 20});
+    if (mode == 4 || mode == 5)
+        columns.push_back({"项目名称及规格", "'项目名称及规格", 35});
+    columns.insert(columns.end(), {{"项目位置", "'项目位置", 15},
+                                   {"单位", "'单位", 6},
+                                   {"工程量", "'工程量", 10},
+                                   {"确认量", "'确认量", 10}});
+    return columns;
+}
+
+// The grid column (from 1) whose header is exactly `text`, or -1.
+long FindColumn(const TableSnapshot& table, const std::string& text)
+{
+    if (table.cells.empty())
+        return -1;
+    for (std::size_t c = 1; c < table.cells[0].size(); ++c)
+        if (table.cells[0][c] == text)
+            return static_cast<long>(c);
+    return -1;
+}
+
+}  // namespace
+
+void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, const fs::path& target)
+{
+    progress.SetTotal(static_cast<int>(table.cells.size()) + 1);
+    const int mode = table.summaryMode;
+    xlsx::Workbook book(target, true);
+    xlsx::Sheet& sheet = book.AddSheet("Sheet1");
+    StartTableSheet(sheet);
+    sheet.OutlineButtonsAbove();
+    if (mode != 1 && mode != 2 && mode != 4 && mode != 5) {
+        book.Commit();
+        FinishProgress(progress);
+        return;
+    }
+    const xlsx::CellLook look = TableLook(table);
+    xlsx::CellLook grey = look;
+    grey.fill = xlsx::FromColorRef(kGrey);
+    xlsx::CellLook amber = look;
+    amber.fill = xlsx::FromColorRef(kAmber);
+    xlsx::CellLook lightRed = look;
+    lightRed.fill = xlsx::FromColorRef(kLightRed);
+
+    // The columns the table shows, looked up once.
+    long group = -1, outer = -1, inner = -1;
+    if (mode == 2)
+        group = FindColumn(table, "房号");
+    else if (mode == 4)
+        group = FindColumn(table, "楼层");
+    else if (mode == 5) {
+        outer = FindColumn(table, "楼层");
+        inner = FindColumn(table, "房号");
+        if (outer < 0 || inner < 0)
+            outer = inner = -1;
+    }
+    const bool grouped = group >= 0 || outer >= 0;
+    struct Shown {
+        DetailColumn column;
+        long gridColumn;
+    };
+    std::vector<Shown> summary;
+    for (const DetailColumn& column : SummaryColumnsOf(mode))
+        if (const long at = FindColumn(table, column.tableHeader); at >= 0)
+            summary.push_back({column, at});
+    const std::vector<DetailPart> details = DetailPartsOf(mode);
+    const auto summaryWidth = static_cast<std::uint16_t>(1 + (grouped ? 1 : 0) + summary.size());
+    const auto width = static_cast<std::uint16_t>(summaryWidth + details.size());
+
+    // Every cell of a line is written, so the frame covers the whole block.
+    std::vector<std::string> line(width);
+    std::vector<const xlsx::CellLook*> looks(width, &look);
+    std::uint32_t next = 0;
+    const auto flush = [&](int level) {
+        sheet.SetRow(next, next == 0 ? 28 : -1, level);
+        for (std::uint16_t c = 0; c < width; ++c)
+            sheet.Write(next, c, line[c], *looks[c]);
+        ++next;
+        std::fill(line.begin(), line.end(), std::string());
+        std::fill(looks.begin(), looks.end(), &look);
+    };
+
+    // Row 1: the headers, all grey.
+    line[0] = "'序号";
+    std::uint16_t c = 1;
+    if (grouped)
+        line[c++] = mode == 2 ? "'房号" : mode == 4 ? "'分部分项" : "'楼层/房号";
+    for (const Shown& shown : summary)
+        line[c++] = shown.column.excelHeader;
+    for (const DetailPart& part : details)
+        line[c++] = part.header;
+    std::fill(looks.begin(), looks.end(), &grey);
+    flush(0);
+    progress.Step();
+
+    // The outline levels: group lines above summary lines above their rows.
+    const int summaryLevel = mode == 5 && grouped ? 2 : grouped ? 1 : 0;
+    std::optional<std::string> previous, previousInner;
+    const auto groupLine = [&](const char* mark, const std::string& text, const xlsx::CellLook& fill, int level) {
+        line[0] = mark;
+        line[1] = text;
+        std::fill(looks.begin(), looks.end(), &fill);
+        flush(level);
+    };
+    for (std::size_t u = 1; u < table.cells.size(); ++u) {
+        const std::vector<std::string>& cells = table.cells[u];
+        const auto text = [&](long col) { return col >= 0 && static_cast<std::size_t>(col) < cells.size() ? cells[col] : std::string(); };
+        if (group >= 0 && previous != text(group)) {
+            previous = text(group);
+            groupLine("", *previous, amber, 0);
+        } else if (outer >= 0) {
+            if (previous != text(outer)) {
+                previous = text(outer);
+                previousInner.reset();
+                groupLine("*", *previous, lightRed, 0);
+            }
+            if (previousInner != text(inner)) {
+                previousInner = text(inner);
+                groupLine("**", *previousInner, amber, 1);
+            }
+        }
+        // The summary line with its sub-header, then its calculation rows.
+        static const std::vector<ExportRow> kNoRows;
+        const std::vector<ExportRow>& rows = u < table.entryRows.size() ? table.entryRows[u] : kNoRows;
+        if (!rows.empty())
+            for (std::uint16_t m = 0; m < summaryWidth; ++m)
+                sheet.MergeColumn(m, next, next + static_cast<std::uint32_t>(rows.size()));
+        line[0] = std::to_string(u);
+        c = grouped ? 2 : 1;
+        for (const Shown& shown : summary) {
+            line[c] = text(shown.gridColumn);
+            if (table.marked[shown.gridColumn])
+                line[c] = "'" + line[c];
+            ++c;
+        }
+        for (const DetailPart& part : details) {
+            line[c] = part.subHeader;
+            looks[c++] = &grey;
+        }
+        flush(summaryLevel);
+        for (const ExportRow& row : rows) {
+            c = summaryWidth;
+            const std::string formula = DetailFormula(row);
+            const std::string subtotal = DetailSubtotal(table, formula, 3);
+            for (const DetailPart& part : details) {
+                switch (part.field) {
+                case DetailField::Room: line[c] = row.strBuwei; break;
+                case DetailField::Floor: line[c] = row.strFenbu; break;
+                case DetailField::Use: line[c] = row.strBeizhu; break;
+                case DetailField::Formula: line[c] = formula; break;
+                case DetailField::Increment: line[c] = row.strDinge; break;
+                case DetailField::Deduction: line[c] = row.strQingdan; break;
+                case DetailField::Subtotal: line[c] = subtotal; break;
+                case DetailField::Multiple: line[c] = row.strXishu; break;
+                case DetailField::Total:
+                    line[c] = FormatValueTimesMultiple(&table.variables, subtotal, row.strXishu);
+                    break;
+                }
+                ++c;
+            }
+            flush(summaryLevel + 1);
+        }
+        progress.Step();
+    }
+
+    // Widths: column 1 fitted, the others as their kind wants.
+    sheet.FitColumns();
+    c = 1;
+    if (grouped)
+        sheet.SetColumnWidth(c++, 10);
+    for (const Shown& shown : summary)
+        sheet.SetColumnWidth(c++, shown.column.width);
+    for (const DetailPart& part : details)
+        sheet.SetColumnWidth(c++, part.width);
+    book.Commit();
+    FinishProgress(progress);
+}

@@ -1,0 +1,62 @@
+// The quantity table window's workbooks. The starter copies what a worker
+// needs from the view on the user-interface thread into a TableSnapshot;
+// the worker reads only that copy, under RunWithJindu, and writes the file
+// once through the workbook writer (export/XlsxWorkbook.h).
+//
+//   TableSnapshot snapshot = SnapshotTable(view, TableSnapshotParts::Entries);  // UI thread
+//   RunWithJindu(frame, [&](JinduState& progress) {
+//       ExportWithDetailsThread(progress, snapshot, path);                       // worker
+//   });
+#pragma once
+
+#include "VeltranoMfc/Expression.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class CTableView;
+class JinduState;
+class RowData;
+
+// The fields of one calculation row the workbooks show, with its
+// related-item child rows.
+struct ExportRow {
+    std::string strDrawName, strFenbu, strBuwei, strMingcheng, strGuige, strBeizhu, strDanwei, strGong,
+        strQingdan, strDinge, strXishu;
+    std::vector<ExportRow> children;
+};
+
+struct TableSnapshot {
+    std::vector<std::vector<std::string>> cells;  // the grid's texts, row 0 the header
+    std::vector<bool> marked;                     // per column: its texts go over as text
+    std::vector<long> widths;                     // per column, in pixels
+    double fontSize = 0;                          // of grid cell (0, 0)
+    int summaryMode = 1;                          // the view's summary mode
+    int lastFillMode = 0;                         // the summary mode of the last fill
+    // Per grid row: the calculation rows of its summary entry (summary kinds).
+    std::vector<std::vector<ExportRow>> entryRows;
+    std::vector<std::string> drawings;            // the project's drawings in list order
+    std::vector<ExportRow> rows;                  // the project's main rows in list order
+    CValueMap variables;                          // the project's increment variables
+};
+
+enum class TableSnapshotParts { Grid, Entries, Project };
+
+ExportRow SnapshotRow(const RowData& row);
+// Grid: texts, marks, widths and font size; Entries: also the rows behind
+// each summary row (only the two summary kinds hold entries); Project: also
+// the drawings and rows of the project. The variables come with both.
+TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts);
+
+// The grid as shown, one sheet.
+void ExportGridToExcelThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target);
+// The numbered calculation detail, one sheet per drawing; false (no file
+// written) when the project has no drawings.
+bool ExportDetailToExcelThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target);
+// One sheet per value of the grouping column; false (no file written) when
+// the grid has no data rows.
+bool ExportGroupedSummaryToExcelThread(JinduState& progress, const TableSnapshot& table,
+                                       const std::filesystem::path& target);
+// The summary with each row's calculation rows grouped below it.
+void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target);

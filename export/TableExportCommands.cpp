@@ -1,0 +1,134 @@
+// The quantity table window's two Excel commands. Everything the workers
+// write is copied from the view here, on the user-interface thread.
+#include "export/TableExport.h"
+
+#include "app/manager/TreeNodes.h"
+#include "app/project/ProjectCommands.h"
+#include "app/shell/DialogJindu.h"
+#include "export/DialogShuchuXunwen.h"
+#include "Ordaline/Records.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
+#include "tables/TableFrame.h"
+
+#include <functional>
+#include "tables/TableView.h"
+
+ExportRow SnapshotRow(const RowData& row)
+{
+    ExportRow copy{row.strDrawName, row.strFenbu,  row.strBuwei,   row.strMingcheng,
+                   row.strGuige,    row.strBeizhu, row.strDanwei,  row.strGong,
+                   row.strQingdan,  row.strDinge,  row.strXishu,   {}};
+    for (const auto& child : row.listChild)
+        copy.children.push_back(SnapshotRow(*child));
+    return copy;
+}
+
+TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts)
+{
+    const CVuRaVO& grid = view.m_Grid;
+    TableSnapshot table;
+    const long columns = grid.ColumnGetCount();
+    for (long col = 0; col < columns; ++col) {
+        table.marked.push_back(grid.CellGetItemData(0, col) == 1);
+        table.widths.push_back(grid.ColumnGetWidth(col));
+    }
+    for (long row = 0; row < grid.RowGetCount(); ++row) {
+        std::vector<std::string>& cells = table.cells.emplace_back();
+        for (long col = 0; col < columns; ++col)
+            cells.push_back(platform::ToUtf8(grid.CellGetValue(row, col)));
+    }
+    long size = 0;
+    if (columns > 0 && grid.RowGetCount() > 0)
+        grid.CellGetTextFontProperty(0, 0, "fontsize").ToLong(&size);
+    table.fontSize = static_cast<double>(size);
+    table.summaryMode = view.m_iSummaryMode;
+    table.lastFillMode = view.m_iLastFillMode;
+    const TableClass* rows = view.GetTable();
+    const Project* project = rows ? rows->pProject : nullptr;
+    if (project)
+        table.variables = project->m_mapVariables;
+    const std::string kind = rows ? rows->strName : std::string();
+    // Only the summary kinds keep an entry behind a row; the other kinds
+    // keep a calculation row there, which is no entry.
+    if (parts == TableSnapshotParts::Entries && (kind == kSummaryTable || kind == kBillSummaryTable)) {
+        table.entryRows.resize(table.cells.size());
+        for (long row = 1; row < grid.RowGetCount(); ++row)
+            if (const auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(row, 1))
+                for (const RowData* calc : entry->listRow)
+                    table.entryRows[row].push_back(SnapshotRow(*calc));
+    }
+    if (parts == TableSnapshotParts::Project && project && rows) {
+        for (const auto& drawing : project->listDrawing)
+            table.drawings.push_back(drawing->strName);
+        for (const auto& row : rows->listRow)
+            table.rows.push_back(SnapshotRow(*row));
+    }
+    return table;
+}
+
+namespace {
+
+// The workbook to write, or empty when the user cancelled.
+std::filesystem::path ChooseExportWorkbook(wxWindow* parent)
+{
+    return ChooseFileToSave(parent, wxString(), platform::ToWx("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx",
+                            true);
+}
+
+void RunTableExport(CTableView& view, const std::function<void(JinduState&)>& work)
+{
+    wxWindow* parent = view.GetTableFrame();
+    try {
+        RunWithJindu(parent, work);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent, platform::ToWx("数据没有输出到Excel表：") + platform::PathToWx(view.m_strExportPath),
+                              e);
+    }
+}
+
+}  // namespace
+
+void CTableView::OnExportToExcel()
+{
+    CTableFrame* frame = GetTableFrame();
+    if (!frame || IsJinduRunning())
+        return;
+    const TableClass* rows = GetTable();
+    const std::string kind = rows ? rows->strName : std::string();
+    const bool summary = kind == kSummaryTable || kind == kBillSummaryTable;
+    int option = 0;
+    if ((summary && m_iLastFillMode >= 2 && m_iLastFillMode <= 6) || kind == kDetailTable) {
+        CDialogShuchuXunwen dialog(frame);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        option = dialog.m_iOption;
+    }
+    const std::filesystem::path target = ChooseExportWorkbook(frame);
+    if (target.empty())
+        return;
+    m_strExportPath = target;
+    if (option == 1 && summary) {
+        const TableSnapshot table = SnapshotTable(*this, TableSnapshotParts::Grid);
+        RunTableExport(*this, [&](JinduState& progress) { ExportGroupedSummaryToExcelThread(progress, table, target); });
+    } else if (option == 1) {
+        const TableSnapshot table = SnapshotTable(*this, TableSnapshotParts::Project);
+        RunTableExport(*this, [&](JinduState& progress) { ExportDetailToExcelThread(progress, table, target); });
+    } else {
+        const TableSnapshot table = SnapshotTable(*this, TableSnapshotParts::Grid);
+        RunTableExport(*this, [&](JinduState& progress) { ExportGridToExcelThread(progress, table, target); });
+    }
+}
+
+void CTableView::OnExportWithDetails()
+{
+    CTableFrame* frame = GetTableFrame();
+    if (!frame || IsJinduRunning())
+        return;
+    const std::filesystem::path target = ChooseExportWorkbook(frame);
+    if (target.empty())
+        return;
+    m_strExportPath = target;
+    const TableSnapshot table = SnapshotTable(*this, TableSnapshotParts::Entries);
+    RunTableExport(*this, [&](JinduState& progress) { ExportWithDetailsThread(progress, table, target); });
+}

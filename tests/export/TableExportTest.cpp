@@ -1,0 +1,284 @@
+// The quantity table window's workbooks, written from hand-made copies of
+// a table and read back through openpyxl.
+#include "export/TableExport.h"
+
+#include "app/shell/DialogJindu.h"
+#include "support/TempDir.h"
+#include "support/WorkbookDump.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testsupport::DumpedSheet;
+
+namespace {
+
+class TableExportTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    OwnJinduState progress;
+
+    fs::path Target(const char* name) const { return dir.Path() / name; }
+
+    // A grid of texts, row 0 the header; every column 96 pixels wide.
+    static TableSnapshot Grid(std::vector<std::vector<std::string>> cells, std::vector<bool> marked = {})
+    {
+        TableSnapshot table;
+        table.cells = std::move(cells);
+        const std::size_t columns = table.cells.empty() ? 0 : table.cells[0].size();
+        table.marked = marked.empty() ? std::vector<bool>(columns, false) : std::move(marked);
+        table.widths.assign(columns, 96);
+        table.fontSize = 10;
+        return table;
+    }
+
+    static ExportRow Row(const char* floor, const char* room, const char* formula, const char* multiple,
+                         const char* drawing = "一层")
+    {
+        ExportRow row;
+        row.strDrawName = drawing;
+        row.strFenbu = floor;
+        row.strBuwei = room;
+        row.strMingcheng = "墙面";
+        row.strBeizhu = "抹灰";
+        row.strDanwei = "m2";
+        row.strGong = formula;
+        row.strXishu = multiple;
+        row.strDinge = "0.5";
+        row.strQingdan = "";
+        return row;
+    }
+
+    static std::vector<std::string> RowValues(const DumpedSheet& sheet, int row, int columns)
+    {
+        std::vector<std::string> values;
+        for (int c = 0; c < columns; ++c)
+            values.push_back(sheet.Value(std::string(1, static_cast<char>('A' + c)) + std::to_string(row)));
+        return values;
+    }
+};
+
+TEST_F(TableExportTest, GridAsShownKeepsMarkedColumnsAsTextAndFreezesItsHeader)
+{
+    TableSnapshot table = Grid({{"序号", "项目名称", "工程量", "单位"},
+                                {"1", "=1+1", "12.50", "m"},
+                                {"2", "墙面", "3-4", ""}},
+                               {true, false, false, false});
+    ExportGridToExcelThread(progress, table, Target("grid.xlsx"));
+
+    const auto sheets = testsupport::DumpWorkbook(Target("grid.xlsx"));
+    ASSERT_EQ(sheets.size(), 1u);
+    const DumpedSheet& sheet = sheets[0];
+    EXPECT_EQ(sheet.freeze, "A2");
+    EXPECT_FALSE(sheet.gridlines);
+    EXPECT_EQ(sheet.heights.at(1), 28);
+    EXPECT_EQ(RowValues(sheet, 1, 4), (std::vector<std::string>{"序号", "项目名称", "工程量", "单位"}));
+    EXPECT_EQ(sheet.Cell("A2").type, "s");  // a marked column, though "1" reads as a number
+    EXPECT_EQ(sheet.Cell("B2").type, "s");
+    EXPECT_EQ(sheet.Value("B2"), "=1+1");
+    EXPECT_EQ(sheet.Cell("C2").type, "n");
+    EXPECT_EQ(sheet.Cell("C2").format, "0.00");
+    EXPECT_EQ(sheet.Cell("C3").type, "s");
+    // The whole block is framed in silver, empty cells included.
+    EXPECT_EQ(sheet.Cell("D3").border, "C0C0C0");
+    EXPECT_EQ(sheet.Cell("A1").border, "C0C0C0");
+    // A column with texts fits them; the grid's 96 pixels give 12 otherwise.
+    EXPECT_EQ(sheet.widths.at(2), 9);
+    EXPECT_EQ(progress.Pos().load(), progress.Max().load());
+}
+
+TEST_F(TableExportTest, NumberedDetailHasASheetPerDrawingWithValidDistinctNames)
+{
+    TableSnapshot table = Grid({{"序号"}});
+    const std::string forty(40, 'd');
+    table.drawings = {"a/b", "A", "a", forty, "空图"};
+    ExportRow main = Row("1F", "厨房", "2*3=6", "2", "a/b");
+    main.children = {Row("1F", "厨房", "", "1", "a/b"), Row("1F", "厨房", "L*2", "1", "a/b")};
+    table.rows = {main, Row("2F", "客厅", "1+1", "1", "a"), Row("2F", "x", "7", "1", "A"),
+                  Row("3F", "x", "1", "1", "other")};
+    table.variables["L"] = CValue(4.0);
+    ASSERT_TRUE(ExportDetailToExcelThread(progress, table, Target("detail.xlsx")));
+
+    const auto sheets = testsupport::DumpWorkbook(Target("detail.xlsx"));
+    ASSERT_EQ(sheets.size(), 5u);
+    std::vector<std::string> names;
+    for (const DumpedSheet& sheet : sheets)
+        names.push_back(sheet.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a_b", "A", "a(2)", std::string(31, 'd'), "空图"}));
+    const DumpedSheet& first = sheets[0];
+    EXPECT_EQ(first.freeze, "A2");
+    EXPECT_EQ(RowValues(first, 1, 13),
+              (std::vector<std::string>{"序号", "楼层", "房号", "项目名称", "项目位置", "描述", "单位", "计算式", "扣减",
+                                        "增量", "小计", "倍数", "合计"}));
+    EXPECT_EQ(RowValues(first, 2, 13), (std::vector<std::string>{"1", "1F", "厨房", "墙面", "", "抹灰", "m2", "2*3",
+                                                                 "", "0.5", "6", "2", "12"}));
+    for (const char* number : {"A2", "A3", "A4", "J2", "H2"})
+        EXPECT_EQ(first.Cell(number).type, "s") << number;
+    EXPECT_EQ(first.Value("A3"), "1.1");
+    EXPECT_EQ(first.Value("A4"), "1.2");
+    EXPECT_EQ(first.Cell("K2").format, "0.00");
+    EXPECT_EQ(first.Cell("M2").format, "0.000");
+    // An empty formula is "0"; a variable of the project takes its value.
+    EXPECT_EQ(first.Value("H3"), "0");
+    EXPECT_EQ(first.Value("K3"), "0");
+    EXPECT_EQ(first.Value("K4"), "8");
+    EXPECT_EQ(sheets[2].Value("A2"), "1");  // every sheet counts from 1
+    EXPECT_TRUE(sheets[4].cells.count("A2") == 0);
+}
+
+TEST_F(TableExportTest, NumberedDetailOfAProjectWithoutDrawingsWritesNothing)
+{
+    TableSnapshot table = Grid({{"序号"}});
+    table.rows = {Row("1F", "a", "1", "1")};
+    EXPECT_FALSE(ExportDetailToExcelThread(progress, table, Target("none.xlsx")));
+    EXPECT_FALSE(fs::exists(Target("none.xlsx")));
+}
+
+TEST_F(TableExportTest, GroupedSummaryHasASheetPerRoomInOrderOfFirstAppearance)
+{
+    TableSnapshot table = Grid({{"序号", "房号", "项目名称", "工程量"},
+                                {"1", "厨房", "墙面", "1.50"},
+                                {"2", "客厅", "地面", "2"},
+                                {"3", "厨房", "顶棚", "3"},
+                                {"4", "", "踢脚", "4"}},
+                               {true, false, false, false});
+    table.lastFillMode = 2;
+    ASSERT_TRUE(ExportGroupedSummaryToExcelThread(progress, table, Target("grouped.xlsx")));
+
+    const auto sheets = testsupport::DumpWorkbook(Target("grouped.xlsx"));
+    ASSERT_EQ(sheets.size(), 3u);
+    EXPECT_EQ(sheets[0].name, "厨房");
+    EXPECT_EQ(sheets[1].name, "客厅");
+    EXPECT_EQ(sheets[2].name, "空");
+    EXPECT_EQ(RowValues(sheets[0], 1, 4), (std::vector<std::string>{"房号", "项目名称", "工程量", ""}));
+    EXPECT_EQ(RowValues(sheets[0], 2, 3), (std::vector<std::string>{"厨房", "墙面", "1.5"}));
+    EXPECT_EQ(RowValues(sheets[0], 3, 3), (std::vector<std::string>{"厨房", "顶棚", "3"}));
+    EXPECT_EQ(sheets[0].Value("A4"), "");
+    EXPECT_EQ(RowValues(sheets[2], 2, 3), (std::vector<std::string>{"", "踢脚", "4"}));
+    for (const DumpedSheet& sheet : sheets)
+        EXPECT_EQ(sheet.freeze, "A2") << sheet.name;
+
+    // A grid without data rows writes no file and keeps the earlier one.
+    std::ofstream(Target("kept.xlsx")) << "earlier";
+    EXPECT_FALSE(ExportGroupedSummaryToExcelThread(progress, Grid({{"序号", "房号"}}), Target("kept.xlsx")));
+    EXPECT_EQ(fs::file_size(Target("kept.xlsx")), 7u);
+}
+
+// Mode 1: each summary line with its sub-header, its calculation rows one
+// level below it and its summary cells merged down over them.
+TEST_F(TableExportTest, WithDetailsByItemNameGroupsAndMergesTheCalculationRows)
+{
+    TableSnapshot table = Grid({{"序号", "项目名称", "单位", "工程量", "确认量"},
+                                {"1", "墙面", "m2", "12.50", ""},
+                                {"2", "地面", "m2", "4", ""}},
+                               {true, false, false, false, false});
+    table.summaryMode = 1;
+    table.entryRows = {{}, {Row("1F", "厨房", "2*3=6", "2"), Row("1F", "厨房", "", "1")}, {Row("2F", "客厅", "bad(", "1")}};
+    ExportWithDetailsThread(progress, table, Target("details1.xlsx"));
+
+    const auto sheets = testsupport::DumpWorkbook(Target("details1.xlsx"));
+    ASSERT_EQ(sheets.size(), 1u);
+    const DumpedSheet& sheet = sheets[0];
+    // 项目位置 is not shown: the columns after it move left.
+    EXPECT_EQ(RowValues(sheet, 1, 14),
+              (std::vector<std::string>{"序号", "项目名称", "单位", "工程量", "确认量", "房号", "楼层", "描述", "计算式",
+                                        "增量", "扣减", "明细小计", "倍数", "明细合计"}));
+    EXPECT_EQ(RowValues(sheet, 2, 14), (std::vector<std::string>{"1", "墙面", "m2", "12.5", "", "房号", "楼层", "描述",
+                                                                 "计算式", "增量", "扣减", "小计", "倍数", "合计"}));
+    EXPECT_EQ(RowValues(sheet, 3, 14), (std::vector<std::string>{"", "", "", "", "", "厨房", "1F", "抹灰", "2*3",
+                                                                 "0.5", "", "6", "2", "12"}));
+    EXPECT_EQ(sheet.Cell("L3").format, "0.000");
+    EXPECT_EQ(sheet.Cell("N3").format, "0.000");
+    EXPECT_EQ(sheet.Value("I4"), "0");
+    // A formula that does not evaluate: no subtotal, a total of 0.
+    EXPECT_EQ(sheet.Value("L6"), "");
+    EXPECT_EQ(sheet.Value("N6"), "0");
+    EXPECT_EQ(sheet.Cell("D2").format, "0.00");
+    EXPECT_EQ((std::vector<int>{sheet.Level(2), sheet.Level(3), sheet.Level(4), sheet.Level(5), sheet.Level(6)}),
+              (std::vector<int>{0, 1, 1, 0, 1}));
+    std::vector<std::string> merges = sheet.merges;
+    std::sort(merges.begin(), merges.end());
+    EXPECT_EQ(merges, (std::vector<std::string>{"A2:A4", "A5:A6", "B2:B4", "B5:B6", "C2:C4", "C5:C6", "D2:D4",
+                                                "D5:D6", "E2:E4", "E5:E6"}));
+    EXPECT_EQ(sheet.Cell("A1").fill, "E4E4E4");
+    EXPECT_EQ(sheet.Cell("F2").fill, "E4E4E4");
+    EXPECT_EQ(sheet.Cell("B2").fill, "-");
+    EXPECT_FALSE(sheet.summaryBelow);
+    EXPECT_EQ(sheet.freeze, "A2");
+    EXPECT_EQ(sheet.heights.at(1), 28);
+    EXPECT_EQ(sheet.widths.at(2), 20);
+    EXPECT_EQ(sheet.widths.at(9), 40);
+}
+
+TEST_F(TableExportTest, WithDetailsByRoomOpensAnAmberLineForEachRoom)
+{
+    TableSnapshot table = Grid({{"序号", "房号", "项目名称", "工程量"},
+                                {"1", "A", "墙面", "1"},
+                                {"2", "A", "地面", "2"},
+                                {"3", "B", "墙面", "3"}});
+    table.summaryMode = 2;
+    table.entryRows = {{}, {Row("1F", "A", "1", "1")}, {}, {Row("1F", "B", "L", "1")}};
+    table.variables["L"] = CValue(2.5);
+    ExportWithDetailsThread(progress, table, Target("details2.xlsx"));
+
+    const auto sheets = testsupport::DumpWorkbook(Target("details2.xlsx"));
+    ASSERT_EQ(sheets.size(), 1u);
+    const DumpedSheet& sheet = sheets[0];
+    EXPECT_EQ(RowValues(sheet, 1, 4), (std::vector<std::string>{"序号", "房号", "项目名称", "工程量"}));
+    // Rows: 2 line A, 3 summary 1, 4 its row, 5 summary 2, 6 line B, 7 summary 3, 8 its row.
+    EXPECT_EQ(RowValues(sheet, 2, 2), (std::vector<std::string>{"", "A"}));
+    EXPECT_EQ(RowValues(sheet, 3, 4), (std::vector<std::string>{"1", "", "墙面", "1"}));
+    EXPECT_EQ(sheet.Value("A5"), "2");
+    EXPECT_EQ(RowValues(sheet, 6, 2), (std::vector<std::string>{"", "B"}));
+    EXPECT_EQ(sheet.Value("A7"), "3");
+    EXPECT_EQ(sheet.Value("J8"), "2.5");  // the project's variable
+    for (const char* cell : {"A2", "B2", "L2", "A6", "L6"})
+        EXPECT_EQ(sheet.Cell(cell).fill, "FFC730") << cell;
+    std::vector<int> levels;
+    for (int row = 2; row <= 8; ++row)
+        levels.push_back(sheet.Level(row));
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 1, 0, 1, 2}));
+}
+
+TEST_F(TableExportTest, WithDetailsByFloorAndRoomNestsThreeLevels)
+{
+    TableSnapshot table = Grid({{"序号", "楼层", "房号", "项目名称"},
+                                {"1", "1", "a", "墙面"},
+                                {"2", "1", "b", "墙面"},
+                                {"3", "2", "a", "墙面"}});
+    table.summaryMode = 5;
+    table.entryRows = {{}, {Row("1", "a", "1", "1")}, {Row("1", "b", "1", "1")}, {Row("2", "a", "1", "1")}};
+    ExportWithDetailsThread(progress, table, Target("details5.xlsx"));
+
+    const auto sheets = testsupport::DumpWorkbook(Target("details5.xlsx"));
+    ASSERT_EQ(sheets.size(), 1u);
+    const DumpedSheet& sheet = sheets[0];
+    EXPECT_EQ(sheet.Value("B1"), "楼层/房号");
+    std::vector<std::string> marks;
+    std::vector<int> levels;
+    std::vector<std::string> fills;
+    for (int row = 2; row <= 12; ++row) {
+        marks.push_back(sheet.Value("A" + std::to_string(row)) + "|" + sheet.Value("B" + std::to_string(row)));
+        levels.push_back(sheet.Level(row));
+        fills.push_back(sheet.Cell("A" + std::to_string(row)).fill);
+    }
+    EXPECT_EQ(marks, (std::vector<std::string>{"*|1", "**|a", "1|", "|", "**|b", "2|", "|", "*|2", "**|a", "3|", "|"}));
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 1, 2, 3, 0, 1, 2, 3}));
+    EXPECT_EQ(fills[0], "FF7979");
+    EXPECT_EQ(fills[1], "FFC730");
+    EXPECT_EQ(fills[2], "-");
+    EXPECT_EQ(sheet.widths.at(5), 50);  // 计算式 is wider in this mode
+}
+
+TEST_F(TableExportTest, WithDetailsInAModeWithoutLayoutWritesOneEmptyFrozenSheet)
+{
+    TableSnapshot table = Grid({{"序号", "系统"}, {"1", "x"}});
+    table.summaryMode = 3;
+    ExportWithDetailsThread(progress, table, Target("details3.xlsx"));
+    const auto sheets = testsupport::DumpWorkbook(Target("details3.xlsx"));
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_TRUE(sheets[0].cells.empty());
+    EXPECT_EQ(sheets[0].freeze, "A2");
+}
+
+}  // namespace
