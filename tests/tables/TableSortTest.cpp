@@ -1,5 +1,7 @@
 // Sorting, moving and pasting the rows of the quantity summary in its window.
 #include "app/manager/ManagerFixture.h"
+#include "app/frame/CommandIds.h"
+#include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
@@ -65,11 +67,16 @@ protected:
         auto* frame = dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project->pTable.get(), "工程量汇总表"));
         testsupport::RunEventLoopFor(50ms);
         auto* view = frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
-        if (view && (mode != 1 || review)) {
-            view->m_iSummaryMode = mode;
-            view->RefreshTableGrid();
-        }
-        return view;
+        if (!view)
+            return nullptr;
+        // The floor switch gives mode 4, floor and room mode 5.
+        CDialogHuizong& panel = *frame->GetFilterPane()->GetPanel();
+        panel.FloorSwitch()->SetValue(mode == 4 || mode == 5);
+        panel.OnFloorSwitch();
+        panel.RoomSwitch()->SetValue(mode == 5);
+        panel.OnRoomSwitch();
+        Refill(view);
+        return view->m_iSummaryMode == mode ? view : nullptr;
     }
 
     static long ColumnTitled(const CVuRaVO& grid, const char* title)
@@ -236,13 +243,19 @@ TEST_F(TableSortTest, RestoringTheDefaultOrderEmptiesOnlyTheModesSavedOrder)
     Refill(view);
     EXPECT_EQ(Names(view->m_Grid), (std::vector<std::string>{"风机", "开关", "配电箱"}));
 
-    // The command is on the window's 操作 menu.
-    wxMenuBar* menus = view->GetFrame()->GetMenuBar();
+    // Chosen on the window's 操作 menu, as the main frame passes it on.
+    wxMenuBar* menus = dynamic_cast<CTableFrame*>(view->GetFrame())->GetMenuBar();
     ASSERT_NE(menus, nullptr);
-    EXPECT_NE(menus->FindItem(37508), nullptr);
+    wxMenu* owner = nullptr;
+    wxMenuItem* item = menus->FindItem(cmd::MenuId(37508), &owner);
+    ASSERT_NE(item, nullptr);
     EXPECT_TRUE(CMainFrame::IsCommandBuilt(37508));
     EXPECT_TRUE(CMainFrame::IsCommandBuilt(37446));
-    Command(view, 37508);
+    dynamic_cast<CTableFrame*>(view->GetFrame())->Activate();
+    testsupport::RunEventLoopFor(50ms);
+    wxCommandEvent click(wxEVT_MENU, item->GetId());
+    click.SetEventObject(owner);
+    m_mainFrame->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(Names(view->m_Grid), (std::vector<std::string>{"配电箱", "开关", "风机"}));
     EXPECT_TRUE(SavedNames(4).empty());
     EXPECT_EQ(SavedNames(1), (std::vector<std::string>{"风机", "开关"}));
@@ -293,8 +306,9 @@ TEST_F(TableSortTest, CutRowsMoveToTheSelectedPlaceAndKeepTheirOrder)
         for (long row = 1; row < grid.RowGetCount(); ++row) {
             const bool isMoved = row >= c.firstMoved && row < c.firstMoved + moved;
             EXPECT_EQ(grid.RowGetBackColor(row) == 0x00FF00, isMoved) << row;
-            if (isMoved)
+            if (isMoved) {
                 EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(row, 0)), Names(grid)[row - 1] == "D" ? "√" : "");
+            }
         }
         EXPECT_EQ(view->m_bCutPending, 0);
         EXPECT_EQ(SavedNames(1), c.names);
