@@ -118,10 +118,13 @@ protected:
         window->SetGridCursor(std::max(top, 0L), left);
         window->SelectBlock(top, left, bottom, right);
     }
-    static void Command(CTableView* view, int id)
+    // A main toolbar button, which reaches the active table window.
+    void ToolbarCommand(CTableView* view, int id)
     {
+        dynamic_cast<CTableFrame*>(view->GetFrame())->Activate();
+        testsupport::RunEventLoopFor(50ms);
         wxCommandEvent event(wxEVT_MENU, id);
-        view->GetFrame()->GetEventHandler()->ProcessEvent(event);
+        m_mainFrame->GetEventHandler()->ProcessEvent(event);
     }
     static void Refill(CTableView* view)
     {
@@ -208,7 +211,7 @@ TEST_F(TableSortTest, SortsCarryWholeRowsAndOnlyTheGridChanges)
     };
     for (const Case& c : cases) {
         App().AppSettings.m_listPaixu = c.columns;
-        Command(view, 37446);
+        ToolbarCommand(view, 37446);
         EXPECT_EQ(Names(grid), c.names);
     }
     EXPECT_TRUE(m_messages.Texts().empty());
