@@ -5,8 +5,10 @@
 //   bench_category_order [runs]   (default 5 runs, median)
 //
 //   floor   one std::stable_sort of the same entries by pair, category,
-//           name key and spec, with their keys made beforehand and the
-//           same GBK comparison
+//           name key and spec with the same GBK comparison, each entry's
+//           keys read from its first row and made for it
+//   sort    the stable sort of the floor alone, its keys made beforehand
+//           (shown for reference: it reads no entry)
 //   order   OrderInstallationRows(5, entries), keys included (aim under
 //           0.3 s and under 3 times the floor)
 //
@@ -25,6 +27,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -96,6 +99,21 @@ struct FloorKey {
     SpecSortKey spec;
 };
 
+std::vector<FloorKey> FloorKeys(const std::vector<HUIZONG_VAL*>& entries)
+{
+    std::vector<FloorKey> keys;
+    keys.reserve(entries.size());
+    std::unordered_map<std::string, size_t> pairs;
+    for (const HUIZONG_VAL* entry : entries) {
+        const RowData& first = *entry->listRow.front();
+        const size_t pair =
+            pairs.try_emplace(first.strFenbu + '\n' + first.strBuwei, pairs.size()).first->second;
+        keys.push_back({pair, InstallationBucketOf(first.strMingcheng, first.strGuige),
+                        platform::GbkSortKey(InstallationNameKey(first.strMingcheng)), SpecSortKeyOf(first.strGuige)});
+    }
+    return keys;
+}
+
 std::vector<HUIZONG_VAL*> FloorSort(const std::vector<HUIZONG_VAL*>& entries, const std::vector<FloorKey>& keys)
 {
     std::vector<size_t> order(entries.size());
@@ -127,22 +145,17 @@ int main(int argc, char** argv)
     std::printf("%d rows, %zu entries, %d floor and room pairs\n", kRows, project.order.size(),
                 kFloors * kRoomsPerFloor);
 
-    std::vector<FloorKey> keys;
-    std::map<std::pair<std::string, std::string>, size_t> pairs;
-    for (const HUIZONG_VAL* entry : project.order) {
-        const RowData& first = *entry->listRow.front();
-        const size_t pair = pairs.try_emplace({first.strFenbu, first.strBuwei}, pairs.size()).first->second;
-        keys.push_back({pair, InstallationBucketOf(first.strMingcheng, first.strGuige),
-                        platform::GbkSortKey(InstallationNameKey(first.strMingcheng)), SpecSortKeyOf(first.strGuige)});
-    }
-
     std::vector<double> floorTimes;
+    std::vector<double> sortTimes;
     std::vector<double> orderTimes;
     std::vector<HUIZONG_VAL*> floorResult;
     std::vector<HUIZONG_VAL*> orderResult;
     for (int run = 0; run < runs; ++run) {
         auto start = std::chrono::steady_clock::now();
+        const std::vector<FloorKey> keys = FloorKeys(project.order);
+        auto sortStart = std::chrono::steady_clock::now();
         floorResult = FloorSort(project.order, keys);
+        sortTimes.push_back(benchtiming::Seconds(sortStart));
         floorTimes.push_back(benchtiming::Seconds(start));
         start = std::chrono::steady_clock::now();
         orderResult = OrderInstallationRows(5, project.order);
@@ -155,7 +168,8 @@ int main(int argc, char** argv)
     }
     const double floor = benchtiming::Median(floorTimes);
     const double order = benchtiming::Median(orderTimes);
-    benchtiming::Report("floor: one stable sort", floor, "s", 0.3, "under 0.3 s");
+    benchtiming::Report("floor: keys and one stable sort", floor, "s", 0.3, "under 0.3 s");
+    benchtiming::Report("  of which the sort alone", benchtiming::Median(sortTimes), "s", 0.3, "under 0.3 s");
     benchtiming::Report("OrderInstallationRows, mode 5", order, "s", 0.3, "under 0.3 s");
     benchtiming::ReportRatio("order / floor", order, floor, 3);
     return 0;

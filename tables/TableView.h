@@ -97,11 +97,6 @@ public:
     int m_iReconcileMode = 0;  // set when the reconciliation state is read
     // 1 when the item location takes part in the summary key.
     int m_iNameWithLocation = 0;
-    // Handed to the category ordering: distinct group values and entries,
-    // and the entries in the order it gives.
-    std::vector<std::string> m_GroupValues;
-    std::vector<HUIZONG_VAL*> m_EntriesToOrder;
-    std::vector<HUIZONG_VAL*> m_OrderedEntries;
 
 private:
     void BindGridEvents();

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <functional>
 #include <numeric>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -18,74 +21,134 @@ bool NameHas(std::string_view text, std::string_view part)
     return text.find(part) != std::string_view::npos;
 }
 
-// Which group value an entry's pass is, from its first row. Pairs are kept
-// as pairs: floor 1 with room 2层 is not floor 12 with room 层.
+// Which group values make an entry's pass, from its first row. Pairs are
+// kept as pairs: floor 1 with room 2层 is not floor 12 with room 层.
 enum class PassKey { None, Buwei, Xitong, Fenbu, FenbuBuwei, FenbuXitong };
 
-std::string PassKeyOf(PassKey kind, const RowData& row)
+using TextPair = std::pair<std::string_view, std::string_view>;
+
+struct TextPairHash {
+    size_t operator()(const TextPair& p) const noexcept
+    {
+        const size_t a = std::hash<std::string_view>()(p.first);
+        return a ^ (std::hash<std::string_view>()(p.second) + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+    }
+};
+
+TextPair PassKeyOf(PassKey kind, const RowData& row)
 {
-    auto pair = [](const std::string& a, const std::string& b) {
-        return std::to_string(a.size()) + ':' + a + b;
-    };
     switch (kind) {
     case PassKey::None:
         return {};
     case PassKey::Buwei:
-        return row.strBuwei;
+        return {row.strBuwei, {}};
     case PassKey::Xitong:
-        return row.strXitong;
+        return {row.strXitong, {}};
     case PassKey::Fenbu:
-        return row.strFenbu;
+        return {row.strFenbu, {}};
     case PassKey::FenbuBuwei:
-        return pair(row.strFenbu, row.strBuwei);
+        return {row.strFenbu, row.strBuwei};
     case PassKey::FenbuXitong:
-        return pair(row.strFenbu, row.strXitong);
+        return {row.strFenbu, row.strXitong};
     }
     return {};
 }
 
+// Numbers each distinct text by the sort order of a key made from it, equal
+// keys sharing a number; every key is made once however often its text
+// comes.
+template <class Key>
+class TextRanks {
+public:
+    template <class MakeKey>
+    size_t Add(std::string_view text, MakeKey makeKey)
+    {
+        const auto [it, added] = m_index.try_emplace(text, m_keys.size());
+        if (added)
+            m_keys.push_back(makeKey(text));
+        return it->second;
+    }
+    // The rank of every index given by Add.
+    std::vector<size_t> Ranks() const
+    {
+        std::vector<size_t> order(m_keys.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return m_keys[a] < m_keys[b]; });
+        std::vector<size_t> ranks(m_keys.size());
+        size_t rank = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && m_keys[order[i - 1]] < m_keys[order[i]])
+                ++rank;
+            ranks[order[i]] = rank;
+        }
+        return ranks;
+    }
+
+private:
+    std::unordered_map<std::string_view, size_t> m_index;
+    std::vector<Key> m_keys;
+};
+
 struct CategoryPlace {
     size_t pass = 0;
     int bucket = 0;
-    size_t group = 0;  // the name group, numbered as created
-    SpecSortKey spec;
+    size_t nameKey = 0;  // rank of the name key
+    size_t group = 0;    // the name group, numbered as created
+    size_t spec = 0;     // rank of the spec
 };
 
 std::vector<HUIZONG_VAL*> OrderInPasses(std::span<HUIZONG_VAL* const> entries, PassKey kind)
 {
     std::vector<CategoryPlace> places(entries.size());
-    std::unordered_map<std::string, size_t> passes;
-    // A name group per pass, bucket and name; its sort key made once.
-    std::unordered_map<std::string, size_t> groupIndex;
-    std::vector<std::string> groupKeys;
+    std::unordered_map<TextPair, size_t, TextPairHash> passes;
+    std::unordered_map<TextPair, int, TextPairHash> buckets;  // by name and spec
+    struct GroupKey {
+        size_t pass;
+        int bucket;
+        std::string_view name;
+        bool operator==(const GroupKey&) const = default;
+    };
+    struct GroupKeyHash {
+        size_t operator()(const GroupKey& g) const noexcept
+        {
+            return std::hash<std::string_view>()(g.name) ^ (g.pass * 0x9E3779B97F4A7C15ull) ^
+                static_cast<size_t>(g.bucket);
+        }
+    };
+    std::unordered_map<GroupKey, size_t, GroupKeyHash> groups;
+    TextRanks<std::string> names;
+    TextRanks<SpecSortKey> specs;
     static const RowData kNoRow;
     for (size_t i = 0; i < entries.size(); ++i) {
         const RowData& first = entries[i]->listRow.empty() ? kNoRow : *entries[i]->listRow.front();
         CategoryPlace& place = places[i];
         place.pass = passes.try_emplace(PassKeyOf(kind, first), passes.size()).first->second;
-        place.bucket = InstallationBucketOf(first.strMingcheng, first.strGuige);
-        std::string group = std::to_string(place.pass) + ':' + std::to_string(place.bucket) + ':' + first.strMingcheng;
-        const auto [it, added] = groupIndex.try_emplace(std::move(group), groupKeys.size());
-        if (added)
-            groupKeys.push_back(platform::GbkSortKey(InstallationNameKey(first.strMingcheng)));
-        place.group = it->second;
-        place.spec = SpecSortKeyOf(first.strGuige);
+        const auto bucket = buckets.try_emplace(TextPair(first.strMingcheng, first.strGuige), 0).first;
+        if (bucket->second == 0)
+            bucket->second = InstallationBucketOf(first.strMingcheng, first.strGuige);
+        place.bucket = bucket->second;
+        place.group = groups.try_emplace(GroupKey{place.pass, place.bucket, first.strMingcheng}, groups.size())
+                          .first->second;
+        place.nameKey = names.Add(first.strMingcheng, [](std::string_view name) {
+            return platform::GbkSortKey(InstallationNameKey(name));
+        });
+        place.spec = specs.Add(first.strGuige, SpecSortKeyOf);
+    }
+    const std::vector<size_t> nameRanks = names.Ranks();
+    const std::vector<size_t> specRanks = specs.Ranks();
+    for (CategoryPlace& place : places) {
+        place.nameKey = nameRanks[place.nameKey];
+        place.spec = specRanks[place.spec];
     }
     std::vector<size_t> order(entries.size());
     std::iota(order.begin(), order.end(), size_t{0});
+    // Groups of one name key keep the order they were made in; entries of
+    // equal specs keep theirs.
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         const CategoryPlace& x = places[a];
         const CategoryPlace& y = places[b];
-        if (x.pass != y.pass)
-            return x.pass < y.pass;
-        if (x.bucket != y.bucket)
-            return x.bucket < y.bucket;
-        if (x.group != y.group) {
-            // Groups of one name key keep the order they were made in.
-            const int byKey = groupKeys[x.group].compare(groupKeys[y.group]);
-            return byKey != 0 ? byKey < 0 : x.group < y.group;
-        }
-        return x.spec < y.spec;
+        return std::tie(x.pass, x.bucket, x.nameKey, x.group, x.spec) <
+            std::tie(y.pass, y.bucket, y.nameKey, y.group, y.spec);
     });
     std::vector<HUIZONG_VAL*> ordered;
     ordered.reserve(entries.size());
