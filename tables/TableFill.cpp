@@ -6,6 +6,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/NumberFormat.h"
+#include "tableview/CategoryOrder.h"
 
 #include <algorithm>
 #include <array>
@@ -96,7 +97,8 @@ bool GroupsInMode(int mode)
 
 // The entries of the mode in the order they are shown: those with a saved
 // place in saved order (a second copy of a key, and keys of vanished rows,
-// are passed over), then the rest in map order.
+// are passed over), then the rest in map order; when the saved order places
+// none, all in category order.
 std::vector<HUIZONG_VAL*> OrderedEntries(const SummaryMaps& maps, int mode, bool withLocation,
                                          const std::vector<PaixuRecord>& saved)
 {
@@ -110,6 +112,11 @@ std::vector<HUIZONG_VAL*> OrderedEntries(const SummaryMaps& maps, int mode, bool
         if (it == byKey.end() || !placed.insert(it->second).second)
             continue;
         order.push_back(it->second);
+    }
+    if (order.empty()) {
+        for (const auto& [levels, entry] : maps.Of(mode))
+            order.push_back(entry.get());
+        return OrderInstallationRows(mode, order);
     }
     for (const auto& [levels, entry] : maps.Of(mode))
         if (!placed.count(entry.get()))

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kSaveOrderCommand = 37433;
 constexpr int kEditStateCommand = 37473;
+constexpr int kDefaultSortCommand = 37446;     // 排序
+constexpr int kRestoreOrderCommand = 37508;    // 恢复数据默认排列顺序
 constexpr int kTableSettingsCommand = 37259;  // 表格显示设置: the settings window's table pages
 constexpr int kExportToExcelCommand = 37121;
 constexpr int kExportWithDetailsCommand = 37432;
@@ -70,6 +72,14 @@ CTableFrame::CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSaveCurrentOrder(); }, kSaveOrderCommand);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnToggleEditState(); }, kEditStateCommand);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSettingsWindow(this, nullptr, 2); }, kTableSettingsCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CTableView* view = ActiveTableView())
+            view->SortByDefaultOrder();
+    }, kDefaultSortCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CTableView* view = ActiveTableView())
+            view->OnRestoreDefaultOrder();
+    }, kRestoreOrderCommand);
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
         if (event.GetActive())
             OnChildActivate();
@@ -83,8 +93,8 @@ CTableFrame::CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
         if (CTableView* view = ActiveTableView())
             view->OnExportWithDetails();
     }, kExportWithDetailsCommand);
-    CMainFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand, kTableSettingsCommand,
-                                   kExportToExcelCommand, kExportWithDetailsCommand});
+    CMainFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand, kTableSettingsCommand, kDefaultSortCommand,
+                                   kRestoreOrderCommand, kExportToExcelCommand, kExportWithDetailsCommand});
 }
 
 CTableFrame::~CTableFrame()

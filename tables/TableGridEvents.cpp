@@ -99,6 +99,14 @@ void CTableView::OnGridKeyPress(CVuRaVOEvent& event)
             CopyTableCells();
             event.nChar = 0;
         }
+        if (event.nChar == 'X') {
+            CutTableRows();
+            event.nChar = 0;
+        }
+        if (event.nChar == 'V') {
+            PasteTableRows();
+            event.nChar = 0;
+        }
         return;
     }
     if (event.nChar == kEscapeKey)
@@ -147,6 +155,9 @@ void CTableView::StoreSummaryColumnWidths()
 
 void CTableView::CopyTableCells()
 {
+    // A copy drops a cut that waits for its paste.
+    m_bCutPending = 0;
+    m_CutEntries.clear();
     const TableGridRange range(m_Grid);
     if (range.Empty())
         return;

@@ -142,9 +142,7 @@ void CTableView::RefreshTableGrid()
     if (CTableFrame* frame = GetTableFrame())
         frame->ClearEntryPanes();
     m_CutEntries.clear();
-    m_EntriesToOrder.clear();
-    m_OrderedEntries.clear();
-    m_GroupValues.clear();
+    m_bCutPending = 0;
 
     m_ScopeRows = ScopeRowsOf(*table, m_KeySets);
     FillSnapshot snapshot;

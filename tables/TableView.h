@@ -42,6 +42,26 @@ public:
 
     // Ctrl+C: the selected cells as tab-separated lines on the clipboard.
     void CopyTableCells();
+    // Ctrl+X in the two summary kinds: the selected rows wait, grey, for a
+    // paste to move them; the clipboard is emptied.
+    void CutTableRows();
+    // Ctrl+V in the quantity summary: after a cut the cut rows move below
+    // the selected row and the new order becomes the mode's saved order;
+    // else the clipboard's cells that fall in the 单位 column become the
+    // unit of every row behind their summary rows. Either is stored as one
+    // change first; a failed store shows one message and changes nothing.
+    void PasteTableRows();
+
+    // The quantity summary's rows, whole, ordered by the column's texts (楼层,
+    // 房号, 项目名称, 项目位置, 单位); another column changes nothing. Only
+    // the grid changes: a refill brings back the saved order.
+    void SortByColumnTitle(int col);
+    // The same by the columns of the 排序设置 page that the table shows, or
+    // by name and location when it shows none of them.
+    void SortByDefaultOrder();
+    // 恢复数据默认排列顺序 (37508): the saved order of the table kind and
+    // mode is deleted and the table refilled in its default order.
+    void OnRestoreDefaultOrder();
     // Esc in the two summary kinds: the selected rows lose their mark, in
     // the grid and in every calculation row behind them, stored as one
     // change; a failed store shows one message and changes nothing.
@@ -76,6 +96,7 @@ public:
     // The view's own connection: saved orders, and what a fill reads.
     std::optional<platform::Database> m_Database;
     std::vector<HUIZONG_VAL*> m_CutEntries;        // summary rows cut for a paste
+    int m_bCutPending = 0;  // 1 from a cut to the paste that moves its rows
     // 1 while item name, location and unit of a summary row may be edited.
     int m_iEditable = 0;
     // 1 from a column resize to the next click in the grid.
@@ -84,11 +105,6 @@ public:
     std::filesystem::path m_strExportPath;  // the workbook the last export was told to write
     // 1 when the item location takes part in the summary key.
     int m_iNameWithLocation = 0;
-    // Handed to the category ordering: distinct group values and entries,
-    // and the entries in the order it gives.
-    std::vector<std::string> m_GroupValues;
-    std::vector<HUIZONG_VAL*> m_EntriesToOrder;
-    std::vector<HUIZONG_VAL*> m_OrderedEntries;
 
 private:
     void BindGridEvents();
@@ -102,6 +118,15 @@ private:
     // in the settings database, one message when they cannot be.
     void StoreSummaryColumnWidths();
     bool StoreRowMarks(const std::vector<HUIZONG_VAL*>& entries, const std::string& flag);
+
+    // Sorts the quantity summary's rows through the scratch table by these
+    // columns of it.
+    void SortSummaryRows(const std::vector<std::string>& keys);
+    // The summary rows take the order (current row numbers); backgrounds stay
+    // where they were and column 0 numbers the rows anew.
+    void ShowRowsInOrder(const std::vector<long>& order);
+    void MoveCutRows(long after);
+    void PasteUnitText();
 
     void LayOutColumns(const std::vector<TableColumn>& columns, bool autoSizeRows);
     void ShowFilledRows(const std::vector<FilledRow>& rows);

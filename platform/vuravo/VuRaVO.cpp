@@ -909,17 +909,37 @@ short CVuRaVO::GridSortColumn(long nCol, short bAsc)
             return a.number < b.number;
         return *a.text < *b.text;
     };
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return bAsc ? less(keys[a], keys[b]) : less(keys[b], keys[a]);
+    std::vector<long> order(n);
+    std::iota(order.begin(), order.end(), static_cast<long>(first));
+    std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
+        return bAsc ? less(keys[a - first], keys[b - first]) : less(keys[b - first], keys[a - first]);
     });
-    std::vector<Row> sorted;
-    sorted.reserve(n);
-    for (int index : order)
-        sorted.push_back(std::move(d.rows[first + index]));
-    std::move(sorted.begin(), sorted.end(), d.rows.begin() + first);
-    // Merged blocks among the sorted rows no longer hold together.
+    return RowSetOrder(order);
+}
+
+short CVuRaVO::RowSetOrder(const std::vector<long>& order)
+{
+    CheckUiThread();
+    GridData& d = *m_impl->data;
+    const int first = std::min(d.fixedRows, d.RowCount());
+    const int n = d.RowCount() - first;
+    if (static_cast<int>(order.size()) != n)
+        return 0;
+    std::vector<bool> taken(static_cast<size_t>(n), false);
+    for (long row : order) {
+        if (row < first || row >= d.RowCount() || taken[static_cast<size_t>(row - first)])
+            return 0;
+        taken[static_cast<size_t>(row - first)] = true;
+    }
+    GridWindow* window = m_impl->Window();
+    if (window)
+        window->FinishEditing();
+    std::vector<Row> moved;
+    moved.reserve(static_cast<size_t>(n));
+    for (long row : order)
+        moved.push_back(std::move(d.rows[static_cast<size_t>(row)]));
+    std::move(moved.begin(), moved.end(), d.rows.begin() + first);
+    // Merged blocks among the moved rows no longer hold together.
     std::erase_if(d.merges, [&](const Merge& m) { return m.row + m.rows > first; });
 
     if (window) {

@@ -49,6 +49,7 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 class wxGrid;
 class wxPrintout;
@@ -303,6 +304,10 @@ public:
     // that are numbers through and through as numbers, and puts them before
     // the other texts. Equal keys keep their order.
     short GridSortColumn(long nCol, short bAsc);
+    // The rows below the fixed rows in a new order: `order` names each of
+    // them once by its current number, in the order they take. Rows move
+    // whole; 0 (nothing moved) when `order` is not such a list.
+    short RowSetOrder(const std::vector<long>& order);
     short GridSetColumnSortType(long nColIndex, short bNumSort);
     short GridSetVirtualLineColor(platform::GridColour crColor);
     long GridDeleteAllCells();

@@ -154,9 +154,9 @@ TEST_F(TableFillTest, SavedOrderPlacesItsEntriesFirstQuotesAsTyped)
 
     FillSnapshot s = Snapshot(1);
     EXPECT_EQ(Names(s, Fill(s)), (std::vector<std::string>{"E插座", "C 'D'", "A灯", "B开关"}));
-    // Another mode has its own (empty) order: map order.
+    // Another mode has its own (empty) order: category order.
     s = Snapshot(4);
-    EXPECT_EQ(Names(s, Fill(s)), (std::vector<std::string>{"A灯", "B开关", "C 'D'", "E插座"}));
+    EXPECT_EQ(Names(s, Fill(s)), (std::vector<std::string>{"A灯", "E插座", "B开关", "C 'D'"}));
 }
 
 TEST_F(TableFillTest, ReviewComparesWithTheConfirmedOrComputedQuantity)
@@ -214,8 +214,8 @@ TEST_F(TableFillTest, FilterListsAndModesChooseTheRows)
         std::vector<std::string> quantities;
     };
     const Case cases[] = {
-        {1, {"1F", "2F"}, {"4.00", "3.00"}},
-        {4, {"2F"}, {"4.00", "2.00"}},  // 1F's row is filtered out
+        {1, {"1F", "2F"}, {"3.00", "4.00"}},
+        {4, {"2F"}, {"2.00", "4.00"}},  // 1F's row is filtered out
         {5, {"1F", "2F"}, {"1.00", "2.00", "4.00"}},
         {3, {"1F", "2F"}, {}},  // not grouped
     };

@@ -153,10 +153,12 @@ TEST_F(TableWindowTest, TheSummaryOpensFilledWithOneRowPerItem)
     const CVuRaVO& grid = view->m_Grid;
     EXPECT_EQ(RowTexts(grid, 0), (std::vector<std::string>{"序号", "项目名称", "单位", "工程量"}));
     ASSERT_EQ(grid.RowGetCount(), 3);
-    EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1", "开关", "", "2.00"}));
-    EXPECT_EQ(RowTexts(grid, 2), (std::vector<std::string>{"2", "灯具", "", "10.50"}));
+    // Lights before switches: the category order of a summary without a
+    // saved order.
+    EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1", "灯具", "", "10.50"}));
+    EXPECT_EQ(RowTexts(grid, 2), (std::vector<std::string>{"2", "开关", "", "2.00"}));
     // Each summary row carries its entry, whose rows are the project's.
-    auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(2, 1);
+    auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(1, 1);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->listRow.size(), 2u);
     EXPECT_TRUE(m_messages.Texts().empty());
@@ -229,7 +231,7 @@ TEST_F(TableWindowTest, TheSavedOrderComesBackAfterARefillAndAFailedSaveKeepsIt)
     Start();
     CTableView* view = OpenTable("工程量汇总表");
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"A灯", "B 'x'", "C开关"}));
+    EXPECT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"A灯", "C开关", "B 'x'"}));
     ManageFile store;
     // An order the user arranged, as the row moves store it.
     std::vector<PaixuRecord> arranged;
@@ -288,8 +290,8 @@ TEST_F(TableWindowTest, EveryTableWindowRefillsWithItsOwnProjectOnItsActivation)
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     ASSERT_NE(a, b);
-    EXPECT_EQ(Column(a->m_Grid, 3), (std::vector<std::string>{"1.00", "2.00"}));
-    EXPECT_EQ(Column(b->m_Grid, 3), (std::vector<std::string>{"1.00", "6.00"}));
+    EXPECT_EQ(Column(a->m_Grid, 3), (std::vector<std::string>{"2.00", "1.00"}));
+    EXPECT_EQ(Column(b->m_Grid, 3), (std::vector<std::string>{"6.00", "1.00"}));
 
     // Rows deleted (as a drawing window deletes them) and a row of a drawing
     // added later, in both projects; then one request for a refresh.
@@ -309,8 +311,8 @@ TEST_F(TableWindowTest, EveryTableWindowRefillsWithItsOwnProjectOnItsActivation)
     App().RequestTableRefresh();
     for (CTableView* view : {a, b}) {
         Activate(view);
-        EXPECT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"开关", "插座"}));
-        EXPECT_EQ(Column(view->m_Grid, 3), (std::vector<std::string>{"1.00", "7.00"}));
+        EXPECT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"插座", "开关"}));
+        EXPECT_EQ(Column(view->m_Grid, 3), (std::vector<std::string>{"7.00", "1.00"}));
     }
 }
 
@@ -452,7 +454,7 @@ TEST_F(TableWindowTest, ADoubleClickOnTheNumberTogglesTheMarkOfEveryRowBehindIt)
     CTableView* view = OpenTable("工程量汇总表");
     ASSERT_NE(view, nullptr);
     CVuRaVO& grid = view->m_Grid;
-    ASSERT_EQ(Column(grid, 1), (std::vector<std::string>{"开关", "灯具"}));
+    ASSERT_EQ(Column(grid, 1), (std::vector<std::string>{"灯具", "开关"}));
     auto flagsOf = [&](long line) {
         std::vector<std::string> flags;
         for (const RowData* row : grid.CellGetItemPtr<HUIZONG_VAL>(line, 1)->listRow)
@@ -469,20 +471,20 @@ TEST_F(TableWindowTest, ADoubleClickOnTheNumberTogglesTheMarkOfEveryRowBehindIt)
     const Case cases[] = {
         {false, "√", {"1", "", "1"}, 0},
         {true, "√", {"1", "", "1"}, 1},  // the store refuses: nothing changes
-        {false, "2", {"", "", ""}, 1},
+        {false, "1", {"", "", ""}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         view->m_Database = platform::Database::Open(
             file, c.readOnly ? platform::OpenMode::ReadOnly : platform::OpenMode::ReadWrite);
-        SendGrid(view, EVT_VURAVO_DBLCLICK, 0, 0, 2, 0);
-        EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(2, 0)), c.number);
-        EXPECT_EQ(grid.GetWindow()->GetCellTextColour(2, 0),
+        SendGrid(view, EVT_VURAVO_DBLCLICK, 0, 0, 1, 0);
+        EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(1, 0)), c.number);
+        EXPECT_EQ(grid.GetWindow()->GetCellTextColour(1, 0),
                   c.stored[0] == "1" ? wxColour(255, 0, 0) : wxColour(0, 0, 0));
-        EXPECT_EQ(flagsOf(2), (std::vector<std::string>{c.stored[0], c.stored[2]}));
+        EXPECT_EQ(flagsOf(1), (std::vector<std::string>{c.stored[0], c.stored[2]}));
         EXPECT_EQ(StoredFlags(), c.stored);
         EXPECT_EQ(m_messages.Texts().size(), c.messages);
-        EXPECT_EQ(flagsOf(1), std::vector<std::string>{""});
+        EXPECT_EQ(flagsOf(2), std::vector<std::string>{""});
     }
 }
 

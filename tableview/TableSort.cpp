@@ -1,0 +1,150 @@
+// Sorting the quantity summary in place: by a column's title, by the default
+// columns of the 排序设置 page, and the command that forgets the saved order.
+#include "tables/TableView.h"
+
+#include "app/VeltranoApp.h"
+#include "app/manager/TreeNodes.h"
+#include "Ordaline/ManageFile.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
+#include "tableview/ScratchOrder.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+// The columns a summary sorts by: the title and its scratch-table column.
+struct SortColumn {
+    std::string_view title;
+    std::string_view scratch;
+};
+constexpr std::array<SortColumn, 5> kSortColumns = {{
+    {"楼层", "strFenbu"},
+    {"房号", "strBuwei"},
+    {"项目名称", "strMingcheng"},
+    {"项目位置", "strGuige"},
+    {"单位", "strDanwei"},
+}};
+
+const SortColumn* SortColumnTitled(std::string_view title)
+{
+    const auto it = std::find_if(kSortColumns.begin(), kSortColumns.end(),
+                                 [&](const SortColumn& c) { return c.title == title; });
+    return it == kSortColumns.end() ? nullptr : &*it;
+}
+
+constexpr unsigned kSortedMarkColour = 0x0000FF;
+constexpr unsigned kSortedNumberColour = 0x000000;
+
+}  // namespace
+
+void CTableView::SortByColumnTitle(int col)
+{
+    if (col < 1 || col >= m_Grid.ColumnGetCount())
+        return;
+    if (const SortColumn* column = SortColumnTitled(platform::ToUtf8(m_Grid.CellGetValue(0, col))))
+        SortSummaryRows({std::string(column->scratch)});
+}
+
+void CTableView::SortByDefaultOrder()
+{
+    std::vector<std::string> shown;
+    for (long col = 1; col < m_Grid.ColumnGetCount(); ++col)
+        shown.push_back(platform::ToUtf8(m_Grid.CellGetValue(0, col)));
+    std::vector<std::string> keys;
+    for (const std::string& name : wxGetApp().AppSettings.m_listPaixu) {
+        const SortColumn* column = SortColumnTitled(name);
+        if (!column || std::find(shown.begin(), shown.end(), name) == shown.end())
+            continue;
+        if (std::find(keys.begin(), keys.end(), column->scratch) == keys.end())
+            keys.emplace_back(column->scratch);
+    }
+    if (keys.empty())
+        keys = {"strMingcheng", "strGuige"};
+    SortSummaryRows(keys);
+}
+
+void CTableView::SortSummaryRows(const std::vector<std::string>& keys)
+{
+    const TableClass* table = GetTable();
+    if (!table || table->strName != kSummaryTable || m_Grid.RowGetCount() < 3)
+        return;
+    // A later column of the same title stands for it, as the grid shows it.
+    std::array<long, kSortColumns.size()> columnOf;
+    columnOf.fill(-1);
+    for (long col = 1; col < m_Grid.ColumnGetCount(); ++col) {
+        const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, col));
+        for (size_t i = 0; i < kSortColumns.size(); ++i)
+            if (kSortColumns[i].title == title)
+                columnOf[i] = col;
+    }
+    std::vector<std::string> columns;
+    for (const SortColumn& column : kSortColumns)
+        columns.emplace_back(column.scratch);
+    std::vector<ScratchItem> items;
+    for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
+        ScratchItem& item = items.emplace_back();
+        item.id = static_cast<int>(line);
+        for (long col : columnOf)
+            item.values.emplace_back(col < 0 ? std::string() : platform::ToUtf8(m_Grid.CellGetValue(line, col)));
+    }
+    std::vector<int> ids;
+    try {
+        CVeltranoApp& app = wxGetApp();
+        if (!app.m_dbSet)
+            throw std::runtime_error("无法打开设置数据库。");
+        ids = OrderThroughScratchTable(*app.m_dbSet, columns, items, keys);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(GetFrame(), wxString::FromUTF8("表格没有排序。"), e);
+        return;
+    }
+    ShowRowsInOrder(std::vector<long>(ids.begin(), ids.end()));
+}
+
+void CTableView::ShowRowsInOrder(const std::vector<long>& order)
+{
+    const long count = m_Grid.RowGetCount();
+    std::vector<long> backs;
+    for (long line = 1; line < count; ++line)
+        backs.push_back(m_Grid.RowGetBackColor(line));
+    m_Grid.GridSetAllowDraw(0);
+    if (m_Grid.RowSetOrder(order)) {
+        for (long line = 1; line < count; ++line) {
+            m_Grid.RowSetBackColor(line, backs[static_cast<size_t>(line - 1)]);
+            const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+            const bool marked = entry && entry->bAllMarked;
+            m_Grid.CellSetTextColor(line, 0, marked ? kSortedMarkColour : kSortedNumberColour);
+            m_Grid.CellSetText(line, 0, marked ? std::string("√") : std::to_string(line));
+        }
+    }
+    m_Grid.GridSetAllowDraw(1);
+    m_Grid.GridRefresh();
+}
+
+void CTableView::OnRestoreDefaultOrder()
+{
+    const TableClass* table = GetTable();
+    if (!table)
+        return;
+    PaixuKind kind;
+    if (table->strName == kSummaryTable)
+        kind = PaixuKind::Quantity;
+    else if (table->strName == kBillSummaryTable)
+        kind = PaixuKind::Bill;
+    else
+        return;
+    if (m_iSummaryMode >= 1 && m_iSummaryMode <= 6) {
+        try {
+            if (!m_Database)
+                throw std::runtime_error("无法打开工程数据库。");
+            ManageFile().Access_DelPaixu(*m_Database, kind, m_iSummaryMode);
+        } catch (const std::exception& e) {
+            platform::ShowFailure(GetFrame(), wxString::FromUTF8("保存的排列顺序没有删除。"), e);
+            return;
+        }
+    }
+    RefreshTableGrid();
+}
