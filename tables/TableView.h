@@ -48,6 +48,33 @@ public:
     // The sum of the selected cells of one quantity column in the main
     // frame's status bar; nothing for another selection.
     void ShowSelectedSum();
+    // Delete in edit state, in the two summary kinds: after a question, the
+    // item names and locations the grid emptied come back; No rewrites the
+    // selected rows' shown texts from their entries.
+    void DeleteSelectedCells();
+
+    // A double click on a title: the rows ordered by that column, or by the
+    // default order for the number column.
+    void SortByColumnTitle(int col);
+    void SortByDefaultOrder();
+
+    // ---- writers (TableWriters.cpp) ------------------------------------
+    // The first column from 1 on whose title is exactly `title`, or -1.
+    long FindViewColumnByHeader(const wxString& title) const;
+    // One calculation row into a grid row of 明细窗口 (the row must exist),
+    // each value under its column's title; a value whose column the pane
+    // does not show is skipped. Display only: the row is never changed.
+    void WriteSummaryRow(RowData& row, long gridRow);
+    // The same for (送审)明细窗口 and a row of the submitted project.
+    void WriteReviewSummaryRow(RowData& row, long gridRow);
+    // Review mode: the live rows behind an edited cell get the flag of the
+    // column under `header` set and stored, as one change (a part of the
+    // caller's transaction when it has one open on the project database).
+    // Throws when the store fails, the rows' flags then as they were.
+    void WriteBackDetailEdits(const std::vector<RowData*>& rows, const wxString& header);
+    // Review mode: the detail pane's cell takes the changed-cell colour when
+    // the row's flag of that column is set.
+    void MapDetailColumns(const RowData& row, long gridRow, long col);
 
     // Opens the view's own connection to the project database, once; false
     // (and no connection) when the database cannot be opened.
@@ -74,6 +101,9 @@ public:
     // 1 from a column resize to the next click in the grid.
     int m_iColumnResized = 0;
     int m_iReconcileMode = 0;  // set when the reconciliation state is read
+    // The summary mode whose reconciliation columns show (0 none): an
+    // imported submitted project follows the current mode at each refresh.
+    int m_iReconcileSummaryMode = 0;
     // 1 when the item location takes part in the summary key.
     int m_iNameWithLocation = 0;
     // Handed to the category ordering: distinct group values and entries,
@@ -81,10 +111,14 @@ public:
     std::vector<std::string> m_GroupValues;
     std::vector<HUIZONG_VAL*> m_EntriesToOrder;
     std::vector<HUIZONG_VAL*> m_OrderedEntries;
+    // The increment variables the detail panes' subtotals expand, read
+    // again each time a summary row lists its rows.
+    IncrementVariables m_PaneIncrements;
 
 private:
     void BindGridEvents();
     void OnGridKeyPress(CVuRaVOEvent& event);
+    void OnGridKeyUp(CVuRaVOEvent& event);
     void OnGridLClickUp(CVuRaVOEvent& event);
     // A double click on a summary row's number toggles its mark.
     void OnGridDblClick(CVuRaVOEvent& event);
@@ -94,6 +128,14 @@ private:
     // in the settings database, one message when they cannot be.
     void StoreSummaryColumnWidths();
     bool StoreRowMarks(const std::vector<HUIZONG_VAL*>& entries, const std::string& flag);
+
+    // 明细窗口 lists the rows behind a summary row.
+    void ListEntryRows(HUIZONG_VAL& entry);
+    // The texts of a summary row as the fill writes them, in the columns the
+    // layout shows (only `onlyColumn` when it is 0 or more); the confirmed
+    // quantity read again from the store, which may throw.
+    void RewriteSummaryRowTexts(long line, long onlyColumn = -1);
+    void WritePaneRow(CVuRaVO& grid, RowData& row, long gridRow, bool submitted);
 
     void LayOutColumns(const std::vector<TableColumn>& columns, bool autoSizeRows);
     void ShowFilledRows(const std::vector<FilledRow>& rows);
