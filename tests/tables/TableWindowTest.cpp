@@ -590,15 +590,6 @@ TEST_F(TableWindowTest, AClickOnAReviewFigureOrADoubleClickSelectsTheRow)
 
 namespace {
 
-// The titles of a grid's row 0.
-std::vector<std::string> Titles(const CVuRaVO& grid)
-{
-    std::vector<std::string> titles;
-    for (long col = 0; col < grid.ColumnGetCount(); ++col)
-        titles.push_back(platform::ToUtf8(grid.CellGetValue(0, col)));
-    return titles;
-}
-
 long TitleColumn(const CVuRaVO& grid, const char* title)
 {
     return platform::FindVuRaVOColumn(grid, wxString::FromUTF8(title));
@@ -624,14 +615,13 @@ TEST_F(TableWindowTest, TheSummaryColumnsFollowTheModeReviewAndReconciliation)
     App().AppSettings.m_setHuizong = {1, 1, 1, 1, 1, 1, 1, 1, 1};
     CTableView* view = OpenTable("工程量汇总表");
     ASSERT_NE(view, nullptr);
-    using Titles_ = std::vector<std::string>;
-    const Titles_ review{"(原)工程量", "改动增减量", "改动增减比例"};
+    using Titles = std::vector<std::string>;
     struct Case {
         int mode;
         bool review;
         int reconcile;      // 1 a submitted project, 2 an Excel summary
         int reconcileMode;  // the mode an Excel summary was made in
-        Titles_ titles;
+        Titles titles;
     };
     const Case cases[] = {
         {1, false, 0, 0, {"序号", "项目名称", "单位", "工程量"}},
@@ -659,7 +649,7 @@ TEST_F(TableWindowTest, TheSummaryColumnsFollowTheModeReviewAndReconciliation)
         view->m_iReconcileSummaryMode = c.reconcileMode;
         view->m_iSummaryMode = c.mode;
         view->RefreshTableGrid();
-        EXPECT_EQ(Titles(view->m_Grid), c.titles);
+        EXPECT_EQ(RowTexts(view->m_Grid, 0), c.titles);
     }
     EXPECT_EQ(view->FindViewColumnByHeader(wxString::FromUTF8("序号")), -1);
     EXPECT_EQ(view->FindViewColumnByHeader(wxString::FromUTF8("工程量")), 4);
@@ -673,7 +663,7 @@ TEST_F(TableWindowTest, TheHomeDetailGroupsByFloorAndRoomAndLeavesFormulasAsStor
     CTableView* view = OpenTable("工程量计算明细表");
     ASSERT_NE(view, nullptr);
     const CVuRaVO& grid = view->m_Grid;
-    ASSERT_EQ(Titles(grid), (std::vector<std::string>{"序号", "项目名称", "项目位置", "备注", "单位", "计算式", "扣减",
+    ASSERT_EQ(RowTexts(grid, 0), (std::vector<std::string>{"序号", "项目名称", "项目位置", "备注", "单位", "计算式", "扣减",
                                                       "增量", "小计", "倍数", "合计"}));
     ASSERT_EQ(grid.RowGetCount(), 4);
     EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(1, 1)), "楼层->房号：1F->卫生间");
