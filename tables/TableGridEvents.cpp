@@ -135,7 +135,7 @@ void CTableView::OnGridLClickUp(CVuRaVOEvent& event)
         if (auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(event.nRow, 1))
             ListEntryRows(*entry);
         // No submitted rows are listed before a reconciliation links them.
-        if (CTableRow* review = frame ? frame->GetReviewRowPane() : nullptr;
+        if (auto* review = frame ? frame->GetReviewRowPane() : nullptr;
             review && m_iReconcileMode == 1 && table->strName == kSummaryTable)
             review->ClearRows();
         const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, event.nCol));
@@ -165,16 +165,6 @@ void CTableView::ListEntryRows(HUIZONG_VAL& entry)
     CTableRow* pane = frame ? frame->GetRowPane() : nullptr;
     if (!pane)
         return;
-    if (m_Database) {
-        // Variables changed since the last listing show in its subtotals; a
-        // failed read keeps the last ones, which are then shown.
-        IncrementVariables increments;
-        try {
-            LoadIncrementVariables(increments, *m_Database);
-            m_PaneIncrements = std::move(increments);
-        } catch (const std::exception&) {
-        }
-    }
     CVuRaVO& grid = pane->m_Grid;
     grid.GridSetAllowDraw(0);
     pane->ClearRows();

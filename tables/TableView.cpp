@@ -213,6 +213,13 @@ void CTableView::RefreshTableGrid()
         return;
     }
     m_SummaryMaps = std::move(result.maps);
+    // The fill read its variables a moment ago; a read failing now leaves
+    // the panes' subtotals without them rather than the table unfilled.
+    m_PaneIncrements = IncrementVariables();
+    try {
+        LoadIncrementVariables(m_PaneIncrements, *m_Database);
+    } catch (const std::exception&) {
+    }
     ShowFilledRows(result.rows);
     if (kind == kDetailTable) {
         // The default sort of the quantity summary follows the detail's style.

@@ -41,6 +41,14 @@ public:
 
     // Ctrl+C: the selected cells as tab-separated lines on the clipboard.
     void CopyTableCells();
+
+    // The quantity summary's rows, whole, ordered by the column's texts (楼层,
+    // 房号, 项目名称, 项目位置, 单位); another column changes nothing. Only
+    // the grid changes: a refill brings back the saved order.
+    void SortByColumnTitle(int col);
+    // The same by the columns of the 排序设置 page that the table shows, or
+    // by name and location when it shows none of them.
+    void SortByDefaultOrder();
     // Esc in the two summary kinds: the selected rows lose their mark, in
     // the grid and in every calculation row behind them, stored as one
     // change; a failed store shows one message and changes nothing.
@@ -53,11 +61,6 @@ public:
     // selected rows' shown texts from their entries.
     void DeleteSelectedCells();
 
-    // A double click on a title: the rows ordered by that column, or by the
-    // default order for the number column.
-    void SortByColumnTitle(int col);
-    void SortByDefaultOrder();
-
     // ---- writers (TableWriters.cpp) ------------------------------------
     // The first column from 1 on whose title is exactly `title`, or -1.
     long FindViewColumnByHeader(const wxString& title) const;
@@ -66,7 +69,7 @@ public:
     // does not show is skipped. Display only: the row is never changed.
     void WriteSummaryRow(RowData& row, long gridRow);
     // The same for (送审)明细窗口 and a row of the submitted project.
-    void WriteReviewSummaryRow(RowData& row, long gridRow);
+    void WriteReviewSummaryRow(long gridRow, RowData& row);
     // Review mode: the live rows behind an edited cell get the flag of the
     // column under `header` set and stored, as one change (a part of the
     // caller's transaction when it has one open on the project database).
@@ -111,8 +114,8 @@ public:
     std::vector<std::string> m_GroupValues;
     std::vector<HUIZONG_VAL*> m_EntriesToOrder;
     std::vector<HUIZONG_VAL*> m_OrderedEntries;
-    // The increment variables the detail panes' subtotals expand, read
-    // again each time a summary row lists its rows.
+    // The increment variables of the last fill, which the detail panes'
+    // subtotals expand as the fill expanded them for the quantities.
     IncrementVariables m_PaneIncrements;
 
 private:

@@ -108,10 +108,10 @@ void CTableView::WriteSummaryRow(RowData& row, long gridRow)
         WritePaneRow(pane->m_Grid, row, gridRow, false);
 }
 
-void CTableView::WriteReviewSummaryRow(RowData& row, long gridRow)
+void CTableView::WriteReviewSummaryRow(long gridRow, RowData& row)
 {
     CTableFrame* frame = GetTableFrame();
-    if (CTableRow* pane = frame ? frame->GetReviewRowPane() : nullptr)
+    if (auto* pane = frame ? frame->GetReviewRowPane() : nullptr)
         WritePaneRow(pane->m_Grid, row, gridRow, true);
 }
 
@@ -150,10 +150,18 @@ void CTableView::WritePaneRow(CVuRaVO& grid, RowData& row, long line, bool submi
     put.Put("所属图纸", row.strDrawName);
     put.Put("楼层", row.strFenbu);
     put.Put("房号", row.strBuwei);
+    put.Put("系统", row.strXitong);
+    put.Put("支路", row.strZhilu);
+    // The use text is the one the panes let a user type into; layouts
+    // caption it 用途 or 备注.
+    put.Put("用途", use, false);
     put.Put("备注", use, false);
+    put.Put("项目特征", row.strNeirong);
     put.Put("项目名称", row.strMingcheng);
     put.Put("项目位置", row.strGuige);
     put.Put("单位", row.strDanwei);
+    put.Put("厚度(m)", row.strHoudu);
+    put.Put("D值", row.strXR);
     put.Put("小数点", row.strDian);
     put.Put("计算规则", row.strXGongshi);
     put.Put("增量", row.strDinge);
