@@ -823,4 +823,13 @@ TEST_F(TableWindowTest, DeleteInEditStateAsksAndPutsBackWhatTheStoreStillHolds)
         EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1", "开关", "个", "2.00"}));
     }
     EXPECT_EQ(RowTexts(grid, 2), (std::vector<std::string>{"2", "灯具", "个", "1.00"}));
+
+    // The detail's rows carry calculation rows, not entries: Delete asks nothing there.
+    CTableView* detail = OpenTable("工程量计算明细表");
+    ASSERT_NE(detail, nullptr);
+    detail->m_iEditable = 1;
+    m_messages.Clear();
+    Select(detail, 1, 1, 2, 2);
+    SendGrid(detail, EVT_VURAVO_KEY_UP, 46, 0);
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
