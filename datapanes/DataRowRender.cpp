@@ -1,4 +1,5 @@
 #include "datapanes/OutputWnd.h"
+#include "calc/ChangeFlags.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
 #include "datapanes/PropertiesWnd.h"
@@ -92,12 +93,6 @@ constexpr const char* kRenderColumns[] = {
     "(原)小计", "(原)合计", "改动增减量",
 };
 static_assert(std::size(kRenderColumns) == static_cast<std::size_t>(RenderColumn::Change) + 1);
-
-// The columns whose edits set a change flag, at the flag's position.
-constexpr const char* kRenderFlagColumns[] = {
-    "房号", "楼层", "系统", "支路", "用途", "增量", "扣减", "项目特征",
-    "项目名称", "项目位置", "计算规则", "单位", "计算式", "倍数", "D值", "厚度(m)",
-};
 
 }  // namespace
 
@@ -193,20 +188,17 @@ std::string COutputWnd::ExpandBraceVariables(const std::string& text) const
 
 int COutputWnd::ChangeFlagIndex(const wxString& header)
 {
-    for (std::size_t i = 0; i < std::size(kRenderFlagColumns); ++i)
-        if (header == wxString::FromUTF8(kRenderFlagColumns[i]))
-            return static_cast<int>(i);
-    return -1;
+    return calc::ChangeFlagPosition(platform::ToUtf8(header));
 }
 
 void COutputWnd::MarkChangedCells(const RowData& row, long line)
 {
     if (row.iDelFlag == 1 || row.iDelFlag == 2 || row.strXiugai.find('1') == std::string::npos)
         return;
-    for (std::size_t i = 0; i < std::size(kRenderFlagColumns); ++i) {
+    for (std::size_t i = 0; i < calc::kChangeFlagHeaders.size(); ++i) {
         if (i >= row.strXiugai.size() || row.strXiugai[i] != '1')
             continue;
-        const long column = ColumnOf(kRenderFlagColumns[i]);
+        const long column = ColumnOf(std::string(calc::kChangeFlagHeaders[i]).c_str());
         if (column >= 1)
             m_grid.CellSetBackColor(line, column, kRenderChangedCell);
     }

@@ -32,6 +32,8 @@ public:
     CTableGuolv* GetFilterPane() const { return m_wndGuolv; }
     // 明细窗口, null in the kinds without it.
     CTableRow* GetRowPane() const { return m_wndRow; }
+    // (送审)明细窗口, null in the kinds without it.
+    CShenRow* GetReviewRowPane() const { return m_wndShenRow; }
 
     // The window became the active child: the toolbar shows the table's
     // buttons, and a refresh asked for since this window's last one is done.

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr long kEscapeKey = 27;
+constexpr long kDeleteKey = 46;
 constexpr unsigned kTableGridBlack = 0x000000;
 constexpr unsigned kTableGridRed = 0x0000FF;
 constexpr std::string_view kMarkText = "√";
@@ -39,6 +41,11 @@ constexpr std::array<std::string_view, 8> kSummedColumns = {
 constexpr std::array<std::string_view, 12> kRowSelectingColumns = {
     "(送审)工程量", "审核增减量", "审核增减比例", "(原)工程量", "改动增减量", "改动增减比例",
     "(送审)分部",   "(送审)楼层", "(送审)系统",   "(送审)名称", "(送审)规格", "(送审)单位"};
+
+// Further columns whose click selects the row while nothing is being edited,
+// in a reconciliation by name, room, system or floor.
+constexpr std::array<std::string_view, 8> kReconcileSelectingColumns = {
+    "工程量", "单位", "房号", "楼层", "系统", "项目名称", "项目位置", "增量"};
 
 // The summary column whose width each Set_Kuandu field keeps.
 struct SummaryWidthField {
@@ -79,6 +86,7 @@ void CTableView::BindGridEvents()
     if (!canvas)
         return;
     canvas->Bind(EVT_VURAVO_KEY_PRESS, &CTableView::OnGridKeyPress, this, IDC_TABLE_GRID);
+    canvas->Bind(EVT_VURAVO_KEY_UP, &CTableView::OnGridKeyUp, this, IDC_TABLE_GRID);
     canvas->Bind(EVT_VURAVO_DBLCLICK, &CTableView::OnGridDblClick, this, IDC_TABLE_GRID);
     canvas->Bind(EVT_VURAVO_LCLICK_UP, &CTableView::OnGridLClickUp, this, IDC_TABLE_GRID);
     canvas->Bind(
@@ -113,24 +121,69 @@ void CTableView::OnGridKeyPress(CVuRaVOEvent& event)
         ClearSelectedRowMarks();
 }
 
+void CTableView::OnGridKeyUp(CVuRaVOEvent& event)
+{
+    // Only a summary row carries an entry whose texts a Delete can restore.
+    const TableClass* table = GetTable();
+    if (event.nChar == kDeleteKey && m_iEditable == 1 && table &&
+        (table->strName == kSummaryTable || table->strName == kBillSummaryTable))
+        DeleteSelectedCells();
+}
+
 void CTableView::OnGridLClickUp(CVuRaVOEvent& event)
 {
     event.Skip();
     if (event.nRow < 0 || event.nCol < 0)
         return;
     const TableClass* table = GetTable();
-    if (table && event.nRow >= 1 && (table->strName == kSummaryTable || table->strName == kBillSummaryTable)) {
+    const bool summary = table && (table->strName == kSummaryTable || table->strName == kBillSummaryTable);
+    CTableFrame* frame = GetTableFrame();
+    CTableRow* pane = frame ? frame->GetRowPane() : nullptr;
+    if (summary && event.nRow >= 1 && event.nRow < m_Grid.RowGetCount()) {
+        if (auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(event.nRow, 1))
+            ListEntryRows(*entry);
+        // No submitted rows are listed before a reconciliation links them.
+        if (auto* review = frame ? frame->GetReviewRowPane() : nullptr;
+            review && m_iReconcileMode == 1 && table->strName == kSummaryTable)
+            review->ClearRows();
         const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, event.nCol));
         const TableGridRange range(m_Grid);
-        if (std::find(kRowSelectingColumns.begin(), kRowSelectingColumns.end(), title) != kRowSelectingColumns.end() &&
-            range.firstRow == event.nRow && range.lastRow == event.nRow && range.firstColumn == event.nCol &&
-            range.lastColumn == event.nCol)
+        const bool selectsRow =
+            std::find(kRowSelectingColumns.begin(), kRowSelectingColumns.end(), title) != kRowSelectingColumns.end() ||
+            (m_iEditable == 0 && m_iReconcileSummaryMode >= 1 && m_iReconcileSummaryMode <= 4 &&
+             std::find(kReconcileSelectingColumns.begin(), kReconcileSelectingColumns.end(), title) !=
+                 kReconcileSelectingColumns.end());
+        if (selectsRow && range.firstRow == event.nRow && range.lastRow == event.nRow &&
+            range.firstColumn == event.nCol && range.lastColumn == event.nCol)
             m_Grid.RowSelect(event.nRow);
+    }
+    if (summary && pane) {
+        pane->m_Grid.GridSetAllowDraw(1);
+        pane->m_Grid.RowSetHeight(0, m_Grid.RowGetHeight(0));
     }
     if (m_iColumnResized == 1 && table && table->strName != kDetailTable)
         StoreSummaryColumnWidths();
     ShowSelectedSum();
     m_iColumnResized = 0;
+}
+
+void CTableView::ListEntryRows(HUIZONG_VAL& entry)
+{
+    CTableFrame* frame = GetTableFrame();
+    CTableRow* pane = frame ? frame->GetRowPane() : nullptr;
+    if (!pane)
+        return;
+    CVuRaVO& grid = pane->m_Grid;
+    grid.GridSetAllowDraw(0);
+    pane->ClearRows();
+    const long count = static_cast<long>(entry.listRow.size());
+    if (count > 0)
+        grid.RowInsert(0, count, 1);
+    for (long i = 1; i <= count; ++i) {
+        WriteSummaryRow(*entry.listRow[static_cast<size_t>(i - 1)], i);
+        grid.CellSetItemPtr(i, 0, &entry);
+    }
+    grid.GridSetAllowDraw(1);
 }
 
 void CTableView::StoreSummaryColumnWidths()
@@ -229,8 +282,15 @@ void CTableView::OnGridDblClick(CVuRaVOEvent& event)
     event.Skip();
     const long line = event.nRow;
     const TableClass* table = GetTable();
-    if (line < 1 || event.nCol < 0 || line >= m_Grid.RowGetCount() || !table || table->strName != kSummaryTable)
+    if (line < 0 || event.nCol < 0 || line >= m_Grid.RowGetCount() || !table || table->strName != kSummaryTable)
         return;
+    if (line == 0) {
+        if (event.nCol == 0)
+            SortByDefaultOrder();
+        else
+            SortByColumnTitle(static_cast<int>(event.nCol));
+        return;
+    }
     if (event.nCol != 0) {
         if (m_iEditable == 0 && platform::ToUtf8(m_Grid.CellGetValue(0, event.nCol)) != "确认量")
             m_Grid.RowSelect(line);
@@ -280,4 +340,71 @@ void CTableView::ShowSelectedSum()
     }
     if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
         mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") + platform::ToWx(platform::FormatFixed(sum, 2)));
+}
+
+void CTableView::DeleteSelectedCells()
+{
+    const TableClass* table = GetTable();
+    if (!table || (table->strName != kSummaryTable && table->strName != kBillSummaryTable))
+        return;
+    const bool yes = platform::AskYesNo(wxString::FromUTF8("是否删除选中单元格内容？"), GetFrame());
+    const TableGridRange range(m_Grid);
+    if (range.Empty() || (yes && range.firstRow < 1) || (!yes && table->strName != kSummaryTable))
+        return;
+    try {
+        for (long line = std::max(range.firstRow, 1L); line <= range.lastRow && line < m_Grid.RowGetCount(); ++line) {
+            auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+            if (!entry || entry->listRow.empty())
+                continue;
+            if (!yes) {
+                RewriteSummaryRowTexts(line);
+                continue;
+            }
+            for (long col = std::max(range.firstColumn, 1L); col <= range.lastColumn && col < m_Grid.ColumnGetCount();
+                 ++col) {
+                const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, col));
+                const RowData& first = *entry->listRow.front();
+                if (title == "项目名称")
+                    m_Grid.CellSetText(line, col, first.strMingcheng);
+                else if (title == "项目位置")
+                    m_Grid.CellSetText(line, col, first.strGuige);
+                else
+                    // The emptied value stays in the store until the summary's
+                    // cell edit applies it: the cell shows what is stored.
+                    RewriteSummaryRowTexts(line, col);
+            }
+        }
+    } catch (const std::exception& e) {
+        platform::ShowFailure(GetFrame(), wxString::FromUTF8("无法读取确认量。"), e);
+    }
+    m_Grid.GridRefresh();
+}
+
+void CTableView::RewriteSummaryRowTexts(long line, long onlyColumn)
+{
+    auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+    if (!entry || entry->listRow.empty())
+        return;
+    const RowData& first = *entry->listRow.front();
+    const int mode = m_iLastFillMode;
+    auto put = [&](const char* title, const std::function<std::string()>& text) {
+        const long col = FindViewColumnByHeader(wxString::FromUTF8(title));
+        if (col >= 0 && (onlyColumn < 0 || col == onlyColumn))
+            m_Grid.CellSetText(line, col, text());
+    };
+    if (mode == 4 || mode == 5)
+        put("楼层", [&] { return first.strFenbu; });
+    if (mode == 2 || mode == 5)
+        put("房号", [&] { return first.strBuwei; });
+    put("项目名称", [&] { return first.strMingcheng; });
+    put("项目位置", [&] { return first.strGuige; });
+    put("单位", [&] { return first.strDanwei; });
+    put("确认量", [&] {
+        if (!m_Database)
+            throw std::runtime_error("无法打开工程数据库。");
+        ManageFile store;
+        return store.Access_Get_Querenliang(*m_Database, QuerenliangKeyOf(mode, first, PaixuKind::Quantity));
+    });
+    if (const long col = FindViewColumnByHeader(wxString::FromUTF8("工程量")); col >= 0)
+        m_Grid.CellSetReadOnly(line, col, 1);
 }

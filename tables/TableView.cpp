@@ -10,11 +10,34 @@
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/TableFrame.h"
 
 #include <wx/sizer.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTableView, wxView);
+
+namespace {
+
+// The columns a reconciliation adds to the quantity summary of its mode, after
+// every column the fill writes; mode 5 has none.
+std::vector<TableColumn> ReconcileColumns(int mode, const SetKuandu& widths)
+{
+    if (mode != 1 && mode != 2 && mode != 4)
+        return {};
+    std::vector<TableColumn> columns{
+        {"(送审)工程量", widths.iGong}, {"审核增减量", widths.iGong}, {"审核增减比例", widths.iGong}};
+    if (mode == 2)
+        columns.push_back({"(送审)楼层", widths.iBuwei});
+    else if (mode == 4)
+        columns.push_back({"(送审)分部", widths.iFenbu});
+    columns.push_back({"(送审)名称", widths.iMing, false, true});
+    columns.push_back({"(送审)规格", widths.iGuige, false, true});
+    columns.push_back({"(送审)单位", widths.iDanwei});
+    return columns;
+}
+
+}  // namespace
 
 bool CTableView::OnCreate(wxDocument* doc, long flags)
 {
@@ -26,6 +49,7 @@ bool CTableView::OnCreate(wxDocument* doc, long flags)
     auto* frame = new CTableFrame(doc, this, mainFrame);
     wxWindow* canvas = frame->GetCanvas();
     m_Grid.Create(wxRect(wxPoint(0, 0), canvas->GetClientSize()), canvas, IDC_TABLE_GRID);
+    platform::SetUpVuRaVO(m_Grid);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_Grid.GetWindow(), 1, wxEXPAND);
     canvas->SetSizer(sizer);
@@ -157,10 +181,19 @@ void CTableView::RefreshTableGrid()
     snapshot.lists = m_FilterLists;
     snapshot.variables = &project.m_mapVariables;
 
-    if (kind == kSummaryTable)
-        LayOutColumns(SummaryLayout(m_iSummaryMode, snapshot.withLocation, snapshot.confirmed, snapshot.review,
-                                    settings.m_setHuizong, settings.m_setKuandu),
-                      true);
+    // An imported submitted project is compared in whatever mode is shown;
+    // an imported Excel summary only in the mode it was made in.
+    if (kind == kSummaryTable && m_iReconcileMode == 1)
+        m_iReconcileSummaryMode = m_iSummaryMode;
+    if (kind == kSummaryTable) {
+        std::vector<TableColumn> columns = SummaryLayout(m_iSummaryMode, snapshot.withLocation, snapshot.confirmed,
+                                                         snapshot.review, settings.m_setHuizong, settings.m_setKuandu);
+        if (!columns.empty() && m_iSummaryMode == m_iReconcileSummaryMode) {
+            std::vector<TableColumn> reconcile = ReconcileColumns(m_iSummaryMode, settings.m_setKuandu);
+            columns.insert(columns.end(), reconcile.begin(), reconcile.end());
+        }
+        LayOutColumns(columns, true);
+    }
     else if (kind == kDetailTable)
         LayOutColumns(DetailLayout(m_iSummaryMode), false);
     m_iLastFillMode = m_iSummaryMode;
@@ -178,6 +211,13 @@ void CTableView::RefreshTableGrid()
         return;
     }
     m_SummaryMaps = std::move(result.maps);
+    // The fill read its variables a moment ago; a read failing now leaves
+    // the panes' subtotals without them rather than the table unfilled.
+    m_PaneIncrements = IncrementVariables();
+    try {
+        LoadIncrementVariables(m_PaneIncrements, *m_Database);
+    } catch (const std::exception&) {
+    }
     ShowFilledRows(result.rows);
     if (kind == kDetailTable) {
         // The default sort of the quantity summary follows the detail's style.
@@ -204,12 +244,18 @@ void CTableView::SetupSummaryColumns()
             CDiDaColumn column = m_Grid.ColumnGetObject(col);
             if (title == "项目名称" || title == "项目位置") {
                 column.SetiTextWrap(1);
+            } else if (title == "项目名称及规格" || title == "(送审)名称" || title == "(送审)规格") {
+                column.SetiTextWrap(1);
+                column.SetiReadOnly(1);
             } else if (title == "确认量") {
                 column.SetnAlign(6);
                 column.SetcrTextColor(0xFF0000);
-            } else if (title == "工程量" || title == "(原)工程量" || title == "改动增减量" || title == "改动增减比例") {
+            } else if (title == "工程量" || title == "(原)工程量" || title == "改动增减量" || title == "改动增减比例" ||
+                       title == "(送审)工程量" || title == "审核增减量" || title == "审核增减比例") {
                 column.SetnAlign(6);
                 column.SetcrTextColor(0xFF0000);
+                column.SetiReadOnly(1);
+            } else if (title == "(送审)分部" || title == "(送审)楼层" || title == "(送审)系统" || title == "(送审)单位") {
                 column.SetiReadOnly(1);
             }
         }

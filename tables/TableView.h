@@ -69,6 +69,28 @@ public:
     // The sum of the selected cells of one quantity column in the main
     // frame's status bar; nothing for another selection.
     void ShowSelectedSum();
+    // Delete in edit state, in the two summary kinds: after a question, the
+    // item names and locations the grid emptied come back; No rewrites the
+    // selected rows' shown texts from their entries.
+    void DeleteSelectedCells();
+
+    // ---- writers (TableWriters.cpp) ------------------------------------
+    // The first column from 1 on whose title is exactly `title`, or -1.
+    long FindViewColumnByHeader(const wxString& title) const;
+    // One calculation row into a grid row of 明细窗口 (the row must exist),
+    // each value under its column's title; a value whose column the pane
+    // does not show is skipped. Display only: the row is never changed.
+    void WriteSummaryRow(RowData& row, long gridRow);
+    // The same for (送审)明细窗口 and a row of the submitted project.
+    void WriteReviewSummaryRow(long gridRow, RowData& row);
+    // Review mode: the live rows behind an edited cell get the flag of the
+    // column under `header` set and stored, as one change (a part of the
+    // caller's transaction when it has one open on the project database).
+    // Throws when the store fails, the rows' flags then as they were.
+    void WriteBackDetailEdits(const std::vector<RowData*>& rows, const wxString& header);
+    // Review mode: the detail pane's cell takes the changed-cell colour when
+    // the row's flag of that column is set.
+    void MapDetailColumns(const RowData& row, long gridRow, long col);
 
     // 37121 "输出到Excel表" and 37432 "带明细导出": a save dialog, then the
     // workbook written under the progress dialog from a copy of the table
@@ -103,12 +125,19 @@ public:
     int m_iColumnResized = 0;
     int m_iReconcileMode = 0;  // set when the reconciliation state is read
     std::filesystem::path m_strExportPath;  // the workbook the last export was told to write
+    // The summary mode whose reconciliation columns show (0 none): an
+    // imported submitted project follows the current mode at each refresh.
+    int m_iReconcileSummaryMode = 0;
     // 1 when the item location takes part in the summary key.
     int m_iNameWithLocation = 0;
+    // The increment variables of the last fill, which the detail panes'
+    // subtotals expand as the fill expanded them for the quantities.
+    IncrementVariables m_PaneIncrements;
 
 private:
     void BindGridEvents();
     void OnGridKeyPress(CVuRaVOEvent& event);
+    void OnGridKeyUp(CVuRaVOEvent& event);
     void OnGridLClickUp(CVuRaVOEvent& event);
     // A double click on a summary row's number toggles its mark.
     void OnGridDblClick(CVuRaVOEvent& event);
@@ -127,6 +156,13 @@ private:
     void ShowRowsInOrder(const std::vector<long>& order);
     void MoveCutRows(long after);
     void PasteUnitText();
+    // 明细窗口 lists the rows behind a summary row.
+    void ListEntryRows(HUIZONG_VAL& entry);
+    // The texts of a summary row as the fill writes them, in the columns the
+    // layout shows (only `onlyColumn` when it is 0 or more); the confirmed
+    // quantity read again from the store, which may throw.
+    void RewriteSummaryRowTexts(long line, long onlyColumn = -1);
+    void WritePaneRow(CVuRaVO& grid, RowData& row, long gridRow, bool submitted);
 
     void LayOutColumns(const std::vector<TableColumn>& columns, bool autoSizeRows);
     void ShowFilledRows(const std::vector<FilledRow>& rows);

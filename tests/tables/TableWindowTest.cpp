@@ -5,6 +5,7 @@
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
+#include "platform/vuravo/VuRaVOSetup.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/clipbrd.h>
@@ -587,4 +588,250 @@ TEST_F(TableWindowTest, AClickOnAReviewFigureOrADoubleClickSelectsTheRow)
     Select(view, 2, 1, 2, 1);
     SendGrid(view, EVT_VURAVO_DBLCLICK, 0, 0, 2, 1);
     EXPECT_FALSE(rowSelected(2));
+}
+
+namespace {
+
+long TitleColumn(const CVuRaVO& grid, const char* title)
+{
+    return platform::FindVuRaVOColumn(grid, wxString::FromUTF8(title));
+}
+
+// 明细窗口 laid out with these titles, as its layout would choose them.
+CVuRaVO& LayOutRowPane(CTableView* view, const std::vector<const char*>& titles)
+{
+    CVuRaVO& grid = dynamic_cast<CTableFrame*>(view->GetFrame())->GetRowPane()->m_Grid;
+    std::vector<platform::VuRaVOColumn> columns;
+    for (const char* title : titles)
+        columns.push_back({wxString::FromUTF8(title), 60});
+    platform::LayOutVuRaVO(grid, columns, 1);
+    return grid;
+}
+
+}  // namespace
+
+TEST_F(TableWindowTest, TheSummaryColumnsFollowTheModeReviewAndReconciliation)
+{
+    StoreRows({{"灯具", "1", "", ""}});
+    Start();
+    App().AppSettings.m_setHuizong = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    using Titles = std::vector<std::string>;
+    struct Case {
+        int mode;
+        bool review;
+        int reconcile;      // 1 a submitted project, 2 an Excel summary
+        int reconcileMode;  // the mode an Excel summary was made in
+        Titles titles;
+    };
+    const Case cases[] = {
+        {1, false, 0, 0, {"序号", "项目名称", "单位", "工程量"}},
+        {1, true, 0, 0, {"序号", "项目名称", "单位", "工程量", "(原)工程量", "改动增减量", "改动增减比例"}},
+        {1, false, 1, 0,
+         {"序号", "项目名称", "单位", "工程量", "(送审)工程量", "审核增减量", "审核增减比例", "(送审)名称", "(送审)规格",
+          "(送审)单位"}},
+        {2, false, 1, 0,
+         {"序号", "房号", "项目名称", "单位", "工程量", "(送审)工程量", "审核增减量", "审核增减比例", "(送审)楼层",
+          "(送审)名称", "(送审)规格", "(送审)单位"}},
+        {4, true, 1, 0,
+         {"序号", "楼层", "项目名称", "单位", "工程量", "(原)工程量", "改动增减量", "改动增减比例", "(送审)工程量",
+          "审核增减量", "审核增减比例", "(送审)分部", "(送审)名称", "(送审)规格", "(送审)单位"}},
+        {5, false, 1, 0, {"序号", "楼层", "房号", "项目名称", "单位", "工程量"}},
+        // An Excel summary keeps the mode it was made in.
+        {2, false, 2, 2,
+         {"序号", "房号", "项目名称", "单位", "工程量", "(送审)工程量", "审核增减量", "审核增减比例", "(送审)楼层",
+          "(送审)名称", "(送审)规格", "(送审)单位"}},
+        {4, false, 2, 2, {"序号", "楼层", "项目名称", "单位", "工程量"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " reconcile " << c.reconcile);
+        FindProject("A")->iShenji = c.review ? 1 : 0;
+        view->m_iReconcileMode = c.reconcile;
+        view->m_iReconcileSummaryMode = c.reconcileMode;
+        view->m_iSummaryMode = c.mode;
+        view->RefreshTableGrid();
+        EXPECT_EQ(RowTexts(view->m_Grid, 0), c.titles);
+    }
+    EXPECT_EQ(view->FindViewColumnByHeader(wxString::FromUTF8("序号")), -1);
+    EXPECT_EQ(view->FindViewColumnByHeader(wxString::FromUTF8("工程量")), 4);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(TableWindowTest, TheHomeDetailGroupsByFloorAndRoomAndLeavesFormulasAsStored)
+{
+    StoreRows({{"灯具", "3*4=12", "", "1+2"}, {"开关", "2", "1", "x"}});
+    Start();
+    CTableView* view = OpenTable("工程量计算明细表");
+    ASSERT_NE(view, nullptr);
+    const CVuRaVO& grid = view->m_Grid;
+    ASSERT_EQ(RowTexts(grid, 0), (std::vector<std::string>{"序号", "项目名称", "项目位置", "备注", "单位", "计算式", "扣减",
+                                                      "增量", "小计", "倍数", "合计"}));
+    ASSERT_EQ(grid.RowGetCount(), 4);
+    EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(1, 1)), "楼层->房号：1F->卫生间");
+    long lamp = -1;
+    for (long r = 2; r < grid.RowGetCount(); ++r)
+        if (grid.CellGetValue(r, 1) == wxString::FromUTF8("灯具"))
+            lamp = r;
+    ASSERT_GE(lamp, 2);
+    const std::vector<std::string> texts = RowTexts(grid, lamp);
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 5, texts.end()),
+              (std::vector<std::string>{"3*4", "1+2", "", "9.00", "1", "9.000"}));
+    const RowData* row = grid.CellGetItemPtr<RowData>(lamp, 1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->strGong, "3*4=12");
+    auto db = platform::Database::Open(std::filesystem::path(folder) / std::filesystem::path(u8"装修工程.vt"),
+                                       platform::OpenMode::ReadOnly);
+    auto query = db.Prepare("SELECT strGong FROM Row WHERE iCount = 1");
+    ASSERT_TRUE(query.Step());
+    EXPECT_EQ(query.GetText(0), "3*4=12");
+}
+
+TEST_F(TableWindowTest, AClickListsTheRowsBehindASummaryRowUnderTheirTitles)
+{
+    StoreRows({{"灯具", "3*4=12", "", "1+2"}, {"灯具", "2.5", "", ""}, {"开关", "1", "", ""}});
+    {
+        auto db = platform::Database::Open(std::filesystem::path(folder) / std::filesystem::path(u8"装修工程.vt"),
+                                           platform::OpenMode::ReadWrite);
+        db.Execute("UPDATE Row SET strFlag='1' WHERE iCount=1");
+        db.Execute("UPDATE Row SET strDian='0', strXishu='3' WHERE iCount=2");
+    }
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"开关", "灯具"}));
+    // No 楼层 column: the floor is left out, everything else under its title.
+    CVuRaVO& pane = LayOutRowPane(view, {"序号", "关联", "所属图纸", "房号", "项目名称", "计算式", "扣减", "增量",
+                                         "小计", "倍数", "合计"});
+    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 2, 1);
+    ASSERT_EQ(pane.RowGetCount(), 3);
+    EXPECT_EQ(RowTexts(pane, 1), (std::vector<std::string>{"√", "☆", "一层", "卫生间", "灯具", "3*4", "1+2", "",
+                                                           "9.00", "1", "9.00"}));
+    // Decimals "0": 2.5 rounds half away from zero, and so does its total.
+    EXPECT_EQ(RowTexts(pane, 2), (std::vector<std::string>{"2", "☆", "一层", "卫生间", "灯具", "2.5", "", "", "3",
+                                                           "3", "9"}));
+    EXPECT_EQ(pane.GetWindow()->GetCellTextColour(1, 0), wxColour(255, 0, 0));
+    auto* entry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(2, 1);
+    EXPECT_EQ(pane.CellGetItemPtr<HUIZONG_VAL>(1, 0), entry);
+    EXPECT_EQ(pane.CellGetItemPtr<RowData>(2, 1), entry->listRow[1]);
+    EXPECT_EQ(entry->listRow[0]->strGong, "3*4=12");
+    // Marking the summary row marks the rows listed for it.
+    SendGrid(view, EVT_VURAVO_DBLCLICK, 0, 0, 2, 0);
+    EXPECT_EQ(Column(pane, 0), (std::vector<std::string>{"√", "√"}));
+
+    // Another summary row replaces the listing; a click on the titles lists nothing.
+    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 1, 1);
+    ASSERT_EQ(pane.RowGetCount(), 2);
+    EXPECT_EQ(platform::ToUtf8(pane.CellGetValue(1, 4)), "开关");
+    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 0, 1);
+    EXPECT_EQ(pane.RowGetCount(), 2);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(TableWindowTest, ReviewEditsFlagTheLiveRowsBehindACellAndColourTheirCells)
+{
+    StoreRows({{"灯具", "1", "", ""}, {"灯具", "2", "", ""}, {"灯具", "3", "", ""}, {"开关", "1", "", ""}});
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    Project& project = *FindProject("A");
+    project.iShenji = 1;
+    view->RefreshTableGrid();
+    auto* lamps = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(2, 1);
+    auto* switches = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(1, 1);
+    ASSERT_TRUE(lamps && switches);
+    ASSERT_EQ(lamps->listRow.size(), 3u);
+    lamps->listRow[2]->iDelFlag = 1;  // deleted in review: no flags of its own
+    const std::filesystem::path file = std::filesystem::path(folder) / std::filesystem::path(u8"装修工程.vt");
+    auto stored = [&] {
+        auto db = platform::Database::Open(file, platform::OpenMode::ReadOnly);
+        std::vector<std::string> flags;
+        auto query = db.Prepare("SELECT strXiugai FROM Row ORDER BY iCount");
+        while (query.Step())
+            flags.push_back(query.GetText(0));
+        return flags;
+    };
+    const std::string unit = "0000000000010000";
+    view->WriteBackDetailEdits(lamps->listRow, wxString::FromUTF8("单位"));
+    EXPECT_EQ(stored(), (std::vector<std::string>{unit, unit, "", ""}));
+    EXPECT_EQ(lamps->listRow[2]->strXiugai, "");
+    // A column without a flag still gives empty flags their sixteen places.
+    view->WriteBackDetailEdits(switches->listRow, wxString::FromUTF8("工程量"));
+    EXPECT_EQ(switches->listRow[0]->strXiugai, std::string(16, '0'));
+    EXPECT_EQ(stored()[3], "");
+
+    // The store refuses: the flags stay as they were and the caller hears of it.
+    {
+        auto db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+        db.Execute("CREATE TRIGGER refuse BEFORE UPDATE OF strXiugai ON Row BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    EXPECT_THROW(view->WriteBackDetailEdits(lamps->listRow, wxString::FromUTF8("项目名称")), std::exception);
+    EXPECT_EQ(lamps->listRow[0]->strXiugai, unit);
+    EXPECT_EQ(lamps->listRow[1]->strXiugai, unit);
+    EXPECT_EQ(stored(), (std::vector<std::string>{unit, unit, "", ""}));
+    // Outside review nothing changes.
+    project.iShenji = 0;
+    view->WriteBackDetailEdits(switches->listRow, wxString::FromUTF8("单位"));
+    EXPECT_EQ(switches->listRow[0]->strXiugai, std::string(16, '0'));
+    project.iShenji = 1;
+
+    CVuRaVO& pane = LayOutRowPane(view, {"序号", "关联", "所属图纸", "项目名称", "单位", "计算式", "(原)计算式", "小计",
+                                         "(原)小计", "合计", "(原)合计", "改动增减量"});
+    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 2, 1);
+    ASSERT_EQ(pane.RowGetCount(), 4);
+    const long unitColumn = TitleColumn(pane, "单位");
+    const long nameColumn = TitleColumn(pane, "项目名称");
+    EXPECT_EQ(pane.CellGetBackColor(1, unitColumn), 0xF0B0F9);
+    EXPECT_NE(pane.CellGetBackColor(1, nameColumn), 0xF0B0F9);
+    EXPECT_NE(pane.CellGetBackColor(3, unitColumn), 0xF0B0F9);
+    EXPECT_EQ(pane.CellGetBackColor(3, nameColumn), 0x9E9E9E);
+    // No formula before review: the whole quantity is the change.
+    EXPECT_EQ(platform::ToUtf8(pane.CellGetValue(2, TitleColumn(pane, "改动增减量"))), "2.00");
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(TableWindowTest, DeleteInEditStateAsksAndPutsBackWhatTheStoreStillHolds)
+{
+    StoreRows({{"灯具", "1", "", ""}, {"开关", "2", "", ""}});
+    {
+        auto db = platform::Database::Open(std::filesystem::path(folder) / std::filesystem::path(u8"装修工程.vt"),
+                                           platform::OpenMode::ReadWrite);
+        db.Execute("UPDATE Row SET strDanwei='个'");
+    }
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    CVuRaVO& grid = view->m_Grid;
+    ASSERT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1", "开关", "个", "2.00"}));
+    // What the grid itself does on Delete: the editable cells selected emptied.
+    auto deleteCells = [&] {
+        Select(view, 1, 1, 1, 2);
+        grid.CellSetText(1, 1, "");
+        grid.CellSetText(1, 2, "");
+        SendGrid(view, EVT_VURAVO_KEY_UP, 46, 0);
+    };
+    // Outside edit state the program adds nothing to it.
+    deleteCells();
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    wxCommandEvent toggle(wxEVT_MENU, 37473);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(toggle);
+    for (const platform::MessageAnswer answer : {platform::MessageAnswer::Yes, platform::MessageAnswer::No}) {
+        m_messages.Clear();
+        m_messages.Answer(answer);
+        deleteCells();
+        ASSERT_EQ(m_messages.Texts().size(), 1u);
+        EXPECT_EQ(platform::ToUtf8(m_messages.Texts()[0]), "是否删除选中单元格内容？");
+        EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1", "开关", "个", "2.00"}));
+    }
+    EXPECT_EQ(RowTexts(grid, 2), (std::vector<std::string>{"2", "灯具", "个", "1.00"}));
+
+    // The detail's rows carry calculation rows, not entries: Delete asks nothing there.
+    CTableView* detail = OpenTable("工程量计算明细表");
+    ASSERT_NE(detail, nullptr);
+    detail->m_iEditable = 1;
+    m_messages.Clear();
+    Select(detail, 1, 1, 2, 2);
+    SendGrid(detail, EVT_VURAVO_KEY_UP, 46, 0);
+    EXPECT_TRUE(m_messages.Texts().empty());
 }

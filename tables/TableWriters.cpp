@@ -1,0 +1,258 @@
+// The writers of the quantity table's detail panes and the review change
+// flags behind an edited cell. Every writer finds its columns by their
+// titles, so a pane shows what its layout chose and nothing lands under a
+// wrong title.
+#include "tables/TableView.h"
+
+#include "app/manager/TreeNodes.h"
+#include "calc/ChangeFlags.h"
+#include "calc/Formula.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "platform/NumberFormat.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/TableFrame.h"
+#include "tables/TablePanes.h"
+
+#include <utility>
+
+namespace {
+
+constexpr unsigned kWriterRed = 0x0000FF;
+constexpr unsigned kWriterBlue = 0xFF0000;
+constexpr unsigned kWriterDeleted = 0x9E9E9E;
+constexpr unsigned kWriterAdded = 0xB3FF66;
+constexpr unsigned kWriterChangedCell = 0xF0B0F9;
+constexpr long kWriterCentre = 5;
+constexpr long kWriterRight = 6;
+
+// A stored formula as shown: before its "=", without a trailing line break.
+std::string WriterFormula(const std::string& stored)
+{
+    std::string formula = stored;
+    CutAtEquals(formula);
+    if (!formula.empty() && formula.back() == '\n')
+        formula.pop_back();
+    if (!formula.empty() && formula.back() == '\r')
+        formula.pop_back();
+    return formula;
+}
+
+// A row's subtotal and total as the pane shows them: the formula with its
+// increment and deduction (as the summary adds the row), with the row's
+// decimals ("" gives 2), times the multiple taken with 3 decimals; both
+// round half away from zero. A formula that does not evaluate shows nothing.
+struct WriterAmounts {
+    std::string subtotal;
+    std::string total;
+    double totalValue = 0;
+};
+
+WriterAmounts WriterEvaluate(const CValueMap* variables, const IncrementVariables& increments,
+                             const std::string& formula, const std::string& increment, const std::string& deduction,
+                             const std::string& multiple, const std::string& dian)
+{
+    WriterAmounts amounts;
+    double value = 0;
+    if (EvaluateValue(variables, FormulaWithIncrements(increments, formula, increment, deduction), 1.0, value) !=
+        kEvalOk)
+        return amounts;
+    amounts.subtotal = calc::FormatRowValue(value, dian);
+    std::string m;
+    EvaluateExpression(variables, multiple, 1.0, m, 3);
+    amounts.totalValue = calc::ReadNumber(amounts.subtotal) * calc::ReadNumber(m);
+    amounts.total = calc::FormatRowValue(amounts.totalValue, dian);
+    return amounts;
+}
+
+// Writes texts of one grid row under their titles.
+class PaneRowWriter {
+public:
+    PaneRowWriter(CVuRaVO& grid, long line) : m_grid(grid), m_line(line) {}
+
+    long Put(const char* title, const std::string& text, bool readOnly = true) const
+    {
+        const long col = platform::FindVuRaVOColumn(m_grid, wxString::FromUTF8(title), 1);
+        if (col < 0)
+            return col;
+        m_grid.CellSetText(m_line, col, text);
+        m_grid.CellSetReadOnly(m_line, col, readOnly ? 1 : 0);
+        return col;
+    }
+    // A computed figure: read-only, right-aligned, blue.
+    void Figure(const char* title, const std::string& text) const
+    {
+        if (const long col = Put(title, text); col >= 0) {
+            m_grid.CellSetAlign(m_line, col, kWriterRight);
+            m_grid.CellSetTextColor(m_line, col, kWriterBlue);
+        }
+    }
+
+private:
+    CVuRaVO& m_grid;
+    long m_line;
+};
+
+}  // namespace
+
+long CTableView::FindViewColumnByHeader(const wxString& title) const
+{
+    return platform::FindVuRaVOColumn(m_Grid, title, 1);
+}
+
+void CTableView::WriteSummaryRow(RowData& row, long gridRow)
+{
+    CTableFrame* frame = GetTableFrame();
+    if (CTableRow* pane = frame ? frame->GetRowPane() : nullptr)
+        WritePaneRow(pane->m_Grid, row, gridRow, false);
+}
+
+void CTableView::WriteReviewSummaryRow(long gridRow, RowData& row)
+{
+    CTableFrame* frame = GetTableFrame();
+    if (auto* pane = frame ? frame->GetReviewRowPane() : nullptr)
+        WritePaneRow(pane->m_Grid, row, gridRow, true);
+}
+
+void CTableView::WritePaneRow(CVuRaVO& grid, RowData& row, long line, bool submitted)
+{
+    if (line < 1 || line >= grid.RowGetCount())
+        return;
+    const TableClass* table = GetTable();
+    const Project* project = table ? table->pProject : nullptr;
+    const CValueMap* variables = project ? &project->m_mapVariables : nullptr;
+    // The submitted project's rows show no review columns of their own.
+    const bool review = !submitted && project && project->iShenji == 1;
+    const PaneRowWriter put(grid, line);
+
+    if (row.strFlag == "1") {
+        grid.CellSetTextColor(line, 0, kWriterRed);
+        grid.CellSetText(line, 0, "√");
+    } else {
+        grid.CellSetText(line, 0, std::to_string(line));
+    }
+    if (submitted) {
+        grid.CellSetText(line, 1, std::to_string(row.iCount));
+    } else {
+        // A related row is linked through its main row.
+        const RowData& linked = row.pParent ? *row.pParent : row;
+        grid.CellSetText(line, 1, linked.listCL.empty() ? "☆" : "★");
+        grid.CellSetAlign(line, 1, kWriterCentre);
+    }
+    grid.CellSetTextColor(line, 1, kWriterBlue);
+    grid.CellSetReadOnly(line, 1, 1);
+    grid.CellSetItemPtr(line, 1, &row);
+
+    std::string use = row.strBeizhu;
+    if (!use.empty() && use.back() == '\n')
+        use.pop_back();
+    put.Put("所属图纸", row.strDrawName);
+    put.Put("楼层", row.strFenbu);
+    put.Put("房号", row.strBuwei);
+    put.Put("系统", row.strXitong);
+    put.Put("支路", row.strZhilu);
+    // The use text is the one the panes let a user type into; layouts
+    // caption it 用途 or 备注.
+    put.Put("用途", use, false);
+    put.Put("备注", use, false);
+    put.Put("项目特征", row.strNeirong);
+    put.Put("项目名称", row.strMingcheng);
+    put.Put("项目位置", row.strGuige);
+    put.Put("单位", row.strDanwei);
+    put.Put("厚度(m)", row.strHoudu);
+    put.Put("D值", row.strXR);
+    put.Put("小数点", row.strDian);
+    put.Put("计算规则", row.strXGongshi);
+    put.Put("增量", row.strDinge);
+    put.Put("扣减", row.strQingdan);
+
+    const std::string formula = WriterFormula(row.strGong);
+    if (const long col = put.Put("计算式", formula); col >= 0)
+        grid.CellSetTextWrap(line, col, 1);
+    const WriterAmounts now =
+        WriterEvaluate(variables, m_PaneIncrements, formula, row.strDinge, row.strQingdan, row.strXishu, row.strDian);
+    put.Figure("小计", now.subtotal);
+    put.Figure("倍数", row.strXishu);
+    put.Figure("合计", now.total);
+    if (review) {
+        const std::string oldFormula = WriterFormula(row.strOldJisuanshi);
+        if (const long col = put.Put("(原)计算式", oldFormula); col >= 0)
+            grid.CellSetTextWrap(line, col, 1);
+        const WriterAmounts before =
+            WriterEvaluate(variables, m_PaneIncrements, oldFormula, {}, {}, row.strOldBeishu, row.strDian);
+        put.Figure("(原)小计", before.subtotal);
+        put.Figure("(原)倍数", row.strOldBeishu);
+        put.Figure("(原)合计", before.total);
+        // Judged on the change as shown, so that a change of 0.01 counts
+        // whatever the binary rounding.
+        const std::string change = platform::FormatFixed(now.totalValue - before.totalValue, 2);
+        const double shown = calc::ReadNumber(change);
+        put.Figure("改动增减量", shown > 0.005 || shown < -0.005 ? change : std::string());
+    }
+    if (row.iRowColor != 0)
+        grid.RowSetBackColor(line, static_cast<unsigned>(row.iRowColor));
+    if (!review)
+        return;
+    if (row.iDelFlag == 1) {
+        grid.RowSetBackColor(line, kWriterDeleted);
+    } else if (row.iDelFlag == 2) {
+        grid.RowSetBackColor(line, kWriterAdded);
+    } else if (row.strXiugai.find('1') != std::string::npos) {
+        for (long col = 1; col < grid.ColumnGetCount(); ++col)
+            MapDetailColumns(row, line, col);
+    }
+}
+
+void CTableView::MapDetailColumns(const RowData& row, long gridRow, long col)
+{
+    const TableClass* table = GetTable();
+    CTableFrame* frame = GetTableFrame();
+    CTableRow* pane = frame ? frame->GetRowPane() : nullptr;
+    if (!pane || !table || !table->pProject || table->pProject->iShenji != 1 || row.iDelFlag == 1 ||
+        row.iDelFlag == 2 || row.strXiugai.empty())
+        return;
+    const int position = calc::ChangeFlagPosition(platform::ToUtf8(pane->m_Grid.CellGetValue(0, col)));
+    if (position >= 0 && static_cast<std::size_t>(position) < row.strXiugai.size() &&
+        row.strXiugai[static_cast<std::size_t>(position)] == '1')
+        pane->m_Grid.CellSetBackColor(gridRow, col, kWriterChangedCell);
+}
+
+void CTableView::WriteBackDetailEdits(const std::vector<RowData*>& rows, const wxString& header)
+{
+    const TableClass* table = GetTable();
+    if (!table || !table->pProject || table->pProject->iShenji != 1)
+        return;
+    Project& project = *table->pProject;
+    const int position = calc::ChangeFlagPosition(platform::ToUtf8(header));
+    std::vector<std::pair<RowData*, std::string>> before;
+    for (RowData* row : rows) {
+        if (!row || row->iDelFlag == 1 || row->iDelFlag == 2)
+            continue;
+        std::string flags = row->strXiugai;
+        if (flags.empty())
+            flags.assign(calc::kChangeFlagHeaders.size(), '0');
+        if (position >= 0 && static_cast<std::size_t>(position) < flags.size() &&
+            flags[static_cast<std::size_t>(position)] == '0') {
+            flags[static_cast<std::size_t>(position)] = '1';
+            before.emplace_back(row, std::exchange(row->strXiugai, flags));
+        } else {
+            row->strXiugai = std::move(flags);
+        }
+    }
+    if (before.empty())
+        return;
+    try {
+        ManageFile store;
+        platform::Database& db = project.Db();
+        platform::Transaction transaction(db);
+        for (const auto& [row, old] : before)
+            store.Access_Xiugai(db, row->pParent ? "RowChild" : "Row", "strXiugai", row->strXiugai, 0, 0, 0,
+                                "iCount", {}, row->iCount, 1, row->strDrawName);
+        transaction.Commit();
+    } catch (...) {
+        for (auto& [row, old] : before)
+            row->strXiugai = std::move(old);
+        throw;
+    }
+}
