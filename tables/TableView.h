@@ -2,6 +2,7 @@
 // project. Creating the view creates its frame, CTableFrame.
 #pragma once
 
+#include "libraries/LibraryRecords.h"
 #include "platform/Sqlite.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "tables/SummaryEntries.h"
@@ -9,6 +10,7 @@
 
 #include <wx/docview.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +83,9 @@ public:
     std::vector<std::string> m_GroupValues;
     std::vector<HUIZONG_VAL*> m_EntriesToOrder;
     std::vector<HUIZONG_VAL*> m_OrderedEntries;
+    // The project's norm library, read at its first use (TableNormLibrary,
+    // libraries/NormLibrary.h).
+    std::unique_ptr<LibraryMap> m_pNormLibrary;
 
 private:
     void BindGridEvents();
