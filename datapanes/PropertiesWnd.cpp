@@ -68,7 +68,7 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
     AddPageTool(m_barPage, 37349, "打开组", wxART_NEW_DIR);
     AddPageTool(m_barPage, 37422, "配置文件管理器", wxART_HELP_SETTINGS);
     AddPageTool(m_barPage, 37474, "清除添加页数据", wxART_DELETE);
-    m_comboMainCode = new wxComboBox(m_barPage, kMainCodeBoxId, wxString(), wxDefaultPosition, wxSize(110, -1));
+    m_comboMainCode = new wxComboBox(m_barPage, wxID_ANY, wxString(), wxDefaultPosition, wxSize(110, -1));
     m_comboMainCode->SetToolTip(wxString::FromUTF8("输入定额编号或清单编号，自动提取清单定额相关数据"));
     m_barPage->AddControl(m_comboMainCode);
     m_barPage->Realize();
@@ -87,7 +87,7 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
     AddPageTool(m_barRelated, 33012, "全选", wxART_TICK_MARK);
     AddPageTool(m_barRelated, 33008, "选择已添加过的相关项", wxART_GO_DIR_UP);
     AddPageTool(m_barRelated, 33018, "相关项管理", wxART_EXECUTABLE_FILE);
-    m_comboRelatedCode = new wxComboBox(m_barRelated, kRelatedCodeBoxId, wxString(), wxDefaultPosition, wxSize(110, -1));
+    m_comboRelatedCode = new wxComboBox(m_barRelated, wxID_ANY, wxString(), wxDefaultPosition, wxSize(110, -1));
     m_comboRelatedCode->SetToolTip(wxString::FromUTF8("输入定额编号或清单编号，填入选中的相关项"));
     m_barRelated->AddControl(m_comboRelatedCode);
     m_barRelated->Realize();

@@ -320,10 +320,9 @@ public:
     // Keeps the codes of a browser pick and shows the norm code (else the
     // bill code) in the main code box without looking it up again.
     void SetPickedCodes(const std::string& normCode, const std::string& billCode);
-    // The code boxes of the page's toolbars (33024 main items, 33025 the
-    // selected related row).
-    static constexpr int kMainCodeBoxId = 33024;
-    static constexpr int kRelatedCodeBoxId = 33025;
+    // The code boxes of the page's toolbars: main items on 322, the
+    // selected related row on 372 (window ids are below 32767, so the boxes
+    // take ids of their own).
     wxComboBox* m_comboMainCode = nullptr;
     wxComboBox* m_comboRelatedCode = nullptr;
 

@@ -264,7 +264,7 @@ TEST(ItemTemplateFile, ATextTheFileCannotHoldIsRefusedAndTheOldFileStaysWhole)
     const fs::path file = dir.Path() / "模板.de35";
     const RealFile real = MakeRealFile();
     WriteBytes(file, real.bytes);
-    const std::string cases[] = {std::string(1024, 'a'), std::string(512, 'a') + "中", "表情😀"};
+    const std::string cases[] = {std::string(1024, 'a'), std::string(1022, 'a') + "中", "表情😀"};
     for (const std::string& text : cases) {
         LibraryMap library = LoadItemTemplateLibrary(file);
         library.at("装修")->listLeibie.at(0)->listMingcheng.at(0)->strYuliu10 = text;
@@ -273,7 +273,7 @@ TEST(ItemTemplateFile, ATextTheFileCannotHoldIsRefusedAndTheOldFileStaysWhole)
         EXPECT_EQ(ReadBytes(file), real.bytes);
     }
     EXPECT_TRUE(LibraryTextProblem(std::string(1023, 'a')).empty());
-    EXPECT_TRUE(LibraryTextProblem(std::string(511, 'a') + "中").empty());
+    EXPECT_TRUE(LibraryTextProblem(std::string(1021, 'a') + "中").empty());
 }
 
 TEST(ItemTemplateFile, ASaveOverAFileReadOnlyInPartKeepsThatFileAside)
