@@ -135,6 +135,8 @@ void CDialogQingdanDinge::FillLibraryTree()
 
 wxTreeItemId CDialogQingdanDinge::NewRoot(const std::string& type)
 {
+    // One repaint for the whole fill (FinishTree thaws).
+    m_treeLibrary->Freeze();
     m_treeLibrary->DeleteAllItems();
     auto* node = new QingdanDingeNode;
     node->filled = true;
@@ -144,6 +146,7 @@ wxTreeItemId CDialogQingdanDinge::NewRoot(const std::string& type)
 void CDialogQingdanDinge::FinishTree(const wxTreeItemId& root)
 {
     m_treeLibrary->Expand(root);
+    m_treeLibrary->Thaw();
     m_treeLibrary->Refresh();
 }
 
@@ -167,7 +170,7 @@ void CDialogQingdanDinge::SearchLibrary(const std::string& typed)
     if (typed.empty())
         return;
     m_bFilling = true;
-    const std::string type = platform::ToUtf8(m_comboFilter->GetValue());
+    const std::string type = ChosenType();
     const wxTreeItemId root = NewRoot(type);
     const bool byCode = IsCodeSearchText(typed);
     std::map<const FENLEI*, wxTreeItemId> volumes;
@@ -253,7 +256,7 @@ void CDialogQingdanDinge::OnSearchTextChanged(wxCommandEvent&)
     if (!typed.empty())
         SearchLibrary(typed);
     else
-        ShowLibraryOfType(platform::ToUtf8(m_comboFilter->GetValue()));
+        ShowLibraryOfType(ChosenType());
 }
 
 void CDialogQingdanDinge::OnSearchSelEndCancel(wxCommandEvent& event)
@@ -272,7 +275,15 @@ void CDialogQingdanDinge::OnFilterSelChanged(wxCommandEvent&)
 
 void CDialogQingdanDinge::OnShowAllNorms(wxCommandEvent&)
 {
-    ShowLibraryOfType(platform::ToUtf8(m_comboFilter->GetValue()));
+    ShowLibraryOfType(ChosenType());
+}
+
+std::string CDialogQingdanDinge::ChosenType() const
+{
+    // A library without volumes leaves the filter box empty: the project's
+    // type still heads the tree.
+    const std::string chosen = platform::ToUtf8(m_comboFilter->GetValue());
+    return chosen.empty() ? m_strProjectType : chosen;
 }
 
 void CDialogQingdanDinge::OnTreeSelChanged(wxTreeEvent&)

@@ -55,6 +55,8 @@ public:
     static void OnRelatedCodeTyped(CPropertiesWnd& page, const wxString& text);
 
 private:
+    // The filter box's type, or the project's when the box is empty.
+    std::string ChosenType() const;
     wxTreeItemId NewRoot(const std::string& type);
     void FinishTree(const wxTreeItemId& root);
     // Children made when a node is first opened.

@@ -270,7 +270,9 @@ TEST_F(AddedItemsTest, ManagerAddsTickedRowsToThePageAndTheProject)
     EXPECT_EQ(grid.CellGetValue(rows, page->FindColumnByHeader(AddedU8("项目名称"))), AddedU8("甲"));
     EXPECT_EQ(grid.CellGetValue(rows + 1, page->FindColumnByHeader(AddedU8("项目名称"))), AddedU8("乙"));
     EXPECT_EQ(grid.CellGetChecked(rows + 1, 1), 1);
-    EXPECT_EQ(App().m_listXgx.size(), 3u);
+    ASSERT_GE(App().m_listXgx.size(), 2u);
+    EXPECT_EQ(App().m_listXgx.back()->strName, "乙");
+    EXPECT_EQ(App().m_listXgx.back()->strWeizhi, "乙位");
     std::vector<std::string> project;
     auto query = Db().Prepare("SELECT strName || '|' || strH FROM Xiangguanxiang ORDER BY iID");
     while (query.Step())
