@@ -1,9 +1,6 @@
 // The items already added to a project: the two added-item dialogs (383,
 // 387) and the related-item manager (385), over the project's tables.
-#include "app/manager/DrawingWindowFixture.h"
-#include "app/VeltranoApp.h"
-#include "datapanes/PropertiesWnd.h"
-#include "datapanes/Xgx.h"
+#include "LibraryPageFixture.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/DialogAddedItems.h"
 #include "libraries/DialogXiangGuanli.h"
@@ -21,34 +18,11 @@ wxString AddedU8(const char* text)
     return wxString::FromUTF8(text);
 }
 
-class AddedItemsTest : public DrawingWindowTest {
+class AddedItemsTest : public LibraryPageTest {
 protected:
-    void SetUp() override
-    {
-        ManagerTest::SetUp();
-        MakePlan({{"墙", {0, 0}, {1000, 0}}});
-    }
-
-    void TearDown() override
-    {
-        page = nullptr;
-        DrawingWindowTest::TearDown();
-    }
-
     void OpenPage()
     {
-        ASSERT_NO_FATAL_FAILURE(Start());
-        auto record = std::make_shared<Xgx>();
-        record->strName = "踢脚";
-        record->iNum = 4;
-        App().m_dbSet->Execute(
-            "INSERT INTO Xiangguanxiang (iNum, iShunxu, strLeibie, strName, strGuize, strDanwei) "
-            "VALUES (4, 1, '', '踢脚', '', '')");
-        App().m_listXgx = {record};
-        CChildFrame* frame = OpenPlan();
-        ASSERT_NE(frame, nullptr);
-        page = frame->m_wndAddPage;
-        page->FillRelatedItemGrid();
+        ASSERT_NO_FATAL_FAILURE(OpenLibraryPage());
         ManageFile store(Folder().string());
         platform::Database& db = Db();
         // Names out of order; each row keeps texts the dialogs do not show.
@@ -98,7 +72,6 @@ protected:
         dialog.GetEventHandler()->ProcessEvent(event);
     }
 
-    CPropertiesWnd* page = nullptr;
 };
 
 TEST_F(AddedItemsTest, MainItemsSortWithNumbersMoveByCutAndPasteAndSaveWhatTheyKeep)

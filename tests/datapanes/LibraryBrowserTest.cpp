@@ -1,10 +1,7 @@
 // The library browser and the code boxes of the data-add page over a
 // project's norm library: the tree of the project's type, searches, and
 // what a pick or a typed code writes.
-#include "app/manager/DrawingWindowFixture.h"
-#include "app/VeltranoApp.h"
-#include "datapanes/PropertiesWnd.h"
-#include "datapanes/Xgx.h"
+#include "LibraryPageFixture.h"
 #include "libraries/DialogQingdanDinge.h"
 #include "platform/WxText.h"
 #include "support/NormLibraryFile.h"
@@ -21,38 +18,15 @@ wxString BrowserU8(const char* text)
     return wxString::FromUTF8(text);
 }
 
-class LibraryBrowserTest : public DrawingWindowTest {
+class LibraryBrowserTest : public LibraryPageTest {
 protected:
-    void SetUp() override
-    {
-        ManagerTest::SetUp();
-        MakePlan({{"墙", {0, 0}, {1000, 0}}});
-    }
-
-    void TearDown() override
-    {
-        page = nullptr;
-        DrawingWindowTest::TearDown();
-    }
-
-    // Opens the plan, with the project's norm library when `withLibrary`,
-    // and one related row (settings key 4).
+    // Opens the plan, with the project's norm library when `withLibrary`.
     void OpenPage(bool withLibrary)
     {
-        if (withLibrary)
-            testsupport::WriteNormLibrary(fs::path(a) / fs::path("安装定额.bj"), testsupport::SmallNormLibrary());
-        ASSERT_NO_FATAL_FAILURE(Start());
-        App().m_dbSet->Execute(
-            "INSERT INTO Xiangguanxiang (iNum, iShunxu, strLeibie, strName, strGuize, strDanwei) "
-            "VALUES (4, 1, '', '踢脚', '长度', 'm')");
-        auto record = std::make_shared<Xgx>();
-        record->strName = "踢脚";
-        record->iNum = 4;
-        App().m_listXgx = {record};
-        CChildFrame* frame = OpenPlan();
-        ASSERT_NE(frame, nullptr);
-        page = frame->m_wndAddPage;
-        page->FillRelatedItemGrid();
+        ASSERT_NO_FATAL_FAILURE(OpenLibraryPage([&] {
+            if (withLibrary)
+                testsupport::WriteNormLibrary(fs::path(a) / fs::path("安装定额.bj"), testsupport::SmallNormLibrary());
+        }));
     }
 
     CDialogQingdanDinge& Open(int command)
@@ -119,7 +93,6 @@ protected:
         return page->RelatedGrid().CellGetValue(row, page->FindColumnByHeader(BrowserU8(header)));
     }
 
-    CPropertiesWnd* page = nullptr;
 };
 
 TEST_F(LibraryBrowserTest, ShowsTheProjectTypeWithItsVolumesSortedAndSearchesThem)
