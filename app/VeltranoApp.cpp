@@ -14,6 +14,7 @@
 #include "datapanes/Xgx.h"
 #include "Ordaline/BaseCopy.h"
 #include "Ordaline/ManageFile.h"
+#include "libraries/LibraryDialogs.h"
 #include "libraries/LibraryRecords.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "platform/CodePage.h"
@@ -141,6 +142,7 @@ bool CVeltranoApp::OnInit()
     RegisterProjectCommands();
     RegisterDrawingAddCommands();
     RegisterDrawingBinCommands();
+    RegisterLibraryDialogs();
     OpenManagerWindow(m_pMainFrame);
     m_pMainFrame->Maximize(true);
     m_pMainFrame->Show(true);

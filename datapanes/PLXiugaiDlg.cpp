@@ -3,6 +3,7 @@
 #include "datapanes/OutputWnd.h"
 #include "drawing/ChildFrame.h"
 #include "libraries/LibraryRecords.h"
+#include "libraries/NormLibrary.h"
 #include "Ordaline/Records.h"
 #include "platform/DialogPlacement.h"
 #include "platform/WxText.h"
@@ -186,12 +187,12 @@ void CPLXiugaiDlg::FillNormTree()
     m_iTreeFilled = 1;
     const wxTreeItemId root = m_tree->AddRoot(wxString::FromUTF8("定额数据"));
     auto* frame = m_pOutputWnd ? dynamic_cast<CChildFrame*>(m_pOutputWnd->GetParent()) : nullptr;
-    if (frame && frame->m_pNormLibrary) {
+    if (LibraryMap* library = frame ? FrameNormLibrary(*frame) : nullptr) {
         const std::string open = "【";
         const std::string close = "】";
         // Volume keys by their project type, types in the order first met.
         std::vector<std::pair<std::string, std::vector<const LibraryMap::value_type*>>> types;
-        for (const auto& entry : *frame->m_pNormLibrary) {
+        for (const auto& entry : *library) {
             const std::string& key = entry.first;
             const std::size_t end = key.find(close);
             if (key.rfind(open, 0) != 0 || end == std::string::npos || !entry.second)
@@ -229,12 +230,13 @@ void CPLXiugaiDlg::OnTreeDblClk(wxTreeEvent& event)
     const wxTreeItemId node = event.GetItem().IsOk() ? event.GetItem() : m_tree->GetSelection();
     const std::vector<std::string> path = PLXiugaiDlgPath(*m_tree, node);
     auto* frame = m_pOutputWnd ? dynamic_cast<CChildFrame*>(m_pOutputWnd->GetParent()) : nullptr;
-    if ((path.size() != 4 && path.size() != 5) || !frame || !frame->m_pNormLibrary)
+    LibraryMap* library = frame ? FrameNormLibrary(*frame) : nullptr;
+    if ((path.size() != 4 && path.size() != 5) || !library)
         return;
     // The library may have changed since the tree was filled: a node it no
     // longer holds changes nothing.
-    const auto volume = frame->m_pNormLibrary->find("【" + path[0] + "】" + path[1]);
-    if (volume == frame->m_pNormLibrary->end() || !volume->second)
+    const auto volume = library->find("【" + path[0] + "】" + path[1]);
+    if (volume == library->end() || !volume->second)
         return;
     const LEIBIE* chapter = PLXiugaiDlgFind(volume->second->listLeibie, path[2]);
     const MINGCHENG* item = chapter ? PLXiugaiDlgFind(chapter->listMingcheng, path[3]) : nullptr;

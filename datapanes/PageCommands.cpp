@@ -9,6 +9,7 @@
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/toolbar.h>
@@ -294,6 +295,14 @@ void CPropertiesWnd::InvertRelatedTicks()
     m_gridRelated.GridRefresh();
 }
 
+void CPropertiesWnd::SetPickedCodes(const std::string& normCode, const std::string& billCode)
+{
+    m_strDingeCode = normCode;
+    m_strQingdanCode = billCode;
+    if (m_comboMainCode)
+        m_comboMainCode->ChangeValue(platform::ToWx(normCode.empty() ? billCode : normCode));
+}
+
 void CPropertiesWnd::ClearPage()
 {
     for (wxPGProperty* cell : {static_cast<wxPGProperty*>(m_propFeature), static_cast<wxPGProperty*>(m_propName),
@@ -307,6 +316,7 @@ void CPropertiesWnd::ClearPage()
     SetPropertyText(m_propRule, wxString::FromUTF8("面积"));
     SetPropertyText(m_propMultiple, "1");
     SetPropertyText(m_propDecimals, "2");
+    SetPickedCodes({}, {});
     for (long row = 1; row < m_gridRelated.RowGetCount(); ++row) {
         m_gridRelated.CellSetChecked(row, 1, 0);
         m_gridRelated.RowSetBackColor(row, 0xFFFFFF);

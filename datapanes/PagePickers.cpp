@@ -107,14 +107,6 @@ void PagePickersAppendItem(wxTreeCtrl& tree, const wxTreeItemId& parent, MINGCHE
             tree.AppendItem(node, platform::ToWx(size->strGuige), -1, -1, new PickerNode(4, size.get()));
 }
 
-const GUIGE* PagePickersFindSize(const MINGCHENG& item, const std::string& size)
-{
-    for (const auto& s : item.listGuige)
-        if (s->strGuige == size)
-            return s.get();
-    return nullptr;
-}
-
 }  // namespace
 
 void CPropertiesWnd::CreatePagePopups()
@@ -418,13 +410,13 @@ GUIGE* CPropertiesWnd::FindMainItemSpecRecord(const std::string& name, const std
         for (const auto& category : type->listLeibie)
             for (const auto& item : category->listMingcheng)
                 if (item->strName == name)
-                    if (const GUIGE* found = PagePickersFindSize(*item, size))
-                        return const_cast<GUIGE*>(found);
+                    if (GUIGE* found = FindListEntryByName(size, item.get()))
+                        return found;
         return nullptr;
     }
     for (const auto& entry : *added)
         if (entry->strName == name)
-            return const_cast<GUIGE*>(PagePickersFindSize(*entry, size));
+            return FindListEntryByName(size, entry.get());
     return nullptr;
 }
 
@@ -434,7 +426,7 @@ GUIGE* CPropertiesWnd::FindRelatedItemSpecRecord(const std::string& name, const 
         return FindMainItemSpecRecord(name, size);
     for (const auto& entry : m_listAddedRelated)
         if (entry->strName == name)
-            return const_cast<GUIGE*>(PagePickersFindSize(*entry, size));
+            return FindListEntryByName(size, entry.get());
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "datapanes/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
+#include "libraries/DialogQingdanDinge.h"
 #include "libraries/LibraryRecords.h"
 #include "libraries/PropertyGridCells.h"
 #include "Ordaline/ManageFile.h"
@@ -18,6 +19,7 @@
 #include <mutex>
 
 #include <wx/artprov.h>
+#include <wx/combobox.h>
 
 #include <algorithm>
 #include <wx/propgrid/propgrid.h>
@@ -66,6 +68,9 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
     AddPageTool(m_barPage, 37349, "打开组", wxART_NEW_DIR);
     AddPageTool(m_barPage, 37422, "配置文件管理器", wxART_HELP_SETTINGS);
     AddPageTool(m_barPage, 37474, "清除添加页数据", wxART_DELETE);
+    m_comboMainCode = new wxComboBox(m_barPage, wxID_ANY, wxString(), wxDefaultPosition, wxSize(110, -1));
+    m_comboMainCode->SetToolTip(wxString::FromUTF8("输入定额编号或清单编号，自动提取清单定额相关数据"));
+    m_barPage->AddControl(m_comboMainCode);
     m_barPage->Realize();
 
     m_gridProps = new wxPropertyGrid(this, 2, wxDefaultPosition, wxDefaultSize, wxPG_SPLITTER_AUTO_CENTER);
@@ -82,6 +87,9 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
     AddPageTool(m_barRelated, 33012, "全选", wxART_TICK_MARK);
     AddPageTool(m_barRelated, 33008, "选择已添加过的相关项", wxART_GO_DIR_UP);
     AddPageTool(m_barRelated, 33018, "相关项管理", wxART_EXECUTABLE_FILE);
+    m_comboRelatedCode = new wxComboBox(m_barRelated, wxID_ANY, wxString(), wxDefaultPosition, wxSize(110, -1));
+    m_comboRelatedCode->SetToolTip(wxString::FromUTF8("输入定额编号或清单编号，填入选中的相关项"));
+    m_barRelated->AddControl(m_comboRelatedCode);
     m_barRelated->Realize();
 
     m_gridRelated.Create(wxRect(0, 0, 1, 1), this, kRelatedGridId);
@@ -106,6 +114,12 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
     SetupRelatedItemColumns();
 
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddDataToProject(); }, 33023);
+    m_comboMainCode->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        CDialogQingdanDinge::OnMainCodeTyped(*this, event.GetString());
+    });
+    m_comboRelatedCode->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        CDialogQingdanDinge::OnRelatedCodeTyped(*this, event.GetString());
+    });
     Bind(wxEVT_SIZE, &CPropertiesWnd::OnSize, this);
     Bind(wxEVT_SET_FOCUS, &CPropertiesWnd::OnSetFocus, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {

@@ -40,6 +40,7 @@ class RowData;
 class wxPGProperty;
 class wxPropertyCategory;
 class wxPropertyGrid;
+class wxComboBox;
 class wxToolBar;
 namespace platform {
 class Database;
@@ -311,6 +312,19 @@ public:
     wxWindow* m_pDlgMobanZj = nullptr;
     wxWindow* m_pDlgChangyong = nullptr;
     wxWindow* m_pDlgPeizhi = nullptr;
+
+    // The norm and bill codes of the last library pick or typed code (the
+    // row's codes, never its 增量 or 扣减); empty when none.
+    std::string m_strDingeCode;
+    std::string m_strQingdanCode;
+    // Keeps the codes of a browser pick and shows the norm code (else the
+    // bill code) in the main code box without looking it up again.
+    void SetPickedCodes(const std::string& normCode, const std::string& billCode);
+    // The code boxes of the page's toolbars: main items on 322, the
+    // selected related row on 372 (window ids are below 32767, so the boxes
+    // take ids of their own).
+    wxComboBox* m_comboMainCode = nullptr;
+    wxComboBox* m_comboRelatedCode = nullptr;
 
     // The cells' font, from the system's menu font.
     wxFont m_fontPage;

@@ -91,9 +91,10 @@ public:
     // The item templates as they were when the window opened (null before
     // LoadItemTemplateFile); other windows' edits reach it when it opens again.
     std::unique_ptr<LibraryMap> m_pTemplateLibrary;
-    // The norm library by "【" project type "】" volume name; nothing loads
-    // it yet, so its readers work with it empty.
-    std::unique_ptr<LibraryMap> m_pNormLibrary = std::make_unique<LibraryMap>();
+    // The project's norm library by "【" project type "】" volume name: null
+    // until the library browser or a code box first needs it
+    // (FrameNormLibrary, libraries/NormLibrary.h).
+    std::unique_ptr<LibraryMap> m_mapNormLibrary;
 
     // The workbook of the last Excel export and its sheet's name (UTF-8).
     std::filesystem::path m_strExportPath;

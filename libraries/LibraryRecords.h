@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct FENLEI;
@@ -52,3 +53,16 @@ struct FENLEI {
 // A library: its types by name (a later type of the same name replaces the
 // earlier one), each owning the tree beneath it.
 using LibraryMap = std::map<std::string, std::unique_ptr<FENLEI>>;
+
+// The first category of the type whose name is exactly `name` (letter case
+// counts), or null; null for no type.
+LEIBIE* FindTemplateCategory(const FENLEI* type, std::string_view name);
+// The same among a list of categories that belongs to no type (the
+// data-add page's increment categories).
+LEIBIE* FindTemplateCategory(const std::vector<std::unique_ptr<LEIBIE>>& categories, std::string_view name);
+// The first item of the category whose name is exactly `name`, or null; null
+// for no category.
+MINGCHENG* FindTemplateItem(const LEIBIE* category, std::string_view name);
+// The first size of the item whose text is exactly `name`, or null; null for
+// no item.
+GUIGE* FindListEntryByName(std::string_view name, const MINGCHENG* item);

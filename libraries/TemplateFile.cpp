@@ -3,8 +3,12 @@
 #include "platform/AtomicFile.h"
 #include "platform/BinaryText.h"
 
+#include "platform/CodePage.h"
+
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -185,7 +189,123 @@ std::string DefaultItemTemplateBytes()
     return out.str();
 }
 
+// Today's time as a name part, "20260101-093005".
+std::string TemplateFileTimeStamp()
+{
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+void TemplateFileWriteText(std::ostream& out, const std::string& utf8)
+{
+    if (const std::string problem = LibraryTextProblem(utf8); !problem.empty())
+        throw TemplateFileError("“" + utf8.substr(0, 60) + "”" + problem);
+    platform::WriteBinaryText(out, utf8);
+}
+
+void TemplateFileWriteCount(std::ostream& out, size_t count)
+{
+    if (count > static_cast<size_t>(INT32_MAX))
+        throw TemplateFileError("记录太多，无法写入模板文件。");
+    platform::WriteInt32(out, static_cast<std::int32_t>(count));
+}
+
 }  // namespace
+
+std::string LibraryTextProblem(std::string_view utf8)
+{
+    std::string gbk;
+    try {
+        gbk = platform::Utf8ToGbk(utf8);
+    } catch (const platform::CodePageError&) {
+        return "含有模板文件不能保存的字符。";
+    }
+    if (gbk.size() > platform::kMaxBinaryTextBytes)
+        return "太长（最多" + std::to_string(platform::kMaxBinaryTextBytes) + "字节，汉字每个2字节）。";
+    return {};
+}
+
+std::string ItemTemplateBytes(const LibraryMap& library)
+{
+    std::ostringstream out(std::ios::out | std::ios::binary);
+    out << kItemTemplateMagic;
+    TemplateFileWriteCount(out, library.size());
+    for (const auto& [key, type] : library) {
+        TemplateFileWriteText(out, type ? type->strName : key);
+        TemplateFileWriteCount(out, type ? type->listLeibie.size() : 0);
+        if (!type)
+            continue;
+        for (const auto& category : type->listLeibie) {
+            TemplateFileWriteText(out, category->strName);
+            TemplateFileWriteCount(out, category->listMingcheng.size());
+            for (const auto& item : category->listMingcheng) {
+                for (std::string MINGCHENG::* text : kTemplateItemTexts)
+                    TemplateFileWriteText(out, (*item).*text);
+                TemplateFileWriteCount(out, item->listGuige.size());
+                for (const auto& size : item->listGuige)
+                    for (std::string GUIGE::* text : kSizeTexts)
+                        TemplateFileWriteText(out, (*size).*text);
+            }
+        }
+    }
+    return out.str();
+}
+
+void SaveItemTemplateLibrary(const fs::path& file, const LibraryMap& library)
+{
+    const std::string bytes = ItemTemplateBytes(library);
+    try {
+        if (platform::PathExists(file)) {
+            try {
+                CheckItemTemplateFile(file);
+            } catch (const TemplateFileError&) {
+                // What the program could not read whole is the user's work
+                // all the same: it goes aside, never under the new file.
+                fs::path kept = file;
+                kept += ".damaged-" + TemplateFileTimeStamp();
+                platform::CopyFileAtomically(file, kept);
+            }
+        }
+        platform::WriteFileAtomically(file, bytes);
+    } catch (const fs::filesystem_error& e) {
+        throw TemplateFileError(std::string("模板文件无法写入：") + e.code().message());
+    }
+}
+
+std::string NormVolumeKey(std::string_view projectType, std::string_view volume)
+{
+    constexpr std::string_view open = "【", close = "】";
+    if (volume.substr(0, open.size()) == open && volume.find(close) != std::string_view::npos)
+        return std::string(volume);
+    std::string key;
+    key.reserve(open.size() + projectType.size() + close.size() + volume.size());
+    key.append(open).append(projectType).append(close).append(volume);
+    return key;
+}
+
+LibraryMap LoadNormLibrary(const fs::path& file, std::string_view projectType)
+{
+    LibraryMap read;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return read;
+    try {
+        TemplateFileParser(in, &read).Parse(kNormLayout);
+    } catch (const TemplateFileError&) {
+        // A damaged file: the volumes before the damage are kept.
+    }
+    LibraryMap library;
+    for (auto& [name, volume] : read) {
+        std::string key = NormVolumeKey(projectType, name);
+        volume->strName = key;
+        library[std::move(key)] = std::move(volume);
+    }
+    return library;
+}
 
 void CheckItemTemplateBytes(std::string_view bytes)
 {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 inline constexpr std::string_view kItemTemplateFileName = "模板.de35";
@@ -54,6 +55,31 @@ void CheckNormLibraryBytes(std::string_view bytes);
 // when it cannot be read or is larger than kMaxLibraryFileBytes.
 void CheckItemTemplateFile(const std::filesystem::path& file);
 void CheckNormLibraryFile(const std::filesystem::path& file);
+
+// What is wrong with a text a library file is to hold (more than 1023 bytes,
+// or a character outside GBK), for the user; empty when it can be held.
+std::string LibraryTextProblem(std::string_view utf8);
+
+// The bytes of an item template file holding `library`. Throws
+// TemplateFileError, naming the text, when a text cannot be held.
+std::string ItemTemplateBytes(const LibraryMap& library);
+
+// Writes `library` whole over `file` (made when missing): the old file stays
+// whole until the new one is complete. A file in place that is not a whole
+// template file (read only in part) is first kept beside it as
+// "<name>.damaged-<time>". Throws TemplateFileError when a text cannot be
+// held or the file cannot be written; the file is then unchanged.
+void SaveItemTemplateLibrary(const std::filesystem::path& file, const LibraryMap& library);
+
+// The name of a norm volume in a project's library: "【" + project type +
+// "】" + volume name; a name that already starts with its type in brackets
+// is kept.
+std::string NormVolumeKey(std::string_view projectType, std::string_view volume);
+
+// A project's norm library (its "安装定额.bj") with every volume named and
+// keyed by NormVolumeKey. A missing or foreign file gives an empty library, a
+// damaged one the volumes before the damage. Never throws.
+LibraryMap LoadNormLibrary(const std::filesystem::path& file, std::string_view projectType);
 
 // The item templates of `file`, which is first created holding only the
 // type "装修" when nothing has its name. A file that does not start like a

@@ -2,6 +2,7 @@
 // project. Creating the view creates its frame, CTableFrame.
 #pragma once
 
+#include "libraries/LibraryRecords.h"
 #include "platform/Sqlite.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "tables/SummaryEntries.h"
@@ -10,6 +11,7 @@
 #include <wx/docview.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,6 +135,9 @@ public:
     // The increment variables of the last fill, which the detail panes'
     // subtotals expand as the fill expanded them for the quantities.
     IncrementVariables m_PaneIncrements;
+    // The project's norm library, read at its first use (TableNormLibrary,
+    // libraries/NormLibrary.h).
+    std::unique_ptr<LibraryMap> m_pNormLibrary;
 
 private:
     void BindGridEvents();

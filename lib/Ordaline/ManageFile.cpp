@@ -1371,6 +1371,26 @@ std::vector<std::array<std::string, 8>> ManageFile::Access_ReadXiangguanxiangAdd
     return items;
 }
 
+void ManageFile::Access_ReplaceQingdanDingeAdded(platform::Database& db,
+                                                 const std::vector<std::array<std::string, 5>>& rows)
+{
+    platform::Transaction tx(db);
+    db.Execute("DELETE FROM QingdandingeAdded");
+    for (const auto& r : rows)
+        Access_WriteQingdanDingeAdded(db, r[0], r[1], r[2], r[3], r[4]);
+    tx.Commit();
+}
+
+void ManageFile::Access_ReplaceXiangguanxiangAdded(platform::Database& db,
+                                                   const std::vector<std::array<std::string, 8>>& rows)
+{
+    platform::Transaction tx(db);
+    db.Execute("DELETE FROM XiangguanxiangAdded");
+    for (const auto& r : rows)
+        Access_WriteXiangguanxiangAdded(db, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+    tx.Commit();
+}
+
 // ---- drawing entity files ------------------------------------------------------
 
 std::string DrawingPictureName(const std::string& entityFile)

@@ -408,6 +408,11 @@ public:
     std::vector<std::array<std::string, 5>> Access_ReadQingdanDingeAdded(platform::Database& db);
     // Every added related item: name, 规格, rule, feature, norm item, bill item, unit, H.
     std::vector<std::array<std::string, 8>> Access_ReadXiangguanxiangAdded(platform::Database& db);
+    // Replace the added items whole with `rows` (in the readers' column
+    // order), in one transaction: on failure the tables stay as they were.
+    void Access_ReplaceQingdanDingeAdded(platform::Database& db, const std::vector<std::array<std::string, 5>>& rows);
+    void Access_ReplaceXiangguanxiangAdded(platform::Database& db,
+                                           const std::vector<std::array<std::string, 8>>& rows);
 
     // ---- quantity table window: confirmed quantities ------------------------------------
 

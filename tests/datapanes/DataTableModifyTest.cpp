@@ -368,7 +368,8 @@ TEST_F(DataTableModifyTest, NormTreeIsFilledOnceAndFillsTheItemFields)
         v->listLeibie.push_back(std::move(chapter));
         return v;
     };
-    LibraryMap& library = *frame->m_pNormLibrary;
+    frame->m_mapNormLibrary = std::make_unique<LibraryMap>();
+    LibraryMap& library = *frame->m_mapNormLibrary;
     library["【装修】乙册"] = volume({{"墙面", {{"300", "Z1"}}}, {"地面", {{"", "Z0"}, {"600", "Z2"}, {"800", "Z3"}}}});
     library["【装修】甲册"] = volume({});
     library["【电】丙册"] = volume({});

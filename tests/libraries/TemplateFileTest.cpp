@@ -232,3 +232,98 @@ TEST(ItemTemplateFile, ADamagedFileGivesTheRecordsBeforeTheDamage)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ItemTemplateFile, ASavedLibraryReadsBackByteForByteWithTheTextsNobodyShows)
+{
+    TempDir dir;
+    const fs::path file = dir.Path() / "模板.de35";
+    const RealFile real = MakeRealFile();
+    WriteBytes(file, real.bytes);
+    const LibraryMap library = LoadItemTemplateLibrary(file);
+
+    SaveItemTemplateLibrary(file, library);
+    const LibraryMap again = LoadItemTemplateLibrary(file);
+    EXPECT_EQ(Outline(again), Outline(library));
+    const MINGCHENG& paint = *again.at("装修")->listLeibie.at(0)->listMingcheng.at(0);
+    EXPECT_EQ(paint.strYuliu9, "乳胶漆九");
+    EXPECT_EQ(paint.strYuliu10, "乳胶漆十");
+    EXPECT_EQ(paint.listGuige.at(1)->strD, "卧室附加");
+    // The same library gives the same bytes; the repeated type went.
+    EXPECT_EQ(ItemTemplateBytes(again), ReadBytes(file));
+    EXPECT_EQ(again.size(), 2u);
+    // A whole file in place is not kept aside.
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().filename(), fs::path("模板.de35"));
+}
+
+TEST(ItemTemplateFile, ATextTheFileCannotHoldIsRefusedAndTheOldFileStaysWhole)
+{
+    TempDir dir;
+    const fs::path file = dir.Path() / "模板.de35";
+    const RealFile real = MakeRealFile();
+    WriteBytes(file, real.bytes);
+    const std::string cases[] = {std::string(1024, 'a'), std::string(1022, 'a') + "中", "表情😀"};
+    for (const std::string& text : cases) {
+        LibraryMap library = LoadItemTemplateLibrary(file);
+        library.at("装修")->listLeibie.at(0)->listMingcheng.at(0)->strYuliu10 = text;
+        EXPECT_FALSE(LibraryTextProblem(text).empty());
+        EXPECT_THROW(SaveItemTemplateLibrary(file, library), TemplateFileError);
+        EXPECT_EQ(ReadBytes(file), real.bytes);
+    }
+    EXPECT_TRUE(LibraryTextProblem(std::string(1023, 'a')).empty());
+    EXPECT_TRUE(LibraryTextProblem(std::string(1021, 'a') + "中").empty());
+}
+
+TEST(ItemTemplateFile, ASaveOverAFileReadOnlyInPartKeepsThatFileAside)
+{
+    TempDir dir;
+    const fs::path file = dir.Path() / "模板.de35";
+    const std::string damaged = MakeRealFile().bytes.substr(0, 60);
+    WriteBytes(file, damaged);
+    const LibraryMap library = LoadItemTemplateLibrary(file);
+    SaveItemTemplateLibrary(file, library);
+
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        if (entry.path().filename().string().rfind("模板.de35.damaged-", 0) == 0)
+            kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadBytes(kept.front()), damaged);
+    EXPECT_NO_THROW(CheckItemTemplateFile(file));
+}
+
+TEST(LibraryLookups, FindTheFirstOfEqualNamesWithLetterCaseCounting)
+{
+    FENLEI type;
+    for (const char* name : {"Wall", "墙面", "墙面"}) {
+        auto category = std::make_unique<LEIBIE>();
+        category->strName = name;
+        category->pFenlei = &type;
+        type.listLeibie.push_back(std::move(category));
+    }
+    LEIBIE* walls = type.listLeibie.at(1).get();
+    for (const char* name : {"PVC管", "PVC管"}) {
+        auto item = std::make_unique<MINGCHENG>();
+        item->strName = name;
+        walls->listMingcheng.push_back(std::move(item));
+    }
+    MINGCHENG* pipe = walls->listMingcheng.front().get();
+    for (const char* size : {"DN25", "DN25"}) {
+        auto g = std::make_unique<GUIGE>();
+        g->strGuige = size;
+        pipe->listGuige.push_back(std::move(g));
+    }
+    EXPECT_EQ(FindTemplateCategory(&type, "墙面"), walls);
+    EXPECT_EQ(FindTemplateCategory(&type, "wall"), nullptr);
+    EXPECT_EQ(FindTemplateCategory(static_cast<const FENLEI*>(nullptr), "墙面"), nullptr);
+    EXPECT_EQ(FindTemplateItem(walls, "PVC管"), pipe);
+    EXPECT_EQ(FindTemplateItem(walls, "pvc管"), nullptr);
+    EXPECT_EQ(FindTemplateItem(nullptr, "PVC管"), nullptr);
+    EXPECT_EQ(FindListEntryByName("DN25", pipe), pipe->listGuige.front().get());
+    EXPECT_EQ(FindListEntryByName("dn25", pipe), nullptr);
+    EXPECT_EQ(FindListEntryByName("DN25", nullptr), nullptr);
+}
+
+}  // namespace

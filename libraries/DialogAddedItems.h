@@ -1,0 +1,98 @@
+// The items already added to a project, tidied in an editable tick-list grid
+// and saved back whole: main items (dialog 383 "主项已添加数据", table
+// QingdandingeAdded; a double-click on a row number fills the page's main
+// item) and related items (dialog 387 "已添加相关项", table
+// XiangguanxiangAdded; a double-click fills the page's selected related
+// row). The data-add page makes each once (32790, 33008) and reloads it at
+// every opening.
+//
+// What a table keeps that the grid does not show (the codes of a main item,
+// the thickness of a related one) rides in hidden columns at the grid's
+// end, so it moves, sorts and saves with its row.
+#pragma once
+
+#include "app/frame/TickList.h"
+#include "platform/vuravo/VuRaVO.h"
+
+#include <wx/dialog.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPropertiesWnd;
+class CXPToolBar;
+class ManageFile;
+namespace platform {
+class Database;
+}
+
+class CDialogAddedItems : public wxDialog {
+public:
+    enum { ID_REFRESH = 37400, ID_ADD = 37402, ID_SAVE = 37404 };
+
+    // Fills the grid from the project's table; unsaved edits go.
+    void LoadRows();
+    // Writes every data row back in one transaction; false after one
+    // message when the store failed (the edits then stay, still unsaved).
+    bool SaveRows();
+    // Esc or the close box: asks to save unsaved edits, then hides.
+    void OnCancelDialog();
+
+    CVuRaVO m_Grid;
+    CPropertiesWnd* m_pOwnerPage = nullptr;
+    int m_bModified = 0;
+    std::unique_ptr<frame::TickListEditor> m_editor;
+
+protected:
+    struct Column {
+        const char* header;
+        int width;  // 0: kept, never shown
+    };
+    CDialogAddedItems(CPropertiesWnd* page, int idd, const char* caption, int gridId,
+                      const std::vector<Column>& textColumns, const char* question);
+
+    // The table's rows as texts of the grid's columns from 2 on.
+    virtual std::vector<std::vector<std::string>> ReadRows(ManageFile& store, platform::Database& db) = 0;
+    virtual void WriteRows(ManageFile& store, platform::Database& db,
+                           const std::vector<std::vector<std::string>>& rows) = 0;
+    // A double-click on a row's number.
+    virtual void TakeRow(long row) = 0;
+    virtual void AfterSave() {}
+
+    std::string CellText(long row, long column) const;
+
+private:
+    void PrepareRow(long row);
+    void OnGridDblClick(CVuRaVOEvent& event);
+    void OnGridKeyPress(CVuRaVOEvent& event);
+
+    CXPToolBar* m_toolBar = nullptr;
+    long m_columnCount = 0;
+    wxString m_question;
+};
+
+class CDialogQingdanDingeAdded : public CDialogAddedItems {
+public:
+    enum { IDD = 383, IDC_GRID = 1076 };
+    explicit CDialogQingdanDingeAdded(CPropertiesWnd* page);
+
+private:
+    std::vector<std::vector<std::string>> ReadRows(ManageFile& store, platform::Database& db) override;
+    void WriteRows(ManageFile& store, platform::Database& db,
+                   const std::vector<std::vector<std::string>>& rows) override;
+    void TakeRow(long row) override;
+    void AfterSave() override;
+};
+
+class CDialogXiangAdded : public CDialogAddedItems {
+public:
+    enum { IDD = 387, IDC_GRID = 1094 };
+    explicit CDialogXiangAdded(CPropertiesWnd* page);
+
+private:
+    std::vector<std::vector<std::string>> ReadRows(ManageFile& store, platform::Database& db) override;
+    void WriteRows(ManageFile& store, platform::Database& db,
+                   const std::vector<std::vector<std::string>>& rows) override;
+    void TakeRow(long row) override;
+};

@@ -1,0 +1,30 @@
+#include "libraries/LibraryDialogs.h"
+
+#include "datapanes/PropertiesWnd.h"
+#include "libraries/DialogAddedItems.h"
+#include "libraries/DialogQingdanDinge.h"
+#include "libraries/DialogXiangGuanli.h"
+
+void RegisterLibraryDialogs()
+{
+    CPropertiesWnd::PageDialogHooks browser;
+    browser.create = [](CPropertiesWnd& page) -> wxWindow* { return new CDialogQingdanDinge(&page); };
+    browser.prepare = [](CPropertiesWnd&, wxWindow& window, int command, bool) {
+        auto& dialog = static_cast<CDialogQingdanDinge&>(window);
+        dialog.FillLibraryTree();
+        dialog.m_iChoiceMode = command == 33007 ? 1 : 0;
+    };
+    CPropertiesWnd::RegisterPageDialog(33007, browser);
+    CPropertiesWnd::RegisterPageDialog(32789, browser);
+
+    auto reload = [](CPropertiesWnd&, wxWindow& window, int, bool) {
+        static_cast<CDialogAddedItems&>(window).LoadRows();
+    };
+    CPropertiesWnd::RegisterPageDialog(
+        32790, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogQingdanDingeAdded(&page); }, reload});
+    CPropertiesWnd::RegisterPageDialog(
+        33008, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogXiangAdded(&page); }, reload});
+    // Modal, made for each opening and destroyed after it.
+    CPropertiesWnd::RegisterPageDialog(
+        33018, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogXiangGuanli(&page); }, {}});
+}

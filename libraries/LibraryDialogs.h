@@ -1,0 +1,7 @@
+// The library dialogs of the data-add page, registered with its openers.
+#pragma once
+
+// Once at start-up, before a drawing window opens: 33007 and 32789 (the
+// library browser), 32790 and 33008 (the added items), 33018 (the
+// related-item manager).
+void RegisterLibraryDialogs();

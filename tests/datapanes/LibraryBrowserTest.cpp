@@ -1,0 +1,209 @@
+// The library browser and the code boxes of the data-add page over a
+// project's norm library: the tree of the project's type, searches, and
+// what a pick or a typed code writes.
+#include "LibraryPageFixture.h"
+#include "libraries/DialogQingdanDinge.h"
+#include "platform/WxText.h"
+#include "support/NormLibraryFile.h"
+
+#include <wx/combobox.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/treectrl.h>
+
+namespace managertest {
+namespace {
+
+wxString BrowserU8(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+class LibraryBrowserTest : public LibraryPageTest {
+protected:
+    // Opens the plan, with the project's norm library when `withLibrary`.
+    void OpenPage(bool withLibrary)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenLibraryPage([&] {
+            if (withLibrary)
+                testsupport::WriteNormLibrary(fs::path(a) / fs::path("安装定额.bj"), testsupport::SmallNormLibrary());
+        }));
+    }
+
+    CDialogQingdanDinge& Open(int command)
+    {
+        wxCommandEvent click(wxEVT_TOOL, command);
+        page->GetEventHandler()->ProcessEvent(click);
+        auto* dialog = dynamic_cast<CDialogQingdanDinge*>(page->m_pDlgQingdanDinge);
+        EXPECT_NE(dialog, nullptr);
+        return *dialog;
+    }
+
+    // The tree as indented lines, opening every node.
+    static std::vector<std::string> Outline(wxTreeCtrl& tree)
+    {
+        std::vector<std::string> lines;
+        std::function<void(const wxTreeItemId&, int)> walk = [&](const wxTreeItemId& id, int depth) {
+            lines.push_back(std::string(static_cast<size_t>(depth) * 2, ' ') + platform::ToUtf8(tree.GetItemText(id)));
+            tree.Expand(id);
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree.GetFirstChild(id, cookie); child.IsOk();
+                 child = tree.GetNextChild(id, cookie))
+                walk(child, depth + 1);
+        };
+        if (tree.GetRootItem().IsOk())
+            walk(tree.GetRootItem(), 0);
+        return lines;
+    }
+
+    static wxTreeItemId Find(wxTreeCtrl& tree, const wxTreeItemId& from, const std::string& text)
+    {
+        if (platform::ToUtf8(tree.GetItemText(from)) == text)
+            return from;
+        tree.Expand(from);
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree.GetFirstChild(from, cookie); child.IsOk(); child = tree.GetNextChild(from, cookie))
+            if (const wxTreeItemId found = Find(tree, child, text); found.IsOk())
+                return found;
+        return {};
+    }
+
+    static void DoubleClick(wxTreeCtrl& tree, const wxTreeItemId& id)
+    {
+        tree.SelectItem(id);
+        wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, &tree, id);
+        tree.GetEventHandler()->ProcessEvent(activated);
+    }
+
+    std::vector<std::string> MainItem()
+    {
+        std::vector<std::string> texts;
+        for (wxPGProperty* p : {static_cast<wxPGProperty*>(page->m_propName),
+                                static_cast<wxPGProperty*>(page->m_propLocation),
+                                static_cast<wxPGProperty*>(page->m_propIncrement),
+                                static_cast<wxPGProperty*>(page->m_propDeduction),
+                                static_cast<wxPGProperty*>(page->m_propUnit)})
+            texts.push_back(platform::ToUtf8(p->GetValueAsString()));
+        texts.push_back(page->m_strDingeCode);
+        texts.push_back(page->m_strQingdanCode);
+        return texts;
+    }
+
+    wxString Cell(long row, const char* header)
+    {
+        return page->RelatedGrid().CellGetValue(row, page->FindColumnByHeader(BrowserU8(header)));
+    }
+
+};
+
+TEST_F(LibraryBrowserTest, ShowsTheProjectTypeWithItsVolumesSortedAndSearchesThem)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPage(true));
+    CDialogQingdanDinge& dialog = Open(32789);
+    EXPECT_TRUE(dialog.IsShown());
+    EXPECT_EQ(dialog.m_iChoiceMode, 0);
+    EXPECT_EQ(dialog.m_comboFilter->GetCount(), 2u);
+    EXPECT_EQ(dialog.m_comboFilter->GetValue(), BrowserU8("装修"));
+    wxTreeCtrl& tree = *dialog.m_treeLibrary;
+    // Only the volumes are made until they are opened.
+    EXPECT_EQ(tree.GetCount(), 3u);
+    EXPECT_EQ(Outline(tree), (std::vector<std::string>{
+                                 "装修", "  第一册 电气", "    第三章 配线", "      PVC管", "        PVC20",
+                                 "  第二册 管道", "    第一章 给水", "      管道", "        DN25", "        DN32",
+                                 "      钢管道", "        DN50", "        DN65", "      阀门"}));
+
+    dialog.m_comboSearch->SetValue("gd");
+    EXPECT_EQ(Outline(tree), (std::vector<std::string>{"装修", "  第二册 管道", "    第一章 给水", "      管道",
+                                                       "        DN25", "        DN32"}));
+    dialog.m_comboSearch->SetValue("1234");
+    EXPECT_EQ(Outline(tree), (std::vector<std::string>{"装修", "  第二册 管道", "    第一章 给水", "      钢管道",
+                                                       "        DN50", "      钢管道", "        DN65"}));
+    dialog.m_comboSearch->SetValue("");
+    EXPECT_EQ(tree.GetChildrenCount(tree.GetRootItem(), false), 2u);
+
+    // Another type from the filter box.
+    dialog.m_comboFilter->SetSelection(dialog.m_comboFilter->FindString(BrowserU8("通风空调工程")));
+    wxCommandEvent chosen(wxEVT_COMBOBOX, CDialogQingdanDinge::IDC_FILTER);
+    chosen.SetEventObject(dialog.m_comboFilter);
+    dialog.m_comboFilter->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(Outline(tree), (std::vector<std::string>{"通风空调工程", "  第九册 通风", "    第一章 风管", "      风管"}));
+}
+
+TEST_F(LibraryBrowserTest, APickFillsNameLocationAndUnitAndKeepsCodesOutOfIncrementAndDeduction)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPage(true));
+    page->SetPropertyText(page->m_propIncrement, "0.5");
+    page->SetPropertyText(page->m_propDeduction, "{门窗&M1}");
+    CDialogQingdanDinge& dialog = Open(32789);
+    wxTreeCtrl& tree = *dialog.m_treeLibrary;
+    DoubleClick(tree, Find(tree, tree.GetRootItem(), "DN32"));
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(MainItem(), (std::vector<std::string>{"管道", "DN32", "0.5", "{门窗&M1}", "m", "2-4", "030801001"}));
+
+    // A chapter empties what a pick writes.
+    Open(32789);
+    DoubleClick(tree, Find(tree, tree.GetRootItem(), "第一章 给水"));
+    EXPECT_EQ(MainItem(), (std::vector<std::string>{"", "", "0.5", "{门窗&M1}", "", "", ""}));
+
+    // An item with one size whose text is empty still gives its code.
+    Open(32789);
+    DoubleClick(tree, Find(tree, tree.GetRootItem(), "阀门"));
+    EXPECT_EQ(MainItem(), (std::vector<std::string>{"阀门", "", "0.5", "{门窗&M1}", "个", "8-1", "030803001"}));
+}
+
+TEST_F(LibraryBrowserTest, RelatedModeWritesTheSelectedRowOrAsksForOne)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPage(true));
+    CDialogQingdanDinge& dialog = Open(33007);
+    EXPECT_EQ(dialog.m_iChoiceMode, 1);
+    wxTreeCtrl& tree = *dialog.m_treeLibrary;
+    DoubleClick(tree, Find(tree, tree.GetRootItem(), "DN25"));
+    // The selection and the double click each ask.
+    ASSERT_FALSE(m_messages.Texts().empty());
+    for (const wxString& text : m_messages.Texts())
+        EXPECT_EQ(text, BrowserU8("请选中相关项表格要添加的数据行！"));
+    EXPECT_TRUE(dialog.IsShown());
+    EXPECT_EQ(Cell(1, "项目名称"), BrowserU8("踢脚"));
+
+    page->RelatedGrid().RowSelect(1);
+    DoubleClick(tree, Find(tree, tree.GetRootItem(), "DN25"));
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(Cell(1, "项目名称"), BrowserU8("管道"));
+    EXPECT_EQ(Cell(1, "项目位置"), BrowserU8("DN25"));
+    EXPECT_EQ(Cell(1, "单位"), BrowserU8("m"));
+    EXPECT_EQ(Column("SELECT strName || '|' || strLeibie || '|' || strDanwei FROM Xiangguanxiang WHERE iNum = 4"),
+              (std::vector<std::string>{"管道|DN25|m"}));
+}
+
+TEST_F(LibraryBrowserTest, CodeBoxesFillTheMainItemOrTheSelectedRelatedRow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPage(true));
+    page->SetPropertyText(page->m_propIncrement, "0.5");
+    page->m_comboMainCode->SetValue(BrowserU8("2－3"));
+    EXPECT_EQ(MainItem(), (std::vector<std::string>{"管道", "DN25", "0.5", "", "m", "2-3", "030801001"}));
+    // Typing on past a hit leaves the cells and drops the codes.
+    page->m_comboMainCode->SetValue(BrowserU8("2－3x"));
+    EXPECT_EQ(MainItem(), (std::vector<std::string>{"管道", "DN25", "0.5", "", "m", "", ""}));
+
+    page->m_comboRelatedCode->SetValue("030801002");
+    EXPECT_EQ(m_messages.Texts(),
+              (std::vector<wxString>{BrowserU8("请在相关项表格中，选中要添加定额数据的数据行！")}));
+    page->RelatedGrid().RowSelect(1);
+    page->m_comboRelatedCode->SetValue("030801002");
+    EXPECT_EQ(Cell(1, "项目名称"), BrowserU8("钢管道"));
+    EXPECT_EQ(Cell(1, "单位"), BrowserU8("m"));
+}
+
+TEST_F(LibraryBrowserTest, WithoutTheFileTheTreeIsItsRootAndNothingIsFound)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPage(false));
+    CDialogQingdanDinge& dialog = Open(32789);
+    EXPECT_EQ(Outline(*dialog.m_treeLibrary), (std::vector<std::string>{"装修"}));
+    EXPECT_EQ(dialog.m_comboFilter->GetCount(), 0u);
+    dialog.m_comboSearch->SetValue("gd");
+    EXPECT_EQ(Outline(*dialog.m_treeLibrary), (std::vector<std::string>{"装修"}));
+    page->m_comboMainCode->SetValue("2-3");
+    EXPECT_EQ(MainItem()[0], "");
+}
+
+}  // namespace
+}  // namespace managertest
