@@ -90,10 +90,24 @@ void CTableFrame::ClearEntryPanes()
 {
     for (CFenzu* pane : {m_wndFenzu, static_cast<CFenzu*>(m_wndShenFenzu)})
         if (pane)
-            pane->GetTree()->DeleteAllItems();
-    for (CTableRow* pane : {m_wndRow, static_cast<CTableRow*>(m_wndShenRow)})
+            pane->Clear();
+    for (CDetailGridPane* pane : {static_cast<CDetailGridPane*>(m_wndRow), static_cast<CDetailGridPane*>(m_wndShenRow)})
         if (pane)
             pane->ClearRows();
+    if (m_wndRow) {
+        m_wndRow->m_LocateRows.clear();
+        m_wndRow->m_LocateElements.clear();
+    }
+    if (CTableView* view = ActiveTableView())
+        view->ForgetEntryRows();
+}
+
+void CTableFrame::ShowReviewPanes(bool shown)
+{
+    for (wxWindow* pane : {static_cast<wxWindow*>(m_wndShenRow), static_cast<wxWindow*>(m_wndShenFenzu)})
+        if (pane)
+            m_aui.GetPane(pane).Show(shown);
+    m_aui.Update();
 }
 
 void CTableFrame::OnChildActivate()
@@ -129,13 +143,18 @@ void CTableFrame::OnChildActivate()
     app.m_iTableRefreshFlag = 0;
     // While a task's worker holds the rows the request waits for the next
     // activation.
-    if (requests == m_iRefreshSeen || IsJinduRunning())
+    if (IsJinduRunning())
         return;
-    m_iRefreshSeen = requests;
-    if (ActiveTableView() && m_wndGuolv) {
-        m_wndGuolv->FillFilterGrids();
-        m_wndGuolv->OnResetFilter();
+    if (requests != m_iRefreshSeen) {
+        m_iRefreshSeen = requests;
+        if (ActiveTableView() && m_wndGuolv) {
+            m_wndGuolv->FillFilterGrids();
+            m_wndGuolv->OnResetFilter();
+        }
     }
+    // Back from a located row's drawing: its group shows again.
+    if (CTableView* view = ActiveTableView())
+        view->ShowPendingRowsOnActivate();
 }
 
 void CTableFrame::OnSaveCurrentOrder()

@@ -119,6 +119,8 @@ void CTableView::OnGridLClickUp(CVuRaVOEvent& event)
             range.lastColumn == event.nCol)
             m_Grid.RowSelect(event.nRow);
     }
+    if (table && event.nRow >= 1 && (table->strName == kSummaryTable || table->strName == kBillSummaryTable))
+        ListClickedSummaryRow(event.nRow);
     if (m_iColumnResized == 1 && table && table->strName != kDetailTable)
         StoreSummaryColumnWidths();
     ShowSelectedSum();

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CTableFrame;
@@ -49,6 +50,22 @@ public:
     // frame's status bar; nothing for another selection.
     void ShowSelectedSum();
 
+    // A click on a summary row: its rows into the detail pane and the group
+    // tree, and in reconciliation mode 1 the linked submitted rows into the
+    // review panes.
+    void ListClickedSummaryRow(long line);
+    // The entry of the last fill that holds the row with that id, or null.
+    HUIZONG_VAL* EntryOfRow(int rowId);
+    // Forgets what points at the entries of the last fill.
+    void ForgetEntryRows() { m_EntryOfRow.clear(); }
+    // One calculation row into a grid row of the detail pane, and one
+    // submitted row into the review detail pane, each under its captions.
+    void WriteSummaryRow(RowData& row, long gridRow);
+    void WriteReviewSummaryRow(long gridRow, RowData& row);
+    // After activation: the group of the entry holding a pending row listed
+    // again, or the detail rows emptied; the pending ids are dropped.
+    void ShowPendingRowsOnActivate();
+
     // Opens the view's own connection to the project database, once; false
     // (and no connection) when the database cannot be opened.
     bool OpenProjectDatabase(const Project& project);
@@ -74,6 +91,10 @@ public:
     // 1 from a column resize to the next click in the grid.
     int m_iColumnResized = 0;
     int m_iReconcileMode = 0;  // set when the reconciliation state is read
+    // Mode 1: the submitted project's copy (not owned by the view).
+    Project* m_pReviewedProject = nullptr;
+    // Ids of the rows the detail pane listed when its menu was last used.
+    std::vector<int> m_PendingRowIds;
     // 1 when the item location takes part in the summary key.
     int m_iNameWithLocation = 0;
     // Handed to the category ordering: distinct group values and entries,
@@ -83,6 +104,9 @@ public:
     std::vector<HUIZONG_VAL*> m_OrderedEntries;
 
 private:
+    // Row id → entry of the last fill, built on first use after a fill.
+    std::unordered_map<int, HUIZONG_VAL*> m_EntryOfRow;
+
     void BindGridEvents();
     void OnGridKeyPress(CVuRaVOEvent& event);
     void OnGridLClickUp(CVuRaVOEvent& event);
