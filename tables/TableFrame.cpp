@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kSaveOrderCommand = 37433;
 constexpr int kEditStateCommand = 37473;
+constexpr int kFilterDataCommand = 37353;    // 数据过滤
+constexpr int kSummarizeAllCommand = 37356;  // 所有数据汇总
 constexpr int kTableSettingsCommand = 37259;  // 表格显示设置: the settings window's table pages
 
 wxAuiPaneInfo DockedPane(const char* name, const char* caption)
@@ -73,7 +75,16 @@ CTableFrame::CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
             OnChildActivate();
         event.Skip();
     });
-    CMainFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand, kTableSettingsCommand});
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CTableView* view = ActiveTableView(); view && !IsJinduRunning())
+            view->OnFilterData();
+    }, kFilterDataCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CTableView* view = ActiveTableView(); view && !IsJinduRunning())
+            view->OnSummarizeAll();
+    }, kSummarizeAllCommand);
+    CMainFrame::MarkCommandsBuilt(
+        {kSaveOrderCommand, kEditStateCommand, kTableSettingsCommand, kFilterDataCommand, kSummarizeAllCommand});
 }
 
 CTableFrame::~CTableFrame()

@@ -66,6 +66,11 @@ public:
     // again, or the detail rows emptied; the pending ids are dropped.
     void ShowPendingRowsOnActivate();
 
+    // 数据过滤 (37353): the summary filter dialog on the view's key sets.
+    void OnFilterData();
+    // 所有数据汇总 (37356): every row and key of the project takes part again.
+    void OnSummarizeAll();
+
     // Opens the view's own connection to the project database, once; false
     // (and no connection) when the database cannot be opened.
     bool OpenProjectDatabase(const Project& project);
@@ -83,6 +88,8 @@ public:
     // 1 while the summary filter dialog left rows out: the confirmed
     // quantities are then not shown.
     int m_iFiltered = 0;
+    // The pattern texts of the summary filter dialog's last 过滤.
+    std::string m_strFloorPattern, m_strRoomPattern, m_strSystemPattern, m_strDrawingPattern;
     // The view's own connection: saved orders, and what a fill reads.
     std::optional<platform::Database> m_Database;
     std::vector<HUIZONG_VAL*> m_CutEntries;        // summary rows cut for a paste
