@@ -71,8 +71,10 @@ CFenzu::CFenzu(wxWindow* parent) : CFenzu(parent, IDD, IDC_TREE) {}
 
 CFenzu::CFenzu(wxWindow* parent, int id, int treeId) : wxPanel(parent, id)
 {
-    m_Tree = new wxTreeCtrl(this, treeId, wxDefaultPosition, wxDefaultSize,
+    // Window ids stop below 32767: the tree is known by its number as its name.
+    m_Tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxBORDER_THEME);
+    m_Tree->SetName(wxString::Format("%d", treeId));
     m_Images = new wxImageList(kGroupImageSize, kGroupImageSize, true, 255);
     const wxArtID fallbacks[] = {wxART_FOLDER, wxART_GO_DOWN, wxART_LIST_VIEW, wxART_REPORT_VIEW};
     for (int i = 0; i < 4; ++i) {

@@ -105,7 +105,16 @@ protected:
     // A grid event as the grid reports it to its parent.
     static void Send(CVuRaVO& grid, wxEventType type, long row, long col, long key = 0, long flags = 0)
     {
-        CVuRaVOEvent event(type, grid.GetWindow()->GetId());
+        // Grids numbered above the window ids report their own number.
+        wxWindow* parent = grid.GetWindow()->GetParent();
+        int id = grid.GetWindow()->GetId();
+        if (dynamic_cast<CTableRow*>(parent))
+            id = CTableRow::IDC_GRID;
+        else if (dynamic_cast<CShenRow*>(parent))
+            id = CShenRow::IDC_GRID;
+        else if (id < 0)
+            id = CTableView::IDC_TABLE_GRID;
+        CVuRaVOEvent event(type, id);
         event.nRow = row;
         event.nCol = col;
         event.nChar = key;
