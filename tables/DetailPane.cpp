@@ -96,6 +96,13 @@ long CDetailGridPane::ColumnOf(const char* caption) const
     return platform::FindVuRaVOColumn(m_Grid, wxString::FromUTF8(caption), 0);
 }
 
+void CDetailGridPane::AddColumn(std::vector<Column>& columns, bool present, const char* caption, int width,
+                                bool readOnly, bool quantity)
+{
+    if (present)
+        columns.push_back({caption, width, readOnly, quantity});
+}
+
 void CDetailGridPane::LayOutColumns(const std::vector<Column>& columns)
 {
     std::vector<platform::VuRaVOColumn> layout;
@@ -250,29 +257,25 @@ void CTableRow::SetupDetailRowColumns(const Project& project)
     const SetRow& w = wxGetApp().AppSettings.m_setRow;
     const bool review = project.iShenji == 1;
     std::vector<Column> columns = {{"序号", 35}, {"关联", 35}, {"所属图纸", 60}};
-    auto add = [&](bool present, const char* caption, int width, bool readOnly = false, bool quantity = false) {
-        if (present)
-            columns.push_back({caption, width, readOnly, quantity});
-    };
-    add(w.iFenbu > 0, "楼层", w.iFenbu);
-    add(w.iBuwei > 0, "房号", w.iBuwei);
-    add(w.iYongtu > 0, "用途", w.iYongtu);
-    add(w.iMingcheng > 0, "项目名称", w.iMingcheng);
-    add(w.iGuige > 0, "项目位置", w.iGuige);
-    add(w.iDanwei > 0, "单位", w.iDanwei);
-    add(w.iDian > 0, "小数点", w.iDian);
-    add(w.iGuize > 0, "计算规则", w.iGuize);
-    add(w.iGong > 0, "计算式", w.iGong, true);
-    add(w.iGong > 0 && review, "(原)计算式", w.iGong, true);
-    add(w.iDinge > 0, "增量", w.iDinge);
-    add(w.iQingdan > 0, "扣减", w.iQingdan);
-    add(w.iXiaoji > 0, "小计", w.iXiaoji, true, true);
-    add(w.iXiaoji > 0 && review, "(原)小计", w.iXiaoji, true, true);
-    add(w.iBeishu > 0, "倍数", w.iBeishu, true, true);
-    add(w.iBeishu > 0 && review, "(原)倍数", w.iBeishu, true, true);
-    add(w.iXiaoji > 0, "合计", w.iXiaoji, true, true);
-    add(w.iXiaoji > 0 && review, "(原)合计", w.iXiaoji, true, true);
-    add(w.iXiaoji > 0 && review, "改动增减量", w.iXiaoji, true, true);
+    AddColumn(columns, w.iFenbu > 0, "楼层", w.iFenbu);
+    AddColumn(columns, w.iBuwei > 0, "房号", w.iBuwei);
+    AddColumn(columns, w.iYongtu > 0, "用途", w.iYongtu);
+    AddColumn(columns, w.iMingcheng > 0, "项目名称", w.iMingcheng);
+    AddColumn(columns, w.iGuige > 0, "项目位置", w.iGuige);
+    AddColumn(columns, w.iDanwei > 0, "单位", w.iDanwei);
+    AddColumn(columns, w.iDian > 0, "小数点", w.iDian);
+    AddColumn(columns, w.iGuize > 0, "计算规则", w.iGuize);
+    AddColumn(columns, w.iGong > 0, "计算式", w.iGong, true);
+    AddColumn(columns, w.iGong > 0 && review, "(原)计算式", w.iGong, true);
+    AddColumn(columns, w.iDinge > 0, "增量", w.iDinge);
+    AddColumn(columns, w.iQingdan > 0, "扣减", w.iQingdan);
+    AddColumn(columns, w.iXiaoji > 0, "小计", w.iXiaoji, true, true);
+    AddColumn(columns, w.iXiaoji > 0 && review, "(原)小计", w.iXiaoji, true, true);
+    AddColumn(columns, w.iBeishu > 0, "倍数", w.iBeishu, true, true);
+    AddColumn(columns, w.iBeishu > 0 && review, "(原)倍数", w.iBeishu, true, true);
+    AddColumn(columns, w.iXiaoji > 0, "合计", w.iXiaoji, true, true);
+    AddColumn(columns, w.iXiaoji > 0 && review, "(原)合计", w.iXiaoji, true, true);
+    AddColumn(columns, w.iXiaoji > 0 && review, "改动增减量", w.iXiaoji, true, true);
     LayOutColumns(columns);
 }
 

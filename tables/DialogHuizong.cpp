@@ -164,28 +164,7 @@ void CDialogHuizong::FillList(CVuRaVO& list, const std::vector<std::string>& val
 
 namespace {
 
-// Distinct values in the order first met.
-class ValueSet {
-public:
-    void Add(const std::string& value)
-    {
-        if (m_seen.insert(value).second)
-            m_values.push_back(value);
-    }
-    bool Has(const std::string& value) const { return m_seen.count(value) != 0; }
-    std::vector<std::string> Passing(const std::string& pattern) const
-    {
-        std::vector<std::string> values;
-        for (const std::string& value : m_values)
-            if (PatternAccepts(pattern, value))
-                values.push_back(value);
-        return values;
-    }
-
-private:
-    std::vector<std::string> m_values;
-    std::unordered_set<std::string> m_seen;
-};
+using ValueSet = DistinctValues;
 
 ValueSet SetOfKeys(const KeySet& keys, const std::string& pattern)
 {

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class CTableView;
@@ -34,6 +35,32 @@ public:
 
 private:
     std::vector<std::string> m_parts;
+};
+
+// Distinct values in the order first met.
+class DistinctValues {
+public:
+    void Add(const std::string& value)
+    {
+        if (m_seen.insert(value).second)
+            m_values.push_back(value);
+    }
+    bool Has(const std::string& value) const { return m_seen.count(value) != 0; }
+    // The values the pattern accepts, in order.
+    std::vector<std::string> Passing(std::string_view pattern) const
+    {
+        const KeyPattern test(pattern);
+        std::vector<std::string> values;
+        for (const std::string& value : m_values)
+            if (test.Accepts(value))
+                values.push_back(value);
+        return values;
+    }
+    const std::vector<std::string>& All() const { return m_values; }
+
+private:
+    std::vector<std::string> m_values;
+    std::unordered_set<std::string> m_seen;
 };
 
 class CDialogHuizong : public wxPanel {

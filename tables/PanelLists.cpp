@@ -19,33 +19,9 @@
 
 namespace {
 
-// Distinct values in the order first met.
-class PanelListValues {
-public:
-    void Add(const std::string& value)
-    {
-        if (m_seen.insert(value).second)
-            m_values.push_back(value);
-    }
-    bool Has(const std::string& value) const { return m_seen.count(value) != 0; }
-    std::vector<std::string> Passing(const KeyPattern& pattern) const
-    {
-        std::vector<std::string> values;
-        for (const std::string& value : m_values)
-            if (pattern.Accepts(value))
-                values.push_back(value);
-        return values;
-    }
-    const std::vector<std::string>& All() const { return m_values; }
-
-private:
-    std::vector<std::string> m_values;
-    std::unordered_set<std::string> m_seen;
-};
-
-PanelListValues PanelListSetOf(const std::vector<std::string>& values)
+DistinctValues PanelListSetOf(const std::vector<std::string>& values)
 {
-    PanelListValues set;
+    DistinctValues set;
     for (const std::string& value : values)
         set.Add(value);
     return set;
@@ -132,13 +108,13 @@ void CDialogHuizong::OnFilterTextChange()
     const bool room = m_roomBox->IsChecked();
     const bool third = m_locationBox->IsChecked();
     const std::vector<RowData*>& rows = view->m_ScopeRows;
-    PanelListValues floors, rooms, systems, names;
+    DistinctValues floors, rooms, systems, names;
     if (floor)
         for (const RowData* row : rows)
             if (floorPattern.Accepts(row->strFenbu))
                 floors.Add(row->strFenbu);
     // The second level: rooms, else systems, of the rows on those floors.
-    PanelListValues* second = room ? &rooms : third ? &systems : nullptr;
+    DistinctValues* second = room ? &rooms : third ? &systems : nullptr;
     const KeyPattern& secondPattern = room ? roomPattern : systemPattern;
     const int secondIndex = room ? 1 : 2;
     if (second)
@@ -160,16 +136,16 @@ void CDialogHuizong::OnFloorListChanged()
     CTableView* view = View();
     if (!view)
         return;
-    PanelListValues names;
+    DistinctValues names;
     if (m_floorBox->IsChecked()) {
-        const PanelListValues floors = PanelListSetOf(TickedValues(FloorList()));
+        const DistinctValues floors = PanelListSetOf(TickedValues(FloorList()));
         PanelListEmpty(RoomList());
         PanelListEmpty(SystemList());
         const bool room = m_roomBox->IsChecked();
         const bool third = !room && m_locationBox->IsChecked();
         const KeyPattern pattern(room ? PatternOf(m_roomPattern) : std::string());
         const int index = room ? 1 : 2;
-        PanelListValues second;
+        DistinctValues second;
         for (const RowData* row : view->m_ScopeRows) {
             if (!floors.Has(row->strFenbu))
                 continue;
@@ -184,7 +160,7 @@ void CDialogHuizong::OnFloorListChanged()
             FillList(m_lists[index], second.All());
     }
     Layout();
-    FillList(NameList(), names.Passing(KeyPattern(PatternOf(m_namePattern))));
+    FillList(NameList(), names.Passing(PatternOf(m_namePattern)));
 }
 
 void CDialogHuizong::OnSecondListChanged(int index)
@@ -196,11 +172,10 @@ void CDialogHuizong::OnSecondListChanged(int index)
         Layout();
         return;
     }
-    const KeyPattern namePattern(PatternOf(m_namePattern));
-    PanelListValues names;
+    DistinctValues names;
     if (m_floorBox->IsChecked()) {
-        const PanelListValues floors = PanelListSetOf(TickedValues(FloorList()));
-        const PanelListValues ticked = PanelListSetOf(TickedValues(m_lists[index]));
+        const DistinctValues floors = PanelListSetOf(TickedValues(FloorList()));
+        const DistinctValues ticked = PanelListSetOf(TickedValues(m_lists[index]));
         auto test = [&](const RowData& row) {
             if (floors.Has(row.strFenbu) && ticked.Has(PanelListField(row, index)))
                 names.Add(row.strMingcheng);
@@ -214,7 +189,7 @@ void CDialogHuizong::OnSecondListChanged(int index)
     } else {
         names = PanelListSetOf(view->m_KeySets.names.Values());
     }
-    FillList(NameList(), names.Passing(namePattern));
+    FillList(NameList(), names.Passing(PatternOf(m_namePattern)));
     Layout();
 }
 
@@ -286,12 +261,12 @@ void CDialogHuizong::SecondListTicks(int index, bool invert)
     }
     // Without floors an inversion lists the names of the rows in scope
     // whose value is ticked now.
-    const PanelListValues ticked = PanelListSetOf(TickedValues(m_lists[index]));
-    PanelListValues names;
+    const DistinctValues ticked = PanelListSetOf(TickedValues(m_lists[index]));
+    DistinctValues names;
     for (const RowData* row : view->m_ScopeRows)
         if (ticked.Has(PanelListField(*row, index)))
             names.Add(row->strMingcheng);
-    FillList(NameList(), names.Passing(KeyPattern(PatternOf(m_namePattern))));
+    FillList(NameList(), names.Passing(PatternOf(m_namePattern)));
     Layout();
 }
 

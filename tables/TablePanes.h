@@ -73,6 +73,9 @@ protected:
         bool readOnly = false;
         bool quantity = false;
     };
+    // The column joins the layout when it is present (its width above 0).
+    static void AddColumn(std::vector<Column>& columns, bool present, const char* caption, int width,
+                          bool readOnly = false, bool quantity = false);
     void LayOutColumns(const std::vector<Column>& columns);
     // Each (grid row, colour) pair: the row's colour stored in the project's
     // database, all in one transaction, then shown (white for 0); false

@@ -45,17 +45,17 @@ protected:
         ManageFile store(Folder().string());
         store.Access_Open(project);
         int id = 0;
-        for (const PaneRow& spec : rows) {
+        for (const PaneRow& given : rows) {
             RowData row;
             row.iCount = ++id;
             row.iShunxu = id;
-            row.strMingcheng = spec.name;
-            row.strGong = spec.formula;
+            row.strMingcheng = given.name;
+            row.strGong = given.formula;
             row.strXishu = "1";
-            row.strFenbu = spec.floor;
-            row.strBuwei = spec.room;
-            row.strXitong = spec.system;
-            row.strDrawName = spec.drawing;
+            row.strFenbu = given.floor;
+            row.strBuwei = given.room;
+            row.strXitong = given.system;
+            row.strDrawName = given.drawing;
             store.Access_AddRow(project.Db(), row);
         }
         store.Access_Close(project);
