@@ -90,7 +90,7 @@ CFenzu::CFenzu(wxWindow* parent, int id, int treeId) : wxPanel(parent, id)
                                             wxSize(kGroupImageSize, kGroupImageSize));
         m_Images->Add(icon);
     }
-    m_Tree->SetImageList(m_Images);
+    m_Tree->AssignImageList(m_Images);  // the tree frees it after its items
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_Tree, 1, wxEXPAND);
     SetSizer(sizer);
@@ -106,7 +106,6 @@ CFenzu::~CFenzu()
     if (m_Tree)
         m_Tree->DeleteAllItems();
     m_Groups.clear();
-    delete m_Images;
 }
 
 CShenFenzu::CShenFenzu(wxWindow* parent) : CFenzu(parent, IDD, IDC_TREE) {}

@@ -219,7 +219,7 @@ protected:
     void ListItemRows(const wxTreeItemId& item);
 
     wxTreeCtrl* m_Tree = nullptr;
-    wxImageList* m_Images = nullptr;
+    wxImageList* m_Images = nullptr;  // owned by the tree
 };
 
 // (送审)明细统计: the same over the submitted rows behind the linked submitted row.
