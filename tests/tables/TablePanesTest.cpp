@@ -3,6 +3,9 @@
 
 #include "app/MainFrame.h"
 #include "app/frame/CommandIds.h"
+#include "app/manager/WindowOpeners.h"
+#include "datapanes/OutputWnd.h"
+#include "drawing/ChildFrame.h"
 
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -285,4 +288,49 @@ TEST_F(TablePanesTest, TheReviewPaneColoursTheSubmittedCopy)
     groups->BuildGroupTree();
     EXPECT_EQ(TreeChildren(groups->GetTree(), groups->GetTree()->GetRootItem()),
               (std::vector<std::string>{"东：3.00", "空：9.00"}));
+}
+
+TEST_F(TablePanesTest, FindingARowsSourceShowsOnlyItsRowsInItsDrawing)
+{
+    StoreRows({{"灯具", "1", "1F", "客厅"}, {"灯具", "2", "1F", "卧室"}, {"灯具", "3", "2F", "客厅", "二层"},
+               {"开关", "4", "1F", "客厅"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    long lamps = -1;
+    for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+        if (platform::ToUtf8(view->m_Grid.CellGetValue(line, 1)) == "灯具")
+            lamps = line;
+    ASSERT_GT(lamps, 0);
+    Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, lamps, 1);
+    CTableRow* pane = FrameOf(view)->GetRowPane();
+    ASSERT_EQ(pane->m_Grid.RowGetCount(), 4);
+
+    auto choose = [&](int command, long line) {
+        const auto previous = CTableRow::SetMenuPresenter([command](wxWindow& owner, wxMenu&, const wxPoint&) {
+            wxCommandEvent event(wxEVT_MENU, cmd::MenuId(command));
+            owner.GetEventHandler()->ProcessEvent(event);
+        });
+        Send(pane->m_Grid, EVT_VURAVO_RCLICK_UP, line, 3);
+        CTableRow::SetMenuPresenter(previous);
+        testsupport::RunEventLoopFor(50ms);
+    };
+    auto shownRows = [&](const char* drawingName) {
+        Drawing* drawing = FindProject("A")->FindDrawing(drawingName);
+        auto* frame = dynamic_cast<CChildFrame*>(OpenDrawingWindow(m_mainFrame, drawing, nullptr));
+        std::vector<int> ids;
+        if (!frame || !frame->m_wndOutput)
+            return ids;
+        for (long line = 1; line < frame->m_wndOutput->Grid().RowGetCount(); ++line)
+            if (const RowData* row = frame->m_wndOutput->RowOfLine(line))
+                ids.push_back(row->iCount);
+        return ids;
+    };
+    // 查找本行数据来源: that row alone; the drawing's rows of this table: all of them.
+    choose(CTableRow::ID_LOCATE_ROW, 2);
+    EXPECT_EQ(shownRows("一层"), (std::vector<int>{2}));
+    EXPECT_EQ(pane->m_LocateRows.size(), 1u);
+    choose(CTableRow::ID_LOCATE_DRAWING, 1);
+    EXPECT_EQ(shownRows("一层"), (std::vector<int>{1, 2}));
+    choose(CTableRow::ID_LOCATE_ROW, 3);
+    EXPECT_EQ(shownRows("二层"), (std::vector<int>{3}));
 }
