@@ -96,18 +96,30 @@ long CDetailGridPane::ColumnOf(const char* caption) const
     return platform::FindVuRaVOColumn(m_Grid, wxString::FromUTF8(caption), 0);
 }
 
-void CDetailGridPane::AddColumn(std::vector<Column>& columns, bool present, const char* caption, int width,
+void CDetailGridPane::AddColumn(std::vector<Column>& columns, bool present, const std::string& caption, int width,
                                 bool readOnly, bool quantity)
 {
     if (present)
         columns.push_back({caption, width, readOnly, quantity});
 }
 
+void CDetailGridPane::AddQuantityColumns(std::vector<Column>& columns, const SetRow& w, bool review,
+                                         const std::string& twinPrefix, const char* changeCaption)
+{
+    AddColumn(columns, w.iXiaoji > 0, "小计", w.iXiaoji, true, true);
+    AddColumn(columns, w.iXiaoji > 0 && review, twinPrefix + "小计", w.iXiaoji, true, true);
+    AddColumn(columns, w.iBeishu > 0, "倍数", w.iBeishu, true, true);
+    AddColumn(columns, w.iBeishu > 0 && review, twinPrefix + "倍数", w.iBeishu, true, true);
+    AddColumn(columns, w.iXiaoji > 0, "合计", w.iXiaoji, true, true);
+    AddColumn(columns, w.iXiaoji > 0 && review, twinPrefix + "合计", w.iXiaoji, true, true);
+    AddColumn(columns, w.iXiaoji > 0 && review, changeCaption, w.iXiaoji, true, true);
+}
+
 void CDetailGridPane::LayOutColumns(const std::vector<Column>& columns)
 {
     std::vector<platform::VuRaVOColumn> layout;
     for (const Column& column : columns)
-        layout.push_back({wxString::FromUTF8(column.caption), column.width});
+        layout.push_back({platform::ToWx(column.caption), column.width});
     m_Grid.GridSetAllowDraw(0);
     m_Grid.ColumnSetCount(0);
     platform::LayOutVuRaVO(m_Grid, layout, 1);
@@ -269,13 +281,7 @@ void CTableRow::SetupDetailRowColumns(const Project& project)
     AddColumn(columns, w.iGong > 0 && review, "(原)计算式", w.iGong, true);
     AddColumn(columns, w.iDinge > 0, "增量", w.iDinge);
     AddColumn(columns, w.iQingdan > 0, "扣减", w.iQingdan);
-    AddColumn(columns, w.iXiaoji > 0, "小计", w.iXiaoji, true, true);
-    AddColumn(columns, w.iXiaoji > 0 && review, "(原)小计", w.iXiaoji, true, true);
-    AddColumn(columns, w.iBeishu > 0, "倍数", w.iBeishu, true, true);
-    AddColumn(columns, w.iBeishu > 0 && review, "(原)倍数", w.iBeishu, true, true);
-    AddColumn(columns, w.iXiaoji > 0, "合计", w.iXiaoji, true, true);
-    AddColumn(columns, w.iXiaoji > 0 && review, "(原)合计", w.iXiaoji, true, true);
-    AddColumn(columns, w.iXiaoji > 0 && review, "改动增减量", w.iXiaoji, true, true);
+    AddQuantityColumns(columns, w, review, "(原)", "改动增减量");
     LayOutColumns(columns);
 }
 

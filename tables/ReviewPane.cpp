@@ -64,13 +64,7 @@ void CShenRow::SetupReviewRowColumns(const Project& project)
     AddColumn(columns, w.iGuize > 0, "计算规则", w.iGuize);
     AddColumn(columns, w.iGong > 0, "计算式", w.iGong, true);
     AddColumn(columns, w.iGong > 0 && review, "(送审)计算式", w.iGong, true);
-    AddColumn(columns, w.iXiaoji > 0, "小计", w.iXiaoji, true, true);
-    AddColumn(columns, w.iXiaoji > 0 && review, "(送审)小计", w.iXiaoji, true, true);
-    AddColumn(columns, w.iBeishu > 0, "倍数", w.iBeishu, true, true);
-    AddColumn(columns, w.iBeishu > 0 && review, "(送审)倍数", w.iBeishu, true, true);
-    AddColumn(columns, w.iXiaoji > 0, "合计", w.iXiaoji, true, true);
-    AddColumn(columns, w.iXiaoji > 0 && review, "(送审)合计", w.iXiaoji, true, true);
-    AddColumn(columns, w.iXiaoji > 0 && review, "审核增减量", w.iXiaoji, true, true);
+    AddQuantityColumns(columns, w, review, "(送审)", "审核增减量");
     LayOutColumns(columns);
 }
 

@@ -29,6 +29,7 @@ class Project;
 class RowData;
 class wxImageList;
 class wxMenu;
+struct SetRow;
 
 // Row colours of the detail panes (COLORREF; 0 is no colour).
 inline constexpr int kRowColourOrange = 0x277FFF;
@@ -68,14 +69,18 @@ protected:
     virtual void WriteRow(RowData& row, long line) = 0;
 
     struct Column {
-        const char* caption;
+        std::string caption;
         int width;
         bool readOnly = false;
         bool quantity = false;
     };
     // The column joins the layout when it is present (its width above 0).
-    static void AddColumn(std::vector<Column>& columns, bool present, const char* caption, int width,
+    static void AddColumn(std::vector<Column>& columns, bool present, const std::string& caption, int width,
                           bool readOnly = false, bool quantity = false);
+    // 小计, 倍数, 合计, each followed in review by its twin (the prefix and
+    // the caption), and in review the change column last.
+    static void AddQuantityColumns(std::vector<Column>& columns, const SetRow& widths, bool review,
+                                   const std::string& twinPrefix, const char* changeCaption);
     void LayOutColumns(const std::vector<Column>& columns);
     // Each (grid row, colour) pair: the row's colour stored in the project's
     // database, all in one transaction, then shown (white for 0); false

@@ -86,6 +86,15 @@ protected:
         return w;
     }
 
+    // The summary row of an item name, -1 when none.
+    static long SummaryLine(CTableView* view, const char* name)
+    {
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            if (platform::ToUtf8(view->m_Grid.CellGetValue(line, 1)) == name)
+                return line;
+        return -1;
+    }
+
     static CTableFrame* FrameOf(CTableView* view) { return dynamic_cast<CTableFrame*>(view->GetFrame()); }
 
     static std::vector<std::string> Row(const CVuRaVO& grid, long row)

@@ -70,10 +70,7 @@ TEST_F(TablePanesTest, ASummaryRowClickListsItsRowsAndGroupsThem)
     ASSERT_NE(view, nullptr);
     App().AppSettings.m_listFenzu = {"楼层", "房号"};
     CTableFrame* frame = FrameOf(view);
-    long lamps = -1;
-    for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
-        if (platform::ToUtf8(view->m_Grid.CellGetValue(line, 1)) == "灯具")
-            lamps = line;
+    const long lamps = SummaryLine(view, "灯具");
     ASSERT_GT(lamps, 0);
     Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, lamps, 1);
 
@@ -124,10 +121,7 @@ TEST_F(TablePanesTest, SelectedSubtotalsAddUpAndADetailRowSelectsItsSummaryRow)
     ASSERT_NE(view, nullptr);
     CTableFrame* frame = FrameOf(view);
     CVuRaVO& table = view->m_Grid;
-    long last = -1;
-    for (long line = 1; line < table.RowGetCount(); ++line)
-        if (platform::ToUtf8(table.CellGetValue(line, 1)) == "最后")
-            last = line;
+    const long last = SummaryLine(view, "最后");
     ASSERT_GT(last, 0);
     Send(table, EVT_VURAVO_LCLICK_UP, last, 1);
     CVuRaVO& rows = frame->GetRowPane()->m_Grid;
@@ -296,10 +290,7 @@ TEST_F(TablePanesTest, FindingARowsSourceShowsOnlyItsRowsInItsDrawing)
                {"开关", "4", "1F", "客厅"}});
     CTableView* view = OpenSummary();
     ASSERT_NE(view, nullptr);
-    long lamps = -1;
-    for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
-        if (platform::ToUtf8(view->m_Grid.CellGetValue(line, 1)) == "灯具")
-            lamps = line;
+    const long lamps = SummaryLine(view, "灯具");
     ASSERT_GT(lamps, 0);
     Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, lamps, 1);
     CTableRow* pane = FrameOf(view)->GetRowPane();
