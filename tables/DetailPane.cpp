@@ -50,15 +50,6 @@ CDetailGridPane::MenuPresenter& DetailPanePresenter()
     return presenter;
 }
 
-std::string DetailPaneTrim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 // ---- what both detail panes share ---------------------------------------------------
@@ -540,7 +531,9 @@ void CTableRow::OnGridCellEndEdit(long row, long column)
 {
     if (row < 1 || column < 0 || row >= m_Grid.RowGetCount() || column != ColumnOf("用途"))
         return;
-    StorePurposes({{row, DetailPaneTrim(platform::ToUtf8(m_Grid.CellGetValue(row, column)))}}, column);
+    wxString text = m_Grid.CellGetValue(row, column);
+    text.Trim(true).Trim(false);
+    StorePurposes({{row, platform::ToUtf8(text)}}, column);
 }
 
 void CTableRow::OnGridKeyPress(CVuRaVOEvent& event)
