@@ -18,13 +18,19 @@
 
 // ---- the pattern test ---------------------------------------------------------------
 
+KeyPattern::KeyPattern(std::string_view pattern) : m_parts(platform::SplitWildcard(pattern)) {}
+
+bool KeyPattern::Accepts(std::string_view value) const
+{
+    // A plain text is looked for anywhere in the value.
+    if (m_parts.size() == 1 && m_parts[0] != "*")
+        return value.find(m_parts[0]) != std::string_view::npos;
+    return platform::MatchWildcard(m_parts, value);
+}
+
 bool PatternAccepts(std::string_view pattern, std::string_view value)
 {
-    const std::vector<std::string> parts = platform::SplitWildcard(pattern);
-    // A plain text is looked for anywhere in the value.
-    if (parts.size() == 1 && parts[0] != "*")
-        return value.find(parts[0]) != std::string_view::npos;
-    return platform::MatchWildcard(parts, value);
+    return KeyPattern(pattern).Accepts(value);
 }
 
 // ---- the panel ----------------------------------------------------------------------------
@@ -55,14 +61,18 @@ CDialogHuizong::CDialogHuizong(wxWindow* parent) : wxPanel(parent, IDD)
     m_locationBox = new wxCheckBox(this, IDC_LOCATION_SWITCH, wxString::FromUTF8("项目位置参与汇总"));
     m_namePattern = new wxTextCtrl(this, IDC_NAME_PATTERN);
     sizer->Add(m_floorBox, 0, wxALL, 3);
+    sizer->Add(MakeListButtons(0), 0, wxEXPAND);
     sizer->Add(m_floorPattern, 0, wxEXPAND);
     sizer->Add(makeList(0), 1, wxEXPAND);
     sizer->Add(m_roomBox, 0, wxALL, 3);
+    sizer->Add(MakeListButtons(1), 0, wxEXPAND);
     sizer->Add(m_roomPattern, 0, wxEXPAND);
     sizer->Add(makeList(1), 1, wxEXPAND);
     sizer->Add(m_locationBox, 0, wxALL, 3);
+    sizer->Add(MakeListButtons(2), 0, wxEXPAND);
     sizer->Add(makeList(2), 0);  // the system list is never shown
     sizer->Add(new wxStaticLine(this, 1224), 0, wxEXPAND | wxTOP | wxBOTTOM, 3);
+    sizer->Add(MakeListButtons(3), 0, wxEXPAND);
     sizer->Add(m_namePattern, 0, wxEXPAND);
     sizer->Add(makeList(3), 1, wxEXPAND);
     SetSizer(sizer);
@@ -72,6 +82,7 @@ CDialogHuizong::CDialogHuizong(wxWindow* parent) : wxPanel(parent, IDD)
     m_floorBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnFloorSwitch(); });
     m_roomBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnRoomSwitch(); });
     m_locationBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnLocationSwitch(); });
+    BindListEvents();
 }
 
 CTableView* CDialogHuizong::View() const
@@ -107,6 +118,12 @@ void CDialogHuizong::SetTableKind(const std::string& tableKind)
 void CDialogHuizong::ShowList(int index, bool shown)
 {
     m_lists[index].GetWindow()->Show(shown && index != 2);
+    static constexpr int kButtons[3][3] = {{IDC_FLOOR_ALL, IDC_FLOOR_INVERT, IDC_FLOOR_NONE},
+                                           {IDC_ROOM_ALL, IDC_ROOM_INVERT, IDC_ROOM_NONE},
+                                           {IDC_SYSTEM_ALL, IDC_SYSTEM_INVERT, IDC_SYSTEM_NONE}};
+    for (const int id : kButtons[index])
+        if (wxWindow* button = FindWindow(id))
+            button->Show(shown && index != 2);
     if (index == 0)
         m_floorPattern->Show(shown);
     else if (index == 1)
@@ -147,28 +164,7 @@ void CDialogHuizong::FillList(CVuRaVO& list, const std::vector<std::string>& val
 
 namespace {
 
-// Distinct values in the order first met.
-class ValueSet {
-public:
-    void Add(const std::string& value)
-    {
-        if (m_seen.insert(value).second)
-            m_values.push_back(value);
-    }
-    bool Has(const std::string& value) const { return m_seen.count(value) != 0; }
-    std::vector<std::string> Passing(const std::string& pattern) const
-    {
-        std::vector<std::string> values;
-        for (const std::string& value : m_values)
-            if (PatternAccepts(pattern, value))
-                values.push_back(value);
-        return values;
-    }
-
-private:
-    std::vector<std::string> m_values;
-    std::unordered_set<std::string> m_seen;
-};
+using ValueSet = DistinctValues;
 
 ValueSet SetOfKeys(const KeySet& keys, const std::string& pattern)
 {

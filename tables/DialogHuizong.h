@@ -11,11 +11,13 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class CTableView;
 class KeySet;
 class wxCheckBox;
+class wxSizer;
 class wxTextCtrl;
 
 // The value test of the panel's pattern boxes: an empty pattern passes every
@@ -24,6 +26,42 @@ class wxTextCtrl;
 // after the one before, "*" standing for any run of characters (a pattern
 // ending in a text needs the value to end there).
 bool PatternAccepts(std::string_view pattern, std::string_view value);
+
+// The same test with the pattern split once, for tests over many values.
+class KeyPattern {
+public:
+    explicit KeyPattern(std::string_view pattern);
+    bool Accepts(std::string_view value) const;
+
+private:
+    std::vector<std::string> m_parts;
+};
+
+// Distinct values in the order first met.
+class DistinctValues {
+public:
+    void Add(const std::string& value)
+    {
+        if (m_seen.insert(value).second)
+            m_values.push_back(value);
+    }
+    bool Has(const std::string& value) const { return m_seen.count(value) != 0; }
+    // The values the pattern accepts, in order.
+    std::vector<std::string> Passing(std::string_view pattern) const
+    {
+        const KeyPattern test(pattern);
+        std::vector<std::string> values;
+        for (const std::string& value : m_values)
+            if (test.Accepts(value))
+                values.push_back(value);
+        return values;
+    }
+    const std::vector<std::string>& All() const { return m_values; }
+
+private:
+    std::vector<std::string> m_values;
+    std::unordered_set<std::string> m_seen;
+};
 
 class CDialogHuizong : public wxPanel {
 public:
@@ -70,11 +108,50 @@ public:
     CVuRaVO& SystemList() { return m_lists[2]; }
     CVuRaVO& NameList() { return m_lists[3]; }
 
+    // A pattern box changed: the four lists rebuilt from the view's rows
+    // by the switches, each value passing its pattern, all ticked.
+    void OnFilterTextChange();
+    // A tick of a list changed: the lists below rebuilt from its ticks.
+    void OnFloorListChanged();
+    void OnRoomListChanged();
+    void OnSystemListChanged();
+    // A double click on a list: its header sorts and numbers the list, a
+    // value of the floor, room or system list toggles its tick.
+    void OnListDblClick(int index, long row);
+    // 全选, 反选 and 取消 of the four lists.
+    void OnFloorAll();
+    void OnFloorInvert();
+    void OnFloorNone();
+    void OnRoomAll();
+    void OnRoomInvert();
+    void OnRoomNone();
+    void OnSystemAll();
+    void OnSystemInvert();
+    void OnSystemNone();
+    void OnNameAll();
+    void OnNameInvert();
+    void OnNameNone();
+    // The switches run again as the table kind has them (after the rows in
+    // scope changed).
+    void RunSwitchesForKind(const std::string& tableKind);
+    enum ButtonId {
+        IDC_FLOOR_ALL = 1220, IDC_FLOOR_INVERT = 1221, IDC_FLOOR_NONE = 1222,
+        IDC_ROOM_ALL = 1005, IDC_ROOM_INVERT = 1006, IDC_ROOM_NONE = 1007,
+        IDC_SYSTEM_ALL = 1008, IDC_SYSTEM_INVERT = 1009, IDC_SYSTEM_NONE = 1010,
+        IDC_NAME_ALL = 1011, IDC_NAME_INVERT = 1012, IDC_NAME_NONE = 1013,
+    };
+
     // The values of a list, and those ticked, in list order.
     static std::vector<std::string> Values(const CVuRaVO& list);
     static std::vector<std::string> TickedValues(const CVuRaVO& list);
 
 private:
+    // The three buttons above a list, and the lists' events.
+    wxSizer* MakeListButtons(int index);
+    void BindListEvents();
+    // The room and system lists' change (index 1 or 2).
+    void OnSecondListChanged(int index);
+    void SecondListTicks(int index, bool invert);
     CTableView* View() const;
     std::string PatternOf(const wxTextCtrl* box) const;
     void FillList(CVuRaVO& list, const std::vector<std::string>& values);

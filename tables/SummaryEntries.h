@@ -27,6 +27,15 @@ struct HUIZONG_VAL {
     double dbOldQuantity = 0;    // review mode: the sum of the pre-review quantities
 };
 
+// A submitted row linked to a summary row while a submitted project is
+// reconciled: the submitted project's rows behind it (not owned) and the own
+// item name and location it is linked to.
+struct DUILIANG_ROW {
+    std::vector<RowData*> listRow;
+    std::string strGLMingcheng;
+    std::string strGLGuige;
+};
+
 // The entries of the last fill, one map per summary mode; the view owns the
 // entries. A map's key is the mode's levels (room, system or floor groups,
 // then item name, then item location), so iteration visits the entries in

@@ -21,6 +21,8 @@ constexpr int kSaveOrderCommand = 37433;
 constexpr int kEditStateCommand = 37473;
 constexpr int kDefaultSortCommand = 37446;     // 排序
 constexpr int kRestoreOrderCommand = 37508;    // 恢复数据默认排列顺序
+constexpr int kFilterDataCommand = 37353;      // 数据过滤
+constexpr int kSummarizeAllCommand = 37356;    // 所有数据汇总
 constexpr int kTableSettingsCommand = 37259;  // 表格显示设置: the settings window's table pages
 constexpr int kExportToExcelCommand = 37121;
 constexpr int kExportWithDetailsCommand = 37432;
@@ -93,8 +95,17 @@ CTableFrame::CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
         if (CTableView* view = ActiveTableView())
             view->OnExportWithDetails();
     }, kExportWithDetailsCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CTableView* view = ActiveTableView(); view && !IsJinduRunning())
+            view->OnFilterData();
+    }, kFilterDataCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CTableView* view = ActiveTableView(); view && !IsJinduRunning())
+            view->OnSummarizeAll();
+    }, kSummarizeAllCommand);
     CMainFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand, kTableSettingsCommand, kDefaultSortCommand,
-                                   kRestoreOrderCommand, kExportToExcelCommand, kExportWithDetailsCommand});
+                                   kRestoreOrderCommand, kExportToExcelCommand, kExportWithDetailsCommand,
+                                   kFilterDataCommand, kSummarizeAllCommand});
 }
 
 CTableFrame::~CTableFrame()
@@ -111,10 +122,24 @@ void CTableFrame::ClearEntryPanes()
 {
     for (CFenzu* pane : {m_wndFenzu, static_cast<CFenzu*>(m_wndShenFenzu)})
         if (pane)
-            pane->GetTree()->DeleteAllItems();
-    for (CTableRow* pane : {m_wndRow, static_cast<CTableRow*>(m_wndShenRow)})
+            pane->Clear();
+    for (CDetailGridPane* pane : {static_cast<CDetailGridPane*>(m_wndRow), static_cast<CDetailGridPane*>(m_wndShenRow)})
         if (pane)
             pane->ClearRows();
+    if (m_wndRow) {
+        m_wndRow->m_LocateRows.clear();
+        m_wndRow->m_LocateElements.clear();
+    }
+    if (CTableView* view = ActiveTableView())
+        view->ForgetEntryRows();
+}
+
+void CTableFrame::ShowReviewPanes(bool shown)
+{
+    for (wxWindow* pane : {static_cast<wxWindow*>(m_wndShenRow), static_cast<wxWindow*>(m_wndShenFenzu)})
+        if (pane)
+            m_aui.GetPane(pane).Show(shown);
+    m_aui.Update();
 }
 
 void CTableFrame::OnChildActivate()
@@ -150,13 +175,18 @@ void CTableFrame::OnChildActivate()
     app.m_iTableRefreshFlag = 0;
     // While a task's worker holds the rows the request waits for the next
     // activation.
-    if (requests == m_iRefreshSeen || IsJinduRunning())
+    if (IsJinduRunning())
         return;
-    m_iRefreshSeen = requests;
-    if (ActiveTableView() && m_wndGuolv) {
-        m_wndGuolv->FillFilterGrids();
-        m_wndGuolv->OnResetFilter();
+    if (requests != m_iRefreshSeen) {
+        m_iRefreshSeen = requests;
+        if (ActiveTableView() && m_wndGuolv) {
+            m_wndGuolv->FillFilterGrids();
+            m_wndGuolv->OnResetFilter();
+        }
     }
+    // Back from a located row's drawing: its group shows again.
+    if (CTableView* view = ActiveTableView())
+        view->ShowPendingRowsOnActivate();
 }
 
 void CTableFrame::OnSaveCurrentOrder()

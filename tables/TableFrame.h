@@ -32,8 +32,12 @@ public:
     CTableGuolv* GetFilterPane() const { return m_wndGuolv; }
     // 明细窗口, null in the kinds without it.
     CTableRow* GetRowPane() const { return m_wndRow; }
+    CFenzu* GetGroupPane() const { return m_wndFenzu; }
     // (送审)明细窗口, null in the kinds without it.
     CShenRow* GetReviewRowPane() const { return m_wndShenRow; }
+    CShenFenzu* GetReviewGroupPane() const { return m_wndShenFenzu; }
+    // Shows or hides the two review panes.
+    void ShowReviewPanes(bool shown);
 
     // The window became the active child: the toolbar shows the table's
     // buttons, and a refresh asked for since this window's last one is done.

@@ -140,12 +140,7 @@ void CTableView::OnGridLClickUp(CVuRaVOEvent& event)
     CTableFrame* frame = GetTableFrame();
     CTableRow* pane = frame ? frame->GetRowPane() : nullptr;
     if (summary && event.nRow >= 1 && event.nRow < m_Grid.RowGetCount()) {
-        if (auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(event.nRow, 1))
-            ListEntryRows(*entry);
-        // No submitted rows are listed before a reconciliation links them.
-        if (auto* review = frame ? frame->GetReviewRowPane() : nullptr;
-            review && m_iReconcileMode == 1 && table->strName == kSummaryTable)
-            review->ClearRows();
+        ListClickedSummaryRow(event.nRow);
         const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, event.nCol));
         const TableGridRange range(m_Grid);
         const bool selectsRow =
@@ -165,25 +160,6 @@ void CTableView::OnGridLClickUp(CVuRaVOEvent& event)
         StoreSummaryColumnWidths();
     ShowSelectedSum();
     m_iColumnResized = 0;
-}
-
-void CTableView::ListEntryRows(HUIZONG_VAL& entry)
-{
-    CTableFrame* frame = GetTableFrame();
-    CTableRow* pane = frame ? frame->GetRowPane() : nullptr;
-    if (!pane)
-        return;
-    CVuRaVO& grid = pane->m_Grid;
-    grid.GridSetAllowDraw(0);
-    pane->ClearRows();
-    const long count = static_cast<long>(entry.listRow.size());
-    if (count > 0)
-        grid.RowInsert(0, count, 1);
-    for (long i = 1; i <= count; ++i) {
-        WriteSummaryRow(*entry.listRow[static_cast<size_t>(i - 1)], i);
-        grid.CellSetItemPtr(i, 0, &entry);
-    }
-    grid.GridSetAllowDraw(1);
 }
 
 void CTableView::StoreSummaryColumnWidths()

@@ -9,35 +9,6 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
-// ---- detail rows ---------------------------------------------------------------------
-
-CTableRow::CTableRow(wxWindow* parent, int id) : wxPanel(parent, id)
-{
-    m_Grid.Create(wxRect(wxPoint(0, 0), GetClientSize()), this, IDC_GRID);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_Grid.GetWindow(), 1, wxEXPAND);
-    SetSizer(sizer);
-    m_Grid.RowSetCount(1);
-}
-
-void CTableRow::ClearRows()
-{
-    const long rows = m_Grid.RowGetCount();
-    if (rows > 1)
-        m_Grid.RowDelete(1, rows - 1);
-}
-
-// ---- group tree ----------------------------------------------------------------------
-
-CFenzu::CFenzu(wxWindow* parent, int id) : wxPanel(parent, id)
-{
-    m_tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_tree, 1, wxEXPAND);
-    SetSizer(sizer);
-}
-
 // ---- filter pane ---------------------------------------------------------------------
 
 CTableGuolv::CTableGuolv(wxWindow* parent) : wxPanel(parent, IDD)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CTableFrame;
@@ -100,6 +101,27 @@ public:
     void OnExportToExcel();
     void OnExportWithDetails();
 
+    // A click on a summary row: its rows into the detail pane and the group
+    // tree, and in reconciliation mode 1 the linked submitted rows into the
+    // review panes.
+    void ListClickedSummaryRow(long line);
+    // The entry of the last fill that holds the row with that id, or null.
+    HUIZONG_VAL* EntryOfRow(int rowId);
+    // Forgets what points at the entries of the last fill.
+    void ForgetEntryRows() { m_EntryOfRow.clear(); }
+    // One calculation row into a grid row of the detail pane, and one
+    // submitted row into the review detail pane, each under its captions.
+    void WriteSummaryRow(RowData& row, long gridRow);
+    void WriteReviewSummaryRow(long gridRow, RowData& row);
+    // After activation: the group of the entry holding a pending row listed
+    // again, or the detail rows emptied; the pending ids are dropped.
+    void ShowPendingRowsOnActivate();
+
+    // 数据过滤 (37353): the summary filter dialog on the view's key sets.
+    void OnFilterData();
+    // 所有数据汇总 (37356): every row and key of the project takes part again.
+    void OnSummarizeAll();
+
     // Opens the view's own connection to the project database, once; false
     // (and no connection) when the database cannot be opened.
     bool OpenProjectDatabase(const Project& project);
@@ -117,6 +139,8 @@ public:
     // 1 while the summary filter dialog left rows out: the confirmed
     // quantities are then not shown.
     int m_iFiltered = 0;
+    // The pattern texts of the summary filter dialog's last 过滤.
+    std::string m_strFloorPattern, m_strRoomPattern, m_strSystemPattern, m_strDrawingPattern;
     // The view's own connection: saved orders, and what a fill reads.
     std::optional<platform::Database> m_Database;
     std::vector<HUIZONG_VAL*> m_CutEntries;        // summary rows cut for a paste
@@ -130,6 +154,10 @@ public:
     // The summary mode whose reconciliation columns show (0 none): an
     // imported submitted project follows the current mode at each refresh.
     int m_iReconcileSummaryMode = 0;
+    // Mode 1: the submitted project's copy (not owned by the view).
+    Project* m_pReviewedProject = nullptr;
+    // Ids of the rows the detail pane listed when its menu was last used.
+    std::vector<int> m_PendingRowIds;
     // 1 when the item location takes part in the summary key.
     int m_iNameWithLocation = 0;
     // The increment variables of the last fill, which the detail panes'
@@ -140,6 +168,9 @@ public:
     std::unique_ptr<LibraryMap> m_pNormLibrary;
 
 private:
+    // Row id → entry of the last fill, built on first use after a fill.
+    std::unordered_map<int, HUIZONG_VAL*> m_EntryOfRow;
+
     void BindGridEvents();
     void OnGridKeyPress(CVuRaVOEvent& event);
     void OnGridKeyUp(CVuRaVOEvent& event);
@@ -161,8 +192,6 @@ private:
     void ShowRowsInOrder(const std::vector<long>& order);
     void MoveCutRows(long after);
     void PasteUnitText();
-    // 明细窗口 lists the rows behind a summary row.
-    void ListEntryRows(HUIZONG_VAL& entry);
     // The texts of a summary row as the fill writes them, in the columns the
     // layout shows (only `onlyColumn` when it is 0 or more); the confirmed
     // quantity read again from the store, which may throw.

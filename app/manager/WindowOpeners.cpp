@@ -249,6 +249,13 @@ wxMDIChildFrame* OpenTableWindow(CMainFrame*, TableClass* table, const std::stri
         if (!summary)
             panel.FloorSwitch()->SetValue(true);
         pane.RebuildFilterKeySets();
+        if (summary && table->pProject) {
+            if (CTableRow* rows = frame->GetRowPane())
+                rows->SetupDetailRowColumns(*table->pProject);
+            if (CShenRow* rows = frame->GetReviewRowPane())
+                rows->SetupReviewRowColumns(*table->pProject);
+            frame->ShowReviewPanes(view->m_iReconcileMode == 1);
+        }
         panel.ApplySummaryOptions();
     }
     return FrameOf(view);

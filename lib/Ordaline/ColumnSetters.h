@@ -41,7 +41,7 @@ inline constexpr std::array<SettableColumn<CCeliangLine>, 11> kSettableElementCo
     {"iRowNum", nullptr, nullptr, true},
 }};
 
-inline constexpr std::array<SettableColumn<RowData>, 19> kSettableRowColumns{{
+inline constexpr std::array<SettableColumn<RowData>, 20> kSettableRowColumns{{
     {"strDinge", &RowData::strDinge},
     {"strQingdan", &RowData::strQingdan},
     {"strFenbu", &RowData::strFenbu},
@@ -61,6 +61,7 @@ inline constexpr std::array<SettableColumn<RowData>, 19> kSettableRowColumns{{
     {"strXR", &RowData::strXR},
     {"strDian", &RowData::strDian},
     {"iShunxu", nullptr, &RowData::iShunxu, true},
+    {"iRowColor", nullptr, &RowData::iRowColor, true},
 }};
 
 // The entry of that exact (case-sensitive) name, or null.

@@ -109,6 +109,8 @@ TEST_F(ColumnSetterTest, RowColumnsGoToTheRowsOwnTable)
     EXPECT_EQ(Stored("Row", "strGong", "iCount", 7), "text:1'2*3");
     EXPECT_EQ(Stored("Row", "iShunxu", "iCount", 7), "integer:42");
     EXPECT_EQ(Stored("RowChild", "iShunxu", "iCount", 8), "integer:-5");
+    store.Access_SetRowColumn(Db(), "iRowColor", "2588671", main);
+    EXPECT_EQ(Stored("Row", "iRowColor", "iCount", 7), "integer:2588671");
     EXPECT_EQ(Stored("RowChild", "strDian", "iCount", 8), "text:2");
     EXPECT_EQ(Stored("Row", "strDian", "iCount", 7), "text:");
     EXPECT_EQ(Stored("RowChild", "strGong", "iCount", 8), "text:");

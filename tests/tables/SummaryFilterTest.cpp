@@ -1,0 +1,191 @@
+// The summary filter dialog (数据过滤, 所有数据汇总) and the summary panel's
+// pattern boxes, list events and selection buttons.
+#include "TablePanesFixture.h"
+
+#include "tables/DialogHuizongGuolv.h"
+
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace panestest;
+
+namespace {
+
+class SummaryFilterTest : public TablePanesTest {
+protected:
+    void StoreFloors()
+    {
+        StoreRows({{"灯具", "1", "3F", "客厅"}, {"开关", "1", "30F", "卧室"}, {"插座", "1", "1F", "厨房", "二层"},
+                   {"灯具", "1", "三层", "客厅", "二层"}, {"风机", "1", "层层", "阳台"}});
+    }
+
+    // Opens 数据过滤 and runs `act` on the dialog while it is shown; a
+    // dialog left open is cancelled.
+    void WithFilterDialog(CTableView* view, const std::function<void(CDialogHuizongGuolv&)>& act)
+    {
+        bool ran = false;
+        wxTheApp->CallAfter([&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<CDialogHuizongGuolv*>(window); dialog && dialog->IsModal()) {
+                    ran = true;
+                    act(*dialog);
+                    if (dialog->IsModal())
+                        dialog->EndModal(wxID_CANCEL);
+                }
+        });
+        wxCommandEvent command(wxEVT_MENU, 37353);
+        FrameOf(view)->GetEventHandler()->ProcessEvent(command);
+        EXPECT_TRUE(ran);
+    }
+
+    static std::vector<std::string> Sorted(std::vector<std::string> values)
+    {
+        std::sort(values.begin(), values.end());
+        return values;
+    }
+    static std::vector<std::string> Ticked(const CVuRaVO& grid)
+    {
+        return Sorted(CDialogHuizong::TickedValues(grid));
+    }
+};
+
+}  // namespace
+
+TEST_F(SummaryFilterTest, PatternsAndADrawingsTicksNarrowTheRowsOfTheTable)
+{
+    StoreFloors();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_ScopeRows.size(), 5u);
+    using L = CDialogHuizongGuolv;
+
+    // "3*" keeps the floors beginning with 3, ticked.
+    WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
+        EXPECT_EQ(Ticked(dialog.Grid(L::Floors)), Sorted({"3F", "30F", "1F", "三层", "层层"}));
+        dialog.PatternBox(L::Floors)->SetValue("3*");
+        EXPECT_EQ(Ticked(dialog.Grid(L::Floors)), Sorted({"3F", "30F"}));
+        dialog.PatternBox(L::Floors)->SetValue(wxString::FromUTF8("*层"));
+        EXPECT_EQ(Ticked(dialog.Grid(L::Floors)), (std::vector<std::string>{"三层"}));
+        dialog.PatternBox(L::Floors)->SetValue(wxString());
+        // 取消, Escape and Enter leave the view as it was.
+        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+        escape.m_keyCode = WXK_ESCAPE;
+        dialog.GetEventHandler()->ProcessEvent(escape);
+    });
+    EXPECT_EQ(view->m_ScopeRows.size(), 5u);
+    EXPECT_EQ(view->m_strFloorPattern, "");
+    EXPECT_EQ(view->m_KeySets.floors.Tick("1F"), 1);
+
+    // An unticked drawing drops its floors and, after 过滤, its rows.
+    WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
+        CVuRaVO& drawings = dialog.Grid(L::Drawings);
+        for (long line = 1; line < drawings.RowGetCount(); ++line)
+            if (platform::ToUtf8(drawings.CellGetValue(line, 2)) == "二层")
+                drawings.CellSetChecked(line, 1, 0);
+        dialog.Cascade(L::Drawings);
+        EXPECT_EQ(Ticked(dialog.Grid(L::Floors)), Sorted({"3F", "30F", "层层"}));
+        dialog.PatternBox(L::Rooms)->SetValue(wxString::FromUTF8("客"));
+        EXPECT_EQ(Ticked(dialog.Grid(L::Rooms)), (std::vector<std::string>{"客厅"}));
+        ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_APPLY));
+    });
+    EXPECT_EQ(view->m_strRoomPattern, "客");
+    EXPECT_EQ(view->m_iFiltered, 1);
+    EXPECT_EQ(view->m_ScopeRows.size(), 1u);
+    ASSERT_EQ(view->m_Grid.RowGetCount(), 2);
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(1, 1)), "灯具");
+
+    // Reopened, the dialog shows the last patterns and ticks; 取消 keeps them.
+    WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
+        EXPECT_EQ(platform::ToUtf8(dialog.PatternBox(L::Rooms)->GetValue()), "客");
+        EXPECT_EQ(Ticked(dialog.Grid(L::Drawings)), (std::vector<std::string>{"一层"}));
+        EXPECT_EQ(Ticked(dialog.Grid(L::Rooms)), (std::vector<std::string>{"客厅"}));
+        ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_CANCEL));
+    });
+    EXPECT_EQ(view->m_ScopeRows.size(), 1u);
+
+    // 所有数据汇总 brings every row back.
+    wxCommandEvent all(wxEVT_MENU, 37356);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(all);
+    EXPECT_EQ(view->m_iFiltered, 0);
+    EXPECT_EQ(view->m_strRoomPattern, "");
+    EXPECT_EQ(view->m_ScopeRows.size(), 5u);
+    EXPECT_EQ(view->m_Grid.RowGetCount(), 5);
+}
+
+TEST_F(SummaryFilterTest, TheDialogsButtonsTickAndCascade)
+{
+    StoreFloors();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    using L = CDialogHuizongGuolv;
+    WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
+        // 反 on a list all ticked empties every list below it.
+        ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_FLOOR_INVERT));
+        EXPECT_TRUE(Ticked(dialog.Grid(L::Floors)).empty());
+        EXPECT_EQ(dialog.Grid(L::Rooms).RowGetCount(), 1);
+        EXPECT_EQ(dialog.Grid(L::Systems).RowGetCount(), 1);
+        EXPECT_TRUE(dialog.m_Keys.names.Values().empty());
+        ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_FLOOR_ALL));
+        EXPECT_EQ(Ticked(dialog.Grid(L::Rooms)), Sorted({"客厅", "卧室", "厨房", "阳台"}));
+        // A ticked floor's tick event relists the rooms of the ticked floors.
+        CVuRaVO& floors = dialog.Grid(L::Floors);
+        for (long line = 1; line < floors.RowGetCount(); ++line)
+            floors.CellSetChecked(line, 1, platform::ToUtf8(floors.CellGetValue(line, 2)) == "1F" ? 1 : 0);
+        Send(floors, EVT_VURAVO_CELL_CHECKBOX_CHECKED, 1, 1);
+        EXPECT_EQ(Ticked(dialog.Grid(L::Rooms)), (std::vector<std::string>{"厨房"}));
+        EXPECT_EQ(dialog.m_Keys.names.Values(), (std::vector<std::string>{"插座"}));
+        ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_ROOM_NONE));
+        EXPECT_TRUE(dialog.m_Keys.systems.Values().empty());
+        ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_APPLY));
+    });
+    EXPECT_EQ(view->m_ScopeRows.size(), 0u);
+    EXPECT_EQ(view->m_Grid.RowGetCount(), 1);
+}
+
+TEST_F(SummaryFilterTest, ThePanelsPatternsListsAndButtons)
+{
+    StoreFloors();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    CDialogHuizong& panel = *FrameOf(view)->GetFilterPane()->GetPanel();
+    ASSERT_TRUE(testsupport::ClickCheckBox(panel, CDialogHuizong::IDC_FLOOR_SWITCH, true));
+    ASSERT_TRUE(testsupport::ClickCheckBox(panel, CDialogHuizong::IDC_ROOM_SWITCH, true));
+
+    auto* floorPattern = testsupport::FindControl<wxTextCtrl>(&panel, CDialogHuizong::IDC_FLOOR_PATTERN);
+    ASSERT_NE(floorPattern, nullptr);
+    floorPattern->SetValue(wxString::FromUTF8("*层"));
+    EXPECT_EQ(CDialogHuizong::Values(panel.FloorList()), (std::vector<std::string>{"三层"}));
+    EXPECT_EQ(CDialogHuizong::Values(panel.RoomList()), (std::vector<std::string>{"客厅"}));
+    EXPECT_EQ(CDialogHuizong::TickedValues(panel.NameList()), (std::vector<std::string>{"灯具"}));
+    floorPattern->SetValue(wxString());
+    EXPECT_EQ(panel.FloorList().RowGetCount(), 6);
+
+    // A header double click sorts and numbers the list.
+    Send(panel.FloorList(), EVT_VURAVO_DBLCLICK, 0, 2);
+    EXPECT_EQ(CDialogHuizong::Values(panel.FloorList()), Sorted({"3F", "30F", "1F", "三层", "层层"}));
+    EXPECT_EQ(Column(panel.FloorList(), 0), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    // A value's double click toggles it and relists the rooms.
+    Send(panel.FloorList(), EVT_VURAVO_DBLCLICK, 1, 2);  // 1F
+    EXPECT_EQ(Sorted(CDialogHuizong::Values(panel.RoomList())), Sorted({"客厅", "卧室", "阳台"}));
+
+    // 反选 on all floors empties the lower lists; 全选 refills them.
+    ASSERT_TRUE(testsupport::PressButton(panel, CDialogHuizong::IDC_FLOOR_ALL));
+    EXPECT_EQ(panel.RoomList().RowGetCount(), 5);
+    ASSERT_TRUE(testsupport::PressButton(panel, CDialogHuizong::IDC_FLOOR_INVERT));
+    EXPECT_TRUE(CDialogHuizong::TickedValues(panel.FloorList()).empty());
+    EXPECT_EQ(panel.RoomList().RowGetCount(), 1);
+    EXPECT_EQ(panel.NameList().RowGetCount(), 1);
+    ASSERT_TRUE(testsupport::PressButton(panel, CDialogHuizong::IDC_FLOOR_ALL));
+    // A room's untick narrows the names; 取消 on the names only unticks.
+    CVuRaVO& rooms = panel.RoomList();
+    for (long line = 1; line < rooms.RowGetCount(); ++line)
+        rooms.CellSetChecked(line, 1, platform::ToUtf8(rooms.CellGetValue(line, 2)) == "客厅" ? 1 : 0);
+    Send(rooms, EVT_VURAVO_CELL_CHECKBOX_CHECKED, 1, 1);
+    EXPECT_EQ(Sorted(CDialogHuizong::Values(panel.NameList())), (std::vector<std::string>{"灯具"}));
+    ASSERT_TRUE(testsupport::PressButton(panel, CDialogHuizong::IDC_NAME_NONE));
+    EXPECT_EQ(panel.NameList().RowGetCount(), 2);
+    EXPECT_TRUE(CDialogHuizong::TickedValues(panel.NameList()).empty());
+}

@@ -1,0 +1,327 @@
+// The detail, review and group panes of a quantity summary window.
+#include "TablePanesFixture.h"
+
+#include "app/MainFrame.h"
+#include "app/frame/CommandIds.h"
+#include "app/manager/WindowOpeners.h"
+#include "datapanes/OutputWnd.h"
+#include "drawing/ChildFrame.h"
+
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+using namespace panestest;
+
+namespace {
+
+// The texts of a tree item's children.
+std::vector<std::string> TreeChildren(wxTreeCtrl* tree, const wxTreeItemId& item)
+{
+    std::vector<std::string> texts;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
+        texts.push_back(platform::ToUtf8(tree->GetItemText(child)));
+    return texts;
+}
+
+wxTreeItemId ChildNamed(wxTreeCtrl* tree, const wxTreeItemId& item, const std::string& text)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
+        if (platform::ToUtf8(tree->GetItemText(child)) == text)
+            return child;
+    return {};
+}
+
+}  // namespace
+
+TEST_F(TablePanesTest, DetailColumnsFollowTheRowWidthsAndTheReviewFlag)
+{
+    StoreRows({{"灯具", "1", "1F", "客厅"}});
+    SetRow none;
+    CTableView* view = OpenSummary(none);
+    ASSERT_NE(view, nullptr);
+    CTableRow* pane = FrameOf(view)->GetRowPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(Row(pane->m_Grid, 0), (std::vector<std::string>{"序号", "关联", "所属图纸"}));
+
+    Project& project = *FindProject("A");
+    project.iShenji = 1;
+    App().AppSettings.m_setRow = DefaultWidths();
+    pane->SetupDetailRowColumns(project);
+    EXPECT_EQ(Row(pane->m_Grid, 0),
+              (std::vector<std::string>{"序号", "关联", "所属图纸", "楼层", "房号", "用途", "项目名称", "小计",
+                                        "(原)小计", "合计", "(原)合计", "改动增减量"}));
+    EXPECT_EQ(pane->m_Grid.ColumnGetWidth(11), 60);
+    EXPECT_EQ(pane->m_Grid.RowGetCount(), 1);
+
+    CShenRow* review = FrameOf(view)->GetReviewRowPane();
+    review->SetupReviewRowColumns(project);
+    const std::vector<std::string> header = Row(review->m_Grid, 0);
+    EXPECT_EQ(std::vector<std::string>(header.end() - 3, header.end()),
+              (std::vector<std::string>{"合计", "(送审)合计", "审核增减量"}));
+}
+
+TEST_F(TablePanesTest, ASummaryRowClickListsItsRowsAndGroupsThem)
+{
+    StoreRows({{"灯具", "1.25", "1F", "客厅"}, {"灯具", "2.25", "1F", "卧室"}, {"灯具", "1", "2F", "客厅"},
+               {"开关", "5", "1F", "客厅"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    App().AppSettings.m_listFenzu = {"楼层", "房号"};
+    CTableFrame* frame = FrameOf(view);
+    const long lamps = SummaryLine(view, "灯具");
+    ASSERT_GT(lamps, 0);
+    Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, lamps, 1);
+
+    CVuRaVO& rows = frame->GetRowPane()->m_Grid;
+    ASSERT_EQ(rows.RowGetCount(), 4);
+    EXPECT_EQ(Row(rows, 1), (std::vector<std::string>{"", "☆", "一层", "1F", "客厅", "", "灯具", "1.25", "1.25"}));
+    EXPECT_EQ(Column(rows, 4), (std::vector<std::string>{"客厅", "卧室", "客厅"}));
+
+    wxTreeCtrl* tree = frame->GetGroupPane()->GetTree();
+    const wxTreeItemId root = tree->GetRootItem();
+    EXPECT_EQ(platform::ToUtf8(tree->GetItemText(root)), "所有明细数据");
+    EXPECT_EQ(TreeChildren(tree, root), (std::vector<std::string>{"1F：3.50", "2F：1.00"}));
+    const wxTreeItemId first = ChildNamed(tree, root, "1F：3.50");
+    std::vector<std::string> rooms = TreeChildren(tree, first);
+    std::sort(rooms.begin(), rooms.end());
+    EXPECT_EQ(rooms, (std::vector<std::string>{"卧室：2.25", "客厅：1.25"}));
+
+    // A click on a group lists its rows; on the root all of them.
+    tree->Expand(first);
+    wxRect rect;
+    ASSERT_TRUE(tree->GetBoundingRect(ChildNamed(tree, first, "客厅：1.25"), rect, true));
+    frame->GetGroupPane()->OnGroupClick(rect.GetPosition() + wxPoint(2, rect.height / 2));
+    EXPECT_EQ(Column(rows, 4), (std::vector<std::string>{"客厅"}));
+    ASSERT_TRUE(tree->GetBoundingRect(root, rect, true));
+    frame->GetGroupPane()->OnGroupClick(rect.GetPosition() + wxPoint(2, rect.height / 2));
+    EXPECT_EQ(rows.RowGetCount(), 4);
+
+    // A refill empties what pointed at the old entries.
+    frame->GetFilterPane()->OnResetFilter();
+    EXPECT_EQ(rows.RowGetCount(), 1);
+    EXPECT_TRUE(tree->IsEmpty());
+    EXPECT_EQ(frame->GetGroupPane()->m_pEntry, nullptr);
+}
+
+TEST_F(TablePanesTest, SelectedSubtotalsAddUpAndADetailRowSelectsItsSummaryRow)
+{
+    // Sixty summary rows before the one whose rows are listed.
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i)
+        names.push_back("A" + std::to_string(100 + i));
+    std::vector<PaneRow> stored;
+    for (const std::string& name : names)
+        stored.push_back({name.c_str(), "1", "1F", "客厅"});
+    stored.push_back({"最后", "1", "1F", "客厅"});
+    stored.push_back({"最后", "2", "1F", "客厅"});
+    StoreRows(stored);
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    CTableFrame* frame = FrameOf(view);
+    CVuRaVO& table = view->m_Grid;
+    const long last = SummaryLine(view, "最后");
+    ASSERT_GT(last, 0);
+    Send(table, EVT_VURAVO_LCLICK_UP, last, 1);
+    CVuRaVO& rows = frame->GetRowPane()->m_Grid;
+    ASSERT_EQ(rows.RowGetCount(), 3);
+
+    wxStatusBar* bar = m_mainFrame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const long subtotal = frame->GetRowPane()->ColumnOf("小计");
+    rows.RowInsert(2, 1, 1);
+    rows.CellSetText(1, subtotal, "1.25");
+    rows.CellSetText(2, subtotal, "2.5");
+    rows.CellSetText(3, subtotal, "abc");
+    bar->SetStatusText(wxString(), 0);
+    Select(rows, 1, subtotal, 3, subtotal);
+    Send(rows, EVT_VURAVO_LCLICK_UP, 3, subtotal);
+    EXPECT_EQ(platform::ToUtf8(bar->GetStatusText(0)), "选中单元格合计：3.75");
+    bar->SetStatusText(wxString(), 0);
+    Select(rows, 1, subtotal - 1, 3, subtotal);
+    Send(rows, EVT_VURAVO_LCLICK_UP, 3, subtotal);
+    EXPECT_EQ(bar->GetStatusText(0), wxString());
+
+    // The summary row out of view comes to the top, selected.
+    table.RowSetTop(1);
+    table.GetWindow()->ClearSelection();
+    Select(rows, 1, 3, 1, 3);
+    Send(rows, EVT_VURAVO_LCLICK_UP, 1, 3);
+    EXPECT_TRUE(table.GetWindow()->IsInSelection(last, 1));
+    EXPECT_EQ(view->EntryOfRow(62), table.CellGetItemPtr<HUIZONG_VAL>(last, 1));
+}
+
+TEST_F(TablePanesTest, MarksColoursUseTextsAndTheClipboardAreStored)
+{
+    StoreRows({{"灯具", "1", "1F", "客厅"}, {"灯具", "2", "1F", "卧室"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    CTableFrame* frame = FrameOf(view);
+    Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, 1, 1);
+    CTableRow* pane = frame->GetRowPane();
+    CVuRaVO& rows = pane->m_Grid;
+    ASSERT_EQ(rows.RowGetCount(), 3);
+
+    // 序号: each double click marks a row; the last one marks the summary row.
+    Send(rows, EVT_VURAVO_DBLCLICK, 1, 0);
+    EXPECT_EQ(Stored("strFlag"), (std::vector<std::string>{"1", ""}));
+    EXPECT_NE(platform::ToUtf8(view->m_Grid.CellGetValue(1, 0)), "√");
+    Send(rows, EVT_VURAVO_DBLCLICK, 2, 0);
+    EXPECT_EQ(Stored("strFlag"), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(1, 0)), "√");
+    Send(rows, EVT_VURAVO_DBLCLICK, 1, 0);
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(1, 0)), "1");
+    EXPECT_EQ(platform::ToUtf8(rows.CellGetValue(1, 0)), "1");
+
+    // 红色 from the menu stores 255 for the selected rows.
+    std::vector<std::pair<std::string, bool>> items;
+    const auto previous = CTableRow::SetMenuPresenter([&](wxWindow& owner, wxMenu& menu, const wxPoint&) {
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            if (!item->IsSeparator())
+                items.emplace_back(platform::ToUtf8(item->GetItemLabelText()), item->IsEnabled());
+        wxCommandEvent choose(wxEVT_MENU, cmd::MenuId(33049));
+        owner.GetEventHandler()->ProcessEvent(choose);
+    });
+    Select(rows, 1, 3, 2, 3);
+    Send(rows, EVT_VURAVO_RCLICK_UP, 1, 3);
+    CTableRow::SetMenuPresenter(previous);
+    ASSERT_EQ(items.size(), 9u);
+    EXPECT_EQ(items[1].first, "查看图纸“一层”中此表数据来源");
+    EXPECT_TRUE(items[0].second);
+    EXPECT_EQ(Stored("iRowColor"), (std::vector<std::string>{"255", "255"}));
+    EXPECT_EQ(view->m_PendingRowIds, (std::vector<int>{1, 2}));
+    // A double click on a coloured row clears the selection's colour.
+    Send(rows, EVT_VURAVO_DBLCLICK, 1, 3);
+    EXPECT_EQ(Stored("iRowColor"), (std::vector<std::string>{"0", "0"}));
+
+    // 用途: an edit is stored trimmed with its line feed.
+    const long purpose = pane->ColumnOf("用途");
+    rows.CellSetText(1, purpose, " 门口 ");
+    Send(rows, EVT_VURAVO_CELL_END_EDIT, 1, purpose);
+    EXPECT_EQ(Stored("strBeizhu"), (std::vector<std::string>{"门口\n", ""}));
+    EXPECT_EQ(platform::ToUtf8(rows.CellGetValue(1, purpose)), "门口");
+
+    // Ctrl+C of 2×3 cells; Ctrl+V of a last line without CR LF.
+    const char* texts[2][3] = {{"a", "b", "c"}, {"d", "e", "f"}};
+    for (long r = 0; r < 2; ++r)
+        for (long c = 0; c < 3; ++c)
+            rows.CellSetText(r + 1, c + 3, texts[r][c]);
+    Select(rows, 1, 3, 2, 5);
+    Send(rows, EVT_VURAVO_KEY_PRESS, -1, -1, 'C', CVuRaVOEvent::kKeyControl);
+    EXPECT_EQ(Clipboard(), "a\tb\tc\r\nd\te\tf\r\n");
+    SetClipboard("x");
+    Select(rows, 2, purpose, 2, purpose);
+    Send(rows, EVT_VURAVO_KEY_PRESS, -1, -1, 'V', CVuRaVOEvent::kKeyControl);
+    EXPECT_EQ(Stored("strBeizhu"), (std::vector<std::string>{"门口\n", "x\n"}));
+    // Without Ctrl the key pastes nothing; Delete clears the selected 用途.
+    SetClipboard("y");
+    Send(rows, EVT_VURAVO_KEY_PRESS, -1, -1, 'V', 0);
+    EXPECT_EQ(Stored("strBeizhu")[1], "x\n");
+    Select(rows, 1, purpose, 2, purpose);
+    Send(rows, EVT_VURAVO_KEY_UP, -1, -1, 46, 0);
+    EXPECT_EQ(Stored("strBeizhu"), (std::vector<std::string>{"\n", "\n"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(TablePanesTest, AFailedStoreShowsOneMessageAndKeepsTheRow)
+{
+    StoreRows({{"灯具", "1", "1F", "客厅"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, 1, 1);
+    CTableRow* pane = FrameOf(view)->GetRowPane();
+    CVuRaVO& rows = pane->m_Grid;
+    ASSERT_EQ(rows.RowGetCount(), 2);
+    // The row's record is gone from the database.
+    FindProject("A")->Db().Execute("DELETE FROM Row");
+    const long purpose = pane->ColumnOf("用途");
+    rows.CellSetText(1, purpose, "门口");
+    Send(rows, EVT_VURAVO_CELL_END_EDIT, 1, purpose);
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(platform::ToUtf8(rows.CellGetValue(1, purpose)), "");
+    EXPECT_EQ(rows.CellGetItemPtr<RowData>(1, 1)->strBeizhu, "");
+    Select(rows, 1, 3, 1, 3);
+    pane->SetDetailRowColour(kRowColourOrange);
+    EXPECT_EQ(m_messages.Texts().size(), 2u);
+    EXPECT_EQ(rows.CellGetItemPtr<RowData>(1, 1)->iRowColor, 0);
+}
+
+TEST_F(TablePanesTest, TheReviewPaneColoursTheSubmittedCopy)
+{
+    StoreRows({{"灯具", "1", "1F", "客厅"}});
+    StoreRows({{"灯具", "3", "1F", "客厅"}, {"灯具", "4", "1F", "卧室"}, {"灯具", "5", "2F", "客厅"}}, other);
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    DoubleClick(Find({"B", "一层"}));
+    Project* submitted = FindProject("B");
+    ASSERT_TRUE(submitted && submitted->database);
+    view->m_iReconcileMode = 1;
+    view->m_pReviewedProject = submitted;
+    DUILIANG_ROW link;
+    for (const auto& row : submitted->pTable->listRow)
+        link.listRow.push_back(row.get());
+    CTableFrame* frame = FrameOf(view);
+    CShenRow* pane = frame->GetReviewRowPane();
+    pane->SetupReviewRowColumns(*FindProject("A"));
+    pane->ListRows(&link, link.listRow);
+    ASSERT_EQ(pane->m_Grid.RowGetCount(), 4);
+    EXPECT_EQ(Column(pane->m_Grid, 1), (std::vector<std::string>{"1", "2", "3"}));
+
+    // Walking down, rows turn orange up to the first coloured one.
+    link.listRow[1]->iRowColor = kRowColourRed;
+    Select(pane->m_Grid, 1, 3, 3, 3);
+    pane->ToggleReviewRowColour();
+    EXPECT_EQ(Stored("iRowColor", other), (std::vector<std::string>{std::to_string(kRowColourOrange), "0", "0"}));
+    EXPECT_EQ(Stored("iRowColor"), (std::vector<std::string>{"0"}));
+
+    App().AppSettings.m_listFenzu = {"项目位置"};
+    link.listRow[0]->strGuige = "东";
+    CShenFenzu* groups = frame->GetReviewGroupPane();
+    groups->m_pSubmittedRow = &link;
+    groups->BuildGroupTree();
+    EXPECT_EQ(TreeChildren(groups->GetTree(), groups->GetTree()->GetRootItem()),
+              (std::vector<std::string>{"东：3.00", "空：9.00"}));
+}
+
+TEST_F(TablePanesTest, FindingARowsSourceShowsOnlyItsRowsInItsDrawing)
+{
+    StoreRows({{"灯具", "1", "1F", "客厅"}, {"灯具", "2", "1F", "卧室"}, {"灯具", "3", "2F", "客厅", "二层"},
+               {"开关", "4", "1F", "客厅"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    const long lamps = SummaryLine(view, "灯具");
+    ASSERT_GT(lamps, 0);
+    Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, lamps, 1);
+    CTableRow* pane = FrameOf(view)->GetRowPane();
+    ASSERT_EQ(pane->m_Grid.RowGetCount(), 4);
+
+    auto choose = [&](int command, long line) {
+        const auto previous = CTableRow::SetMenuPresenter([command](wxWindow& owner, wxMenu&, const wxPoint&) {
+            wxCommandEvent event(wxEVT_MENU, cmd::MenuId(command));
+            owner.GetEventHandler()->ProcessEvent(event);
+        });
+        Send(pane->m_Grid, EVT_VURAVO_RCLICK_UP, line, 3);
+        CTableRow::SetMenuPresenter(previous);
+        testsupport::RunEventLoopFor(50ms);
+    };
+    auto shownRows = [&](const char* drawingName) {
+        Drawing* drawing = FindProject("A")->FindDrawing(drawingName);
+        auto* frame = dynamic_cast<CChildFrame*>(OpenDrawingWindow(m_mainFrame, drawing, nullptr));
+        std::vector<int> ids;
+        if (!frame || !frame->m_wndOutput)
+            return ids;
+        for (long line = 1; line < frame->m_wndOutput->Grid().RowGetCount(); ++line)
+            if (const RowData* row = frame->m_wndOutput->RowOfLine(line))
+                ids.push_back(row->iCount);
+        return ids;
+    };
+    // 查找本行数据来源: that row alone; the drawing's rows of this table: all of them.
+    choose(CTableRow::ID_LOCATE_ROW, 2);
+    EXPECT_EQ(shownRows("一层"), (std::vector<int>{2}));
+    EXPECT_EQ(pane->m_LocateRows.size(), 1u);
+    choose(CTableRow::ID_LOCATE_DRAWING, 1);
+    EXPECT_EQ(shownRows("一层"), (std::vector<int>{1, 2}));
+    choose(CTableRow::ID_LOCATE_ROW, 3);
+    EXPECT_EQ(shownRows("二层"), (std::vector<int>{3}));
+}
