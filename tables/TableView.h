@@ -109,10 +109,6 @@ public:
     HUIZONG_VAL* EntryOfRow(int rowId);
     // Forgets what points at the entries of the last fill.
     void ForgetEntryRows() { m_EntryOfRow.clear(); }
-    // One calculation row into a grid row of the detail pane, and one
-    // submitted row into the review detail pane, each under its captions.
-    void WriteSummaryRow(RowData& row, long gridRow);
-    void WriteReviewSummaryRow(long gridRow, RowData& row);
     // After activation: the group of the entry holding a pending row listed
     // again, or the detail rows emptied; the pending ids are dropped.
     void ShowPendingRowsOnActivate();
