@@ -47,12 +47,34 @@ SummaryMaps::Levels SummaryMaps::LevelsOf(int mode, const RowData& row, bool wit
     return levels;
 }
 
+void AppendKeyPart(std::string& key, const std::string& text)
+{
+    key += std::to_string(text.size());
+    key += ':';
+    key += text;
+}
+
 HUIZONG_VAL& SummaryMaps::EntryFor(int mode, const RowData& row, bool withLocation)
 {
-    std::unique_ptr<HUIZONG_VAL>& entry = m_maps[ModeIndex(mode)][LevelsOf(mode, row, withLocation)];
-    if (!entry)
-        entry = std::make_unique<HUIZONG_VAL>();
-    return *entry;
+    const std::size_t index = ModeIndex(mode);
+    m_key.clear();
+    if (ModeHasFloor(mode))
+        AppendKeyPart(m_key, row.strFenbu);
+    if (ModeHasRoom(mode))
+        AppendKeyPart(m_key, row.strBuwei);
+    if (ModeHasSystem(mode))
+        AppendKeyPart(m_key, row.strXitong);
+    AppendKeyPart(m_key, row.strMingcheng);
+    static const std::string kNoLocation;
+    AppendKeyPart(m_key, withLocation ? row.strGuige : kNoLocation);
+    auto [known, added] = m_index[index].try_emplace(m_key, nullptr);
+    if (added) {
+        std::unique_ptr<HUIZONG_VAL>& entry = m_maps[index][LevelsOf(mode, row, withLocation)];
+        if (!entry)
+            entry = std::make_unique<HUIZONG_VAL>();
+        known->second = entry.get();
+    }
+    return *known->second;
 }
 
 const SummaryMaps::Map& SummaryMaps::Of(int mode) const
@@ -64,6 +86,8 @@ void SummaryMaps::Clear()
 {
     for (Map& map : m_maps)
         map.clear();
+    for (auto& index : m_index)
+        index.clear();
 }
 
 bool SummaryMaps::Empty() const
