@@ -3,6 +3,7 @@
 #include "Ordaline/Records.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -49,8 +50,9 @@ SummaryMaps::Levels SummaryMaps::LevelsOf(int mode, const RowData& row, bool wit
 
 void AppendKeyPart(std::string& key, const std::string& text)
 {
-    key += std::to_string(text.size());
-    key += ':';
+    // The length as its bytes: keys are never shown or stored.
+    const auto size = static_cast<std::uint32_t>(text.size());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
     key += text;
 }
 
