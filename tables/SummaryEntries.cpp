@@ -158,7 +158,11 @@ bool TakesPart(const RowData& row, const KeySets& keys)
 
 std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys)
 {
+    std::size_t count = table.listRow.size();
+    for (const auto& row : table.listRow)
+        count += row->listChild.size();
     std::vector<RowData*> rows;
+    rows.reserve(count);
     for (const auto& row : table.listRow) {
         if (TakesPart(*row, keys))
             rows.push_back(row.get());

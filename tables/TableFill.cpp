@@ -31,6 +31,7 @@ public:
             m_index.emplace(columns[i].title, static_cast<int>(i));
     }
     bool Has(const std::string& title) const { return m_index.count(title) != 0; }
+    std::size_t Columns() const { return m_index.size(); }
     FilledCell* Put(FilledRow& row, const std::string& title, std::string text, bool readOnly = true) const
     {
         auto it = m_index.find(title);
@@ -197,6 +198,9 @@ FilledRow SummaryRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& ent
 {
     const RowData& first = *entry.listRow.front();
     FilledRow row;
+    // Each row's cells in one block: a table of thousands of rows would
+    // otherwise regrow every row's cells several times.
+    row.cells.reserve(w.Columns());
     row.entry = &entry;
     row.back = r % 2 ? kWhite : kAlternate;
     if (entry.bAllMarked) {
