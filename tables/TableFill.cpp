@@ -176,10 +176,13 @@ bool GroupsInMode(int mode)
 std::vector<HUIZONG_VAL*> OrderedEntries(const SummaryMaps& maps, int mode, bool withLocation,
                                          const std::vector<PaixuRecord>& saved)
 {
-    std::unordered_map<std::string, HUIZONG_VAL*> byKey;
-    for (const auto& [levels, entry] : maps.Of(mode))
-        byKey.emplace(SummaryKey(mode, PaixuRecordOf(*entry->listRow.front()), withLocation), entry.get());
     std::vector<HUIZONG_VAL*> order;
+    order.reserve(maps.Of(mode).size());
+    // Keys are made only when there is a saved order to meet.
+    std::unordered_map<std::string, HUIZONG_VAL*> byKey;
+    if (!saved.empty())
+        for (const auto& [levels, entry] : maps.Of(mode))
+            byKey.emplace(SummaryKey(mode, PaixuRecordOf(*entry->listRow.front()), withLocation), entry.get());
     std::unordered_set<const HUIZONG_VAL*> placed;
     for (const PaixuRecord& record : saved) {
         auto it = byKey.find(SummaryKey(mode, record, withLocation));
