@@ -13,8 +13,10 @@
 //   refill   from 37427 to the painted grid (limit 0.5 s, ratio aimed
 //            under 2)
 //
-// Both results are checked: the grid shows one row per key of the floor,
-// and the sum of its 工程量 column is the floor's.
+// Both results are checked: the grid shows one row per key of the floor;
+// each row's 工程量 and (原)工程量 are the floor's sums for its key; every
+// row of the project adds 20.1 (12.8 + 0.2*2 - 1.5*2.1, twice) and 12.6
+// before review; the confirmed keys show "8" and their change from it.
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
 #include "app/manager/WindowOpeners.h"
@@ -22,6 +24,7 @@
 #include "bench/DeleteScenario.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
+#include "platform/NumberFormat.h"
 #include "platform/WxText.h"
 #include "tables/DialogHuizong.h"
 #include "tables/SummaryEntries.h"
@@ -107,11 +110,12 @@ std::string QuantityBenchKey(const RowData& row)
 // grid writes of its cells; answers the seconds and the keys' sums.
 double QuantityBenchFloor(const std::vector<RowData*>& rows, const CValueMap* values,
                           const IncrementVariables& variables, const std::vector<std::vector<std::string>>& cells,
-                          std::unordered_map<std::string, double>& sums)
+                          std::unordered_map<std::string, double>& sums,
+                          std::unordered_map<std::string, double>& before)
 {
     const auto start = std::chrono::steady_clock::now();
     sums.clear();
-    std::unordered_map<std::string, double> before;
+    before.clear();
     for (const RowData* r : rows) {
         std::string formula = r->strGong;
         CutAtEquals(formula);
@@ -138,6 +142,61 @@ double QuantityBenchFloor(const std::vector<RowData*>& rows, const CValueMap* va
     if (before.size() != sums.size())
         throw std::runtime_error("the floor lost keys");
     return Seconds(start);
+}
+
+// The table against the floor's sums and the figures the shape gives.
+void QuantityBenchCheck(const std::vector<std::vector<std::string>>& cells,
+                        const std::unordered_map<std::string, std::size_t>& column,
+                        const std::unordered_map<std::string, double>& sums,
+                        const std::unordered_map<std::string, double>& before, std::size_t rows,
+                        std::size_t confirmedKeys)
+{
+    auto fail = [](const std::string& what) { throw std::runtime_error("the table is wrong: " + what); };
+    for (const char* title : {"楼层", "房号", "项目名称", "项目位置", "工程量", "确认量", "(原)工程量", "改动增减量",
+                              "改动增减比例"})
+        if (!column.count(title))
+            fail(std::string("no column ") + title);
+    double total = 0, totalBefore = 0;
+    for (const auto& [key, value] : sums) {
+        total += value;
+        totalBefore += before.at(key);
+    }
+    if (std::fabs(total - 20.1 * static_cast<double>(rows)) > 1e-6 * total ||
+        std::fabs(totalBefore - 12.6 * static_cast<double>(rows)) > 1e-6 * totalBefore)
+        fail("the floor's totals are not the rows'");
+    if (cells.size() != sums.size() + 1)
+        fail(std::to_string(cells.size() - 1) + " rows for " + std::to_string(sums.size()) + " keys");
+    auto at = [&](const std::vector<std::string>& row, const char* title) -> const std::string& {
+        return row[column.at(title)];
+    };
+    std::size_t shownConfirmed = 0;
+    for (std::size_t r = 1; r < cells.size(); ++r) {
+        const auto& row = cells[r];
+        const std::string key =
+            at(row, "楼层") + '\t' + at(row, "房号") + '\t' + at(row, "项目名称") + '\t' + at(row, "项目位置");
+        const auto sum = sums.find(key);
+        if (sum == sums.end())
+            fail("a row of no key: " + key);
+        const double base = before.at(key);
+        double compared = sum->second;
+        if (at(row, "确认量") == "8") {
+            ++shownConfirmed;
+            compared = 8;
+        } else if (!at(row, "确认量").empty()) {
+            fail("confirmed " + at(row, "确认量"));
+        }
+        const double shownBase = calc::ReadNumber(platform::FormatFixed(base, 2));
+        const double change = calc::ReadNumber(platform::FormatFixed(compared, 2)) - shownBase;
+        const bool changed = std::fabs(change) > 0.003;
+        if (at(row, "工程量") != platform::FormatFixed(sum->second, 2) ||
+            at(row, "(原)工程量") != platform::FormatFixed(base, 2) ||
+            at(row, "改动增减量") != (changed ? platform::FormatFixed(change, 2) : "") ||
+            at(row, "改动增减比例") != (changed ? platform::FormatFixed(change * 100 / shownBase, 2) + "%" : ""))
+            fail("the quantities of " + key + ": " + at(row, "工程量") + ", " + at(row, "(原)工程量") + ", " +
+                 at(row, "改动增减量") + ", " + at(row, "改动增减比例"));
+    }
+    if (shownConfirmed != confirmedKeys)
+        fail(std::to_string(shownConfirmed) + " confirmed quantities shown of " + std::to_string(confirmedKeys));
 }
 
 void QuantityBenchClick(wxCheckBox* box)
@@ -208,36 +267,25 @@ int main(int argc, char** argv)
             // The floor writes the cells the table shows.
             CVuRaVO& grid = view->m_Grid;
             std::vector<std::vector<std::string>> cells;
-            long quantity = -1;
+            std::unordered_map<std::string, std::size_t> column;
             for (long col = 0; col < grid.ColumnGetCount(); ++col)
-                if (platform::ToUtf8(grid.CellGetValue(0, col)) == "工程量")
-                    quantity = col;
-            double shown = 0;
+                column[platform::ToUtf8(grid.CellGetValue(0, col))] = static_cast<std::size_t>(col);
             for (long row = 0; row < grid.RowGetCount(); ++row) {
                 cells.emplace_back();
                 for (long col = 0; col < grid.ColumnGetCount(); ++col)
                     cells.back().push_back(platform::ToUtf8(grid.CellGetValue(row, col)));
-                if (row > 0 && quantity >= 0)
-                    shown += calc::ReadNumber(cells.back()[static_cast<std::size_t>(quantity)]);
             }
             IncrementVariables variables;
             variables.values["墙&厚"] = "0.2";
             variables.values["墙&洞"] = "1.5*2.1";
             std::vector<double> floorTimes;
-            std::unordered_map<std::string, double> sums;
+            std::unordered_map<std::string, double> sums, before;
             for (int run = 0; run < runs; ++run)
-                floorTimes.push_back(
-                    QuantityBenchFloor(view->m_ScopeRows, &opened.m_mapVariables, variables, cells, sums));
+                floorTimes.push_back(QuantityBenchFloor(view->m_ScopeRows, &opened.m_mapVariables, variables, cells,
+                                                        sums, before));
             floor = Median(floorTimes);
             keys = sums.size();
-            double sum = 0;
-            for (const auto& [key, value] : sums)
-                sum += value;
-            if (quantity < 0 || grid.RowGetCount() - 1 != static_cast<long>(keys) ||
-                std::fabs(shown - sum) > 0.01 * static_cast<double>(keys))
-                throw std::runtime_error("the table's rows or quantities are not the floor's (" +
-                                         std::to_string(grid.RowGetCount() - 1) + " rows, " +
-                                         std::to_string(keys) + " keys)");
+            QuantityBenchCheck(cells, column, sums, before, view->m_ScopeRows.size(), confirmed.size() / 10);
             return seconds;
         });
         std::printf("重新汇总 of %d rows (%d main rows, one related row each), review mode, mode 5 with the "

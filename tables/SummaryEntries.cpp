@@ -3,6 +3,7 @@
 #include "Ordaline/Records.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -47,12 +48,35 @@ SummaryMaps::Levels SummaryMaps::LevelsOf(int mode, const RowData& row, bool wit
     return levels;
 }
 
+void AppendKeyPart(std::string& key, const std::string& text)
+{
+    // The length as its bytes: keys are never shown or stored.
+    const auto size = static_cast<std::uint32_t>(text.size());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key += text;
+}
+
 HUIZONG_VAL& SummaryMaps::EntryFor(int mode, const RowData& row, bool withLocation)
 {
-    std::unique_ptr<HUIZONG_VAL>& entry = m_maps[ModeIndex(mode)][LevelsOf(mode, row, withLocation)];
-    if (!entry)
-        entry = std::make_unique<HUIZONG_VAL>();
-    return *entry;
+    const std::size_t index = ModeIndex(mode);
+    m_key.clear();
+    if (ModeHasFloor(mode))
+        AppendKeyPart(m_key, row.strFenbu);
+    if (ModeHasRoom(mode))
+        AppendKeyPart(m_key, row.strBuwei);
+    if (ModeHasSystem(mode))
+        AppendKeyPart(m_key, row.strXitong);
+    AppendKeyPart(m_key, row.strMingcheng);
+    static const std::string kNoLocation;
+    AppendKeyPart(m_key, withLocation ? row.strGuige : kNoLocation);
+    auto [known, added] = m_index[index].try_emplace(m_key, nullptr);
+    if (added) {
+        std::unique_ptr<HUIZONG_VAL>& entry = m_maps[index][LevelsOf(mode, row, withLocation)];
+        if (!entry)
+            entry = std::make_unique<HUIZONG_VAL>();
+        known->second = entry.get();
+    }
+    return *known->second;
 }
 
 const SummaryMaps::Map& SummaryMaps::Of(int mode) const
@@ -64,6 +88,8 @@ void SummaryMaps::Clear()
 {
     for (Map& map : m_maps)
         map.clear();
+    for (auto& index : m_index)
+        index.clear();
 }
 
 bool SummaryMaps::Empty() const
@@ -132,7 +158,11 @@ bool TakesPart(const RowData& row, const KeySets& keys)
 
 std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys)
 {
+    std::size_t count = table.listRow.size();
+    for (const auto& row : table.listRow)
+        count += row->listChild.size();
     std::vector<RowData*> rows;
+    rows.reserve(count);
     for (const auto& row : table.listRow) {
         if (TakesPart(*row, keys))
             rows.push_back(row.get());

@@ -58,7 +58,15 @@ public:
 
 private:
     std::array<Map, 6> m_maps;
+    // The entries of each map by their levels joined into one text: a fill
+    // meets each entry many times, and a lookup here costs one text.
+    std::array<std::unordered_map<std::string, HUIZONG_VAL*>, 6> m_index;
+    std::string m_key;  // the last joined levels, kept for its storage
 };
+
+// Appends a text to a key made of several texts, such that no two lists of
+// texts give one key: its length, then the text.
+void AppendKeyPart(std::string& key, const std::string& text);
 
 // The values of one column among the project's rows, each ticked (1) or not
 // (0), in the order they were first met.

@@ -32,6 +32,7 @@ public:
             m_index.emplace(columns[i].title, static_cast<int>(i));
     }
     bool Has(const std::string& title) const { return m_index.count(title) != 0; }
+    std::size_t Columns() const { return m_index.size(); }
     FilledCell* Put(FilledRow& row, const std::string& title, std::string text, bool readOnly = true) const
     {
         auto it = m_index.find(title);
@@ -72,6 +73,81 @@ double OldRowQuantity(const RowData& row, const CValueMap* variables)
     return calc::ReadNumber(FormatValueTimesMultiple(variables, value, row.strOldBeishu));
 }
 
+// The quantities of one fill's rows by their texts: rows copied from one
+// another, or drawn from the same measure, share formulas, multiples and
+// increments, and each distinct set is evaluated once. Only for one fill:
+// the project's variables do not change while it runs.
+class RowQuantities {
+public:
+    RowQuantities(const CValueMap* variables, const IncrementVariables& increments, bool review)
+        : m_variables(variables), m_increments(increments), m_review(review)
+    {
+    }
+    double Quantity(const RowData& row)
+    {
+        const bool deleted = m_review && row.iDelFlag == 1;
+        m_key.assign(deleted ? "1" : "0");
+        AppendKeyPart(m_key, row.strXishu);
+        if (!deleted) {
+            AppendKeyPart(m_key, row.strGong);
+            AppendKeyPart(m_key, row.strDinge);
+            AppendKeyPart(m_key, row.strQingdan);
+        }
+        auto [it, added] = m_quantities.try_emplace(m_key, 0.0);
+        if (added)
+            it->second = SummaryRowQuantity(row, m_variables, m_increments, m_review);
+        return it->second;
+    }
+    double OldQuantity(const RowData& row)
+    {
+        m_key.clear();
+        AppendKeyPart(m_key, row.strOldBeishu);
+        AppendKeyPart(m_key, row.strOldJisuanshi);
+        auto [it, added] = m_oldQuantities.try_emplace(m_key, 0.0);
+        if (added)
+            it->second = OldRowQuantity(row, m_variables);
+        return it->second;
+    }
+
+private:
+    const CValueMap* m_variables;
+    const IncrementVariables& m_increments;
+    bool m_review;
+    std::string m_key;
+    std::unordered_map<std::string, double> m_quantities;
+    std::unordered_map<std::string, double> m_oldQuantities;
+};
+
+// The stored confirmed quantities of one mode, read once per fill and found
+// by their key texts.
+class ConfirmedQuantities {
+public:
+    ConfirmedQuantities(ManageFile& store, platform::Database& db, int mode)
+    {
+        for (auto& [key, value] : store.Access_ReadQuerenliang(db, mode))
+            m_values.emplace(Joined(key), std::move(value));
+    }
+    const std::string& Of(const QuerenliangKey& key) const
+    {
+        static const std::string kNone;
+        const auto it = m_values.find(Joined(key));
+        return it == m_values.end() ? kNone : it->second;
+    }
+
+private:
+    // The mode's unused group texts are blank in both, as the store keeps
+    // them.
+    static std::string Joined(const QuerenliangKey& key)
+    {
+        std::string joined;
+        for (const std::string* text :
+             {&key.strFenbu, &key.strBuwei, &key.strXitong, &key.strMing, &key.strGuige, &key.strKey})
+            AppendKeyPart(joined, *text);
+        return joined;
+    }
+    std::unordered_map<std::string, std::string> m_values;
+};
+
 // The quantity compared with the pre-review one: a confirmed quantity above 0
 // replaces the computed one; one of 0 or less replaces it by 0 only when its
 // text begins with "0" (a text that is no number leaves it).
@@ -102,10 +178,13 @@ bool GroupsInMode(int mode)
 std::vector<HUIZONG_VAL*> OrderedEntries(const SummaryMaps& maps, int mode, bool withLocation,
                                          const std::vector<PaixuRecord>& saved)
 {
-    std::unordered_map<std::string, HUIZONG_VAL*> byKey;
-    for (const auto& [levels, entry] : maps.Of(mode))
-        byKey.emplace(SummaryKey(mode, PaixuRecordOf(*entry->listRow.front()), withLocation), entry.get());
     std::vector<HUIZONG_VAL*> order;
+    order.reserve(maps.Of(mode).size());
+    // Keys are made only when there is a saved order to meet.
+    std::unordered_map<std::string, HUIZONG_VAL*> byKey;
+    if (!saved.empty())
+        for (const auto& [levels, entry] : maps.Of(mode))
+            byKey.emplace(SummaryKey(mode, PaixuRecordOf(*entry->listRow.front()), withLocation), entry.get());
     std::unordered_set<const HUIZONG_VAL*> placed;
     for (const PaixuRecord& record : saved) {
         auto it = byKey.find(SummaryKey(mode, record, withLocation));
@@ -124,11 +203,14 @@ std::vector<HUIZONG_VAL*> OrderedEntries(const SummaryMaps& maps, int mode, bool
     return order;
 }
 
-FilledRow SummaryRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& entry, int r, ManageFile& store,
-                     platform::Database& db)
+FilledRow SummaryRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& entry, int r,
+                     const ConfirmedQuantities* stored)
 {
     const RowData& first = *entry.listRow.front();
     FilledRow row;
+    // Each row's cells in one block: a table of thousands of rows would
+    // otherwise regrow every row's cells several times.
+    row.cells.reserve(w.Columns());
     row.entry = &entry;
     row.back = r % 2 ? kWhite : kAlternate;
     if (entry.bAllMarked) {
@@ -146,8 +228,8 @@ FilledRow SummaryRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& ent
     const std::string quantityText = platform::FormatFixed(entry.dbQuantity, 2);
     w.Put(row, "工程量", quantityText);
     std::string confirmed;
-    if (w.Has("确认量")) {
-        confirmed = store.Access_Get_Querenliang(db, QuerenliangKeyOf(s.mode, first, PaixuKind::Quantity));
+    if (stored && w.Has("确认量")) {
+        confirmed = stored->Of(QuerenliangKeyOf(s.mode, first, PaixuKind::Quantity));
         w.Put(row, "确认量", confirmed, false);
     }
     if (s.review) {
@@ -351,6 +433,7 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
 
     const TextSet floors = SetOf(s.lists.floors);
     const TextSet rooms = SetOf(s.lists.rooms);
+    RowQuantities quantities(s.variables, increments, s.review);
     for (RowData* row : s.scopeRows) {
         progress.Step();
         if (!GroupsInMode(s.mode) || !names.count(row->strMingcheng))
@@ -363,19 +446,22 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
         entry.listRow.push_back(row);
         if (row->strFlag.empty())
             entry.bAllMarked = false;
-        entry.dbQuantity += SummaryRowQuantity(*row, s.variables, increments, s.review);
+        entry.dbQuantity += quantities.Quantity(*row);
         if (s.review)
-            entry.dbOldQuantity += OldRowQuantity(*row, s.variables);
+            entry.dbOldQuantity += quantities.OldQuantity(*row);
     }
     progress.Step();
 
     if (quantitySummary && GroupsInMode(s.mode)) {
         const RowWriter w(SummaryLayout(s.mode, s.withLocation, s.confirmed, s.review, s.show, SetKuandu{}));
+        std::optional<ConfirmedQuantities> stored;
+        if (w.Has("确认量"))
+            stored.emplace(store, db, s.mode);
         const std::vector<HUIZONG_VAL*> order = OrderedEntries(result.maps, s.mode, s.withLocation, saved);
         result.rows.reserve(order.size());
         int r = 0;
         for (HUIZONG_VAL* entry : order)
-            result.rows.push_back(SummaryRow(s, w, *entry, ++r, store, db));
+            result.rows.push_back(SummaryRow(s, w, *entry, ++r, stored ? &*stored : nullptr));
     }
     progress.Step(2);
     return result;

@@ -229,6 +229,14 @@ void CTableView::RefreshTableGrid()
         else
             sortColumns.clear();
     }
+    if (kind == kSummaryTable) {
+        // Styled and fitted while drawing is off: every row, the header too,
+        // is measured once and the grid lays out and paints once.
+        ApplySummaryColumnStyles();
+        m_Grid.GridAutoSizeRows(0, m_Grid.RowGetCount() - 1);
+        m_Grid.GridSetAllowDraw(1);
+        return;
+    }
     m_Grid.GridSetAllowDraw(1);
     m_Grid.RowSetHeight(0, m_Grid.RowGetHeight(0));
     if (kind != kDetailTable)
@@ -236,6 +244,12 @@ void CTableView::RefreshTableGrid()
 }
 
 void CTableView::SetupSummaryColumns()
+{
+    ApplySummaryColumnStyles();
+    m_Grid.GridAutoSizeRows(1, m_Grid.RowGetCount() - 1);
+}
+
+void CTableView::ApplySummaryColumnStyles()
 {
     const TableClass* table = GetTable();
     if (table && table->strName == kSummaryTable) {
@@ -260,5 +274,4 @@ void CTableView::SetupSummaryColumns()
             }
         }
     }
-    m_Grid.GridAutoSizeRows(1, m_Grid.RowGetCount() - 1);
 }

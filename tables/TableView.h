@@ -196,6 +196,9 @@ private:
 
     void LayOutColumns(const std::vector<TableColumn>& columns, bool autoSizeRows);
     void ShowFilledRows(const std::vector<FilledRow>& rows);
+    // The quantity summary's column styles alone (SetupSummaryColumns
+    // without fitting the rows).
+    void ApplySummaryColumnStyles();
 
     wxDECLARE_DYNAMIC_CLASS(CTableView);
 };

@@ -9,6 +9,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <utility>
 
@@ -197,6 +199,12 @@ void RunWithJindu(wxWindow* parent, JinduState& state, const JinduWork& work, in
 
     std::atomic<bool> ended{false};
     std::exception_ptr failure;
+    // The worker's end wakes the UI thread's wait, or ends the dialog that
+    // shows by then; `shown` is guarded by `mutex` because the worker reads
+    // it to post that end.
+    std::mutex mutex;
+    std::condition_variable endedSignal;
+    CDialogJindu* shown = nullptr;
     {
         ++g_iJinduGeneration;
         ++g_iJinduRunning;
@@ -209,9 +217,6 @@ void RunWithJindu(wxWindow* parent, JinduState& state, const JinduWork& work, in
                 --g_iJinduRunning;
             }
         } running;
-        CDialogJindu dialog(parent, state, ended);
-        // Only the dialog and what the work asks through take input.
-        wxWindowDisabler disabler(&dialog);
         platform::Worker worker;
         worker.Start([&, hook = WorkerHook()](platform::Worker&) {
             try {
@@ -221,13 +226,41 @@ void RunWithJindu(wxWindow* parent, JinduState& state, const JinduWork& work, in
             } catch (...) {
                 failure = std::current_exception();
             }
+            std::lock_guard lock(mutex);
             ended.store(true);
+            if (shown) {
+                // Queued to the dialog: dropped with it if it has gone.
+                shown->CallAfter([dialog = shown] {
+                    if (dialog->IsModal())
+                        dialog->EndModal(wxID_OK);
+                });
+            }
+            endedSignal.notify_all();
         });
-        // Only a close that cannot be refused ends the dialog early; the wait
-        // for the work goes on in a new one, so the starter never runs on
-        // beside its worker and the worker's questions are still answered.
-        while (!ended.load())
-            dialog.ShowModal();
+        {
+            // No event is served while the UI thread waits here, so no input
+            // reaches a window whose records the worker owns.
+            std::unique_lock lock(mutex);
+            endedSignal.wait_for(lock, std::chrono::milliseconds(CDialogJindu::kShowDelayMs),
+                                 [&] { return ended.load(); });
+        }
+        if (!ended.load()) {
+            CDialogJindu dialog(parent, state, ended);
+            // Only the dialog and what the work asks through take input.
+            wxWindowDisabler disabler(&dialog);
+            {
+                std::lock_guard lock(mutex);
+                shown = &dialog;
+            }
+            // Only a close that cannot be refused ends the dialog early; the
+            // wait for the work goes on in a new one, so the starter never
+            // runs on beside its worker and the worker's questions are still
+            // answered.
+            while (!ended.load())
+                dialog.ShowModal();
+            std::lock_guard lock(mutex);
+            shown = nullptr;
+        }
         worker.Join();
     }
     state.Pos().store(0);

@@ -5,7 +5,10 @@
 // Run a task with RunWithJindu: it starts the work on a worker, keeps the
 // dialog up until the work has returned or thrown (whatever the position
 // says), waits for the worker to end, and only then returns to the starter,
-// rethrowing the work's exception there.
+// rethrowing the work's exception there. Work that ends within
+// CDialogJindu::kShowDelayMs never shows the dialog: the UI thread sleeps on
+// the worker's end meanwhile, serving no input at all; the dialog closes as
+// soon as the work ends, not at its next tick.
 //
 //     RunWithJindu(this, [&](JinduState& progress) {
 //         progress.SetTotal(static_cast<int>(rows.size()) + 2);
@@ -77,6 +80,8 @@ public:
     enum { IDD = 334 };
     enum ControlId { IDC_PROGRESS = 1017, IDC_LABEL = 1371 };
     static constexpr int kIntervalMs = 300;
+    // How long a task runs before its dialog shows.
+    static constexpr int kShowDelayMs = 250;
     // The step of the pulsing block shown while the total is unknown.
     static constexpr int kPulseMs = 20;
 
@@ -108,7 +113,8 @@ using JinduWork = std::function<void(JinduState&)>;
 // application's counters; see the top of this file. total is the first total
 // shown; the work may set it itself once it knows. Call on the UI thread,
 // one task at a time. The work may ask questions through platform/Message.h:
-// the dialog's modal loop serves them.
+// the dialog's modal loop serves them (a question asked before the dialog
+// shows waits for it).
 void RunWithJindu(wxWindow* parent, const JinduWork& work, int total = 0);
 
 // The same, reporting through state instead of the application's counters.

@@ -1601,6 +1601,30 @@ void ManageFile::Access_Add_Querenliang(platform::Database& db, const Querenlian
         .Run();
 }
 
+std::vector<std::pair<QuerenliangKey, std::string>> ManageFile::Access_ReadQuerenliang(platform::Database& db,
+                                                                                       int mode)
+{
+    QuerenliangKey modeOnly;
+    modeOnly.iMode = mode;
+    NormalQuerenliangKey(modeOnly);
+    auto q = db.Prepare("SELECT strFenbu, strBuwei, strXitong, strMing, strGuige, strKey, strVal FROM Querenliang "
+                        "WHERE iMode=?");
+    q.BindAll(mode);
+    std::vector<std::pair<QuerenliangKey, std::string>> records;
+    while (q.Step()) {
+        QuerenliangKey key;
+        key.iMode = mode;
+        key.strFenbu = q.GetText("strFenbu");
+        key.strBuwei = q.GetText("strBuwei");
+        key.strXitong = q.GetText("strXitong");
+        key.strMing = q.GetText("strMing");
+        key.strGuige = q.GetText("strGuige");
+        key.strKey = q.GetText("strKey");
+        records.emplace_back(std::move(key), q.GetText("strVal"));
+    }
+    return records;
+}
+
 // ---- quantity table window: saved row orders ----------------------------------------------
 
 namespace {

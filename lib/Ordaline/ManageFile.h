@@ -424,6 +424,10 @@ public:
     void Access_Del_Querenliang(platform::Database& db, const QuerenliangKey& key);
     // Stores the value under the key, replacing what it held.
     void Access_Add_Querenliang(platform::Database& db, const QuerenliangKey& key, const std::string& value);
+    // Every stored key of a summary mode (1-6, else std::invalid_argument)
+    // with its text, in one read: a table fill looks its keys up in these
+    // instead of asking once per key.
+    std::vector<std::pair<QuerenliangKey, std::string>> Access_ReadQuerenliang(platform::Database& db, int mode);
 
     // The same by summary mode: the mode's group texts, item name, item
     // location, third key text and a value text (ignored by Get and Del).

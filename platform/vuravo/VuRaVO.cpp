@@ -765,6 +765,10 @@ short CVuRaVO::GridAutoSizeRows(long nFirstRow, long nLastRow)
     GridWindow::RowFitter fitter(*window);
     for (long row = std::max(0L, nFirstRow); row <= nLastRow && d.ValidRow(row); ++row)
         d.rows[row].height = fitter.Height(static_cast<int>(row));
+    // Every row fitted: the fit drawing would do when it comes back on is
+    // done.
+    if (nFirstRow <= 0 && nLastRow >= d.RowCount() - 1)
+        m_impl->fitPending = false;
     window->AllRowHeightsChanged();
     return 1;
 }

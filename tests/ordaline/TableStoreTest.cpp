@@ -80,6 +80,19 @@ TEST_F(TableStoreTest, ConfirmedQuantitiesAreKeptPerModeAndKey)
         EXPECT_EQ(m.get(store, Db(), row), "9.5");
         EXPECT_EQ(Count("SELECT count(*) FROM Querenliang"), 1);
 
+        // One read gives the mode's keys as the single reads meet them: the
+        // groups of other modes blank.
+        QuerenliangKey stored{m.mode, {}, {}, {}, row.strMingcheng, row.strGuige, row.strDinge};
+        for (auto group : m.groups) {
+            std::string QuerenliangKey::*member = group == &RowData::strFenbu   ? &QuerenliangKey::strFenbu
+                                                  : group == &RowData::strBuwei ? &QuerenliangKey::strBuwei
+                                                                                : &QuerenliangKey::strXitong;
+            stored.*member = row.*group;
+        }
+        using Read = std::vector<std::pair<QuerenliangKey, std::string>>;
+        EXPECT_EQ(store.Access_ReadQuerenliang(Db(), m.mode), (Read{{stored, "9.5"}}));
+        EXPECT_TRUE(store.Access_ReadQuerenliang(Db(), m.mode % 6 + 1).empty());
+
         // The other modes do not see it.
         for (const QuerenliangMode& other : modes) {
             if (other.mode != m.mode)
@@ -111,6 +124,9 @@ TEST_F(TableStoreTest, ConfirmedQuantityModeOutOfRangeRunsNothing)
         EXPECT_THROW(store.Access_Add_Querenliang(Db(), {mode, {}, {}, {}, "灯具", "", ""}, "1"),
                      std::invalid_argument);
     EXPECT_EQ(Count("SELECT count(*) FROM Querenliang"), 0);
+    for (int mode : {0, 7}) {
+        EXPECT_THROW(store.Access_ReadQuerenliang(Db(), mode), std::invalid_argument);
+    }
 }
 
 TEST_F(TableStoreTest, SavedOrdersKeepTheirRecordsInWrittenOrder)

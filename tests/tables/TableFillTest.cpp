@@ -143,6 +143,48 @@ TEST_F(TableFillTest, QuantitiesAddTheRowsIncrementsAndDeductions)
     }
 }
 
+// Rows that share some of their texts each count by all of their own: a
+// formula met again with another multiple, increment, deduction, deletion or
+// pre-review text; a confirmed quantity shows on its own key and mode only.
+TEST_F(TableFillTest, RowsSharingTextsCountEachByTheirOwn)
+{
+    struct Given {
+        FillRowGiven row;
+        int deleted;
+        const char* old;
+        const char* oldMultiple;
+    };
+    const Given given[] = {
+        {{"灯具", "2*3", "", "", "2"}, 0, "5", "2"},
+        {{"灯具", "2*3", "", "", "3"}, 0, "5", "1"},
+        {{"开关", "2*3", "1"}, 0, "", "1"},
+        {{"开关", "2*3"}, 1, "", "1"},
+        {{"开关", "2*3"}, 0, "", "1"},
+        {{"开关", "2*3", "", "1"}, 0, "", "1"},
+    };
+    for (const Given& g : given) {
+        RowData& row = Add(g.row);
+        row.iDelFlag = g.deleted;
+        row.strOldJisuanshi = g.old;
+        row.strOldBeishu = g.oldMultiple;
+    }
+    const RowData& lamp = *project.pTable->listRow.front();
+    const RowData& lightSwitch = *project.pTable->listRow.back();
+    store.Access_Add_Querenliang(project.Db(), QuerenliangKeyOf(5, lamp, PaixuKind::Quantity), "8");
+    store.Access_Add_Querenliang(project.Db(), QuerenliangKeyOf(4, lightSwitch, PaixuKind::Quantity), "9");
+
+    FillSnapshot s = Snapshot(5, true);
+    s.review = true;
+    const FillResult result = Fill(s);
+    ASSERT_EQ(result.rows.size(), 2u);
+    std::vector<std::vector<std::string>> shown;
+    for (const FilledRow& row : result.rows)
+        shown.push_back({Cell(s, row, "项目名称"), Cell(s, row, "工程量"), Cell(s, row, "(原)工程量"),
+                         Cell(s, row, "确认量")});
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"开关", "18.00", "0.00", ""},
+                                                            {"灯具", "30.00", "15.00", "8"}}));
+}
+
 TEST_F(TableFillTest, SavedOrderPlacesItsEntriesFirstQuotesAsTyped)
 {
     for (const char* name : {"A灯", "B开关", "C 'D'", "E插座"})

@@ -249,6 +249,54 @@ TEST(Jindu, ShowsCaptionDotsAndPositionFromTheApplicationsCounters)
     EXPECT_EQ(app.GetJinduText(), "");
 }
 
+// A task that ends within the delay never shows the dialog, nor serves an
+// event meanwhile; one that runs longer shows it and is waited for.
+TEST(Jindu, OnlyATaskThatRunsPastTheDelayShowsTheDialog)
+{
+    // Sees every event the program handles while a task runs.
+    class Watch : public wxEventFilter {
+    public:
+        Watch() { wxEvtHandler::AddFilter(this); }
+        ~Watch() override { wxEvtHandler::RemoveFilter(this); }
+        int FilterEvent(wxEvent& event) override
+        {
+            ++handled;
+            if (dynamic_cast<CDialogJindu*>(event.GetEventObject()))
+                dialogShown = true;
+            return Event_Skip;
+        }
+        int handled = 0;
+        bool dialogShown = false;
+    };
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds runs;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"short", 0ms, false},
+        {"long", std::chrono::milliseconds(3 * CDialogJindu::kShowDelayMs), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::RunEventLoopFor(20ms);
+        OwnJinduState state;
+        bool returned = false;
+        Watch watch;
+        RunWithJindu(nullptr, state, [&](JinduState&) {
+            std::this_thread::sleep_for(c.runs);
+            returned = true;
+        });
+        EXPECT_TRUE(returned);
+        EXPECT_EQ(watch.dialogShown, c.shows);
+        if (!c.shows) {
+            EXPECT_EQ(watch.handled, 0);
+        }
+        EXPECT_EQ(OpenJindu(), nullptr);
+        EXPECT_FALSE(IsJinduRunning());
+    }
+}
+
 // A worker that asks the user is answered while the dialog waits.
 TEST(Jindu, AQuestionOfTheWorkIsAnsweredUnderTheDialog)
 {
