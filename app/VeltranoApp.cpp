@@ -10,6 +10,7 @@
 #include "app/settings/SettingsDatabase.h"
 #include "drawing/VeltranoView.h"
 #include "platform/Message.h"
+#include "settings/DialogPeizhi.h"
 #include "tables/TableView.h"
 #include "datapanes/Xgx.h"
 #include "Ordaline/BaseCopy.h"
@@ -141,6 +142,7 @@ bool CVeltranoApp::OnInit()
     RegisterProjectCommands();
     RegisterDrawingAddCommands();
     RegisterDrawingBinCommands();
+    RegisterConfigListWindow();
     OpenManagerWindow(m_pMainFrame);
     m_pMainFrame->Maximize(true);
     m_pMainFrame->Show(true);
