@@ -51,15 +51,9 @@ public:
     explicit CDialogPeizhi(CPropertiesWnd* pane);
     ~CDialogPeizhi() override;
 
-    void LoadFenbu() { Load(ConfigList::Fenbu); }
-    void LoadBuwei() { Load(ConfigList::Buwei); }
-    void LoadYongtu() { Load(ConfigList::Yongtu); }
-    void LoadLiguan() { Load(ConfigList::Liguan); }
-    void LoadBeishu() { Load(ConfigList::Beishu); }
-    void LoadMiaoshu() { Load(ConfigList::Miaoshu); }
-    void LoadFindTable() { Load(ConfigList::Find); }
     // Fills the grid with one list and makes it the shown one.
     void Load(ConfigList list);
+    void LoadFenbu() { Load(ConfigList::Fenbu); }
     // Writes the shown list back whole, unless it is `skip`. False (after
     // one message) when the database refused it: the stored list is as it
     // was and the grid keeps the user's rows.

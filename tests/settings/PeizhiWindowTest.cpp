@@ -294,5 +294,19 @@ TEST_F(PeizhiDialogTest, ADatabaseThatRefusesWritesShowsOneMessageAndKeepsEveryt
     EXPECT_EQ(Stored(ValueList::Fenbu), (Values{"1F", "2F", "3F"}));
 }
 
+TEST_F(PeizhiDialogTest, WithoutADrawingOfAProjectTheGridIsEmptyAndNothingIsSaved)
+{
+    auto* alone = new CDialogPeizhi(nullptr);
+    alone->Grid().RowSetCount(2);
+    alone->Grid().CellSetValue(1, CDialogPeizhi::kValueColumn, "x");
+    EXPECT_TRUE(alone->SaveConfigLists());
+    alone->LoadFenbu();
+    EXPECT_EQ(alone->Grid().RowGetCount(), 1);
+    EXPECT_FALSE(alone->ToolBar()->IsEnabled());
+    EXPECT_FALSE(alone->Radio(L::Buwei)->IsEnabled());
+    EXPECT_EQ(Stored(ValueList::Fenbu), (Values{"1F", "2F", "3F"}));
+    alone->Destroy();
+}
+
 }  // namespace
 }  // namespace managertest
