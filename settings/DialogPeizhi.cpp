@@ -65,7 +65,7 @@ ValueList StoreListOf(CDialogPeizhi::ConfigList list)
 
 CDialogPeizhi::CDialogPeizhi(CPropertiesWnd* pane)
     : wxDialog(pane, IDD, wxString::FromUTF8("配置文件管理器"), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP),
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP | wxRESIZE_BORDER),
       m_pPane(pane),
       m_grid(std::make_unique<CVuRaVO>())
 {

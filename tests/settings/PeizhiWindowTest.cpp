@@ -15,6 +15,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "settings/DialogPeizhi.h"
+#include "TickListGrid.h"
 
 #include <wx/grid.h>
 #include <wx/radiobut.h>
@@ -98,21 +99,8 @@ protected:
         dialog->GetEventHandler()->ProcessEvent(event);
     }
 
-    void Select(long row, long col)
-    {
-        wxGrid* grid = Grid().GetWindow();
-        grid->ClearSelection();
-        grid->SetGridCursor(row, col);
-        grid->SelectBlock(row, col, row, col);
-    }
-
-    void Key(long key, bool ctrl)
-    {
-        CVuRaVOEvent event(EVT_VURAVO_KEY_PRESS, CDialogPeizhi::IDC_GRID);
-        event.nChar = key;
-        event.nFlags = ctrl ? CVuRaVOEvent::kKeyControl : 0;
-        dialog->GetEventHandler()->ProcessEvent(event);
-    }
+    void Select(long row, long col) { SelectGridCells(Grid(), row, col, row, col); }
+    void Key(long key, bool ctrl) { PressGridKey(*dialog, CDialogPeizhi::IDC_GRID, key, ctrl); }
 
     PlanWindow window;
     Project* project = nullptr;
@@ -124,6 +112,8 @@ TEST_F(PeizhiDialogTest, ShowsEachListInItsOrderUnderItsHeader)
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_TRUE(dialog->HasFlag(wxSTAY_ON_TOP));
     EXPECT_EQ(dialog->GetParent(), window.frame->m_wndAddPage);
+    // As high as the pane, whose height it takes when 37422 places it.
+    EXPECT_EQ(dialog->GetSize().y, window.frame->m_wndAddPage->GetSize().y);
     EXPECT_TRUE(dialog->Radio(L::Fenbu)->GetValue());
     const struct {
         L list;
