@@ -10,6 +10,7 @@
 #include "app/settings/SettingsDatabase.h"
 #include "drawing/VeltranoView.h"
 #include "platform/Message.h"
+#include "settings/DialogPeizhi.h"
 #include "tables/TableView.h"
 #include "datapanes/Xgx.h"
 #include "Ordaline/BaseCopy.h"
@@ -143,6 +144,7 @@ bool CVeltranoApp::OnInit()
     RegisterDrawingAddCommands();
     RegisterDrawingBinCommands();
     RegisterLibraryDialogs();
+    RegisterConfigListWindow();
     OpenManagerWindow(m_pMainFrame);
     m_pMainFrame->Maximize(true);
     m_pMainFrame->Show(true);

@@ -15,6 +15,8 @@
 
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,38 +104,66 @@ CDialogCeng::~CDialogCeng() = default;
 
 void CDialogCeng::CountLayerEntities(COrdaline& control)
 {
-    Recount(control);
+    Recount(control, {});
     m_grid->GridRefresh();
 }
 
-void CDialogCeng::Recount(COrdaline& control)
+CDialogCeng::LayerWalk CDialogCeng::Recount(COrdaline& control, const std::set<std::string>& ticked)
 {
     m_pControl = &control;
     // The rows point at the records: they go first.
     m_grid->RowSetCount(1);
     m_mapLayers.clear();
+    LayerWalk walk;
     {
         std::lock_guard lock(control.m_csData);
         if (DissectCadFile* drawing = control.Dissect()) {
-            CENG_DATA* last = nullptr;   // runs of one layer are common
-            for (const CAD_META& meta : drawing->m_arrEntities) {
-                int CENG_DATA::*count = meta.pEntity ? KindCount(meta.iKind) : nullptr;
-                if (!count)
+            // One walk counts, finds the ticked layers' entities not yet
+            // picked and the other layers holding picks (a mark is set
+            // exactly while the entity is in the control's picked list).
+            // Names are looked up by hash; runs of one layer are common.
+            struct Layer {
+                CENG_DATA* record;
+                bool ticked;
+                bool picked = false;
+            };
+            std::unordered_map<std::string, Layer> layers;
+            Layer* last = nullptr;
+            for (CAD_META& meta : drawing->m_arrEntities) {
+                if (!meta.pEntity)
                     continue;
                 const std::string& layer = meta.pEntity->strLayer;
-                if (!last || last->strName != layer) {
-                    std::unique_ptr<CENG_DATA>& record = m_mapLayers[layer];
-                    if (!record) {
-                        record = std::make_unique<CENG_DATA>();
-                        record->strName = layer;
-                    }
-                    last = record.get();
+                int CENG_DATA::*count = KindCount(meta.iKind);
+                if (!count) {
+                    if (meta.pEntity->m_bPicked && !ticked.count(layer))
+                        walk.handPicked.insert(layer);
+                    continue;
                 }
-                ++last->iTotal;
-                ++(last->*count);
+                if (!last || last->record->strName != layer) {
+                    auto [at, added] = layers.try_emplace(layer);
+                    if (added) {
+                        auto record = std::make_unique<CENG_DATA>();
+                        record->strName = layer;
+                        at->second = {record.get(), ticked.count(layer) != 0, false};
+                        m_mapLayers.emplace(layer, std::move(record));
+                    }
+                    last = &at->second;
+                }
+                ++last->record->iTotal;
+                ++(last->record->*count);
+                if (last->ticked) {
+                    if (!meta.pEntity->m_bPicked)
+                        walk.toPick.push_back(&meta);
+                } else if (meta.pEntity->m_bPicked) {
+                    last->picked = true;
+                }
             }
+            for (const auto& [name, layer] : layers)
+                if (layer.picked)
+                    walk.handPicked.insert(name);
         }
     }
+    m_grid->GridSetAllowDraw(0);
     m_grid->RowSetCount(static_cast<long>(m_mapLayers.size()) + 1);
     long row = 1;
     for (const auto& [name, record] : m_mapLayers) {
@@ -159,22 +189,23 @@ void CDialogCeng::Recount(COrdaline& control)
         object.SetiReadOnly(1);
         object.SetcrTextColor(platform::Rgb(0, 0, 255));
     }
+    m_grid->GridSetAllowDraw(1);
+    return walk;
 }
 
-void CDialogCeng::RefreshLayerSelection(COrdaline& control)
+void CDialogCeng::RefreshLayerSelection(COrdaline& control, bool keepTicks)
 {
     std::set<std::string> ticked;
-    for (long row = 1; row < m_grid->RowGetCount(); ++row)
-        if (m_grid->CellGetChecked(row, kTickColumn))
-            if (const auto* record = m_grid->CellGetItemPtr<CENG_DATA>(row, kTickColumn))
-                ticked.insert(record->strName);
-    Recount(control);
+    if (keepTicks)
+        for (long row = 1; row < m_grid->RowGetCount(); ++row)
+            if (m_grid->CellGetChecked(row, kTickColumn))
+                if (const auto* record = m_grid->CellGetItemPtr<CENG_DATA>(row, kTickColumn))
+                    ticked.insert(record->strName);
     std::lock_guard lock(control.m_csData);
-    PickLayers(control, ticked);
-    std::set<std::string> handPicked;
-    for (const CAD_META* meta : control.m_listPicked)
-        if (meta && meta->pEntity && !ticked.count(meta->pEntity->strLayer))
-            handPicked.insert(meta->pEntity->strLayer);
+    const LayerWalk walk = Recount(control, ticked);
+    if (!walk.toPick.empty())
+        control.PickEntities(walk.toPick, COrdaline::SelectHow::Add);
+    const std::set<std::string>& handPicked = walk.handPicked;
     for (long row = 1; row < m_grid->RowGetCount(); ++row) {
         const auto* record = m_grid->CellGetItemPtr<CENG_DATA>(row, kTickColumn);
         if (ticked.count(record->strName)) {
@@ -188,17 +219,15 @@ void CDialogCeng::RefreshLayerSelection(COrdaline& control)
     control.Refresh(false);
 }
 
-void CDialogCeng::PickLayers(COrdaline& control, const std::set<std::string>& layers)
+void CDialogCeng::PickLayer(COrdaline& control, const std::string& layer)
 {
-    if (layers.empty())
-        return;
     std::lock_guard lock(control.m_csData);
     DissectCadFile* drawing = control.Dissect();
     if (!drawing)
         return;
     std::vector<CAD_META*> toPick;
     for (CAD_META& meta : drawing->m_arrEntities)
-        if (meta.pEntity && !meta.pEntity->m_bPicked && KindCount(meta.iKind) && layers.count(meta.pEntity->strLayer))
+        if (meta.pEntity && !meta.pEntity->m_bPicked && KindCount(meta.iKind) && meta.pEntity->strLayer == layer)
             toPick.push_back(&meta);
     control.PickEntities(toPick, COrdaline::SelectHow::Add);
 }
@@ -211,7 +240,7 @@ void CDialogCeng::OnTick(long row)
         return;
     if (m_grid->CellGetChecked(row, kTickColumn)) {
         PaintRow(row, kTickedColour);
-        PickLayers(*control, {record->strName});
+        PickLayer(*control, record->strName);
     } else {
         PaintRow(row, kUntickedColour);
         std::lock_guard lock(control->m_csData);

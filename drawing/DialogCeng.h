@@ -16,8 +16,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class COrdaline;
+struct CAD_META;
 class CVuRaVO;
 class CXPToolBar;
 
@@ -52,19 +54,24 @@ public:
     // Counts the base entities of the control's drawing per layer and fills
     // the grid afresh, with no ticks.
     void CountLayerEntities(COrdaline& control);
-    // Keeps the ticked layers, counts afresh, picks the ticked layers'
-    // entities and paints light blue the unticked layers holding picks.
-    void RefreshLayerSelection(COrdaline& control);
+    // Keeps the ticked layers (all dropped when keepTicks is false: the
+    // recount of opening), counts afresh, picks the ticked layers' entities
+    // and paints light blue the unticked layers holding picks.
+    void RefreshLayerSelection(COrdaline& control, bool keepTicks = true);
 
     CVuRaVO& Grid() { return *m_grid; }
 
 private:
-    void Recount(COrdaline& control);
+    struct LayerWalk {
+        std::vector<CAD_META*> toPick;         // on the ticked layers, not yet picked
+        std::set<std::string> handPicked;      // unticked layers holding picks
+    };
+    // Counts and fills the grid with no ticks in one walk of the entities.
+    LayerWalk Recount(COrdaline& control, const std::set<std::string>& ticked);
     void OnTick(long row);
     void OnChangeTicks(int command);
-    // Picks (under the control's lock) every counted entity on the layers
-    // named, walking the entities once.
-    static void PickLayers(COrdaline& control, const std::set<std::string>& layers);
+    // Picks (under the control's lock) every counted entity of the layer.
+    static void PickLayer(COrdaline& control, const std::string& layer);
     void PaintRow(long row, unsigned colour);
 
     // The grid rows point at these records, so the grid, declared after

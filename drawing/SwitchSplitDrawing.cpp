@@ -175,8 +175,8 @@ void CVeltranoView::ShowLayerDialog()
     if (!frame || !m_wndCad)
         return;
     CDialogCeng& dialog = frame->MakeLayerDialog();
-    dialog.CountLayerEntities(*m_wndCad);
-    dialog.RefreshLayerSelection(*m_wndCad);
+    // Counted afresh with no ticks, hand picks painted: one walk.
+    dialog.RefreshLayerSelection(*m_wndCad, false);
     dialog.Show();
 }
 

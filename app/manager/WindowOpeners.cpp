@@ -125,7 +125,8 @@ void SetDrawingToolbar(CMainFrame& mainFrame, const SetDituCeliang& settings)
     bar.AdjustLayout();
 }
 
-// The height box lists the project's risers.
+}  // namespace
+
 void FillHeightCombo(CMainFrame& mainFrame, Project& project)
 {
     CMFCToolBarLiguan* combo = mainFrame.GetMainToolBar().GetHeightCombo();
@@ -143,8 +144,6 @@ void FillHeightCombo(CMainFrame& mainFrame, Project& project)
     }
     combo->SetValue(wxString());
 }
-
-}  // namespace
 
 wxDocTemplate* FindDocTemplate(const char* docName)
 {

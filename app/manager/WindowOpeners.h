@@ -36,6 +36,10 @@ wxMDIChildFrame* OpenManagerWindow(CMainFrame* mainFrame);
 // shown or reused, or null.
 wxMDIChildFrame* OpenTableWindow(CMainFrame* mainFrame, TableClass* table, const std::string& tableName);
 
+// Refills the main toolbar's height box (32951) with the project's risers
+// in record order, its text left empty.
+void FillHeightCombo(CMainFrame& mainFrame, Project& project);
+
 // Opens or brings forward the drawing window of a drawing, whose project
 // must be open. Returns its frame, or null.
 wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTreeCtrl* tree);

@@ -247,6 +247,7 @@ ListTable ListOf(ValueList list)
     case ValueList::Beishu: return {"Beishu", "strBeishu"};
     case ValueList::Miaoshu: return {"Miaoshu", "strMiaoshu"};
     case ValueList::Yuliu: return {"Yuliu", "strYuliu"};
+    case ValueList::Find: return {"FindTable", "strVal"};
     }
     throw std::invalid_argument("unknown value list");
 }
@@ -975,9 +976,21 @@ void ManageFile::Access_WriteCeliangChicun(platform::Database& db, const std::st
 void ManageFile::Access_WriteValue(platform::Database& db, ValueList list, const std::string& value)
 {
     const ListTable t = ListOf(list);
-    db.Prepare(std::string("INSERT OR IGNORE INTO ") + t.table + "(" + t.column + ") VALUES(?)")
+    // FindTable has no unique column: the check keeps each value once there too.
+    db.Prepare(std::string("INSERT INTO ") + t.table + "(" + t.column + ") SELECT ?1 WHERE NOT EXISTS (SELECT 1 FROM " +
+               t.table + " WHERE " + t.column + "=?1)")
         .BindAll(value)
         .Run();
+}
+
+void ManageFile::Access_ReplaceValues(platform::Database& db, ValueList list, const std::vector<std::string>& values)
+{
+    const ListTable t = ListOf(list);
+    platform::Transaction tx(db);
+    db.Prepare(std::string("DELETE FROM ") + t.table).Run();
+    for (const std::string& value : values)
+        Access_WriteValue(db, list, value);
+    tx.Commit();
 }
 
 int ManageFile::Access_FindValue(platform::Database& db, ValueList list, const std::string& value)
@@ -1006,6 +1019,15 @@ void ManageFile::Access_WriteLiguan(platform::Database& db, const std::string& n
 void ManageFile::Access_DelLiguan(platform::Database& db, const std::string& liguan)
 {
     db.Prepare("DELETE FROM Liguan WHERE strLiguan=?").BindAll(liguan).Run();
+}
+
+void ManageFile::Access_ReplaceLiguan(platform::Database& db, const std::vector<std::string>& liguan)
+{
+    platform::Transaction tx(db);
+    db.Prepare("DELETE FROM Liguan").Run();
+    for (const std::string& value : liguan)
+        Access_WriteLiguan(db, "", value);
+    tx.Commit();
 }
 
 std::vector<std::string> ManageFile::Access_ReadLiguan(platform::Database& db)

@@ -45,6 +45,7 @@ enum class ValueList {
     Beishu,   // multiples
     Miaoshu,  // descriptions
     Yuliu,    // reserved texts
+    Find,     // texts looked for in base drawings (FindTable)
 };
 
 // Record counts of a project database (Access_CountRecords).
@@ -283,6 +284,9 @@ public:
 
     // Adds a value unless the list has it already.
     void Access_WriteValue(platform::Database& db, ValueList list, const std::string& value);
+    // Replaces the list whole, in one transaction: the values in the order
+    // given, each kept once. On a failure the list stays as it was.
+    void Access_ReplaceValues(platform::Database& db, ValueList list, const std::vector<std::string>& values);
     int Access_FindValue(platform::Database& db, ValueList list, const std::string& value);
     // The list's values in the order they were added.
     std::vector<std::string> Access_ReadValues(platform::Database& db, ValueList list);
@@ -294,11 +298,15 @@ public:
     void Access_WriteBeishu(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Beishu, v); }
     void Access_WriteMiaoshu(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Miaoshu, v); }
     void Access_WriteYuliu(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Yuliu, v); }
+    void Access_Write_Find(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Find, v); }
+    std::vector<std::string> Access_Read_Find(platform::Database& db) { return Access_ReadValues(db, ValueList::Find); }
     int Access_FindBeishu(platform::Database& db, const std::string& v) { return Access_FindValue(db, ValueList::Beishu, v); }
     // Risers: a name (callers pass "") and the riser text.
     void Access_WriteLiguan(platform::Database& db, const std::string& name, const std::string& liguan);
     void Access_DelLiguan(platform::Database& db, const std::string& liguan);
     std::vector<std::string> Access_ReadLiguan(platform::Database& db);
+    // Replaces the risers whole (names ""), as Access_ReplaceValues does.
+    void Access_ReplaceLiguan(platform::Database& db, const std::vector<std::string>& liguan);
     // Added bill and norm items: name, 规格, bill item, norm item, unit.
     void Access_WriteQingdanDingeAdded(platform::Database& db, const std::string& name, const std::string& guige,
                                        const std::string& qingdan, const std::string& dinge,

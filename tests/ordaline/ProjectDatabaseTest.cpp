@@ -139,6 +139,28 @@ TEST_F(ProjectDatabaseTest, UpgradesAVersion1FileWithConfirmedQuantities)
     EXPECT_EQ(ordaline::ReadProjectDatabaseVersion(file), ordaline::ProjectSchemaVersion());
 }
 
+TEST_F(ProjectDatabaseTest, AVersion2FileGainsTheFindListOnOpening)
+{
+    const fs::path file = File("v2.vt");
+    {
+        auto db = platform::Database::Open(file, platform::OpenMode::ReadWriteCreate);
+        db.Execute("BEGIN");
+        db.Execute(ordaline::schema::kProject);
+        db.Execute(ordaline::schema::kProject2);
+        db.Execute("PRAGMA user_version = 2; COMMIT;");
+        db.Prepare("INSERT INTO Fenbu(strFenbu) VALUES(?)").BindAll("1F").Run();
+    }
+    {
+        auto db = ordaline::OpenProjectDatabase(file);
+        EXPECT_TRUE(db.TableExists("FindTable"));
+        ManageFile store;
+        store.Access_Write_Find(db, "配电箱");
+        EXPECT_EQ(store.Access_Read_Find(db), std::vector<std::string>{"配电箱"});
+        EXPECT_EQ(store.Access_ReadValues(db, ValueList::Fenbu), std::vector<std::string>{"1F"});
+    }
+    EXPECT_EQ(ordaline::ReadProjectDatabaseVersion(file), ordaline::ProjectSchemaVersion());
+}
+
 TEST_F(ProjectDatabaseTest, RecycleAndMarkDatabasesAreCreatedWhenMissing)
 {
     const fs::path program = temp.Path() / "program";

@@ -261,6 +261,39 @@ TEST_F(StoreTest, ValueListsKeepEachValueOnceAndAsTyped)
     EXPECT_EQ(store.Access_FindQingdanDingeAdded(Db(), "灯'具", "吸顶", "0304", "2-1", "套"), 1);
 }
 
+TEST_F(StoreTest, ReplacingAListWritesItWholeOrLeavesItAsItWas)
+{
+    struct Case {
+        ValueList list;
+        std::vector<std::string> before, given, after;
+    };
+    // Empty and repeated values are given as they stand; each is kept once.
+    const Case cases[] = {
+        {ValueList::Fenbu, {"1F", "2F"}, {"3F", "", "1F", "3F"}, {"3F", "", "1F"}},
+        {ValueList::Find, {"灯"}, {"插座", "开关", "插座", "'引'"}, {"插座", "开关", "'引'"}},
+        {ValueList::Beishu, {"2"}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.list));
+        for (const std::string& value : c.before)
+            store.Access_WriteValue(Db(), c.list, value);
+        store.Access_ReplaceValues(Db(), c.list, c.given);
+        EXPECT_EQ(store.Access_ReadValues(Db(), c.list), c.after);
+
+        // A database that refuses writes keeps the whole list.
+        Db().Execute("PRAGMA query_only=1");
+        EXPECT_THROW(store.Access_ReplaceValues(Db(), c.list, {"x"}), platform::DbError);
+        Db().Execute("PRAGMA query_only=0");
+        EXPECT_EQ(store.Access_ReadValues(Db(), c.list), c.after);
+    }
+
+    store.Access_WriteLiguan(Db(), "", "3.0");
+    store.Access_ReplaceLiguan(Db(), {"2.8", "3.2", "2.8"});
+    EXPECT_EQ(store.Access_ReadLiguan(Db()), (std::vector<std::string>{"2.8", "3.2"}));
+    store.Access_Write_Find(Db(), "开关");
+    EXPECT_EQ(store.Access_Read_Find(Db()), (std::vector<std::string>{"插座", "开关", "'引'"}));
+}
+
 TEST_F(StoreTest, DeletingADrawingTakesEverythingOfItAlong)
 {
     Drawing d;

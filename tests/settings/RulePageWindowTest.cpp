@@ -12,6 +12,7 @@
 #include "settings/DialogVtSet.h"
 #include "settings/SettingsPages.h"
 #include "tableview/ProGridButton.h"
+#include "TickListGrid.h"
 
 #include <wx/grid.h>
 
@@ -66,21 +67,8 @@ protected:
         return rows;
     }
 
-    void Select(long top, long left, long bottom, long right)
-    {
-        wxGrid* grid = Grid().GetWindow();
-        grid->ClearSelection();
-        grid->SetGridCursor(top, left);
-        grid->SelectBlock(top, left, bottom, right);
-    }
-
-    void Key(long key, bool ctrl)
-    {
-        CVuRaVOEvent event(EVT_VURAVO_KEY_PRESS, CCtrlGuize::IDC_GRID);
-        event.nChar = key;
-        event.nFlags = ctrl ? CVuRaVOEvent::kKeyControl : 0;
-        page->GetEventHandler()->ProcessEvent(event);
-    }
+    void Select(long top, long left, long bottom, long right) { SelectGridCells(Grid(), top, left, bottom, right); }
+    void Key(long key, bool ctrl) { PressGridKey(*page, CCtrlGuize::IDC_GRID, key, ctrl); }
 
     CChildFrame* frame = nullptr;
     std::unique_ptr<CDialogVtSet> window;

@@ -25,6 +25,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -893,33 +894,31 @@ bool COrdaline::SelectElements(const std::vector<CCeliangLine*>& elements, Selec
 
 bool COrdaline::PickEntities(const std::vector<CAD_META*>& entities, SelectHow how)
 {
+    // An entity's picked mark says whether it is in m_listPicked, so the
+    // list is never searched (a layer of a large drawing is picked in one
+    // pass); when entities leave, the list is rebuilt once.
     std::lock_guard lock(m_csData);
-    bool changed = false;
+    const auto picked = [](const CAD_META* m) { return m && m->pEntity && m->pEntity->m_bPicked; };
+    std::unordered_set<CAD_META*> leaving;
     if (how == SelectHow::Replace) {
-        std::vector<CAD_META*> kept;
-        for (CAD_META* m : m_listPicked) {
-            if (std::find(entities.begin(), entities.end(), m) != entities.end()) {
-                kept.push_back(m);
-            } else {
-                MarkPicked(*m, 0);
-                changed = true;
-            }
-        }
-        m_listPicked = std::move(kept);
-        how = SelectHow::Add;
+        const std::unordered_set<const CAD_META*> wanted(entities.begin(), entities.end());
+        for (CAD_META* m : m_listPicked)
+            if (!wanted.count(m))
+                leaving.insert(m);
+    } else if (how == SelectHow::Toggle) {
+        for (CAD_META* m : entities)
+            if (picked(m))
+                leaving.insert(m);
     }
+    for (CAD_META* m : leaving)
+        MarkPicked(*m, 0);
+    if (!leaving.empty())
+        std::erase_if(m_listPicked, [&](const CAD_META* m) { return !picked(m); });
+    bool changed = !leaving.empty();
     for (CAD_META* m : entities) {
-        if (!m || !m->pEntity)
+        // Toggled out just now, or given twice: each entity counts once.
+        if (!m || !m->pEntity || picked(m) || (how == SelectHow::Toggle && leaving.count(m)))
             continue;
-        const auto at = std::find(m_listPicked.begin(), m_listPicked.end(), m);
-        if (at != m_listPicked.end()) {
-            if (how == SelectHow::Toggle) {
-                MarkPicked(*m, 0);
-                m_listPicked.erase(at);
-                changed = true;
-            }
-            continue;
-        }
         MarkPicked(*m, 1);
         m_listPicked.push_back(m);
         changed = true;

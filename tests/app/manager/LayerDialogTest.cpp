@@ -234,6 +234,40 @@ TEST_F(LayerDialogTest, TickCommandsLeaveExactlyTheTickedLayersPicked)
     }
 }
 
+TEST_F(LayerDialogTest, PickOperationsKeepMarksAndListInAgreement)
+{
+    auto& entities = cad->Dissect()->m_arrEntities;
+    const auto metas = [&](std::initializer_list<std::size_t> indexes) {
+        std::vector<CAD_META*> list;
+        for (std::size_t i : indexes)
+            list.push_back(&entities[i]);
+        return list;
+    };
+    struct Step {
+        std::vector<CAD_META*> given;
+        COrdaline::SelectHow how;
+        std::vector<std::size_t> order;   // m_listPicked afterwards
+    };
+    using H = COrdaline::SelectHow;
+    const Step steps[] = {
+        {metas({2, 0, 2}), H::Add, {2, 0}},
+        {metas({1, 0}), H::Add, {2, 0, 1}},
+        // Those staying keep their place.
+        {metas({3, 1, 2}), H::Replace, {2, 1, 3}},
+        // Given twice, an entity still leaves or comes once.
+        {metas({1, 1, 4, 4}), H::Toggle, {2, 3, 4}},
+        {{}, H::Replace, {}},
+    };
+    for (const Step& s : steps) {
+        cad->PickEntities(s.given, s.how);
+        std::vector<std::size_t> order;
+        for (const CAD_META* meta : cad->m_listPicked)
+            order.push_back(static_cast<std::size_t>(meta - entities.data()));
+        EXPECT_EQ(order, s.order);
+        Picked();   // marks and list agree
+    }
+}
+
 TEST_F(LayerDialogTest, TheCloseBoxHidesAndReopeningRecountsWithoutTicks)
 {
     Tick("B", true);
