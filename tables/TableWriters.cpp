@@ -126,11 +126,11 @@ void CTableView::WritePaneRow(CVuRaVO& grid, RowData& row, long line, bool submi
     const bool review = !submitted && project && project->iShenji == 1;
     const PaneRowWriter put(grid, line);
 
+    // An unmarked row's number cell is left to the pane, which numbers rows
+    // only after a sort or an unmark.
     if (row.strFlag == "1") {
         grid.CellSetTextColor(line, 0, kWriterRed);
         grid.CellSetText(line, 0, "√");
-    } else {
-        grid.CellSetText(line, 0, std::to_string(line));
     }
     if (submitted) {
         grid.CellSetText(line, 1, std::to_string(row.iCount));

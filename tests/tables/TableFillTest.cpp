@@ -181,8 +181,9 @@ TEST_F(TableFillTest, RowsSharingTextsCountEachByTheirOwn)
     for (const FilledRow& row : result.rows)
         shown.push_back({Cell(s, row, "项目名称"), Cell(s, row, "工程量"), Cell(s, row, "(原)工程量"),
                          Cell(s, row, "确认量")});
-    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"开关", "18.00", "0.00", ""},
-                                                            {"灯具", "30.00", "15.00", "8"}}));
+    // Without a saved order lights come before switches.
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"灯具", "30.00", "15.00", "8"},
+                                                            {"开关", "18.00", "0.00", ""}}));
 }
 
 TEST_F(TableFillTest, SavedOrderPlacesItsEntriesFirstQuotesAsTyped)

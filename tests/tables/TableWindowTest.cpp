@@ -598,16 +598,6 @@ long TitleColumn(const CVuRaVO& grid, const char* title)
 }
 
 // 明细窗口 laid out with these titles, as its layout would choose them.
-CVuRaVO& LayOutRowPane(CTableView* view, const std::vector<const char*>& titles)
-{
-    CVuRaVO& grid = dynamic_cast<CTableFrame*>(view->GetFrame())->GetRowPane()->m_Grid;
-    std::vector<platform::VuRaVOColumn> columns;
-    for (const char* title : titles)
-        columns.push_back({wxString::FromUTF8(title), 60});
-    platform::LayOutVuRaVO(grid, columns, 1);
-    return grid;
-}
-
 }  // namespace
 
 TEST_F(TableWindowTest, TheSummaryColumnsFollowTheModeReviewAndReconciliation)
@@ -699,28 +689,31 @@ TEST_F(TableWindowTest, AClickListsTheRowsBehindASummaryRowUnderTheirTitles)
     Start();
     CTableView* view = OpenTable("工程量汇总表");
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"开关", "灯具"}));
+    ASSERT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"灯具", "开关"}));
     // No 楼层 column: the floor is left out, everything else under its title.
-    CVuRaVO& pane = LayOutRowPane(view, {"序号", "关联", "所属图纸", "房号", "项目名称", "计算式", "扣减", "增量",
-                                         "小计", "倍数", "合计"});
-    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 2, 1);
+    SetRow widths;
+    widths.iBuwei = widths.iMingcheng = widths.iGong = widths.iDinge = widths.iQingdan = 60;
+    widths.iXiaoji = widths.iBeishu = widths.iHeji = 60;
+    App().AppSettings.m_setRow = widths;
+    CVuRaVO& pane = dynamic_cast<CTableFrame*>(view->GetFrame())->GetRowPane()->m_Grid;
+    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 1, 1);
     ASSERT_EQ(pane.RowGetCount(), 3);
-    EXPECT_EQ(RowTexts(pane, 1), (std::vector<std::string>{"√", "☆", "一层", "卫生间", "灯具", "3*4", "1+2", "",
+    EXPECT_EQ(RowTexts(pane, 1), (std::vector<std::string>{"√", "☆", "一层", "卫生间", "灯具", "3*4", "", "1+2",
                                                            "9.00", "1", "9.00"}));
     // Decimals "0": 2.5 rounds half away from zero, and so does its total.
-    EXPECT_EQ(RowTexts(pane, 2), (std::vector<std::string>{"2", "☆", "一层", "卫生间", "灯具", "2.5", "", "", "3",
+    EXPECT_EQ(RowTexts(pane, 2), (std::vector<std::string>{"", "☆", "一层", "卫生间", "灯具", "2.5", "", "", "3",
                                                            "3", "9"}));
     EXPECT_EQ(pane.GetWindow()->GetCellTextColour(1, 0), wxColour(255, 0, 0));
-    auto* entry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(2, 1);
+    auto* entry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(1, 1);
     EXPECT_EQ(pane.CellGetItemPtr<HUIZONG_VAL>(1, 0), entry);
     EXPECT_EQ(pane.CellGetItemPtr<RowData>(2, 1), entry->listRow[1]);
     EXPECT_EQ(entry->listRow[0]->strGong, "3*4=12");
     // Marking the summary row marks the rows listed for it.
-    SendGrid(view, EVT_VURAVO_DBLCLICK, 0, 0, 2, 0);
+    SendGrid(view, EVT_VURAVO_DBLCLICK, 0, 0, 1, 0);
     EXPECT_EQ(Column(pane, 0), (std::vector<std::string>{"√", "√"}));
 
     // Another summary row replaces the listing; a click on the titles lists nothing.
-    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 1, 1);
+    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 2, 1);
     ASSERT_EQ(pane.RowGetCount(), 2);
     EXPECT_EQ(platform::ToUtf8(pane.CellGetValue(1, 4)), "开关");
     SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 0, 1);
@@ -737,8 +730,8 @@ TEST_F(TableWindowTest, ReviewEditsFlagTheLiveRowsBehindACellAndColourTheirCells
     Project& project = *FindProject("A");
     project.iShenji = 1;
     view->RefreshTableGrid();
-    auto* lamps = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(2, 1);
-    auto* switches = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(1, 1);
+    auto* lamps = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(1, 1);
+    auto* switches = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(2, 1);
     ASSERT_TRUE(lamps && switches);
     ASSERT_EQ(lamps->listRow.size(), 3u);
     lamps->listRow[2]->iDelFlag = 1;  // deleted in review: no flags of its own
@@ -775,9 +768,11 @@ TEST_F(TableWindowTest, ReviewEditsFlagTheLiveRowsBehindACellAndColourTheirCells
     EXPECT_EQ(switches->listRow[0]->strXiugai, std::string(16, '0'));
     project.iShenji = 1;
 
-    CVuRaVO& pane = LayOutRowPane(view, {"序号", "关联", "所属图纸", "项目名称", "单位", "计算式", "(原)计算式", "小计",
-                                         "(原)小计", "合计", "(原)合计", "改动增减量"});
-    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 2, 1);
+    SetRow widths;
+    widths.iMingcheng = widths.iDanwei = widths.iGong = widths.iXiaoji = widths.iHeji = 60;
+    App().AppSettings.m_setRow = widths;
+    CVuRaVO& pane = dynamic_cast<CTableFrame*>(view->GetFrame())->GetRowPane()->m_Grid;
+    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 1, 1);
     ASSERT_EQ(pane.RowGetCount(), 4);
     const long unitColumn = TitleColumn(pane, "单位");
     const long nameColumn = TitleColumn(pane, "项目名称");
@@ -792,7 +787,7 @@ TEST_F(TableWindowTest, ReviewEditsFlagTheLiveRowsBehindACellAndColourTheirCells
 
 TEST_F(TableWindowTest, DeleteInEditStateAsksAndPutsBackWhatTheStoreStillHolds)
 {
-    StoreRows({{"灯具", "1", "", ""}, {"开关", "2", "", ""}});
+    StoreRows({{"开关", "1", "", ""}, {"灯具", "2", "", ""}});
     {
         auto db = platform::Database::Open(std::filesystem::path(folder) / std::filesystem::path(u8"装修工程.vt"),
                                            platform::OpenMode::ReadWrite);
@@ -802,7 +797,7 @@ TEST_F(TableWindowTest, DeleteInEditStateAsksAndPutsBackWhatTheStoreStillHolds)
     CTableView* view = OpenTable("工程量汇总表");
     ASSERT_NE(view, nullptr);
     CVuRaVO& grid = view->m_Grid;
-    ASSERT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1", "开关", "个", "2.00"}));
+    ASSERT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1", "灯具", "个", "2.00"}));
     // What the grid itself does on Delete: the editable cells selected emptied.
     auto deleteCells = [&] {
         Select(view, 1, 1, 1, 2);
@@ -822,9 +817,9 @@ TEST_F(TableWindowTest, DeleteInEditStateAsksAndPutsBackWhatTheStoreStillHolds)
         deleteCells();
         ASSERT_EQ(m_messages.Texts().size(), 1u);
         EXPECT_EQ(platform::ToUtf8(m_messages.Texts()[0]), "是否删除选中单元格内容？");
-        EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1", "开关", "个", "2.00"}));
+        EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1", "灯具", "个", "2.00"}));
     }
-    EXPECT_EQ(RowTexts(grid, 2), (std::vector<std::string>{"2", "灯具", "个", "1.00"}));
+    EXPECT_EQ(RowTexts(grid, 2), (std::vector<std::string>{"2", "开关", "个", "1.00"}));
 
     // The detail's rows carry calculation rows, not entries: Delete asks nothing there.
     CTableView* detail = OpenTable("工程量计算明细表");

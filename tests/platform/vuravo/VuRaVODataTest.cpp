@@ -177,10 +177,12 @@ TEST(VuRaVODataTest, ItemDataHoldsA64BitPointerAndMovesWithItsRow)
 
     // So does a given order, which must name every row below the header once.
     grid.RowSetBackColor(1, Rgb(1, 2, 3));
-    for (const std::vector<long>& wrong : {std::vector<long>{3, 2}, {3, 3, 1}, {0, 2, 3}, {4, 2, 1}})
+    // (Four rows now: r3, r2 and the two inserted empty ones.)
+    ASSERT_EQ(grid.RowGetCount(), 5);
+    for (const std::vector<long>& wrong : {std::vector<long>{3, 2}, {3, 3, 1, 2}, {0, 2, 3, 1}, {5, 2, 1, 3}})
         EXPECT_EQ(grid.RowSetOrder(wrong), 0);
     EXPECT_EQ(grid.CellGetValue(1, 0), "r3");
-    ASSERT_EQ(grid.RowSetOrder({2, 3, 1}), 1);
+    ASSERT_EQ(grid.RowSetOrder({2, 3, 1, 4}), 1);
     EXPECT_EQ(grid.CellGetValue(3, 0), "r3");
     EXPECT_EQ(grid.CellGetItemPtr<Record>(3, 1)->id, 3);
     EXPECT_EQ(grid.RowGetBackColor(3), static_cast<long>(Rgb(1, 2, 3)));
