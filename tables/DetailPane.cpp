@@ -156,23 +156,23 @@ bool CDetailGridPane::SelectedRows(long& first, long& last) const
     return first <= last;
 }
 
-void CDetailGridPane::ShowSelectedSum(const std::vector<std::string>& summedColumns)
+void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColumns)
 {
     long firstRow = -1, firstColumn = -1, lastRow = -1, lastColumn = -1;
-    if (!m_Grid.GridGetSelectRange(&firstRow, &firstColumn, &lastRow, &lastColumn) || firstColumn < 0 ||
+    if (!grid.GridGetSelectRange(&firstRow, &firstColumn, &lastRow, &lastColumn) || firstColumn < 0 ||
         firstColumn != lastColumn)
         return;
-    const std::string caption = platform::ToUtf8(m_Grid.CellGetValue(0, firstColumn));
+    const std::string caption = platform::ToUtf8(grid.CellGetValue(0, firstColumn));
     if (std::find(summedColumns.begin(), summedColumns.end(), caption) == summedColumns.end())
         return;
-    const long count = m_Grid.GridGetSelectedCount();
+    const long count = grid.GridGetSelectedCount();
     if (count <= 0)
         return;
     double sum = 0;
     for (long i = 0; i < count; ++i) {
         long line = -1, column = -1;
-        if (m_Grid.GridGetSelectedCell(i, &line, &column) && column == firstColumn && line >= 1)
-            sum += calc::ReadNumber(platform::ToUtf8(m_Grid.CellGetValue(line, column)));
+        if (grid.GridGetSelectedCell(i, &line, &column) && column == firstColumn && line >= 1)
+            sum += calc::ReadNumber(platform::ToUtf8(grid.CellGetValue(line, column)));
     }
     if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
         mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") +

@@ -299,23 +299,7 @@ void CTableView::OnGridDblClick(CVuRaVOEvent& event)
 
 void CTableView::ShowSelectedSum()
 {
-    const TableGridRange range(m_Grid);
-    if (range.Empty() || range.firstColumn != range.lastColumn)
-        return;
-    const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, range.firstColumn));
-    if (std::find(kSummedColumns.begin(), kSummedColumns.end(), title) == kSummedColumns.end())
-        return;
-    const long count = m_Grid.GridGetSelectedCount();
-    if (count <= 0)
-        return;
-    double sum = 0;
-    for (long i = 0; i < count; ++i) {
-        long line = -1, column = -1;
-        if (m_Grid.GridGetSelectedCell(i, &line, &column) && column == range.firstColumn)
-            sum += std::strtod(platform::ToUtf8(m_Grid.CellGetValue(line, column)).c_str(), nullptr);
-    }
-    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
-        mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") + platform::ToWx(platform::FormatFixed(sum, 2)));
+    ShowGridColumnSum(m_Grid, std::vector<std::string>(kSummedColumns.begin(), kSummedColumns.end()));
 }
 
 void CTableView::DeleteSelectedCells()

@@ -35,6 +35,11 @@ struct SetRow;
 inline constexpr int kRowColourOrange = 0x277FFF;
 inline constexpr int kRowColourRed = 0x0000FF;
 
+// One column's selected cells (data rows only) added up into the main
+// frame's status bar when the column's caption is one of `summedColumns`;
+// other selections leave it as it was. Texts count by their leading number.
+void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColumns);
+
 // What the detail panes share: the grid, its laying out by captions, the
 // listing of rows and the selection sum.
 class CDetailGridPane : public wxPanel {
@@ -54,9 +59,7 @@ public:
     // The rows into grid rows 1..n, each written by the pane's row writer
     // with `source` as column 0's item data.
     void ListRows(void* source, const std::vector<RowData*>& rows);
-    // One column's selected cells of a quantity column added up into the
-    // status bar; other selections leave it as it was.
-    void ShowSelectedSum(const std::vector<std::string>& summedColumns);
+    void ShowSelectedSum(const std::vector<std::string>& summedColumns) { ShowGridColumnSum(m_Grid, summedColumns); }
     // The grid column under that caption, or -1.
     long ColumnOf(const char* caption) const;
 
