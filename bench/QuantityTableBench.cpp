@@ -15,8 +15,10 @@
 //
 // Both results are checked: the grid shows one row per key of the floor;
 // each row's 工程量 and (原)工程量 are the floor's sums for its key; every
-// row of the project adds 20.1 (12.8 + 0.2*2 - 1.5*2.1, twice) and 12.6
-// before review; the confirmed keys show "8" and their change from it.
+// row of the project adds ((a + 2.8) * 2 + 0.2*2 - 1.5*2.1) * 2 and
+// (a + 2.7) * 2 before review, a its own width (about 10,000 different
+// formulas, as a real project has); the confirmed keys show "8" and their
+// change from it.
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
 #include "app/manager/WindowOpeners.h"
@@ -58,8 +60,10 @@ constexpr int kQuantityMainRows = 50000;
 
 // Every main row with exactly one related row, keys spread so that main and
 // related rows each make 5,000 keys of floor, room, name and location.
-void QuantityBenchShape(Project& project)
+// Answers what all rows add up to, now and before review.
+std::pair<double, double> QuantityBenchShape(Project& project)
 {
+    double total = 0, totalBefore = 0;
     int nextId = 0;
     for (const auto& row : project.pTable->listRow) {
         nextId = std::max(nextId, row->iCount);
@@ -80,18 +84,22 @@ void QuantityBenchShape(Project& project)
         const std::string room = "房间" + std::to_string(i / 5 % 10);
         const std::string item = std::to_string(i / 50 % 25);
         const std::string place = "位置" + std::to_string(i / 1250 % 4);
+        const double a = (3000 + i % 9973) / 1000.0;
+        const std::string width = platform::FormatFixed(a, 3);
         for (RowData* r : {row.get(), row->listChild.front().get()}) {
             r->strFenbu = floor;
             r->strBuwei = room;
             r->strMingcheng = (r->IsChild() ? "相关项" : "项目") + item;
             r->strGuige = place;
             r->strDanwei = "m2";
-            r->strGong = "(3.600+2.800)*2=12.80";
+            r->strGong = "(" + width + "+2.800)*2=" + platform::FormatFixed((a + 2.8) * 2, 2);
             r->strDinge = "{墙&厚}*2";
             r->strQingdan = "{墙&洞}";
             r->strXishu = "2";
             r->strDian = "2";
-            r->strOldJisuanshi = "(3.600+2.700)*2=12.60";
+            r->strOldJisuanshi = "(" + width + "+2.700)*2=" + platform::FormatFixed((a + 2.7) * 2, 2);
+            total += ((a + 2.8) * 2 + 0.2 * 2 - 1.5 * 2.1) * 2;
+            totalBefore += (a + 2.7) * 2;
             r->strOldBeishu = "1";
             r->iDelFlag = 0;
         }
@@ -99,6 +107,7 @@ void QuantityBenchShape(Project& project)
     }
     if (i < kQuantityMainRows)
         throw std::runtime_error("the project has too few rows");
+    return {total, totalBefore};
 }
 
 std::string QuantityBenchKey(const RowData& row)
@@ -148,7 +157,7 @@ double QuantityBenchFloor(const std::vector<RowData*>& rows, const CValueMap* va
 void QuantityBenchCheck(const std::vector<std::vector<std::string>>& cells,
                         const std::unordered_map<std::string, std::size_t>& column,
                         const std::unordered_map<std::string, double>& sums,
-                        const std::unordered_map<std::string, double>& before, std::size_t rows,
+                        const std::unordered_map<std::string, double>& before, std::pair<double, double> expected,
                         std::size_t confirmedKeys)
 {
     auto fail = [](const std::string& what) { throw std::runtime_error("the table is wrong: " + what); };
@@ -161,8 +170,7 @@ void QuantityBenchCheck(const std::vector<std::vector<std::string>>& cells,
         total += value;
         totalBefore += before.at(key);
     }
-    if (std::fabs(total - 20.1 * static_cast<double>(rows)) > 1e-6 * total ||
-        std::fabs(totalBefore - 12.6 * static_cast<double>(rows)) > 1e-6 * totalBefore)
+    if (std::fabs(total - expected.first) > 1e-6 * total || std::fabs(totalBefore - expected.second) > 1e-6 * totalBefore)
         fail("the floor's totals are not the rows'");
     if (cells.size() != sums.size() + 1)
         fail(std::to_string(cells.size() - 1) + " rows for " + std::to_string(sums.size()) + " keys");
@@ -222,9 +230,10 @@ int main(int argc, char** argv)
         double floor = 0;
         double seconds = 0;
         std::size_t keys = 0;
+        std::pair<double, double> expected;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
                                                        wxEventLoop& loop) {
-            QuantityBenchShape(opened);
+            expected = QuantityBenchShape(opened);
             opened.iShenji = 1;
             platform::Database& db = opened.Db();
             ManageFile store;
@@ -285,7 +294,7 @@ int main(int argc, char** argv)
                                                         sums, before));
             floor = Median(floorTimes);
             keys = sums.size();
-            QuantityBenchCheck(cells, column, sums, before, view->m_ScopeRows.size(), confirmed.size() / 10);
+            QuantityBenchCheck(cells, column, sums, before, expected, confirmed.size() / 10);
             return seconds;
         });
         std::printf("重新汇总 of %d rows (%d main rows, one related row each), review mode, mode 5 with the "
