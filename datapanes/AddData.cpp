@@ -107,6 +107,8 @@ void CPropertiesWnd::OnAddDataToProject()
     row->strDian = text(m_propDecimals);
     row->strDinge = PageTrimmed(text(m_propIncrement));
     row->strQingdan = PageTrimmed(text(m_propDeduction));
+    row->strDingeCode = m_strDingeCode;
+    row->strQingdanCode = m_strQingdanCode;
     row->strDrawName = view->m_pDrawing->strName;
     std::string location = PageQuoted(text(m_propLocation));
     for (const char* colon : {"：", ";", "；"})

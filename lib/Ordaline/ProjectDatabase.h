@@ -92,6 +92,7 @@ platform::Database OpenMarkDatabase(const std::filesystem::path& projectFolder);
 namespace schema {
 extern const std::string_view kProject;  // every project table; idempotent
 extern const std::string_view kProject2;  // version 2: confirmed quantities
+extern const std::string_view kProject3;  // version 3: rows' norm and bill codes
 extern const std::string_view kMark;
 }  // namespace schema
 

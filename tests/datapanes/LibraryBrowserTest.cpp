@@ -150,6 +150,28 @@ TEST_F(LibraryBrowserTest, APickFillsNameLocationAndUnitAndKeepsCodesOutOfIncrem
     EXPECT_EQ(MainItem(), (std::vector<std::string>{"阀门", "", "0.5", "{门窗&M1}", "个", "8-1", "030803001"}));
 }
 
+TEST_F(LibraryBrowserTest, AddingDataAfterAPickStoresItsCodesBesideTheUsersIncrementAndDeduction)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPage(true));
+    page->SetPropertyText(page->m_propIncrement, "0.5");
+    page->SetPropertyText(page->m_propDeduction, "{门窗&M1}");
+    CDialogQingdanDinge& dialog = Open(32789);
+    wxTreeCtrl& tree = *dialog.m_treeLibrary;
+    DoubleClick(tree, Find(tree, tree.GetRootItem(), "DN32"));
+    page->FormulaText()->ChangeValue("2*3");
+    page->OnAddDataToProject();
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    CVeltranoView* view = page->View();
+    ASSERT_NE(view, nullptr);
+    auto q = view->m_pProject->Db().Prepare(
+        "SELECT strMingcheng || '|' || strDinge || '|' || strQingdan || '|' || strDingeCode || '|' || strQingdanCode "
+        "FROM Row WHERE strMingcheng = ?");
+    q.BindAll("管道");
+    ASSERT_TRUE(q.Step());
+    EXPECT_EQ(q.GetText(0), "管道|0.5|{门窗&M1}|2-4|030801001");
+}
+
 TEST_F(LibraryBrowserTest, RelatedModeWritesTheSelectedRowOrAsksForOne)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPage(true));
