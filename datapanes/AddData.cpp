@@ -56,6 +56,8 @@ std::unique_ptr<RowData> AddDataChildRow(const RelatedItemInput& item, const Row
     child->strNeirong = item.feature;
     child->strDinge = item.increment;
     child->strQingdan = item.deduction;
+    child->strDingeCode = item.normCode;
+    child->strQingdanCode = item.billCode;
     child->strDanwei = item.unit;
     child->strHoudu = item.thickness;
     child->strXishu = item.multiple.empty() ? parent.strXishu : item.multiple;

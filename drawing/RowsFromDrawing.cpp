@@ -268,6 +268,8 @@ void RowsFromDrawingAddRelatedItems(CVeltranoView& view, RowsFromDrawingBatch& b
             child->strNeirong = item.feature;
             child->strDinge = item.increment;
             child->strQingdan = item.deduction;
+            child->strDingeCode = item.normCode;
+            child->strQingdanCode = item.billCode;
             child->strDanwei = item.unit;
             child->strHoudu = item.thickness;
             child->strFenbu = row.strFenbu;
