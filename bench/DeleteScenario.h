@@ -170,14 +170,15 @@ inline constexpr const char* kRowSetColumns =
     "strQingdan=?, strDinge=?, strXitong=?, strZhilu=?, strBuwei=?, strNeirong=?, strMingcheng=?, strGuige=?, "
     "strXishu=?, strDanwei=?, strGong=?, strYuliu1=?, strHoudu=?, strYuliu2=?, strXGongshi=?, strXR=?, strFenbu=?, "
     "strDian=?, strFlag=?, iShunxu=?, strBeizhu=?, strYuliu3=?, strShijian=?, iRowColor=?, iDelFlag=?, strXiugai=?, "
-    "strOldJisuanshi=?, strOldBeishu=?";
+    "strOldJisuanshi=?, strOldBeishu=?, strDingeCode=?, strQingdanCode=?";
 
 inline void RunRowUpdate(platform::Statement& s, const RowData& r)
 {
     s.BindAll(r.strQingdan, r.strDinge, r.strXitong, r.strZhilu, r.strBuwei, r.strNeirong, r.strMingcheng,
               r.strGuige, r.strXishu, r.strDanwei, r.strGong, r.strYuliu1, r.strHoudu, r.strYuliu2, r.strXGongshi,
               r.strXR, r.strFenbu, r.strDian, r.strFlag, r.iShunxu, r.strBeizhu, r.strYuliu3, r.strShijian,
-              r.iRowColor, r.iDelFlag, r.strXiugai, r.strOldJisuanshi, r.strOldBeishu, r.iCount, r.strDrawName)
+              r.iRowColor, r.iDelFlag, r.strXiugai, r.strOldJisuanshi, r.strOldBeishu, r.strDingeCode,
+              r.strQingdanCode, r.iCount, r.strDrawName)
         .Run();
 }
 
@@ -225,9 +226,9 @@ inline constexpr const char* kInsertRowColumns =
     "iCount, strQingdan, strDinge, strXitong, strZhilu, strBuwei, strNeirong, strMingcheng, strGuige, "
     "strXishu, strDanwei, strGong, strYuliu1, strHoudu, strDrawName, strYuliu2, strXGongshi, strXR, strFenbu, "
     "strDian, strFlag, iShunxu, strBeizhu, strYuliu3, strShijian, iRowColor, iDelFlag, strXiugai, "
-    "strOldJisuanshi, strOldBeishu";
+    "strOldJisuanshi, strOldBeishu, strDingeCode, strQingdanCode";
 inline constexpr const char* kInsertRowParams =
-    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
 inline constexpr const char* kInsertClColumns =
     "dbAngle, dbBeginAngle, dbBx, dbBy, dbEx, dbEy, dbPosX, dbPosY, dbRadii, iDelFlag, iFlag, iLineCount, iNum, "
     "iRowNum, blue, green, red, iPointFlag, dbBBx, dbBBy, dbBEx, dbBEy, strX, strL, strW, strR, strC, strS, strV, "
@@ -243,7 +244,7 @@ inline void InsertRowRecord(platform::Statement& s, const RowData& r, const Firs
               r.strMingcheng, r.strGuige, r.strXishu, r.strDanwei, r.strGong, r.strYuliu1, r.strHoudu,
               r.strDrawName, r.strYuliu2, r.strXGongshi, r.strXR, r.strFenbu, r.strDian, r.strFlag, r.iShunxu,
               r.strBeizhu, r.strYuliu3, r.strShijian, r.iRowColor, r.iDelFlag, r.strXiugai, r.strOldJisuanshi,
-              r.strOldBeishu)
+              r.strOldBeishu, r.strDingeCode, r.strQingdanCode)
         .Run();
 }
 

@@ -56,6 +56,8 @@ std::unique_ptr<RowData> AddDataChildRow(const RelatedItemInput& item, const Row
     child->strNeirong = item.feature;
     child->strDinge = item.increment;
     child->strQingdan = item.deduction;
+    child->strDingeCode = item.normCode;
+    child->strQingdanCode = item.billCode;
     child->strDanwei = item.unit;
     child->strHoudu = item.thickness;
     child->strXishu = item.multiple.empty() ? parent.strXishu : item.multiple;
@@ -107,6 +109,8 @@ void CPropertiesWnd::OnAddDataToProject()
     row->strDian = text(m_propDecimals);
     row->strDinge = PageTrimmed(text(m_propIncrement));
     row->strQingdan = PageTrimmed(text(m_propDeduction));
+    row->strDingeCode = m_strDingeCode;
+    row->strQingdanCode = m_strQingdanCode;
     row->strDrawName = view->m_pDrawing->strName;
     std::string location = PageQuoted(text(m_propLocation));
     for (const char* colon : {"：", ";", "；"})

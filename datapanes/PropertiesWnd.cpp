@@ -639,6 +639,10 @@ std::vector<RelatedItemInput> CPropertiesWnd::TickedRelatedItems()
         item.unit = PageQuoted(cell(row, "单位"));
         item.thickness = cell(row, "厚度(m)");
         item.multiple = cell(row, "倍数");
+        if (const Xgx* record = RelatedRecord(row)) {
+            item.normCode = record->strDingeCode;
+            item.billCode = record->strQingdanCode;
+        }
         items.push_back(std::move(item));
     }
     return items;

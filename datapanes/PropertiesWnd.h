@@ -67,6 +67,7 @@ std::string PageTrimmed(const std::string& text);
 struct RelatedItemInput {
     long row = 0;
     std::string name, location, rule, feature, increment, deduction, unit, thickness, multiple;
+    std::string normCode, billCode;  // picked for the row from the libraries, not shown
 };
 
 class CProEdit : public wxTextCtrl {

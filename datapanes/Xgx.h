@@ -14,4 +14,8 @@ struct Xgx {
     std::string strBeishu;     // multiple
     std::string strMiaoshu;    // description
     int iNum = 0;              // key in the settings table Xiangguanxiang
+    // Norm and bill codes last picked for this item from the libraries; the
+    // rows added from it store them. Not part of the settings table.
+    std::string strDingeCode;
+    std::string strQingdanCode;
 };

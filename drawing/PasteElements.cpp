@@ -53,6 +53,8 @@ std::unique_ptr<RowData> PasteElementsBufferRow(const RowData& s, int order)
     r->iCount = s.iCount;
     r->strQingdan = s.strQingdan;
     r->strDinge = s.strDinge;
+    r->strDingeCode = s.strDingeCode;
+    r->strQingdanCode = s.strQingdanCode;
     r->strNeirong = s.strNeirong;
     r->strMingcheng = s.strMingcheng;
     r->strXitong = s.strXitong;

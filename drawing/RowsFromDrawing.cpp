@@ -214,7 +214,7 @@ RowsFromDrawingRow RowsFromDrawingCountRow(const std::list<CCeliangLine*>& group
 // The data-add page's values that every row from texts takes.
 struct RowsFromDrawingPage {
     std::string feature, name, increment, deduction, unit, floor, room, system, branch, use, rule, multiple,
-        decimals;
+        decimals, normCode, billCode;
 };
 
 RowsFromDrawingPage RowsFromDrawingReadPage(CVeltranoView& view)
@@ -240,6 +240,8 @@ RowsFromDrawingPage RowsFromDrawingReadPage(CVeltranoView& view)
     page.rule = text(p->m_propRule);
     page.multiple = PageQuoted(calc::FoldFullWidth(p->PropertyText(p->m_propMultiple), false));
     page.decimals = p->PropertyText(p->m_propDecimals);
+    page.normCode = p->m_strDingeCode;
+    page.billCode = p->m_strQingdanCode;
     return page;
 }
 
@@ -266,6 +268,8 @@ void RowsFromDrawingAddRelatedItems(CVeltranoView& view, RowsFromDrawingBatch& b
             child->strNeirong = item.feature;
             child->strDinge = item.increment;
             child->strQingdan = item.deduction;
+            child->strDingeCode = item.normCode;
+            child->strQingdanCode = item.billCode;
             child->strDanwei = item.unit;
             child->strHoudu = item.thickness;
             child->strFenbu = row.strFenbu;
@@ -290,6 +294,8 @@ RowsFromDrawingRow RowsFromDrawingPageRow(const RowsFromDrawingPage& page, const
     row.strMingcheng = page.name;
     row.strDinge = page.increment;
     row.strQingdan = page.deduction;
+    row.strDingeCode = page.normCode;
+    row.strQingdanCode = page.billCode;
     row.strDanwei = page.unit;
     row.strFenbu = page.floor;
     row.strBuwei = page.room;

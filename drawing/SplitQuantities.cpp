@@ -108,6 +108,8 @@ std::unique_ptr<RowData> SplitQuantitiesMakeRow(const RowData& source, const CVe
     made->iCount = ++counter;
     made->strQingdan = source.strQingdan;
     made->strDinge = source.strDinge;
+    made->strDingeCode = source.strDingeCode;
+    made->strQingdanCode = source.strQingdanCode;
     made->strNeirong = source.strNeirong;
     made->strDanwei = source.strDanwei;
     made->strHoudu = source.strHoudu;
@@ -128,6 +130,8 @@ std::unique_ptr<RowData> SplitQuantitiesMakeRow(const RowData& source, const CVe
         child->iCount = ++counter;
         child->strQingdan = kept->strQingdan;
         child->strDinge = kept->strDinge;
+        child->strDingeCode = kept->strDingeCode;
+        child->strQingdanCode = kept->strQingdanCode;
         child->strNeirong = kept->strNeirong;
         SplitQuantitiesResetFields(*child, *kept, options);
         child->strDanwei = kept->strDanwei;

@@ -1,6 +1,7 @@
 #include "libraries/DialogQingdanDinge.h"
 
 #include "datapanes/PropertiesWnd.h"
+#include "datapanes/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/Records.h"
@@ -346,11 +347,15 @@ bool ApplyLibraryPick(CPropertiesWnd& page, int choiceMode, const LibraryPick& p
             platform::Inform(QingdanDingeU8("请选中相关项表格要添加的数据行！"), &page);
             return false;
         }
-        page.WriteRelatedRow(row,
-                             {{QingdanDingeU8("项目名称"), pick.name},
-                              {QingdanDingeU8("项目位置"), pick.size},
-                              {QingdanDingeU8("单位"), pick.unit}},
-                             true);
+        if (page.WriteRelatedRow(row,
+                                 {{QingdanDingeU8("项目名称"), pick.name},
+                                  {QingdanDingeU8("项目位置"), pick.size},
+                                  {QingdanDingeU8("单位"), pick.unit}},
+                                 true))
+            if (Xgx* record = page.RelatedRecord(row)) {
+                record->strDingeCode = pick.sizeCode;
+                record->strQingdanCode = pick.itemCode;
+            }
         if (wxWindow* grid = page.RelatedGrid().GetWindow())
             grid->Refresh();
         return true;
@@ -397,4 +402,9 @@ void CDialogQingdanDinge::OnRelatedCodeTyped(CPropertiesWnd& page, const wxStrin
         return;
     if (const auto pick = FindLibraryCode(FrameNormLibrary(*frame, *view->m_pProject), platform::ToUtf8(text)))
         ApplyLibraryPick(page, 1, *pick);
+    else if (Xgx* record = page.RelatedRecord(row)) {
+        // As in the main item's box: a code typed past a hit drops the codes.
+        record->strDingeCode.clear();
+        record->strQingdanCode.clear();
+    }
 }

@@ -307,6 +307,8 @@ std::unique_ptr<RowData> CopyRowByRules(const RowData& source, const std::string
         auto r = std::make_unique<RowData>();
         r->strQingdan = s.strQingdan;
         r->strDinge = s.strDinge;
+        r->strDingeCode = s.strDingeCode;
+        r->strQingdanCode = s.strQingdanCode;
         r->strXitong = s.strXitong;
         r->strZhilu = s.strZhilu;
         r->strBuwei = s.strBuwei;

@@ -25,14 +25,15 @@ constexpr const char* kRowColumns =
     "iCount, strQingdan, strDinge, strXitong, strZhilu, strBuwei, strNeirong, strMingcheng, strGuige, "
     "strXishu, strDanwei, strGong, strYuliu1, strHoudu, strDrawName, strYuliu2, strXGongshi, strXR, strFenbu, "
     "strDian, strFlag, iShunxu, strBeizhu, strYuliu3, strShijian, iRowColor, iDelFlag, strXiugai, "
-    "strOldJisuanshi, strOldBeishu";
-constexpr const char* kRowParams = "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
+    "strOldJisuanshi, strOldBeishu, strDingeCode, strQingdanCode";
+constexpr const char* kRowParams =
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
 // Every field but the key (iCount, strDrawName).
 constexpr const char* kRowSet =
     "strQingdan=?, strDinge=?, strXitong=?, strZhilu=?, strBuwei=?, strNeirong=?, strMingcheng=?, strGuige=?, "
     "strXishu=?, strDanwei=?, strGong=?, strYuliu1=?, strHoudu=?, strYuliu2=?, strXGongshi=?, strXR=?, strFenbu=?, "
     "strDian=?, strFlag=?, iShunxu=?, strBeizhu=?, strYuliu3=?, strShijian=?, iRowColor=?, iDelFlag=?, strXiugai=?, "
-    "strOldJisuanshi=?, strOldBeishu=?";
+    "strOldJisuanshi=?, strOldBeishu=?, strDingeCode=?, strQingdanCode=?";
 
 constexpr const char* kClColumns =
     "dbAngle, dbBeginAngle, dbBx, dbBy, dbEx, dbEy, dbPosX, dbPosY, dbRadii, iDelFlag, iFlag, iLineCount, iNum, "
@@ -68,7 +69,7 @@ const char* RowTable(const RowData& row)
     return row.pParent ? "RowChild" : "Row";
 }
 
-// Binds the 30 row columns starting at `index`; returns the next index.
+// Binds the 32 row columns starting at `index`; returns the next index.
 int BindRowColumns(platform::Statement& s, int index, const RowData& r, const std::string& drawName)
 {
     Binder b{s, index};
@@ -81,6 +82,7 @@ int BindRowColumns(platform::Statement& s, int index, const RowData& r, const st
     b(r.iShunxu)(r.strBeizhu)(r.strYuliu3)(r.strShijian);
     b(r.iRowColor)(r.iDelFlag)(r.strXiugai);
     b(r.strOldJisuanshi)(r.strOldBeishu);
+    b(r.strDingeCode)(r.strQingdanCode);
     return b.index;
 }
 
@@ -95,6 +97,7 @@ int BindRowSet(platform::Statement& s, int index, const RowData& r)
     b(r.iShunxu)(r.strBeizhu)(r.strYuliu3)(r.strShijian);
     b(r.iRowColor)(r.iDelFlag)(r.strXiugai);
     b(r.strOldJisuanshi)(r.strOldBeishu);
+    b(r.strDingeCode)(r.strQingdanCode);
     return b.index;
 }
 
@@ -132,6 +135,8 @@ std::unique_ptr<RowData> ReadRowColumns(const platform::Statement& s)
     r->strXiugai = s.GetText("strXiugai");
     r->strOldJisuanshi = s.GetText("strOldJisuanshi");
     r->strOldBeishu = s.GetText("strOldBeishu");
+    r->strDingeCode = s.GetText("strDingeCode");
+    r->strQingdanCode = s.GetText("strQingdanCode");
     return r;
 }
 

@@ -20,7 +20,8 @@ namespace {
 // before versions were kept (version 0). A later change appends a script.
 const std::array<std::string_view, 3>& UpgradeSteps()
 {
-    static const std::array<std::string_view, 3> steps{schema::kProject, schema::kProject2, schema::kProject3};
+    static const std::array<std::string_view, 4> steps{schema::kProject, schema::kProject2, schema::kProject3,
+                                                       schema::kProject4};
     return steps;
 }
 

@@ -36,8 +36,8 @@ public:
     // database. Only a hint for fast updates: the stored key below decides.
     std::int64_t iID = 0;
     int iCount = 0;             // row id, unique within the project
-    std::string strQingdan;     // 扣减 (deduction; also the bill item code)
-    std::string strDinge;       // 增量 (increment; also the norm item code)
+    std::string strQingdan;     // 扣减 (deduction the formulas evaluate)
+    std::string strDinge;       // 增量 (increment the formulas evaluate)
     std::string strXitong;      // 系统
     std::string strZhilu;       // 支路
     std::string strBuwei;       // 房号
@@ -65,6 +65,9 @@ public:
     std::string strXiugai;      // sixteen '0'/'1' review change flags ("" = all '0')
     std::string strOldJisuanshi;  // formula before review
     std::string strOldBeishu;     // multiple before review
+    // Norm and bill codes picked from the item libraries; never increments.
+    std::string strDingeCode;
+    std::string strQingdanCode;
 
     // Numbers (iNum) of the linked measurement elements, in link order.
     std::vector<int> listCL;

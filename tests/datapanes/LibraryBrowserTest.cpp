@@ -88,6 +88,17 @@ protected:
         return texts;
     }
 
+    // The user's increment and deduction typed, then `node` double-clicked in the browser.
+    CDialogQingdanDinge& PickOverTypedIncrementAndDeduction(const std::string& node)
+    {
+        page->SetPropertyText(page->m_propIncrement, "0.5");
+        page->SetPropertyText(page->m_propDeduction, "{门窗&M1}");
+        CDialogQingdanDinge& dialog = Open(32789);
+        wxTreeCtrl& tree = *dialog.m_treeLibrary;
+        DoubleClick(tree, Find(tree, tree.GetRootItem(), node));
+        return dialog;
+    }
+
     wxString Cell(long row, const char* header)
     {
         return page->RelatedGrid().CellGetValue(row, page->FindColumnByHeader(BrowserU8(header)));
@@ -131,11 +142,8 @@ TEST_F(LibraryBrowserTest, ShowsTheProjectTypeWithItsVolumesSortedAndSearchesThe
 TEST_F(LibraryBrowserTest, APickFillsNameLocationAndUnitAndKeepsCodesOutOfIncrementAndDeduction)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPage(true));
-    page->SetPropertyText(page->m_propIncrement, "0.5");
-    page->SetPropertyText(page->m_propDeduction, "{门窗&M1}");
-    CDialogQingdanDinge& dialog = Open(32789);
+    CDialogQingdanDinge& dialog = PickOverTypedIncrementAndDeduction("DN32");
     wxTreeCtrl& tree = *dialog.m_treeLibrary;
-    DoubleClick(tree, Find(tree, tree.GetRootItem(), "DN32"));
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(MainItem(), (std::vector<std::string>{"管道", "DN32", "0.5", "{门窗&M1}", "m", "2-4", "030801001"}));
 
@@ -148,6 +156,43 @@ TEST_F(LibraryBrowserTest, APickFillsNameLocationAndUnitAndKeepsCodesOutOfIncrem
     Open(32789);
     DoubleClick(tree, Find(tree, tree.GetRootItem(), "阀门"));
     EXPECT_EQ(MainItem(), (std::vector<std::string>{"阀门", "", "0.5", "{门窗&M1}", "个", "8-1", "030803001"}));
+}
+
+TEST_F(LibraryBrowserTest, AddingDataAfterAPickStoresItsCodesBesideTheUsersIncrementAndDeduction)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPage(true));
+    // The related grid shows its 增量 column.
+    int& shownIncrement = App().AppSettings.m_setXiangguanxiang.iDinge;
+    const int shown = shownIncrement;
+    shownIncrement = 1;
+    page->RebuildRelatedItemGrid();
+    shownIncrement = shown;
+    PickOverTypedIncrementAndDeduction("DN32");
+    // The related row takes its codes from its own code box; its increment stays.
+    page->RelatedGrid().RowSelect(1);
+    page->WriteRelatedRow(1, {{BrowserU8("计算规则"), "长度"}, {BrowserU8("增量"), "0.2"}}, false);
+    page->m_comboRelatedCode->SetValue("1234");
+    page->RelatedGrid().CellSetChecked(1, 1, 1);
+    page->SetPropertyText(page->m_propRule, BrowserU8("面积"));
+    page->FormulaText()->ChangeValue("2*3");
+    page->OnAddDataToProject();
+    for (const wxString& text : m_messages.Texts())
+        ADD_FAILURE() << text.utf8_string();
+
+    CVeltranoView* view = page->View();
+    ASSERT_NE(view, nullptr);
+    const auto stored = [&](const char* table) {
+        auto q = view->m_pProject->Db().Prepare(
+            std::string("SELECT strMingcheng || '|' || strDinge || '|' || strQingdan || '|' || strDingeCode || '|' || "
+                        "strQingdanCode FROM ") +
+            table);
+        std::vector<std::string> rows;
+        while (q.Step())
+            rows.push_back(q.GetText(0));
+        return rows;
+    };
+    EXPECT_EQ(stored("Row"), (std::vector<std::string>{"管道|0.5|{门窗&M1}|2-4|030801001"}));
+    EXPECT_EQ(stored("RowChild"), (std::vector<std::string>{"钢管道|0.2||1234|030801002"}));
 }
 
 TEST_F(LibraryBrowserTest, RelatedModeWritesTheSelectedRowOrAsksForOne)

@@ -119,7 +119,7 @@ TEST_F(ProjectDatabaseTest, UpgradesAVersion0FileKeepingItsData)
     EXPECT_EQ(ordaline::ReadProjectDatabaseVersion(file), ordaline::ProjectSchemaVersion());
 }
 
-TEST_F(ProjectDatabaseTest, UpgradesAVersion1FileWithConfirmedQuantities)
+TEST_F(ProjectDatabaseTest, UpgradesAVersion1FileWithConfirmedQuantitiesAndRowCodes)
 {
     const fs::path file = File("v1.vt");
     {
@@ -128,6 +128,10 @@ TEST_F(ProjectDatabaseTest, UpgradesAVersion1FileWithConfirmedQuantities)
         db.Execute(ordaline::schema::kProject);
         db.Execute("PRAGMA user_version = 1; COMMIT;");
         db.Prepare("INSERT INTO Paixu_Ming(strMing) VALUES(?)").BindAll("灯具").Run();
+        db.Prepare("INSERT INTO Row(iCount, strDinge, strDrawName) VALUES(?, ?, ?)").BindAll(3, "0.5", "一层").Run();
+        db.Prepare("INSERT INTO RowChild(iRowNum, iCount, strQingdan, strDrawName) VALUES(?, ?, ?, ?)")
+            .BindAll(3, 4, "0.2", "一层")
+            .Run();
     }
     {
         auto db = ordaline::OpenProjectDatabase(file);
@@ -135,6 +139,16 @@ TEST_F(ProjectDatabaseTest, UpgradesAVersion1FileWithConfirmedQuantities)
         store.Access_Add_QuerenliangMing(db, "灯具", "", "", "8");
         EXPECT_EQ(store.Access_Get_QuerenliangMing(db, "灯具", "", ""), "8");
         ASSERT_EQ(store.Access_ReadPaixu(db, PaixuKind::Quantity, 1).size(), 1u);
+        // Rows of an older file gain empty code columns and keep their increments.
+        TableClass table;
+        store.Access_ReadRows(db, table);
+        ASSERT_EQ(table.listRow.size(), 1u);
+        EXPECT_EQ(table.listRow[0]->strDinge, "0.5");
+        EXPECT_EQ(table.listRow[0]->strDingeCode, "");
+        EXPECT_EQ(table.listRow[0]->strQingdanCode, "");
+        ASSERT_EQ(table.listRow[0]->listChild.size(), 1u);
+        EXPECT_EQ(table.listRow[0]->listChild[0]->strQingdan, "0.2");
+        EXPECT_EQ(table.listRow[0]->listChild[0]->strDingeCode, "");
     }
     EXPECT_EQ(ordaline::ReadProjectDatabaseVersion(file), ordaline::ProjectSchemaVersion());
 }

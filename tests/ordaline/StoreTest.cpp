@@ -17,7 +17,7 @@ constexpr std::string RowData::* kRowTexts[] = {
     &RowData::strGong, &RowData::strYuliu1, &RowData::strHoudu, &RowData::strDrawName, &RowData::strYuliu2,
     &RowData::strXGongshi, &RowData::strXR, &RowData::strFenbu, &RowData::strDian, &RowData::strFlag,
     &RowData::strBeizhu, &RowData::strYuliu3, &RowData::strShijian, &RowData::strXiugai,
-    &RowData::strOldJisuanshi, &RowData::strOldBeishu};
+    &RowData::strOldJisuanshi, &RowData::strOldBeishu, &RowData::strDingeCode, &RowData::strQingdanCode};
 constexpr int RowData::* kRowInts[] = {&RowData::iCount, &RowData::iShunxu, &RowData::iRowColor,
                                        &RowData::iDelFlag};
 
@@ -171,6 +171,37 @@ TEST_F(StoreTest, UpdatedRowAndRelatedRowsReadBackAsStored)
     // A row that was never stored is a failure, not a silent no-op.
     auto stranger = MakeRow(99, "无");
     EXPECT_THROW(store.Access_UpdataRow(Db(), *stranger), platform::DbError);
+}
+
+TEST_F(StoreTest, LibraryCodesOfRowsComeBackAfterReopeningApartFromIncrements)
+{
+    auto row = MakeRow(4, "主");
+    row->strDinge = "0.3";
+    row->strQingdan = "";
+    row->strDingeCode = "2-3";
+    row->strQingdanCode = "030411001";
+    auto child = MakeRow(5, "子");
+    child->strDinge = "";
+    child->strQingdan = "0.1";
+    child->strDingeCode = "2-118";
+    child->strQingdanCode = "";
+    row->AddChild(std::move(child));
+    store.Access_AddRow(Db(), *row);
+
+    auto reopened = ordaline::OpenProjectDatabase(folder / std::filesystem::path(ordaline::kProjectDatabaseName));
+    TableClass table;
+    store.Access_ReadRows(reopened, table);
+    ASSERT_EQ(table.listRow.size(), 1u);
+    const RowData& read = *table.listRow[0];
+    EXPECT_EQ(read.strDinge, "0.3");
+    EXPECT_EQ(read.strQingdan, "");
+    EXPECT_EQ(read.strDingeCode, "2-3");
+    EXPECT_EQ(read.strQingdanCode, "030411001");
+    ASSERT_EQ(read.listChild.size(), 1u);
+    EXPECT_EQ(read.listChild[0]->strDinge, "");
+    EXPECT_EQ(read.listChild[0]->strQingdan, "0.1");
+    EXPECT_EQ(read.listChild[0]->strDingeCode, "2-118");
+    EXPECT_EQ(read.listChild[0]->strQingdanCode, "");
 }
 
 TEST_F(StoreTest, FailedAddRowLeavesNothingBehind)

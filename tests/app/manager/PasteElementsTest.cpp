@@ -99,6 +99,8 @@ protected:
             project.pTable->listRow[0]->strXishu = "1+1";
             project.pTable->listRow[0]->strFenbu = "一层";
             project.pTable->listRow[0]->listChild[0]->strXishu = "1.5";
+            project.pTable->listRow[0]->strDingeCode = "2-4";
+            project.pTable->listRow[0]->listChild[0]->strQingdanCode = "030801001";
         }));
         for (int n = 1; n <= 6; ++n) {
             element[n]->dbBx = 100 * n, element[n]->dbBy = 50;
@@ -200,6 +202,9 @@ TEST_F(PasteElementsTest, CopiedRowPastesAsNewRowsWithNewIdsAfterTheHighestOrder
     EXPECT_FALSE(first.strGong.empty());
     EXPECT_EQ(StoredText("Row", "strXishu", ids + 1), "(1+1)*2");
     EXPECT_EQ(StoredText("RowChild", "strXishu", ids + 2), "1.5*2");
+    // Library codes go along with the copies.
+    EXPECT_EQ(StoredText("Row", "strDingeCode", ids + 1), "2-4");
+    EXPECT_EQ(StoredText("RowChild", "strQingdanCode", ids + 2), "030801001");
     EXPECT_EQ(StoredText("Row", "strGong", ids + 1), first.strGong);
     EXPECT_EQ(StoredLinks(ids + 1), (std::set<int>{next, next + 1}));
     EXPECT_EQ(StoredInt("SELECT MAX(iRowCount) FROM Project"), ids + 2);

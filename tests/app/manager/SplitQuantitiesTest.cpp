@@ -150,6 +150,8 @@ TEST_F(SplitQuantitiesTest, ReSetValuesGoToTheNewRowsWhichFollowTheirSourcesRenu
         wall.strXishu = "1+1";
         wall.strFenbu = "一层";
         wall.strShijian = "2026年1月1日";
+        wall.strDingeCode = "2-4";
+        wall.listChild[0]->strQingdanCode = "030801001";
     }));
     Select({element[2]});
     AnswerDialog(
@@ -181,6 +183,9 @@ TEST_F(SplitQuantitiesTest, ReSetValuesGoToTheNewRowsWhichFollowTheirSourcesRenu
     EXPECT_EQ(part.listChild[0]->strMingcheng, "踢脚二");
     EXPECT_EQ(part.listChild[0]->strShijian, "");
     EXPECT_EQ(StoredText("Row", "strXishu", part.iCount), "(1+1)*2");
+    // Library codes go along with the new rows.
+    EXPECT_EQ(StoredText("Row", "strDingeCode", part.iCount), "2-4");
+    EXPECT_EQ(StoredText("RowChild", "strQingdanCode", part.listChild[0]->iCount), "030801001");
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 墙面二", "2.1 踢脚二", "3 地面", "4 顶棚",
                                                  "4.1 清理", "4.2 找平"}));
     // Every row of the project numbered anew from 1, in memory and store.
