@@ -12,6 +12,8 @@
 #include "platform/Sqlite.h"
 #include "platform/TabText.h"
 #include "platform/WxText.h"
+#include "tables/TableFrame.h"
+#include "tables/TablePanes.h"
 
 #include <stdexcept>
 #include <unordered_set>
@@ -216,4 +218,16 @@ void CTableView::PasteUnitText()
     for (const UnitCell& cell : cells)
         m_Grid.CellSetText(cell.line, cell.col, cell.unit);
     m_Grid.GridRefresh();
+    // A detail pane listing one of these summary rows lists it again, so
+    // the changed cells show in their colour at once.
+    CTableFrame* frame = GetTableFrame();
+    CTableRow* pane = frame ? frame->GetRowPane() : nullptr;
+    if (!pane || pane->m_Grid.RowGetCount() < 2)
+        return;
+    for (const UnitCell& cell : cells)
+        if (pane->m_Grid.CellGetItemPtr<HUIZONG_VAL>(1, 0) == cell.entry) {
+            ListClickedSummaryRow(cell.line);
+            pane->m_Grid.GridSetAllowDraw(1);
+            break;
+        }
 }

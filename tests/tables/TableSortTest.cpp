@@ -366,8 +366,26 @@ TEST_F(TableSortTest, PastedUnitsReachEveryRowBehindTheirSummaryRow)
     EXPECT_EQ(FindProject("A")->pTable->listRow[0]->strXiugai, "");
     view->m_Database = platform::Database::Open(file, platform::OpenMode::ReadWrite);
 
+    // The detail pane lists the lamps' rows: their unit cells take the
+    // changed colour as soon as the paste is stored.
+    SetRow widths;
+    widths.iMingcheng = widths.iDanwei = 60;
+    App().AppSettings.m_setRow = widths;
+    CVuRaVOEvent click(EVT_VURAVO_LCLICK_UP, CTableView::IDC_TABLE_GRID);
+    click.nRow = 1;
+    click.nCol = 1;
+    grid.GetWindow()->GetParent()->GetEventHandler()->ProcessEvent(click);
+    CVuRaVO& pane = dynamic_cast<CTableFrame*>(view->GetFrame())->GetRowPane()->m_Grid;
+    ASSERT_EQ(pane.RowGetCount(), 3);
+    const long paneUnit = ColumnTitled(pane, "单位");
+    ASSERT_GT(paneUnit, 0);
+    EXPECT_NE(pane.CellGetBackColor(1, paneUnit), 0xF0B0F9);
+    Select(view, 1, unit, 1, unit);
+
     Key(view, 'V', CVuRaVOEvent::kKeyControl);
     EXPECT_EQ(Column(grid, "单位"), (std::vector<std::string>{"m2", ""}));
+    EXPECT_EQ(pane.CellGetBackColor(1, paneUnit), 0xF0B0F9);
+    EXPECT_EQ(pane.CellGetBackColor(2, paneUnit), 0xF0B0F9);
     EXPECT_EQ(stored(), (std::vector<std::string>{"m2|" + unitChanged, "|", "m2|" + unitChanged}));
     for (const RowData* row : grid.CellGetItemPtr<HUIZONG_VAL>(1, 1)->listRow)
         EXPECT_EQ(row->strDanwei + "|" + row->strXiugai, "m2|" + unitChanged);
