@@ -2,6 +2,7 @@
 // for the tests of the panes, the panel and the summary filter dialog.
 #pragma once
 
+#include "support/GridClipboard.h"
 #include "app/manager/ManagerFixture.h"
 #include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"
@@ -132,26 +133,10 @@ protected:
     }
     static void Select(CVuRaVO& grid, long top, long left, long bottom, long right)
     {
-        wxGrid* window = grid.GetWindow();
-        window->ClearSelection();
-        window->SetGridCursor(top, left);
-        window->SelectBlock(top, left, bottom, right);
+        testsupport::SelectGridBlock(*grid.GetWindow(), top, left, bottom, right);
     }
-    static void SetClipboard(const wxString& text)
-    {
-        ASSERT_TRUE(wxTheClipboard->Open());
-        wxTheClipboard->SetData(new wxTextDataObject(text));
-        wxTheClipboard->Close();
-    }
-    static std::string Clipboard()
-    {
-        wxTextDataObject data;
-        if (!wxTheClipboard->Open())
-            return {};
-        wxTheClipboard->GetData(data);
-        wxTheClipboard->Close();
-        return platform::ToUtf8(data.GetText());
-    }
+    static void SetClipboard(const wxString& text) { testsupport::SetClipboardText(text); }
+    static std::string Clipboard() { return testsupport::ClipboardText(); }
     // One column of the stored rows of a project, by row id.
     std::vector<std::string> Stored(const char* column, const std::string& in = {})
     {

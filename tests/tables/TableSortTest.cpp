@@ -1,5 +1,6 @@
 // Sorting, moving and pasting the rows of the quantity summary in its window.
 #include "app/manager/ManagerFixture.h"
+#include "support/GridClipboard.h"
 #include "app/frame/CommandIds.h"
 #include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"
@@ -113,10 +114,7 @@ protected:
     }
     static void Select(CTableView* view, long top, long left, long bottom, long right)
     {
-        wxGrid* window = view->m_Grid.GetWindow();
-        window->ClearSelection();
-        window->SetGridCursor(std::max(top, 0L), left);
-        window->SelectBlock(top, left, bottom, right);
+        testsupport::SelectGridBlock(*view->m_Grid.GetWindow(), top, left, bottom, right);
     }
     // A main toolbar button, which reaches the active table window.
     void ToolbarCommand(CTableView* view, int id)
@@ -130,22 +128,7 @@ protected:
     {
         dynamic_cast<CTableFrame*>(view->GetFrame())->GetFilterPane()->OnResetFilter();
     }
-    static void SetClipboard(const char* text)
-    {
-        ASSERT_TRUE(wxTheClipboard->Open());
-        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
-        wxTheClipboard->Close();
-    }
-
-    static std::string ClipboardText()
-    {
-        wxTextDataObject data;
-        if (!wxTheClipboard->Open())
-            return "<closed>";
-        wxTheClipboard->GetData(data);
-        wxTheClipboard->Close();
-        return platform::ToUtf8(data.GetText());
-    }
+    static void SetClipboard(const char* text) { testsupport::SetClipboardText(wxString::FromUTF8(text)); }
 
     platform::Database ProjectDatabase(platform::OpenMode mode = platform::OpenMode::ReadWrite)
     {
@@ -301,7 +284,7 @@ TEST_F(TableSortTest, CutRowsMoveToTheSelectedPlaceAndKeepTheirOrder)
         Key(view, 'X', CVuRaVOEvent::kKeyControl);
         for (long row = 1; row < grid.RowGetCount(); ++row)
             EXPECT_EQ(grid.RowGetBackColor(row), row >= c.first && row <= c.lastCut ? 0xC8C8C8 : 0xFFFFFF);
-        EXPECT_EQ(ClipboardText(), "");  // a cut puts nothing there
+        EXPECT_EQ(testsupport::ClipboardText(), "");  // a cut puts nothing there
         Select(view, c.at, 0, c.at, 0);
         Key(view, 'V', CVuRaVOEvent::kKeyControl);
         EXPECT_EQ(Names(grid), c.names);

@@ -1,5 +1,6 @@
 // The quantity table window as a user opens it from the project tree.
 #include "app/manager/ManagerFixture.h"
+#include "support/GridClipboard.h"
 #include "app/frame/MainToolBar.h"
 #include "settings/DialogVtSet.h"
 #include "tables/TableFrame.h"
@@ -99,26 +100,10 @@ protected:
     }
     static void Select(CTableView* view, long top, long left, long bottom, long right)
     {
-        wxGrid* window = view->m_Grid.GetWindow();
-        window->ClearSelection();
-        window->SetGridCursor(top, left);
-        window->SelectBlock(top, left, bottom, right);
+        testsupport::SelectGridBlock(*view->m_Grid.GetWindow(), top, left, bottom, right);
     }
-    static void SetClipboard(const wxString& text)
-    {
-        ASSERT_TRUE(wxTheClipboard->Open());
-        wxTheClipboard->SetData(new wxTextDataObject(text));
-        wxTheClipboard->Close();
-    }
-    static std::string Clipboard()
-    {
-        wxTextDataObject data;
-        if (!wxTheClipboard->Open())
-            return {};
-        wxTheClipboard->GetData(data);
-        wxTheClipboard->Close();
-        return platform::ToUtf8(data.GetText());
-    }
+    static void SetClipboard(const wxString& text) { testsupport::SetClipboardText(text); }
+    static std::string Clipboard() { return testsupport::ClipboardText(); }
     // The stored mark flags of the project's main rows, by row number.
     std::vector<std::string> StoredFlags()
     {
