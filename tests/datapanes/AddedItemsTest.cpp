@@ -1,5 +1,6 @@
 // The items already added to a project: the two added-item dialogs (383,
 // 387) and the related-item manager (385), over the project's tables.
+#include "support/GridClipboard.h"
 #include "LibraryPageFixture.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/DialogAddedItems.h"
@@ -56,10 +57,7 @@ protected:
 
     static void Select(CVuRaVO& grid, long top, long left, long bottom, long right)
     {
-        wxGrid* window = grid.GetWindow();
-        window->ClearSelection();
-        window->SetGridCursor(top, left);
-        window->SelectBlock(top, left, bottom, right);
+        testsupport::SelectGridBlock(*grid.GetWindow(), top, left, bottom, right);
     }
 
     static void Send(CDialogAddedItems& dialog, wxEventType type, long row, long col, long key = 0, long flags = 0)

@@ -1,6 +1,7 @@
 // The data table's clipboard: copied cells as text, pasted and deleted cells
 // written back as one undo step, row groups moved by cut and paste, and a
 // refused store or a read-only table changing nothing.
+#include "support/GridClipboard.h"
 #include "app/VeltranoApp.h"
 #include "app/manager/RowsWindowFixture.h"
 #include "drawing/ChildFrame.h"
@@ -40,10 +41,7 @@ protected:
 
     void Select(long top, long left, long bottom, long right)
     {
-        wxGrid* window = table->Grid().GetWindow();
-        window->ClearSelection();
-        window->SetGridCursor(top, left);
-        window->SelectBlock(top, left, bottom, right);
+        testsupport::SelectGridBlock(*table->Grid().GetWindow(), top, left, bottom, right);
     }
     void Key(wxEventType type, long key, bool ctrl)
     {
@@ -59,12 +57,7 @@ protected:
         Key(EVT_VURAVO_KEY_UP, 46, false);
     }
 
-    static void SetClipboard(const char* text)
-    {
-        ASSERT_TRUE(wxTheClipboard->Open());
-        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
-        wxTheClipboard->Close();
-    }
+    static void SetClipboard(const char* text) { testsupport::SetClipboardText(wxString::FromUTF8(text)); }
     static std::string Clipboard()
     {
         wxTextDataObject data;

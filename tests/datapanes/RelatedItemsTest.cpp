@@ -1,5 +1,6 @@
 // The related-item rows of the data-add page: the commands of toolbar 372,
 // the grid's events and the settings table Xiangguanxiang behind them.
+#include "support/GridClipboard.h"
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
 #include "datapanes/PropertiesWnd.h"
@@ -106,10 +107,7 @@ protected:
 
     void Select(long top, long left, long bottom, long right)
     {
-        wxGrid* window = Grid().GetWindow();
-        window->ClearSelection();
-        window->SetGridCursor(top, left);
-        window->SelectBlock(top, left, bottom, right);
+        testsupport::SelectGridBlock(*Grid().GetWindow(), top, left, bottom, right);
     }
 
     // Makes the settings database refuse what `sql` (a trigger) forbids.

@@ -2,6 +2,7 @@
 // block of cells, press a key in the grid.
 #pragma once
 
+#include "support/GridClipboard.h"
 #include "platform/vuravo/VuRaVO.h"
 
 #include <wx/grid.h>
@@ -10,10 +11,7 @@ namespace managertest {
 
 inline void SelectGridCells(CVuRaVO& grid, long top, long left, long bottom, long right)
 {
-    wxGrid* window = grid.GetWindow();
-    window->ClearSelection();
-    window->SetGridCursor(top, left);
-    window->SelectBlock(top, left, bottom, right);
+    testsupport::SelectGridBlock(*grid.GetWindow(), top, left, bottom, right);
 }
 
 // A key press in the grid `gridId` of `owner` (Ctrl held when `ctrl`).
