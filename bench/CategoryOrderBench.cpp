@@ -5,7 +5,7 @@
 //   bench_category_order [runs]   (default 5 runs, median)
 //
 //   floor   one std::stable_sort of the same entries by pair, category,
-//           name key and spec with the same GBK comparison, each entry's
+//           name key and size with the same GBK comparison, each entry's
 //           keys read from its first row and made for it
 //   sort    the stable sort of the floor alone, its keys made beforehand
 //           (shown for reference: it reads no entry)
@@ -42,7 +42,7 @@ const char* const kNames[] = {
     "五孔插座",   "空调插座",   "CT200桥架",  "金属线槽",   "镀锌钢管", "PVC管",      "刚性阻燃管", "管内穿线",
     "BV导线",     "电力电缆",   "控制电缆", "接线盒",     "钢套管",   "风机",       "排气扇",     "按钮",
     "接地母线",   "等电位箱",   "灯头盒",   "开关盒",     "桥架支架", "防火封堵"};
-const char* const kSpecs[] = {"DN15", "DN20", "DN25", "DN32", "DN40", "DN50", "DN100", "BV-2.5", "BV-4",
+const char* const kSizes[] = {"DN15", "DN20", "DN25", "DN32", "DN40", "DN50", "DN100", "BV-2.5", "BV-4",
                               "YJV-4x25", "SC20", "PC25", "300x100", "86型", "", "?", "10A", "16A"};
 
 struct BenchProject {
@@ -62,12 +62,12 @@ BenchProject MakeProject()
         return (seed >> 16) & 0x7FFF;
     };
     const int names = static_cast<int>(std::size(kNames));
-    const int specs = static_cast<int>(std::size(kSpecs));
+    const int sizes = static_cast<int>(std::size(kSizes));
     while (static_cast<int>(keys.size()) < kEntries) {
         const int pair = static_cast<int>(next()) % (kFloors * kRoomsPerFloor);
         std::vector<std::string> key = {std::to_string(pair / kRoomsPerFloor + 1) + "F",
                                         "房间" + std::to_string(pair % kRoomsPerFloor + 1),
-                                        kNames[next() % names], kSpecs[next() % specs]};
+                                        kNames[next() % names], kSizes[next() % sizes]};
         if (map.emplace(key, nullptr).second)
             keys.push_back(std::move(key));
     }
@@ -96,7 +96,7 @@ struct FloorKey {
     size_t pair;
     int bucket;
     std::string name;
-    SpecSortKey spec;
+    SizeSortKey size;
 };
 
 std::vector<FloorKey> FloorKeys(const std::vector<HUIZONG_VAL*>& entries)
@@ -109,7 +109,7 @@ std::vector<FloorKey> FloorKeys(const std::vector<HUIZONG_VAL*>& entries)
         const size_t pair =
             pairs.try_emplace(first.strFenbu + '\n' + first.strBuwei, pairs.size()).first->second;
         keys.push_back({pair, InstallationBucketOf(first.strMingcheng, first.strGuige),
-                        platform::GbkSortKey(InstallationNameKey(first.strMingcheng)), SpecSortKeyOf(first.strGuige)});
+                        platform::GbkSortKey(InstallationNameKey(first.strMingcheng)), SizeSortKeyOf(first.strGuige)});
     }
     return keys;
 }
@@ -127,7 +127,7 @@ std::vector<HUIZONG_VAL*> FloorSort(const std::vector<HUIZONG_VAL*>& entries, co
             return x.bucket < y.bucket;
         if (const int byName = x.name.compare(y.name); byName != 0)
             return byName < 0;
-        return x.spec < y.spec;
+        return x.size < y.size;
     });
     std::vector<HUIZONG_VAL*> sorted;
     sorted.reserve(entries.size());

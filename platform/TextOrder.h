@@ -1,7 +1,7 @@
 // The order in which the program sorts texts for people: by their GBK bytes.
 // ASCII keeps its order, and the common Chinese characters (the first level
 // of GB 2312) come in pinyin order, which is what estimators expect of a
-// sorted list of names, rooms or specs. The same comparison serves sorts in
+// sorted list of names, rooms or sizes. The same comparison serves sorts in
 // memory and ORDER BY on a connection, so both give one order.
 #pragma once
 

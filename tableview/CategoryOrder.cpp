@@ -94,14 +94,14 @@ struct CategoryPlace {
     int bucket = 0;
     size_t nameKey = 0;  // rank of the name key
     size_t group = 0;    // the name group, numbered as created
-    size_t spec = 0;     // rank of the spec
+    size_t size = 0;     // rank of the size
 };
 
 std::vector<HUIZONG_VAL*> OrderInPasses(std::span<HUIZONG_VAL* const> entries, PassKey kind)
 {
     std::vector<CategoryPlace> places(entries.size());
     std::unordered_map<TextPair, size_t, TextPairHash> passes;
-    std::unordered_map<TextPair, int, TextPairHash> buckets;  // by name and spec
+    std::unordered_map<TextPair, int, TextPairHash> buckets;  // by name and size
     struct GroupKey {
         size_t pass;
         int bucket;
@@ -117,7 +117,7 @@ std::vector<HUIZONG_VAL*> OrderInPasses(std::span<HUIZONG_VAL* const> entries, P
     };
     std::unordered_map<GroupKey, size_t, GroupKeyHash> groups;
     TextRanks<std::string> names;
-    TextRanks<SpecSortKey> specs;
+    TextRanks<SizeSortKey> sizes;
     static const RowData kNoRow;
     for (size_t i = 0; i < entries.size(); ++i) {
         const RowData& first = entries[i]->listRow.empty() ? kNoRow : *entries[i]->listRow.front();
@@ -132,23 +132,23 @@ std::vector<HUIZONG_VAL*> OrderInPasses(std::span<HUIZONG_VAL* const> entries, P
         place.nameKey = names.Add(first.strMingcheng, [](std::string_view name) {
             return platform::GbkSortKey(InstallationNameKey(name));
         });
-        place.spec = specs.Add(first.strGuige, SpecSortKeyOf);
+        place.size = sizes.Add(first.strGuige, SizeSortKeyOf);
     }
     const std::vector<size_t> nameRanks = names.Ranks();
-    const std::vector<size_t> specRanks = specs.Ranks();
+    const std::vector<size_t> sizeRanks = sizes.Ranks();
     for (CategoryPlace& place : places) {
         place.nameKey = nameRanks[place.nameKey];
-        place.spec = specRanks[place.spec];
+        place.size = sizeRanks[place.size];
     }
     std::vector<size_t> order(entries.size());
     std::iota(order.begin(), order.end(), size_t{0});
     // Groups of one name key keep the order they were made in; entries of
-    // equal specs keep theirs.
+    // equal sizes keep theirs.
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         const CategoryPlace& x = places[a];
         const CategoryPlace& y = places[b];
-        return std::tie(x.pass, x.bucket, x.nameKey, x.group, x.spec) <
-            std::tie(y.pass, y.bucket, y.nameKey, y.group, y.spec);
+        return std::tie(x.pass, x.bucket, x.nameKey, x.group, x.size) <
+            std::tie(y.pass, y.bucket, y.nameKey, y.group, y.size);
     });
     std::vector<HUIZONG_VAL*> ordered;
     ordered.reserve(entries.size());
@@ -159,10 +159,10 @@ std::vector<HUIZONG_VAL*> OrderInPasses(std::span<HUIZONG_VAL* const> entries, P
 
 }  // namespace
 
-int InstallationBucketOf(std::string_view name, std::string_view spec)
+int InstallationBucketOf(std::string_view name, std::string_view size)
 {
     std::string text(name);
-    text += spec;
+    text += size;
     if (NameHas(name, "箱") || NameHas(name, "配电柜"))
         return 1;
     if (NameHas(name, "灯"))
@@ -197,19 +197,19 @@ std::string InstallationNameKey(std::string_view name)
     return key;
 }
 
-bool SpecSortKey::operator<(const SpecSortKey& other) const
+bool SizeSortKey::operator<(const SizeSortKey& other) const
 {
     const int byText = text.compare(other.text);
     return byText != 0 ? byText < 0 : number < other.number;
 }
 
-SpecSortKey SpecSortKeyOf(std::string_view spec)
+SizeSortKey SizeSortKeyOf(std::string_view size)
 {
     std::string text;
     std::string number;
-    SplitSpecNumber(spec, text, number);
-    SpecSortKey key;
-    // A lone "?" stands for a character the spec's code page lacked: it sorts
+    SplitSpecNumber(size, text, number);
+    SizeSortKey key;
+    // A lone "?" stands for a character the size's code page lacked: it sorts
     // as "$" does.
     key.text = platform::GbkSortKey(text == "?" ? std::string("$") : text);
     if (!number.empty())

@@ -2,7 +2,7 @@
 // places them: building-services items by category (distribution boxes,
 // lights, switches and sockets, trays, conduits, wires, cables, the rest),
 // equal names together, names by a key that puts the device word first
-// (双控开关插座 sorts as 插座双控开关), and the specs of one name by their
+// (双控开关插座 sorts as 插座双控开关), and the sizes of one name by their
 // text, then by size (DN25 before DN100). Modes that group by room, system or
 // floor order each group value on its own, groups in the order first met.
 //
@@ -30,16 +30,16 @@ std::vector<HUIZONG_VAL*> OrderInstallationRowsByFenbu(std::span<HUIZONG_VAL* co
 std::vector<HUIZONG_VAL*> OrderInstallationRowsByFenbuBuwei(std::span<HUIZONG_VAL* const> entries);
 std::vector<HUIZONG_VAL*> OrderInstallationRowsByFenbuXitong(std::span<HUIZONG_VAL* const> entries);
 
-// The category (1 to 8) of an item by its name and spec (项目位置).
-int InstallationBucketOf(std::string_view name, std::string_view spec);
+// The category (1 to 8) of an item by its name and size (项目位置).
+int InstallationBucketOf(std::string_view name, std::string_view size);
 // The name with its first device word moved to the front.
 std::string InstallationNameKey(std::string_view name);
 
-// How specs of one name are ordered: by the GBK text before the number,
+// How sizes of one name are ordered: by the GBK text before the number,
 // then by the number (0 when there is none).
-struct SpecSortKey {
+struct SizeSortKey {
     std::string text;  // GBK sort bytes
     double number = 0;
-    bool operator<(const SpecSortKey& other) const;
+    bool operator<(const SizeSortKey& other) const;
 };
-SpecSortKey SpecSortKeyOf(std::string_view spec);
+SizeSortKey SizeSortKeyOf(std::string_view size);

@@ -1,19 +1,19 @@
 #include "tableview/SpecNumber.h"
 
-void SplitSpecNumber(std::string_view spec, std::string& text, std::string& number)
+void SplitSpecNumber(std::string_view size, std::string& text, std::string& number)
 {
     constexpr std::string_view kBlanks = " \t\r\n\v\f";
-    const size_t first = spec.find_first_not_of(kBlanks);
+    const size_t first = size.find_first_not_of(kBlanks);
     if (first == std::string_view::npos)
         return;
-    spec = spec.substr(first, spec.find_last_not_of(kBlanks) - first + 1);
+    size = size.substr(first, size.find_last_not_of(kBlanks) - first + 1);
 
     // Only the number read here is trimmed below, not what the caller had.
     std::string part;
     bool inNumber = false;
     bool dotSeen = false;
     bool textSeen = false;
-    for (const char c : spec) {
+    for (const char c : size) {
         if ((c >= '0' && c <= '9') || c == '.') {
             if (dotSeen && c == '.')
                 text += c;

@@ -1,5 +1,5 @@
-// A spec text (DN25, BV-2.5, YJV-4x25) cut into the text before its first
-// number and that number, so that specs of one kind sort by size: DN25
+// A size text (DN25, BV-2.5, YJV-4x25) cut into the text before its first
+// number and that number, so that sizes of one kind sort by size: DN25
 // before DN100. The category order and the reconciliation both sort by it.
 #pragma once
 
@@ -12,4 +12,4 @@
 // "." left at either end of the number is dropped. Appends to both outputs.
 // DN25 gives DN and 25; BV-2.5 gives BV- and 2.5; YJV-4x25 gives YJV- and 4;
 // 3x2.5 gives x and 32.5.
-void SplitSpecNumber(std::string_view spec, std::string& text, std::string& number);
+void SplitSpecNumber(std::string_view size, std::string& text, std::string& number);

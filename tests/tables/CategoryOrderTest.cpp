@@ -1,4 +1,4 @@
-// The default order of the quantity summary, the spec splitter and the GBK
+// The default order of the quantity summary, the size splitter and the GBK
 // text order that the category order and the table's sorts share.
 #include "tableview/CategoryOrder.h"
 
@@ -20,12 +20,12 @@ namespace {
 // Summary entries of one row each, as the fill makes them.
 class CategoryEntries {
 public:
-    HUIZONG_VAL* Add(const std::string& name, const std::string& spec = "", const std::string& floor = "",
+    HUIZONG_VAL* Add(const std::string& name, const std::string& size = "", const std::string& floor = "",
                      const std::string& room = "")
     {
         auto row = std::make_unique<RowData>();
         row->strMingcheng = name;
-        row->strGuige = spec;
+        row->strGuige = size;
         row->strFenbu = floor;
         row->strBuwei = room;
         auto entry = std::make_unique<HUIZONG_VAL>();
@@ -37,7 +37,7 @@ public:
     }
     const std::vector<HUIZONG_VAL*>& All() const { return m_order; }
 
-    // "name spec" of each entry, in the given order.
+    // "name size" of each entry, in the given order.
     static std::vector<std::string> Texts(const std::vector<HUIZONG_VAL*>& entries)
     {
         std::vector<std::string> texts;
@@ -60,7 +60,7 @@ TEST(CategoryOrderTest, NamesFallIntoTheirCategoryWithTheDeviceWordFirst)
 {
     struct Case {
         const char* name;
-        const char* spec;
+        const char* size;
         int bucket;
         const char* key;
     };
@@ -82,15 +82,15 @@ TEST(CategoryOrderTest, NamesFallIntoTheirCategoryWithTheDeviceWordFirst)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(InstallationBucketOf(c.name, c.spec), c.bucket);
+        EXPECT_EQ(InstallationBucketOf(c.name, c.size), c.bucket);
         EXPECT_EQ(InstallationNameKey(c.name), c.key);
     }
 }
 
-TEST(CategoryOrderTest, SpecsSplitIntoTextAndNumber)
+TEST(CategoryOrderTest, SizesSplitIntoTextAndNumber)
 {
     struct Case {
-        const char* spec;
+        const char* size;
         const char* text;
         const char* number;
     };
@@ -100,10 +100,10 @@ TEST(CategoryOrderTest, SpecsSplitIntoTextAndNumber)
         {"", "", ""},           {"无规格", "无规格", ""},  {"电线管20", "电线管", "20"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.size);
         std::string text;
         std::string number;
-        SplitSpecNumber(c.spec, text, number);
+        SplitSpecNumber(c.size, text, number);
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(number, c.number);
     }
@@ -134,18 +134,18 @@ TEST(CategoryOrderTest, TextsOrderByTheirGbkBytesInMemoryAndOnAConnection)
     EXPECT_EQ(OrderThroughScratchTable(db, columns, items, byRoom), expected);
 
     // Equal keys keep their given order; no key keeps the order as given;
-    // text then number orders specs of one kind by size.
-    std::vector<ScratchItem> specs = {
+    // text then number orders sizes of one kind by size.
+    std::vector<ScratchItem> sizes = {
         {7, {std::string("DN"), 100.0}}, {3, {std::string("DN"), 25.0}}, {5, {std::string("DN"), 25.0}},
         {1, {std::string("BV"), 2.5}}};
-    const std::vector<std::string> specColumns = {"strGuige", "fFudian"};
-    EXPECT_EQ(OrderThroughScratchTable(db, specColumns, specs, specColumns), (std::vector<int>{1, 3, 5, 7}));
-    EXPECT_EQ(OrderThroughScratchTable(db, specColumns, specs, {}), (std::vector<int>{7, 3, 5, 1}));
+    const std::vector<std::string> sizeColumns = {"strGuige", "fFudian"};
+    EXPECT_EQ(OrderThroughScratchTable(db, sizeColumns, sizes, sizeColumns), (std::vector<int>{1, 3, 5, 7}));
+    EXPECT_EQ(OrderThroughScratchTable(db, sizeColumns, sizes, {}), (std::vector<int>{7, 3, 5, 1}));
     const std::vector<std::string> unknown = {"strGuige; DROP TABLE Linshi_Paixu"};
     EXPECT_THROW(OrderThroughScratchTable(db, unknown, {}, {}), std::invalid_argument);
 }
 
-TEST(CategoryOrderTest, TheSummaryListsCategoriesInTheirOrderWithSpecsBySize)
+TEST(CategoryOrderTest, TheSummaryListsCategoriesInTheirOrderWithSizesInOrder)
 {
     CategoryEntries entries;
     entries.Add("风机");
