@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,6 +59,29 @@ struct Target {
     RowData* row;
     int count;
 };
+
+// Leaves every main row of the table with exactly one related row: later
+// ones dropped, a missing one made (numbered above every row, on its main
+// row's drawing).
+inline void KeepOneRelatedRow(TableClass& table)
+{
+    int nextId = 0;
+    for (const auto& row : table.listRow) {
+        nextId = std::max(nextId, row->iCount);
+        for (const auto& child : row->listChild)
+            nextId = std::max(nextId, child->iCount);
+    }
+    for (const auto& row : table.listRow) {
+        while (row->listChild.size() > 1)
+            row->listChild.pop_back();
+        if (row->listChild.empty()) {
+            auto child = std::make_unique<RowData>();
+            child->iCount = ++nextId;
+            child->strDrawName = row->strDrawName;
+            row->AddChild(std::move(child));
+        }
+    }
+}
 
 // Of the drawing's rows in order, four of every five are targets; of those,
 // two of every five lose all their elements, one loses five, two lose four.

@@ -64,22 +64,9 @@ constexpr int kQuantityMainRows = 50000;
 std::pair<double, double> QuantityBenchShape(Project& project)
 {
     double total = 0, totalBefore = 0;
-    int nextId = 0;
-    for (const auto& row : project.pTable->listRow) {
-        nextId = std::max(nextId, row->iCount);
-        for (const auto& child : row->listChild)
-            nextId = std::max(nextId, child->iCount);
-    }
+    KeepOneRelatedRow(*project.pTable);
     int i = 0;
     for (const auto& row : project.pTable->listRow) {
-        while (row->listChild.size() > 1)
-            row->listChild.pop_back();
-        if (row->listChild.empty()) {
-            auto child = std::make_unique<RowData>();
-            child->iCount = ++nextId;
-            child->strDrawName = row->strDrawName;
-            row->AddChild(std::move(child));
-        }
         const std::string floor = std::to_string(i % 5 + 1) + "层";
         const std::string room = "房间" + std::to_string(i / 5 % 10);
         const std::string item = std::to_string(i / 50 % 25);

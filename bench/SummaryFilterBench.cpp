@@ -42,21 +42,9 @@ using benchtiming::Seconds;
 // levels.
 void SummaryFilterShape(Project& project)
 {
-    int nextId = 0;
-    for (const auto& row : project.pTable->listRow) {
-        nextId = std::max(nextId, row->iCount);
-        for (const auto& child : row->listChild)
-            nextId = std::max(nextId, child->iCount);
-    }
+    KeepOneRelatedRow(*project.pTable);
     int i = 0;
     for (const auto& row : project.pTable->listRow) {
-        while (row->listChild.size() > 1)
-            row->listChild.pop_back();
-        if (row->listChild.empty()) {
-            auto child = std::make_unique<RowData>();
-            child->iCount = ++nextId;
-            row->AddChild(std::move(child));
-        }
         for (RowData* r : {row.get(), row->listChild.front().get()}) {
             // Each level walks its values at its own pace, so that every
             // drawing has rows on every floor, room, system and name.
