@@ -2,6 +2,7 @@
 
 #include "datapanes/PropertiesWnd.h"
 #include "libraries/DialogAddedItems.h"
+#include "libraries/DialogChangyong.h"
 #include "libraries/DialogQingdanDinge.h"
 #include "libraries/DialogXiangGuanli.h"
 
@@ -27,4 +28,11 @@ void RegisterLibraryDialogs()
     // Modal, made for each opening and destroyed after it.
     CPropertiesWnd::RegisterPageDialog(
         33018, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogXiangGuanli(&page); }, {}});
+    // Loaded once when made; later openings show it as it was left.
+    CPropertiesWnd::RegisterPageDialog(
+        37349, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogChangyong(&page); },
+                [](CPropertiesWnd&, wxWindow& window, int, bool firstUse) {
+                    if (firstUse)
+                        static_cast<CDialogChangyong&>(window).LoadCommonGroups();
+                }});
 }

@@ -2,6 +2,7 @@
 
 #include "datapanes/PropertiesWnd.h"
 #include "datapanes/Xgx.h"
+#include "libraries/DialogChangyong.h"
 #include "libraries/LibraryRecords.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "platform/WxText.h"
@@ -19,6 +20,47 @@ namespace {
 wxString ProGridButtonU8(const char* text)
 {
     return wxString::FromUTF8(text);
+}
+
+// The common-groups dialog the page holds open, for owner kinds 1 and 2.
+CDialogChangyong* ProGridButtonCommonGroups(CPropertiesWnd* page)
+{
+    return page ? dynamic_cast<CDialogChangyong*>(page->m_pDlgChangyong) : nullptr;
+}
+
+// A list pick of owner kind 1 (main items) or 2 (related items): false when
+// the list serves no such pick.
+bool ProGridButtonCommonGroupsPick(CDialogChangyong& groups, int ownerKind, int listId, const std::string& text)
+{
+    const bool main = ownerKind == 1;
+    switch (listId) {
+    case CProGridButton::IDC_LIST_MAIN_LOCATION:
+        if (!main)
+            return false;
+        groups.ApplyPickedListValue(text);
+        return true;
+    case CProGridButton::IDC_LIST_RELATED_LOCATION:
+        if (main)
+            return false;
+        groups.ApplyPickedLocation(text);
+        return true;
+    case CProGridButton::IDC_LIST_MAIN_RULE:
+    case CProGridButton::IDC_LIST_DECIMALS:
+        if (!main)
+            return false;
+        groups.ApplyPickedCellText(ownerKind, text);
+        return true;
+    case CProGridButton::IDC_LIST_RELATED_RULE:
+        if (main)
+            return false;
+        groups.ApplyPickedCellText(ownerKind, text);
+        return true;
+    case CProGridButton::IDC_LIST_UNIT:
+        groups.ApplyPickedCellText(ownerKind, text);
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -266,6 +308,12 @@ void CProGridButton::PickTreeNode(int treeId, const PickerNode& node)
         page->ApplyPickedRelatedItem(item, size ? &size->strGuige : nullptr);
     } else if (treeId == IDC_TREE_RELATED && m_iOwnerKind == 13 && page->m_pRelatedItemDlg) {
         page->m_pRelatedItemDlg->ApplyPickedItem(item, size);
+    } else if (CDialogChangyong* groups = ProGridButtonCommonGroups(page)) {
+        // The dialog hides the pop-up itself once nothing is left to pick.
+        if (treeId == IDC_TREE_MAIN && m_iOwnerKind == 1)
+            groups->ApplyPickedMainItem(item, size);
+        else if (treeId == IDC_TREE_RELATED && m_iOwnerKind == 2)
+            groups->ApplyPickedRelatedItem(item, size);
     }
 }
 
@@ -324,6 +372,12 @@ void CProGridButton::PickListItem(int listId, int index)
         return;
     const wxString text = list->GetString(index);
     const std::string text8 = platform::ToUtf8(text);
+    if (m_iOwnerKind == 1 || m_iOwnerKind == 2) {
+        CDialogChangyong* groups = ProGridButtonCommonGroups(page);
+        if (groups && ProGridButtonCommonGroupsPick(*groups, m_iOwnerKind, listId, text8))
+            HideAllControls();
+        return;
+    }
     CXiangguanxiangDlg* dialog = page->m_pRelatedItemDlg;
     // The related-item row a rule or unit pick goes to: the selected one for
     // the page, the dialog's for the dialog.

@@ -223,6 +223,8 @@ void TickListEditor::MoveMarkedRows()
         for (long c = m_firstTextColumn; c < m_grid.ColumnGetCount(); ++c)
             m_grid.CellSetValue(next, c, m_grid.CellGetValue(r, c));
         m_prepareRow(next);
+        // The record behind the row moves with it.
+        m_grid.CellSetItemData(next, m_tickColumn, m_grid.CellGetItemData(r, m_tickColumn));
         ++next;
     }
     for (long r = m_grid.RowGetCount() - 1; r >= 1; --r)

@@ -60,11 +60,11 @@ void StoreTexts(platform::Database& dbSet, const Xgx& record)
     transaction.Commit();
 }
 
-std::vector<std::string> ReadRules(platform::Database& dbSet, const std::string& projectType)
+std::vector<std::string> ReadRules(platform::Database& dbSet, const std::string& projectType, const std::string& use)
 {
     std::vector<std::string> rules;
     auto query = dbSet.Prepare("SELECT strGuize FROM Set_Guize WHERE strType = ?1 AND strFlag = ?2 ORDER BY rowid");
-    query.BindAll(projectType, std::string("相关项"));
+    query.BindAll(projectType, use);
     while (query.Step())
         rules.push_back(query.GetText(0));
     return rules;

@@ -33,8 +33,9 @@ void Delete(platform::Database& dbSet, const std::vector<int>& numbers);
 // meanwhile is stored again, after the others.
 void StoreTexts(platform::Database& dbSet, const Xgx& record);
 
-// The rules remembered for related items of a project type (Set_Guize,
-// flag 相关项), in table order.
-std::vector<std::string> ReadRules(platform::Database& dbSet, const std::string& projectType);
+// The rules of a project type for one use (Set_Guize, flag "相关项" or
+// "主项"), in table order.
+std::vector<std::string> ReadRules(platform::Database& dbSet, const std::string& projectType,
+                                   const std::string& use = "相关项");
 
 }  // namespace relateditems

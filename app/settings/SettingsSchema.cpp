@@ -71,7 +71,12 @@ void WriteSettingsSeed(const fs::path& file, int version)
 
 void WriteNormSeed(const fs::path& file)
 {
-    WriteThroughTemporary(file, [](platform::Database& db) { db.Execute(schema::kNorm); });
+    WriteSeedFromScript(file, schema::kNorm);
+}
+
+void WriteSeedFromScript(const fs::path& file, std::string_view script)
+{
+    WriteThroughTemporary(file, [script](platform::Database& db) { db.Execute(script); });
 }
 
 }  // namespace settingsdb

@@ -36,6 +36,10 @@ void WriteSettingsSeed(const std::filesystem::path& file, int version = 5);
 // Writes an empty norm database to `file` (replacing it), the same way.
 void WriteNormSeed(const std::filesystem::path& file);
 
+// Writes a database made by an SQL script to `file` (replacing it), the same
+// way: the seeds of the library databases ("Changyong.cy").
+void WriteSeedFromScript(const std::filesystem::path& file, std::string_view script);
+
 // The embedded schema scripts (generated from schema/*.sql at build time).
 namespace schema {
 extern const std::string_view kSettings;

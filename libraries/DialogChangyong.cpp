@@ -1,0 +1,765 @@
+#include "libraries/DialogChangyong.h"
+
+#include "app/VeltranoApp.h"
+#include "app/frame/XPToolBar.h"
+#include "app/settings/RelatedItemStore.h"
+#include "datapanes/PropertiesWnd.h"
+#include "drawing/VeltranoView.h"
+#include "libraries/LibraryRecords.h"
+#include "libraries/XiangguanxiangDlg.h"
+#include "Ordaline/Records.h"
+#include "platform/Message.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "tableview/ProGridButton.h"
+
+#include <wx/grid.h>
+#include <wx/listbox.h>
+#include <wx/sizer.h>
+#include <wx/treectrl.h>
+
+#include <algorithm>
+
+namespace {
+
+wxString ChangyongU8(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+constexpr long kChangyongTickColumn = 1;
+constexpr long kChangyongFirstText = 2;
+
+// The text columns of the two grids and the record fields behind them.
+struct ChangyongMainColumn {
+    const char* header;
+    int width;
+    std::string ZUHE_DATA::*field;
+};
+const ChangyongMainColumn kChangyongMainColumns[] = {
+    {"特征", 70, &ZUHE_DATA::strTezheng},   {"项目名称", 130, &ZUHE_DATA::strMingcheng},
+    {"项目位置", 100, &ZUHE_DATA::strGuige}, {"计算规则", 80, &ZUHE_DATA::strGuize},
+    {"单位", 50, &ZUHE_DATA::strDanwei},     {"小数点", 50, &ZUHE_DATA::strXiaoshu},
+    {"增量", 60, &ZUHE_DATA::strDinge},      {"扣减", 70, &ZUHE_DATA::strQingdan},
+};
+
+struct ChangyongRelatedColumn {
+    const char* header;
+    int width;
+    std::string ZUHE_DATA_CHILD::*field;
+};
+const ChangyongRelatedColumn kChangyongRelatedColumns[] = {
+    {"特征", 80, &ZUHE_DATA_CHILD::strTezheng},   {"项目名称", 130, &ZUHE_DATA_CHILD::strMingcheng},
+    {"项目位置", 100, &ZUHE_DATA_CHILD::strGuige}, {"计算规则", 80, &ZUHE_DATA_CHILD::strGuize},
+    {"单位", 50, &ZUHE_DATA_CHILD::strDanwei},     {"增量", 60, &ZUHE_DATA_CHILD::strDinge},
+    {"扣减", 80, &ZUHE_DATA_CHILD::strQingdan},
+};
+
+constexpr long kChangyongMainName = 3, kChangyongMainLocation = 4, kChangyongMainRule = 5, kChangyongMainUnit = 6,
+               kChangyongMainDecimals = 7;
+constexpr long kChangyongRelatedName = 3, kChangyongRelatedLocation = 4, kChangyongRelatedRule = 5,
+               kChangyongRelatedUnit = 6;
+
+std::string ChangyongCell(const CVuRaVO& grid, long row, long column)
+{
+    return platform::ToUtf8(grid.CellGetValue(row, column));
+}
+
+// The size a picked item brings: the one picked, else its only one.
+const GUIGE* ChangyongPickedSize(const MINGCHENG& item, const GUIGE* size)
+{
+    if (size)
+        return size;
+    return item.listGuige.size() == 1 ? item.listGuige.front().get() : nullptr;
+}
+
+// Whether the pop-up stays open after an item was picked bare: while the
+// user still has a size to choose.
+bool ChangyongKeepsPopUp(const MINGCHENG& item, const GUIGE* size)
+{
+    if (size)
+        return false;
+    if (item.listGuige.size() == 1)
+        return !item.listGuige.front()->strGuige.empty();
+    return item.listGuige.size() >= 2;
+}
+
+}  // namespace
+
+CDialogChangyong::CDialogChangyong(CPropertiesWnd* page)
+    : wxDialog(page, IDD, ChangyongU8("常用组选择对话框"), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_pOwnerPage(page)
+{
+    SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "MS Shell Dlg"));
+    SetSize(ConvertDialogToPixels(wxSize(457, 314)));
+
+    m_barMain = frame::CreateTextToolBar(this, IDC_BAR_MAIN,
+                                         {{ID_REFRESH, "刷新"}, {ID_MAIN_TICK_ALL, "全选"}, {ID_MAIN_INVERT, "反选"},
+                                          {ID_MAIN_CLEAR_TICKS, "取消"}, {ID_MAIN_DELETE, "删除"},
+                                          {ID_MAIN_ADD, "添加"}, {ID_SAVE, "保存"}});
+    m_gridMain.Create(wxRect(0, 0, 400, 200), this, IDC_GRID_MAIN);
+    platform::SetUpVuRaVO(m_gridMain);
+    std::vector<platform::VuRaVOColumn> mainColumns{{ChangyongU8("序号"), 30}, {ChangyongU8("选"), 21}};
+    for (const auto& c : kChangyongMainColumns)
+        mainColumns.push_back({ChangyongU8(c.header), c.width});
+    platform::LayOutVuRaVO(m_gridMain, mainColumns, 1);
+
+    m_barRelated = frame::CreateTextToolBar(this, IDC_BAR_RELATED,
+                                            {{ID_RELATED_TICK_ALL, "全选"}, {ID_RELATED_INVERT, "反选"},
+                                             {ID_RELATED_CLEAR_TICKS, "取消"}, {ID_RELATED_DELETE, "删除"},
+                                             {ID_RELATED_ADD, "添加"}});
+    m_gridRelated.Create(wxRect(0, 0, 400, 100), this, IDC_GRID_RELATED);
+    platform::SetUpVuRaVO(m_gridRelated);
+    std::vector<platform::VuRaVOColumn> relatedColumns{{ChangyongU8("序号"), 30}, {ChangyongU8("选"), 21}};
+    for (const auto& c : kChangyongRelatedColumns)
+        relatedColumns.push_back({ChangyongU8(c.header), c.width});
+    platform::LayOutVuRaVO(m_gridRelated, relatedColumns, 1);
+
+    m_editorMain = std::make_unique<frame::TickListEditor>(m_gridMain, kChangyongTickColumn, kChangyongFirstText,
+                                                           [this](long row) { PrepareMainRow(row); });
+    m_editorRelated = std::make_unique<frame::TickListEditor>(
+        m_gridRelated, kChangyongTickColumn, kChangyongFirstText, [this](long row) { PrepareRelatedRow(row); });
+
+    // The main items take two thirds of what the toolbars leave.
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_barMain, 0, wxEXPAND);
+    sizer->Add(m_gridMain.GetWindow(), 2, wxEXPAND);
+    sizer->Add(m_barRelated, 0, wxEXPAND);
+    sizer->Add(m_gridRelated.GetWindow(), 1, wxEXPAND);
+    SetSizer(sizer);
+    Layout();
+
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { LoadCommonGroups(); }, ID_REFRESH);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { SaveCommonGroups(); }, ID_SAVE);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { AddMainItem(); }, ID_MAIN_ADD);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { AddRelatedItem(); }, ID_RELATED_ADD);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { DeleteTickedMainItems(); }, ID_MAIN_DELETE);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { DeleteTickedRelatedItems(); }, ID_RELATED_DELETE);
+    const std::pair<int, frame::TickChange> tickCommands[] = {
+        {ID_MAIN_TICK_ALL, frame::TickChange::TickAll},       {ID_MAIN_INVERT, frame::TickChange::Invert},
+        {ID_MAIN_CLEAR_TICKS, frame::TickChange::ClearAll},   {ID_RELATED_TICK_ALL, frame::TickChange::TickAll},
+        {ID_RELATED_INVERT, frame::TickChange::Invert},       {ID_RELATED_CLEAR_TICKS, frame::TickChange::ClearAll}};
+    for (const auto& [command, change] : tickCommands) {
+        frame::TickListEditor* editor = command < ID_RELATED_TICK_ALL ? m_editorMain.get() : m_editorRelated.get();
+        Bind(wxEVT_TOOL, [editor, change = change](wxCommandEvent&) { editor->ChangeTicks(change); }, command);
+    }
+
+    Bind(EVT_VURAVO_LCLICK_UP, [this](CVuRaVOEvent& event) { ShowRelatedItems(event.nRow); }, IDC_GRID_MAIN);
+    Bind(EVT_VURAVO_DBLCLICK, [this](CVuRaVOEvent& event) {
+        if (event.nCol == 0 && event.nRow >= 1)
+            ApplyGroupToPage(event.nRow);
+    }, IDC_GRID_MAIN);
+    Bind(EVT_VURAVO_CELL_END_EDIT, [this](CVuRaVOEvent& event) {
+        if (event.nRow >= 1 && event.nCol >= kChangyongFirstText)
+            StoreMainRows();
+    }, IDC_GRID_MAIN);
+    Bind(EVT_VURAVO_CELL_END_EDIT, [this](CVuRaVOEvent& event) {
+        if (event.nRow >= 1 && event.nCol >= kChangyongFirstText)
+            StoreRelatedRows();
+    }, IDC_GRID_RELATED);
+    Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& event) {
+        if (event.nCol == kChangyongTickColumn && event.nRow >= 1)
+            m_editorMain->PaintTick(event.nRow);
+        m_gridMain.GridRefresh();
+    }, IDC_GRID_MAIN);
+    Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& event) {
+        if (event.nCol == kChangyongTickColumn && event.nRow >= 1)
+            m_editorRelated->PaintTick(event.nRow);
+        m_gridRelated.GridRefresh();
+    }, IDC_GRID_RELATED);
+    Bind(EVT_VURAVO_CELL_BTN_LCLICK_DOWN, [this](CVuRaVOEvent& event) { OpenPickList(true, event.nRow, event.nCol); },
+         IDC_GRID_MAIN);
+    Bind(EVT_VURAVO_CELL_BTN_LCLICK_DOWN,
+         [this](CVuRaVOEvent& event) { OpenPickList(false, event.nRow, event.nCol); }, IDC_GRID_RELATED);
+    Bind(EVT_VURAVO_KEY_PRESS, &CDialogChangyong::OnMainKeyPress, this, IDC_GRID_MAIN);
+    Bind(EVT_VURAVO_KEY_PRESS, &CDialogChangyong::OnRelatedKeyPress, this, IDC_GRID_RELATED);
+    Bind(EVT_VURAVO_KEY_UP, [this](CVuRaVOEvent& event) {
+        if (event.nChar == 38 || event.nChar == 40)
+            ShowRelatedItems(SelectedRow(m_gridMain));
+    }, IDC_GRID_MAIN);
+
+    // Enter, Esc and the close box hide it; the edits stay until 刷新 or 保存.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_OK);
+}
+
+CDialogChangyong::~CDialogChangyong()
+{
+    // The rows point into the records: they go first.
+    m_gridRelated.RowSetCount(1);
+    m_gridMain.RowSetCount(1);
+}
+
+void CDialogChangyong::PrepareMainRow(long row)
+{
+    m_gridMain.CellSetControl(row, kChangyongTickColumn, platform::kVuRaVOTickBox);
+    m_gridMain.CellSetReadOnly(row, kChangyongTickColumn, 0);
+    m_gridMain.CellSetValue(row, kChangyongTickColumn, wxString());
+    for (long column = kChangyongFirstText; column < m_gridMain.ColumnGetCount(); ++column)
+        m_gridMain.CellSetControl(row, column, platform::kVuRaVODropDownButton);
+}
+
+void CDialogChangyong::PrepareRelatedRow(long row)
+{
+    m_gridRelated.CellSetControl(row, kChangyongTickColumn, platform::kVuRaVOTickBox);
+    m_gridRelated.CellSetReadOnly(row, kChangyongTickColumn, 0);
+    m_gridRelated.CellSetValue(row, kChangyongTickColumn, wxString());
+    for (long column = kChangyongFirstText; column < m_gridRelated.ColumnGetCount(); ++column)
+        m_gridRelated.CellSetControl(row, column, platform::kVuRaVODropDownButton);
+}
+
+void CDialogChangyong::FillMainRow(long row, const ZUHE_DATA& group)
+{
+    long column = kChangyongFirstText;
+    for (const auto& c : kChangyongMainColumns)
+        m_gridMain.CellSetText(row, column++, group.*c.field);
+}
+
+void CDialogChangyong::FillRelatedRow(long row, const ZUHE_DATA_CHILD& item)
+{
+    long column = kChangyongFirstText;
+    for (const auto& c : kChangyongRelatedColumns)
+        m_gridRelated.CellSetText(row, column++, item.*c.field);
+}
+
+void CDialogChangyong::StoreMainRows()
+{
+    for (long row = 1; row < m_gridMain.RowGetCount(); ++row)
+        if (ZUHE_DATA* group = MainRecord(row)) {
+            long column = kChangyongFirstText;
+            for (const auto& c : kChangyongMainColumns)
+                group->*c.field = ChangyongCell(m_gridMain, row, column++);
+        }
+}
+
+void CDialogChangyong::StoreRelatedRows()
+{
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
+        if (ZUHE_DATA_CHILD* item = RelatedRecord(row)) {
+            long column = kChangyongFirstText;
+            for (const auto& c : kChangyongRelatedColumns)
+                item->*c.field = ChangyongCell(m_gridRelated, row, column++);
+        }
+}
+
+ZUHE_DATA* CDialogChangyong::MainRecord(long row) const
+{
+    if (row < 1 || row >= m_gridMain.RowGetCount())
+        return nullptr;
+    return m_gridMain.CellGetItemPtr<ZUHE_DATA>(row, kChangyongTickColumn);
+}
+
+ZUHE_DATA_CHILD* CDialogChangyong::RelatedRecord(long row) const
+{
+    if (row < 1 || row >= m_gridRelated.RowGetCount())
+        return nullptr;
+    return m_gridRelated.CellGetItemPtr<ZUHE_DATA_CHILD>(row, kChangyongTickColumn);
+}
+
+ZUHE_DATA* CDialogChangyong::ShownMainItem() const
+{
+    return m_gridRelated.CellGetItemPtr<ZUHE_DATA>(0, kChangyongTickColumn);
+}
+
+long CDialogChangyong::SelectedRow(const CVuRaVO& grid) const
+{
+    long row = -1, col = -1, endRow = -1, endCol = -1;
+    grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
+    return row;
+}
+
+std::string CDialogChangyong::ProjectType() const
+{
+    CVeltranoView* view = m_pOwnerPage ? m_pOwnerPage->View() : nullptr;
+    return view && view->m_pProject ? view->m_pProject->strProjectType : std::string();
+}
+
+std::filesystem::path CDialogChangyong::DatabasePath() const
+{
+    return CommonGroupsPath(platform::Utf8Path(wxGetApp().m_strAppFolderA));
+}
+
+void CDialogChangyong::LoadCommonGroups()
+{
+    m_editorMain->m_bCutPending = false;
+    m_editorRelated->m_bCutPending = false;
+    // The rows point into the records: they go before the records do.
+    m_gridRelated.RowSetCount(1);
+    m_gridRelated.CellSetItemPtr<ZUHE_DATA>(0, kChangyongTickColumn, nullptr);
+    m_gridMain.RowSetCount(1);
+    m_listZuhe.clear();
+    const std::string type = ProjectType();
+    if (!type.empty()) {
+        try {
+            platform::Database db = OpenCommonGroups(DatabasePath());
+            m_listZuhe = ReadCommonGroups(db, type);
+        } catch (const std::exception& e) {
+            m_listZuhe.clear();
+            platform::ShowFailure(this, ChangyongU8("常用组数据无法读取"), e);
+        }
+    }
+    m_gridMain.GridSetAllowDraw(0);
+    for (const auto& group : m_listZuhe) {
+        const long row = platform::AppendVuRaVORow(m_gridMain);
+        PrepareMainRow(row);
+        FillMainRow(row, *group);
+        m_gridMain.CellSetItemPtr(row, kChangyongTickColumn, group.get());
+    }
+    m_gridMain.GridSetAllowDraw(1);
+    m_gridMain.GridRefresh();
+    m_gridRelated.GridRefresh();
+}
+
+bool CDialogChangyong::SaveCommonGroups()
+{
+    m_editorMain->m_bCutPending = false;
+    const std::string type = ProjectType();
+    if (type.empty())
+        return false;
+    StoreMainRows();
+    StoreRelatedRows();
+    std::vector<const ZUHE_DATA*> groups;
+    for (long row = 1; row < m_gridMain.RowGetCount(); ++row)
+        if (const ZUHE_DATA* group = MainRecord(row))
+            groups.push_back(group);
+    try {
+        platform::Database db = OpenCommonGroups(DatabasePath());
+        WriteCommonGroups(db, type, groups);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(this, ChangyongU8("常用组无法保存"), e);
+        return false;
+    }
+    int number = 0;
+    for (long row = 1; row < m_gridMain.RowGetCount(); ++row)
+        if (ZUHE_DATA* group = MainRecord(row)) {
+            ++number;
+            group->iCount = group->iShunxu = number;
+        }
+    return true;
+}
+
+void CDialogChangyong::ShowRelatedItems(long row)
+{
+    ZUHE_DATA* group = MainRecord(row);
+    if (!group)
+        return;
+    StoreRelatedRows();
+    m_editorRelated->m_bCutPending = false;
+    m_gridRelated.GridSetAllowDraw(0);
+    m_gridRelated.RowSetCount(1);
+    m_gridRelated.CellSetItemPtr(0, kChangyongTickColumn, group);
+    // Each next item goes on top: the grid reads the list backwards.
+    for (const auto& item : group->listChildren) {
+        m_gridRelated.RowInsert(0, 1, 1);
+        PrepareRelatedRow(1);
+        m_gridRelated.RowSetBackColor(1, frame::TickListEditor::kWhite);
+        FillRelatedRow(1, *item);
+        m_gridRelated.CellSetItemPtr(1, kChangyongTickColumn, item.get());
+    }
+    m_gridRelated.GridSetAllowDraw(1);
+    m_gridRelated.GridRefresh();
+}
+
+void CDialogChangyong::RebuildRelatedList()
+{
+    ZUHE_DATA* group = ShownMainItem();
+    if (!group)
+        return;
+    std::vector<std::unique_ptr<ZUHE_DATA_CHILD>> old = std::move(group->listChildren);
+    group->listChildren.clear();
+    for (long row = m_gridRelated.RowGetCount() - 1; row >= 1; --row) {
+        ZUHE_DATA_CHILD* item = RelatedRecord(row);
+        const auto it = std::find_if(old.begin(), old.end(), [item](const auto& each) { return each.get() == item; });
+        if (it != old.end())
+            group->listChildren.push_back(std::move(*it));
+    }
+    // Records the grid does not show (none, as the grid shows the whole
+    // list) keep their place at the end rather than being lost.
+    for (auto& rest : old)
+        if (rest)
+            group->listChildren.push_back(std::move(rest));
+}
+
+void CDialogChangyong::AddMainItem()
+{
+    auto group = std::make_unique<ZUHE_DATA>();
+    long selected = -1, col = -1;
+    const long after = m_gridMain.GridGetSelectedCell(0, &selected, &col) && selected >= 0 &&
+                               selected < m_gridMain.RowGetCount()
+                           ? selected
+                           : m_gridMain.RowGetCount() - 1;
+    m_gridMain.RowInsert(after, 1, 1);
+    const long row = after + 1;
+    m_gridMain.RowSetBackColor(row, frame::TickListEditor::kWhite);
+    PrepareMainRow(row);
+    m_gridMain.CellSetItemPtr(row, kChangyongTickColumn, group.get());
+    m_listZuhe.push_back(std::move(group));
+    m_editorMain->m_bCutPending = false;
+    m_gridMain.GridRefresh();
+}
+
+void CDialogChangyong::AddRelatedItem()
+{
+    ZUHE_DATA* group = ShownMainItem();
+    if (!group || SelectedRow(m_gridMain) < 1)
+        return;
+    StoreRelatedRows();
+    long selected = -1, col = -1;
+    const long after = m_gridRelated.GridGetSelectedCell(0, &selected, &col) && selected >= 0 &&
+                               selected < m_gridRelated.RowGetCount()
+                           ? selected
+                           : m_gridRelated.RowGetCount() - 1;
+    auto item = std::make_unique<ZUHE_DATA_CHILD>();
+    item->pZhuxiang = group;
+    m_gridRelated.RowInsert(after, 1, 1);
+    const long row = after + 1;
+    m_gridRelated.RowSetBackColor(row, frame::TickListEditor::kWhite);
+    PrepareRelatedRow(row);
+    m_gridRelated.CellSetItemPtr(row, kChangyongTickColumn, item.get());
+    group->listChildren.push_back(std::move(item));
+    m_editorRelated->m_bCutPending = false;
+    RebuildRelatedList();
+    m_gridRelated.GridRefresh();
+}
+
+void CDialogChangyong::DeleteTickedMainItems()
+{
+    // The records stay until the next load: the related grid may show one.
+    m_editorMain->DeleteTicked();
+    m_editorMain->m_bCutPending = false;
+}
+
+void CDialogChangyong::DeleteTickedRelatedItems()
+{
+    ZUHE_DATA* group = ShownMainItem();
+    m_gridRelated.GridSetAllowDraw(0);
+    for (long row = m_gridRelated.RowGetCount() - 1; row >= 1; --row) {
+        if (!m_gridRelated.CellGetChecked(row, kChangyongTickColumn))
+            continue;
+        ZUHE_DATA_CHILD* item = RelatedRecord(row);
+        m_gridRelated.RowDelete(row, 1);
+        if (group && item)
+            std::erase_if(group->listChildren, [item](const auto& each) { return each.get() == item; });
+    }
+    m_gridRelated.GridSetAllowDraw(1);
+    m_editorRelated->m_bCutPending = false;
+    m_gridRelated.GridRefresh();
+}
+
+void CDialogChangyong::OnMainKeyPress(CVuRaVOEvent& event)
+{
+    if (m_editorMain->OnKeyPress(event.nChar, event.nFlags))
+        StoreMainRows();
+}
+
+void CDialogChangyong::OnRelatedKeyPress(CVuRaVOEvent& event)
+{
+    const bool moving = m_editorRelated->m_bCutPending && event.nChar == 'V' &&
+                        (event.nFlags & CVuRaVOEvent::kKeyControl);
+    if (!m_editorRelated->OnKeyPress(event.nChar, event.nFlags))
+        return;
+    StoreRelatedRows();
+    if (moving)
+        RebuildRelatedList();
+}
+
+void CDialogChangyong::ApplyGroupToPage(long row)
+{
+    CPropertiesWnd* page = m_pOwnerPage;
+    ZUHE_DATA* group = MainRecord(row);
+    if (!page || !group)
+        return;
+    StoreMainRows();
+    StoreRelatedRows();
+    page->SetPropertyText(page->m_propName, platform::ToWx(group->strMingcheng));
+    page->SetPropertyText(page->m_propLocation, platform::ToWx(group->strGuige));
+    page->SetPropertyText(page->m_propRule, platform::ToWx(group->strGuize));
+    page->SetPropertyText(page->m_propUnit, platform::ToWx(group->strDanwei));
+    page->SetPropertyText(page->m_propDecimals, platform::ToWx(group->strXiaoshu));
+    page->SetPropertyText(page->m_propIncrement, platform::ToWx(group->strDinge));
+    page->SetPropertyText(page->m_propDeduction, platform::ToWx(group->strQingdan));
+    page->SetPropertyText(page->m_propFeature, platform::ToWx(group->strTezheng));
+    page->SetPickedCodes(group->strDingeCode, group->strQingdanCode);
+    if (page->m_pRelatedItemDlg)
+        page->m_pRelatedItemDlg->Hide();
+
+    CVuRaVO& grid = page->RelatedGrid();
+    const int nameColumn = page->FindColumnByHeader(ChangyongU8("项目名称"));
+    const int locationColumn = page->FindColumnByHeader(ChangyongU8("项目位置"));
+    auto text = [&grid](long r, int column) {
+        return column < 0 ? std::string() : platform::ToUtf8(grid.CellGetValue(r, column));
+    };
+    grid.GridSetAllowDraw(0);
+    // A row equal in name and location to one of the group's items goes:
+    // the group brings it again, ticked.
+    for (long r = grid.RowGetCount() - 1; r >= 1; --r) {
+        const std::string name = text(r, nameColumn);
+        const std::string location = text(r, locationColumn);
+        const bool equal = std::any_of(group->listChildren.begin(), group->listChildren.end(), [&](const auto& item) {
+            return (nameColumn < 0 ? std::string() : item->strMingcheng) == name &&
+                   (locationColumn < 0 ? std::string() : item->strGuige) == location;
+        });
+        if (equal)
+            grid.RowDelete(r, 1);
+    }
+    for (long r = 1; r < grid.RowGetCount(); ++r)
+        grid.CellSetChecked(r, 1, 0);
+    page->StripeRelatedRows();
+
+    const SetTiqu& take = wxGetApp().AppSettings.m_setTiqu;
+    long after = 0;
+    for (const auto& item : group->listChildren) {
+        grid.RowInsert(after, 1, 1);
+        const long added = ++after;
+        grid.CellSetControl(added, 1, platform::kVuRaVOTickBox);
+        grid.CellSetReadOnly(added, 1, 0);
+        grid.CellSetValue(added, 1, wxString());
+        for (const char* header : {"项目名称", "项目位置", "计算规则", "单位"}) {
+            const int column = page->FindColumnByHeader(ChangyongU8(header));
+            if (column >= 0)
+                grid.CellSetControl(added, column, platform::kVuRaVODropDownButton);
+        }
+        const struct {
+            const char* header;
+            int ZhuTake;
+            const std::string* value;
+            bool button;
+        } cells[] = {
+            {"项目名称", take.iMingcheng, &item->strMingcheng, false},
+            {"项目位置", take.iGuige, &item->strGuige, false},
+            {"计算规则", take.iGuize, &item->strGuize, false},
+            {"特征", take.iTezheng, &item->strTezheng, true},
+            {"增量", take.iDinge, &item->strDinge, true},
+            {"扣减", take.iQingdan, &item->strQingdan, true},
+            {"单位", take.iDanwei, &item->strDanwei, false},
+        };
+        for (const auto& cell : cells) {
+            const int column = page->FindColumnByHeader(ChangyongU8(cell.header));
+            if (column < 0 || cell.ZhuTake != 1)
+                continue;
+            if (cell.button)
+                grid.CellSetControl(added, column, platform::kVuRaVODropDownButton);
+            grid.CellSetValue(added, column, platform::ToWx(*cell.value));
+        }
+        grid.CellSetChecked(added, 1, 1);
+        grid.RowSetBackColor(added, frame::TickListEditor::kTicked);
+    }
+    grid.GridSetAllowDraw(1);
+    grid.GridRefresh();
+    page->RebuildXgxListFromGrid();
+    Hide();
+}
+
+void CDialogChangyong::ApplyPickedMainItem(MINGCHENG* item, GUIGE* size)
+{
+    const long row = SelectedRow(m_gridMain);
+    ZUHE_DATA* group = MainRecord(row);
+    CProGridButton* picker = m_pOwnerPage ? m_pOwnerPage->m_pPicker : nullptr;
+    if (!item || !group)
+        return;
+    StoreMainRows();
+    group->strMingcheng = item->strName;
+    if (!item->strZhuGuize.empty())
+        group->strGuize = item->strZhuGuize;
+    group->strDanwei = item->strDanwei;
+    group->strXiaoshu = item->strXiaoshu;
+    group->strQingdanCode = item->strNum;
+    const GUIGE* picked = ChangyongPickedSize(*item, size);
+    group->strGuige = picked ? picked->strGuige : std::string();
+    group->strDingeCode = picked ? picked->strZengjia : std::string();
+    FillMainRow(row, *group);
+    m_gridMain.GridRefresh();
+    if (picker && !ChangyongKeepsPopUp(*item, size))
+        picker->HideAllControls();
+}
+
+void CDialogChangyong::ApplyPickedRelatedItem(MINGCHENG* item, GUIGE* size)
+{
+    const long row = SelectedRow(m_gridRelated);
+    ZUHE_DATA_CHILD* child = RelatedRecord(row);
+    CProGridButton* picker = m_pOwnerPage ? m_pOwnerPage->m_pPicker : nullptr;
+    if (!item || !child)
+        return;
+    StoreRelatedRows();
+    child->strMingcheng = item->strName;
+    if (!item->strXiangGuize.empty())
+        child->strGuize = item->strXiangGuize;
+    child->strDanwei = item->strDanwei;
+    child->strQingdanCode = item->strNum;
+    const GUIGE* picked = ChangyongPickedSize(*item, size);
+    child->strGuige = picked ? picked->strGuige : std::string();
+    child->strDingeCode = picked ? picked->strZengjia : std::string();
+    FillRelatedRow(row, *child);
+    m_gridRelated.GridRefresh();
+    if (picker && !ChangyongKeepsPopUp(*item, size))
+        picker->HideAllControls();
+}
+
+void CDialogChangyong::ApplyPickedListValue(const std::string& text)
+{
+    long row = -1, col = -1, endRow = -1, endCol = -1;
+    m_gridMain.GridGetSelectRange(&row, &col, &endRow, &endCol);
+    ZUHE_DATA* group = MainRecord(row);
+    if (!group || col < kChangyongFirstText)
+        return;
+    m_gridMain.CellSetValue(row, col, platform::ToWx(text));
+    StoreMainRows();
+    if (m_pOwnerPage)
+        if (const GUIGE* size = m_pOwnerPage->FindMainItemSpecRecord(group->strMingcheng, text))
+            group->strDingeCode = size->strZengjia;
+    m_gridMain.GridRefresh();
+}
+
+void CDialogChangyong::ApplyPickedLocation(const std::string& text)
+{
+    long row = -1, col = -1, endRow = -1, endCol = -1;
+    m_gridRelated.GridGetSelectRange(&row, &col, &endRow, &endCol);
+    ZUHE_DATA_CHILD* item = RelatedRecord(row);
+    if (!item || col < kChangyongFirstText)
+        return;
+    m_gridRelated.CellSetValue(row, col, platform::ToWx(text));
+    StoreRelatedRows();
+    if (m_pOwnerPage)
+        if (const GUIGE* size = m_pOwnerPage->FindRelatedItemSpecRecord(item->strMingcheng, text))
+            item->strDingeCode = size->strZengjia;
+    m_gridRelated.GridRefresh();
+}
+
+void CDialogChangyong::ApplyPickedCellText(int ownerKind, const std::string& text)
+{
+    const bool main = ownerKind == 1;
+    CVuRaVO& grid = main ? m_gridMain : m_gridRelated;
+    long row = -1, col = -1, endRow = -1, endCol = -1;
+    grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
+    if (row < 1 || row >= grid.RowGetCount() || col < kChangyongFirstText)
+        return;
+    grid.CellSetValue(row, col, platform::ToWx(text));
+    if (main)
+        StoreMainRows();
+    else
+        StoreRelatedRows();
+    grid.GridRefresh();
+}
+
+void CDialogChangyong::OpenPickList(bool main, long row, long column)
+{
+    CPropertiesWnd* page = m_pOwnerPage;
+    CVuRaVO& grid = main ? m_gridMain : m_gridRelated;
+    if (!page || !page->m_pPicker || row < 1 || row >= grid.RowGetCount() || column < kChangyongFirstText)
+        return;
+    CProGridButton& picker = *page->m_pPicker;
+    wxGrid* window = grid.GetWindow();
+    if (!window)
+        return;
+    const wxString header = grid.CellGetValue(0, column);
+    long l = 0, t = 0, r = 0, b = 0;
+    grid.CellGetRect(row, column, &l, &t, &r, &b);
+    const wxPoint topLeft = window->ClientToScreen(wxPoint(l, t));
+    const wxPoint bottomRight = window->ClientToScreen(wxPoint(r, b));
+    l = topLeft.x, t = topLeft.y, r = bottomRight.x, b = bottomRight.y;
+    const int kind = main ? 1 : 2;
+    // Below the cell for the main items, above it for the related ones.
+    auto top = [&](long height) { return main ? b + 2 : t - height; };
+    auto showList = [&](int listId, int code, const std::vector<std::string>& texts, int emptyHeight, bool right) {
+        wxListBox* list = picker.List(listId);
+        if (!list)
+            return;
+        int width = static_cast<int>(r - l);
+        if (!texts.empty() || listId == CProGridButton::IDC_LIST_MAIN_RULE ||
+            listId == CProGridButton::IDC_LIST_RELATED_RULE || listId == CProGridButton::IDC_LIST_MAIN_LOCATION ||
+            listId == CProGridButton::IDC_LIST_RELATED_LOCATION) {
+            list->Clear();
+            for (const std::string& text : texts) {
+                list->Append(platform::ToWx(text));
+                width = std::max(width, list->GetTextExtent(platform::ToWx(text)).x + 2);
+            }
+        }
+        width += 2;
+        const int height = picker.ListHeight(list, emptyHeight);
+        picker.PopUp(kind, code, list, wxRect(right ? r - width : l, top(height), width, height));
+    };
+    // The sizes of the row's item: the template's first item of that name,
+    // or the project's added items of that name.
+    auto sizesOf = [&](const std::string& name) {
+        std::vector<std::string> texts;
+        if (wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1) {
+            if (FENLEI* type = page->TemplateProjectType())
+                for (const auto& category : type->listLeibie)
+                    if (const MINGCHENG* item = FindTemplateItem(category.get(), name)) {
+                        for (const auto& size : item->listGuige)
+                            texts.push_back(size->strGuige);
+                        return texts;
+                    }
+            return texts;
+        }
+        if (main)
+            page->PrepareMainItemTree();
+        else
+            page->PrepareRelatedItemTree();
+        for (const auto& entry : main ? page->m_listAddedMain : page->m_listAddedRelated)
+            if (entry->strName == name)
+                for (const auto& size : entry->listGuige)
+                    if (!size->strGuige.empty())
+                        texts.push_back(size->strGuige);
+        return texts;
+    };
+    auto rules = [&](const char* use) {
+        std::vector<std::string> texts;
+        try {
+            if (wxGetApp().m_dbSet)
+                texts = relateditems::ReadRules(*wxGetApp().m_dbSet, ProjectType(), use);
+        } catch (const std::exception& e) {
+            platform::ShowFailure(this, ChangyongU8("计算规则无法读取"), e);
+        }
+        return texts;
+    };
+    const std::string name = ChangyongCell(grid, row, main ? kChangyongMainName : kChangyongRelatedName);
+    if (header == ChangyongU8("项目名称")) {
+        const int treeId = main ? CProGridButton::IDC_TREE_MAIN : CProGridButton::IDC_TREE_RELATED;
+        if (main)
+            page->PrepareMainItemTree();
+        else
+            page->PrepareRelatedItemTree();
+        picker.PopUp(kind, main ? 4 : 0, picker.Tree(treeId), wxRect(r - 200, top(400), 202, 400));
+    } else if (header == ChangyongU8("项目位置")) {
+        showList(main ? CProGridButton::IDC_LIST_MAIN_LOCATION : CProGridButton::IDC_LIST_RELATED_LOCATION,
+                 main ? 6 : 1, sizesOf(name), 200, true);
+    } else if (header == ChangyongU8("计算规则")) {
+        showList(main ? CProGridButton::IDC_LIST_MAIN_RULE : CProGridButton::IDC_LIST_RELATED_RULE, main ? 5 : 2,
+                 rules(main ? "主项" : "相关项"), 130, true);
+    } else if (header == ChangyongU8("单位")) {
+        showList(CProGridButton::IDC_LIST_UNIT, 3, {}, 135, false);
+    } else if (header == ChangyongU8("小数点") && main) {
+        showList(CProGridButton::IDC_LIST_DECIMALS, 7, {}, 135, false);
+    } else if (header == ChangyongU8("增量")) {
+        page->m_bIncrementTreeStale = 1;
+        page->FillIncrementTree();
+        picker.PopUp(kind, 17, picker.Tree(CProGridButton::IDC_TREE_INCREMENT), wxRect(r - 500, top(400), 502, 400));
+    } else if (header == ChangyongU8("扣减")) {
+        wxTreeCtrl* tree = picker.Tree(CProGridButton::IDC_TREE_DEDUCTION);
+        if (main) {
+            // The bill library to look codes up in; the page refills its
+            // deduction tree before it shows it next.
+            tree->DeleteAllItems();
+            const wxTreeItemId root = tree->AddRoot(ChangyongU8("清单库"));
+            for (const auto& volume : wxGetApp().m_listFenlei) {
+                const wxTreeItemId v = tree->AppendItem(root, platform::ToWx(volume->strName));
+                for (const auto& chapter : volume->listLeibie) {
+                    const wxTreeItemId c = tree->AppendItem(v, platform::ToWx(chapter->strName));
+                    for (const auto& item : chapter->listMingcheng)
+                        tree->AppendItem(c, platform::ToWx(item->strName), -1, -1, new PickerNode(3, item.get()));
+                }
+            }
+            tree->Expand(root);
+        } else {
+            page->m_bDeductionTreeStale = 1;
+            page->FillDeductionTree();
+        }
+        page->m_bDeductionTreeStale = 1;
+        picker.PopUp(kind, 18, tree, wxRect(r - 350, top(400), 352, 400));
+    }
+}

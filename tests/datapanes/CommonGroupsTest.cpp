@@ -1,0 +1,315 @@
+// The common-groups dialog (443) over "配置/Changyong.cy": loading the
+// project type's groups, the related items' order through adds, moves,
+// saves and reloads, numbering and quoted names on saving, applying a group
+// to the data-add page, and the pop-up's picks into both grids.
+#include "support/GridClipboard.h"
+#include "LibraryPageFixture.h"
+#include "drawing/ChildFrame.h"
+#include "libraries/CommonGroups.h"
+#include "libraries/DialogChangyong.h"
+#include "libraries/LibraryRecords.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
+#include "tableview/ProGridButton.h"
+
+#include <wx/propgrid/propgrid.h>
+#include <wx/treectrl.h>
+
+namespace managertest {
+namespace {
+
+wxString GroupsU8(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+class CommonGroupsTest : public LibraryPageTest {
+protected:
+    // Opens the page and the dialog, which copies the empty seed in place.
+    void OpenGroups()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenLibraryPage());
+        wxCommandEvent click(wxEVT_TOOL, 37349);
+        page->GetEventHandler()->ProcessEvent(click);
+        dialog = dynamic_cast<CDialogChangyong*>(page->m_pDlgChangyong);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->IsShown());
+        EXPECT_EQ(dialog->m_gridMain.RowGetCount(), 1);
+    }
+
+    platform::Database Db() { return OpenCommonGroups(CommonGroupsPath(Folder())); }
+
+    // Stores a main item of a type with its related items (name, location) in list order.
+    void StoreGroup(const std::string& type, int number, const std::string& name,
+                    const std::vector<std::pair<std::string, std::string>>& related)
+    {
+        platform::Database db = Db();
+        db.Prepare("INSERT INTO Zhuxiang (iCount, iShunxu, strMingcheng, strGuige, strGuize, strDanwei, strDinge, "
+                   "strXiaoshu, strTezheng, strDingeCode, strQingdanCode, strProjectType) "
+                   "VALUES (?, ?, ?, '客厅', '面积', 'm2', '{人工&系数}', '2', '特', 'D1', 'Q1', ?)")
+            .BindAll(number, number, name, type)
+            .Run();
+        for (const auto& [item, location] : related)
+            db.Prepare("INSERT INTO Xiangguanxiang (iCount, iZhuCount, strMingcheng, strGuige, strGuize, strDanwei, "
+                       "strProjectType) VALUES (0, ?, ?, ?, '长度', 'm', ?)")
+                .BindAll(number, item, location, type)
+                .Run();
+    }
+
+    void Command(int id)
+    {
+        wxCommandEvent click(wxEVT_TOOL, id);
+        dialog->GetEventHandler()->ProcessEvent(click);
+    }
+
+    void Send(CVuRaVO& grid, wxEventType type, long row, long col, long key = 0, long flags = 0)
+    {
+        CVuRaVOEvent event(type, grid.GetWindow()->GetId());
+        event.nRow = row;
+        event.nCol = col;
+        event.nChar = key;
+        event.nFlags = flags;
+        dialog->GetEventHandler()->ProcessEvent(event);
+    }
+
+    static void Select(CVuRaVO& grid, long row, long col)
+    {
+        testsupport::SelectGridBlock(*grid.GetWindow(), row, col, row, col);
+    }
+
+    static std::vector<std::string> Column(const CVuRaVO& grid, long column)
+    {
+        std::vector<std::string> texts;
+        for (long row = 1; row < grid.RowGetCount(); ++row)
+            texts.push_back(platform::ToUtf8(grid.CellGetValue(row, column)));
+        return texts;
+    }
+
+    std::vector<std::string> Stored(const std::string& sql)
+    {
+        std::vector<std::string> rows;
+        platform::Database db = Db();
+        auto query = db.Prepare(sql);
+        while (query.Step())
+            rows.push_back(query.GetText(0));
+        return rows;
+    }
+
+    CDialogChangyong* dialog = nullptr;
+};
+
+TEST_F(CommonGroupsTest, TheTypesGroupsLoadAndRelatedItemsStayWhereTheUserLeftThemThroughAddMoveSaveAndRefresh)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGroups());
+    StoreGroup("装修", 1, "地砖", {{"A", ""}, {"B", ""}, {"C", ""}});
+    StoreGroup("消防工程", 1, "喷淋", {{"X", ""}});
+    Command(CDialogChangyong::ID_REFRESH);
+    ASSERT_EQ(Column(dialog->m_gridMain, 3), (std::vector<std::string>{"地砖"}));
+
+    Send(dialog->m_gridMain, EVT_VURAVO_LCLICK_UP, 1, 3);
+    EXPECT_EQ(Column(dialog->m_gridRelated, 3), (std::vector<std::string>{"C", "B", "A"}));
+
+    // An item added under B, then C cut and pasted below A.
+    Select(dialog->m_gridMain, 1, 3);
+    Select(dialog->m_gridRelated, 2, 3);
+    Command(CDialogChangyong::ID_RELATED_ADD);
+    dialog->m_gridRelated.CellSetValue(3, 3, "D");
+    Send(dialog->m_gridRelated, EVT_VURAVO_CELL_END_EDIT, 3, 3);
+    Select(dialog->m_gridRelated, 1, 3);
+    Send(dialog->m_gridRelated, EVT_VURAVO_KEY_PRESS, 1, 3, 'X', CVuRaVOEvent::kKeyControl);
+    Select(dialog->m_gridRelated, 4, 3);
+    Send(dialog->m_gridRelated, EVT_VURAVO_KEY_PRESS, 4, 3, 'V', CVuRaVOEvent::kKeyControl);
+    const std::vector<std::string> left{"B", "D", "A", "C"};
+    ASSERT_EQ(Column(dialog->m_gridRelated, 3), left);
+
+    ASSERT_TRUE(dialog->SaveCommonGroups());
+    Command(CDialogChangyong::ID_REFRESH);
+    EXPECT_EQ(dialog->m_gridRelated.RowGetCount(), 1);
+    Send(dialog->m_gridMain, EVT_VURAVO_LCLICK_UP, 1, 3);
+    EXPECT_EQ(Column(dialog->m_gridRelated, 3), left);
+    // The other type's group is not touched.
+    EXPECT_EQ(Stored("SELECT strMingcheng FROM Xiangguanxiang WHERE strProjectType = '消防工程'"),
+              (std::vector<std::string>{"X"}));
+}
+
+TEST_F(CommonGroupsTest, ASaveNumbersMainItemsInGridOrderKeepsQuotesAndAFailedSaveKeepsTheStoredRows)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGroups());
+    StoreGroup("装修", 7, "地砖", {{"踢脚", "客厅"}});
+    StoreGroup("装修", 9, "吊顶", {});
+    Command(CDialogChangyong::ID_REFRESH);
+    ASSERT_EQ(Column(dialog->m_gridMain, 3), (std::vector<std::string>{"地砖", "吊顶"}));
+
+    // A new main item between the two, named with both kinds of quote.
+    Select(dialog->m_gridMain, 1, 3);
+    Command(CDialogChangyong::ID_MAIN_ADD);
+    const std::string quoted = "12\" 管'件";
+    dialog->m_gridMain.CellSetValue(2, 3, platform::ToWx(quoted));
+    Send(dialog->m_gridMain, EVT_VURAVO_CELL_END_EDIT, 2, 3);
+    ASSERT_TRUE(dialog->SaveCommonGroups());
+    EXPECT_EQ(Stored("SELECT iCount || '/' || iShunxu || '/' || strMingcheng FROM Zhuxiang ORDER BY iCount"),
+              (std::vector<std::string>{"1/1/地砖", "2/2/" + quoted, "3/3/吊顶"}));
+    EXPECT_EQ(Stored("SELECT iCount || '/' || iZhuCount || '/' || strMingcheng FROM Xiangguanxiang"),
+              (std::vector<std::string>{"0/1/踢脚"}));
+
+    // A store that refuses part-way: one message, the stored groups and
+    // the grid's edits stay.
+    Db().Execute("CREATE TRIGGER refuse BEFORE INSERT ON Zhuxiang WHEN NEW.strMingcheng = '坏' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    dialog->m_gridMain.CellSetValue(3, 3, GroupsU8("坏"));
+    Send(dialog->m_gridMain, EVT_VURAVO_CELL_END_EDIT, 3, 3);
+    m_messages.Clear();
+    EXPECT_FALSE(dialog->SaveCommonGroups());
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(Stored("SELECT strMingcheng FROM Zhuxiang ORDER BY iCount"),
+              (std::vector<std::string>{"地砖", quoted, "吊顶"}));
+    EXPECT_EQ(Stored("SELECT strMingcheng FROM Xiangguanxiang"), (std::vector<std::string>{"踢脚"}));
+    EXPECT_EQ(Column(dialog->m_gridMain, 3), (std::vector<std::string>{"地砖", quoted, "坏"}));
+}
+
+TEST_F(CommonGroupsTest, ADoubleClickOnARowNumberFillsThePageAndPutsTheGroupsItemsTickedOnTop)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGroups());
+    App().AppSettings.m_setTiqu = SetTiqu{1, 1, 1, 1, 1, 1, 1};
+    // The page shows 踢脚 (settings key 4) and 墙裙, ticked; the group brings 找平 and 踢脚 again.
+    page->AddRelatedRowFromRow(1);
+    ASSERT_TRUE(page->WriteRelatedRow(2, {{GroupsU8("项目名称"), "墙裙"}}, true));
+    page->RelatedGrid().CellSetChecked(2, 1, 1);
+    StoreGroup("装修", 1, "地砖", {{"找平", "地面"}, {"踢脚", ""}});
+    Command(CDialogChangyong::ID_REFRESH);
+
+    Send(dialog->m_gridMain, EVT_VURAVO_DBLCLICK, 1, 3);  // beside the number: nothing
+    EXPECT_TRUE(dialog->IsShown());
+    Send(dialog->m_gridMain, EVT_VURAVO_DBLCLICK, 1, 0);
+    EXPECT_FALSE(dialog->IsShown());
+
+    EXPECT_EQ(page->PropertyText(page->m_propName), "地砖");
+    EXPECT_EQ(page->PropertyText(page->m_propLocation), "客厅");
+    EXPECT_EQ(page->PropertyText(page->m_propRule), "面积");
+    EXPECT_EQ(page->PropertyText(page->m_propUnit), "m2");
+    EXPECT_EQ(page->PropertyText(page->m_propIncrement), "{人工&系数}");
+    EXPECT_EQ(page->m_strDingeCode, "D1");
+    EXPECT_EQ(page->m_strQingdanCode, "Q1");
+
+    CVuRaVO& grid = page->RelatedGrid();
+    const int name = page->FindColumnByHeader(GroupsU8("项目名称"));
+    ASSERT_GE(name, 0);
+    EXPECT_EQ(Column(grid, name), (std::vector<std::string>{"找平", "踢脚", "墙裙"}));
+    std::vector<int> ticks;
+    for (long row = 1; row < grid.RowGetCount(); ++row)
+        ticks.push_back(grid.CellGetChecked(row, 1));
+    EXPECT_EQ(ticks, (std::vector<int>{1, 1, 0}));
+    // The rows the group brings carry no settings record; 墙裙 keeps its own.
+    EXPECT_EQ(page->RelatedRecord(1), nullptr);
+    ASSERT_NE(page->RelatedRecord(3), nullptr);
+    EXPECT_EQ(page->RelatedRecord(3)->strName, "墙裙");
+}
+
+TEST_F(CommonGroupsTest, PicksFromThePopUpFillTheSelectedRowsWithCodesApartFromTheFormulas)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGroups());
+    // 乳胶漆 with the sizes 白色 (Z-白色) and 米色 (Z-米色), listed as main and related item.
+    auto library = std::make_unique<LibraryMap>();
+    auto type = std::make_unique<FENLEI>();
+    type->strName = "装修";
+    auto category = std::make_unique<LEIBIE>();
+    category->strName = "墙面";
+    category->pFenlei = type.get();
+    auto paint = std::make_unique<MINGCHENG>();
+    paint->strName = "乳胶漆";
+    paint->strDanwei = "m2";
+    paint->strNum = "011407001";
+    paint->strZhuGuize = "长度*高度";
+    paint->strXiangGuize = "面积";
+    paint->strXiaoshu = "3";
+    paint->strChangyongZhu = paint->strChangyongXiang = "1";
+    paint->pLeibie = category.get();
+    for (const char* size : {"白色", "米色"}) {
+        auto s = std::make_unique<GUIGE>();
+        s->strGuige = size;
+        s->strZengjia = std::string("Z-") + size;
+        s->pMingcheng = paint.get();
+        paint->listGuige.push_back(std::move(s));
+    }
+    category->listMingcheng.push_back(std::move(paint));
+    type->listLeibie.push_back(std::move(category));
+    (*library)["装修"] = std::move(type);
+    dynamic_cast<CChildFrame*>(page->GetParent())->m_pTemplateLibrary = std::move(library);
+    App().AppSettings.m_setXiala.iZhuMoban = 1;
+    page->FillMainItemTree();
+    page->FillRelatedItemTree();
+    StoreGroup("装修", 1, "旧", {{"旧相关", ""}});
+    Command(CDialogChangyong::ID_REFRESH);
+    CProGridButton* picker = page->m_pPicker;
+
+    auto clickNode = [&](int treeId, const char* text) {
+        wxTreeCtrl* tree = picker->Tree(treeId);
+        std::vector<wxTreeItemId> open{tree->GetRootItem()};
+        wxTreeItemId found;
+        while (!open.empty() && !found.IsOk()) {
+            const wxTreeItemId item = open.back();
+            open.pop_back();
+            if (tree->GetItemText(item) == GroupsU8(text))
+                found = item;
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
+                 child = tree->GetNextChild(item, cookie))
+                open.push_back(child);
+        }
+        ASSERT_TRUE(found.IsOk()) << text;
+        tree->EnsureVisible(found);
+        wxRect rect;
+        ASSERT_TRUE(tree->GetBoundingRect(found, rect, true));
+        picker->ClickTreeAt(treeId, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+    };
+
+    // The main grid's name button: tree 1305 for owner kind 1.
+    Select(dialog->m_gridMain, 1, 3);
+    Send(dialog->m_gridMain, EVT_VURAVO_CELL_BTN_LCLICK_DOWN, 1, 3);
+    ASSERT_TRUE(picker->IsShown());
+    EXPECT_EQ(picker->m_iOwnerKind, 1);
+    ASSERT_NO_FATAL_FAILURE(clickNode(CProGridButton::IDC_TREE_MAIN, "乳胶漆"));
+    // Two sizes to choose from: the pop-up stays, the size is empty.
+    EXPECT_TRUE(picker->IsShown());
+    ZUHE_DATA* group = dialog->MainRecord(1);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->strGuige, "");
+    ASSERT_NO_FATAL_FAILURE(clickNode(CProGridButton::IDC_TREE_MAIN, "米色"));
+    EXPECT_FALSE(picker->IsShown());
+    EXPECT_EQ(Column(dialog->m_gridMain, 3), (std::vector<std::string>{"乳胶漆"}));
+    EXPECT_EQ(Column(dialog->m_gridMain, 4), (std::vector<std::string>{"米色"}));
+    EXPECT_EQ(Column(dialog->m_gridMain, 5), (std::vector<std::string>{"长度*高度"}));  // the main-item rule
+    EXPECT_EQ(Column(dialog->m_gridMain, 7), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(Column(dialog->m_gridMain, 8), (std::vector<std::string>{"{人工&系数}"}));  // 增量 stays
+    EXPECT_EQ(group->strDingeCode, "Z-米色");
+    EXPECT_EQ(group->strQingdanCode, "011407001");
+
+    // The related grid: the related-item rule, then a unit from list 1304.
+    Send(dialog->m_gridMain, EVT_VURAVO_LCLICK_UP, 1, 3);
+    Select(dialog->m_gridRelated, 1, 3);
+    Send(dialog->m_gridRelated, EVT_VURAVO_CELL_BTN_LCLICK_DOWN, 1, 3);
+    EXPECT_EQ(picker->m_iOwnerKind, 2);
+    ASSERT_NO_FATAL_FAILURE(clickNode(CProGridButton::IDC_TREE_RELATED, "白色"));
+    EXPECT_EQ(Column(dialog->m_gridRelated, 3), (std::vector<std::string>{"乳胶漆"}));
+    EXPECT_EQ(Column(dialog->m_gridRelated, 5), (std::vector<std::string>{"面积"}));
+    Select(dialog->m_gridRelated, 1, 6);
+    Send(dialog->m_gridRelated, EVT_VURAVO_CELL_BTN_LCLICK_DOWN, 1, 6);
+    wxListBox* units = picker->List(CProGridButton::IDC_LIST_UNIT);
+    const int index = units->FindString("kg", true);
+    ASSERT_NE(index, wxNOT_FOUND);
+    units->SetSelection(index);
+    picker->PickListItem(CProGridButton::IDC_LIST_UNIT, index);
+    EXPECT_FALSE(picker->IsShown());
+
+    // What the grids show is what is saved.
+    ASSERT_TRUE(dialog->SaveCommonGroups());
+    EXPECT_EQ(Stored("SELECT strMingcheng || '/' || strGuige || '/' || strDinge || '/' || strDingeCode || '/' || "
+                     "strQingdanCode FROM Zhuxiang"),
+              (std::vector<std::string>{"乳胶漆/米色/{人工&系数}/Z-米色/011407001"}));
+    EXPECT_EQ(Stored("SELECT strMingcheng || '/' || strGuige || '/' || strGuize || '/' || strDanwei || '/' || "
+                     "strDingeCode FROM Xiangguanxiang"),
+              (std::vector<std::string>{"乳胶漆/白色/面积/kg/Z-白色"}));
+}
+
+}  // namespace
+}  // namespace managertest
