@@ -67,12 +67,21 @@ std::string ChangyongCell(const CVuRaVO& grid, long row, long column)
     return platform::ToUtf8(grid.CellGetValue(row, column));
 }
 
-// The size a picked item brings: the one picked, else its only one.
-const GUIGE* ChangyongPickedSize(const MINGCHENG& item, const GUIGE* size)
+// What a picked item (size null: its only size, when it has one) gives a
+// main or related record: name, unit, the rule when the item has one, the
+// size, and the codes, never a formula.
+template <class Record>
+void ChangyongTakePick(Record& record, const MINGCHENG& item, const GUIGE* size, const std::string& rule)
 {
-    if (size)
-        return size;
-    return item.listGuige.size() == 1 ? item.listGuige.front().get() : nullptr;
+    if (!size && item.listGuige.size() == 1)
+        size = item.listGuige.front().get();
+    record.strMingcheng = item.strName;
+    if (!rule.empty())
+        record.strGuize = rule;
+    record.strDanwei = item.strDanwei;
+    record.strQingdanCode = item.strNum;
+    record.strGuige = size ? size->strGuige : std::string();
+    record.strDingeCode = size ? size->strZengjia : std::string();
 }
 
 // Whether the pop-up stays open after an item was picked bare: while the
@@ -558,45 +567,33 @@ void CDialogChangyong::ApplyPickedMainItem(MINGCHENG* item, GUIGE* size)
 {
     const long row = SelectedRow(m_gridMain);
     ZUHE_DATA* group = MainRecord(row);
-    CProGridButton* picker = m_pOwnerPage ? m_pOwnerPage->m_pPicker : nullptr;
     if (!item || !group)
         return;
     StoreMainRows();
-    group->strMingcheng = item->strName;
-    if (!item->strZhuGuize.empty())
-        group->strGuize = item->strZhuGuize;
-    group->strDanwei = item->strDanwei;
+    ChangyongTakePick(*group, *item, size, item->strZhuGuize);
     group->strXiaoshu = item->strXiaoshu;
-    group->strQingdanCode = item->strNum;
-    const GUIGE* picked = ChangyongPickedSize(*item, size);
-    group->strGuige = picked ? picked->strGuige : std::string();
-    group->strDingeCode = picked ? picked->strZengjia : std::string();
     FillMainRow(row, *group);
     m_gridMain.GridRefresh();
-    if (picker && !ChangyongKeepsPopUp(*item, size))
-        picker->HideAllControls();
+    HidePickerUnlessSizeLeft(*item, size);
 }
 
 void CDialogChangyong::ApplyPickedRelatedItem(MINGCHENG* item, GUIGE* size)
 {
     const long row = SelectedRow(m_gridRelated);
     ZUHE_DATA_CHILD* child = RelatedRecord(row);
-    CProGridButton* picker = m_pOwnerPage ? m_pOwnerPage->m_pPicker : nullptr;
     if (!item || !child)
         return;
     StoreRelatedRows();
-    child->strMingcheng = item->strName;
-    if (!item->strXiangGuize.empty())
-        child->strGuize = item->strXiangGuize;
-    child->strDanwei = item->strDanwei;
-    child->strQingdanCode = item->strNum;
-    const GUIGE* picked = ChangyongPickedSize(*item, size);
-    child->strGuige = picked ? picked->strGuige : std::string();
-    child->strDingeCode = picked ? picked->strZengjia : std::string();
+    ChangyongTakePick(*child, *item, size, item->strXiangGuize);
     FillRelatedRow(row, *child);
     m_gridRelated.GridRefresh();
-    if (picker && !ChangyongKeepsPopUp(*item, size))
-        picker->HideAllControls();
+    HidePickerUnlessSizeLeft(*item, size);
+}
+
+void CDialogChangyong::HidePickerUnlessSizeLeft(const MINGCHENG& item, const GUIGE* size)
+{
+    if (m_pOwnerPage && m_pOwnerPage->m_pPicker && !ChangyongKeepsPopUp(item, size))
+        m_pOwnerPage->m_pPicker->HideAllControls();
 }
 
 void CDialogChangyong::ApplyPickedListValue(const std::string& text)

@@ -107,6 +107,8 @@ private:
     long SelectedRow(const CVuRaVO& grid) const;
     std::string ProjectType() const;
     std::filesystem::path DatabasePath() const;
+    // After an item pick: the pop-up hides unless a size is left to choose.
+    void HidePickerUnlessSizeLeft(const MINGCHENG& item, const GUIGE* size);
     // The pick list of a column (GridCellBtnLClickDown).
     void OpenPickList(bool main, long row, long column);
 

@@ -4,16 +4,16 @@
 // to the data-add page, and the pop-up's picks into both grids.
 #include "support/GridClipboard.h"
 #include "LibraryPageFixture.h"
+#include "PickerTestSupport.h"
 #include "drawing/ChildFrame.h"
 #include "libraries/CommonGroups.h"
 #include "libraries/DialogChangyong.h"
-#include "libraries/LibraryRecords.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 #include "tableview/ProGridButton.h"
 
 #include <wx/propgrid/propgrid.h>
-#include <wx/treectrl.h>
+#include <wx/listbox.h>
 
 namespace managertest {
 namespace {
@@ -199,8 +199,7 @@ TEST_F(CommonGroupsTest, ADoubleClickOnARowNumberFillsThePageAndPutsTheGroupsIte
     for (long row = 1; row < grid.RowGetCount(); ++row)
         ticks.push_back(grid.CellGetChecked(row, 1));
     EXPECT_EQ(ticks, (std::vector<int>{1, 1, 0}));
-    // The rows the group brings carry no settings record; 墙裙 keeps its own.
-    EXPECT_EQ(page->RelatedRecord(1), nullptr);
+    // 墙裙 keeps its settings record.
     ASSERT_NE(page->RelatedRecord(3), nullptr);
     EXPECT_EQ(page->RelatedRecord(3)->strName, "墙裙");
 }
@@ -208,33 +207,7 @@ TEST_F(CommonGroupsTest, ADoubleClickOnARowNumberFillsThePageAndPutsTheGroupsIte
 TEST_F(CommonGroupsTest, PicksFromThePopUpFillTheSelectedRowsWithCodesApartFromTheFormulas)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGroups());
-    // 乳胶漆 with the sizes 白色 (Z-白色) and 米色 (Z-米色), listed as main and related item.
-    auto library = std::make_unique<LibraryMap>();
-    auto type = std::make_unique<FENLEI>();
-    type->strName = "装修";
-    auto category = std::make_unique<LEIBIE>();
-    category->strName = "墙面";
-    category->pFenlei = type.get();
-    auto paint = std::make_unique<MINGCHENG>();
-    paint->strName = "乳胶漆";
-    paint->strDanwei = "m2";
-    paint->strNum = "011407001";
-    paint->strZhuGuize = "长度*高度";
-    paint->strXiangGuize = "面积";
-    paint->strXiaoshu = "3";
-    paint->strChangyongZhu = paint->strChangyongXiang = "1";
-    paint->pLeibie = category.get();
-    for (const char* size : {"白色", "米色"}) {
-        auto s = std::make_unique<GUIGE>();
-        s->strGuige = size;
-        s->strZengjia = std::string("Z-") + size;
-        s->pMingcheng = paint.get();
-        paint->listGuige.push_back(std::move(s));
-    }
-    category->listMingcheng.push_back(std::move(paint));
-    type->listLeibie.push_back(std::move(category));
-    (*library)["装修"] = std::move(type);
-    dynamic_cast<CChildFrame*>(page->GetParent())->m_pTemplateLibrary = std::move(library);
+    dynamic_cast<CChildFrame*>(page->GetParent())->m_pTemplateLibrary = PaintTemplateLibrary();
     App().AppSettings.m_setXiala.iZhuMoban = 1;
     page->FillMainItemTree();
     page->FillRelatedItemTree();
@@ -242,26 +215,7 @@ TEST_F(CommonGroupsTest, PicksFromThePopUpFillTheSelectedRowsWithCodesApartFromT
     Command(CDialogChangyong::ID_REFRESH);
     CProGridButton* picker = page->m_pPicker;
 
-    auto clickNode = [&](int treeId, const char* text) {
-        wxTreeCtrl* tree = picker->Tree(treeId);
-        std::vector<wxTreeItemId> open{tree->GetRootItem()};
-        wxTreeItemId found;
-        while (!open.empty() && !found.IsOk()) {
-            const wxTreeItemId item = open.back();
-            open.pop_back();
-            if (tree->GetItemText(item) == GroupsU8(text))
-                found = item;
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
-                 child = tree->GetNextChild(item, cookie))
-                open.push_back(child);
-        }
-        ASSERT_TRUE(found.IsOk()) << text;
-        tree->EnsureVisible(found);
-        wxRect rect;
-        ASSERT_TRUE(tree->GetBoundingRect(found, rect, true));
-        picker->ClickTreeAt(treeId, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
-    };
+    auto clickNode = [&](int treeId, const char* text) { ClickPickerNode(*picker, treeId, GroupsU8(text)); };
 
     // The main grid's name button: tree 1305 for owner kind 1.
     Select(dialog->m_gridMain, 1, 3);

@@ -11,6 +11,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tableview/ProGridButton.h"
+#include "PickerTestSupport.h"
 
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
@@ -117,35 +118,8 @@ protected:
         return items;
     }
 
-    // The node of that text under the tree's root, depth first.
-    wxTreeItemId Node(int treeId, const wxString& text)
-    {
-        wxTreeCtrl* tree = picker->Tree(treeId);
-        std::vector<wxTreeItemId> open{tree->GetRootItem()};
-        while (!open.empty()) {
-            const wxTreeItemId item = open.back();
-            open.pop_back();
-            if (tree->GetItemText(item) == text)
-                return item;
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
-                 child = tree->GetNextChild(item, cookie))
-                open.push_back(child);
-        }
-        return {};
-    }
-
-    // A click in the middle of a node's label, as the mouse gives it.
-    void ClickNode(int treeId, const wxString& text)
-    {
-        wxTreeCtrl* tree = picker->Tree(treeId);
-        const wxTreeItemId item = Node(treeId, text);
-        ASSERT_TRUE(item.IsOk()) << text;
-        tree->EnsureVisible(item);
-        wxRect rect;
-        ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
-        picker->ClickTreeAt(treeId, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
-    }
+    wxTreeItemId Node(int treeId, const wxString& text) { return FindPickerNode(*picker, treeId, text); }
+    void ClickNode(int treeId, const wxString& text) { ClickPickerNode(*picker, treeId, text); }
 
     void ShowPicker(int ownerKind, int code, int control)
     {
@@ -175,44 +149,10 @@ protected:
         page->m_bDeductionTreeStale = 1;
     }
 
-    // The template type 装修: category 墙面 with 乳胶漆 (sizes 白色, 米色;
-    // common as related and main item) and 腻子 (one empty size; common as
-    // main item only).
+    // The templates of PaintTemplateLibrary, shown as template data.
     void GiveTemplates()
     {
-        auto library = std::make_unique<LibraryMap>();
-        auto type = std::make_unique<FENLEI>();
-        type->strName = "装修";
-        auto category = std::make_unique<LEIBIE>();
-        category->strName = "墙面";
-        category->pFenlei = type.get();
-        auto paint = std::make_unique<MINGCHENG>();
-        paint->strName = "乳胶漆";
-        paint->strDanwei = "m2";
-        paint->strZhuGuize = "长度*高度";
-        paint->strXiangGuize = "面积";
-        paint->strXiaoshu = "3";
-        paint->strChangyongZhu = "1";
-        paint->strChangyongXiang = "1";
-        for (const char* size : {"白色", "米色"}) {
-            auto s = std::make_unique<GUIGE>();
-            s->strGuige = size;
-            s->strZengjia = std::string("Z-") + size;
-            s->pMingcheng = paint.get();
-            paint->listGuige.push_back(std::move(s));
-        }
-        auto putty = std::make_unique<MINGCHENG>();
-        putty->strName = "腻子";
-        putty->strDanwei = "m2";
-        putty->strChangyongZhu = "1";
-        auto empty = std::make_unique<GUIGE>();
-        empty->pMingcheng = putty.get();
-        putty->listGuige.push_back(std::move(empty));
-        paint->pLeibie = putty->pLeibie = category.get();
-        category->listMingcheng.push_back(std::move(paint));
-        category->listMingcheng.push_back(std::move(putty));
-        type->listLeibie.push_back(std::move(category));
-        (*library)["装修"] = std::move(type);
+        auto library = PaintTemplateLibrary();
         frame->m_pTemplateLibrary = std::move(library);
         App().AppSettings.m_setXiala.iZhuMoban = 1;
         // The window filled its trees when it opened; a changed library or
