@@ -14,6 +14,7 @@
 
 #include <wx/propgrid/propgrid.h>
 #include <wx/listbox.h>
+#include <wx/treectrl.h>
 
 namespace managertest {
 namespace {
@@ -254,6 +255,17 @@ TEST_F(CommonGroupsTest, PicksFromThePopUpFillTheSelectedRowsWithCodesApartFromT
     units->SetSelection(index);
     picker->PickListItem(CProGridButton::IDC_LIST_UNIT, index);
     EXPECT_FALSE(picker->IsShown());
+
+    // The main grid's 扣减 shows the bill library in the pop-up's shared
+    // tree; the page's own 扣减 button shows its deduction values again.
+    page->FillDeductionTree();  // the page showed its tree before
+    Select(dialog->m_gridMain, 1, 9);
+    Send(dialog->m_gridMain, EVT_VURAVO_CELL_BTN_LCLICK_DOWN, 1, 9);
+    wxTreeCtrl* deductions = picker->Tree(CProGridButton::IDC_TREE_DEDUCTION);
+    EXPECT_EQ(deductions->GetItemText(deductions->GetRootItem()), GroupsU8("清单库"));
+    page->FillDeductionTree();  // what each of the page's 扣减 buttons does first
+    EXPECT_EQ(deductions->GetItemText(deductions->GetRootItem()), GroupsU8("扣减数据"));
+    picker->HideAllControls();
 
     // What the grids show is what is saved.
     ASSERT_TRUE(dialog->SaveCommonGroups());
