@@ -302,7 +302,9 @@ void CDialogChangyong::LoadCommonGroups()
     m_gridMain.RowSetCount(1);
     m_listZuhe.clear();
     const std::string type = ProjectType();
-    if (!type.empty()) {
+    std::error_code missing;
+    // A file the page could not put in place was reported by the page.
+    if (!type.empty() && std::filesystem::exists(DatabasePath(), missing)) {
         try {
             platform::Database db = OpenCommonGroups(DatabasePath());
             m_listZuhe = ReadCommonGroups(db, type);

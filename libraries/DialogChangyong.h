@@ -49,7 +49,7 @@ public:
 
     // 刷新 (37400): the groups of the project type afresh, unsaved edits
     // dropped; a database that cannot be read leaves both grids empty after
-    // one message.
+    // one message (none for a missing file: the page reports the copy).
     void LoadCommonGroups();
     // 保存 (37404): the main grid's rows in grid order, each with its related
     // items, replace the project type's groups in one transaction. False

@@ -12,6 +12,9 @@
 #include "platform/WxText.h"
 #include "tableview/ProGridButton.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <wx/propgrid/propgrid.h>
 #include <wx/listbox.h>
 #include <wx/treectrl.h>
@@ -166,6 +169,28 @@ TEST_F(CommonGroupsTest, ASaveNumbersMainItemsInGridOrderKeepsQuotesAndAFailedSa
               (std::vector<std::string>{"地砖", quoted, "吊顶"}));
     EXPECT_EQ(Stored("SELECT strMingcheng FROM Xiangguanxiang"), (std::vector<std::string>{"踢脚"}));
     EXPECT_EQ(Column(dialog->m_gridMain, 3), (std::vector<std::string>{"地砖", quoted, "坏"}));
+}
+
+TEST_F(CommonGroupsTest, AFileThatIsNoDatabaseLoadsNothingAndRefusesToSaveWithOneMessageEach)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGroups());
+    StoreGroup("装修", 1, "地砖", {});
+    Command(CDialogChangyong::ID_REFRESH);
+    ASSERT_EQ(dialog->m_gridMain.RowGetCount(), 2);
+    const fs::path file = CommonGroupsPath(Folder());
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << "not a database";
+    }
+    m_messages.Clear();
+    Command(CDialogChangyong::ID_REFRESH);
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(dialog->m_gridMain.RowGetCount(), 1);
+    m_messages.Clear();
+    EXPECT_FALSE(dialog->SaveCommonGroups());
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a database");
 }
 
 TEST_F(CommonGroupsTest, ADoubleClickOnARowNumberFillsThePageAndPutsTheGroupsItemsTickedOnTop)
