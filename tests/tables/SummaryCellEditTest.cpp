@@ -130,6 +130,13 @@ TEST_F(SummaryCellEditTest, ANameEditMovesTheRowsSavedPlaceConfirmedQuantityName
     view->RefreshTableGrid();
     EXPECT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"B'1", "开关"}));
     EXPECT_EQ(Cell(view, 1, "确认量"), "7");
+
+    // Reconciliation data of another mode keep their link as it is.
+    view->m_Grid.CellSetItemPtr(1, view->FindViewColumnByHeader(wxString::FromUTF8("(送审)名称")), &link);
+    view->m_iReconcileSummaryMode = 2;
+    Edit(view, 1, "项目位置", "西");
+    EXPECT_EQ(Stored("strGuige"), (std::vector<std::string>{"西", "东", "西", "西"}));
+    EXPECT_EQ(link.strGLGuige, "");
     EXPECT_EQ(m_messages.Texts().size(), 2u);
 }
 
