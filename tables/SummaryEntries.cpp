@@ -221,3 +221,14 @@ QuerenliangKey QuerenliangKeyOf(int mode, const RowData& first, PaixuKind kind)
                                          : first.strDinge;
     return key;
 }
+
+std::string RowData::*GroupingField(int mode, std::string_view title)
+{
+    if (title == "楼层" && ModeHasFloor(mode))
+        return &RowData::strFenbu;
+    if (title == "房号" && ModeHasRoom(mode))
+        return &RowData::strBuwei;
+    if (title == "系统" && ModeHasSystem(mode))
+        return &RowData::strXitong;
+    return nullptr;
+}

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -127,3 +128,7 @@ std::string SummaryKey(int mode, const PaixuRecord& texts, bool withLocation);
 // groups, name, location, and strDinge (quantity summary) or the bill key
 // text strQingdan, strDinge and strNeirong joined with blanks (bill summary).
 QuerenliangKey QuerenliangKeyOf(int mode, const RowData& first, PaixuKind kind);
+
+// The row field behind a grouping column ("楼层" strFenbu, "房号" strBuwei,
+// "系统" strXitong) when `mode` (1-6) groups by that column, else null.
+std::string RowData::*GroupingField(int mode, std::string_view title);

@@ -148,24 +148,6 @@ private:
     std::unordered_map<std::string, std::string> m_values;
 };
 
-// The quantity compared with the pre-review one: a confirmed quantity above 0
-// replaces the computed one; one of 0 or less replaces it by 0 only when its
-// text begins with "0" (a text that is no number leaves it).
-double ComparedQuantity(double computed, const std::string& confirmedText)
-{
-    std::string_view text = confirmedText;
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    if (text.empty())
-        return computed;
-    const double confirmed = calc::ReadNumber(text);
-    if (confirmed > 0)
-        return confirmed;
-    return text.front() == '0' ? 0.0 : computed;
-}
-
 bool GroupsInMode(int mode)
 {
     return mode == 1 || mode == 2 || mode == 4 || mode == 5;
@@ -236,16 +218,10 @@ FilledRow SummaryRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& ent
         const std::string oldText = platform::FormatFixed(entry.dbOldQuantity, 2);
         w.Put(row, "(原)工程量", oldText);
         // Compared as the cells show them.
-        const double a = ComparedQuantity(calc::ReadNumber(quantityText), confirmed);
-        const double b = calc::ReadNumber(oldText);
-        const double d = a - b;
-        std::string change;
-        std::string ratio;
-        if (d < -0.003 || d > 0.003) {
-            change = platform::FormatFixed(d, 2);
-            ratio = b == 0 ? std::string("新增") : platform::FormatFixed(d * 100 / b, 2) + "%";
-        }
-        for (auto [title, text] : {std::pair{"改动增减量", &change}, std::pair{"改动增减比例", &ratio}}) {
+        QuantityChange compared =
+            CompareQuantities(calc::ReadNumber(quantityText), confirmed, calc::ReadNumber(oldText));
+        for (auto [title, text] :
+             {std::pair{"改动增减量", &compared.change}, std::pair{"改动增减比例", &compared.ratio}}) {
             if (FilledCell* cell = w.Put(row, title, *text)) {
                 cell->align = kAlignRight;
                 cell->colour = kBlue;
@@ -464,5 +440,33 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
             result.rows.push_back(SummaryRow(s, w, *entry, ++r, stored ? &*stored : nullptr));
     }
     progress.Step(2);
+    return result;
+}
+
+QuantityChange CompareQuantities(double computed, const std::string& confirmedText, double base)
+{
+    // A confirmed quantity above 0 replaces the computed one; one of 0 or
+    // less replaces it by 0 only when its text begins with "0" (a text that
+    // is no number leaves it).
+    std::string_view text = confirmedText;
+    constexpr std::string_view kBlanks = " \t\r\n";
+    while (!text.empty() && kBlanks.find(text.front()) != std::string_view::npos)
+        text.remove_prefix(1);
+    while (!text.empty() && kBlanks.find(text.back()) != std::string_view::npos)
+        text.remove_suffix(1);
+    double compared = computed;
+    if (!text.empty()) {
+        const double confirmed = calc::ReadNumber(text);
+        if (confirmed > 0)
+            compared = confirmed;
+        else if (text.front() == '0')
+            compared = 0.0;
+    }
+    QuantityChange result;
+    const double d = compared - base;
+    if (d < -0.003 || d > 0.003) {
+        result.change = platform::FormatFixed(d, 2);
+        result.ratio = base == 0 ? std::string("新增") : platform::FormatFixed(d * 100 / base, 2) + "%";
+    }
     return result;
 }

@@ -90,6 +90,10 @@ void CTableView::BindGridEvents()
     canvas->Bind(EVT_VURAVO_DBLCLICK, &CTableView::OnGridDblClick, this, IDC_TABLE_GRID);
     canvas->Bind(EVT_VURAVO_LCLICK_UP, &CTableView::OnGridLClickUp, this, IDC_TABLE_GRID);
     canvas->Bind(
+        EVT_VURAVO_CELL_END_EDIT,
+        [this](CVuRaVOEvent& event) { ApplySummaryCellEdit(event.nRow, event.nCol, static_cast<int>(event.nType)); },
+        IDC_TABLE_GRID);
+    canvas->Bind(
         EVT_VURAVO_COLUMN_RESIZE,
         [this](CVuRaVOEvent& event) {
             m_iColumnResized = 1;
@@ -311,6 +315,7 @@ void CTableView::DeleteSelectedCells()
     const TableGridRange range(m_Grid);
     if (range.Empty() || (yes && range.firstRow < 1) || (!yes && table->strName != kSummaryTable))
         return;
+    bool failed = false;
     try {
         for (long line = std::max(range.firstRow, 1L); line <= range.lastRow && line < m_Grid.RowGetCount(); ++line) {
             auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
@@ -324,14 +329,17 @@ void CTableView::DeleteSelectedCells()
                  ++col) {
                 const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, col));
                 const RowData& first = *entry->listRow.front();
-                if (title == "项目名称")
+                if (title == "项目名称") {
                     m_Grid.CellSetText(line, col, first.strMingcheng);
-                else if (title == "项目位置")
+                } else if (title == "项目位置") {
                     m_Grid.CellSetText(line, col, first.strGuige);
-                else
-                    // The emptied value stays in the store until the summary's
-                    // cell edit applies it: the cell shows what is stored.
-                    RewriteSummaryRowTexts(line, col);
+                } else if (failed || !ApplyCellEdit(line, col)) {
+                    // One message for the whole Delete: after a failed store
+                    // the cells that follow show what is stored.
+                    failed = true;
+                    if (table->strName == kSummaryTable)
+                        RewriteSummaryRowTexts(line, col);
+                }
             }
         }
     } catch (const std::exception& e) {

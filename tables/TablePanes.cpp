@@ -9,6 +9,8 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 // ---- filter pane ---------------------------------------------------------------------
 
 CTableGuolv::CTableGuolv(wxWindow* parent) : wxPanel(parent, IDD)
@@ -98,7 +100,21 @@ void CTableGuolv::RenameFilterKey(const std::string& oldName, const std::string&
 {
     if (oldName == newName)
         return;
+    const std::vector<std::string> listed = CDialogHuizong::Values(m_Panel->NameList());
+    const bool newListed = std::find(listed.begin(), listed.end(), newName) != listed.end();
     m_Panel->RenameName(oldName, newName);
-    if (CTableView* view = View())
-        view->m_KeySets.names.Rename(oldName, newName);
+    CTableView* view = View();
+    if (!view)
+        return;
+    view->m_KeySets.names.Rename(oldName, newName);
+    // The names the next fill keeps follow too, as the panel would apply
+    // them: a refill before the panel is applied again keeps the renamed rows.
+    std::vector<std::string>& names = view->m_FilterLists.names;
+    const auto old = std::find(names.begin(), names.end(), oldName);
+    if (old == names.end())
+        return;
+    if (newListed)
+        names.erase(old);
+    else
+        *old = newName;
 }

@@ -264,7 +264,8 @@ public:
     // 重新汇总: the group tree and the detail rows emptied, the table refilled.
     void OnResetFilter();
     // After a summary edit renamed an item: the new name takes the old one's
-    // place and tick in the view's name set.
+    // place and tick in the panel's name list, the view's name set and the
+    // view's filtered names; a name listed already keeps its own tick.
     void RenameFilterKey(const std::string& oldName, const std::string& newName);
 
     CDialogHuizong* GetPanel() const { return m_Panel; }

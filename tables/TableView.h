@@ -11,6 +11,7 @@
 #include <wx/docview.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,8 +74,9 @@ public:
     // frame's status bar; nothing for another selection.
     void ShowSelectedSum();
     // Delete in edit state, in the two summary kinds: after a question, the
-    // item names and locations the grid emptied come back; No rewrites the
-    // selected rows' shown texts from their entries.
+    // item names and locations the grid emptied come back and the other
+    // emptied cells are applied as cell edits (ApplySummaryCellEdit); No
+    // rewrites the selected rows' shown texts from their entries.
     void DeleteSelectedCells();
 
     // ---- writers (TableWriters.cpp) ------------------------------------
@@ -117,6 +119,22 @@ public:
     void OnFilterData();
     // 所有数据汇总 (37356): every row and key of the project takes part again.
     void OnSummarizeAll();
+
+    // ---- summary cell edits (SummaryCellEdit.cpp) -------------------------
+    // The end of an edit of a cell of the quantity or the bill summary, and
+    // what a paste, a Delete or the picker's settings text apply as one: the
+    // cell's text goes into every row behind the summary row; a key column
+    // also moves the key's confirmed quantity and renames the saved order of
+    // the mode, 确认量 stores the key's confirmed quantity (and the row's
+    // change cells follow), a column the mode groups by shows the entry's
+    // value again. One transaction on the project's database; the filter
+    // pane's item names and a submitted row's link follow after it commits.
+    // A failed store shows one message and puts the cell's old text back.
+    // `editType` is not read.
+    void ApplySummaryCellEdit(long row, long col, int editType);
+    // The bill summary only: the picker's settings text into the cell,
+    // applied as an edit, the row's height fitted to it.
+    void ApplyPickerSettingsText(long row, long col, const wxString& text);
 
     // Opens the view's own connection to the project database, once; false
     // (and no connection) when the database cannot be opened.
@@ -193,6 +211,27 @@ private:
     // quantity read again from the store, which may throw.
     void RewriteSummaryRowTexts(long line, long onlyColumn = -1);
     void WritePaneRow(CVuRaVO& grid, RowData& row, long gridRow, bool submitted);
+
+    // One summary row's new text for the rows behind it.
+    struct EntryFieldEdit {
+        HUIZONG_VAL* entry;
+        std::string text;
+    };
+    // ApplySummaryCellEdit's work; false when the store failed (the message
+    // shown, the cell's old text back).
+    bool ApplyCellEdit(long line, long col);
+    bool StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry, PaixuKind kind);
+    // Every row behind the entries takes its edit's text in `field` and is
+    // stored whole, with the review flag of the column `header`, in one
+    // transaction on the project's database that also runs `alongside` (after
+    // the rows took their texts in memory). On a failure the rows get their
+    // texts and flags back and the exception goes on to the caller.
+    void StoreEntryFields(std::string RowData::*field, const std::vector<EntryFieldEdit>& edits,
+                          const wxString& header,
+                          const std::function<void(platform::Database&)>& alongside = {});
+    // The detail pane lists the entry's rows again when it lists them now;
+    // true when it did.
+    bool RelistEntryRows(const HUIZONG_VAL* entry, long line);
 
     void LayOutColumns(const std::vector<TableColumn>& columns, bool autoSizeRows);
     void ShowFilledRows(const std::vector<FilledRow>& rows);

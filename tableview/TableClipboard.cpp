@@ -24,8 +24,6 @@ constexpr unsigned kCutRowColour = 0xC8C8C8;
 constexpr unsigned kUncutRowColour = 0xFFFFFF;
 constexpr unsigned kMovedRowColour = 0x00FF00;
 constexpr unsigned kMovedMarkColour = 0x0000FF;
-// The flag of 单位 in a row's strXiugai.
-constexpr size_t kUnitChangeFlag = 11;
 
 // The first row and column of the grid's selection; row -1 without one.
 struct PasteAnchor {
@@ -179,55 +177,19 @@ void CTableView::PasteUnitText()
     if (cells.empty())
         return;
 
-    // The rows take the new unit (and, in review, the flag that their unit
-    // changed) for the store, and get their own back when it refuses.
-    const bool review = table->pProject->iShenji == 1;
-    struct Before {
-        RowData* row;
-        std::string unit;
-        std::string changes;
-    };
-    std::vector<Before> before;
-    for (const UnitCell& cell : cells) {
-        for (RowData* row : cell.entry->listRow) {
-            before.push_back({row, row->strDanwei, row->strXiugai});
-            row->strDanwei = cell.unit;
-            if (review && row->iDelFlag != 1 && row->iDelFlag != 2) {
-                if (row->strXiugai.size() < 16)
-                    row->strXiugai.resize(16, '0');
-                row->strXiugai[kUnitChangeFlag] = '1';
-            }
-        }
-    }
+    std::vector<EntryFieldEdit> edits;
+    for (const UnitCell& cell : cells)
+        edits.push_back({cell.entry, cell.unit});
     try {
-        if (!m_Database)
-            throw std::runtime_error("无法打开工程数据库。");
-        ManageFile store;
-        platform::Transaction transaction(*m_Database);
-        for (const Before& b : before)
-            store.Access_UpdataRow(*m_Database, *b.row);
-        transaction.Commit();
+        StoreEntryFields(&RowData::strDanwei, edits, wxString::FromUTF8("单位"));
     } catch (const std::exception& e) {
-        for (auto it = before.rbegin(); it != before.rend(); ++it) {
-            it->row->strDanwei = it->unit;
-            it->row->strXiugai = it->changes;
-        }
         platform::ShowFailure(GetFrame(), wxString::FromUTF8("单位没有保存。"), e);
         return;
     }
     for (const UnitCell& cell : cells)
         m_Grid.CellSetText(cell.line, cell.col, cell.unit);
     m_Grid.GridRefresh();
-    // A detail pane listing one of these summary rows lists it again, so
-    // the changed cells show in their colour at once.
-    CTableFrame* frame = GetTableFrame();
-    CTableRow* pane = frame ? frame->GetRowPane() : nullptr;
-    if (!pane || pane->m_Grid.RowGetCount() < 2)
-        return;
     for (const UnitCell& cell : cells)
-        if (pane->m_Grid.CellGetItemPtr<HUIZONG_VAL>(1, 0) == cell.entry) {
-            ListClickedSummaryRow(cell.line);
-            pane->m_Grid.GridSetAllowDraw(1);
+        if (RelistEntryRows(cell.entry, cell.line))
             break;
-        }
 }

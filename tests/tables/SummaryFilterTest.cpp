@@ -70,7 +70,12 @@ TEST_F(SummaryFilterTest, PatternsAndADrawingsTicksNarrowTheRowsOfTheTable)
         dialog.PatternBox(L::Floors)->SetValue(wxString::FromUTF8("*层"));
         EXPECT_EQ(Ticked(dialog.Grid(L::Floors)), (std::vector<std::string>{"三层"}));
         dialog.PatternBox(L::Floors)->SetValue(wxString());
-        // 取消, Escape and Enter leave the view as it was.
+        // 取消, Escape and Enter leave the view as it was: Enter presses
+        // nothing, the dialog stays open.
+        wxKeyEvent enter(wxEVT_CHAR_HOOK);
+        enter.m_keyCode = WXK_RETURN;
+        dialog.GetEventHandler()->ProcessEvent(enter);
+        EXPECT_TRUE(dialog.IsModal());
         wxKeyEvent escape(wxEVT_CHAR_HOOK);
         escape.m_keyCode = WXK_ESCAPE;
         dialog.GetEventHandler()->ProcessEvent(escape);

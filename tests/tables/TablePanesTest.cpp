@@ -149,6 +149,8 @@ TEST_F(TablePanesTest, SelectedSubtotalsAddUpAndADetailRowSelectsItsSummaryRow)
     Select(rows, 1, 3, 1, 3);
     Send(rows, EVT_VURAVO_LCLICK_UP, 1, 3);
     EXPECT_TRUE(table.GetWindow()->IsInSelection(last, 1));
+    EXPECT_GT(table.RowGetTop(), 1);
+    EXPECT_LE(table.RowGetTop(), last);
     EXPECT_EQ(view->EntryOfRow(62), table.CellGetItemPtr<HUIZONG_VAL>(last, 1));
 }
 

@@ -338,8 +338,8 @@ TEST_F(TableSortTest, PastedUnitsReachEveryRowBehindTheirSummaryRow)
     const std::string unitChanged = "0000000000010000";
 
     // A read-only database: one message, rows and grid as they were.
-    const fs::path file = view->m_Database->Path();
-    view->m_Database = platform::Database::Open(file, platform::OpenMode::ReadOnly);
+    platform::Database& db = FindProject("A")->Db();
+    db.Execute("PRAGMA query_only=1");
     SetClipboard("m2\r\n");
     Select(view, 1, unit, 1, unit);
     Key(view, 'V', CVuRaVOEvent::kKeyControl);
@@ -347,7 +347,7 @@ TEST_F(TableSortTest, PastedUnitsReachEveryRowBehindTheirSummaryRow)
     EXPECT_EQ(Column(grid, "单位"), (std::vector<std::string>{"个", ""}));
     EXPECT_EQ(FindProject("A")->pTable->listRow[0]->strDanwei, "个");
     EXPECT_EQ(FindProject("A")->pTable->listRow[0]->strXiugai, "");
-    view->m_Database = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+    db.Execute("PRAGMA query_only=0");
 
     // The detail pane lists the lamps' rows: their unit cells take the
     // changed colour as soon as the paste is stored.

@@ -770,7 +770,7 @@ TEST_F(TableWindowTest, ReviewEditsFlagTheLiveRowsBehindACellAndColourTheirCells
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
-TEST_F(TableWindowTest, DeleteInEditStateAsksAndPutsBackWhatTheStoreStillHolds)
+TEST_F(TableWindowTest, DeleteInEditStateAsksThenStoresTheEmptiedCellsOrPutsThemBack)
 {
     StoreRows({{"开关", "1", "", ""}, {"灯具", "2", "", ""}});
     {
@@ -796,15 +796,28 @@ TEST_F(TableWindowTest, DeleteInEditStateAsksAndPutsBackWhatTheStoreStillHolds)
 
     wxCommandEvent toggle(wxEVT_MENU, 37473);
     FrameOf(view)->GetEventHandler()->ProcessEvent(toggle);
-    for (const platform::MessageAnswer answer : {platform::MessageAnswer::Yes, platform::MessageAnswer::No}) {
+    // No puts back what the rows hold; Yes gives the name back (a summary
+    // row keeps its name) and stores the emptied unit in every row behind.
+    const std::pair<platform::MessageAnswer, const char*> answers[] = {{platform::MessageAnswer::No, "个"},
+                                                                       {platform::MessageAnswer::Yes, ""}};
+    for (const auto& [answer, unit] : answers) {
         m_messages.Clear();
         m_messages.Answer(answer);
         deleteCells();
         ASSERT_EQ(m_messages.Texts().size(), 1u);
         EXPECT_EQ(platform::ToUtf8(m_messages.Texts()[0]), "是否删除选中单元格内容？");
-        EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1", "灯具", "个", "2.00"}));
+        EXPECT_EQ(RowTexts(grid, 1), (std::vector<std::string>{"1", "灯具", unit, "2.00"}));
     }
     EXPECT_EQ(RowTexts(grid, 2), (std::vector<std::string>{"2", "开关", "个", "1.00"}));
+    {
+        auto db = platform::Database::Open(std::filesystem::path(folder) / std::filesystem::path(u8"装修工程.vt"),
+                                           platform::OpenMode::ReadOnly);
+        auto query = db.Prepare("SELECT strDanwei FROM Row ORDER BY iCount");
+        std::vector<std::string> units;
+        while (query.Step())
+            units.push_back(query.GetText(0));
+        EXPECT_EQ(units, (std::vector<std::string>{"个", ""}));
+    }
 
     // The detail's rows carry calculation rows, not entries: Delete asks nothing there.
     CTableView* detail = OpenTable("工程量计算明细表");

@@ -1,0 +1,257 @@
+// An edited cell of the quantity summary or the bill summary carried back to
+// the calculation rows behind its summary row, the mode's saved order and the
+// confirmed quantity of the row's key. Every edit is one transaction on the
+// project's database; the rows, the grid, the filter pane's item names and
+// the submitted row's link change only once it has committed, so a failed
+// store leaves the table as it was, the cell showing its old text again.
+#include "tables/TableView.h"
+
+#include "app/manager/TreeNodes.h"
+#include "calc/Formula.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+#include "tables/TableFill.h"
+#include "tables/TableFrame.h"
+#include "tables/TablePanes.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// A column whose text is part of the summary row's key: the row field it
+// writes and the saved-order column it renames.
+struct CellEditKeyColumn {
+    std::string_view title;
+    std::string RowData::*field;
+    std::string PaixuRecord::*paixu;
+    bool billOnly;
+};
+constexpr std::array<CellEditKeyColumn, 5> kCellEditKeyColumns = {{
+    {"扣减", &RowData::strQingdan, &PaixuRecord::strQingdan, true},
+    {"项目特征", &RowData::strNeirong, &PaixuRecord::strTezheng, true},
+    {"增量", &RowData::strDinge, &PaixuRecord::strDinge, false},
+    {"项目名称", &RowData::strMingcheng, &PaixuRecord::strMing, false},
+    {"项目位置", &RowData::strGuige, &PaixuRecord::strGuige, false},
+}};
+
+const CellEditKeyColumn* CellEditKeyColumnOf(std::string_view title, bool bill)
+{
+    for (const CellEditKeyColumn& column : kCellEditKeyColumns)
+        if (column.title == title && (bill || !column.billOnly))
+            return &column;
+    return nullptr;
+}
+
+}  // namespace
+
+void CTableView::ApplySummaryCellEdit(long row, long col, int /*editType*/)
+{
+    ApplyCellEdit(row, col);
+}
+
+void CTableView::ApplyPickerSettingsText(long row, long col, const wxString& text)
+{
+    const TableClass* table = GetTable();
+    if (!table || table->strName != kBillSummaryTable || row < 1 || col < 0 || row >= m_Grid.RowGetCount() ||
+        col >= m_Grid.ColumnGetCount())
+        return;
+    m_Grid.CellSetValue(row, col, text);
+    ApplySummaryCellEdit(row, col, 1);
+    m_Grid.GridAutoSizeRow(row);
+}
+
+bool CTableView::ApplyCellEdit(long line, long col)
+{
+    const TableClass* table = GetTable();
+    if (line < 1 || col < 0 || line >= m_Grid.RowGetCount() || col >= m_Grid.ColumnGetCount() || !table ||
+        !table->pProject)
+        return true;
+    const bool bill = table->strName == kBillSummaryTable;
+    if (!bill && table->strName != kSummaryTable)
+        return true;
+    const int mode = m_iSummaryMode;
+    auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+    if (mode < 1 || mode > 6 || !entry || entry->listRow.empty())
+        return true;
+    const wxString header = m_Grid.CellGetValue(0, col);
+    const std::string title = platform::ToUtf8(header);
+    const std::string text = platform::ToUtf8(m_Grid.CellGetValue(line, col));
+    RowData& first = *entry->listRow.front();
+    const PaixuKind kind = bill ? PaixuKind::Bill : PaixuKind::Quantity;
+
+    // A column the mode groups by cannot change from here: the cell shows
+    // the entry's value again.
+    if (std::string RowData::*grouping = GroupingField(mode, title)) {
+        if (first.*grouping != text) {
+            m_Grid.CellSetText(line, col, first.*grouping);
+            m_Grid.GridRefresh();
+        }
+        return true;
+    }
+    if (title == "确认量")
+        return StoreConfirmedQuantity(line, col, *entry, kind);
+
+    std::string RowData::*field = nullptr;
+    const CellEditKeyColumn* key = CellEditKeyColumnOf(title, bill);
+    if (key)
+        field = key->field;
+    else if (title == "单位")
+        field = &RowData::strDanwei;
+    if (!field || first.*field == text)
+        return true;
+
+    const std::string oldText = first.*field;
+    // The key's confirmed quantity and saved place follow the entry to its
+    // new key inside the rows' transaction.
+    std::function<void(platform::Database&)> moveKey;
+    if (key) {
+        const QuerenliangKey oldKey = QuerenliangKeyOf(mode, first, kind);
+        const PaixuRecord from = PaixuRecordOf(first);
+        PaixuRecord to = from;
+        to.*(key->paixu) = text;
+        moveKey = [&, oldKey, from, to](platform::Database& db) {
+            ManageFile store;
+            const std::string value = store.Access_Get_Querenliang(db, oldKey);
+            store.Access_Del_Querenliang(db, oldKey);
+            store.Access_RenamePaixu(db, kind, mode, from, to);
+            // The first row holds the new text by now.
+            const QuerenliangKey newKey = QuerenliangKeyOf(mode, first, kind);
+            if (value.empty())
+                store.Access_Del_Querenliang(db, newKey);
+            else
+                store.Access_Add_Querenliang(db, newKey, value);
+        };
+    }
+    try {
+        StoreEntryFields(field, {{entry, text}}, header, moveKey);
+    } catch (const std::exception& e) {
+        m_Grid.CellSetText(line, col, oldText);
+        m_Grid.GridRefresh();
+        platform::ShowFailure(GetFrame(), header + wxString::FromUTF8("没有保存。"), e);
+        return false;
+    }
+
+    if (title == "项目名称")
+        if (CTableFrame* frame = GetTableFrame(); frame && frame->GetFilterPane())
+            frame->GetFilterPane()->RenameFilterKey(oldText, text);
+    // The submitted row linked to this summary row is linked by the own name
+    // and location; in a reconciliation of the shown mode they follow.
+    if (!bill && (title == "项目名称" || title == "项目位置") && mode <= 4 && m_iReconcileSummaryMode == mode) {
+        const long linkColumn = FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
+        if (auto* submitted = linkColumn >= 0 ? m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, linkColumn) : nullptr)
+            (title == "项目名称" ? submitted->strGLMingcheng : submitted->strGLGuige) = text;
+    }
+    RelistEntryRows(entry, line);
+    m_Grid.GridRefresh();
+    return true;
+}
+
+bool CTableView::StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry, PaixuKind kind)
+{
+    const TableClass* table = GetTable();
+    Project& project = *table->pProject;
+    const QuerenliangKey key = QuerenliangKeyOf(m_iSummaryMode, *entry.listRow.front(), kind);
+    // Stored as typed: blanks and texts that are no number too.
+    const std::string text = platform::ToUtf8(m_Grid.CellGetValue(line, col));
+    std::string oldText;
+    try {
+        platform::Database& db = project.Db();
+        ManageFile store;
+        // Read before the write begins: a database that refuses writes still
+        // gives the cell its old text back.
+        oldText = store.Access_Get_Querenliang(db, key);
+        platform::Transaction transaction(db);
+        if (text.empty())
+            store.Access_Del_Querenliang(db, key);
+        else
+            store.Access_Add_Querenliang(db, key, text);
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        m_Grid.CellSetText(line, col, oldText);
+        m_Grid.GridRefresh();
+        platform::ShowFailure(GetFrame(), wxString::FromUTF8("确认量没有保存。"), e);
+        return false;
+    }
+    if (kind == PaixuKind::Quantity) {
+        // The row's changes against the pre-review and the submitted
+        // quantity follow the confirmed one.
+        const long quantityColumn = FindViewColumnByHeader(wxString::FromUTF8("工程量"));
+        const double computed =
+            quantityColumn >= 0 ? calc::ReadNumber(platform::ToUtf8(m_Grid.CellGetValue(line, quantityColumn))) : 0;
+        auto compare = [&](const char* base, const char* change, const char* ratio) {
+            const long baseColumn = FindViewColumnByHeader(wxString::FromUTF8(base));
+            const long changeColumn = FindViewColumnByHeader(wxString::FromUTF8(change));
+            const long ratioColumn = FindViewColumnByHeader(wxString::FromUTF8(ratio));
+            if (baseColumn < 0 || changeColumn < 0 || ratioColumn < 0)
+                return;
+            const QuantityChange result = CompareQuantities(
+                computed, text, calc::ReadNumber(platform::ToUtf8(m_Grid.CellGetValue(line, baseColumn))));
+            m_Grid.CellSetText(line, changeColumn, result.change);
+            m_Grid.CellSetText(line, ratioColumn, result.ratio);
+        };
+        if (project.iShenji == 1)
+            compare("(原)工程量", "改动增减量", "改动增减比例");
+        if (m_iSummaryMode <= 4 && m_iReconcileSummaryMode == m_iSummaryMode)
+            compare("(送审)工程量", "审核增减量", "审核增减比例");
+    }
+    m_Grid.GridRefresh();
+    return true;
+}
+
+void CTableView::StoreEntryFields(std::string RowData::*field, const std::vector<EntryFieldEdit>& edits,
+                                  const wxString& header, const std::function<void(platform::Database&)>& alongside)
+{
+    const TableClass* table = GetTable();
+    if (!table || !table->pProject)
+        throw std::runtime_error("没有打开工程。");
+    // Every row takes its new text for the store and gets its own text and
+    // change flags back when the store refuses: rows and database then agree.
+    struct Before {
+        RowData* row;
+        std::string text;
+        std::string changes;
+    };
+    std::vector<Before> before;
+    std::vector<RowData*> rows;
+    for (const EntryFieldEdit& edit : edits)
+        for (RowData* row : edit.entry->listRow) {
+            before.push_back({row, row->*field, row->strXiugai});
+            row->*field = edit.text;
+            rows.push_back(row);
+        }
+    try {
+        platform::Database& db = table->pProject->Db();
+        ManageFile store;
+        platform::Transaction transaction(db);
+        if (alongside)
+            alongside(db);
+        for (const RowData* row : rows)
+            store.Access_UpdataRow(db, *row);
+        WriteBackDetailEdits(rows, header);
+        transaction.Commit();
+    } catch (...) {
+        for (auto it = before.rbegin(); it != before.rend(); ++it) {
+            it->row->*field = std::move(it->text);
+            it->row->strXiugai = std::move(it->changes);
+        }
+        throw;
+    }
+}
+
+bool CTableView::RelistEntryRows(const HUIZONG_VAL* entry, long line)
+{
+    // A detail pane listing these rows lists them again, so that it shows
+    // their new texts and changed-cell colours at once.
+    CTableFrame* frame = GetTableFrame();
+    CTableRow* pane = frame ? frame->GetRowPane() : nullptr;
+    if (!pane || pane->m_Grid.RowGetCount() < 2 || pane->m_Grid.CellGetItemPtr<HUIZONG_VAL>(1, 0) != entry)
+        return false;
+    ListClickedSummaryRow(line);
+    pane->m_Grid.GridSetAllowDraw(1);
+    return true;
+}

@@ -1,0 +1,282 @@
+// Edits of summary cells carried back to the rows, the saved orders and the
+// confirmed quantities, in the quantity summary and the bill summary.
+#include "TablePanesFixture.h"
+
+namespace {
+
+using namespace panestest;
+
+class SummaryCellEditTest : public TablePanesTest {
+protected:
+    platform::Database ProjectDb(platform::OpenMode mode = platform::OpenMode::ReadWrite)
+    {
+        return platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), mode);
+    }
+    std::string Confirmed(const QuerenliangKey& key)
+    {
+        auto db = ProjectDb(platform::OpenMode::ReadOnly);
+        return ManageFile().Access_Get_Querenliang(db, key);
+    }
+    std::vector<PaixuRecord> Saved(PaixuKind kind, int mode)
+    {
+        auto db = ProjectDb(platform::OpenMode::ReadOnly);
+        return ManageFile().Access_ReadPaixu(db, kind, mode);
+    }
+    // Types a text into the cell under `title` and ends the edit as the grid
+    // reports it.
+    static void Edit(CTableView* view, long line, const char* title, const char* text)
+    {
+        const long col = view->FindViewColumnByHeader(wxString::FromUTF8(title));
+        ASSERT_GE(col, 0) << title;
+        view->m_Grid.CellSetText(line, col, text);
+        Send(view->m_Grid, EVT_VURAVO_CELL_END_EDIT, line, col);
+    }
+    static std::string Cell(CTableView* view, long line, const char* title)
+    {
+        const long col = view->FindViewColumnByHeader(wxString::FromUTF8(title));
+        return col < 0 ? std::string("(none)") : platform::ToUtf8(view->m_Grid.CellGetValue(line, col));
+    }
+    // The quantity summary with 确认量, the item location in the key and the
+    // project in review.
+    CTableView* OpenReviewedSummary(int reconcileMode = 0)
+    {
+        CTableView* view = OpenSummary();
+        if (!view)
+            return nullptr;
+        App().AppSettings.m_setHuizong = SetHuizong{};
+        FindProject("A")->iShenji = 1;
+        view->m_iNameWithLocation = 1;
+        // An imported Excel summary keeps the mode it was made in.
+        view->m_iReconcileMode = reconcileMode ? 2 : 0;
+        view->m_iReconcileSummaryMode = reconcileMode;
+        view->RefreshTableGrid();
+        return view;
+    }
+};
+
+QuerenliangKey NameKey(const char* name, const char* location, const char* increment)
+{
+    return {1, {}, {}, {}, name, location, increment};
+}
+
+}  // namespace
+
+TEST_F(SummaryCellEditTest, ANameEditMovesTheRowsSavedPlaceConfirmedQuantityNameListAndLink)
+{
+    StoreRows({{"A", "1", "1F", "客厅"}, {"开关", "2", "1F", "客厅"}, {"A", "3", "1F", "卧室"}, {"A", "4", "2F", "客厅"}});
+    {
+        auto db = ProjectDb();
+        db.Execute("UPDATE Row SET strDinge='d', strGuige='东'");
+        ManageFile store;
+        const std::vector<PaixuRecord> order{{"", "", "", "d", "A", "东"}, {"", "", "", "d", "开关", "东"}};
+        store.Access_WritePaixu(db, PaixuKind::Quantity, 1, order);
+        store.Access_Add_Querenliang(db, NameKey("A", "东", "d"), "7");
+        // The new key held a quantity of its own: the moved one replaces it.
+        store.Access_Add_Querenliang(db, NameKey("B'1", "东", "d"), "99");
+    }
+    CTableView* view = OpenReviewedSummary(1);
+    ASSERT_NE(view, nullptr);
+    const long line = SummaryLine(view, "A");
+    ASSERT_GT(line, 0);
+    ASSERT_EQ(view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1)->listRow.size(), 3u);
+    DUILIANG_ROW link;
+    link.strGLMingcheng = "A";
+    view->m_Grid.CellSetItemPtr(line, view->FindViewColumnByHeader(wxString::FromUTF8("(送审)名称")), &link);
+    Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, line, 1);
+
+    Edit(view, line, "项目名称", "B'1");
+    const std::string nameFlag = "0000000010000000";
+    EXPECT_EQ(Stored("strMingcheng"), (std::vector<std::string>{"B'1", "开关", "B'1", "B'1"}));
+    EXPECT_EQ(Stored("strXiugai"), (std::vector<std::string>{nameFlag, "", nameFlag, nameFlag}));
+    EXPECT_EQ(Saved(PaixuKind::Quantity, 1),
+              (std::vector<PaixuRecord>{{"", "", "", "d", "B'1", "东"}, {"", "", "", "d", "开关", "东"}}));
+    EXPECT_EQ(Confirmed(NameKey("A", "东", "d")), "");
+    EXPECT_EQ(Confirmed(NameKey("B'1", "东", "d")), "7");
+    EXPECT_EQ(view->m_KeySets.names.Tick("B'1"), 1);
+    EXPECT_EQ(view->m_KeySets.names.Tick("A"), -1);
+    EXPECT_EQ(link.strGLMingcheng, "B'1");
+    // The detail pane lists the rows with their new name.
+    CVuRaVO& rows = FrameOf(view)->GetRowPane()->m_Grid;
+    EXPECT_EQ(Column(rows, FrameOf(view)->GetRowPane()->ColumnOf("项目名称")),
+              (std::vector<std::string>{"B'1", "B'1", "B'1"}));
+
+    // The unit is no part of the key: rows and their flags only.
+    Edit(view, line, "单位", "m");
+    EXPECT_EQ(Stored("strDanwei"), (std::vector<std::string>{"m", "", "m", "m"}));
+    EXPECT_EQ(Stored("strXiugai")[0], "0000000010010000");
+    EXPECT_EQ(Confirmed(NameKey("B'1", "东", "d")), "7");
+    EXPECT_EQ(Saved(PaixuKind::Quantity, 1)[0].strMing, "B'1");
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    // A read-only database: one message per edit, the cell's old text back,
+    // rows, store, name list and link as they were.
+    platform::Database& db = FindProject("A")->Db();
+    db.Execute("PRAGMA query_only=1");
+    Edit(view, line, "项目名称", "C");
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(Cell(view, line, "项目名称"), "B'1");
+    EXPECT_EQ(view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1)->listRow[0]->strMingcheng, "B'1");
+    EXPECT_EQ(view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1)->listRow[0]->strXiugai, "0000000010010000");
+    EXPECT_EQ(Stored("strMingcheng")[0], "B'1");
+    EXPECT_EQ(Confirmed(NameKey("B'1", "东", "d")), "7");
+    EXPECT_EQ(view->m_KeySets.names.Tick("C"), -1);
+    EXPECT_EQ(link.strGLMingcheng, "B'1");
+    Edit(view, line, "确认量", "5");
+    EXPECT_EQ(m_messages.Texts().size(), 2u);
+    EXPECT_EQ(Cell(view, line, "确认量"), "7");
+    db.Execute("PRAGMA query_only=0");
+
+    // A refill finds the renamed row at its saved place with its quantity.
+    view->RefreshTableGrid();
+    EXPECT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"B'1", "开关"}));
+    EXPECT_EQ(Cell(view, 1, "确认量"), "7");
+
+    // Reconciliation data of another mode keep their link as it is.
+    view->m_Grid.CellSetItemPtr(1, view->FindViewColumnByHeader(wxString::FromUTF8("(送审)名称")), &link);
+    view->m_iReconcileSummaryMode = 2;
+    Edit(view, 1, "项目位置", "西");
+    EXPECT_EQ(Stored("strGuige"), (std::vector<std::string>{"西", "东", "西", "西"}));
+    EXPECT_EQ(link.strGLGuige, "");
+    EXPECT_EQ(m_messages.Texts().size(), 2u);
+}
+
+TEST_F(SummaryCellEditTest, AConfirmedQuantityIsStoredAsTypedAndTheRowsChangesFollowIt)
+{
+    StoreRows({{"灯具", "12", "1F", "客厅"}});
+    ProjectDb().Execute("UPDATE Row SET strOldJisuanshi='10', strOldBeishu='1'");
+    // Reconciled in mode 1 from a summary without this row: its submitted
+    // quantity is 0.
+    CTableView* view = OpenReviewedSummary(1);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Cell(view, 1, "工程量"), "12.00");
+    ASSERT_EQ(Cell(view, 1, "(原)工程量"), "10.00");
+    struct Case {
+        const char* typed;
+        const char* change;
+        const char* ratio;
+        const char* audit;
+        const char* auditRatio;
+    };
+    const Case cases[] = {
+        {"10.002", "", "", "10.00", "新增"},
+        {"8", "-2.00", "-20.00%", "8.00", "新增"},
+        {"0", "-10.00", "-100.00%", "", ""},
+        {"-5", "2.00", "20.00%", "12.00", "新增"},
+        {"abc", "2.00", "20.00%", "12.00", "新增"},
+        {" 7 ", "-3.00", "-30.00%", "7.00", "新增"},
+        {"", "2.00", "20.00%", "12.00", "新增"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Edit(view, 1, "确认量", c.typed);
+        EXPECT_EQ(Confirmed(NameKey("灯具", "", "")), c.typed);
+        EXPECT_EQ(Cell(view, 1, "改动增减量"), c.change);
+        EXPECT_EQ(Cell(view, 1, "改动增减比例"), c.ratio);
+        EXPECT_EQ(Cell(view, 1, "审核增减量"), c.audit);
+        EXPECT_EQ(Cell(view, 1, "审核增减比例"), c.auditRatio);
+    }
+    EXPECT_EQ(Stored("strXiugai"), (std::vector<std::string>{""}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(SummaryCellEditTest, AColumnTheModeGroupsByShowsTheEntrysValueAgain)
+{
+    StoreRows({{"灯具", "1", "1F", "客厅"}, {"灯具", "2", "1F", "客厅"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    App().AppSettings.m_setHuizong = SetHuizong{};
+    CDialogHuizong& panel = *FrameOf(view)->GetFilterPane()->GetPanel();
+    const std::pair<int, const char*> cases[] = {{2, "房号"}, {5, "楼层"}, {5, "房号"}};
+    for (const auto& [mode, title] : cases) {
+        SCOPED_TRACE(testing::Message() << mode << title);
+        // The room switch gives mode 2, floor and room mode 5.
+        panel.FloorSwitch()->SetValue(mode == 5);
+        panel.OnFloorSwitch();
+        panel.RoomSwitch()->SetValue(true);
+        panel.OnRoomSwitch();
+        panel.ApplySummaryOptions();
+        ASSERT_EQ(view->m_iSummaryMode, mode);
+        const std::string shown = Cell(view, 1, title);
+        ASSERT_FALSE(shown.empty());
+        Edit(view, 1, title, "X");
+        EXPECT_EQ(Cell(view, 1, title), shown);
+    }
+    EXPECT_EQ(Stored("strFenbu"), (std::vector<std::string>{"1F", "1F"}));
+    EXPECT_EQ(Stored("strBuwei"), (std::vector<std::string>{"客厅", "客厅"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(SummaryCellEditTest, BillSummaryEditsMoveTheBillKeysConfirmedQuantityAndSavedPlace)
+{
+    StoreRows({{"灯具", "1", "1F", "客厅"}, {"灯具", "2", "1F", "客厅"}, {"灯具", "3", "1F", "客厅"},
+               {"开关", "4", "1F", "客厅"}});
+    const auto billKey = [](int mode, const char* key) {
+        return QuerenliangKey{mode, "1F", "客厅", {}, "灯具", "", key};
+    };
+    {
+        auto db = ProjectDb();
+        db.Execute("UPDATE Row SET strQingdan='030412001', strDinge='2-1', strNeirong='吸顶'");
+        ManageFile store;
+        const std::vector<PaixuRecord> order{{"", "客厅", "", "2-1", "灯具", "", "030412001", "吸顶"}};
+        store.Access_WritePaixu(db, PaixuKind::Bill, 2, order);
+        // The old key has no quantity, the new one has: it ends with none.
+        store.Access_Add_Querenliang(db, billKey(2, "030412002 2-1 吸顶"), "9");
+    }
+    Start();
+    DoubleClick(Find({"A", "一层"}));
+    Project* project = FindProject("A");
+    ASSERT_TRUE(project && project->database);
+    project->iShenji = 1;
+    auto* frame = dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project->pTable.get(), kBillSummaryTable));
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CTableView*>(frame->GetView());
+    ASSERT_NE(view, nullptr);
+    // No fill writes the bill summary: one summary row over the lamps.
+    HUIZONG_VAL entry;
+    for (int i = 0; i < 3; ++i)
+        entry.listRow.push_back(project->pTable->listRow[static_cast<size_t>(i)].get());
+    const std::vector<std::string> titles{"序号", "项目名称", "房号", "项目位置", "扣减",
+                                          "增量", "项目特征", "单位", "确认量"};
+    const std::vector<std::string> texts{"1", "灯具", "客厅", "", "030412001", "2-1", "吸顶", "", ""};
+    CVuRaVO& grid = view->m_Grid;
+    view->m_iSummaryMode = 2;
+    grid.ColumnSetCount(static_cast<long>(titles.size()));
+    grid.RowSetCount(2);
+    for (size_t col = 0; col < titles.size(); ++col) {
+        grid.CellSetText(0, static_cast<long>(col), titles[col]);
+        grid.CellSetText(1, static_cast<long>(col), texts[col]);
+    }
+    grid.CellSetItemPtr(1, 1, &entry);
+
+    Edit(view, 1, "扣减", "030412002");
+    const std::string deductionFlag = "0000001000000000";
+    EXPECT_EQ(Stored("strQingdan"), (std::vector<std::string>{"030412002", "030412002", "030412002", "030412001"}));
+    EXPECT_EQ(Stored("strXiugai"), (std::vector<std::string>{deductionFlag, deductionFlag, deductionFlag, ""}));
+    EXPECT_EQ(Saved(PaixuKind::Bill, 2)[0].strQingdan, "030412002");
+    EXPECT_EQ(Confirmed(billKey(2, "030412002 2-1 吸顶")), "");
+
+    Edit(view, 1, "确认量", "5");
+    EXPECT_EQ(Confirmed(billKey(2, "030412002 2-1 吸顶")), "5");
+    // A feature edit renames the saved place's feature and moves the quantity.
+    Edit(view, 1, "项目特征", "嵌入");
+    EXPECT_EQ(Saved(PaixuKind::Bill, 2),
+              (std::vector<PaixuRecord>{{"", "客厅", "", "2-1", "灯具", "", "030412002", "嵌入"}}));
+    EXPECT_EQ(Confirmed(billKey(2, "030412002 2-1 吸顶")), "");
+    EXPECT_EQ(Confirmed(billKey(2, "030412002 2-1 嵌入")), "5");
+
+    // 房号 groups mode 2: its edit is undone; mode 1 has no rule for it.
+    Edit(view, 1, "房号", "X");
+    EXPECT_EQ(Cell(view, 1, "房号"), "客厅");
+    view->m_iSummaryMode = 1;
+    Edit(view, 1, "房号", "X");
+    EXPECT_EQ(Cell(view, 1, "房号"), "X");
+    EXPECT_EQ(Stored("strBuwei"), (std::vector<std::string>(4, "客厅")));
+
+    // The picker's settings text is applied as an edit of its cell.
+    view->ApplyPickerSettingsText(1, view->FindViewColumnByHeader(wxString::FromUTF8("项目特征")),
+                                  wxString::FromUTF8("明装"));
+    EXPECT_EQ(Cell(view, 1, "项目特征"), "明装");
+    EXPECT_EQ(Stored("strNeirong"), (std::vector<std::string>{"明装", "明装", "明装", "吸顶"}));
+    EXPECT_EQ(Confirmed(billKey(2, "030412002 2-1 嵌入")), "5");
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
