@@ -160,13 +160,13 @@ void CDialogGrid::ShowTable(const std::vector<GridDialogColumn>& columns,
     grid.GridSetDrawTopLeftMost(0);
     grid.GridSetSelBoxLineWidth(2);
     grid.ColumnSetWidth(0, 10);
-    grid.RowSetHeight(0, 10);
     for (size_t i = 0; i < columns.size(); ++i) {
         const long col = static_cast<long>(i) + 1;
         grid.CellSetText(0, col, "");
         grid.CellSetItemData(0, col, columns[i].textColumn ? 1 : 0);
         grid.CellSetText(1, col, columns[i].title);
         grid.ColumnSetWidth(col, columns[i].width);
+        grid.ColumnGetObject(col).SetiTextWrap(1);
     }
     if (!lines.empty())
         grid.RowInsert(1, static_cast<long>(lines.size()), 1);
@@ -179,8 +179,17 @@ void CDialogGrid::ShowTable(const std::vector<GridDialogColumn>& columns,
     }
     grid.GridAutoSizeRows(1, grid.RowGetCount() - 1);
     grid.GridSetAllowDraw(1);
-    grid.RowSetHeight(0, 10);
+    NarrowTitleStrip();
     Refresh();
+}
+
+void CDialogGrid::NarrowTitleStrip()
+{
+    // Row 0 holds no text: it is a strip 10 pixels high, lower than a
+    // fitted row may be, so fitting is off while it is set.
+    m_wndGrid.GridSetAllowAutoSizeRow(0);
+    m_wndGrid.RowSetHeight(0, 10);
+    m_wndGrid.GridSetAllowAutoSizeRow(1);
 }
 
 void CDialogGrid::OnExportToExcel()
@@ -254,7 +263,7 @@ void CDialogGrid::OnGridLClickUp(CVuRaVOEvent& event)
             grid.GridAutoSizeRow(row);
         }
         grid.GridSetAllowDraw(1);
-        grid.RowSetHeight(0, 10);
+        NarrowTitleStrip();
     }
     m_bColumnResized = 0;
 }

@@ -95,6 +95,7 @@ public:
 private:
     wxBitmapBundle m_NameButtonFace;  // 37438's face while the button is off the toolbar
 
+    void NarrowTitleStrip();
     void OnGridLClickUp(CVuRaVOEvent& event);
     void OnGridKeyPress(CVuRaVOEvent& event);
 };

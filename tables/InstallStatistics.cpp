@@ -92,8 +92,9 @@ std::unique_ptr<RowData> MakeStatisticsRow(const RowData& source, std::vector<in
 
 int EvaluateStatisticsRow(RowData& row, const Project& project, const calc::ElementMap& elements)
 {
+    // The form that keeps "X+Y" whole: the Y parts are what it adds to X.
     std::string formula;
-    const int result = RecalcMainRowFormula(RecalcContext{project, elements}, row, formula);
+    const int result = RecalcMainRowFormulaAlt(RecalcContext{project, elements}, row, formula);
     if (result == -1) {
         row.strGong = "0";
         return result;
