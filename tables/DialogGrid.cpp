@@ -7,6 +7,7 @@
 #include "libraries/NormLibrary.h"
 #include "libraries/TemplateFile.h"
 #include "Ordaline/Records.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
@@ -102,15 +103,8 @@ CDialogGrid::CDialogGrid(wxWindow* parent, CTableView* view)
             event.Skip();
         },
         IDC_GRID);
-    // The window lives as long as its view: closing only hides it.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        if (!event.CanVeto()) {
-            event.Skip();
-            return;
-        }
-        event.Veto();
-        Hide();
-    });
+    // The window lives as long as its view.
+    platform::HideOnClose(*this);
 }
 
 CDialogGrid::~CDialogGrid()

@@ -178,19 +178,7 @@ void TickListEditor::CutCells()
 void TickListEditor::CopyCells()
 {
     m_bCutPending = false;
-    long row = -1, col = -1, endRow = -1, endCol = -1;
-    m_grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
-    if (row < 0 || col < 0)
-        return;
-    platform::TabTextRows rows;
-    for (long r = row; r <= endRow; ++r) {
-        std::vector<std::string>& cells = rows.emplace_back();
-        for (long c = col; c <= endCol; ++c)
-            cells.push_back(platform::ToUtf8(m_grid.CellGetValue(r, c)));
-    }
-    const std::string text = platform::JoinTabText(rows);
-    if (!text.empty())
-        platform::WriteClipboardText(text);
+    platform::CopyVuRaVOSelection(m_grid);
 }
 
 void TickListEditor::PasteCells()
