@@ -15,6 +15,7 @@
 #include "platform/Clipboard.h"
 #include "platform/TabText.h"
 #include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
 
 
 #include <algorithm>
@@ -108,18 +109,7 @@ void COutputWnd::CutCells()
 void COutputWnd::CopyCells()
 {
     CancelMove();
-    const DataTableClipboardRange range(m_grid);
-    if (range.Empty())
-        return;
-    platform::TabTextRows rows;
-    for (long line = range.firstRow; line <= range.lastRow && line < m_grid.RowGetCount(); ++line) {
-        rows.emplace_back();
-        for (long column = range.firstColumn; column <= range.lastColumn && column < m_grid.ColumnGetCount();
-             ++column)
-            rows.back().push_back(platform::ToUtf8(m_grid.CellGetValue(line, column)));
-    }
-    if (const std::string text = platform::JoinTabText(rows); !text.empty())
-        platform::WriteClipboardText(text);
+    platform::CopyVuRaVOSelection(m_grid);
 }
 
 void COutputWnd::PasteCells()

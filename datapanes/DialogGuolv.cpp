@@ -123,15 +123,8 @@ CDialogGuolv::CDialogGuolv(wxWindow* parent)
     body->Add(actions, 0, wxEXPAND | wxTOP | wxBOTTOM | wxRIGHT, 10);
     SetSizerAndFit(body);
 
-    // The dialog stays for the next filter: closing it only hides it.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
-        if (!e.CanVeto()) {
-            e.Skip();
-            return;
-        }
-        e.Veto();
-        Hide();
-    });
+    // The dialog stays for the next filter.
+    platform::HideOnClose(*this);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_ESCAPE)
             Hide();

@@ -132,15 +132,8 @@ CPLXiugaiDlg::CPLXiugaiDlg(wxWindow* parent)
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnModify(); }, IDC_MODIFY);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, IDC_CANCEL);
     SetEscapeId(IDC_CANCEL);
-    // The pane keeps the dialog for its life: closing only hides it.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        if (!event.CanVeto()) {
-            event.Skip();
-            return;
-        }
-        event.Veto();
-        Hide();
-    });
+    // The pane keeps the dialog for its life.
+    platform::HideOnClose(*this);
 }
 
 std::vector<CPLXiugaiDlg::Condition> CPLXiugaiDlg::Conditions() const

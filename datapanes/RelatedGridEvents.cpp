@@ -233,18 +233,7 @@ void CPropertiesWnd::CutRelatedRows()
 void CPropertiesWnd::CopyRelatedCells()
 {
     m_bRelatedCut = false;
-    long firstRow = -1, firstColumn = -1, lastRow = -1, lastColumn = -1;
-    m_gridRelated.GridGetSelectRange(&firstRow, &firstColumn, &lastRow, &lastColumn);
-    if (firstRow < 0 || firstColumn < 0)
-        return;
-    platform::TabTextRows rows;
-    for (long row = firstRow; row <= lastRow; ++row) {
-        rows.emplace_back();
-        for (long column = firstColumn; column <= lastColumn; ++column)
-            rows.back().push_back(platform::ToUtf8(m_gridRelated.CellGetValue(row, column)));
-    }
-    if (const std::string text = platform::JoinTabText(rows); !text.empty())
-        platform::WriteClipboardText(text);
+    platform::CopyVuRaVOSelection(m_gridRelated);
 }
 
 void CPropertiesWnd::PasteRelatedCells()

@@ -54,24 +54,30 @@ std::string DetailSubtotal(const TableSnapshot& table, const std::string& formul
 
 }  // namespace
 
-void ExportGridToExcelThread(JinduState& progress, const TableSnapshot& table, const fs::path& target)
+void ExportGridToExcelThread(JinduState& progress, const TableSnapshot& table, const fs::path& target,
+                             GridSheetPart part)
 {
+    // The body leaves out row 0 and column 0: sheet cell A1 takes grid cell (1, 1).
+    const std::size_t first = part == GridSheetPart::Body ? 1 : 0;
     const std::size_t columns = table.marked.size();
     progress.SetTotal(static_cast<int>(table.cells.size() + columns) + 2);
     xlsx::Workbook book(target, true);
     xlsx::Sheet& sheet = book.AddSheet("Sheet1");
-    StartTableSheet(sheet);
+    if (part == GridSheetPart::Whole)
+        StartTableSheet(sheet);
+    else
+        sheet.HideGridlines();
     const xlsx::CellLook look = TableLook(table);
-    for (std::size_t r = 0; r < table.cells.size(); ++r) {
-        for (std::size_t k = 0; k < columns; ++k)
-            sheet.Write(static_cast<std::uint32_t>(r), static_cast<std::uint16_t>(k),
+    for (std::size_t r = first; r < table.cells.size(); ++r) {
+        for (std::size_t k = first; k < columns; ++k)
+            sheet.Write(static_cast<std::uint32_t>(r - first), static_cast<std::uint16_t>(k - first),
                         k < table.cells[r].size() ? table.cells[r][k] : std::string(), look,
                         table.marked[k] ? xlsx::CellKind::Text : xlsx::CellKind::Value);
         progress.Step();
     }
     // The grid's widths first; columns with texts then fit them.
-    for (std::size_t k = 0; k < columns; ++k) {
-        sheet.SetColumnWidth(static_cast<std::uint16_t>(k), ExportColumnWidth(table.widths[k]));
+    for (std::size_t k = first; k < columns; ++k) {
+        sheet.SetColumnWidth(static_cast<std::uint16_t>(k - first), ExportColumnWidth(table.widths[k]));
         progress.Step();
     }
     sheet.FitColumns();

@@ -12,12 +12,15 @@
 #include "VeltranoMfc/Expression.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 class CTableView;
+class CVuRaVO;
 class JinduState;
 class RowData;
+class wxWindow;
 
 // The fields of one calculation row the workbooks show, with its
 // related-item child rows.
@@ -44,13 +47,21 @@ struct TableSnapshot {
 enum class TableSnapshotParts { Grid, Entries, Project };
 
 ExportRow SnapshotRow(const RowData& row);
+// A grid's texts, header marks, widths and the font size of cell (0, 0).
+TableSnapshot SnapshotGrid(const CVuRaVO& grid);
 // Grid: texts, marks, widths and font size; Entries: also the rows behind
 // each summary row (only the two summary kinds hold entries); Project: also
 // the drawings and rows of the project. The variables come with both.
 TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts);
 
-// The grid as shown, one sheet.
-void ExportGridToExcelThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target);
+// Whole: the grid as shown, its header row frozen. Body: grid rows 1 on and
+// columns 1 on from cell A1 on, nothing frozen (the table grid dialog, whose
+// row 0 and column 0 hold no data); a grid of one row gives a sheet without
+// texts.
+enum class GridSheetPart { Whole, Body };
+// The grid, one sheet.
+void ExportGridToExcelThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target,
+                             GridSheetPart part = GridSheetPart::Whole);
 // The numbered calculation detail, one sheet per drawing; false (no file
 // written) when the project has no drawings.
 bool ExportDetailToExcelThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target);
@@ -60,3 +71,11 @@ bool ExportGroupedSummaryToExcelThread(JinduState& progress, const TableSnapshot
                                        const std::filesystem::path& target);
 // The summary with each row's calculation rows grouped below it.
 void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target);
+
+// The workbook a command is to write, asked through ChooseFileToSave: ".xlsx"
+// added to any other ending; empty when the user cancelled.
+std::filesystem::path ChooseExportWorkbook(wxWindow* parent);
+// Runs a workbook worker under the progress dialog; a failure shows the one
+// message "数据没有输出到Excel表：<target>" with its reason.
+void RunWorkbookExport(wxWindow* parent, const std::filesystem::path& target,
+                       const std::function<void(JinduState&)>& work);

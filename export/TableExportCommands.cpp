@@ -24,9 +24,8 @@ ExportRow SnapshotRow(const RowData& row)
     return copy;
 }
 
-TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts)
+TableSnapshot SnapshotGrid(const CVuRaVO& grid)
 {
-    const CVuRaVO& grid = view.m_Grid;
     TableSnapshot table;
     const long columns = grid.ColumnGetCount();
     for (long col = 0; col < columns; ++col) {
@@ -42,6 +41,13 @@ TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts)
     if (columns > 0 && grid.RowGetCount() > 0)
         grid.CellGetTextFontProperty(0, 0, "fontsize").ToLong(&size);
     table.fontSize = static_cast<double>(size);
+    return table;
+}
+
+TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts)
+{
+    const CVuRaVO& grid = view.m_Grid;
+    TableSnapshot table = SnapshotGrid(grid);
     table.summaryMode = view.m_iSummaryMode;
     table.lastFillMode = view.m_iLastFillMode;
     const TableClass* rows = view.GetTable();
@@ -67,24 +73,27 @@ TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts)
     return table;
 }
 
-namespace {
-
-// The workbook to write, or empty when the user cancelled.
 std::filesystem::path ChooseExportWorkbook(wxWindow* parent)
 {
     return ChooseFileToSave(parent, wxString(), platform::ToWx("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx",
                             true);
 }
 
-void RunTableExport(CTableView& view, const std::function<void(JinduState&)>& work)
+void RunWorkbookExport(wxWindow* parent, const std::filesystem::path& target,
+                       const std::function<void(JinduState&)>& work)
 {
-    wxWindow* parent = view.GetTableFrame();
     try {
         RunWithJindu(parent, work);
     } catch (const std::exception& e) {
-        platform::ShowFailure(parent, platform::ToWx("数据没有输出到Excel表：") + platform::PathToWx(view.m_strExportPath),
-                              e);
+        platform::ShowFailure(parent, platform::ToWx("数据没有输出到Excel表：") + platform::PathToWx(target), e);
     }
+}
+
+namespace {
+
+void RunTableExport(CTableView& view, const std::function<void(JinduState&)>& work)
+{
+    RunWorkbookExport(view.GetTableFrame(), view.m_strExportPath, work);
 }
 
 }  // namespace

@@ -29,4 +29,16 @@ void CentreOnOwner(wxTopLevelWindow& dialog)
     dialog.Move(rect.GetPosition());
 }
 
+void HideOnClose(wxTopLevelWindow& window)
+{
+    window.Bind(wxEVT_CLOSE_WINDOW, [&window](wxCloseEvent& event) {
+        if (!event.CanVeto()) {
+            event.Skip();
+            return;
+        }
+        event.Veto();
+        window.Hide();
+    });
+}
+
 }  // namespace platform

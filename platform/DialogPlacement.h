@@ -1,4 +1,5 @@
-// Where a dialog opens: centred on the top-level window it belongs to.
+// Where a dialog opens: centred on the top-level window it belongs to; and
+// what its close box does when it is kept hidden between uses.
 #pragma once
 
 class wxTopLevelWindow;
@@ -17,5 +18,9 @@ void CentreOnOwner(wxTopLevelWindow& dialog);
 // one); null for null. Message boxes take it as their parent for the same
 // reason.
 wxWindow* OwnerOf(wxWindow* window);
+
+// A modeless window kept for the life of its owner: its close box only hides
+// it (a close that cannot be refused still closes it).
+void HideOnClose(wxTopLevelWindow& window);
 
 }  // namespace platform

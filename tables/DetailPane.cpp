@@ -556,18 +556,7 @@ void CTableRow::OnGridKeyUp(CVuRaVOEvent& event)
 
 void CTableRow::CopyDetailSelection()
 {
-    long firstRow = -1, firstColumn = -1, lastRow = -1, lastColumn = -1;
-    if (!m_Grid.GridGetSelectRange(&firstRow, &firstColumn, &lastRow, &lastColumn) || firstRow < 0 ||
-        firstColumn < 0)
-        return;
-    platform::TabTextRows rows;
-    for (long line = firstRow; line <= lastRow && line < m_Grid.RowGetCount(); ++line) {
-        rows.emplace_back();
-        for (long column = firstColumn; column <= lastColumn && column < m_Grid.ColumnGetCount(); ++column)
-            rows.back().push_back(platform::ToUtf8(m_Grid.CellGetValue(line, column)));
-    }
-    if (const std::string text = platform::JoinTabText(rows); !text.empty())
-        platform::WriteClipboardText(text);
+    platform::CopyVuRaVOSelection(m_Grid);
 }
 
 void CTableRow::PasteDetailPurpose()

@@ -10,6 +10,8 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "settings/DialogVtSet.h"
+#include "tables/InstallStatistics.h"
+#include "tables/PricingExport.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 
@@ -106,6 +108,21 @@ CTableFrame::CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     CMainFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand, kTableSettingsCommand, kDefaultSortCommand,
                                    kRestoreOrderCommand, kExportToExcelCommand, kExportWithDetailsCommand,
                                    kFilterDataCommand, kSummarizeAllCommand});
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CTableView* view = ActiveTableView())
+            view->OnExportPricingFormat();
+    }, kPricingExportCommand);
+    // Only the summaries hold the entries the pricing lines are made of.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        event.Enable(m_strTableKind == kSummaryTable || m_strTableKind == kBillSummaryTable);
+    }, kPricingExportCommand);
+    for (const int command : {kRiserStatisticsCommand, kYPartStatisticsCommand, kDuctStatisticsCommand})
+        Bind(wxEVT_MENU, [this, command](wxCommandEvent&) {
+            if (CTableView* view = ActiveTableView())
+                view->OnInstallationStatistics(command);
+        }, command);
+    CMainFrame::MarkCommandsBuilt(
+        {kPricingExportCommand, kRiserStatisticsCommand, kYPartStatisticsCommand, kDuctStatisticsCommand});
 }
 
 CTableFrame::~CTableFrame()

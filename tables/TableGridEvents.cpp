@@ -8,11 +8,10 @@
 #include "app/settings/SettingsDatabase.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
-#include "platform/Clipboard.h"
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"
-#include "platform/TabText.h"
 #include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 
@@ -191,18 +190,7 @@ void CTableView::CopyTableCells()
     // A copy drops a cut that waits for its paste.
     m_bCutPending = 0;
     m_CutEntries.clear();
-    const TableGridRange range(m_Grid);
-    if (range.Empty())
-        return;
-    platform::TabTextRows rows;
-    for (long line = range.firstRow; line <= range.lastRow && line < m_Grid.RowGetCount(); ++line) {
-        rows.emplace_back();
-        for (long column = range.firstColumn; column <= range.lastColumn && column < m_Grid.ColumnGetCount();
-             ++column)
-            rows.back().push_back(platform::ToUtf8(m_Grid.CellGetValue(line, column)));
-    }
-    if (const std::string text = platform::JoinTabText(rows); !text.empty())
-        platform::WriteClipboardText(text);
+    platform::CopyVuRaVOSelection(m_Grid);
 }
 
 void CTableView::ClearSelectedRowMarks()

@@ -11,6 +11,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/DialogGrid.h"
 #include "tables/TableFrame.h"
 
 #include <wx/sizer.h>
@@ -55,8 +56,21 @@ bool CTableView::OnCreate(wxDocument* doc, long flags)
     canvas->SetSizer(sizer);
     m_Grid.RowSetCount(1);
     BindGridEvents();
+    // The commands that show their results in a window of their own write
+    // into this one, kept hidden for the view's life.
+    m_pGridDialog = new CDialogGrid(frame, this);
     frame->Show(true);
     return true;
+}
+
+CTableView::~CTableView()
+{
+    // The frame may outlive the view for a moment: the dialog must not call
+    // back into it meanwhile.
+    if (m_pGridDialog) {
+        m_pGridDialog->m_pTableView = nullptr;
+        m_pGridDialog->Destroy();
+    }
 }
 
 CTableFrame* CTableView::GetTableFrame() const

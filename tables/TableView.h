@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CDialogGrid;
 class CTableFrame;
 class Project;
 class RowData;
@@ -26,6 +27,8 @@ class TableClass;
 class CTableView : public wxView {
 public:
     enum { IDC_TABLE_GRID = 37425 };
+
+    ~CTableView() override;
 
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC*) override {}
@@ -180,6 +183,27 @@ public:
     // The project's norm library, read at its first use (TableNormLibrary,
     // libraries/NormLibrary.h).
     std::unique_ptr<LibraryMap> m_pNormLibrary;
+
+    // ---- the grid dialog's tables (PricingExport.cpp, InstallStatistics.cpp)
+    // The output window of the table commands (tables/DialogGrid.h), made
+    // hidden with the view; null once it is gone.
+    CDialogGrid* m_pGridDialog = nullptr;
+    // 计价格式导出 (37431), in the two summary kinds: per summary row its
+    // norm code and name, in the bill summary after a row of its bill code,
+    // under a row per group of the mode, into the grid dialog with
+    // 编号对应名称 on offer.
+    void OnExportPricingFormat();
+    // 37488 (risers), 37489 (Y parts), 37496 (duct sizes): the statistic into
+    // the grid dialog; a store that cannot be read gives one message.
+    void OnInstallationStatistics(int command);
+    // The statistics rows of every drawing's elements (flag 0 risers, 1 Y
+    // parts), added to m_StatRows; throws when the elements cannot be read.
+    void RecalcInstallationLines(int flag);
+    // m_StatRows grouped into the grid dialog, then emptied.
+    void FillInstallationStatistics();
+    // The ducts of the table's rows by kind and size class into the grid dialog.
+    void FillDuctSizeStatistics();
+    std::vector<std::unique_ptr<RowData>> m_StatRows;
 
 private:
     // Row id → entry of the last fill, built on first use after a fill.

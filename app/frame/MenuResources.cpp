@@ -115,7 +115,11 @@ std::vector<Entry> MenuBarEntries(int resourceId)
         menus.push_back(Popup("操作", {Item(37259, "显示设置", "表格显示设置"),
                                        Item(37353, "数据过滤"), Item(37356, "所有数据汇总"),
                                        Item(37121, "输出到Excel表", "汇总表中的数据输出到Excel表中"),
-                                       Item(37508, "恢复数据默认排列顺序")}));
+                                       Item(37508, "恢复数据默认排列顺序"), Separator(),
+                                       Item(37431, "计价格式导出", "导出格式适合计价软件格式"),
+                                       Item(37488, "立管长度统计", "按管道名称和位置统计立管的长度"),
+                                       Item(37489, "Y值统计", "按名称和位置统计计算规则含X+Y的Y值部分"),
+                                       Item(37496, "风管规格统计", "按圆形、矩形风管和规格范围统计风管")}));
         break;
     default:
         return {};

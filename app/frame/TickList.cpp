@@ -21,14 +21,13 @@ namespace frame {
 
 namespace {
 
-constexpr int kFaceWidth = 60;
 constexpr int kFaceHeight = 17;
 
-wxBitmapBundle ButtonFace(const wxString& text)
+wxBitmapBundle ButtonFace(const wxString& text, int faceWidth)
 {
-    wxImage image(kFaceWidth, kFaceHeight);
+    wxImage image(faceWidth, kFaceHeight);
     image.InitAlpha();
-    std::memset(image.GetAlpha(), 0, static_cast<size_t>(kFaceWidth) * kFaceHeight);
+    std::memset(image.GetAlpha(), 0, static_cast<size_t>(faceWidth) * kFaceHeight);
     {
         std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
         if (gc) {
@@ -36,7 +35,7 @@ wxBitmapBundle ButtonFace(const wxString& text)
             double width = 0;
             double height = 0;
             gc->GetTextExtent(text, &width, &height);
-            gc->DrawText(text, (kFaceWidth - width) / 2, (kFaceHeight - height) / 2);
+            gc->DrawText(text, (faceWidth - width) / 2, (kFaceHeight - height) / 2);
         }
     }  // the context writes into the image when it goes
     return wxBitmapBundle::FromBitmap(wxBitmap(image));
@@ -45,13 +44,13 @@ wxBitmapBundle ButtonFace(const wxString& text)
 }  // namespace
 
 CXPToolBar* CreateTextToolBar(wxWindow* parent, int id,
-                              std::initializer_list<std::pair<int, const char*>> buttons)
+                              std::initializer_list<std::pair<int, const char*>> buttons, int faceWidth)
 {
     auto* bar = new CXPToolBar(parent, id, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
-    bar->SetToolBitmapSize(wxSize(kFaceWidth, kFaceHeight));
+    bar->SetToolBitmapSize(wxSize(faceWidth, kFaceHeight));
     bar->SetMargins(2, 3, 2, 2);  // left, right, top, bottom
     for (const auto& [command, text] : buttons)
-        bar->AddTool(command, wxString(), ButtonFace(platform::ToWx(text)), platform::ToWx(text));
+        bar->AddTool(command, wxString(), ButtonFace(platform::ToWx(text), faceWidth), platform::ToWx(text));
     bar->SetFlatDropDownStyle();
     bar->Realize();
     return bar;
@@ -179,19 +178,7 @@ void TickListEditor::CutCells()
 void TickListEditor::CopyCells()
 {
     m_bCutPending = false;
-    long row = -1, col = -1, endRow = -1, endCol = -1;
-    m_grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
-    if (row < 0 || col < 0)
-        return;
-    platform::TabTextRows rows;
-    for (long r = row; r <= endRow; ++r) {
-        std::vector<std::string>& cells = rows.emplace_back();
-        for (long c = col; c <= endCol; ++c)
-            cells.push_back(platform::ToUtf8(m_grid.CellGetValue(r, c)));
-    }
-    const std::string text = platform::JoinTabText(rows);
-    if (!text.empty())
-        platform::WriteClipboardText(text);
+    platform::CopyVuRaVOSelection(m_grid);
 }
 
 void TickListEditor::PasteCells()

@@ -14,9 +14,9 @@ class wxDialog;
 namespace frame {
 
 // A flat toolbar with one button per (command id, text), each drawn as its
-// text on a clear 60 x 17 face.
+// text on a clear faceWidth x 17 face, the text also its tooltip.
 CXPToolBar* CreateTextToolBar(wxWindow* parent, int id,
-                              std::initializer_list<std::pair<int, const char*>> buttons);
+                              std::initializer_list<std::pair<int, const char*>> buttons, int faceWidth = 60);
 
 enum class TickChange { TickAll, Invert, ClearAll };
 

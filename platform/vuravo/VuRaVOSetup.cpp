@@ -1,6 +1,8 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 
+#include "platform/Clipboard.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TabText.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 
@@ -68,6 +70,22 @@ long AppendVuRaVORow(CVuRaVO& grid)
 {
     const long row = grid.RowGetCount();
     return grid.RowInsert(row - 1, 1, 1) ? row : -1;
+}
+
+bool CopyVuRaVOSelection(const CVuRaVO& grid)
+{
+    long firstRow = -1, firstColumn = -1, lastRow = -1, lastColumn = -1;
+    if (!grid.GridGetSelectRange(&firstRow, &firstColumn, &lastRow, &lastColumn) || firstRow < 0 ||
+        firstColumn < 0 || firstRow > lastRow || firstColumn > lastColumn)
+        return false;
+    TabTextRows rows;
+    for (long line = firstRow; line <= lastRow && line < grid.RowGetCount(); ++line) {
+        std::vector<std::string>& cells = rows.emplace_back();
+        for (long column = firstColumn; column <= lastColumn && column < grid.ColumnGetCount(); ++column)
+            cells.push_back(ToUtf8(grid.CellGetValue(line, column)));
+    }
+    const std::string text = JoinTabText(rows);
+    return !text.empty() && WriteClipboardText(text);
 }
 
 }  // namespace platform

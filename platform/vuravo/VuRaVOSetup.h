@@ -76,4 +76,9 @@ long FindVuRaVOColumn(const CVuRaVO& grid, const wxString& header, long firstCol
 // Appends one row after the last; answers its index (the old row count).
 long AppendVuRaVORow(CVuRaVO& grid);
 
+// Ctrl+C of a grid: the selected block's texts on the clipboard as
+// tab-separated lines (platform/TabText.h). Without a selection the
+// clipboard keeps what it holds; false then.
+bool CopyVuRaVOSelection(const CVuRaVO& grid);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "app/shell/DialogJindu.h"
 #include "export/DialogShuchuXunwen.h"
 #include "support/WorkbookDump.h"
+#include "tables/DialogGrid.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 
@@ -213,15 +214,67 @@ TEST_F(TableExportWindowTest, ExportIntoAReadOnlyFolderSaysSoAndKeepsTheEarlierF
     chosen = earlier;
     for (const int command : {37121, 37432})
         Command(frame, command);
+    // The same from the table's grid dialog.
+    CDialogGrid* dialog = dynamic_cast<CTableView*>(frame->GetView())->m_pGridDialog;
+    ASSERT_NE(dialog, nullptr);
+    dialog->ShowTable({{"项目名称", 80}}, {{"灯具"}}, false);
+    Command(dialog, CDialogGrid::ID_EXPORT);
     SetJinduWorkerHook(previousHook);
     fs::permissions(out.Path(), fs::perms::owner_all);
 
-    ASSERT_EQ(m_messages.Texts().size(), 2u);
+    ASSERT_EQ(m_messages.Texts().size(), 3u);
     for (const wxString& text : m_messages.Texts()) {
         EXPECT_TRUE(text.StartsWith(wxString::FromUTF8("数据没有输出到Excel表：") + platform::PathToWx(earlier))) << text;
     }
     EXPECT_EQ(std::hash<std::string>{}(FileBytes(earlier)), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(out.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(TableExportWindowTest, GridDialogWritesRowsAndColumnsFromOneOnWithNothingFrozen)
+{
+    Start();
+    CTableFrame* frame = OpenSummary();
+    ASSERT_NE(frame, nullptr);
+    CDialogGrid* dialog = dynamic_cast<CTableView*>(frame->GetView())->m_pGridDialog;
+    ASSERT_NE(dialog, nullptr);
+    CVuRaVO& grid = dialog->m_wndGrid;
+    grid.ColumnSetCount(4);
+    grid.RowSetCount(5);
+    for (long r = 0; r < 5; ++r)
+        for (long k = 0; k < 4; ++k)
+            grid.CellSetText(r, k, "r" + std::to_string(r) + "k" + std::to_string(k));
+    // A marked column keeps its texts as texts; others write plain numbers.
+    grid.CellSetItemData(0, 2, 1);
+    grid.CellSetText(2, 2, "007");
+    grid.CellSetText(3, 3, "12.5");
+    testsupport::TempFolder out;
+    chosen = out.Path() / "表格";
+    Command(dialog, CDialogGrid::ID_EXPORT);
+
+    EXPECT_EQ(dialog->m_strExportPath, out.Path() / "表格.xlsx");
+    auto sheets = testsupport::DumpWorkbook(out.Path() / "表格.xlsx");
+    ASSERT_EQ(sheets.size(), 1u);
+    const testsupport::DumpedSheet& sheet = sheets[0];
+    EXPECT_EQ(sheet.freeze, "-");
+    for (long r = 1; r < 5; ++r)
+        for (long k = 1; k < 4; ++k) {
+            const std::string at = std::string(1, static_cast<char>('A' + k - 1)) + std::to_string(r);
+            EXPECT_EQ(sheet.Value(at), platform::ToUtf8(grid.CellGetValue(r, k))) << at;
+        }
+    EXPECT_EQ(sheet.Cell("B2").type, "s");
+    EXPECT_EQ(sheet.Cell("C3").type, "n");
+    for (const auto& [at, cell] : sheet.cells)
+        EXPECT_TRUE(cell.value.empty() || (at[0] <= 'C' && std::stoi(at.substr(1)) <= 4)) << at;
+
+    // A grid of its title row alone gives a sheet without texts.
+    grid.RowSetCount(1);
+    chosen = out.Path() / "空.xlsx";
+    Command(dialog, CDialogGrid::ID_EXPORT);
+    sheets = testsupport::DumpWorkbook(out.Path() / "空.xlsx");
+    ASSERT_EQ(sheets.size(), 1u);
+    for (const auto& [at, cell] : sheets[0].cells)
+        EXPECT_TRUE(cell.value.empty()) << at;
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 }  // namespace

@@ -1,0 +1,263 @@
+#include "tables/DialogGrid.h"
+
+#include "app/VeltranoApp.h"
+#include "app/frame/TickList.h"
+#include "app/shell/DialogJindu.h"
+#include "export/TableExport.h"
+#include "libraries/NormLibrary.h"
+#include "libraries/TemplateFile.h"
+#include "Ordaline/Records.h"
+#include "platform/DialogPlacement.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/TableView.h"
+
+#include <wx/sizer.h>
+
+namespace {
+
+constexpr int kGridDialogButtonWidth = 175;
+constexpr size_t kBillCodeLength = 12;
+constexpr size_t kBillItemCodeLength = 9;
+
+}  // namespace
+
+const std::string* CodeNames::Find(const std::string& code) const
+{
+    if (code.empty())
+        return nullptr;
+    if (code.size() == kBillCodeLength) {
+        const auto found = bill.find(code.substr(0, kBillItemCodeLength));
+        return found == bill.end() ? nullptr : &found->second;
+    }
+    const auto found = norm.find(code);
+    return found == norm.end() ? nullptr : &found->second;
+}
+
+CodeNames BuildCodeNames(const std::vector<std::unique_ptr<FENLEI>>& billVolumes, const LibraryMap& normLibrary)
+{
+    CodeNames names;
+    for (const auto& volume : billVolumes)
+        for (const auto& chapter : volume->listLeibie)
+            for (const auto& item : chapter->listMingcheng)
+                names.bill[item->strNum] = item->strName;
+    for (const auto& [key, volume] : normLibrary)
+        for (const auto& chapter : volume->listLeibie)
+            for (const auto& item : chapter->listMingcheng)
+                for (const auto& size : item->listGuige)
+                    names.norm[size->strZengjia] =
+                        size->strGuige.empty() ? item->strName : item->strName + " " + size->strGuige;
+    return names;
+}
+
+LibraryMap LoadNormNameFile(const Project& project)
+{
+    const std::filesystem::path file = NormLibraryPath(project);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+        return {};
+    // The reader keeps what stands before a damage; names from half a
+    // library would pass for a complete lookup, so the file is checked whole.
+    CheckNormLibraryFile(file);
+    return LoadNormLibrary(file, project.strProjectType);
+}
+
+CDialogGrid::CDialogGrid(wxWindow* parent, CTableView* view)
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8("导出到Excel表中"), wxDefaultPosition, wxSize(800, 500),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_pTableView(view)
+{
+    m_wndToolBar = frame::CreateTextToolBar(this, IDR_TOOLBAR,
+                                            {{ID_EXPORT, "导出到Excel表中"}, {ID_FILL_NAMES, "编号对应名称"}},
+                                            kGridDialogButtonWidth);
+    m_wndToolBar->SetToolShortHelp(ID_EXPORT, wxString());
+    m_wndToolBar->SetToolShortHelp(ID_FILL_NAMES, wxString::FromUTF8("根据清单编号和定额编号对应相应的项目名称"));
+    m_wndToolBar->SetToolLongHelp(ID_FILL_NAMES, wxString::FromUTF8("编号对应名称"));
+
+    m_wndGrid.Create(wxRect(wxPoint(0, m_wndToolBar->GetSize().y), GetClientSize()), this, IDC_GRID);
+    platform::SetUpVuRaVO(m_wndGrid);
+    m_wndGrid.GridSetAllowAutoSizeRow(1);
+    m_wndGrid.ColumnSetCount(3);
+    m_wndGrid.RowSetCount(1);
+    m_wndGrid.GridSetBackColor(0xFFFFFF);
+    m_wndGrid.GridSetDrawTopLeftMost(0);
+    m_wndGrid.GridSetSelBoxLineWidth(2);
+
+    // The toolbar across the top, the grid below it in the rest, at every size.
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_wndToolBar, 0, wxEXPAND);
+    if (wxGrid* window = m_wndGrid.GetWindow())
+        sizer->Add(window, 1, wxEXPAND);
+    SetSizer(sizer);
+    Layout();
+
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnExportToExcel(); }, ID_EXPORT);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnFillNamesByCode(); }, ID_FILL_NAMES);
+    Bind(EVT_VURAVO_LCLICK_UP, &CDialogGrid::OnGridLClickUp, this, IDC_GRID);
+    Bind(EVT_VURAVO_KEY_PRESS, &CDialogGrid::OnGridKeyPress, this, IDC_GRID);
+    Bind(
+        EVT_VURAVO_COLUMN_RESIZE,
+        [this](CVuRaVOEvent& event) {
+            m_bColumnResized = 1;
+            event.Skip();
+        },
+        IDC_GRID);
+    // The window lives as long as its view.
+    platform::HideOnClose(*this);
+}
+
+CDialogGrid::~CDialogGrid()
+{
+    if (m_pTableView && m_pTableView->m_pGridDialog == this)
+        m_pTableView->m_pGridDialog = nullptr;
+}
+
+void CDialogGrid::ShowNameButton(bool shown)
+{
+    if (shown == IsNameButtonShown())
+        return;
+    if (shown) {
+        m_wndToolBar->AddTool(ID_FILL_NAMES, wxString(), m_NameButtonFace,
+                              wxString::FromUTF8("根据清单编号和定额编号对应相应的项目名称"));
+        m_wndToolBar->SetToolLongHelp(ID_FILL_NAMES, wxString::FromUTF8("编号对应名称"));
+    } else {
+        m_NameButtonFace = m_wndToolBar->FindTool(ID_FILL_NAMES)->GetBitmapBundle();
+        m_wndToolBar->DeleteTool(ID_FILL_NAMES);
+    }
+    m_wndToolBar->Realize();
+    m_wndToolBar->Refresh();
+    Layout();
+}
+
+bool CDialogGrid::IsNameButtonShown() const
+{
+    return m_wndToolBar->FindTool(ID_FILL_NAMES) != nullptr;
+}
+
+void CDialogGrid::ShowTable(const std::vector<GridDialogColumn>& columns,
+                            const std::vector<std::vector<std::string>>& lines, bool nameButton)
+{
+    ShowNameButton(nameButton);
+    if (!IsShown())
+        Show();
+    Raise();
+
+    CVuRaVO& grid = m_wndGrid;
+    grid.GridSetAllowDraw(0);
+    grid.GridSetAllowAutoSizeRow(1);
+    grid.ColumnSetCount(static_cast<long>(columns.size()) + 1);
+    grid.RowSetCount(2);
+    grid.ColumnSetFixedCount(1);
+    grid.RowSetFixedCount(1);
+    grid.GridSetBackColor(0xFFFFFF);
+    grid.GridSetDrawTopLeftMost(0);
+    grid.GridSetSelBoxLineWidth(2);
+    grid.ColumnSetWidth(0, 10);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const long col = static_cast<long>(i) + 1;
+        grid.CellSetText(0, col, "");
+        grid.CellSetItemData(0, col, columns[i].textColumn ? 1 : 0);
+        grid.CellSetText(1, col, columns[i].title);
+        grid.ColumnSetWidth(col, columns[i].width);
+        grid.ColumnGetObject(col).SetiTextWrap(1);
+    }
+    if (!lines.empty())
+        grid.RowInsert(1, static_cast<long>(lines.size()), 1);
+    long row = 1;
+    for (const std::vector<std::string>& line : lines) {
+        ++row;
+        grid.CellSetText(row, 0, "");
+        for (size_t i = 0; i < line.size() && i < columns.size(); ++i)
+            grid.CellSetText(row, static_cast<long>(i) + 1, line[i]);
+    }
+    grid.GridAutoSizeRows(1, grid.RowGetCount() - 1);
+    grid.GridSetAllowDraw(1);
+    NarrowTitleStrip();
+    Refresh();
+}
+
+void CDialogGrid::NarrowTitleStrip()
+{
+    // Row 0 holds no text: it is a strip 10 pixels high, lower than a
+    // fitted row may be, so fitting is off while it is set.
+    m_wndGrid.GridSetAllowAutoSizeRow(0);
+    m_wndGrid.RowSetHeight(0, 10);
+    m_wndGrid.GridSetAllowAutoSizeRow(1);
+}
+
+void CDialogGrid::OnExportToExcel()
+{
+    if (IsJinduRunning())
+        return;
+    const std::filesystem::path target = ChooseExportWorkbook(this);
+    if (target.empty())
+        return;
+    m_strExportPath = target;
+    const TableSnapshot table = SnapshotGrid(m_wndGrid);
+    RunWorkbookExport(this, target, [&](JinduState& progress) {
+        ExportGridToExcelThread(progress, table, target, GridSheetPart::Body);
+    });
+}
+
+void CDialogGrid::OnFillNamesByCode()
+{
+    if (!m_pNormLibrary) {
+        const TableClass* table = m_pTableView ? m_pTableView->GetTable() : nullptr;
+        const Project* project = table ? table->pProject : nullptr;
+        if (!project)
+            return;
+        try {
+            m_pNormLibrary = std::make_unique<LibraryMap>(LoadNormNameFile(*project));
+        } catch (const std::exception& e) {
+            // Nothing is kept: the next use reads the file again.
+            platform::ShowFailure(this, wxString::FromUTF8("工程的定额库无法读取，名称没有对应：") +
+                                            platform::PathToWx(NormLibraryPath(*project)),
+                                  e);
+            return;
+        }
+        m_CodeNames = BuildCodeNames(wxGetApp().m_listFenlei, *m_pNormLibrary);
+    }
+    CVuRaVO& grid = m_wndGrid;
+    if (grid.ColumnGetCount() < 4)
+        return;
+    grid.GridSetAllowDraw(0);
+    for (long row = 1; row < grid.RowGetCount(); ++row)
+        if (const std::string* name = m_CodeNames.Find(platform::ToUtf8(grid.CellGetValue(row, 2))))
+            grid.CellSetText(row, 3, *name);
+    grid.GridSetAllowDraw(1);
+}
+
+void CDialogGrid::CopySelectionToClipboard()
+{
+    platform::CopyVuRaVOSelection(m_wndGrid);
+}
+
+void CDialogGrid::OnGridKeyPress(CVuRaVOEvent& event)
+{
+    // Ctrl is read from this key's own flags: a state kept since Ctrl's press
+    // would stick when Ctrl was let go outside the grid.
+    if ((event.nFlags & CVuRaVOEvent::kKeyControl) && event.nChar == 'C') {
+        CopySelectionToClipboard();
+        event.nChar = 0;
+    }
+}
+
+void CDialogGrid::OnGridLClickUp(CVuRaVOEvent& event)
+{
+    event.Skip();
+    if (event.nRow < 0 || event.nCol < 0)
+        return;
+    if (m_bColumnResized == 1) {
+        // A narrower column wraps its texts onto more lines: the rows fit them again.
+        CVuRaVO& grid = m_wndGrid;
+        grid.GridSetAllowDraw(0);
+        for (long row = 1; row < grid.RowGetCount(); ++row) {
+            grid.CellSetValue(row, 0, wxString());
+            grid.GridAutoSizeRow(row);
+        }
+        grid.GridSetAllowDraw(1);
+        NarrowTitleStrip();
+    }
+    m_bColumnResized = 0;
+}
