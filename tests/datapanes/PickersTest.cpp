@@ -475,6 +475,18 @@ TEST_F(PickersTest, ADialogPickStoresAnEmptyRuleAndARowWithoutRecordChangesOnlyT
     EXPECT_EQ(Column("SELECT strName || '|' || strGuize FROM Xiangguanxiang"),
               (std::vector<std::string>{"腻子|"}));
     EXPECT_EQ(record->strName, "腻子");
+
+    // A settings table that cannot be written: one message, and the row and
+    // its record keep what the table keeps.
+    dialog.m_iRow = 1;
+    m_messages.Clear();
+    App().m_dbSet->Execute("ALTER TABLE Xiangguanxiang RENAME TO XiangguanxiangAway");
+    dialog.ApplyPickedItem(paint, paint->listGuige.at(1).get());
+    App().m_dbSet->Execute("ALTER TABLE XiangguanxiangAway RENAME TO Xiangguanxiang");
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(Cell(1, "项目名称"), PickersU8("腻子"));
+    EXPECT_EQ(record->strName, "腻子");
+    EXPECT_EQ(Stored("strName"), "腻子");
 }
 
 TEST_F(PickersTest, DialogCellsWriteTheirEditsAndIncrementPicksThroughToThePageRow)
