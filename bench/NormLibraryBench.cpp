@@ -1,7 +1,8 @@
 // The library browser over a norm library of 12 volumes, 10,000 items and
 // 40,000 sizes: opening it (the filter box and the tree of the project's
 // type) and one pinyin search, each beside one walk of the same records
-// with the same match test and no tree.
+// with the same match test and no tree; and the read of the library file
+// that a drawing window's first opening adds.
 #include "bench/BenchTiming.h"
 #include "libraries/DialogQingdanDinge.h"
 #include "libraries/NormLibrary.h"
@@ -119,8 +120,15 @@ int main(int argc, char** argv)
         testsupport::WriteNormLibrary(file, NormBenchLibrary());
         const LibraryMap library = LoadNormLibrary(file, kType);
         size_t records = 0, hits = 0;
-        std::vector<double> floorOpen, floorSearch, open, search;
+        std::vector<double> floorOpen, floorSearch, read, open, search;
         for (int run = 0; run < runs; ++run) {
+            // What the first opening in a drawing window adds: the file read.
+            auto readStart = std::chrono::steady_clock::now();
+            const LibraryMap again = LoadNormLibrary(file, kType);
+            read.push_back(benchtiming::Seconds(readStart));
+            if (again.size() != library.size())
+                throw std::runtime_error("a second read of the file gives other volumes");
+
             floorOpen.push_back(FloorOpen(library, records));
             floorSearch.push_back(FloorSearch(library, hits));
 
@@ -148,6 +156,7 @@ int main(int argc, char** argv)
         std::printf("%-36s %9.4f s\n", "floor: walk of the records", fo);
         benchtiming::Report("open the browser", o, "s", 0.1, "limit 0.1 s", 4);
         benchtiming::ReportRatio("ratio open/floor", o, fo, 5);
+        benchtiming::Report("read the file (first opening)", benchtiming::Median(read), "s", 0.1, "limit 0.1 s", 4);
         std::printf("%-36s %9.4f s\n", "floor: walk with the match test", fs_);
         benchtiming::Report("pinyin search \"gd\"", s, "s", 0.1, "limit 0.1 s", 4);
         benchtiming::ReportRatio("ratio search/floor", s, fs_, 5);

@@ -13,11 +13,15 @@ CXiangguanxiangDlg::CXiangguanxiangDlg(CPropertiesWnd* page)
       m_pOwnerPage(page)
 {
     SetSize(ConvertDialogToPixels(wxSize(444, 174)));
-    m_wndPropList = new wxPropertyGrid(this, IDC_PROPERTY_GRID, wxDefaultPosition, wxDefaultSize,
-                                       wxPG_SPLITTER_AUTO_CENTER);
+    // The name column keeps its 90 pixels when the page sizes the dialog
+    // beside a row (a centred splitter would follow the width); the font is
+    // the page's.
+    m_wndPropList = new wxPropertyGrid(this, IDC_PROPERTY_GRID);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_wndPropList, 1, wxEXPAND);
     SetSizer(sizer);
+    if (page)
+        m_wndPropList->SetFont(page->PropertyGrid()->GetFont());
     m_wndPropList->SetSplitterPosition(90);
     m_groupData = new wxPropertyCategory(wxString::FromUTF8("项目数据"), "data");
     m_groupSecond = new wxPropertyCategory(wxString(), "second");

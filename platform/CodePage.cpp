@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -154,6 +155,10 @@ std::string Utf8ToGbk(std::string_view utf8) {
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
+    // Bytes below 0x80 are ASCII in both: codes, units and sizes, most of a
+    // library file's texts, need no conversion call.
+    if (std::all_of(gbk.begin(), gbk.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(gbk);
     return Convert(ToUtf8(), gbk, "text is not valid GBK");
 }
 

@@ -257,7 +257,8 @@ TEST_F(PickersTest, EndedEditsNormaliseTheRuleAndTheDecimals)
     const struct {
         const char* typed;
         const char* stored;
-    } rules[] = {{"长度×高度", "长度*高度"}, {"  ", "面积"}, {"（a＋b）÷2。5", "(A+B)//2.5"}, {"l－h", "L-H"}};
+    } rules[] = {{"长度×高度", "长度*高度"}, {"  ", "面积"},  {"", "面积"},
+                 {"（a＋b）÷2。5", "(A+B)//2.5"}, {"l－h", "L-H"}, {"（l＋w）÷2", "(L+W)//2"}};
     for (const auto& c : rules) {
         ASSERT_NO_FATAL_FAILURE(Edit(page->m_propRule, PickersU8(c.typed)));
         EXPECT_EQ(Text(page->m_propRule), PickersU8(c.stored)) << c.typed;
@@ -377,6 +378,55 @@ TEST_F(PickersTest, ADialogPickOfATemplateItemWritesTheRowItsRecordAndTheSetting
     dialog.ApplyPickedLocation(PickersU8("内墙"));
     EXPECT_EQ(Cell(1, "项目位置"), PickersU8("内墙"));
     EXPECT_EQ(record->strWeizhi, "墙面");
+}
+
+TEST_F(PickersTest, ADialogPickStoresAnEmptyRuleAndARowWithoutRecordChangesOnlyThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPage());
+    GiveTemplates();
+    CXiangguanxiangDlg& dialog = *page->m_pRelatedItemDlg;
+    MINGCHENG* paint = frame->m_pTemplateLibrary->at("装修")->listLeibie.at(0)->listMingcheng.at(0).get();
+    MINGCHENG* putty = frame->m_pTemplateLibrary->at("装修")->listLeibie.at(0)->listMingcheng.at(1).get();
+
+    // An item of one size without related-item rule: the rule empties
+    // everywhere and the pop-up closes.
+    dialog.m_iRow = 1;
+    ShowPicker(13, 0, CProGridButton::IDC_TREE_RELATED);
+    dialog.ApplyPickedItem(putty, nullptr);
+    EXPECT_FALSE(picker->IsShown());
+    EXPECT_EQ(Cell(1, "项目名称"), PickersU8("腻子"));
+    EXPECT_EQ(Cell(1, "计算规则"), wxString());
+    EXPECT_EQ(dialog.Cell(PickersU8("计算规则"))->GetValueAsString(), wxString());
+    EXPECT_EQ(record->strGuize, "");
+    EXPECT_EQ(Stored("strGuize"), "");
+
+    // A common group's row carries no record: the pick fills the row and
+    // the dialog, and the settings table keeps what it had.
+    const long groupRow = platform::AppendVuRaVORow(page->RelatedGrid());
+    ASSERT_EQ(page->RelatedRecord(groupRow), nullptr);
+    dialog.m_iRow = groupRow;
+    ShowPicker(13, 0, CProGridButton::IDC_TREE_RELATED);
+    dialog.ApplyPickedItem(paint, paint->listGuige.at(0).get());
+    EXPECT_FALSE(picker->IsShown());
+    EXPECT_EQ(Cell(groupRow, "项目名称"), PickersU8("乳胶漆 白色"));
+    EXPECT_EQ(Cell(groupRow, "项目位置"), PickersU8("墙面"));
+    EXPECT_EQ(Cell(groupRow, "计算规则"), PickersU8("面积"));
+    EXPECT_EQ(dialog.Cell(PickersU8("项目名称"))->GetValueAsString(), PickersU8("乳胶漆 白色"));
+    EXPECT_EQ(Column("SELECT strName || '|' || strGuize FROM Xiangguanxiang"),
+              (std::vector<std::string>{"腻子|"}));
+    EXPECT_EQ(record->strName, "腻子");
+
+    // A settings table that cannot be written: one message, and the row and
+    // its record keep what the table keeps.
+    dialog.m_iRow = 1;
+    m_messages.Clear();
+    App().m_dbSet->Execute("ALTER TABLE Xiangguanxiang RENAME TO XiangguanxiangAway");
+    dialog.ApplyPickedItem(paint, paint->listGuige.at(1).get());
+    App().m_dbSet->Execute("ALTER TABLE XiangguanxiangAway RENAME TO Xiangguanxiang");
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(Cell(1, "项目名称"), PickersU8("腻子"));
+    EXPECT_EQ(record->strName, "腻子");
+    EXPECT_EQ(Stored("strName"), "腻子");
 }
 
 TEST_F(PickersTest, DialogCellsWriteTheirEditsAndIncrementPicksThroughToThePageRow)
@@ -503,6 +553,27 @@ TEST_F(PickersTest, TheLastPickedDrawingTextGoesIntoThePropertyOfTheCaption)
     }
     page->PickDrawingTextIntoProperty(PickersU8("倍数"));
     EXPECT_EQ(Text(page->m_propMultiple), "1");
+
+    // A right click takes the text into a page cell; the single related-item
+    // dialog's cells leave it.
+    auto rightClick = [](wxPGProperty* property) {
+        wxPropertyGrid& grid = *property->GetGrid();
+        wxPropertyGridEvent event(wxEVT_PG_RIGHT_CLICK, grid.GetId());
+        event.SetPropertyGrid(&grid);
+        event.SetProperty(property);
+        event.SetEventObject(&grid);
+        grid.GetEventHandler()->ProcessEvent(event);
+    };
+    rightClick(page->m_propFloor);
+    EXPECT_EQ(Text(page->m_propFloor), "KL-1");
+    CXiangguanxiangDlg& dialog = *page->m_pRelatedItemDlg;
+    page->SetPropertyText(page->m_propName, PickersU8("墙"));
+    dialog.m_iRow = 1;
+    dialog.Show();
+    rightClick(dialog.Cell(PickersU8("项目名称")));
+    EXPECT_EQ(dialog.Cell(PickersU8("项目名称"))->GetValueAsString(), wxString());
+    EXPECT_EQ(Text(page->m_propName), PickersU8("墙"));
+    EXPECT_EQ(Cell(1, "项目名称"), PickersU8("踢脚"));
     cad->m_listPicked.pop_back();
 }
 
