@@ -319,6 +319,19 @@ void CProGridButton::PickListItem(int listId, int index)
         HideAllControls();
         return;
     }
+    if (m_iOwnerKind == 3) {
+        // The item-template editor: the rule, unit or decimals go to the cell
+        // whose button opened the pop-up.
+        const bool served = listId == IDC_LIST_RELATED_RULE || listId == IDC_LIST_UNIT ||
+                            listId == IDC_LIST_MAIN_RULE || listId == IDC_LIST_DECIMALS;
+        if (m_bOpening || !served || !list || index < 0 || index >= static_cast<int>(list->GetCount()))
+            return;
+        const wxString picked = list->GetString(index);
+        if (m_onListPick)
+            m_onListPick(picked);
+        HideAllControls();
+        return;
+    }
     CPropertiesWnd* page = m_pPropertiesWnd;
     if (m_bOpening || !list || index < 0 || index >= static_cast<int>(list->GetCount()) || !page)
         return;
