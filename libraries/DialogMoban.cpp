@@ -1,12 +1,10 @@
 #include "libraries/DialogMoban.h"
 
 #include "app/VeltranoApp.h"
-#include "app/frame/XPToolBar.h"
 #include "app/settings/SettingsPageStore.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
-#include "libraries/TemplateEditorGrid.h"
 #include "libraries/TemplateFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
@@ -19,7 +17,6 @@
 #include <wx/listbox.h>
 #include <wx/treectrl.h>
 
-
 namespace {
 
 wxString MobanU8(const char* text)
@@ -29,71 +26,12 @@ wxString MobanU8(const char* text)
 
 }  // namespace
 
-CDialogMoban::CDialogMoban(CPropertiesWnd* page)
-    : wxDialog(page, IDD, MobanU8("模板"), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_pOwnerPage(page)
+CDialogMoban::CDialogMoban(CPropertiesWnd* page) : CTemplateEditorDialog(page, IDD)
 {
-    SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "MS Shell Dlg"));
-    m_pTree = new wxTreeCtrl(this, IDC_TREE, wxDefaultPosition, wxDefaultSize,
-                             wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
-    m_toolBar = frame::CreateTextToolBar(this, IDR_TOOLBAR,
-                                         {{ID_TICK_ALL, "全选"}, {ID_INVERT, "反选"}, {ID_UNTICK, "取消"},
-                                          {ID_DELETE, "删除"}, {ID_ADD, "添加"}, {ID_SAVE, "保存"}});
-    m_Grid.Create(wxRect(0, 0, 400, 300), this, IDC_GRID);
-    platform::SetUpVuRaVO(m_Grid);
-    platform::LayOutVuRaVO(m_Grid, {{MobanU8("序号"), 30}, {MobanU8("选"), 21}, {MobanU8("分类"), 300}}, 1);
-    m_editor = std::make_unique<frame::TickListEditor>(m_Grid, templategrid::kTickColumn, templategrid::kFirstText,
-                                                       [this](long row) { PrepareRow(row); });
-    frame::TickListEditor::RecordHooks hooks;
-    hooks.endedLinesOnly = true;
-    hooks.addRow = [this]() -> long {
-        const long last = m_Grid.RowGetCount() - 1;
-        m_Grid.GridSelectRow(last);
-        const long before = m_Grid.RowGetCount();
-        OnAddRow();
-        return m_Grid.RowGetCount() > before ? last + 1 : -1;
-    };
-    hooks.endEdit = [this](long row, long col) { OnGridCellEndEdit(row, col); };
-    hooks.clearCell = [this](long row, long col) { ClearCell(row, col); };
-    hooks.rowsMoved = [this] {
-        TakeGridOrder();
-        NumberRows();
-    };
-    m_editor->SetRecordHooks(std::move(hooks));
-
-    SetClientSize(ConvertDialogToPixels(wxSize(620, 309)));
-    LayOut();
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
-
-    m_pTree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) {
-        if (!m_bFillingTree)
-            OnTreeSelChanged();
-    });
     m_pTree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent&) { OnTreeDblClk(); });
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::TickAll); }, ID_TICK_ALL);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::Invert); }, ID_INVERT);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::ClearAll); }, ID_UNTICK);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnDeleteTicked(); }, ID_DELETE);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddRow(); }, ID_ADD);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { SaveItemTemplateFile(); }, ID_SAVE);
-    Bind(EVT_VURAVO_CELL_END_EDIT, [this](CVuRaVOEvent& e) { OnGridCellEndEdit(e.nRow, e.nCol); }, IDC_GRID);
     Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& e) { OnGridCheckBox(e.nRow, e.nCol); }, IDC_GRID);
     Bind(EVT_VURAVO_CELL_BTN_LCLICK_DOWN, [this](CVuRaVOEvent& e) { OnGridCellButton(e.nRow, e.nCol); },
          IDC_GRID);
-    Bind(EVT_VURAVO_KEY_PRESS, [this](CVuRaVOEvent& e) { OnGridKeyPress(e.nChar, e.nFlags); }, IDC_GRID);
-    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { m_editor->m_bCutPending = false; });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
-    SetEscapeId(wxID_CANCEL);
-}
-
-void CDialogMoban::LayOut()
-{
-    templategrid::LayOut(*this, *m_pTree, *m_toolBar, m_Grid);
 }
 
 LibraryMap* CDialogMoban::Library() const
@@ -212,7 +150,7 @@ void CDialogMoban::ShowLevel()
     auto addRow = [&](auto* record) {
         const long row = platform::AppendVuRaVORow(m_Grid);
         PrepareRow(row);
-        m_Grid.CellSetItemPtr(row, templategrid::kTickColumn, record);
+        m_Grid.CellSetItemPtr(row, kTickColumn, record);
         return row;
     };
     if (m_iLevel == 0 && m_pFenlei) {
@@ -247,10 +185,7 @@ void CDialogMoban::ShowLevel()
 
 void CDialogMoban::PrepareRow(long row)
 {
-    m_Grid.CellSetControl(row, templategrid::kTickColumn, platform::kVuRaVOTickBox);
-    m_Grid.CellSetReadOnly(row, templategrid::kTickColumn, 0);
-    m_Grid.CellSetValue(row, templategrid::kTickColumn, wxString());
-    m_Grid.RowSetBackColor(row, frame::TickListEditor::kWhite);
+    CTemplateEditorDialog::PrepareRow(row);
     if (m_iLevel == 1) {
         for (long col : {4L, 5L}) {
             m_Grid.CellSetControl(row, col, platform::kVuRaVOTickBox);
@@ -259,11 +194,6 @@ void CDialogMoban::PrepareRow(long row)
         for (long col : {3L, 6L, 7L})
             m_Grid.CellSetControl(row, col, platform::kVuRaVODropDownButton);
     }
-}
-
-void CDialogMoban::NumberRows()
-{
-    templategrid::NumberRows(m_Grid);
 }
 
 // ---- picks into the page ----------------------------------------------------
@@ -319,11 +249,11 @@ std::string* CDialogMoban::CellTarget(long row, long col) const
 {
     switch (m_iLevel) {
     case 0:
-        if (auto* category = templategrid::RowRecord<LEIBIE>(m_Grid, row); category && col == 2)
+        if (auto* category = RowRecord<LEIBIE>(row); category && col == 2)
             return &category->strName;
         return nullptr;
     case 1:
-        if (auto* item = templategrid::RowRecord<MINGCHENG>(m_Grid, row)) {
+        if (auto* item = RowRecord<MINGCHENG>(row)) {
             switch (col) {
             case 2: return &item->strName;
             case 3: return &item->strDanwei;
@@ -335,7 +265,7 @@ std::string* CDialogMoban::CellTarget(long row, long col) const
         return nullptr;
     case 2:
     case 3:
-        if (auto* size = templategrid::RowRecord<GUIGE>(m_Grid, row); size && col == 2)
+        if (auto* size = RowRecord<GUIGE>(row); size && col == 2)
             return &size->strGuige;
         return nullptr;
     default:
@@ -346,7 +276,7 @@ std::string* CDialogMoban::CellTarget(long row, long col) const
 void CDialogMoban::OnGridCellEndEdit(long row, long col)
 {
     Changed();
-    if (row < 1 || col < templategrid::kFirstText)
+    if (row < 1 || col < kFirstText)
         return;
     std::string* target = CellTarget(row, col);
     if (!target)
@@ -376,40 +306,31 @@ void CDialogMoban::OnGridCheckBox(long row, long col)
 {
     if (row < 1 || row >= m_Grid.RowGetCount())
         return;
-    if (col == templategrid::kTickColumn) {
+    if (col == kTickColumn) {
         m_editor->PaintTick(row);
         return;
     }
-    auto* item = m_iLevel == 1 ? templategrid::RowRecord<MINGCHENG>(m_Grid, row) : nullptr;
+    auto* item = m_iLevel == 1 ? RowRecord<MINGCHENG>(row) : nullptr;
     if (!item || (col != 4 && col != 5))
         return;
     (col == 4 ? item->strChangyongZhu : item->strChangyongXiang) = m_Grid.CellGetChecked(row, col) ? "1" : "";
     Changed();
 }
 
-void CDialogMoban::OnGridKeyPress(long nChar, long nFlags)
+void CDialogMoban::RefreshTreeAfterKeys()
 {
-    const bool ctrl = (nFlags & CVuRaVOEvent::kKeyControl) != 0;
-    const bool paste = ctrl && nChar == 'V';
-    const bool pasteText = paste && !m_editor->m_bCutPending;
-    m_bPasting = pasteText;
-    const bool handled = m_editor->OnKeyPress(nChar, nFlags);
-    m_bPasting = false;
-    if (!handled || !(nChar == 46 || paste))
-        return;
-    Changed();
-    if ((nChar == 46 || pasteText) && m_iLevel <= 2)
+    if (m_iLevel <= 2)
         RefreshSelectedBranch();
 }
 
 void CDialogMoban::TakeGridOrder()
 {
     if (m_iLevel == 0 && m_pFenlei)
-        templategrid::TakeGridOrder(m_pFenlei->listLeibie, m_Grid);
+        TakeGridOrderOf(m_pFenlei->listLeibie);
     else if (m_iLevel == 1 && m_pLeibie)
-        templategrid::TakeGridOrder(m_pLeibie->listMingcheng, m_Grid);
+        TakeGridOrderOf(m_pLeibie->listMingcheng);
     else if (m_iLevel == 2 && m_pMingcheng)
-        templategrid::TakeGridOrder(m_pMingcheng->listGuige, m_Grid);
+        TakeGridOrderOf(m_pMingcheng->listGuige);
 }
 
 void CDialogMoban::OnDeleteTicked()
@@ -424,20 +345,20 @@ void CDialogMoban::OnDeleteTicked()
     m_pPickItem = nullptr;
     m_Grid.GridSetAllowDraw(0);
     for (long row = m_Grid.RowGetCount() - 1; row >= 1; --row) {
-        if (!m_Grid.CellGetChecked(row, templategrid::kTickColumn))
+        if (!m_Grid.CellGetChecked(row, kTickColumn))
             continue;
         if (m_iLevel == 0 && m_pFenlei) {
-            const auto* category = templategrid::RowRecord<LEIBIE>(m_Grid, row);
+            const auto* category = RowRecord<LEIBIE>(row);
             m_Grid.RowDelete(row, 1);
-            templategrid::EraseRecord(m_pFenlei->listLeibie, category);
+            EraseRecord(m_pFenlei->listLeibie, category);
         } else if (m_iLevel == 1 && m_pLeibie) {
-            const auto* item = templategrid::RowRecord<MINGCHENG>(m_Grid, row);
+            const auto* item = RowRecord<MINGCHENG>(row);
             m_Grid.RowDelete(row, 1);
-            templategrid::EraseRecord(m_pLeibie->listMingcheng, item);
+            EraseRecord(m_pLeibie->listMingcheng, item);
         } else if (m_iLevel == 2 && m_pMingcheng) {
-            const auto* size = templategrid::RowRecord<GUIGE>(m_Grid, row);
+            const auto* size = RowRecord<GUIGE>(row);
             m_Grid.RowDelete(row, 1);
-            templategrid::EraseRecord(m_pMingcheng->listGuige, size);
+            EraseRecord(m_pMingcheng->listGuige, size);
         }
     }
     NumberRows();
@@ -459,17 +380,17 @@ void CDialogMoban::OnAddRow()
     if (m_iLevel == 0) {
         auto category = std::make_unique<LEIBIE>();
         category->pFenlei = m_pFenlei;
-        m_Grid.CellSetItemPtr(row, templategrid::kTickColumn, category.get());
+        m_Grid.CellSetItemPtr(row, kTickColumn, category.get());
         m_pFenlei->listLeibie.push_back(std::move(category));
     } else if (m_iLevel == 1) {
         auto item = std::make_unique<MINGCHENG>();
         item->pLeibie = m_pLeibie;
-        m_Grid.CellSetItemPtr(row, templategrid::kTickColumn, item.get());
+        m_Grid.CellSetItemPtr(row, kTickColumn, item.get());
         m_pLeibie->listMingcheng.push_back(std::move(item));
     } else {
         auto size = std::make_unique<GUIGE>();
         size->pMingcheng = m_pMingcheng;
-        m_Grid.CellSetItemPtr(row, templategrid::kTickColumn, size.get());
+        m_Grid.CellSetItemPtr(row, kTickColumn, size.get());
         m_pMingcheng->listGuige.push_back(std::move(size));
     }
     TakeGridOrder();
@@ -482,7 +403,7 @@ void CDialogMoban::OnGridCellButton(long row, long col)
 {
     CProGridButton* picker = m_pOwnerPage ? m_pOwnerPage->m_pPicker : nullptr;
     wxGrid* window = m_Grid.GetWindow();
-    auto* item = m_iLevel == 1 ? templategrid::RowRecord<MINGCHENG>(m_Grid, row) : nullptr;
+    auto* item = m_iLevel == 1 ? RowRecord<MINGCHENG>(row) : nullptr;
     if (!picker || !window || !item)
         return;
     const wxString header = m_Grid.CellGetValue(0, col);
@@ -534,7 +455,7 @@ void CDialogMoban::OnGridCellButton(long row, long col)
 void CDialogMoban::ApplyPickedText(const wxString& text)
 {
     // Only the row and record the button was pressed on take the pick.
-    auto* item = m_iLevel == 1 ? templategrid::RowRecord<MINGCHENG>(m_Grid, m_iPickRow) : nullptr;
+    auto* item = m_iLevel == 1 ? RowRecord<MINGCHENG>(m_iPickRow) : nullptr;
     if (!item || item != m_pPickItem)
         return;
     m_Grid.CellSetValue(m_iPickRow, m_iPickCol, text);
@@ -564,14 +485,4 @@ bool CDialogMoban::SaveItemTemplateFile()
         m_pOwnerPage->FillRelatedItemTree();
     }
     return true;
-}
-
-void CDialogMoban::OnCancel()
-{
-    if (m_bEdited && platform::AskYesNo(MobanU8("模板数据已经被编辑过，是否保存到模板文件中？"), this) &&
-        !SaveItemTemplateFile())
-        return;  // not saved: the edits stay in the open editor
-    m_bEdited = 0;
-    m_editor->m_bCutPending = false;
-    Hide();
 }

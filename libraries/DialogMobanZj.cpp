@@ -1,14 +1,14 @@
 #include "libraries/DialogMobanZj.h"
 
-#include "app/frame/XPToolBar.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
-#include "libraries/TemplateEditorGrid.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+
+#include <wx/treectrl.h>
 
 #include <set>
 
@@ -42,70 +42,12 @@ int IsVariableInUse(CDialogMobanZj& editor, const std::string& category, const s
     return 0;
 }
 
-CDialogMobanZj::CDialogMobanZj(CPropertiesWnd* page)
-    : wxDialog(page, IDD, MobanZjU8("模板"), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_pOwnerPage(page)
+CDialogMobanZj::CDialogMobanZj(CPropertiesWnd* page) : CTemplateEditorDialog(page, IDD)
 {
-    SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "MS Shell Dlg"));
-    m_pTree = new wxTreeCtrl(this, IDC_TREE, wxDefaultPosition, wxDefaultSize,
-                             wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
-    m_toolBar = frame::CreateTextToolBar(this, IDR_TOOLBAR,
-                                         {{ID_TICK_ALL, "全选"}, {ID_INVERT, "反选"}, {ID_UNTICK, "取消"},
-                                          {ID_DELETE, "删除"}, {ID_ADD, "添加"}, {ID_SAVE, "保存"}});
-    m_Grid.Create(wxRect(0, 0, 400, 300), this, IDC_GRID);
-    platform::SetUpVuRaVO(m_Grid);
-    platform::LayOutVuRaVO(m_Grid, {{MobanZjU8("序号"), 30}, {MobanZjU8("选"), 21}, {MobanZjU8("分类"), 300}}, 1);
-    m_editor = std::make_unique<frame::TickListEditor>(m_Grid, templategrid::kTickColumn, templategrid::kFirstText,
-                                                       [this](long row) { PrepareRow(row); });
-    frame::TickListEditor::RecordHooks hooks;
-    hooks.endedLinesOnly = true;
-    hooks.addRow = [this]() -> long {
-        const long last = m_Grid.RowGetCount() - 1;
-        m_Grid.GridSelectRow(last);
-        const long before = m_Grid.RowGetCount();
-        OnAddRow();
-        return m_Grid.RowGetCount() > before ? last + 1 : -1;
-    };
-    hooks.endEdit = [this](long row, long col) { OnGridCellEndEdit(row, col); };
-    hooks.clearCell = [this](long row, long col) { SetCellText(row, col, std::string()); };
-    hooks.rowsMoved = [this] {
-        TakeGridOrder();
-        NumberRows();
-    };
-    m_editor->SetRecordHooks(std::move(hooks));
-
-    SetClientSize(ConvertDialogToPixels(wxSize(620, 309)));
-    LayOut();
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
-    m_pTree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) {
-        if (!m_bFillingTree)
-            OnTreeSelChanged();
-    });
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::TickAll); }, ID_TICK_ALL);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::Invert); }, ID_INVERT);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::ClearAll); }, ID_UNTICK);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnDeleteTicked(); }, ID_DELETE);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddRow(); }, ID_ADD);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { SaveIncrementTemplates(); }, ID_SAVE);
-    Bind(EVT_VURAVO_CELL_END_EDIT, [this](CVuRaVOEvent& e) { OnGridCellEndEdit(e.nRow, e.nCol); }, IDC_GRID);
     Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& e) {
-        if (e.nCol == templategrid::kTickColumn && e.nRow >= 1 && e.nRow < m_Grid.RowGetCount())
+        if (e.nCol == kTickColumn && RowRecord<void>(e.nRow))
             m_editor->PaintTick(e.nRow);
     }, IDC_GRID);
-    Bind(EVT_VURAVO_KEY_PRESS, [this](CVuRaVOEvent& e) { OnGridKeyPress(e.nChar, e.nFlags); }, IDC_GRID);
-    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { m_editor->m_bCutPending = false; });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
-    SetEscapeId(wxID_CANCEL);
-}
-
-void CDialogMobanZj::LayOut()
-{
-    templategrid::LayOut(*this, *m_pTree, *m_toolBar, m_Grid);
 }
 
 void CDialogMobanZj::FillVariableTree()
@@ -169,14 +111,14 @@ void CDialogMobanZj::ShowLevel()
         for (const auto& category : m_pOwnerPage->m_listIncrementCategories) {
             const long row = platform::AppendVuRaVORow(m_Grid);
             PrepareRow(row);
-            m_Grid.CellSetItemPtr(row, templategrid::kTickColumn, category.get());
+            m_Grid.CellSetItemPtr(row, kTickColumn, category.get());
             m_Grid.CellSetText(row, 2, category->strName);
         }
     } else if (m_iLevel == 1 && m_pLeibie) {
         for (const auto& variable : m_pLeibie->listMingcheng) {
             const long row = platform::AppendVuRaVORow(m_Grid);
             PrepareRow(row);
-            m_Grid.CellSetItemPtr(row, templategrid::kTickColumn, variable.get());
+            m_Grid.CellSetItemPtr(row, kTickColumn, variable.get());
             m_Grid.CellSetText(row, 2, variable->strName);
             m_Grid.CellSetText(row, 3, variable->strVal);
             m_Grid.CellSetText(row, 4, variable->strBeizhu);
@@ -184,19 +126,6 @@ void CDialogMobanZj::ShowLevel()
     }
     NumberRows();
     m_Grid.GridSetAllowDraw(1);
-}
-
-void CDialogMobanZj::PrepareRow(long row)
-{
-    m_Grid.CellSetControl(row, templategrid::kTickColumn, platform::kVuRaVOTickBox);
-    m_Grid.CellSetReadOnly(row, templategrid::kTickColumn, 0);
-    m_Grid.CellSetValue(row, templategrid::kTickColumn, wxString());
-    m_Grid.RowSetBackColor(row, frame::TickListEditor::kWhite);
-}
-
-void CDialogMobanZj::NumberRows()
-{
-    templategrid::NumberRows(m_Grid);
 }
 
 void CDialogMobanZj::Changed()
@@ -208,11 +137,11 @@ void CDialogMobanZj::Changed()
 
 void CDialogMobanZj::SetCellText(long row, long col, const std::string& text)
 {
-    if (row < 1 || row >= m_Grid.RowGetCount() || col < templategrid::kFirstText || !m_pOwnerPage)
+    if (row < 1 || row >= m_Grid.RowGetCount() || col < kFirstText || !m_pOwnerPage)
         return;
     const wxString inUse = MobanZjU8("%s……已经被工程使用，不允许被修改！");
     if (m_iLevel == 0 && col == 2) {
-        auto* category = templategrid::RowRecord<LEIBIE>(m_Grid, row);
+        auto* category = RowRecord<LEIBIE>(row);
         if (!category)
             return;
         if (text != category->strName) {
@@ -226,7 +155,7 @@ void CDialogMobanZj::SetCellText(long row, long col, const std::string& text)
             RefreshTree();
         return;
     }
-    auto* variable = m_iLevel == 1 && m_pLeibie ? templategrid::RowRecord<MINGCHENG>(m_Grid, row) : nullptr;
+    auto* variable = m_iLevel == 1 && m_pLeibie ? RowRecord<MINGCHENG>(row) : nullptr;
     if (!variable)
         return;
     if (col == 2) {
@@ -252,24 +181,12 @@ void CDialogMobanZj::OnGridCellEndEdit(long row, long col)
     SetCellText(row, col, platform::ToUtf8(m_Grid.CellGetValue(row, col)));
 }
 
-void CDialogMobanZj::OnGridKeyPress(long nChar, long nFlags)
-{
-    const bool paste = (nFlags & CVuRaVOEvent::kKeyControl) && nChar == 'V';
-    m_bPasting = paste && !m_editor->m_bCutPending;
-    const bool handled = m_editor->OnKeyPress(nChar, nFlags);
-    m_bPasting = false;
-    if (!handled || !(nChar == 46 || paste))
-        return;
-    Changed();
-    RefreshTree();
-}
-
 void CDialogMobanZj::TakeGridOrder()
 {
     if (m_iLevel == 0 && m_pOwnerPage)
-        templategrid::TakeGridOrder(m_pOwnerPage->m_listIncrementCategories, m_Grid);
+        TakeGridOrderOf(m_pOwnerPage->m_listIncrementCategories);
     else if (m_iLevel == 1 && m_pLeibie)
-        templategrid::TakeGridOrder(m_pLeibie->listMingcheng, m_Grid);
+        TakeGridOrderOf(m_pLeibie->listMingcheng);
 }
 
 void CDialogMobanZj::OnDeleteTicked()
@@ -281,10 +198,10 @@ void CDialogMobanZj::OnDeleteTicked()
     const wxString inUse = MobanZjU8("%s……已经被工程使用，不允许被删除！");
     m_Grid.GridSetAllowDraw(0);
     for (long row = m_Grid.RowGetCount() - 1; row >= 1; --row) {
-        if (!m_Grid.CellGetChecked(row, templategrid::kTickColumn))
+        if (!m_Grid.CellGetChecked(row, kTickColumn))
             continue;
         if (m_iLevel == 0) {
-            const auto* category = templategrid::RowRecord<LEIBIE>(m_Grid, row);
+            const auto* category = RowRecord<LEIBIE>(row);
             if (!category)
                 continue;
             if (IsVariableInUse(*this, category->strName, "空")) {
@@ -292,9 +209,9 @@ void CDialogMobanZj::OnDeleteTicked()
                 continue;
             }
             m_Grid.RowDelete(row, 1);
-            templategrid::EraseRecord(m_pOwnerPage->m_listIncrementCategories, category);
+            EraseRecord(m_pOwnerPage->m_listIncrementCategories, category);
         } else if (m_iLevel == 1 && m_pLeibie) {
-            const auto* variable = templategrid::RowRecord<MINGCHENG>(m_Grid, row);
+            const auto* variable = RowRecord<MINGCHENG>(row);
             if (!variable)
                 continue;
             if (IsVariableInUse(*this, m_pLeibie->strName, variable->strName)) {
@@ -302,7 +219,7 @@ void CDialogMobanZj::OnDeleteTicked()
                 continue;
             }
             m_Grid.RowDelete(row, 1);
-            templategrid::EraseRecord(m_pLeibie->listMingcheng, variable);
+            EraseRecord(m_pLeibie->listMingcheng, variable);
         }
     }
     NumberRows();
@@ -319,12 +236,12 @@ void CDialogMobanZj::OnAddRow()
     const long row = m_editor->InsertRow();
     if (m_iLevel == 0) {
         auto category = std::make_unique<LEIBIE>();
-        m_Grid.CellSetItemPtr(row, templategrid::kTickColumn, category.get());
+        m_Grid.CellSetItemPtr(row, kTickColumn, category.get());
         m_pOwnerPage->m_listIncrementCategories.push_back(std::move(category));
     } else {
         auto variable = std::make_unique<MINGCHENG>();
         variable->pLeibie = m_pLeibie;
-        m_Grid.CellSetItemPtr(row, templategrid::kTickColumn, variable.get());
+        m_Grid.CellSetItemPtr(row, kTickColumn, variable.get());
         m_pLeibie->listMingcheng.push_back(std::move(variable));
     }
     TakeGridOrder();
@@ -362,14 +279,4 @@ bool CDialogMobanZj::SaveIncrementTemplates()
     m_pOwnerPage->MarkIncrementTreesStale();
     m_bEdited = 0;
     return true;
-}
-
-void CDialogMobanZj::OnCancel()
-{
-    if (m_bEdited && platform::AskYesNo(MobanZjU8("模板数据已经被编辑过，是否保存到模板文件中？"), this) &&
-        !SaveIncrementTemplates())
-        return;  // not saved: the edits stay in the open editor
-    m_bEdited = 0;
-    m_editor->m_bCutPending = false;
-    Hide();
 }

@@ -132,39 +132,35 @@ protected:
         return texts;
     }
 
-    template <class Dialog>
-    static void Key(Dialog& dialog, long key, long flags = 0)
+    // A grid event as the grid sends it after the user's key, edit or tick.
+    static void Send(CTemplateEditorDialog& dialog, wxEventType type, long row, long col, long value = 0,
+                     long flags = 0)
     {
-        CVuRaVOEvent event(EVT_VURAVO_KEY_PRESS, Dialog::IDC_GRID);
-        event.nChar = key;
+        CVuRaVOEvent event(type, CTemplateEditorDialog::IDC_GRID);
+        event.nRow = row;
+        event.nCol = col;
+        event.nChar = value;
         event.nFlags = flags;
+        event.nType = 1;
+        event.iChecked = value;
         dialog.GetEventHandler()->ProcessEvent(event);
     }
-
-    template <class Dialog>
-    static void Type(Dialog& dialog, long row, long col, const char* text)
+    static void Key(CTemplateEditorDialog& dialog, long key, long flags = 0)
+    {
+        Send(dialog, EVT_VURAVO_KEY_PRESS, -1, -1, key, flags);
+    }
+    static void Type(CTemplateEditorDialog& dialog, long row, long col, const char* text)
     {
         dialog.m_Grid.CellSetValue(row, col, EditorsU8(text));
-        CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, Dialog::IDC_GRID);
-        event.nRow = row;
-        event.nCol = col;
-        event.nType = 1;
-        dialog.GetEventHandler()->ProcessEvent(event);
+        Send(dialog, EVT_VURAVO_CELL_END_EDIT, row, col);
     }
-
-    template <class Dialog>
-    static void Tick(Dialog& dialog, long row, long col = 1)
+    static void Tick(CTemplateEditorDialog& dialog, long row, long col = 1)
     {
         dialog.m_Grid.CellSetChecked(row, col, 1);
-        CVuRaVOEvent event(EVT_VURAVO_CELL_CHECKBOX_CHECKED, Dialog::IDC_GRID);
-        event.nRow = row;
-        event.nCol = col;
-        event.iChecked = 1;
-        dialog.GetEventHandler()->ProcessEvent(event);
+        Send(dialog, EVT_VURAVO_CELL_CHECKBOX_CHECKED, row, col, 1);
     }
 
-    template <class Dialog>
-    static void Tool(Dialog& dialog, int command)
+    static void Tool(CTemplateEditorDialog& dialog, int command)
     {
         wxCommandEvent click(wxEVT_TOOL, command);
         dialog.GetEventHandler()->ProcessEvent(click);
@@ -299,10 +295,7 @@ TEST_F(TemplateEditorsTest, PastedLinesFillAndAddItemsAsEditsWouldAndUnholdableT
     EXPECT_EQ(Category("卧室").listMingcheng[1]->strName, "石膏线");
 
     // The unit button opens the page's pop-up; its pick lands in the cell and the record.
-    CVuRaVOEvent button(EVT_VURAVO_CELL_BTN_LCLICK_DOWN, CDialogMoban::IDC_GRID);
-    button.nRow = 3;
-    button.nCol = 3;
-    dialog.GetEventHandler()->ProcessEvent(button);
+    Send(dialog, EVT_VURAVO_CELL_BTN_LCLICK_DOWN, 3, 3);
     CProGridButton& picker = *page->m_pPicker;
     EXPECT_EQ(picker.m_iOwnerKind, 3);
     wxListBox* units = picker.List(CProGridButton::IDC_LIST_UNIT);
@@ -481,7 +474,7 @@ TEST_F(IncrementEditorTest, TheSaveNumbersAllVariablesAndThePageShowsThemNext)
     Tool(dialog, CDialogMobanZj::ID_ADD);
     Type(dialog, 2, 2, "运费'");
     Type(dialog, 2, 3, "30");
-    // The page's increment tree still shows what was stored until the save.
+    // The page's variables change only with the save.
     EXPECT_EQ(page->m_mapIncrementValues.values.count("材料&运费'"), 0u);
 
     Tool(dialog, CDialogMobanZj::ID_SAVE);
