@@ -376,25 +376,19 @@ void CDialogMoban::OnAddRow()
     if ((m_iLevel == 0 && !m_pFenlei) || (m_iLevel == 1 && !m_pLeibie) || (m_iLevel == 2 && !m_pMingcheng))
         return;
     Changed();
-    const long row = m_editor->InsertRow();
     if (m_iLevel == 0) {
         auto category = std::make_unique<LEIBIE>();
         category->pFenlei = m_pFenlei;
-        m_Grid.CellSetItemPtr(row, kTickColumn, category.get());
-        m_pFenlei->listLeibie.push_back(std::move(category));
+        InsertRecordRow(m_pFenlei->listLeibie, std::move(category));
     } else if (m_iLevel == 1) {
         auto item = std::make_unique<MINGCHENG>();
         item->pLeibie = m_pLeibie;
-        m_Grid.CellSetItemPtr(row, kTickColumn, item.get());
-        m_pLeibie->listMingcheng.push_back(std::move(item));
+        InsertRecordRow(m_pLeibie->listMingcheng, std::move(item));
     } else {
         auto size = std::make_unique<GUIGE>();
         size->pMingcheng = m_pMingcheng;
-        m_Grid.CellSetItemPtr(row, kTickColumn, size.get());
-        m_pMingcheng->listGuige.push_back(std::move(size));
+        InsertRecordRow(m_pMingcheng->listGuige, std::move(size));
     }
-    TakeGridOrder();
-    NumberRows();
 }
 
 // ---- the pop-up -----------------------------------------------------------------

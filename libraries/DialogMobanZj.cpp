@@ -233,19 +233,13 @@ void CDialogMobanZj::OnAddRow()
     if (!m_pOwnerPage || (m_iLevel == 1 && !m_pLeibie) || (m_iLevel != 0 && m_iLevel != 1))
         return;
     Changed();
-    const long row = m_editor->InsertRow();
     if (m_iLevel == 0) {
-        auto category = std::make_unique<LEIBIE>();
-        m_Grid.CellSetItemPtr(row, kTickColumn, category.get());
-        m_pOwnerPage->m_listIncrementCategories.push_back(std::move(category));
+        InsertRecordRow(m_pOwnerPage->m_listIncrementCategories, std::make_unique<LEIBIE>());
     } else {
         auto variable = std::make_unique<MINGCHENG>();
         variable->pLeibie = m_pLeibie;
-        m_Grid.CellSetItemPtr(row, kTickColumn, variable.get());
-        m_pLeibie->listMingcheng.push_back(std::move(variable));
+        InsertRecordRow(m_pLeibie->listMingcheng, std::move(variable));
     }
-    TakeGridOrder();
-    NumberRows();
 }
 
 bool CDialogMobanZj::SaveIncrementTemplates()

@@ -91,6 +91,18 @@ protected:
         list = std::move(ordered);
     }
 
+    // A new row after the selected one (after the last when none is) for a
+    // new record of the list, which then takes the grid's order.
+    template <class Record>
+    void InsertRecordRow(std::vector<std::unique_ptr<Record>>& list, std::unique_ptr<Record> record)
+    {
+        const long row = m_editor->InsertRow();
+        m_Grid.CellSetItemPtr(row, kTickColumn, record.get());
+        list.push_back(std::move(record));
+        TakeGridOrderOf(list);
+        NumberRows();
+    }
+
     // Frees the record of the list.
     template <class Record>
     static void EraseRecord(std::vector<std::unique_ptr<Record>>& list, const Record* record)
