@@ -88,12 +88,13 @@ void CPropertiesWnd::BindPageCommands()
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { ClearPage(); }, 37474);
 }
 
-void CPropertiesWnd::PlaceLibraryDialog(wxWindow& dialog)
+void CPropertiesWnd::PlaceLibraryDialog(wxWindow& dialog, bool keepSize)
 {
     const wxRect page = GetScreenRect();
     const wxRect own = dialog.GetScreenRect();
     const wxRect bar = m_barPage->GetScreenRect();
-    dialog.SetSize(bar.GetLeft() - own.GetWidth(), bar.GetTop() - 20, own.GetWidth(), page.GetHeight());
+    dialog.SetSize(bar.GetLeft() - own.GetWidth(), bar.GetTop() - 20, own.GetWidth(),
+                   keepSize ? own.GetHeight() : page.GetHeight());
     dialog.Refresh();
 }
 
@@ -132,7 +133,7 @@ void CPropertiesWnd::OpenPageDialog(int command)
     if (hooks.prepare)
         hooks.prepare(*this, **slot, command, firstUse);
     (*slot)->Show();
-    PlaceLibraryDialog(**slot);
+    PlaceLibraryDialog(**slot, hooks.keepSize);
 }
 
 std::string RefreshCommonGroupsFile(const fs::path& programFolder)

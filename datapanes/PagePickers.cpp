@@ -214,6 +214,24 @@ void CPropertiesWnd::OnRelatedCellButton(long row, long column)
     }
 }
 
+void CPropertiesWnd::MarkItemTreesStale()
+{
+    if (!m_pPicker)
+        return;
+    m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN)->DeleteAllItems();
+    m_pPicker->Tree(CProGridButton::IDC_TREE_RELATED)->DeleteAllItems();
+}
+
+void CPropertiesWnd::MarkIncrementTreesStale()
+{
+    m_bIncrementTreeStale = 1;
+    m_bDeductionTreeStale = 1;
+    if (!m_pPicker)
+        return;
+    m_pPicker->Tree(CProGridButton::IDC_TREE_INCREMENT)->DeleteAllItems();
+    m_pPicker->Tree(CProGridButton::IDC_TREE_DEDUCTION)->DeleteAllItems();
+}
+
 void CPropertiesWnd::PrepareMainItemTree()
 {
     const bool added = wxGetApp().AppSettings.m_setXiala.iZhuMoban != 1;

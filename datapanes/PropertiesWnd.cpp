@@ -580,7 +580,12 @@ void CPropertiesWnd::LoadIncrementData()
         return;
     try {
         ManageFile store(view->m_strAppFolderA);
+        // A name stored twice (earlier saves doubled categories and their
+        // variables) is one category, and one variable of a name within
+        // it, whose value is the one stored last, as the variable map has it.
         for (const std::string& name : store.Access_ReadZJLeibie(view->m_pProject->Db())) {
+            if (FindTemplateCategory(m_listIncrementCategories, name))
+                continue;
             auto category = std::make_unique<LEIBIE>();
             category->strName = name;
             m_listIncrementCategories.push_back(std::move(category));
@@ -589,6 +594,12 @@ void CPropertiesWnd::LoadIncrementData()
             m_mapIncrementValues.values[value.strLeibie + "&" + value.strName] = value.strVal;
             for (auto& category : m_listIncrementCategories)
                 if (category->strName == value.strLeibie) {
+                    if (MINGCHENG* known = value.strName.empty() ? nullptr
+                                                                  : FindTemplateItem(category.get(), value.strName)) {
+                        known->strVal = value.strVal;
+                        known->strBeizhu = value.strBeizhu;
+                        continue;
+                    }
                     auto record = std::make_unique<MINGCHENG>();
                     record->strName = value.strName;
                     record->strVal = value.strVal;

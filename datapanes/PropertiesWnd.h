@@ -181,11 +181,14 @@ public:
     struct PageDialogHooks {
         std::function<wxWindow*(CPropertiesWnd& page)> create;
         std::function<void(CPropertiesWnd& page, wxWindow& dialog, int command, bool firstUse)> prepare;
+        // Placed beside the page keeping its own height (the template editors).
+        bool keepSize = false;
     };
     static void RegisterPageDialog(int command, PageDialogHooks hooks);
     static bool IsPageDialogRegistered(int command);
-    // Puts a library dialog left of the page's first toolbar, as high as the page.
-    void PlaceLibraryDialog(wxWindow& dialog);
+    // Puts a library dialog left of the page's first toolbar, as high as the
+    // page unless it keeps its size.
+    void PlaceLibraryDialog(wxWindow& dialog, bool keepSize = false);
     // 33012, 33021, 33015: ticks of the related rows and their colours.
     void TickAllRelated();
     void UntickRelated();
@@ -249,6 +252,12 @@ public:
     static std::string PickedItemName(const MINGCHENG& item, const std::string* size);
     // The template project type "装修" of the drawing window, or null.
     FENLEI* TemplateProjectType() const;
+    // The template editors changed or freed records the pop-up's trees
+    // show: the trees are emptied at once (no node outlives its record) and
+    // filled again before they next show (the item trees when found empty,
+    // the increment and deduction trees by their refill marks).
+    void MarkItemTreesStale();
+    void MarkIncrementTreesStale();
 
     // ---- a data row into the page (PageFromRow.cpp) -----------------------
     // The page's properties from the row (every one when `all`, else those

@@ -3,8 +3,11 @@
 #include "datapanes/PropertiesWnd.h"
 #include "libraries/DialogAddedItems.h"
 #include "libraries/DialogChangyong.h"
+#include "libraries/DialogMoban.h"
+#include "libraries/DialogMobanZj.h"
 #include "libraries/DialogQingdanDinge.h"
 #include "libraries/DialogXiangGuanli.h"
+#include "tableview/ProGridButton.h"
 
 void RegisterLibraryDialogs()
 {
@@ -35,4 +38,30 @@ void RegisterLibraryDialogs()
                     if (firstUse)
                         static_cast<CDialogChangyong&>(window).LoadCommonGroups();
                 }});
+
+    // The template editors keep their own size beside the page; their trees
+    // are filled when they are made, later changes reach them through the
+    // editors' own refreshes.
+    CPropertiesWnd::PageDialogHooks templates;
+    templates.create = [](CPropertiesWnd& page) -> wxWindow* {
+        auto* dialog = new CDialogMoban(&page);
+        dialog->FillTemplateTree();
+        return dialog;
+    };
+    templates.prepare = [](CPropertiesWnd& page, wxWindow& window, int command, bool) {
+        if (command == 33019 && page.m_pPicker)
+            page.m_pPicker->HideAllControls();
+        static_cast<CDialogMoban&>(window).m_iChoiceMode = command == 33019 ? 1 : 0;
+    };
+    templates.keepSize = true;
+    CPropertiesWnd::RegisterPageDialog(33006, templates);
+    CPropertiesWnd::RegisterPageDialog(33019, templates);
+    CPropertiesWnd::PageDialogHooks variables;
+    variables.create = [](CPropertiesWnd& page) -> wxWindow* {
+        auto* dialog = new CDialogMobanZj(&page);
+        dialog->FillVariableTree();
+        return dialog;
+    };
+    variables.keepSize = true;
+    CPropertiesWnd::RegisterPageDialog(37537, variables);
 }

@@ -202,9 +202,14 @@ std::string TemplateFileTimeStamp()
 
 void TemplateFileWriteText(std::ostream& out, const std::string& utf8)
 {
-    if (const std::string problem = LibraryTextProblem(utf8); !problem.empty())
+    try {
+        platform::WriteBinaryText(out, utf8);  // converts once: the check is the conversion
+    } catch (const platform::BinaryTextError&) {
+        const std::string problem = LibraryTextProblem(utf8);
+        if (problem.empty())
+            throw;
         throw TemplateFileError("“" + utf8.substr(0, 60) + "”" + problem);
-    platform::WriteBinaryText(out, utf8);
+    }
 }
 
 void TemplateFileWriteCount(std::ostream& out, size_t count)

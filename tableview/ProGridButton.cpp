@@ -357,9 +357,13 @@ void CProGridButton::PickVariable(int treeId, const PickerNode& node)
 void CProGridButton::PickListItem(int listId, int index)
 {
     wxListBox* list = List(listId);
-    if (m_iOwnerKind == 5) {
-        if (m_bOpening || listId != IDC_LIST_MAIN_RULE || !list || index < 0 ||
-            index >= static_cast<int>(list->GetCount()))
+    if (m_iOwnerKind == 5 || m_iOwnerKind == 3) {
+        // The rule settings page takes a main rule, the item-template editor
+        // a rule, unit or decimals, each into the cell that opened the pop-up.
+        const bool served = m_iOwnerKind == 5 ? listId == IDC_LIST_MAIN_RULE
+                                              : listId == IDC_LIST_RELATED_RULE || listId == IDC_LIST_UNIT ||
+                                                    listId == IDC_LIST_MAIN_RULE || listId == IDC_LIST_DECIMALS;
+        if (m_bOpening || !served || !list || index < 0 || index >= static_cast<int>(list->GetCount()))
             return;
         const wxString picked = list->GetString(index);
         if (m_onListPick)

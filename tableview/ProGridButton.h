@@ -77,7 +77,9 @@ public:
     // The window the picks of owners other than the data-add page go to.
     wxWindow* m_pOwner = nullptr;
     // Mode 5 (a list page of the settings window): where a pick from list
-    // 1029 goes; the owner writes it into its grid's selected cell.
+    // 1029 goes; the owner writes it into its grid's selected cell. Mode 3
+    // (the item-template editor, which sets it before each use): where a
+    // pick from list 1303, 1304, 1029 or 1316 goes.
     std::function<void(const wxString&)> m_onListPick;
     // The data-add page whose pop-up this is.
     CPropertiesWnd* m_pPropertiesWnd = nullptr;

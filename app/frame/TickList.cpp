@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace frame {
 
@@ -194,30 +195,42 @@ void TickListEditor::MoveMarkedRows()
 {
     long row = -1, col = -1, endRow = -1, endCol = -1;
     m_grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
-    const long count = m_iCutLastRow - m_iCutFirstRow + 1;
-    if (row < 0 || count <= 0) {
-        m_bCutPending = false;
-        return;
-    }
-    m_grid.RowInsert(row, count, 1);
-    long next = row + 1;
-    const long newLast = row + count;
-    for (long r = next; r <= newLast; ++r)
-        m_grid.RowSetBackColor(r, kWhite);
-    for (long r = 1; r < m_grid.RowGetCount(); ++r) {
-        if (m_grid.RowGetBackColor(r) != static_cast<long>(kMarked) || next > newLast)
-            continue;
-        for (long c = m_firstTextColumn; c < m_grid.ColumnGetCount(); ++c)
-            m_grid.CellSetValue(next, c, m_grid.CellGetValue(r, c));
-        m_prepareRow(next);
-        // The record behind the row moves with it.
-        m_grid.CellSetItemData(next, m_tickColumn, m_grid.CellGetItemData(r, m_tickColumn));
-        ++next;
-    }
-    for (long r = m_grid.RowGetCount() - 1; r >= 1; --r)
-        if (m_grid.RowGetBackColor(r) == static_cast<long>(kMarked))
-            m_grid.RowDelete(r, 1);
     m_bCutPending = false;
+    const long last = m_grid.RowGetCount() - 1;
+    const long first = m_iCutFirstRow;
+    const long lastMarked = std::min(m_iCutLastRow, last);
+    if (row < 0 || first < 1 || lastMarked < first)
+        return;
+    // The marked rows by their numbers, not by their grey: a row ticked
+    // since the cut is still one of them.
+    const auto marked = [&](long r) { return r >= first && r <= lastMarked; };
+    std::vector<long> order;
+    std::vector<size_t> movedAt;
+    const auto placeMarked = [&] {
+        for (long r = first; r <= lastMarked; ++r) {
+            movedAt.push_back(order.size());
+            order.push_back(r);
+        }
+    };
+    if (row == 0)
+        placeMarked();
+    for (long r = 1; r <= last; ++r) {
+        if (!marked(r))
+            order.push_back(r);
+        if (r == row)
+            placeMarked();
+    }
+    if (movedAt.empty())
+        placeMarked();
+    if (!m_grid.RowSetOrder(order))
+        return;
+    for (size_t at : movedAt) {
+        const long moved = static_cast<long>(at) + 1;
+        m_grid.CellSetChecked(moved, m_tickColumn, 0);
+        m_grid.RowSetBackColor(moved, kWhite);
+    }
+    if (m_hooks.rowsMoved)
+        m_hooks.rowsMoved();
 }
 
 void TickListEditor::PasteText()
@@ -227,17 +240,25 @@ void TickListEditor::PasteText()
     m_grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
     if (row <= 0 || col < 0)
         return;
+    std::string text = platform::ReadClipboardText();
+    if (m_hooks.endedLinesOnly) {
+        const size_t end = text.rfind("\r\n");
+        text.resize(end == std::string::npos ? 0 : end + 2);
+    }
     // Lines ended by CR LF or by a lone LF, and a last line without an end.
-    const platform::TabTextRows lines = platform::SplitTabText(platform::ReadClipboardText());
+    const platform::TabTextRows lines = platform::SplitTabText(text);
     for (const std::vector<std::string>& cells : lines) {
-        if (row >= m_grid.RowGetCount())
+        if (row >= m_grid.RowGetCount() && (!m_hooks.addRow || m_hooks.addRow() != row))
             break;
         for (size_t i = 0; i < cells.size(); ++i) {
             const long k = col + static_cast<long>(i);
             if (k >= m_grid.ColumnGetCount())
                 break;
-            if (k >= m_firstTextColumn)
-                m_grid.CellSetValue(row, k, platform::ToWx(cells[i]));
+            if (k < m_firstTextColumn)
+                continue;
+            m_grid.CellSetValue(row, k, platform::ToWx(cells[i]));
+            if (m_hooks.endEdit)
+                m_hooks.endEdit(row, k);
         }
         ++row;
     }
@@ -248,9 +269,13 @@ void TickListEditor::ClearCells()
     m_bCutPending = false;
     long row = -1, col = -1, endRow = -1, endCol = -1;
     m_grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
-    for (long r = std::max(row, 1L); r <= endRow; ++r)
-        for (long c = std::max(col, m_firstTextColumn); c <= endCol; ++c)
-            m_grid.CellSetValue(r, c, wxString());
+    for (long r = std::max(row, 1L); r <= endRow && r < m_grid.RowGetCount(); ++r)
+        for (long c = std::max(col, m_firstTextColumn); c <= endCol; ++c) {
+            if (m_hooks.clearCell)
+                m_hooks.clearCell(r, c);
+            else
+                m_grid.CellSetValue(r, c, wxString());
+        }
     m_grid.GridRefresh();
 }
 

@@ -36,8 +36,8 @@ CXPToolBar* LayOutTickListDialog(wxDialog& dialog, int toolbarId, CVuRaVO& grid,
 // The editing scheme of the tick-box list grids (the rule list of the
 // settings window, the configuration lists): a ticked row is yellow, an
 // unticked one white; Ctrl+X marks the selected rows grey and the next
-// Ctrl+V moves them (with the item data of their tick cells) to follow the
-// selected row; Ctrl+C copies the selected
+// Ctrl+V moves them (whole, with their item data and cell controls, the
+// moved rows unticked) to follow the selected row; Ctrl+C copies the selected
 // cells as clipboard text (platform/TabText.h); Ctrl+V without marked rows
 // pastes clipboard text into existing cells from the selected cell on,
 // never adding rows; Delete empties the selected cells.
@@ -74,6 +74,25 @@ public:
     void PasteCells();
     void ClearCells();
 
+    // What an editor whose rows stand for records adds to the scheme (the
+    // template editors): each hook that is set replaces the plain behaviour.
+    struct RecordHooks {
+        // A text paste takes only the lines that end with CR LF.
+        bool endedLinesOnly = false;
+        // A pasted line beyond the last row: the owner adds a row after the
+        // last one and answers it, or -1 to end the paste there.
+        std::function<long()> addRow;
+        // A cell the text paste wrote, handled as the end of its edit.
+        std::function<void(long row, long col)> endEdit;
+        // A cell Delete is to empty: the owner empties it (and what stands
+        // behind it) or refuses.
+        std::function<void(long row, long col)> clearCell;
+        // The marked rows moved (whole, item data with them): the owner
+        // takes the grid's order.
+        std::function<void()> rowsMoved;
+    };
+    void SetRecordHooks(RecordHooks hooks) { m_hooks = std::move(hooks); }
+
     bool m_bCutPending = false;
     long m_iCutFirstRow = 0;
     long m_iCutLastRow = 0;
@@ -86,6 +105,7 @@ private:
     long m_tickColumn;
     long m_firstTextColumn;
     std::function<void(long row)> m_prepareRow;
+    RecordHooks m_hooks;
 };
 
 }  // namespace frame

@@ -197,6 +197,9 @@ TEST_F(PagePaneTest, ALibraryCommandStaysDisabledUntilItsDialogRegistersAndThenR
     // Every library dialog's command has a button on one of the page's bars.
     for (const int command : {33007, 32789, 32790, 33008, 33019, 33006, 37537, 37349, 37422, 33018})
         EXPECT_TRUE(bar->FindById(command) || related->FindById(command)) << command;
+    // Commands whose dialogs are not registered.
+    CPropertiesWnd::RegisterPageDialog(33006, {});
+    CPropertiesWnd::RegisterPageDialog(33019, {});
     EXPECT_FALSE(enabled(33006));
     int made = 0;
     std::vector<std::pair<int, bool>> prepared;

@@ -1,0 +1,482 @@
+#include "libraries/DialogMoban.h"
+
+#include "app/VeltranoApp.h"
+#include "app/settings/SettingsPageStore.h"
+#include "datapanes/PropertiesWnd.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/VeltranoView.h"
+#include "libraries/TemplateFile.h"
+#include "Ordaline/Records.h"
+#include "platform/Message.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "tableview/ProGridButton.h"
+
+#include <wx/grid.h>
+#include <wx/listbox.h>
+#include <wx/treectrl.h>
+
+namespace {
+
+wxString MobanU8(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+}  // namespace
+
+CDialogMoban::CDialogMoban(CPropertiesWnd* page) : CTemplateEditorDialog(page, IDD)
+{
+    m_pTree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent&) { OnTreeDblClk(); });
+    Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& e) { OnGridCheckBox(e.nRow, e.nCol); }, IDC_GRID);
+    Bind(EVT_VURAVO_CELL_BTN_LCLICK_DOWN, [this](CVuRaVOEvent& e) { OnGridCellButton(e.nRow, e.nCol); },
+         IDC_GRID);
+}
+
+LibraryMap* CDialogMoban::Library() const
+{
+    auto* frame = m_pOwnerPage ? dynamic_cast<CChildFrame*>(m_pOwnerPage->GetParent()) : nullptr;
+    return frame ? frame->m_pTemplateLibrary.get() : nullptr;
+}
+
+// ---- the tree --------------------------------------------------------------
+
+void CDialogMoban::AppendItemNodes(const wxTreeItemId& parent, MINGCHENG& item)
+{
+    if (item.strName.empty())
+        return;
+    const wxTreeItemId node = m_pTree->AppendItem(parent, platform::ToWx(item.strName));
+    for (const auto& size : item.listGuige)
+        if (!size->strGuige.empty())
+            m_pTree->AppendItem(node, platform::ToWx(size->strGuige));
+}
+
+void CDialogMoban::AppendCategoryNodes(const wxTreeItemId& parent, LEIBIE& category)
+{
+    const wxTreeItemId node = m_pTree->AppendItem(parent, platform::ToWx(category.strName));
+    for (const auto& item : category.listMingcheng)
+        AppendItemNodes(node, *item);
+}
+
+void CDialogMoban::FillTemplateTree()
+{
+    m_bFillingTree = true;
+    m_pTree->DeleteAllItems();
+    const wxTreeItemId root = m_pTree->AddRoot(MobanU8("模板数据"));
+    if (LibraryMap* library = Library())
+        if (const auto found = library->find(m_strProjectKind); found != library->end() && found->second)
+            for (const auto& category : found->second->listLeibie)
+                AppendCategoryNodes(root, *category);
+    m_pTree->Expand(root);
+    m_bFillingTree = false;
+}
+
+void CDialogMoban::RefreshSelectedBranch()
+{
+    const wxTreeItemId selected = m_pTree->GetSelection();
+    m_bFillingTree = true;
+    if (m_iLevel == 0 && m_pFenlei) {
+        const wxTreeItemId root = m_pTree->GetRootItem();
+        m_pTree->DeleteChildren(root);
+        for (const auto& category : m_pFenlei->listLeibie)
+            AppendCategoryNodes(root, *category);
+        m_pTree->Expand(root);
+    } else if (m_iLevel == 1 && m_pLeibie && selected.IsOk()) {
+        m_pTree->DeleteChildren(selected);
+        for (const auto& item : m_pLeibie->listMingcheng)
+            AppendItemNodes(selected, *item);
+    } else if (m_iLevel == 2 && m_pMingcheng && selected.IsOk()) {
+        m_pTree->DeleteChildren(selected);
+        for (const auto& size : m_pMingcheng->listGuige)
+            if (!size->strGuige.empty())
+                m_pTree->AppendItem(selected, platform::ToWx(size->strGuige));
+    } else if (m_iLevel == 3 && m_pGuige && selected.IsOk()) {
+        m_pTree->SetItemText(selected, platform::ToWx(m_pGuige->strGuige));
+    }
+    m_bFillingTree = false;
+}
+
+void CDialogMoban::OnTreeSelChanged()
+{
+    m_iLevel = -1;
+    m_editor->m_bCutPending = false;
+    m_iPickRow = m_iPickCol = -1;
+    m_pPickItem = nullptr;
+    const wxTreeItemId selected = m_pTree->GetSelection();
+    std::vector<std::string> path;  // category, item, size
+    for (wxTreeItemId node = selected; node.IsOk() && node != m_pTree->GetRootItem();
+         node = m_pTree->GetItemParent(node))
+        path.insert(path.begin(), platform::ToUtf8(m_pTree->GetItemText(node)));
+    const int level = selected.IsOk() ? static_cast<int>(std::min<size_t>(path.size(), 3)) : 0;
+    m_pFenlei = nullptr;
+    m_pLeibie = nullptr;
+    m_pMingcheng = nullptr;
+    m_pGuige = nullptr;
+    if (LibraryMap* library = Library())
+        if (const auto found = library->find(m_strProjectKind); found != library->end())
+            m_pFenlei = found->second.get();
+    if (level >= 1)
+        m_pLeibie = FindTemplateCategory(m_pFenlei, path[0]);
+    if (level >= 2)
+        m_pMingcheng = FindTemplateItem(m_pLeibie, path[1]);
+    if (level >= 3)
+        m_pGuige = FindListEntryByName(path[2], m_pMingcheng);
+    m_iLevel = level;
+    ShowLevel();
+}
+
+void CDialogMoban::ShowLevel()
+{
+    std::vector<platform::VuRaVOColumn> columns{{MobanU8("序号"), 30}, {MobanU8("选"), 21}};
+    switch (m_iLevel) {
+    case 0:
+        columns.push_back({MobanU8("项目位置"), 300});
+        break;
+    case 1:
+        for (const auto& [header, width] : std::initializer_list<std::pair<const char*, int>>{
+                 {"项目名称", 100}, {"单位", 40}, {"常用主", 45}, {"常用相", 45}, {"主项规则", 50}, {"相关项规则", 80}})
+            columns.push_back({MobanU8(header), width});
+        break;
+    case 2:
+        columns.push_back({MobanU8("规格型号"), 200});
+        break;
+    default:
+        columns.push_back({MobanU8("项目位置"), 200});
+        break;
+    }
+    platform::LayOutVuRaVO(m_Grid, columns, 1);
+    m_Grid.GridSetAllowDraw(0);
+    auto addRow = [&](auto* record) {
+        const long row = platform::AppendVuRaVORow(m_Grid);
+        PrepareRow(row);
+        m_Grid.CellSetItemPtr(row, kTickColumn, record);
+        return row;
+    };
+    if (m_iLevel == 0 && m_pFenlei) {
+        for (const auto& category : m_pFenlei->listLeibie)
+            m_Grid.CellSetText(addRow(category.get()), 2, category->strName);
+    } else if (m_iLevel == 1 && m_pLeibie) {
+        for (const auto& item : m_pLeibie->listMingcheng) {
+            const long row = addRow(item.get());
+            m_Grid.CellSetText(row, 2, item->strName);
+            m_Grid.CellSetText(row, 3, item->strDanwei);
+            m_Grid.CellSetChecked(row, 4, item->strChangyongZhu == "1" ? 1 : 0);
+            m_Grid.CellSetChecked(row, 5, item->strChangyongXiang == "1" ? 1 : 0);
+            m_Grid.CellSetText(row, 6, item->strZhuGuize);
+            m_Grid.CellSetText(row, 7, item->strXiangGuize);
+        }
+    } else if (m_iLevel == 2 && m_pMingcheng) {
+        if (m_pMingcheng->listGuige.empty()) {
+            // An item is picked with a size: one without any gets an empty one.
+            auto size = std::make_unique<GUIGE>();
+            size->pMingcheng = m_pMingcheng;
+            m_pMingcheng->listGuige.push_back(std::move(size));
+            m_bEdited = 1;
+        }
+        for (const auto& size : m_pMingcheng->listGuige)
+            m_Grid.CellSetText(addRow(size.get()), 2, size->strGuige);
+    } else if (m_iLevel == 3 && m_pGuige) {
+        m_Grid.CellSetText(addRow(m_pGuige), 2, m_pGuige->strGuige);
+    }
+    NumberRows();
+    m_Grid.GridSetAllowDraw(1);
+}
+
+void CDialogMoban::PrepareRow(long row)
+{
+    CTemplateEditorDialog::PrepareRow(row);
+    if (m_iLevel == 1) {
+        for (long col : {4L, 5L}) {
+            m_Grid.CellSetControl(row, col, platform::kVuRaVOTickBox);
+            m_Grid.CellSetReadOnly(row, col, 0);
+        }
+        for (long col : {3L, 6L, 7L})
+            m_Grid.CellSetControl(row, col, platform::kVuRaVODropDownButton);
+    }
+}
+
+// ---- picks into the page ----------------------------------------------------
+
+void CDialogMoban::OnTreeDblClk()
+{
+    OnTreeSelChanged();
+    if (!m_pMingcheng || !m_pOwnerPage || (m_iLevel != 2 && m_iLevel != 3))
+        return;
+    CPropertiesWnd& page = *m_pOwnerPage;
+    MINGCHENG& item = *m_pMingcheng;
+    const std::string category = m_pLeibie ? m_pLeibie->strName : std::string();
+    const GUIGE* only = item.listGuige.size() == 1 ? item.listGuige.front().get() : nullptr;
+    const std::string size = m_iLevel == 3 ? (m_pGuige ? m_pGuige->strGuige : std::string())
+                                           : (only ? only->strGuige : std::string());
+    const std::string fullName = size.empty() ? item.strName : item.strName + " " + size;
+    if (m_iChoiceMode == 1) {
+        long row = -1, col = -1, endRow = -1, endCol = -1;
+        page.RelatedGrid().GridGetSelectRange(&row, &col, &endRow, &endCol);
+        if (row < 1)
+            return;
+        std::vector<std::pair<wxString, std::string>> texts{
+            {MobanU8("项目名称"), fullName}, {MobanU8("项目位置"), category}, {MobanU8("单位"), item.strDanwei}};
+        if (!item.strXiangGuize.empty())
+            texts.emplace_back(MobanU8("计算规则"), item.strXiangGuize);
+        if (m_iLevel == 2 && only)
+            texts.emplace_back(MobanU8("项目位置"),
+                               only->strGuige.empty() ? item.strName : item.strName + " " + only->strGuige);
+        page.WriteRelatedRow(row, texts, true);
+        page.RelatedGrid().GridRefresh();
+        return;
+    }
+    page.SetPropertyText(page.m_propName, platform::ToWx(fullName));
+    page.SetPropertyText(page.m_propLocation, platform::ToWx(category));
+    page.SetPropertyText(page.m_propUnit, platform::ToWx(item.strDanwei));
+    if (!item.strZhuGuize.empty())
+        page.SetPropertyText(page.m_propRule, platform::ToWx(item.strZhuGuize));
+    if (m_iLevel == 2)
+        page.SetPropertyText(page.m_propLocation, wxString());
+    Hide();
+}
+
+// ---- edits --------------------------------------------------------------------
+
+void CDialogMoban::Changed()
+{
+    m_bEdited = 1;
+    if (m_pOwnerPage)
+        m_pOwnerPage->MarkItemTreesStale();
+}
+
+std::string* CDialogMoban::CellTarget(long row, long col) const
+{
+    switch (m_iLevel) {
+    case 0:
+        if (auto* category = RowRecord<LEIBIE>(row); category && col == 2)
+            return &category->strName;
+        return nullptr;
+    case 1:
+        if (auto* item = RowRecord<MINGCHENG>(row)) {
+            switch (col) {
+            case 2: return &item->strName;
+            case 3: return &item->strDanwei;
+            case 6: return &item->strZhuGuize;
+            case 7: return &item->strXiangGuize;
+            default: return nullptr;
+            }
+        }
+        return nullptr;
+    case 2:
+    case 3:
+        if (auto* size = RowRecord<GUIGE>(row); size && col == 2)
+            return &size->strGuige;
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+void CDialogMoban::OnGridCellEndEdit(long row, long col)
+{
+    Changed();
+    if (row < 1 || col < kFirstText)
+        return;
+    std::string* target = CellTarget(row, col);
+    if (!target)
+        return;
+    const std::string text = platform::ToUtf8(m_Grid.CellGetValue(row, col));
+    if (const std::string problem = LibraryTextProblem(text); !problem.empty()) {
+        // The file could not hold it: the cell shows the text kept.
+        platform::Inform(MobanU8("“") + platform::ToWx(text).Left(30) + MobanU8("”") + platform::ToWx(problem), this);
+        m_Grid.CellSetText(row, col, *target);
+        return;
+    }
+    *target = text;
+    if (col == 2 && !m_bPasting)
+        RefreshSelectedBranch();
+}
+
+void CDialogMoban::ClearCell(long row, long col)
+{
+    if (m_iLevel == 1 && (col == 4 || col == 5))
+        return;
+    m_Grid.CellSetValue(row, col, wxString());
+    if (std::string* target = CellTarget(row, col))
+        target->clear();
+}
+
+void CDialogMoban::OnGridCheckBox(long row, long col)
+{
+    if (row < 1 || row >= m_Grid.RowGetCount())
+        return;
+    if (col == kTickColumn) {
+        m_editor->PaintTick(row);
+        return;
+    }
+    auto* item = m_iLevel == 1 ? RowRecord<MINGCHENG>(row) : nullptr;
+    if (!item || (col != 4 && col != 5))
+        return;
+    (col == 4 ? item->strChangyongZhu : item->strChangyongXiang) = m_Grid.CellGetChecked(row, col) ? "1" : "";
+    Changed();
+}
+
+void CDialogMoban::RefreshTreeAfterKeys()
+{
+    if (m_iLevel <= 2)
+        RefreshSelectedBranch();
+}
+
+void CDialogMoban::TakeGridOrder()
+{
+    if (m_iLevel == 0 && m_pFenlei)
+        TakeGridOrderOf(m_pFenlei->listLeibie);
+    else if (m_iLevel == 1 && m_pLeibie)
+        TakeGridOrderOf(m_pLeibie->listMingcheng);
+    else if (m_iLevel == 2 && m_pMingcheng)
+        TakeGridOrderOf(m_pMingcheng->listGuige);
+}
+
+void CDialogMoban::OnDeleteTicked()
+{
+    m_editor->m_bCutPending = false;
+    if (m_iLevel == 3) {
+        platform::Inform(MobanU8("您选中了规格项，不允许删除！"), this);
+        return;
+    }
+    Changed();
+    m_iPickRow = m_iPickCol = -1;
+    m_pPickItem = nullptr;
+    m_Grid.GridSetAllowDraw(0);
+    for (long row = m_Grid.RowGetCount() - 1; row >= 1; --row) {
+        if (!m_Grid.CellGetChecked(row, kTickColumn))
+            continue;
+        if (m_iLevel == 0 && m_pFenlei) {
+            const auto* category = RowRecord<LEIBIE>(row);
+            m_Grid.RowDelete(row, 1);
+            EraseRecord(m_pFenlei->listLeibie, category);
+        } else if (m_iLevel == 1 && m_pLeibie) {
+            const auto* item = RowRecord<MINGCHENG>(row);
+            m_Grid.RowDelete(row, 1);
+            EraseRecord(m_pLeibie->listMingcheng, item);
+        } else if (m_iLevel == 2 && m_pMingcheng) {
+            const auto* size = RowRecord<GUIGE>(row);
+            m_Grid.RowDelete(row, 1);
+            EraseRecord(m_pMingcheng->listGuige, size);
+        }
+    }
+    NumberRows();
+    m_Grid.GridSetAllowDraw(1);
+    RefreshSelectedBranch();
+}
+
+void CDialogMoban::OnAddRow()
+{
+    m_editor->m_bCutPending = false;
+    if (m_iLevel == 3) {
+        platform::Inform(MobanU8("您选中了规格项，不允许添加新行！"), this);
+        return;
+    }
+    if ((m_iLevel == 0 && !m_pFenlei) || (m_iLevel == 1 && !m_pLeibie) || (m_iLevel == 2 && !m_pMingcheng))
+        return;
+    Changed();
+    if (m_iLevel == 0) {
+        auto category = std::make_unique<LEIBIE>();
+        category->pFenlei = m_pFenlei;
+        InsertRecordRow(m_pFenlei->listLeibie, std::move(category));
+    } else if (m_iLevel == 1) {
+        auto item = std::make_unique<MINGCHENG>();
+        item->pLeibie = m_pLeibie;
+        InsertRecordRow(m_pLeibie->listMingcheng, std::move(item));
+    } else {
+        auto size = std::make_unique<GUIGE>();
+        size->pMingcheng = m_pMingcheng;
+        InsertRecordRow(m_pMingcheng->listGuige, std::move(size));
+    }
+}
+
+// ---- the pop-up -----------------------------------------------------------------
+
+void CDialogMoban::OnGridCellButton(long row, long col)
+{
+    CProGridButton* picker = m_pOwnerPage ? m_pOwnerPage->m_pPicker : nullptr;
+    wxGrid* window = m_Grid.GetWindow();
+    auto* item = m_iLevel == 1 ? RowRecord<MINGCHENG>(row) : nullptr;
+    if (!picker || !window || !item)
+        return;
+    const wxString header = m_Grid.CellGetValue(0, col);
+    const bool mainRule = header == MobanU8("主项规则");
+    const bool relatedRule = header == MobanU8("相关项规则");
+    const bool unit = header == MobanU8("单位");
+    if (!mainRule && !relatedRule && !unit)
+        return;
+    wxListBox* list = picker->List(mainRule    ? CProGridButton::IDC_LIST_MAIN_RULE
+                                   : relatedRule ? CProGridButton::IDC_LIST_RELATED_RULE
+                                                 : CProGridButton::IDC_LIST_UNIT);
+    int widest = 0;
+    if (!unit) {
+        std::vector<std::string> rules;
+        CVeltranoView* view = m_pOwnerPage->View();
+        try {
+            if (wxGetApp().m_dbSet && view && view->m_pProject)
+                for (const settingsdb::RuleEntry& rule :
+                     settingsdb::ReadRules(*wxGetApp().m_dbSet, view->m_pProject->strProjectType))
+                    if (rule.strFlag == (mainRule ? "主项" : "相关项"))
+                        rules.push_back(rule.strGuize);
+        } catch (const std::exception& e) {
+            platform::ShowFailure(this, MobanU8("计算规则无法读取"), e);
+            return;
+        }
+        list->Clear();
+        for (const std::string& rule : rules) {
+            list->Append(platform::ToWx(rule));
+            widest = std::max(widest, list->GetTextExtent(platform::ToWx(rule)).x);
+        }
+    }
+    long l = 0, t = 0, r = 0, b = 0;
+    m_Grid.CellGetRect(row, col, &l, &t, &r, &b);
+    const int cellWidth = static_cast<int>(r - l);
+    const int width = (mainRule ? std::max(cellWidth, widest + 2) : cellWidth) + 2;
+    const int height = picker->ListHeight(list, mainRule ? 130 : 135);
+    const int left = unit ? static_cast<int>(l) : static_cast<int>(r) - width;
+    // Under the cell when it fits in the grid, else above it.
+    const int below = static_cast<int>(b) + 2;
+    const int top = below + height <= window->GetClientSize().y ? below : static_cast<int>(t) - height;
+    m_iPickRow = row;
+    m_iPickCol = col;
+    m_pPickItem = item;
+    picker->m_onListPick = [this](const wxString& text) { ApplyPickedText(text); };
+    const wxPoint screen = window->ClientToScreen(wxPoint(left, top));
+    picker->PopUp(3, mainRule ? 5 : relatedRule ? 2 : 3, list, wxRect(screen, wxSize(width, height)));
+}
+
+void CDialogMoban::ApplyPickedText(const wxString& text)
+{
+    // Only the row and record the button was pressed on take the pick.
+    auto* item = m_iLevel == 1 ? RowRecord<MINGCHENG>(m_iPickRow) : nullptr;
+    if (!item || item != m_pPickItem)
+        return;
+    m_Grid.CellSetValue(m_iPickRow, m_iPickCol, text);
+    if (std::string* target = CellTarget(m_iPickRow, m_iPickCol))
+        *target = platform::ToUtf8(text);
+    Changed();
+    m_Grid.GridRefresh();
+}
+
+// ---- save and close --------------------------------------------------------------
+
+bool CDialogMoban::SaveItemTemplateFile()
+{
+    m_editor->m_bCutPending = false;
+    LibraryMap* library = Library();
+    if (!library)
+        return false;
+    try {
+        SaveItemTemplateLibrary(platform::ProgramPath(kItemTemplateFileName), *library);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(this, MobanU8("模板数据没有保存到模板文件中"), e);
+        return false;
+    }
+    m_bEdited = 0;
+    if (m_pOwnerPage && wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1) {
+        m_pOwnerPage->FillMainItemTree();
+        m_pOwnerPage->FillRelatedItemTree();
+    }
+    return true;
+}
