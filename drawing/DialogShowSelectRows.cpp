@@ -160,18 +160,18 @@ void CDialogShowSelectRows::ReadSelectedRows()
     std::lock_guard lock(cad->m_csData);
     DissectCadFile* drawing = cad->Dissect();
 
-    // The rows wanted, found in one pass over the table (rows of the drawing
-    // shown only), not one search per element.
+    // Each row id the selection names is looked up once in the table's
+    // index (rows of the drawing shown only), not once per element.
+    const TableClass& table = *m_pView->m_pProject->pTable;
     std::unordered_map<int, const RowData*> sources;
-    for (const CCeliangLine* e : cad->m_listSelected)
-        if (e->iRowNum != -1)
-            sources.emplace(e->iRowNum, nullptr);
-    if (sources.empty())
-        return;
-    for (const auto& row : m_pView->m_pProject->pTable->listRow)
-        if (row->strDrawName == m_strReadDrawing)
-            if (auto found = sources.find(row->iCount); found != sources.end() && !found->second)
-                found->second = row.get();
+    for (const CCeliangLine* e : cad->m_listSelected) {
+        if (e->iRowNum == -1)
+            continue;
+        if (auto [entry, added] = sources.emplace(e->iRowNum, nullptr); added) {
+            const RowData* row = table.FindRow(e->iRowNum);
+            entry->second = row && row->strDrawName == m_strReadDrawing ? row : nullptr;
+        }
+    }
 
     for (const CCeliangLine* e : cad->m_listSelected) {
         if (e->iRowNum == -1)
@@ -273,6 +273,8 @@ void CDialogShowSelectRows::WriteDetailRow(int line, const RowData& copy, const 
 
 void CDialogShowSelectRows::FillDetailRows()
 {
+    // One repaint at the end, not one per cell.
+    wxGridUpdateLocker noRepaint(m_wndGrid.GetWindow());
     m_wndGrid.SetRowCount(static_cast<int>(m_listRows.size()) + 1);
     int line = 1, n = 0;
     for (const RowData* copy : m_listRows) {
@@ -284,8 +286,6 @@ void CDialogShowSelectRows::FillDetailRows()
         for (const auto& child : copy->listChild)
             WriteDetailRow(line++, *child, wxString::Format("%d.%d", n, ++k));
     }
-    if (wxGrid* window = m_wndGrid.GetWindow())
-        window->ForceRefresh();
 }
 
 void CDialogShowSelectRows::SetupSummaryColumns()
@@ -338,6 +338,7 @@ void CDialogShowSelectRows::FillSummaryRows()
         terms->copies.push_back(copy);
     }
 
+    wxGridUpdateLocker noRepaint(m_wndGrid.GetWindow());
     std::size_t lines = 1;
     for (const HUIZONG_ROW& group : groups)
         lines += group.mapTerms.size();
@@ -359,8 +360,6 @@ void CDialogShowSelectRows::FillSummaryRows()
             ++line;
         }
     }
-    if (wxGrid* window = m_wndGrid.GetWindow())
-        window->ForceRefresh();
 }
 
 void CDialogShowSelectRows::OnBnClickedDetail()

@@ -96,6 +96,17 @@ protected:
         ManageFile(Folder().string()).WriteDrawingFile(fs::path(a) / "YZN1", plan);
     }
 
+    // Writes into the plan's project database through the store.
+    void WriteToPlan(const std::function<void(ManageFile&, platform::Database&)>& write)
+    {
+        Project project;
+        project.strFolder = a;
+        ManageFile store(Folder().string());
+        store.Access_Open(project);
+        write(store, project.Db());
+        store.Access_Close(project);
+    }
+
     // Opens the plan's drawing window as a double click in the tree does;
     // null when none opened.
     CChildFrame* OpenPlan()

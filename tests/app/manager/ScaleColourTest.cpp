@@ -57,37 +57,34 @@ protected:
     {
         ManagerTest::SetUp();
         MakePlan({{"0", {0, 0}, {5000, 0}}});
-        Project project;
-        project.strFolder = a;
-        ManageFile store(Folder().string());
-        store.Access_Open(project);
-        RowData row;
-        row.iCount = kRowId;
-        row.iShunxu = 1;
-        row.strMingcheng = "墙";
-        row.strXGongshi = "长度";
-        row.strXishu = "1";
-        row.strDrawName = "一层";
-        store.Access_AddRow(project.Db(), row);
-        const struct {
-            int number;
-            double endX, endY;
-            CeliangColor colour;
-        } lines[] = {{kLong, 5000, 0, {0, 0, 255}}, {kRed, 0, 800, {255, 0, 0}}, {kGreen, 0, 900, {0, 255, 0}}};
-        for (const auto& l : lines) {
-            CCeliangLine e;
-            e.iNum = l.number;
-            e.iFlag = 0;
-            e.dbEx = l.endX;
-            e.dbEy = l.endY;
-            e.strL = "1.000000";
-            e.strX = "1";
-            e.iRowNum = kRowId;
-            e.color = l.colour;
-            e.strDrawName = "一层";
-            store.Access_AddCL(project.Db(), e, "一层");
-        }
-        store.Access_Close(project);
+        WriteToPlan([](ManageFile& store, platform::Database& db) {
+            RowData row;
+            row.iCount = kRowId;
+            row.iShunxu = 1;
+            row.strMingcheng = "墙";
+            row.strXGongshi = "长度";
+            row.strXishu = "1";
+            row.strDrawName = "一层";
+            store.Access_AddRow(db, row);
+            const struct {
+                int number;
+                double endX, endY;
+                CeliangColor colour;
+            } lines[] = {{kLong, 5000, 0, {0, 0, 255}}, {kRed, 0, 800, {255, 0, 0}}, {kGreen, 0, 900, {0, 255, 0}}};
+            for (const auto& l : lines) {
+                CCeliangLine e;
+                e.iNum = l.number;
+                e.iFlag = 0;
+                e.dbEx = l.endX;
+                e.dbEy = l.endY;
+                e.strL = "1.000000";
+                e.strX = "1";
+                e.iRowNum = kRowId;
+                e.color = l.colour;
+                e.strDrawName = "一层";
+                store.Access_AddCL(db, e, "一层");
+            }
+        });
     }
 
     void OpenWindow()

@@ -52,47 +52,44 @@ protected:
     {
         ManagerTest::SetUp();
         MakePlan({{"0", {0, 0}, {5000, 0}}});
-        Project project;
-        project.strFolder = a;
-        ManageFile store(Folder().string());
-        store.Access_Open(project);
-        int order = 0;
-        for (const ViewerStoredRow& r : kViewerRows) {
-            RowData row;
-            row.iCount = r.id;
-            row.iShunxu = ++order;
-            row.strMingcheng = r.name;
-            row.strGuige = r.location;
-            row.strDinge = r.increment;
-            row.strXGongshi = r.rule;
-            row.strXishu = r.multiple;
-            row.strFlag = r.mark;
-            row.strDanwei = "m";
-            row.strDrawName = "一层";
-            if (r.id == 10) {
-                auto child = std::make_unique<RowData>();
-                child->iCount = kViewerChildId;
-                child->strMingcheng = "接线盒";
-                child->strGuige = "一层";
-                child->strXGongshi = "个数";
-                child->strXishu = "1";
-                child->strDanwei = "个";
-                child->strDrawName = "一层";
-                row.AddChild(std::move(child));
+        WriteToPlan([](ManageFile& store, platform::Database& db) {
+            int order = 0;
+            for (const ViewerStoredRow& r : kViewerRows) {
+                RowData row;
+                row.iCount = r.id;
+                row.iShunxu = ++order;
+                row.strMingcheng = r.name;
+                row.strGuige = r.location;
+                row.strDinge = r.increment;
+                row.strXGongshi = r.rule;
+                row.strXishu = r.multiple;
+                row.strFlag = r.mark;
+                row.strDanwei = "m";
+                row.strDrawName = "一层";
+                if (r.id == 10) {
+                    auto child = std::make_unique<RowData>();
+                    child->iCount = kViewerChildId;
+                    child->strMingcheng = "接线盒";
+                    child->strGuige = "一层";
+                    child->strXGongshi = "个数";
+                    child->strXishu = "1";
+                    child->strDanwei = "个";
+                    child->strDrawName = "一层";
+                    row.AddChild(std::move(child));
+                }
+                store.Access_AddRow(db, row);
+                for (const auto& [number, length] : r.lines) {
+                    CCeliangLine e;
+                    e.iNum = number;
+                    e.dbEx = 100;
+                    e.strL = length;
+                    e.strX = "1";
+                    e.iRowNum = r.id;
+                    e.strDrawName = "一层";
+                    store.Access_AddCL(db, e, "一层");
+                }
             }
-            store.Access_AddRow(project.Db(), row);
-            for (const auto& [number, length] : r.lines) {
-                CCeliangLine e;
-                e.iNum = number;
-                e.dbEx = 100;
-                e.strL = length;
-                e.strX = "1";
-                e.iRowNum = r.id;
-                e.strDrawName = "一层";
-                store.Access_AddCL(project.Db(), e, "一层");
-            }
-        }
-        store.Access_Close(project);
+        });
         // The detail grid shows every column.
         SetRow& widths = wxGetApp().AppSettings.m_setRow;
         m_savedWidths = widths;
