@@ -290,6 +290,19 @@ TEST_F(SelectedRowsViewerTest, DetailValuesAndSummaryTermsFollowTheRowsDecimalsA
     EXPECT_TRUE(viewer->m_listRows.empty());
     EXPECT_EQ(ShowViewer(), viewer);
     EXPECT_EQ(viewer->m_listRows.size(), 1u);
+
+    // Two lines whose increment and name read alike ("线" + "槽", "" + "线槽"):
+    // a click selects the elements of its own line only.
+    RowData* twelve = w.view->m_pProject->pTable->FindRow(12);
+    twelve->strDinge = "线";
+    twelve->strMingcheng = "槽";
+    Select({6, 7});
+    ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_REREAD));
+    ASSERT_EQ(viewer->m_wndGrid.GetRowCount(), 3);
+    EXPECT_EQ(Line(*viewer, 1)[2], "槽 B");
+    EXPECT_EQ(Line(*viewer, 2)[2], "线槽 B");
+    ClickLine(*viewer, 1);
+    EXPECT_EQ(Selected(), (std::vector<int>{6}));
 }
 
 TEST_F(SelectedRowsViewerTest, ExportWritesTheGridIntoItsNamedSheetAndKeepsAnEarlierFile)
