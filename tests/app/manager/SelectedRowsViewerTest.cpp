@@ -260,20 +260,26 @@ TEST_F(SelectedRowsViewerTest, DetailValuesAndSummaryTermsFollowTheRowsDecimalsA
     ClickLine(*viewer, 1);
     EXPECT_EQ(Selected(), (std::vector<int>{5}));
 
-    // 1002 reads a changed selection and changed rows again; a multiple that
-    // does not evaluate counts 0 and a decimals text "3" gives three places.
+    // 1002 reads a changed selection and changed rows again: a formula that
+    // does not evaluate leaves the subtotal empty (and counts 0 in the
+    // summary), a multiple that does not evaluate counts 0, a decimals text
+    // "3" gives three places.
+    w.view->m_pProject->pTable->FindRow(10)->strXGongshi = "长度+";
     RowData* wall = w.view->m_pProject->pTable->FindRow(11);
     wall->strDian = "3";
     w.view->m_pProject->pTable->FindRow(13)->strXishu = "0.5";
     w.view->m_pProject->pTable->FindRow(12)->strXishu = "x+";
     Select({1, 2, 3, 4, 5, 6, 7});
     ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_REREAD));
-    EXPECT_EQ(Cell(*viewer, 1, "计算式"), "(1+2+3+40)");
+    EXPECT_EQ(Cell(*viewer, 1, "计算式"), "(1+2+3+40)+");
+    EXPECT_EQ(Cell(*viewer, 1, "小计"), "");
+    EXPECT_EQ(Cell(*viewer, 1, "合计"), "0");
     EXPECT_EQ(Cell(*viewer, 3, "小计"), "7.500");
     EXPECT_EQ(Cell(*viewer, 3, "合计"), "15.000");
     EXPECT_EQ(Cell(*viewer, 4, "小计"), "3.00");
     EXPECT_EQ(Cell(*viewer, 4, "合计"), "0");
     ClickRadio(*viewer, CDialogShowSelectRows::IDC_SUMMARY);
+    EXPECT_EQ(Cell(*viewer, 1, "工程量"), "0.00");
     EXPECT_EQ(Cell(*viewer, 4, "工程量"), "1.50");  // 0.000+1.500
 
     // Nothing usable selected: the header row alone.
