@@ -161,31 +161,35 @@ void CDialogShowSelectRows::ReadSelectedRows()
     DissectCadFile* drawing = cad->Dissect();
 
     // Each row id the selection names is looked up once in the table's
-    // index (rows of the drawing shown only), not once per element.
+    // index (rows of the drawing shown only), not once per element; the
+    // elements of one row mostly follow each other.
     const TableClass& table = *m_pView->m_pProject->pTable;
-    std::unordered_map<int, const RowData*> sources;
+    std::unordered_set<int> notShown;  // ids without a row of the drawing shown
+    int lastId = -1;
+    RowData* last = nullptr;
     for (const CCeliangLine* e : cad->m_listSelected) {
-        if (e->iRowNum == -1)
+        const int id = e->iRowNum;
+        if (id == -1)
             continue;
-        if (auto [entry, added] = sources.emplace(e->iRowNum, nullptr); added) {
-            const RowData* row = table.FindRow(e->iRowNum);
-            entry->second = row && row->strDrawName == m_strReadDrawing ? row : nullptr;
+        if (id != lastId) {
+            lastId = id;
+            last = nullptr;
+            if (auto found = m_mapRows.find(id); found != m_mapRows.end()) {
+                last = found->second.get();
+            } else if (!notShown.count(id)) {
+                const RowData* source = table.FindRow(id);
+                if (source && source->strDrawName == m_strReadDrawing) {
+                    std::unique_ptr<RowData> copy = ShowSelectCopy(*source);
+                    for (const auto& child : source->listChild)
+                        copy->AddChild(ShowSelectCopy(*child));
+                    last = m_mapRows.emplace(id, std::move(copy)).first->second.get();
+                } else {
+                    notShown.insert(id);
+                }
+            }
         }
-    }
-
-    for (const CCeliangLine* e : cad->m_listSelected) {
-        if (e->iRowNum == -1)
-            continue;
-        const RowData* source = sources[e->iRowNum];
-        if (!source)
-            continue;
-        std::unique_ptr<RowData>& copy = m_mapRows[source->iCount];
-        if (!copy) {
-            copy = ShowSelectCopy(*source);
-            for (const auto& child : source->listChild)
-                copy->AddChild(ShowSelectCopy(*child));
-        }
-        copy->listCL.push_back(e->iNum);
+        if (last)
+            last->listCL.push_back(e->iNum);
     }
 
     std::vector<RowData*> mains;
