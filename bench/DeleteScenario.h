@@ -160,26 +160,35 @@ inline void RequireCounts(const char* what, const Counts& got, const Counts& wan
     throw std::runtime_error(text);
 }
 
-// The generated project, made once: its folder holds the database and the
-// first drawing's (empty) entity file.
-inline fs::path EnsureFixture(const fs::path& programFolder)
+// A generated project of `rows` rows with `elementsPerRow` elements each,
+// named kProjectName (the drawing window opener looks it up by that name),
+// made once into "bench-data/<tag>-<rows>x<elementsPerRow>": its folder
+// holds the database and the first drawing's (empty) entity file.
+inline fs::path EnsureGeneratedProject(const fs::path& programFolder, const std::string& tag, int rows,
+                                       int elementsPerRow)
 {
     const fs::path data = programFolder.parent_path() / "bench-data" /
-                          ("delete-" + std::to_string(kRows) + "x" + std::to_string(kElementsPerRow));
+                          (tag + "-" + std::to_string(rows) + "x" + std::to_string(elementsPerRow));
     const fs::path complete = data / "complete";
     if (fs::exists(complete))
         return data / "project";
     fs::remove_all(data);
     fs::create_directories(data / "project");
     const auto start = std::chrono::steady_clock::now();
-    benchdata::GenerateProject(data / "project", kProjectName, kRows, kElementsPerRow);
+    benchdata::GenerateProject(data / "project", kProjectName, rows, elementsPerRow);
     const DissectCadFile noEntities;
     ManageFile(programFolder.string()).WriteDrawingFile(data / "project" / "YZN1", noEntities);
-    std::printf("generated %d rows with %d elements each in %.1f s\n", kRows, kElementsPerRow, Seconds(start));
+    std::printf("generated %d rows with %d elements each in %.1f s\n", rows, elementsPerRow, Seconds(start));
     std::FILE* f = std::fopen(complete.c_str(), "w");
     if (f)
         std::fclose(f);
     return data / "project";
+}
+
+// The delete scenario's project.
+inline fs::path EnsureFixture(const fs::path& programFolder)
+{
+    return EnsureGeneratedProject(programFolder, "delete", kRows, kElementsPerRow);
 }
 
 inline fs::path CopyDatabase(const fs::path& project, const fs::path& work)

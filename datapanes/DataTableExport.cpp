@@ -51,7 +51,7 @@ void COutputWnd::ExportTable(bool risers)
     const ExportSheet sheet = risers ? RiserTableSheet(m_grid, *view, wxGetApp().AppSettings.m_setRow.iXiaoji > 0)
                                      : DataTableGridSheet(m_grid);
     try {
-        RunWithJindu(this, [&](JinduState& progress) { ExportSummaryThread(progress, sheet, target); },
+        RunWithJindu(this, [&](JinduState& progress) { WriteExportSheet(progress, sheet, target); },
                      static_cast<int>(sheet.rows.size()) + 1);
     } catch (const std::exception& e) {
         platform::ShowFailure(this, platform::ToWx("数据没有输出到Excel表：") + m_strExportPath, e);

@@ -451,10 +451,10 @@ void CChildFrame::BindSelectionCommands()
         }
         auto* dialog = dynamic_cast<CDialogShowSelectRows*>(m_dlgShowSelectRows.get());
         if (!dialog) {
-            dialog = new CDialogShowSelectRows(this);
+            dialog = new CDialogShowSelectRows(this, view);
             m_dlgShowSelectRows = dialog;
         }
-        dialog->ReadSelectedRows(*control, *view->m_pProject->pTable);
+        dialog->ReadSelectedRows();
         dialog->Show();
         dialog->RefreshView();
     }, 37314);

@@ -3,12 +3,14 @@
 #include "app/shell/DialogJindu.h"
 #include "calc/Formula.h"
 #include "calc/RowFormula.h"
+#include "calc/RuleLanguage.h"
 #include "drawing/VeltranoView.h"
 #include "export/XlsxWorkbook.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/NumberFormat.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
+#include "VeltranoMfc/GridCtrl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,15 +22,6 @@ namespace {
 
 // The grid's column of tick boxes, which holds no text.
 constexpr long kExportTickColumn = 1;
-
-std::vector<long> ExportColumns(const CVuRaVO& grid)
-{
-    std::vector<long> columns;
-    for (long column = 0; column < grid.ColumnGetCount(); ++column)
-        if (column != kExportTickColumn)
-            columns.push_back(column);
-    return columns;
-}
 
 // The horizontal and riser quantities of each data line's row, one per
 // line from line 1 on; a line without a row gets empty texts.
@@ -51,44 +44,86 @@ std::vector<RowQuantity> ExportQuantities(const CVuRaVO& grid, CVeltranoView& vi
     return quantities;
 }
 
-}  // namespace
-
-ExportSheet DataTableSheet(const CVuRaVO& grid, const std::string& name)
+// Grid columns 1 to n-1 of every row, the header row first, as the grid
+// workbooks hold them; `text` reads a cell.
+template <class CellText>
+ExportSheet GridWorkbookSheet(long rows, long columns, const std::string& name, CellText text)
 {
     ExportSheet sheet;
     sheet.strName = name;
-    const std::vector<long> columns = ExportColumns(grid);
-    for (long column : columns)
-        sheet.captions.push_back(platform::ToUtf8(grid.CellGetValue(0, column)));
-    for (long line = 1; line < grid.RowGetCount(); ++line) {
-        std::vector<std::string> cells;
-        for (long column : columns)
-            cells.push_back(platform::ToUtf8(grid.CellGetValue(line, column)));
-        sheet.rows.push_back(std::move(cells));
+    for (long row = 0; row < rows; ++row) {
+        std::vector<std::string>& cells = row == 0 ? sheet.captions : sheet.rows.emplace_back();
+        for (long column = 1; column < columns; ++column)
+            cells.push_back(GridWorkbookCell(platform::ToUtf8(text(row, column))));
     }
     return sheet;
 }
 
-ExportSheet DrawingQuantitiesSheet(const CVuRaVO& grid, CVeltranoView& view, const std::string& name)
+// A computed riser text kept whole: its "=" become the full-width sign, so
+// that no reader takes the cell for a formula.
+std::string RiserWorkbookCell(std::string text)
 {
-    ExportSheet plain = DataTableSheet(grid, name);
+    calc::ReplaceAll(text, "=", "＝");
+    return text;
+}
+
+}  // namespace
+
+std::string GridWorkbookCell(std::string text)
+{
+    CutAtEquals(text);
+    return text;
+}
+
+ExportSheet SelectedRowsWorkbookSheet(const CGridCtrl& grid, const std::string& name)
+{
+    return GridWorkbookSheet(grid.GetRowCount(), grid.GetColumnCount(), name,
+                             [&grid](long row, long column) { return grid.GetItemText(row, column); });
+}
+
+ExportSheet DataTableWorkbookSheet(const CVuRaVO& grid, const std::string& name)
+{
+    return GridWorkbookSheet(grid.RowGetCount(), grid.ColumnGetCount(), name,
+                             [&grid](long row, long column) { return grid.CellGetValue(row, column); });
+}
+
+ExportSheet DrawingQuantitiesWorkbookSheet(const CVuRaVO& grid, CVeltranoView& view, const std::string& name)
+{
+    const ExportSheet plain = DataTableWorkbookSheet(grid, name);
+    // The last column of each caption decides (sheet column i is grid column i + 1).
+    long formula = -1, subtotal = -1;
+    for (long i = 0; i < static_cast<long>(plain.captions.size()); ++i) {
+        if (plain.captions[i] == "计算式")
+            formula = i;
+        else if (plain.captions[i] == "小计")
+            subtotal = i;
+    }
+    if (formula < 0 && subtotal < 0)
+        return plain;
     const std::vector<RowQuantity> quantities = ExportQuantities(grid, view);
-    // One pass for the captions (no row) and one per data line.
+    const long first = formula < 0 ? subtotal : subtotal < 0 ? formula : std::min(formula, subtotal);
     ExportSheet sheet;
     sheet.strName = name;
-    for (long line = 0; line <= static_cast<long>(plain.rows.size()); ++line) {
+    for (std::size_t line = 0; line <= plain.rows.size(); ++line) {
         const std::vector<std::string>& from = line == 0 ? plain.captions : plain.rows[line - 1];
         const RowQuantity quantity =
             line == 0 ? RowQuantity{"水平计算式", "水平小计", "立管计算式", "立管小计"} : quantities[line - 1];
-        std::vector<std::string> cells;
-        for (std::size_t i = 0; i < plain.captions.size(); ++i) {
-            if (plain.captions[i] == "计算式")
-                cells.insert(cells.end(), {quantity.horizontalFormula, quantity.horizontalSubtotal,
-                                           quantity.riserFormula, quantity.riserSubtotal});
-            else if (plain.captions[i] != "小计")
+        std::vector<std::string> riser;
+        if (formula >= 0 && subtotal >= 0)
+            riser = {quantity.horizontalFormula, quantity.horizontalSubtotal, quantity.riserFormula,
+                     quantity.riserSubtotal};
+        else if (formula >= 0)
+            riser = {quantity.horizontalFormula, quantity.riserFormula};
+        else
+            riser = {quantity.horizontalSubtotal, quantity.riserSubtotal};
+        std::vector<std::string>& cells = line == 0 ? sheet.captions : sheet.rows.emplace_back();
+        for (long i = 0; i < static_cast<long>(from.size()); ++i) {
+            if (i == first)
+                for (const std::string& text : riser)
+                    cells.push_back(line == 0 ? text : RiserWorkbookCell(text));
+            else if (i != formula && i != subtotal)
                 cells.push_back(from[i]);
         }
-        (line == 0 ? sheet.captions : sheet.rows.emplace_back()) = std::move(cells);
     }
     return sheet;
 }
@@ -163,7 +198,7 @@ ExportSheet RiserTableSheet(const CVuRaVO& grid, CVeltranoView& view, bool subto
     return sheet;
 }
 
-void ExportSummaryThread(JinduState& progress, const ExportSheet& sheet, const fs::path& target)
+void WriteExportSheet(JinduState& progress, const ExportSheet& sheet, const fs::path& target)
 {
     progress.SetTotal(static_cast<int>(sheet.rows.size()) + 1);
     xlsx::Workbook book(target);
@@ -189,4 +224,19 @@ void ExportSummaryThread(JinduState& progress, const ExportSheet& sheet, const f
     }
     book.Commit();
     progress.Step();
+}
+
+void ExportSelectedRowsToXlsThread(JinduState& progress, const ExportSheet& sheet, const fs::path& target)
+{
+    WriteExportSheet(progress, sheet, target);
+}
+
+void ExportDataTableToXlsThread(JinduState& progress, const ExportSheet& sheet, const fs::path& target)
+{
+    WriteExportSheet(progress, sheet, target);
+}
+
+void ExportDrawingQuantitiesThread(JinduState& progress, const ExportSheet& sheet, const fs::path& target)
+{
+    WriteExportSheet(progress, sheet, target);
 }

@@ -1,11 +1,16 @@
-// The Excel exports of a drawing window. What is written is read from the
-// data table on the user-interface thread into an ExportSheet; the worker
-// gets only that copy and writes the workbook.
+// The Excel exports of a drawing window. What is written is read from a
+// grid on the user-interface thread into an ExportSheet; the worker gets
+// only that copy and writes the workbook.
 //
-//   ExportSheet sheet = DataTableSheet(m_wndOutput->Grid(), name);     // UI thread
+//   ExportSheet sheet = DataTableWorkbookSheet(m_wndOutput->Grid(), name);   // UI thread
 //   RunWithJindu(this, [&](JinduState& progress) {
-//       ExportSummaryThread(progress, sheet, path);                       // worker
+//       ExportDataTableToXlsThread(progress, sheet, path);                   // worker
 //   });
+//
+// The grid workbooks (the viewer's 1157, the frame's 37121 and 32941) hold
+// grid columns 1 to n-1 (column 0, the line number, is written nowhere),
+// the header row first, every cell a string cut at its first "="
+// (GridWorkbookCell).
 #pragma once
 
 #include "export/XlsxWorkbook.h"
@@ -14,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class CGridCtrl;
 class CVuRaVO;
 class CVeltranoView;
 class JinduState;
@@ -30,9 +36,23 @@ struct ExportSheet {
     bool borders = false;     // the written cells framed in grey, no gridlines
 };
 
-// The data table as the user sees it: the captions of its columns (but the
-// tick column) and the text of every data line.
-ExportSheet DataTableSheet(const CVuRaVO& grid, const std::string& name);
+// A grid text as a grid workbook stores it: what stands before its first
+// "=" ("2*3=6" gives "2*3", "a'b=c" gives "a'b").
+std::string GridWorkbookCell(std::string text);
+
+// The viewer's grid (CDialogShowSelectRows) as its workbook holds it.
+ExportSheet SelectedRowsWorkbookSheet(const CGridCtrl& grid, const std::string& name);
+
+// The data table of a drawing window as 37121 and 32941 write it.
+ExportSheet DataTableWorkbookSheet(const CVuRaVO& grid, const std::string& name);
+
+// DataTableWorkbookSheet with the riser columns: the last "计算式" column
+// gives way to 水平计算式 and 立管计算式, the last "小计" column to 水平小计
+// and 立管小计 (all four, in that order, at the formula's place when both
+// are there). The texts are each row's CalcRowQuantity, computed here on
+// the UI thread, kept whole ("=" as "＝"); a line without a row record gets
+// empty riser cells.
+ExportSheet DrawingQuantitiesWorkbookSheet(const CVuRaVO& grid, CVeltranoView& view, const std::string& name);
 
 // The data table cell by cell, as its own export writes it: every column
 // of the grid in grid order (the number and the tick column too) at the
@@ -46,12 +66,14 @@ ExportSheet DataTableGridSheet(const CVuRaVO& grid);
 // false) the table as it is.
 ExportSheet RiserTableSheet(const CVuRaVO& grid, CVeltranoView& view, bool subtotalShown);
 
-// The same with each row's formula and subtotal split into the horizontal
-// and the riser part ("水平计算式", "水平小计", "立管计算式", "立管小计") in
-// the place of "计算式" and "小计".
-ExportSheet DrawingQuantitiesSheet(const CVuRaVO& grid, CVeltranoView& view, const std::string& name);
+// Writes the sheet as a new workbook, every cell a string, one step per
+// row. The file is made whole in a scratch place and then takes the
+// target's name, so a failure (thrown) leaves an earlier file at the target
+// as it was.
+void WriteExportSheet(JinduState& progress, const ExportSheet& sheet, const std::filesystem::path& target);
 
-// Worker: writes the sheet as a new workbook, one step per row. The file is
-// made whole in a scratch place and then takes the target's name, so a
-// failure (thrown) leaves an earlier file at the target as it was.
-void ExportSummaryThread(JinduState& progress, const ExportSheet& sheet, const std::filesystem::path& target);
+// The workers of the grid workbooks, each writing the sheet its starter
+// took from the grid (WriteExportSheet).
+void ExportSelectedRowsToXlsThread(JinduState& progress, const ExportSheet& sheet, const std::filesystem::path& target);
+void ExportDataTableToXlsThread(JinduState& progress, const ExportSheet& sheet, const std::filesystem::path& target);
+void ExportDrawingQuantitiesThread(JinduState& progress, const ExportSheet& sheet, const std::filesystem::path& target);

@@ -246,14 +246,19 @@ void CChildFrame::RunExcelExport(int command)
         m_strExportPath = dialog.TargetFile();
         m_strExportName = platform::ToUtf8(dialog.m_strName);
     }
-    // The worker gets a copy of the table: the rows stay the window's.
+    // The worker gets a copy of the table (the riser texts computed here):
+    // the rows stay the window's.
     CVuRaVO& grid = m_wndOutput->Grid();
-    const ExportSheet sheet =
-        split ? DrawingQuantitiesSheet(grid, *view, m_strExportName) : DataTableSheet(grid, m_strExportName);
+    const ExportSheet sheet = split ? DrawingQuantitiesWorkbookSheet(grid, *view, m_strExportName)
+                                    : DataTableWorkbookSheet(grid, m_strExportName);
     const std::filesystem::path target = m_strExportPath;
     try {
-        RunWithJindu(this, [&](JinduState& progress) { ExportSummaryThread(progress, sheet, target); },
-                     static_cast<int>(grid.RowGetCount()));
+        RunWithJindu(this, [&](JinduState& progress) {
+            if (split)
+                ExportDrawingQuantitiesThread(progress, sheet, target);
+            else
+                ExportDataTableToXlsThread(progress, sheet, target);
+        }, static_cast<int>(grid.RowGetCount()));
     } catch (const std::exception& e) {
         platform::ShowFailure(this, platform::ToWx("数据没有输出到Excel表：") + platform::PathToWx(target), e);
     }

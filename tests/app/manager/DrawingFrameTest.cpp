@@ -232,6 +232,7 @@ TEST_F(DrawingFrameTest, RowsOfTheSelectionNeedAnAddedElement)
         auto row = std::make_unique<RowData>();
         row->iCount = id;
         row->strMingcheng = id == 41 ? "配管" : "配线";
+        row->strDrawName = "一层";
         table.listRow.push_back(std::move(row));
     }
 
@@ -251,8 +252,8 @@ TEST_F(DrawingFrameTest, RowsOfTheSelectionNeedAnAddedElement)
     auto* dialog = dynamic_cast<CDialogShowSelectRows*>(wxWindow::FindWindowById(CDialogShowSelectRows::IDD, frame));
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->IsShown());
-    ASSERT_EQ(dialog->Lines().size(), 1u);
-    EXPECT_EQ(dialog->Lines()[0].strMingcheng, "配线");
+    ASSERT_EQ(dialog->m_listRows.size(), 1u);
+    EXPECT_EQ(dialog->m_listRows[0]->strMingcheng, "配线");
 }
 
 TEST_F(DrawingFrameTest, SmallEventsHandStateToTheControl)

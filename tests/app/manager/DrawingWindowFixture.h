@@ -9,6 +9,10 @@
 #include "Ordaline/control/Ordaline.h"
 
 #include "Ordaline/ManageFile.h"
+#include "app/shell/DialogJindu.h"
+
+#include <wx/button.h>
+#include <wx/textctrl.h>
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +20,51 @@
 #include <memory>
 #include <string>
 
+#include <sys/fsuid.h>
+#include <unistd.h>
+
 namespace managertest {
+
+// Runs act on the modal dialog of that class once the command shows it.
+template <class Dialog>
+void WhenModalShown(std::function<void(Dialog&)> act)
+{
+    wxTheApp->CallAfter([act] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<Dialog*>(window); dialog && dialog->IsModal()) {
+                act(*dialog);
+                return;
+            }
+        ADD_FAILURE() << "the dialog did not show";
+    });
+}
+
+// Text typed into a dialog's text box, and its OK pressed.
+inline void TypeInto(wxDialog& dialog, int id, const char* text)
+{
+    testsupport::FindControl<wxTextCtrl>(&dialog, id)->SetValue(wxString::FromUTF8(text));
+}
+
+inline void PressOk(wxDialog& dialog)
+{
+    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+    testsupport::FindControl<wxButton>(&dialog, wxID_OK)->GetEventHandler()->ProcessEvent(click);
+}
+
+// Runs `act` with `folder` read-only to the workers of the progress dialog
+// (the superuser writes into any folder: the workers give that up).
+inline void WithReadOnlyFolder(const std::filesystem::path& folder, const std::function<void()>& act)
+{
+    namespace fs = std::filesystem;
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    auto previousHook = SetJinduWorkerHook([] {
+        if (::geteuid() == 0)
+            ::setfsuid(65534);
+    });
+    act();
+    SetJinduWorkerHook(previousHook);
+    fs::permissions(folder, fs::perms::owner_all);
+}
 
 class DrawingWindowTest : public ManagerTest {
 protected:
@@ -46,6 +94,17 @@ protected:
         plan.RebuildIndex();
         plan.ComputeExtents();
         ManageFile(Folder().string()).WriteDrawingFile(fs::path(a) / "YZN1", plan);
+    }
+
+    // Writes into the plan's project database through the store.
+    void WriteToPlan(const std::function<void(ManageFile&, platform::Database&)>& write)
+    {
+        Project project;
+        project.strFolder = a;
+        ManageFile store(Folder().string());
+        store.Access_Open(project);
+        write(store, project.Db());
+        store.Access_Close(project);
     }
 
     // Opens the plan's drawing window as a double click in the tree does;

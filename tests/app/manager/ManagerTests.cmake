@@ -30,9 +30,11 @@ brevanta_test(manager_tests WX SHARDS 2 APP ${CMAKE_SOURCE_DIR}/tests/app/AppTes
     ${CMAKE_CURRENT_LIST_DIR}/LayerDialogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RowsFromDrawingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PasteElementsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SelectedRowsViewerTest.cpp
   LIBS BrevantaCore)
 # The export tests read the written workbooks back.
 if(NOT TARGET PkgConfig::MINIZIP)
   pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 endif()
 target_link_libraries(manager_tests PRIVATE PkgConfig::MINIZIP)
+target_compile_definitions(manager_tests PRIVATE BREVANTA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -80,20 +80,6 @@ protected:
     std::deque<CAD_META> m_picked;
 };
 
-// Answers the modal dialog of that class once the command shows it.
-template <class Dialog>
-void RowsFromDrawingWhenShown(std::function<void(Dialog&)> act)
-{
-    wxTheApp->CallAfter([act] {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<Dialog*>(window); dialog && dialog->IsModal()) {
-                act(*dialog);
-                return;
-            }
-        ADD_FAILURE() << "the dialog did not show";
-    });
-}
-
 void RowsFromDrawingClick(wxDialog& dialog, int id)
 {
     if (auto* box = dynamic_cast<wxCheckBox*>(dialog.FindWindow(id))) {
@@ -376,14 +362,14 @@ TEST_F(RowsFromDrawingTest, DistributionBoxesFromPickedTexts)
     const auto pickThree = [&] { Pick({{"AL1", 0, 0, 10, 10}, {"AL2", 20, 0, 30, 10}, {"AL1", 40, 0, 50, 10}}); };
 
     pickThree();
-    RowsFromDrawingWhenShown<CDialogPDXSet>([](CDialogPDXSet& d) { RowsFromDrawingClick(d, wxID_CANCEL); });
+    WhenModalShown<CDialogPDXSet>([](CDialogPDXSet& d) { RowsFromDrawingClick(d, wxID_CANCEL); });
     Command(frame, 37494);
     EXPECT_EQ(Table().listRow.size(), 3u);
     EXPECT_EQ(cad->m_listPicked.size(), 3u);
 
     // Way 1: AL1 twice, AL2 once. A second click on the ticked box keeps
     // it ticked.
-    RowsFromDrawingWhenShown<CDialogPDXSet>([](CDialogPDXSet& d) {
+    WhenModalShown<CDialogPDXSet>([](CDialogPDXSet& d) {
         RowsFromDrawingClick(d, CDialogPDXSet::IDC_SAME_TEXT_COUNTED);
         RowsFromDrawingClick(d, CDialogPDXSet::IDC_SAME_TEXT_COUNTED);
         RowsFromDrawingClick(d, wxID_OK);
@@ -416,7 +402,7 @@ TEST_F(RowsFromDrawingTest, DistributionBoxesFromPickedTexts)
     EXPECT_EQ(Table().listRow.size(), 5u);
     m_messages.Clear();
     // The refusal stands at the frame; the operation itself marks review additions.
-    RowsFromDrawingWhenShown<CDialogPDXSet>([](CDialogPDXSet& d) { RowsFromDrawingClick(d, wxID_OK); });
+    WhenModalShown<CDialogPDXSet>([](CDialogPDXSet& d) { RowsFromDrawingClick(d, wxID_OK); });
     GenerateDistributionBoxRows(*view);
     view->m_pProject->iShenji = 0;
     ASSERT_EQ(Table().listRow.size(), 8u);

@@ -28,9 +28,6 @@
 #include <iterator>
 #include <mutex>
 
-#include <sys/fsuid.h>
-#include <unistd.h>
-
 using namespace managertest;
 
 namespace {
@@ -38,31 +35,6 @@ namespace {
 constexpr int kRowId = 10;
 // Element numbers: the long line, the red one, the green one.
 constexpr int kLong = 1, kRed = 2, kGreen = 3;
-
-// Runs act on the modal dialog of that class once the command shows it.
-template <class Dialog>
-void WhenShown(std::function<void(Dialog&)> act)
-{
-    wxTheApp->CallAfter([act] {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<Dialog*>(window); dialog && dialog->IsModal()) {
-                act(*dialog);
-                return;
-            }
-        ADD_FAILURE() << "the dialog did not show";
-    });
-}
-
-void Type(wxDialog& dialog, int id, const char* text)
-{
-    testsupport::FindControl<wxTextCtrl>(&dialog, id)->SetValue(wxString::FromUTF8(text));
-}
-
-void PressOk(wxDialog& dialog)
-{
-    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-    testsupport::FindControl<wxButton>(&dialog, wxID_OK)->GetEventHandler()->ProcessEvent(click);
-}
 
 std::string ReadFile(const fs::path& file)
 {
@@ -85,37 +57,34 @@ protected:
     {
         ManagerTest::SetUp();
         MakePlan({{"0", {0, 0}, {5000, 0}}});
-        Project project;
-        project.strFolder = a;
-        ManageFile store(Folder().string());
-        store.Access_Open(project);
-        RowData row;
-        row.iCount = kRowId;
-        row.iShunxu = 1;
-        row.strMingcheng = "墙";
-        row.strXGongshi = "长度";
-        row.strXishu = "1";
-        row.strDrawName = "一层";
-        store.Access_AddRow(project.Db(), row);
-        const struct {
-            int number;
-            double endX, endY;
-            CeliangColor colour;
-        } lines[] = {{kLong, 5000, 0, {0, 0, 255}}, {kRed, 0, 800, {255, 0, 0}}, {kGreen, 0, 900, {0, 255, 0}}};
-        for (const auto& l : lines) {
-            CCeliangLine e;
-            e.iNum = l.number;
-            e.iFlag = 0;
-            e.dbEx = l.endX;
-            e.dbEy = l.endY;
-            e.strL = "1.000000";
-            e.strX = "1";
-            e.iRowNum = kRowId;
-            e.color = l.colour;
-            e.strDrawName = "一层";
-            store.Access_AddCL(project.Db(), e, "一层");
-        }
-        store.Access_Close(project);
+        WriteToPlan([](ManageFile& store, platform::Database& db) {
+            RowData row;
+            row.iCount = kRowId;
+            row.iShunxu = 1;
+            row.strMingcheng = "墙";
+            row.strXGongshi = "长度";
+            row.strXishu = "1";
+            row.strDrawName = "一层";
+            store.Access_AddRow(db, row);
+            const struct {
+                int number;
+                double endX, endY;
+                CeliangColor colour;
+            } lines[] = {{kLong, 5000, 0, {0, 0, 255}}, {kRed, 0, 800, {255, 0, 0}}, {kGreen, 0, 900, {0, 255, 0}}};
+            for (const auto& l : lines) {
+                CCeliangLine e;
+                e.iNum = l.number;
+                e.iFlag = 0;
+                e.dbEx = l.endX;
+                e.dbEy = l.endY;
+                e.strL = "1.000000";
+                e.strX = "1";
+                e.iRowNum = kRowId;
+                e.color = l.colour;
+                e.strDrawName = "一层";
+                store.Access_AddCL(db, e, "一层");
+            }
+        });
     }
 
     void OpenWindow()
@@ -166,16 +135,16 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
     std::vector<bool> stayedOpen;
     wxString shownLength;
     std::vector<bool> measuredEditable;
-    WhenShown<CDialogBilichi>([&](CDialogBilichi& dialog) {
+    WhenModalShown<CDialogBilichi>([&](CDialogBilichi& dialog) {
         shownLength = testsupport::FindControl<wxTextCtrl>(&dialog, CDialogBilichi::IDC_TUZHI_X)->GetValue();
         for (int id : {CDialogBilichi::IDC_TUZHI_X, CDialogBilichi::IDC_TUZHI_Y})
             measuredEditable.push_back(testsupport::FindControl<wxTextCtrl>(&dialog, id)->IsEditable());
         for (const char* bad : {"0", "abc", "inf", "-5"}) {
-            Type(dialog, CDialogBilichi::IDC_SHIJI_X, bad);
+            TypeInto(dialog, CDialogBilichi::IDC_SHIJI_X, bad);
             PressOk(dialog);
             stayedOpen.push_back(dialog.IsModal());
         }
-        Type(dialog, CDialogBilichi::IDC_SHIJI_X, "5");
+        TypeInto(dialog, CDialogBilichi::IDC_SHIJI_X, "5");
         PressOk(dialog);
     });
     Command(frame, 32938);
@@ -214,10 +183,10 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
         std::lock_guard lock(cad->m_csData);
         cad->QuXiaoXuanZe();
     }
-    WhenShown<CDialogBilichi>([&](CDialogBilichi& dialog) {
-        Type(dialog, CDialogBilichi::IDC_TUZHI_X, "100");
-        Type(dialog, CDialogBilichi::IDC_TUZHI_Y, " 2 ");
-        Type(dialog, CDialogBilichi::IDC_SHIJI_Y, "4");
+    WhenModalShown<CDialogBilichi>([&](CDialogBilichi& dialog) {
+        TypeInto(dialog, CDialogBilichi::IDC_TUZHI_X, "100");
+        TypeInto(dialog, CDialogBilichi::IDC_TUZHI_Y, " 2 ");
+        TypeInto(dialog, CDialogBilichi::IDC_SHIJI_Y, "4");
         PressOk(dialog);
     });
     Command(frame, 32938);
@@ -231,8 +200,8 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
     const std::string formula = Row()->strGong;
     m_messages.Clear();
     Select({kLong});
-    WhenShown<CDialogBilichi>([&](CDialogBilichi& dialog) {
-        Type(dialog, CDialogBilichi::IDC_SHIJI_X, "8");
+    WhenModalShown<CDialogBilichi>([&](CDialogBilichi& dialog) {
+        TypeInto(dialog, CDialogBilichi::IDC_SHIJI_X, "8");
         PressOk(dialog);
     });
     Command(frame, 32938);
@@ -345,11 +314,11 @@ TEST_F(ScaleColourTest, DataExportWritesTheTableUnderTheGridsCaptions)
     OpenWindow();
     testsupport::TempFolder out;
     std::vector<wxString> refused;
-    WhenShown<CDialogToExcelView>([&](CDialogToExcelView& dialog) {
+    WhenModalShown<CDialogToExcelView>([&](CDialogToExcelView& dialog) {
         PressOk(dialog);  // no name
-        Type(dialog, CDialogExcelTarget::IDC_NAME, "工程量");
+        TypeInto(dialog, CDialogExcelTarget::IDC_NAME, "工程量");
         PressOk(dialog);  // no folder
-        Type(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
+        TypeInto(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
         refused = m_messages.Texts();
         if (dialog.IsModal())
             PressOk(dialog);
@@ -363,9 +332,9 @@ TEST_F(ScaleColourTest, DataExportWritesTheTableUnderTheGridsCaptions)
     EXPECT_EQ(frame->m_strExportPath, workbook);
     std::vector<std::string> captions;
     CVuRaVO& grid = frame->m_wndOutput->Grid();
-    for (long column = 0; column < grid.ColumnGetCount(); ++column)
-        if (column != 1)  // the tick boxes
-            captions.push_back(platform::ToUtf8(grid.CellGetValue(0, column)));
+    // Column 0, the line number, is written nowhere.
+    for (long column = 1; column < grid.ColumnGetCount(); ++column)
+        captions.push_back(platform::ToUtf8(grid.CellGetValue(0, column)));
     ASSERT_GT(captions.size(), 4u);
     // Captions that are empty are cells the sheet does not write.
     std::erase(captions, std::string());
@@ -374,9 +343,13 @@ TEST_F(ScaleColourTest, DataExportWritesTheTableUnderTheGridsCaptions)
 
     // With the riser part apart, its four columns take the formula's place
     // and the subtotal goes.
-    WhenShown<CDialogToExcelView>([&](CDialogToExcelView& dialog) {
-        Type(dialog, CDialogExcelTarget::IDC_NAME, "分列");
-        Type(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
+    // A line that carries no row gets empty riser cells.
+    const long bare = grid.RowGetCount();
+    grid.RowSetCount(bare + 1);
+    grid.CellSetValue(bare, platform::FindVuRaVOColumn(grid, wxString::FromUTF8("项目名称"), 1), "x=1");
+    WhenModalShown<CDialogToExcelView>([&](CDialogToExcelView& dialog) {
+        TypeInto(dialog, CDialogExcelTarget::IDC_NAME, "分列");
+        TypeInto(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
         testsupport::FindControl<wxCheckBox>(&dialog, CDialogToExcelView::IDC_RISER)->SetValue(true);
         PressOk(dialog);
     });
@@ -389,6 +362,20 @@ TEST_F(ScaleColourTest, DataExportWritesTheTableUnderTheGridsCaptions)
             split.push_back(caption);
     }
     EXPECT_EQ(FirstSheetRow(out.Path() / fs::path(u8"分列.xlsx")), split);
+    // n grid columns give n - 1 + 2: the formula and the subtotal make four.
+    const std::vector<std::vector<std::string>> rows = testsupport::SheetRows(out.Path() / fs::path(u8"分列.xlsx"));
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(bare) + 1);
+    EXPECT_EQ(rows[0].size(), static_cast<std::size_t>(grid.ColumnGetCount()) + 1);
+    const auto at = [](const std::vector<std::string>& row, std::size_t i) {
+        return i < row.size() ? row[i] : std::string();
+    };
+    const std::size_t riser = std::find(rows[0].begin(), rows[0].end(), "水平计算式") - rows[0].begin();
+    const std::size_t name = std::find(rows[0].begin(), rows[0].end(), "项目名称") - rows[0].begin();
+    EXPECT_NE(at(rows[1], riser), "");  // the row "墙": its horizontal formula
+    EXPECT_EQ(at(rows[1], riser).find('='), std::string::npos);
+    for (std::size_t i = riser; i < riser + 4; ++i)
+        EXPECT_EQ(at(rows.back(), i), "") << i;
+    EXPECT_EQ(at(rows.back(), name), "x");
 
     // The export's button shows in a drawing window: it is the only way there.
     wxActivateEvent activate(wxEVT_ACTIVATE, true, frame->GetId());
@@ -404,20 +391,14 @@ TEST_F(ScaleColourTest, ExportThatCannotWriteSaysSoAndLeavesTheEarlierFile)
     // The dialog refuses a name already taken, so the earlier file is another.
     const fs::path earlier = out.Path() / "其他.xlsx";
     std::ofstream(earlier, std::ios::binary) << "earlier workbook";
-    fs::permissions(out.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    // The superuser writes into any folder; the worker gives that up.
-    auto previousHook = SetJinduWorkerHook([] {
-        if (::geteuid() == 0)
-            ::setfsuid(65534);
+    WithReadOnlyFolder(out.Path(), [&] {
+        WhenModalShown<CDialogToExcel>([&](CDialogToExcel& dialog) {
+            TypeInto(dialog, CDialogExcelTarget::IDC_NAME, "汇总");
+            TypeInto(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
+            PressOk(dialog);
+        });
+        Command(frame, 37121);
     });
-    WhenShown<CDialogToExcel>([&](CDialogToExcel& dialog) {
-        Type(dialog, CDialogExcelTarget::IDC_NAME, "汇总");
-        Type(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
-        PressOk(dialog);
-    });
-    Command(frame, 37121);
-    SetJinduWorkerHook(previousHook);
-    fs::permissions(out.Path(), fs::perms::owner_all);
 
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_TRUE(m_messages.Texts().front().StartsWith(wxString::FromUTF8("数据没有输出到Excel表：")))

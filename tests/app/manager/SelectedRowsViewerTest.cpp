@@ -1,0 +1,367 @@
+// 工程量查看 (37314, Ctrl+E) on a drawing whose stored rows measure stored
+// lines: the copies of the selected elements' rows, both grids, selecting
+// by a click on a line, reading again, and the grid's workbook (1157).
+#include "app/VeltranoApp.h"
+#include "app/manager/DrawingWindowFixture.h"
+#include "app/shell/DialogJindu.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/DialogShowSelectRows.h"
+#include "drawing/DialogToExcel.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/control/Ordaline.h"
+#include "support/WorkbookDump.h"
+
+#include <wx/grid.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+
+using namespace managertest;
+
+namespace {
+
+// The stored rows: id, name, location, increment, rule, multiple, mark,
+// and the numbers and lengths of their lines.
+struct ViewerStoredRow {
+    int id;
+    const char* name;
+    const char* location;
+    const char* increment;
+    const char* rule;
+    const char* multiple;
+    const char* mark;
+    std::vector<std::pair<int, const char*>> lines;
+};
+
+const ViewerStoredRow kViewerRows[] = {
+    {10, "配管", "一层", "", "长度", "1", "1", {{1, "1.000000"}, {2, "2.000000"}, {3, "3.000000"}, {4, "40.000000"}}},
+    {11, "墙面", "A", "", "2.5*长度", "2", "1", {{5, "3.000000"}}},
+    {12, "线槽", "B", "", "长度", "1", "1", {{6, "3.000000"}}},
+    {13, "线槽", "B", "", "长度", "-0.5", "", {{7, "3.000000"}}},
+};
+constexpr int kViewerChildId = 20;  // 接线盒, a related row of 10 counting its elements
+
+class SelectedRowsViewerTest : public DrawingWindowTest {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        MakePlan({{"0", {0, 0}, {5000, 0}}});
+        WriteToPlan([](ManageFile& store, platform::Database& db) {
+            int order = 0;
+            for (const ViewerStoredRow& r : kViewerRows) {
+                RowData row;
+                row.iCount = r.id;
+                row.iShunxu = ++order;
+                row.strMingcheng = r.name;
+                row.strGuige = r.location;
+                row.strDinge = r.increment;
+                row.strXGongshi = r.rule;
+                row.strXishu = r.multiple;
+                row.strFlag = r.mark;
+                row.strDanwei = "m";
+                row.strDrawName = "一层";
+                if (r.id == 10) {
+                    auto child = std::make_unique<RowData>();
+                    child->iCount = kViewerChildId;
+                    child->strMingcheng = "接线盒";
+                    child->strGuige = "一层";
+                    child->strXGongshi = "个数";
+                    child->strXishu = "1";
+                    child->strDanwei = "个";
+                    child->strDrawName = "一层";
+                    row.AddChild(std::move(child));
+                }
+                store.Access_AddRow(db, row);
+                for (const auto& [number, length] : r.lines) {
+                    CCeliangLine e;
+                    e.iNum = number;
+                    e.dbEx = 100;
+                    e.strL = length;
+                    e.strX = "1";
+                    e.iRowNum = r.id;
+                    e.strDrawName = "一层";
+                    store.Access_AddCL(db, e, "一层");
+                }
+            }
+        });
+        // The detail grid shows every column.
+        SetRow& widths = wxGetApp().AppSettings.m_setRow;
+        m_savedWidths = widths;
+        for (int SetRow::*width : {&SetRow::iDinge, &SetRow::iQingdan, &SetRow::iMingcheng, &SetRow::iGuige,
+                                   &SetRow::iDanwei, &SetRow::iGong, &SetRow::iXiaoji, &SetRow::iBeishu})
+            widths.*width = 60;
+    }
+
+    void TearDown() override
+    {
+        wxGetApp().AppSettings.m_setRow = m_savedWidths;
+        DrawingWindowTest::TearDown();
+    }
+
+    void OpenWindow()
+    {
+        Start();
+        ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project& p) { return p.pTable->listRow.size() == 4; }, w));
+        m_messages.Clear();
+    }
+
+    void Select(std::initializer_list<int> numbers)
+    {
+        std::vector<CCeliangLine*> elements;
+        for (int number : numbers)
+            elements.push_back(w.cad->Dissect()->m_mapCeliang.at(number));
+        std::lock_guard lock(w.cad->m_csData);
+        w.cad->SelectElements(elements, COrdaline::SelectHow::Replace);
+    }
+
+    std::vector<int> Selected()
+    {
+        std::lock_guard lock(w.cad->m_csData);
+        std::vector<int> numbers;
+        for (const CCeliangLine* e : w.cad->m_listSelected)
+            numbers.push_back(e->iNum);
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    }
+
+    CDialogShowSelectRows* Viewer()
+    {
+        return dynamic_cast<CDialogShowSelectRows*>(wxWindow::FindWindowById(CDialogShowSelectRows::IDD, w.frame));
+    }
+
+    // Command 37314 as the menu gives it; the viewer it shows.
+    CDialogShowSelectRows* ShowViewer()
+    {
+        Command(w.frame, 37314);
+        return Viewer();
+    }
+
+    // The grid's texts of one row, from column 0.
+    static std::vector<std::string> Line(const CDialogShowSelectRows& viewer, int row)
+    {
+        std::vector<std::string> texts;
+        for (int column = 0; column < viewer.m_wndGrid.GetColumnCount(); ++column)
+            texts.push_back(platform::ToUtf8(viewer.m_wndGrid.GetItemText(row, column)));
+        return texts;
+    }
+
+    // The text under a header in one row.
+    static std::string Cell(const CDialogShowSelectRows& viewer, int row, const char* header)
+    {
+        for (int column = 0; column < viewer.m_wndGrid.GetColumnCount(); ++column)
+            if (viewer.m_wndGrid.GetItemText(0, column) == wxString::FromUTF8(header))
+                return platform::ToUtf8(viewer.m_wndGrid.GetItemText(row, column));
+        ADD_FAILURE() << "no column " << header;
+        return {};
+    }
+
+    // A radio button clicked as the user clicks it.
+    static void ClickRadio(CDialogShowSelectRows& viewer, int id)
+    {
+        auto* radio = testsupport::FindControl<wxRadioButton>(&viewer, id);
+        ASSERT_NE(radio, nullptr);
+        radio->SetValue(true);
+        wxCommandEvent event(wxEVT_RADIOBUTTON, id);
+        event.SetEventObject(radio);
+        event.SetInt(1);
+        radio->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // A left click on a cell of the viewer's grid, handled as the grid hands it on.
+    static void ClickLine(CDialogShowSelectRows& viewer, int row)
+    {
+        wxGrid* grid = viewer.m_wndGrid.GetWindow();
+        ASSERT_NE(grid, nullptr);
+        wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, grid, row, 1);
+        grid->GetEventHandler()->ProcessEvent(click);
+        testsupport::RunEventLoopFor(50ms);
+    }
+
+    PlanWindow w;
+    SetRow m_savedWidths;
+};
+
+TEST_F(SelectedRowsViewerTest, CtrlEShowsCopiesBuiltFromTheSelectedElementsOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    Select({1, 2, 3});
+    w.cad->SetFocus();
+    wxUIActionSimulator keys;
+    keys.Char('e', wxMOD_CONTROL);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Viewer() && Viewer()->IsShown(); }, 3s));
+    CDialogShowSelectRows& viewer = *Viewer();
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    // One copy, with its related copy; the fourth line stays out.
+    ASSERT_EQ(viewer.m_mapRows.size(), 1u);
+    ASSERT_EQ(viewer.m_listRows.size(), 2u);
+    EXPECT_EQ(viewer.m_listRows[0]->strGong, "(1+2+3)");
+    EXPECT_EQ(viewer.m_listRows[0]->listCL, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(viewer.m_listRows[1]->strGong, "(1+1+1)");
+    // The project's row keeps its own formula and elements.
+    const RowData* row = w.view->m_pProject->pTable->FindRow(10);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->listCL.size(), 4u);
+
+    // The summary comes first: one line per name, increment and location.
+    ASSERT_EQ(viewer.m_wndGrid.GetRowCount(), 3);
+    EXPECT_EQ(Line(viewer, 0), (std::vector<std::string>{"序号", "增量", "项目名称", "单位", "工程量"}));
+    EXPECT_EQ(Line(viewer, 1), (std::vector<std::string>{"1", "", "配管 一层", "m", "6.00"}));
+    EXPECT_EQ(Line(viewer, 2), (std::vector<std::string>{"2", "", "接线盒 一层", "个", "3.00"}));
+    EXPECT_EQ(viewer.m_wndGrid.GetItemOwnVal(2, 0), 2);
+
+    // The detail: the related copy under its main copy, numbered "n.k".
+    ClickRadio(viewer, CDialogShowSelectRows::IDC_DETAIL);
+    ASSERT_EQ(viewer.m_wndGrid.GetRowCount(), 3);
+    EXPECT_EQ(Cell(viewer, 1, "计算式"), "(1+2+3)");
+    EXPECT_EQ(Cell(viewer, 2, "序号"), "1.1");
+    EXPECT_EQ(Cell(viewer, 2, "项目名称"), "接线盒");
+
+    // A click on the related line selects its main row's selected elements.
+    Select({7});
+    ClickLine(viewer, 2);
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3}));
+
+    // The grid keeps to the dialog's width.
+    viewer.SetClientSize(700, 400);
+    viewer.SendSizeEvent();
+    EXPECT_EQ(viewer.m_wndGrid.GetWindow()->GetSize().x, 700);
+}
+
+TEST_F(SelectedRowsViewerTest, DetailValuesAndSummaryTermsFollowTheRowsDecimalsAndMultiples)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    Select({5, 6, 7});
+    CDialogShowSelectRows* viewer = ShowViewer();
+    ASSERT_NE(viewer, nullptr);
+
+    // "线槽" twice at "B": the terms 3.000 and -1.500 make one line.
+    ASSERT_EQ(viewer->m_wndGrid.GetRowCount(), 3);
+    EXPECT_EQ(Line(*viewer, 1), (std::vector<std::string>{"1", "", "墙面 A", "m", "15.00"}));
+    EXPECT_EQ(Line(*viewer, 2), (std::vector<std::string>{"2", "", "线槽 B", "m", "1.50"}));
+    // One of the two carries no mark.
+    EXPECT_EQ(viewer->m_wndGrid.GetItemOwnFlag(1, 0), 1);
+    EXPECT_EQ(viewer->m_wndGrid.GetItemOwnFlag(2, 0), 0);
+    // The line's click selects the elements of both its copies.
+    ClickLine(*viewer, 2);
+    EXPECT_EQ(Selected(), (std::vector<int>{6, 7}));
+
+    // Empty decimals: the subtotal with two places, the total a whole number.
+    ClickRadio(*viewer, CDialogShowSelectRows::IDC_DETAIL);
+    EXPECT_EQ(Cell(*viewer, 1, "计算式"), "2.5*3");
+    EXPECT_EQ(Cell(*viewer, 1, "小计"), "7.50");
+    EXPECT_EQ(Cell(*viewer, 1, "合计"), "15");
+    ClickLine(*viewer, 1);
+    EXPECT_EQ(Selected(), (std::vector<int>{5}));
+
+    // 1002 reads a changed selection and changed rows again: a formula that
+    // does not evaluate leaves the subtotal empty (and counts 0 in the
+    // summary), a multiple that does not evaluate counts 0, a decimals text
+    // "3" gives three places.
+    w.view->m_pProject->pTable->FindRow(10)->strXGongshi = "长度+";
+    RowData* wall = w.view->m_pProject->pTable->FindRow(11);
+    wall->strDian = "3";
+    w.view->m_pProject->pTable->FindRow(13)->strXishu = "0.5";
+    w.view->m_pProject->pTable->FindRow(12)->strXishu = "x+";
+    Select({1, 2, 3, 4, 5, 6, 7});
+    ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_REREAD));
+    EXPECT_EQ(Cell(*viewer, 1, "计算式"), "(1+2+3+40)+");
+    EXPECT_EQ(Cell(*viewer, 1, "小计"), "");
+    EXPECT_EQ(Cell(*viewer, 1, "合计"), "0");
+    EXPECT_EQ(Cell(*viewer, 3, "小计"), "7.500");
+    EXPECT_EQ(Cell(*viewer, 3, "合计"), "15.000");
+    EXPECT_EQ(Cell(*viewer, 4, "小计"), "3.00");
+    EXPECT_EQ(Cell(*viewer, 4, "合计"), "0");
+    ClickRadio(*viewer, CDialogShowSelectRows::IDC_SUMMARY);
+    EXPECT_EQ(Cell(*viewer, 1, "工程量"), "0.00");
+    EXPECT_EQ(Cell(*viewer, 4, "工程量"), "1.50");  // 0.000+1.500
+
+    // Nothing usable selected: the header row alone.
+    Select({});
+    ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_REREAD));
+    EXPECT_EQ(viewer->m_wndGrid.GetRowCount(), 1);
+    EXPECT_TRUE(viewer->m_mapRows.empty());
+
+    // Closing frees the copies and hides the viewer; the next 37314 reads anew.
+    Select({6});
+    ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_REREAD));
+    viewer->Close();
+    EXPECT_FALSE(viewer->IsShown());
+    EXPECT_TRUE(viewer->m_listRows.empty());
+    EXPECT_EQ(ShowViewer(), viewer);
+    EXPECT_EQ(viewer->m_listRows.size(), 1u);
+
+    // Two lines whose increment and name read alike ("线" + "槽", "" + "线槽"):
+    // a click selects the elements of its own line only.
+    RowData* twelve = w.view->m_pProject->pTable->FindRow(12);
+    twelve->strDinge = "线";
+    twelve->strMingcheng = "槽";
+    Select({6, 7});
+    ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_REREAD));
+    ASSERT_EQ(viewer->m_wndGrid.GetRowCount(), 3);
+    EXPECT_EQ(Line(*viewer, 1)[2], "槽 B");
+    EXPECT_EQ(Line(*viewer, 2)[2], "线槽 B");
+    ClickLine(*viewer, 1);
+    EXPECT_EQ(Selected(), (std::vector<int>{6}));
+}
+
+TEST_F(SelectedRowsViewerTest, ExportWritesTheGridIntoItsNamedSheetAndKeepsAnEarlierFile)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    for (int id : {12, 13})
+        w.view->m_pProject->pTable->FindRow(id)->strDinge = "a'b=c";
+    Select({6, 7});
+    CDialogShowSelectRows* viewer = ShowViewer();
+    ASSERT_NE(viewer, nullptr);
+    testsupport::TempFolder out;
+    WhenModalShown<CDialogToExcel>([&](CDialogToExcel& dialog) {
+        TypeInto(dialog, CDialogExcelTarget::IDC_NAME, "线槽[B]");
+        TypeInto(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
+        PressOk(dialog);
+    });
+    ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_EXPORT));
+
+    const fs::path workbook = out.Path() / fs::path(u8"线槽[B].xlsx");
+    EXPECT_EQ(viewer->m_strExportPath, workbook);
+    const std::vector<testsupport::DumpedSheet> sheets = testsupport::DumpWorkbook(workbook);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].name, "线槽_B_");
+    // Grid columns 1 to n-1, the header row first, every cell a string
+    // up to its first "=".
+    const char* expected[][2] = {{"A1", "增量"}, {"B1", "项目名称"}, {"C1", "单位"}, {"D1", "工程量"},
+                                 {"A2", "a'b"},  {"B2", "线槽 B"},   {"C2", "m"},    {"D2", "1.50"}};
+    for (const auto& [at, value] : expected) {
+        EXPECT_EQ(sheets[0].Value(at), value) << at;
+        EXPECT_EQ(sheets[0].Cell(at).type, "s") << at;
+    }
+    EXPECT_EQ(sheets[0].Value("E1"), "");
+    EXPECT_EQ(sheets[0].freeze, "-");
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    // A folder the export cannot write into: one message, the earlier file
+    // as it was and nothing left beside it.
+    const fs::path earlier = out.Path() / "其他.xlsx";
+    std::ofstream(earlier, std::ios::binary) << "earlier workbook";
+    fs::remove(workbook);
+    WithReadOnlyFolder(out.Path(), [&] {
+        WhenModalShown<CDialogToExcel>([&](CDialogToExcel& dialog) {
+            TypeInto(dialog, CDialogExcelTarget::IDC_NAME, "线槽");
+            TypeInto(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
+            PressOk(dialog);
+        });
+        testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_EXPORT);
+    });
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(m_messages.Texts().front().StartsWith(wxString::FromUTF8("数据没有输出到Excel表：")));
+    std::ifstream in(earlier, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier workbook");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out.Path()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
