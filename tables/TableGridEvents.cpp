@@ -90,6 +90,9 @@ void CTableView::BindGridEvents()
     canvas->Bind(EVT_VURAVO_DBLCLICK, &CTableView::OnGridDblClick, this, IDC_TABLE_GRID);
     canvas->Bind(EVT_VURAVO_LCLICK_UP, &CTableView::OnGridLClickUp, this, IDC_TABLE_GRID);
     canvas->Bind(
+        EVT_VURAVO_CELL_BTN_LCLICK_DOWN, [this](CVuRaVOEvent& event) { OnGridCellButtonDown(event.nRow, event.nCol); },
+        IDC_TABLE_GRID);
+    canvas->Bind(
         EVT_VURAVO_COLUMN_RESIZE,
         [this](CVuRaVOEvent& event) {
             m_iColumnResized = 1;
