@@ -76,6 +76,18 @@ protected:
         return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
     }
 
+    // Project A's table window of a kind, in a program already started.
+    CTableView* OpenTableOfKind(const char* kind)
+    {
+        DoubleClick(Find({"A", "一层"}));
+        Project* project = FindProject("A");
+        if (!project || !project->database)
+            return nullptr;
+        auto* frame = dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project->pTable.get(), kind));
+        testsupport::RunEventLoopFor(50ms);
+        return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
+    }
+
     static SetRow DefaultWidths()
     {
         SetRow w;

@@ -48,17 +48,10 @@ protected:
         volume->listLeibie.push_back(std::move(chapter));
         App().m_listFenlei.push_back(std::move(volume));
 
-        DoubleClick(Find({"A", "一层"}));
-        Project* project = FindProject("A");
-        if (!project || !project->database)
-            return nullptr;
-        auto* frame =
-            dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project->pTable.get(), kBillSummaryTable));
-        testsupport::RunEventLoopFor(50ms);
-        CTableView* view = frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
+        CTableView* view = OpenTableOfKind(kBillSummaryTable);
         if (!view)
             return nullptr;
-        for (const auto& row : project->pTable->listRow) {
+        for (const auto& row : FindProject("A")->pTable->listRow) {
             row->strQingdanCode = "030801001";
             row->strQingdan = "{墙&抹灰}";
             entry.listRow.push_back(row.get());
@@ -80,6 +73,16 @@ protected:
         // The new window takes the focus first, as it does for a user.
         testsupport::RunEventLoopFor(300ms);
         return view;
+    }
+
+    // The bill summary with the feature panel of its row open.
+    CProGridButton* OpenFeaturePanel(CTableView*& view)
+    {
+        view = OpenBillSummary();
+        if (!view)
+            return nullptr;
+        DropDown(view, 1, 4);
+        return view->m_pCellPicker;
     }
 
     // The drop-down of a cell, as the grid reports the press of its button.
@@ -190,11 +193,10 @@ TEST_F(TablePickerTest, TheDeductionAndFeatureColumnsOpenTheLibraryAndTheRowsBil
 // shows, into the one place it belongs; the pop-up hides after each.
 TEST_F(TablePickerTest, EveryPickGoesBackToItsOwner)
 {
-    CTableView* view = OpenBillSummary();
-    ASSERT_NE(view, nullptr);
-    DropDown(view, 1, 4);
-    ASSERT_NE(view->m_pCellPicker, nullptr);
-    CProGridButton& picker = *view->m_pCellPicker;
+    CTableView* view = nullptr;
+    CProGridButton* opened = OpenFeaturePanel(view);
+    ASSERT_NE(opened, nullptr);
+    CProGridButton& picker = *opened;
     std::vector<std::string> got;
     picker.m_onOwnerPick = [&](const wxString& text) { got.push_back("owner:" + platform::ToUtf8(text)); };
     view->m_onCorrespondencePick = [&](long row, long col, const wxString& text) {
@@ -294,11 +296,10 @@ TEST_F(TablePickerTest, EveryPickGoesBackToItsOwner)
 // a press inside it does not.
 TEST_F(TablePickerTest, APressOutsideThePopUpHidesIt)
 {
-    CTableView* view = OpenBillSummary();
-    ASSERT_NE(view, nullptr);
-    DropDown(view, 1, 4);
-    ASSERT_NE(view->m_pCellPicker, nullptr);
-    CProGridButton& picker = *view->m_pCellPicker;
+    CTableView* view = nullptr;
+    CProGridButton* opened = OpenFeaturePanel(view);
+    ASSERT_NE(opened, nullptr);
+    CProGridButton& picker = *opened;
     ASSERT_TRUE(picker.IsShown());
 
     wxUIActionSimulator sim;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 using namespace panestest;
 
@@ -112,17 +113,10 @@ protected:
     CTableView* OpenThirteenColumns(int rows)
     {
         Start();
-        DoubleClick(Find({"A", "一层"}));
-        Project* project = FindProject("A");
-        if (!project || !project->database)
-            return nullptr;
-        projectName = project->strName;
-        auto* frame =
-            dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project->pTable.get(), kBillSummaryTable));
-        testsupport::RunEventLoopFor(50ms);
-        CTableView* view = frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
+        CTableView* view = OpenTableOfKind(kBillSummaryTable);
         if (!view)
             return nullptr;
+        projectName = FindProject("A")->strName;
         const char* titles[] = {"编号", "项目名称", "项目特征", "单位", "增量", "扣减", "楼层",
                                 "房号", "系统", "项目位置", "计算规则", "工程量", "确认量"};
         CVuRaVO& grid = view->m_Grid;
@@ -261,6 +255,14 @@ TEST_F(TablePrintTest, PreviewAndPrintGiveTheSamePagesWithHeaderFooterAndGridLin
     for (std::size_t at = text.find("序号"); at != std::string::npos; at = text.find("序号", at + 1))
         ++headers;
     EXPECT_EQ(headers, 2u);
-    for (int row : {1, 40, kRows})
-        EXPECT_NE(text.find("管道" + std::to_string(row)), std::string::npos) << row;
+    // Each row's line starts with its number.
+    for (int row : {1, 40, kRows}) {
+        const auto at = text.find("管道" + std::to_string(row) + " ");
+        ASSERT_NE(at, std::string::npos) << row;
+        const auto lineStart = text.rfind('\n', at) + 1;
+        std::istringstream line(text.substr(lineStart, at - lineStart));
+        std::string number;
+        line >> number;
+        EXPECT_EQ(number, std::to_string(row));
+    }
 }
