@@ -441,7 +441,7 @@ void CDialogMoban::OnGridCellButton(long row, long col)
     m_iPickRow = row;
     m_iPickCol = col;
     m_pPickItem = item;
-    picker->m_onListPick = [this](const wxString& text) { ApplyPickedText(text); };
+    picker->m_onOwnerPick = [this](const wxString& text) { ApplyPickedText(text); };
     const wxPoint screen = window->ClientToScreen(wxPoint(left, top));
     picker->PopUp(3, mainRule ? 5 : relatedRule ? 2 : 3, list, wxRect(screen, wxSize(width, height)));
 }

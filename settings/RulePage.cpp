@@ -75,7 +75,7 @@ CProGridButton* CCtrlGuize::Picker()
     if (!m_pPicker) {
         m_pPicker = new CProGridButton(this);
         m_pPicker->m_pOwner = this;
-        m_pPicker->m_onListPick = [this](const wxString& text) {
+        m_pPicker->m_onOwnerPick = [this](const wxString& text) {
             if (m_pickRow > 0 && m_pickRow < m_grid->RowGetCount())
                 m_grid->CellSetValue(m_pickRow, m_pickCol, text);
         };

@@ -93,6 +93,9 @@ void CTableView::BindGridEvents()
         [this](CVuRaVOEvent& event) { ApplySummaryCellEdit(event.nRow, event.nCol, static_cast<int>(event.nType)); },
         IDC_TABLE_GRID);
     canvas->Bind(
+        EVT_VURAVO_CELL_BTN_LCLICK_DOWN, [this](CVuRaVOEvent& event) { OnGridCellButtonDown(event.nRow, event.nCol); },
+        IDC_TABLE_GRID);
+    canvas->Bind(
         EVT_VURAVO_COLUMN_RESIZE,
         [this](CVuRaVOEvent& event) {
             m_iColumnResized = 1;

@@ -20,6 +20,9 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTableView, wxView);
 
 namespace {
 
+constexpr int kPrintPreviewCommand = 33083;  // 打印预览
+constexpr int kPrintCommand = 33084;         // 打印
+
 // The columns a reconciliation adds to the quantity summary of its mode, after
 // every column the fill writes; mode 5 has none.
 std::vector<TableColumn> ReconcileColumns(int mode, const SetKuandu& widths)
@@ -59,6 +62,11 @@ bool CTableView::OnCreate(wxDocument* doc, long flags)
     // The commands that show their results in a window of their own write
     // into this one, kept hidden for the view's life.
     m_pGridDialog = new CDialogGrid(frame, this);
+    // The view's own commands: the frame's menu and the main toolbar reach
+    // the active window's view.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrintPreview(); }, kPrintPreviewCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrint(); }, kPrintCommand);
+    CMainFrame::MarkCommandsBuilt({kPrintPreviewCommand, kPrintCommand});
     frame->Show(true);
     return true;
 }

@@ -19,10 +19,13 @@
 #include <vector>
 
 class CDialogGrid;
+class CProGridButton;
 class CTableFrame;
 class Project;
 class RowData;
 class TableClass;
+class wxTreeCtrl;
+class wxTreeItemData;
 
 class CTableView : public wxView {
 public:
@@ -143,6 +146,40 @@ public:
     // (and no connection) when the database cannot be opened.
     bool OpenProjectDatabase(const Project& project);
 
+    // ---- print (TablePrint.cpp) ------------------------------------------
+    // The print grid: the grid dialog's grid (the statistics' too), into
+    // which preview and print copy the table.
+    CVuRaVO& PrintGrid();
+    // The table's cells, row heights and widths into the print grid, with
+    // borders, the header cell "序号" and the rows numbered 1.. in column 0.
+    void PreparePrintGrid();
+    // 打印预览 (33083) and 打印 (33084): the print grid with the project's
+    // name at the top, "page/pages" at the bottom and the title row on every
+    // page; a print that fails shows one message.
+    void OnFilePrintPreview();
+    void OnFilePrint();
+
+    // ---- cell picker (TablePicker.cpp) -----------------------------------
+    // A cell's drop-down button: the picker under the cell with what the
+    // column's title asks for (清单库 under 扣减, the work content and
+    // features of the row's bill code under 项目特征, the reconciliation's
+    // tree and lists under its columns).
+    void OnGridCellButtonDown(long row, long col);
+    // The view's picker, made on the first drop-down.
+    CProGridButton* m_pCellPicker = nullptr;
+    // The cell whose drop-down button was pressed last.
+    long m_iClickedRow = -1;
+    long m_iClickedCol = -1;
+    // The distinct submitted floors, rooms or systems list 1319 offers.
+    std::vector<wxString> m_SubmittedValues;
+    // Where the reconciliation takes the picks of its columns: a node of the
+    // match tree 1311 (its item data) and a value of list 1319, each with the
+    // cell that opened the picker; and what fills tree 1311. Unset until a
+    // reconciliation hooks them; the picker then only hides.
+    std::function<void(long row, long col, wxTreeItemData* node)> m_onMatchTreeClick;
+    std::function<void(long row, long col, const wxString& text)> m_onCorrespondencePick;
+    std::function<void(wxTreeCtrl& tree)> m_buildMatchTree;
+
     CVuRaVO m_Grid;  // row 0 the titles; data rows carry their entry (or row) in column 1
     // The rows the next fill works on (the project's rows, not owned).
     std::vector<RowData*> m_ScopeRows;
@@ -208,6 +245,8 @@ public:
 private:
     // Row id → entry of the last fill, built on first use after a fill.
     std::unordered_map<int, HUIZONG_VAL*> m_EntryOfRow;
+    // The print grid's own store (PrintGrid()).
+    std::unique_ptr<CVuRaVO> m_pPrintGrid;
 
     void BindGridEvents();
     void OnGridKeyPress(CVuRaVOEvent& event);

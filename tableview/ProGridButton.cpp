@@ -7,6 +7,7 @@
 #include "libraries/XiangguanxiangDlg.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/TableView.h"
 
 #include <wx/button.h>
 #include <wx/calctrl.h>
@@ -123,7 +124,42 @@ CProGridButton::CProGridButton(wxWindow* parent)
     Bind(wxEVT_SIZE, &CProGridButton::OnSize, this);
 }
 
-CProGridButton::~CProGridButton() = default;
+CProGridButton::~CProGridButton()
+{
+    if (m_bFiltering)
+        wxEvtHandler::RemoveFilter(&m_outsideClickFilter);
+}
+
+bool CProGridButton::Show(bool show)
+{
+    if (show != m_bFiltering) {
+        if (show)
+            wxEvtHandler::AddFilter(&m_outsideClickFilter);
+        else
+            wxEvtHandler::RemoveFilter(&m_outsideClickFilter);
+        m_bFiltering = show;
+    }
+    return wxDialog::Show(show);
+}
+
+int CProGridButton::OutsideClickFilter::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_ACTIVATE_APP) {
+        if (!static_cast<wxActivateEvent&>(event).GetActive())
+            m_popup.CallAfter([popup = &m_popup] { popup->HideAllControls(); });
+        return Event_Skip;
+    }
+    if (type != wxEVT_LEFT_DOWN && type != wxEVT_RIGHT_DOWN && type != wxEVT_MIDDLE_DOWN)
+        return Event_Skip;
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    for (wxWindow* w = window; w; w = w->GetParent())
+        if (w == &m_popup)
+            return Event_Skip;
+    // The press goes on to its window, which may open the pop-up again.
+    m_popup.HideAllControls();
+    return Event_Skip;
+}
 
 void CProGridButton::SetUpTickGrid(CVuRaVO& grid, int id, const wxRect& rect,
                                    const std::initializer_list<std::pair<const wchar_t*, int>>& columns)
@@ -277,6 +313,16 @@ void CProGridButton::ClickTreeAt(int treeId, const wxPoint& point)
     const wxTreeItemId item = tree->HitTest(point, flags);
     if (!item.IsOk() || !(flags & wxTREE_HITTEST_ONITEM))
         return;
+    if (treeId == IDC_TREE_MATCH) {
+        // The reconciliation's own node records, whatever the owner kind.
+        wxTreeItemData* data = tree->GetItemData(item);
+        if (!data)
+            return;
+        if (m_pTableView && m_pTableView->m_onMatchTreeClick)
+            m_pTableView->m_onMatchTreeClick(m_iCellRow, m_iCellCol, data);
+        HideAllControls();
+        return;
+    }
     const auto* node = dynamic_cast<const PickerNode*>(tree->GetItemData(item));
     if (!node || !node->pRecord)
         return;
@@ -357,22 +403,40 @@ void CProGridButton::PickVariable(int treeId, const PickerNode& node)
 void CProGridButton::PickListItem(int listId, int index)
 {
     wxListBox* list = List(listId);
+    if (m_bOpening || !list || index < 0 || index >= static_cast<int>(list->GetCount()))
+        return;
+    // List 1319 serves the table view and the import dialog alike: the code
+    // shown says whose pick it is, not the owner kind.
+    if (listId == IDC_LIST_COLUMN) {
+        const wxString picked = list->GetString(index);
+        if (m_iShownControl == 20) {
+            if (m_onOwnerPick)
+                m_onOwnerPick(picked == ProGridButtonU8("---删除---") ? wxString() : picked);
+        } else if (m_iShownControl == 22) {
+            if (m_pTableView && m_pTableView->m_onCorrespondencePick)
+                m_pTableView->m_onCorrespondencePick(m_iCellRow, m_iCellCol, picked);
+        } else {
+            return;
+        }
+        HideAllControls();
+        return;
+    }
     if (m_iOwnerKind == 5 || m_iOwnerKind == 3) {
         // The rule settings page takes a main rule, the item-template editor
         // a rule, unit or decimals, each into the cell that opened the pop-up.
         const bool served = m_iOwnerKind == 5 ? listId == IDC_LIST_MAIN_RULE
                                               : listId == IDC_LIST_RELATED_RULE || listId == IDC_LIST_UNIT ||
                                                     listId == IDC_LIST_MAIN_RULE || listId == IDC_LIST_DECIMALS;
-        if (m_bOpening || !served || !list || index < 0 || index >= static_cast<int>(list->GetCount()))
+        if (!served)
             return;
         const wxString picked = list->GetString(index);
-        if (m_onListPick)
-            m_onListPick(picked);
+        if (m_onOwnerPick)
+            m_onOwnerPick(picked);
         HideAllControls();
         return;
     }
     CPropertiesWnd* page = m_pPropertiesWnd;
-    if (m_bOpening || !list || index < 0 || index >= static_cast<int>(list->GetCount()) || !page)
+    if (!page)
         return;
     const wxString text = list->GetString(index);
     const std::string text8 = platform::ToUtf8(text);
@@ -465,12 +529,17 @@ void CProGridButton::PickListItem(int listId, int index)
 
 void CProGridButton::PickDate()
 {
-    if (!m_pPropertiesWnd || m_iOwnerKind == 6)
-        return;
     const wxDateTime date = m_calendar->GetDate();
-    m_pPropertiesWnd->SetPropertyText(m_pPropertiesWnd->m_propDate,
-                                      wxString::Format(ProGridButtonU8("%d年%d月%d日"), date.GetYear(),
-                                                       static_cast<int>(date.GetMonth()) + 1, date.GetDay()));
+    const wxString text = wxString::Format(ProGridButtonU8("%d年%d月%d日"), date.GetYear(),
+                                           static_cast<int>(date.GetMonth()) + 1, date.GetDay());
+    if (m_iOwnerKind == 6) {
+        if (m_onOwnerPick)
+            m_onOwnerPick(text);
+    } else if (m_pPropertiesWnd) {
+        m_pPropertiesWnd->SetPropertyText(m_pPropertiesWnd->m_propDate, text);
+    } else {
+        return;
+    }
     HideAllControls();
 }
 
@@ -509,6 +578,15 @@ wxString CProGridButton::BuildSettingsText() const
 
 void CProGridButton::ApplySettingsText()
 {
+    if (m_iOwnerKind == 7) {
+        if (!m_pTableView)
+            return;
+        // Hidden first: applying the text may refill the table.
+        const wxString text = BuildSettingsText();
+        HideAllControls();
+        m_pTableView->ApplyPickerSettingsText(m_iEditRow, m_iEditCol, text);
+        return;
+    }
     CPropertiesWnd* page = m_pPropertiesWnd;
     if (!page || (m_iOwnerKind != 0 && m_iOwnerKind != 12 && m_iOwnerKind != 13))
         return;

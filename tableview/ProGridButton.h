@@ -9,6 +9,7 @@
 #include <wx/calctrl.h>
 #include <wx/datetime.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/treebase.h>
 
 #include <functional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class CPropertiesWnd;
+class CTableView;
 class wxButton;
 class wxCheckBox;
 class wxListBox;
@@ -76,11 +78,15 @@ public:
     int m_iShownControl = -1;
     // The window the picks of owners other than the data-add page go to.
     wxWindow* m_pOwner = nullptr;
-    // Mode 5 (a list page of the settings window): where a pick from list
-    // 1029 goes; the owner writes it into its grid's selected cell. Mode 3
-    // (the item-template editor, which sets it before each use): where a
-    // pick from list 1303, 1304, 1029 or 1316 goes.
-    std::function<void(const wxString&)> m_onListPick;
+    // Where the pick of an owner outside the data-add page goes, which
+    // writes it into its own selected cell or edit: list 1029 for kind 5 (a
+    // list page of the settings window), lists 1303, 1304, 1029 and 1316 for
+    // kind 3 (the item-template editor, which sets it before each use), list
+    // 1319 under code 20 (a column kind, "---删除---" as an empty text), the
+    // calendar's date for kind 6.
+    std::function<void(const wxString&)> m_onOwnerPick;
+    // Kind 7: the quantity table view whose cell opened the pop-up.
+    CTableView* m_pTableView = nullptr;
     // The data-add page whose pop-up this is.
     CPropertiesWnd* m_pPropertiesWnd = nullptr;
     // The cell the settings text goes to.
@@ -127,6 +133,19 @@ private:
     std::vector<wxWindow*> SettingsPanel() const;
     void OnSize(wxSizeEvent& event);
     void OnControlLostFocus(wxFocusEvent& event);
+    // A transient pop-up's dismissal: while shown, a mouse press in any
+    // other window, or the program losing the active window, hides it (a
+    // control's loss of focus is not reported reliably between top-level
+    // windows).
+    class OutsideClickFilter : public wxEventFilter {
+    public:
+        explicit OutsideClickFilter(CProGridButton& popup) : m_popup(popup) {}
+        int FilterEvent(wxEvent& event) override;
+
+    private:
+        CProGridButton& m_popup;
+    };
+    bool Show(bool show = true) override;
     void PickTreeNode(int treeId, const PickerNode& node);
     void PickVariable(int treeId, const PickerNode& node);
     void PickDate();
@@ -139,6 +158,8 @@ private:
     wxCalendarCtrl* m_calendar = nullptr;
     wxDateTime m_shownMonth;
     bool m_bOpening = false;
+    OutsideClickFilter m_outsideClickFilter{*this};
+    bool m_bFiltering = false;
     CVuRaVO m_gridContent;
     CVuRaVO m_gridFeature;
     wxCheckBox* m_checkContent = nullptr;

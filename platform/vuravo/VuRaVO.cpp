@@ -1227,17 +1227,21 @@ void CVuRaVO::GridSetCopyFlags(short iFlags)
 short CVuRaVO::PRTPrint()
 {
     wxWindow* parent = m_impl->Window() ? wxGetTopLevelParent(m_impl->Window()) : nullptr;
-    wxPrintDialogData dialogData;
-    wxPrinter printer(&dialogData);
+    platform::GridPrinterSetup& setup = platform::SharedGridPrinterSetup();
+    wxPrinter printer(&setup.data);
     auto printout = PRTCreatePrintout();
-    return printer.Print(parent, printout.get(), true) ? 1 : 0;
+    if (!printer.Print(parent, printout.get(), true))
+        return 0;
+    // The printer and paper chosen stay for the next print and preview.
+    setup.data = printer.GetPrintDialogData();
+    return 1;
 }
 
 short CVuRaVO::PRTPopupPreview()
 {
     wxWindow* parent = m_impl->Window() ? wxGetTopLevelParent(m_impl->Window()) : nullptr;
-    wxPrintDialogData dialogData;
-    auto* preview = new wxPrintPreview(PRTCreatePrintout().release(), PRTCreatePrintout().release(), &dialogData);
+    auto* preview = new wxPrintPreview(PRTCreatePrintout().release(), PRTCreatePrintout().release(),
+                                       &platform::SharedGridPrinterSetup().data);
     if (!preview->IsOk()) {
         delete preview;
         return 0;

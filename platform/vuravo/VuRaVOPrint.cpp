@@ -15,6 +15,12 @@ constexpr double kGridPixelsPerMM = 96.0 / 25.4;
 
 }  // namespace
 
+GridPrinterSetup& SharedGridPrinterSetup()
+{
+    static GridPrinterSetup setup;
+    return setup;
+}
+
 // Everything in grid pixels at the printout's scale: the paper, the margins
 // and the area the cells go in.
 struct GridPrintout::Layout {

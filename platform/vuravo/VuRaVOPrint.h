@@ -8,6 +8,7 @@
 // not printed.
 #pragma once
 
+#include <wx/cmndata.h>
 #include <wx/print.h>
 
 #include <memory>
@@ -18,6 +19,15 @@ struct GridData;
 }
 
 namespace platform {
+
+// The printer settings every grid prints and previews with (printer, paper,
+// output file): one set for the run, kept from one print dialog to the next,
+// so a preview and the print after it lay out the same pages, and the print
+// dialog opens on the last choice.
+struct GridPrinterSetup {
+    wxPrintDialogData data;
+};
+GridPrinterSetup& SharedGridPrinterSetup();
 
 class GridPrintout : public wxPrintout {
 public:

@@ -49,7 +49,10 @@ protected:
         }
         store.Access_Close(project);
         ProjectCommandChoosers choosers;
-        choosers.saveFile = [this](wxWindow*, const wxString&, const wxString&) { return chosen; };
+        choosers.saveFile = [this](wxWindow*, const wxString&, const wxString&) {
+            ++saveDialogs;
+            return chosen;
+        };
         previousChoosers = SetProjectCommandChoosers(choosers);
     }
     void TearDown() override
@@ -83,6 +86,7 @@ protected:
 
     std::string folder;
     fs::path chosen;
+    int saveDialogs = 0;
     ProjectCommandChoosers previousChoosers;
 };
 
@@ -274,6 +278,49 @@ TEST_F(TableExportWindowTest, GridDialogWritesRowsAndColumnsFromOneOnWithNothing
     ASSERT_EQ(sheets.size(), 1u);
     for (const auto& [at, cell] : sheets[0].cells)
         EXPECT_TRUE(cell.value.empty()) << at;
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+}  // namespace
+
+// The summary by item name goes straight to the save dialog; a grouped
+// summary asks how to write first, and cancelling that question shows no
+// save dialog and writes nothing.
+TEST_F(TableExportWindowTest, OnlyGroupedSummariesAskFirstAndCancellingTheQuestionEndsTheExport)
+{
+    Start();
+    CTableFrame* frame = OpenSummary();
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CTableView*>(frame->GetView());
+    testsupport::TempFolder out;
+    int asked = 0;
+    // Cancels the question if one comes while the command runs.
+    auto cancelQuestion = [&] {
+        wxTheApp->CallAfter([&asked] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<CDialogShuchuXunwen*>(window); dialog && dialog->IsModal()) {
+                    ++asked;
+                    dialog->EndModal(wxID_CANCEL);
+                }
+        });
+    };
+
+    chosen = out.Path() / "按名称.xlsx";
+    cancelQuestion();
+    Command(frame, 37121);
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(saveDialogs, 1);
+    EXPECT_TRUE(fs::exists(chosen));
+
+    view->m_iSummaryMode = 2;
+    view->RefreshTableGrid();
+    chosen = out.Path() / "按房号.xlsx";
+    cancelQuestion();
+    Command(frame, 37121);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(saveDialogs, 1);
+    EXPECT_FALSE(fs::exists(chosen));
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 

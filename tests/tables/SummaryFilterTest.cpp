@@ -2,6 +2,7 @@
 // pattern boxes, list events and selection buttons.
 #include "TablePanesFixture.h"
 
+#include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/DialogHuizongGuolv.h"
 
 #include <wx/checkbox.h>
@@ -193,4 +194,36 @@ TEST_F(SummaryFilterTest, ThePanelsPatternsListsAndButtons)
     ASSERT_TRUE(testsupport::PressButton(panel, CDialogHuizong::IDC_NAME_NONE));
     EXPECT_EQ(panel.NameList().RowGetCount(), 2);
     EXPECT_TRUE(CDialogHuizong::TickedValues(panel.NameList()).empty());
+}
+
+// A filtered table hides the confirmed quantities; 所有数据汇总 brings back
+// every row and the 确认量 column with them.
+TEST_F(SummaryFilterTest, SummarizingAllAfterAFilterBringsBackEveryRowAndTheConfirmedQuantities)
+{
+    StoreFloors();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    App().AppSettings.m_setHuizong.iQueren = 1;
+    CDialogHuizong& panel = *FrameOf(view)->GetFilterPane()->GetPanel();
+    ASSERT_TRUE(testsupport::ClickCheckBox(panel, CDialogHuizong::IDC_LOCATION_SWITCH, true));
+    view->RefreshTableGrid();
+    auto confirmedShown = [&] { return platform::FindVuRaVOColumn(view->m_Grid, wxString::FromUTF8("确认量"), 1) > 0; };
+    ASSERT_TRUE(confirmedShown());
+    const long rows = view->m_Grid.RowGetCount();
+
+    using L = CDialogHuizongGuolv;
+    WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
+        dialog.PatternBox(L::Rooms)->SetValue(wxString::FromUTF8("客"));
+        ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_APPLY));
+    });
+    ASSERT_EQ(view->m_iFiltered, 1);
+    EXPECT_FALSE(confirmedShown());
+    EXPECT_LT(view->m_Grid.RowGetCount(), rows);
+
+    wxCommandEvent all(wxEVT_MENU, 37356);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(all);
+    EXPECT_EQ(view->m_iFiltered, 0);
+    EXPECT_TRUE(confirmedShown());
+    EXPECT_EQ(view->m_Grid.RowGetCount(), rows);
+    EXPECT_EQ(view->m_ScopeRows.size(), 5u);
 }

@@ -67,11 +67,17 @@ protected:
     {
         Start();
         App().AppSettings.m_setRow = widths;
+        return OpenTableOfKind(kSummaryTable);
+    }
+
+    // Project A's table window of a kind, in a program already started.
+    CTableView* OpenTableOfKind(const char* kind)
+    {
         DoubleClick(Find({"A", "一层"}));
         Project* project = FindProject("A");
         if (!project || !project->database)
             return nullptr;
-        auto* frame = dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project->pTable.get(), kSummaryTable));
+        auto* frame = dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project->pTable.get(), kind));
         testsupport::RunEventLoopFor(50ms);
         return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
     }

@@ -1,0 +1,186 @@
+// The drop-down button of a table cell: the view's own picker (owner kind 7)
+// under the cell, with the control the column's title asks for. Picks come
+// back through the picker: the "设置" text to ApplyPickerSettingsText, the
+// reconciliation's tree and list to the hooks it sets on the view.
+#include "tables/TableView.h"
+
+#include "app/VeltranoApp.h"
+#include "Ordaline/Records.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "tableview/ProGridButton.h"
+
+#include <wx/listbox.h>
+#include <wx/treectrl.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+// Shown-control codes the view sets.
+constexpr int kIncrementTreeCode = 17;
+constexpr int kLibraryTreeCode = 18;
+constexpr int kMatchTreeCode = 21;
+constexpr int kSubmittedListCode = 22;
+
+// The parts of a library text, one per line of the panel's grid: the text is
+// cut at line breaks and blanks alike, so lines never run together.
+std::vector<std::string> TablePickerParts(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    auto flush = [&] {
+        if (!part.empty())
+            parts.push_back(std::move(part));
+        part.clear();
+    };
+    static constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, kIdeographicSpace.size(), kIdeographicSpace) == 0) {
+            flush();
+            i += kIdeographicSpace.size();
+            continue;
+        }
+        const char c = text[i++];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            flush();
+        else
+            part += c;
+    }
+    flush();
+    return parts;
+}
+
+// Appends one ticked line to a grid of the feature panel; a feature line
+// "材质：PVC" fills 特征 and 值 apart.
+void TablePickerAppendLine(CVuRaVO& grid, const std::string& part, bool feature)
+{
+    const long row = grid.RowGetCount();
+    grid.RowSetCount(row + 1);
+    grid.CellSetValue(row, 0, wxString::Format("%ld", row));
+    grid.CellSetControl(row, 1, platform::kVuRaVOTickBoxTicked);
+    grid.CellSetChecked(row, 1, 1);
+    std::string name = part;
+    std::string value;
+    if (feature) {
+        for (std::string_view colon : {std::string_view("\xEF\xBC\x9A"), std::string_view(":")}) {
+            if (const auto at = part.find(colon); at != std::string::npos) {
+                name = part.substr(0, at);
+                value = part.substr(at + colon.size());
+                break;
+            }
+        }
+    }
+    grid.CellSetText(row, 2, name);
+    if (feature)
+        grid.CellSetText(row, 3, value);
+}
+
+}  // namespace
+
+void CTableView::OnGridCellButtonDown(long row, long col)
+{
+    m_iClickedRow = row;
+    m_iClickedCol = col;
+    wxWindow* gridWindow = m_Grid.GetWindow();
+    if (!gridWindow || row < 1 || col < 0 || row >= m_Grid.RowGetCount() || col >= m_Grid.ColumnGetCount())
+        return;
+    if (!m_pCellPicker) {
+        m_pCellPicker = new CProGridButton(gridWindow->GetParent());
+        m_pCellPicker->m_pOwner = gridWindow->GetParent();
+        m_pCellPicker->m_pTableView = this;
+    }
+    CProGridButton& picker = *m_pCellPicker;
+    picker.m_iCellRow = picker.m_iEditRow = row;
+    picker.m_iCellCol = picker.m_iEditCol = col;
+    picker.m_iOwnerKind = 7;
+
+    const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, col));
+    long left = 0, top = 0, right = 0, bottom = 0;
+    m_Grid.CellGetRect(row, col, &left, &top, &right, &bottom);
+    const wxPoint cellTopLeft = gridWindow->ClientToScreen(wxPoint(left, top));
+    const wxRect cell(cellTopLeft, wxSize(right - left, bottom - top));
+    const wxRect gridArea(gridWindow->ClientToScreen(wxPoint(0, 0)), gridWindow->GetClientSize());
+    auto below = [&](int width, int height) { return wxRect(cell.x, cell.y + cell.height + 2, width, height); };
+
+    if (title == "增量") {
+        picker.PopUp(7, kIncrementTreeCode, picker.Tree(CProGridButton::IDC_TREE_INCREMENT), below(502, 300));
+    } else if (title == "扣减") {
+        wxTreeCtrl& tree = *picker.Tree(CProGridButton::IDC_TREE_DEDUCTION);
+        if (tree.IsEmpty()) {
+            const wxTreeItemId root = tree.AddRoot(wxString::FromUTF8("清单库"));
+            for (const auto& volume : wxGetApp().m_listFenlei) {
+                const wxTreeItemId volumeNode = tree.AppendItem(root, platform::ToWx(volume->strName));
+                for (const auto& chapter : volume->listLeibie) {
+                    const wxTreeItemId chapterNode = tree.AppendItem(volumeNode, platform::ToWx(chapter->strName));
+                    for (const auto& item : chapter->listMingcheng)
+                        tree.AppendItem(chapterNode, platform::ToWx(item->strName), -1, -1,
+                                        new PickerNode(3, item.get()));
+                }
+            }
+            tree.Expand(root);
+        }
+        picker.PopUp(7, kLibraryTreeCode, &tree, below(352, 400));
+    } else if (title == "项目特征") {
+        CVuRaVO& content = picker.ContentGrid();
+        CVuRaVO& features = picker.FeatureGrid();
+        content.RowSetCount(1);
+        features.RowSetCount(1);
+        // The bill code is the row's own code column, never its deduction.
+        const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
+        const std::string code =
+            entry && !entry->listRow.empty() ? entry->listRow.front()->strQingdanCode : std::string();
+        const MINGCHENG* match = nullptr;
+        if (!code.empty())
+            for (const auto& volume : wxGetApp().m_listFenlei)
+                for (const auto& chapter : volume->listLeibie)
+                    for (const auto& item : chapter->listMingcheng)
+                        if (item->strNum == code)
+                            match = item.get();
+        if (match) {
+            for (const std::string& part : TablePickerParts(match->strXiangGuize))
+                TablePickerAppendLine(features, part, true);
+            for (const std::string& part : TablePickerParts(match->strZhuGuize))
+                TablePickerAppendLine(content, part, false);
+        }
+        picker.PopUpSettingsPanel(7, below(602, 260));
+    } else if (title == "(送审)名称") {
+        if (!m_buildMatchTree)
+            return;
+        wxTreeCtrl& tree = *picker.Tree(CProGridButton::IDC_TREE_MATCH);
+        if (m_iReconcileSummaryMode == 1 && tree.IsEmpty()) {
+            m_buildMatchTree(tree);
+        } else if (m_iReconcileSummaryMode >= 2 && m_iReconcileSummaryMode <= 4) {
+            tree.DeleteAllItems();
+            m_buildMatchTree(tree);
+        }
+        picker.PopUp(7, kMatchTreeCode, &tree, below(352, 400));
+    } else if (title == "(送审)楼层" || title == "(送审)系统" || title == "(送审)分部") {
+        wxListBox& list = *picker.List(CProGridButton::IDC_LIST_COLUMN);
+        list.Clear();
+        if (m_SubmittedValues.empty() && m_pReviewedProject && m_pReviewedProject->pTable) {
+            auto valueOf = [&](const RowData& r) -> const std::string& {
+                return title == "(送审)楼层" ? r.strBuwei : title == "(送审)系统" ? r.strXitong : r.strFenbu;
+            };
+            auto add = [&](const RowData& r) {
+                const wxString value = platform::ToWx(valueOf(r));
+                if (std::find(m_SubmittedValues.begin(), m_SubmittedValues.end(), value) == m_SubmittedValues.end())
+                    m_SubmittedValues.push_back(value);
+            };
+            for (const auto& mainRow : m_pReviewedProject->pTable->listRow) {
+                add(*mainRow);
+                for (const auto& child : mainRow->listChild)
+                    add(*child);
+            }
+        }
+        for (const wxString& value : m_SubmittedValues)
+            list.Append(value);
+        const int height = picker.ListHeight(&list, 135);
+        wxRect rect = below(cell.width + 2, height);
+        // Too little room under the cell: the list ends at the cell's top.
+        if (height >= gridArea.y + gridArea.height - (cell.y + cell.height))
+            rect.y = cell.y - height;
+        picker.PopUp(7, kSubmittedListCode, &list, rect);
+    }
+}
