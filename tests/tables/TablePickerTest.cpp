@@ -2,6 +2,7 @@
 // every pick of the picker goes back, and the picker's dismissal.
 #include "TablePanesFixture.h"
 
+#include "platform/vuravo/VuRaVOSetup.h"
 #include "tableview/ProGridButton.h"
 
 #include <wx/calctrl.h>
