@@ -115,7 +115,10 @@ std::vector<Entry> MenuBarEntries(int resourceId)
         menus.push_back(Popup("操作", {Item(37259, "显示设置", "表格显示设置"),
                                        Item(37353, "数据过滤"), Item(37356, "所有数据汇总"),
                                        Item(37121, "输出到Excel表", "汇总表中的数据输出到Excel表中"),
-                                       Item(37508, "恢复数据默认排列顺序")}));
+                                       Item(37508, "恢复数据默认排列顺序"), Separator(),
+                                       Item(37449, "自动套清单定额", "按自动套用模板给汇总行套清单和定额编号"),
+                                       Item(37450, "自动套用模板设置"), Item(37452, "导出自动套用模板"),
+                                       Item(37454, "导入自动套用模板")}));
         break;
     default:
         return {};

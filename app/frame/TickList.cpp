@@ -222,6 +222,9 @@ void TickListEditor::MoveMarkedRows()
             continue;
         for (long c = m_firstTextColumn; c < m_grid.ColumnGetCount(); ++c)
             m_grid.CellSetValue(next, c, m_grid.CellGetValue(r, c));
+        // The record a row carries before its texts moves with it.
+        for (long c = 0; c < m_firstTextColumn; ++c)
+            m_grid.CellSetItemData(next, c, m_grid.CellGetItemData(r, c));
         m_prepareRow(next);
         ++next;
     }

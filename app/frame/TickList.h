@@ -36,7 +36,8 @@ CXPToolBar* LayOutTickListDialog(wxDialog& dialog, int toolbarId, CVuRaVO& grid,
 // The editing scheme of the tick-box list grids (the rule list of the
 // settings window, the configuration lists): a ticked row is yellow, an
 // unticked one white; Ctrl+X marks the selected rows grey and the next
-// Ctrl+V moves them to follow the selected row; Ctrl+C copies the selected
+// Ctrl+V moves them, with the item data of their columns before the texts,
+// to follow the selected row; Ctrl+C copies the selected
 // cells as clipboard text (platform/TabText.h); Ctrl+V without marked rows
 // pastes clipboard text into existing cells from the selected cell on,
 // never adding rows; Delete empties the selected cells.

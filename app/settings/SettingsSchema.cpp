@@ -74,4 +74,9 @@ void WriteNormSeed(const fs::path& file)
     WriteThroughTemporary(file, [](platform::Database& db) { db.Execute(schema::kNorm); });
 }
 
+void WriteZidongSeed(const fs::path& file)
+{
+    WriteThroughTemporary(file, [](platform::Database& db) { db.Execute(schema::kZidong); });
+}
+
 }  // namespace settingsdb
