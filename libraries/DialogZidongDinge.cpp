@@ -100,6 +100,11 @@ CDialogZidongDinge::CDialogZidongDinge(wxWindow* parent, CTableView* view, std::
         m_tree->AppendItem(m_root, platform::ToWx(category->strLeibie), -1, -1,
                            new ZidongCategoryNode(category.get()));
     m_tree->Expand(m_root);
+    // The tree holds its root selected from the start, so the categories
+    // show at once.
+    m_tree->SelectItem(m_root);
+    m_iLevel = 0;
+    ShowCategoryGrid();
 
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &CDialogZidongDinge::OnTreeSelChanged, this);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::TickAll); }, frame::kTickAll);
