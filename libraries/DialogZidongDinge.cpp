@@ -107,10 +107,7 @@ CDialogZidongDinge::CDialogZidongDinge(wxWindow* parent, CTableView* view, std::
     ShowCategoryGrid();
 
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &CDialogZidongDinge::OnTreeSelChanged, this);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::TickAll); }, frame::kTickAll);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::Invert); }, frame::kTickInvert);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::ClearAll); },
-         frame::kTickClear);
+    m_editor->BindTickCommands(*this);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnDeleteTicked(); }, frame::kTickDelete);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddRow(); }, ID_ADD);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { SaveAutoAssignTemplates(); }, ID_SAVE);

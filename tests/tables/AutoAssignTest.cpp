@@ -8,6 +8,7 @@
 #include "libraries/DialogZidongDinge.h"
 #include "libraries/TemplateFile.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "support/GridClipboard.h"
 #include "support/NormLibraryFile.h"
 #include "support/TempDir.h"
 #include "tables/AutoAssign.h"
@@ -491,6 +492,38 @@ protected:
         wxCommandEvent tool(wxEVT_TOOL, id);
         editor.GetEventHandler()->ProcessEvent(tool);
     }
+    static void CtrlKey(CDialogZidongDinge& editor, char key)
+    {
+        CVuRaVOEvent press(EVT_VURAVO_KEY_PRESS, CDialogZidongDinge::IDC_GRID);
+        press.nChar = key;
+        press.nFlags = CVuRaVOEvent::kKeyControl;
+        editor.GetEventHandler()->ProcessEvent(press);
+    }
+    // Opens the pop-up of a rule cell and clicks the node at the end of
+    // the path under the shown tree's root.
+    static void PickFromCell(CDialogZidongDinge& editor, long row, long col, int treeId,
+                             std::initializer_list<const char*> path)
+    {
+        CVuRaVOEvent button(EVT_VURAVO_CELL_BTN_LCLICK_DOWN, CDialogZidongDinge::IDC_GRID);
+        button.nRow = row;
+        button.nCol = col;
+        editor.GetEventHandler()->ProcessEvent(button);
+        CProGridButton* picker = editor.Picker();
+        ASSERT_NE(picker, nullptr);
+        wxTreeCtrl* tree = picker->Tree(treeId);
+        ASSERT_TRUE(tree->IsShown());
+        wxTreeItemId node = tree->GetRootItem();
+        for (const char* step : path) {
+            tree->Expand(node);
+            node = Child(tree, node, step);
+            ASSERT_TRUE(node.IsOk()) << step;
+        }
+        tree->EnsureVisible(node);
+        wxRect rect;
+        ASSERT_TRUE(tree->GetBoundingRect(node, rect, true));
+        picker->ClickTreeAt(treeId, rect.GetPosition() + wxPoint(2, rect.height / 2));
+        EXPECT_FALSE(picker->IsShown());
+    }
 };
 
 TEST_F(AutoAssignEditorTest, CategoriesAndRulesPersistAndRenamesFollowInTheTree)
@@ -523,27 +556,9 @@ TEST_F(AutoAssignEditorTest, CategoriesAndRulesPersistAndRenamesFollowInTheTree)
             Type(editor, 1, 2 + i, texts[i]);
 
         // 查找范围 from a size of the norm library: volume￥chapter￥item.
-        CVuRaVOEvent button(EVT_VURAVO_CELL_BTN_LCLICK_DOWN, CDialogZidongDinge::IDC_GRID);
-        button.nRow = 1;
-        button.nCol = 8;
-        editor.GetEventHandler()->ProcessEvent(button);
-        CProGridButton* picker = editor.Picker();
-        ASSERT_NE(picker, nullptr);
-        wxTreeCtrl* norms = picker->Tree(CProGridButton::IDC_TREE_INCREMENT);
-        ASSERT_TRUE(norms->IsShown());
-        wxTreeItemId node = Child(norms, norms->GetRootItem(), "装修");
-        for (const char* step : {"第八册 给排水", "第一章 管道", "镀锌钢管", "DN25"}) {
-            norms->Expand(node);
-            node = Child(norms, node, step);
-            ASSERT_TRUE(node.IsOk()) << step;
-        }
-        norms->EnsureVisible(node);
-        testsupport::RunEventLoopFor(50ms);
-        wxRect rect;
-        ASSERT_TRUE(norms->GetBoundingRect(node, rect, true));
-        picker->ClickTreeAt(CProGridButton::IDC_TREE_INCREMENT, rect.GetPosition() + wxPoint(2, rect.height / 2));
+        PickFromCell(editor, 1, 8, CProGridButton::IDC_TREE_INCREMENT,
+                     {"装修", "第八册 给排水", "第一章 管道", "镀锌钢管", "DN25"});
         EXPECT_EQ(editor.m_Grid.CellGetValue(1, 8), U("第八册 给排水￥第一章 管道￥镀锌钢管"));
-        EXPECT_FALSE(picker->IsShown());
 
         m_messages.Answer(platform::MessageAnswer::Yes);
         editor.CloseEditor();
@@ -569,6 +584,54 @@ TEST_F(AutoAssignEditorTest, CategoriesAndRulesPersistAndRenamesFollowInTheTree)
     }
     platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
     EXPECT_EQ(ReadAutoAssignCategories(db), (std::vector<std::string>{"给水", "雨水"}));
+}
+
+TEST_F(AutoAssignEditorTest, MovedCategoriesKeepTheirRulesAndPicksFillTheirColumns)
+{
+    WriteTemplates({{"甲", {Rule("镀锌钢管")}}, {"乙", {}}, {"丙", {}}});
+    Start();
+    auto bills = std::make_unique<FENLEI>();
+    bills->strName = "给排水工程";
+    auto* chapter = bills->listLeibie.emplace_back(std::make_unique<LEIBIE>()).get();
+    chapter->strName = "管道";
+    chapter->pFenlei = bills.get();
+    auto* bill = chapter->listMingcheng.emplace_back(std::make_unique<MINGCHENG>()).get();
+    bill->strName = "镀锌钢管";
+    bill->strNum = "031001001";
+    bill->pLeibie = chapter;
+    App().m_listFenlei.push_back(std::move(bills));
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    {
+        CDialogZidongDinge editor(m_mainFrame, view, AutoAssignDatabasePath());
+        wxTreeCtrl* tree = editor.Tree();
+        // 甲 cut and pasted after 丙: the tree follows, 甲 keeps its rule.
+        testsupport::SelectGridBlock(*editor.m_Grid.GetWindow(), 1, 2, 1, 2);
+        CtrlKey(editor, 'X');
+        testsupport::SelectGridBlock(*editor.m_Grid.GetWindow(), 3, 2, 3, 2);
+        CtrlKey(editor, 'V');
+        EXPECT_EQ(ChildTexts(tree, editor.RootNode()), (std::vector<std::string>{"乙", "丙", "甲"}));
+        tree->SelectItem(Child(tree, editor.RootNode(), "甲"));
+        ASSERT_EQ(editor.m_Grid.RowGetCount(), 2);
+        EXPECT_EQ(editor.m_Grid.CellGetValue(1, 2), U("镀锌钢管"));
+
+        // 唯一数据对应 from a size: its code, and name and size as the keyword;
+        // 扣减 from the bill library: its code and its name.
+        PickFromCell(editor, 1, 7, CProGridButton::IDC_TREE_INCREMENT,
+                     {"装修", "第八册 给排水", "第一章 管道", "镀锌钢管", "DN32"});
+        PickFromCell(editor, 1, 3, CProGridButton::IDC_TREE_DEDUCTION, {"给排水工程", "管道", "镀锌钢管"});
+        std::vector<std::string> texts;
+        for (long col = 2; col <= 8; ++col)
+            texts.push_back(platform::ToUtf8(editor.m_Grid.CellGetValue(1, col)));
+        EXPECT_EQ(texts, (std::vector<std::string>{"镀锌钢管", "031001001", "镀锌钢管", "镀锌钢管 DN32", "", "8-3", ""}));
+        ASSERT_TRUE(editor.SaveAutoAssignTemplates());
+    }
+    platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
+    EXPECT_EQ(ReadAutoAssignCategories(db), (std::vector<std::string>{"乙", "丙", "甲"}));
+    const std::vector<ZIDONG_QD_DE> rules = ReadAutoAssignRules(db, {"甲"});
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].strVal, "8-3");
+    EXPECT_EQ(rules[0].strQingdanNum, "031001001");
 }
 
 TEST_F(AutoAssignEditorTest, ChooserReturnsTheTickedNamesInGridOrder)
