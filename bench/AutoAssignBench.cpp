@@ -7,9 +7,9 @@
 //
 // The project: 50,000 main rows with (at least) one related row each, named
 // so that the summary shows 20,000 rows; 300 rules in 3 categories, one in
-// three with a fixed norm code, the others searching a volume of a norm
+// three with a fixed norm code, the others searching a chapter of a norm
 // library of 10 volumes × 10 chapters × 50 items × 10 sizes (50,000 sizes)
-// with the condition "A<=a".
+// with the condition "C<=d" (the row's size against the size of the norm).
 //
 //   floor    the same code pairs written into Row and RowChild by one
 //            prepared UPDATE each, in one transaction
@@ -23,6 +23,7 @@
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
 #include "libraries/AutoAssignTemplates.h"
+#include "libraries/NormLibrary.h"
 #include "libraries/TemplateFile.h"
 #include "support/NormLibraryFile.h"
 #include "tables/AutoAssign.h"
@@ -31,6 +32,7 @@
 
 #include <wx/grid.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -89,7 +91,8 @@ std::vector<testsupport::NormVolumeFixture> AssignBenchLibrary()
 
 // Rule j: keywords "材料jjj;DN"; a fixed code for j % 3 == 0, else the first
 // size of item "钢管v-c-i" (v = j % 10, c = j / 10 % 10, i = j % 50) not
-// smaller than the row's size.
+// smaller than the row's size (the third number of the row text, the
+// fourth of the norm's).
 AutoAssignTemplates AssignBenchTemplates()
 {
     AutoAssignTemplates templates;
@@ -106,7 +109,7 @@ AutoAssignTemplates AssignBenchTemplates()
             rule->strVal = "F-" + std::to_string(j);
             rule->strDataDinge = "固定" + std::to_string(j);
         } else {
-            rule->strTiaojian = "A<=a";
+            rule->strTiaojian = "C<=d";
             rule->strFenwei = "第" + std::to_string(j % 10) + "册￥第" + std::to_string(j / 10 % 10) + "章";
             rule->strDataDinge = "钢管" + std::to_string(j % 10) + "-" + std::to_string(j / 10 % 10) + "-" +
                                  std::to_string(j % 50);

@@ -372,6 +372,16 @@ TEST_F(AutoAssignWindowTest, MissingEmptyOrRefusedRunsChangeNothing)
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("自动套定额模板文件无法读取")));
     m_messages.Clear();
+    // The editor says so and saves nothing into it.
+    {
+        CDialogZidongDinge editor(m_mainFrame, view, AutoAssignDatabasePath());
+        EXPECT_FALSE(editor.SaveAutoAssignTemplates());
+        ASSERT_EQ(m_messages.Texts().size(), 2u);
+        EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("自动套定额模板文件无法打开")));
+        EXPECT_EQ(m_messages.Texts()[1], U("自动套定额模板文件没有打开，数据不能保存。"));
+    }
+    EXPECT_EQ(fs::file_size(AutoAssignDatabasePath()), std::string("not a database\n").size());
+    m_messages.Clear();
 
     // Enter without a tick keeps the chooser open; "取消" ends the run.
     settingsdb::WriteZidongSeed(AutoAssignDatabasePath());
