@@ -53,10 +53,7 @@ CDialogAddedItems::CDialogAddedItems(CPropertiesWnd* page, int idd, const char* 
     SetSizer(sizer);
 
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { LoadRows(); }, ID_REFRESH);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::TickAll); }, frame::kTickAll);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::Invert); }, frame::kTickInvert);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::ClearAll); },
-         frame::kTickClear);
+    m_editor->BindTickCommands(*this);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
         const long before = m_Grid.RowGetCount();
         m_editor->DeleteTicked();

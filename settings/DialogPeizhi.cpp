@@ -98,9 +98,7 @@ CDialogPeizhi::CDialogPeizhi(CPropertiesWnd* pane)
         m_bModified = 0;
         Load(m_shownList);
     }, kRefresh);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::TickAll); }, kTickAll);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::Invert); }, kInvert);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::ClearAll); }, kUntickAll);
+    m_editor->BindTickCommands(*this);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
         const long before = m_grid->RowGetCount();
         m_editor->DeleteTicked();

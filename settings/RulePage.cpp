@@ -52,9 +52,7 @@ CCtrlGuize::CCtrlGuize(wxWindow* parent)
     SetSizer(sizer);
 
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { LoadPage(); }, kRefresh);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::TickAll); }, kTickAll);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::Invert); }, kInvert);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::ClearAll); }, kUntickAll);
+    m_editor->BindTickCommands(*this);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->DeleteTicked(); }, kDelete);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->InsertRow(); }, kInsert);
     Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& event) {

@@ -12,6 +12,7 @@
 #include "settings/DialogVtSet.h"
 #include "tables/InstallStatistics.h"
 #include "tables/PricingExport.h"
+#include "tables/AutoAssign.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 
@@ -123,6 +124,7 @@ CTableFrame::CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
         }, command);
     CMainFrame::MarkCommandsBuilt(
         {kPricingExportCommand, kRiserStatisticsCommand, kYPartStatisticsCommand, kDuctStatisticsCommand});
+    BindAutoAssignCommands(*this);
 }
 
 CTableFrame::~CTableFrame()

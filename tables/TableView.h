@@ -22,6 +22,7 @@ class CDialogGrid;
 class CProGridButton;
 class CTableFrame;
 class Project;
+struct ZIDONG_QD_DE;
 class RowData;
 class TableClass;
 class wxTreeCtrl;
@@ -179,6 +180,20 @@ public:
     std::function<void(long row, long col, wxTreeItemData* node)> m_onMatchTreeClick;
     std::function<void(long row, long col, const wxString& text)> m_onCorrespondencePick;
     std::function<void(wxTreeCtrl& tree)> m_buildMatchTree;
+    // ---- automatic norm and bill assignment (tables/AutoAssignCommands.cpp)
+    // 37449: the rules of the categories ticked in the chooser give the
+    // summary rows' rows their bill and norm codes (strQingdanCode,
+    // strDingeCode; never the increments and deductions).
+    void OnAutoApplyNorms();
+    // 37450: the assignment-template editor.
+    void OnEditNormTemplate();
+    // 37452 and 37454: a copy of "ZiDongDuiying.zd" out, or a checked one in.
+    void OnExportNormTemplate();
+    void OnImportNormTemplate();
+    // The rules applied to the summary rows: stored as one change, then the
+    // rows in memory and the grid; returns the rows assigned, or -1 after
+    // one message when the store failed (nothing changed then).
+    int ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules);
 
     CVuRaVO m_Grid;  // row 0 the titles; data rows carry their entry (or row) in column 1
     // The rows the next fill works on (the project's rows, not owned).

@@ -80,6 +80,10 @@ CProGridButton::CProGridButton(wxWindow* parent)
             event.Skip();
             ClickTreeAt(id, event.GetPosition());
         });
+        tree->Bind(wxEVT_LEFT_DCLICK, [this, id](wxMouseEvent& event) {
+            event.Skip();
+            ClickTreeAt(id, event.GetPosition(), true);
+        });
         tree->Bind(wxEVT_KILL_FOCUS, &CProGridButton::OnControlLostFocus, this);
     }
     for (int id : {IDC_LIST_RELATED_LOCATION, IDC_LIST_RELATED_RULE, IDC_LIST_UNIT, IDC_LIST_MAIN_RULE,
@@ -304,7 +308,7 @@ void CProGridButton::OnControlLostFocus(wxFocusEvent& event)
     HideAllControls();
 }
 
-void CProGridButton::ClickTreeAt(int treeId, const wxPoint& point)
+void CProGridButton::ClickTreeAt(int treeId, const wxPoint& point, bool doubleClick)
 {
     wxTreeCtrl* tree = Tree(treeId);
     if (!tree || !IsShown() || !tree->IsShown())
@@ -325,6 +329,13 @@ void CProGridButton::ClickTreeAt(int treeId, const wxPoint& point)
     }
     const auto* node = dynamic_cast<const PickerNode*>(tree->GetItemData(item));
     if (!node || !node->pRecord)
+        return;
+    if (m_iOwnerKind >= 15 && m_iOwnerKind <= 17) {
+        if (m_onTreePick && (treeId == IDC_TREE_INCREMENT || treeId == IDC_TREE_DEDUCTION))
+            m_onTreePick(treeId, *node, doubleClick);
+        return;
+    }
+    if (doubleClick)
         return;
     if (treeId == IDC_TREE_INCREMENT || treeId == IDC_TREE_DEDUCTION)
         PickVariable(treeId, *node);

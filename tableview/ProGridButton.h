@@ -95,6 +95,9 @@ public:
     // The table-view cell that opened list 1319 or tree 1311.
     long m_iCellRow = 0;
     long m_iCellCol = 0;
+    // Owner kinds 15 to 17 (the assignment-template editor): where a click
+    // (or a double click) on a node of tree 1307 or 1308 goes.
+    std::function<void(int treeId, const PickerNode& node, bool doubleClick)> m_onTreePick;
 
     wxTreeCtrl* Tree(int id) const;
     wxListBox* List(int id) const;
@@ -120,7 +123,7 @@ public:
     int ListHeight(const wxListBox* list, int emptyHeight) const;
 
     // A click at a point of a tree's client area: acts on the node there.
-    void ClickTreeAt(int treeId, const wxPoint& point);
+    void ClickTreeAt(int treeId, const wxPoint& point, bool doubleClick = false);
     // A list's selection became index (keyboard or mouse).
     void PickListItem(int listId, int index);
     // The text the "设置" button writes: the ticked content and feature lines.

@@ -134,6 +134,13 @@ void TickListEditor::ChangeTicks(TickChange change)
     m_grid.GridRefresh();
 }
 
+void TickListEditor::BindTickCommands(wxEvtHandler& window)
+{
+    for (const auto& [id, change] : {std::pair{kTickAll, TickChange::TickAll}, std::pair{kTickInvert, TickChange::Invert},
+                                     std::pair{kTickClear, TickChange::ClearAll}})
+        window.Bind(wxEVT_TOOL, [this, change = change](wxCommandEvent&) { ChangeTicks(change); }, id);
+}
+
 void TickListEditor::DeleteTicked()
 {
     bool deleted = false;

@@ -10,6 +10,7 @@
 
 class CVuRaVO;
 class wxDialog;
+class wxEvtHandler;
 
 namespace frame {
 
@@ -63,6 +64,9 @@ public:
     // The row's colour after its tick changed.
     void PaintTick(long row);
     void ChangeTicks(TickChange change);
+    // Binds the toolbar's 全选, 反选 and 取消 (kTickAll, kTickInvert,
+    // kTickClear) on `window` to ChangeTicks.
+    void BindTickCommands(wxEvtHandler& window);
     // Deletes the ticked rows, from the last up.
     void DeleteTicked();
     // Inserts an empty prepared row after the selected row (after the last

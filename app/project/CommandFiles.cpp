@@ -38,14 +38,6 @@ ProjectCommandChoosers& Choosers()
     return choosers;
 }
 
-fs::path OpenFile(wxWindow* parent, const wxString& filter)
-{
-    if (Choosers().openFile)
-        return Choosers().openFile(parent, filter);
-    wxFileDialog dialog(parent, wxString(), wxString(), wxString(), filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    return dialog.ShowModal() == wxID_OK ? platform::WxToPath(dialog.GetPath()) : fs::path();
-}
-
 fs::path ChooseFolder(wxWindow* parent, const wxString& title)
 {
     if (Choosers().chooseFolder)
@@ -129,6 +121,14 @@ void CopyProjectFiles(Project& project, const fs::path& target)
 
 }  // namespace
 
+fs::path ChooseFileToOpen(wxWindow* parent, const wxString& filter)
+{
+    if (Choosers().openFile)
+        return Choosers().openFile(parent, filter);
+    wxFileDialog dialog(parent, wxString(), wxString(), wxString(), filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return dialog.ShowModal() == wxID_OK ? platform::WxToPath(dialog.GetPath()) : fs::path();
+}
+
 ProjectCommandChoosers SetProjectCommandChoosers(ProjectCommandChoosers choosers)
 {
     ProjectCommandChoosers previous = std::move(Choosers());
@@ -173,7 +173,7 @@ namespace projectcmd {
 
 void ImportItemTemplate(CManageTreeWnd& pane)
 {
-    const fs::path chosen = OpenFile(&pane, platform::ToWx("模板文件 (*.mb)|*.mb"));
+    const fs::path chosen = ChooseFileToOpen(&pane, platform::ToWx("模板文件 (*.mb)|*.mb"));
     if (chosen.empty())
         return;
     // The template in use is replaced only by a copy that was read back
@@ -211,7 +211,7 @@ void OnCopyNormLibrary(CManageTreeWnd& pane)
     Project* project = pane.m_pCurProject;
     if (!project)
         return;
-    const fs::path chosen = OpenFile(&pane, platform::ToWx("定额库文件 (*.de35)|*.de35"));
+    const fs::path chosen = ChooseFileToOpen(&pane, platform::ToWx("定额库文件 (*.de35)|*.de35"));
     if (chosen.empty())
         return;
     try {

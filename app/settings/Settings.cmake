@@ -3,14 +3,16 @@
 set(_settings_dir ${CMAKE_CURRENT_LIST_DIR})
 set(_settings_sql ${_settings_dir}/schema/settings.sql)
 set(_norm_sql ${_settings_dir}/schema/norm.sql)
+set(_zidong_sql ${_settings_dir}/schema/zidong.sql)
 
 # The schema scripts are embedded, so that the seeds, the tests' older
 # versions and the program's fallback can never disagree. CMake re-runs when
 # a script changes.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_settings_sql} ${_norm_sql})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_settings_sql} ${_norm_sql} ${_zidong_sql})
 file(READ ${_settings_sql} BREVANTA_SETTINGS_SQL)
 file(READ ${_norm_sql} BREVANTA_NORM_SQL)
-foreach(_sql IN ITEMS BREVANTA_SETTINGS_SQL BREVANTA_NORM_SQL)
+file(READ ${_zidong_sql} BREVANTA_ZIDONG_SQL)
+foreach(_sql IN ITEMS BREVANTA_SETTINGS_SQL BREVANTA_NORM_SQL BREVANTA_ZIDONG_SQL)
   if(${_sql} MATCHES "\\)brevanta_sql\"")
     message(FATAL_ERROR "a settings schema script holds the raw-string delimiter")
   endif()
@@ -43,7 +45,13 @@ add_custom_command(OUTPUT ${_norm_seed}
                    DEPENDS BrevantaMakeSettingsSeed ${_norm_sql}
                    COMMENT "Generating the empty norm database"
                    VERBATIM)
-add_custom_target(BrevantaSettingsSeeds ALL DEPENDS ${_settings_seed} ${_norm_seed})
+set(_zidong_seed ${BREVANTA_PROGRAM_DIR}/ZiDongDuiying.zd)
+add_custom_command(OUTPUT ${_zidong_seed}
+                   COMMAND BrevantaMakeSettingsSeed zidong ${_zidong_seed}
+                   DEPENDS BrevantaMakeSettingsSeed ${_zidong_sql}
+                   COMMENT "Generating the empty assignment templates ZiDongDuiying.zd"
+                   VERBATIM)
+add_custom_target(BrevantaSettingsSeeds ALL DEPENDS ${_settings_seed} ${_norm_seed} ${_zidong_seed})
 
 target_sources(BrevantaCore PRIVATE ${_settings_dir}/SettingsDatabase.cpp ${_settings_dir}/ProjectRegister.cpp
                                     ${_settings_dir}/RelatedItemStore.cpp

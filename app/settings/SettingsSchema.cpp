@@ -79,4 +79,9 @@ void WriteSeedFromScript(const fs::path& file, std::string_view script)
     WriteThroughTemporary(file, [script](platform::Database& db) { db.Execute(script); });
 }
 
+void WriteZidongSeed(const fs::path& file)
+{
+    WriteSeedFromScript(file, schema::kZidong);
+}
+
 }  // namespace settingsdb

@@ -6,6 +6,9 @@
 //   <program folder>/Set.vt        its seed, the factory settings, copied on a first start
 //   <program folder>/定额库.vt      the norm database (volumes, chapters, items);
 //                                   the build writes it empty
+//   <program folder>/ZiDongDuiying.zd the assignment templates (Data_Leibie,
+//                                   Data_Duiying); the build writes it empty,
+//                                   the program never creates it
 //
 // The settings schema version is the text of table BANBEN ("5" now).
 #pragma once
@@ -18,6 +21,7 @@ namespace settingsdb {
 inline constexpr std::string_view kSettingsFolderName = "配置";
 inline constexpr std::string_view kSettingsFileName = "Set.vt";
 inline constexpr std::string_view kNormDatabaseName = "定额库.vt";
+inline constexpr std::string_view kZidongDatabaseName = "ZiDongDuiying.zd";
 
 // The schema version this program writes and reads.
 inline constexpr std::string_view kSettingsSchemaVersion = "5";
@@ -39,11 +43,15 @@ void WriteNormSeed(const std::filesystem::path& file);
 // Writes a database made by an SQL script to `file` (replacing it), the same
 // way: the seeds of the library databases ("Changyong.cy").
 void WriteSeedFromScript(const std::filesystem::path& file, std::string_view script);
+// Writes empty assignment templates to `file` (replacing it), the same way.
+
+void WriteZidongSeed(const std::filesystem::path& file);
 
 // The embedded schema scripts (generated from schema/*.sql at build time).
 namespace schema {
 extern const std::string_view kSettings;
 extern const std::string_view kNorm;
+extern const std::string_view kZidong;
 }  // namespace schema
 
 }  // namespace settingsdb

@@ -593,6 +593,16 @@ void ManageFile::Access_UpdataRowFlag(platform::Database& db, const RowData& row
     RequireOneChange(db, RowKeyText(row, row.strDrawName));
 }
 
+void ManageFile::Access_UpdataRowCodes(platform::Database& db, const RowData& row, const std::string& normCode,
+                                       const std::string& billCode)
+{
+    db.Prepare(std::string("UPDATE ") + RowTable(row) +
+               " SET strDingeCode=?, strQingdanCode=? WHERE iCount=? AND strDrawName=?")
+        .BindAll(normCode, billCode, row.iCount, row.strDrawName)
+        .Run();
+    RequireOneChange(db, RowKeyText(row, row.strDrawName));
+}
+
 void ManageFile::Access_DelRow(platform::Database& db, const RowData& row, const std::string& drawName)
 {
     platform::Transaction tx(db);

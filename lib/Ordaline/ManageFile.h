@@ -186,6 +186,10 @@ public:
     void Access_UpdataRowAndChildren(platform::Database& db, const RowData& row);
     // Stores the mark flag (strFlag).
     void Access_UpdataRowFlag(platform::Database& db, const RowData& row);
+    // Stores a row's norm and bill codes (strDingeCode, strQingdanCode) as
+    // given, in Row or RowChild; throws DbError when no record matches.
+    void Access_UpdataRowCodes(platform::Database& db, const RowData& row, const std::string& normCode,
+                               const std::string& billCode);
     // Deletes a row. A main row takes its related rows along and its elements
     // of that drawing become unlinked (iRowNum -1); a related row goes alone.
     void Access_DelRow(platform::Database& db, const RowData& row, const std::string& drawName);

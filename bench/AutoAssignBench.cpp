@@ -1,0 +1,272 @@
+// 自动套清单定额 (37449) from the chooser's close to the last grid write:
+// the rules of the three ticked categories read, every summary row matched,
+// its norm chosen, the codes of the rows behind it stored and the grid
+// written.
+//
+//   bench_auto_assign [runs]   (default 3; medians. Run under Xvfb)
+//
+// The project: 50,000 main rows with (at least) one related row each, named
+// so that the summary shows 20,000 rows; 300 rules in 3 categories, one in
+// three with a fixed norm code, the others searching a chapter of a norm
+// library of 10 volumes × 10 chapters × 50 items × 10 sizes (50,000 sizes)
+// with the condition "C<=d" (the row's size against the size of the norm).
+//
+//   floor    the same code pairs written into Row and RowChild by one
+//            prepared UPDATE each, in one transaction
+//   run      37449 after the chooser (limit 1 s, ratio aimed under 3)
+//
+// The result is checked: every summary row assigned, and each row's codes
+// the ones its rule and size give.
+#include "app/MainFrame.h"
+#include "app/VeltranoApp.h"
+#include "app/manager/WindowOpeners.h"
+#include "bench/BenchTiming.h"
+#include "bench/DeleteScenario.h"
+#include "libraries/AutoAssignTemplates.h"
+#include "libraries/NormLibrary.h"
+#include "libraries/TemplateFile.h"
+#include "support/NormLibraryFile.h"
+#include "tables/AutoAssign.h"
+#include "tables/TableFrame.h"
+#include "tables/TableView.h"
+
+#include <wx/grid.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace deletescenario;
+using benchtiming::Median;
+using benchtiming::Seconds;
+
+constexpr int kAssignKeys = 20000;
+constexpr int kAssignRules = 300;
+
+std::string AssignPad3(int n)
+{
+    std::string text = std::to_string(n);
+    return std::string(3 - std::min<size_t>(3, text.size()), '0') + text;
+}
+
+int AssignSizeOf(int key)
+{
+    return 15 + key / kAssignRules % 10 * 5;
+}
+
+// The norm library: item "钢管v-c-i" with sizes DN15..DN60, codes "v-c-i-s".
+std::vector<testsupport::NormVolumeFixture> AssignBenchLibrary()
+{
+    std::vector<testsupport::NormVolumeFixture> volumes;
+    for (int v = 0; v < 10; ++v) {
+        auto& volume = volumes.emplace_back();
+        volume.name = "第" + std::to_string(v) + "册";
+        for (int c = 0; c < 10; ++c) {
+            auto& chapter = volume.chapters.emplace_back();
+            chapter.name = "第" + std::to_string(c) + "章";
+            for (int i = 0; i < 50; ++i) {
+                auto& item = chapter.items.emplace_back();
+                item.name = "钢管" + std::to_string(v) + "-" + std::to_string(c) + "-" + std::to_string(i);
+                item.unit = "m";
+                item.code = "0310" + std::to_string(i);
+                for (int s = 0; s < 10; ++s)
+                    item.sizes.push_back({"DN" + std::to_string(15 + s * 5), std::to_string(v) + "-" +
+                                                                                  std::to_string(c) + "-" +
+                                                                                  std::to_string(i) + "-" +
+                                                                                  std::to_string(s)});
+            }
+        }
+    }
+    return volumes;
+}
+
+// Rule j: keywords "材料jjj;DN"; a fixed code for j % 3 == 0, else the first
+// size of item "钢管v-c-i" (v = j % 10, c = j / 10 % 10, i = j % 50) not
+// smaller than the row's size (the third number of the row text, the
+// fourth of the norm's).
+AutoAssignTemplates AssignBenchTemplates()
+{
+    AutoAssignTemplates templates;
+    for (int j = 0; j < kAssignRules; ++j) {
+        if (j % 100 == 0) {
+            templates.push_back(std::make_unique<ZIDONG_QD_DE_FENLEI>());
+            templates.back()->strLeibie = "类别" + std::to_string(j / 100);
+        }
+        auto rule = std::make_unique<ZIDONG_QD_DE>();
+        rule->strData = "材料" + AssignPad3(j) + ";DN";
+        rule->strQingdanNum = "03" + AssignPad3(j);
+        rule->strQingdanName = "清单" + std::to_string(j);
+        if (j % 3 == 0) {
+            rule->strVal = "F-" + std::to_string(j);
+            rule->strDataDinge = "固定" + std::to_string(j);
+        } else {
+            rule->strTiaojian = "C<=d";
+            rule->strFenwei = "第" + std::to_string(j % 10) + "册￥第" + std::to_string(j / 10 % 10) + "章";
+            rule->strDataDinge = "钢管" + std::to_string(j % 10) + "-" + std::to_string(j / 10 % 10) + "-" +
+                                 std::to_string(j % 50);
+        }
+        templates.back()->listRule.push_back(std::move(rule));
+    }
+    return templates;
+}
+
+std::pair<std::string, std::string> AssignExpected(int key)
+{
+    const int j = key % kAssignRules;
+    if (j % 3 == 0)
+        return {"F-" + std::to_string(j), "03" + AssignPad3(j)};
+    // "钢管v-c-i" is the first item whose name holds the keyword.
+    const int s = (AssignSizeOf(key) - 15) / 5;
+    return {std::to_string(j % 10) + "-" + std::to_string(j / 10 % 10) + "-" + std::to_string(j % 50) + "-" +
+                std::to_string(s),
+            "03" + AssignPad3(j)};
+}
+
+// Every main row with a related row stored, all named by their key.
+size_t AssignBenchShape(Project& project)
+{
+    ManageFile store;
+    platform::Database& db = project.Db();
+    int nextId = 0;
+    for (const auto& row : project.pTable->listRow) {
+        nextId = std::max(nextId, row->iCount);
+        for (const auto& child : row->listChild)
+            nextId = std::max(nextId, child->iCount);
+    }
+    platform::Transaction tx(db);
+    size_t rows = 0;
+    int i = 0;
+    for (const auto& row : project.pTable->listRow) {
+        if (row->listChild.empty()) {
+            auto child = std::make_unique<RowData>();
+            child->iCount = ++nextId;
+            child->strDrawName = row->strDrawName;
+            child->strGong = row->strGong;
+            child->strXishu = row->strXishu;
+            RowData& added = row->AddChild(std::move(child));
+            store.Access_AddRowChild(db, added);
+        }
+        const int key = i++ % kAssignKeys;
+        const std::string name = "材料" + AssignPad3(key % kAssignRules) + "型" + std::to_string(key);
+        const std::string size = "DN" + std::to_string(AssignSizeOf(key));
+        row->strMingcheng = name;
+        row->strGuige = size;
+        for (const auto& child : row->listChild) {
+            child->strMingcheng = name;
+            child->strGuige = size;
+        }
+        rows += 1 + row->listChild.size();
+    }
+    tx.Commit();
+    return rows;
+}
+
+double AssignBenchFloor(platform::Database& db, const TableClass& table)
+{
+    const auto start = std::chrono::steady_clock::now();
+    platform::Transaction tx(db);
+    auto main = db.Prepare("UPDATE Row SET strDingeCode=?, strQingdanCode=? WHERE iCount=? AND strDrawName=?");
+    auto related = db.Prepare("UPDATE RowChild SET strDingeCode=?, strQingdanCode=? WHERE iCount=? AND strDrawName=?");
+    for (const auto& row : table.listRow) {
+        main.BindAll(row->strDingeCode, row->strQingdanCode, row->iCount, row->strDrawName).Run();
+        main.Reset();
+        for (const auto& child : row->listChild) {
+            related.BindAll(child->strDingeCode, child->strQingdanCode, child->iCount, child->strDrawName).Run();
+            related.Reset();
+        }
+    }
+    tx.Commit();
+    return Seconds(start);
+}
+
+void AssignBenchCheck(const TableClass& table, int assigned)
+{
+    auto fail = [](const std::string& what) { throw std::runtime_error("the assignment is wrong: " + what); };
+    if (assigned != kAssignKeys)
+        fail(std::to_string(assigned) + " summary rows assigned");
+    int i = 0;
+    for (const auto& row : table.listRow) {
+        const auto [norm, bill] = AssignExpected(i++ % kAssignKeys);
+        for (const RowData* r : {row.get(), row->listChild.front().get()})
+            if (r->strDingeCode != norm || r->strQingdanCode != bill)
+                fail(r->strMingcheng + ": " + r->strDingeCode + " " + r->strQingdanCode + " for " + norm + " " + bill);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const fs::path work = benchtiming::MakeWorkFolder("bench_auto_assign");
+    if (work.empty())
+        return 1;
+    int status = 0;
+    try {
+        const fs::path project = EnsureFixture(platform::ProgramFolder());
+        double floor = 0;
+        double seconds = 0;
+        size_t rows = 0;
+        long summaryRows = 0;
+        RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
+                                                       wxEventLoop& loop) {
+            rows = AssignBenchShape(opened);
+            testsupport::WriteNormLibrary(NormLibraryPath(opened), AssignBenchLibrary());
+            {
+                platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
+                WriteAutoAssignTemplates(db, AssignBenchTemplates());
+            }
+            auto* frame = dynamic_cast<CTableFrame*>(
+                OpenTableWindow(wxGetApp().GetMainFrame(), opened.pTable.get(), "工程量汇总表"));
+            if (!frame)
+                throw std::runtime_error("the table window did not open");
+            RunPending(loop);
+            auto* view = dynamic_cast<CTableView*>(frame->GetView());
+            if (!view)
+                throw std::runtime_error("no table view");
+            summaryRows = view->m_Grid.RowGetCount() - 1;
+            // The norm library is read by the first run, as by the first
+            // command of a window; the median leaves it out.
+            std::vector<double> times;
+            int assigned = 0;
+            for (int run = 0; run < runs + 1; ++run) {
+                const auto start = std::chrono::steady_clock::now();
+                platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
+                const std::vector<ZIDONG_QD_DE> rules =
+                    ReadAutoAssignRules(db, {"类别0", "类别1", "类别2"});
+                assigned = view->ApplyAutoAssignRules(rules);
+                view->m_Grid.GetWindow()->Update();
+                if (run > 0)
+                    times.push_back(Seconds(start));
+                RunPending(loop);
+            }
+            seconds = Median(times);
+            AssignBenchCheck(*opened.pTable, assigned);
+            std::vector<double> floorTimes;
+            for (int run = 0; run < runs; ++run)
+                floorTimes.push_back(AssignBenchFloor(*view->m_Database, *opened.pTable));
+            floor = Median(floorTimes);
+            return seconds;
+        });
+        std::printf("自动套清单定额 on %ld summary rows of %zu rows, %d rules in 3 categories, "
+                    "a norm library of 50,000 sizes\n",
+                    summaryRows, rows, kAssignRules);
+        std::printf("%-36s %9.3f s\n", "floor (one prepared UPDATE each)", floor);
+        benchtiming::Report("chooser's close to the last grid write", seconds, "s", 1.0, "limit 1 s");
+        benchtiming::ReportRatio("ratio run/floor", seconds, floor, 3);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_auto_assign: %s\n", e.what());
+        status = 1;
+    }
+    fs::remove_all(work);
+    return status;
+}

@@ -1,0 +1,226 @@
+// The table window's commands over the assignment templates: 37449 applies
+// them, 37450 edits them, 37452 and 37454 copy the template file out and in.
+#include "app/MainFrame.h"
+#include "app/manager/TreeNodes.h"
+#include "app/project/ProjectCommands.h"
+#include "app/shell/DialogJindu.h"
+#include "libraries/DialogZidongDinge.h"
+#include "libraries/NormLibrary.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/AutoAssign.h"
+#include "tables/TableFrame.h"
+#include "tables/TableView.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kAutoApplyCommand = 37449;
+constexpr int kEditTemplateCommand = 37450;
+constexpr int kExportTemplateCommand = 37452;
+constexpr int kImportTemplateCommand = 37454;
+
+wxString AutoAssignU8(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+bool AutoAssignFileExists()
+{
+    std::error_code ec;
+    return fs::is_regular_file(AutoAssignDatabasePath(), ec);
+}
+
+// The last column from 1 on headed `title`, or 0 (the number column, which
+// nothing writes).
+long LastColumnHeaded(const CVuRaVO& grid, const char* title)
+{
+    const wxString wanted = AutoAssignU8(title);
+    long found = 0;
+    for (long col = 1; col < grid.ColumnGetCount(); ++col)
+        if (grid.CellGetValue(0, col) == wanted)
+            found = col;
+    return found;
+}
+
+}  // namespace
+
+void CTableView::OnAutoApplyNorms()
+{
+    wxWindow* parent = GetFrame();
+    if (!AutoAssignFileExists()) {
+        platform::Inform(AutoAssignU8("没有找到自动套定额模板文件，请导入自动套定额模板文件！"), parent);
+        return;
+    }
+    const TableClass* table = GetTable();
+    if (!table || (table->strName != kSummaryTable && table->strName != kBillSummaryTable))
+        return;
+    std::vector<ZIDONG_QD_DE> rules;
+    try {
+        platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
+        std::vector<std::string> categories = ReadAutoAssignCategories(db);
+        if (categories.empty()) {
+            platform::Inform(AutoAssignU8("清单定额自动套用模板内容是空的！"), parent);
+            return;
+        }
+        CDialogZDSelect chooser(parent);
+        chooser.m_listLeibie = std::move(categories);
+        if (chooser.ShowModal() != wxID_OK)
+            return;
+        rules = ReadAutoAssignRules(db, chooser.m_listLeibie);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent, AutoAssignU8("自动套定额模板文件无法读取："), e);
+        return;
+    }
+    ApplyAutoAssignRules(rules);
+}
+
+int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules)
+{
+    const TableClass* table = GetTable();
+    const Project* project = table ? table->pProject : nullptr;
+    if (!project)
+        return 0;
+    const bool billSummary = table->strName == kBillSummaryTable;
+    const long normColumn = LastColumnHeaded(m_Grid, "增量");
+    const long billColumn = LastColumnHeaded(m_Grid, "扣减");
+    const long quantityColumn = LastColumnHeaded(m_Grid, "工程量");
+
+    // The summary rows with their entries, and each one's name ￥ location.
+    std::vector<long> lines;
+    std::vector<HUIZONG_VAL*> entries;
+    std::vector<std::string> texts;
+    for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
+        auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+        if (!entry || entry->listRow.empty())
+            continue;
+        const RowData& first = *entry->listRow.front();
+        lines.push_back(line);
+        entries.push_back(entry);
+        texts.push_back(first.strMingcheng + "￥" + first.strGuige);
+    }
+    const std::vector<autoassign::RowAssignment> plan = autoassign::PlanAssignments(
+        texts, rules, TableNormLibrary(*this), project->strProjectType, &project->m_mapVariables);
+    if (plan.empty())
+        return 0;
+
+    auto normCodeOf = [](const autoassign::RowAssignment& a, const RowData& row) -> const std::string& {
+        return a.kind == autoassign::AssignCase::NoCandidate ? row.strDingeCode : a.normCode;
+    };
+    try {
+        if (!m_Database)
+            throw std::runtime_error("无法打开工程数据库。");
+        ManageFile store;
+        platform::Transaction transaction(*m_Database);
+        for (const autoassign::RowAssignment& a : plan)
+            for (const RowData* row : entries[a.row]->listRow)
+                store.Access_UpdataRowCodes(*m_Database, *row, normCodeOf(a, *row), a.billCode);
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        platform::ShowFailure(GetFrame(), AutoAssignU8("清单定额没有套用，工程数据没有改变："), e);
+        return -1;
+    }
+
+    m_Grid.GridSetAllowDraw(0);
+    int assigned = 0;
+    for (const autoassign::RowAssignment& a : plan) {
+        for (RowData* row : entries[a.row]->listRow) {
+            row->strDingeCode = normCodeOf(a, *row);
+            row->strQingdanCode = a.billCode;
+        }
+        const long line = lines[a.row];
+        const ZIDONG_QD_DE& rule = *a.rule;
+        const std::string old = quantityColumn ? platform::ToUtf8(m_Grid.CellGetValue(line, quantityColumn)) : "";
+        const std::string chosen = a.kind == autoassign::AssignCase::FixedCode ? rule.strDataDinge : a.candidateText;
+        std::string quantity;
+        if (billSummary) {
+            if (billColumn)
+                m_Grid.CellSetText(line, billColumn, a.billCode);
+            if (normColumn && a.kind != autoassign::AssignCase::NoCandidate)
+                m_Grid.CellSetText(line, normColumn, a.normCode);
+            quantity = a.kind == autoassign::AssignCase::NoCandidate ? rule.strQingdanName + old
+                                                                      : rule.strQingdanName + "￥" + chosen + old;
+        } else if (a.kind != autoassign::AssignCase::NoCandidate) {
+            if (normColumn)
+                m_Grid.CellSetText(line, normColumn, a.normCode);
+            quantity = chosen + " " + old;
+        }
+        if (quantityColumn && !quantity.empty())
+            m_Grid.CellSetText(line, quantityColumn, quantity);
+        m_Grid.RowSetBackColor(line, assigned % 2 == 0 ? autoassign::kAssignedColourEven
+                                                       : autoassign::kAssignedColourOdd);
+        ++assigned;
+    }
+    m_Grid.GridSetAllowDraw(1);
+    m_Grid.GridRefresh();
+    return assigned;
+}
+
+void CTableView::OnEditNormTemplate()
+{
+    if (!AutoAssignFileExists()) {
+        platform::Inform(AutoAssignU8("没有找到自动套定额模板文件，请导入自动套定额模板文件！"), GetFrame());
+        return;
+    }
+    CDialogZidongDinge editor(GetFrame(), this, AutoAssignDatabasePath());
+    editor.ShowModal();
+}
+
+void CTableView::OnExportNormTemplate()
+{
+    wxWindow* parent = GetFrame();
+    if (!AutoAssignFileExists()) {
+        platform::Inform(AutoAssignU8("文件不存在！"), parent);
+        return;
+    }
+    const fs::path chosen =
+        ChooseFileToSave(parent, AutoAssignU8("清单定额自动套用模板"), AutoAssignU8("文件 (*.zd)|*.zd"), ".zd");
+    if (chosen.empty())
+        return;
+    try {
+        ReplaceFileChecked(AutoAssignDatabasePath(), chosen, CheckAutoAssignFile);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent, AutoAssignU8("自动套用模板没有导出："), e);
+    }
+}
+
+void CTableView::OnImportNormTemplate()
+{
+    wxWindow* parent = GetFrame();
+    const fs::path chosen = ChooseFileToOpen(parent, AutoAssignU8("文件 (*.zd)|*.zd"));
+    if (chosen.empty())
+        return;
+    // The templates in use are replaced only by a whole copy of a file
+    // that holds both template tables.
+    try {
+        CheckAutoAssignFile(chosen);
+        ReplaceFileChecked(chosen, AutoAssignDatabasePath(), CheckAutoAssignFile);
+    } catch (const AutoAssignFileError& e) {
+        platform::ShowFailure(parent, AutoAssignU8("所选文件不是清单定额自动套用模板文件，模板没有改变："), e);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent, AutoAssignU8("自动套用模板没有导入，模板没有改变："), e);
+    }
+}
+
+void BindAutoAssignCommands(CTableFrame& frame)
+{
+    auto bind = [&frame](int command, void (CTableView::*handler)()) {
+        frame.Bind(wxEVT_MENU, [&frame, handler](wxCommandEvent&) {
+            if (auto* view = dynamic_cast<CTableView*>(frame.GetView()); view && !IsJinduRunning())
+                (view->*handler)();
+        }, command);
+    };
+    bind(kAutoApplyCommand, &CTableView::OnAutoApplyNorms);
+    bind(kEditTemplateCommand, &CTableView::OnEditNormTemplate);
+    bind(kExportTemplateCommand, &CTableView::OnExportNormTemplate);
+    bind(kImportTemplateCommand, &CTableView::OnImportNormTemplate);
+    CMainFrame::MarkCommandsBuilt(
+        {kAutoApplyCommand, kEditTemplateCommand, kExportTemplateCommand, kImportTemplateCommand});
+}

@@ -1,0 +1,663 @@
+// The automatic assignment of bill and norm codes: rule choice, conditions
+// and the norm search on a norm library read by the library code; the
+// commands of the table window, the template editor and the chooser on the
+// seed "ZiDongDuiying.zd" the build puts in the program folder.
+#include "app/manager/ManagerFixture.h"
+#include "app/project/ProjectCommands.h"
+#include "app/settings/SettingsSchema.h"
+#include "libraries/DialogZidongDinge.h"
+#include "libraries/TemplateFile.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "support/GridClipboard.h"
+#include "support/NormLibraryFile.h"
+#include "support/TempDir.h"
+#include "tables/AutoAssign.h"
+#include "tables/TableFrame.h"
+#include "tables/TableView.h"
+#include "tableview/ProGridButton.h"
+
+#include <wx/treectrl.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace managertest;
+using autoassign::ParseCondition;
+
+ZIDONG_QD_DE Rule(const char* keywords, const char* bill = "", const char* condition = "", const char* fixed = "",
+                  const char* scope = "", const char* normKeyword = "", const char* billName = "")
+{
+    ZIDONG_QD_DE rule;
+    rule.strData = keywords;
+    rule.strQingdanNum = bill;
+    rule.strQingdanName = billName;
+    rule.strDataDinge = normKeyword;
+    rule.strTiaojian = condition;
+    rule.strVal = fixed;
+    rule.strFenwei = scope;
+    return rule;
+}
+
+// Volume "第八册 给排水" of the type "装修": pipes DN20, DN25, DN32 and a
+// second item whose sizes carry two numbers.
+std::vector<testsupport::NormVolumeFixture> AssignNormLibrary()
+{
+    return {{"第八册 给排水",
+             {{"第一章 管道",
+               {{"镀锌钢管", "m", "031001001", {{"DN20", "8-1"}, {"DN25", "8-2"}, {"DN32", "8-3"}}},
+                {"塑料管", "m", "031001006", {{"DN15", "8-10"}, {"DN20", "8-11"}}}}},
+              {"第二章 风口", {{"百叶风口", "个", "030703007", {{"300*200", "8-40"}, {"400*300", "8-41"}}}}}}}};
+}
+
+LibraryMap LoadAssignLibrary(const testsupport::TempFolder& folder)
+{
+    const fs::path file = folder.Path() / "安装定额.bj";
+    testsupport::WriteNormLibrary(file, AssignNormLibrary());
+    return LoadNormLibrary(file, "装修");
+}
+
+std::vector<std::string> CandidateCodes(const std::vector<ZIDONG_QD_DE_FIND>& candidates)
+{
+    std::vector<std::string> codes;
+    for (const auto& c : candidates)
+        codes.push_back(c.strDinge);
+    return codes;
+}
+
+TEST(AutoAssignRules, TheRuleCoveringMostOfTheRowTextWins)
+{
+    const std::vector<ZIDONG_QD_DE> rules{Rule(";"), Rule("钢管"), Rule("镀锌钢管;DN"), Rule(""), Rule("DN;镀锌")};
+    struct Case {
+        const char* text;
+        int rule;
+    };
+    for (const Case& c : {Case{"镀锌钢管￥DN25", 2},  // more keyword text than "钢管" and the earlier tie
+                          Case{"焊接钢管￥DN25", 1},  // a real keyword beats ";"
+                          Case{"灯具￥", 0},           // ";" matches every row
+                          Case{"镀锌 DN", 4}})
+        EXPECT_EQ(autoassign::SelectRule(rules, c.text), c.rule) << c.text;
+    // Empty keywords never match; without ";" nothing matches "灯具".
+    EXPECT_EQ(autoassign::SelectRule({Rule(""), Rule("钢管")}, "灯具"), -1);
+    EXPECT_EQ(autoassign::SplitKeywords("a;;b;"), (std::vector<std::string>{"a", "", "b"}));
+}
+
+TEST(AutoAssignRules, NumbersAreSubstitutedByLetter)
+{
+    EXPECT_EQ(autoassign::NumbersOf("YJV-4x25 1.5.2"), (std::vector<std::string>{"4", "25", "1.5.2"}));
+    EXPECT_EQ(autoassign::SubstituteRowNumbers("风口￥300*200", "A*B"), "300*200");
+    EXPECT_EQ(autoassign::SubstituteRowNumbers("DN25", "A+C"), "25+");
+    EXPECT_EQ(autoassign::SubstituteCandidateNumbers("管￥DN25 3", ""), " 25 3 ");
+    EXPECT_EQ(autoassign::SubstituteCandidateNumbers("管", ""), "  ");
+    EXPECT_EQ(autoassign::SubstituteCandidateNumbers("1 2 3 4 5 6 7 8", "g-a"), "7-1");
+    EXPECT_EQ(autoassign::EvaluatedSide(nullptr, "300*200"), "60000");
+    EXPECT_EQ(autoassign::EvaluatedSide(nullptr, "300+200"), "300+200");
+    EXPECT_EQ(autoassign::EvaluatedSide(nullptr, "3*"), "");
+    EXPECT_EQ(autoassign::LeadingWholeNumber("  -12.5x"), -12);
+    EXPECT_EQ(autoassign::LeadingWholeNumber("x1"), 0);
+}
+
+TEST(AutoAssignRules, ConditionsChooseTheCandidate)
+{
+    testsupport::TempFolder folder;
+    const LibraryMap library = LoadAssignLibrary(folder);
+    struct Case {
+        const char* condition;
+        const char* rowText;
+        const char* scope;
+        const char* expected;  // norm code, "" for none
+    };
+    const Case cases[] = {
+        {"A<=a", "镀锌钢管￥DN25", "第八册 给排水￥第一章 管道￥镀锌钢管", "8-2"},
+        {"A>a", "镀锌钢管￥DN25", "第八册 给排水￥第一章 管道￥镀锌钢管", "8-2"},
+        {" A >= a ", "镀锌钢管￥DN22", "第八册 给排水￥第一章 管道￥镀锌钢管", "8-2"},
+        // Nothing large enough: the last candidate.
+        {"A<a", "镀锌钢管￥DN50", "第八册 给排水￥第一章 管道￥镀锌钢管", "8-3"},
+        // Containment: the row's first number among the candidate's numbers.
+        {"", "镀锌钢管￥DN32", "第八册 给排水￥第一章 管道￥镀锌钢管", "8-3"},
+        {"", "镀锌钢管￥DN40", "第八册 给排水￥第一章 管道￥镀锌钢管", ""},
+        // Products are evaluated before they are compared.
+        {"A*B<=a*b", "风口￥350*250", "第八册 给排水￥第二章 风口", "8-41"},
+        // "A=a": the same number exactly.
+        {"A=a", "管￥DN20", "第八册 给排水￥第一章 管道", "8-1"},
+        {"A=a", "管￥DN21", "第八册 给排水￥第一章 管道", ""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ZIDONG_QD_DE> rules{Rule("", "B", c.condition, "", c.scope)};
+        std::vector<ZIDONG_QD_DE> matching = rules;
+        matching[0].strData = ";";
+        const auto plan = autoassign::PlanAssignments({c.rowText}, matching, library, "装修", nullptr);
+        ASSERT_EQ(plan.size(), 1u) << c.condition;
+        EXPECT_EQ(plan[0].normCode, c.expected) << c.condition << " " << c.rowText;
+        EXPECT_EQ(plan[0].kind, *c.expected ? autoassign::AssignCase::Candidate : autoassign::AssignCase::NoCandidate);
+    }
+    const autoassign::Condition plus = ParseCondition("a+b");
+    EXPECT_EQ(plus.rowSide, "A+B");
+    EXPECT_EQ(plus.test, autoassign::ConditionTest::Contains);
+}
+
+TEST(AutoAssignRules, TheScopeAndKeywordBoundTheSearch)
+{
+    testsupport::TempFolder folder;
+    const LibraryMap library = LoadAssignLibrary(folder);
+    struct Case {
+        const char* scope;
+        const char* keyword;
+        std::vector<std::string> codes;
+    };
+    const Case cases[] = {
+        // A volume alone: an item whose name holds the keyword gives every
+        // size, the others their sizes that hold it.
+        {"第八册 给排水￥", "DN20", {"8-1", "8-11"}},
+        {"第八册 给排水￥", "塑料", {"8-10", "8-11"}},
+        {"【装修】第八册 给排水￥第二章 风口", "", {"8-40", "8-41"}},
+        // An item: all its sizes, whatever the keyword.
+        {"第八册 给排水￥第一章 管道￥塑料管", "无此", {"8-10", "8-11"}},
+        {"第八册 给排水", "", {}},
+        {"第八册 给排水￥第一章 管道￥镀锌钢管￥DN20", "", {}},
+        {"第九册￥第一章 管道", "", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CandidateCodes(autoassign::FindNormCandidates(library, "装修", c.scope, c.keyword)), c.codes)
+            << c.scope;
+}
+
+// ---- the table window ------------------------------------------------------------
+
+class AutoAssignWindowTest : public ManagerTest {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        folder = MakeProject("A", {"一层"});
+        WriteRegister([&](platform::Database& db) { AddRoot(db, folder); });
+        testsupport::WriteNormLibrary(fs::path(folder) / "安装定额.bj", AssignNormLibrary());
+    }
+
+    // Main rows (name, location, increment); the last one carries a related
+    // row named like the first.
+    void StoreRows(const std::vector<std::array<const char*, 3>>& rows)
+    {
+        Project project;
+        project.strFolder = folder;
+        ManageFile store(Folder().string());
+        store.Access_Open(project);
+        int id = 0;
+        for (const auto& [name, location, increment] : rows) {
+            RowData row;
+            row.iCount = ++id;
+            row.iShunxu = id;
+            row.strMingcheng = name;
+            row.strGuige = location;
+            row.strGong = "2";
+            row.strDinge = increment;
+            row.strXishu = "1";
+            row.strDrawName = "一层";
+            row.strDingeCode = "OLD";
+            if (id == static_cast<int>(rows.size())) {
+                auto child = std::make_unique<RowData>();
+                child->iCount = 100;
+                child->strMingcheng = rows.front()[0];
+                child->strGuige = rows.front()[1];
+                child->strGong = "3";
+                child->strXishu = "1";
+                child->strDrawName = "一层";
+                child->strDingeCode = "OLD";
+                row.AddChild(std::move(child));
+            }
+            store.Access_AddRow(project.Db(), row);
+        }
+        store.Access_Close(project);
+    }
+
+    void WriteTemplates(const std::vector<std::pair<std::string, std::vector<ZIDONG_QD_DE>>>& categories)
+    {
+        platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
+        AutoAssignTemplates templates;
+        for (const auto& [name, rules] : categories) {
+            auto category = std::make_unique<ZIDONG_QD_DE_FENLEI>();
+            category->strLeibie = name;
+            for (const ZIDONG_QD_DE& rule : rules)
+                category->listRule.push_back(std::make_unique<ZIDONG_QD_DE>(rule));
+            templates.push_back(std::move(category));
+        }
+        WriteAutoAssignTemplates(db, templates);
+    }
+
+    CTableView* OpenSummary()
+    {
+        DoubleClick(Find({"A", "一层"}));
+        Project* project = FindProject("A");
+        if (!project || !project->database)
+            return nullptr;
+        auto* frame = dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project->pTable.get(), "工程量汇总表"));
+        testsupport::RunEventLoopFor(50ms);
+        return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
+    }
+
+    // Runs `command` and, once the chooser shows, `inChooser` on it; a
+    // chooser still open afterwards is ended with wxID_ABORT.
+    static void WithChooser(const std::function<void()>& command, const std::function<void(CDialogZDSelect&)>& inChooser)
+    {
+        wxTheApp->CallAfter([inChooser] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* chooser = dynamic_cast<CDialogZDSelect*>(window); chooser && chooser->IsModal()) {
+                    inChooser(*chooser);
+                    if (chooser->IsModal())
+                        chooser->EndModal(wxID_ABORT);
+                }
+        });
+        command();
+    }
+
+    static void Tick(CDialogZDSelect& chooser, const char* name)
+    {
+        for (long row = 1; row < chooser.m_Grid.RowGetCount(); ++row)
+            if (chooser.m_Grid.CellGetValue(row, 2) == U(name))
+                chooser.m_Grid.CellSetChecked(row, 1, 1);
+    }
+
+    static void PressKey(wxWindow& window, int key)
+    {
+        wxKeyEvent press(wxEVT_CHAR_HOOK);
+        press.m_keyCode = key;
+        window.GetEventHandler()->ProcessEvent(press);
+    }
+
+    // Per row id: the stored increment, norm code and bill code.
+    std::map<int, std::array<std::string, 3>> StoredCodes(const char* table)
+    {
+        auto db = platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadOnly);
+        std::map<int, std::array<std::string, 3>> codes;
+        auto query = db.Prepare(std::string("SELECT iCount, strDinge, strDingeCode, strQingdanCode FROM ") + table);
+        while (query.Step())
+            codes[query.GetInt(0)] = {query.GetText(1), query.GetText(2), query.GetText(3)};
+        return codes;
+    }
+
+    long LineOf(const CVuRaVO& grid, const char* name)
+    {
+        for (long row = 1; row < grid.RowGetCount(); ++row)
+            if (grid.CellGetValue(row, 1) == U(name))
+                return row;
+        return -1;
+    }
+
+    std::string folder;
+};
+
+TEST_F(AutoAssignWindowTest, TickedCategoriesGiveTheRowsTheirCodes)
+{
+    StoreRows({{"镀锌钢管", "DN25", "{墙&抹灰}"}, {"灯具", "", ""}, {"塑料管", "DN18", ""}, {"阀门", "", ""}});
+    WriteTemplates({{"照明", {Rule("灯具;X", "030412001")}},
+                    {"给水",
+                     {Rule("镀锌钢管;DN", "031001001", "", "2-1001", "", "镀锌钢管"),
+                      Rule("塑料管", "031001006", "A<=a", "", "第八册 给排水￥第一章 管道￥塑料管")}},
+                    {"阀门", {Rule("阀门", "031003001", "", "", "无此册")}}});
+    Start();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    CVuRaVO& grid = view->m_Grid;
+    const long pipe = LineOf(grid, "镀锌钢管");
+    const long plastic = LineOf(grid, "塑料管");
+    const long lamp = LineOf(grid, "灯具");
+    const long valve = LineOf(grid, "阀门");
+    ASSERT_GT(std::min({pipe, plastic, lamp, valve}), 0);
+    const long lampColour = grid.RowGetBackColor(lamp);
+    const long quantity = platform::FindVuRaVOColumn(grid, U("工程量"), 1);
+    const wxString pipeQuantity = grid.CellGetValue(pipe, quantity);
+
+    std::vector<std::string> offered;
+    WithChooser([&] { view->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
+        offered = chooser.m_listLeibie;
+        Tick(chooser, "阀门");
+        Tick(chooser, "给水");
+        PressKey(chooser, WXK_RETURN);
+    });
+    EXPECT_EQ(offered, (std::vector<std::string>{"照明", "给水", "阀门"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    // Colours alternate over the assigned rows in grid order.
+    std::vector<long> assigned{pipe, plastic, valve};
+    std::sort(assigned.begin(), assigned.end());
+    EXPECT_EQ(grid.RowGetBackColor(assigned[0]), static_cast<long>(autoassign::kAssignedColourEven));
+    EXPECT_EQ(grid.RowGetBackColor(assigned[1]), static_cast<long>(autoassign::kAssignedColourOdd));
+    EXPECT_EQ(grid.RowGetBackColor(assigned[2]), static_cast<long>(autoassign::kAssignedColourEven));
+    EXPECT_EQ(grid.RowGetBackColor(lamp), lampColour);
+    EXPECT_EQ(grid.CellGetValue(pipe, quantity), U("镀锌钢管 ") + pipeQuantity);
+
+    // Codes go to the code columns of Row and RowChild; increments stay.
+    const auto rows = StoredCodes("Row");
+    EXPECT_EQ(rows.at(1), (std::array<std::string, 3>{"{墙&抹灰}", "2-1001", "031001001"}));
+    EXPECT_EQ(rows.at(2), (std::array<std::string, 3>{"", "OLD", ""}));
+    EXPECT_EQ(rows.at(3), (std::array<std::string, 3>{"", "8-11", "031001006"}));
+    // No candidate: the bill code alone, the norm code kept.
+    EXPECT_EQ(rows.at(4), (std::array<std::string, 3>{"", "OLD", "031003001"}));
+    EXPECT_EQ(StoredCodes("RowChild").at(100), (std::array<std::string, 3>{"", "2-1001", "031001001"}));
+    auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(pipe, 1);
+    ASSERT_EQ(entry->listRow.size(), 2u);
+    for (const RowData* row : entry->listRow) {
+        EXPECT_EQ(row->strDingeCode, "2-1001");
+        EXPECT_EQ(row->strQingdanCode, "031001001");
+    }
+    EXPECT_EQ(entry->listRow.front()->strDinge, "{墙&抹灰}");
+}
+
+TEST_F(AutoAssignWindowTest, MissingEmptyOrRefusedRunsChangeNothing)
+{
+    StoreRows({{"镀锌钢管", "DN25", ""}, {"灯具", "", ""}});
+    Start();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    const auto before = StoredCodes("Row");
+
+    // Empty templates, then no template file at all.
+    view->OnAutoApplyNorms();
+    fs::remove(AutoAssignDatabasePath());
+    view->OnAutoApplyNorms();
+    view->OnEditNormTemplate();
+    view->OnExportNormTemplate();
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("清单定额自动套用模板内容是空的！"),
+                                                         U("没有找到自动套定额模板文件，请导入自动套定额模板文件！"),
+                                                         U("没有找到自动套定额模板文件，请导入自动套定额模板文件！"),
+                                                         U("文件不存在！")}));
+    m_messages.Clear();
+
+    // A file that is no template database.
+    {
+        std::ofstream text(AutoAssignDatabasePath());
+        text << "not a database\n";
+    }
+    view->OnAutoApplyNorms();
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("自动套定额模板文件无法读取")));
+    m_messages.Clear();
+    // The editor says so and saves nothing into it.
+    {
+        CDialogZidongDinge editor(m_mainFrame, view, AutoAssignDatabasePath());
+        EXPECT_FALSE(editor.SaveAutoAssignTemplates());
+        ASSERT_EQ(m_messages.Texts().size(), 2u);
+        EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("自动套定额模板文件无法打开")));
+        EXPECT_EQ(m_messages.Texts()[1], U("自动套定额模板文件没有打开，数据不能保存。"));
+    }
+    EXPECT_EQ(fs::file_size(AutoAssignDatabasePath()), std::string("not a database\n").size());
+    m_messages.Clear();
+
+    // Enter without a tick keeps the chooser open; "取消" ends the run.
+    settingsdb::WriteZidongSeed(AutoAssignDatabasePath());
+    WriteTemplates({{"给水", {Rule("镀锌钢管", "031001001", "", "2-1001")}}});
+    bool openAfterEnter = false;
+    WithChooser([&] { view->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
+        PressKey(chooser, WXK_RETURN);
+        openAfterEnter = chooser.IsModal();
+        testsupport::PressButton(chooser, wxID_CANCEL);
+    });
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("请勾选一项或多项")}));
+    EXPECT_EQ(StoredCodes("Row"), before);
+
+    // A store that refuses the second row: no row changes, in the file, in
+    // memory or in the grid.
+    {
+        auto db = platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadWrite);
+        db.Execute("CREATE TRIGGER refuse BEFORE UPDATE OF strDingeCode ON Row WHEN NEW.iCount = 2 "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    WriteTemplates({{"全部", {Rule(";", "B1", "", "N1")}}});
+    m_messages.Clear();
+    const long colour = view->m_Grid.RowGetBackColor(1);
+    WithChooser([&] { view->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
+        Tick(chooser, "全部");
+        chooser.Submit();
+    });
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("清单定额没有套用，工程数据没有改变")));
+    EXPECT_EQ(StoredCodes("Row"), before);
+    EXPECT_EQ(view->m_Grid.RowGetBackColor(1), colour);
+    for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+        for (const RowData* row : view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1)->listRow)
+            EXPECT_EQ(row->strQingdanCode, "");
+}
+
+TEST_F(AutoAssignWindowTest, ExportedTemplatesComeBackAndForeignFilesAreRefused)
+{
+    Start();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    WriteTemplates({{"给水", {Rule("镀锌钢管;DN", "031001001", "A<=a", "", "第八册￥", "钢管", "镀锌钢管")}}});
+    testsupport::TempFolder out;
+    const fs::path copy = out.Path() / "模板.zd";
+    const fs::path text = out.Path() / "文本.zd";
+    {
+        std::ofstream file(text);
+        file << "[Data_Leibie]\n";
+    }
+    fs::path offered;
+    ProjectCommandChoosers choosers;
+    choosers.saveFile = [&](wxWindow*, const wxString&, const wxString&) { return copy; };
+    choosers.openFile = [&](wxWindow*, const wxString&) { return offered; };
+    const ProjectCommandChoosers previous = SetProjectCommandChoosers(choosers);
+
+    view->OnExportNormTemplate();
+    WriteTemplates({{"别的", {}}});
+    offered = copy;
+    view->OnImportNormTemplate();
+    auto read = [] {
+        platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
+        const AutoAssignTemplates templates = ReadAutoAssignTemplates(db);
+        std::vector<std::string> texts;
+        for (const auto& category : templates) {
+            texts.push_back(category->strLeibie);
+            for (const auto& rule : category->listRule)
+                for (const std::string* t : rule->Texts())
+                    texts.push_back(*t);
+        }
+        return texts;
+    };
+    const std::vector<std::string> roundTrip{"给水", "镀锌钢管;DN", "031001001", "镀锌钢管", "钢管", "A<=a", "", "第八册￥"};
+    EXPECT_EQ(read(), roundTrip);
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    offered = text;
+    view->OnImportNormTemplate();
+    SetProjectCommandChoosers(previous);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("所选文件不是清单定额自动套用模板文件，模板没有改变")));
+    EXPECT_EQ(read(), roundTrip);
+}
+
+// ---- the editor and the chooser --------------------------------------------------------
+
+class AutoAssignEditorTest : public AutoAssignWindowTest {
+protected:
+    static wxTreeItemId Child(wxTreeCtrl* tree, wxTreeItemId parent, const char* text)
+    {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+             item = tree->GetNextChild(parent, cookie))
+            if (tree->GetItemText(item) == U(text))
+                return item;
+        return {};
+    }
+    static std::vector<std::string> ChildTexts(wxTreeCtrl* tree, wxTreeItemId parent)
+    {
+        std::vector<std::string> texts;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+             item = tree->GetNextChild(parent, cookie))
+            texts.push_back(platform::ToUtf8(tree->GetItemText(item)));
+        return texts;
+    }
+    static void Type(CDialogZidongDinge& editor, long row, long col, const char* text)
+    {
+        editor.m_Grid.CellSetValue(row, col, U(text));
+        CVuRaVOEvent end(EVT_VURAVO_CELL_END_EDIT, CDialogZidongDinge::IDC_GRID);
+        end.nRow = row;
+        end.nCol = col;
+        end.nType = 1;
+        editor.GetEventHandler()->ProcessEvent(end);
+    }
+    static void Command(CDialogZidongDinge& editor, int id)
+    {
+        wxCommandEvent tool(wxEVT_TOOL, id);
+        editor.GetEventHandler()->ProcessEvent(tool);
+    }
+    static void CtrlKey(CDialogZidongDinge& editor, char key)
+    {
+        CVuRaVOEvent press(EVT_VURAVO_KEY_PRESS, CDialogZidongDinge::IDC_GRID);
+        press.nChar = key;
+        press.nFlags = CVuRaVOEvent::kKeyControl;
+        editor.GetEventHandler()->ProcessEvent(press);
+    }
+    // Opens the pop-up of a rule cell and clicks the node at the end of
+    // the path under the shown tree's root.
+    static void PickFromCell(CDialogZidongDinge& editor, long row, long col, int treeId,
+                             std::initializer_list<const char*> path)
+    {
+        CVuRaVOEvent button(EVT_VURAVO_CELL_BTN_LCLICK_DOWN, CDialogZidongDinge::IDC_GRID);
+        button.nRow = row;
+        button.nCol = col;
+        editor.GetEventHandler()->ProcessEvent(button);
+        CProGridButton* picker = editor.Picker();
+        ASSERT_NE(picker, nullptr);
+        wxTreeCtrl* tree = picker->Tree(treeId);
+        ASSERT_TRUE(tree->IsShown());
+        wxTreeItemId node = tree->GetRootItem();
+        for (const char* step : path) {
+            tree->Expand(node);
+            node = Child(tree, node, step);
+            ASSERT_TRUE(node.IsOk()) << step;
+        }
+        tree->EnsureVisible(node);
+        wxRect rect;
+        ASSERT_TRUE(tree->GetBoundingRect(node, rect, true));
+        picker->ClickTreeAt(treeId, rect.GetPosition() + wxPoint(2, rect.height / 2));
+        EXPECT_FALSE(picker->IsShown());
+    }
+};
+
+TEST_F(AutoAssignEditorTest, CategoriesAndRulesPersistAndRenamesFollowInTheTree)
+{
+    Start();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    {
+        CDialogZidongDinge editor(m_mainFrame, view, AutoAssignDatabasePath());
+        wxTreeCtrl* tree = editor.Tree();
+        tree->SelectItem(editor.RootNode());
+        ASSERT_EQ(editor.m_iLevel, 0);
+        for (const char* name : {"给水", "排水"}) {
+            editor.m_Grid.GridClearSelection();
+            Command(editor, CDialogZidongDinge::ID_ADD);
+            Type(editor, editor.m_Grid.RowGetCount() - 1, 2, name);
+        }
+        EXPECT_EQ(ChildTexts(tree, editor.RootNode()), (std::vector<std::string>{"给水", "排水"}));
+        // A name another category has goes back; a new name renames the node.
+        Type(editor, 2, 2, "给水");
+        EXPECT_EQ(editor.m_Grid.CellGetValue(2, 2), U("排水"));
+        Type(editor, 2, 2, "雨水");
+        EXPECT_EQ(ChildTexts(tree, editor.RootNode()), (std::vector<std::string>{"给水", "雨水"}));
+
+        tree->SelectItem(Child(tree, editor.RootNode(), "给水"));
+        ASSERT_EQ(editor.m_iLevel, 1);
+        Command(editor, CDialogZidongDinge::ID_ADD);
+        const char* texts[] = {"镀锌钢管;DN", "031001001", "镀锌钢管", "钢管", "A<=a", "", ""};
+        for (long i = 0; i < 7; ++i)
+            Type(editor, 1, 2 + i, texts[i]);
+
+        // 查找范围 from a size of the norm library: volume￥chapter￥item.
+        PickFromCell(editor, 1, 8, CProGridButton::IDC_TREE_INCREMENT,
+                     {"装修", "第八册 给排水", "第一章 管道", "镀锌钢管", "DN25"});
+        EXPECT_EQ(editor.m_Grid.CellGetValue(1, 8), U("第八册 给排水￥第一章 管道￥镀锌钢管"));
+
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        editor.CloseEditor();
+        EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("数据已经被编辑过，是否保存到文件中？")}));
+    }
+    m_messages.Clear();
+    {
+        CDialogZidongDinge editor(m_mainFrame, view, AutoAssignDatabasePath());
+        ASSERT_EQ(editor.m_listLeibie.size(), 2u);
+        EXPECT_EQ(editor.m_listLeibie[1]->strLeibie, "雨水");
+        ASSERT_EQ(editor.m_listLeibie[0]->listRule.size(), 1u);
+        const ZIDONG_QD_DE& rule = *editor.m_listLeibie[0]->listRule[0];
+        EXPECT_EQ(rule.strData, "镀锌钢管;DN");
+        EXPECT_EQ(rule.strFenwei, "第八册 给排水￥第一章 管道￥镀锌钢管");
+
+        // An edit closed with No keeps the file as it was.
+        editor.Tree()->SelectItem(editor.RootNode());
+        editor.m_Grid.CellSetChecked(1, 1, 1);
+        Command(editor, frame::kTickDelete);
+        EXPECT_EQ(ChildTexts(editor.Tree(), editor.RootNode()), (std::vector<std::string>{"雨水"}));
+        m_messages.Answer(platform::MessageAnswer::No);
+        editor.CloseEditor();
+    }
+    platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
+    EXPECT_EQ(ReadAutoAssignCategories(db), (std::vector<std::string>{"给水", "雨水"}));
+}
+
+TEST_F(AutoAssignEditorTest, MovedCategoriesKeepTheirRulesAndPicksFillTheirColumns)
+{
+    WriteTemplates({{"甲", {Rule("镀锌钢管")}}, {"乙", {}}, {"丙", {}}});
+    Start();
+    auto bills = std::make_unique<FENLEI>();
+    bills->strName = "给排水工程";
+    auto* chapter = bills->listLeibie.emplace_back(std::make_unique<LEIBIE>()).get();
+    chapter->strName = "管道";
+    chapter->pFenlei = bills.get();
+    auto* bill = chapter->listMingcheng.emplace_back(std::make_unique<MINGCHENG>()).get();
+    bill->strName = "镀锌钢管";
+    bill->strNum = "031001001";
+    bill->pLeibie = chapter;
+    App().m_listFenlei.push_back(std::move(bills));
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    {
+        CDialogZidongDinge editor(m_mainFrame, view, AutoAssignDatabasePath());
+        wxTreeCtrl* tree = editor.Tree();
+        // 甲 cut and pasted after 丙: the tree follows, 甲 keeps its rule.
+        testsupport::SelectGridBlock(*editor.m_Grid.GetWindow(), 1, 2, 1, 2);
+        CtrlKey(editor, 'X');
+        testsupport::SelectGridBlock(*editor.m_Grid.GetWindow(), 3, 2, 3, 2);
+        CtrlKey(editor, 'V');
+        EXPECT_EQ(ChildTexts(tree, editor.RootNode()), (std::vector<std::string>{"乙", "丙", "甲"}));
+        tree->SelectItem(Child(tree, editor.RootNode(), "甲"));
+        ASSERT_EQ(editor.m_Grid.RowGetCount(), 2);
+        EXPECT_EQ(editor.m_Grid.CellGetValue(1, 2), U("镀锌钢管"));
+
+        // 唯一数据对应 from a size: its code, and name and size as the keyword;
+        // 扣减 from the bill library: its code and its name.
+        PickFromCell(editor, 1, 7, CProGridButton::IDC_TREE_INCREMENT,
+                     {"装修", "第八册 给排水", "第一章 管道", "镀锌钢管", "DN32"});
+        PickFromCell(editor, 1, 3, CProGridButton::IDC_TREE_DEDUCTION, {"给排水工程", "管道", "镀锌钢管"});
+        std::vector<std::string> texts;
+        for (long col = 2; col <= 8; ++col)
+            texts.push_back(platform::ToUtf8(editor.m_Grid.CellGetValue(1, col)));
+        EXPECT_EQ(texts, (std::vector<std::string>{"镀锌钢管", "031001001", "镀锌钢管", "镀锌钢管 DN32", "", "8-3", ""}));
+        ASSERT_TRUE(editor.SaveAutoAssignTemplates());
+    }
+    platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
+    EXPECT_EQ(ReadAutoAssignCategories(db), (std::vector<std::string>{"乙", "丙", "甲"}));
+    const std::vector<ZIDONG_QD_DE> rules = ReadAutoAssignRules(db, {"甲"});
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].strVal, "8-3");
+    EXPECT_EQ(rules[0].strQingdanNum, "031001001");
+}
+
+TEST_F(AutoAssignEditorTest, ChooserReturnsTheTickedNamesInGridOrder)
+{
+    Start();
+    CDialogZDSelect chooser(m_mainFrame);
+    chooser.m_listLeibie = {"甲", "乙", "丙"};
+    wxTheApp->CallAfter([&] {
+        Tick(chooser, "丙");
+        Tick(chooser, "甲");
+        PressKey(chooser, WXK_ESCAPE);
+        if (chooser.IsModal())
+            chooser.EndModal(wxID_ABORT);
+    });
+    EXPECT_EQ(chooser.ShowModal(), wxID_OK);
+    EXPECT_EQ(chooser.m_listLeibie, (std::vector<std::string>{"甲", "丙"}));
+}
+
+}  // namespace
