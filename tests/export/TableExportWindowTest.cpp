@@ -281,8 +281,6 @@ TEST_F(TableExportWindowTest, GridDialogWritesRowsAndColumnsFromOneOnWithNothing
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
-}  // namespace
-
 // The summary by item name goes straight to the save dialog; a grouped
 // summary asks how to write first, and cancelling that question shows no
 // save dialog and writes nothing.
