@@ -22,6 +22,7 @@
 #include "app/manager/WindowOpeners.h"
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
+#include "bench/SummaryWindow.h"
 #include "libraries/AutoAssignTemplates.h"
 #include "libraries/NormLibrary.h"
 #include "libraries/TemplateFile.h"
@@ -225,14 +226,7 @@ int main(int argc, char** argv)
                 platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
                 WriteAutoAssignTemplates(db, AssignBenchTemplates());
             }
-            auto* frame = dynamic_cast<CTableFrame*>(
-                OpenTableWindow(wxGetApp().GetMainFrame(), opened.pTable.get(), "工程量汇总表"));
-            if (!frame)
-                throw std::runtime_error("the table window did not open");
-            RunPending(loop);
-            auto* view = dynamic_cast<CTableView*>(frame->GetView());
-            if (!view)
-                throw std::runtime_error("no table view");
+            auto [frame, view] = benchsummary::OpenSummaryWindow(opened, loop);
             summaryRows = view->m_Grid.RowGetCount() - 1;
             // The norm library is read by the first run, as by the first
             // command of a window; the median leaves it out.

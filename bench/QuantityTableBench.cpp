@@ -24,6 +24,7 @@
 #include "app/manager/WindowOpeners.h"
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
+#include "bench/SummaryWindow.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
 #include "platform/NumberFormat.h"
@@ -234,15 +235,10 @@ int main(int argc, char** argv)
                         added && confirmed.size() % 10 == 0)
                         store.Access_Add_Querenliang(db, QuerenliangKeyOf(5, *r, PaixuKind::Quantity), "8");
 
-            auto* frame = dynamic_cast<CTableFrame*>(
-                OpenTableWindow(wxGetApp().GetMainFrame(), opened.pTable.get(), "工程量汇总表"));
-            if (!frame)
-                throw std::runtime_error("the table window did not open");
-            RunPending(loop);
-            auto* view = dynamic_cast<CTableView*>(frame->GetView());
+            auto [frame, view] = benchsummary::OpenSummaryWindow(opened, loop);
             CTableGuolv* pane = frame->GetFilterPane();
             CDialogHuizong* panel = pane ? pane->GetPanel() : nullptr;
-            if (!view || !panel)
+            if (!panel)
                 throw std::runtime_error("the table window has no filter pane");
             QuantityBenchClick(panel->FloorSwitch());
             QuantityBenchClick(panel->RoomSwitch());

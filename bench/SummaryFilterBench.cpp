@@ -15,6 +15,7 @@
 #include "app/manager/WindowOpeners.h"
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
+#include "bench/SummaryWindow.h"
 #include "platform/WxText.h"
 #include "tables/DialogHuizongGuolv.h"
 #include "tables/TableFrame.h"
@@ -104,14 +105,7 @@ int main(int argc, char** argv)
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
                                                        wxEventLoop& loop) {
             SummaryFilterShape(opened);
-            auto* frame = dynamic_cast<CTableFrame*>(
-                OpenTableWindow(wxGetApp().GetMainFrame(), opened.pTable.get(), "工程量汇总表"));
-            if (!frame)
-                throw std::runtime_error("the table window did not open");
-            RunPending(loop);
-            auto* view = dynamic_cast<CTableView*>(frame->GetView());
-            if (!view)
-                throw std::runtime_error("the table window has no view");
+            auto [frame, view] = benchsummary::OpenSummaryWindow(opened, loop);
             CDialogHuizongGuolv dialog(frame);
             dialog.m_Keys = view->m_KeySets;
             dialog.InitDialog();
