@@ -10,6 +10,7 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "settings/DialogVtSet.h"
+#include "tables/ReconcileState.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 
@@ -106,6 +107,7 @@ CTableFrame::CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     CMainFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand, kTableSettingsCommand, kDefaultSortCommand,
                                    kRestoreOrderCommand, kExportToExcelCommand, kExportWithDetailsCommand,
                                    kFilterDataCommand, kSummarizeAllCommand});
+    BindReconcileCommands(*this);
 }
 
 CTableFrame::~CTableFrame()

@@ -116,6 +116,9 @@ std::vector<Entry> MenuBarEntries(int resourceId)
                                        Item(37353, "数据过滤"), Item(37356, "所有数据汇总"),
                                        Item(37121, "输出到Excel表", "汇总表中的数据输出到Excel表中"),
                                        Item(37508, "恢复数据默认排列顺序")}));
+        menus.push_back(Popup("对量", {Item(37504, "导入送审工程", "导入送审工程文件夹与本汇总表对量"),
+                                       Item(37502, "导入送审Excel汇总表", "导入Excel汇总表的一张表与本汇总表对量"),
+                                       Separator(), Item(37525, "清除对量", "清除本工程的全部对量数据")}));
         break;
     default:
         return {};

@@ -60,6 +60,11 @@ struct ProjectCommandChoosers {
 // Replaces the choosers; returns the previous ones.
 ProjectCommandChoosers SetProjectCommandChoosers(ProjectCommandChoosers choosers);
 
+// Asks for an existing file (filter as above) or a folder (the picker titled
+// `title`) through the choosers; an empty path means the user cancelled.
+std::filesystem::path ChooseFileToOpen(wxWindow* parent, const wxString& filter);
+std::filesystem::path ChooseFolderToOpen(wxWindow* parent, const wxString& title);
+
 // Asks for a file to write through the choosers' saveFile (the file dialog,
 // which asks before replacing a file, when it is empty). A name chosen
 // without an extension gets `extension` (".mb"); the dialog did not ask
