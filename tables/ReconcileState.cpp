@@ -21,43 +21,47 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string ReconcileKeyOf(const std::string& name, const std::string& location, const std::string& group)
+{
+    std::string key;
+    AppendKeyPart(key, name);
+    AppendKeyPart(key, location);
+    AppendKeyPart(key, group);
+    return key;
+}
+
+// The field of the mode's group among three (2 Buwei, 3 Xitong, 4 Fenbu).
+const std::string& ReconcileGroupOf(int summaryMode, const std::string& fenbu, const std::string& buwei,
+                                    const std::string& xitong)
+{
+    static const std::string none;
+    return summaryMode == 2 ? buwei : summaryMode == 3 ? xitong : summaryMode == 4 ? fenbu : none;
+}
+
+}  // namespace
+
 std::string ReconcileOwnGroup(const RowData& row, int summaryMode)
 {
-    switch (summaryMode) {
-    case 2: return row.strBuwei;
-    case 3: return row.strXitong;
-    case 4: return row.strFenbu;
-    default: return {};
-    }
+    return ReconcileGroupOf(summaryMode, row.strFenbu, row.strBuwei, row.strXitong);
 }
 
 std::string ReconcileOwnKey(const RowData& row, int summaryMode)
 {
-    std::string key;
-    AppendKeyPart(key, row.strMingcheng);
-    AppendKeyPart(key, row.strGuige);
-    AppendKeyPart(key, ReconcileOwnGroup(row, summaryMode));
-    return key;
+    return ReconcileKeyOf(row.strMingcheng, row.strGuige, ReconcileOwnGroup(row, summaryMode));
 }
 
 std::string ReconcileSubmittedKey(const ReconcileRowRecord& row, int summaryMode)
 {
-    std::string key;
-    AppendKeyPart(key, row.strMingcheng);
-    AppendKeyPart(key, row.strGuige);
-    AppendKeyPart(key, summaryMode == 2 ? row.strBuwei : summaryMode == 3 ? row.strXitong
-                                                       : summaryMode == 4 ? row.strFenbu : std::string());
-    return key;
+    return ReconcileKeyOf(row.strMingcheng, row.strGuige,
+                          ReconcileGroupOf(summaryMode, row.strFenbu, row.strBuwei, row.strXitong));
 }
 
 std::string ReconcileLinkedKey(const ReconcileRowRecord& row, int summaryMode)
 {
-    std::string key;
-    AppendKeyPart(key, row.strGLMingcheng);
-    AppendKeyPart(key, row.strGLGuige);
-    AppendKeyPart(key, summaryMode == 2 ? row.strGLBuwei : summaryMode == 3 ? row.strGLXitong
-                                                         : summaryMode == 4 ? row.strGLFenbu : std::string());
-    return key;
+    return ReconcileKeyOf(row.strGLMingcheng, row.strGLGuige,
+                          ReconcileGroupOf(summaryMode, row.strGLFenbu, row.strGLBuwei, row.strGLXitong));
 }
 
 fs::path ReconcileWorkFolder(const Project& project)

@@ -1879,11 +1879,6 @@ void ManageFile::Access_SaveReconcileFlags(platform::Database& db, int iDuiliang
     tx.Commit();
 }
 
-void ManageFile::Access_InsertReconcileRow(platform::Database& db, const ReconcileRowRecord& row)
-{
-    ReconcileInsertRow(db, row);
-}
-
 void ManageFile::Access_UpdateReconcileRow(platform::Database& db, const ReconcileRowRecord& r)
 {
     db.Prepare("UPDATE DL_Row SET strFenbu=?, strBuwei=?, strXitong=?, strMingcheng=?, strGuige=?, strDanwei=?, "

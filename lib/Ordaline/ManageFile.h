@@ -553,7 +553,6 @@ public:
     ReconcileState Access_ReadReconcileState(platform::Database& db);
     // DL_Flag becomes the one record (mode, summary mode).
     void Access_SaveReconcileFlags(platform::Database& db, int iDuiliang, int iDuiliangHz);
-    void Access_InsertReconcileRow(platform::Database& db, const ReconcileRowRecord& row);
     // Rewrites the record of row.iNum.
     void Access_UpdateReconcileRow(platform::Database& db, const ReconcileRowRecord& row);
     // An import: DL_Row becomes `rows` and DL_Flag (mode, summary mode), all
