@@ -34,7 +34,7 @@ std::unique_ptr<Project> ReadSubmittedProjectCopy(const std::filesystem::path& f
 // Grid row `row` of the summary shows its link to `link`: the submitted
 // quantity, the difference to the row's 工程量 and its ratio (empty within
 // ±0.003, "新增" against 0), the submitted name (carrying the link as item
-// data), specification and unit.
+// data), 规格 and unit.
 void WriteReconcileLinkCells(CTableView& view, long row, const DUILIANG_ROW& link);
 
 // The table window's reconciliation commands 37502, 37504 and 37525 reach

@@ -171,7 +171,7 @@ public:
     std::vector<std::string> m_listSubmittedValue;
     // Group correspondences: submitted value → own value.
     std::map<std::string, std::string> m_mapBuwei, m_mapXitong, m_mapFenbu;
-    // Name/location correspondences by submitted name + "￥" + specification.
+    // Name/location correspondences by submitted name + "￥" + 规格.
     std::map<std::string, std::unique_ptr<BIDUI_MING_GUI>> m_mapMingGui;
 
     // Once when the window opens: modes, correspondences and submitted rows

@@ -122,7 +122,7 @@ struct ReconcileRowRecord {
 };
 
 // One name/location correspondence (DL_MingGui): own name and location, then
-// the submitted name and specification.
+// the submitted name and 规格.
 struct BIDUI_MING_GUI {
     std::string strMing, strGui, strMingS, strGuiS;
 };

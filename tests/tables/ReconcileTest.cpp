@@ -171,7 +171,7 @@ const std::initializer_list<const char*> kLinkTitles = {"(送审)工程量", "�
 
 }  // namespace
 
-TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndSpecificationAndShownAgainAfterReopening)
+TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReopening)
 {
     StoreRows(folder, {{"镀锌钢管", "DN25", "12"}, {"灯具", "Φ32", "5"}, {"插座", "", "1"}});
     for (const char* name : {"submitted.xlsx", "submitted.xls"}) {
@@ -201,7 +201,7 @@ TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndSpecificationAndShownAgain
             ASSERT_GT(pipe, 0);
             EXPECT_EQ(Row(view->m_Grid, pipe, kLinkTitles),
                       (std::vector<std::string>{"10", "2.00", "20.00%", "镀锌钢管", "DN25", "m"}));
-            // Its own name but another specification: no link.
+            // Its own name but another 规格: no link.
             EXPECT_EQ(Row(view->m_Grid, Line(view, "灯具"), kLinkTitles),
                       (std::vector<std::string>{"", "", "", "", "", ""}));
             if (pass == 0) {
