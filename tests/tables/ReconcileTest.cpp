@@ -319,3 +319,28 @@ TEST_F(ReconcileTest, AFolderImportShowsTheSubmittedProjectAndABadChoiceChangesN
     EXPECT_EQ(view->m_pReviewedProject->pTable->listRow.size(), 2u);
     EXPECT_TRUE(panesShown());
 }
+
+TEST(ReconcileImportDialogTest, TheFirstRowIsAHeaderByItsScoreAndItsTextsGiveTheKinds)
+{
+    struct Case {
+        std::vector<std::string> cells;
+        int score;
+    };
+    const Case cases[] = {
+        {{"序号", "项目名称", "单位", "工程量"}, 8},
+        {{"", "计算书", ""}, 1},  // contains a word, equals none: data
+        {{"规格型号"}, 1},
+        {{"镀锌钢管", "DN25", "10"}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DuiliangHeaderScore(c.cells), c.score) << c.cells.size();
+    const std::pair<const char*, const char*> kinds[] = {
+        {"送审项目名称", "项目名称"}, {"项目位置", "规格型号"}, {"型号", "规格型号"}, {"房号", "房号"},
+        {"所在楼层", "楼层"},         {"系统", "系统"},         {"单位", "单位"},     {"汇总量", "工程量"},
+        {"总计", "工程量"},           {"序号", ""}};
+    for (const auto& [text, kind] : kinds)
+        EXPECT_EQ(DuiliangKindOfHeader(text), kind) << text;
+    using Kinds = std::vector<std::string>;
+    EXPECT_EQ(DuiliangKindList(1), (Kinds{"项目名称", "规格型号", "单位", "工程量", "---删除---"}));
+    EXPECT_EQ(DuiliangKindList(4), (Kinds{"房号", "项目名称", "规格型号", "单位", "工程量", "---删除---"}));
+}
