@@ -320,6 +320,28 @@ TEST_F(ReconcileTest, AFolderImportShowsTheSubmittedProjectAndABadChoiceChangesN
     EXPECT_TRUE(panesShown());
 }
 
+TEST_F(ReconcileTest, AReimportKeepsALinkMadeBeforeToARowOfOtherTexts)
+{
+    StoreRows(folder, {{"镀锌钢管", "DN25", "12"}, {"灯具", "Φ32", "5"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    ImportWorkbook(view, Workbook("submitted.xlsx"));
+    ASSERT_EQ(view->m_listDuiliangRow.size(), 3u);
+    // A link made by hand: the submitted 灯具 "Φ32" stands for the own 灯具 Φ32.
+    DUILIANG_ROW& lamp = *view->m_listDuiliangRow[1];
+    lamp.iFlag = 1;
+    lamp.strGLMingcheng = "灯具";
+    lamp.strGLGuige = "Φ32";
+    ManageFile().Access_UpdateReconcileRow(*view->m_Database, lamp);
+
+    ImportWorkbook(view, Workbook("submitted.xlsx"));
+    EXPECT_EQ(Stored("SELECT iNum, iFlag, strGLMingcheng, strGLGuige FROM DL_Row ORDER BY iNum"),
+              (std::vector<std::string>{"2|1|镀锌钢管|DN25", "3|1|灯具|Φ32", "4|0||"}));
+    EXPECT_EQ(Row(view->m_Grid, Line(view, "灯具"), kLinkTitles),
+              (std::vector<std::string>{"0.3", "4.70", "1566.67%", "灯具", "\"Φ32\"", "套"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
 TEST(ReconcileImportDialogTest, TheFirstRowIsAHeaderByItsScoreAndItsTextsGiveTheKinds)
 {
     struct Case {
