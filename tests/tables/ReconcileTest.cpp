@@ -1,6 +1,6 @@
 // Reconciliation of the quantity summary: the Excel and folder imports, the
 // state as the window reopens, and clear-all, through the window's commands.
-#include "app/manager/ManagerFixture.h"
+#include "tables/TablePanesFixture.h"
 #include "app/project/ProjectCommands.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "reconcile/DuiliangDaoru.h"
@@ -16,50 +16,24 @@
 
 namespace {
 
-using namespace managertest;
 
-struct OwnRow {
-    const char* name;
-    const char* location;
-    const char* formula;
-};
+// An own row: name, location and formula, on 一层 in 1F 卫生间.
+panestest::PaneRow Own(const char* name, const char* location, const char* formula)
+{
+    return {name, formula, "1F", "卫生间", "一层", "", location};
+}
 
-class ReconcileTest : public ManagerTest {
+class ReconcileTest : public panestest::TablePanesTest {
 protected:
     void SetUp() override
     {
-        ManagerTest::SetUp();
-        folder = MakeProject("A", {"一层"});
+        TablePanesTest::SetUp();
         submitted = MakeProject("S", {"一层"});
-        WriteRegister([&](platform::Database& db) { AddRoot(db, folder); });
     }
     void TearDown() override
     {
         SetProjectCommandChoosers({});
-        ManagerTest::TearDown();
-    }
-
-    void StoreRows(const std::string& in, const std::vector<OwnRow>& rows)
-    {
-        Project project;
-        project.strFolder = in;
-        ManageFile store(Folder().string());
-        store.Access_Open(project);
-        int id = 0;
-        for (const OwnRow& given : rows) {
-            RowData row;
-            row.iCount = ++id;
-            row.iShunxu = id;
-            row.strMingcheng = given.name;
-            row.strGuige = given.location;
-            row.strGong = given.formula;
-            row.strXishu = "1";
-            row.strFenbu = "1F";
-            row.strBuwei = "卫生间";
-            row.strDrawName = "一层";
-            store.Access_AddRow(project.Db(), row);
-        }
-        store.Access_Close(project);
+        TablePanesTest::TearDown();
     }
 
     CTableView* OpenSummary()
@@ -74,7 +48,6 @@ protected:
         testsupport::RunEventLoopFor(50ms);
         return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
     }
-    static CTableFrame* FrameOf(CTableView* view) { return dynamic_cast<CTableFrame*>(view->GetFrame()); }
     void Close(CTableView* view)
     {
         FrameOf(view)->Close(true);
@@ -139,14 +112,6 @@ protected:
         }
         return texts;
     }
-    static long Line(const CTableView* view, const char* name)
-    {
-        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
-            if (platform::ToUtf8(view->m_Grid.CellGetValue(line, 1)) == name)
-                return line;
-        return -1;
-    }
-
     // One query's rows, each as its columns joined by "|".
     std::vector<std::string> Stored(const std::string& sql)
     {
@@ -162,7 +127,6 @@ protected:
         return rows;
     }
 
-    std::string folder;
     std::string submitted;
 };
 
@@ -173,7 +137,7 @@ const std::initializer_list<const char*> kLinkTitles = {"(送审)工程量", "�
 
 TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReopening)
 {
-    StoreRows(folder, {{"镀锌钢管", "DN25", "12"}, {"灯具", "Φ32", "5"}, {"插座", "", "1"}});
+    StoreRows({Own("镀锌钢管", "DN25", "12"), Own("灯具", "Φ32", "5"), Own("插座", "", "1")});
     for (const char* name : {"submitted.xlsx", "submitted.xls"}) {
         SCOPED_TRACE(name);
         CTableView* view = OpenSummary();
@@ -197,12 +161,12 @@ TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReo
         EXPECT_EQ(Stored("SELECT iDuiliang, iDuiliangHz FROM DL_Flag"), (std::vector<std::string>{"2|1"}));
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(pass ? "reopened" : "imported");
-            const long pipe = Line(view, "镀锌钢管");
+            const long pipe = SummaryLine(view, "镀锌钢管");
             ASSERT_GT(pipe, 0);
             EXPECT_EQ(Row(view->m_Grid, pipe, kLinkTitles),
                       (std::vector<std::string>{"10", "2.00", "20.00%", "镀锌钢管", "DN25", "m"}));
             // Its own name but another 规格: no link.
-            EXPECT_EQ(Row(view->m_Grid, Line(view, "灯具"), kLinkTitles),
+            EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "灯具"), kLinkTitles),
                       (std::vector<std::string>{"", "", "", "", "", ""}));
             if (pass == 0) {
                 Close(view);
@@ -225,7 +189,7 @@ TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReo
 
 TEST_F(ReconcileTest, AFailedStoreDuringAnImportShowsOneMessageAndChangesNothing)
 {
-    StoreRows(folder, {{"镀锌钢管", "DN25", "12"}});
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
     CTableView* view = OpenSummary();
     ASSERT_NE(view, nullptr);
     ImportWorkbook(view, Workbook("submitted.xlsx"));
@@ -243,13 +207,13 @@ TEST_F(ReconcileTest, AFailedStoreDuringAnImportShowsOneMessageAndChangesNothing
     ASSERT_EQ(view->m_listDuiliangRow.size(), 3u);
     EXPECT_EQ(view->m_listDuiliangRow.front().get(), first);
     EXPECT_EQ(view->m_iReconcileMode, 2);
-    EXPECT_EQ(Row(view->m_Grid, Line(view, "镀锌钢管"), {"(送审)工程量"}), (std::vector<std::string>{"10"}));
+    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "镀锌钢管"), {"(送审)工程量"}), (std::vector<std::string>{"10"}));
 }
 
 TEST_F(ReconcileTest, AFolderImportShowsTheSubmittedProjectAndABadChoiceChangesNothing)
 {
-    StoreRows(folder, {{"镀锌钢管", "DN25", "12"}});
-    StoreRows(submitted, {{"镀锌钢管", "DN25", "10"}, {"灯具", "", "3"}});
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    StoreRows({Own("镀锌钢管", "DN25", "10"), Own("灯具", "", "3")}, submitted);
     CTableView* view = OpenSummary();
     ASSERT_NE(view, nullptr);
     fs::path chosen;
@@ -322,7 +286,7 @@ TEST_F(ReconcileTest, AFolderImportShowsTheSubmittedProjectAndABadChoiceChangesN
 
 TEST_F(ReconcileTest, AReimportKeepsALinkMadeBeforeToARowOfOtherTexts)
 {
-    StoreRows(folder, {{"镀锌钢管", "DN25", "12"}, {"灯具", "Φ32", "5"}});
+    StoreRows({Own("镀锌钢管", "DN25", "12"), Own("灯具", "Φ32", "5")});
     CTableView* view = OpenSummary();
     ASSERT_NE(view, nullptr);
     ImportWorkbook(view, Workbook("submitted.xlsx"));
@@ -337,7 +301,7 @@ TEST_F(ReconcileTest, AReimportKeepsALinkMadeBeforeToARowOfOtherTexts)
     ImportWorkbook(view, Workbook("submitted.xlsx"));
     EXPECT_EQ(Stored("SELECT iNum, iFlag, strGLMingcheng, strGLGuige FROM DL_Row ORDER BY iNum"),
               (std::vector<std::string>{"2|1|镀锌钢管|DN25", "3|1|灯具|Φ32", "4|0||"}));
-    EXPECT_EQ(Row(view->m_Grid, Line(view, "灯具"), kLinkTitles),
+    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "灯具"), kLinkTitles),
               (std::vector<std::string>{"0.3", "4.70", "1566.67%", "灯具", "\"Φ32\"", "套"}));
     EXPECT_TRUE(m_messages.Texts().empty());
 }

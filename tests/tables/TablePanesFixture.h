@@ -24,6 +24,7 @@ struct PaneRow {
     const char* room;
     const char* drawing = "一层";
     const char* system = "";
+    const char* location = "";
 };
 
 class TablePanesTest : public ManagerTest {
@@ -56,6 +57,7 @@ protected:
             row.strFenbu = given.floor;
             row.strBuwei = given.room;
             row.strXitong = given.system;
+            row.strGuige = given.location;
             row.strDrawName = given.drawing;
             store.Access_AddRow(project.Db(), row);
         }
