@@ -36,18 +36,6 @@ protected:
         TablePanesTest::TearDown();
     }
 
-    CTableView* OpenSummary()
-    {
-        if (!m_started)
-            Start();
-        DoubleClick(Find({"A", "一层"}));
-        Project* project = FindProject("A");
-        if (!project || !project->database)
-            return nullptr;
-        auto* frame = dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project->pTable.get(), kSummaryTable));
-        testsupport::RunEventLoopFor(50ms);
-        return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
-    }
     void Close(CTableView* view)
     {
         FrameOf(view)->Close(true);

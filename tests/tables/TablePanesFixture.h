@@ -64,10 +64,11 @@ protected:
         store.Access_Close(project);
     }
 
-    // Starts the program with these detail widths and opens the summary.
+    // Starts the program (once) with these detail widths and opens the summary.
     CTableView* OpenSummary(const SetRow& widths = DefaultWidths())
     {
-        Start();
+        if (!m_started)
+            Start();
         App().AppSettings.m_setRow = widths;
         DoubleClick(Find({"A", "一层"}));
         Project* project = FindProject("A");
