@@ -28,13 +28,11 @@ struct HUIZONG_VAL {
     double dbOldQuantity = 0;    // review mode: the sum of the pre-review quantities
 };
 
-// A submitted row linked to a summary row while a submitted project is
-// reconciled: the submitted project's rows behind it (not owned) and the own
-// item name and location it is linked to.
-struct DUILIANG_ROW {
+// One submitted row of a reconciliation: its stored fields (DL_Row, with the
+// own row it is linked to), the submitted project's rows behind it (not
+// owned).
+struct DUILIANG_ROW : ReconcileRowRecord {
     std::vector<RowData*> listRow;
-    std::string strGLMingcheng;
-    std::string strGLGuige;
 };
 
 // The entries of the last fill, one map per summary mode; the view owns the

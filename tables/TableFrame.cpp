@@ -13,6 +13,7 @@
 #include "tables/InstallStatistics.h"
 #include "tables/PricingExport.h"
 #include "tables/AutoAssign.h"
+#include "tables/ReconcileState.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 
@@ -125,6 +126,7 @@ CTableFrame::CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     CMainFrame::MarkCommandsBuilt(
         {kPricingExportCommand, kRiserStatisticsCommand, kYPartStatisticsCommand, kDuctStatisticsCommand});
     BindAutoAssignCommands(*this);
+    BindReconcileCommands(*this);
 }
 
 CTableFrame::~CTableFrame()

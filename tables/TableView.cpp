@@ -255,6 +255,7 @@ void CTableView::RefreshTableGrid()
         // Styled and fitted while drawing is off: every row, the header too,
         // is measured once and the grid lays out and paints once.
         ApplySummaryColumnStyles();
+        ShowReconcileLinks();
         m_Grid.GridAutoSizeRows(0, m_Grid.RowGetCount() - 1);
         m_Grid.GridSetAllowDraw(1);
         return;

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -256,8 +257,48 @@ public:
     // The ducts of the table's rows by kind and size class into the grid dialog.
     void FillDuctSizeStatistics();
     std::vector<std::unique_ptr<RowData>> m_StatRows;
+    // ---- reconciliation (tables/ReconcileState.cpp, ReconcileImport.cpp) ----
+    // The submitted rows of DL_Row in load or import order.
+    std::vector<std::unique_ptr<DUILIANG_ROW>> m_listDuiliangRow;
+    // The distinct submitted values of the group field that the picker offers.
+    std::vector<std::string> m_listSubmittedValue;
+    // Group correspondences: submitted value → own value.
+    std::map<std::string, std::string> m_mapBuwei, m_mapXitong, m_mapFenbu;
+    // Name/location correspondences by submitted name + "￥" + 规格.
+    std::map<std::string, std::unique_ptr<BIDUI_MING_GUI>> m_mapMingGui;
+
+    // Once when the window opens: modes, correspondences and submitted rows
+    // from the DL_ tables; in mode 1 the submitted project's copy read again.
+    // A store that cannot be read shows one message and leaves mode 0.
+    void LoadReconciliationState();
+    // The submitted project of the folder becomes m_pReviewedProject, its
+    // rows read; false with "读取被审工程出错！" shown and nothing changed
+    // when it cannot be read.
+    bool ReadReviewedProject(const std::filesystem::path& folder);
+    // DL_Flag takes the two modes; throws when the store fails.
+    void SaveReconcileFlags();
+    // 37525: modes 0, the DL_ tables emptied, submitted rows, correspondences
+    // and submitted values dropped, the review panes hidden and the table
+    // refilled. A failed store shows one message and changes nothing.
+    void OnClearReconciliation();
+    // 37504: a submitted project folder (see ReconcileImport.cpp).
+    void OnImportReviewedProject();
+    // 37502: the checks and the workbook choice, then ImportExcelSummary.
+    void OnImportExcelForReconcile();
+    // The sheet and column kinds asked for, then the rows stored and matched
+    // to the summary rows all or nothing; false when nothing was imported.
+    bool ImportExcelSummary(const std::filesystem::path& path);
+    // After a fill, while the reconciliation columns show: each row's
+    // submitted-group cell from the correspondences and its link cells from
+    // the first linked submitted row that holds the row's own key.
+    void ShowReconcileLinks();
 
 private:
+    // Owns m_pReviewedProject when this view read it.
+    std::unique_ptr<Project> m_pReviewedProjectCopy;
+    // The copy becomes the submitted project; the panes let go of the old one.
+    void AdoptReviewedProject(std::unique_ptr<Project> copy);
+
     // Row id → entry of the last fill, built on first use after a fill.
     std::unordered_map<int, HUIZONG_VAL*> m_EntryOfRow;
     // The print grid's own store (PrintGrid()).

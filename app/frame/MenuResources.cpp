@@ -124,6 +124,9 @@ std::vector<Entry> MenuBarEntries(int resourceId)
                                        Item(37449, "自动套清单定额", "按自动套用模板给汇总行套清单和定额编号"),
                                        Item(37450, "自动套用模板设置"), Item(37452, "导出自动套用模板"),
                                        Item(37454, "导入自动套用模板")}));
+        menus.push_back(Popup("对量", {Item(37504, "导入送审工程", "导入送审工程文件夹与本汇总表对量"),
+                                       Item(37502, "导入送审Excel汇总表", "导入Excel汇总表的一张表与本汇总表对量"),
+                                       Separator(), Item(37525, "清除对量", "清除本工程的全部对量数据")}));
         break;
     default:
         return {};

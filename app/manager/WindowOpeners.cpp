@@ -236,6 +236,7 @@ wxMDIChildFrame* OpenTableWindow(CMainFrame*, TableClass* table, const std::stri
         return nullptr;
     if (table->pProject)
         view->OpenProjectDatabase(*table->pProject);
+    view->LoadReconciliationState();
     if (!summary)
         view->m_iSummaryMode = 4;
     // Every key ticked and every value listed: the whole project is shown

@@ -38,14 +38,6 @@ ProjectCommandChoosers& Choosers()
     return choosers;
 }
 
-fs::path ChooseFolder(wxWindow* parent, const wxString& title)
-{
-    if (Choosers().chooseFolder)
-        return Choosers().chooseFolder(parent, title);
-    CPathDialog picker(title, wxString(), wxString(), parent);
-    return picker.DoModal() == wxID_OK ? platform::WxToPath(picker.GetPathName()) : fs::path();
-}
-
 bool ShowFolder(const fs::path& folder)
 {
     if (Choosers().openFolder) {
@@ -120,14 +112,6 @@ void CopyProjectFiles(Project& project, const fs::path& target)
 }
 
 }  // namespace
-
-fs::path ChooseFileToOpen(wxWindow* parent, const wxString& filter)
-{
-    if (Choosers().openFile)
-        return Choosers().openFile(parent, filter);
-    wxFileDialog dialog(parent, wxString(), wxString(), wxString(), filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    return dialog.ShowModal() == wxID_OK ? platform::WxToPath(dialog.GetPath()) : fs::path();
-}
 
 ProjectCommandChoosers SetProjectCommandChoosers(ProjectCommandChoosers choosers)
 {
@@ -248,7 +232,7 @@ void OnSaveProjectAs(CManageTreeWnd& pane)
         platform::Inform(platform::ToWx("工程名称不能用作文件夹名称，无法另存：\n") + platform::ToWx(refusal), &pane);
         return;
     }
-    const fs::path chosen = ChooseFolder(&pane, platform::ToWx("工程文件夹"));
+    const fs::path chosen = ChooseFolderToOpen(&pane, platform::ToWx("工程文件夹"));
     if (chosen.empty())
         return;
     std::error_code ec;
@@ -278,3 +262,19 @@ void OnSaveProjectAs(CManageTreeWnd& pane)
 }
 
 }  // namespace projectcmd
+
+fs::path ChooseFileToOpen(wxWindow* parent, const wxString& filter)
+{
+    if (Choosers().openFile)
+        return Choosers().openFile(parent, filter);
+    wxFileDialog dialog(parent, wxString(), wxString(), wxString(), filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return dialog.ShowModal() == wxID_OK ? platform::WxToPath(dialog.GetPath()) : fs::path();
+}
+
+fs::path ChooseFolderToOpen(wxWindow* parent, const wxString& title)
+{
+    if (Choosers().chooseFolder)
+        return Choosers().chooseFolder(parent, title);
+    CPathDialog picker(title, wxString(), wxString(), parent);
+    return picker.DoModal() == wxID_OK ? platform::WxToPath(picker.GetPathName()) : fs::path();
+}

@@ -60,9 +60,10 @@ struct ProjectCommandChoosers {
 // Replaces the choosers; returns the previous ones.
 ProjectCommandChoosers SetProjectCommandChoosers(ProjectCommandChoosers choosers);
 
-// Asks for an existing file through the choosers' openFile (the file
-// dialog when it is empty); an empty path means the user cancelled.
+// Asks for an existing file (filter as above) or a folder (the picker titled
+// `title`) through the choosers; an empty path means the user cancelled.
 std::filesystem::path ChooseFileToOpen(wxWindow* parent, const wxString& filter);
+std::filesystem::path ChooseFolderToOpen(wxWindow* parent, const wxString& title);
 
 // Asks for a file to write through the choosers' saveFile (the file dialog,
 // which asks before replacing a file, when it is empty). A name chosen

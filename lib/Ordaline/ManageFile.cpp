@@ -1785,3 +1785,173 @@ int ManageFile::Access_RenamePaixu(platform::Database& db, PaixuKind kind, int m
     update.Run();
     return db.Changes();
 }
+
+// ---- reconciliation ------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kReconcileRowColumns =
+    "strFenbu, strBuwei, strXitong, strMingcheng, strGuige, strDanwei, strGongchengliang, fGong, iNum, iFlag, "
+    "strGLFenbu, strGLBuwei, strGLXitong, strGLMingcheng, strGLGuige";
+
+// The group table of a kind word with its key and own-value columns; null
+// for another word.
+struct ReconcileGroupTable {
+    const char* word;
+    const char* table;
+    const char* key;
+    const char* own;
+};
+constexpr ReconcileGroupTable kReconcileGroupTables[] = {
+    {"楼层", "DL_Buwei", "strBuwei", "strBuweiS"},
+    {"系统", "DL_Xitong", "strXitong", "strXitongS"},
+    {"房号", "DL_Fenbu", "strFenbu", "strFenbuS"},
+};
+
+const ReconcileGroupTable* ReconcileGroupTableOf(const std::string& word)
+{
+    for (const ReconcileGroupTable& table : kReconcileGroupTables)
+        if (word == table.word)
+            return &table;
+    return nullptr;
+}
+
+void ReconcileInsertRow(platform::Database& db, const ReconcileRowRecord& r)
+{
+    auto insert = db.Prepare(std::string("INSERT INTO DL_Row (") + kReconcileRowColumns +
+                             ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.BindAll(r.strFenbu, r.strBuwei, r.strXitong, r.strMingcheng, r.strGuige, r.strDanwei, r.strGongchengliang,
+                   r.fGong, r.iNum, r.iFlag, r.strGLFenbu, r.strGLBuwei, r.strGLXitong, r.strGLMingcheng,
+                   r.strGLGuige)
+        .Run();
+}
+
+void ReconcileWriteFlags(platform::Database& db, int iDuiliang, int iDuiliangHz)
+{
+    db.Execute("DELETE FROM DL_Flag");
+    db.Prepare("INSERT INTO DL_Flag (iDuiliang, iDuiliangHz) VALUES (?, ?)").BindAll(iDuiliang, iDuiliangHz).Run();
+}
+
+std::vector<std::pair<std::string, std::string>> ReconcileReadPairs(platform::Database& db, const char* table,
+                                                                    const char* key, const char* own)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    auto query = db.Prepare(std::string("SELECT ") + key + ", " + own + " FROM " + table + " ORDER BY iID");
+    while (query.Step())
+        pairs.emplace_back(query.GetText(key), query.GetText(own));
+    return pairs;
+}
+
+}  // namespace
+
+ReconcileState ManageFile::Access_ReadReconcileState(platform::Database& db)
+{
+    ReconcileState state;
+    auto flags = db.Prepare("SELECT iDuiliang, iDuiliangHz FROM DL_Flag ORDER BY iID");
+    while (flags.Step()) {
+        state.iDuiliang = flags.GetInt("iDuiliang");
+        state.iDuiliangHz = flags.GetInt("iDuiliangHz");
+    }
+    state.buwei = ReconcileReadPairs(db, "DL_Buwei", "strBuwei", "strBuweiS");
+    state.xitong = ReconcileReadPairs(db, "DL_Xitong", "strXitong", "strXitongS");
+    state.fenbu = ReconcileReadPairs(db, "DL_Fenbu", "strFenbu", "strFenbuS");
+    auto names = db.Prepare("SELECT strKey, strMing, strGui, strMingS, strGuiS FROM DL_MingGui ORDER BY iID");
+    while (names.Step())
+        state.mingGui.emplace_back(names.GetText("strKey"),
+                                   BIDUI_MING_GUI{names.GetText("strMing"), names.GetText("strGui"),
+                                                  names.GetText("strMingS"), names.GetText("strGuiS")});
+    auto rows = db.Prepare(std::string("SELECT ") + kReconcileRowColumns + " FROM DL_Row ORDER BY iID");
+    while (rows.Step()) {
+        ReconcileRowRecord& r = state.rows.emplace_back();
+        r.strFenbu = rows.GetText("strFenbu");
+        r.strBuwei = rows.GetText("strBuwei");
+        r.strXitong = rows.GetText("strXitong");
+        r.strMingcheng = rows.GetText("strMingcheng");
+        r.strGuige = rows.GetText("strGuige");
+        r.strDanwei = rows.GetText("strDanwei");
+        r.strGongchengliang = rows.GetText("strGongchengliang");
+        r.fGong = rows.GetDouble("fGong");
+        r.iNum = rows.GetInt("iNum");
+        r.iFlag = rows.GetInt("iFlag");
+        r.strGLFenbu = rows.GetText("strGLFenbu");
+        r.strGLBuwei = rows.GetText("strGLBuwei");
+        r.strGLXitong = rows.GetText("strGLXitong");
+        r.strGLMingcheng = rows.GetText("strGLMingcheng");
+        r.strGLGuige = rows.GetText("strGLGuige");
+    }
+    return state;
+}
+
+void ManageFile::Access_SaveReconcileFlags(platform::Database& db, int iDuiliang, int iDuiliangHz)
+{
+    platform::Transaction tx(db);
+    ReconcileWriteFlags(db, iDuiliang, iDuiliangHz);
+    tx.Commit();
+}
+
+void ManageFile::Access_UpdateReconcileRow(platform::Database& db, const ReconcileRowRecord& r)
+{
+    db.Prepare("UPDATE DL_Row SET strFenbu=?, strBuwei=?, strXitong=?, strMingcheng=?, strGuige=?, strDanwei=?, "
+               "strGongchengliang=?, fGong=?, iFlag=?, strGLFenbu=?, strGLBuwei=?, strGLXitong=?, strGLMingcheng=?, "
+               "strGLGuige=? WHERE iNum=?")
+        .BindAll(r.strFenbu, r.strBuwei, r.strXitong, r.strMingcheng, r.strGuige, r.strDanwei, r.strGongchengliang,
+                 r.fGong, r.iFlag, r.strGLFenbu, r.strGLBuwei, r.strGLXitong, r.strGLMingcheng, r.strGLGuige, r.iNum)
+        .Run();
+}
+
+void ManageFile::Access_ReplaceReconcileRows(platform::Database& db, std::span<const ReconcileRowRecord> rows,
+                                             int iDuiliang, int iDuiliangHz)
+{
+    platform::Transaction tx(db);
+    db.Execute("DELETE FROM DL_Row");
+    for (const ReconcileRowRecord& row : rows)
+        ReconcileInsertRow(db, row);
+    ReconcileWriteFlags(db, iDuiliang, iDuiliangHz);
+    tx.Commit();
+}
+
+void ManageFile::Access_ClearReconciliation(platform::Database& db)
+{
+    platform::Transaction tx(db);
+    ReconcileWriteFlags(db, 0, 0);
+    for (const char* table : {"DL_MingGui", "DL_Row", "DL_Buwei", "DL_Xitong", "DL_Fenbu"})
+        db.Execute(std::string("DELETE FROM ") + table);
+    tx.Commit();
+}
+
+void ManageFile::Access_SaveGroupCorrespondence(platform::Database& db, const std::string& kind,
+                                                const std::string& submitted, const std::string& own,
+                                                const std::string& previous)
+{
+    const ReconcileGroupTable* table = ReconcileGroupTableOf(kind);
+    if (!table)
+        return;
+    const std::string del = std::string("DELETE FROM ") + table->table + " WHERE " + table->key + " = ?";
+    platform::Transaction tx(db);
+    db.Prepare(del).BindAll(previous).Run();
+    db.Prepare(del).BindAll(submitted).Run();
+    db.Prepare(std::string("INSERT INTO ") + table->table + " (" + table->key + ", " + table->own + ") VALUES (?, ?)")
+        .BindAll(submitted, own)
+        .Run();
+    tx.Commit();
+}
+
+void ManageFile::Access_SaveNameSpecCorrespondence(platform::Database& db, const std::string& key,
+                                                   const BIDUI_MING_GUI& c)
+{
+    platform::Transaction tx(db);
+    db.Prepare("DELETE FROM DL_MingGui WHERE strKey = ?").BindAll(key).Run();
+    db.Prepare("INSERT INTO DL_MingGui (strKey, strMing, strGui, strMingS, strGuiS) VALUES (?, ?, ?, ?, ?)")
+        .BindAll(key, c.strMing, c.strGui, c.strMingS, c.strGuiS)
+        .Run();
+    tx.Commit();
+}
+
+void ManageFile::Access_DeleteCorrespondence(platform::Database& db, const std::string& kind, const std::string& value)
+{
+    if (kind == "项目名称") {
+        db.Prepare("DELETE FROM DL_MingGui WHERE strKey = ?").BindAll(value).Run();
+    } else if (const ReconcileGroupTable* table = ReconcileGroupTableOf(kind)) {
+        db.Prepare(std::string("DELETE FROM ") + table->table + " WHERE " + table->key + " = ?").BindAll(value).Run();
+    }
+}

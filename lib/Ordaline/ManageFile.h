@@ -109,6 +109,34 @@ struct PaixuRecord {
     bool operator==(const PaixuRecord&) const = default;
 };
 
+// One submitted row of a reconciliation as DL_Row stores it (iNum its key).
+struct ReconcileRowRecord {
+    std::string strFenbu, strBuwei, strXitong;
+    std::string strMingcheng, strGuige, strDanwei;
+    std::string strGongchengliang;  // the quantity as read; comparisons use it
+    double fGong = 0;               // the same read as a number
+    int iNum = 0;
+    int iFlag = 0;  // 1 linked to an own summary row
+    // The own row it is linked to: group value (of the mode's field), name, location.
+    std::string strGLFenbu, strGLBuwei, strGLXitong, strGLMingcheng, strGLGuige;
+};
+
+// One name/location correspondence (DL_MingGui): own name and location, then
+// the submitted name and 规格.
+struct BIDUI_MING_GUI {
+    std::string strMing, strGui, strMingS, strGuiS;
+};
+
+// Everything the reconciliation tables hold, as read when a table window opens.
+struct ReconcileState {
+    int iDuiliang = 0;    // the last DL_Flag record's values, 0 without one
+    int iDuiliangHz = 0;
+    // Submitted group value → own value, in record order (a later record wins).
+    std::vector<std::pair<std::string, std::string>> buwei, xitong, fenbu;
+    std::vector<std::pair<std::string, BIDUI_MING_GUI>> mingGui;  // by strKey
+    std::vector<ReconcileRowRecord> rows;                          // in record order
+};
+
 class ManageFile {
 public:
     // `programFolder` is the program folder (UTF-8; may be empty when the
@@ -522,5 +550,31 @@ public:
     // of `to`; returns the number of records changed.
     int Access_RenamePaixu(platform::Database& db, PaixuKind kind, int mode, const PaixuRecord& from,
                            const PaixuRecord& to);
+    // ---- reconciliation (DL_ tables) ----------------------------------------------------
+    // Texts are bound, so quotes and "￥" are stored as typed; each write of
+    // more than one statement is one transaction.
+
+    ReconcileState Access_ReadReconcileState(platform::Database& db);
+    // DL_Flag becomes the one record (mode, summary mode).
+    void Access_SaveReconcileFlags(platform::Database& db, int iDuiliang, int iDuiliangHz);
+    // Rewrites the record of row.iNum.
+    void Access_UpdateReconcileRow(platform::Database& db, const ReconcileRowRecord& row);
+    // An import: DL_Row becomes `rows` and DL_Flag (mode, summary mode), all
+    // or nothing.
+    void Access_ReplaceReconcileRows(platform::Database& db, std::span<const ReconcileRowRecord> rows,
+                                     int iDuiliang, int iDuiliangHz);
+    // Clear-all: DL_Flag 0, 0 and the five other tables emptied, all or nothing.
+    void Access_ClearReconciliation(platform::Database& db);
+    // The group correspondence of a kind word ("楼层" DL_Buwei, "系统"
+    // DL_Xitong, "房号" DL_Fenbu): the records of `previous` and `submitted`
+    // give way to (submitted, own). Another word writes nothing.
+    void Access_SaveGroupCorrespondence(platform::Database& db, const std::string& kind, const std::string& submitted,
+                                        const std::string& own, const std::string& previous);
+    // The DL_MingGui record of `key` becomes this one.
+    void Access_SaveNameSpecCorrespondence(platform::Database& db, const std::string& key,
+                                           const BIDUI_MING_GUI& correspondence);
+    // Deletes one correspondence: "房号", "系统", "楼层" by submitted value,
+    // "项目名称" by DL_MingGui key; another word deletes nothing.
+    void Access_DeleteCorrespondence(platform::Database& db, const std::string& kind, const std::string& value);
 };
 // Store operations complete.

@@ -24,6 +24,7 @@ struct PaneRow {
     const char* room;
     const char* drawing = "一层";
     const char* system = "";
+    const char* location = "";
 };
 
 class TablePanesTest : public ManagerTest {
@@ -56,16 +57,18 @@ protected:
             row.strFenbu = given.floor;
             row.strBuwei = given.room;
             row.strXitong = given.system;
+            row.strGuige = given.location;
             row.strDrawName = given.drawing;
             store.Access_AddRow(project.Db(), row);
         }
         store.Access_Close(project);
     }
 
-    // Starts the program with these detail widths and opens the summary.
+    // Starts the program (once) with these detail widths and opens the summary.
     CTableView* OpenSummary(const SetRow& widths = DefaultWidths())
     {
-        Start();
+        if (!m_started)
+            Start();
         App().AppSettings.m_setRow = widths;
         return OpenTableOfKind(kSummaryTable);
     }

@@ -1,0 +1,79 @@
+// The two dialogs of the Excel summary import: the sheet choice (592) and
+// the rows with their column kinds (591).
+#pragma once
+
+#include "platform/vuravo/VuRaVO.h"
+
+#include <wx/dialog.h>
+
+#include <string>
+#include <vector>
+
+class wxListBox;
+
+// One row of the chosen sheet: its cell texts, then the texts the import
+// dialog mapped to each column kind (empty for a row taken out).
+struct DAORU_DATAROW {
+    std::vector<std::string> cells;
+    std::string strFenbu, strBuwei, strXitong, strMingcheng, strGuige, strDanwei, strGongchengliang;
+};
+
+// The score of a sheet's first row; above 1 it is a header.
+int DuiliangHeaderScore(const std::vector<std::string>& cells);
+// The column kind a header text gives, or "".
+std::string DuiliangKindOfHeader(const std::string& text);
+// The kinds offered in a summary mode, "---删除---" last.
+std::vector<std::string> DuiliangKindList(int summaryMode);
+
+// 选择表格: one sheet name of the workbook.
+class CDuiliangDaoruSelect : public wxDialog {
+public:
+    enum { IDD = 592 };
+    enum ControlId { IDC_SHEETS = 1382 };
+
+    CDuiliangDaoruSelect(wxWindow* parent, std::vector<std::string> sheets);
+
+    std::vector<std::string> m_listSheet;  // in workbook order
+    std::string m_strSheet;                // the chosen name, after OK
+
+    wxListBox* GetSheetList() const { return m_pList; }
+    // With nothing selected: "请选中您要导入的表格名称", the dialog stays.
+    void OnClickedOk();
+
+private:
+    wxListBox* m_pList = nullptr;
+};
+
+// 汇总数据导入: the sheet's rows under a row of column kinds; ticked rows can
+// be taken out; 导入数据 maps every kept row's cells to their kinds.
+class CDuiliangDaoru : public wxDialog {
+public:
+    enum { IDD = 591 };
+    enum ControlId { IDC_GRID = 1383, IDC_IMPORT = 1002, IDC_DELETE_CHECKED = 1003, IDC_CANCEL = 1280,
+                     IDC_KINDS = 1319 };
+
+    // `rows` (one per sheet row, top to bottom) must outlive the dialog and
+    // keep its size: the grid rows point at them.
+    CDuiliangDaoru(wxWindow* parent, std::vector<DAORU_DATAROW>& rows, int rowCount, int columnCount,
+                   int summaryMode);
+
+    CVuRaVO m_Grid;
+    // Row 1's button at column `col`: the kinds not yet set in another
+    // column, in a list under the cell; a pick sets the column's kind.
+    void OnHeaderButton(long row, long col);
+    // Writes the picked kind (none for "---删除---") into the pressed cell.
+    void OnKindPicked(const std::string& kind);
+    void OnDeleteCheckedRows();
+    void OnImportRows();
+    wxListBox* GetKindList() const { return m_pKinds; }
+
+private:
+    void FillGrid();
+
+    std::vector<DAORU_DATAROW>& m_listRow;
+    int m_iRowCount;
+    int m_iColumnCount;
+    int m_iSummaryMode;
+    wxListBox* m_pKinds = nullptr;
+    long m_iKindCol = -1;
+};

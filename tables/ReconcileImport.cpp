@@ -1,0 +1,295 @@
+// The two reconciliation imports of the quantity summary: a submitted project
+// folder (37504) and a summary sheet of a workbook (37502), with the
+// automatic matching of the imported rows to the summary rows.
+#include "tables/ReconcileState.h"
+
+#include "app/manager/TreeNodes.h"
+#include "app/project/ProjectCommands.h"
+#include "app/shell/DialogJindu.h"
+#include "calc/Formula.h"
+#include "Ordaline/ProjectDatabase.h"
+#include "platform/Message.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
+#include "reconcile/DuiliangDaoru.h"
+#include "reconcile/WorkbookReader.h"
+#include "tables/TableFrame.h"
+#include "tables/TableView.h"
+
+#include <algorithm>
+#include <system_error>
+#include <unordered_map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder name beside `target` that nothing uses yet.
+fs::path ReconcileFreeNameBeside(const fs::path& target, const char* suffix)
+{
+    for (int i = 0;; ++i) {
+        fs::path candidate = target;
+        candidate += suffix + (i ? std::to_string(i) : std::string());
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(candidate, ec)))
+            return candidate;
+    }
+}
+
+// The regular files directly in `from` copied into the new folder `to`.
+void ReconcileCopyFiles(const fs::path& from, const fs::path& to)
+{
+    fs::create_directory(to);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+// `fresh` takes the place of `target` by rename; the old folder is removed
+// once the new one stands. On failure `target` is as it was.
+void ReconcileReplaceFolder(const fs::path& fresh, const fs::path& target)
+{
+    std::error_code ec;
+    if (!fs::exists(target, ec)) {
+        fs::rename(fresh, target);
+        return;
+    }
+    const fs::path old = ReconcileFreeNameBeside(target, ".old");
+    fs::rename(target, old);
+    try {
+        fs::rename(fresh, target);
+    } catch (...) {
+        fs::rename(old, target, ec);
+        throw;
+    }
+    fs::remove_all(old, ec);
+}
+
+// The imported rows indexed for the automatic matching: the first row of
+// each key, and for each own key the keys of the rows linked to it before the
+// import.
+struct SubmittedRowIndex {
+    SubmittedRowIndex(std::vector<std::unique_ptr<DUILIANG_ROW>>& rows,
+                      const std::vector<std::unique_ptr<DUILIANG_ROW>>& previous, int mode)
+        : rows(rows), mode(mode)
+    {
+        for (size_t i = 0; i < rows.size(); ++i)
+            firstOfKey.try_emplace(ReconcileSubmittedKey(*rows[i], mode), i);
+        for (const auto& before : previous)
+            carried[ReconcileLinkedKey(*before, mode)].push_back(ReconcileSubmittedKey(*before, mode));
+    }
+
+    std::vector<std::unique_ptr<DUILIANG_ROW>>& rows;
+    int mode;
+    std::unordered_map<std::string, size_t> firstOfKey;
+    std::unordered_map<std::string, std::vector<std::string>> carried;
+};
+
+// Links the first submitted row in list order, linked or not, that holds the
+// own row's name, location and group, or the texts of a row linked to this
+// own row before the import.
+void MatchSubmittedRowsByKey(const RowData& own, SubmittedRowIndex& index)
+{
+    const std::string key = ReconcileOwnKey(own, index.mode);
+    size_t best = index.rows.size();
+    auto consider = [&](const std::string& submittedKey) {
+        if (const auto found = index.firstOfKey.find(submittedKey); found != index.firstOfKey.end())
+            best = std::min(best, found->second);
+    };
+    consider(key);
+    if (const auto carried = index.carried.find(key); carried != index.carried.end())
+        for (const std::string& submittedKey : carried->second)
+            consider(submittedKey);
+    if (best == index.rows.size())
+        return;
+    DUILIANG_ROW& linked = *index.rows[best];
+    const std::string group = ReconcileOwnGroup(own, index.mode);
+    if (index.mode == 2)
+        linked.strGLBuwei = group;
+    else if (index.mode == 3)
+        linked.strGLXitong = group;
+    else if (index.mode == 4)
+        linked.strGLFenbu = group;
+    linked.strGLMingcheng = own.strMingcheng;
+    linked.strGLGuige = own.strGuige;
+    linked.iFlag = 1;
+}
+
+}  // namespace
+
+void CTableView::OnImportReviewedProject()
+{
+    TableClass* table = GetTable();
+    wxWindow* parent = GetFrame();
+    if (!table || table->strName != kSummaryTable || !table->pProject) {
+        platform::Inform(wxString::FromUTF8("只支持汇总表里面执行此功能！"), parent);
+        return;
+    }
+    if (m_iReconcileMode == 2) {
+        platform::Inform(wxString::FromUTF8("工程之前已经导入过Excel汇总表！"), parent);
+        return;
+    }
+    const fs::path chosen = ChooseFolderToOpen(parent, wxString::FromUTF8("工程文件夹"));
+    if (chosen.empty())
+        return;
+    std::error_code ec;
+    if (!fs::is_regular_file(chosen / platform::Utf8Path(ordaline::kProjectDatabaseName), ec)) {
+        platform::Inform(wxString::FromUTF8("您导入的不是Veltrano的工程文件夹！"), parent);
+        return;
+    }
+    // The copy is read in a scratch folder beside the work folder and takes
+    // its place only once it reads, so a bad folder leaves the last import.
+    const fs::path work = ReconcileWorkFolder(*table->pProject);
+    const fs::path scratch = ReconcileFreeNameBeside(work, ".part");
+    std::unique_ptr<Project> copy;
+    std::string reason;
+    const int previousMode = m_iReconcileMode;
+    const int previousSummaryMode = m_iReconcileSummaryMode;
+    try {
+        RunWithJindu(parent, [&](JinduState&) {
+            ReconcileCopyFiles(chosen, scratch);
+            copy = ReadSubmittedProjectCopy(scratch, reason);
+            if (copy)
+                ManageFile().Access_Close(*copy);
+        });
+        if (copy) {
+            m_iReconcileMode = 1;
+            m_iReconcileSummaryMode = m_iSummaryMode;
+            SaveReconcileFlags();
+            ReconcileReplaceFolder(scratch, work);
+            copy->strFolder = platform::PathUtf8(work);
+            ManageFile().Access_Open(*copy);
+        }
+    } catch (const std::exception& e) {
+        reason = e.what();
+        copy.reset();
+    }
+    fs::remove_all(scratch, ec);
+    if (!copy) {
+        if (m_iReconcileMode != previousMode || m_iReconcileSummaryMode != previousSummaryMode) {
+            m_iReconcileMode = previousMode;
+            m_iReconcileSummaryMode = previousSummaryMode;
+            try {
+                SaveReconcileFlags();
+            } catch (const std::exception&) {
+            }
+        }
+        wxString text = wxString::FromUTF8("读取被审工程出错！");
+        if (!reason.empty())
+            text += "\n" + platform::ToWx(reason);
+        platform::Inform(text, parent);
+        return;
+    }
+    m_listSubmittedValue.clear();
+    AdoptReviewedProject(std::move(copy));
+    if (CTableFrame* frame = GetTableFrame())
+        frame->ShowReviewPanes(true);
+    RefreshTableGrid();
+}
+
+void CTableView::OnImportExcelForReconcile()
+{
+    TableClass* table = GetTable();
+    wxWindow* parent = GetFrame();
+    if (!table || table->strName != kSummaryTable) {
+        platform::Inform(wxString::FromUTF8("只支持汇总表里面执行此功能！"), parent);
+        return;
+    }
+    if (m_iReconcileMode == 1) {
+        platform::Inform(wxString::FromUTF8("工程之前已经导入过Veltrano工程！"), parent);
+        return;
+    }
+    if (m_iSummaryMode >= 5) {
+        platform::Inform(wxString::FromUTF8("不支持现有汇总方式进行对量！请切换到按名称、按分部、按楼层或按系统方式汇总！"),
+                         parent);
+        return;
+    }
+    const fs::path path = ChooseFileToOpen(parent, wxString::FromUTF8("Excel文件|*.xls;*.xlsx"));
+    if (!path.empty())
+        ImportExcelSummary(path);
+}
+
+bool CTableView::ImportExcelSummary(const fs::path& path)
+{
+    wxWindow* parent = GetFrame();
+    const int mode = m_iSummaryMode;
+    std::vector<DAORU_DATAROW> sheetRows;
+    reconcile::SheetRange range;
+    try {
+        const reconcile::Workbook book(path);
+        CDuiliangDaoruSelect select(parent, book.SheetNames());
+        if (select.ShowModal() != wxID_OK)
+            return false;
+        range = book.ReadSheet(select.m_strSheet);
+    } catch (const std::exception& e) {
+        platform::Inform(platform::ToWx(e.what()), parent);
+        return false;
+    }
+    if (range.cells.empty()) {
+        platform::Inform(wxString::FromUTF8("表格中没有数据：") + platform::PathToWx(path), parent);
+        return false;
+    }
+    const int sheetRowCount = range.Rows();
+    const int sheetColumnCount = range.Columns();
+    for (std::vector<std::string>& cells : range.cells)
+        sheetRows.emplace_back().cells = std::move(cells);
+    {
+        CDuiliangDaoru dialog(parent, sheetRows, sheetRowCount, sheetColumnCount, mode);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+    }
+
+    // Built beside the state, stored, and only then put in its place.
+    std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
+    std::vector<std::string> values;
+    int number = 0;
+    for (const DAORU_DATAROW& source : sheetRows) {
+        ++number;
+        const std::string& group = mode == 2 ? source.strBuwei : mode == 3 ? source.strXitong : source.strFenbu;
+        if (mode >= 2 && mode <= 4 && !group.empty() && std::find(values.begin(), values.end(), group) == values.end())
+            values.push_back(group);
+        if (source.strMingcheng.empty() && source.strGuige.empty())
+            continue;
+        auto row = std::make_unique<DUILIANG_ROW>();
+        row->strFenbu = source.strFenbu;
+        row->strBuwei = source.strBuwei;
+        row->strXitong = source.strXitong;
+        row->strMingcheng = source.strMingcheng;
+        row->strGuige = source.strGuige;
+        row->strDanwei = source.strDanwei;
+        row->strGongchengliang = source.strGongchengliang;
+        row->fGong = calc::ReadNumber(source.strGongchengliang);
+        row->iNum = number;
+        rows.push_back(std::move(row));
+    }
+    std::vector<std::unique_ptr<DUILIANG_ROW>> previous;
+    for (const auto& before : m_listDuiliangRow)
+        if (before->iFlag == 1)
+            previous.push_back(std::make_unique<DUILIANG_ROW>(*before));
+    SubmittedRowIndex index(rows, previous, mode);
+    for (long line = 1; line < m_Grid.RowGetCount(); ++line)
+        if (const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1); entry && !entry->listRow.empty())
+            MatchSubmittedRowsByKey(*entry->listRow.front(), index);
+
+    const int newMode = rows.empty() ? m_iReconcileMode : 2;
+    const int newSummaryMode = rows.empty() ? m_iReconcileSummaryMode : mode;
+    std::vector<ReconcileRowRecord> records;
+    for (const auto& row : rows)
+        records.push_back(*row);
+    try {
+        if (!m_Database)
+            throw std::runtime_error("无法打开工程数据库。");
+        ManageFile().Access_ReplaceReconcileRows(*m_Database, records, newMode, newSummaryMode);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent, wxString::FromUTF8("无法导入对量数据："), e);
+        return false;
+    }
+    // The grid's link cells point at the rows replaced here.
+    m_Grid.RowSetCount(1);
+    m_listDuiliangRow = std::move(rows);
+    m_listSubmittedValue = std::move(values);
+    m_iReconcileMode = newMode;
+    m_iReconcileSummaryMode = newSummaryMode;
+    RefreshTableGrid();
+    return true;
+}

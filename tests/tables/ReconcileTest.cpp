@@ -1,0 +1,320 @@
+// Reconciliation of the quantity summary: the Excel and folder imports, the
+// state as the window reopens, and clear-all, through the window's commands.
+#include "tables/TablePanesFixture.h"
+#include "app/project/ProjectCommands.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "reconcile/DuiliangDaoru.h"
+#include "tables/TableFrame.h"
+#include "tables/TableView.h"
+
+#include <wx/aui/framemanager.h>
+#include <wx/listbox.h>
+#include <wx/timer.h>
+
+#include <fstream>
+#include <functional>
+
+namespace {
+
+
+// An own row: name, location and formula, on 一层 in 1F 卫生间.
+panestest::PaneRow Own(const char* name, const char* location, const char* formula)
+{
+    return {name, formula, "1F", "卫生间", "一层", "", location};
+}
+
+class ReconcileTest : public panestest::TablePanesTest {
+protected:
+    void SetUp() override
+    {
+        TablePanesTest::SetUp();
+        submitted = MakeProject("S", {"一层"});
+    }
+    void TearDown() override
+    {
+        SetProjectCommandChoosers({});
+        TablePanesTest::TearDown();
+    }
+
+    void Close(CTableView* view)
+    {
+        FrameOf(view)->Close(true);
+        testsupport::RunEventLoopFor(100ms);
+    }
+    static void Command(CTableView* view, int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        FrameOf(view)->GetEventHandler()->ProcessEvent(command);
+    }
+
+    // Runs `act` on the first modal dialog of type T once it is shown
+    // (looked for every 20 ms, for at most 10 s).
+    template <class T>
+    static void OnModal(const std::function<void(T&)>& act)
+    {
+        auto* timer = new wxTimer();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        timer->Bind(wxEVT_TIMER, [timer, act, deadline](wxTimerEvent&) {
+            T* shown = nullptr;
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<T*>(top); dialog && dialog->IsModal())
+                    shown = dialog;
+            if (!shown && std::chrono::steady_clock::now() < deadline)
+                return;
+            timer->Stop();
+            wxTheApp->CallAfter([timer] { delete timer; });
+            if (shown)
+                act(*shown);
+        });
+        timer->Start(20);
+    }
+
+    // 37502 with the workbook chosen, its first sheet picked; `check` sees
+    // the rows dialog before 导入数据 is pressed.
+    void ImportWorkbook(CTableView* view, const fs::path& workbook,
+                        const std::function<void(CDuiliangDaoru&)>& check = {})
+    {
+        ProjectCommandChoosers choosers;
+        choosers.openFile = [workbook](wxWindow*, const wxString&) { return workbook; };
+        SetProjectCommandChoosers(choosers);
+        OnModal<CDuiliangDaoruSelect>([check](CDuiliangDaoruSelect& select) {
+            OnModal<CDuiliangDaoru>([check](CDuiliangDaoru& rows) {
+                if (check)
+                    check(rows);
+                rows.OnImportRows();
+            });
+            select.GetSheetList()->SetSelection(0);
+            select.OnClickedOk();
+        });
+        Command(view, 37502);
+    }
+
+    static fs::path Workbook(const char* name) { return fs::path(BREVANTA_TEST_DATA_DIR) / "workbooks" / name; }
+
+    static std::vector<std::string> Row(const CVuRaVO& grid, long row, std::initializer_list<const char*> titles)
+    {
+        std::vector<std::string> texts;
+        for (const char* title : titles) {
+            const long col = platform::FindVuRaVOColumn(grid, wxString::FromUTF8(title), 1);
+            texts.push_back(col < 0 ? "<none>" : platform::ToUtf8(grid.CellGetValue(row, col)));
+        }
+        return texts;
+    }
+    // One query's rows, each as its columns joined by "|".
+    std::vector<std::string> Stored(const std::string& sql)
+    {
+        auto db = platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadOnly);
+        std::vector<std::string> rows;
+        auto query = db.Prepare(sql);
+        while (query.Step()) {
+            std::string joined;
+            for (int c = 0; c < query.ColumnCount(); ++c)
+                joined += (c ? "|" : "") + query.GetText(c);
+            rows.push_back(joined);
+        }
+        return rows;
+    }
+
+    std::string submitted;
+};
+
+const std::initializer_list<const char*> kLinkTitles = {"(送审)工程量", "审核增减量", "审核增减比例", "(送审)名称",
+                                                         "(送审)规格", "(送审)单位"};
+
+}  // namespace
+
+TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReopening)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12"), Own("灯具", "Φ32", "5"), Own("插座", "", "1")});
+    for (const char* name : {"submitted.xlsx", "submitted.xls"}) {
+        SCOPED_TRACE(name);
+        CTableView* view = OpenSummary();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->m_iReconcileMode, 0);
+        std::vector<std::string> kinds;
+        long gridRows = 0;
+        ImportWorkbook(view, Workbook(name), [&](CDuiliangDaoru& dialog) {
+            for (long col = 2; col < dialog.m_Grid.ColumnGetCount(); ++col)
+                kinds.push_back(platform::ToUtf8(dialog.m_Grid.CellGetValue(1, col)));
+            gridRows = dialog.m_Grid.RowGetCount();
+        });
+        // The header row gives the kinds and is not listed among the rows.
+        EXPECT_EQ(kinds, (std::vector<std::string>{"", "项目名称", "规格型号", "单位", "工程量"}));
+        EXPECT_EQ(gridRows, 5);
+        EXPECT_EQ(Stored("SELECT iNum, strMingcheng, strGuige, strGongchengliang, fGong, iFlag, strGLMingcheng, "
+                         "strGLGuige FROM DL_Row ORDER BY iNum"),
+                  (std::vector<std::string>{"2|镀锌钢管|DN25|10|10.0|1|镀锌钢管|DN25",
+                                            "3|灯具|\"Φ32\"|0.3|0.3|0||",
+                                            std::string("4|配电箱|46369|") + (std::string(name).ends_with("xlsx") ? "25|25.0" : "|0.0") + "|0||"}));
+        EXPECT_EQ(Stored("SELECT iDuiliang, iDuiliangHz FROM DL_Flag"), (std::vector<std::string>{"2|1"}));
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass ? "reopened" : "imported");
+            const long pipe = SummaryLine(view, "镀锌钢管");
+            ASSERT_GT(pipe, 0);
+            EXPECT_EQ(Row(view->m_Grid, pipe, kLinkTitles),
+                      (std::vector<std::string>{"10", "2.00", "20.00%", "镀锌钢管", "DN25", "m"}));
+            // Its own name but another 规格: no link.
+            EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "灯具"), kLinkTitles),
+                      (std::vector<std::string>{"", "", "", "", "", ""}));
+            if (pass == 0) {
+                Close(view);
+                view = OpenSummary();
+                ASSERT_NE(view, nullptr);
+                EXPECT_EQ(view->m_iReconcileMode, 2);
+            }
+        }
+        // 37525 takes it all away, in the tables and in the window.
+        Command(view, 37525);
+        EXPECT_EQ(Stored("SELECT iDuiliang, iDuiliangHz FROM DL_Flag"), (std::vector<std::string>{"0|0"}));
+        for (const char* table : {"DL_Row", "DL_MingGui", "DL_Buwei", "DL_Xitong", "DL_Fenbu"})
+            EXPECT_TRUE(Stored(std::string("SELECT * FROM ") + table).empty()) << table;
+        EXPECT_TRUE(view->m_listDuiliangRow.empty());
+        EXPECT_EQ(view->FindViewColumnByHeader(wxString::FromUTF8("(送审)名称")), -1);
+        Close(view);
+    }
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(ReconcileTest, AFailedStoreDuringAnImportShowsOneMessageAndChangesNothing)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    ImportWorkbook(view, Workbook("submitted.xlsx"));
+    ASSERT_EQ(view->m_listDuiliangRow.size(), 3u);
+    const std::vector<std::string> before = Stored("SELECT * FROM DL_Row ORDER BY iNum");
+    const DUILIANG_ROW* first = view->m_listDuiliangRow.front().get();
+
+    // The view's connection can no longer write.
+    view->m_Database.reset();
+    view->m_Database.emplace(platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"),
+                                                      platform::OpenMode::ReadOnly));
+    ImportWorkbook(view, Workbook("submitted.xls"));
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(Stored("SELECT * FROM DL_Row ORDER BY iNum"), before);
+    ASSERT_EQ(view->m_listDuiliangRow.size(), 3u);
+    EXPECT_EQ(view->m_listDuiliangRow.front().get(), first);
+    EXPECT_EQ(view->m_iReconcileMode, 2);
+    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "镀锌钢管"), {"(送审)工程量"}), (std::vector<std::string>{"10"}));
+}
+
+TEST_F(ReconcileTest, AFolderImportShowsTheSubmittedProjectAndABadChoiceChangesNothing)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    StoreRows({Own("镀锌钢管", "DN25", "10"), Own("灯具", "", "3")}, submitted);
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    fs::path chosen;
+    ProjectCommandChoosers choosers;
+    choosers.chooseFolder = [&chosen](wxWindow*, const wxString&) { return chosen; };
+    SetProjectCommandChoosers(choosers);
+    const fs::path work = fs::path(folder) / fs::path(u8"工程Veltrano对量");
+    auto panesShown = [&] { return FrameOf(view)->GetAuiManager().GetPane("221").IsShown(); };
+
+    chosen = submitted;
+    Command(view, 37504);
+    ASSERT_TRUE(m_messages.Texts().empty());
+    ASSERT_NE(view->m_pReviewedProject, nullptr);
+    EXPECT_EQ(view->m_pReviewedProject->pTable->listRow.size(), 2u);
+    EXPECT_TRUE(fs::is_regular_file(work / fs::path(u8"装修工程.vt")));
+    EXPECT_TRUE(panesShown());
+    EXPECT_EQ(view->m_iReconcileMode, 1);
+    EXPECT_EQ(Stored("SELECT iDuiliang, iDuiliangHz FROM DL_Flag"), (std::vector<std::string>{"1|1"}));
+    EXPECT_NE(view->FindViewColumnByHeader(wxString::FromUTF8("(送审)名称")), -1);
+
+    // Cancel, a folder without a project and a damaged project: the work
+    // folder, the submitted project, the mode and the panes stay.
+    const Project* read = view->m_pReviewedProject;
+    const fs::path empty = Folder() / "empty";
+    const fs::path damaged = Folder() / "damaged";
+    fs::create_directories(empty);
+    fs::create_directories(damaged);
+    std::ofstream(damaged / fs::path(u8"装修工程.vt")) << "not a database";
+    struct Case {
+        fs::path folder;
+        const char* message;  // the start of the one message, or none
+    };
+    const Case cases[] = {{fs::path(), nullptr},
+                          {empty, "您导入的不是Veltrano的工程文件夹！"},
+                          {damaged, "读取被审工程出错！"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        m_messages.Clear();
+        chosen = c.folder;
+        Command(view, 37504);
+        if (c.message) {
+            ASSERT_EQ(m_messages.Texts().size(), 1u);
+            EXPECT_TRUE(platform::ToUtf8(m_messages.Texts()[0]).starts_with(c.message));
+        } else {
+            EXPECT_TRUE(m_messages.Texts().empty());
+        }
+        EXPECT_EQ(view->m_pReviewedProject, read);
+        EXPECT_EQ(view->m_iReconcileMode, 1);
+        EXPECT_TRUE(panesShown());
+        EXPECT_TRUE(fs::is_regular_file(work / fs::path(u8"装修工程.vt")));
+        // No scratch copy is left beside the work folder.
+        int copies = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            copies += entry.path().filename().string().starts_with("工程Veltrano对量") ? 1 : 0;
+        EXPECT_EQ(copies, 1);
+    }
+    // The Excel import is refused while a submitted project is reconciled.
+    m_messages.Clear();
+    Command(view, 37502);
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{wxString::FromUTF8("工程之前已经导入过Veltrano工程！")}));
+
+    // Reopened, the copy in the work folder is read again.
+    Close(view);
+    view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->m_pReviewedProject, nullptr);
+    EXPECT_EQ(view->m_pReviewedProject->pTable->listRow.size(), 2u);
+    EXPECT_TRUE(panesShown());
+}
+
+TEST_F(ReconcileTest, AReimportKeepsALinkMadeBeforeToARowOfOtherTexts)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12"), Own("灯具", "Φ32", "5")});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    ImportWorkbook(view, Workbook("submitted.xlsx"));
+    ASSERT_EQ(view->m_listDuiliangRow.size(), 3u);
+    // A link made by hand: the submitted 灯具 "Φ32" stands for the own 灯具 Φ32.
+    DUILIANG_ROW& lamp = *view->m_listDuiliangRow[1];
+    lamp.iFlag = 1;
+    lamp.strGLMingcheng = "灯具";
+    lamp.strGLGuige = "Φ32";
+    ManageFile().Access_UpdateReconcileRow(*view->m_Database, lamp);
+
+    ImportWorkbook(view, Workbook("submitted.xlsx"));
+    EXPECT_EQ(Stored("SELECT iNum, iFlag, strGLMingcheng, strGLGuige FROM DL_Row ORDER BY iNum"),
+              (std::vector<std::string>{"2|1|镀锌钢管|DN25", "3|1|灯具|Φ32", "4|0||"}));
+    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "灯具"), kLinkTitles),
+              (std::vector<std::string>{"0.3", "4.70", "1566.67%", "灯具", "\"Φ32\"", "套"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST(ReconcileImportDialogTest, TheFirstRowIsAHeaderByItsScoreAndItsTextsGiveTheKinds)
+{
+    struct Case {
+        std::vector<std::string> cells;
+        int score;
+    };
+    const Case cases[] = {
+        {{"序号", "项目名称", "单位", "工程量"}, 8},
+        {{"", "计算书", ""}, 1},  // contains a word, equals none: data
+        {{"规格型号"}, 1},
+        {{"镀锌钢管", "DN25", "10"}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DuiliangHeaderScore(c.cells), c.score) << c.cells.size();
+    const std::pair<const char*, const char*> kinds[] = {
+        {"送审项目名称", "项目名称"}, {"项目位置", "规格型号"}, {"型号", "规格型号"}, {"房号", "房号"},
+        {"所在楼层", "楼层"},         {"系统", "系统"},         {"单位", "单位"},     {"汇总量", "工程量"},
+        {"总计", "工程量"},           {"序号", ""}};
+    for (const auto& [text, kind] : kinds)
+        EXPECT_EQ(DuiliangKindOfHeader(text), kind) << text;
+    using Kinds = std::vector<std::string>;
+    EXPECT_EQ(DuiliangKindList(1), (Kinds{"项目名称", "规格型号", "单位", "工程量", "---删除---"}));
+    EXPECT_EQ(DuiliangKindList(4), (Kinds{"房号", "项目名称", "规格型号", "单位", "工程量", "---删除---"}));
+}
