@@ -17,6 +17,7 @@
 
 #include <array>
 #include <mutex>
+#include <tuple>
 
 #include <wx/artprov.h>
 #include <wx/combobox.h>
@@ -339,18 +340,52 @@ void CPropertiesWnd::SetRelatedRecord(long row, std::shared_ptr<Xgx> record)
         m_relatedRecords[record.get()] = std::move(record);
 }
 
+std::pair<std::string, std::string> CPropertiesWnd::RelatedCodes(long row) const
+{
+    if (const Xgx* record = RelatedRecord(row))
+        return {record->strDingeCode, record->strQingdanCode};
+    if (const RowCodes* codes = m_gridRelated.CellGetItemPtr<RowCodes>(row, 1))
+        return {codes->normCode, codes->billCode};
+    return {};
+}
+
+void CPropertiesWnd::SetRelatedCodes(long row, const std::string& normCode, const std::string& billCode)
+{
+    if (Xgx* record = RelatedRecord(row)) {
+        record->strDingeCode = normCode;
+        record->strQingdanCode = billCode;
+        return;
+    }
+    RowCodes* codes = m_gridRelated.CellGetItemPtr<RowCodes>(row, 1);
+    if (!codes) {
+        if (normCode.empty() && billCode.empty())
+            return;
+        auto made = std::make_unique<RowCodes>();
+        codes = made.get();
+        m_rowCodes.emplace(codes, std::move(made));
+        m_gridRelated.CellSetItemPtr(row, 1, codes);
+    }
+    codes->normCode = normCode;
+    codes->billCode = billCode;
+}
+
 void CPropertiesWnd::RebuildXgxListFromGrid()
 {
     std::vector<std::shared_ptr<Xgx>> list;
     std::unordered_map<const Xgx*, std::shared_ptr<Xgx>> shown;
-    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
+    std::unordered_map<const RowCodes*, std::unique_ptr<RowCodes>> codes;
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row) {
         if (Xgx* record = RelatedRecord(row))
             if (auto it = m_relatedRecords.find(record); it != m_relatedRecords.end()) {
                 list.push_back(it->second);
                 shown.emplace(record, it->second);
             }
-    // Records of rows that are gone are no longer kept by this page.
+        if (auto it = m_rowCodes.find(m_gridRelated.CellGetItemPtr<RowCodes>(row, 1)); it != m_rowCodes.end())
+            codes.insert(m_rowCodes.extract(it));
+    }
+    // Records and codes of rows that are gone are no longer kept by this page.
     m_relatedRecords = std::move(shown);
+    m_rowCodes = std::move(codes);
     wxGetApp().m_listXgx = std::move(list);
 }
 
@@ -420,6 +455,7 @@ void CPropertiesWnd::RebuildRelatedItemGrid()
         m_pRelatedItemDlg->Hide();
     m_gridRelated.GridDeleteAllCells();
     m_relatedRecords.clear();
+    m_rowCodes.clear();
     m_gridRelated.RowResetFixed();
     SetupRelatedItemColumns();
     AppendRelatedRows();
@@ -650,10 +686,7 @@ std::vector<RelatedItemInput> CPropertiesWnd::TickedRelatedItems()
         item.unit = PageQuoted(cell(row, "单位"));
         item.thickness = cell(row, "厚度(m)");
         item.multiple = cell(row, "倍数");
-        if (const Xgx* record = RelatedRecord(row)) {
-            item.normCode = record->strDingeCode;
-            item.billCode = record->strQingdanCode;
-        }
+        std::tie(item.normCode, item.billCode) = RelatedCodes(row);
         items.push_back(std::move(item));
     }
     return items;

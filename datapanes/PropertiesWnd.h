@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CBu;
@@ -126,6 +127,11 @@ public:
     Xgx* RelatedRecord(long row) const;
     // Puts a record behind a grid row; the page keeps it alive while a row shows it.
     void SetRelatedRecord(long row, std::shared_ptr<Xgx> record);
+    // The norm and bill codes of a related row: a row with a record keeps
+    // them there; a row without one (a common group brought it) keeps them on
+    // this page only, never in the settings table.
+    std::pair<std::string, std::string> RelatedCodes(long row) const;
+    void SetRelatedCodes(long row, const std::string& normCode, const std::string& billCode);
     // m_listXgx becomes the records of the grid's rows, top to bottom.
     void RebuildXgxListFromGrid();
 
@@ -355,6 +361,12 @@ private:
     // The records the related-item grid shows, kept alive while shown even
     // when another page rebuilt the application's list without them.
     std::unordered_map<const Xgx*, std::shared_ptr<Xgx>> m_relatedRecords;
+    // Codes of rows without a record, behind column 1 of their row (item data)
+    // so that they move and go with it.
+    struct RowCodes {
+        std::string normCode, billCode;
+    };
+    std::unordered_map<const RowCodes*, std::unique_ptr<RowCodes>> m_rowCodes;
 
     // Related-item grid events (RelatedGridEvents.cpp).
     void OnRelatedLClickUp(CVuRaVOEvent& event);

@@ -286,6 +286,7 @@ void CPropertiesWnd::PasteRelatedCells()
             for (long column = 2; column < m_gridRelated.ColumnGetCount(); ++column)
                 m_gridRelated.CellSetValue(target, column, m_gridRelated.CellGetValue(source, column));
             SetRelatedRecord(target, records[row - 1]);
+            m_gridRelated.CellSetItemPtr(target, 1, m_gridRelated.CellGetItemPtr<RowCodes>(source, 1));
             ++target;
         }
         for (auto it = cut.rbegin(); it != cut.rend(); ++it) {

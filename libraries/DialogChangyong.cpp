@@ -557,6 +557,7 @@ void CDialogChangyong::ApplyGroupToPage(long row)
             grid.CellSetValue(added, column, platform::ToWx(*cell.value));
         }
         grid.CellSetChecked(added, 1, 1);
+        page->SetRelatedCodes(added, item->strDingeCode, item->strQingdanCode);
         grid.RowSetBackColor(added, frame::TickListEditor::kTicked);
     }
     grid.GridSetAllowDraw(1);

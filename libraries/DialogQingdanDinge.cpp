@@ -1,7 +1,6 @@
 #include "libraries/DialogQingdanDinge.h"
 
 #include "datapanes/PropertiesWnd.h"
-#include "datapanes/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/Records.h"
@@ -352,10 +351,7 @@ bool ApplyLibraryPick(CPropertiesWnd& page, int choiceMode, const LibraryPick& p
                                   {QingdanDingeU8("项目位置"), pick.size},
                                   {QingdanDingeU8("单位"), pick.unit}},
                                  true))
-            if (Xgx* record = page.RelatedRecord(row)) {
-                record->strDingeCode = pick.sizeCode;
-                record->strQingdanCode = pick.itemCode;
-            }
+            page.SetRelatedCodes(row, pick.sizeCode, pick.itemCode);
         if (wxWindow* grid = page.RelatedGrid().GetWindow())
             grid->Refresh();
         return true;
@@ -402,9 +398,6 @@ void CDialogQingdanDinge::OnRelatedCodeTyped(CPropertiesWnd& page, const wxStrin
         return;
     if (const auto pick = FindLibraryCode(FrameNormLibrary(*frame, *view->m_pProject), platform::ToUtf8(text)))
         ApplyLibraryPick(page, 1, *pick);
-    else if (Xgx* record = page.RelatedRecord(row)) {
-        // As in the main item's box: a code typed past a hit drops the codes.
-        record->strDingeCode.clear();
-        record->strQingdanCode.clear();
-    }
+    else  // As in the main item's box: a code typed past a hit drops the codes.
+        page.SetRelatedCodes(row, {}, {});
 }

@@ -8,12 +8,14 @@
 #include "drawing/ChildFrame.h"
 #include "libraries/CommonGroups.h"
 #include "libraries/DialogChangyong.h"
+#include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 #include "tableview/ProGridButton.h"
 
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include <wx/propgrid/propgrid.h>
 #include <wx/listbox.h>
@@ -228,6 +230,60 @@ TEST_F(CommonGroupsTest, ADoubleClickOnARowNumberFillsThePageAndPutsTheGroupsIte
     // 墙裙 keeps its settings record.
     ASSERT_NE(page->RelatedRecord(3), nullptr);
     EXPECT_EQ(page->RelatedRecord(3)->strName, "墙裙");
+}
+
+TEST_F(CommonGroupsTest, AGroupsItemCodesMoveWithTheirRowIntoTheAddedChildRowAndNeverIntoTheSettings)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGroups());
+    App().AppSettings.m_setTiqu = SetTiqu{1, 1, 1, 1, 1, 1, 1};
+    StoreGroup("装修", 1, "地砖", {{"找平", "地面"}, {"踢脚", ""}});
+    Db().Execute("UPDATE Xiangguanxiang SET strDinge='0.5', strQingdan='0.2', strDingeCode='D9', "
+                 "strQingdanCode='Q9' WHERE strMingcheng='找平'");
+    Command(CDialogChangyong::ID_REFRESH);
+    const auto settings = [this] {
+        std::vector<std::string> rows;
+        auto query = App().m_dbSet->Prepare("SELECT iNum || ' ' || iShunxu || ' ' || strName FROM Xiangguanxiang");
+        while (query.Step())
+            rows.push_back(query.GetText(0));
+        return rows;
+    };
+    const std::vector<std::string> stored = settings();
+    App().AppSettings.m_setXiangguanxiang.iDinge = 1;
+    App().AppSettings.m_setXiangguanxiang.iQingdan = 1;
+    page->RebuildRelatedItemGrid();
+    Send(dialog->m_gridMain, EVT_VURAVO_DBLCLICK, 1, 0);
+
+    // 找平 is cut and pasted below 踢脚: its codes go with it.
+    CVuRaVO& grid = page->RelatedGrid();
+    const auto key = [&](long character) {
+        CVuRaVOEvent event(EVT_VURAVO_KEY_PRESS, CPropertiesWnd::kRelatedGridId);
+        event.nChar = character;
+        event.nFlags = CVuRaVOEvent::kKeyControl;
+        page->GetEventHandler()->ProcessEvent(event);
+    };
+    Select(grid, 1, 2);
+    key('X');
+    Select(grid, 2, 2);
+    key('V');
+    const int name = page->FindColumnByHeader(GroupsU8("项目名称"));
+    ASSERT_EQ(Column(grid, name), (std::vector<std::string>{"踢脚", "找平"}));
+    for (long row = 1; row < grid.RowGetCount(); ++row)
+        grid.CellSetChecked(row, 1, 1);
+
+    page->FormulaText()->ChangeValue("2");
+    platform::MessageRecorder messages;
+    page->OnAddDataToProject();
+    EXPECT_TRUE(messages.Texts().empty());
+    const RowData& added = *page->View()->m_pProject->pTable->listRow.back();
+    EXPECT_EQ(added.strDingeCode, "D1");
+    ASSERT_EQ(added.listChild.size(), 2u);
+    const RowData& plain = *added.listChild[0];
+    const RowData& coded = *added.listChild[1];
+    EXPECT_EQ(std::tie(plain.strMingcheng, plain.strDingeCode, plain.strQingdanCode),
+              std::make_tuple("踢脚", "", ""));
+    EXPECT_EQ(std::tie(coded.strMingcheng, coded.strDingeCode, coded.strQingdanCode, coded.strDinge, coded.strQingdan),
+              std::make_tuple("找平", "D9", "Q9", "0.5", "0.2"));
+    EXPECT_EQ(settings(), stored);
 }
 
 TEST_F(CommonGroupsTest, PicksFromThePopUpFillTheSelectedRowsWithCodesApartFromTheFormulas)
