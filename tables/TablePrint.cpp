@@ -31,18 +31,7 @@ constexpr std::array<std::pair<short, long>, 6> kPrintMargins = {
 
 CVuRaVO& CTableView::PrintGrid()
 {
-    // The grid dialog's grid, which the statistics also fill; a hidden grid
-    // of the view's own only once the dialog has gone with its frame.
-    if (m_pGridDialog)
-        return m_pGridDialog->m_wndGrid;
-    if (!m_pPrintGrid) {
-        m_pPrintGrid = std::make_unique<CVuRaVO>();
-        if (wxWindow* parent = m_Grid.GetWindow() ? m_Grid.GetWindow()->GetParent() : nullptr) {
-            m_pPrintGrid->Create(wxRect(0, 0, 10, 10), parent, wxID_ANY);
-            m_pPrintGrid->GetWindow()->Hide();
-        }
-    }
-    return *m_pPrintGrid;
+    return m_pGridDialog->m_wndGrid;
 }
 
 void CTableView::PreparePrintGrid()
@@ -95,6 +84,9 @@ void SetTablePrintFrame(CVuRaVO& print, const TableClass* table)
 
 void CTableView::OnFilePrintPreview()
 {
+    // The grid dialog goes only with the frame, after the last command.
+    if (!m_pGridDialog)
+        return;
     PreparePrintGrid();
     CVuRaVO& print = PrintGrid();
     SetTablePrintFrame(print, GetTable());
@@ -105,6 +97,8 @@ void CTableView::OnFilePrintPreview()
 
 void CTableView::OnFilePrint()
 {
+    if (!m_pGridDialog)
+        return;
     PreparePrintGrid();
     CVuRaVO& print = PrintGrid();
     // The pages printed are the pages the preview showed.

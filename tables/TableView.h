@@ -150,7 +150,7 @@ public:
 
     // ---- print (TablePrint.cpp) ------------------------------------------
     // The print grid: the grid dialog's grid (the statistics' too), into
-    // which preview and print copy the table.
+    // which preview and print copy the table; only while m_pGridDialog is set.
     CVuRaVO& PrintGrid();
     // The table's cells, row heights and widths into the print grid, with
     // borders, the header cell "序号" and the rows numbered 1.. in column 0.
@@ -301,8 +301,6 @@ private:
 
     // Row id → entry of the last fill, built on first use after a fill.
     std::unordered_map<int, HUIZONG_VAL*> m_EntryOfRow;
-    // The print grid's own store (PrintGrid()).
-    std::unique_ptr<CVuRaVO> m_pPrintGrid;
 
     void BindGridEvents();
     void OnGridKeyPress(CVuRaVOEvent& event);
