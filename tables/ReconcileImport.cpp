@@ -284,7 +284,8 @@ bool CTableView::ImportExcelSummary(const fs::path& path)
         platform::ShowFailure(parent, wxString::FromUTF8("无法导入对量数据："), e);
         return false;
     }
-    // The grid's link cells point at the rows replaced here.
+    // The grid's link cells and the tree point at the rows replaced here.
+    DropMatchTree();
     m_Grid.RowSetCount(1);
     m_listDuiliangRow = std::move(rows);
     m_listSubmittedValue = std::move(values);

@@ -157,6 +157,19 @@ void CTableView::LoadReconciliationState()
         platform::ShowFailure(GetFrame(), wxString::FromUTF8("无法读取对量数据："), e);
         return;
     }
+    AdoptReconcileState(std::move(state));
+    if (m_iReconcileMode == 1)
+        ReadReviewedProject(ReconcileWorkFolder(*table->pProject));
+}
+
+void CTableView::AdoptReconcileState(ReconcileState&& state)
+{
+    DropMatchTree();
+    m_listDuiliangRow.clear();
+    m_mapBuwei.clear();
+    m_mapXitong.clear();
+    m_mapFenbu.clear();
+    m_mapMingGui.clear();
     m_iReconcileMode = state.iDuiliang;
     m_iReconcileSummaryMode = state.iDuiliangHz;
     for (auto& [submitted, own] : state.buwei)
@@ -172,8 +185,59 @@ void CTableView::LoadReconciliationState()
         static_cast<ReconcileRowRecord&>(*row) = std::move(record);
         m_listDuiliangRow.push_back(std::move(row));
     }
-    if (m_iReconcileMode == 1)
-        ReadReviewedProject(ReconcileWorkFolder(*table->pProject));
+}
+
+platform::Database& CTableView::ReconcileDatabase()
+{
+    if (!m_Database)
+        throw std::runtime_error("无法打开工程数据库。");
+    return *m_Database;
+}
+
+void CTableView::UpdateReconcileRow(const DUILIANG_ROW& row)
+{
+    ManageFile().Access_UpdateReconcileRow(ReconcileDatabase(), row);
+}
+
+void CTableView::SaveGroupCorrespondence(const std::string& submitted, const std::string& own, const std::string& kind,
+                                         const std::string& previous)
+{
+    ManageFile().Access_SaveGroupCorrespondence(ReconcileDatabase(), kind, submitted, own, previous);
+}
+
+void CTableView::SaveNameSpecCorrespondence(const std::string& key, const BIDUI_MING_GUI& correspondence)
+{
+    ManageFile().Access_SaveNameSpecCorrespondence(ReconcileDatabase(), key, correspondence);
+}
+
+void CTableView::DeleteCorrespondence(const std::string& kind, const std::string& value)
+{
+    ManageFile().Access_DeleteCorrespondence(ReconcileDatabase(), kind, value);
+}
+
+bool CTableView::ApplyReconcileChange(const std::function<void()>& change)
+{
+    try {
+        platform::Transaction tx(ReconcileDatabase());
+        change();
+        tx.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        // Memory and grid may hold part of the change: the store, rolled
+        // back, is what they become again.
+        platform::ShowFailure(GetFrame(), wxString::FromUTF8("无法保存对量数据："), e);
+    }
+    DropMatchTree();
+    m_Grid.RowSetCount(1);
+    try {
+        AdoptReconcileState(ManageFile().Access_ReadReconcileState(ReconcileDatabase()));
+    } catch (const std::exception&) {
+        // Unreadable now: nothing of the reconciliation is shown rather than
+        // rows that disagree with the store.
+        AdoptReconcileState(ReconcileState());
+    }
+    RefreshTableGrid();
+    return false;
 }
 
 std::unique_ptr<Project> ReadSubmittedProjectCopy(const fs::path& folder, std::string& reason)
@@ -231,16 +295,12 @@ void CTableView::OnClearReconciliation()
         frame->ClearEntryPanes();
         frame->ShowReviewPanes(false);
     }
-    // The grid's link cells point at the submitted rows: they go first.
+    // The grid's link cells and the tree point at the submitted rows: they
+    // go first.
+    DropMatchTree();
     m_Grid.RowSetCount(1);
-    m_iReconcileMode = 0;
-    m_iReconcileSummaryMode = 0;
-    m_listDuiliangRow.clear();
+    AdoptReconcileState(ReconcileState());
     m_listSubmittedValue.clear();
-    m_mapBuwei.clear();
-    m_mapXitong.clear();
-    m_mapFenbu.clear();
-    m_mapMingGui.clear();
     RefreshTableGrid();
 }
 

@@ -6,6 +6,8 @@
 
 #include "Ordaline/ManageFile.h"
 
+#include <wx/treebase.h>
+
 #include <array>
 #include <map>
 #include <memory>
@@ -16,6 +18,7 @@
 
 class RowData;
 class TableClass;
+struct DUILIANG_TREE_NAME;
 
 // One summary row: the calculation rows behind it (not owned) and its
 // quantities.
@@ -33,6 +36,11 @@ struct HUIZONG_VAL {
 // owned).
 struct DUILIANG_ROW : ReconcileRowRecord {
     std::vector<RowData*> listRow;
+    // The match tree's name node the row was sorted under by its last build
+    // (read only in summary mode 1 while a tree exists), and the row's own
+    // specification item there (unset when it has none).
+    DUILIANG_TREE_NAME* pTreeName = nullptr;
+    wxTreeItemId hTreeItem;
 };
 
 // The entries of the last fill, one map per summary mode; the view owns the

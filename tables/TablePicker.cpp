@@ -14,6 +14,7 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <string_view>
 
 namespace {
@@ -81,17 +82,17 @@ void TablePickerAppendLine(CVuRaVO& grid, const std::string& part, bool feature)
 
 void CTableView::OnGridCellButtonDown(long row, long col)
 {
-    m_iClickedRow = row;
-    m_iClickedCol = col;
+    m_iPickRow = row;
+    m_iPickCol = col;
     wxWindow* gridWindow = m_Grid.GetWindow();
     if (!gridWindow || row < 1 || col < 0 || row >= m_Grid.RowGetCount() || col >= m_Grid.ColumnGetCount())
         return;
-    if (!m_pCellPicker) {
-        m_pCellPicker = new CProGridButton(gridWindow->GetParent());
-        m_pCellPicker->m_pOwner = gridWindow->GetParent();
-        m_pCellPicker->m_pTableView = this;
+    if (!m_pPicker) {
+        m_pPicker = new CProGridButton(gridWindow->GetParent());
+        m_pPicker->m_pOwner = gridWindow->GetParent();
+        m_pPicker->m_pTableView = this;
     }
-    CProGridButton& picker = *m_pCellPicker;
+    CProGridButton& picker = *m_pPicker;
     picker.m_iCellRow = picker.m_iEditRow = row;
     picker.m_iCellCol = picker.m_iEditCol = col;
     picker.m_iOwnerKind = 7;
@@ -146,27 +147,25 @@ void CTableView::OnGridCellButtonDown(long row, long col)
         }
         picker.PopUpSettingsPanel(7, below(602, 260));
     } else if (title == "(送审)名称") {
-        if (!m_buildMatchTree)
-            return;
         wxTreeCtrl& tree = *picker.Tree(CProGridButton::IDC_TREE_MATCH);
-        if (m_iReconcileSummaryMode == 1 && tree.IsEmpty()) {
-            m_buildMatchTree(tree);
-        } else if (m_iReconcileSummaryMode >= 2 && m_iReconcileSummaryMode <= 4) {
-            tree.DeleteAllItems();
-            m_buildMatchTree(tree);
-        }
+        // Mode 1 keeps its tree across openings; modes 2-4 filter by the
+        // pressed row's submitted group, so each opening builds anew.
+        if ((m_iReconcileSummaryMode == 1 && !m_pMatchTree) ||
+            (m_iReconcileSummaryMode >= 2 && m_iReconcileSummaryMode <= 4))
+            BuildMatchTree(tree);
         picker.PopUp(7, kMatchTreeCode, &tree, below(352, 400));
     } else if (title == "(送审)楼层" || title == "(送审)系统" || title == "(送审)分部") {
         wxListBox& list = *picker.List(CProGridButton::IDC_LIST_COLUMN);
         list.Clear();
-        if (m_SubmittedValues.empty() && m_pReviewedProject && m_pReviewedProject->pTable) {
+        if (m_listSubmittedValue.empty() && m_pReviewedProject && m_pReviewedProject->pTable) {
             auto valueOf = [&](const RowData& r) -> const std::string& {
                 return title == "(送审)楼层" ? r.strBuwei : title == "(送审)系统" ? r.strXitong : r.strFenbu;
             };
+            std::unordered_set<std::string> seen;
             auto add = [&](const RowData& r) {
-                const wxString value = platform::ToWx(valueOf(r));
-                if (std::find(m_SubmittedValues.begin(), m_SubmittedValues.end(), value) == m_SubmittedValues.end())
-                    m_SubmittedValues.push_back(value);
+                const std::string& value = valueOf(r);
+                if (!value.empty() && seen.insert(value).second)
+                    m_listSubmittedValue.push_back(value);
             };
             for (const auto& mainRow : m_pReviewedProject->pTable->listRow) {
                 add(*mainRow);
@@ -174,8 +173,8 @@ void CTableView::OnGridCellButtonDown(long row, long col)
                     add(*child);
             }
         }
-        for (const wxString& value : m_SubmittedValues)
-            list.Append(value);
+        for (const std::string& value : m_listSubmittedValue)
+            list.Append(platform::ToWx(value));
         const int height = picker.ListHeight(&list, 135);
         wxRect rect = below(cell.width + 2, height);
         // Too little room under the cell: the list ends at the cell's top.

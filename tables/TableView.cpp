@@ -67,6 +67,13 @@ bool CTableView::OnCreate(wxDocument* doc, long flags)
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrintPreview(); }, kPrintPreviewCommand);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrint(); }, kPrintCommand);
     CMainFrame::MarkCommandsBuilt({kPrintPreviewCommand, kPrintCommand});
+    m_onMatchTreeClick = [this](long row, long col, wxTreeItemData* node) {
+        if (auto* item = dynamic_cast<MatchTreeItem*>(node); item && item->m_pRow)
+            OnMatchTreeClick(row, col, item->m_pRow);
+    };
+    m_onCorrespondencePick = [this](long row, long col, const wxString& text) {
+        OnCorrespondencePick(row, col, platform::ToUtf8(text));
+    };
     frame->Show(true);
     return true;
 }
@@ -181,6 +188,9 @@ void CTableView::RefreshTableGrid()
     const std::string kind = table->strName;
     const SettingsBlock& settings = wxGetApp().AppSettings;
 
+    // A tree of another summary mode's rows no longer fits.
+    if (m_pMatchTree && m_iSummaryMode != m_iLastFillMode)
+        DropMatchTree();
     // Everything that points at the entries of the last fill lets go before
     // they are replaced.
     m_Grid.GridSetAllowDraw(0);

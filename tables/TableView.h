@@ -5,6 +5,7 @@
 #include "libraries/LibraryRecords.h"
 #include "platform/Sqlite.h"
 #include "platform/vuravo/VuRaVO.h"
+#include "tables/MatchTree.h"
 #include "tables/SummaryEntries.h"
 #include "tables/TableFill.h"
 
@@ -168,19 +169,16 @@ public:
     // tree and lists under its columns).
     void OnGridCellButtonDown(long row, long col);
     // The view's picker, made on the first drop-down.
-    CProGridButton* m_pCellPicker = nullptr;
-    // The cell whose drop-down button was pressed last.
-    long m_iClickedRow = -1;
-    long m_iClickedCol = -1;
-    // The distinct submitted floors, rooms or systems list 1319 offers.
-    std::vector<wxString> m_SubmittedValues;
+    CProGridButton* m_pPicker = nullptr;
+    // The cell whose drop-down button was pressed or that was right-clicked last.
+    long m_iPickRow = -1;
+    long m_iPickCol = -1;
     // Where the reconciliation takes the picks of its columns: a node of the
     // match tree 1311 (its item data) and a value of list 1319, each with the
-    // cell that opened the picker; and what fills tree 1311. Unset until a
-    // reconciliation hooks them; the picker then only hides.
+    // cell that opened the picker. The view points them at OnMatchTreeClick
+    // and OnCorrespondencePick.
     std::function<void(long row, long col, wxTreeItemData* node)> m_onMatchTreeClick;
     std::function<void(long row, long col, const wxString& text)> m_onCorrespondencePick;
-    std::function<void(wxTreeCtrl& tree)> m_buildMatchTree;
     // ---- automatic norm and bill assignment (tables/AutoAssignCommands.cpp)
     // 37449: the rules of the categories ticked in the chooser give the
     // summary rows' rows their bill and norm codes (strQingdanCode,
@@ -292,6 +290,77 @@ public:
     // submitted-group cell from the correspondences and its link cells from
     // the first linked submitted row that holds the row's own key.
     void ShowReconcileLinks();
+
+    // ---- match tree and matching (tables/ReconcileMatch.cpp) --------------
+    // The tree of the picker, null while none is built.
+    std::unique_ptr<MatchTreeRoot> m_pMatchTree;
+    // A new tree into `tree` (emptied first) from the unmatched submitted
+    // rows, by the project's specialty; in summary modes 2-4 only the rows
+    // whose group equals the pressed row's submitted-group cell.
+    void BuildMatchTree(wxTreeCtrl& tree);
+    // The category's names by name (GBK order), then each name's rows.
+    void OrderMatchTreeNames(DUILIANG_TREE_FENLEI& fenlei);
+    // The name's rows by the text part, then the number part of their
+    // specifications (DN20 before DN100).
+    void OrderSpecsByNumberPart(DUILIANG_TREE_NAME& name);
+    // Frees the category and name nodes (never the submitted rows).
+    void FreeMatchTree();
+    // Hides the picker, empties its tree control and frees the tree: what
+    // must happen before the submitted rows it points at change or go.
+    void DropMatchTree();
+    // A submitted row that lost its link goes back under its name node (the
+    // name's item shown again when hidden), appended last; one that was
+    // linked leaves the tree (the name's item goes with its last row).
+    void PutRowBackInMatchTree(DUILIANG_ROW& row);
+    void TakeRowOutOfMatchTree(DUILIANG_ROW& row);
+    // A click on a submitted row of the tree: the row linked into grid row
+    // `row` (the pressed "(送审)名称" cell at `col`), the row's earlier link
+    // undone, or else further rows of the own name linked by analogy.
+    void OnMatchTreeClick(long row, long col, DUILIANG_ROW* submitted);
+    // A pick of list 1319: the row's own group value corresponds to `value`
+    // from now on, every own row of that group shows it, and the submitted
+    // rows remembered for those rows are linked again.
+    void OnCorrespondencePick(long row, long col, const std::string& value);
+    // Reconciliation against a project: the own name and location of grid
+    // row `row` correspond to the submitted row's name and specification.
+    void SetNameSpecCorrespondence(const DUILIANG_ROW& submitted, long row);
+    // The link of `submitted` written into grid row `row`, the row marked
+    // linked and coloured as its column-1 cell.
+    void LinkReconcileRow(DUILIANG_ROW& submitted, long row);
+
+    // ---- unlinking and unmatched rows (tables/ReconcileUnlink.cpp) --------
+    // The right-click menu of the summary grid: one item, 37505, whose text
+    // follows the mode, the clicked column and the selection.
+    void OnGridRClickUp(long row, long col);
+    // 37505-37515: the selected rows' links undone.
+    void OnUnlinkCorrespondence();
+    // Reconciliation mode 1: the links and correspondences of the clicked
+    // column's value undone in every row that holds it.
+    void UnlinkRowsCorrespondence();
+    // 37506: the submitted rows no own row is linked to, in 被审工程未匹配项显示.
+    void OnShowUnmatched();
+    // The reconciliation cells of grid row `row` emptied and painted in the
+    // unlinked colour, its "(送审)名称" cell carrying no link.
+    void ClearReconcileCells(long row);
+
+    // ---- store calls of the reconciliation (tables/ReconcileState.cpp) ----
+    // Each throws when the store fails; callers run inside
+    // ApplyReconcileChange, so one action is one transaction.
+    void UpdateReconcileRow(const DUILIANG_ROW& row);
+    void SaveGroupCorrespondence(const std::string& submitted, const std::string& own, const std::string& kind,
+                                 const std::string& previous);
+    void SaveNameSpecCorrespondence(const std::string& key, const BIDUI_MING_GUI& correspondence);
+    void DeleteCorrespondence(const std::string& kind, const std::string& value);
+    // Runs `change` (memory, grid and store calls) in one transaction on the
+    // project's database. When the store fails, the transaction rolls back,
+    // one message says so and the state is read again from the store, so
+    // memory, grid and tables agree; false then.
+    bool ApplyReconcileChange(const std::function<void()>& change);
+    // The view's reconciliation state taken from `state` (what was there is
+    // dropped first).
+    void AdoptReconcileState(ReconcileState&& state);
+    // The project's connection; throws when the view has none.
+    platform::Database& ReconcileDatabase();
 
 private:
     // Owns m_pReviewedProject when this view read it.

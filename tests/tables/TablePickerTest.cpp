@@ -83,7 +83,7 @@ protected:
         if (!view)
             return nullptr;
         DropDown(view, 1, 4);
-        return view->m_pCellPicker;
+        return view->m_pPicker;
     }
 
     // The drop-down of a cell, as the grid reports the press of its button.
@@ -135,10 +135,10 @@ TEST_F(TablePickerTest, TheDeductionAndFeatureColumnsOpenTheLibraryAndTheRowsBil
 
     // 扣减: 清单库 over the norm volumes, chapters and items.
     DropDown(view, 1, 3);
-    ASSERT_NE(view->m_pCellPicker, nullptr);
-    CProGridButton& picker = *view->m_pCellPicker;
-    EXPECT_EQ(view->m_iClickedRow, 1);
-    EXPECT_EQ(view->m_iClickedCol, 3);
+    ASSERT_NE(view->m_pPicker, nullptr);
+    CProGridButton& picker = *view->m_pPicker;
+    EXPECT_EQ(view->m_iPickRow, 1);
+    EXPECT_EQ(view->m_iPickCol, 3);
     wxTreeCtrl* library = picker.Tree(CProGridButton::IDC_TREE_DEDUCTION);
     ASSERT_TRUE(picker.IsShown());
     EXPECT_TRUE(library->IsShown());

@@ -1,0 +1,127 @@
+// The reconciliation tests' fixture: a summary window over an own project
+// with a submitted one beside it, the window's commands, the workbook import
+// driven through its two dialogs, and the grid and DL_ tables read back.
+#pragma once
+
+#include "tables/TablePanesFixture.h"
+#include "app/project/ProjectCommands.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "reconcile/DuiliangDaoru.h"
+#include "tables/TableFrame.h"
+#include "tables/TableView.h"
+
+#include <wx/aui/framemanager.h>
+#include <wx/listbox.h>
+#include <wx/timer.h>
+
+#include <fstream>
+#include <functional>
+
+namespace reconciletest {
+
+
+// An own row: name, location and formula, on 一层 in 1F 卫生间.
+inline panestest::PaneRow Own(const char* name, const char* location, const char* formula)
+{
+    return {name, formula, "1F", "卫生间", "一层", "", location};
+}
+
+class ReconcileTest : public panestest::TablePanesTest {
+protected:
+    void SetUp() override
+    {
+        TablePanesTest::SetUp();
+        submitted = MakeProject("S", {"一层"});
+    }
+    void TearDown() override
+    {
+        SetProjectCommandChoosers({});
+        TablePanesTest::TearDown();
+    }
+
+    void Close(CTableView* view)
+    {
+        FrameOf(view)->Close(true);
+        testsupport::RunEventLoopFor(100ms);
+    }
+    static void Command(CTableView* view, int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        FrameOf(view)->GetEventHandler()->ProcessEvent(command);
+    }
+
+    // Runs `act` on the first modal dialog of type T once it is shown
+    // (looked for every 20 ms, for at most 10 s).
+    template <class T>
+    static void OnModal(const std::function<void(T&)>& act)
+    {
+        auto* timer = new wxTimer();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        timer->Bind(wxEVT_TIMER, [timer, act, deadline](wxTimerEvent&) {
+            T* shown = nullptr;
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<T*>(top); dialog && dialog->IsModal())
+                    shown = dialog;
+            if (!shown && std::chrono::steady_clock::now() < deadline)
+                return;
+            timer->Stop();
+            wxTheApp->CallAfter([timer] { delete timer; });
+            if (shown)
+                act(*shown);
+        });
+        timer->Start(20);
+    }
+
+    // 37502 with the workbook chosen, its first sheet picked; `check` sees
+    // the rows dialog before 导入数据 is pressed.
+    void ImportWorkbook(CTableView* view, const fs::path& workbook,
+                        const std::function<void(CDuiliangDaoru&)>& check = {})
+    {
+        ProjectCommandChoosers choosers;
+        choosers.openFile = [workbook](wxWindow*, const wxString&) { return workbook; };
+        SetProjectCommandChoosers(choosers);
+        OnModal<CDuiliangDaoruSelect>([check](CDuiliangDaoruSelect& select) {
+            OnModal<CDuiliangDaoru>([check](CDuiliangDaoru& rows) {
+                if (check)
+                    check(rows);
+                rows.OnImportRows();
+            });
+            select.GetSheetList()->SetSelection(0);
+            select.OnClickedOk();
+        });
+        Command(view, 37502);
+    }
+
+    static fs::path Workbook(const char* name) { return fs::path(BREVANTA_TEST_DATA_DIR) / "workbooks" / name; }
+
+    static std::vector<std::string> Row(const CVuRaVO& grid, long row, std::initializer_list<const char*> titles)
+    {
+        std::vector<std::string> texts;
+        for (const char* title : titles) {
+            const long col = platform::FindVuRaVOColumn(grid, wxString::FromUTF8(title), 1);
+            texts.push_back(col < 0 ? "<none>" : platform::ToUtf8(grid.CellGetValue(row, col)));
+        }
+        return texts;
+    }
+    // One query's rows, each as its columns joined by "|".
+    std::vector<std::string> Stored(const std::string& sql)
+    {
+        auto db = platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadOnly);
+        std::vector<std::string> rows;
+        auto query = db.Prepare(sql);
+        while (query.Step()) {
+            std::string joined;
+            for (int c = 0; c < query.ColumnCount(); ++c)
+                joined += (c ? "|" : "") + query.GetText(c);
+            rows.push_back(joined);
+        }
+        return rows;
+    }
+
+    std::string submitted;
+};
+
+inline const std::initializer_list<const char*> kLinkTitles = {"(送审)工程量", "审核增减量", "审核增减比例", "(送审)名称",
+                                                         "(送审)规格", "(送审)单位"};
+
+}  // namespace reconciletest
