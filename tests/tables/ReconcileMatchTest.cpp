@@ -1,0 +1,297 @@
+// The match tree of the "(送审)名称" drop-down and the matching it drives: a
+// click on a submitted row, linking by analogy and the submitted-group picks,
+// through the real window and picker, checked in the grid and in DL_ tables.
+#include "tables/ReconcileFixture.h"
+#include "tables/MatchTree.h"
+#include "tableview/ProGridButton.h"
+
+#include <wx/treectrl.h>
+
+using namespace reconciletest;
+
+namespace {
+
+ReconcileRowRecord Submitted(int num, const char* name, const char* spec, const char* quantity, const char* room = "",
+                             int flag = 0)
+{
+    ReconcileRowRecord row;
+    row.iNum = num;
+    row.strMingcheng = name;
+    row.strGuige = spec;
+    row.strDanwei = "m";
+    row.strGongchengliang = quantity;
+    row.strBuwei = room;
+    row.iFlag = flag;
+    return row;
+}
+
+class ReconcileMatchTest : public ReconcileTest {
+protected:
+    // DL_Row and DL_Flag as an Excel import in `summaryMode` leaves them.
+    void StoreSubmitted(const std::vector<ReconcileRowRecord>& rows, int summaryMode)
+    {
+        Project project;
+        project.strFolder = folder;
+        ManageFile store(Folder().string());
+        store.Access_Open(project);
+        store.Access_ReplaceReconcileRows(project.Db(), rows, 2, summaryMode);
+        store.Access_Close(project);
+    }
+
+    // The summary in `mode` with item locations, of an electrical project.
+    CTableView* OpenElectricalSummary(int mode)
+    {
+        CTableView* view = OpenSummary();
+        if (!view)
+            return nullptr;
+        view->GetTable()->pProject->strProjectType = "电气设备安装工程";
+        view->m_iNameWithLocation = 1;
+        view->m_iSummaryMode = mode;
+        // The room list the panel offers: the own rows' room.
+        view->m_FilterLists.rooms = {"卫生间"};
+        view->RefreshTableGrid();
+        return view;
+    }
+
+    static long Line(CTableView* view, const char* name, const char* location)
+    {
+        const long nameCol = view->FindViewColumnByHeader(wxString::FromUTF8("项目名称"));
+        const long locationCol = view->FindViewColumnByHeader(wxString::FromUTF8("项目位置"));
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            if (platform::ToUtf8(view->m_Grid.CellGetValue(line, nameCol)) == name &&
+                platform::ToUtf8(view->m_Grid.CellGetValue(line, locationCol)) == location)
+                return line;
+        return -1;
+    }
+
+    // The drop-down of the row's "(送审)名称" cell; its tree.
+    static wxTreeCtrl& DropDown(CTableView* view, long line)
+    {
+        view->OnGridCellButtonDown(line, view->FindViewColumnByHeader(wxString::FromUTF8("(送审)名称")));
+        return *view->m_pPicker->Tree(CProGridButton::IDC_TREE_MATCH);
+    }
+
+    // Every item under the root, indented by its depth.
+    static std::vector<std::string> Items(const wxTreeCtrl& tree)
+    {
+        std::vector<std::string> items;
+        std::function<void(const wxTreeItemId&, int)> walk = [&](const wxTreeItemId& item, int depth) {
+            items.push_back(std::string(depth, ' ') + platform::ToUtf8(tree.GetItemText(item)));
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
+                 child = tree.GetNextChild(item, cookie))
+                walk(child, depth + 1);
+        };
+        if (tree.GetRootItem().IsOk())
+            walk(tree.GetRootItem(), 0);
+        return items;
+    }
+
+    static wxTreeItemId ItemAt(const wxTreeCtrl& tree, std::initializer_list<const char*> path)
+    {
+        wxTreeItemId item = tree.GetRootItem();
+        for (const char* text : path) {
+            wxTreeItemIdValue cookie;
+            wxTreeItemId child = tree.GetFirstChild(item, cookie);
+            while (child.IsOk() && platform::ToUtf8(tree.GetItemText(child)) != text)
+                child = tree.GetNextChild(item, cookie);
+            item = child;
+            if (!item.IsOk())
+                break;
+        }
+        return item;
+    }
+
+    // A click on the tree's item at that path, as the mouse gives it.
+    static void Click(CTableView* view, wxTreeCtrl& tree, std::initializer_list<const char*> path)
+    {
+        const wxTreeItemId item = ItemAt(tree, path);
+        ASSERT_TRUE(item.IsOk());
+        tree.EnsureVisible(item);
+        wxRect rect;
+        ASSERT_TRUE(tree.GetBoundingRect(item, rect, true));
+        view->m_pPicker->ClickTreeAt(CProGridButton::IDC_TREE_MATCH,
+                                     rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    }
+};
+
+TEST(MatchTreeCategoryTest, EachSpecialtyTakesARowIntoItsFirstFittingCategory)
+{
+    struct Case {
+        const char* type;
+        const char* name;
+        const char* spec;
+        const char* category;
+    };
+    const Case cases[] = {
+        {"电气设备安装工程", "镀锌钢管", "SC20", "配管"},
+        {"电气设备安装工程", "电缆桥架", "200*100", "桥架线槽"},
+        {"电气设备安装工程", "YJV电缆", "4*25", "电缆相关"},
+        {"电气设备安装工程", "接线盒", "", "其他"},
+        {"电气设备安装工程", "BV线", "2.5", "配线"},
+        {"电气设备安装工程", "PVC线管", "", "配管"},
+        {"电气设备安装工程", "导线", "BV-2.5", "配线"},
+        {"电气设备安装工程", "动力柜", "", "配电箱"},
+        {"通风空调工程", "防火阀", "", "风阀"},
+        {"通风空调工程", "排风机", "", "风机"},
+        {"通风空调工程", "镀锌钢板风管", "", "通风管道"},
+        {"给排水、采暖、燃气工程", "钢套管", "DN50", "其他"},
+        {"给排水、采暖、燃气工程", "PP-R给水管", "DN25", "管道"},
+        {"消防工程", "钢套管", "", "其他"},
+        {"消防工程", "消火栓套管", "", "消火栓"},
+        {"消防工程", "湿式报警阀", "", "阀类"},
+        {"消防工程", "喷淋头", "", "泵及喷头"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.name);
+        const int index = MatchTreeCategoryOf(c.type, c.name, c.spec);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(MatchTreeCategories(c.type).at(index), c.category);
+    }
+    EXPECT_EQ(MatchTreeCategoryOf("装修", "镀锌钢管", ""), -1);
+}
+
+// Mode 1: categories in display order, names in text order, sizes by their
+// number; a linked row and a name whose rows are all linked are not listed;
+// a row without specification is its name's item.
+TEST_F(ReconcileMatchTest, TheTreeListsUnlinkedRowsByCategoryNameAndSize)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    StoreSubmitted({Submitted(2, "焊接钢管", "DN100", "5"), Submitted(3, "焊接钢管", "DN20", "4"),
+                    Submitted(4, "焊接钢管", "?", "1"), Submitted(5, "配电箱", "AL1", "1", "", 1),
+                    Submitted(6, "吸顶灯", "", "8"), Submitted(7, "镀锌钢管", "DN25", "10", "", 1)},
+                   1);
+    CTableView* view = OpenElectricalSummary(1);
+    ASSERT_NE(view, nullptr);
+    wxTreeCtrl& tree = DropDown(view, Line(view, "镀锌钢管", "DN25"));
+    EXPECT_EQ(Items(tree), (std::vector<std::string>{"工程量未匹配项", " 配电箱", " 灯具", "  吸顶灯", " 开关插座",
+                                                     " 桥架线槽", " 配管", "  焊接钢管", "   ?", "   DN20", "   DN100",
+                                                     " 配线", " 电缆相关", " 其他"}));
+    EXPECT_TRUE(view->m_pPicker->IsShown());
+    const auto* lamp = dynamic_cast<MatchTreeItem*>(tree.GetItemData(ItemAt(tree, {"灯具", "吸顶灯"})));
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->m_pRow->strMingcheng, "吸顶灯");
+
+    // Not an electrical project: the root alone.
+    view->m_pPicker->HideAllControls();
+    view->DropMatchTree();
+    view->GetTable()->pProject->strProjectType = "装修";
+    EXPECT_EQ(Items(DropDown(view, 1)), (std::vector<std::string>{"工程量未匹配项"}));
+}
+
+// A click links the submitted row to the pressed row (the difference within
+// 0.003 shows nothing, beyond it in two decimals), takes it out of the tree
+// and links the own rows of the name by analogy, one submitted row each; a
+// click on a linked row puts its earlier link back last under its name.
+TEST_F(ReconcileMatchTest, AClickLinksTheRowAndLinksSizesAlikeByAnalogy)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "10.004"), Own("镀锌钢管", "DN32", "7"), Own("镀锌钢管", "沟槽连接", "2"),
+               Own("镀锌钢管", "DN40", "1")});
+    StoreSubmitted({Submitted(2, "焊接钢管", "Φ25", "10"), Submitted(3, "焊接钢管", "Φ32", "6"),
+                    Submitted(4, "焊接钢管", "Φ32", "6"), Submitted(5, "焊接钢管", "沟槽连接", "0"),
+                    Submitted(6, "焊接钢管", "DN50", "3")},
+                   1);
+    CTableView* view = OpenElectricalSummary(1);
+    ASSERT_NE(view, nullptr);
+    const long dn25 = Line(view, "镀锌钢管", "DN25");
+    ASSERT_GT(dn25, 0);
+    wxTreeCtrl& tree = DropDown(view, dn25);
+    Click(view, tree, {"配管", "焊接钢管", "Φ25"});
+    EXPECT_FALSE(view->m_pPicker->IsShown());
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    EXPECT_EQ(Row(view->m_Grid, dn25, kLinkTitles),
+              (std::vector<std::string>{"10", "", "", "焊接钢管", "Φ25", "m"}));
+    EXPECT_EQ(Row(view->m_Grid, Line(view, "镀锌钢管", "DN32"), kLinkTitles),
+              (std::vector<std::string>{"6", "1.00", "16.67%", "焊接钢管", "Φ32", "m"}));
+    EXPECT_EQ(Row(view->m_Grid, Line(view, "镀锌钢管", "沟槽连接"), kLinkTitles),
+              (std::vector<std::string>{"0", "2.00", "新增", "焊接钢管", "沟槽连接", "m"}));
+    EXPECT_EQ(Row(view->m_Grid, Line(view, "镀锌钢管", "DN40"), kLinkTitles),
+              (std::vector<std::string>{"", "", "", "", "", ""}));
+    EXPECT_EQ(Stored("SELECT iNum, iFlag, strGLMingcheng, strGLGuige FROM DL_Row ORDER BY iNum"),
+              (std::vector<std::string>{"2|1|镀锌钢管|DN25", "3|1|镀锌钢管|DN32", "4|0||", "5|1|镀锌钢管|沟槽连接",
+                                        "6|0||"}));
+    EXPECT_EQ(Items(tree), (std::vector<std::string>{"工程量未匹配项", " 配电箱", " 灯具", " 开关插座", " 桥架线槽",
+                                                     " 配管", "  焊接钢管", "   DN50", "   Φ32", " 配线", " 电缆相关",
+                                                     " 其他"}));
+
+    // Another row for DN25: its earlier link comes back last, nothing more
+    // is linked by analogy.
+    DropDown(view, dn25);
+    Click(view, tree, {"配管", "焊接钢管", "DN50"});
+    EXPECT_EQ(Row(view->m_Grid, dn25, kLinkTitles),
+              (std::vector<std::string>{"3", "7.00", "233.33%", "焊接钢管", "DN50", "m"}));
+    EXPECT_EQ(Items(tree), (std::vector<std::string>{"工程量未匹配项", " 配电箱", " 灯具", " 开关插座", " 桥架线槽",
+                                                     " 配管", "  焊接钢管", "   Φ32", "   Φ25", " 配线", " 电缆相关",
+                                                     " 其他"}));
+    EXPECT_EQ(Stored("SELECT iNum, iFlag, strGLMingcheng, strGLGuige FROM DL_Row WHERE iNum IN (2, 6) ORDER BY iNum"),
+              (std::vector<std::string>{"2|0||", "6|1|镀锌钢管|DN25"}));
+
+    // The links are shown again after the window reopens.
+    Close(view);
+    view = OpenElectricalSummary(1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Row(view->m_Grid, Line(view, "镀锌钢管", "DN32"), kLinkTitles),
+              (std::vector<std::string>{"6", "1.00", "16.67%", "焊接钢管", "Φ32", "m"}));
+}
+
+// Summary mode 2: the tree holds the rows of the pressed row's submitted
+// floor; a click records the own room as the link's group, so the link is
+// shown again after a refill; a pick replaces the room's earlier
+// correspondence in DL_Buwei and relinks the rows remembered for the room.
+TEST_F(ReconcileMatchTest, ByRoomTheTreeFollowsTheSubmittedRoomAndPicksReplaceCorrespondences)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    StoreSubmitted({Submitted(2, "镀锌钢管", "DN25", "10", "卫生间A"), Submitted(3, "镀锌钢管", "DN32", "3", "卫生间B"),
+                    Submitted(4, "镀锌钢管", "DN25", "11", "卫生间B")},
+                   2);
+    CTableView* view = OpenElectricalSummary(2);
+    ASSERT_NE(view, nullptr);
+    const long line = Line(view, "镀锌钢管", "DN25");
+    ASSERT_GT(line, 0);
+    const long roomCol = view->FindViewColumnByHeader(wxString::FromUTF8("(送审)楼层"));
+    ASSERT_GE(roomCol, 0);
+
+    view->OnCorrespondencePick(line, roomCol, "卫生间B");
+    EXPECT_EQ(Stored("SELECT strBuwei, strBuweiS FROM DL_Buwei"), (std::vector<std::string>{"卫生间B|卫生间"}));
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(line, roomCol)), "卫生间B");
+    wxTreeCtrl& tree = DropDown(view, line);
+    EXPECT_EQ(Items(tree), (std::vector<std::string>{"工程量未匹配项", " 配电箱", " 灯具", " 开关插座", " 桥架线槽",
+                                                     " 配管", "  镀锌钢管", "   DN25", "   DN32", " 配线", " 电缆相关",
+                                                     " 其他"}));
+    Click(view, tree, {"配管", "镀锌钢管", "DN25"});
+    EXPECT_EQ(Stored("SELECT iNum, iFlag, strGLBuwei, strGLMingcheng, strGLGuige FROM DL_Row ORDER BY iNum"),
+              (std::vector<std::string>{"2|0|||", "3|0|卫生间||", "4|1|卫生间|镀锌钢管|DN25"}));
+    view->RefreshTableGrid();
+    EXPECT_EQ(Row(view->m_Grid, line, {"(送审)楼层", "(送审)工程量", "(送审)名称"}),
+              (std::vector<std::string>{"卫生间B", "11", "镀锌钢管"}));
+
+    // The room now corresponds to 卫生间A: the record of 卫生间B goes.
+    view->OnCorrespondencePick(line, roomCol, "卫生间A");
+    EXPECT_EQ(Stored("SELECT strBuwei, strBuweiS FROM DL_Buwei"), (std::vector<std::string>{"卫生间A|卫生间"}));
+    EXPECT_EQ(view->m_mapBuwei, (std::map<std::string, std::string>{{"卫生间A", "卫生间"}}));
+}
+
+// A store that fails during a click: one message, and memory, grid and
+// tree as the tables still hold them.
+TEST_F(ReconcileMatchTest, AClickTheStoreRefusesChangesNothing)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    StoreSubmitted({Submitted(2, "镀锌钢管", "DN25", "10"), Submitted(3, "镀锌钢管", "DN32", "3")}, 1);
+    CTableView* view = OpenElectricalSummary(1);
+    ASSERT_NE(view, nullptr);
+    const long line = Line(view, "镀锌钢管", "DN25");
+    wxTreeCtrl& tree = DropDown(view, line);
+    view->m_Database.reset();
+    view->m_Database.emplace(platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"),
+                                                      platform::OpenMode::ReadOnly));
+    Click(view, tree, {"配管", "镀锌钢管", "DN32"});
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(view->m_pMatchTree, nullptr);
+    EXPECT_EQ(Stored("SELECT iNum, iFlag FROM DL_Row ORDER BY iNum"), (std::vector<std::string>{"2|0", "3|0"}));
+    ASSERT_EQ(view->m_listDuiliangRow.size(), 2u);
+    EXPECT_EQ(view->m_listDuiliangRow[1]->iFlag, 0);
+    EXPECT_EQ(Row(view->m_Grid, Line(view, "镀锌钢管", "DN25"), {"(送审)名称"}), (std::vector<std::string>{""}));
+}
+
+}  // namespace
