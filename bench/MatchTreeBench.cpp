@@ -1,6 +1,6 @@
 // The "(送审)名称" drop-down of the quantity summary in an electrical project
-// of 50,000 main rows (with their related rows) reconciled with an Excel summary of 20,000 submitted rows
-// under 2,000 item names, none linked yet.
+// of 50,000 main rows (with their related rows) reconciled with an Excel
+// summary of 20,000 submitted rows under 2,000 item names, none linked yet.
 //
 //   bench_match_tree [runs]   (default 5; medians. Run under Xvfb)
 //
