@@ -13,6 +13,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 
@@ -126,6 +127,10 @@ void CTableView::ShowReconcileLinks()
         const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
         if (!entry || entry->listRow.empty())
             continue;
+        // The drop-downs that open the match tree and the submitted values.
+        m_Grid.CellSetControl(row, nameCol, platform::kVuRaVODropDownButton);
+        if (groupCol >= 0)
+            m_Grid.CellSetControl(row, groupCol, platform::kVuRaVODropDownButton);
         const RowData& own = *entry->listRow.front();
         if (groupCol >= 0) {
             const auto found = submittedOfOwn.find(ReconcileOwnGroup(own, mode));

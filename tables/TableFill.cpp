@@ -198,7 +198,7 @@ FilledRow SummaryRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& ent
     if (entry.bAllMarked) {
         row.cells.push_back({0, "√", kRed});
     } else {
-        row.cells.push_back({0, std::to_string(r)});
+        row.cells.push_back({0, std::to_string(r), std::nullopt});
     }
     if (s.mode == 4 || s.mode == 5)
         w.Put(row, "楼层", first.strFenbu);
@@ -344,7 +344,7 @@ std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData
                 ++counter;
                 header.back = kAlternate;
                 header.mergeTo = style == 4 ? 10 : 11;
-                header.cells.push_back({1, text});
+                header.cells.push_back({1, text, std::nullopt});
                 group = std::move(text);
             }
         }

@@ -68,7 +68,7 @@ TEST_F(SummaryCellEditTest, ANameEditMovesTheRowsSavedPlaceConfirmedQuantityName
         auto db = ProjectDb();
         db.Execute("UPDATE Row SET strDinge='d', strGuige='东'");
         ManageFile store;
-        const std::vector<PaixuRecord> order{{"", "", "", "d", "A", "东"}, {"", "", "", "d", "开关", "东"}};
+        const std::vector<PaixuRecord> order{{"", "", "", "d", "A", "东", "", ""}, {"", "", "", "d", "开关", "东", "", ""}};
         store.Access_WritePaixu(db, PaixuKind::Quantity, 1, order);
         store.Access_Add_Querenliang(db, NameKey("A", "东", "d"), "7");
         // The new key held a quantity of its own: the moved one replaces it.
@@ -89,7 +89,7 @@ TEST_F(SummaryCellEditTest, ANameEditMovesTheRowsSavedPlaceConfirmedQuantityName
     EXPECT_EQ(Stored("strMingcheng"), (std::vector<std::string>{"B'1", "开关", "B'1", "B'1"}));
     EXPECT_EQ(Stored("strXiugai"), (std::vector<std::string>{nameFlag, "", nameFlag, nameFlag}));
     EXPECT_EQ(Saved(PaixuKind::Quantity, 1),
-              (std::vector<PaixuRecord>{{"", "", "", "d", "B'1", "东"}, {"", "", "", "d", "开关", "东"}}));
+              (std::vector<PaixuRecord>{{"", "", "", "d", "B'1", "东", "", ""}, {"", "", "", "d", "开关", "东", "", ""}}));
     EXPECT_EQ(Confirmed(NameKey("A", "东", "d")), "");
     EXPECT_EQ(Confirmed(NameKey("B'1", "东", "d")), "7");
     EXPECT_EQ(view->m_KeySets.names.Tick("B'1"), 1);
