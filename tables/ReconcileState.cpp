@@ -79,8 +79,15 @@ void WriteReconcileLinkCells(CTableView& view, long row, const DUILIANG_ROW& lin
             grid.CellSetValue(row, col, platform::ToWx(text));
         return col;
     };
-    const long ownCol = view.FindViewColumnByHeader(wxString::FromUTF8("工程量"));
-    const double own = ownCol >= 0 ? calc::ReadNumber(platform::ToUtf8(grid.CellGetValue(row, ownCol))) : 0.0;
+    // The entry's quantity, not its two-decimal text: 10.004 against 10 is
+    // a difference the estimator must see.
+    double own = 0;
+    if (const auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(row, 1)) {
+        own = entry->dbQuantity;
+    } else {
+        const long ownCol = view.FindViewColumnByHeader(wxString::FromUTF8("工程量"));
+        own = ownCol >= 0 ? calc::ReadNumber(platform::ToUtf8(grid.CellGetValue(row, ownCol))) : 0.0;
+    }
     const double submitted = calc::ReadNumber(link.strGongchengliang);
     const double difference = own - submitted;
     std::string change, ratio;

@@ -179,8 +179,8 @@ TEST_F(ReconcileMatchTest, TheTreeListsUnlinkedRowsByCategoryNameAndSize)
     EXPECT_EQ(Items(DropDown(view, 1)), (std::vector<std::string>{"工程量未匹配项"}));
 }
 
-// A click links the submitted row to the pressed row (the difference within
-// 0.003 shows nothing, beyond it in two decimals), takes it out of the tree
+// A click links the submitted row to the pressed row (a difference beyond
+// 0.003 shows in two decimals, 10.004 against 10 too), takes it out of the tree
 // and links the own rows of the name by analogy, one submitted row each; a
 // click on a linked row puts its earlier link back last under its name.
 TEST_F(ReconcileMatchTest, AClickLinksTheRowAndLinksSizesAlikeByAnalogy)
@@ -201,7 +201,7 @@ TEST_F(ReconcileMatchTest, AClickLinksTheRowAndLinksSizesAlikeByAnalogy)
     EXPECT_TRUE(m_messages.Texts().empty());
 
     EXPECT_EQ(Row(view->m_Grid, dn25, kLinkTitles),
-              (std::vector<std::string>{"10", "", "", "焊接钢管", "Φ25", "m"}));
+              (std::vector<std::string>{"10", "0.00", "0.04%", "焊接钢管", "Φ25", "m"}));
     EXPECT_EQ(Row(view->m_Grid, Line(view, "镀锌钢管", "DN32"), kLinkTitles),
               (std::vector<std::string>{"6", "1.00", "16.67%", "焊接钢管", "Φ32", "m"}));
     EXPECT_EQ(Row(view->m_Grid, Line(view, "镀锌钢管", "沟槽连接"), kLinkTitles),
@@ -220,7 +220,7 @@ TEST_F(ReconcileMatchTest, AClickLinksTheRowAndLinksSizesAlikeByAnalogy)
     DropDown(view, dn25);
     Click(view, tree, {"配管", "焊接钢管", "DN50"});
     EXPECT_EQ(Row(view->m_Grid, dn25, kLinkTitles),
-              (std::vector<std::string>{"3", "7.00", "233.33%", "焊接钢管", "DN50", "m"}));
+              (std::vector<std::string>{"3", "7.00", "233.47%", "焊接钢管", "DN50", "m"}));
     EXPECT_EQ(Items(tree), (std::vector<std::string>{"工程量未匹配项", " 配电箱", " 灯具", " 开关插座", " 桥架线槽",
                                                      " 配管", "  焊接钢管", "   Φ32", "   Φ25", " 配线", " 电缆相关",
                                                      " 其他"}));
