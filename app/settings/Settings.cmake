@@ -28,27 +28,27 @@ add_library(BrevantaSettingsSchema ${BREVANTA_LIBRARY_TYPE}
 brevanta_target(BrevantaSettingsSchema)
 target_link_libraries(BrevantaSettingsSchema PUBLIC BrevantaPlatformCore)
 
-add_executable(BrevantaMakeSettingsSeed ${_settings_dir}/tools/MakeSettingsSeed.cpp)
-brevanta_target(BrevantaMakeSettingsSeed)
-target_link_libraries(BrevantaMakeSettingsSeed PRIVATE BrevantaSettingsSchema)
-set_target_properties(BrevantaMakeSettingsSeed PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+add_executable(BrevantaMakeSeed ${_settings_dir}/tools/MakeSeed.cpp)
+brevanta_target(BrevantaMakeSeed)
+target_link_libraries(BrevantaMakeSeed PRIVATE BrevantaSettingsSchema)
+set_target_properties(BrevantaMakeSeed PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 set(_settings_seed ${BREVANTA_PROGRAM_DIR}/Set.vt)
 set(_norm_seed ${BREVANTA_PROGRAM_DIR}/定额库.vt)
 add_custom_command(OUTPUT ${_settings_seed}
-                   COMMAND BrevantaMakeSettingsSeed settings ${_settings_seed}
-                   DEPENDS BrevantaMakeSettingsSeed ${_settings_sql}
+                   COMMAND BrevantaMakeSeed settings ${_settings_seed}
+                   DEPENDS BrevantaMakeSeed ${_settings_sql}
                    COMMENT "Generating the seed settings database Set.vt"
                    VERBATIM)
 add_custom_command(OUTPUT ${_norm_seed}
-                   COMMAND BrevantaMakeSettingsSeed norm ${_norm_seed}
-                   DEPENDS BrevantaMakeSettingsSeed ${_norm_sql}
+                   COMMAND BrevantaMakeSeed norm ${_norm_seed}
+                   DEPENDS BrevantaMakeSeed ${_norm_sql}
                    COMMENT "Generating the empty norm database"
                    VERBATIM)
 set(_zidong_seed ${BREVANTA_PROGRAM_DIR}/ZiDongDuiying.zd)
 add_custom_command(OUTPUT ${_zidong_seed}
-                   COMMAND BrevantaMakeSettingsSeed zidong ${_zidong_seed}
-                   DEPENDS BrevantaMakeSettingsSeed ${_zidong_sql}
+                   COMMAND BrevantaMakeSeed zidong ${_zidong_seed}
+                   DEPENDS BrevantaMakeSeed ${_zidong_sql}
                    COMMENT "Generating the empty assignment templates ZiDongDuiying.zd"
                    VERBATIM)
 add_custom_target(BrevantaSettingsSeeds ALL DEPENDS ${_settings_seed} ${_norm_seed} ${_zidong_seed})
