@@ -5,7 +5,9 @@
 #include "tables/MatchTree.h"
 #include "tableview/ProGridButton.h"
 
+#include <wx/grid.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 using namespace reconciletest;
 
@@ -69,6 +71,23 @@ protected:
     {
         view->OnGridCellButtonDown(line, view->FindViewColumnByHeader(wxString::FromUTF8("(送审)名称")));
         return *view->m_pPicker->Tree(CProGridButton::IDC_TREE_MATCH);
+    }
+
+    // The mouse on the drop-down button of the row's "(送审)名称" cell (the
+    // 10 pixels at its right), as the estimator presses it.
+    static void PressDropDownButton(CTableView* view, long line)
+    {
+        const long col = view->FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
+        if (auto* grid = dynamic_cast<wxGrid*>(view->m_Grid.GetWindow()))
+            grid->MakeCellVisible(static_cast<int>(line), static_cast<int>(col));
+        testsupport::RunEventLoopFor(50ms);
+        long l = 0, t = 0, r = 0, b = 0;
+        view->m_Grid.CellGetRect(line, col, &l, &t, &r, &b);
+        wxUIActionSimulator sim;
+        sim.MouseMove(view->m_Grid.GetWindow()->ClientToScreen(wxPoint(r - 5, t + (b - t) / 2)));
+        testsupport::RunEventLoopFor(30ms);
+        sim.MouseClick();
+        testsupport::RunEventLoopFor(100ms);
     }
 
     // Every item under the root, indented by its depth.
@@ -163,7 +182,9 @@ TEST_F(ReconcileMatchTest, TheTreeListsUnlinkedRowsByCategoryNameAndSize)
                    1);
     CTableView* view = OpenElectricalSummary(1);
     ASSERT_NE(view, nullptr);
-    wxTreeCtrl& tree = DropDown(view, Line(view, "镀锌钢管", "DN25"));
+    PressDropDownButton(view, Line(view, "镀锌钢管", "DN25"));
+    ASSERT_NE(view->m_pPicker, nullptr);
+    wxTreeCtrl& tree = *view->m_pPicker->Tree(CProGridButton::IDC_TREE_MATCH);
     EXPECT_EQ(Items(tree), (std::vector<std::string>{"工程量未匹配项", " 配电箱", " 灯具", "  吸顶灯", " 开关插座",
                                                      " 桥架线槽", " 配管", "  焊接钢管", "   ?", "   DN20", "   DN100",
                                                      " 配线", " 电缆相关", " 其他"}));
