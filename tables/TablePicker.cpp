@@ -14,8 +14,8 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
-#include <unordered_set>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
