@@ -198,6 +198,12 @@ TEST_F(ReconcileMatchTest, TheTreeListsUnlinkedRowsByCategoryNameAndSize)
     view->DropMatchTree();
     view->GetTable()->pProject->strProjectType = "装修";
     EXPECT_EQ(Items(DropDown(view, 1)), (std::vector<std::string>{"工程量未匹配项"}));
+
+    // Clear-all takes the tree away before the rows it points at.
+    Command(view, 37525);
+    EXPECT_EQ(view->m_pMatchTree, nullptr);
+    EXPECT_TRUE(tree.IsEmpty());
+    EXPECT_FALSE(view->m_pPicker->IsShown());
 }
 
 // A click links the submitted row to the pressed row (a difference beyond
