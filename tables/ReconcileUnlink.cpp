@@ -3,6 +3,7 @@
 // unmatched (37506).
 #include "app/frame/CommandIds.h"
 #include "app/manager/TreeNodes.h"
+#include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "reconcile/DuiliangShowNo.h"

@@ -38,17 +38,27 @@ protected:
         return path;
     }
 
-    // A summary window in summary mode 2 (by 房号).
-    CTableView* OpenByRoom()
+    // A summary window in summary mode 2 (by 房号), these rooms ticked.
+    CTableView* OpenByRoom(std::vector<std::string> rooms)
     {
         CTableView* view = OpenSummary();
         if (view) {
+            view->m_FilterLists.rooms = std::move(rooms);
             view->m_iSummaryMode = 2;
             view->RefreshTableGrid();
         }
         return view;
     }
 
+    // The summary row of an item name in any mode, -1 when none.
+    static long NameLine(CTableView* view, const char* name)
+    {
+        const long col = Col(view, "项目名称");
+        for (long line = 1; col >= 0 && line < view->m_Grid.RowGetCount(); ++line)
+            if (platform::ToUtf8(view->m_Grid.CellGetValue(line, col)) == name)
+                return line;
+        return -1;
+    }
     static long Col(CTableView* view, const char* title)
     {
         return view->FindViewColumnByHeader(wxString::FromUTF8(title));
@@ -123,7 +133,7 @@ protected:
 TEST_F(ReconcileUnlinkTest, AnExcelReconciliationByRoomIsUnlinkedRowByRowAndListsItsUnmatchedRows)
 {
     StoreRows({Own("镀锌钢管", "DN25", "12"), Own("灯具", "Φ32", "5"), Own("插座", "", "1")});
-    CTableView* view = OpenByRoom();
+    CTableView* view = OpenByRoom({"卫生间"});
     ASSERT_NE(view, nullptr);
     ImportWorkbook(view, GroupedWorkbook("rooms.xlsx", {{"卫生间", "镀锌钢管", "DN25", "m", "10"},
                                                          {"卫生间", "灯具", "Φ32", "套", "4"},
@@ -131,9 +141,9 @@ TEST_F(ReconcileUnlinkTest, AnExcelReconciliationByRoomIsUnlinkedRowByRowAndList
     ASSERT_EQ(view->m_iReconcileSummaryMode, 2);
     const char* kRows = "SELECT iNum, iFlag, strGLBuwei, strGLMingcheng, strGLGuige FROM DL_Row ORDER BY iNum";
     ASSERT_EQ(Stored(kRows), (std::vector<std::string>{"2|1|卫生间|镀锌钢管|DN25", "3|1|卫生间|灯具|Φ32", "4|0|||"}));
-    const long pipe = SummaryLine(view, "镀锌钢管");
-    const long lamp = SummaryLine(view, "灯具");
-    const long socket = SummaryLine(view, "插座");
+    const long pipe = NameLine(view, "镀锌钢管");
+    const long lamp = NameLine(view, "灯具");
+    const long socket = NameLine(view, "插座");
     const long nameCol = Col(view, "(送审)名称");
     ASSERT_GT(nameCol, 0);
 
@@ -152,8 +162,8 @@ TEST_F(ReconcileUnlinkTest, AnExcelReconciliationByRoomIsUnlinkedRowByRowAndList
     UseReadOnlyDatabase(view, true);
     EXPECT_TRUE(RightClickCell(view, pipe, nameCol, true).enabled);
     EXPECT_EQ(m_messages.Texts().size(), 1u);
-    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|1|卫生间|镀锌钢管|DN25", "3|1|卫生间|灯具|Φ32", "4|0|||"}));
-    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "镀锌钢管"), kUnlinkCells),
+    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|1|卫生间|镀锌钢管|DN25", "3|1|卫生间|灯具|Φ32", "4|0|卫生间||"}));
+    EXPECT_EQ(Row(view->m_Grid, NameLine(view, "镀锌钢管"), kUnlinkCells),
               (std::vector<std::string>{"10", "2.00", "20.00%", "镀锌钢管", "DN25", "m"}));
     EXPECT_EQ(view->m_listDuiliangRow.front()->iFlag, 1);
     UseReadOnlyDatabase(view, false);
@@ -167,12 +177,12 @@ TEST_F(ReconcileUnlinkTest, AnExcelReconciliationByRoomIsUnlinkedRowByRowAndList
     EXPECT_EQ(Colours(view, pipe, kUnlinkCells), std::vector<long>(6, kUnlinked));
     EXPECT_EQ(Row(view->m_Grid, pipe, {"(送审)楼层"}), (std::vector<std::string>{"二层"}));
     EXPECT_EQ(view->m_Grid.CellGetItemPtr<DUILIANG_ROW>(pipe, nameCol), nullptr);
-    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|0|||", "3|1|卫生间|灯具|Φ32", "4|0|||"}));
+    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|0|||", "3|1|卫生间|灯具|Φ32", "4|0|卫生间||"}));
 
     // Several rows: every linked one is unlinked, the others are skipped.
     const long first = std::min({pipe, lamp, socket}), last = std::max({pipe, lamp, socket});
     EXPECT_EQ(RightClick(view, first, 1, last, nameCol, lamp, 1, true).text, "删除选中行对应关系");
-    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|0|||", "3|0|||", "4|0|||"}));
+    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|0|||", "3|0|||", "4|0|卫生间||"}));
     EXPECT_EQ(Row(view->m_Grid, lamp, kUnlinkCells), (std::vector<std::string>{"", "", "", "", "", ""}));
     EXPECT_EQ(Stored("SELECT strBuwei, strBuweiS FROM DL_Buwei"), (std::vector<std::string>{"二层|卫生间"}));
 
@@ -189,7 +199,7 @@ TEST_F(ReconcileUnlinkTest, AnExcelReconciliationByRoomIsUnlinkedRowByRowAndList
                           {"1", "卫生间", "镀锌钢管", "DN25", "m", "10"},
                           {"2", "卫生间", "灯具", "Φ32", "套", "4"},
                           {"3", "二层", "插座", "", "个", "3"}}));
-    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|0|||", "3|0|||", "4|0|||"}));
+    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|0|||", "3|0|||", "4|0|卫生间||"}));
     EXPECT_TRUE(m_messages.Texts().empty());
     Close(view);
 }
@@ -199,7 +209,7 @@ TEST_F(ReconcileUnlinkTest, AFolderReconciliationUnlinksAGroupValueInEveryRowTha
     StoreRows({{"镀锌钢管", "12", "1F", "卫生间"}, {"灯具", "5", "1F", "卫生间"}, {"开关", "2", "1F", "厨房"},
                {"插座", "1", "1F", "客厅"}});
     StoreRows({{"镀锌钢管", "10", "1F", "一层卫"}, {"开关", "3", "1F", "二层厨"}}, submitted);
-    CTableView* view = OpenByRoom();
+    CTableView* view = OpenByRoom({"卫生间", "厨房", "客厅"});
     ASSERT_NE(view, nullptr);
     ProjectCommandChoosers choosers;
     choosers.chooseFolder = [this](wxWindow*, const wxString&) { return fs::path(submitted); };
@@ -209,36 +219,36 @@ TEST_F(ReconcileUnlinkTest, AFolderReconciliationUnlinksAGroupValueInEveryRowTha
     ASSERT_EQ(view->m_iReconcileSummaryMode, 2);
     const long groupCol = Col(view, "(送审)楼层");
     ASSERT_GT(groupCol, 0);
-    PickGroup(view, SummaryLine(view, "镀锌钢管"), "一层卫");
-    PickGroup(view, SummaryLine(view, "开关"), "二层厨");
+    PickGroup(view, NameLine(view, "镀锌钢管"), "一层卫");
+    PickGroup(view, NameLine(view, "开关"), "二层厨");
     const char* kGroups = "SELECT strBuwei, strBuweiS FROM DL_Buwei ORDER BY strBuwei";
     ASSERT_EQ(Stored(kGroups), (std::vector<std::string>{"一层卫|卫生间", "二层厨|厨房"}));
     auto groupTexts = [&] {
-        return Row(view->m_Grid, SummaryLine(view, "镀锌钢管"), {"(送审)楼层"})[0] + "," +
-               Row(view->m_Grid, SummaryLine(view, "灯具"), {"(送审)楼层"})[0] + "," +
-               Row(view->m_Grid, SummaryLine(view, "开关"), {"(送审)楼层"})[0] + "," +
-               Row(view->m_Grid, SummaryLine(view, "插座"), {"(送审)楼层"})[0];
+        return Row(view->m_Grid, NameLine(view, "镀锌钢管"), {"(送审)楼层"})[0] + "," +
+               Row(view->m_Grid, NameLine(view, "灯具"), {"(送审)楼层"})[0] + "," +
+               Row(view->m_Grid, NameLine(view, "开关"), {"(送审)楼层"})[0] + "," +
+               Row(view->m_Grid, NameLine(view, "插座"), {"(送审)楼层"})[0];
     };
     ASSERT_EQ(groupTexts(), "一层卫,一层卫,二层厨,");
 
-    // The 楼层 item on one cell: every row of 一层卫, its record gone.
-    const Shown one = RightClickCell(view, SummaryLine(view, "镀锌钢管"), groupCol, true);
-    EXPECT_EQ(one.text, "删除本行楼层对应关系");
+    // The two rows of 一层卫 selected: its record goes, and the values are
+    // read before anything is emptied, so the second row's emptied cell does
+    // not unlink every empty one.
+    const long a = NameLine(view, "灯具"), b = NameLine(view, "镀锌钢管");
+    EXPECT_EQ(RightClick(view, std::min(a, b), groupCol, std::max(a, b), groupCol, b, groupCol, true).text,
+              "删除选中行楼层对应关系");
     EXPECT_EQ(Stored(kGroups), (std::vector<std::string>{"二层厨|厨房"}));
     EXPECT_EQ(view->m_mapBuwei.count("一层卫"), 0u);
     EXPECT_EQ(groupTexts(), ",,二层厨,");
-    EXPECT_EQ(view->m_Grid.CellGetBackColor(SummaryLine(view, "灯具"), groupCol), kUnlinked);
+    EXPECT_EQ(view->m_Grid.CellGetBackColor(a, groupCol), kUnlinked);
+    EXPECT_NE(view->m_Grid.CellGetBackColor(NameLine(view, "插座"), groupCol), kUnlinked);
     // Other columns than the submitted ones have no menu here.
-    EXPECT_EQ(RightClickCell(view, SummaryLine(view, "开关"), 1, true).text, "");
+    EXPECT_EQ(RightClickCell(view, NameLine(view, "开关"), 1, true).text, "");
 
-    // Two selected rows: the values are those before anything is emptied,
-    // so the row without a correspondence is left alone.
-    const long a = SummaryLine(view, "灯具"), b = SummaryLine(view, "开关");
-    EXPECT_EQ(RightClick(view, std::min(a, b), groupCol, std::max(a, b), groupCol, b, groupCol, true).text,
-              "删除选中行楼层对应关系");
+    // The 楼层 item on one cell.
+    EXPECT_EQ(RightClickCell(view, NameLine(view, "开关"), groupCol, true).text, "删除本行楼层对应关系");
     EXPECT_TRUE(Stored(kGroups).empty());
     EXPECT_EQ(groupTexts(), ",,,");
-    EXPECT_NE(view->m_Grid.CellGetBackColor(SummaryLine(view, "插座"), groupCol), kUnlinked);
     EXPECT_TRUE(m_messages.Texts().empty());
     Close(view);
 }
@@ -246,7 +256,7 @@ TEST_F(ReconcileUnlinkTest, AFolderReconciliationUnlinksAGroupValueInEveryRowTha
 TEST_F(ReconcileUnlinkTest, TheUnmatchedListSaysWhyWhenItHasNothingToShow)
 {
     StoreRows({Own("镀锌钢管", "DN25", "12")});
-    CTableView* view = OpenByRoom();
+    CTableView* view = OpenByRoom({"卫生间"});
     ASSERT_NE(view, nullptr);
     auto said = [&](int command) {
         m_messages.Clear();
