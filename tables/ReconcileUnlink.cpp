@@ -186,10 +186,10 @@ void CTableView::UnlinkRowsCorrespondence()
     for (long line = rows.first; line <= rows.last; ++line)
         values.emplace(textAt(line, col), group ? std::string() : textAt(line, col + 1));
     const long nameCol = FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
-    const long specCol = FindViewColumnByHeader(wxString::FromUTF8("(送审)规格"));
+    const long guigeCol = FindViewColumnByHeader(wxString::FromUTF8("(送审)规格"));
 
     ApplyReconcileChange([&] {
-        for (const auto& [value, spec] : values) {
+        for (const auto& [value, guige] : values) {
             if (group) {
                 (this->*group->map).erase(value);
                 DeleteCorrespondence(group->kind, value);
@@ -205,7 +205,7 @@ void CTableView::UnlinkRowsCorrespondence()
                         UpdateReconcileRow(*submitted);
                     }
                 } else {
-                    if (!submitted || submitted->strMingcheng != value || submitted->strGuige != spec)
+                    if (!submitted || submitted->strMingcheng != value || submitted->strGuige != guige)
                         continue;
                     if (m_iReconcileSummaryMode == 1)
                         PutRowBackInMatchTree(*submitted);
@@ -213,8 +213,8 @@ void CTableView::UnlinkRowsCorrespondence()
                     submitted->strGLGuige.clear();
                     submitted->iFlag = 0;
                     UpdateReconcileRow(*submitted);
-                    if (nameCol >= 0 && specCol >= 0) {
-                        const std::string key = textAt(line, nameCol) + "￥" + textAt(line, specCol);
+                    if (nameCol >= 0 && guigeCol >= 0) {
+                        const std::string key = textAt(line, nameCol) + "￥" + textAt(line, guigeCol);
                         m_mapMingGui.erase(key);
                         DeleteCorrespondence("项目名称", key);
                     }
