@@ -4,6 +4,8 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
+#include <wx/grid.h>
+
 #include <string>
 
 CDuiliangShowNo::CDuiliangShowNo(wxWindow* parent, std::vector<const ReconcileRowRecord*> rows, int summaryMode)

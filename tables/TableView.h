@@ -27,7 +27,6 @@ class Project;
 struct ZIDONG_QD_DE;
 class RowData;
 class TableClass;
-class wxMenu;
 class wxTreeCtrl;
 class wxTreeItemData;
 
