@@ -5,6 +5,7 @@
 
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
+#include "app/frame/CommandIds.h"
 #include "app/manager/TreeNodes.h"
 #include "app/project/ProjectFolders.h"
 #include "app/shell/DialogJindu.h"
@@ -320,11 +321,25 @@ void BindReconcileCommands(CTableFrame& frame)
 {
     const std::pair<int, void (CTableView::*)()> commands[] = {{37502, &CTableView::OnImportExcelForReconcile},
                                                                 {37504, &CTableView::OnImportReviewedProject},
-                                                                {37525, &CTableView::OnClearReconciliation}};
+                                                                {37525, &CTableView::OnClearReconciliation},
+                                                                {37506, &CTableView::OnShowUnmatched}};
     for (const auto& [id, handler] : commands)
         frame.Bind(wxEVT_MENU, [&frame, handler = handler](wxCommandEvent&) {
             if (auto* view = dynamic_cast<CTableView*>(frame.GetView()); view && !IsJinduRunning())
                 (view->*handler)();
         }, id);
-    CMainFrame::MarkCommandsBuilt({37502, 37504, 37525});
+    // The unlinking range less 37506 and 37508, which are commands of their
+    // own. The grid's menu reaches the frame under its item's alias.
+    for (int id = 37505; id <= 37515; ++id) {
+        if (id == 37506 || id == 37508)
+            continue;
+        auto unlink = [&frame](wxCommandEvent&) {
+            if (auto* view = dynamic_cast<CTableView*>(frame.GetView()); view && !IsJinduRunning())
+                view->OnUnlinkCorrespondence();
+        };
+        frame.Bind(wxEVT_MENU, unlink, id);
+        frame.Bind(wxEVT_MENU, unlink, cmd::MenuId(id));
+        CMainFrame::MarkCommandsBuilt({id});
+    }
+    CMainFrame::MarkCommandsBuilt({37502, 37504, 37525, 37506});
 }

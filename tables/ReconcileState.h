@@ -37,6 +37,6 @@ std::unique_ptr<Project> ReadSubmittedProjectCopy(const std::filesystem::path& f
 // data), 规格 and unit.
 void WriteReconcileLinkCells(CTableView& view, long row, const DUILIANG_ROW& link);
 
-// The table window's reconciliation commands 37502, 37504 and 37525 reach
-// its view.
+// The table window's reconciliation commands 37502, 37504, 37506, 37525 and
+// the unlinking ones (37505-37515 but 37506 and 37508) reach its view.
 void BindReconcileCommands(CTableFrame& frame);

@@ -95,6 +95,8 @@ void CTableView::BindGridEvents()
     canvas->Bind(
         EVT_VURAVO_CELL_BTN_LCLICK_DOWN, [this](CVuRaVOEvent& event) { OnGridCellButtonDown(event.nRow, event.nCol); },
         IDC_TABLE_GRID);
+    canvas->Bind(EVT_VURAVO_RCLICK_UP, [this](CVuRaVOEvent& event) { OnGridRClickUp(event.nRow, event.nCol); },
+                 IDC_TABLE_GRID);
     canvas->Bind(
         EVT_VURAVO_COLUMN_RESIZE,
         [this](CVuRaVOEvent& event) {

@@ -126,6 +126,7 @@ std::vector<Entry> MenuBarEntries(int resourceId)
                                        Item(37454, "导入自动套用模板")}));
         menus.push_back(Popup("对量", {Item(37504, "导入送审工程", "导入送审工程文件夹与本汇总表对量"),
                                        Item(37502, "导入送审Excel汇总表", "导入Excel汇总表的一张表与本汇总表对量"),
+                                       Item(37506, "被审工程未匹配项显示", "列出还没有匹配到本汇总表的被审工程量"),
                                        Separator(), Item(37525, "清除对量", "清除本工程的全部对量数据")}));
         break;
     default:
