@@ -22,11 +22,16 @@ endif()
 
 # Unity builds: a sanitized build compiles each file's framework headers
 # again, so batching the sources of a target into a few translation units
-# saves most of the test build's time.
+# saves most of the test build's time. Most of a batch's time is code
+# generation, and every batch generates its own copy of each inline and
+# template function it uses (the sanitizers instrument each copy): two
+# batches of 8 compiled as one batch of 16 took a third less CPU time, so
+# the batches are large. The program's library still makes several, enough
+# for both cores.
 option(BREVANTA_UNITY "Compile each target as a few batched translation units" ${BREVANTA_SANITIZE})
 if(BREVANTA_UNITY)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
 endif()
 
 # The test build links the program's libraries as shared libraries: each is
