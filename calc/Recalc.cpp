@@ -423,7 +423,8 @@ private:
     std::future<void> m_future;
 };
 
-double SecondsSince(std::chrono::steady_clock::time_point& start)
+// The seconds since `start`, which then restarts at now: one lap of a phase.
+double LapSeconds(std::chrono::steady_clock::time_point& start)
 {
     const auto now = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(now - start).count();
@@ -455,7 +456,7 @@ RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, cons
             DrawingWork& work = works[index % 2];
             work.Start(drawing, rows == rowsByDrawing.end() ? nullptr : &rows->second);
             store.Access_ReadCLForRecalc(db, drawing.strName, work.elements);
-            report.seconds.reading += SecondsSince(clock);
+            report.seconds.reading += LapSeconds(clock);
         };
         if (!drawings.empty()) {
             read(0);
@@ -468,7 +469,7 @@ RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, cons
                 read(index + 1);
             computing.Finish();
             snapshot.Take(work.snapshot);
-            report.seconds.computing += SecondsSince(clock);
+            report.seconds.computing += LapSeconds(clock);
             if (more)
                 computing.Start(works[(index + 1) % 2], project, variant, remeasure, keepRemeasured);
 
@@ -484,10 +485,10 @@ RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, cons
             report.elementsStored += static_cast<int>(work.changedElements.size());
             report.elementsWithoutScale += work.elementsWithoutScale;
             report.missingElements += work.missingElements;
-            report.seconds.storing += SecondsSince(clock);
+            report.seconds.storing += LapSeconds(clock);
         }
         transaction.Commit();
-        report.seconds.committing += SecondsSince(clock);
+        report.seconds.committing += LapSeconds(clock);
     } catch (...) {
         // The worker has been waited for: the rows it changed are all in a snapshot.
         for (auto& work : works)
