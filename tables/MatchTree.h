@@ -53,6 +53,6 @@ public:
 // The category of a submitted row in a specialty ("电气设备安装工程",
 // "通风空调工程", "给排水、采暖、燃气工程", "消防工程"): the index into
 // MatchTreeCategories(projectType); -1 for another project type.
-int MatchTreeCategoryOf(const std::string& projectType, const std::string& name, const std::string& spec);
+int MatchTreeCategoryOf(const std::string& projectType, const std::string& name, const std::string& size);
 // The specialty's categories in display order; empty for another type.
 const std::vector<std::string>& MatchTreeCategories(const std::string& projectType);

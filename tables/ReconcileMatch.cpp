@@ -128,10 +128,10 @@ struct SpecOrderKey {
     double number = 0;
 };
 
-SpecOrderKey SpecOrderKeyOf(const std::string& spec)
+SpecOrderKey SpecOrderKeyOf(const std::string& size)
 {
     std::string text, number;
-    SplitSpecNumber(spec, text, number);
+    SplitSpecNumber(size, text, number);
     if (text == "?")
         text = "$";
     SpecOrderKey key;
@@ -140,10 +140,10 @@ SpecOrderKey SpecOrderKeyOf(const std::string& spec)
     return key;
 }
 
-std::pair<std::string, std::string> SplitSpec(const std::string& spec)
+std::pair<std::string, std::string> SplitSpec(const std::string& size)
 {
     std::string text, number;
-    SplitSpecNumber(spec, text, number);
+    SplitSpecNumber(size, text, number);
     return {std::move(text), std::move(number)};
 }
 
@@ -195,11 +195,11 @@ const std::vector<std::string>& MatchTreeCategories(const std::string& projectTy
     return none;
 }
 
-int MatchTreeCategoryOf(const std::string& projectType, const std::string& name, const std::string& spec)
+int MatchTreeCategoryOf(const std::string& projectType, const std::string& name, const std::string& size)
 {
     switch (SpecialtyOf(projectType)) {
     case Specialty::Electrical:
-        return ElectricalCategory(name, name + spec);
+        return ElectricalCategory(name, name + size);
     case Specialty::Hvac:
         return HvacCategory(name);
     case Specialty::Plumbing:

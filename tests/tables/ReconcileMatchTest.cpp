@@ -13,13 +13,13 @@ using namespace reconciletest;
 
 namespace {
 
-ReconcileRowRecord Submitted(int num, const char* name, const char* spec, const char* quantity, const char* room = "",
+ReconcileRowRecord Submitted(int num, const char* name, const char* size, const char* quantity, const char* room = "",
                              int flag = 0)
 {
     ReconcileRowRecord row;
     row.iNum = num;
     row.strMingcheng = name;
-    row.strGuige = spec;
+    row.strGuige = size;
     row.strDanwei = "m";
     row.strGongchengliang = quantity;
     row.strBuwei = room;
@@ -139,7 +139,7 @@ TEST(MatchTreeCategoryTest, EachSpecialtyTakesARowIntoItsFirstFittingCategory)
     struct Case {
         const char* type;
         const char* name;
-        const char* spec;
+        const char* size;
         const char* category;
     };
     const Case cases[] = {
@@ -163,7 +163,7 @@ TEST(MatchTreeCategoryTest, EachSpecialtyTakesARowIntoItsFirstFittingCategory)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.name);
-        const int index = MatchTreeCategoryOf(c.type, c.name, c.spec);
+        const int index = MatchTreeCategoryOf(c.type, c.name, c.size);
         ASSERT_GE(index, 0);
         EXPECT_EQ(MatchTreeCategories(c.type).at(index), c.category);
     }
