@@ -393,8 +393,10 @@ TEST_F(ManagerTreeTest, InputQueuedBehindAProjectsLoadReachesNothing)
     a = MakeProjectWithARow();
     WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
     // The worker holds the project a while before it reads, so that the
-    // queued input runs while the worker owns it.
-    auto previousHook = SetJinduWorkerHook([] { std::this_thread::sleep_for(300ms); });
+    // queued input runs while the worker owns it: long enough past the
+    // progress dialog's delay that a busy machine still shows the dialog
+    // (and serves the queue in it) before the worker ends.
+    auto previousHook = SetJinduWorkerHook([] { std::this_thread::sleep_for(1000ms); });
     bool menuShown = false;
     auto previousPresenter = CManageTreeWnd::SetMenuPresenter([&](wxWindow&, wxMenu&, const wxPoint&) {
         menuShown = true;
