@@ -1,7 +1,7 @@
 // The match tree of the reconciliation: the submitted rows not yet linked to
 // an own summary row, under the root "工程量未匹配项", a category of the
 // project's specialty and the submitted item name, each row as an item of
-// its specification. The view owns the tree records; the picker's tree
+// its size. The view owns the tree records; the picker's tree
 // control holds the items, whose data points at the submitted rows.
 #pragma once
 
@@ -23,7 +23,7 @@ struct DUILIANG_TREE_NAME {
     wxTreeItemId hItem;  // valid while iShow is 1
     DUILIANG_TREE_FENLEI* pFenlei = nullptr;
     int iShow = 0;  // 1 while the name's item stands in the tree
-    // The unmatched submitted rows under the name, ordered by specification
+    // The unmatched submitted rows under the name, ordered by size
     // (not owned: the view's m_listDuiliangRow owns them).
     std::vector<DUILIANG_ROW*> listRow;
 };
@@ -42,8 +42,8 @@ struct MatchTreeRoot {
     std::vector<std::unique_ptr<DUILIANG_TREE_FENLEI>> listFenlei;  // in display order
 };
 
-// The data of a tree item that stands for a submitted row: a specification
-// item, or the name item of a row without specification.
+// The data of a tree item that stands for a submitted row: a size
+// item, or the name item of a row without size.
 class MatchTreeItem : public wxTreeItemData {
 public:
     explicit MatchTreeItem(DUILIANG_ROW* row) : m_pRow(row) {}

@@ -121,7 +121,7 @@ std::string* LinkedGroup(DUILIANG_ROW& row, int mode)
     return mode == 2 ? &row.strGLBuwei : mode == 3 ? &row.strGLXitong : mode == 4 ? &row.strGLFenbu : nullptr;
 }
 
-// A specification's sort key: its text part (a lone "?" sorting as "$") in
+// A size's sort key: its text part (a lone "?" sorting as "$") in
 // the program's text order, then its number part as a number.
 struct SpecOrderKey {
     std::string text;
@@ -154,7 +154,7 @@ const RowData* OwnRowOf(const CVuRaVO& grid, long line)
     return entry && !entry->listRow.empty() ? entry->listRow.front() : nullptr;
 }
 
-// The tree item that stands for a row of no specification is its name
+// The tree item that stands for a row of no size is its name
 // item; it carries the last such row still under the name, or none.
 void PointNameItemAtRowWithoutSpec(wxTreeCtrl& tree, DUILIANG_TREE_NAME& name)
 {
@@ -381,7 +381,7 @@ void CTableView::TakeRowOutOfMatchTree(DUILIANG_ROW& row)
         name.hItem = wxTreeItemId();
         name.iShow = 0;
     } else {
-        // A linked row of no specification must not stay clickable on its
+        // A linked row of no size must not stay clickable on its
         // name item: a second click would link it into a second own row.
         PointNameItemAtRowWithoutSpec(tree, name);
     }
@@ -463,7 +463,7 @@ void CTableView::OnMatchTreeClick(long row, long col, DUILIANG_ROW* submitted)
             return;
 
         // By analogy: further own rows of the name take the submitted rows
-        // of the clicked one's name whose specification relates alike.
+        // of the clicked one's name whose size relates alike.
         const std::string& ownName = own->strMingcheng;
         const auto [ownText, ownNumber] = SplitSpec(own->strGuige);
         const auto [clickedText, clickedNumber] = SplitSpec(submitted->strGuige);

@@ -38,7 +38,7 @@ struct DUILIANG_ROW : ReconcileRowRecord {
     std::vector<RowData*> listRow;
     // The match tree's name node the row was sorted under by its last build
     // (read only in summary mode 1 while a tree exists), and the row's own
-    // specification item there (unset when it has none).
+    // size item there (unset when it has none).
     DUILIANG_TREE_NAME* pTreeName = nullptr;
     wxTreeItemId hTreeItem;
 };

@@ -301,7 +301,7 @@ public:
     // The category's names by name (GBK order), then each name's rows.
     void OrderMatchTreeNames(DUILIANG_TREE_FENLEI& fenlei);
     // The name's rows by the text part, then the number part of their
-    // specifications (DN20 before DN100).
+    // sizes (DN20 before DN100).
     void OrderSpecsByNumberPart(DUILIANG_TREE_NAME& name);
     // Frees the category and name nodes (never the submitted rows).
     void FreeMatchTree();
@@ -322,7 +322,7 @@ public:
     // rows remembered for those rows are linked again.
     void OnCorrespondencePick(long row, long col, const std::string& value);
     // Reconciliation against a project: the own name and location of grid
-    // row `row` correspond to the submitted row's name and specification.
+    // row `row` correspond to the submitted row's name and size.
     void SetNameSpecCorrespondence(const DUILIANG_ROW& submitted, long row);
     // The link of `submitted` written into grid row `row`, the row marked
     // linked and coloured as its column-1 cell.

@@ -172,7 +172,7 @@ TEST(MatchTreeCategoryTest, EachSpecialtyTakesARowIntoItsFirstFittingCategory)
 
 // Mode 1: categories in display order, names in text order, sizes by their
 // number; a linked row and a name whose rows are all linked are not listed;
-// a row without specification is its name's item.
+// a row without size is its name's item.
 TEST_F(ReconcileMatchTest, TheTreeListsUnlinkedRowsByCategoryNameAndSize)
 {
     StoreRows({Own("镀锌钢管", "DN25", "12")});
