@@ -5,10 +5,7 @@
 // change flag of the row is set with the same write.
 #include "datapanes/OutputWnd.h"
 
-#include "calc/Formula.h"
-#include "calc/Recalc.h"
 #include "calc/RuleLanguage.h"
-#include "calc/VariableForm.h"
 #include "drawing/Chexiao.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
@@ -19,8 +16,6 @@
 #include "platform/WxText.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -90,36 +85,6 @@ std::string DataTableEditTrim(const std::string& text)
 RowData& DataTableEditMain(RowData& row)
 {
     return row.pParent ? *row.pParent : row;
-}
-
-// The formula of a row whose group has no elements, from its own text:
-// a main row's expression with its value, each related row from its rule
-// over the main row's value and its own thickness.
-void DataTableEditEvaluate(const Project& project, RowData& row)
-{
-    static const calc::ElementMap kNoElements;
-    const RecalcContext context{project, kNoElements};
-    const auto related = [&](RowData& child) {
-        char thickness[64];
-        std::snprintf(thickness, sizeof thickness, "%.3f", std::strtod(child.strHoudu.c_str(), nullptr));
-        RecalcRowFormula(child, context, thickness);
-    };
-    if (row.pParent) {
-        related(row);
-        return;
-    }
-    if (row.strGong.empty()) {
-        row.strGong = std::string(calc::kParametersEmptyMessage);
-    } else {
-        const std::string expression = row.strGong.substr(0, row.strGong.find('='));
-        std::string value;
-        if (EvaluateExpression(&project.m_mapVariables, expression, 1.0, value,
-                               row.strDian.empty() ? 2 : calc::ReadInt(row.strDian)) != kEvalOk)
-            value.clear();
-        row.strGong = expression + "=" + value;
-    }
-    for (const auto& child : row.listChild)
-        related(*child);
 }
 
 }  // namespace
@@ -210,7 +175,7 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
     const bool typed = source == CellSource::Typed;
     Project& project = writes.project;
     RowData& main = DataTableEditMain(*row);
-    const bool fromElements = !main.listCL.empty();
+    const bool fromElements = RowGroupHasElements(main);
     std::string& field = (*row).*(column->field);
     const std::string whole = platform::ToUtf8(cellText);
     std::string text = DataTableEditTrim(whole);
@@ -277,8 +242,6 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
     const std::string before = field;
 
     field = text;
-    if (recompute && !fromElements)
-        DataTableEditEvaluate(project, *row);
     const bool flagged = flags && project.iShenji == 1 && row->iDelFlag != 1 && row->iDelFlag != 2 &&
                          (column->kind != DataTableEditKind::Formula || text != expressionBefore);
     if (flagged) {
@@ -286,15 +249,10 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
             row->strXiugai.resize(16, '0');
         row->strXiugai[static_cast<std::size_t>(column->flag)] = '1';
     }
-    if (recompute && fromElements) {
-        RecomputeRow(writes.view, main);
-        StoreRowWithChildren(writes.view, writes.store, writes.db, main);
-    } else if (recompute) {
-        for (RowData* r : group)
-            writes.store.Access_UpdataRow(writes.db, *r);
-    } else {
+    if (recompute)
+        RecomputeAfterRuleChange(writes.view, writes.store, writes.db, *row);
+    else
         writes.store.Access_UpdataRow(writes.db, *row);
-    }
 
     writes.Record(column->name, before, field, row);
     // The replay rebuilds a changed rule or decimals from elements, which a

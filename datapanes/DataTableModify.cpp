@@ -101,12 +101,10 @@ void COutputWnd::RebuildRuleGroups(ManageFile& store, platform::Database& db, co
         for (const auto& child : main->listChild)
             before.emplace_back(child.get(), child->strGong);
     }
-    for (RowData* main : mains) {
-        RecomputeRow(*view, *main);
-        StoreRowWithChildren(*view, store, db, *main);
-    }
+    for (RowData* row : rows)
+        RecomputeAfterRuleChange(*view, store, db, *row);
     for (const auto& [row, formula] : before)
-        if (row->strGong != formula)
+        if (row->strGong != formula || !RowGroupHasElements(*row))
             RecordRowChange(payload, "strGong", formula, row->strGong, row);
 }
 

@@ -298,11 +298,12 @@ public:
     // Every recorded field back to its old text, last record first (a
     // command whose store failed).
     static void RevertRowChanges(const UndoModifyPayload& payload);
-    // After rules changed: the groups of `rows` (main row and related rows)
-    // rebuilt from their elements as event 159 does and stored in the
-    // caller's transaction; every formula that changed is recorded after
-    // the fields, so that undoing ends on the formulas as they were even
-    // where a group has no elements to rebuild from.
+    // After rules changed: the formulas of `rows` recomputed as a typed rule
+    // recomputes them (RecomputeAfterRuleChange: groups with elements rebuilt
+    // from them, typed formulas kept) and stored in the caller's transaction;
+    // every formula that changed, and every formula of a group without
+    // elements, is recorded after the fields, so that undoing ends on the
+    // formulas as they were.
     void RebuildRuleGroups(ManageFile& store, platform::Database& db, const std::vector<RowData*>& rows,
                            UndoModifyPayload& payload);
     // The changed rows stored and the groups of `ruleChanged` rebuilt, in one

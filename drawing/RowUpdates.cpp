@@ -1,11 +1,16 @@
 #include "drawing/RowUpdates.h"
 
+#include "calc/Formula.h"
+#include "calc/Recalc.h"
 #include "calc/RowFormula.h"
+#include "calc/VariableForm.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Sqlite.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 RowData* CVeltranoView::FindRowOfElement(const CCeliangLine& e)
@@ -29,6 +34,60 @@ void RecomputeRow(CVeltranoView& view, RowData& row)
     }
     std::scoped_lock lock(cad->m_csData);
     UpdateRowExpression(row, *view.m_pProject, d->m_mapCeliang);
+}
+
+namespace {
+
+// The formulas of a group without elements after a change of the row: see
+// RecomputeAfterRuleChange.
+void EvaluateTypedFormulas(const Project& project, RowData& row)
+{
+    static const calc::ElementMap kNoElements;
+    const RecalcContext context{project, kNoElements};
+    const auto related = [&](RowData& child) {
+        char thickness[64];
+        std::snprintf(thickness, sizeof thickness, "%.3f", std::strtod(child.strHoudu.c_str(), nullptr));
+        RecalcRowFormula(child, context, thickness);
+    };
+    if (row.pParent) {
+        related(row);
+        return;
+    }
+    if (row.strGong.empty()) {
+        row.strGong = std::string(calc::kParametersEmptyMessage);
+    } else {
+        const std::string expression = row.strGong.substr(0, row.strGong.find('='));
+        std::string value;
+        if (EvaluateExpression(&project.m_mapVariables, expression, 1.0, value,
+                               row.strDian.empty() ? 2 : calc::ReadInt(row.strDian)) != kEvalOk)
+            value.clear();
+        row.strGong = expression + "=" + value;
+    }
+    for (const auto& child : row.listChild)
+        related(*child);
+}
+
+}  // namespace
+
+bool RowGroupHasElements(const RowData& row)
+{
+    return !(row.pParent ? *row.pParent : row).listCL.empty();
+}
+
+void RecomputeAfterRuleChange(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row)
+{
+    if (!view.m_pProject)
+        return;
+    RowData& main = row.pParent ? *row.pParent : row;
+    if (RowGroupHasElements(row)) {
+        RecomputeRow(view, main);
+        StoreRowWithChildren(view, store, db, main);
+        return;
+    }
+    EvaluateTypedFormulas(*view.m_pProject, row);
+    store.Access_UpdataRow(db, main);
+    for (const auto& child : main.listChild)
+        store.Access_UpdataRow(db, *child);
 }
 
 std::string ResetRowText(const std::string& old, const std::string& value, int how)

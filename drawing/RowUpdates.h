@@ -35,6 +35,18 @@ class Database;
 // row's elements for a related row); holds the control's lock.
 void RecomputeRow(CVeltranoView& view, RowData& row);
 
+// What a change of a row's rule, decimals, D value or typed formula does to
+// the formulas of its group, stored inside the caller's transaction. A group
+// whose main row has elements is rebuilt from them. A group without keeps
+// what was typed: a main row's expression is evaluated again and its related
+// rows follow from their rules over its value; a related row alone follows
+// from its rule. The cell edit and the batch changes of the data table share it.
+void RecomputeAfterRuleChange(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row);
+// Whether the row's group takes its formulas from elements; otherwise its
+// formulas were typed, and the undo replay, which rebuilds a changed rule
+// from elements, needs them recorded even when they stay the same.
+bool RowGroupHasElements(const RowData& row);
+
 // A text field of a row re-set by a dialog's answer (the split's and the
 // paste's): `how` 0 puts the value in place of the old text, 1 before it,
 // 2 after it.

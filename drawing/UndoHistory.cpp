@@ -321,13 +321,14 @@ void RegisterUndoEvents(DrawingEventTable& table)
         step->m_pAdd = std::move(payload);
     });
     table.Add(512, RecordHandedOver(4, &CBu::m_pCurrent));
-    // One element moved or stretched: its geometry and coefficient, and the
-    // row whose quantities follow it.
+    // One element moved or stretched: its geometry, coefficient and measured
+    // values as 31 and 32 left them, and the row whose quantities follow it.
     table.Add(513, [](CVeltranoView& view, std::intptr_t lParam) {
         auto record = TakeUndoPayload<CHEXIAO_XIUGAI_WEIZHI>(lParam);
         if (!record || !record->pElement)
             return;
         record->iType = 2;
+        record->TakeAfter(*record->pElement);
         auto payload = std::make_unique<UndoModifyPayload>();
         payload->iVariant = 2;
         const int rowId = record->pElement->iRowNum;

@@ -11,6 +11,7 @@
 #include "Ordaline/control/Ordaline.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -65,6 +66,14 @@ void UndoReplayModifyGeometry(ReplayContext& ctx, const UndoModifyPayload& p, bo
         ctx.RequireElement(e);
         if (record->iType == 2)
             ctx.SetElementColumn(e, "strX", undo ? record->strOldX : record->strNewX);
+        // A stretch measured the element again: its length and area go with
+        // its geometry, so that its rows' quantities follow.
+        const auto value = [&](const char* column, const std::string& before, const std::string& after) {
+            if (before != after)
+                ctx.SetElementColumn(e, column, undo ? before : after);
+        };
+        value("strL", record->strOldL, record->strNewL);
+        value("strS", record->strOldS, record->strNewS);
         // Only an area records an outline; the others keep their points.
         const bool outlined = !record->outlineBefore.empty() || !record->outlineAfter.empty();
         const std::vector<CeliangPoint>& outline = undo ? record->outlineBefore : record->outlineAfter;

@@ -104,7 +104,29 @@ struct CHEXIAO_XIUGAI_WEIZHI {
     ElementGeometry before, after;
     // Areas keep their outline in listPoints: it moves with the element.
     std::vector<CeliangPoint> outlineBefore, outlineAfter;
+    // The measured length and area, which a stretch changes with the
+    // geometry and the rows' quantities follow.
+    std::string strOldL, strNewL, strOldS, strNewS;
     CCeliangLine* pElement = nullptr;
+
+    // The element as it is before the change; the after side starts the same.
+    void TakeBefore(const CCeliangLine& e)
+    {
+        strOldX = strNewX = e.strX;
+        strOldL = strNewL = e.strL;
+        strOldS = strNewS = e.strS;
+        before = after = ElementGeometry::Of(e);
+        outlineBefore = outlineAfter = e.listPoints;
+    }
+    // The element as the change left it, once its values were measured again.
+    void TakeAfter(const CCeliangLine& e)
+    {
+        strNewX = e.strX;
+        strNewL = e.strL;
+        strNewS = e.strS;
+        after = ElementGeometry::Of(e);
+        outlineAfter = e.listPoints;
+    }
 };
 
 struct CHEXIAO_XIUGAI_TUYUAN {

@@ -346,6 +346,78 @@ TEST_F(DataTableModifyTest, BatchShowsAndChangesMatchingRowsAsOneStep)
     EXPECT_FALSE(BatchDialog().IsShown());
 }
 
+// A rule changed by either command does to a formula what typing the rule
+// does: a row with elements is rebuilt from them, a row without keeps the
+// expression typed into it (its value worked out again). Undo brings the
+// rules and formulas back.
+TEST_F(DataTableModifyTest, RuleChangesKeepTypedFormulasOfRowsWithoutElements)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTable());
+    ManageFile store(view->m_strAppFolderA);
+    for (int id : {10, 11}) {
+        Row(id)->strFenbu = "3层";
+        store.Access_UpdataRow(Db(), *Row(id));
+    }
+    table->RefreshDataTable();
+    const std::string before = Dump();
+    const std::string total11 = Cell(Row(11), "合计");
+    EXPECT_EQ(total11, "2.00");
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;  // the rule of rows 10 and 11 set to 长度*2
+    };
+    const Case cases[] = {
+        {"修改勾选行",
+         [&] {
+             Tick({10, 11});
+             EXPECT_FALSE(ModifyTicked([](Dlg& d) {
+                 Toggle(d, Dlg::IDC_GUIZE);
+                 Type(d, Dlg::IDC_GUIZE_TEXT, "长度*2");
+             }));
+         }},
+        {"批量修改",
+         [&] {
+             table->Grid().GridSelectRow(table->LineOfRow(Row(11)));
+             TableCommand(32997);
+             ASSERT_TRUE(BatchDialog().IsShown());
+             Toggle(BatchDialog(), Batch::IDC_IF_FENBU);
+             Toggle(BatchDialog(), Batch::IDC_SET_GUIZE);
+             Type(BatchDialog(), Batch::IDC_SET_GUIZE_TEXT, "长度*2");
+             Press(BatchDialog(), Batch::IDC_MODIFY);
+             Press(BatchDialog(), Batch::IDC_CANCEL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t steps = Undo().size();
+        c.change();
+        EXPECT_TRUE(m_messages.Shown().empty());
+        ASSERT_EQ(Undo().size(), steps + 1);
+        table->RefreshDataTable();
+        struct Expect {
+            int id;
+            const char* formula;
+            const char* total;
+        };
+        for (const Expect& e : {Expect{10, "(2+3)*2", "10.50"}, Expect{11, "1+1=2.00", "2.00"}}) {
+            SCOPED_TRACE(e.id);
+            EXPECT_EQ(Row(e.id)->strXGongshi, "长度*2");
+            EXPECT_EQ(StoredText("Row", "strXGongshi", e.id), "长度*2");
+            EXPECT_EQ(Row(e.id)->strGong, e.formula);
+            EXPECT_EQ(StoredText("Row", "strGong", e.id), e.formula);
+            EXPECT_EQ(Cell(Row(e.id), "合计"), e.total);
+        }
+
+        UndoCommand();
+        table->RefreshDataTable();
+        EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(StoredText("Row", "strXGongshi", 11), "长度");
+        EXPECT_EQ(Cell(Row(11), "合计"), total11);
+        m_messages.Clear();
+    }
+}
+
 TEST_F(DataTableModifyTest, NormTreeIsFilledOnceAndFillsTheItemFields)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTable());

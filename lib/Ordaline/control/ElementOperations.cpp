@@ -85,11 +85,9 @@ std::unique_ptr<CHEXIAO_XIUGAI_WEIZHI> ElemOpsGeometryRecord(CCeliangLine& e, co
 {
     auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
     record->iType = 1;
-    record->strOldX = record->strNewX = e.strX;
+    record->TakeBefore(e);
     record->before = before;
-    record->after = ElementGeometry::Of(e);
     record->outlineBefore = outlineBefore;
-    record->outlineAfter = e.listPoints;
     record->pElement = &e;
     return record;
 }

@@ -182,12 +182,10 @@ void MoveTool::OnLeftUp(COrdaline& ctl, const ToolPoint& p)
                 continue;
             auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
             record->iType = 1;
-            record->strOldX = record->strNewX = element->strX;
-            record->before = ElementGeometry::Of(*element);
-            record->outlineBefore = element->listPoints;
+            record->TakeBefore(*element);
             TakeDraggedGeometry(*element, preview);
-            record->after = ElementGeometry::Of(*element);
-            record->outlineAfter = element->listPoints;
+            // The view measures the values again (31) before it takes the record.
+            record->TakeAfter(*element);
             record->pElement = element;
             records.push_back(std::move(record));
             changed.push_back(element);

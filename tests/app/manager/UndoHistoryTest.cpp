@@ -170,6 +170,9 @@ TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
         SCOPED_TRACE(c.rowId);
         CCeliangLine* moved = Stored();
         moved->iRowNum = c.rowId;
+        // The element as the move left it: the view takes the after side from it.
+        moved->strX = "2";
+        moved->dbBx = 20;
         auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
         record->iType = 1;
         record->pElement = moved;

@@ -12,8 +12,14 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+
+#include <wx/uiaction.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <sstream>
 
 using namespace managertest;
@@ -314,7 +320,7 @@ TEST_F(UndoReplayModifyTest, GeometryOfStoredElementsGoesBackAndForthWithTheirRo
         CCeliangLine* e = element[1];
         auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
         record->pElement = e;
-        record->before = ElementGeometry::Of(*e);
+        record->TakeBefore(*e);
         record->after = moved(record->before, 100);
         record->strOldX = e->strX;
         record->strNewX = "2";
@@ -521,6 +527,120 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
     EXPECT_EQ(State(), state);
     EXPECT_EQ(wall->strBeizhu, "");
     view->m_pProject->pTable->listRow.push_back(std::move(wall));
+}
+
+// A drawing wide enough to stretch the lines of row 11 on it: a 4 m and a
+// 5 m line at the scale 1:1, with the rest of the fixture's rows; a wall of
+// the base drawing begins where the stretch snaps to.
+class StretchUndoTest : public UndoReplayModifyTest {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        MakePlan({{"墙", {0, 0}, {10000, 0}}, {"墙", {10000, 0}, {10000, 8000}}, {"墙", {8000, 2000}, {8000, 4000}}});
+    }
+
+    void OpenWithLines()
+    {
+        ASSERT_NO_FATAL_FAILURE(Open([this](Project&) {
+            for (auto& e : elements) {
+                if (e->iNum == 3)
+                    Place(*e, {2000, 2000}, {6000, 2000}, "4.000000");
+                if (e->iNum == 4)
+                    Place(*e, {2000, 6000}, {7000, 6000}, "5.000000");
+            }
+        }));
+        view->m_pDrawing->strBilichi = "1:1";
+        view->OnDrawingEvent(196, 0);
+        ShowEveryColumn();
+        table->SetupColumns();
+    }
+
+    static void Place(CCeliangLine& e, CadPoint from, CadPoint to, const char* length)
+    {
+        e.dbBx = from.x, e.dbBy = from.y, e.dbEx = to.x, e.dbEy = to.y;
+        e.dbPosX = (from.x + to.x) / 2, e.dbPosY = (from.y + to.y) / 2;
+        e.strL = length;
+    }
+
+    wxPoint Screen(CadPoint p) const
+    {
+        double sx = 0, sy = 0;
+        cad->m_view.WorldToScreen(p.x, p.y, sx, sy);
+        const wxPoint inside(static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)));
+        EXPECT_TRUE(wxRect(cad->GetClientSize()).Contains(inside)) << p.x << ',' << p.y;
+        return cad->ClientToScreen(inside);
+    }
+
+    // A left drag on the drawing in steps, as a hand makes it.
+    void Drag(CadPoint from, CadPoint to)
+    {
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(Screen(from));
+        testsupport::RunEventLoopFor(50ms);
+        mouse.MouseDown();
+        testsupport::RunEventLoopFor(50ms);
+        for (int step = 1; step <= 4; ++step) {
+            mouse.MouseMove(Screen({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4}));
+            testsupport::RunEventLoopFor(30ms);
+        }
+        mouse.MouseUp();
+        testsupport::RunEventLoopFor(200ms);
+    }
+
+    std::string Total(const RowData* row) const
+    {
+        const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("合计"), 4);
+        EXPECT_GE(column, 4);
+        return platform::ToUtf8(table->Grid().CellGetValue(table->LineOfRow(row), column));
+    }
+};
+
+// A line's end dragged in mode 20 measures the line again and its row's
+// quantity follows. Undo takes the length and the quantity back with the
+// geometry, redo brings them again: in memory, in the store and in the
+// data table; a write the store refuses half-way changes nothing.
+TEST_F(StretchUndoTest, AStretchedLineTakesItsLengthAndQuantityBackAndForth)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithLines());
+    CCeliangLine* line = element[3];
+    const std::string before = State();
+    const std::string totalBefore = Total(Row(11));
+    EXPECT_EQ(Row(11)->strGong, "(4+5)");
+    EXPECT_EQ(totalBefore, "9.00");
+
+    Command(frame, 37269);  // 移动测量图元位置
+    ASSERT_EQ(cad->m_iMouseMode, 20);
+    const std::size_t steps = Undo().size();
+    Drag({6000, 2000}, {8000, 2000});
+    ASSERT_EQ(Undo().size(), steps + 1);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(line->dbEx, 8000);
+    EXPECT_EQ(line->strL, "6.000000");
+    EXPECT_EQ(StoredText("celiangbiao", "strL", 3), "6.000000");
+    EXPECT_EQ(Row(11)->strGong, "(6+5)");
+    EXPECT_EQ(StoredText("Row", "strGong", 11), Row(11)->strGong);
+    EXPECT_EQ(Total(Row(11)), "11.00");
+    const std::string after = State();
+
+    ASSERT_NO_FATAL_FAILURE(UndoAndRedo(before, after));
+    EXPECT_EQ(Total(Row(11)), "11.00");
+    UndoCommand();
+    EXPECT_EQ(line->dbEx, 6000);
+    EXPECT_EQ(line->strL, "4.000000");
+    EXPECT_EQ(StoredText("celiangbiao", "strL", 3), "4.000000");
+    EXPECT_EQ(Total(Row(11)), totalBefore);
+    RedoCommand();
+    EXPECT_EQ(State(), after);
+
+    // The row's write refused after the line's went in: the undo is said
+    // to have failed, and memory and store stay stretched.
+    Db().Prepare("CREATE TRIGGER refuse BEFORE UPDATE ON Row BEGIN SELECT RAISE(ABORT, 'refused'); END").Run();
+    UndoCommand();
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(State(), after);
+    EXPECT_EQ(Total(Row(11)), "11.00");
+    Db().Prepare("DROP TRIGGER refuse").Run();
 }
 
 }  // namespace
