@@ -379,17 +379,19 @@ void Compute(DrawingWork& work, const Project& project, Variant variant, bool re
 {
     if (remeasure) {
         const Drawing& drawing = *work.drawing;
-        // Elements of rows in the keyword form hold their length in L, X
-        // being their factor; the variable form measures into X.
-        std::vector<int> lengthInL;
+        // Elements of rows in the keyword form hold their measured length in
+        // L, X being their factor: re-measuring into X would multiply the
+        // length by itself, so they keep their values here.
+        std::vector<int> keyword;
         if (work.rows != nullptr)
             for (const RowData* row : *work.rows)
                 if (!KeywordRuleOf(*row).empty())
-                    lengthInL.insert(lengthInL.end(), row->listCL.begin(), row->listCL.end());
-        std::sort(lengthInL.begin(), lengthInL.end());
+                    keyword.insert(keyword.end(), row->listCL.begin(), row->listCL.end());
+        std::sort(keyword.begin(), keyword.end());
         for (CCeliangLine& element : work.elements) {
             const bool extendedLine = element.iFlag == 0 && element.iPointFlag >= 1 && element.iPointFlag <= 3;
-            if (!extendedLine && element.iFlag != 1)
+            if ((!extendedLine && element.iFlag != 1) ||
+                std::binary_search(keyword.begin(), keyword.end(), element.iNum))
                 continue;
             std::optional<std::string> x =
                 MeasuredX(element, drawing.strBilichi, drawing.strBilichiZ, project.iZuiduanFlag);
@@ -399,11 +401,9 @@ void Compute(DrawingWork& work, const Project& project, Variant variant, bool re
             }
             if (keepRemeasured)
                 work.remeasured.push_back(&element);
-            std::string& measured =
-                std::binary_search(lengthInL.begin(), lengthInL.end(), element.iNum) ? element.strL : element.strX;
             // An element measured to the text it has is not rewritten.
-            if (*x != measured) {
-                measured = std::move(*x);
+            if (*x != element.strX) {
+                element.strX = std::move(*x);
                 work.changedElements.push_back(&element);
             }
         }
@@ -503,12 +503,7 @@ RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, cons
     std::array<DrawingWork, 2> works;
     RowSnapshot snapshot;
     // Copies into windows' element maps happen only once the store has taken them.
-    struct LoadedUpdate
-    {
-        CCeliangLine* element;
-        std::string strX, strL;
-    };
-    std::vector<LoadedUpdate> loadedUpdates;
+    std::vector<std::pair<CCeliangLine*, std::string>> loadedUpdates;
     const bool keepRemeasured = remeasure && static_cast<bool>(loaded);
 
     try {
@@ -541,7 +536,7 @@ RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, cons
             if (calc::ElementMap* open = keepRemeasured ? loaded(*work.drawing) : nullptr) {
                 for (const CCeliangLine* element : work.remeasured) {
                     if (const auto found = open->find(element->iNum); found != open->end())
-                        loadedUpdates.push_back(LoadedUpdate{found->second, element->strX, element->strL});
+                        loadedUpdates.emplace_back(found->second, element->strX);
                 }
             }
             if (!work.changedRows.empty() || !work.changedElements.empty())
@@ -562,10 +557,8 @@ RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, cons
         snapshot.Restore();
         throw;
     }
-    for (auto& update : loadedUpdates) {
-        update.element->strX = std::move(update.strX);
-        update.element->strL = std::move(update.strL);
-    }
+    for (auto& [element, strX] : loadedUpdates)
+        element->strX = std::move(strX);
     return report;
 }
 

@@ -5,7 +5,8 @@
 // Three commands of the project tree run it: RecalcProjectRows (547),
 // RecalcProjectRowsAlt (548, which also takes the rule's braces apart and
 // keeps "(X+Y)" and "X+Y" whole) and RecalcLinesAndRows (555, which first
-// re-measures lines and arcs from their geometry).
+// re-measures lines and arcs from their geometry into X; those of rows in
+// the keyword form, whose X is a factor, keep their values).
 //
 // A row may name an element number that is not stored for its drawing: that
 // number is skipped. A main row none of whose element numbers is stored is

@@ -260,9 +260,8 @@ public:
     void Access_UpdataCLCount(platform::Database& db, const std::string& drawName, int iCLJNum);
 
     // The recalculation's store: the formula strGong of many rows and the
-    // measured values strX and strL of many elements (the only values a
-    // recalculation changes; Access_UpdataRow and Access_UpdataCLValue write
-    // everything),
+    // measured value strX of many elements (the only values a recalculation
+    // changes; Access_UpdataRow and Access_UpdataCLValue write everything),
     // each under its own strDrawName, in one transaction with one prepared
     // statement per table.
     void Access_UpdataRecalc(platform::Database& db, std::span<const RowData* const> rows,

@@ -297,9 +297,12 @@ TEST_F(RecalcProjectTest, KeywordRulesAreRebuiltAsTheDataAddPageWroteThem)
     };
     for (const Element& e : {Element{10, kLine, "1", "5.000000", "", "3"}, Element{11, kLine, "2", "3.000000", "", "3"},
                              Element{12, kCount, "", "", "", ""}, Element{13, kCount, "", "", "", ""},
-                             Element{14, kArea, "1", "4.000000", "1.000000", ""}}) {
+                             Element{14, kArea, "1", "4.000000", "1.000000", ""},
+                             Element{15, kLine, "1", "7.000000", "", ""}}) {
         CCeliangLine& made = AddElement(*project().listDrawing[0], e.number, e.kind, e.x);
         made.strL = e.l, made.strS = e.s, made.strW = e.w;
+        if (e.number == 15)  // measured with its begin extension: 555 would re-measure it
+            made.dbEx = 4, made.iPointFlag = 1, made.dbBBy = 3;
         store.Access_AddCL(db(), made, "一层");
     }
     struct Made {
@@ -313,6 +316,7 @@ TEST_F(RecalcProjectTest, KeywordRulesAreRebuiltAsTheDataAddPageWroteThem)
         {22, "个数", "0", "1+1=2", {12, 13}},
         {23, "面积", "2", "1.00=1.00", {14}},
         {24, "体积", "2", "1.00*3=3.00", {14}},  // the room had no height: nothing to compute
+        {25, "长度", "2", "7.00=7.00", {15}},
     };
     for (const Made& r : rows) {
         RowData& row = AddRow(r.id, "一层", r.rule, r.dian, r.numbers);
@@ -336,6 +340,8 @@ TEST_F(RecalcProjectTest, KeywordRulesAreRebuiltAsTheDataAddPageWroteThem)
     RecalcLinesAndRows(project());
     for (const Made& r : rows)
         EXPECT_EQ(Stored("Row", r.id), r.gong) << r.rule;
+    EXPECT_EQ(StoredX(15, "一层"), "1") << "X is the factor of a keyword row's line, not its length";
+    EXPECT_EQ(StoredX(1, "一层"), "7.000000") << "a line of the variable form is measured into X";
     EXPECT_EQ(KeptRowsText({project().pTable->FindRow(24)}),
               "有 1 行的计算规则和测量图元算不出工程量，保留了原来的计算式，请检查这些行的计算规则和图元：\n（一层）");
 }

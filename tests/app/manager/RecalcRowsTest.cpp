@@ -45,7 +45,7 @@ protected:
                   {"0", {2000, 2000}, {2000, 3000}},
                   {"0", {2000, 3000}, {1000, 3000}},
                   {"0", {1000, 3000}, {1000, 2000}}},
-                 {{7000, 0}, {8000, 0}, {9000, 0}});
+                 {{3000, 1000}, {4000, 1000}, {4000, 2000}});
         Start();
         PlanWindow window;
         ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project&) { return true; }, window));
@@ -101,8 +101,8 @@ protected:
     void Marks()   // count marks on two lamps
     {
         Tool(32928, 7);
-        ClickOver(*cad, 7000, 0);
-        ClickOver(*cad, 8000, 0);
+        ClickOver(*cad, 3000, 1000);
+        ClickOver(*cad, 4000, 1000);
         ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return CurrentCount() == 2; }, 3s));
     }
     void Riser()   // a riser at a wall's end, as high as the height box says
