@@ -608,6 +608,13 @@ bool RecalcRowKeepingFormula(RowData& row, const RecalcContext& context, const s
     return computed;
 }
 
+bool RecalcRowKeepingFormulaAlt(RowData& row, const RecalcContext& context, const std::string& thickness)
+{
+    bool computed = false;
+    RowFormula(Variant::Alt, row, context, thickness, true, &computed);
+    return computed;
+}
+
 int RecalcMainRowFormula(const RecalcContext& context, const RowData& row, std::string& formula)
 {
     calc::TermCounter counter;

@@ -98,6 +98,7 @@ int RecalcRowFormulaAlt(RowData& row, const RecalcContext& context, const std::s
 // row whose new formula has no value keeps its formula (and its element
 // numbers) and false is returned.
 bool RecalcRowKeepingFormula(RowData& row, const RecalcContext& context, const std::string& thickness);
+bool RecalcRowKeepingFormulaAlt(RowData& row, const RecalcContext& context, const std::string& thickness);
 
 // The formula of a main row over all its elements, of any kind. Returns the
 // result of the check evaluation (0 when none was made), -1 for a rule

@@ -3,6 +3,7 @@
 
 #include "calc/Formula.h"
 #include "calc/Recalc.h"
+#include "calc/RowFormula.h"
 #include "platform/NumberFormat.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -318,15 +320,13 @@ TEST_F(RecalcProjectTest, KeywordRulesAreRebuiltAsTheDataAddPageWroteThem)
         {24, "体积", "2", "1.00*3=3.00", {14}},  // the room had no height: nothing to compute
         {25, "长度", "2", "7.00=7.00", {15}},
     };
-    for (const Made& r : rows) {
-        RowData& row = AddRow(r.id, "一层", r.rule, r.dian, r.numbers);
-        row.strGong = r.gong;
-        store.Access_AddRow(db(), row);
-    }
+    for (const Made& r : rows)
+        AddRow(r.id, "一层", r.rule, r.dian, r.numbers).strGong = r.gong;
     RowData& skirting = AddChild(*project().pTable->FindRow(20), 120, "长度*0.5", "");
     skirting.strDian = "2";
     skirting.strGong = "(5.00+3.00*2)*0.5=5.50";
-    store.Access_AddRow(db(), skirting);
+    for (const Made& r : rows)
+        store.Access_AddRow(db(), *project().pTable->FindRow(r.id));
 
     for (const auto& recalculate : {RecalcProjectRows, RecalcProjectRowsAlt}) {
         const RecalcReport report = recalculate(project());
@@ -506,13 +506,19 @@ ElementsByDrawing RecalculateByRow(Project& project, bool alt, bool remeasure)
             result.pool.push_back(std::move(element));
         }
         if (remeasure) {
+            // The elements of keyword rows keep their values: their X is a factor.
+            std::set<int> keyword;
+            for (const auto& row : project.pTable->listRow)
+                if (row->strDrawName == drawing->strName && !KeywordRuleOf(*row).empty())
+                    keyword.insert(row->listCL.begin(), row->listCL.end());
             for (auto& [number, e] : elements) {
-                if ((e->iFlag == 0 && e->iPointFlag >= 1) || e->iFlag == 1)
+                if (((e->iFlag == 0 && e->iPointFlag >= 1) || e->iFlag == 1) && keyword.count(number) == 0)
                     RecalcLineLength(*e, drawing->strBilichi, drawing->strBilichiZ, project.iZuiduanFlag);
             }
         }
         const RecalcContext context{project, elements};
-        const auto recalc = alt ? RecalcRowFormulaAlt : RecalcRowFormula;
+        // A row whose new formula has no value keeps the one it had.
+        const auto recalc = alt ? RecalcRowKeepingFormulaAlt : RecalcRowKeepingFormula;
         for (const auto& row : project.pTable->listRow) {
             const bool linked = std::any_of(row->listCL.begin(), row->listCL.end(),
                                             [&](int n) { return elements.count(n) != 0; });

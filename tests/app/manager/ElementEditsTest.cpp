@@ -247,7 +247,8 @@ TEST_F(ElementEditsTest, AnUnusableScaleSkipsElementsWithOneMessage)
             e->dbEx = 1000;
     }));
     const auto noInfOrNan = [&] {
-        return Query("SELECT iNum FROM celiangbiao WHERE lower(strX) LIKE '%inf%' OR lower(strX) LIKE '%nan%'")
+        return Query("SELECT iNum FROM celiangbiao WHERE lower(strX) LIKE '%inf%' OR lower(strX) LIKE '%nan%' OR "
+                     "lower(strL) LIKE '%inf%' OR lower(strL) LIKE '%nan%'")
             .empty();
     };
     for (const char* scale : {"", "0:1", "1:abc", "1e-300:1e300"}) {
@@ -261,6 +262,7 @@ TEST_F(ElementEditsTest, AnUnusableScaleSkipsElementsWithOneMessage)
         for (int n : {1, 2, 3, 4, 6}) {
             EXPECT_EQ(element[n]->strX, "1") << n;
             EXPECT_EQ(StoredText("celiangbiao", "strX", n), "1") << n;
+            EXPECT_EQ(element[n]->strL, std::to_string(n < 5 ? n + 1 : n)) << n;  // as the fixture stored it
         }
         EXPECT_TRUE(noInfOrNan());
     }
@@ -273,10 +275,12 @@ TEST_F(ElementEditsTest, AnUnusableScaleSkipsElementsWithOneMessage)
     Command(frame, 37300);
     EXPECT_EQ(m_messages.Texts(),
               (std::vector<wxString>{wxString::FromUTF8("比例无效，1个测量图元的长度没有重新计算，请先进行比例设置。")}));
-    EXPECT_EQ(element[3]->strX, "1");
+    EXPECT_EQ(element[3]->strL, "4");
+    // The rows are of the keyword form ("长度"): lengths go into L, X stays the factor.
     for (int n : {1, 2, 4, 6}) {
-        EXPECT_EQ(element[n]->strX, "1.000000") << n;
-        EXPECT_EQ(StoredText("celiangbiao", "strX", n), "1.000000") << n;
+        EXPECT_EQ(element[n]->strL, "1.000000") << n;
+        EXPECT_EQ(StoredText("celiangbiao", "strL", n), "1.000000") << n;
+        EXPECT_EQ(element[n]->strX, "1") << n;
     }
     EXPECT_TRUE(noInfOrNan());
 }

@@ -190,7 +190,7 @@ TEST_F(RecalcRowsTest, EveryRecalculationKeepsTheQuantitiesOfRowsMadeOnTheDrawin
         {"地面", "面积", "1.00=1.00", 1, [&] { Room(); }},
         {"踢脚", "长度*2", "(5.00+3.00)*2=16.00", 16, [&] { Walls(); }},
         {"回填", "体积", "1.00*0.5=0.50", 0.5, [&] { Room(); }, "0.5"},
-        {"插座", "个数", "1+1=2", 2, [&] { Marks(); }},
+        {"插座", "个数", "1+1=2.00", 2, [&] { Marks(); }},
         {"立管", "个数", "1*2.8=2.80", 2.8, [&] { Riser(); }, "2.8"},
     };
     std::vector<int> ids;
