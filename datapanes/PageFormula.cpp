@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -67,12 +68,17 @@ std::string CPropertiesWnd::RebuildPageFormula()
         if (e)
             elements.push_back(e);
     KeywordExpression built = BuildKeywordExpression(rule, elements, current.size(), decimals, review, describe, false);
+    // The elements the formula takes show so on the drawing; under a rule
+    // without keyword every element not deleted in review does.
+    std::set<int> taken;
+    for (const KeywordTerm& term : built.terms)
+        taken.insert(term.number);
+    const bool hasKeyword = !FormulaKeyword(rule).empty();
+    for (const auto& [number, e] : current)
+        if (e && (hasKeyword ? taken.count(number) != 0 : !(review && e->iDelFlag == 1)))
+            e->color = CeliangColor{0, 255, 0};
     if (built.terms.empty())
         return {};
-    // The elements the formula takes show so on the drawing.
-    for (const KeywordTerm& term : built.terms)
-        if (const auto found = current.find(term.number); found != current.end())
-            found->second->color = CeliangColor{0, 255, 0};
     std::string expression = std::move(built.text);
     std::vector<JISUANSHI_WEIZHI> spans = FormulaSpans(expression, built.terms);
     std::string value;
