@@ -1,5 +1,7 @@
 #include "calc/Recalc.h"
 
+#include "calc/RowFormula.h"
+
 #include "Ordaline/ManageFile.h"
 #include "calc/Formula.h"
 #include "calc/RuleLanguage.h"
@@ -124,20 +126,51 @@ struct StoredText
     // The value written after the "=", when reading gong back gives it: the
     // formula holds no "=" of its own. Related rows take it as G.
     std::optional<std::string> value;
+    // The formula has a value: a row whose new text has none is not
+    // rewritten by a project recalculation.
+    bool computed = false;
 };
+
+// The keyword form of a row over its elements, with its value: the text the
+// data-add page gave the row when it added it.
+StoredText KeywordText(const Project& project, const RowData& row, bool related, const std::string& rule,
+                       const ElementList& elements, std::size_t linked)
+{
+    StoredText out;
+    const int decimals = calc::ReadInt(row.strDian);
+    KeywordExpression built =
+        BuildKeywordExpression(rule, elements, linked, decimals, project.iShenji == 1, false, related);
+    std::string value;
+    out.computed = !built.terms.empty() &&
+                   EvaluateExpression(&project.m_mapVariables, built.text, 1.0, value, decimals) == kEvalOk &&
+                   !value.empty();
+    const bool readsBack = built.text.find('=') == std::string::npos;
+    out.gong = std::move(built.text);
+    out.gong += "=";
+    out.gong += value;
+    if (readsBack)
+        out.value = std::move(value);
+    return out;
+}
 
 // The new strGong of a main row (main null) or of a related row of `main`,
 // over the elements already looked up; the row itself is left as it is.
+// A keyword rule gives the keyword form, any other the variable form.
 StoredText NewStoredText(Variant variant, const Project& project, const RowData& row, const RowData* main,
                          const ElementList& elements, const std::string& mainValue, const std::string& thickness,
                          calc::TermCounter& counter)
 {
+    const std::size_t linked = (main != nullptr ? main->listCL : row.listCL).size();
+    // A group without elements (a related row written by hand) is read as
+    // the variable form, as before there were keyword rows.
+    if (const std::string rule = KeywordRuleOf(row); !rule.empty() && !elements.empty())
+        return KeywordText(project, row, main != nullptr, rule, elements, linked);
     StoredText out;
     std::string formula;
     std::optional<double> checked;
     out.result = main == nullptr ? MainFormula(variant, project, row, elements, counter, formula, &checked)
-                                 : RelatedFormula(variant, project, row, static_cast<int>(main->listCL.size()),
-                                                  elements, mainValue, thickness, counter, formula);
+                                 : RelatedFormula(variant, project, row, static_cast<int>(linked), elements,
+                                                  mainValue, thickness, counter, formula);
     if (out.result == -1) {
         out.gong = calc::kParametersEmptyMessage;
         return out;
@@ -148,6 +181,7 @@ StoredText NewStoredText(Variant variant, const Project& project, const RowData&
         WriteEvaluatedValue(*checked, StoredDecimals(row), value);
     else
         EvaluateExpression(&project.m_mapVariables, formula, 1.0, value, StoredDecimals(row));
+    out.computed = !value.empty();
     const bool readsBack = formula.find('=') == std::string::npos;
     out.gong = std::move(formula);
     out.gong += "=";
@@ -157,7 +191,9 @@ StoredText NewStoredText(Variant variant, const Project& project, const RowData&
     return out;
 }
 
-int RowFormula(Variant variant, RowData& row, const RecalcContext& context, const std::string& thickness)
+// `keep`: a new text without a value leaves the row as it was.
+int RowFormula(Variant variant, RowData& row, const RecalcContext& context, const std::string& thickness,
+               bool keep = false, bool* computed = nullptr)
 {
     const RowData* main = row.pParent;
     const std::vector<int>& numbers = main != nullptr ? main->listCL : row.listCL;
@@ -165,6 +201,10 @@ int RowFormula(Variant variant, RowData& row, const RecalcContext& context, cons
     const std::string mainValue = main != nullptr ? StoredValue(context.project, *main) : std::string();
     calc::TermCounter counter;
     StoredText text = NewStoredText(variant, context.project, row, main, elements, mainValue, thickness, counter);
+    if (computed != nullptr)
+        *computed = text.computed;
+    if (keep && !text.computed)
+        return text.result;
     if (main != nullptr)
         row.listCL = main->listCL;
     row.strGong = std::move(text.gong);
@@ -287,6 +327,7 @@ struct DrawingWork
     std::vector<const CCeliangLine*> changedElements;
     std::vector<const RowData*> changedRows;
     RowSnapshot snapshot;  // the rows changed in memory, as they were
+    std::vector<const RowData*> keptRows;  // rows whose formula gave no value: left as they were
     int elementsWithoutScale = 0;
     int missingElements = 0;
 
@@ -298,6 +339,7 @@ struct DrawingWork
         remeasured.clear();
         changedElements.clear();
         changedRows.clear();
+        keptRows.clear();
         elementsWithoutScale = 0;
         missingElements = 0;
     }
@@ -312,8 +354,15 @@ struct DrawingWork
     // A text the recalculation gives the row: kept in memory, and stored when
     // it differs from the text the row had (a row that would be rewritten
     // with the same text is left alone).
-    void Apply(RowData& row, std::string&& gong, const std::vector<int>* mainNumbers)
+    // A text without a value never replaces the row's formula: the row is
+    // kept as it was and told to the user.
+    void Apply(RowData& row, StoredText&& text, const std::vector<int>* mainNumbers)
     {
+        if (!text.computed) {
+            keptRows.push_back(&row);
+            return;
+        }
+        std::string& gong = text.gong;
         const bool gongChanges = row.strGong != gong;
         const bool numbersChange = mainNumbers != nullptr && row.listCL != *mainNumbers;
         if (!gongChanges && !numbersChange)
@@ -330,9 +379,19 @@ void Compute(DrawingWork& work, const Project& project, Variant variant, bool re
 {
     if (remeasure) {
         const Drawing& drawing = *work.drawing;
+        // Elements of rows in the keyword form hold their measured length in
+        // L, X being their factor: re-measuring into X would multiply the
+        // length by itself, so they keep their values here.
+        std::vector<int> keyword;
+        if (work.rows != nullptr)
+            for (const RowData* row : *work.rows)
+                if (!KeywordRuleOf(*row).empty())
+                    keyword.insert(keyword.end(), row->listCL.begin(), row->listCL.end());
+        std::sort(keyword.begin(), keyword.end());
         for (CCeliangLine& element : work.elements) {
             const bool extendedLine = element.iFlag == 0 && element.iPointFlag >= 1 && element.iPointFlag <= 3;
-            if (!extendedLine && element.iFlag != 1)
+            if ((!extendedLine && element.iFlag != 1) ||
+                std::binary_search(keyword.begin(), keyword.end(), element.iNum))
                 continue;
             std::optional<std::string> x =
                 MeasuredX(element, drawing.strBilichi, drawing.strBilichiZ, project.iZuiduanFlag);
@@ -360,15 +419,16 @@ void Compute(DrawingWork& work, const Project& project, Variant variant, bool re
         double thickness = calc::ReadNumber(row->strHoudu);
         StoredText text = NewStoredText(variant, project, *row, nullptr, elements, {},
                                         platform::FormatFixed(thickness, 3), counter);
-        work.Apply(*row, std::move(text.gong), nullptr);
         // The value a related row takes as G is that of the main row's
         // stored formula; reading it back would give the value just written.
-        const std::string mainValue = text.value ? std::move(*text.value) : StoredValue(project, *row);
+        const std::string mainValue =
+            text.computed && text.value ? *text.value : StoredValue(project, *row);
+        work.Apply(*row, std::move(text), nullptr);
         for (const auto& child : row->listChild) {
             thickness += calc::ReadNumber(child->strHoudu);
             StoredText childText = NewStoredText(variant, project, *child, row, elements, mainValue,
                                                  platform::FormatFixed(thickness, 3), counter);
-            work.Apply(*child, std::move(childText.gong), &row->listCL);
+            work.Apply(*child, std::move(childText), &row->listCL);
         }
     }
 }
@@ -485,6 +545,7 @@ RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, cons
             report.elementsStored += static_cast<int>(work.changedElements.size());
             report.elementsWithoutScale += work.elementsWithoutScale;
             report.missingElements += work.missingElements;
+            report.keptRows.insert(report.keptRows.end(), work.keptRows.begin(), work.keptRows.end());
             report.seconds.storing += LapSeconds(clock);
         }
         transaction.Commit();
@@ -502,6 +563,23 @@ RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, cons
 }
 
 }  // namespace
+
+std::string KeptRowsText(const std::vector<const RowData*>& rows)
+{
+    constexpr std::size_t kNamed = 5;
+    std::string text = "有 " + std::to_string(rows.size()) +
+                       " 行的计算规则和测量图元算不出工程量，保留了原来的计算式，请检查这些行的计算规则和图元：";
+    for (std::size_t i = 0; i < rows.size() && i < kNamed; ++i) {
+        const RowData& row = *rows[i];
+        text += "\n";
+        if (row.pParent != nullptr)
+            text += row.pParent->strMingcheng + " - ";
+        text += row.strMingcheng + "（" + row.strDrawName + "）";
+    }
+    if (rows.size() > kNamed)
+        text += "\n……";
+    return text;
+}
 
 bool RecalcLineLength(CCeliangLine& element, std::string_view horizontalScale, std::string_view verticalScale,
                       int shortest)
@@ -521,6 +599,20 @@ int RecalcRowFormula(RowData& row, const RecalcContext& context, const std::stri
 int RecalcRowFormulaAlt(RowData& row, const RecalcContext& context, const std::string& thickness)
 {
     return RowFormula(Variant::Alt, row, context, thickness);
+}
+
+bool RecalcRowKeepingFormula(RowData& row, const RecalcContext& context, const std::string& thickness)
+{
+    bool computed = false;
+    RowFormula(Variant::Plain, row, context, thickness, true, &computed);
+    return computed;
+}
+
+bool RecalcRowKeepingFormulaAlt(RowData& row, const RecalcContext& context, const std::string& thickness)
+{
+    bool computed = false;
+    RowFormula(Variant::Alt, row, context, thickness, true, &computed);
+    return computed;
 }
 
 int RecalcMainRowFormula(const RecalcContext& context, const RowData& row, std::string& formula)

@@ -1,16 +1,23 @@
 // Recalculation of a whole project from its stored measurement elements,
-// without a drawing window: every row's formula is rebuilt in the variable
-// form and stored as formula "=" value.
+// without a drawing window: every row's formula is rebuilt from its rule and
+// elements and stored as formula "=" value.
 //
 // Three commands of the project tree run it: RecalcProjectRows (547),
 // RecalcProjectRowsAlt (548, which also takes the rule's braces apart and
 // keeps "(X+Y)" and "X+Y" whole) and RecalcLinesAndRows (555, which first
-// re-measures lines and arcs from their geometry).
+// re-measures lines and arcs from their geometry into X; those of rows in
+// the keyword form, whose X is a factor, keep their values).
 //
 // A row may name an element number that is not stored for its drawing: that
 // number is skipped. A main row none of whose element numbers is stored is
 // left unchanged with its related rows, like a row without elements. A row or
 // element whose recalculated text equals the text it has is not rewritten.
+//
+// A row whose rule holds a quantity keyword ("面积", "长度", "长度*高度",
+// "个数", "体积") is rebuilt in the keyword form, exactly as the data-add
+// page wrote it (BuildKeywordExpression); every other rule in the variable
+// form. A row whose new formula has no value keeps the one it had and is
+// listed in the report.
 #pragma once
 
 #include "Ordaline/Records.h"
@@ -19,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The elements the row evaluators look rows up in (the stored elements of
 // the drawing being recalculated) and the project they belong to.
@@ -35,6 +43,11 @@ struct RecalcReport
     int elementsStored = 0;        // lines and arcs whose re-measured value changed, written back
     int elementsWithoutScale = 0;  // lines and arcs left as they were: the drawing's scale text is unusable
     int missingElements = 0;       // element numbers of rows not stored for their drawing
+    // Rows whose rule and elements give no value (no element has the value
+    // the rule needs, a variable without a value, a formula that does not
+    // evaluate): they keep the formula they had, for the user to be told.
+    // The project's own rows, in project order.
+    std::vector<const RowData*> keptRows;
 
     // Where the calling thread spent its time, in seconds; for measurements.
     struct Seconds
@@ -49,6 +62,10 @@ struct RecalcReport
 // The element map of a drawing that is open in a window, or null when it is
 // not; the re-measured values of 555 are copied into it.
 using LoadedElementsLookup = std::function<calc::ElementMap*(const Drawing&)>;
+
+// What the user is told of rows a recalculation kept: how many, and the
+// first few by name (a related-item row after its main row's) and drawing.
+std::string KeptRowsText(const std::vector<const RowData*>& rows);
 
 // Each runs over the project's drawings in order and stores the rows (and
 // for 555 the elements) of the whole project in one transaction. On a store
@@ -76,6 +93,12 @@ bool RecalcLineLength(CCeliangLine& element, std::string_view horizontalScale,
 // evaluator's result.
 int RecalcRowFormula(RowData& row, const RecalcContext& context, const std::string& thickness);
 int RecalcRowFormulaAlt(RowData& row, const RecalcContext& context, const std::string& thickness);
+
+// As RecalcRowFormula, for a recalculation that must not lose a formula: a
+// row whose new formula has no value keeps its formula (and its element
+// numbers) and false is returned.
+bool RecalcRowKeepingFormula(RowData& row, const RecalcContext& context, const std::string& thickness);
+bool RecalcRowKeepingFormulaAlt(RowData& row, const RecalcContext& context, const std::string& thickness);
 
 // The formula of a main row over all its elements, of any kind. Returns the
 // result of the check evaluation (0 when none was made), -1 for a rule

@@ -5,6 +5,8 @@
 #include "calc/VariableForm.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -15,13 +17,17 @@ const CCeliangLine* Find(const calc::ElementMap& elements, int number)
 }
 
 
-enum class Keyword { Area, Length, LengthTimesHeight, Count, Volume };
-
 struct ElementLists
 {
     std::vector<const CCeliangLine*> horizontal;
     std::vector<const CCeliangLine*> riser;
 };
+
+// A term's factor in parentheses when it holds one of the signs.
+std::string WrappedFactor(const std::string& text, std::string_view signs)
+{
+    return calc::ContainsAny(text, signs) ? "(" + text + ")" : text;
+}
 
 bool IsRiser(const CCeliangLine& e) noexcept
 {
@@ -58,68 +64,114 @@ int TakeParts(calc::PartOutcome&& horizontal, calc::PartOutcome&& riser, RowQuan
 
 }  // namespace
 
+std::string FormulaKeyword(const std::string& rule)
+{
+    for (const char* word : {"面积", "长度", "个数", "体积"})
+        if (rule.find(word) != std::string::npos) {
+            if (std::string_view(word) == "长度" && rule.find("长度*高度") != std::string::npos)
+                return "长度*高度";
+            return word;
+        }
+    return {};
+}
+
+std::optional<std::string> FormulaTerm(const CCeliangLine& e, const std::string& keyword, int decimals)
+{
+    const std::string* first = nullptr;
+    const std::string* height = nullptr;
+    if (keyword == "面积")
+        first = &e.strS;
+    else if (keyword == "长度")
+        first = &e.strL;
+    else if (keyword == "长度*高度")
+        first = &e.strL, height = &e.strW;
+    else if (keyword == "体积")
+        first = &e.strS, height = &e.strW;
+    // A count mark stands for one item whatever else it lacks.
+    const bool countsOne = e.iFlag == 3 && e.strX.empty();
+    if ((first && first->empty()) || (height && height->empty()) || (e.strX.empty() && !countsOne))
+        return std::nullopt;
+    std::string term = first ? WrappedFactor(FormatByPrecision(*first, decimals), "+-") : std::string("1");
+    if (height)
+        term += "*" + WrappedFactor(*height, "+-*/");
+    if (!countsOne && e.strX != "1")
+        term += "*" + WrappedFactor(e.strX, "+-");
+    return term;
+}
+
+std::string KeywordRuleOf(const RowData& row)
+{
+    std::string rule = calc::FoldFullWidth(row.strXGongshi);
+    return FormulaKeyword(rule).empty() ? std::string() : rule;
+}
+
+KeywordExpression BuildKeywordExpression(const std::string& rule, const std::vector<const CCeliangLine*>& elements,
+                                         std::size_t linked, int decimals, bool review, bool describe, bool related)
+{
+    const std::string keyword = FormulaKeyword(rule);
+    const bool hasKeyword = !keyword.empty();
+    const std::string& replaced = hasKeyword ? keyword : rule;
+    const bool wrapped = linked > 1 && (related ? hasKeyword : rule != replaced);
+    const std::size_t at = hasKeyword ? rule.find(keyword) : 0;
+
+    KeywordExpression out;
+    std::string sum;
+    // Term bytes are counted from the start of the text the sum goes into.
+    const std::size_t offset = at + (wrapped ? 1 : 0);
+    for (const CCeliangLine* e : elements) {
+        if (review && e->iDelFlag == 1)
+            continue;
+        std::string term;
+        if (hasKeyword) {
+            auto made = FormulaTerm(*e, keyword, decimals);
+            if (!made)
+                continue;
+            term = std::move(*made);
+        }
+        if (describe && !e->strBeizhu.empty()) {
+            term += '[';
+            term += e->strBeizhu;
+            term += ']';
+        }
+        if (term.empty())
+            continue;
+        if (!sum.empty())
+            sum += '+';
+        out.terms.push_back(KeywordTerm{e->iNum, offset + sum.size(), offset + sum.size() + term.size()});
+        sum += term;
+    }
+    if (wrapped) {
+        sum.insert(sum.begin(), '(');
+        sum += ')';
+    }
+    if (hasKeyword) {
+        out.text = rule;
+        calc::ReplaceAll(out.text, keyword, sum);
+    } else {
+        out.text = std::move(sum);
+    }
+    return out;
+}
+
 int BuildRowExpression(const Project& project, const calc::ElementMap& elements, const RowData& row,
                        std::string& formula)
 {
-    const std::string rule = row.strXGongshi.empty() ? std::string("面积") : row.strXGongshi;
-    Keyword keyword;
-    std::string_view keywordText;
-    if (rule.find("面积") != std::string::npos) {
-        keyword = Keyword::Area, keywordText = "面积";
-    } else if (rule.find("长度*高度") != std::string::npos) {
-        keyword = Keyword::LengthTimesHeight, keywordText = "长度*高度";
-    } else if (rule.find("长度") != std::string::npos) {
-        keyword = Keyword::Length, keywordText = "长度";
-    } else if (rule.find("个数") != std::string::npos) {
-        keyword = Keyword::Count, keywordText = "个数";
-    } else if (rule.find("体积") != std::string::npos) {
-        keyword = Keyword::Volume, keywordText = "体积";
-    } else {
+    std::string rule = calc::FoldFullWidth(row.strXGongshi);
+    if (rule.empty())
+        rule = "面积";
+    if (FormulaKeyword(rule).empty())
         return -1;
-    }
-
     std::vector<int> numbers = row.listCL;
     std::sort(numbers.begin(), numbers.end());
-    const int decimals = calc::ReadInt(row.strDian);
-    const bool review = project.iShenji == 1;
-    std::string sum;
-    for (const int number : numbers) {
-        const CCeliangLine* e = Find(elements, number);
-        if (e == nullptr || (review && e->iDelFlag == 1))
-            continue;
-        const std::string* first = nullptr;
-        const std::string* second = nullptr;
-        switch (keyword) {
-        case Keyword::Area: first = &e->strS; break;
-        case Keyword::Length: first = &e->strL; break;
-        case Keyword::LengthTimesHeight: first = &e->strL, second = &e->strW; break;
-        case Keyword::Volume: first = &e->strS, second = &e->strW; break;
-        case Keyword::Count: break;
-        }
-        if ((first && first->empty()) || (second && second->empty()))
-            continue;
-        std::string term = "1";
-        if (first) {
-            term = FormatByPrecision(*first, decimals);
-            if (calc::ContainsAny(term, "+-"))
-                term = "(" + term + ")";
-        }
-        if (second)
-            term += "*" + (calc::ContainsAny(*second, "+-*/") ? "(" + *second + ")" : *second);
-        if (e->strX.empty())
-            continue;
-        if (e->strX != "1")
-            term += "*" + (calc::ContainsAny(e->strX, "+-") ? "(" + e->strX + ")" : e->strX);
-        if (!sum.empty())
-            sum += "+";
-        sum += term;
-    }
-    if (row.listCL.size() > 1)
-        sum = "(" + sum + ")";
-    std::string built = rule;
-    calc::ReplaceAll(built, keywordText, sum);
-    formula = std::move(built);
-    return 0;
+    std::vector<const CCeliangLine*> linked;
+    linked.reserve(numbers.size());
+    for (const int number : numbers)
+        if (const CCeliangLine* e = Find(elements, number))
+            linked.push_back(e);
+    KeywordExpression built = BuildKeywordExpression(rule, linked, row.listCL.size(), calc::ReadInt(row.strDian),
+                                                     project.iShenji == 1, false, row.pParent != nullptr);
+    formula = std::move(built.text);
+    return built.terms.empty() ? 1 : 0;
 }
 
 int UpdateRowExpression(RowData& row, const Project& project, const calc::ElementMap& elements)
@@ -128,7 +180,7 @@ int UpdateRowExpression(RowData& row, const Project& project, const calc::Elemen
         row.listCL = row.pParent->listCL;
     std::string formula;
     const int result = BuildRowExpression(project, elements, row, formula);
-    row.strGong = result == 0 ? formula : std::string();
+    row.strGong = result >= 0 ? formula : std::string();
     return result;
 }
 

@@ -12,9 +12,12 @@
 
 #include "Ordaline/Records.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace calc {
 // Element number to element, as a drawing holds its measurement elements
@@ -22,12 +25,57 @@ namespace calc {
 using ElementMap = std::map<int, CCeliangLine*>;
 }  // namespace calc
 
+// The quantity keyword of a rule, searched as "面积", "长度" ("长度*高度" when
+// the rule holds that), "个数", "体积"; empty when it holds none.
+std::string FormulaKeyword(const std::string& rule);
+
+// The row's rule, folded, when it holds a quantity keyword: the row is
+// computed in the keyword form, its elements carry their measured length in
+// L and X is their factor. Empty for a rule of the variable form (the empty
+// rule included), whose line elements carry their length in X.
+std::string KeywordRuleOf(const RowData& row);
+
+// One element's term for a keyword, its factor X included ("1" counts it);
+// none when the element lacks a text the keyword needs or has no factor. A
+// count mark without a factor (the batch count makes them so) counts one.
+std::optional<std::string> FormulaTerm(const CCeliangLine& element, const std::string& keyword, int decimals);
+
+// One element's term in a keyword expression: the element and the bytes of
+// the expression its term (with its description) covers.
+struct KeywordTerm
+{
+    int number = 0;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+struct KeywordExpression
+{
+    std::string text;
+    std::vector<KeywordTerm> terms;  // in text order; empty when no element gave a term
+};
+
+// The one builder of the keyword form, behind the data-add page's formula,
+// the formula pane and every row recomputation, so that a row recomputed
+// reads as the page wrote it. `rule` is folded already; `elements` are
+// ascending by number; `linked` is how many elements the row links (those
+// giving no term count too). The keyword in the rule is replaced by the
+// terms joined with "+" (a rule without keyword by the joined terms, which
+// are then only the descriptions). The sum is in parentheses when more than
+// one element is linked and the rule is more than its keyword, and for a
+// related-item row whenever more than one is linked. Elements deleted in
+// review are left out; with `describe` a term is followed by its
+// "[description]".
+KeywordExpression BuildKeywordExpression(const std::string& rule, const std::vector<const CCeliangLine*>& elements,
+                                         std::size_t linked, int decimals, bool review, bool describe,
+                                         bool related);
+
 // The row's formula in the quantity-keyword form ("面积", "长度",
-// "长度*高度", "个数", "体积"; an empty rule is "面积"): the keyword in the
-// rule replaced by the sum of one term per linked element, ascending by
-// number, in parentheses whenever the row links more than one element.
-// Returns 0 with `formula` set, or -1 with `formula` unchanged when the rule
-// holds no keyword.
+// "长度*高度", "个数", "体积"; an empty rule is "面积"), by
+// BuildKeywordExpression over the row's linked elements, without
+// descriptions. Returns 0 with `formula` set; -1 with `formula` unchanged
+// when the rule holds no keyword; 1 with `formula` set when no linked
+// element gave a term.
 int BuildRowExpression(const Project& project, const calc::ElementMap& elements, const RowData& row,
                        std::string& formula);
 

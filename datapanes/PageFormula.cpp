@@ -10,38 +10,23 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
 
-// A related item's expression over these elements (ascending numbers); the
-// sum is wrapped when `wrapped`. Empty after the keyword message.
+// A related item's expression over these elements (ascending numbers), as
+// a recomputation of the row gives it; `linked` is how many the row links.
+// Empty after the keyword message.
 std::string PageFormulaRelatedExpression(wxWindow* parent, const std::vector<const CCeliangLine*>& elements,
-                                         bool review, const std::string& rule, int decimals, bool wrapped)
+                                         bool review, const std::string& rule, int decimals, std::size_t linked)
 {
-    const std::string keyword = FormulaKeyword(rule);
-    if (keyword.empty()) {
+    const std::string folded = calc::FoldFullWidth(rule);
+    if (FormulaKeyword(folded).empty()) {
         platform::Inform(wxString::FromUTF8("计算规则只能是面积、长度、长度*高度、体积、个数中的一个！"), parent);
         return {};
     }
-    std::string sum;
-    for (const CCeliangLine* e : elements) {
-        if (review && e->iDelFlag == 1)
-            continue;
-        const auto term = FormulaTerm(*e, keyword, decimals);
-        if (!term)
-            continue;
-        if (!sum.empty())
-            sum += "+";
-        sum += *term;
-    }
-    if (wrapped) {
-        sum.insert(sum.begin(), '(');
-        sum += ')';
-    }
-    std::string expression = rule;
-    calc::ReplaceAll(expression, keyword, sum);
-    return expression;
+    return BuildKeywordExpression(folded, elements, linked, decimals, review, false, true).text;
 }
 
 // Bold blue (0xFF0000 as the edit's colour reference reads it) at 15 points
@@ -74,54 +59,28 @@ std::string CPropertiesWnd::RebuildPageFormula()
         return {};
     const int decimals = static_cast<int>(calc::ReadNumber(PropertyText(m_propDecimals)));
     const std::string rule = calc::FoldFullWidth(PropertyText(m_propRule));
-    const std::string keyword = FormulaKeyword(rule);
-    const bool hasKeyword = !keyword.empty();
-    const std::string& replaced = hasKeyword ? keyword : rule;
-    // The sum opens with "(" only where the rule is more than the keyword.
-    const bool wrapped = current.size() > 1 && rule != replaced;
-    long position = FormulaChars(rule.substr(0, rule.find(replaced))) + (wrapped ? 1 : 0);
     const bool review = view->m_pProject->iShenji == 1;
     const bool describe = wxGetApp().AppSettings.m_setCeliang.iMiaoshu == 1;
 
-    std::vector<JISUANSHI_WEIZHI> spans;
-    std::string sum;
-    for (const auto& [number, e] : current) {
-        if (!e || (review && e->iDelFlag == 1))
-            continue;
-        std::string term;
-        if (hasKeyword) {
-            auto made = FormulaTerm(*e, keyword, decimals);
-            if (!made)
-                continue;
-            term = std::move(*made);
-        }
-        e->color = CeliangColor{0, 255, 0};
-        if (describe && !e->strBeizhu.empty()) {
-            term += '[';
-            term += e->strBeizhu;
-            term += ']';
-        }
-        if (!sum.empty()) {
-            sum += "+";
-            ++position;
-        }
-        const long end = position + FormulaChars(term);
-        spans.push_back(JISUANSHI_WEIZHI{{number}, position, end});
-        position = end;
-        sum += term;
-    }
-    if (sum.empty())
+    std::vector<const CCeliangLine*> elements;
+    elements.reserve(current.size());
+    for (const auto& [number, e] : current)
+        if (e)
+            elements.push_back(e);
+    KeywordExpression built = BuildKeywordExpression(rule, elements, current.size(), decimals, review, describe, false);
+    // The elements the formula takes show so on the drawing; under a rule
+    // without keyword every element not deleted in review does.
+    std::set<int> taken;
+    for (const KeywordTerm& term : built.terms)
+        taken.insert(term.number);
+    const bool hasKeyword = !FormulaKeyword(rule).empty();
+    for (const auto& [number, e] : current)
+        if (e && (hasKeyword ? taken.count(number) != 0 : !(review && e->iDelFlag == 1)))
+            e->color = CeliangColor{0, 255, 0};
+    if (built.terms.empty())
         return {};
-    if (wrapped) {
-        sum.insert(sum.begin(), '(');
-        sum += ')';
-    }
-    // A rule without keyword is replaced whole by what the elements gave.
-    std::string expression = rule;
-    if (hasKeyword)
-        calc::ReplaceAll(expression, keyword, sum);
-    else
-        expression = sum;
+    std::string expression = std::move(built.text);
+    std::vector<JISUANSHI_WEIZHI> spans = FormulaSpans(expression, built.terms);
     std::string value;
     EvaluateExpression(nullptr, expression, 1.0, value, decimals);
     m_listPageSpans = std::move(spans);
@@ -143,7 +102,7 @@ std::string CPropertiesWnd::BuildRelatedItemExpression(const std::string& rule, 
                 elements.push_back(e);
         review = view->m_pProject && view->m_pProject->iShenji == 1;
     }
-    return PageFormulaRelatedExpression(this, elements, review, rule, calc::ReadInt(decimals), elements.size() > 1);
+    return PageFormulaRelatedExpression(this, elements, review, rule, calc::ReadInt(decimals), elements.size());
 }
 
 std::string CPropertiesWnd::BuildRelatedItemExpressionForRow(const RowData& row, const std::string& rule,
@@ -165,8 +124,7 @@ std::string CPropertiesWnd::BuildRelatedItemExpressionForRow(const RowData& row,
         }
         review = view->m_pProject && view->m_pProject->iShenji == 1;
     }
-    return PageFormulaRelatedExpression(this, elements, review, rule, calc::ReadInt(decimals),
-                                        row.listCL.size() > 1);
+    return PageFormulaRelatedExpression(this, elements, review, rule, calc::ReadInt(decimals), row.listCL.size());
 }
 
 void CPropertiesWnd::LocateFormulaElement()

@@ -18,12 +18,16 @@
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "app/MainFrame.h"
+#include "calc/Formula.h"
+#include "calc/Recalc.h"
+#include "calc/RowFormula.h"
 #include "app/VeltranoApp.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/MeasuredValues.h"
 #include "datapanes/OutputWnd.h"
 #include "platform/Message.h"
+#include "platform/NumberFormat.h"
 #include "platform/Sqlite.h"
 
 #include <algorithm>
@@ -226,6 +230,7 @@ void CVeltranoView::RecalculateElements()
     RowRollback keep;
     int skipped = 0;
     bool changed = false;
+    std::vector<const RowData*> kept;
     std::optional<std::runtime_error> failure;
     {
         std::lock_guard lock(control->m_csData);
@@ -233,10 +238,14 @@ void CVeltranoView::RecalculateElements()
             ManageFile store(m_strAppFolderA);
             platform::Database& db = m_pProject->Db();
             platform::Transaction tx(db);
+            const RecalcContext context{*m_pProject, d->m_mapCeliang};
             for (const auto& owned : m_pProject->pTable->listRow) {
                 RowData& row = *owned;
                 if (row.strDrawName != drawing.strName)
                     continue;
+                // A row of the keyword form holds its elements' lengths in L,
+                // their X being a factor; the variable form measures into X.
+                const bool lengthInL = !KeywordRuleOf(row).empty();
                 for (int number : row.listCL) {
                     const auto found = d->m_mapCeliang.find(number);
                     if (found == d->m_mapCeliang.end())
@@ -252,23 +261,33 @@ void CVeltranoView::RecalculateElements()
                         continue;
                     }
                     keep.Keep(e);
+                    std::string& measured = lengthInL ? e.strL : e.strX;
                     // In review a value the new scale changed is marked for
                     // the reviewer, once.
                     if (review && e.iDelFlag != 2 && e.iRowNum != -1) {
-                        const double difference = std::strtod(e.strX.c_str(), nullptr) - *value;
+                        const double difference = std::strtod(measured.c_str(), nullptr) - *value;
                         if ((difference >= 0.01 || difference <= -0.01) &&
                             e.strBeizhu.find(kScaleMark) == std::string::npos)
                             e.strBeizhu += kScaleMark;
                     }
-                    e.strX = MeasureValueText(*value);
+                    measured = MeasureValueText(*value);
                     store.Access_UpdataCL(db, e, drawing.strName);
                     changed = true;
                 }
                 if (row.listCL.empty())
                     continue;
                 keep.Keep(row);
-                RecomputeRow(*this, row);
-                StoreRowWithChildren(*this, store, db, row);
+                // A formula that would have no value is kept, never emptied.
+                double thickness = calc::ReadNumber(row.strHoudu);
+                if (!RecalcRowKeepingFormula(row, context, platform::FormatFixed(thickness, 3)))
+                    kept.push_back(&row);
+                store.Access_UpdataRow(db, row);
+                for (const auto& child : row.listChild) {
+                    thickness += calc::ReadNumber(child->strHoudu);
+                    if (!RecalcRowKeepingFormula(*child, context, platform::FormatFixed(thickness, 3)))
+                        kept.push_back(child.get());
+                    store.Access_UpdataRow(db, *child);
+                }
                 changed = true;
             }
             tx.Commit();
@@ -291,6 +310,8 @@ void CVeltranoView::RecalculateElements()
         platform::Inform(wxString::Format(wxString::FromUTF8("比例无效，%d个测量图元的长度没有重新计算，请先进行比例设置。"),
                                           skipped),
                          frame);
+    if (!kept.empty())
+        platform::Inform(wxString::FromUTF8(KeptRowsText(kept)), frame);
 }
 
 void CVeltranoView::RecolourElementsByIValue()

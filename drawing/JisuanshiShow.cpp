@@ -17,12 +17,6 @@
 
 namespace {
 
-// A term's factor in parentheses when it holds one of the signs.
-std::string JisuanshiWrapped(const std::string& text, std::string_view signs)
-{
-    return calc::ContainsAny(text, signs) ? "(" + text + ")" : text;
-}
-
 const wxString& JisuanshiFace()
 {
     static const wxString face = wxString::FromUTF8("宋体");
@@ -37,42 +31,28 @@ wxTextAttr JisuanshiPlainStyle()
 
 }  // namespace
 
-std::string FormulaKeyword(const std::string& rule)
-{
-    for (const char* word : {"面积", "长度", "个数", "体积"})
-        if (rule.find(word) != std::string::npos) {
-            if (std::string_view(word) == "长度" && rule.find("长度*高度") != std::string::npos)
-                return "长度*高度";
-            return word;
-        }
-    return {};
-}
-
-std::optional<std::string> FormulaTerm(const CCeliangLine& e, const std::string& keyword, int decimals)
-{
-    const std::string* first = nullptr;
-    const std::string* height = nullptr;
-    if (keyword == "面积")
-        first = &e.strS;
-    else if (keyword == "长度")
-        first = &e.strL;
-    else if (keyword == "长度*高度")
-        first = &e.strL, height = &e.strW;
-    else if (keyword == "体积")
-        first = &e.strS, height = &e.strW;
-    if ((first && first->empty()) || (height && height->empty()) || e.strX.empty())
-        return std::nullopt;
-    std::string term = first ? JisuanshiWrapped(FormatByPrecision(*first, decimals), "+-") : std::string("1");
-    if (height)
-        term += "*" + JisuanshiWrapped(*height, "+-*/");
-    if (e.strX != "1")
-        term += "*" + JisuanshiWrapped(e.strX, "+-");
-    return term;
-}
-
 long FormulaChars(const std::string& text)
 {
     return static_cast<long>(platform::ToWx(text).length());
+}
+
+std::vector<JISUANSHI_WEIZHI> FormulaSpans(const std::string& text, const std::vector<KeywordTerm>& terms)
+{
+    std::vector<JISUANSHI_WEIZHI> spans;
+    spans.reserve(terms.size());
+    std::size_t byte = 0;
+    long position = 0;
+    // Counted on from one term to the next: a long formula is walked once.
+    const auto advance = [&](std::size_t to) {
+        position += FormulaChars(text.substr(byte, to - byte));
+        byte = to;
+        return position;
+    };
+    for (const KeywordTerm& term : terms) {
+        const long start = advance(term.begin);
+        spans.push_back(JISUANSHI_WEIZHI{{term.number}, start, advance(term.end)});
+    }
+    return spans;
 }
 
 std::string BuildFormulaText(const Project& project, const calc::ElementMap& elements, const RowData& row,
@@ -82,55 +62,25 @@ std::string BuildFormulaText(const Project& project, const calc::ElementMap& ele
     const std::vector<int>& linked = row.pParent ? row.pParent->listCL : row.listCL;
     if (linked.empty())
         return row.strGong.substr(0, row.strGong.find('='));
-    const int decimals = calc::ReadInt(row.strDian);
     std::string rule = calc::FoldFullWidth(row.strXGongshi);
     if (const auto open = rule.find('{'); open != std::string::npos)
         if (const auto close = rule.find('}', open + 1); close != std::string::npos)
             rule = rule.substr(open + 1, close - open - 1);
     if (rule.empty())
         rule = "面积";
-    std::string keyword = FormulaKeyword(rule);
-    const bool hasKeyword = !keyword.empty();
-    if (!hasKeyword)
-        keyword = rule;
-    // The sum is wrapped when several elements are linked, counting those
-    // that give no term, so the text keeps its shape as values come and go.
-    const bool wrapped = linked.size() > 1 && rule != keyword;
-    long position = FormulaChars(rule.substr(0, rule.find(keyword))) + (wrapped ? 1 : 0);
 
     std::vector<int> numbers = linked;
     std::sort(numbers.begin(), numbers.end());
-    const bool review = project.iShenji == 1;
-    std::string sum;
-    for (const int number : numbers) {
-        const auto found = elements.find(number);
-        if (found == elements.end() || !found->second)
-            continue;
-        const CCeliangLine& e = *found->second;
-        if (review && e.iDelFlag == 1)
-            continue;
-        std::string term;
-        if (hasKeyword) {
-            auto made = FormulaTerm(e, keyword, decimals);
-            if (!made)
-                continue;
-            term = std::move(*made);
-        }
-        if (describe && !e.strBeizhu.empty())
-            term += "[" + e.strBeizhu + "]";
-        if (!sum.empty()) {
-            sum += "+";
-            ++position;
-        }
-        const long end = position + FormulaChars(term);
-        spans.push_back(JISUANSHI_WEIZHI{{number}, position, end});
-        position = end;
-        sum += term;
-    }
-    if (wrapped)
-        sum = "(" + sum + ")";
-    calc::ReplaceAll(rule, keyword, sum);
-    return rule;
+    std::vector<const CCeliangLine*> shown;
+    for (const int number : numbers)
+        if (const auto found = elements.find(number); found != elements.end() && found->second)
+            shown.push_back(found->second);
+    // The sum is wrapped by the count of linked elements, those that give no
+    // term included, so the text keeps its shape as values come and go.
+    KeywordExpression built = BuildKeywordExpression(rule, shown, linked.size(), calc::ReadInt(row.strDian),
+                                                     project.iShenji == 1, describe, false);
+    spans = FormulaSpans(built.text, built.terms);
+    return std::move(built.text);
 }
 
 void ResetFormulaFont(wxTextCtrl& text)

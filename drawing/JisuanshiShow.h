@@ -45,14 +45,10 @@ struct JISUANSHI_WEIZHI {
 std::string BuildFormulaText(const Project& project, const calc::ElementMap& elements, const RowData& row,
                              bool describe, std::vector<JISUANSHI_WEIZHI>& spans);
 
-// The quantity keyword of a rule, searched as "面积", "长度" ("长度*高度" when
-// the rule holds that), "个数", "体积"; empty when it holds none.
-std::string FormulaKeyword(const std::string& rule);
-// One element's term for a keyword, its factor included ("1" counts it);
-// none when the element lacks a text the keyword needs or has no factor.
-std::optional<std::string> FormulaTerm(const CCeliangLine& element, const std::string& keyword, int decimals);
 // Characters of UTF-8 text as a text control counts its positions.
 long FormulaChars(const std::string& text);
+// The spans of a keyword expression's terms in text-control characters.
+std::vector<JISUANSHI_WEIZHI> FormulaSpans(const std::string& text, const std::vector<KeywordTerm>& terms);
 
 // The whole text in the plain format, "宋体" 10 points black, caret at 0.
 void ResetFormulaFont(wxTextCtrl& text);

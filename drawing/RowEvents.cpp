@@ -384,9 +384,9 @@ void RegisterRowEvents(DrawingEventTable& table)
             }
         }
         std::string value;
-        if (built == 0)
+        if (built >= 0)
             EvaluateExpression(&view.m_pProject->m_mapVariables, formula, 1.0, value, 2);
-        row->strGong = built == 0 ? formula + "=" + value : std::string();
+        row->strGong = built >= 0 ? formula + "=" + value : std::string();
         row->iShunxu = order;
         if (!row->IsChild())
             view.m_pProject->pTable->listRow.emplace_back(row);

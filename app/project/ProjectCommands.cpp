@@ -257,6 +257,8 @@ void RunRecalc(CManageTreeWnd& pane, RecalcKind kind)
     if (report.missingElements > 0)
         problems += wxString::Format(platform::ToWx("计算行中有 %d 处引用的测量图元在图纸中不存在，计算时略过。\n"),
                                      report.missingElements);
+    if (!report.keptRows.empty())
+        problems += platform::ToWx(KeptRowsText(report.keptRows)) + "\n";
     if (!problems.empty())
         platform::ShowMessage(platform::ToWx("重新计算已完成，但是：\n") + problems, platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, &pane);

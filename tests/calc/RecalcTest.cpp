@@ -3,6 +3,7 @@
 
 #include "calc/Formula.h"
 #include "calc/Recalc.h"
+#include "calc/RowFormula.h"
 #include "platform/NumberFormat.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -264,14 +266,15 @@ protected:
 TEST_F(RecalcProjectTest, RowsOnly)
 {
     const RecalcReport report = RecalcProjectRows(project());
-    EXPECT_EQ(report.rowsStored, 7);
+    EXPECT_EQ(report.rowsStored, 6);
     EXPECT_EQ(report.elementsStored, 0);
     EXPECT_EQ(report.missingElements, 2);
     EXPECT_EQ(Stored("Row", 1), "3.00+1.00=4.00");
     EXPECT_EQ(Stored("RowChild", 101), "0.150=0.15");
     EXPECT_EQ(Stored("RowChild", 102), "0.170*4.00=0.68");
     EXPECT_EQ(Stored("Row", 2), "1.00*2=2.00");
-    EXPECT_EQ(Stored("Row", 3), "{X*2}+1=");
+    EXPECT_EQ(Stored("Row", 3), "") << "a formula without a value is not stored";
+    EXPECT_EQ(report.keptRows, std::vector<const RowData*>{project().pTable->listRow[2].get()});
     EXPECT_EQ(Stored("Row", 4), "keep");
     EXPECT_EQ(Stored("Row", 5), "1.00=1.00");
     EXPECT_EQ(Stored("Row", 6), "keep6");
@@ -282,6 +285,65 @@ TEST_F(RecalcProjectTest, RowsOnly)
     EXPECT_EQ(Stored("Row", 2), "((1.00+2)*2)=6.00");
     EXPECT_EQ(Stored("Row", 3), "(2.50*2)+1=6.00");
     EXPECT_EQ(Stored("Row", 1), "3.00+1.00=4.00");
+}
+
+// Rows the data-add page made (keyword rules, lengths in L, X the factor;
+// batch-count marks without X) get back the formula the page gave them under
+// every command; a row whose elements give its rule nothing keeps its formula
+// and is reported.
+TEST_F(RecalcProjectTest, KeywordRulesAreRebuiltAsTheDataAddPageWroteThem)
+{
+    struct Element {
+        int number, kind;
+        const char *x, *l, *s, *w;
+    };
+    for (const Element& e : {Element{10, kLine, "1", "5.000000", "", "3"}, Element{11, kLine, "2", "3.000000", "", "3"},
+                             Element{12, kCount, "", "", "", ""}, Element{13, kCount, "", "", "", ""},
+                             Element{14, kArea, "1", "4.000000", "1.000000", ""},
+                             Element{15, kLine, "1", "7.000000", "", ""}}) {
+        CCeliangLine& made = AddElement(*project().listDrawing[0], e.number, e.kind, e.x);
+        made.strL = e.l, made.strS = e.s, made.strW = e.w;
+        if (e.number == 15)  // measured with its begin extension: 555 would re-measure it
+            made.dbEx = 4, made.iPointFlag = 1, made.dbBBy = 3;
+        store.Access_AddCL(db(), made, "一层");
+    }
+    struct Made {
+        int id;
+        const char *rule, *dian, *gong;
+        std::initializer_list<int> numbers;
+    };
+    const Made rows[] = {
+        {20, "长度", "2", "5.00+3.00*2=11.00", {10, 11}},
+        {21, "长度*高度*2", "2", "(5.00*3+3.00*3*2)*2=66.00", {11, 10}},
+        {22, "个数", "0", "1+1=2", {12, 13}},
+        {23, "面积", "2", "1.00=1.00", {14}},
+        {24, "体积", "2", "1.00*3=3.00", {14}},  // the room had no height: nothing to compute
+        {25, "长度", "2", "7.00=7.00", {15}},
+    };
+    for (const Made& r : rows)
+        AddRow(r.id, "一层", r.rule, r.dian, r.numbers).strGong = r.gong;
+    RowData& skirting = AddChild(*project().pTable->FindRow(20), 120, "长度*0.5", "");
+    skirting.strDian = "2";
+    skirting.strGong = "(5.00+3.00*2)*0.5=5.50";
+    for (const Made& r : rows)
+        store.Access_AddRow(db(), *project().pTable->FindRow(r.id));
+
+    for (const auto& recalculate : {RecalcProjectRows, RecalcProjectRowsAlt}) {
+        const RecalcReport report = recalculate(project());
+        for (const Made& r : rows)
+            EXPECT_EQ(Stored("Row", r.id), r.gong) << r.rule;
+        EXPECT_EQ(Stored("RowChild", 120), "(5.00+3.00*2)*0.5=5.50");
+        const RowData* volume = project().pTable->FindRow(24);
+        EXPECT_EQ(volume->strGong, "1.00*3=3.00");
+        EXPECT_NE(std::find(report.keptRows.begin(), report.keptRows.end(), volume), report.keptRows.end());
+    }
+    RecalcLinesAndRows(project());
+    for (const Made& r : rows)
+        EXPECT_EQ(Stored("Row", r.id), r.gong) << r.rule;
+    EXPECT_EQ(StoredX(15, "一层"), "1") << "X is the factor of a keyword row's line, not its length";
+    EXPECT_EQ(StoredX(1, "一层"), "7.000000") << "a line of the variable form is measured into X";
+    EXPECT_EQ(KeptRowsText({project().pTable->FindRow(24)}),
+              "有 1 行的计算规则和测量图元算不出工程量，保留了原来的计算式，请检查这些行的计算规则和图元：\n（一层）");
 }
 
 TEST_F(RecalcProjectTest, LinesAndRows)
@@ -444,13 +506,19 @@ ElementsByDrawing RecalculateByRow(Project& project, bool alt, bool remeasure)
             result.pool.push_back(std::move(element));
         }
         if (remeasure) {
+            // The elements of keyword rows keep their values: their X is a factor.
+            std::set<int> keyword;
+            for (const auto& row : project.pTable->listRow)
+                if (row->strDrawName == drawing->strName && !KeywordRuleOf(*row).empty())
+                    keyword.insert(row->listCL.begin(), row->listCL.end());
             for (auto& [number, e] : elements) {
-                if ((e->iFlag == 0 && e->iPointFlag >= 1) || e->iFlag == 1)
+                if (((e->iFlag == 0 && e->iPointFlag >= 1) || e->iFlag == 1) && keyword.count(number) == 0)
                     RecalcLineLength(*e, drawing->strBilichi, drawing->strBilichiZ, project.iZuiduanFlag);
             }
         }
         const RecalcContext context{project, elements};
-        const auto recalc = alt ? RecalcRowFormulaAlt : RecalcRowFormula;
+        // A row whose new formula has no value keeps the one it had.
+        const auto recalc = alt ? RecalcRowKeepingFormulaAlt : RecalcRowKeepingFormula;
         for (const auto& row : project.pTable->listRow) {
             const bool linked = std::any_of(row->listCL.begin(), row->listCL.end(),
                                             [&](int n) { return elements.count(n) != 0; });

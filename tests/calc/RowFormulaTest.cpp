@@ -41,7 +41,7 @@ TEST_F(BuildRowExpressionTest, AreaTermsFollowDecimalsAndCoefficient)
     for (const auto& c : cases) {
         Element(1, kArea, c.strX).strS = "3.456";
         EXPECT_EQ(Build(Row("面积", c.dian, {1})), c.expected) << c.strX << " / " << c.dian;
-        EXPECT_EQ(last, 0);
+        EXPECT_EQ(last, c.strX.empty() ? 1 : 0) << "1: no element gave a term";
     }
 }
 
@@ -56,14 +56,19 @@ TEST_F(BuildRowExpressionTest, KeywordsSumsAndParentheses)
     Element(8, kCount, "2");
     Element(9, kCount, "");
 
-    EXPECT_EQ(Build(Row("", "1", {3, 1})), "((-1.5)*2+2.0)");
+    // The sum is wrapped only where the rule is more than its keyword, as
+    // the data-add page writes it.
+    EXPECT_EQ(Build(Row("", "1", {3, 1})), "(-1.5)*2+2.0");
     EXPECT_EQ(Build(Row("面积*2", "1", {3, 1})), "((-1.5)*2+2.0)*2");
     EXPECT_EQ(Build(Row("面积+长度", "0", {3})), "2+长度") << "面积 wins over 长度";
     EXPECT_EQ(Build(Row("长度*高度*2", "2", {5})), "4.00*(1+1)*2");
     EXPECT_EQ(Build(Row("长度", "2", {5})), "4.00");
     EXPECT_EQ(Build(Row("体积", "2", {5})), "") << "a line has no S value";
-    EXPECT_EQ(Build(Row("个数", "2", {9, 8, 7})), "(1+1*2)");
-    EXPECT_EQ(Build(Row("个数", "2", {7, 404})), "(1)") << "an unknown number is skipped";
+    EXPECT_EQ(last, 1);
+    EXPECT_EQ(Build(Row("个数", "2", {9, 8, 7})), "1+1*2+1") << "a count mark without X counts one";
+    EXPECT_EQ(Build(Row("个数*2", "2", {9, 8, 7})), "(1+1*2+1)*2");
+    EXPECT_EQ(Build(Row("个数", "2", {7, 404})), "1") << "an unknown number is skipped";
+    EXPECT_EQ(Build(Row("面积×２", "2", {3})), "2.00*2") << "the rule is folded as the page folds it";
 
     EXPECT_EQ(Build(Row("X*2", "2", {3})), "unchanged");
     EXPECT_EQ(last, -1);
@@ -76,9 +81,9 @@ TEST_F(BuildRowExpressionTest, ReviewModeLeavesDeletedElementsOut)
     auto& deleted = Element(2, kArea);
     deleted.strS = "5";
     deleted.iDelFlag = 1;
-    EXPECT_EQ(Build(Row("面积", "0", {1, 2})), "(2)");
+    EXPECT_EQ(Build(Row("面积", "0", {1, 2})), "2");
     project.iShenji = 0;
-    EXPECT_EQ(Build(Row("面积", "0", {1, 2})), "(2+5)");
+    EXPECT_EQ(Build(Row("面积", "0", {1, 2})), "2+5");
 }
 
 TEST_F(BuildRowExpressionTest, UpdateRowExpressionTakesTheMainRowsElements)

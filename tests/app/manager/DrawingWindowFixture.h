@@ -13,7 +13,9 @@
 
 #include <wx/button.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -74,8 +76,9 @@ protected:
     };
 
     // Registers project "A" with the drawing "一层" whose base drawing holds
-    // these lines (their layers in its layer table).
-    void MakePlan(std::initializer_list<PlanLine> lines)
+    // these lines (their layers in its layer table) and a reference of block
+    // "LAMP" (a small circle) at each of `lamps`.
+    void MakePlan(std::initializer_list<PlanLine> lines, std::initializer_list<CadPoint> lamps = {})
     {
         a = MakeProject("A", {"一层"});
         WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
@@ -90,6 +93,28 @@ protected:
             e->ptBegin = l.from;
             e->ptEnd = l.to;
             plan.m_arrEntities.push_back(CAD_META{CAD_KIND_LINE, std::move(e)});
+        }
+        if (lamps.size() != 0) {
+            CAD_LAYER layer;
+            layer.strName = "0";
+            plan.m_mapLayers["0"] = layer;
+            auto lamp = std::make_unique<CAD_BLOCK>();
+            lamp->strName = "LAMP";
+            auto circle = std::make_unique<CAD_CIRCLE>();
+            circle->id = plan.NewId();
+            circle->strLayer = "0";
+            circle->dbRadius = 50;
+            lamp->listEntities.push_back(CAD_META{CAD_KIND_CIRCLE, std::move(circle)});
+            plan.m_mapBlocks["LAMP"] = std::move(lamp);
+            for (const CadPoint& at : lamps) {
+                auto insert = std::make_unique<CAD_INSERT>();
+                insert->id = plan.NewId();
+                insert->strLayer = "0";
+                insert->strBlockName = "LAMP";
+                insert->ptInsert = at;
+                plan.m_arrEntities.push_back(CAD_META{CAD_KIND_INSERT, std::move(insert)});
+            }
+            plan.LinkBlocks();
         }
         plan.RebuildIndex();
         plan.ComputeExtents();
@@ -168,7 +193,24 @@ protected:
         frame->GetEventHandler()->ProcessEvent(event);
     }
 
+    // The pointer moved over a point of the drawing, and a left click
+    // there, as the user does.
+    void MoveOver(COrdaline& control, double x, double y)
+    {
+        double sx = 0, sy = 0;
+        control.m_view.WorldToScreen(x, y, sx, sy);
+        m_mouse.MouseMove(control.ClientToScreen(wxPoint(int(std::lround(sx)), int(std::lround(sy)))));
+        testsupport::RunEventLoopFor(50ms);
+    }
+    void ClickOver(COrdaline& control, double x, double y)
+    {
+        MoveOver(control, x, y);
+        m_mouse.MouseClick();
+        testsupport::RunEventLoopFor(50ms);
+    }
+
     std::string a;   // the project's folder
+    wxUIActionSimulator m_mouse;
 };
 
 }  // namespace managertest

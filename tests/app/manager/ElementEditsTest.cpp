@@ -164,11 +164,13 @@ TEST_F(ElementEditsTest, AnEditStoresTheElementsRecomputesTheirRowsAndRecordsOne
 // 重新计算: each linked line, arc and tray takes its length by the drawing's
 // scale (a mostly upright one by the horizontal scale when there is no
 // vertical one), in memory and store, and its row follows; a riser keeps
-// its value. In review a value that moved by 0.01 or more is marked once,
-// except on elements the review added.
+// its value. A row of the keyword form ("长度") holds its lengths in L, its
+// X being the factor; a row of the variable form ("X") measures into X. In
+// review a value that moved by 0.01 or more is marked once, except on
+// elements the review added.
 TEST_F(ElementEditsTest, RecalculatingRewritesLinkedValuesAndTheirRows)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenWindow([&](Project&) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow([&](Project& project) {
         const auto at = [&](int n, double bx, double by, double ex, double ey) {
             CCeliangLine& e = *elements[static_cast<std::size_t>(n - 1)];
             e.dbBx = bx, e.dbBy = by, e.dbEx = ex, e.dbEy = ey;
@@ -182,25 +184,32 @@ TEST_F(ElementEditsTest, RecalculatingRewritesLinkedValuesAndTheirRows)
         elements[2]->iFlag = 8;
         elements[3]->iFlag = 2;             // a riser
         at(6, 0, 0, 1000, 0);
+        project.pTable->listRow[1]->strXGongshi = "X";  // 地面: the tray and the riser
     }));
     view->m_pDrawing->strBilichi = "1:2";
     view->m_pDrawing->strBilichiZ.clear();
     Command(frame, 37300);
 
     EXPECT_TRUE(m_messages.Texts().empty());
-    const std::pair<int, const char*> expected[] = {
-        {1, "10.000000"}, {2, "3.141593"}, {3, "2.000000"}, {4, "1"}, {6, "2.000000"}};
-    for (const auto& [n, value] : expected) {
-        EXPECT_EQ(element[n]->strX, value) << n;
-        EXPECT_EQ(StoredText("celiangbiao", "strX", n), value) << n;
+    const std::tuple<int, const char*, const char*, const char*> expected[] = {
+        {1, "strL", "10.000000", "1"}, {2, "strL", "3.141593", "1"}, {3, "strX", "2.000000", "2.000000"},
+        {4, "strX", "1", "1"},         {6, "strL", "2.000000", "1"}};
+    for (const auto& [n, column, value, x] : expected) {
+        const std::string& measured = std::string(column) == "strL" ? element[n]->strL : element[n]->strX;
+        EXPECT_EQ(measured, value) << n;
+        EXPECT_EQ(StoredText("celiangbiao", column, n), value) << n;
+        EXPECT_EQ(element[n]->strX, x) << n;
+        EXPECT_EQ(StoredText("celiangbiao", "strX", n), x) << n;
     }
     for (int id : {10, 11, 12}) {
         EXPECT_NE(Row(id)->strGong, "0=0") << id;
         EXPECT_EQ(StoredText("Row", "strGong", id), Row(id)->strGong) << id;
     }
+    EXPECT_EQ(Row(10)->strGong, "10+3=13") << "the row has no decimals";
+    const std::string floor = Row(11)->strGong;
+    EXPECT_EQ(floor.substr(floor.find('=')), "=3.00") << floor;
     EXPECT_EQ(StoredText("RowChild", "strGong", 21), Row(12)->listChild[0]->strGong);
     const std::string wall = Row(10)->strGong;
-    EXPECT_NE(wall.find("10"), std::string::npos) << wall;
 
     // In review, by 1:3: 1 moves by 5 and is marked; 2 was marked before;
     // 3 came with the review; 6 moves by 0.005 only.
@@ -208,15 +217,19 @@ TEST_F(ElementEditsTest, RecalculatingRewritesLinkedValuesAndTheirRows)
     view->m_pDrawing->strBilichi = "1:3";
     element[2]->strBeizhu = "甲(比例)";
     element[3]->iDelFlag = 2;
-    element[6]->strX = "3.005";
+    element[6]->strL = "3.005";
     view->OnDrawingEvent(317, 0);
 
     EXPECT_TRUE(m_messages.Texts().empty());
-    const std::tuple<int, const char*, const char*> review[] = {
-        {1, "15.000000", "(比例)"}, {2, "4.712389", "甲(比例)"}, {3, "3.000000", ""}, {6, "3.000000", ""}};
-    for (const auto& [n, value, note] : review) {
-        EXPECT_EQ(element[n]->strX, value) << n;
-        EXPECT_EQ(StoredText("celiangbiao", "strX", n), value) << n;
+    const std::tuple<int, const char*, const char*, const char*> review[] = {
+        {1, "strL", "15.000000", "(比例)"},
+        {2, "strL", "4.712389", "甲(比例)"},
+        {3, "strX", "3.000000", ""},
+        {6, "strL", "3.000000", ""}};
+    for (const auto& [n, column, value, note] : review) {
+        const std::string& measured = std::string(column) == "strL" ? element[n]->strL : element[n]->strX;
+        EXPECT_EQ(measured, value) << n;
+        EXPECT_EQ(StoredText("celiangbiao", column, n), value) << n;
         EXPECT_EQ(element[n]->strBeizhu, note) << n;
         EXPECT_EQ(StoredText("celiangbiao", "strBeizhu", n), note) << n;
     }
@@ -234,7 +247,8 @@ TEST_F(ElementEditsTest, AnUnusableScaleSkipsElementsWithOneMessage)
             e->dbEx = 1000;
     }));
     const auto noInfOrNan = [&] {
-        return Query("SELECT iNum FROM celiangbiao WHERE lower(strX) LIKE '%inf%' OR lower(strX) LIKE '%nan%'")
+        return Query("SELECT iNum FROM celiangbiao WHERE lower(strX) LIKE '%inf%' OR lower(strX) LIKE '%nan%' OR "
+                     "lower(strL) LIKE '%inf%' OR lower(strL) LIKE '%nan%'")
             .empty();
     };
     for (const char* scale : {"", "0:1", "1:abc", "1e-300:1e300"}) {
@@ -248,6 +262,7 @@ TEST_F(ElementEditsTest, AnUnusableScaleSkipsElementsWithOneMessage)
         for (int n : {1, 2, 3, 4, 6}) {
             EXPECT_EQ(element[n]->strX, "1") << n;
             EXPECT_EQ(StoredText("celiangbiao", "strX", n), "1") << n;
+            EXPECT_EQ(element[n]->strL, std::to_string(n < 5 ? n + 1 : n)) << n;  // as the fixture stored it
         }
         EXPECT_TRUE(noInfOrNan());
     }
@@ -260,10 +275,12 @@ TEST_F(ElementEditsTest, AnUnusableScaleSkipsElementsWithOneMessage)
     Command(frame, 37300);
     EXPECT_EQ(m_messages.Texts(),
               (std::vector<wxString>{wxString::FromUTF8("比例无效，1个测量图元的长度没有重新计算，请先进行比例设置。")}));
-    EXPECT_EQ(element[3]->strX, "1");
+    EXPECT_EQ(element[3]->strL, "4");
+    // The rows are of the keyword form ("长度"): lengths go into L, X stays the factor.
     for (int n : {1, 2, 4, 6}) {
-        EXPECT_EQ(element[n]->strX, "1.000000") << n;
-        EXPECT_EQ(StoredText("celiangbiao", "strX", n), "1.000000") << n;
+        EXPECT_EQ(element[n]->strL, "1.000000") << n;
+        EXPECT_EQ(StoredText("celiangbiao", "strL", n), "1.000000") << n;
+        EXPECT_EQ(element[n]->strX, "1") << n;
     }
     EXPECT_TRUE(noInfOrNan());
 }

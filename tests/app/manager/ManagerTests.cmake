@@ -31,6 +31,7 @@ brevanta_test(manager_tests WX SHARDS 2 APP ${CMAKE_SOURCE_DIR}/tests/app/AppTes
     ${CMAKE_CURRENT_LIST_DIR}/RowsFromDrawingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PasteElementsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SelectedRowsViewerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecalcRowsTest.cpp
   LIBS BrevantaCore)
 # The export tests read the written workbooks back.
 if(NOT TARGET PkgConfig::MINIZIP)

@@ -63,19 +63,6 @@ protected:
 
     wxString Status() { return m_mainFrame->GetStatusBar()->GetStatusText(0); }
 
-    void MoveTo(double x, double y)
-    {
-        double sx = 0, sy = 0;
-        cad->m_view.WorldToScreen(x, y, sx, sy);
-        m_mouse.MouseMove(cad->ClientToScreen(wxPoint(int(std::lround(sx)), int(std::lround(sy)))));
-        testsupport::RunEventLoopFor(50ms);
-    }
-    void ClickAt(double x, double y)
-    {
-        MoveTo(x, y);
-        m_mouse.MouseClick();
-        testsupport::RunEventLoopFor(50ms);
-    }
 
     // The current measurement's elements of one kind.
     std::vector<CCeliangLine*> Current(int kind)
@@ -96,7 +83,6 @@ protected:
     CChildFrame* frame = nullptr;
     COrdaline* cad = nullptr;
     CVeltranoView* view = nullptr;
-    wxUIActionSimulator m_mouse;
 };
 
 TEST_F(MeasuredValuesTest, RulerAndAreaClickedOnTheDrawingGetTheirValues)
@@ -109,10 +95,10 @@ TEST_F(MeasuredValuesTest, RulerAndAreaClickedOnTheDrawingGetTheirValues)
     cad->SetFocus();
     m_mouse.Char(WXK_F4);
     ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
-    ClickAt(0, 0);
-    MoveTo(5000, 0);
+    ClickOver(*cad, 0, 0);
+    MoveOver(*cad, 5000, 0);
     EXPECT_EQ(Status(), wxString::FromUTF8("长度：5.0000"));
-    ClickAt(5000, 0);
+    ClickOver(*cad, 5000, 0);
     ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Current(0).size() == 1; }, 3s));
     const CCeliangLine* line = Current(0).front();
     EXPECT_EQ(line->strL, "5.000000");
@@ -133,10 +119,10 @@ TEST_F(MeasuredValuesTest, RulerAndAreaClickedOnTheDrawingGetTheirValues)
     cad->SetFocus();
     m_mouse.Char(WXK_F5);
     ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 30; }, 3s));
-    ClickAt(1000, 2000);
-    ClickAt(2000, 2000);
-    ClickAt(2000, 3000);
-    ClickAt(1000, 3000);
+    ClickOver(*cad, 1000, 2000);
+    ClickOver(*cad, 2000, 2000);
+    ClickOver(*cad, 2000, 3000);
+    ClickOver(*cad, 1000, 3000);
     m_mouse.MouseClick(wxMOUSE_BTN_RIGHT);
     ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Current(30).size() == 1; }, 3s));
     const CCeliangLine* area = Current(30).front();

@@ -384,8 +384,8 @@ TEST_F(RowsFromDrawingTest, DistributionBoxesFromPickedTexts)
     EXPECT_EQ(rows[1]->strGuige, "AL2");
     EXPECT_EQ(rows[1]->listCL.size(), 1u);
     // The rule's count over the marks.
-    EXPECT_EQ(rows[0]->strGong, "(1+1)");
-    EXPECT_EQ(StoredText("Row", "strGong", rows[0]->iCount), "(1+1)");
+    EXPECT_EQ(rows[0]->strGong, "1+1");
+    EXPECT_EQ(StoredText("Row", "strGong", rows[0]->iCount), "1+1");
     const CCeliangLine& mark = *Linked(*rows[0], 1);
     EXPECT_EQ(mark.iFlag, 3);
     EXPECT_EQ(mark.strBeizhu, "配电箱");

@@ -201,7 +201,7 @@ TEST_F(SelectedRowsViewerTest, CtrlEShowsCopiesBuiltFromTheSelectedElementsOnly)
     // One copy, with its related copy; the fourth line stays out.
     ASSERT_EQ(viewer.m_mapRows.size(), 1u);
     ASSERT_EQ(viewer.m_listRows.size(), 2u);
-    EXPECT_EQ(viewer.m_listRows[0]->strGong, "(1+2+3)");
+    EXPECT_EQ(viewer.m_listRows[0]->strGong, "1+2+3");
     EXPECT_EQ(viewer.m_listRows[0]->listCL, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(viewer.m_listRows[1]->strGong, "(1+1+1)");
     // The project's row keeps its own formula and elements.
@@ -219,7 +219,7 @@ TEST_F(SelectedRowsViewerTest, CtrlEShowsCopiesBuiltFromTheSelectedElementsOnly)
     // The detail: the related copy under its main copy, numbered "n.k".
     ClickRadio(viewer, CDialogShowSelectRows::IDC_DETAIL);
     ASSERT_EQ(viewer.m_wndGrid.GetRowCount(), 3);
-    EXPECT_EQ(Cell(viewer, 1, "计算式"), "(1+2+3)");
+    EXPECT_EQ(Cell(viewer, 1, "计算式"), "1+2+3");
     EXPECT_EQ(Cell(viewer, 2, "序号"), "1.1");
     EXPECT_EQ(Cell(viewer, 2, "项目名称"), "接线盒");
 
