@@ -58,25 +58,35 @@ int TakeParts(calc::PartOutcome&& horizontal, calc::PartOutcome&& riser, RowQuan
 
 }  // namespace
 
+std::string_view RuleQuantityKeyword(const std::string& rule)
+{
+    if (rule.empty())
+        return "面积";
+    // In this order: a rule naming two keywords takes the first found.
+    for (std::string_view keyword : {"面积", "长度*高度", "长度", "个数", "体积"})
+        if (rule.find(keyword) != std::string::npos)
+            return keyword;
+    return {};
+}
+
 int BuildRowExpression(const Project& project, const calc::ElementMap& elements, const RowData& row,
                        std::string& formula)
 {
     const std::string rule = row.strXGongshi.empty() ? std::string("面积") : row.strXGongshi;
+    const std::string_view keywordText = RuleQuantityKeyword(rule);
     Keyword keyword;
-    std::string_view keywordText;
-    if (rule.find("面积") != std::string::npos) {
-        keyword = Keyword::Area, keywordText = "面积";
-    } else if (rule.find("长度*高度") != std::string::npos) {
-        keyword = Keyword::LengthTimesHeight, keywordText = "长度*高度";
-    } else if (rule.find("长度") != std::string::npos) {
-        keyword = Keyword::Length, keywordText = "长度";
-    } else if (rule.find("个数") != std::string::npos) {
-        keyword = Keyword::Count, keywordText = "个数";
-    } else if (rule.find("体积") != std::string::npos) {
-        keyword = Keyword::Volume, keywordText = "体积";
-    } else {
+    if (keywordText == "面积")
+        keyword = Keyword::Area;
+    else if (keywordText == "长度*高度")
+        keyword = Keyword::LengthTimesHeight;
+    else if (keywordText == "长度")
+        keyword = Keyword::Length;
+    else if (keywordText == "个数")
+        keyword = Keyword::Count;
+    else if (keywordText == "体积")
+        keyword = Keyword::Volume;
+    else
         return -1;
-    }
 
     std::vector<int> numbers = row.listCL;
     std::sort(numbers.begin(), numbers.end());

@@ -15,12 +15,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace calc {
 // Element number to element, as a drawing holds its measurement elements
 // (DissectCadFile::m_mapCeliang): the elements belong to a pool elsewhere.
 using ElementMap = std::map<int, CCeliangLine*>;
 }  // namespace calc
+
+// The quantity keyword BuildRowExpression takes from `rule` ("面积" for an
+// empty rule), or "" when the rule holds none.
+std::string_view RuleQuantityKeyword(const std::string& rule);
 
 // The row's formula in the quantity-keyword form ("面积", "长度",
 // "长度*高度", "个数", "体积"; an empty rule is "面积"): the keyword in the

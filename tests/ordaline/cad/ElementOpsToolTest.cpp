@@ -153,12 +153,17 @@ TEST_F(ElementOpsToolTest, RisersStandOnceAtEachVisiblePickedDevice)
         AnswerHeight();
         m_log->events.clear();
 
+        platform::MessageRecorder messages;
         m_ctl->BuzhiLiguan();
 
         if (k.risers.empty()) {
             EXPECT_TRUE(m_log->Codes().empty());
+            // Nothing made says why.
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<wxString>{wxString::FromUTF8("选中的底图图元中没有可见的设备图块，没有布置立管。")});
             continue;
         }
+        EXPECT_TRUE(messages.Texts().empty());
         EXPECT_EQ((std::vector<int>{504, 19}), m_log->Codes());
         EXPECT_EQ(k.risers, Places(m_log->Elements()));
     }
