@@ -408,7 +408,9 @@ void COrdaline::BuzhiliguanWithQiaojiaLiguan()
         CCeliangLine* e = ordaline::NewRiser(*this, 2, {m.trayRiser->dbPosX, m.trayRiser->dbPosY});
         if (!e)
             return;
-        // The cable rises as high as the tray riser does.
+        // The cable rises as high as the tray riser does: its height (X,
+        // what the row counts) and the height it was placed at.
+        e->strX = m.trayRiser->strX;
         e->strW = m.trayRiser->strW;
         e->color = m.tray->color;
         e->strBeizhu = m.row->strMingcheng;

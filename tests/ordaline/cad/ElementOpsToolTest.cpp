@@ -254,6 +254,7 @@ TEST_F(ElementOpsToolTest, ATrayRiserGetsOneLinkedRiserPerCableRowOfItsTrays)
     CCeliangLine* far = Stored(8, {400, 400}, {500, 400}, 9);
     CCeliangLine* trayRiser = Stored(28, {100, 100}, {100, 100});
     trayRiser->strW = "3.5";
+    trayRiser->strX = "3.2";
     a->color = b->color = {10, 20, 30};
     c->color = {40, 50, 60};
     Show();
@@ -280,6 +281,7 @@ TEST_F(ElementOpsToolTest, ATrayRiserGetsOneLinkedRiserPerCableRowOfItsTrays)
         EXPECT_EQ(100, riser->dbPosX);
         EXPECT_EQ(100, riser->dbPosY);
         EXPECT_EQ("3.5", riser->strW);
+        EXPECT_EQ("3.2", riser->strX) << "the height its row counts";
         EXPECT_EQ(rows[i]->strMingcheng, riser->strBeizhu);
         EXPECT_EQ(rows[i]->iCount, riser->iRowNum);
         EXPECT_EQ(i == 0 ? 10 : 40, riser->color.red);   // the colour of its row's tray
