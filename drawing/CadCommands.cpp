@@ -193,8 +193,10 @@ void CChildFrame::BindCadCommands()
                     view->DropCurrentMeasurementWithUndo();
             if (command.steps & kClear)
                 control->m_bFrameCommandFlag = 0;
-            if ((command.steps & kPicked) && control->m_listPicked.empty())
+            if ((command.steps & kPicked) && control->m_listPicked.empty()) {
+                platform::Inform(wxString::FromUTF8("请先在底图上选中设备！"), this);
                 return;
+            }
             if (!PassesCheck(this, *control, command.check)) {
                 control->SetFocus();
                 return;

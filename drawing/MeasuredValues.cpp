@@ -382,7 +382,22 @@ void CVeltranoView::ShowLength(std::intptr_t value)
 void CVeltranoView::ApplyRiserHeight(const std::vector<CCeliangLine*>& elements)
 {
     const std::string height = FoldHeightText(MeasureHeightBoxText());
-    if (!height.empty() && MeasureStoreHeight(*this, height)) {
+    if (height.empty()) {
+        // A riser's quantity is its height: one placed without any would
+        // be linked to a row and count nothing. Those that have a height
+        // of their own are taken.
+        std::vector<CCeliangLine*> given;
+        for (CCeliangLine* e : elements)
+            if (!e->strX.empty())
+                given.push_back(e);
+        if (given.size() != elements.size())
+            platform::Inform(wxString::FromUTF8("请先在工具栏的高度选择输入框中输入立管高度，再布置立管！"),
+                             GetChildFrame());
+        if (!given.empty())
+            MeasureNewElements(given);
+        return;
+    }
+    if (MeasureStoreHeight(*this, height)) {
         if (m_wndCad) {
             std::lock_guard lock(m_wndCad->m_csData);
             m_wndCad->m_mapRiserHeights[height] = 0;

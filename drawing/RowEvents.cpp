@@ -256,7 +256,8 @@ void RegisterRowEvents(DrawingEventTable& table)
         if (auto* e = reinterpret_cast<CCeliangLine*>(lParam))
             view.StoreUpdatedElement(*e);
     });
-    // The row's formula and, for a main row, its related rows' formulas.
+    // The row's formula and, for a main row, its related rows' formulas;
+    // the data table's line of the row shows them.
     table.Add(159, [](CVeltranoView& view, std::intptr_t lParam) {
         auto* row = reinterpret_cast<RowData*>(lParam);
         if (!row)
@@ -267,8 +268,13 @@ void RegisterRowEvents(DrawingEventTable& table)
                             [&](ManageFile& store, platform::Database& db, const std::string&) {
                                 RecomputeRow(view, *row);
                                 StoreRowWithChildren(view, store, db, *row);
-                            }))
+                            })) {
             keep.Restore();
+            return;
+        }
+        if (COutputWnd* output = RowEventsTable(view))
+            if (const long line = output->LineOfRow(row); line >= 0)
+                output->UpdateRowInTable(row, line);
     });
     table.Add(602, [](CVeltranoView& view, std::intptr_t lParam) { view.OnDrawingEvent(159, lParam); });
 

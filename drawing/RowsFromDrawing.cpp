@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -122,7 +123,11 @@ std::optional<std::vector<RowData*>> RowsFromDrawingStore(CVeltranoView& view, R
                 EvaluateExpression(&project.m_mapVariables, text, 1.0, value, 2);
                 row.strGong = text + "=" + value;
             } else if (batch.formula == RowsFromDrawingFormula::Recomputed) {
-                UpdateRowExpression(row, project, elements);
+                // A rule without a quantity keyword keeps the formula the
+                // row was given.
+                const std::string given = row.strGong;
+                if (UpdateRowExpression(row, project, elements) != 0)
+                    row.strGong = given;
                 for (const auto& child : row.listChild)
                     UpdateRowExpression(*child, project, elements);
             }
@@ -582,10 +587,17 @@ void GenerateDistributionBoxRows(CVeltranoView& view)
             entries[at->second].push_back(i);
         }
     }
+    // A box row counts its marks: a rule that reads another quantity of
+    // them (an area or a length, the page's default 面积 among them) would
+    // give it nothing, so such a row counts them instead.
+    std::string rule = page.rule;
+    if (const std::string keyword = FormulaKeyword(calc::FoldFullWidth(rule)); rule.empty() || (!keyword.empty() && keyword != "个数"))
+        rule = "个数";
     RowsFromDrawingBatch batch;
     batch.formula = RowsFromDrawingFormula::Recomputed;
     for (const auto& entry : entries) {
         RowsFromDrawingRow r = RowsFromDrawingPageRow(page, texts[entry.front()].text, page.branch);
+        r.row->strXGongshi = rule;
         if (dialog.m_iMode == 2) {
             r.row->strXGongshi = "1";
             r.row->strGong = "1";

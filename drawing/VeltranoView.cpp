@@ -55,6 +55,12 @@ bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
         if (wxStatusBar* status = mainFrame->GetStatusBar())
             status->SetStatusText(text, 1);
     });
+    // The next step of a tool of several steps, and what a command did, in
+    // the first pane.
+    m_wndCad->SetPromptSink([mainFrame](const wxString& text) {
+        if (wxStatusBar* status = mainFrame->GetStatusBar())
+            status->SetStatusText(text, 0);
+    });
     frame->Show(true);
     return true;
 }

@@ -29,6 +29,21 @@ void CentreOnOwner(wxTopLevelWindow& dialog)
     dialog.Move(rect.GetPosition());
 }
 
+void PlaceOverCanvasCorner(wxTopLevelWindow& window, const wxWindow& canvas)
+{
+    const wxRect display = wxDisplay(&canvas).GetClientArea();
+    wxRect area = canvas.IsShownOnScreen() ? canvas.GetScreenRect().Intersect(display) : display;
+    if (area.IsEmpty())
+        area = display;
+    const wxRect rect = window.GetRect();
+    const int margin = 8;
+    int x = area.GetRight() + 1 - margin - rect.width;
+    int y = area.y + margin;
+    x = std::max(std::max(area.x, display.x), std::min(x, display.GetRight() + 1 - rect.width));
+    y = std::max(area.y, std::min(y, display.GetBottom() + 1 - rect.height));
+    window.Move(x, y);
+}
+
 void HideOnClose(wxTopLevelWindow& window)
 {
     window.Bind(wxEVT_CLOSE_WINDOW, [&window](wxCloseEvent& event) {

@@ -14,6 +14,13 @@ namespace platform {
 // the dialog has its final size.
 void CentreOnOwner(wxTopLevelWindow& dialog);
 
+// Puts a tool window of a drawing canvas into the canvas's top right
+// corner, over the drawing: the menu and toolbars above the canvas stay
+// free, and the points the user clicks mostly lie left of it. Kept on the
+// canvas's display; the top of the canvas wins over its bottom when the
+// window is taller than the canvas. Call it once the window has its size.
+void PlaceOverCanvasCorner(wxTopLevelWindow& window, const wxWindow& canvas);
+
 // The top-level window that holds `window` (the window itself when it is
 // one); null for null. Message boxes take it as their parent for the same
 // reason.

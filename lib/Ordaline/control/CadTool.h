@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class COrdaline;
 class CCeliangLine;
@@ -44,6 +45,9 @@ public:
     virtual void Cancel(COrdaline&) {}
     // Whether the tool wants object snaps for its points.
     virtual bool WantsSnaps() const { return false; }
+    // What the user does next, for the status bar (UTF-8); "" when the
+    // tool needs no word.
+    virtual std::string Prompt() const { return {}; }
 };
 
 // The tool of each mouse mode. A new tool adds one line to the table in

@@ -25,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <string>
 
 namespace ordaline {
 namespace {
@@ -402,8 +403,7 @@ void COrdaline::Tongfeng_BuxianDlg()
     ordaline::DuctWindow& window = ordaline::ToolWindowOf<ordaline::DuctWindow>(*this);
     BeginOperation(kOpDuct, std::make_unique<ordaline::DuctTool>(window));
     window.ShowCount(0);
-    window.Show();
-    window.Raise();
+    ShowToolWindow(window);
 }
 
 void COrdaline::TF_Yanchang(float len)
@@ -587,10 +587,15 @@ void COrdaline::ShengchengCLWithQjQjlg()
         platform::Inform(wxString::FromUTF8("没有找到敷设在桥架中的电缆。"), this);
         return;
     }
+    const auto risers = static_cast<std::size_t>(
+        std::count_if(elements.begin(), elements.end(), [](const CCeliangLine* e) { return e->iFlag == 2; }));
+    const std::string report = "桥架快速布线：沿桥架生成测量线" + std::to_string(elements.size() - risers) + "条、立管" +
+                               std::to_string(risers) + "个，数据行" + std::to_string(made.size()) + "行";
     SendNewElements(33, elements);
     for (auto& [cableRow, row] : made)
         m_listPendingRows.push_back(row);
     SendPendingRows(elements);
     Send(313);
+    ShowReport(report);
     Refresh(false);
 }

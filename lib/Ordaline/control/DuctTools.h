@@ -71,6 +71,11 @@ public:
     // 完成: hands the centrelines and their rows to the view and ends the operation.
     void Finish(COrdaline& ctl);
     const std::vector<DuctPiece>& Pieces() const { return m_pieces; }
+    std::string Prompt() const override
+    {
+        return m_bHasFirst ? "通风管道快速布线：请单击风管的另一条边线"
+                           : "通风管道快速布线：请单击风管的一条边线；布完单击窗口中的“完成”";
+    }
 
 private:
     DuctWindow& m_window;

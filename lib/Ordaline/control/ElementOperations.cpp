@@ -14,6 +14,8 @@
 #include <limits>
 #include <mutex>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace ordaline {
 
@@ -294,14 +296,27 @@ void COrdaline::BuzhiLiguan()
                 places.push_back(at);
         }
     }
-    if (places.empty())
+    if (places.empty()) {
+        platform::Inform(wxString::FromUTF8("选中的底图图元中没有可见的设备图块，没有布置立管。"), this);
         return;
+    }
     Send(504);
     std::vector<CCeliangLine*> risers;
     for (const CadPoint at : places)
         if (CCeliangLine* e = ordaline::NewRiser(*this, 2, at))
             risers.push_back(e);
-    SendNewElements(19, std::move(risers));
+    SendNewElements(19, risers);
+    // The view refuses risers it cannot give a height, and says why.
+    std::size_t placed = 0;
+    {
+        std::lock_guard lock(m_csData);
+        for (const CCeliangLine* e : risers) {
+            const auto at = m_pCurrentMap->find(e->iNum);
+            placed += at != m_pCurrentMap->end() && at->second == e ? 1 : 0;
+        }
+    }
+    if (placed > 0)
+        ShowReport("快速布置立管：已布置立管" + std::to_string(placed) + "个");
     Refresh(false);
 }
 
@@ -391,7 +406,9 @@ void COrdaline::BuzhiliguanWithQiaojiaLiguan()
         CCeliangLine* e = ordaline::NewRiser(*this, 2, {m.trayRiser->dbPosX, m.trayRiser->dbPosY});
         if (!e)
             return;
-        // The cable rises as high as the tray riser does.
+        // The cable rises as high as the tray riser does: its height (X,
+        // what the row counts) and the height it was placed at.
+        e->strX = m.trayRiser->strX;
         e->strW = m.trayRiser->strW;
         e->color = m.tray->color;
         e->strBeizhu = m.row->strMingcheng;

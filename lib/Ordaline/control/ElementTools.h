@@ -5,6 +5,7 @@
 
 #include "Ordaline/control/CadTool.h"
 
+#include <string>
 #include <vector>
 
 namespace ordaline {
@@ -20,6 +21,10 @@ public:
     void OnLeftDown(COrdaline&, const ToolPoint&) override;
     void OnRightDown(COrdaline&, const ToolPoint&) override;
     void Cancel(COrdaline&) override;
+    std::string Prompt() const override
+    {
+        return "测量线打断：请单击与选中的测量线相交的测量图元，在交点处打断；右键取消";
+    }
 
 private:
     std::vector<CCeliangLine*> m_targets;

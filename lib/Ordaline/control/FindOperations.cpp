@@ -203,7 +203,6 @@ void COrdaline::FindBegin()
 {
     ordaline::FindWindow& window = ordaline::ToolWindowOf<ordaline::FindWindow>(*this);
     window.LoadHistory();
-    window.Show();
-    window.Raise();
+    ShowToolWindow(window);
     window.TextBox()->SetFocus();
 }

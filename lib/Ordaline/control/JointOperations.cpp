@@ -788,6 +788,7 @@ void COrdaline::ReadGuanjianBegin()
 
     std::vector<CCeliangLine*> marks;
     std::list<RowData*> rows;
+    std::size_t rowCount = 0;
     {
         std::lock_guard lock(m_csData);
         std::map<std::pair<std::string, std::string>, RowData*> byKind;
@@ -807,12 +808,15 @@ void COrdaline::ReadGuanjianBegin()
             row->listCL.push_back(mark->iNum);
             marks.push_back(mark);
         }
+        rowCount = rows.size();
         m_listPendingRows = std::move(rows);
     }
     // The view links a pending row's numbers to the current measurement:
     // the marks join it first.
     SendNewElements(33, marks);
     SendPendingRows(marks);
+    ShowReport("读取管件：找到管件" + std::to_string(marks.size()) + "个，生成数据行" + std::to_string(rowCount) +
+               "行");
     Refresh(false);
     Send(318);
 }

@@ -15,6 +15,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/PasteTools.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
@@ -23,6 +24,7 @@
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
 #include <wx/settings.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <unordered_set>
@@ -86,6 +88,9 @@ COrdaline::COrdaline() = default;
 
 COrdaline::~COrdaline()
 {
+    // The sinks write into the main frame, which may be going too.
+    m_statusSink = nullptr;
+    m_promptSink = nullptr;
     // The tool windows point at the control: they go before it.
     for (wxWindow* window : m_arrToolWindows)
         window->Destroy();
@@ -668,6 +673,7 @@ void COrdaline::OnMouse(wxMouseEvent& e)
     } else if (type == wxEVT_RIGHT_DOWN) {
         tool->OnRightDown(*this, p);
     }
+    UpdatePrompt();
 }
 
 void COrdaline::OnWheel(wxMouseEvent& e)
@@ -704,6 +710,7 @@ void COrdaline::HandleKey(int keyCode, bool ctrl, bool shift, bool alt)
         return;
     }
     if (ordaline::CadTool* tool = ActiveTool(); tool && tool->OnKey(*this, keyCode, ctrl, shift, alt)) {
+        UpdatePrompt();
         Refresh(false);
         return;
     }
@@ -813,6 +820,7 @@ void COrdaline::BeginOperation(int operation, std::unique_ptr<ordaline::CadTool>
     m_pOperationTool = std::move(tool);
     if (m_pOperationTool)
         m_pOperationTool->Activate(*this);
+    UpdatePrompt();
     Refresh(false);
 }
 
@@ -832,6 +840,35 @@ void COrdaline::StopOperation()
     m_iPrevOperation = m_iOperation;
     m_iOperation = kOpNone;
     m_snap = {};
+    UpdatePrompt();
+}
+
+void COrdaline::UpdatePrompt()
+{
+    const ordaline::CadTool* tool = ActiveTool();
+    std::string prompt = tool ? tool->Prompt() : std::string();
+    if (prompt == m_strPrompt)
+        return;
+    m_strPrompt = std::move(prompt);
+    if (m_promptSink)
+        m_promptSink(platform::ToWx(m_strPrompt));
+}
+
+void COrdaline::ShowReport(const std::string& text)
+{
+    if (m_promptSink)
+        m_promptSink(platform::ToWx(text));
+}
+
+void COrdaline::ShowToolWindow(wxTopLevelWindow& window)
+{
+    if (std::find(m_arrPlacedToolWindows.begin(), m_arrPlacedToolWindows.end(), &window) ==
+        m_arrPlacedToolWindows.end()) {
+        platform::PlaceOverCanvasCorner(window, *this);
+        m_arrPlacedToolWindows.push_back(&window);
+    }
+    window.Show();
+    window.Raise();
 }
 
 void COrdaline::EndOperation()

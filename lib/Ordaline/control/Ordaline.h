@@ -37,6 +37,7 @@
 
 class CCeliangLine;
 class Drawing;
+class wxTopLevelWindow;
 class Project;
 class RowData;
 
@@ -304,6 +305,14 @@ public:
     ordaline::ElementStyle ElementStyleNow() const;
     // Where the control reports the pointer's drawing coordinates.
     void SetStatusSink(std::function<void(const wxString&)> sink) { m_statusSink = std::move(sink); }
+    // Where the control says what the user does next or what a command
+    // did (the status bar's first pane).
+    void SetPromptSink(std::function<void(const wxString&)> sink) { m_promptSink = std::move(sink); }
+    // Shows what a command did (UTF-8).
+    void ShowReport(const std::string& text);
+    // Shows the active tool's next step when it changed; empty once the
+    // tool needs no word any more.
+    void UpdatePrompt();
     // Mode switch as the frame's commands do it (the tool follows
     // m_iMouseMode). `segmented` and `subMode` (when not −1) are the
     // command's extra assignments, made after the history has read the old
@@ -333,6 +342,10 @@ public:
     // window and destroyed with the control; the drawing switch is refused
     // while one is shown.
     void AddToolWindow(wxWindow* window) { m_arrToolWindows.push_back(window); }
+    // Shows a tool window of the control; the first time beside the
+    // canvas's top right corner, over the drawing, never over the menu and
+    // toolbars. Later it opens where the user left it.
+    void ShowToolWindow(wxTopLevelWindow& window);
     const std::vector<wxWindow*>& ToolWindows() const { return m_arrToolWindows; }
     bool IsToolWindowShown() const;
     // The wiring tools' pipe rows (shown in their window; the undo history
@@ -391,6 +404,9 @@ private:
     std::vector<wxWindow*> m_arrToolWindows;
     int m_iToolMode = -1;
     std::function<void(const wxString&)> m_statusSink;
+    std::function<void(const wxString&)> m_promptSink;
+    std::string m_strPrompt;                    // the step last shown
+    std::vector<wxWindow*> m_arrPlacedToolWindows;
 
     // The cached base picture and the transform it was drawn at.
     cairo_surface_t* m_pBaseSurface = nullptr;

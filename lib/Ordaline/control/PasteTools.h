@@ -26,6 +26,7 @@ public:
     void OnRightDown(COrdaline&, const ToolPoint&) override;
     bool OnKey(COrdaline&, int, bool, bool, bool) override { return false; }
     void Cancel(COrdaline&) override;
+    std::string Prompt() const override { return "粘贴：请单击放置复制的测量图元；右键取消"; }
 };
 
 // Ctrl+C, Ctrl+V and Ctrl+Shift+V on the drawing (in mode 8 the base

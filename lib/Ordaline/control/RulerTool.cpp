@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <string>
 
 namespace ordaline {
 
@@ -60,6 +61,7 @@ void RulerTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
             band->iFlag = m_iKind;
             SetRulerSegment(*band, at, at);
             ctl.m_pTempObject = band;
+            m_iMade = 0;
             return;
         }
         const CadPoint from = *ctl.m_listTempPoints.back();
@@ -80,8 +82,19 @@ void RulerTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
                 SetRulerSegment(*ctl.m_pTempObject, at, at);
         }
     }
-    if (finished)
+    if (finished) {
+        ++m_iMade;
         ctl.SendNewElements(m_iCode, {finished});
+    }
+}
+
+void RulerTool::EndGesture(COrdaline& ctl)
+{
+    gesture::Clear(ctl);
+    if (m_iKind == 8)
+        ctl.ShowReport(m_iMade > 0 ? "桥架线槽：已画桥架" + std::to_string(m_iMade) + "段"
+                                   : std::string("桥架线槽：没有画出桥架（至少要单击两个点）"));
+    m_iMade = 0;
 }
 
 void RulerTool::OnRightDown(COrdaline& ctl, const ToolPoint&)
@@ -92,7 +105,7 @@ void RulerTool::OnRightDown(COrdaline& ctl, const ToolPoint&)
         open = RulerSegmentOpen(ctl);
     }
     if (open)
-        gesture::Clear(ctl);
+        EndGesture(ctl);
     else
         ctl.SetMouseMode(0);   // this tool is gone afterwards
 }
@@ -127,7 +140,7 @@ bool RulerTool::OnKey(COrdaline& ctl, int keyCode, bool, bool, bool)
     // Enter finishes and Esc cancels: either way the open segment makes
     // nothing, as every finished one was handed over already.
     if (open) {
-        gesture::Clear(ctl);
+        EndGesture(ctl);
         return true;
     }
     if (!escape)

@@ -29,9 +29,13 @@ public:
     bool WantsSnaps() const override { return true; }
 
 private:
+    // The gesture ended: a tray run says how many trays it made.
+    void EndGesture(COrdaline&);
+
     const int m_iKind;
     const int m_iCode;
     const bool m_bFollowSegmented;
+    int m_iMade = 0;   // elements made since the gesture began
 };
 
 }  // namespace ordaline

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace ordaline::wiring {
 
@@ -424,21 +425,33 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
                 group.strRoom = RoomOf(m_ctl, c->firstDevice);
             group.strItemName = c->texts.strItemName;
             group.strLocation = c->texts.strLocation;
+            // The wire count the window shows when the circuit closes is
+            // the circuit's: every run of it carries that many wires.
+            const int wires = std::max(c->texts.iLineCount, 1);
             std::vector<CCeliangLine*> elements;
             for (CCeliangLine* line : c->lines)
                 if (IsLive(line)) {
-                    group.mapLines[line->iLineCount] = 0;
+                    line->iLineCount = wires;
                     elements.push_back(line);
                 }
             if (elements.empty())
                 continue;
+            group.mapLines[wires] = 0;
             for (CCeliangLine* riser : c->risers)
                 if (IsLive(riser)) {
+                    // A riser's length is its height: its term is strL × strX.
+                    riser->strL = "1";
                     group.mapLines[0] = 0;
                     elements.push_back(riser);
                 }
             m_ctl.SendWithOnly(elements, [&] { m_ctl.Send(311, reinterpret_cast<std::intptr_t>(&group)); });
             committed = true;
+            // The view makes the row counting nothing; the circuit's row is
+            // its wire: the runs' and risers' length times the wires.
+            if (RowData* row = group.pRow) {
+                row->strXGongshi = wires > 1 ? "长度*" + std::to_string(wires) : std::string("长度");
+                m_ctl.Send(159, reinterpret_cast<std::intptr_t>(row));
+            }
         }
     }
     for (const auto& c : m_circuits)
@@ -543,6 +556,24 @@ void WiringTool::RouteSystemCircuit(const SystemCircuit& circuit)
     m_session.RouteCircuit(circuit.box.at, devices, Texts(), circuit.strSystem, circuit.strBranch);
     if (m_window)
         m_window->RefreshCircuits();
+}
+
+std::string WiringTool::Prompt() const
+{
+    switch (m_session.Kind()) {
+    case WiringKind::Electric:
+        return m_session.HasStart()
+                   ? "电气快速布线：请依次单击回路的设备；右键开始下一回路；布完单击窗口中的“完成”"
+                   : "电气快速布线：请单击配电箱（回路的起点）";
+    case WiringKind::Fire:
+        return m_session.HasStart()
+                   ? "消防快速布线：请依次单击喷头；右键开始下一支管；布完单击窗口中的“完成”"
+                   : "消防快速布线：请单击喷淋管的起点";
+    case WiringKind::System:
+    case WiringKind::FireAlarm:
+        return "请在窗口中选中系统/回路并单击“布线”；布完单击“完成”";
+    }
+    return {};
 }
 
 std::string WiringTool::CircuitText()
@@ -829,8 +860,7 @@ void StartWiring(COrdaline& ctl, WiringKind kind)
         ctl.m_iFireWiringOpen = 1;
     window->Attach(raw);
     window->Reset(systems);
-    window->Show();
-    window->Raise();
+    ctl.ShowToolWindow(*window);
     ctl.Send(522, WiringIsSystem(kind) ? kSystemModeOpen : kPipeRowModeOpen);
 }
 

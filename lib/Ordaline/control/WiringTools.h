@@ -148,6 +148,7 @@ public:
 
     // The circuit being wired ("system/circuit"), or "" when none.
     std::string CircuitText();
+    std::string Prompt() const override;
 
 private:
     // The end of the session: 522 with the closing mode, the window

@@ -11,6 +11,7 @@
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"
 
+#include <wx/statusbr.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
@@ -196,7 +197,7 @@ TEST_F(DrawingCommandsTest, TakeoffToolsAreOfferedAndKeepToTheirGuards)
                                                           wxString::FromUTF8("请在有当前测量线的状态下选中设备布置立管！")}));
     m_messages.Clear();
     Command(frame, 32935);
-    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("请先在底图上选中设备！")});
 
     // The break waits for its cutting element, unless copied elements are
     // being placed.
@@ -210,7 +211,11 @@ TEST_F(DrawingCommandsTest, TakeoffToolsAreOfferedAndKeepToTheirGuards)
     cad->SelectElements({line}, COrdaline::SelectHow::Replace);
     Command(frame, 37312);
     EXPECT_EQ(cad->m_iOperation, kOpBreak);
+    // The status bar says what to click; the word goes with the tool.
+    EXPECT_EQ(m_mainFrame->GetStatusBar()->GetStatusText(0),
+              wxString::FromUTF8("测量线打断：请单击与选中的测量线相交的测量图元，在交点处打断；右键取消"));
     cad->EndOperation();
+    EXPECT_EQ(m_mainFrame->GetStatusBar()->GetStatusText(0), wxString());
     cad->m_pCurrentMap->clear();
 
     // Under review the tools that change the project refuse.

@@ -1,7 +1,8 @@
 // Measured values in a drawing window: a user measures a line and an area
 // with real clicks and reads the length in the status bar and the values
 // of the new elements; the scale texts, the heights of the toolbar's box and
-// the settings reach the control.
+// the settings reach the control; a quick-wiring route's row is its length,
+// and a riser takes its height from the box or is refused.
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
 #include "app/frame/MainToolBar.h"
@@ -12,7 +13,13 @@
 #include "drawing/VeltranoView.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
+#include "Ordaline/control/WiringTools.h"
+#include "calc/Formula.h"
+#include "datapanes/OutputWnd.h"
+#include "platform/vuravo/VuRaVOSetup.h"
 
+#include <wx/aui/auibar.h>
+#include <wx/spinctrl.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
@@ -425,6 +432,127 @@ TEST_F(MeasuredValuesTest, NewRisersWithoutAHeightTakeTheBoxHeight)
     EXPECT_EQ(cad->m_mapRiserHeights.count("4.5"), 1u);
     EXPECT_EQ(StoredHeights(), std::vector<std::string>{"4.5"});
     EXPECT_EQ(FirstHeight(), "4.5");
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// 电气快速布线 as a user walks it: the command, a click on the box's count
+// mark, clicks on two devices' marks, the wire count typed, 完成. The circuit's row is its
+// wire: the runs (2.60 + 0.44 + 1.60 + 2.55 m) and the box's riser (1.5 m)
+// times the wires, in the row, in the database and in the data table's 合计.
+// The window opens over the canvas's corner, clear of the menu and the
+// toolbar, and the status bar says each next step.
+TEST_F(MeasuredValuesTest, QuickWiringRowIsTheRouteLengthTimesTheWires)
+{
+    using ordaline::wiring::CWiringDlg;
+    // The box and the devices counted before: rows with count marks.
+    WriteToPlan([](ManageFile& store, platform::Database& db) {
+        struct Mark {
+            int number;
+            double x, y;
+        };
+        const auto counted = [&](int id, const char* name, std::initializer_list<Mark> marks) {
+            RowData row;
+            row.iCount = row.iShunxu = id;
+            row.strMingcheng = name;
+            row.strDrawName = "一层";
+            row.strXGongshi = "个数";
+            row.strXishu = "1";
+            for (const Mark& m : marks) {
+                CCeliangLine e;
+                e.iNum = m.number;
+                e.iFlag = 3;
+                e.iRowNum = id;
+                e.strX = "1";
+                e.dbPosX = e.dbBx = e.dbEx = m.x;
+                e.dbPosY = e.dbBy = e.dbEy = m.y;
+                store.Access_AddCL(db, e, "一层");
+                row.listCL.push_back(m.number);
+            }
+            store.Access_AddRow(db, row);
+        };
+        counted(1, "配电箱", {{1, 0, 0}});
+        counted(2, "插座", {{2, 2600, 440}, {3, 1000, 2990}});
+        store.Access_UpdataProjieRowCount(db, 2);
+        store.Access_UpdataCLCount(db, "一层", 4);
+    });
+    Start();
+    PlanWindow opened;
+    ASSERT_NO_FATAL_FAILURE(
+        OpenLoadedPlan([](const Project& project) { return project.pTable->listRow.size() == 2; }, opened));
+    frame = opened.frame;
+    view = opened.view;
+    cad = opened.cad;
+    SetScale("1:1", "");
+    cad->strLiguanPdx = "1.5";   // 配电箱处立管高度 of the settings
+    const std::size_t rowsBefore = view->m_pProject->pTable->listRow.size();
+    Command(frame, 32932);
+    CWiringDlg* window = CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Electric);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsShown());
+    testsupport::RunEventLoopFor(100ms);
+    const wxRect placed = window->GetScreenRect();
+    EXPECT_GE(placed.GetTop(), cad->GetScreenRect().GetTop());
+    EXPECT_FALSE(placed.Intersects(m_mainFrame->GetMainToolBar().GetBar()->GetScreenRect()));
+    EXPECT_EQ(Status(), wxString::FromUTF8("电气快速布线：请单击配电箱（回路的起点）"));
+    ClickAt(0, 0);
+    EXPECT_EQ(Status(),
+              wxString::FromUTF8("电气快速布线：请依次单击回路的设备；右键开始下一回路；布完单击窗口中的“完成”"));
+    ClickAt(2600, 440);
+    ClickAt(1000, 2990);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Current(0).size() == 4 && Current(2).size() == 1; }, 3s));
+    testsupport::FindControl<wxSpinCtrl>(window, CWiringDlg::IDC_LINECOUNT)->SetValue(2);
+    ASSERT_TRUE(testsupport::PressButton(*window, CWiringDlg::IDC_FINISH));
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(Status(), wxString()) << "the tool ended";
+
+    EXPECT_TRUE(m_messages.Shown().empty());
+    const auto& rows = view->m_pProject->pTable->listRow;
+    ASSERT_EQ(rows.size(), rowsBefore + 1);
+    const RowData& row = *rows.back();
+    EXPECT_EQ(row.listCL.size(), 5u);
+    EXPECT_EQ(row.strXGongshi, "长度*2");
+    const auto valueOf = [&](std::string formula) {
+        formula = formula.substr(0, formula.find('='));
+        std::string value;
+        EvaluateExpression(&view->m_pProject->m_mapVariables, formula, 1.0, value, 2);
+        return value;
+    };
+    EXPECT_EQ(valueOf(row.strGong), "17.38") << row.strGong;
+    auto stored = view->m_pProject->Db().Prepare("SELECT strGong, strXGongshi FROM Row WHERE iCount=?");
+    stored.BindAll(row.iCount);
+    ASSERT_TRUE(stored.Step());
+    EXPECT_EQ(valueOf(stored.GetText(0)), "17.38") << stored.GetText(0);
+    EXPECT_EQ(stored.GetText(1), "长度*2");
+    COutputWnd& table = *frame->m_wndOutput;
+    const long line = table.LineOfRow(&row);
+    ASSERT_GE(line, 1);
+    EXPECT_EQ(table.Grid().CellGetValue(line, platform::FindVuRaVOColumn(table.Grid(), wxString::FromUTF8("合计"), 1)),
+              "17.38");
+}
+
+// A riser placed while the toolbar's height box is empty would count
+// nothing: it is refused, naming the box, and nothing is kept or stored.
+// With a height it is placed.
+TEST_F(MeasuredValuesTest, RiserWithoutAHeightIsRefused)
+{
+    OpenWindow();
+    SetScale("1:1", "");
+    SetHeightBox("");
+    Command(frame, 32927);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 6; }, 3s));
+    ClickAt(2500, 0);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts().front().Find(wxString::FromUTF8("高度选择输入框")), wxNOT_FOUND);
+    EXPECT_TRUE(Current(2).empty());
+    for (const auto& [number, e] : cad->Dissect()->m_mapCeliang)
+        EXPECT_NE(e->iFlag, 2);
+    EXPECT_FALSE(view->m_pProject->Db().Prepare("SELECT iNum FROM celiangbiao WHERE iFlag=2").Step());
+
+    m_messages.Clear();
+    SetHeightBox("2.8");
+    ClickAt(3500, 0);
+    ASSERT_EQ(Current(2).size(), 1u);
+    EXPECT_EQ(Current(2).front()->strX, "2.8");
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 

@@ -10,6 +10,7 @@
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/RowsFromDrawing.h"
 #include "Ordaline/CadEntities.h"
+#include "calc/Formula.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -412,6 +413,49 @@ TEST_F(RowsFromDrawingTest, DistributionBoxesFromPickedTexts)
         EXPECT_EQ(row->iDelFlag, 2);
         EXPECT_EQ(Linked(*row, 0)->iDelFlag, 2);
         EXPECT_EQ(StoredText("Row", "iDelFlag", row->iCount), "2");
+    }
+}
+
+// 37494 whatever the page's rule reads of the marks (its default 面积, a
+// length): each box row's quantity is its count of boxes, in the row and in
+// the database, for both ways a user can pick.
+TEST_F(RowsFromDrawingTest, DistributionBoxRowsCountTheirBoxesWhateverThePageRule)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWith(30));
+    const auto valueOf = [&](std::string formula) {
+        formula = formula.substr(0, formula.find('='));
+        std::string value;
+        EvaluateExpression(&view->m_pProject->m_mapVariables, formula, 1.0, value, 0);
+        return value;
+    };
+    const struct Case {
+        const char* rule;
+        bool sameTextCounted;   // way 1; else way 3, ticked when the dialog opens
+        std::vector<std::string> quantities;
+    } cases[] = {
+        {"面积", true, {"2", "1"}},
+        {"", true, {"2", "1"}},
+        {"长度", true, {"2", "1"}},
+        {"面积", false, {"1", "1", "1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + (c.sameTextCounted ? " way 1" : " way 3"));
+        SetPage(&CPropertiesWnd::m_propRule, c.rule);
+        Pick({{"AL1", 0, 0, 10, 10}, {"AL2", 20, 0, 30, 10}, {"AL1", 40, 0, 50, 10}});
+        const bool way1 = c.sameTextCounted;
+        WhenModalShown<CDialogPDXSet>([way1](CDialogPDXSet& d) {
+            if (way1)
+                RowsFromDrawingClick(d, CDialogPDXSet::IDC_SAME_TEXT_COUNTED);
+            RowsFromDrawingClick(d, wxID_OK);
+        });
+        Command(frame, 37494);
+        EXPECT_TRUE(m_messages.Shown().empty());
+        const std::vector<RowData*> rows = LastRows(c.quantities.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(valueOf(rows[i]->strGong), c.quantities[i]) << rows[i]->strGong;
+            EXPECT_EQ(valueOf(StoredText("Row", "strGong", rows[i]->iCount)), c.quantities[i]);
+            EXPECT_EQ(rows[i]->listCL.size(), c.quantities[i] == "2" ? 2u : 1u);
+        }
     }
 }
 

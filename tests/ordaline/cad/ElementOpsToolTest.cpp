@@ -153,12 +153,17 @@ TEST_F(ElementOpsToolTest, RisersStandOnceAtEachVisiblePickedDevice)
         AnswerHeight();
         m_log->events.clear();
 
+        platform::MessageRecorder messages;
         m_ctl->BuzhiLiguan();
 
         if (k.risers.empty()) {
             EXPECT_TRUE(m_log->Codes().empty());
+            // Nothing made says why.
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<wxString>{wxString::FromUTF8("选中的底图图元中没有可见的设备图块，没有布置立管。")});
             continue;
         }
+        EXPECT_TRUE(messages.Texts().empty());
         EXPECT_EQ((std::vector<int>{504, 19}), m_log->Codes());
         EXPECT_EQ(k.risers, Places(m_log->Elements()));
     }
@@ -249,6 +254,7 @@ TEST_F(ElementOpsToolTest, ATrayRiserGetsOneLinkedRiserPerCableRowOfItsTrays)
     CCeliangLine* far = Stored(8, {400, 400}, {500, 400}, 9);
     CCeliangLine* trayRiser = Stored(28, {100, 100}, {100, 100});
     trayRiser->strW = "3.5";
+    trayRiser->strX = "3.2";
     a->color = b->color = {10, 20, 30};
     c->color = {40, 50, 60};
     Show();
@@ -275,6 +281,7 @@ TEST_F(ElementOpsToolTest, ATrayRiserGetsOneLinkedRiserPerCableRowOfItsTrays)
         EXPECT_EQ(100, riser->dbPosX);
         EXPECT_EQ(100, riser->dbPosY);
         EXPECT_EQ("3.5", riser->strW);
+        EXPECT_EQ("3.2", riser->strX) << "the height its row counts";
         EXPECT_EQ(rows[i]->strMingcheng, riser->strBeizhu);
         EXPECT_EQ(rows[i]->iCount, riser->iRowNum);
         EXPECT_EQ(i == 0 ? 10 : 40, riser->color.red);   // the colour of its row's tray

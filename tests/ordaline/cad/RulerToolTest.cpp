@@ -46,6 +46,7 @@ struct RulerCase {
     int code;                         // the event that hands each one over
     std::vector<Segment> segments;    // the elements, in order
     int modeAfter;
+    std::vector<std::string> reports = {};   // what the status bar was told, in order
 };
 
 void PrintTo(const RulerCase& c, std::ostream* os)
@@ -101,7 +102,8 @@ const RulerCase kCases[] = {
       {Step::RightClick, 500, 250}},
      8, 20,
      {{100, 100, 300, 100}, {300, 100, 300, 250}},
-     0},
+     0,
+     {"桥架线槽：已画桥架2段"}},
     {"ShiftKeepsTheLargerOffset", 4, 0, {},
      {{Step::Click, 100, 100},
       {Step::ShiftDown},
@@ -144,7 +146,8 @@ const RulerCase kCases[] = {
      {{Step::Click, 100, 100}, {Step::Move, 250, 180}, {Step::Band, 250, 180}, {Step::Esc}, {Step::Esc}},
      8, 20,
      {},
-     0},
+     0,
+     {"桥架线槽：没有画出桥架（至少要单击两个点）"}},
 };
 
 class RulerToolTest : public ToolTest, public ::testing::WithParamInterface<RulerCase> {
@@ -233,10 +236,17 @@ TEST_P(RulerToolTest, MakesOneElementPerFinishedSegment)
     if (c.baseLine.size() == 2)
         AddLine(c.baseLine[0], c.baseLine[1]);
     Show();
+    std::vector<std::string> reports;
+    m_ctl->SetPromptSink([&](const wxString& text) {
+        if (!text.empty())
+            reports.push_back(text.utf8_string());
+    });
     m_ctl->SetMouseMode(c.mode, c.segmented);
 
     for (const Step& step : c.steps)
         Run(step);
+    // A tray run says how many trays it made once it ends.
+    EXPECT_EQ(reports, c.reports);
 
     // Each segment is handed over alone, at once, in clicking order.
     EXPECT_EQ(m_log->Codes(), std::vector<int>(c.segments.size(), c.code));

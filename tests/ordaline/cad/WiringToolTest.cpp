@@ -217,7 +217,11 @@ TEST_F(WiringToolTest, ElectricCircuitClickedBoxToDevicesBecomesOneRow)
     EXPECT_EQ(m_ctl->m_listPipeRows.front()->listCL.size(), 4u);
 
     Press(window, CWiringDlg::IDC_FINISH);
-    EXPECT_EQ(m_log->Codes(), (std::vector<int>{651, 522, 33, 33, 33, 311, 603, 522}));
+    // After 311 the circuit's row becomes its wire: the route's length
+    // times the wires, recomputed and stored through 159.
+    EXPECT_EQ(m_log->Codes(), (std::vector<int>{651, 522, 33, 33, 33, 311, 159, 603, 522}));
+    ASSERT_EQ(m_rows.size(), 1u);
+    EXPECT_EQ(m_rows[0]->strXGongshi, "长度*4");
     EXPECT_EQ(UndoModes(), (std::vector<std::intptr_t>{21, 20}));
     ASSERT_EQ(m_commits.size(), 1u);
     EXPECT_EQ(m_commits[0].item, "配线");
@@ -395,7 +399,7 @@ TEST_F(WiringToolTest, WholeDrawingWiresEveryCircuitOfEverySystem)
 
     std::vector<int> codes = m_log->Codes();
     codes.erase(std::remove(codes.begin(), codes.end(), 33), codes.end());
-    EXPECT_EQ(codes, (std::vector<int>{651, 311, 311, 311, 603, 313}));
+    EXPECT_EQ(codes, (std::vector<int>{651, 311, 159, 311, 159, 311, 159, 603, 313}));
     ASSERT_EQ(m_commits.size(), 3u);
     EXPECT_EQ(m_commits[0].lines, (std::vector<Segment>{{100, 100, 100, 200}, {100, 200, 100, 300}}));
     EXPECT_EQ(m_commits[1].lines, (std::vector<Segment>{{100, 100, 300, 100}, {300, 100, 300, 150}}));
