@@ -1,6 +1,6 @@
 #include "drawing/DialogToExcel.h"
 
-#include "app/frame/PathDialog.h"
+#include "app/frame/FileDialogs.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/DialogPlacement.h"
@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -22,8 +23,8 @@ const char* const kExcelBadNameCharacters = "\\/:*?\"<>|";
 }  // namespace
 
 CDialogExcelTarget::FolderPicker CDialogExcelTarget::PickFolder = [](wxWindow* parent, const wxString& start) {
-    CPathDialog picker(platform::ToWx("数据输出到Excel表路径对话框"), platform::ToWx("选择输出目标文件夹"), start, parent);
-    return picker.DoModal() == wxID_OK ? picker.GetPathName() : wxString();
+    const std::filesystem::path folder = frame::AskForFolder(parent, "选择输出Excel表的文件夹", start);
+    return folder.empty() ? wxString() : platform::PathToWx(folder);
 };
 
 CDialogExcelTarget::CDialogExcelTarget(wxWindow* parent, int id, const wxString& title, bool refuseExisting)
