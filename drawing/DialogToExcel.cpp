@@ -38,6 +38,9 @@ CDialogExcelTarget::CDialogExcelTarget(wxWindow* parent, int id, const wxString&
     new wxStaticText(this, wxID_ANY, platform::ToWx("路径："), du(10, 30), dus(45, 10));
     m_pFolder = new wxTextCtrl(this, IDC_FOLDER, wxString(), du(58, 28), dus(130, 12));
     new wxButton(this, IDC_CHOOSE_FOLDER, "...", du(190, 28), dus(18, 12));
+    // A folder the user can write: the last one used, else the home folder.
+    m_strPath = platform::PathToWx(frame::FileDialogStartFolder());
+    m_pFolder->ChangeValue(m_strPath);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseFolder(); }, IDC_CHOOSE_FOLDER);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedOk(); }, wxID_OK);
 }
@@ -91,6 +94,7 @@ void CDialogExcelTarget::OnBnClickedOk()
         return refuse("文件已经存在，请重新设置文件名！", m_pName);
     if (!TransferDataFromWindow())
         return;
+    frame::RememberFileDialogFolder(platform::WxToPath(m_strPath));
     EndModal(wxID_OK);
 }
 

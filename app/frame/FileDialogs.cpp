@@ -25,17 +25,17 @@ FileDialogAnswer& Answer()
     return answer;
 }
 
-void RememberFolder(const fs::path& folder)
+}  // namespace
+
+void RememberFileDialogFolder(const fs::path& folder)
 {
-    if (folder.empty() || platform::IsInProgramFolder(folder))
+    if (folder.empty() || !folder.is_absolute() || platform::IsInProgramFolder(folder))
         return;
     if (wxConfigBase* profile = wxConfigBase::Get()) {
         profile->Write(kLastFolderKey, platform::PathToWx(folder));
         profile->Flush();
     }
 }
-
-}  // namespace
 
 fs::path FileDialogStartFolder()
 {
@@ -70,7 +70,7 @@ std::vector<fs::path> AskForFiles(wxWindow* parent, const FileRequest& request)
             files.push_back(platform::WxToPath(path));
     }
     if (!files.empty())
-        RememberFolder(files.front().parent_path());
+        RememberFileDialogFolder(files.front().parent_path());
     return files;
 }
 

@@ -35,6 +35,11 @@ std::vector<std::filesystem::path> AskForFiles(wxWindow* parent, const FileReque
 // (the file dialogs' start when empty); empty when the user cancelled.
 std::filesystem::path AskForFolder(wxWindow* parent, const char* title, const wxString& start = wxString());
 
+// A folder the user wrote into or read from through a dialog of the
+// program's own (an export's target folder) becomes the next start; the
+// program folder never does.
+void RememberFileDialogFolder(const std::filesystem::path& folder);
+
 // Where the next file dialog starts: the folder remembered, when it still is
 // a folder outside the program folder, else the user's home folder.
 std::filesystem::path FileDialogStartFolder();
