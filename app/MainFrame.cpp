@@ -10,6 +10,7 @@
 #include "app/frame/PendingMeasurement.h"
 #include "app/frame/TabCloseBox.h"
 #include "app/manager/ManageFrame.h"
+#include "app/manager/ManageTreeWnd.h"
 #include "app/manager/WindowOpeners.h"
 #include "app/project/DialogGengxin.h"
 #include "app/project/DialogGongju.h"
@@ -182,6 +183,7 @@ CMainFrame::CMainFrame()
     Bind(wxEVT_MENU, &CMainFrame::OnOpenTutorial, this, cmd::ID_OPEN_TUTORIAL);
     Bind(wxEVT_MENU, &CMainFrame::OnOpenTutorial, this, cmd::ID_OPEN_TUTORIAL_MANAGER);
     Bind(wxEVT_MENU, &CMainFrame::OnPathSettings, this, cmd::ID_PATH_SETTINGS);
+    Bind(wxEVT_MENU, &CMainFrame::OnNewProject, this, cmd::ID_NEW_PROJECT);
     Bind(wxEVT_MENU, &CMainFrame::OnMyDocuments, this, cmd::ID_MY_DOCUMENTS);
     Bind(wxEVT_MENU, &CMainFrame::OnContact, this, cmd::ID_CONTACT);
     for (int id : {cmd::ID_CLOSE_CHILD, cmd::ID_CLOSE_DRAWING}) {
@@ -529,6 +531,16 @@ void CMainFrame::OnPathSettings(wxCommandEvent&)
 {
     CDialogSetting dialog(this);
     dialog.ShowModal();
+}
+
+// The menu and the button send the tree's own command number.
+static_assert(static_cast<int>(cmd::ID_NEW_PROJECT) == static_cast<int>(CManageTreeWnd::ID_NEW_PROJECT));
+
+void CMainFrame::OnNewProject(wxCommandEvent&)
+{
+    auto* manager = dynamic_cast<CManageFrame*>(OpenManagerWindow(this));
+    if (manager && manager->GetTreePane())
+        manager->GetTreePane()->RunCommandHandler(CManageTreeWnd::ID_NEW_PROJECT);
 }
 
 void CMainFrame::OnMyDocuments(wxCommandEvent&)

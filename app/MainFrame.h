@@ -102,6 +102,9 @@ private:
     void OnWindowManager(wxCommandEvent& event);
     void OnOpenTutorial(wxCommandEvent& event);
     void OnPathSettings(wxCommandEvent& event);
+    // 文件 > 新建工程 and its button: the project tree's command, with the
+    // project manager opened first when it is closed.
+    void OnNewProject(wxCommandEvent& event);
     void OnMyDocuments(wxCommandEvent& event);
     void OnContact(wxCommandEvent& event);
     void OnCloseChild(wxCommandEvent& event);

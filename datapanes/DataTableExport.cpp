@@ -44,7 +44,7 @@ void COutputWnd::ExportTable(bool risers)
     if (!view)
         return;
     const std::filesystem::path target = ChooseFileToSave(
-        this, wxString(), wxString::FromUTF8("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx");
+        this, "导出到Excel文件", wxString(), wxString::FromUTF8("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx");
     if (target.empty())
         return;
     m_strExportPath = platform::PathToWx(target);

@@ -1,6 +1,6 @@
 #include "drawing/DialogToExcel.h"
 
-#include "app/frame/PathDialog.h"
+#include "app/frame/FileDialogs.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/DialogPlacement.h"
@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -22,8 +23,8 @@ const char* const kExcelBadNameCharacters = "\\/:*?\"<>|";
 }  // namespace
 
 CDialogExcelTarget::FolderPicker CDialogExcelTarget::PickFolder = [](wxWindow* parent, const wxString& start) {
-    CPathDialog picker(platform::ToWx("数据输出到Excel表路径对话框"), platform::ToWx("选择输出目标文件夹"), start, parent);
-    return picker.DoModal() == wxID_OK ? picker.GetPathName() : wxString();
+    const std::filesystem::path folder = frame::AskForFolder(parent, "选择输出Excel表的文件夹", start);
+    return folder.empty() ? wxString() : platform::PathToWx(folder);
 };
 
 CDialogExcelTarget::CDialogExcelTarget(wxWindow* parent, int id, const wxString& title, bool refuseExisting)
@@ -37,6 +38,9 @@ CDialogExcelTarget::CDialogExcelTarget(wxWindow* parent, int id, const wxString&
     new wxStaticText(this, wxID_ANY, platform::ToWx("路径："), du(10, 30), dus(45, 10));
     m_pFolder = new wxTextCtrl(this, IDC_FOLDER, wxString(), du(58, 28), dus(130, 12));
     new wxButton(this, IDC_CHOOSE_FOLDER, "...", du(190, 28), dus(18, 12));
+    // A folder the user can write: the last one used, else the home folder.
+    m_strPath = platform::PathToWx(frame::FileDialogStartFolder());
+    m_pFolder->ChangeValue(m_strPath);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseFolder(); }, IDC_CHOOSE_FOLDER);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedOk(); }, wxID_OK);
 }
@@ -90,6 +94,7 @@ void CDialogExcelTarget::OnBnClickedOk()
         return refuse("文件已经存在，请重新设置文件名！", m_pName);
     if (!TransferDataFromWindow())
         return;
+    frame::RememberFileDialogFolder(platform::WxToPath(m_strPath));
     EndModal(wxID_OK);
 }
 

@@ -75,8 +75,8 @@ TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts)
 
 std::filesystem::path ChooseExportWorkbook(wxWindow* parent)
 {
-    return ChooseFileToSave(parent, wxString(), platform::ToWx("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx",
-                            true);
+    return ChooseFileToSave(parent, "导出到Excel文件", wxString(),
+                            platform::ToWx("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx", true);
 }
 
 void RunWorkbookExport(wxWindow* parent, const std::filesystem::path& target,

@@ -1,7 +1,9 @@
 #include "platform/ProgramFolder.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -58,6 +60,18 @@ fs::path PlainFolder(const fs::path& folder)
     while (plain.has_relative_path() && !plain.has_filename())
         plain = plain.parent_path();
     return plain;
+}
+
+bool IsInProgramFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    const fs::path program = fs::weakly_canonical(ProgramFolder(), ec);
+    if (ec || program.empty())
+        return false;
+    const fs::path inside = fs::weakly_canonical(folder, ec);
+    if (ec)
+        return false;
+    return std::mismatch(program.begin(), program.end(), inside.begin(), inside.end()).first == program.end();
 }
 
 fs::path ProgramPath(std::string_view relative)

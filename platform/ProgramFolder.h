@@ -34,6 +34,11 @@ std::filesystem::path PathInside(const std::filesystem::path& folder, std::strin
 // Nothing on disk is read.
 std::filesystem::path PlainFolder(const std::filesystem::path& folder);
 
+// Whether `folder` is the program folder or inside it (links resolved as
+// far as the folders exist): no place for the user's files, which a user
+// often cannot write there and which an update replaces.
+bool IsInProgramFolder(const std::filesystem::path& folder);
+
 class ScopedProgramFolder {
 public:
     explicit ScopedProgramFolder(std::filesystem::path folder);

@@ -181,7 +181,8 @@ void CTableView::OnExportNormTemplate()
         return;
     }
     const fs::path chosen =
-        ChooseFileToSave(parent, AutoAssignU8("清单定额自动套用模板"), AutoAssignU8("文件 (*.zd)|*.zd"), ".zd");
+        ChooseFileToSave(parent, "导出自动套用模板", AutoAssignU8("清单定额自动套用模板"), AutoAssignU8("文件 (*.zd)|*.zd"),
+                         ".zd");
     if (chosen.empty())
         return;
     try {
@@ -194,7 +195,7 @@ void CTableView::OnExportNormTemplate()
 void CTableView::OnImportNormTemplate()
 {
     wxWindow* parent = GetFrame();
-    const fs::path chosen = ChooseFileToOpen(parent, AutoAssignU8("文件 (*.zd)|*.zd"));
+    const fs::path chosen = ChooseFileToOpen(parent, "选择要导入的自动套用模板", AutoAssignU8("文件 (*.zd)|*.zd"));
     if (chosen.empty())
         return;
     // The templates in use are replaced only by a whole copy of a file

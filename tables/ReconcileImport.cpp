@@ -129,7 +129,7 @@ void CTableView::OnImportReviewedProject()
         platform::Inform(wxString::FromUTF8("工程之前已经导入过Excel汇总表！"), parent);
         return;
     }
-    const fs::path chosen = ChooseFolderToOpen(parent, wxString::FromUTF8("工程文件夹"));
+    const fs::path chosen = ChooseFolderToOpen(parent, "选择送审工程文件夹");
     if (chosen.empty())
         return;
     std::error_code ec;
@@ -204,7 +204,7 @@ void CTableView::OnImportExcelForReconcile()
                          parent);
         return;
     }
-    const fs::path path = ChooseFileToOpen(parent, wxString::FromUTF8("Excel文件|*.xls;*.xlsx"));
+    const fs::path path = ChooseFileToOpen(parent, "选择送审Excel汇总表", wxString::FromUTF8("Excel文件|*.xls;*.xlsx"));
     if (!path.empty())
         ImportExcelSummary(path);
 }

@@ -192,8 +192,9 @@ std::string Describe(std::exception_ptr error)
     }
 }
 
-// What was not added, as one message; empty when everything was.
-wxString FailureMessage(const AddDrawingsResult& result)
+// What was not added, as one message naming each refused file with its
+// reason; empty when everything was.
+wxString FailureMessage(const AddDrawingsResult& result, size_t addedCount)
 {
     wxString text;
     for (const DrawingFailure& failure : result.failed) {
@@ -207,11 +208,8 @@ wxString FailureMessage(const AddDrawingsResult& result)
                 platform::ToWx(failure.bUnreadable ? "）无法读取，没有添加：\n" : "）添加失败：\n") +
                 platform::ToWx(failure.strReason);
     }
-    if (!result.notRead.empty()) {
-        text += platform::ToWx("\n\n以下图纸没有添加：");
-        for (const DrawingFile& file : result.notRead)
-            text += "\n" + platform::ToWx(file.strName) + platform::ToWx("（") + platform::PathToWx(file.path) + platform::ToWx("）");
-    }
+    if (!text.empty() && addedCount > 0)
+        text = wxString::Format(platform::ToWx("已添加%zu张图纸，以下图纸没有添加：\n"), addedCount) + text;
     return text;
 }
 
@@ -303,8 +301,7 @@ void AddDrawingThread(JinduState& progress, const AddDrawingsJob& job, AddDrawin
 {
     int counter = job.pProject->iFileCount;
     result.iFileCount = counter;
-    for (size_t i = 0; i < job.files.size(); ++i) {
-        const DrawingFile& file = job.files[i];
+    for (const DrawingFile& file : job.files) {
         try {
             result.added.push_back(AddOneDrawing(progress, job, file, counter));
             result.iFileCount = counter;
@@ -313,12 +310,9 @@ void AddDrawingThread(JinduState& progress, const AddDrawingsJob& job, AddDrawin
         } catch (...) {
             result.failed.push_back({file, Describe(std::current_exception()), false});
         }
-        if (!result.failed.empty()) {
-            // A file that fails ends the batch: the user sees which were
-            // added and adds the rest again once the cause is settled.
-            result.notRead.assign(job.files.begin() + static_cast<std::ptrdiff_t>(i) + 1, job.files.end());
-            break;
-        }
+        // A refused file leaves nothing behind (AddOneDrawing undoes its
+        // part), so the files after it are added as if it had not been
+        // chosen; the message names each refused one.
     }
     progress.SetCaption("");
     progress.Pos().store(progress.Max().load());
@@ -337,6 +331,7 @@ void AddLayoutDrawingThread(JinduState& progress, const AddDrawingsJob& job, Add
 void FinishAddDrawings(CManageTreeWnd& pane, Project& project, AddDrawingsResult& result)
 {
     project.iFileCount = std::max(project.iFileCount, result.iFileCount);
+    const wxString message = FailureMessage(result, result.added.size());
     CXTreeCtrl* tree = pane.GetTree();
     const wxTreeItemId projectItem = pane.FindProjectItem(&project);
     const int image = project.iShenji ? IMAGE_DRAWING_REVIEW : IMAGE_DRAWING;
@@ -350,7 +345,6 @@ void FinishAddDrawings(CManageTreeWnd& pane, Project& project, AddDrawingsResult
         tree->Expand(projectItem);
     result.added.clear();
 
-    const wxString message = FailureMessage(result);
     if (!message.empty())
         platform::ShowMessage(message, platform::MessageButtons::Ok, platform::MessageIcon::Warning, &pane);
 }
@@ -377,7 +371,7 @@ void OnAddLayoutDrawing(CManageTreeWnd& pane)
     Project* project = CurrentProject(pane);
     if (!project)
         return;
-    const std::vector<fs::path> files = PickDrawingFiles(&pane, platform::ToWx(kLayoutFilter), false);
+    const std::vector<fs::path> files = PickDrawingFiles(&pane, "选择要添加为布局图的图纸", platform::ToWx(kLayoutFilter), false);
     if (files.empty())
         return;
     // The layout drawing is named after its file, extension included, made
@@ -529,7 +523,7 @@ void OnReplaceDrawing(CManageTreeWnd& pane)
         return;
     if (!project->HoldsDrawing(drawing))  // opening may have renewed the drawings
         return;
-    const std::vector<fs::path> files = PickDrawingFiles(&pane, platform::ToWx(kDrawingFilter), false);
+    const std::vector<fs::path> files = PickDrawingFiles(&pane, "选择替换用的图纸", platform::ToWx(kDrawingFilter), false);
     if (files.empty())
         return;
     // The windows showing the drawing show its old entities: they go first.

@@ -80,13 +80,13 @@ struct AddDrawingsResult {
     std::vector<std::unique_ptr<Drawing>> added;
     // The project's drawing-file counter as stored.
     int iFileCount = 0;
-    // The file that ended the batch, if any, and the files not tried after it.
+    // The files refused, each with its reason, in the order tried; the
+    // files after a refused one are still tried.
     std::vector<DrawingFailure> failed;
-    std::vector<DrawingFile> notRead;
 };
 
-// The worker of 536: adds job.files one by one, reporting through progress.
-// Never throws; what happened is in result (which is filled as it goes).
+// The worker of 536: adds job.files one by one, reporting through progress;
+// a file that cannot be added is left out and the others go on. Never throws; what happened is in result (which is filled as it goes).
 void AddDrawingThread(JinduState& progress, const AddDrawingsJob& job, AddDrawingsResult& result);
 // The worker of 554: the first file of the job, read with the layout flag
 // and with hatches.

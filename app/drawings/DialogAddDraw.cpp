@@ -1,5 +1,6 @@
 #include "app/drawings/DialogAddDraw.h"
 
+#include "app/frame/FileDialogs.h"
 #include "app/project/DialogAddProject.h"
 #include "Ordaline/Records.h"
 #include "platform/DialogPlacement.h"
@@ -8,7 +9,6 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/filedlg.h>
 #include <wx/grid.h>
 #include <wx/statbox.h>
 
@@ -50,22 +50,15 @@ DrawingFilePicker SetDrawingFilePicker(DrawingFilePicker picker)
     return std::exchange(Picker(), std::move(picker));
 }
 
-std::vector<fs::path> PickDrawingFiles(wxWindow* parent, const wxString& filter, bool multiple)
+std::vector<fs::path> PickDrawingFiles(wxWindow* parent, const char* title, const wxString& filter, bool multiple)
 {
     if (Picker())
         return Picker()(parent, filter, multiple);
-    long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
-    if (multiple)
-        style |= wxFD_MULTIPLE;
-    wxFileDialog dialog(parent, wxFileSelectorPromptStr, wxString(), wxString(), filter, style);
-    std::vector<fs::path> files;
-    if (dialog.ShowModal() != wxID_OK)
-        return files;
-    wxArrayString paths;
-    dialog.GetPaths(paths);
-    for (const wxString& path : paths)
-        files.push_back(platform::WxToPath(path));
-    return files;
+    frame::FileRequest request;
+    request.title = title;
+    request.filter = filter;
+    request.multiple = multiple;
+    return frame::AskForFiles(parent, request);
 }
 
 std::string DrawingNameOfFile(const fs::path& file)
@@ -119,7 +112,7 @@ CDialogAddDraw::CDialogAddDraw(wxWindow* parent, const Project* project)
 
 void CDialogAddDraw::OnChooseDrawings()
 {
-    for (const fs::path& file : PickDrawingFiles(this, platform::ToWx("图纸文件|*.dwg;*.dxf;*.jpg;*.bmp"), true))
+    for (const fs::path& file : PickDrawingFiles(this, "选择要添加的图纸", platform::ToWx("图纸文件|*.dwg;*.dxf;*.jpg;*.bmp"), true))
         AppendFile(file);
     if (wxGrid* window = m_list.GetWindow())
         window->Refresh();

@@ -35,7 +35,10 @@ using DrawingFilePicker =
 // Replaces the picker (an empty one restores the file dialog); returns the
 // previous one.
 DrawingFilePicker SetDrawingFilePicker(DrawingFilePicker picker);
-std::vector<std::filesystem::path> PickDrawingFiles(wxWindow* parent, const wxString& filter, bool multiple);
+// Without a picker: the program's file dialog titled `title` (UTF-8,
+// Chinese, naming what is picked).
+std::vector<std::filesystem::path> PickDrawingFiles(wxWindow* parent, const char* title, const wxString& filter,
+                                                    bool multiple);
 
 // The name a chosen file gets in the list: its name without folder and
 // extension, kept as it is (quotes included: names are bound, never put

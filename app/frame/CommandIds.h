@@ -74,6 +74,7 @@ enum Command {
     ID_ONLINE_SUPPORT = 37328,
     ID_CLOSE_CHILD = 33085,           // 文件 > 关闭, Ctrl+F4, Ctrl+W: the active child window
     ID_CLOSE_DRAWING = 32921,         // 文件 > 退出 of a drawing window: the same for it
+    ID_NEW_PROJECT = 572,             // 文件 > 新建工程 and its toolbar button: the project tree's command
 
     // Main toolbar buttons with a role in the frame.
     ID_REFRESH = 32940,

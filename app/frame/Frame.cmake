@@ -4,6 +4,7 @@ target_sources(BrevantaCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ButtonColor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColourChooser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DialogFindChongfu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileDialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainToolBar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuResources.cpp

@@ -15,7 +15,8 @@ namespace {
 using K = ButtonKind;
 
 // Positions 0-8 belong to the project manager, 9-20 to the table windows,
-// 21-71 to the drawing windows and 72 is the tutorial. Positions 55-71 are
+// 21-71 to the drawing windows, 72 is the tutorial and 73 the project
+// manager's 新建工程, which a new user finds beside the tutorial. Positions 55-71 are
 // shown by no window: they hold the last two project-manager commands and
 // commands of the drawing window's drop-down menus.
 const std::array<ToolbarButtonDef, kMainToolbarCount> kButtons{{
@@ -93,6 +94,7 @@ const std::array<ToolbarButtonDef, kMainToolbarCount> kButtons{{
     {37418, "查找重复测量图元"},
     {37498, "备份"},
     {37275, "打开教程"},
+    {572, "新建工程"},
 }};
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The main toolbar (382) that every child window shares: 73 buttons at fixed
+// The main toolbar (382) that every child window shares: 74 buttons at fixed
 // positions, which the active child shows, hides and re-images by position.
 //
 // The framework's toolbar cannot hide a tool, so this class keeps the full
@@ -35,12 +35,12 @@ struct ToolbarButtonDef {
     int menu = 0;         // drop-down menu resource
 };
 
-inline constexpr int kMainToolbarCount = 73;
+inline constexpr int kMainToolbarCount = 74;
 
 // The buttons of toolbar 382 in position order.
 const std::array<ToolbarButtonDef, kMainToolbarCount>& MainToolbarButtons();
 
-// The main toolbar's image list: image i < 73 is the icon of the button at
+// The main toolbar's image list: image i < 74 is the icon of the button at
 // position i; 82 (lock closed), 83 (base drawing grey), 84 (columns
 // editable) and 365 (colour button) follow. Unknown indexes give the missing
 // icon tile.

@@ -97,7 +97,8 @@ std::vector<Entry> MenuBarEntries(int resourceId)
     switch (resourceId) {
     case IDR_MAINFRAME:
     case IDR_MANAGE:
-        menus.push_back(Popup("文件(&F)", {Item(ID_APP_EXIT, "退出(&X)")}));
+        menus.push_back(Popup("文件(&F)", {Item(ID_NEW_PROJECT, "新建工程(&N)...", "新建一个装修或安装工程"),
+                                           Separator(), Item(ID_APP_EXIT, "退出(&X)")}));
         break;
     case IDR_DRAWING:
         menus.push_back(Popup("文件(&F)", {Item(37498, "备份", "对本工程做备份"),

@@ -305,7 +305,7 @@ void CManageTreeWnd::ApplyLayout(std::vector<LayoutNode> layout)
 
 wxTreeItemId CManageTreeWnd::InsertProjectNodes(Project& project, const wxTreeItemId& parent)
 {
-    const wxTreeItemId item = m_wndTree->AppendItem(parent, platform::ToWx(project.strName), IMAGE_PROJECT, -1,
+    const wxTreeItemId item = m_wndTree->AppendItem(parent, platform::ToWx(ProjectNodeLabel(project.strProjectType, project.strName)), IMAGE_PROJECT, -1,
                                                     new CManageNodeData(TreeNodeKind::Project, &project));
     for (const char* table : {kSummaryTable, kDetailTable})
         m_wndTree->AppendItem(item, platform::ToWx(table), IMAGE_TABLE, -1,
@@ -914,7 +914,7 @@ void CManageTreeWnd::RenameProject(const wxTreeItemId& item, Project& project, c
         return;
     }
     project.strName = newName;
-    m_wndTree->SetItemText(item, platform::ToWx(newName));
+    m_wndTree->SetItemText(item, platform::ToWx(ProjectNodeLabel(project.strProjectType, newName)));
 
     fs::path oldFolder = fs::path(project.strFolder);
     if (!oldFolder.has_filename())

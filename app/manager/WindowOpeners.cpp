@@ -11,8 +11,11 @@
 #include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/CadModel.h"
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/control/Ordaline.h"
 #include "Ordaline/Records.h"
+#include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Worker.h"
 #include "platform/WxText.h"
@@ -23,9 +26,12 @@
 
 #include <wx/checkbox.h>
 #include <wx/mdi.h>
+#include <wx/weakref.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -313,7 +319,7 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
     view->m_iSelect = app.AppSettings.m_setSelectCL.iSelect;
     view->ReadCeliangChicun();
     // A drawing that cannot be read leaves an empty window behind its message.
-    view->ShowDrawing();
+    const bool shown = view->ShowDrawing();
     // The page's increment variables and related items, then the data table's columns and
     // rows, once the view has its records.
     if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndOutput && frame->m_wndAddPage) {
@@ -326,7 +332,61 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
         frame->GetAuiManager().GetPane(frame->m_wndJisuanshi).Show(app.AppSettings.m_setJisuanshiShow.strVal != "0");
         frame->GetAuiManager().Update();
     }
+    // Once the window shows, what the drawing needs before it can be measured.
+    if (CChildFrame* frame = view->GetChildFrame(); frame && shown) {
+        wxWeakRef<CChildFrame> opened(frame);
+        frame->CallAfter([opened] {
+            if (opened)
+                AdviseOnOpenedDrawing(*opened);
+        });
+    }
     return FrameOf(view);
+}
+
+void AdviseOnOpenedDrawing(CChildFrame& frame)
+{
+    COrdaline* cad = frame.GetCadControl();
+    const auto* view = dynamic_cast<const CVeltranoView*>(frame.GetView());
+    if (!cad || !view || !view->m_pDrawing)
+        return;
+    bool allLayersOff = false;
+    bool pictureWithoutScale = false;
+    {
+        std::lock_guard lock(cad->m_csData);
+        const DissectCadFile* drawing = cad->Dissect();
+        if (!drawing)
+            return;
+        // A file whose layers are all switched off opens as an empty window,
+        // which looks like a drawing that failed to load. Asked only when
+        // switching layers on brings something back (frozen layers stay).
+        const auto& entities = drawing->m_arrEntities;
+        const auto offLayer = [&](const CAD_META& meta) {
+            const CAD_LAYER* layer = meta.pEntity ? drawing->FindLayer(meta.pEntity->strLayer) : nullptr;
+            return layer && !layer->bOn && !layer->bFrozen;
+        };
+        allLayersOff = std::none_of(entities.begin(), entities.end(),
+                                    [&](const CAD_META& meta) { return drawing->IsShown(meta); }) &&
+                       std::any_of(entities.begin(), entities.end(), offLayer);
+        // A picture measures in pixels until the set-scale command has
+        // given it its two scales. A drawing just added holds the reader's
+        // model, without the picture copy's name: the entity tells.
+        pictureWithoutScale =
+            view->m_pDrawing->strBilichiZ.empty() &&
+            std::any_of(entities.begin(), entities.end(),
+                        [](const CAD_META& meta) { return meta.iKind == CAD_KIND_PICTURE && meta.pEntity; });
+    }
+    if (allLayersOff) {
+        if (platform::AskYesNo(platform::ToWx("这张图纸的图层在文件中全部是关闭的，所以图形区是空的。\n是否显示所有底图图元？"), &frame)) {
+            wxCommandEvent showAll(wxEVT_MENU, kShowAllBaseCommand);
+            showAll.SetEventObject(&frame);
+            frame.GetEventHandler()->ProcessEvent(showAll);
+        }
+    } else if (pictureWithoutScale) {
+        platform::Inform(platform::ToWx("这张图纸是图片，还没有设置比例，测量出的长度和面积不是实际尺寸。\n"
+                                        "测量前请先画一条水平和一条垂直测量线并选中，然后点击工具栏上的“设置比例”，"
+                                        "输入它们的实际长度。"),
+                         &frame);
+    }
 }
 
 void CloseWindowThread5s(wxWindow* window)

@@ -13,6 +13,7 @@
 
 #include <string>
 
+class CChildFrame;
 class CMainFrame;
 class CXTreeCtrl;
 class Drawing;
@@ -43,6 +44,15 @@ void FillHeightCombo(CMainFrame& mainFrame, Project& project);
 // Opens or brings forward the drawing window of a drawing, whose project
 // must be open. Returns its frame, or null.
 wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTreeCtrl* tree);
+
+// What an opened drawing needs from the user before it is measured, said
+// once its window shows: a drawing whose layers are all off in the file is
+// asked about, and on Yes 显示所有底图图元 runs in its window; a picture
+// without its scale reminds the user to set 比例 first.
+void AdviseOnOpenedDrawing(CChildFrame& frame);
+
+// The drawing window's command 显示所有底图图元.
+inline constexpr int kShowAllBaseCommand = 37239;
 
 // Closes `window` (by a close request, as the user would) five seconds from
 // now, unless it is gone by then.

@@ -4,7 +4,7 @@
 #include "app/project/ProjectCommands.h"
 
 #include "app/VeltranoApp.h"
-#include "app/frame/PathDialog.h"
+#include "app/frame/FileDialogs.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "app/project/ProjectNames.h"
 #include "libraries/TemplateFile.h"
@@ -15,7 +15,6 @@
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 
-#include <wx/filedlg.h>
 #include <wx/utils.h>
 
 #include <atomic>
@@ -120,16 +119,20 @@ ProjectCommandChoosers SetProjectCommandChoosers(ProjectCommandChoosers choosers
     return previous;
 }
 
-fs::path ChooseFileToSave(wxWindow* parent, const wxString& defaultName, const wxString& filter,
+fs::path ChooseFileToSave(wxWindow* parent, const char* title, const wxString& defaultName, const wxString& filter,
                           const std::string& extension, bool anyOtherEnding)
 {
     fs::path chosen;
     if (Choosers().saveFile) {
         chosen = Choosers().saveFile(parent, defaultName, filter);
     } else {
-        wxFileDialog dialog(parent, wxString(), wxString(), defaultName, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dialog.ShowModal() == wxID_OK)
-            chosen = platform::WxToPath(dialog.GetPath());
+        frame::FileRequest request;
+        request.title = title;
+        request.filter = filter;
+        request.defaultName = defaultName;
+        request.save = true;
+        if (const std::vector<fs::path> files = frame::AskForFiles(parent, request); !files.empty())
+            chosen = files.front();
     }
     if (chosen.empty() || (chosen.has_extension() && !anyOtherEnding) ||
         platform::ToWx(chosen.extension().string()).IsSameAs(platform::ToWx(extension), false))
@@ -157,7 +160,7 @@ namespace projectcmd {
 
 void ImportItemTemplate(CManageTreeWnd& pane)
 {
-    const fs::path chosen = ChooseFileToOpen(&pane, platform::ToWx("模板文件 (*.mb)|*.mb"));
+    const fs::path chosen = ChooseFileToOpen(&pane, "选择要导入的模板文件", platform::ToWx("模板文件 (*.mb)|*.mb"));
     if (chosen.empty())
         return;
     // The template in use is replaced only by a copy that was read back
@@ -180,7 +183,7 @@ void ExportItemTemplate(CManageTreeWnd& pane)
         return;
     }
     const fs::path chosen =
-        ChooseFileToSave(&pane, platform::ToWx("模板"), platform::ToWx("模板文件 (*.mb)|*.mb"), ".mb");
+        ChooseFileToSave(&pane, "导出模板文件", platform::ToWx("模板"), platform::ToWx("模板文件 (*.mb)|*.mb"), ".mb");
     if (chosen.empty())
         return;
     try {
@@ -195,7 +198,7 @@ void OnCopyNormLibrary(CManageTreeWnd& pane)
     Project* project = pane.m_pCurProject;
     if (!project)
         return;
-    const fs::path chosen = ChooseFileToOpen(&pane, platform::ToWx("定额库文件 (*.de35)|*.de35"));
+    const fs::path chosen = ChooseFileToOpen(&pane, "选择定额库文件", platform::ToWx("定额库文件 (*.de35)|*.de35"));
     if (chosen.empty())
         return;
     try {
@@ -232,7 +235,7 @@ void OnSaveProjectAs(CManageTreeWnd& pane)
         platform::Inform(platform::ToWx("工程名称不能用作文件夹名称，无法另存：\n") + platform::ToWx(refusal), &pane);
         return;
     }
-    const fs::path chosen = ChooseFolderToOpen(&pane, platform::ToWx("工程文件夹"));
+    const fs::path chosen = ChooseFolderToOpen(&pane, "选择工程另存到的文件夹");
     if (chosen.empty())
         return;
     std::error_code ec;
@@ -263,18 +266,20 @@ void OnSaveProjectAs(CManageTreeWnd& pane)
 
 }  // namespace projectcmd
 
-fs::path ChooseFileToOpen(wxWindow* parent, const wxString& filter)
+fs::path ChooseFileToOpen(wxWindow* parent, const char* title, const wxString& filter)
 {
     if (Choosers().openFile)
         return Choosers().openFile(parent, filter);
-    wxFileDialog dialog(parent, wxString(), wxString(), wxString(), filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    return dialog.ShowModal() == wxID_OK ? platform::WxToPath(dialog.GetPath()) : fs::path();
+    frame::FileRequest request;
+    request.title = title;
+    request.filter = filter;
+    const std::vector<fs::path> files = frame::AskForFiles(parent, request);
+    return files.empty() ? fs::path() : files.front();
 }
 
-fs::path ChooseFolderToOpen(wxWindow* parent, const wxString& title)
+fs::path ChooseFolderToOpen(wxWindow* parent, const char* title)
 {
     if (Choosers().chooseFolder)
-        return Choosers().chooseFolder(parent, title);
-    CPathDialog picker(title, wxString(), wxString(), parent);
-    return picker.DoModal() == wxID_OK ? platform::WxToPath(picker.GetPathName()) : fs::path();
+        return Choosers().chooseFolder(parent, platform::ToWx(title));
+    return frame::AskForFolder(parent, title);
 }

@@ -6,6 +6,7 @@
 #include "platform/WxText.h"
 
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include <fstream>
 #include <sstream>
@@ -60,16 +61,16 @@ std::optional<std::string> ReadDefaultProjectFolderFile()
     return platform::ReadBinaryText(in);
 }
 
-fs::path ReadDefaultProjectFolder(const std::function<fs::path()>& fallback)
+fs::path ReadDefaultProjectFolder()
 {
     try {
         const std::optional<std::string> text = ReadDefaultProjectFolderFile();
-        if (text && !text->empty())
+        if (text && !text->empty() && !platform::IsInProgramFolder(fs::path(*text)))
             return fs::path(*text);
     } catch (const platform::BinaryTextError&) {
         // A damaged file is replaced by the fallback below, as an empty one is.
     }
-    const fs::path folder = fallback ? fallback() : platform::ProgramPath("工程目录");
+    const fs::path folder = NewProjectFallbackFolder();
     try {
         WriteDefaultProjectFolder(folder.string());
     } catch (const std::exception&) {
@@ -77,6 +78,17 @@ fs::path ReadDefaultProjectFolder(const std::function<fs::path()>& fallback)
     }
     FolderExistsOrMade(folder);
     return folder;
+}
+
+void RememberProjectFolder(const fs::path& parent)
+{
+    if (platform::IsInProgramFolder(parent))
+        return;
+    try {
+        WriteDefaultProjectFolder(parent.string());
+    } catch (const std::exception&) {
+        // The old default stays; the project itself was made.
+    }
 }
 
 fs::path NewProjectFallbackFolder()
@@ -88,7 +100,7 @@ fs::path NewProjectFallbackFolder()
         if (FolderExistsOrMade(folder))
             return folder;
     }
-    return platform::ProgramPath("工程目录");
+    return platform::WxToPath(wxGetHomeDir());
 }
 
 void SetDocumentsFolderOverride(std::optional<fs::path> folder)

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,15 +26,20 @@ void WriteDefaultProjectFolder(std::string_view folder);
 std::optional<std::string> ReadDefaultProjectFolderFile();
 
 // The default parent folder as the project dialogs use it. When the file is
-// missing, damaged or empty, the folder `fallback` gives (the program
-// folder's "工程目录" when no function is given) is written into it and
-// created (one level); `fallback` is called only then. Never throws: a file or folder
-// that cannot be written leaves the fallback to be used for this time.
-std::filesystem::path ReadDefaultProjectFolder(const std::function<std::filesystem::path()>& fallback = {});
+// missing, damaged or empty, or names the program folder or a folder inside
+// it (which a user often cannot write, and which an update replaces), the
+// fallback folder (NewProjectFallbackFolder) is written into it and created
+// (one level). Never throws: a file or folder that cannot be written leaves
+// the fallback to be used for this time.
+std::filesystem::path ReadDefaultProjectFolder();
 
-// The fallback of the new-project dialog: "Veltrano装修工程目录" in the
-// user's documents folder when that folder exists or can be created, else the
-// program folder's "工程目录".
+// The parent folder of the project just created becomes the default of the
+// next one. Quiet: a setting that cannot be written keeps the old default.
+void RememberProjectFolder(const std::filesystem::path& parent);
+
+// The fallback default: "Veltrano装修工程目录" in the user's documents folder
+// when that folder exists or can be created, else the user's home folder;
+// never the program folder.
 std::filesystem::path NewProjectFallbackFolder();
 
 // Test seam: the folder that stands for the user's documents folder (none:

@@ -1,7 +1,7 @@
 #include "app/project/DialogAddProject.h"
 
 #include "app/VeltranoApp.h"
-#include "app/frame/PathDialog.h"
+#include "app/frame/FileDialogs.h"
 #include "app/project/DefaultProjectFolder.h"
 #include "app/project/ProjectFolders.h"
 #include "app/shell/DialogJindu.h"
@@ -84,8 +84,8 @@ CDialogAddProject::CDialogAddProject(wxWindow* parent)
 
 wxString CDialogAddProject::PickFolder(const wxString& start)
 {
-    CPathDialog picker(platform::ToWx("工程文件夹"), wxString(), start, this);
-    return picker.DoModal() == wxID_OK ? picker.GetPathName() : wxString();
+    const fs::path folder = frame::AskForFolder(this, "选择查找工程的文件夹", start);
+    return folder.empty() ? wxString() : platform::PathToWx(folder);
 }
 
 void CDialogAddProject::OnChooseFolder()

@@ -33,7 +33,7 @@ public:
     };
 
     // Reads the default project folder ("Setting.ini", made on first use
-    // with the program folder's "工程目录") as the first search's start.
+    // with a folder of the user's) as the first search's start.
     explicit CDialogAddProject(wxWindow* parent);
 
     // Handler of "选择工程目录": picks a folder starting at the parent of the

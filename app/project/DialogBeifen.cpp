@@ -232,7 +232,7 @@ void CDialogBeifen::ReopenProject(Project& project)
     if (!projectItem.IsOk())
         return;
     CXTreeCtrl* tree = pane->GetTree();
-    tree->SetItemText(projectItem, platform::ToWx(ProjectTypeTag(project.strProjectType) + project.strName));
+    tree->SetItemText(projectItem, platform::ToWx(ProjectNodeLabel(project.strProjectType, project.strName)));
     const int image = project.iShenji ? IMAGE_DRAWING_REVIEW : IMAGE_DRAWING;
     for (const auto& drawing : project.listDrawing)
         tree->AppendItem(projectItem, platform::ToWx(drawing->strName), image, -1,

@@ -1,5 +1,6 @@
 #include "app/project/DialogGongju.h"
 
+#include "app/frame/FileDialogs.h"
 #include "platform/AtomicFile.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
@@ -7,7 +8,6 @@
 #include "platform/WxText.h"
 
 #include <wx/artprov.h>
-#include <wx/filedlg.h>
 #include <wx/iconloc.h>
 #include <wx/imaglist.h>
 #include <wx/log.h>
@@ -272,9 +272,11 @@ void CDialogGongju::OnTreeCommand(int id)
 
 fs::path CDialogGongju::ChooseFile()
 {
-    wxFileDialog dialog(this, wxString(), wxString(), wxString(), platform::ToWx("所有文件 (*.*)|*"),
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    return dialog.ShowModal() == wxID_OK ? platform::WxToPath(dialog.GetPath()) : fs::path();
+    frame::FileRequest request;
+    request.title = "选择要添加的资料文件";
+    request.filter = platform::ToWx("所有文件 (*.*)|*");
+    const std::vector<fs::path> files = frame::AskForFiles(this, request);
+    return files.empty() ? fs::path() : files.front();
 }
 
 void CDialogGongju::AddFileToFolder(const fs::path& file)

@@ -1,6 +1,6 @@
 #include "app/project/DialogSetting.h"
 
-#include "app/frame/PathDialog.h"
+#include "app/frame/FileDialogs.h"
 #include "app/project/DefaultProjectFolder.h"
 #include "platform/BinaryText.h"
 #include "platform/DialogPlacement.h"
@@ -40,8 +40,8 @@ CDialogSetting::CDialogSetting(wxWindow* parent)
 
 wxString CDialogSetting::PickFolder()
 {
-    CPathDialog picker(platform::ToWx("工程工程保存路径选择对话框"), platform::ToWx("选择工程要保存到目标文件夹"), wxString(), this);
-    return picker.DoModal() == wxID_OK ? picker.GetPathName() : wxString();
+    const fs::path folder = frame::AskForFolder(this, "选择新工程的默认保存文件夹", m_pFolder->GetValue());
+    return folder.empty() ? wxString() : platform::PathToWx(folder);
 }
 
 void CDialogSetting::OnBrowse()

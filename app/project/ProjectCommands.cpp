@@ -385,7 +385,7 @@ void OnNewProject(CManageTreeWnd& pane)
     auto project = std::make_unique<Project>();
     project->strName = platform::ToUtf8(dialog.m_strProjectName);
     project->strFolder = platform::WxToPath(dialog.m_strProjectFolder).string();
-    project->strProjectType = kNewProjectType;
+    project->strProjectType = dialog.m_strProjectType;
 
     // The record first: a folder whose record could not be written is not
     // registered, and a registered folder always reads back as a project.
@@ -612,7 +612,7 @@ void SetProjectType(CManageTreeWnd& pane, const std::string& type)
     }
     project->strProjectType = type;
     if (const wxTreeItemId item = pane.FindProjectItem(project); item.IsOk())
-        pane.GetTree()->SetItemText(item, platform::ToWx(tag + project->strName));
+        pane.GetTree()->SetItemText(item, platform::ToWx(ProjectNodeLabel(type, project->strName)));
 
     const fs::path newFolder = folder.parent_path() / fs::path(project->strName + tag);
     if (newFolder != folder && !MoveProjectFolder(*project, newFolder))

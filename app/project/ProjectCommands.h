@@ -25,9 +25,6 @@ class CManageTreeWnd;
 class Project;
 class wxWindow;
 
-// The type a new project gets; its folder starts with "【装修】".
-inline constexpr const char* kNewProjectType = "装修";
-
 // Below this many rows (main and related) a recalculation runs without the
 // progress dialog: it is over in a blink.
 inline constexpr int kRecalcRowsWithoutProgress = 2000;
@@ -60,10 +57,11 @@ struct ProjectCommandChoosers {
 // Replaces the choosers; returns the previous ones.
 ProjectCommandChoosers SetProjectCommandChoosers(ProjectCommandChoosers choosers);
 
-// Asks for an existing file (filter as above) or a folder (the picker titled
-// `title`) through the choosers; an empty path means the user cancelled.
-std::filesystem::path ChooseFileToOpen(wxWindow* parent, const wxString& filter);
-std::filesystem::path ChooseFolderToOpen(wxWindow* parent, const wxString& title);
+// Asks for an existing file (filter as above) or a folder through the
+// choosers, else through the program's file dialogs titled `title` (UTF-8,
+// Chinese, naming what is picked); an empty path means the user cancelled.
+std::filesystem::path ChooseFileToOpen(wxWindow* parent, const char* title, const wxString& filter);
+std::filesystem::path ChooseFolderToOpen(wxWindow* parent, const char* title);
 
 // Asks for a file to write through the choosers' saveFile (the file dialog,
 // which asks before replacing a file, when it is empty). A name chosen
@@ -71,8 +69,9 @@ std::filesystem::path ChooseFolderToOpen(wxWindow* parent, const wxString& title
 // about that name, so when such a file exists the user is asked here. An
 // empty path means the user cancelled or kept the file. `anyOtherEnding`:
 // also a name with another extension gets `extension` added.
-std::filesystem::path ChooseFileToSave(wxWindow* parent, const wxString& defaultName, const wxString& filter,
-                                       const std::string& extension, bool anyOtherEnding = false);
+std::filesystem::path ChooseFileToSave(wxWindow* parent, const char* title, const wxString& defaultName,
+                                       const wxString& filter, const std::string& extension,
+                                       bool anyOtherEnding = false);
 
 // Copies `from` onto `to` so that `to` is either the old file or a whole new
 // one: the bytes go to a scratch file beside `to`, which `check` (when

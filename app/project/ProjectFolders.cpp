@@ -90,12 +90,12 @@ std::string TwoDigits(int value)
 
 }  // namespace
 
-fs::path MakeNewProjectFolder(const fs::path& parent, std::string_view name)
+fs::path MakeNewProjectFolder(const fs::path& parent, std::string_view name, std::string_view type)
 {
     std::error_code ec;
     if (parent.empty() || !fs::is_directory(parent, ec))
         throw ProjectFolderError("工程路径不存在：" + parent.string());
-    const fs::path folder = platform::PathInside(parent, std::string(kNewProjectFolderPrefix) + std::string(name));
+    const fs::path folder = platform::PathInside(parent, NewProjectFolderName(type, name));
     const auto existsMessage = "创建目录不成功！\n请查看目录是否重名";
     if (fs::exists(fs::symlink_status(folder, ec)))
         throw ProjectFolderExistsError(existsMessage);

@@ -42,7 +42,8 @@ public:
     using ProjectFolderError::ProjectFolderError;
 };
 
-// Makes parent / ("【装修】" + name) (one level: parent must exist) holding
+// Makes parent / NewProjectFolderName(type, name) ("【装修】" + name for a
+// decoration project; one level: parent must exist) holding
 // the project database made from the seed of the program folder, an empty
 // "记事本.ini", and "汇总.hz", "desktop.ini", "10.ico" copied from the program
 // folder's "汇总.hz", "desktop1.ini", "10.ico" (made empty, or with the
@@ -50,7 +51,8 @@ public:
 // The name must have passed FolderNameRefusal. Returns the folder. Throws
 // ProjectFolderExistsError when the folder exists and ProjectFolderError for
 // any other failure; a failed call leaves no folder behind.
-std::filesystem::path MakeNewProjectFolder(const std::filesystem::path& parent, std::string_view name);
+std::filesystem::path MakeNewProjectFolder(const std::filesystem::path& parent, std::string_view name,
+                                           std::string_view type);
 
 // The project folders (holding "装修工程.vt") at or below start, breadth
 // first, the sub-folders of each folder in name order. Symbolic links are

@@ -56,3 +56,14 @@ std::string ProjectTypeTag(std::string_view type)
         return "【消】";
     return {};
 }
+
+std::string ProjectNodeLabel(std::string_view type, std::string_view name)
+{
+    return ProjectTypeTag(type) + std::string(name);
+}
+
+std::string NewProjectFolderName(std::string_view type, std::string_view name)
+{
+    const std::string tag = ProjectTypeTag(type);
+    return tag.empty() ? std::string(kNewProjectFolderPrefix) + std::string(name) : std::string(name) + tag;
+}

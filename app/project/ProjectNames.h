@@ -33,3 +33,18 @@ std::string FolderNameRefusal(std::string_view name, std::string_view prefix = k
 // "电气设备安装工程", "【水】" for "给排水、采暖、燃气工程", "【消】" for
 // "消防工程", empty for any other type.
 std::string ProjectTypeTag(std::string_view type);
+
+// The label of a project's node in the project tree: the type's tag, then
+// the name ("【电】A"). Every place that labels the node uses it, so the tag
+// is there after a restart as it was after the type was set.
+std::string ProjectNodeLabel(std::string_view type, std::string_view name);
+
+// The project types a new project may have, decoration first: "装修",
+// "电气设备安装工程", "给排水、采暖、燃气工程", "消防工程", "通风空调工程".
+inline constexpr const char* kProjectTypes[] = {"装修", "电气设备安装工程", "给排水、采暖、燃气工程", "消防工程",
+                                                "通风空调工程"};
+
+// The folder name of a new project of that type: "【装修】" + name for a type
+// without a tag, name + tag ("A【电】") for one with a tag, as setting the
+// type later names it.
+std::string NewProjectFolderName(std::string_view type, std::string_view name);

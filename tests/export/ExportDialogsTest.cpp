@@ -1,9 +1,12 @@
 // The export dialogs as the user works them: the option pair, the name and
 // folder checks, the folder picker.
+#include "app/frame/FileDialogs.h"
 #include "drawing/DialogToExcel.h"
 #include "export/DialogShuchuXunwen.h"
 
 #include "platform/Message.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
 #include "support/TempDir.h"
 #include "support/WxTestUtil.h"
 
@@ -11,7 +14,9 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/config.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <fstream>
 
@@ -144,8 +149,32 @@ TEST(ExportDialogsTest, FolderPickerStartsWhereTheLastPickEnded)
         shown = testsupport::FindControl<wxTextCtrl>(&d, CDialogExcelTarget::IDC_FOLDER)->GetValue();
     });
     CDialogExcelTarget::PickFolder = previous;
-    EXPECT_EQ(starts, (std::vector<wxString>{"", "/tmp/one", "/tmp/one"}));
+    // The first pick starts in the folder the box offers: the user's.
+    const wxString offered = platform::PathToWx(frame::FileDialogStartFolder());
+    EXPECT_EQ(starts, (std::vector<wxString>{offered, "/tmp/one", "/tmp/one"}));
     EXPECT_EQ(shown, "/tmp/two");
+}
+
+// The target folder offered is one the user can write, never the program
+// folder, and the folder of the last export is offered next.
+TEST(ExportDialogsTest, TheTargetFolderIsTheUsersAndTheLastOneUsedIsOfferedNext)
+{
+    wxConfigBase::Get()->DeleteEntry("FileDialogs/LastFolder");
+    const auto offered = [] {
+        CDialogToExcel dialog(nullptr);
+        return testsupport::FindControl<wxTextCtrl>(&dialog, CDialogExcelTarget::IDC_FOLDER)->GetValue();
+    };
+    EXPECT_EQ(offered(), wxGetHomeDir());
+    testsupport::TempFolder out;
+    CDialogToExcel dialog(nullptr);
+    EXPECT_EQ(RunModal<CDialogToExcel>(dialog, [&](CDialogToExcel& d) {
+                  Type(d, CDialogExcelTarget::IDC_NAME, "表");
+                  Type(d, CDialogExcelTarget::IDC_FOLDER, out.Path().string());
+                  testsupport::PressButton(d, wxID_OK);
+              }),
+              wxID_OK);
+    EXPECT_EQ(offered(), platform::PathToWx(out.Path()));
+    EXPECT_FALSE(platform::IsInProgramFolder(platform::WxToPath(offered())));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/shell/ScreenPicture.h"
 #include "app/shell/TextProgressCtrl.h"
 #include "drawing/ChildFrame.h"
+#include "platform/ProgramFolder.h"
 #include "Ordaline/CadModel.h"
 
 #include <wx/checkbox.h>
@@ -419,13 +420,16 @@ TEST_F(AddDrawingsTest, TheDialogRefusesNamesThatAreEmptyInTheProjectOrRepeatedA
     EXPECT_EQ(dialog.m_bSkipHatch, 0);
 }
 
-TEST_F(AddDrawingsTest, AnUnreadableFileEndsTheBatchWithOneMessageAndLeavesNothingOfIt)
+// A batch with damaged files among good ones: the good ones go in, before
+// and after the damaged ones, and one message names each refused file with
+// the reader's reason for it.
+TEST_F(AddDrawingsTest, UnreadableFilesAreLeftOutOfTheBatchAndEachIsNamedWithItsReason)
 {
     WriteDxf(files / "好.dxf", 2);
     static constexpr char kDwgHead[] = "AC1027\0\0\0\x01\x02garbage";
     WriteText(files / "旧图.dwg", std::string(kDwgHead, sizeof kDwgHead - 1));
     WriteText(files / "坏.dxf", "");
-    WriteDxf(files / "后.dxf", 2);
+    WriteDxf(files / "后.dxf", 3);
     picker.Add({files / "好.dxf", files / "旧图.dwg", files / "坏.dxf", files / "后.dxf"});
     Start();
 
@@ -433,16 +437,30 @@ TEST_F(AddDrawingsTest, AnUnreadableFileEndsTheBatchWithOneMessageAndLeavesNothi
 
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     const std::string message = platform::ToUtf8(m_messages.Texts().front());
-    EXPECT_NE(message.find("旧图"), std::string::npos) << message;
-    EXPECT_NE(message.find("无法读取"), std::string::npos) << message;
-    EXPECT_NE(message.find("DWG图纸已损坏"), std::string::npos) << "the reader's reason: " << message;
-    EXPECT_NE(message.find("坏"), std::string::npos) << message;
-    EXPECT_NE(message.find("后"), std::string::npos) << message;
-    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "好"}));
-    EXPECT_EQ(StoredDrawings().size(), 2u);
-    EXPECT_EQ(StoredCounter(), 6);
-    EXPECT_EQ(A().listDrawing.size(), 2u);
-    EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"}));
+    EXPECT_NE(message.find("已添加2张图纸"), std::string::npos) << message;
+    // Each refused file on its own line with its name, its path and its reason.
+    const auto lineOf = [&](const std::string& name) {
+        const auto at = message.find("图纸“" + name + "”");
+        return at == std::string::npos ? std::string() : message.substr(at, message.find("图纸“", at + 1) - at);
+    };
+    const std::string dwg = lineOf("旧图"), empty = lineOf("坏");
+    EXPECT_NE(dwg.find(platform::PathUtf8(files / "旧图.dwg")), std::string::npos) << message;
+    EXPECT_NE(dwg.find("无法读取"), std::string::npos) << message;
+    EXPECT_NE(dwg.find("DWG图纸已损坏"), std::string::npos) << "the reader's reason: " << message;
+    EXPECT_NE(empty.find("无法读取"), std::string::npos) << message;
+    EXPECT_GT(empty.size(), std::string("图纸“坏”（").size() + platform::PathUtf8(files / "坏.dxf").size() + 20)
+        << "a reason follows: " << message;
+    EXPECT_EQ(lineOf("后"), "") << "the file after the damaged ones is added: " << message;
+
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "好", "后"}));
+    const auto stored = StoredDrawings();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[2]->strName, "后");
+    EXPECT_EQ(stored[2]->strFileName, "YZN6");
+    EXPECT_EQ(StoredCounter(), 7);
+    ASSERT_EQ(A().listDrawing.size(), 3u);
+    EXPECT_EQ(EntityCount(*ReadBack("YZN6")), EntityCount(*A().listDrawing[2]));
+    EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5", "YZN6"})) << "nothing of the refused files";
 }
 
 TEST_F(AddDrawingsTest, AFailureAfterTheFilesWereWrittenRemovesThemAndRollsTheRowBack)
@@ -468,6 +486,46 @@ TEST_F(AddDrawingsTest, AFailureAfterTheFilesWereWrittenRemovesThemAndRollsTheRo
     EXPECT_EQ(StoredCounter(), 6) << "the counter is stored with the row, or not at all";
     EXPECT_EQ(A().iFileCount, 6);
     EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "好"}));
+}
+
+// A picture added without a scale measures in pixels: its window reminds
+// the user to set 比例 first, each time it opens until the scale is set; a
+// CAD drawing's window says nothing.
+TEST_F(AddDrawingsTest, APictureWithoutAScaleRemindsTheUserToSetItWhenItsWindowOpens)
+{
+    WritePicture(files / "照片.jpg", wxBITMAP_TYPE_JPEG);
+    WriteDxf(files / "平面.dxf", 2);
+    picker.Add({files / "照片.jpg", files / "平面.dxf"});
+    Start();
+    AddThroughDialog();
+    ASSERT_TRUE(m_messages.Shown().empty()) << platform::ToUtf8(m_messages.Texts().front());
+
+    const auto open = [&](const std::string& name) {
+        m_messages.Clear();
+        DoubleClick(Find({"A", name}));
+        testsupport::RunEventLoopUntil([&] { return !m_messages.Shown().empty(); }, 2s);
+        std::vector<std::string> texts;
+        for (const wxString& text : m_messages.Texts())
+            texts.push_back(platform::ToUtf8(text));
+        return texts;
+    };
+    const std::vector<std::string> picture = open("照片");
+    ASSERT_EQ(picture.size(), 1u);
+    EXPECT_NE(picture[0].find("还没有设置比例"), std::string::npos) << picture[0];
+    EXPECT_NE(picture[0].find("“设置比例”"), std::string::npos) << picture[0];
+    EXPECT_TRUE(open("平面").empty());
+
+    // With both scales set, the picture opens quietly.
+    Drawing& photo = *A().listDrawing[1];
+    ASSERT_EQ(photo.strName, "照片");
+    for (wxDocument* document : wxGetApp().GetDocManager()->GetDocumentsVector()) {
+        if (auto* doc = dynamic_cast<CVeltranoDoc*>(document); doc && doc->m_pDrawing == &photo) {
+            ASSERT_TRUE(doc->GetDocumentManager()->CloseDocument(doc, false));
+        }
+    }
+    photo.strBilichi = "1:50";
+    photo.strBilichiZ = "1:50";
+    EXPECT_TRUE(open("照片").empty());
 }
 
 TEST_F(AddDrawingsTest, ALayoutDrawingIsNamedAfterItsFileAndMadeUnique)

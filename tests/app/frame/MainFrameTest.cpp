@@ -184,11 +184,11 @@ TEST_F(MainFrameTest, MainToolbarHasEveryButtonAtItsPosition)
         {36, 32954, K::Check, 0},     {37, 32960, K::DropDown, 451}, {38, 32961, K::ColourMenu, 367},
         {39, 32932, K::DropDown, 433}, {40, 32933, K::DropDown, 414}, {41, 37306, K::DropDown, 430},
         {43, 32934, K::DropDown, 405}, {44, 32935, K::DropDown, 406}, {46, 32952, K::Combo, 0},
-        {72, 37275, K::Normal, 0},
+        {72, 37275, K::Normal, 0},    {73, 572, K::Normal, 0},
     };
     CMainFrame* frame = OpenFrame();
     auto& bar = frame->GetMainToolBar();
-    ASSERT_EQ(bar.GetCount(), 73);
+    ASSERT_EQ(bar.GetCount(), 74);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
         EXPECT_EQ(bar.GetItemID(c.position), c.id);
@@ -213,8 +213,8 @@ TEST_F(MainFrameTest, MainToolbarHasEveryButtonAtItsPosition)
         bar.SetButtonVisible(position, true);
     bar.AdjustLayout();
     wxAuiToolBar* tools = bar.GetBar();
-    ASSERT_EQ(static_cast<int>(tools->GetToolCount()), 73);
-    for (int position = 0; position < 73; ++position) {
+    ASSERT_EQ(static_cast<int>(tools->GetToolCount()), 74);
+    for (int position = 0; position < 74; ++position) {
         const int id = bar.GetItemID(position);
         const bool combo = id == cmd::ID_HEIGHT_COMBO || id == cmd::ID_DRAWING_COMBO;
         EXPECT_EQ(tools->FindToolByIndex(position)->GetId(), combo ? cmd::MenuId(id) : id)
@@ -230,10 +230,12 @@ TEST_F(MainFrameTest, HiddenButtonsLeaveTheBarAndComeBack)
     CMainFrame* frame = OpenFrame();
     auto& bar = frame->GetMainToolBar();
     wxAuiToolBar* tools = bar.GetBar();
-    // Before any child window: the project manager's first three and the tutorial.
-    EXPECT_EQ(tools->GetToolCount(), 4u);
+    // Before any child window: the project manager's first three, the
+    // tutorial and 新建工程.
+    EXPECT_EQ(tools->GetToolCount(), 5u);
     EXPECT_NE(tools->FindTool(32868), nullptr);
     EXPECT_NE(tools->FindTool(37275), nullptr);
+    EXPECT_NE(tools->FindTool(572), nullptr);
 
     bar.SetButtonVisible(0, false);
     bar.SetButtonVisible(36, true);
@@ -280,8 +282,8 @@ TEST_F(MainFrameTest, EveryWindowKindHasItsMenus)
         return own;
     };
     const MenuCase cases[] = {
-        {128, titles({"文件(&F)"}), items({{57665, "退出(&X)"}})},
-        {314, titles({"文件(&F)"}), items({{57665, "退出(&X)"}})},
+        {128, titles({"文件(&F)"}), items({{572, "新建工程(&N)..."}, {57665, "退出(&X)"}})},
+        {314, titles({"文件(&F)"}), items({{572, "新建工程(&N)..."}, {57665, "退出(&X)"}})},
         {130, titles({"文件(&F)", "功能"}),
          items({{37498, "备份"}, {37541, "恢复属性窗口位置"}, {32921, "退出"},
                 {33023, "添加数据到工程"}, {32940, "刷新"}, {32919, "记事本"}})},

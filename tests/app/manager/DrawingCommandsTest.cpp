@@ -237,6 +237,41 @@ TEST_F(DrawingCommandsTest, TakeoffToolsAreOfferedAndKeepToTheirGuards)
 // Deleting a drawing closes its window first and then drops the drawing's
 // model: the control goes with the window at once, so nothing is left that
 // could paint the model afterwards.
+// A drawing whose layers are all off in its file would open as an empty
+// window: the window asks, Yes runs 显示所有底图图元 and No leaves the file's
+// state; a drawing with a layer on opens without the question.
+TEST_F(DrawingCommandsTest, ADrawingWithEveryLayerOffAsksToShowTheBaseDrawing)
+{
+    {
+        // The plan again, both of its layers switched off in the file.
+        Drawing stored;
+        std::ifstream in(fs::path(a) / "YZN1", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ManageFile().ReadDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), stored, "");
+        DissectCadFile& plan = stored.pCadManage->Dissect();
+        for (auto& [name, layer] : plan.m_mapLayers)
+            layer.bOn = 0;
+        ManageFile(Folder().string()).WriteDrawingFile(fs::path(a) / "YZN1", plan);
+    }
+    Start();
+    const std::string question = "这张图纸的图层在文件中全部是关闭的，所以图形区是空的。\n是否显示所有底图图元？";
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        m_messages.Clear();
+        m_messages.Answer(yes ? platform::MessageAnswer::Yes : platform::MessageAnswer::No);
+        CChildFrame* frame = OpenPlan();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !m_messages.Shown().empty(); }, 5s));
+        EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8(question)});
+        const DissectCadFile& plan = frame->GetCadControl()->m_pCadManage->Dissect();
+        EXPECT_EQ(plan.IsLayerVisible("墙"), yes);
+        EXPECT_EQ(plan.IsLayerVisible("门"), yes);
+        wxDocument* document = frame->GetDocument();
+        ASSERT_TRUE(document->GetDocumentManager()->CloseDocument(document, false));
+        testsupport::RunEventLoopFor(50ms);
+    }
+}
+
 TEST_F(DrawingCommandsTest, AClosedWindowTakesItsControlAlongAtOnce)
 {
     Start();

@@ -317,6 +317,7 @@ TEST_F(ScaleColourTest, DataExportWritesTheTableUnderTheGridsCaptions)
     WhenModalShown<CDialogToExcelView>([&](CDialogToExcelView& dialog) {
         PressOk(dialog);  // no name
         TypeInto(dialog, CDialogExcelTarget::IDC_NAME, "工程量");
+        TypeInto(dialog, CDialogExcelTarget::IDC_FOLDER, "");  // the folder offered, taken away
         PressOk(dialog);  // no folder
         TypeInto(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
         refused = m_messages.Texts();

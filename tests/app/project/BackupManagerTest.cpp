@@ -60,9 +60,10 @@ TEST_F(BackupManagerTest, RestoreRenewsTheProjectNodesAndWaitsForTheProjectsWind
     WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
     Start();
     Project& project = *FindProject("A");
-    Click(Find({"A", "二层"}));
+    // The node is labelled with the type's tag from the start.
+    Click(Find({"【消】A", "二层"}));
     ASSERT_NE(Pane()->m_pCurDrawing, nullptr);
-    DoubleClick(Find({"A", "工程量汇总表"}));
+    DoubleClick(Find({"【消】A", "工程量汇总表"}));
     ASSERT_EQ(TableFrames().size(), 1u);
     const std::string database = dialogstest::ReadBytes(fs::path(a) / "装修工程.vt");
 
@@ -85,7 +86,7 @@ TEST_F(BackupManagerTest, RestoreRenewsTheProjectNodesAndWaitsForTheProjectsWind
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("是否恢复此备份工程？"),
                                                          U("请先关闭本工程打开的图纸窗口和工程量表窗口，再恢复备份！")}));
     EXPECT_EQ(dialogstest::ReadBytes(fs::path(a) / "装修工程.vt"), database);
-    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "二层"}));
+    EXPECT_EQ(Labels(Find({"【消】A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "二层"}));
 
     CloseTableWindows();
     const size_t backups = ListBackupFiles(fs::path(a)).size();

@@ -4,6 +4,11 @@
 #include "support/BinaryBytes.h"
 #include "app/manager/ManagerFixture.h"
 #include "app/VeltranoDoc.h"
+#include "app/drawings/AddDrawings.h"
+#include "app/drawings/DialogAddDraw.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/FileDialogs.h"
+#include "app/frame/MainToolBar.h"
 #include "app/manager/ProjectNameFile.h"
 #include "app/project/DialogAddProject.h"
 #include "app/project/DialogBeifen.h"
@@ -16,10 +21,18 @@
 #include "drawing/VeltranoView.h"
 #include "tables/TableView.h"
 #include "platform/BinaryText.h"
+#include "platform/ProgramFolder.h"
 
+#include <wx/choice.h>
+#include <wx/config.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
+#include <tuple>
 #include <type_traits>
 
 using namespace managertest;
@@ -167,6 +180,145 @@ protected:
     std::vector<fs::path> m_shownFolders;
     ProjectCommandChoosers m_previousChoosers;
 };
+
+// A first start: 新建工程 is in the 文件 menu and on the main toolbar; the
+// project gets the type chosen in its dialog, and its node's label keeps the
+// type's tag when the program starts again and reads the register.
+TEST_F(CommandsTest, TheFileMenuMakesAProjectOfTheChosenTypeWhoseLabelSurvivesARestart)
+{
+    Start();
+    // In the 文件 menu of the main window and of the project manager.
+    for (wxMenuBar* menus : {m_mainFrame->GetMenuBar(), m_manager->GetMenuBar()}) {
+        ASSERT_NE(menus, nullptr);
+        ASSERT_EQ(platform::ToUtf8(menus->GetMenuLabel(0)), "文件(&F)");
+        wxMenuItem* item = menus->GetMenu(0)->FindItem(cmd::MenuId(cmd::ID_NEW_PROJECT));
+        ASSERT_NE(item, nullptr) << "文件 > 新建工程";
+        EXPECT_EQ(platform::ToUtf8(item->GetItemLabel()), "新建工程(&N)...");
+    }
+    auto& bar = m_mainFrame->GetMainToolBar();
+    const int button = bar.CommandToIndex(cmd::ID_NEW_PROJECT);
+    ASSERT_GE(button, 0);
+    EXPECT_TRUE(bar.IsButtonVisible(button)) << "shown while the project manager is the window";
+
+    const fs::path work = Folder() / "work";
+    fs::create_directories(work);
+    // Name, the type's place in the list, the type, the folder made.
+    const std::tuple<const char*, int, const char*, const char*> cases[] = {
+        {"住宅", 0, "装修", "【装修】住宅"},
+        {"泵房", 2, "给排水、采暖、燃气工程", "泵房【水】"},
+        {"车库", 4, "通风空调工程", "车库【风】"},
+    };
+    for (const auto& [name, typeIndex, typeName, folder] : cases) {
+        SCOPED_TRACE(name);
+        OnDialog<CDialogNewProject> create([&](CDialogNewProject& dialog) {
+            Type(dialog, CDialogNewProject::IDC_NAME, U(name));
+            Type(dialog, CDialogNewProject::IDC_FOLDER, platform::PathToWx(work));
+            auto* type = testsupport::FindControl<wxChoice>(&dialog, CDialogNewProject::IDC_TYPE);
+            ASSERT_NE(type, nullptr);
+            EXPECT_EQ(platform::ToUtf8(type->GetStringSelection()), "装修");
+            type->SetSelection(typeIndex);
+            wxCommandEvent chosen(wxEVT_CHOICE, CDialogNewProject::IDC_TYPE);
+            chosen.SetEventObject(type);
+            chosen.SetInt(typeIndex);
+            type->GetEventHandler()->ProcessEvent(chosen);
+            dialogstest::Click(dialog, wxID_OK);
+        });
+        // Chosen as the user does, from the menu bar of the main window.
+        wxCommandEvent command(wxEVT_MENU, cmd::MenuId(cmd::ID_NEW_PROJECT));
+        command.SetEventObject(m_mainFrame);
+        m_mainFrame->GetEventHandler()->ProcessEvent(command);
+        EXPECT_TRUE(create.Ran());
+        Project* project = FindProject(name);
+        ASSERT_NE(project, nullptr);
+        EXPECT_EQ(project->strProjectType, typeName);
+        EXPECT_EQ(project->strFolder, (work / fs::path(folder)).string());
+        EXPECT_EQ(ManageFile().ReadProjectFromFile(project->strFolder)->strProjectType, typeName);
+        EXPECT_EQ(ReadProjectNameFile(work / fs::path(folder)).strProjectType, typeName);
+    }
+    const std::vector<std::string> labels{"住宅", "【水】泵房", "【风】车库"};
+    EXPECT_EQ(Labels(Tree()->GetRootItem()), labels);
+
+    // The toolbar's button reaches the same command.
+    bool asked = false;
+    OnDialog<CDialogNewProject> cancel([&](CDialogNewProject&) { asked = true; });
+    wxCommandEvent pressed(wxEVT_MENU, cmd::ID_NEW_PROJECT);
+    pressed.SetEventObject(bar.GetBar());
+    m_mainFrame->GetEventHandler()->ProcessEvent(pressed);
+    EXPECT_TRUE(asked);
+
+    // A restart reads the register and the project databases again.
+    Stop();
+    Start();
+    EXPECT_EQ(Labels(Tree()->GetRootItem()), labels);
+    EXPECT_EQ(Labels(Find({"【风】车库"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表"}));
+
+    // Renaming in the label keeps the tag on it.
+    const wxTreeItemId pump = Find({"【水】泵房"});
+    wxTextCtrl* editor = Tree()->EditLabel(pump);
+    ASSERT_NE(editor, nullptr);
+    editor->SetValue(U("【水】水泵房"));
+    Tree()->EndEditLabel(pump, false);
+    testsupport::RunEventLoopFor(30ms);
+    EXPECT_EQ(FindProject("水泵房") != nullptr, true);
+    EXPECT_EQ(Labels(Tree()->GetRootItem()), (std::vector<std::string>{"住宅", "【水】水泵房", "【风】车库"}));
+}
+
+// Every file dialog of the tree's commands names what it picks, in Chinese,
+// and starts in a folder of the user's: the last one used, else home, never
+// the program folder.
+TEST_F(CommandsTest, FileDialogsHaveChineseTitlesAndStartInTheUsersFolder)
+{
+    RegisterDrawingAddCommands();
+    SetProjectCommandChoosers({});
+    std::vector<std::string> titles;
+    std::vector<fs::path> answers;
+    wxConfigBase::Get()->DeleteEntry("FileDialogs/LastFolder");
+    struct Answering {
+        frame::FileDialogAnswer previous;
+        ~Answering() { frame::SetFileDialogAnswer(std::move(previous)); }
+    } answering{frame::SetFileDialogAnswer([&](const frame::FileRequest& request) {
+        titles.push_back(request.title);
+        return answers;
+    })};
+    const std::string projectFolder = MakeProject("甲");
+    WriteRegister([&](platform::Database& db) { AddRoot(db, projectFolder); });
+    WriteBytes(Folder() / "模板.de35", Template("项目"));
+    Start();
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Find({"甲"}).IsOk(); }, 5s));
+
+    EXPECT_EQ(frame::FileDialogStartFolder(), platform::WxToPath(wxGetHomeDir()));
+    for (int id : {CManageTreeWnd::ID_IMPORT_TEMPLATE, CManageTreeWnd::ID_EXPORT_TEMPLATE,
+                   CManageTreeWnd::ID_COPY_NORM_LIBRARY, CManageTreeWnd::ID_SAVE_PROJECT_AS})
+        Run(Find({"甲"}), id, false);
+    OnDialog<CDialogAddDraw> add(
+        [&](CDialogAddDraw& dialog) { dialogstest::Click(dialog, CDialogAddDraw::IDC_CHOOSE_DRAWINGS); });
+    Run(Find({"甲"}), CManageTreeWnd::ID_ADD_DRAWING, false);
+    EXPECT_TRUE(add.Ran());
+
+    EXPECT_EQ(titles, (std::vector<std::string>{"选择要导入的模板文件", "导出模板文件", "选择定额库文件",
+                                                "选择工程另存到的文件夹", "选择要添加的图纸"}));
+    for (const std::string& title : titles)
+        EXPECT_TRUE(std::none_of(title.begin(), title.end(), [](unsigned char c) { return std::isalpha(c); }))
+            << title;
+
+    // The folder of a file picked is where the next dialog starts, and stays
+    // so after a restart; the program folder is never remembered.
+    testsupport::TempFolder users;
+    const fs::path mine = users.Path() / "资料";
+    fs::create_directories(mine);
+    WriteBytes(mine / "定额.de35", "x");
+    frame::FileRequest request;
+    request.title = "选择定额库文件";
+    request.filter = U("*.de35");
+    answers = {mine / "定额.de35"};
+    EXPECT_EQ(frame::AskForFiles(nullptr, request), answers);
+    EXPECT_EQ(frame::FileDialogStartFolder(), mine);
+    answers = {platform::ProgramFolder() / "模板.de35"};
+    frame::AskForFiles(nullptr, request);
+    Stop();
+    Start();
+    EXPECT_EQ(frame::FileDialogStartFolder(), mine);
+}
 
 TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
 {
@@ -616,7 +768,7 @@ TEST_F(CommandsTest, SaveAsCopiesTheProjectAndAsksBeforeUsingAFolderThatExists)
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("存在相同名称的文件夹，是否要继续？"),
                                                          U("存在相同名称的文件夹，是否要继续？"),
                                                          U("另存路径存在相同名称的工程，并且在软件中打开了，不允许保存到此路径！")}));
-    EXPECT_EQ(m_filters, std::vector<wxString>(4, U("工程文件夹")));
+    EXPECT_EQ(m_filters, std::vector<wxString>(4, U("选择工程另存到的文件夹")));
 
     // The folder that holds the project, and its documents window.
     ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_OPEN_PROJECT_FOLDER));

@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/panel.h>
+#include <wx/utils.h>
 
 #include <chrono>
 #include <sstream>
@@ -289,10 +290,11 @@ TEST_F(ProjectDialogsTest, AddProjectDeleteSelectedRemovesTickedRowsAndRenumbers
 
 TEST_F(ProjectDialogsTest, SettingDialogStoresTheWholeFolderAndAShorterOneLeavesNothingOfTheLonger)
 {
-    // Without "Setting.ini" it shows the program folder's "工程目录".
+    // Without "Setting.ini" it shows the folder in the user's documents.
     CDialogSetting first(nullptr);
-    EXPECT_EQ(TextOf(first, CDialogSetting::IDC_FOLDER), platform::PathToWx(ProgramFolder() / "工程目录"));
-    EXPECT_TRUE(fs::is_directory(ProgramFolder() / "工程目录"));
+    EXPECT_EQ(TextOf(first, CDialogSetting::IDC_FOLDER), platform::PathToWx(m_documents.Path() / "Veltrano装修工程目录"));
+    EXPECT_TRUE(fs::is_directory(m_documents.Path() / "Veltrano装修工程目录"));
+    EXPECT_FALSE(fs::exists(ProgramFolder() / "工程目录"));
 
     const fs::path longer = m_work.Path() / "一个很长很长的工程保存目录名称";
     const fs::path shorter = m_work.Path() / "短";
@@ -344,14 +346,63 @@ TEST_F(ProjectDialogsTest, SettingDialogRefusesFoldersItCannotUseAndKeepsTheOldS
     EXPECT_EQ(ReadBytes(SettingFile()), before);
 }
 
-TEST_F(ProjectDialogsTest, ADamagedOrEmptySettingFileGivesWayToTheFallback)
+// The default parent folder of new projects is one the user can write:
+// never the program folder (whether the setting is missing, damaged, empty
+// or names the program folder), and the last parent folder used once a
+// project was made there.
+TEST_F(ProjectDialogsTest, TheDefaultProjectFolderIsTheUsersAndNeverTheProgramFolder)
 {
-    for (const std::string& bytes : {std::string("\xFF\xFF\xFF\x7F", 4), std::string("\x00\x00\x00\x00", 4),
-                                     std::string("\x05\x00", 2)}) {
-        WriteBytes(SettingFile(), bytes);
-        EXPECT_EQ(ReadDefaultProjectFolder(), ProgramFolder() / "工程目录");
-        EXPECT_EQ(ReadDefaultProjectFolderFile(), (ProgramFolder() / "工程目录").string());
+    const fs::path documentsDefault = m_documents.Path() / "Veltrano装修工程目录";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"damaged", std::string("\xFF\xFF\xFF\x7F", 4)},
+        {"empty", std::string("\x00\x00\x00\x00", 4)},
+        {"cut short", std::string("\x05\x00", 2)},
+        {"the program folder", [&] {
+             std::ostringstream bytes(std::ios::binary);
+             platform::WriteBinaryText(bytes, ProgramFolder().string());
+             return std::move(bytes).str();
+         }()},
+        {"inside the program folder", [&] {
+             std::ostringstream bytes(std::ios::binary);
+             platform::WriteBinaryText(bytes, (ProgramFolder() / "工程目录").string());
+             return std::move(bytes).str();
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(SettingFile(), c.bytes);
+        EXPECT_EQ(ReadDefaultProjectFolder(), documentsDefault);
+        EXPECT_EQ(ReadDefaultProjectFolderFile(), documentsDefault.string());
+        CDialogNewProject dialog(nullptr);
+        EXPECT_EQ(TextOf(dialog, CDialogNewProject::IDC_FOLDER), platform::PathToWx(documentsDefault));
     }
+
+    // Without a documents folder that can be used: the home folder.
+    WriteBytes(SettingFile(), std::string("\x00\x00\x00\x00", 4));
+    WriteBytes(m_work.Path() / "a file", "x");
+    SetDocumentsFolderOverride(m_work.Path() / "a file" / "documents");
+    EXPECT_EQ(ReadDefaultProjectFolder(), platform::WxToPath(wxGetHomeDir()));
+    SetDocumentsFolderOverride(m_documents.Path());
+
+    // A project made in another folder makes that folder the next default.
+    const fs::path chosen = m_work.Path() / "工程";
+    fs::create_directories(chosen);
+    {
+        CDialogNewProject dialog(nullptr);
+        EXPECT_EQ(RunModal(dialog, [&] {
+                      Type(dialog, CDialogNewProject::IDC_NAME, U("一号楼"));
+                      Type(dialog, CDialogNewProject::IDC_FOLDER, platform::PathToWx(chosen));
+                      Click(dialog, wxID_OK);
+                  }),
+                  wxID_OK);
+    }
+    EXPECT_EQ(ReadDefaultProjectFolderFile(), chosen.string());
+    CDialogNewProject next(nullptr);
+    EXPECT_EQ(TextOf(next, CDialogNewProject::IDC_FOLDER), platform::PathToWx(chosen));
+    EXPECT_FALSE(fs::exists(ProgramFolder() / "工程目录"));
 }
 
 
