@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/weakref.h>
 
 #include <filesystem>
@@ -264,6 +265,35 @@ protected:
         testsupport::RunEventLoopFor(20ms);
         Mouse(wxEVT_LEFT_UP, to, false);
         testsupport::RunEventLoopFor(50ms);
+    }
+
+    // Right-clicks the node and, when the context menu shows the command
+    // enabled, chooses it; returns whether it was enabled. With inMenu
+    // false the command is sent to the pane after the right-click whatever
+    // the menu shows, as a command arrives that the node's menu does not
+    // offer.
+    bool ChooseTreeCommand(const wxTreeItemId& item, int id, bool inMenu = true)
+    {
+        bool presented = false;
+        bool enabled = false;
+        auto previous = CManageTreeWnd::SetMenuPresenter([&](wxWindow&, wxMenu& menu, const wxPoint&) {
+            presented = true;
+            enabled = !inMenu || (menu.FindItem(id) != nullptr && menu.IsEnabled(id));
+        });
+        Mouse(wxEVT_RIGHT_DOWN, IconPoint(item), false);
+        const bool shown = testsupport::RunEventLoopUntil([&] { return presented; }, 10s);
+        CManageTreeWnd::SetMenuPresenter(std::move(previous));
+        if (!shown || !enabled)
+            return false;
+        bool done = false;
+        Pane()->CallAfter([this, id, &done] {
+            wxCommandEvent command(wxEVT_MENU, id);
+            command.SetEventObject(Pane());
+            Pane()->GetEventHandler()->ProcessEvent(command);
+            done = true;
+        });
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return done; }, 30s));
+        return true;
     }
 
     // The information rows as "number|item|value".
