@@ -34,12 +34,26 @@ long StyleOf(const ShownMessage& m)
     return style;
 }
 
+// The button Escape and the close box press. Left to the framework, a box
+// without Cancel takes its affirmative button, so Escape would answer Yes.
+int EscapeIdOf(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::Ok: return wxID_OK;
+    case MessageButtons::YesNo: return wxID_NO;
+    case MessageButtons::OkCancel:
+    case MessageButtons::YesNoCancel: break;
+    }
+    return wxID_CANCEL;
+}
+
 MessageAnswer ShowReal(const ShownMessage& m, wxWindow* parent)
 {
     // The framework's own dialog rather than the native one: it is a window
     // of ours, which window tests can find and answer like a user. It centres
     // on the window that holds the asking pane, not on the pane.
     wxGenericMessageDialog dialog(OwnerOf(parent), m.text, m.caption, StyleOf(m));
+    dialog.SetEscapeId(EscapeIdOf(m.buttons));
     switch (dialog.ShowModal()) {
     case wxID_OK: return MessageAnswer::Ok;
     case wxID_YES: return MessageAnswer::Yes;

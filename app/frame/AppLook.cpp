@@ -46,35 +46,35 @@ LookColours Make(unsigned barTop, unsigned barBottom, unsigned border, unsigned 
 const LookColours& Look(int look)
 {
     static const std::array<LookColours, 9> looks{{
-        // 210 Windows 2000: flat grey, navy captions.
+        // 210 经典灰色: flat grey, navy captions.
         Make(0xD4D0C8, 0xD4D0C8, 0x808080, 0xB6BDD2, 0x0A246A, 0xA6CAF0, 0x808080, 0xC0C0C0,
              0xFFFFFF, 0xD4D0C8, 0xD4D0C8, 0x000000, wxAUI_GRADIENT_HORIZONTAL, false),
-        // 211 Office XP: flat light beige, lilac hot tools.
+        // 211 浅米色平面: flat light beige, lilac hot tools.
         Make(0xF6F5F0, 0xEFEDDE, 0xA8A79E, 0xC1D2EE, 0x7A96DF, 0xB6BDD2, 0xD4D0C8, 0xE5E3D9,
              0x000000, 0xEFEDDE, 0xE5E3D9, 0x000000, wxAUI_GRADIENT_NONE, false),
-        // 212 Windows XP: Luna beige bars, blue captions.
+        // 212 米色蓝标题: beige bars, blue captions.
         Make(0xFEFEFE, 0xE3E2D8, 0xACA899, 0xF8D679, 0x0058EE, 0x3D95FF, 0x7A96DF, 0xA6CAF0,
              0xFFFFFF, 0xECE9D8, 0xECE9D8, 0x000000, wxAUI_GRADIENT_VERTICAL, false),
-        // 213 Office 2003: blue gradient.
+        // 213 蓝色渐变: blue gradient.
         Make(0xDDECFE, 0x81A9E2, 0x3B619C, 0xFFD68B, 0xC1D3FB, 0x90B3EE, 0xE3EFFF, 0xC4DAFA,
              0x15428B, 0xC4DAFA, 0xDDECFE, 0x15428B, wxAUI_GRADIENT_VERTICAL, true),
-        // 214 Visual Studio.NET 2005: white to beige bars, blue captions.
+        // 214 白米色渐变: white to beige bars, blue captions.
         Make(0xFCFCFB, 0xE0DED5, 0xC1C2B8, 0xC1D2EE, 0x3D62B5, 0x8EB0E8, 0xCCC7BA, 0xE5E2D8,
              0xFFFFFF, 0xEEEDE5, 0xEEEDE5, 0x000000, wxAUI_GRADIENT_HORIZONTAL, true),
-        // 215 Office 2007 blue.
+        // 215 立体样式, blue.
         Make(0xE3EFFF, 0xAFD2FF, 0x6593CF, 0xFFDB75, 0xBFDBFF, 0xA3C2EA, 0xE4ECF7, 0xCADDF4,
              0x15428B, 0xBFDBFF, 0xC9DDF6, 0x15428B, wxAUI_GRADIENT_VERTICAL, true),
-        // 216 Office 2007 black.
+        // 216 立体样式, black.
         Make(0x6A6A6A, 0x333333, 0x1E1E1E, 0xFFB95C, 0x7A7A7A, 0x4A4A4A, 0x5A5A5A, 0x404040,
              0xFFFFFF, 0x535353, 0x4C4C4C, 0xFFFFFF, wxAUI_GRADIENT_VERTICAL, true),
-        // 217 Office 2007 silver.
+        // 217 立体样式, silver.
         Make(0xF7F8FA, 0xC9CED6, 0x8B949F, 0xFFD68B, 0xE2E5EA, 0xBEC4CD, 0xEEF0F3, 0xD6DAE0,
              0x3B3B3B, 0xD7DBE1, 0xDDE1E6, 0x3B3B3B, wxAUI_GRADIENT_VERTICAL, true),
-        // 218 Office 2007 aqua.
+        // 218 立体样式, aqua.
         Make(0xE4F2F4, 0xA6CED8, 0x5E9AA8, 0xFFD68B, 0xC8E3EA, 0x8FC0CD, 0xDDEDF1, 0xBBD9E1,
              0x1F4E5A, 0xB9D8E0, 0xCDE3E8, 0x1F4E5A, wxAUI_GRADIENT_VERTICAL, true),
     }};
-    // The Office 2007 style last applied, which a look id outside the range
+    // The 立体样式 colour last applied, which a look id outside the range
     // keeps (blue before any).
     static int last2007 = cmd::ID_VIEW_APPLOOK_OFF_2007_BLUE;
     if (look >= cmd::ID_VIEW_APPLOOK_OFF_2007_BLUE && look <= cmd::kLastLook)
@@ -89,7 +89,7 @@ const LookColours& Look(int look)
 LookColours ColoursOfLook(int look)
 {
     LookColours colours = Look(look);
-    // Every look outside the list docks the smart way, as Office 2007 does.
+    // Every look outside the list docks the smart way, as 立体样式 does.
     if (look < cmd::kFirstLook || look > cmd::kLastLook)
         colours.smartDocking = true;
     return colours;

@@ -35,8 +35,8 @@ struct LookColours {
     bool smartDocking = false;
 };
 
-// The colours of a look id. An id outside 210 to 218 gets the Office 2007
-// look in the style last applied (blue before any).
+// The colours of a look id. An id outside 210 to 218 gets the 立体样式
+// look in the colour last applied (blue before any).
 LookColours ColoursOfLook(int look);
 
 // Applies a look to a docking manager (art colours and hint style) and

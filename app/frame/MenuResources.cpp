@@ -47,22 +47,23 @@ wxString Utf8(const char* text)
     return wxString::FromUTF8(text);
 }
 
-// The looks are check items, not a radio group: the Office 2007 styles sit
+// The looks are check items, not a radio group: the four raised styles sit
 // in a sub-menu of their own, and a radio group cannot span two menus. The
 // frame's update handler checks exactly the item of the current look.
+// Each look is named by how it looks.
 Entry LookMenu()
 {
     using namespace cmd;
     return Popup("应用程序外观(&A)",
-                 {Check(ID_VIEW_APPLOOK_WIN_2000, "Windows 2000"),
-                  Check(ID_VIEW_APPLOOK_OFF_XP, "Office XP"),
-                  Check(ID_VIEW_APPLOOK_WIN_XP, "Windows XP"),
-                  Check(ID_VIEW_APPLOOK_OFF_2003, "Office 2003"),
-                  Check(ID_VIEW_APPLOOK_VS_2005, "Visual Studio.NET 2005"),
-                  Popup("Office 2007", {Check(ID_VIEW_APPLOOK_OFF_2007_BLUE, "蓝色样式"),
-                                        Check(ID_VIEW_APPLOOK_OFF_2007_BLACK, "黑色样式"),
-                                        Check(ID_VIEW_APPLOOK_OFF_2007_SILVER, "银色样式"),
-                                        Check(ID_VIEW_APPLOOK_OFF_2007_AQUA, "水绿色样式")})});
+                 {Check(ID_VIEW_APPLOOK_WIN_2000, "经典灰色"),
+                  Check(ID_VIEW_APPLOOK_OFF_XP, "浅米色平面"),
+                  Check(ID_VIEW_APPLOOK_WIN_XP, "米色蓝标题"),
+                  Check(ID_VIEW_APPLOOK_OFF_2003, "蓝色渐变"),
+                  Check(ID_VIEW_APPLOOK_VS_2005, "白米色渐变"),
+                  Popup("立体样式", {Check(ID_VIEW_APPLOOK_OFF_2007_BLUE, "蓝色样式"),
+                                     Check(ID_VIEW_APPLOOK_OFF_2007_BLACK, "黑色样式"),
+                                     Check(ID_VIEW_APPLOOK_OFF_2007_SILVER, "银色样式"),
+                                     Check(ID_VIEW_APPLOOK_OFF_2007_AQUA, "水绿色样式")})});
 }
 
 Entry ViewMenu()

@@ -39,6 +39,17 @@
 namespace {
 
 constexpr const char* kManagerTitle = "工程管理器";
+// After the name of every window of a project in review: the estimator sees
+// that the changes made there are kept apart as review changes.
+constexpr const char* kReviewMark = "（审核状态）";
+
+wxString WindowTitle(const std::string& name, const Project* project)
+{
+    wxString title = platform::ToWx(name);
+    if (project && project->iShenji == 1)
+        title += wxString::FromUTF8(kReviewMark);
+    return title;
+}
 
 std::vector<CVeltranoDoc*> DocumentsOf(const wxDocTemplate* docTemplate)
 {
@@ -236,7 +247,7 @@ wxMDIChildFrame* OpenTableWindow(CMainFrame*, TableClass* table, const std::stri
     if (!document)
         return nullptr;
     document->m_pTable = table;
-    SetDocumentTitle(*document, platform::ToWx(tableName));
+    SetDocumentTitle(*document, WindowTitle(tableName, table->pProject));
     CTableView* view = FirstView<CTableView>(document);
     if (!view)
         return nullptr;
@@ -292,7 +303,7 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
         return nullptr;
     document->m_pTable = project.pTable.get();
     document->m_pDrawing = drawing;
-    SetDocumentTitle(*document, platform::ToWx(drawing->strName));
+    SetDocumentTitle(*document, WindowTitle(drawing->strName, &project));
     CVeltranoView* view = FirstView<CVeltranoView>(document);
     if (!view)
         return nullptr;
@@ -420,5 +431,21 @@ void RetitleDrawingWindows(const Drawing& drawing)
 {
     for (CVeltranoDoc* document : DocumentsOf(FindDocTemplate(kVeltranoDocName)))
         if (document->m_pDrawing == &drawing)
-            SetDocumentTitle(*document, platform::ToWx(drawing.strName));
+            SetDocumentTitle(*document, WindowTitle(drawing.strName, drawing.pProject));
+}
+
+void RetitleProjectWindows(const Project& project)
+{
+    for (const char* name : {kHuizongDocName, kVeltranoDocName})
+        for (CVeltranoDoc* document : DocumentsOf(FindDocTemplate(name))) {
+            if (document->m_pDrawing) {
+                if (document->m_pDrawing->pProject == &project)
+                    SetDocumentTitle(*document, WindowTitle(document->m_pDrawing->strName, &project));
+            } else if (document->m_pTable && document->m_pTable->pProject == &project) {
+                // A table window is named by its table kind, which only its title keeps.
+                wxString kind = document->GetTitle();
+                kind.EndsWith(wxString::FromUTF8(kReviewMark), &kind);
+                SetDocumentTitle(*document, WindowTitle(platform::ToUtf8(kind), &project));
+            }
+        }
 }

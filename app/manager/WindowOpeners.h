@@ -67,3 +67,7 @@ bool ProjectHasOpenWindows(const Project& project);
 
 // Gives the drawing windows of a renamed drawing its new name as title.
 void RetitleDrawingWindows(const Drawing& drawing);
+
+// Titles the drawing and table windows of a project by their names, followed
+// by "（审核状态）" while the project is in review.
+void RetitleProjectWindows(const Project& project);

@@ -625,6 +625,7 @@ void SwitchReview(CManageTreeWnd& pane)
     if (!project)
         return;
     OnSwitchReview(&pane, *project, [&pane](Project& p) { return CloseWindowsForUnload(pane, p); });
+    RetitleProjectWindows(*project);
     // Switched off, the project was unloaded: its drawings are gone until
     // the next click opens it again.
     if (!project->database)

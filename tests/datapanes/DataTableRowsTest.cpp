@@ -6,7 +6,14 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 
+#include <wx/generic/msgdlgg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
 #include <functional>
+#include <set>
+#include <utility>
 
 namespace managertest {
 namespace {
@@ -237,6 +244,59 @@ TEST_F(DataTableRowsTest, ReviewFlagsTheRowGreyAndRestoringBringsBothBack)
     EXPECT_EQ(StoredFlag("celiangbiao", 3), 0);
     EXPECT_NE(LineColour(floor), 0x9E9E9Eu);
     view->m_pProject->iShenji = 0;
+}
+
+// The real question, as the program shows it: Escape pressed on it and its
+// close box answer No, and the selected row stays in the table and stored.
+TEST_F(DataTableRowsTest, EscapeAndTheCloseBoxOnTheRealDeleteQuestionKeepTheRow)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string before = Dump();
+    const std::pair<const char*, std::function<void(wxDialog&)>> ways[] = {
+        {"Escape",
+         [](wxDialog& box) {
+             // Keys go where the pointer is: onto the box, which has the focus.
+             wxUIActionSimulator keys;
+             keys.MouseMove(box.GetScreenRect().GetPosition() + wxPoint(20, 20));
+             testsupport::RunEventLoopFor(50ms);
+             keys.Char(WXK_ESCAPE);
+         }},
+        {"close box", [](wxDialog& box) { box.Close(); }},
+    };
+    const platform::MessageHandler recorder = platform::SetMessageHandler({});
+    for (const auto& [way, answer] : ways) {
+        SCOPED_TRACE(way);
+        table->Grid().GridSelectRow(table->LineOfRow(Row(11)));
+        wxString asked;
+        bool stuck = false;
+        int ticks = 0;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* box = dynamic_cast<wxGenericMessageDialog*>(window);
+                if (!box || !box->IsModal() || !box->IsShownOnScreen())
+                    continue;
+                ++ticks;
+                if (ticks == 3) {
+                    asked = box->GetMessage();
+                    answer(*box);
+                } else if (ticks > 60) {
+                    // The answer did not close it: end it so the test goes on.
+                    stuck = true;
+                    box->EndModal(wxID_CANCEL);
+                }
+            }
+        });
+        timer.Start(50);
+        TableCommand(33000);
+        timer.Stop();
+        EXPECT_EQ(asked, U("是否要删除选中行工程量数据？"));
+        EXPECT_FALSE(stuck);
+        ASSERT_NE(Row(11), nullptr);
+        EXPECT_EQ(StoredRows(), (std::set<int>{10, 11, 12}));
+        EXPECT_EQ(Dump(), before);
+    }
+    platform::SetMessageHandler(recorder);
 }
 
 TEST_F(DataTableRowsTest, SelectedRowFlaggedInReviewGoesForRealTheSecondTime)

@@ -710,6 +710,23 @@ struct RendererImpl {
 
     // ---- set for one paint
     cairo_t* cr = nullptr;
+    // The matrix in force when the paint began: a window's paint context
+    // carries its place in the toplevel (the rows of menu, toolbars and tabs
+    // above it), so screen pixels are drawn through it, never through identity.
+    cairo_matrix_t paintMatrix{1, 0, 0, 1, 0, 0};
+
+    void Target(cairo_t* target) {
+        cr = target;
+        cairo_get_matrix(cr, &paintMatrix);
+    }
+
+    // Drawing in window pixels, then in `m` (window pixels per unit) on top of them.
+    void ToScreen() { cairo_set_matrix(cr, &paintMatrix); }
+    void ToScreen(const cairo_matrix_t& m) {
+        cairo_matrix_t full;
+        cairo_matrix_multiply(&full, &m, &paintMatrix);
+        cairo_set_matrix(cr, &full);
+    }
     const DissectCadFile* d = nullptr;
     Rect clip;         // geometry is clipped to it
     Rect cull;         // the client area plus a pixel
@@ -760,7 +777,7 @@ struct RendererImpl {
     }
 
     void BeginPaint(cairo_t* target, const ViewTransform& view) {
-        cr = target;
+        Target(target);
         ++frameNo;
         const double w = view.m_iWidth, h = view.m_iHeight;
         clip = {-kClipMargin, -kClipMargin, w + kClipMargin, h + kClipMargin};
@@ -1347,8 +1364,7 @@ struct RendererImpl {
             }
             cairo_save(cr);
             SetRgb(cr, job.rgb);
-            const cairo_matrix_t cm = ToCairo(m);
-            cairo_set_matrix(cr, &cm);
+            ToScreen(ToCairo(m));
             cairo_move_to(cr, 0, 0);
             pango_cairo_show_layout(cr, entry.layout);
             cairo_restore(cr);
@@ -1449,8 +1465,7 @@ struct RendererImpl {
         const Affine2 pm = px * Affine2::Translate(i0, j0);
         if (Usable(pm) && cairo_surface_status(part) == CAIRO_STATUS_SUCCESS) {
             cairo_save(cr);
-            const cairo_matrix_t cm = ToCairo(pm);
-            cairo_set_matrix(cr, &cm);
+            ToScreen(ToCairo(pm));
             cairo_rectangle(cr, 0, 0, i1 - i0, j1 - j0);
             cairo_set_source_surface(cr, part, 0, 0);
             cairo_pattern_set_filter(cairo_get_source(cr), pixel >= 2 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
@@ -1621,7 +1636,7 @@ struct RendererImpl {
         }
 
         cairo_save(cr);
-        cairo_identity_matrix(cr);
+        ToScreen();
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         if (filled) {
@@ -1720,7 +1735,6 @@ void CadRenderer::DrawBase(cairo_t* cr, const DissectCadFile& d, const ViewTrans
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
     Impl& im = *m_impl;
     cairo_save(cr);
-    cairo_identity_matrix(cr);
     cairo_set_antialias(cr, style.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cadrender::SetRgb(cr, style.background & 0xFFFFFF);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -1771,7 +1785,6 @@ void CadRenderer::DrawPicked(cairo_t* cr, const DissectCadFile& d, const std::ve
     const Affine2 m = cadrender::ViewAffine(view);
     if (!cadrender::IsFinite(m)) return;
     cairo_save(cr);
-    cairo_identity_matrix(cr);
     im.BeginPaint(cr, view);
     im.d = &d;
     im.outline = true;
@@ -1792,7 +1805,7 @@ void CadRenderer::DrawElement(cairo_t* cr, const CCeliangLine& element, const Vi
                               const ElementStyle& style, ElementRole role) {
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
     Impl& im = *m_impl;
-    im.cr = cr;
+    im.Target(cr);
     const double w = view.m_iWidth, h = view.m_iHeight;
     const double margin = cadrender::kClipMargin;
     im.clip = {-margin, -margin, w + margin, h + margin};
@@ -1815,8 +1828,8 @@ void DrawSnapMarker(cairo_t* cr, double sx, double sy, unsigned snapKind) {
     const unsigned kind = snapKind & (~snapKind + 1);
     if (kind == 0) return;
     constexpr double r = 6;
+    // Drawn in the matrix in force: the window's own pixels.
     cairo_save(cr);
-    cairo_identity_matrix(cr);
     cairo_new_path(cr);
     cairo_set_line_width(cr, 2);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);

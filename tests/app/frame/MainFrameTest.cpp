@@ -269,8 +269,8 @@ TEST_F(MainFrameTest, EveryWindowKindHasItsMenus)
         return own;
     };
     const std::vector<std::pair<int, const char*>> shared{
-        {210, "Windows 2000"},         {211, "Office XP"},   {212, "Windows XP"},
-        {213, "Office 2003"},          {214, "Visual Studio.NET 2005"},
+        {210, "经典灰色"},             {211, "浅米色平面"},  {212, "米色蓝标题"},
+        {213, "蓝色渐变"},             {214, "白米色渐变"},
         {215, "蓝色样式"},             {216, "黑色样式"},    {217, "银色样式"},
         {218, "水绿色样式"},           {37298, "路径设置管理器"},
         {37317, "打开我的资料"},       {37322, "打开计算器"}, {37271, "软件版本升级"},
@@ -308,6 +308,20 @@ TEST_F(MainFrameTest, EveryWindowKindHasItsMenus)
             ASSERT_NE(item, nullptr) << id;
             EXPECT_EQ(item->GetItemLabel(), wxString::FromUTF8(text)) << id;
         }
+    }
+
+    // The four raised styles sit in a sub-menu named, like every look, by how it looks.
+    {
+        std::unique_ptr<wxMenuBar> bar(frame::CreateMenuBar(128));
+        wxMenu* raised = nullptr;
+        ASSERT_NE(bar->FindItem(cmd::MenuId(215), &raised), nullptr);
+        ASSERT_NE(raised, nullptr);
+        ASSERT_NE(raised->GetParent(), nullptr);
+        wxString title;
+        for (const wxMenuItem* item : raised->GetParent()->GetMenuItems())
+            if (item->GetSubMenu() == raised)
+                title = item->GetItemLabel();
+        EXPECT_EQ(title, wxString::FromUTF8("立体样式"));
     }
 
     // The drop-down menus of the toolbar, first and last items.
@@ -417,7 +431,7 @@ TEST_F(MainFrameTest, ChildPanesFollowTheLook)
     panes.UnInit();
 }
 
-TEST_F(MainFrameTest, UnknownStoredLookGivesOffice2007WithSmartDocking)
+TEST_F(MainFrameTest, UnknownStoredLookGivesTheRaisedStyleWithSmartDocking)
 {
     {
         std::ofstream out(LookFile(), std::ios::binary);

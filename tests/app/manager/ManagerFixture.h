@@ -272,7 +272,7 @@ protected:
     // false the command is sent to the pane after the right-click whatever
     // the menu shows, as a command arrives that the node's menu does not
     // offer.
-    bool Run(const wxTreeItemId& item, int id, bool inMenu = true)
+    bool ChooseTreeCommand(const wxTreeItemId& item, int id, bool inMenu = true)
     {
         bool presented = false;
         bool enabled = false;
@@ -295,6 +295,7 @@ protected:
         EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return done; }, 30s));
         return true;
     }
+
     // The information rows as "number|item|value".
     std::vector<std::string> Rows() const
     {

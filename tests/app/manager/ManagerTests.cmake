@@ -1,4 +1,5 @@
 # The project manager window: tree, renaming, dragging, register, openers.
+find_package(X11 REQUIRED)
 brevanta_test(manager_tests WX SHARDS 2 APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ManagerTreeTest.cpp
@@ -32,7 +33,9 @@ brevanta_test(manager_tests WX SHARDS 2 APP ${CMAKE_SOURCE_DIR}/tests/app/AppTes
     ${CMAKE_CURRENT_LIST_DIR}/PasteElementsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SelectedRowsViewerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecalcRowsTest.cpp
-  LIBS BrevantaCore)
+    ${CMAKE_CURRENT_LIST_DIR}/DrawnOverlaysTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../shell/ScreenPicture.cpp
+  LIBS BrevantaCore X11::X11)
 # The export tests read the written workbooks back.
 if(NOT TARGET PkgConfig::MINIZIP)
   pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)

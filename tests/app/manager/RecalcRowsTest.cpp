@@ -143,7 +143,7 @@ protected:
     std::vector<std::pair<const char*, std::function<void()>>> Recalculations()
     {
         const auto tree = [this](int id) {
-            return [this, id] { ASSERT_TRUE(Run(Find({"A"}), id)); };
+            return [this, id] { ASSERT_TRUE(ChooseTreeCommand(Find({"A"}), id)); };
         };
         return {{"重新计算工程量", tree(CManageTreeWnd::ID_RECALC_ROWS)},
                 {"重新计算工程量（展开规则括号）", tree(CManageTreeWnd::ID_RECALC_ROWS_ALT)},

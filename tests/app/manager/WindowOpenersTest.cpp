@@ -195,6 +195,45 @@ TEST_F(WindowOpenersTest, ATableWindowIsReusedAndOnlyTheSummaryIsBroughtForward)
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 
+TEST_F(WindowOpenersTest, WindowsOfAProjectInReviewSaySoUntilReviewIsLeft)
+{
+    Start();
+    Project& project = *FindProject("A");
+    DoubleClick(Find({"A", "一层"}));
+    DoubleClick(Find({"A", "工程量计算明细表"}));
+    ASSERT_EQ(Frames<CChildFrame>().size(), 1u);
+    ASSERT_EQ(Frames<CTableFrame>().size(), 1u);
+    CChildFrame* drawing = Frames<CChildFrame>()[0];
+    CTableFrame* table = Frames<CTableFrame>()[0];
+
+    ASSERT_TRUE(ChooseTreeCommand(Find({"A"}), CManageTreeWnd::ID_SWITCH_REVIEW));
+    ASSERT_EQ(project.iShenji, 1);
+    EXPECT_EQ(drawing->GetTitle(), U("一层（审核状态）"));
+    EXPECT_EQ(table->GetTitle(), U("工程量计算明细表（审核状态）"));
+    // A window opened during the review says so from the start.
+    DoubleClick(Find({"A", "二层"}));
+    wxString opened;
+    for (CChildFrame* frame : Frames<CChildFrame>())
+        if (frame != drawing)
+            opened = frame->GetTitle();
+    EXPECT_EQ(opened, U("二层（审核状态）"));
+
+    // Left (no password set): the windows close with the unload, and the
+    // drawing opened again is named by its name alone.
+    ASSERT_TRUE(ChooseTreeCommand(Find({"A"}), CManageTreeWnd::ID_SWITCH_REVIEW));
+    ASSERT_EQ(project.iShenji, 0);
+    Click(Find({"A"}));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Find({"A", "一层"}).IsOk(); }, 10s));
+    DoubleClick(Find({"A", "一层"}));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] {
+        for (CChildFrame* frame : Frames<CChildFrame>())
+            if (!wxTheApp->IsScheduledForDestruction(frame) && frame->GetTitle() == U("一层"))
+                return true;
+        return false;
+    }, 5s));
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
 TEST_F(WindowOpenersTest, TheUpdateMarkerIsRemovedAndTheProgramClosesShortlyAfter)
 {
     const fs::path marker = Folder() / kUpdateMarkerFile;

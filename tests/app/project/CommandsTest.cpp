@@ -129,7 +129,7 @@ protected:
         SetProjectCommandChoosers(std::move(m_previousChoosers));
     }
 
-    void Send(const wxTreeItemId& item, int id) { ASSERT_TRUE(Run(item, id, false)); }
+    void Send(const wxTreeItemId& item, int id) { ASSERT_TRUE(ChooseTreeCommand(item, id, false)); }
 
     // A click on the node that may open the project under the progress
     // dialog; returns when the click has been handled.
@@ -289,10 +289,10 @@ TEST_F(CommandsTest, FileDialogsHaveChineseTitlesAndStartInTheUsersFolder)
     EXPECT_EQ(frame::FileDialogStartFolder(), platform::WxToPath(wxGetHomeDir()));
     for (int id : {CManageTreeWnd::ID_IMPORT_TEMPLATE, CManageTreeWnd::ID_EXPORT_TEMPLATE,
                    CManageTreeWnd::ID_COPY_NORM_LIBRARY, CManageTreeWnd::ID_SAVE_PROJECT_AS})
-        Run(Find({"甲"}), id, false);
+        ChooseTreeCommand(Find({"甲"}), id, false);
     OnDialog<CDialogAddDraw> add(
         [&](CDialogAddDraw& dialog) { dialogstest::Click(dialog, CDialogAddDraw::IDC_CHOOSE_DRAWINGS); });
-    Run(Find({"甲"}), CManageTreeWnd::ID_ADD_DRAWING, false);
+    ChooseTreeCommand(Find({"甲"}), CManageTreeWnd::ID_ADD_DRAWING, false);
     EXPECT_TRUE(add.Ran());
 
     EXPECT_EQ(titles, (std::vector<std::string>{"选择要导入的模板文件", "导出模板文件", "选择定额库文件",
@@ -333,7 +333,7 @@ TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
         Type(dialog, CDialogNewProject::IDC_FOLDER, platform::PathToWx(work));
         dialogstest::Click(dialog, wxID_OK);
     });
-    ASSERT_TRUE(Run(root, CManageTreeWnd::ID_NEW_PROJECT));
+    ASSERT_TRUE(ChooseTreeCommand(root, CManageTreeWnd::ID_NEW_PROJECT));
     EXPECT_TRUE(create.Ran());
     const fs::path created = work / "【装修】住宅";
     for (const char* file : {"装修工程.vt", "记事本.ini", "汇总.hz", "desktop.ini", "10.ico", "工程 名称.ini"})
@@ -347,7 +347,7 @@ TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
     EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu WHERE strFlag='0'"), (std::vector<std::string>{created.string()}));
 
     // Electrical: the folder takes the type's tag, the register follows.
-    ASSERT_TRUE(Run(Find({"住宅"}), CManageTreeWnd::ID_TYPE_ELECTRIC));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"住宅"}), CManageTreeWnd::ID_TYPE_ELECTRIC));
     const fs::path electrical = work / "住宅【电】";
     EXPECT_FALSE(fs::exists(created));
     EXPECT_TRUE(fs::exists(electrical / "装修工程.vt"));
@@ -368,7 +368,7 @@ TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
         dialog.ListFoundFolders();
         dialogstest::Click(dialog, wxID_OK);
     });
-    ASSERT_TRUE(Run(root, CManageTreeWnd::ID_ADD_PROJECT));
+    ASSERT_TRUE(ChooseTreeCommand(root, CManageTreeWnd::ID_ADD_PROJECT));
     EXPECT_EQ(Labels(root), (std::vector<std::string>{"【电】住宅", "办公楼"}));
     EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu WHERE strFlag='0' ORDER BY rowid"),
               (std::vector<std::string>{electrical.string(), office}));
@@ -387,7 +387,7 @@ TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
         listed = dialog.m_grid.RowGetCount() - 1;
         dialog.RestoreBackup(1);
     });
-    ASSERT_TRUE(Run(item(), CManageTreeWnd::ID_BACKUP_MANAGER));
+    ASSERT_TRUE(ChooseTreeCommand(item(), CManageTreeWnd::ID_BACKUP_MANAGER));
     EXPECT_EQ(listed, 1);
     ASSERT_TRUE(project->database.has_value());
     EXPECT_EQ(ManageFile().Access_CountRows(project->Db()), 1);
@@ -402,24 +402,24 @@ TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
     };
     {
         OnDialog<CDialogMima> set(password("口令"));
-        ASSERT_TRUE(Run(item(), CManageTreeWnd::ID_SET_REVIEW_PASSWORD));
+        ASSERT_TRUE(ChooseTreeCommand(item(), CManageTreeWnd::ID_SET_REVIEW_PASSWORD));
         EXPECT_TRUE(set.Ran());
     }
     const std::string stored = ManageFile().Access_ReadSHMima(project->Db());
     EXPECT_FALSE(stored.empty());
     EXPECT_EQ(stored.find("口令"), std::string::npos);
-    ASSERT_TRUE(Run(item(), CManageTreeWnd::ID_SWITCH_REVIEW));
+    ASSERT_TRUE(ChooseTreeCommand(item(), CManageTreeWnd::ID_SWITCH_REVIEW));
     EXPECT_EQ(project->iShenji, 1);
     EXPECT_EQ(ManageFile().ReadProjectFromFile(electrical.string())->iShenji, 1);
     {
         OnDialog<CDialogMima> wrong(password("错"));
-        ASSERT_TRUE(Run(item(), CManageTreeWnd::ID_SWITCH_REVIEW));
+        ASSERT_TRUE(ChooseTreeCommand(item(), CManageTreeWnd::ID_SWITCH_REVIEW));
         EXPECT_TRUE(wrong.Ran());
         EXPECT_EQ(project->iShenji, 1);
     }
     {
         OnDialog<CDialogMima> right(password("口令"));
-        ASSERT_TRUE(Run(item(), CManageTreeWnd::ID_SWITCH_REVIEW));
+        ASSERT_TRUE(ChooseTreeCommand(item(), CManageTreeWnd::ID_SWITCH_REVIEW));
         EXPECT_TRUE(right.Ran());
     }
     EXPECT_EQ(project->iShenji, 0);
@@ -427,7 +427,7 @@ TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
     EXPECT_EQ(ManageFile().ReadProjectFromFile(electrical.string())->iShenji, 0);
 
     // Removing it unregisters it and keeps its folder.
-    ASSERT_TRUE(Run(item(), CManageTreeWnd::ID_REMOVE_PROJECT));
+    ASSERT_TRUE(ChooseTreeCommand(item(), CManageTreeWnd::ID_REMOVE_PROJECT));
     EXPECT_EQ(FindProject("住宅"), nullptr);
     EXPECT_EQ(Labels(root), (std::vector<std::string>{"办公楼"}));
     EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu"), (std::vector<std::string>{office}));
@@ -470,7 +470,7 @@ TEST_F(CommandsTest, AddingProjectsSaysWhyAFolderCannotBeAddedAndAddsTheRest)
         dialog.ListFoundFolders();
         dialogstest::Click(dialog, wxID_OK);
     });
-    ASSERT_TRUE(Run(root, CManageTreeWnd::ID_ADD_PROJECT));
+    ASSERT_TRUE(ChooseTreeCommand(root, CManageTreeWnd::ID_ADD_PROJECT));
     EXPECT_TRUE(add.Ran());
     std::vector<wxString> expected;
     for (const Case& c : cases)
@@ -521,7 +521,7 @@ TEST_F(CommandsTest, OpenWindowsFollowATypeChangeAndAreClosedBeforeTheirProjectI
     EXPECT_EQ(table->m_Database->Path(), moved / "装修工程.vt");
     EXPECT_EQ(Labels(Tree()->GetRootItem()), (std::vector<std::string>{"【水】甲", "乙"}));
 
-    ASSERT_TRUE(Run(Find({"【水】甲"}), CManageTreeWnd::ID_REMOVE_PROJECT));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"【水】甲"}), CManageTreeWnd::ID_REMOVE_PROJECT));
     EXPECT_EQ(Windows(kVeltranoDocName), 1);
     EXPECT_EQ(Windows(kHuizongDocName), 0);
     EXPECT_EQ(FindProject("甲"), nullptr);
@@ -541,7 +541,7 @@ TEST_F(CommandsTest, ReviewOffAndBatchRemovalCloseTheProjectsWindowsBeforeFreein
     });
     Start();
     Project* project = FindProject("甲");
-    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_SWITCH_REVIEW));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"甲"}), CManageTreeWnd::ID_SWITCH_REVIEW));
     ASSERT_EQ(project->iShenji, 1);
     DoubleClick(Find({"甲", "一层"}));
     DoubleClick(Find({"甲", kDetailTable}));
@@ -568,7 +568,7 @@ TEST_F(CommandsTest, ReviewOffAndBatchRemovalCloseTheProjectsWindowsBeforeFreein
                 dialog.m_grid.CellSetChecked(row, CDialogBeifen::COL_TICK, 1);
         dialog.OnDeleteTicked();
     });
-    ASSERT_TRUE(Run(Find({"乙"}), CManageTreeWnd::ID_BATCH_REMOVE));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"乙"}), CManageTreeWnd::ID_BATCH_REMOVE));
     EXPECT_TRUE(batch.Ran());
     EXPECT_EQ(FindProject("甲"), nullptr);
     EXPECT_EQ(Windows(kVeltranoDocName), 1);
@@ -589,7 +589,7 @@ TEST_F(CommandsTest, DirectoriesTakeTheFirstFreeNumberAndGoWithTheirProjects)
     Start();
     const wxTreeItemId root = Tree()->GetRootItem();
 
-    ASSERT_TRUE(Run(root, CManageTreeWnd::ID_ADD_DIRECTORY));
+    ASSERT_TRUE(ChooseTreeCommand(root, CManageTreeWnd::ID_ADD_DIRECTORY));
     EXPECT_EQ(Labels(root), (std::vector<std::string>{"新目录1", "新目录3", "乙", "新目录2"}));
     EXPECT_EQ(Column("SELECT strName FROM Set_Mulu WHERE strFlag='1' ORDER BY rowid"),
               (std::vector<std::string>{"新目录1", "新目录3", "新目录2"}));
@@ -598,9 +598,9 @@ TEST_F(CommandsTest, DirectoriesTakeTheFirstFreeNumberAndGoWithTheirProjects)
     testsupport::RunEventLoopFor(50ms);
 
     // A directory is not offered where only the root may hold one.
-    EXPECT_FALSE(Run(Find({"新目录3"}), CManageTreeWnd::ID_ADD_DIRECTORY));
+    EXPECT_FALSE(ChooseTreeCommand(Find({"新目录3"}), CManageTreeWnd::ID_ADD_DIRECTORY));
 
-    ASSERT_TRUE(Run(Find({"新目录1"}), CManageTreeWnd::ID_REMOVE_PROJECT));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"新目录1"}), CManageTreeWnd::ID_REMOVE_PROJECT));
     EXPECT_EQ(Labels(root), (std::vector<std::string>{"新目录3", "乙", "新目录2"}));
     EXPECT_EQ(FindProject("甲"), nullptr);
     EXPECT_NE(FindProject("乙"), nullptr);
@@ -638,7 +638,7 @@ TEST_F(CommandsTest, ATemplateIsImportedOnlyWhenTheWholeFileReadsBack)
         WriteBytes(templ, old);
         WriteBytes(m_openFile, c.bytes);
         m_messages.Clear();
-        ASSERT_TRUE(Run(Tree()->GetRootItem(), CManageTreeWnd::ID_IMPORT_TEMPLATE)) << c.what;
+        ASSERT_TRUE(ChooseTreeCommand(Tree()->GetRootItem(), CManageTreeWnd::ID_IMPORT_TEMPLATE)) << c.what;
         EXPECT_EQ(ReadBytes(templ), c.accepted ? c.bytes : old) << c.what;
         EXPECT_EQ(m_messages.Shown().size(), c.accepted ? 0u : 1u) << c.what;
         for (const std::string& name : dialogstest::Names(Folder()))
@@ -654,7 +654,7 @@ TEST_F(CommandsTest, TheTemplateIsExportedWholeOverAnExistingCopy)
     Start();
     const fs::path templ = Folder() / "模板.de35";
     fs::remove(templ);
-    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_EXPORT_TEMPLATE));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"甲"}), CManageTreeWnd::ID_EXPORT_TEMPLATE));
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("模板文件不存在！")}));
     EXPECT_TRUE(m_filters.empty());
 
@@ -669,7 +669,7 @@ TEST_F(CommandsTest, TheTemplateIsExportedWholeOverAnExistingCopy)
         m_saveFile = Folder() / c.chosen;
         m_messages.Clear();
         m_messages.Answer(platform::MessageAnswer::Yes);
-        ASSERT_TRUE(Run(Tree()->GetRootItem(), CManageTreeWnd::ID_EXPORT_TEMPLATE));
+        ASSERT_TRUE(ChooseTreeCommand(Tree()->GetRootItem(), CManageTreeWnd::ID_EXPORT_TEMPLATE));
         EXPECT_EQ(ReadBytes(Folder() / c.written), bytes) << c.chosen;
     }
     EXPECT_EQ(m_filters.front(), U("模板|模板文件 (*.mb)|*.mb"));
@@ -680,7 +680,7 @@ TEST_F(CommandsTest, TheTemplateIsExportedWholeOverAnExistingCopy)
     m_openFile = Folder() / "定额.de35";
     for (const std::string& chosen : {library, library.substr(0, library.size() - 2)}) {
         WriteBytes(m_openFile, chosen);
-        ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_COPY_NORM_LIBRARY));
+        ASSERT_TRUE(ChooseTreeCommand(Find({"甲"}), CManageTreeWnd::ID_COPY_NORM_LIBRARY));
         EXPECT_EQ(ReadBytes(norm), library);
     }
     EXPECT_EQ(m_filters.back(), U("定额库文件 (*.de35)|*.de35"));
@@ -716,7 +716,7 @@ TEST_F(CommandsTest, NamesThatCannotBeFolderNamesAreRefused)
         EXPECT_EQ(FindProject(names[i])->strFolder, folders[i]);
         EXPECT_TRUE(fs::exists(fs::path(folders[i]) / "装修工程.vt"));
 
-        ASSERT_TRUE(Run(Find({names[i]}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
+        ASSERT_TRUE(ChooseTreeCommand(Find({names[i]}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
         EXPECT_EQ(m_messages.Shown().size(), 2u) << names[i];
         EXPECT_TRUE(fs::is_empty(m_folder)) << names[i];
     }
@@ -730,7 +730,7 @@ TEST_F(CommandsTest, NamesThatCannotBeFolderNamesAreRefused)
         Type(dialog, CDialogNewProject::IDC_FOLDER, platform::PathToWx(work));
         dialogstest::Click(dialog, wxID_OK);
     });
-    ASSERT_TRUE(Run(Tree()->GetRootItem(), CManageTreeWnd::ID_NEW_PROJECT));
+    ASSERT_TRUE(ChooseTreeCommand(Tree()->GetRootItem(), CManageTreeWnd::ID_NEW_PROJECT));
     EXPECT_TRUE(create.Ran());
     EXPECT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_TRUE(fs::is_empty(work));
@@ -747,7 +747,7 @@ TEST_F(CommandsTest, SaveAsCopiesTheProjectAndAsksBeforeUsingAFolderThatExists)
     fs::create_directories(m_folder);
     const fs::path copy = m_folder / "甲";
 
-    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
     EXPECT_EQ(ReadBytes(copy / "记事本.ini"), "notes");
     const std::unique_ptr<Project> copied = ManageFile().ReadProjectFromFile(copy.string());
     ASSERT_NE(copied, nullptr);
@@ -756,28 +756,28 @@ TEST_F(CommandsTest, SaveAsCopiesTheProjectAndAsksBeforeUsingAFolderThatExists)
 
     WriteBytes(copy / "记事本.ini", "changed");
     m_messages.Answer(platform::MessageAnswer::No);
-    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
     EXPECT_EQ(ReadBytes(copy / "记事本.ini"), "changed");
     m_messages.Answer(platform::MessageAnswer::Yes);
-    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
     EXPECT_EQ(ReadBytes(copy / "记事本.ini"), "notes");
 
     // Onto the registered project itself.
     m_folder = Folder() / "projects";
-    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("存在相同名称的文件夹，是否要继续？"),
                                                          U("存在相同名称的文件夹，是否要继续？"),
                                                          U("另存路径存在相同名称的工程，并且在软件中打开了，不允许保存到此路径！")}));
     EXPECT_EQ(m_filters, std::vector<wxString>(4, U("选择工程另存到的文件夹")));
 
     // The folder that holds the project, and its documents window.
-    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_OPEN_PROJECT_FOLDER));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"甲"}), CManageTreeWnd::ID_OPEN_PROJECT_FOLDER));
     EXPECT_EQ(m_shownFolders, (std::vector<fs::path>{fs::path(a).parent_path()}));
     wxString documents;
     OnDialog<CDialogGongju> gongju([&](CDialogGongju& dialog) {
         documents = dialog.m_strBaseFolder + "|" + dialog.m_strTitle + "|" + dialog.GetTitle();
     });
-    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_PROJECT_DOCUMENTS));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"甲"}), CManageTreeWnd::ID_PROJECT_DOCUMENTS));
     EXPECT_EQ(documents, platform::ToWx(a) + U("|本工程资料|本工程资料"));
     EXPECT_TRUE(fs::is_directory(fs::path(a) / "本工程资料"));
 }
@@ -792,7 +792,7 @@ TEST_F(CommandsTest, AProjectFolderWhosePlaceIsGoneIsReportedNotShown)
     const fs::path moved = Folder() / "moved";
     fs::rename(place, moved);
     m_messages.Clear();
-    ASSERT_TRUE(Run(Find({"甲"}), CManageTreeWnd::ID_OPEN_PROJECT_FOLDER));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"甲"}), CManageTreeWnd::ID_OPEN_PROJECT_FOLDER));
     fs::rename(moved, place);
     EXPECT_TRUE(m_shownFolders.empty());
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{U("工程文件夹所在位置不存在：") + platform::PathToWx(place)});
@@ -840,7 +840,7 @@ TEST_F(CommandsTest, RecalculationCommandsStoreNewFormulasAndTheStraightDistance
         const char* name = projects[p].first;
         Project& project = *FindProject(name);
         m_messages.Clear();
-        ASSERT_TRUE(Run(Find({name}), CManageTreeWnd::ID_RECALC_ROWS));
+        ASSERT_TRUE(ChooseTreeCommand(Find({name}), CManageTreeWnd::ID_RECALC_ROWS));
         EXPECT_EQ(StoredFormula(project, 1), "3.00=3.00") << name;
         EXPECT_EQ(StoredFormula(project, 2), "2.00=2.00") << name;
         EXPECT_TRUE(m_messages.Shown().empty()) << name;
@@ -851,7 +851,7 @@ TEST_F(CommandsTest, RecalculationCommandsStoreNewFormulasAndTheStraightDistance
         };
         for (const Step& step : {Step{1, "5.00=5.00"}, Step{0, "7.00=7.00"}}) {
             m_messages.Clear();
-            ASSERT_TRUE(Run(Find({name}), CManageTreeWnd::ID_STRAIGHT_DISTANCE));
+            ASSERT_TRUE(ChooseTreeCommand(Find({name}), CManageTreeWnd::ID_STRAIGHT_DISTANCE));
             EXPECT_EQ(project.iZuiduanFlag, step.flag) << name;
             EXPECT_EQ(ManageFile().ReadProjectFromFile(folders[p])->iZuiduanFlag, step.flag) << name;
             EXPECT_EQ(StoredFormula(project, 1), step.formula) << name;

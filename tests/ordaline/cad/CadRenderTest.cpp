@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -914,6 +915,40 @@ TEST(CadRender, MeasurementElements) {
 }
 
 // One glyph per snap kind, each different from the others.
+// A window's paint context comes offset to the window's place in its
+// toplevel: every overlay is drawn through that offset, on the base.
+TEST(CadRender, OverlaysKeepThePaintContextsOffset) {
+    DissectCadFile d;
+    Line(d.m_arrEntities, d, {20, 50.5}, {180, 50.5}, 1);
+    d.ComputeExtents();
+    const ViewTransform v = View(200, 100);
+    CCeliangLine element;
+    element.color = {255, 0, 0};
+    element.dbBx = 20;
+    element.dbBy = 50.5;
+    element.dbEx = 180;
+    element.dbEy = 50.5;
+    ElementStyle style;
+    style.labels = false;
+    CadRenderer r;
+    std::vector<CAD_META*> picked{&d.m_arrEntities[0]};
+    const std::pair<const char*, std::function<void(cairo_t*)>> overlays[] = {
+        {"element", [&](cairo_t* cr) { r.DrawElement(cr, element, v, style, ElementRole::Stored); }},
+        {"picked", [&](cairo_t* cr) { r.DrawPicked(cr, d, picked, v); }},
+        {"snap marker", [&](cairo_t* cr) { DrawSnapMarker(cr, 100, 49.5, SNAP_INTERSECTION); }},
+    };
+    constexpr int kOffset = 40;
+    for (const auto& [name, draw] : overlays) {
+        SCOPED_TRACE(name);
+        Canvas c(200, 100 + kOffset);
+        cairo_translate(c.cr(), 0, kOffset);
+        draw(c.cr());
+        ASSERT_EQ(c.Status(), CAIRO_STATUS_SUCCESS);
+        EXPECT_GT(c.Count(90, 49 + kOffset - 2, 110, 49 + kOffset + 3, [](std::uint32_t p) { return p != 0; }), 0);
+        EXPECT_EQ(c.Count(0, 0, 200, 49 + kOffset - 10, [](std::uint32_t p) { return p != 0; }), 0);
+    }
+}
+
 TEST(CadRender, SnapMarkersDifferByKind) {
     std::set<std::vector<std::uint32_t>> glyphs;
     for (unsigned kind : {SNAP_END, SNAP_MID, SNAP_INTERSECTION, SNAP_PERPENDICULAR, SNAP_CENTER, SNAP_QUADRANT,
