@@ -2,9 +2,12 @@
 #include "app/VeltranoApp.h"
 #include "app/settings/SettingsDatabase.h"
 #include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
 #include "calc/RuleLanguage.h"
+#include "datapanes/RowFieldChecks.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
+#include "drawing/JisuanshiShow.h"
 #include "datapanes/OutputWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
@@ -106,7 +109,7 @@ void CPropertiesWnd::OnAddDataToProject()
         row->strShijian = AddDataToday();
     row->strXGongshi = cleaned(m_propRule);
     row->strXishu = PageQuoted(calc::FoldFullWidth(text(m_propMultiple), false));
-    row->strDian = text(m_propDecimals);
+    row->strDian = PageTrimmed(text(m_propDecimals));
     row->strDinge = PageTrimmed(text(m_propIncrement));
     row->strQingdan = PageTrimmed(text(m_propDeduction));
     row->strDingeCode = m_strDingeCode;
@@ -117,11 +120,57 @@ void CPropertiesWnd::OnAddDataToProject()
         calc::ReplaceAll(location, colon, ":");
     row->strGong = platform::ToUtf8(m_editFormula->GetValue());
     const int decimals = calc::ReadInt(row->strDian);
+    const int review = project.iShenji == 1 ? 2 : 0;
+    std::vector<CCeliangLine*> elements;
+    for (const auto& [number, e] : *cad.m_pCurrentMap)
+        if (e)
+            elements.push_back(e);
 
     if (row->strMingcheng.empty() || row->strGong.empty()) {
-        platform::Inform(wxString::FromUTF8("项目名称、工程量项不能为空！"), this);
+        // A measurement that the rule gives nothing of is the rule's fault, not a missing quantity.
+        const std::string refusal =
+            row->strMingcheng.empty()
+                ? std::string()
+                : RuleFitRefusal({elements.begin(), elements.end()}, review != 0, calc::FoldFullWidth(text(m_propRule)));
+        platform::Inform(refusal.empty() ? wxString::FromUTF8("项目名称、工程量项不能为空！") : platform::ToWx(refusal),
+                         this);
         return;
     }
+    // Figures the row could not be counted by are refused before anything is stored.
+    IncrementVariables increments;
+    try {
+        LoadIncrementVariables(increments, project);
+    } catch (const std::exception& ex) {
+        platform::ShowFailure(this, wxString::FromUTF8("数据未能添加到工程。"), ex);
+        return;
+    }
+    const CValueMap* variables = &project.m_mapVariables;
+    const auto fieldRefusal = [&](const std::string& multiple, const std::string& increment,
+                                  const std::string& deduction) {
+        std::string refusal = MultipleRefusal(variables, multiple);
+        if (refusal.empty())
+            refusal = AmountRefusal("增量", increments, variables, increment);
+        if (refusal.empty())
+            refusal = AmountRefusal("扣减", increments, variables, deduction);
+        return refusal;
+    };
+    // An empty decimals text is a row's own default, as rows taken into the page have it.
+    std::string refusal = row->strDian.empty() ? std::string() : DecimalsRefusal(row->strDian);
+    if (refusal.empty())
+        refusal = fieldRefusal(row->strXishu, row->strDinge, row->strQingdan);
+    if (!refusal.empty()) {
+        platform::Inform(platform::ToWx(refusal), this);
+        return;
+    }
+    for (const RelatedItemInput& item : TickedRelatedItems())
+        if (const std::string itemRefusal = fieldRefusal(item.multiple.empty() ? row->strXishu : item.multiple,
+                                                         item.increment, item.deduction);
+            !itemRefusal.empty()) {
+            platform::Inform(wxString::Format(wxString::FromUTF8("相关项序号%d，"), static_cast<int>(item.row)) +
+                                 platform::ToWx(itemRefusal),
+                             this);
+            return;
+        }
 
     // "name:25" carries the D value after the colon when the D cell gives none.
     const std::string dCell = PageTrimmed(text(m_propDValue));
@@ -183,7 +232,6 @@ void CPropertiesWnd::OnAddDataToProject()
 
     // Every related item is checked before anything is given an id, so a
     // refused add leaves the row under change and the counter as they were.
-    const int review = project.iShenji == 1 ? 2 : 0;
     std::vector<std::unique_ptr<RowData>> children;
     for (const RelatedItemInput& item : TickedRelatedItems()) {
         if (item.name.empty() || item.rule.empty()) {
@@ -192,7 +240,18 @@ void CPropertiesWnd::OnAddDataToProject()
                              this);
             return;
         }
+        // A related row without a quantity is no row: the rule is refused with the one that fits.
+        if (const std::string ruleRefusal = RuleFitRefusal({elements.begin(), elements.end()}, review != 0, item.rule);
+            !ruleRefusal.empty()) {
+            platform::Inform(wxString::Format(wxString::FromUTF8("相关项序号%d，"), static_cast<int>(item.row)) +
+                                 platform::ToWx(ruleRefusal),
+                             this);
+            return;
+        }
         const std::string expression = BuildRelatedItemExpression(item.rule, row->strDian);
+        // A rule without a keyword was refused with its message: no row of it.
+        if (FormulaKeyword(item.rule).empty())
+            return;
         auto child = AddDataChildRow(item, *row, AddDataWithValue(project, expression, decimals), review);
         child->strXR = row->strXR;
         child->strBeizhu = row->strBeizhu;
@@ -204,10 +263,6 @@ void CPropertiesWnd::OnAddDataToProject()
     DissectCadFile* plan = cad.Dissect();
     RowData* modified = m_pRowBeingModified;
     const CAD_COLOR colour = cad.m_pCurrentColour ? *cad.m_pCurrentColour : CAD_COLOR{};
-    std::vector<CCeliangLine*> elements;
-    for (const auto& [number, e] : *cad.m_pCurrentMap)
-        if (e)
-            elements.push_back(e);
     RowRollback keep;
     for (CCeliangLine* e : elements)
         keep.Keep(*e);

@@ -5,7 +5,9 @@
 // change flag of the row is set with the same write.
 #include "datapanes/OutputWnd.h"
 
+#include "calc/IncrementVariables.h"
 #include "calc/RuleLanguage.h"
+#include "datapanes/RowFieldChecks.h"
 #include "drawing/Chexiao.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
@@ -189,11 +191,19 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
     bool flags = column->flag >= 0;
     switch (column->kind) {
     case DataTableEditKind::Multiple:
-        if (text.empty())
+        // A multiple, increment or deduction the quantities could not be counted by is no change.
+        if (!MultipleRefusal(&project.m_mapVariables, text).empty())
             return putBack(field);
         break;
+    case DataTableEditKind::Amount: {
+        IncrementVariables increments;
+        LoadIncrementVariables(increments, writes.db);
+        if (!AmountRefusal(column->header, increments, &project.m_mapVariables, text).empty())
+            return putBack(field);
+        break;
+    }
     case DataTableEditKind::Decimals:
-        if (text.size() != 1 || std::string_view("012345").find(text[0]) == std::string_view::npos)
+        if (!DecimalsRefusal(text).empty())
             return putBack(field);
         recompute = true;
         break;

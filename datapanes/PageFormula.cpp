@@ -3,6 +3,7 @@
 #include "calc/Formula.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,6 +47,40 @@ bool PageFormulaFits(const wxTextCtrl& edit, const JISUANSHI_WEIZHI& span)
 }
 
 }  // namespace
+
+std::string RuleFitRefusal(const std::vector<const CCeliangLine*>& elements, bool review, const std::string& rule)
+{
+    const std::string keyword = FormulaKeyword(rule);
+    bool lines = false, areas = false, marks = false;
+    for (const CCeliangLine* e : elements) {
+        if (!e || (review && e->iDelFlag == 1))
+            continue;
+        if (!keyword.empty() && FormulaTerm(*e, keyword, 2))
+            return {};
+        (e->iFlag == 30 ? areas : e->iFlag == 3 ? marks : lines) = true;
+    }
+    const struct {
+        bool measured;
+        const char* what;
+        const char* fits;
+    } kinds[] = {{lines, "线", "长度"}, {areas, "面积", "面积"}, {marks, "计数标记", "个数"}};
+    std::string advice;
+    bool fitsAlready = true;
+    for (const auto& kind : kinds) {
+        if (!kind.measured)
+            continue;
+        if (!advice.empty())
+            advice += "，";
+        advice += std::string(kind.what) + "请用“" + kind.fits + "”";
+        fitsAlready = fitsAlready && keyword == kind.fits;
+    }
+    if (advice.empty())
+        return {};
+    // The rule suits them, but the elements lack the values it takes.
+    if (fitsAlready)
+        return "选中的测量图元没有计算规则“" + rule + "”所需的数值（或系数）！";
+    return "计算规则“" + rule + "”从选中的测量图元得不出工程量：" + advice + "！";
+}
 
 std::string CPropertiesWnd::RebuildPageFormula()
 {

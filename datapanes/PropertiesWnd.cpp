@@ -1,5 +1,6 @@
 #include "datapanes/PropertiesWnd.h"
 #include "app/VeltranoApp.h"
+#include "datapanes/PageBarStyle.h"
 #include "calc/RuleLanguage.h"
 #include "datapanes/Xgx.h"
 #include "drawing/ChildFrame.h"
@@ -45,14 +46,26 @@ void CProEdit::OnLButtonUp(wxMouseEvent& event)
 
 namespace {
 
+// The page's bars hold small icons only, so that eight tools fit the
+// page's width; the code boxes have lines of their own below them.
+constexpr int kPageToolIcon = 16;
+
 wxToolBar* MakePageBar(wxWindow* parent, int id)
 {
-    return new wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
+    auto* bar = new wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize,
+                              wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
+    bar->SetToolBitmapSize(wxSize(kPageToolIcon, kPageToolIcon));
+    NarrowToolButtons(*bar);
+    return bar;
 }
 
-void AddPageTool(wxToolBar* bar, int command, const char* tip, const wxArtID& art)
+// A tool named by its label, which the bar's overflow menu shows when the
+// page is narrowed.
+void AddPageTool(wxToolBar* bar, int command, const char* label, const wxArtID& art)
 {
-    bar->AddTool(command, wxString(), wxArtProvider::GetBitmap(art, wxART_TOOLBAR), wxString::FromUTF8(tip));
+    bar->AddTool(command, wxString::FromUTF8(label),
+                 wxArtProvider::GetBitmap(art, wxART_TOOLBAR, wxSize(kPageToolIcon, kPageToolIcon)),
+                 wxString::FromUTF8(label));
 }
 
 }  // namespace
@@ -69,10 +82,9 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
     AddPageTool(m_barPage, 37349, "打开组", wxART_NEW_DIR);
     AddPageTool(m_barPage, 37422, "配置文件管理器", wxART_HELP_SETTINGS);
     AddPageTool(m_barPage, 37474, "清除添加页数据", wxART_DELETE);
-    m_comboMainCode = new wxComboBox(m_barPage, wxID_ANY, wxString(), wxDefaultPosition, wxSize(110, -1));
-    m_comboMainCode->SetToolTip(wxString::FromUTF8("输入定额编号或清单编号，自动提取清单定额相关数据"));
-    m_barPage->AddControl(m_comboMainCode);
     m_barPage->Realize();
+    m_comboMainCode = new wxComboBox(this, wxID_ANY);
+    m_comboMainCode->SetToolTip(wxString::FromUTF8("输入定额编号或清单编号，自动提取清单定额相关数据"));
 
     m_gridProps = new wxPropertyGrid(this, 2, wxDefaultPosition, wxDefaultSize, wxPG_SPLITTER_AUTO_CENTER);
     m_editFormula = new CProEdit(this);
@@ -88,10 +100,9 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
     AddPageTool(m_barRelated, 33012, "全选", wxART_TICK_MARK);
     AddPageTool(m_barRelated, 33008, "选择已添加过的相关项", wxART_GO_DIR_UP);
     AddPageTool(m_barRelated, 33018, "相关项管理", wxART_EXECUTABLE_FILE);
-    m_comboRelatedCode = new wxComboBox(m_barRelated, wxID_ANY, wxString(), wxDefaultPosition, wxSize(110, -1));
-    m_comboRelatedCode->SetToolTip(wxString::FromUTF8("输入定额编号或清单编号，填入选中的相关项"));
-    m_barRelated->AddControl(m_comboRelatedCode);
     m_barRelated->Realize();
+    m_comboRelatedCode = new wxComboBox(this, wxID_ANY);
+    m_comboRelatedCode->SetToolTip(wxString::FromUTF8("输入定额编号或清单编号，填入选中的相关项"));
 
     m_gridRelated.Create(wxRect(0, 0, 1, 1), this, kRelatedGridId);
     platform::SetUpVuRaVO(m_gridRelated);
@@ -188,10 +199,10 @@ void CPropertiesWnd::FillItemPropertyGrid()
         return cell;
     };
     auto u8 = [](const char* text) { return wxString::FromUTF8(text); };
-    m_propFeature = add(m_groupItem, new CMFCPropertyGridTongyong("XXXXXXX", "feature"), shown.iTezheng);
+    m_propFeature = add(m_groupItem, new CMFCPropertyGridTongyong(u8("项目特征"), "feature"), shown.iTezheng);
     m_propName = add(m_groupItem, new CMFCPropertyGridName(u8("项目名称"), "name"), shown.iMingcheng);
     m_propLocation = add(m_groupItem, new CMFCPropertyGridGuige(u8("项目位置"), "location"), shown.iGuige);
-    m_propDValue = m_gridProps->AppendIn(m_groupItem, new wxStringProperty("XXXXXXXXXXXXXX", "dvalue", wxString()));
+    m_propDValue = m_gridProps->AppendIn(m_groupItem, new wxStringProperty(wxString::FromUTF8("D值"), "dvalue", wxString()));
     if (shown.iD != 1)
         m_gridProps->HideProperty(m_propDValue, true);
     else
@@ -199,10 +210,10 @@ void CPropertiesWnd::FillItemPropertyGrid()
     m_propUnit = add(m_groupItem, new CMFCPropertyGridTongyong(u8("单位"), "unit"), shown.iDanwei);
     m_propFloor = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("楼层"), "floor"), shown.iFenbu);
     m_propRoom = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("房号"), "room"), shown.iBuwei);
-    m_propSystem = add(m_groupPlace, new CMFCPropertyGridTongyong("XXXXXXX", "system"), shown.iXitong);
-    m_propBranch = add(m_groupPlace, new CMFCPropertyGridTongyong("XXXXXXXXX", "branch"), shown.iZhilu);
+    m_propSystem = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("系统"), "system"), shown.iXitong);
+    m_propBranch = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("支路"), "branch"), shown.iZhilu);
     m_propUse = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("描述"), "use"), shown.iYongtu);
-    m_propDate = add(m_groupPlace, new CMFCPropertyGridTongyong("XXXXXXXXXXX", "date"), shown.iShijian);
+    m_propDate = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("日期"), "date"), shown.iShijian);
     m_propRule = add(m_groupOther, new CMFCPropertyGridGuize(u8("计算规则"), "rule"), shown.iGuize);
     m_propMultiple = add(m_groupOther, new CMFCPropertyGridTongyong(u8("倍数"), "multiple"), shown.iBeishu);
     m_propDecimals = add(m_groupOther, new CMFCPropertyGridTongyong(u8("小数点"), "decimals"), shown.iXiaoshu);
@@ -217,7 +228,7 @@ void CPropertiesWnd::FillItemPropertyGrid()
 
 void CPropertiesWnd::AdjustLayout(int propGridHeight)
 {
-    if (!m_barPage || !m_gridProps || !m_gridRelated.GetWindow())
+    if (!m_barPage || !m_gridProps || !m_gridRelated.GetWindow() || !m_comboMainCode || !m_comboRelatedCode)
         return;
     const wxSize client = GetClientSize();
     // Before the frame gives the pane its size there is nothing to lay out
@@ -226,14 +237,19 @@ void CPropertiesWnd::AdjustLayout(int propGridHeight)
         return;
     const int width = client.x;
     const int bar = m_barPage->GetBestSize().y;
+    const int code = m_comboMainCode->GetBestSize().y;
     const int h = propGridHeight;
     // The property grid's scroll bar lies beyond the pane's right edge.
     const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_gridProps);
     m_barPage->SetSize(0, 0, width, bar);
-    m_gridProps->SetSize(0, bar, width + std::max(scrollBar, 0), h);
-    m_editFormula->SetSize(0, bar + h, width, 55);
-    m_barRelated->SetSize(0, bar + h + 55, width, bar);
-    m_gridRelated.GetWindow()->SetSize(0, 2 * bar + h + 55, width, std::max(client.y - 2 * bar - h - 91, 0));
+    m_comboMainCode->SetSize(0, bar, width, code);
+    const int top = bar + code;
+    m_gridProps->SetSize(0, top, width + std::max(scrollBar, 0), h);
+    m_editFormula->SetSize(0, top + h, width, 55);
+    m_barRelated->SetSize(0, top + h + 55, width, bar);
+    m_comboRelatedCode->SetSize(0, top + h + 55 + bar, width, code);
+    const int related = 2 * top + h + 55;
+    m_gridRelated.GetWindow()->SetSize(0, related, width, std::max(client.y - related - 36, 0));
     m_barAdd->SetSize(0, client.y - 36, width, 36);
     m_gridProps->SetSplitterPosition(95);
 }

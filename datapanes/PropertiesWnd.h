@@ -33,6 +33,7 @@
 #include <vector>
 
 class CBu;
+class CCeliangLine;
 class CProGridButton;
 class CPropertiesWnd;
 class CVeltranoView;
@@ -60,6 +61,12 @@ struct Xgx;
 std::string PageQuoted(std::string text);
 // The text without leading and trailing blanks, tabs and line breaks.
 std::string PageTrimmed(const std::string& text);
+
+// Why `rule` gives no quantity over the measured elements (those deleted in
+// review left out when `review`), naming the rule that fits them: 长度 for
+// measured lines, 面积 for areas, 个数 for count marks. Empty when some
+// element gives the rule a term, or when none is measured.
+std::string RuleFitRefusal(const std::vector<const CCeliangLine*>& elements, bool review, const std::string& rule);
 
 // One ticked row of the page's related-item grid, its texts as a child row
 // takes them: quotes cleaned in the first seven, the rule's full-width signs
@@ -283,8 +290,7 @@ public:
     // named them: the page keeps them alive until it closes.
     std::vector<std::shared_ptr<RowData>> m_keptModifiedRows;
 
-    // The sixteen cells; the feature (项目数据) and system (所处节点) cells
-    // share the caption "XXXXXXX" and are told apart by their names.
+    // The sixteen cells, captioned as the data table heads their fields.
     CMFCPropertyGridTongyong* m_propFeature = nullptr;
     CMFCPropertyGridName* m_propName = nullptr;
     CMFCPropertyGridGuige* m_propLocation = nullptr;
@@ -336,9 +342,9 @@ public:
     // Keeps the codes of a browser pick and shows the norm code (else the
     // bill code) in the main code box without looking it up again.
     void SetPickedCodes(const std::string& normCode, const std::string& billCode);
-    // The code boxes of the page's toolbars: main items on 322, the
-    // selected related row on 372 (window ids are below 32767, so the boxes
-    // take ids of their own).
+    // The code boxes, each on a line of its own below its toolbar: main
+    // items below 322, the selected related row below 372 (window ids are
+    // below 32767, so the boxes take ids of their own).
     wxComboBox* m_comboMainCode = nullptr;
     wxComboBox* m_comboRelatedCode = nullptr;
 

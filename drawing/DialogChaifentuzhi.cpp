@@ -1,5 +1,6 @@
 #include "drawing/DialogChaifentuzhi.h"
 
+#include "app/project/ProjectNames.h"
 #include "Ordaline/Records.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
@@ -38,6 +39,11 @@ void CDialogChaifentuzhi::OnOK(wxCommandEvent&)
     const wxString name = m_name->GetValue();
     if (name.empty()) {
         platform::Inform(wxString::FromUTF8("请输入图纸名称！"), this);
+        m_name->SetFocus();
+        return;
+    }
+    if (const std::string refusal = DrawingNameRefusal(platform::ToUtf8(name)); !refusal.empty()) {
+        platform::Inform(platform::ToWx(refusal), this);
         m_name->SetFocus();
         return;
     }

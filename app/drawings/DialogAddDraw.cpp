@@ -2,6 +2,7 @@
 
 #include "app/frame/FileDialogs.h"
 #include "app/project/DialogAddProject.h"
+#include "app/project/ProjectNames.h"
 #include "Ordaline/Records.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
@@ -142,16 +143,26 @@ bool CDialogAddDraw::OnAdd()
     std::vector<int> empty;
     std::vector<int> inProject;
     std::vector<int> repeated;
+    // The rows whose names no drawing may have for the first such row's reason.
+    std::vector<int> refused;
+    std::string refusal;
     std::map<std::string, int> firstRow;
     for (int row = 1; row < m_list.GetRowCount(); ++row) {
         DrawingFile drawing{platform::ToUtf8(m_list.GetItemText(row, COL_NAME)),
                             platform::WxToPath(m_list.GetItemText(row, COL_PATH))};
-        if (IsBlank(drawing.strName))
+        const std::string why = DrawingNameRefusal(drawing.strName);
+        if (IsBlank(drawing.strName)) {
             empty.push_back(row);
-        else if (m_pProject && m_pProject->FindDrawing(drawing.strName))
+        } else if (!why.empty()) {
+            if (refused.empty())
+                refusal = why;
+            if (why == refusal)
+                refused.push_back(row);
+        } else if (m_pProject && m_pProject->FindDrawing(drawing.strName)) {
             inProject.push_back(row);
-        else if (!firstRow.emplace(drawing.strName, row).second)
+        } else if (!firstRow.emplace(drawing.strName, row).second) {
             repeated.push_back(row);
+        }
         drawings.push_back(std::move(drawing));
     }
     // Every name becomes a drawing of its own: two rows of one name would
@@ -159,6 +170,8 @@ bool CDialogAddDraw::OnAdd()
     wxString message;
     if (!empty.empty())
         message = RowsMessage(empty, "图纸名称为空，请填写！");
+    else if (!refused.empty())
+        message = RowsMessage(refused, refusal.c_str());
     else if (!inProject.empty())
         message = RowsMessage(inProject, "名称项与工程中图纸名称相同请修改！");
     else if (!repeated.empty())

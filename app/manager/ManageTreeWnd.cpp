@@ -857,6 +857,10 @@ void CManageTreeWnd::RenameDirectory(const wxTreeItemId& item, const std::string
 
 void CManageTreeWnd::RenameDrawing(const wxTreeItemId& item, Drawing& drawing, const std::string& newName)
 {
+    if (const std::string refusal = DrawingNameRefusal(newName); !refusal.empty()) {
+        platform::Inform(platform::ToWx(refusal), this);
+        return;
+    }
     Project& project = *drawing.pProject;
     for (const auto& other : project.listDrawing)
         if (other.get() != &drawing && other->strName == newName) {

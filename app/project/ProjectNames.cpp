@@ -8,6 +8,30 @@ namespace {
 // The longest folder name the file systems we run on accept, in bytes.
 constexpr size_t kMaxFolderNameBytes = 255;
 
+// What every stored name refuses: control characters, "." and "..",
+// characters the system code page cannot hold (names are also written into
+// the program's own files), and a name that with `prefixBytes` before it is
+// longer than a folder name may be.
+std::string StoredNameRefusal(std::string_view name, std::size_t prefixBytes)
+{
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return "名称中不能包含控制字符！";
+    }
+    if (name == "." || name == "..")
+        return "名称不能是“.”或“..”！";
+    std::string gbk;
+    try {
+        gbk = platform::Utf8ToGbk(name);
+    } catch (const platform::CodePageError&) {
+        return "名称中有无法保存的字符，或者名称太长！";
+    }
+    if (gbk.size() > platform::kMaxBinaryTextBytes || prefixBytes + name.size() > kMaxFolderNameBytes)
+        return "名称中有无法保存的字符，或者名称太长！";
+    return {};
+}
+
 }  // namespace
 
 std::string ForbiddenCharactersMessage()
@@ -25,22 +49,15 @@ std::string FolderNameRefusal(std::string_view name, std::string_view prefix)
     for (const char* c : kForbiddenNameCharacters)
         if (name.find(c) != std::string_view::npos)
             return ForbiddenCharactersMessage();
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            return "名称中不能包含控制字符！";
-    }
-    if (name == "." || name == "..")
-        return "名称不能是“.”或“..”！";
-    // The name goes into the program's own files in the system code page.
-    std::string gbk;
-    try {
-        gbk = platform::Utf8ToGbk(name);
-    } catch (const platform::CodePageError&) {
-        return "名称中有无法保存的字符，或者名称太长！";
-    }
-    if (gbk.size() > platform::kMaxBinaryTextBytes || prefix.size() + name.size() > kMaxFolderNameBytes)
-        return "名称中有无法保存的字符，或者名称太长！";
+    return StoredNameRefusal(name, prefix.size());
+}
+
+std::string DrawingNameRefusal(std::string_view name)
+{
+    if (name.find_first_of("/\\") != std::string_view::npos)
+        return "图纸名称中不能包含“/”或“\\”！";
+    if (std::string refusal = StoredNameRefusal(name, 0); !refusal.empty())
+        return "图纸" + refusal;
     return {};
 }
 

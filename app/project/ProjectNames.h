@@ -1,4 +1,4 @@
-// Names that become folder names: a new project's name (its folder is
+// Names that become folder names, and the names of drawings: a new project's name (its folder is
 // "【装修】" + name), and the type tags that folder names and tree labels
 // carry.
 //
@@ -28,6 +28,14 @@ std::string ForbiddenCharactersMessage();
 // name whose folder name (with `prefix` before it) is longer than a folder
 // name may be.
 std::string FolderNameRefusal(std::string_view name, std::string_view prefix = kNewProjectFolderPrefix);
+
+// Why `name` (UTF-8) cannot name a drawing, as a message for the user;
+// empty when it can. A drawing's name is no folder name, so brackets and
+// the like are welcome, but it refuses "/" and a backslash, and what every stored
+// name refuses (control characters, "." and "..", characters of no system
+// code page, more than a folder name's length). Empty and blank names are
+// the dialogs' own business.
+std::string DrawingNameRefusal(std::string_view name);
 
 // The tag of a project type: "【风】" for "通风空调工程", "【电】" for
 // "电气设备安装工程", "【水】" for "给排水、采暖、燃气工程", "【消】" for

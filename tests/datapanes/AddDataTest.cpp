@@ -3,19 +3,23 @@
 // related items added to an existing row; the D value from the libraries.
 #include "app/manager/RowsWindowFixture.h"
 #include "app/VeltranoApp.h"
+#include "calc/IncrementVariables.h"
 #include "datapanes/PropertiesWnd.h"
 #include "datapanes/Xgx.h"
 #include "libraries/LibraryRecords.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
+#include "tables/TableFill.h"
 
 #include <wx/datetime.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace managertest {
@@ -186,6 +190,153 @@ TEST_F(AddDataTest, ARefusedAddLeavesPageMeasurementRowUnderChangeAndDatabaseAsT
     page->OnAddDataToProject();
     EXPECT_EQ(ManageFile(view->m_strAppFolderA).Access_ReadValues(Db(), ValueList::Fenbu),
               std::vector<std::string>{"三层"});
+}
+
+TEST_F(AddDataTest, FiguresTheRowCouldNotBeCountedByAreRefusedNamingTheFieldAndNothingIsStored)
+{
+    MeasureTwoAreas();
+    TickItems({});
+    SetCell(page->m_propName, "镀锌钢管");
+    const std::string nines(100000, '9');
+    const std::string tooDeep = std::string(20000, '(') + "1" + std::string(20000, ')');
+    const char* const noValue = "算不出数值：其中有没有值的名称、除数为0或数值太大！";
+    const struct {
+        wxPGProperty* cell;
+        std::string typed;
+        std::string message;
+    } cases[] = {
+        // Letters are upper-cased as the row would store them.
+        {page->m_propMultiple, "NaN", std::string("倍数“NAN”") + noValue},
+        {page->m_propMultiple, "1e400", "倍数“1E400”不是数字或算式！"},
+        {page->m_propMultiple, "abc", std::string("倍数“ABC”") + noValue},
+        {page->m_propMultiple, nines, "倍数“" + std::string(20, '9') + "…”" + noValue},
+        {page->m_propMultiple, "1/0", std::string("倍数“1/0”") + noValue},
+        {page->m_propMultiple, tooDeep, "倍数“" + std::string(20, '(') + "…”不是数字或算式！"},
+        {page->m_propMultiple, "", "倍数不能为空！"},
+        {page->m_propIncrement, "{墙&抹灰}", "增量中的变量“墙&抹灰”没有值！"},
+        {page->m_propIncrement, "1+{墙&抹灰", "增量“1+{墙&抹灰”中的“{”没有对应的“}”！"},
+        {page->m_propIncrement, "2*", "增量“2*”不是数字或算式！"},
+        {page->m_propDeduction, "H", std::string("扣减“H”") + noValue},
+        {page->m_propDeduction, "[0.5", "扣减“[0.5”中的注释符号不匹配！"},
+        {page->m_propDecimals, "abc", "小数点只能是0到5中的一个数字！"},
+        {page->m_propDecimals, "99", "小数点只能是0到5中的一个数字！"},
+        {page->m_propDecimals, "6", "小数点只能是0到5中的一个数字！"},
+        {page->m_propDecimals, "-1", "小数点只能是0到5中的一个数字！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string kept = page->PropertyText(c.cell);
+        SetCell(c.cell, c.typed.c_str());
+        const std::string before = Dump();
+        const int counter = Counter();
+        platform::MessageRecorder messages;
+        Command(frame, 33023);   // 功能 > 添加数据到工程
+        EXPECT_EQ(messages.Texts(), std::vector<wxString>{wxString::FromUTF8(c.message)});
+        EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(Counter(), counter);
+        const std::vector<std::string> multiples =
+            ManageFile(view->m_strAppFolderA).Access_ReadValues(Db(), ValueList::Beishu);
+        EXPECT_EQ(std::count(multiples.begin(), multiples.end(), c.typed), 0);
+        EXPECT_EQ(page->FormulaText()->GetValue(), "10.00+5.50=15.50");
+        EXPECT_TRUE(Undo().empty());
+        SetCell(c.cell, kept.c_str());
+    }
+    // A related item's own figures are checked as the row's.
+    int& multipleShown = wxGetApp().AppSettings.m_setXiangguanxiang.iBeishu;
+    const int shownBefore = std::exchange(multipleShown, 1);
+    page->RebuildRelatedItemGrid();
+    TickItems({{"刷漆", "面积"}});
+    const int multipleColumn = page->FindColumnByHeader(wxString::FromUTF8("倍数"));
+    multipleShown = shownBefore;
+    ASSERT_GE(multipleColumn, 0);
+    page->RelatedGrid().CellSetValue(1, multipleColumn, "abc");
+    {
+        const std::string before = Dump();
+        platform::MessageRecorder messages;
+        Command(frame, 33023);
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<wxString>{wxString::FromUTF8(std::string("相关项序号1，倍数“abc”") + noValue)});
+        EXPECT_EQ(Dump(), before);
+    }
+    page->RebuildRelatedItemGrid();
+    TickItems({});
+
+    // Good figures still make the row, counted with them: (15.5 + 0.5 + 1.5 - 0.25) × 2 with 1 decimal.
+    ManageFile(view->m_strAppFolderA)
+        .Access_WriteZJ(Db(), std::vector<std::string>{"墙"}, std::vector<ZJ_Val>{{"墙", "抹灰", "1.5", "", 1}});
+    SetCell(page->m_propMultiple, "2");
+    SetCell(page->m_propIncrement, "0.5+{墙&抹灰}");
+    SetCell(page->m_propDeduction, "0.25");
+    SetCell(page->m_propDecimals, "1");
+    view->RefreshAddPageFormula();
+    platform::MessageRecorder messages;
+    Command(frame, 33023);
+    EXPECT_TRUE(messages.Texts().empty());
+    const RowData& row = *LastRow();
+    EXPECT_EQ(row.strGong, "10.0+5.5=15.5");
+    EXPECT_EQ(StoredText("Row", "strXishu", row.iCount), "2");
+    EXPECT_EQ(StoredText("Row", "strDinge", row.iCount), "0.5+{墙&抹灰}");
+    EXPECT_EQ(StoredText("Row", "strDian", row.iCount), "1");
+    IncrementVariables increments;
+    LoadIncrementVariables(increments, *view->m_pProject);
+    EXPECT_DOUBLE_EQ(SummaryRowQuantity(row, &view->m_pProject->m_mapVariables, increments, false), 34.5);
+}
+
+TEST_F(AddDataTest, ARuleThatGivesTheMeasurementNoQuantityIsRefusedWithTheRuleThatFits)
+{
+    TickItems({});
+    SetCell(page->m_propName, "踢脚线");
+    // Kinds: 0 a measured line, 30 an area, 3 a count mark.
+    const struct {
+        const char* rule;
+        std::vector<int> kinds;
+        const char* message;
+    } cases[] = {
+        {"面积", {0}, "计算规则“面积”从选中的测量图元得不出工程量：线请用“长度”！"},
+        {"长度", {30}, "计算规则“长度”从选中的测量图元得不出工程量：面积请用“面积”！"},
+        {"体积", {0, 3}, "计算规则“体积”从选中的测量图元得不出工程量：线请用“长度”，计数标记请用“个数”！"},
+        {"1/0", {0}, "计算规则“1/0”从选中的测量图元得不出工程量：线请用“长度”！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        {
+            std::scoped_lock lock(cad->m_csData);
+            cad->m_pCurrentMap->clear();
+            for (int kind : c.kinds) {
+                CCeliangLine* e = Current();
+                e->iFlag = kind;
+                e->strX = "1";
+                (kind == 30 ? e->strS : e->strL) = kind == 3 ? "" : "4";
+            }
+        }
+        SetCell(page->m_propRule, c.rule);
+        view->RefreshAddPageFormula();
+        ASSERT_EQ(page->FormulaText()->GetValue(), "");
+        const std::string before = Dump();
+        platform::MessageRecorder messages;
+        Command(frame, 33023);
+        EXPECT_EQ(messages.Texts(), std::vector<wxString>{wxString::FromUTF8(c.message)});
+        EXPECT_EQ(Dump(), before);
+    }
+
+    // A related item whose rule gives the measured line nothing adds no row without a formula.
+    SetCell(page->m_propRule, "长度");
+    view->RefreshAddPageFormula();
+    ASSERT_EQ(page->FormulaText()->GetValue(), "4.00=4.00");
+    TickItems({{"刷漆", "面积*2"}});
+    const std::string before = Dump();
+    platform::MessageRecorder messages;
+    Command(frame, 33023);
+    EXPECT_EQ(messages.Texts(), std::vector<wxString>{wxString::FromUTF8(
+                                    "相关项序号1，计算规则“面积*2”从选中的测量图元得不出工程量：线请用“长度”！")});
+    EXPECT_EQ(Dump(), before);
+    // With the rule that fits, the row and its related row are added.
+    TickItems({{"刷漆", "长度*2"}});
+    Command(frame, 33023);
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    ASSERT_EQ(LastRow()->listChild.size(), 1u);
+    EXPECT_EQ(LastRow()->strGong, "4.00=4.00");
+    EXPECT_EQ(LastRow()->listChild[0]->strGong, "4.00*2=8.00");
 }
 
 TEST_F(AddDataTest, TheRowTakesThePagesCleanedTextsAndInReviewIsFlaggedAdded)

@@ -8,6 +8,7 @@
 #include "drawing/ChildFrame.h"
 #include "libraries/CommonGroups.h"
 #include "libraries/DialogChangyong.h"
+#include "Ordaline/ManageFile.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -271,6 +272,9 @@ TEST_F(CommonGroupsTest, AGroupsItemCodesMoveWithTheirRowIntoTheAddedChildRowAnd
         grid.CellSetChecked(row, 1, 1);
 
     page->FormulaText()->ChangeValue("2");
+    // The group's increment names a variable the project gives a value.
+    ManageFile().Access_WriteZJ(page->View()->m_pProject->Db(), std::vector<std::string>{"人工"},
+                                std::vector<ZJ_Val>{{"人工", "系数", "1.1", "", 1}});
     platform::MessageRecorder messages;
     page->OnAddDataToProject();
     EXPECT_TRUE(messages.Texts().empty());

@@ -3,6 +3,7 @@
 // what a pick or a typed code writes.
 #include "LibraryPageFixture.h"
 #include "libraries/DialogQingdanDinge.h"
+#include "Ordaline/ManageFile.h"
 #include "platform/WxText.h"
 #include "support/NormLibraryFile.h"
 
@@ -175,6 +176,9 @@ TEST_F(LibraryBrowserTest, AddingDataAfterAPickStoresItsCodesBesideTheUsersIncre
     page->RelatedGrid().CellSetChecked(1, 1, 1);
     page->SetPropertyText(page->m_propRule, BrowserU8("面积"));
     page->FormulaText()->ChangeValue("2*3");
+    // The deduction's variable has its value: a row is not counted by one without.
+    ManageFile().Access_WriteZJ(page->View()->m_pProject->Db(), std::vector<std::string>{"门窗"},
+                                std::vector<ZJ_Val>{{"门窗", "M1", "1.2", "", 1}});
     page->OnAddDataToProject();
     for (const wxString& text : m_messages.Texts())
         ADD_FAILURE() << text.utf8_string();

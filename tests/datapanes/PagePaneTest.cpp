@@ -8,6 +8,7 @@
 #include "Ordaline/ManageFile.h"
 
 #include <algorithm>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/toolbar.h>
@@ -93,15 +94,28 @@ TEST_F(PagePaneTest, TheCellsTheSettingsAllowFillTheGroupsAndSetThePropertyGrids
         wxPropertyGrid& grid = *page.PropertyGrid();
         EXPECT_EQ(page.m_nPropGridHeight, c.rows * grid.GetRowHeight());
         EXPECT_EQ(Shown(page.m_groupOther), c.other);
-        // The layout in pixels: the grid as high as its rows, the formula
-        // 55 below it, the add bar 36 at the bottom.
+        // The layout in pixels: each toolbar with its code box on the line
+        // below it, the grid as high as its rows, the formula 55 below it,
+        // the add bar 36 at the bottom.
         const int bar = page.ToolBar()->GetSize().y;
-        EXPECT_EQ(grid.GetPosition().y, bar);
+        const int code = page.m_comboMainCode->GetSize().y;
+        EXPECT_EQ(page.m_comboMainCode->GetPosition().y, bar);
+        EXPECT_EQ(grid.GetPosition().y, bar + code);
         EXPECT_EQ(grid.GetSize().y, page.m_nPropGridHeight);
-        EXPECT_EQ(page.FormulaText()->GetRect(), wxRect(0, bar + page.m_nPropGridHeight,
+        EXPECT_EQ(page.FormulaText()->GetRect(), wxRect(0, bar + code + page.m_nPropGridHeight,
                                                         page.GetClientSize().x, 55));
-        EXPECT_EQ(page.RelatedGrid().GetWindow()->GetPosition().y, 2 * bar + page.m_nPropGridHeight + 55);
+        EXPECT_EQ(page.m_comboRelatedCode->GetPosition().y, 2 * bar + code + page.m_nPropGridHeight + 55);
+        EXPECT_EQ(page.RelatedGrid().GetWindow()->GetPosition().y, 2 * (bar + code) + page.m_nPropGridHeight + 55);
         EXPECT_EQ(page.FindWindow(CPropertiesWnd::kAddBarId)->GetRect().GetBottom() + 1, page.GetClientSize().y);
+        // Each cell is captioned as the data table heads its field.
+        if (c.flag) {
+            EXPECT_EQ(Shown(page.m_groupItem),
+                      (std::vector<std::string>{"项目特征", "项目名称", "项目位置", "D值", "单位"}));
+            EXPECT_EQ(Shown(page.m_groupPlace),
+                      (std::vector<std::string>{"楼层", "房号", "系统", "支路", "描述", "日期"}));
+            EXPECT_EQ(page.PropertyByCaption(wxString::FromUTF8("系统")), page.m_propSystem);
+            EXPECT_EQ(page.PropertyByCaption(wxString::FromUTF8("支路")), page.m_propBranch);
+        }
 
         page.RebuildPropertyGroups();
         EXPECT_EQ(Shown(page.m_groupOther), c.otherRebuilt);
@@ -114,6 +128,35 @@ TEST_F(PagePaneTest, TheCellsTheSettingsAllowFillTheGroupsAndSetThePropertyGrids
         EXPECT_EQ(page.PropertyText(page.m_propRule), "面积");
         frame->Close(true);
         testsupport::RunEventLoopFor(50ms);
+    }
+}
+
+TEST_F(PagePaneTest, EveryToolOfThePagesBarsIsNamedAndTheyFitThePagesWidth)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CChildFrame* frame = OpenPlan();
+    ASSERT_NE(frame, nullptr);
+    CPropertiesWnd& page = *frame->m_wndAddPage;
+    testsupport::RunEventLoopFor(50ms);
+    // The pane as the drawing window first shows it.
+    ASSERT_GT(page.GetClientSize().x, 200);
+    ASSERT_LE(page.GetClientSize().x, 300);
+    for (int id : {CPropertiesWnd::kPageBarId, CPropertiesWnd::kRelatedBarId}) {
+        SCOPED_TRACE(id);
+        auto* bar = dynamic_cast<wxToolBar*>(page.FindWindow(id));
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->GetToolsCount(), 8u);
+        // A tool the bar cannot show goes into its overflow menu under its label.
+        for (std::size_t i = 0; i < bar->GetToolsCount(); ++i)
+            EXPECT_FALSE(bar->GetToolByPos(static_cast<int>(i))->GetLabel().empty()) << i;
+        // Every tool is shown: the bar needs no more than the page's width.
+        EXPECT_EQ(bar->GetSize().x, page.GetClientSize().x);
+        EXPECT_LE(bar->GetBestSize().x, bar->GetSize().x);
+    }
+    // The code boxes span the page on lines of their own.
+    for (wxComboBox* box : {page.m_comboMainCode, page.m_comboRelatedCode}) {
+        EXPECT_EQ(box->GetParent(), &page);
+        EXPECT_EQ(box->GetSize().x, page.GetClientSize().x);
     }
 }
 

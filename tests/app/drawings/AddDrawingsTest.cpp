@@ -358,6 +358,13 @@ TEST_F(AddDrawingsTest, TheDialogRefusesNamesThatAreEmptyInTheProjectOrRepeatedA
              list.SetItemText(3, 2, "  ");
          },
          "序号为：2、3图纸名称为空，请填写！"},
+        {"names no drawing may have",
+         [](CGridCtrl& list) {
+             list.SetItemText(2, 2, "a/b");
+             list.SetItemText(3, 2, "..");
+             list.SetItemText(5, 2, "c\\d");
+         },
+         "序号为：2、5图纸名称中不能包含“/”或“\\”！"},
         {"repeated names",
          [](CGridCtrl& list) {
              list.SetItemText(1, 2, U("二层"));

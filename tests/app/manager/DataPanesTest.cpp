@@ -305,7 +305,7 @@ TEST_F(DataPanesTest, PickedTextsGoIntoThePagesProperties)
         EXPECT_TRUE(view->OnDrawingEvent(c.code, reinterpret_cast<std::intptr_t>(c.text)));
         EXPECT_EQ(page->PropertyText(c.property), c.text);
     }
-    // Only the system cell of the two captioned "XXXXXXX" took the text; no event sets the floor.
+    // Only the system cell took the text, not the feature cell; no event sets the floor.
     EXPECT_EQ(page->PropertyText(page->m_propFeature), "");
     EXPECT_EQ(page->PropertyText(page->m_propFloor), "");
     // An event without a text, or with bytes that are no text, changes nothing.

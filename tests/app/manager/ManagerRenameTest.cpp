@@ -192,6 +192,28 @@ TEST_F(ManagerRenameTest, DrawingsAndDirectoriesAreRenamedWithTheirChecks)
 
     ASSERT_TRUE(Rename(Find({"A", "一层"}), "二层"));
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{U("存在相同名称的图纸！")});
+    // Names no drawing may have change nothing, in memory or stored.
+    const std::string overlong(300, 'x');
+    const struct {
+        std::string name;
+        const char* message;
+    } refused[] = {
+        {"..", "图纸名称不能是“.”或“..”！"},
+        {"a/b", "图纸名称中不能包含“/”或“\\”！"},
+        {"a\\b", "图纸名称中不能包含“/”或“\\”！"},
+        {"a\tb", "图纸名称中不能包含控制字符！"},
+        {overlong, "图纸名称中有无法保存的字符，或者名称太长！"},
+        {"层\xF0\x9F\x98\x80", "图纸名称中有无法保存的字符，或者名称太长！"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        m_messages.Clear();
+        ASSERT_TRUE(Rename(Find({"A", "一层"}), c.name.c_str()));
+        EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{U(c.message)});
+        EXPECT_EQ(project->listDrawing.front()->strName, "一层");
+        EXPECT_EQ(mainRow.strDrawName, "一层");
+        EXPECT_EQ(ManageFile().Access_ReadDraws(project->Db()).front()->strName, "一层");
+    }
     m_messages.Clear();
     ASSERT_TRUE(Rename(Find({"A", "一层"}), "首层"));
     EXPECT_TRUE(m_messages.Shown().empty());

@@ -275,6 +275,13 @@ TEST_F(SwitchSplitDrawingTest, SaveAsMakesADrawingOfThePicksWithItsNodeAndBoxEnt
         {{"Plan"}, true, "YZN9", {}},
         {{"plan"}, true, "YZN10", {}},
         {{" "}, true, "YZN11", {}},
+        // Names no drawing may have keep the dialog open with the reason.
+        {{"..", "a/b", "a\tb", "层\xF0\x9F\x98\x80", "拆分三"},
+         true,
+         "YZN12",
+         {wxString::FromUTF8("图纸名称不能是“.”或“..”！"), wxString::FromUTF8("图纸名称中不能包含“/”或“\\”！"),
+          wxString::FromUTF8("图纸名称中不能包含控制字符！"),
+          wxString::FromUTF8("图纸名称中有无法保存的字符，或者名称太长！")}},
     };
     std::vector<std::string> nodes = Labels(Find({"A"}));
     std::vector<std::string> entries = BoxEntries();
@@ -303,8 +310,8 @@ TEST_F(SwitchSplitDrawingTest, SaveAsMakesADrawingOfThePicksWithItsNodeAndBoxEnt
         EXPECT_TRUE(cad->m_listPicked.empty());
         cad->Dissect()->m_arrEntities[1].pEntity->m_bHidden = 0;
     }
-    EXPECT_EQ(project->iFileCount, 12);
-    EXPECT_EQ(Stored("SELECT iFileCount FROM Project"), "12");
+    EXPECT_EQ(project->iFileCount, 13);
+    EXPECT_EQ(Stored("SELECT iFileCount FROM Project"), "13");
     EXPECT_EQ(Shown(), "一层");
 }
 
