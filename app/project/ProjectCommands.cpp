@@ -17,6 +17,8 @@
 #include "app/settings/ProjectRegister.h"
 #include "app/shell/DialogJindu.h"
 #include "calc/Recalc.h"
+#include "datapanes/OutputWnd.h"
+#include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -249,6 +251,12 @@ void RunRecalc(CManageTreeWnd& pane, RecalcKind kind)
         ShowFailure(&pane, platform::ToWx("重新计算失败，工程没有改变。"), e);
         return;
     }
+
+    // The rows in memory were recomputed; an open drawing window of the
+    // project shows them again, not the texts it filled before.
+    for (CVeltranoView* view : ViewsOf<CVeltranoView>(*project))
+        if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndOutput)
+            frame->m_wndOutput->RefreshDataTable();
 
     wxString problems;
     if (report.elementsWithoutScale > 0)

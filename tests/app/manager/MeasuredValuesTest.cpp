@@ -494,11 +494,11 @@ TEST_F(MeasuredValuesTest, QuickWiringRowIsTheRouteLengthTimesTheWires)
     EXPECT_GE(placed.GetTop(), cad->GetScreenRect().GetTop());
     EXPECT_FALSE(placed.Intersects(m_mainFrame->GetMainToolBar().GetBar()->GetScreenRect()));
     EXPECT_EQ(Status(), wxString::FromUTF8("电气快速布线：请单击配电箱（回路的起点）"));
-    ClickAt(0, 0);
+    ClickOver(*cad, 0, 0);
     EXPECT_EQ(Status(),
               wxString::FromUTF8("电气快速布线：请依次单击回路的设备；右键开始下一回路；布完单击窗口中的“完成”"));
-    ClickAt(2600, 440);
-    ClickAt(1000, 2990);
+    ClickOver(*cad, 2600, 440);
+    ClickOver(*cad, 1000, 2990);
     ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Current(0).size() == 4 && Current(2).size() == 1; }, 3s));
     testsupport::FindControl<wxSpinCtrl>(window, CWiringDlg::IDC_LINECOUNT)->SetValue(2);
     ASSERT_TRUE(testsupport::PressButton(*window, CWiringDlg::IDC_FINISH));
@@ -540,7 +540,7 @@ TEST_F(MeasuredValuesTest, RiserWithoutAHeightIsRefused)
     SetHeightBox("");
     Command(frame, 32927);
     ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 6; }, 3s));
-    ClickAt(2500, 0);
+    ClickOver(*cad, 2500, 0);
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_NE(m_messages.Texts().front().Find(wxString::FromUTF8("高度选择输入框")), wxNOT_FOUND);
     EXPECT_TRUE(Current(2).empty());
@@ -550,7 +550,7 @@ TEST_F(MeasuredValuesTest, RiserWithoutAHeightIsRefused)
 
     m_messages.Clear();
     SetHeightBox("2.8");
-    ClickAt(3500, 0);
+    ClickOver(*cad, 3500, 0);
     ASSERT_EQ(Current(2).size(), 1u);
     EXPECT_EQ(Current(2).front()->strX, "2.8");
     EXPECT_TRUE(m_messages.Shown().empty());
