@@ -34,6 +34,7 @@
 
 #include <wx/button.h>
 #include <wx/generic/msgdlgg.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -69,7 +70,7 @@ const std::vector<ExpectedRow> kRows = {
     {"照明配电箱", 1},                 // a count mark on the box
     {"LAMP", 4},                       // batch count of the lamp block
     {"立管", 3},                       // a riser 3 high, counted by its height
-    {"配线", 1.70 + 0.50 + 2.80 + 0.20},   // quick wiring box → two lamps (and the box riser)
+    {"配线", 1.70 + 0.50 + 2.80 + 0.20},   // quick wiring box → two lamps (the box riser and the wires are added on the way)
 };
 
 // The number a formula gives: what follows its last "=", or else the
@@ -534,8 +535,11 @@ TEST_F(TakeoffPathTest, AnInstallationPlanIsMeasuredAddedRecalculatedUndoneExpor
         wiring->Move(m_mainFrame->GetScreenRect().GetRight() - wiring->GetSize().x,
                      m_mainFrame->GetScreenRect().GetBottom() - wiring->GetSize().y);
         testsupport::RunEventLoopFor(100ms);
-        // The circuit rises from the box by the riser height the settings give.
+        // The circuit rises from the box by the riser height the settings
+        // give, and carries the wires the user sets in the tool's window.
         rows.back().quantity += FormulaValue(cad->strLiguanPdx).value_or(0);
+        testsupport::FindControl<wxSpinCtrl>(wiring, ordaline::wiring::CWiringDlg::IDC_LINECOUNT)->SetValue(2);
+        rows.back().quantity *= 2;
         const std::size_t before = P().pTable->listRow.size();
         ClickAt(box);
         ClickAt({2000, 3200});
