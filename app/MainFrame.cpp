@@ -83,7 +83,7 @@ std::set<int>& BuiltCommands()
                           cmd::ID_ONLINE_SUPPORT,     cmd::ID_PATH_SETTINGS,
                           cmd::ID_MY_DOCUMENTS,       cmd::ID_CONTACT,
                           cmd::ID_CLOSE_CHILD,        cmd::ID_CLOSE_DRAWING,
-                          cmd::ID_VERSION_UPGRADE};
+                          cmd::ID_VERSION_UPGRADE,    cmd::ID_NEW_PROJECT};
         for (int look = cmd::kFirstLook; look <= cmd::kLastLook; ++look)
             ids.insert(look);
         return ids;

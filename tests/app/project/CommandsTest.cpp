@@ -194,11 +194,16 @@ TEST_F(CommandsTest, TheFileMenuMakesAProjectOfTheChosenTypeWhoseLabelSurvivesAR
         wxMenuItem* item = menus->GetMenu(0)->FindItem(cmd::MenuId(cmd::ID_NEW_PROJECT));
         ASSERT_NE(item, nullptr) << "文件 > 新建工程";
         EXPECT_EQ(platform::ToUtf8(item->GetItemLabel()), "新建工程(&N)...");
+        // Enabled as the frame decides when the menu opens.
+        menus->GetMenu(0)->UpdateUI(m_mainFrame);
+        EXPECT_TRUE(item->IsEnabled()) << "文件 > 新建工程 is greyed";
     }
     auto& bar = m_mainFrame->GetMainToolBar();
     const int button = bar.CommandToIndex(cmd::ID_NEW_PROJECT);
     ASSERT_GE(button, 0);
     EXPECT_TRUE(bar.IsButtonVisible(button)) << "shown while the project manager is the window";
+    testsupport::RunEventLoopFor(100ms);   // the bar's buttons follow the frame on idle
+    EXPECT_TRUE(bar.GetBar()->GetToolEnabled(cmd::ID_NEW_PROJECT)) << "the 新建工程 button is greyed";
 
     const fs::path work = Folder() / "work";
     fs::create_directories(work);
