@@ -22,6 +22,7 @@
 
 #include <wx/artprov.h>
 #include <wx/combobox.h>
+#include <wx/grid.h>
 
 #include <algorithm>
 #include <wx/propgrid/propgrid.h>

@@ -4,6 +4,7 @@
 #include "platform/Worker.h"
 
 #include <wx/app.h>
+#include <wx/msgdlg.h>  // before the generic box, which derives from its base
 #include <wx/generic/msgdlgg.h>
 
 #include <future>

@@ -6,6 +6,7 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 
+#include <wx/msgdlg.h>  // before the generic box, which derives from its base
 #include <wx/generic/msgdlgg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>

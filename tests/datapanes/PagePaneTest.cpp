@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/grid.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/toolbar.h>
 

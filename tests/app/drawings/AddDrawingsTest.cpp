@@ -14,6 +14,7 @@
 #include "platform/ProgramFolder.h"
 #include "Ordaline/CadModel.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/image.h>
 

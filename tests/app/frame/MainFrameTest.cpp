@@ -23,6 +23,7 @@
 #include <wx/dcmemory.h>
 #include <wx/fileconf.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>

@@ -12,6 +12,7 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 #include <mutex>
 

@@ -33,6 +33,7 @@
 #include "support/WorkbookReader.h"
 
 #include <wx/button.h>
+#include <wx/msgdlg.h>  // before the generic box, which derives from its base
 #include <wx/generic/msgdlgg.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>

@@ -23,6 +23,7 @@
 #include "platform/BinaryText.h"
 #include "platform/ProgramFolder.h"
 
+#include <wx/aui/auibar.h>
 #include <wx/choice.h>
 #include <wx/config.h>
 #include <wx/menu.h>

@@ -14,6 +14,7 @@
 #include "platform/BinaryText.h"
 
 #include <wx/frame.h>
+#include <wx/msgdlg.h>  // before the generic box, which derives from its base
 #include <wx/generic/msgdlgg.h>
 #include <wx/panel.h>
 #include <wx/utils.h>
