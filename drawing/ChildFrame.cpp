@@ -17,6 +17,7 @@
 #include "platform/WxText.h"
 
 #include <wx/artprov.h>
+#include <wx/aui/floatpane.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -69,6 +70,21 @@ void CCadHost::FitChildren()
     const wxSize size = GetClientSize();
     for (wxWindow* child : GetChildren())
         child->SetSize(0, 0, size.x, size.y);
+}
+
+CChildFrame* FrameOfPane(const wxWindow* pane)
+{
+    for (const wxWindow* window = pane; window;) {
+        if (auto* frame = dynamic_cast<CChildFrame*>(const_cast<wxWindow*>(window)))
+            return frame;
+        // The floating frame's owner is the window it was dragged out of.
+        const auto* floating = dynamic_cast<const wxAuiFloatingFrame*>(window);
+        if (floating && floating->GetOwnerManager())
+            window = floating->GetOwnerManager()->GetManagedWindow();
+        else
+            window = window->GetParent();
+    }
+    return nullptr;
 }
 
 CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent)

@@ -50,6 +50,11 @@ public:
 
 class CChildFrame;
 
+// The drawing window that holds `pane` (or a window inside a pane), in
+// any dock state: a floating pane lives in a frame of its own, which the
+// window's pane manager owns. Null when the window is in no drawing window.
+CChildFrame* FrameOfPane(const wxWindow* pane);
+
 // Reads the program folder's item template file (made first when missing)
 // into the frame's own library. Every opener of a drawing window calls it
 // once the window exists.
