@@ -103,7 +103,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
                                     .Caption(wxString::FromUTF8("数据添加页"))
                                     .Right()
                                     .BestSize(260, 260)
-                                    .CloseButton(true)
+                                    .CloseButton(false)
                                     .Icon(wxArtProvider::GetBitmap(wxART_LIST_VIEW, wxART_MENU)));
     m_wndOutput = new COutputWnd(this, 149);
     m_aui.AddPane(m_wndOutput, wxAuiPaneInfo()
@@ -113,7 +113,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
                                    .Row(0)
                                    .Position(0)
                                    .BestSize(100, 260)
-                                   .CloseButton(true)
+                                   .CloseButton(false)
                                    .Icon(wxArtProvider::GetBitmap(wxART_REPORT_VIEW, wxART_MENU)));
     m_wndJisuanshi = new CJisuanshiShow(this, 220);
     m_aui.AddPane(m_wndJisuanshi, wxAuiPaneInfo()
@@ -124,6 +124,21 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
                                       .Position(1)
                                       .BestSize(180, 260)
                                       .CloseButton(true));
+    // The data-add page and the data table cannot be closed, for nothing
+    // shows them again: they have no close box, and a floating one refuses
+    // the close its own frame is asked for.
+    Bind(wxEVT_AUI_PANE_CLOSE, [this](wxAuiManagerEvent& event) {
+        const wxAuiPaneInfo* pane = event.GetPane();
+        if (!pane || (pane->window != m_wndAddPage && pane->window != m_wndOutput)) {
+            event.Skip();
+            return;
+        }
+        // The event answers CanVeto() only once vetoed; a close that cannot
+        // be refused is let through.
+        event.Veto();
+        if (!event.CanVeto())
+            event.Veto(false);
+    });
     // The data table takes three quarters of the bottom row, the formula pane the rest.
     m_aui.GetPane(m_wndOutput).dock_proportion = 300000;
     m_aui.GetPane(m_wndJisuanshi).dock_proportion = 100000;

@@ -593,5 +593,22 @@ TEST_F(AddDataPanesTest, AFloatingPageAndTableAddAndNumberRowsAndRefreshAsDocked
                                                  "4 镀锌钢管", "5 焊接钢管"}));
 }
 
+TEST_F(AddDataPanesTest, ThePageAndTheTableStayOpenDockedOrFloating)
+{
+    for (wxWindow* pane : {static_cast<wxWindow*>(page), static_cast<wxWindow*>(table)}) {
+        SCOPED_TRACE(pane->GetName());
+        EXPECT_FALSE(Docks().GetPane(pane).HasCloseButton());
+        Float(pane);
+        auto* floating = dynamic_cast<wxAuiFloatingFrame*>(pane->GetParent());
+        ASSERT_NE(floating, nullptr);
+        EXPECT_FALSE(floating->HasFlag(wxCLOSE_BOX));
+        // The window manager's close (Alt+F4) of the pane's frame.
+        floating->Close();
+        testsupport::RunEventLoopFor(50ms);
+        EXPECT_TRUE(Docks().GetPane(pane).IsShown());
+        EXPECT_TRUE(pane->IsShownOnScreen());
+    }
+}
+
 }  // namespace
 }  // namespace managertest
