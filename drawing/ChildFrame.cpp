@@ -4,6 +4,8 @@
 #include "app/frame/CommandIds.h"
 #include "app/frame/MainToolBar.h"
 #include "app/frame/MenuResources.h"
+#include "app/manager/TreeNodes.h"
+#include "app/manager/WindowOpeners.h"
 #include "Ordaline/DrawingEvent.h"
 #include "Ordaline/Records.h"
 #include "drawing/JisuanshiShow.h"
@@ -16,13 +18,17 @@
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 
+#include <wx/accel.h>
 #include <wx/artprov.h>
 #include <wx/aui/floatpane.h>
+#include <wx/grid.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 namespace {
 
@@ -41,6 +47,8 @@ constexpr int kDrawingButtons[] = {
 // no other way to them; a decoration project does without.
 constexpr int kInstallationButtons[] = {32927, 32929, 32932, 32933, 37306, 32991, 32934, 32935, 32936};
 constexpr const char* kDecorationProject = "装修";
+constexpr int kAddDataCommand = 33023;       // 添加数据到工程
+constexpr int kSummaryViewCommand = 37257;   // 切换到汇总表视图
 constexpr int kTutorialPosition = 72;
 
 bool Holds(const int* first, const int* last, int id)
@@ -163,6 +171,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     BindElementEditCommands();
     BindSplitCommands();
     BindDrawingSwitchCommands();
+    BindKeys();
     Bind(wxEVT_ACTIVATE, &CChildFrame::OnChildActivate, this);
 }
 
@@ -273,15 +282,82 @@ void CChildFrame::BindFrameCommands()
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (m_wndAddPage)
             m_wndAddPage->OnAddDataToProject();
-    }, 33023);
+    }, kAddDataCommand);
     // 设置功能: the settings window with the drawing window's pages.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSettingsWindow(this, this); }, 32939);
-    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940, 37498, 33023, 32939});
+    // 切换到汇总表视图: the project's summary window, opened or brought forward.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (COrdaline* control = GetCadControl()) {
+            control->m_bFrameCommandFlag = 0;
+            if (control->m_iPasteState == 1)
+                return;
+        }
+        CVeltranoView* view = DrawingView();
+        if (!view || !view->m_pProject || !view->m_pProject->pTable)
+            return;
+        // The window made now is filled as it opens; one brought forward
+        // asks for its refresh itself.
+        CVeltranoApp& app = wxGetApp();
+        app.m_iTableRefreshFlag = 0;
+        OpenTableWindow(app.GetMainFrame(), view->m_pProject->pTable.get(), kSummaryTable);
+    }, kSummaryViewCommand);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        const CVeltranoView* view = DrawingView();
+        event.Enable(view && view->m_pProject && view->m_pProject->pTable);
+    }, kSummaryViewCommand);
+    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940, 37498, 33023, 32939, kSummaryViewCommand});
+}
+
+bool CChildFrame::FocusKeepsEnter() const
+{
+    const wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || !IsDescendant(const_cast<wxWindow*>(focus)))
+        return false;
+    // A one-line box takes Enter as its own end: a cell's editor, a find box.
+    if (dynamic_cast<const wxTextEntry*>(focus)) {
+        const auto* text = dynamic_cast<const wxTextCtrl*>(focus);
+        if (!text || !text->IsMultiLine())
+            return true;
+    }
+    for (const wxWindow* window = focus; window && window != this; window = window->GetParent())
+        if (const auto* grid = dynamic_cast<const wxGrid*>(window); grid && grid->IsCellEditControlShown())
+            return true;
+    // On the canvas Enter first finishes the element being drawn.
+    COrdaline* control = GetCadControl();
+    if (control && (focus == control || control->IsDescendant(const_cast<wxWindow*>(focus)))) {
+        std::lock_guard lock(control->m_csData);
+        return !control->m_listTempPoints.empty();
+    }
+    return false;
+}
+
+void CChildFrame::BindKeys()
+{
+    // Enter is 添加数据到工程 wherever the window with the focus does not
+    // use it itself; there the key goes on to that window.
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        if (FocusKeepsEnter()) {
+            event.Skip();
+            return;
+        }
+        wxCommandEvent add(wxEVT_MENU, kAddDataCommand);
+        add.SetEventObject(this);
+        GetEventHandler()->ProcessEvent(add);
+    }, m_iEnterKeyCommand);
+    wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F2, 32922},       {wxACCEL_NORMAL, WXK_F3, 32924},
+                                 {wxACCEL_NORMAL, WXK_F4, 32925},       {wxACCEL_NORMAL, WXK_F5, 37357},
+                                 {wxACCEL_NORMAL, WXK_F6, 32928},       {wxACCEL_NORMAL, WXK_F7, 32931},
+                                 {wxACCEL_CTRL, 'F', 32937},            {wxACCEL_ALT, 'X', 37348},
+                                 {wxACCEL_CTRL, 'E', 37314},            {wxACCEL_CTRL, 'B', 37364},
+                                 {wxACCEL_NORMAL, WXK_RETURN, m_iEnterKeyCommand},
+                                 {wxACCEL_NORMAL, WXK_NUMPAD_ENTER, m_iEnterKeyCommand}};
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 }
 
 CChildFrame::~CChildFrame()
 {
     m_aui.UnInit();
+    wxWindow::UnreserveControlId(m_iEnterKeyCommand);
 }
 
 void LoadItemTemplateFile(CChildFrame& frame)

@@ -1,7 +1,7 @@
 // 添加工程量 (33023): the page and the current measurement become a row
 // with its related-item rows, stored whole or not at all, and one undo step;
 // related items added to an existing row; the D value from the libraries;
-// the page and the table floated out of the window.
+// the page and the table floated, and the window's Enter key.
 #include "app/manager/RowsWindowFixture.h"
 #include "app/VeltranoApp.h"
 #include "calc/IncrementVariables.h"
@@ -608,6 +608,69 @@ TEST_F(AddDataPanesTest, ThePageAndTheTableStayOpenDockedOrFloating)
         EXPECT_TRUE(Docks().GetPane(pane).IsShown());
         EXPECT_TRUE(pane->IsShownOnScreen());
     }
+}
+
+TEST_F(AddDataPanesTest, EnterAddsTheDataWhereTheFocusedWindowDoesNotTakeTheKey)
+{
+    MeasureTwoAreas();
+    SetCell(page->m_propName, "镀锌钢管");
+    const std::size_t rows = RowCount();
+    wxUIActionSimulator keys;
+
+    // A data table cell being edited: Enter ends the edit, which is stored.
+    TableCommand(37471);   // 编辑状态
+    wxGrid* grid = table->Grid().GetWindow();
+    const long name = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("项目名称"), 1);
+    grid->SetGridCursor(static_cast<int>(table->LineOfRow(Row(11))), static_cast<int>(name));
+    grid->EnableCellEditControl();
+    ASSERT_TRUE(grid->IsCellEditControlShown());
+    auto* cell = dynamic_cast<wxTextCtrl*>(
+        wxGridCellEditorPtr(grid->GetCellEditor(grid->GetGridCursorRow(), grid->GetGridCursorCol()))->GetWindow());
+    ASSERT_NE(cell, nullptr);
+    cell->SetValue(wxString::FromUTF8("楼地面"));
+    cell->SetFocus();
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !grid->IsCellEditControlShown(); }, 3s));
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(Row(11)->strMingcheng, "楼地面");
+    EXPECT_EQ(StoredText("Row", "strMingcheng", 11), "楼地面");
+    EXPECT_EQ(RowCount(), rows);
+
+    // A cell of the page being typed into: Enter sets the cell.
+    wxPropertyGrid* cells = page->PropertyGrid();
+    cells->SelectProperty(page->m_propLocation, true);
+    auto* box = dynamic_cast<wxTextCtrl*>(cells->GetEditorControl());
+    ASSERT_NE(box, nullptr);
+    box->SetFocus();
+    box->SelectAll();
+    keys.Text("DN25");
+    testsupport::RunEventLoopFor(50ms);
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return page->PropertyText(page->m_propLocation) == "DN25"; }, 3s));
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(RowCount(), rows);
+
+    // On the canvas Enter first ends the line being drawn, then adds.
+    cad->SetFocus();
+    keys.Char(WXK_F4);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
+    ClickOver(*cad, 0, 0);
+    ClickOver(*cad, 1000, 0);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_pCurrentMap->size() == 3; }, 3s));
+    ASSERT_FALSE(cad->m_listTempPoints.empty());
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_listTempPoints.empty(); }, 3s));
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(RowCount(), rows);
+    EXPECT_EQ(cad->m_pCurrentMap->size(), 3u);
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return RowCount() == rows + 1; }, 3s));
+    EXPECT_EQ(LastRow()->strMingcheng, "镀锌钢管");
+    EXPECT_EQ(LastRow()->strGuige, "DN25");
+    EXPECT_EQ(LastRow()->listCL.size(), 3u);
+    EXPECT_EQ(StoredText("Row", "strMingcheng", LastRow()->iCount), "镀锌钢管");
+    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 }  // namespace
