@@ -310,8 +310,9 @@ void CChildFrame::BindFrameCommands()
 
 bool CChildFrame::FocusKeepsEnter() const
 {
+    // A floating pane's frame passes its keys to this window's too.
     const wxWindow* focus = wxWindow::FindFocus();
-    if (!focus || !IsDescendant(const_cast<wxWindow*>(focus)))
+    if (!focus || FrameOfPane(focus) != this)
         return false;
     // A one-line box takes Enter as its own end: a cell's editor, a find box.
     if (dynamic_cast<const wxTextEntry*>(focus)) {

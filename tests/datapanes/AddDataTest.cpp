@@ -558,6 +558,24 @@ protected:
         bar->GetEventHandler()->ProcessEvent(click);
     }
     std::size_t RowCount() const { return view->m_pProject->pTable->listRow.size(); }
+    // The name of the data table's row typed into its cell's editor and
+    // ended with Enter, as the user does (with editing switched on).
+    void RenameWithEnter(const RowData* row, const char* name)
+    {
+        wxGrid* grid = table->Grid().GetWindow();
+        const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("项目名称"), 1);
+        grid->SetGridCursor(static_cast<int>(table->LineOfRow(row)), static_cast<int>(column));
+        grid->EnableCellEditControl();
+        ASSERT_TRUE(grid->IsCellEditControlShown());
+        auto* cell = dynamic_cast<wxTextCtrl*>(
+            wxGridCellEditorPtr(grid->GetCellEditor(grid->GetGridCursorRow(), grid->GetGridCursorCol()))->GetWindow());
+        ASSERT_NE(cell, nullptr);
+        cell->SetValue(wxString::FromUTF8(name));
+        cell->SetFocus();
+        wxUIActionSimulator().Char(WXK_RETURN);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !grid->IsCellEditControlShown(); }, 3s));
+        testsupport::RunEventLoopFor(50ms);
+    }
 };
 
 TEST_F(AddDataPanesTest, AFloatingPageAndTableAddAndNumberRowsAndRefreshAsDocked)
@@ -591,6 +609,15 @@ TEST_F(AddDataPanesTest, AFloatingPageAndTableAddAndNumberRowsAndRefreshAsDocked
     Command(frame, 32940);   // 刷新
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 地面", "3 顶棚", "3.1 清理", "3.2 找平",
                                                  "4 镀锌钢管", "5 焊接钢管"}));
+
+    // The floating frame passes Enter on to the window's keys, and a cell
+    // being edited there still keeps it.
+    MeasureTwoAreas();
+    TableCommand(37471);   // 编辑状态
+    ASSERT_NO_FATAL_FAILURE(RenameWithEnter(Row(11), "楼地面"));
+    EXPECT_EQ(StoredText("Row", "strMingcheng", 11), "楼地面");
+    EXPECT_EQ(RowCount(), 5u);
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(AddDataPanesTest, ThePageAndTheTableStayOpenDockedOrFloating)
@@ -619,19 +646,7 @@ TEST_F(AddDataPanesTest, EnterAddsTheDataWhereTheFocusedWindowDoesNotTakeTheKey)
 
     // A data table cell being edited: Enter ends the edit, which is stored.
     TableCommand(37471);   // 编辑状态
-    wxGrid* grid = table->Grid().GetWindow();
-    const long name = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("项目名称"), 1);
-    grid->SetGridCursor(static_cast<int>(table->LineOfRow(Row(11))), static_cast<int>(name));
-    grid->EnableCellEditControl();
-    ASSERT_TRUE(grid->IsCellEditControlShown());
-    auto* cell = dynamic_cast<wxTextCtrl*>(
-        wxGridCellEditorPtr(grid->GetCellEditor(grid->GetGridCursorRow(), grid->GetGridCursorCol()))->GetWindow());
-    ASSERT_NE(cell, nullptr);
-    cell->SetValue(wxString::FromUTF8("楼地面"));
-    cell->SetFocus();
-    keys.Char(WXK_RETURN);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !grid->IsCellEditControlShown(); }, 3s));
-    testsupport::RunEventLoopFor(50ms);
+    ASSERT_NO_FATAL_FAILURE(RenameWithEnter(Row(11), "楼地面"));
     EXPECT_EQ(Row(11)->strMingcheng, "楼地面");
     EXPECT_EQ(StoredText("Row", "strMingcheng", 11), "楼地面");
     EXPECT_EQ(RowCount(), rows);
