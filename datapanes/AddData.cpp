@@ -414,7 +414,7 @@ void CPropertiesWnd::AddRelatedItemRows(RowData* parent, CBu* step)
 std::string CPropertiesWnd::FindLibraryCode(const std::string& name, const std::string& location,
                                             const std::string& increment) const
 {
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     if (!frame || !frame->m_pTemplateLibrary)
         return {};
     for (const auto& [type, library] : *frame->m_pTemplateLibrary) {

@@ -177,7 +177,7 @@ void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh)
 const IncrementVariables& COutputWnd::IncrementValues() const
 {
     static const IncrementVariables kNoVariables;
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     return frame && frame->m_wndAddPage ? frame->m_wndAddPage->m_mapIncrementValues : kNoVariables;
 }
 

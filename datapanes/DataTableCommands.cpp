@@ -248,7 +248,7 @@ void COutputWnd::OnSelectGroupElements()
         cad->SetAddDataState(number);
     // The elements come into view in the part of the drawing the data-add
     // page and this pane leave free.
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     const float width = frame && frame->m_wndAddPage ? static_cast<float>(frame->m_wndAddPage->GetClientSize().x) : 0.f;
     cad->ShowFanwei(width, static_cast<float>(GetClientSize().y));
     cad->Refresh(false);

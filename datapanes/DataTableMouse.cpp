@@ -120,7 +120,7 @@ void COutputWnd::BindRowsAndMouse()
 void COutputWnd::ShowFormulaOfLine(long line)
 {
     CVeltranoView* view = View();
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     const RowData* row = RowOfLine(line);
     if (!row || !view || !view->m_pProject || !frame || !frame->m_wndJisuanshi || !view->m_wndCad ||
         !view->m_wndCad->Dissect())
@@ -136,7 +136,7 @@ void COutputWnd::OnGridRClickUp(CVuRaVOEvent& event)
     const long r = event.nRow;
     CVeltranoView* view = View();
     COrdaline* cad = view ? view->m_wndCad : nullptr;
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
     m_iRClickRow = r;
     m_iRClickColumn = event.nCol;
@@ -257,7 +257,7 @@ void COutputWnd::ToggleEditable()
 void COutputWnd::AddTickedRelatedItemsToRow()
 {
     CVeltranoView* view = View();
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     RowData* row = RowOfLine(SelectedLine());
     if (!view || !row || !frame || !frame->m_wndAddPage)
         return;
@@ -277,7 +277,7 @@ void COutputWnd::AddTickedRelatedItemsToRow()
 void COutputWnd::AddTickedRelatedItemsToTickedGroups()
 {
     CVeltranoView* view = View();
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     if (!view || !frame || !frame->m_wndAddPage)
         return;
     std::map<int, RowData*> mains;
@@ -469,7 +469,7 @@ void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
     for (int number : numbers)
         cad->SetAddDataState(number);
     if (!numbers.empty()) {
-        auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+        auto* frame = FrameOfPane(this);
         const float pageWidth =
             frame && frame->m_wndAddPage ? static_cast<float>(frame->m_wndAddPage->GetClientSize().x) : 0.0f;
         cad->ShowFanwei(pageWidth, static_cast<float>(GetClientSize().y));
@@ -599,7 +599,7 @@ void COutputWnd::ClearSelectedRowColour()
 
 void COutputWnd::OpenTableSettings()
 {
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     OpenSettingsWindow(frame ? static_cast<wxWindow*>(frame) : this, frame, 1, 1);
     Refresh(false);
 }

@@ -262,7 +262,7 @@ void COutputWnd::ShowRowColourMenu()
         return;
     wxCommandEvent command(wxEVT_MENU, cmd::CommandOfMenuId(chosen));
     command.SetEventObject(this);
-    if (wxWindow* frame = wxGetTopLevelParent(this))
+    if (CChildFrame* frame = FrameOfPane(this))
         frame->GetEventHandler()->ProcessEvent(command);
 }
 
@@ -283,7 +283,7 @@ std::vector<RowData*> COutputWnd::SelectedRows() const
 
 CVeltranoView* COutputWnd::View() const
 {
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     return frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
 }
 
@@ -648,7 +648,7 @@ void COutputWnd::ShowRowFormula(int rowId)
         return;
     m_grid.GridSelectRow(line);
     m_grid.RowSetTop(line);
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     if (!frame || !frame->m_wndJisuanshi)
         return;
     COrdaline* cad = view->m_wndCad;
@@ -662,7 +662,7 @@ void COutputWnd::ShowRowFormula(int rowId)
 
 void COutputWnd::OnToggleFormulaPane()
 {
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     if (!frame || !frame->m_wndJisuanshi)
         return;
     wxAuiPaneInfo& pane = frame->GetAuiManager().GetPane(frame->m_wndJisuanshi);

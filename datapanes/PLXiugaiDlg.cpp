@@ -179,7 +179,7 @@ void CPLXiugaiDlg::FillNormTree()
         return;
     m_iTreeFilled = 1;
     const wxTreeItemId root = m_tree->AddRoot(wxString::FromUTF8("定额数据"));
-    auto* frame = m_pOutputWnd ? dynamic_cast<CChildFrame*>(m_pOutputWnd->GetParent()) : nullptr;
+    auto* frame = FrameOfPane(m_pOutputWnd);
     if (LibraryMap* library = frame ? FrameNormLibrary(*frame) : nullptr) {
         const std::string open = "【";
         const std::string close = "】";
@@ -222,7 +222,7 @@ void CPLXiugaiDlg::OnTreeDblClk(wxTreeEvent& event)
 {
     const wxTreeItemId node = event.GetItem().IsOk() ? event.GetItem() : m_tree->GetSelection();
     const std::vector<std::string> path = PLXiugaiDlgPath(*m_tree, node);
-    auto* frame = m_pOutputWnd ? dynamic_cast<CChildFrame*>(m_pOutputWnd->GetParent()) : nullptr;
+    auto* frame = FrameOfPane(m_pOutputWnd);
     LibraryMap* library = frame ? FrameNormLibrary(*frame) : nullptr;
     if ((path.size() != 4 && path.size() != 5) || !library)
         return;

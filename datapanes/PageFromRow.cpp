@@ -160,7 +160,7 @@ void CPropertiesWnd::PutChildRowsAsRelatedItems(const RowData& row, bool extract
 
 void COutputWnd::FillAddPageFromRow(const RowData* row)
 {
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
     if (!row || !page)
         return;
@@ -181,7 +181,7 @@ void COutputWnd::OnExtract()
 
 void COutputWnd::OnModifySelectedRow()
 {
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     CVeltranoView* view = View();
     CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
     if (!view || !page || !view->m_pProject || !view->m_pDrawing || !view->m_wndCad || !view->m_wndCad->Dissect())

@@ -128,7 +128,7 @@ std::string CPropertiesWnd::PickedItemName(const MINGCHENG& item, const std::str
 
 FENLEI* CPropertiesWnd::TemplateProjectType() const
 {
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     if (!frame || !frame->m_pTemplateLibrary)
         return nullptr;
     auto it = frame->m_pTemplateLibrary->find("装修");

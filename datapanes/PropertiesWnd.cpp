@@ -612,7 +612,7 @@ void CPropertiesWnd::ApplyElementDefaults()
 
 CVeltranoView* CPropertiesWnd::View() const
 {
-    auto* frame = dynamic_cast<CChildFrame*>(GetParent());
+    auto* frame = FrameOfPane(this);
     return frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
 }
 

@@ -328,14 +328,6 @@ void CChildFrame::BindCadCommands()
     for (const auto& [id, opacity] : kOpacityCommands) built.push_back(id);
     for (int id : {32960, 37335, 37306, 32991, 37418, 37535, 37536, 37494}) built.push_back(id);
     for (int id : built) CMainFrame::MarkCommandsBuilt({id});
-
-    // Keys of the drawing window that reach these commands.
-    wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F2, 32922}, {wxACCEL_NORMAL, WXK_F3, 32924},
-                                 {wxACCEL_NORMAL, WXK_F4, 32925}, {wxACCEL_NORMAL, WXK_F5, 37357},
-                                 {wxACCEL_NORMAL, WXK_F6, 32928}, {wxACCEL_NORMAL, WXK_F7, 32931},
-                                 {wxACCEL_CTRL, 'F', 32937},      {wxACCEL_ALT, 'X', 37348},
-                                 {wxACCEL_CTRL, 'E', 37314}};
-    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include "app/frame/CommandIds.h"
 #include "app/frame/MainToolBar.h"
 #include "app/frame/MenuResources.h"
+#include "app/manager/TreeNodes.h"
+#include "app/manager/WindowOpeners.h"
 #include "Ordaline/DrawingEvent.h"
 #include "Ordaline/Records.h"
 #include "drawing/JisuanshiShow.h"
@@ -16,12 +18,17 @@
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 
+#include <wx/accel.h>
 #include <wx/artprov.h>
+#include <wx/aui/floatpane.h>
+#include <wx/grid.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 namespace {
 
@@ -40,6 +47,8 @@ constexpr int kDrawingButtons[] = {
 // no other way to them; a decoration project does without.
 constexpr int kInstallationButtons[] = {32927, 32929, 32932, 32933, 37306, 32991, 32934, 32935, 32936};
 constexpr const char* kDecorationProject = "装修";
+constexpr int kAddDataCommand = 33023;       // 添加数据到工程
+constexpr int kSummaryViewCommand = 37257;   // 切换到汇总表视图
 constexpr int kTutorialPosition = 72;
 
 bool Holds(const int* first, const int* last, int id)
@@ -71,6 +80,21 @@ void CCadHost::FitChildren()
         child->SetSize(0, 0, size.x, size.y);
 }
 
+CChildFrame* FrameOfPane(const wxWindow* pane)
+{
+    for (const wxWindow* window = pane; window;) {
+        if (auto* frame = dynamic_cast<CChildFrame*>(const_cast<wxWindow*>(window)))
+            return frame;
+        // The floating frame's owner is the window it was dragged out of.
+        const auto* floating = dynamic_cast<const wxAuiFloatingFrame*>(window);
+        if (floating && floating->GetOwnerManager())
+            window = floating->GetOwnerManager()->GetManagedWindow();
+        else
+            window = window->GetParent();
+    }
+    return nullptr;
+}
+
 CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent)
     : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, doc->GetUserReadableName())
 {
@@ -87,7 +111,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
                                     .Caption(wxString::FromUTF8("数据添加页"))
                                     .Right()
                                     .BestSize(260, 260)
-                                    .CloseButton(true)
+                                    .CloseButton(false)
                                     .Icon(wxArtProvider::GetBitmap(wxART_LIST_VIEW, wxART_MENU)));
     m_wndOutput = new COutputWnd(this, 149);
     m_aui.AddPane(m_wndOutput, wxAuiPaneInfo()
@@ -97,7 +121,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
                                    .Row(0)
                                    .Position(0)
                                    .BestSize(100, 260)
-                                   .CloseButton(true)
+                                   .CloseButton(false)
                                    .Icon(wxArtProvider::GetBitmap(wxART_REPORT_VIEW, wxART_MENU)));
     m_wndJisuanshi = new CJisuanshiShow(this, 220);
     m_aui.AddPane(m_wndJisuanshi, wxAuiPaneInfo()
@@ -108,6 +132,21 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
                                       .Position(1)
                                       .BestSize(180, 260)
                                       .CloseButton(true));
+    // The data-add page and the data table cannot be closed, for nothing
+    // shows them again: they have no close box, and a floating one refuses
+    // the close its own frame is asked for.
+    Bind(wxEVT_AUI_PANE_CLOSE, [this](wxAuiManagerEvent& event) {
+        const wxAuiPaneInfo* pane = event.GetPane();
+        if (!pane || (pane->window != m_wndAddPage && pane->window != m_wndOutput)) {
+            event.Skip();
+            return;
+        }
+        // The event answers CanVeto() only once vetoed; a close that cannot
+        // be refused is let through.
+        event.Veto();
+        if (!event.CanVeto())
+            event.Veto(false);
+    });
     // The data table takes three quarters of the bottom row, the formula pane the rest.
     m_aui.GetPane(m_wndOutput).dock_proportion = 300000;
     m_aui.GetPane(m_wndJisuanshi).dock_proportion = 100000;
@@ -132,6 +171,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     BindElementEditCommands();
     BindSplitCommands();
     BindDrawingSwitchCommands();
+    BindKeys();
     Bind(wxEVT_ACTIVATE, &CChildFrame::OnChildActivate, this);
 }
 
@@ -242,15 +282,83 @@ void CChildFrame::BindFrameCommands()
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (m_wndAddPage)
             m_wndAddPage->OnAddDataToProject();
-    }, 33023);
+    }, kAddDataCommand);
     // 设置功能: the settings window with the drawing window's pages.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSettingsWindow(this, this); }, 32939);
-    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940, 37498, 33023, 32939});
+    // 切换到汇总表视图: the project's summary window, opened or brought forward.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (COrdaline* control = GetCadControl()) {
+            control->m_bFrameCommandFlag = 0;
+            if (control->m_iPasteState == 1)
+                return;
+        }
+        CVeltranoView* view = DrawingView();
+        if (!view || !view->m_pProject || !view->m_pProject->pTable)
+            return;
+        // The window made now is filled as it opens; one brought forward
+        // asks for its refresh itself.
+        CVeltranoApp& app = wxGetApp();
+        app.m_iTableRefreshFlag = 0;
+        OpenTableWindow(app.GetMainFrame(), view->m_pProject->pTable.get(), kSummaryTable);
+    }, kSummaryViewCommand);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        const CVeltranoView* view = DrawingView();
+        event.Enable(view && view->m_pProject && view->m_pProject->pTable);
+    }, kSummaryViewCommand);
+    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940, 37498, 33023, 32939, kSummaryViewCommand});
+}
+
+bool CChildFrame::FocusKeepsEnter() const
+{
+    // A floating pane's frame passes its keys to this window's too.
+    const wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || FrameOfPane(focus) != this)
+        return false;
+    // A one-line box takes Enter as its own end: a cell's editor, a find box.
+    if (dynamic_cast<const wxTextEntry*>(focus)) {
+        const auto* text = dynamic_cast<const wxTextCtrl*>(focus);
+        if (!text || !text->IsMultiLine())
+            return true;
+    }
+    for (const wxWindow* window = focus; window && window != this; window = window->GetParent())
+        if (const auto* grid = dynamic_cast<const wxGrid*>(window); grid && grid->IsCellEditControlShown())
+            return true;
+    // On the canvas Enter first finishes the element being drawn.
+    COrdaline* control = GetCadControl();
+    if (control && (focus == control || control->IsDescendant(const_cast<wxWindow*>(focus)))) {
+        std::lock_guard lock(control->m_csData);
+        return !control->m_listTempPoints.empty();
+    }
+    return false;
+}
+
+void CChildFrame::BindKeys()
+{
+    // Enter is 添加数据到工程 wherever the window with the focus does not
+    // use it itself; there the key goes on to that window.
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        if (FocusKeepsEnter()) {
+            event.Skip();
+            return;
+        }
+        wxCommandEvent add(wxEVT_MENU, kAddDataCommand);
+        add.SetEventObject(this);
+        GetEventHandler()->ProcessEvent(add);
+    }, m_iEnterKeyCommand);
+    wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F2, 32922},       {wxACCEL_NORMAL, WXK_F3, 32924},
+                                 {wxACCEL_NORMAL, WXK_F4, 32925},       {wxACCEL_NORMAL, WXK_F5, 37357},
+                                 {wxACCEL_NORMAL, WXK_F6, 32928},       {wxACCEL_NORMAL, WXK_F7, 32931},
+                                 {wxACCEL_CTRL, 'F', 32937},            {wxACCEL_ALT, 'X', 37348},
+                                 {wxACCEL_CTRL, 'E', 37314},            {wxACCEL_CTRL, 'B', 37364},
+                                 {wxACCEL_NORMAL, WXK_RETURN, m_iEnterKeyCommand},
+                                 {wxACCEL_NORMAL, WXK_NUMPAD_ENTER, m_iEnterKeyCommand}};
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 }
 
 CChildFrame::~CChildFrame()
 {
     m_aui.UnInit();
+    wxWindow::UnreserveControlId(m_iEnterKeyCommand);
 }
 
 void LoadItemTemplateFile(CChildFrame& frame)

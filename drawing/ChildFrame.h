@@ -50,6 +50,11 @@ public:
 
 class CChildFrame;
 
+// The drawing window that holds `pane` (or a window inside a pane), in
+// any dock state: a floating pane lives in a frame of its own, which the
+// window's pane manager owns. Null when the window is in no drawing window.
+CChildFrame* FrameOfPane(const wxWindow* pane);
+
 // Reads the program folder's item template file (made first when missing)
 // into the frame's own library. Every opener of a drawing window calls it
 // once the window exists.
@@ -131,8 +136,13 @@ private:
     // to the top, else this window switches to it after the questions the
     // close asks; a tool window that is shown keeps the drawing.
     void OnDrawingBox(wxCommandEvent& event);
-    // Closing, the pane layout file, the notebook and the keys.
+    // Closing, the pane layout file, the notebook, the key forward to the
+    // drawing and 切换到汇总表视图.
     void BindFrameCommands();
+    // The window's keys (its accelerator table).
+    void BindKeys();
+    // Whether the focused window of this window uses Enter itself.
+    bool FocusKeepsEnter() const;
     // 撤销 and 重复, enabled by m_iUndoEnabled and m_iRedoEnabled (UndoReplay.cpp).
     void BindUndoCommands();
     // 退出: asks about a pending measurement or a row taken out for change.
@@ -143,6 +153,9 @@ private:
     // The main toolbar shows the drawing window's buttons.
     void OnChildActivate(wxActivateEvent& event);
 
+    // The command of the Enter key, which is 添加数据到工程 only where the
+    // focused window does not use the key.
+    const int m_iEnterKeyCommand = wxWindow::NewControlId();
     CDockManager m_aui;
     // Whether the docks were sized for the frame's own size.
     bool m_bDocksSized = false;

@@ -100,19 +100,10 @@ CJisuanshiShow::CJisuanshiShow(wxWindow* parent, int id) : wxPanel(parent, id)
     SetSizer(sizer);
 }
 
-CChildFrame* CJisuanshiShow::Frame() const
-{
-    // A floating pane lives in a frame of its own whose parent is the window.
-    for (wxWindow* window = GetParent(); window; window = window->GetParent())
-        if (auto* frame = dynamic_cast<CChildFrame*>(window))
-            return frame;
-    return nullptr;
-}
-
 wxString CJisuanshiShow::BuildFormulaText(const Project& project, const calc::ElementMap& elements,
                                           const RowData& row)
 {
-    CChildFrame* frame = Frame();
+    CChildFrame* frame = FrameOfPane(this);
     if (!frame || !frame->m_wndOutput)
         return {};
     const bool describe = wxGetApp().AppSettings.m_setCeliang.iMiaoshu == 1;
@@ -125,7 +116,7 @@ wxString CJisuanshiShow::BuildFormulaText(const Project& project, const calc::El
 
 void CJisuanshiShow::ClearFormula()
 {
-    if (CChildFrame* frame = Frame(); frame && frame->m_wndOutput)
+    if (CChildFrame* frame = FrameOfPane(this); frame && frame->m_wndOutput)
         frame->m_wndOutput->m_listFormulaSpans.clear();
     m_wndText->ChangeValue(wxString());
 }
@@ -144,7 +135,7 @@ void CJisuanshiShow::HighlightSpan(const JISUANSHI_WEIZHI& span, bool caretAtEnd
 
 void CJisuanshiShow::HighlightElementFormula(int element)
 {
-    CChildFrame* frame = Frame();
+    CChildFrame* frame = FrameOfPane(this);
     auto* view = frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
     COrdaline* cad = view ? view->m_wndCad : nullptr;
     if (!cad || !frame->m_wndOutput)
@@ -184,7 +175,7 @@ void CJisuanshiShow::LocateElementFromFormula()
     m_wndText->GetSelection(&start, &end);
     if (start < 0 || end < 0 || start == end)
         return;
-    CChildFrame* frame = Frame();
+    CChildFrame* frame = FrameOfPane(this);
     auto* view = frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
     COrdaline* cad = view ? view->m_wndCad : nullptr;
     if (!cad || !frame->m_wndOutput)

@@ -75,8 +75,6 @@ public:
     wxTextCtrl* FormulaText() const { return m_wndText; }
 
 private:
-    // The drawing window that holds the pane, docked or floating.
-    CChildFrame* Frame() const;
     // The span in the highlight format, the caret at its end or its start.
     void HighlightSpan(const JISUANSHI_WEIZHI& span, bool caretAtEnd);
     void OnTextLeftUp(wxMouseEvent& event);

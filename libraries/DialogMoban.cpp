@@ -36,7 +36,7 @@ CDialogMoban::CDialogMoban(CPropertiesWnd* page) : CTemplateEditorDialog(page, I
 
 LibraryMap* CDialogMoban::Library() const
 {
-    auto* frame = m_pOwnerPage ? dynamic_cast<CChildFrame*>(m_pOwnerPage->GetParent()) : nullptr;
+    auto* frame = FrameOfPane(m_pOwnerPage);
     return frame ? frame->m_pTemplateLibrary.get() : nullptr;
 }
 

@@ -1,18 +1,27 @@
 // 添加工程量 (33023): the page and the current measurement become a row
 // with its related-item rows, stored whole or not at all, and one undo step;
-// related items added to an existing row; the D value from the libraries.
+// related items added to an existing row; the D value from the libraries;
+// the page and the table floated, and the window's Enter key.
 #include "app/manager/RowsWindowFixture.h"
 #include "app/VeltranoApp.h"
 #include "calc/IncrementVariables.h"
 #include "datapanes/PropertiesWnd.h"
+#include "drawing/ChildFrame.h"
 #include "datapanes/Xgx.h"
 #include "libraries/LibraryRecords.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/TableFill.h"
 
+#include <wx/aui/floatpane.h>
+#include <wx/aui/framemanager.h>
 #include <wx/datetime.h>
+#include <wx/grid.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <memory>
@@ -525,6 +534,158 @@ TEST_F(AddDataTest, RelatedItemsJoinAnExistingRowAndTheStepTakesThemBack)
     EXPECT_EQ(floor.listChild.size(), 2u);
     EXPECT_EQ(remembered(), 1);
     EXPECT_EQ(Query("SELECT COUNT(*) FROM XiangguanxiangAdded WHERE strName='保温'"), std::set<int>{1});
+}
+
+// Pane plumbing: the page and the table floated out of the window, as a
+// drag of their captions does, and the Enter key of the window.
+class AddDataPanesTest : public AddDataTest {
+protected:
+    wxAuiManager& Docks() const { return frame->GetAuiManager(); }
+    // The pane floated, as a drag of its caption leaves it.
+    void Float(wxWindow* pane)
+    {
+        Docks().GetPane(pane).Float().FloatingPosition(frame->GetScreenPosition() + wxPoint(40, 40));
+        Docks().Update();
+        testsupport::RunEventLoopFor(50ms);
+    }
+    // 添加工程量, the page's own button.
+    void ClickAddButton()
+    {
+        auto* bar = dynamic_cast<wxToolBar*>(page->FindWindow(CPropertiesWnd::kAddBarId));
+        ASSERT_NE(bar, nullptr);
+        wxCommandEvent click(wxEVT_TOOL, 33023);
+        click.SetEventObject(bar);
+        bar->GetEventHandler()->ProcessEvent(click);
+    }
+    std::size_t RowCount() const { return view->m_pProject->pTable->listRow.size(); }
+    // The name of the data table's row typed into its cell's editor and
+    // ended with Enter, as the user does (with editing switched on).
+    void RenameWithEnter(const RowData* row, const char* name)
+    {
+        wxGrid* grid = table->Grid().GetWindow();
+        const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("项目名称"), 1);
+        grid->SetGridCursor(static_cast<int>(table->LineOfRow(row)), static_cast<int>(column));
+        grid->EnableCellEditControl();
+        ASSERT_TRUE(grid->IsCellEditControlShown());
+        auto* cell = dynamic_cast<wxTextCtrl*>(
+            wxGridCellEditorPtr(grid->GetCellEditor(grid->GetGridCursorRow(), grid->GetGridCursorCol()))->GetWindow());
+        ASSERT_NE(cell, nullptr);
+        cell->SetValue(wxString::FromUTF8(name));
+        cell->SetFocus();
+        wxUIActionSimulator().Char(WXK_RETURN);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !grid->IsCellEditControlShown(); }, 3s));
+        testsupport::RunEventLoopFor(50ms);
+    }
+};
+
+TEST_F(AddDataPanesTest, AFloatingPageAndTableAddAndNumberRowsAndRefreshAsDocked)
+{
+    Float(page);
+    Float(table);
+    for (wxWindow* pane : {static_cast<wxWindow*>(page), static_cast<wxWindow*>(table)}) {
+        ASSERT_NE(dynamic_cast<wxAuiFloatingFrame*>(pane->GetParent()), nullptr);
+        EXPECT_EQ(FrameOfPane(pane), frame);
+    }
+    const int counter = Counter();
+    for (const char* name : {"镀锌钢管", "焊接钢管"}) {
+        SCOPED_TRACE(name);
+        MeasureTwoAreas();
+        ASSERT_EQ(page->FormulaText()->GetValue(), "10.00+5.50=15.50");
+        SetCell(page->m_propName, name);
+        ASSERT_NO_FATAL_FAILURE(ClickAddButton());
+        EXPECT_TRUE(m_messages.Texts().empty());
+        EXPECT_EQ(LastRow()->strMingcheng, name);
+        EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    }
+    ASSERT_EQ(RowCount(), 5u);
+    const auto& rows = view->m_pProject->pTable->listRow;
+    for (std::size_t i : {3u, 4u}) {
+        EXPECT_EQ(rows[i]->iShunxu, static_cast<int>(i) + 1);
+        EXPECT_EQ(rows[i]->iCount, counter + static_cast<int>(i) - 2);
+        EXPECT_EQ(StoredText("Row", "iShunxu", rows[i]->iCount), std::to_string(i + 1));
+        EXPECT_EQ(StoredText("Row", "strGong", rows[i]->iCount), "10.00+5.50=15.50");
+    }
+    EXPECT_EQ(Undo().size(), 2u);
+    Command(frame, 32940);   // 刷新
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 地面", "3 顶棚", "3.1 清理", "3.2 找平",
+                                                 "4 镀锌钢管", "5 焊接钢管"}));
+
+    // The floating frame passes Enter on to the window's keys, and a cell
+    // being edited there still keeps it.
+    MeasureTwoAreas();
+    TableCommand(37471);   // 编辑状态
+    ASSERT_NO_FATAL_FAILURE(RenameWithEnter(Row(11), "楼地面"));
+    EXPECT_EQ(StoredText("Row", "strMingcheng", 11), "楼地面");
+    EXPECT_EQ(RowCount(), 5u);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(AddDataPanesTest, ThePageAndTheTableStayOpenDockedOrFloating)
+{
+    for (wxWindow* pane : {static_cast<wxWindow*>(page), static_cast<wxWindow*>(table)}) {
+        SCOPED_TRACE(pane->GetName());
+        EXPECT_FALSE(Docks().GetPane(pane).HasCloseButton());
+        Float(pane);
+        auto* floating = dynamic_cast<wxAuiFloatingFrame*>(pane->GetParent());
+        ASSERT_NE(floating, nullptr);
+        EXPECT_FALSE(floating->HasFlag(wxCLOSE_BOX));
+        // The window manager's close (Alt+F4) of the pane's frame.
+        floating->Close();
+        testsupport::RunEventLoopFor(50ms);
+        EXPECT_TRUE(Docks().GetPane(pane).IsShown());
+        EXPECT_TRUE(pane->IsShownOnScreen());
+    }
+}
+
+TEST_F(AddDataPanesTest, EnterAddsTheDataWhereTheFocusedWindowDoesNotTakeTheKey)
+{
+    MeasureTwoAreas();
+    SetCell(page->m_propName, "镀锌钢管");
+    const std::size_t rows = RowCount();
+    wxUIActionSimulator keys;
+
+    // A data table cell being edited: Enter ends the edit, which is stored.
+    TableCommand(37471);   // 编辑状态
+    ASSERT_NO_FATAL_FAILURE(RenameWithEnter(Row(11), "楼地面"));
+    EXPECT_EQ(Row(11)->strMingcheng, "楼地面");
+    EXPECT_EQ(StoredText("Row", "strMingcheng", 11), "楼地面");
+    EXPECT_EQ(RowCount(), rows);
+
+    // A cell of the page being typed into: Enter sets the cell.
+    wxPropertyGrid* cells = page->PropertyGrid();
+    cells->SelectProperty(page->m_propLocation, true);
+    auto* box = dynamic_cast<wxTextCtrl*>(cells->GetEditorControl());
+    ASSERT_NE(box, nullptr);
+    box->SetFocus();
+    box->SelectAll();
+    keys.Text("DN25");
+    testsupport::RunEventLoopFor(50ms);
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return page->PropertyText(page->m_propLocation) == "DN25"; }, 3s));
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(RowCount(), rows);
+
+    // On the canvas Enter first ends the line being drawn, then adds.
+    cad->SetFocus();
+    keys.Char(WXK_F4);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
+    ClickOver(*cad, 0, 0);
+    ClickOver(*cad, 1000, 0);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_pCurrentMap->size() == 3; }, 3s));
+    ASSERT_FALSE(cad->m_listTempPoints.empty());
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_listTempPoints.empty(); }, 3s));
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(RowCount(), rows);
+    EXPECT_EQ(cad->m_pCurrentMap->size(), 3u);
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return RowCount() == rows + 1; }, 3s));
+    EXPECT_EQ(LastRow()->strMingcheng, "镀锌钢管");
+    EXPECT_EQ(LastRow()->strGuige, "DN25");
+    EXPECT_EQ(LastRow()->listCL.size(), 3u);
+    EXPECT_EQ(StoredText("Row", "strMingcheng", LastRow()->iCount), "镀锌钢管");
+    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The drawing window's own commands and the view's small events: closing
 // with a measurement not yet added, selecting the current elements with an
 // undo step, the element lock, the rows and the layers of the selection,
-// and the events that hand application state to the control.
+// the window's keys, the summary button, and the events that hand
+// application state to the control.
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
 #include "app/frame/MainToolBar.h"
@@ -15,7 +16,10 @@
 #include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/ProgramFolder.h"
+#include "app/VeltranoDoc.h"
+#include "tables/TableFrame.h"
 
+#include <wx/aui/auibar.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
@@ -372,6 +376,67 @@ TEST_F(DrawingFrameTest, ComboBoxLayersKeysAndPaneLayoutFile)
     std::ofstream(file) << "[Pane]\nx=1\n";
     Command(frame, 37541);
     EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+TEST_F(DrawingFrameTest, CtrlBReachesTheQuantitySplit)
+{
+    Start();
+    PlanWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project&) { return true; }, window));
+    // Under review the split refuses before it asks anything.
+    window.view->m_pProject->iShenji = 1;
+    m_messages.Clear();
+    window.cad->SetFocus();
+    wxUIActionSimulator keys;
+    keys.Char('b', wxMOD_CONTROL);
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return !m_messages.Texts().empty(); }, 3s));
+    window.view->m_pProject->iShenji = 0;
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("审核状态下不允许使用此功能！")});
+}
+
+TEST_F(DrawingFrameTest, TheSummaryButtonOpensTheProjectsSummaryWindowOnce)
+{
+    Start();
+    PlanWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project&) { return true; }, window));
+    CChildFrame* frame = window.frame;
+    CVeltranoView* view = window.view;
+    const auto tableWindows = [&] {
+        std::vector<CTableFrame*> found;
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+            if (auto* table = dynamic_cast<CTableFrame*>(child); table && !wxTheApp->IsScheduledForDestruction(table))
+                found.push_back(table);
+        return found;
+    };
+    // 切换到汇总表视图 on the main toolbar, clicked while the drawing window is in front.
+    wxAuiToolBar* tools = m_mainFrame->GetMainToolBar().GetBar();
+    const auto clickSummary = [&] {
+        frame->Activate();
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return m_mainFrame->GetActiveChild() == frame; }, 3s));
+        tools->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
+        ASSERT_TRUE(tools->GetToolEnabled(37257));
+        const wxRect rect = tools->GetToolRect(37257);
+        ASSERT_FALSE(rect.IsEmpty());
+        m_mouse.MouseMove(tools->ClientToScreen(rect.GetPosition() + rect.GetSize() / 2));
+        testsupport::RunEventLoopFor(50ms);
+        m_mouse.MouseClick();
+        testsupport::RunEventLoopFor(100ms);
+    };
+    ASSERT_NO_FATAL_FAILURE(clickSummary());
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return tableWindows().size() == 1; }, 3s));
+    CTableFrame* table = tableWindows()[0];
+    auto* document = dynamic_cast<CVeltranoDoc*>(table->GetDocument());
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->m_pTable, view->m_pProject->pTable.get());
+    EXPECT_EQ(view->m_pProject->pTable->strName, "工程量汇总表");
+    EXPECT_TRUE(table->GetTitle().StartsWith(wxString::FromUTF8("工程量汇总表")));
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return m_mainFrame->GetActiveChild() == table; }, 3s));
+
+    // Again from the drawing window: the same window comes forward.
+    ASSERT_NO_FATAL_FAILURE(clickSummary());
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return m_mainFrame->GetActiveChild() == table; }, 3s));
+    EXPECT_EQ(tableWindows(), std::vector<CTableFrame*>{table});
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 }  // namespace

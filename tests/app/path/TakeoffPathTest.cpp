@@ -282,13 +282,17 @@ protected:
             list.push_back(e);
         return list;
     }
-    // 添加工程量 from the 功能 menu: the current measurement becomes the row.
-    void AddRow(const char* name)
+    // 添加工程量 from the 功能 menu, or with Enter on the drawing: the
+    // current measurement becomes the row.
+    void AddRow(const char* name, bool withEnter = false)
     {
         SCOPED_TRACE(std::string("adding ") + name);
         EXPECT_FALSE(CurrentElements().empty()) << "nothing was measured for " << name;
         EXPECT_FALSE(page->FormulaText()->GetValue().empty()) << "the page built no formula for " << name;
-        Command(frame, 33023);
+        if (withEnter)
+            Key(WXK_RETURN);
+        else
+            Command(frame, 33023);
         EXPECT_TRUE(CurrentElements().empty()) << name << " was not added";
         ExpectNoMessages(std::string("adding ") + name);
     }
@@ -464,9 +468,8 @@ TEST_F(TakeoffPathTest, AnInstallationPlanIsMeasuredAddedRecalculatedUndoneExpor
         ClickAt({0, 0});
         ClickAt({3600, 0});
         ClickAt({3600, 2400});
-        Key(WXK_RETURN);
         EXPECT_EQ(CurrentElements().size(), 2u);
-        AddRow("墙面");
+        AddRow("墙面", true);
     }
     {
         SCOPED_TRACE("three-point arc over the door swing");
