@@ -33,7 +33,7 @@ void RegisterMeasuredValueEvents(DrawingEventTable& table);  // MeasuredValues.c
 void RegisterSelectionEvents(DrawingEventTable& table);      // SelectionDisplay.cpp: 1, 160, 165, 318, 505, 506, 526, 601, 651
 void RegisterViewEvents(DrawingEventTable& table);           // ViewEvents.cpp: 0, 149–151, 161, 200, 201, 206, 303–307, 501, 502, 509, 525, 653, 888
 void RegisterElementEvents(DrawingEventTable& table);        // ElementEvents.cpp: 3, 182
-void RegisterRowEvents(DrawingEventTable& table);            // RowEvents.cpp: 32, 159, 192–195, 202–204, 300, 308, 309, 312, 313, 602
+void RegisterRowEvents(DrawingEventTable& table);            // RowEvents.cpp: 32, 159, 192–195, 202–204, 300, 308, 309, 312, 313, 602, 604
 void RegisterElementEditEvents(DrawingEventTable& table);    // ElementEdits.cpp: 30, 317
 void RegisterBreakEvents(DrawingEventTable& table);          // BreakElements.cpp: 510
 void RegisterSplitEvents(DrawingEventTable& table);          // SplitQuantities.cpp: 600

@@ -1,7 +1,7 @@
 // The view's handlers that store what the control changed or made: an
 // element it changed (32), rows it recomputes (159, 602), pipe entries
 // (192–195), new elements and rows (202–204, 308, 309, 312), a selection it
-// moved (300) and the row counter (313).
+// moved (300), the row counter (313) and the table shown again (604).
 //
 // Each event's writes are one transaction. Rows, counters, the element map
 // and the data table change only once it committed; what a handler has to
@@ -407,6 +407,11 @@ void RegisterRowEvents(DrawingEventTable& table)
                                 store.Access_UpdataProjieRowCount(db, counter);
                             }))
             return;
+        if (COutputWnd* output = RowEventsTable(view))
+            output->RefreshDataTable();
+    });
+    // Rows the control changed after they were shown: the table only.
+    table.Add(604, [](CVeltranoView& view, std::intptr_t) {
         if (COutputWnd* output = RowEventsTable(view))
             output->RefreshDataTable();
     });

@@ -9,6 +9,7 @@
 #include "Ordaline/control/Ordaline.h"
 #include "platform/WxText.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -107,8 +109,16 @@ AttributeBox::AttributeBox(wxWindow* parent, COrdaline& ctl)
     m_grid->Append(new wxStringProperty(wxString::FromUTF8("项目位置"), kRowLocation))
         ->ChangeFlag(wxPG_PROP_READONLY, true);
     sizer->Add(m_grid, 1, wxEXPAND);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     m_autoShow = new wxCheckBox(this, IDC_AUTO_SHOW, wxString::FromUTF8("自动显示"));
-    sizer->Add(m_autoShow, 0, wxALL, FromDIP(4));
+    bottom->Add(m_autoShow, 1, wxALIGN_CENTER_VERTICAL);
+    auto* measure = new wxButton(this, IDC_MEASURE_X, wxString::FromUTF8("X值取长度"));
+    measure->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        MeasureIntoX();
+        Fill();
+    });
+    bottom->Add(measure);
+    sizer->Add(bottom, 0, wxEXPAND | wxALL, FromDIP(4));
     SetSizerAndFit(sizer);
 
     m_grid->Bind(wxEVT_PG_CHANGED, &AttributeBox::OnChanged, this);
@@ -225,7 +235,38 @@ void AttributeBox::Apply(const std::string& member, const std::string& text)
             ++key;
         }
     }
-    if (record->entries.empty())
+    HandOver(std::move(record));
+}
+
+void AttributeBox::MeasureIntoX()
+{
+    const std::vector<CCeliangLine*> selected = SelectionOf(m_ctl);
+    auto record = std::make_unique<ElementEditRecord>();
+    record->strAttribute = "strX";
+    int key = 0;
+    for (CCeliangLine* e : selected) {
+        if (e->iFlag != 0 && e->iFlag != 1)
+            continue;
+        // The view measures a copy: no element holds a value before the edit is made.
+        CCeliangLine probe = *e;
+        m_ctl.Send(315, reinterpret_cast<std::intptr_t>(&probe));
+        std::lock_guard lock(m_ctl.m_csData);
+        // An element the scale cannot measure keeps its value.
+        if (probe.strX.empty() || probe.strX == e->strX)
+            continue;
+        auto entry = std::make_unique<ElementEditEntry>();
+        entry->strOld = e->strX;
+        entry->strNew = probe.strX;
+        entry->pElement = e;
+        e->strX = probe.strX;
+        record->entries.emplace(key++, std::move(entry));
+    }
+    HandOver(std::move(record));
+}
+
+void AttributeBox::HandOver(std::unique_ptr<ElementEditRecord> record)
+{
+    if (!record || record->entries.empty())
         return;
     m_ctl.Refresh(false);
     m_ctl.SendHandOver(30, reinterpret_cast<std::intptr_t>(record.release()), DisposePayload<ElementEditRecord>);

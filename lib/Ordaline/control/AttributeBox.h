@@ -6,9 +6,11 @@
 
 #include <wx/frame.h>
 
+#include <memory>
 #include <string>
 
 class COrdaline;
+struct ElementEditRecord;
 class wxCheckBox;
 class wxPropertyGrid;
 class wxPropertyGridEvent;
@@ -17,7 +19,7 @@ namespace ordaline {
 
 class AttributeBox : public wxFrame {
 public:
-    enum ControlId { IDC_GRID = 1001, IDC_AUTO_SHOW = 1002 };
+    enum ControlId { IDC_GRID = 1001, IDC_AUTO_SHOW = 1002, IDC_MEASURE_X = 1003 };
 
     AttributeBox(wxWindow* parent, COrdaline& ctl);
 
@@ -39,6 +41,12 @@ private:
     // view evaluates the evaluated values first (509), the elements change
     // and the view gets the edit (30).
     void Apply(const std::string& member, const std::string& text);
+    // "X值取长度": each selected line or arc takes its measured length as
+    // its X value, measured by the view (315) on a copy; the view gets the
+    // edit (30).
+    void MeasureIntoX();
+    // Hands a made edit to the view, unless it changed nothing.
+    void HandOver(std::unique_ptr<ElementEditRecord> record);
 
     COrdaline& m_ctl;
     wxPropertyGrid* m_grid = nullptr;

@@ -31,5 +31,6 @@ target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/WiringRoute.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WiringOperations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CountingOperations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ItemPicker.cpp
 )
 target_link_libraries(Ordaline PUBLIC PkgConfig::GDKPIXBUF)

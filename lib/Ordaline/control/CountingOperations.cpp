@@ -11,12 +11,14 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/CadParts.h"
+#include "Ordaline/control/ItemPicker.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -25,6 +27,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -326,17 +329,30 @@ std::vector<CadPoint> CountTexts(const DissectCadFile& d, const std::string& tex
 
 // ---- the text dialog ------------------------------------------------------------------
 
-CDialogCountText::CDialogCountText(wxWindow* parent, const wxString& text)
+CDialogCountText::CDialogCountText(wxWindow* parent, COrdaline& ctl, const wxString& text)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8("根据输入文字数数量"))
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("文字：")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    auto* fields = new wxFlexGridSizer(2, 6, 6);
+    fields->AddGrowableCol(1);
+    const auto addField = [&](const char* label, wxWindow* field) {
+        fields->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL);
+        fields->Add(field, 1, wxEXPAND);
+    };
     m_pText = new wxTextCtrl(this, IDC_TEXT, text, wxDefaultPosition, wxSize(ConvertDialogToPixels(wxSize(140, 0)).x, -1));
-    row->Add(m_pText, 1, wxEXPAND);
-    sizer->Add(row, 0, wxEXPAND | wxALL, 10);
+    addField("文字：", m_pText);
+    m_pItem = new wxComboBox(this, IDC_ITEM);
+    addField("项目名称：", m_pItem);
+    m_pLocation = new wxComboBox(this, IDC_LOCATION);
+    addField("项目位置：", m_pLocation);
+    // A count is in pieces unless the chosen item says otherwise.
+    m_pUnit = new wxTextCtrl(this, IDC_UNIT, wxString::FromUTF8("个"));
+    addField("单位：", m_pUnit);
+    sizer->Add(fields, 0, wxEXPAND | wxALL, 10);
     m_pContains = new wxCheckBox(this, IDC_CONTAINS, wxString::FromUTF8("包含"));
     sizer->Add(m_pContains, 0, wxLEFT | wxRIGHT, 10);
+    m_picker = std::make_unique<ItemPicker>(ctl, *m_pItem, *m_pLocation, nullptr, m_pUnit);
+    m_picker->Fill(305);
     sizer->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(sizer);
     platform::CentreOnOwner(*this);
@@ -344,9 +360,14 @@ CDialogCountText::CDialogCountText(wxWindow* parent, const wxString& text)
     m_pText->SelectAll();
 }
 
+CDialogCountText::~CDialogCountText() = default;
+
 bool CDialogCountText::TransferDataFromWindow()
 {
     m_strText = m_pText->GetValue();
+    m_strItemName = m_pItem->GetValue().Strip(wxString::both);
+    m_strLocation = m_pLocation->GetValue().Strip(wxString::both);
+    m_strUnit = m_pUnit->GetValue().Strip(wxString::both);
     m_bContains = m_pContains->GetValue();
     return true;
 }
@@ -613,7 +634,7 @@ void COrdaline::ShushuliangWidthText()
             continue;
         break;
     }
-    CDialogCountText dialog(wxGetTopLevelParent(this), prefill);
+    CDialogCountText dialog(wxGetTopLevelParent(this), *this, prefill);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::string text = platform::ToUtf8(dialog.m_strText.Strip(wxString::both));
@@ -621,8 +642,9 @@ void COrdaline::ShushuliangWidthText()
     if (found.empty())
         return;
     NamedGroup group;
-    group.strItemName = text;
-    group.strUnit = kCountingUnit;
+    group.strItemName = dialog.m_strItemName.empty() ? text : platform::ToUtf8(dialog.m_strItemName);
+    group.strLocation = platform::ToUtf8(dialog.m_strLocation);
+    group.strUnit = dialog.m_strUnit.empty() ? kCountingUnit : platform::ToUtf8(dialog.m_strUnit);
     for (const CadPoint& p : found) {
         CCeliangLine* mark = ordaline::NewMark(*this, p);
         if (!mark)

@@ -9,12 +9,19 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+class COrdaline;
 class wxCheckBox;
+class wxComboBox;
 class wxTextCtrl;
+
+namespace ordaline {
+class ItemPicker;
+}
 
 namespace ordaline::counting {
 
@@ -67,19 +74,25 @@ std::map<std::string, std::vector<CadPoint>> CountBlocks(const DissectCadFile& d
 std::vector<CadPoint> CountTexts(const DissectCadFile& d, const std::string& text, bool contains,
                                  double tolerance);
 
-// Asks the text to count, prefilled, and whether a text holding it counts too.
+// Asks the text to count, prefilled, and whether a text holding it counts
+// too; the row's item name (the common items counted in pieces, 305), its
+// location (the item's templates, 306) and unit (306, 307) may be chosen.
 class CDialogCountText : public wxDialog {
 public:
-    enum ControlId { IDC_TEXT = 1001, IDC_CONTAINS = 1002 };
-    CDialogCountText(wxWindow* parent, const wxString& text);
-    // After ShowModal() returned wxID_OK.
-    wxString m_strText;
+    enum ControlId { IDC_TEXT = 1001, IDC_CONTAINS = 1002, IDC_ITEM = 1003, IDC_LOCATION = 1004, IDC_UNIT = 1005 };
+    CDialogCountText(wxWindow* parent, COrdaline& ctl, const wxString& text);
+    ~CDialogCountText() override;
+    // After ShowModal() returned wxID_OK; an empty item name is the text's.
+    wxString m_strText, m_strItemName, m_strLocation, m_strUnit;
     bool m_bContains = false;
 
 private:
     bool TransferDataFromWindow() override;
     wxTextCtrl* m_pText = nullptr;
     wxCheckBox* m_pContains = nullptr;
+    wxComboBox *m_pItem = nullptr, *m_pLocation = nullptr;
+    wxTextCtrl* m_pUnit = nullptr;
+    std::unique_ptr<ItemPicker> m_picker;
 };
 
 }  // namespace ordaline::counting

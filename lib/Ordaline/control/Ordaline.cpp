@@ -192,6 +192,13 @@ void COrdaline::SendPendingRows(const std::vector<CCeliangLine*>& elements)
     m_listPendingRows.clear();
 }
 
+void COrdaline::FillItemLists(int code)
+{
+    for (auto* list : {&m_arrFenbu, &m_arrBuwei, &m_arrXitong, &m_arrZhilu, &m_arrItemNames, &m_arrLocations})
+        list->clear();
+    Send(code);
+}
+
 void COrdaline::SendLength(double dx, double dy)
 {
     const double f = m_fUnitFactor > 0 ? m_fUnitFactor : 1000;

@@ -286,6 +286,10 @@ public:
     // view with 316, the current measurement holding only `elements`; the
     // rows no view took are freed and the list is emptied.
     void SendPendingRows(const std::vector<CCeliangLine*>& elements);
+    // The lists a count (305) or length (501) tool window offers: the
+    // project's floors, rooms, systems and branches and the common items
+    // of that kind, emptied first because the view appends to them.
+    void FillItemLists(int code);
     // Code 4 while a segment is drawn: ±(L·F)² rounded, F = m_fUnitFactor,
     // negative when the segment is steeper than 45°; the view takes
     // √|v| / F as the length in drawing units.

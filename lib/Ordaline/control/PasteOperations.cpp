@@ -139,6 +139,8 @@ std::vector<ContextMenuEntry> ContextMenuEntries(COrdaline& ctl, const ToolPoint
             entries.push_back(PasteMenuEntry("项目名称", 175, "设为", text));
             entries.push_back(PasteMenuEntry("项目位置", 176, "设为", text));
             entries.push_back(PasteMenuEntry("房号", 177, "设为", text));
+            entries.push_back(PasteMenuEntry("系统", 178, "设为", text));
+            entries.push_back(PasteMenuEntry("支路", 179, "设为", text));
             entries.push_back(PasteMenuEntry("描述", 180, "设为", text));
             entries.push_back(PasteMenuEntry("选中文字生成数据行", 650));
         } else if (hit->iKind == CAD_KIND_LINE || hit->iKind == CAD_KIND_LWPOLYLINE) {

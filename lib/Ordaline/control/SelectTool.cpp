@@ -1,9 +1,13 @@
 // Mode 0, selecting measurement elements: a click picks the nearest one, a
-// drag selects by box (BoxSelectTool), a double click opens the attributes.
+// drag selects by box (BoxSelectTool), a double click opens the attributes,
+// Ctrl+double click selects the element's row.
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "Ordaline/control/PasteTools.h"
 #include "Ordaline/control/SelectionTools.h"
+
+#include <cstdint>
+#include <mutex>
 
 namespace ordaline {
 
@@ -68,8 +72,22 @@ void SelectTool::OnLeftDouble(COrdaline& ctl, const ToolPoint& p)
 {
     m_bPressed = false;
     m_box.active = false;
-    if (SelectableElementAt(ctl, p))
-        ctl.Send(149);
+    CCeliangLine* hit = nullptr;
+    {
+        std::lock_guard lock(ctl.m_csData);
+        hit = SelectableElementAt(ctl, p);
+    }
+    if (!hit)
+        return;
+    if (p.ctrl && hit->iRowNum != -1) {
+        // Ctrl+double click on an added element selects the whole row:
+        // the view appends the row's other elements and the element itself.
+        ctl.Send(526, reinterpret_cast<std::intptr_t>(hit));
+        ctl.Send(150);
+        ctl.Send(318);
+        return;
+    }
+    ctl.Send(149);
 }
 
 void SelectTool::OnRightDown(COrdaline& ctl, const ToolPoint& p)

@@ -36,7 +36,8 @@ protected:
 
 // Mode 0: a click picks the nearest element (replacing the selection,
 // adding with iSelect 1, Ctrl toggles), a drag selects by box, a double
-// click on an element opens its attributes.
+// click on an element opens its attributes; with Ctrl on an added element
+// it selects every element of the element's row (526).
 class SelectTool : public BoxSelectTool {
 public:
     void OnLeftDouble(COrdaline&, const ToolPoint&) override;

@@ -2,6 +2,7 @@
 // and 整体布线, with the pipe rows their window lists.
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/control/CadIndex.h"
+#include "Ordaline/control/ItemPicker.h"
 #include "Ordaline/control/Ordaline.h"
 #include "Ordaline/control/WiringRoute.h"
 #include "Ordaline/control/WiringTools.h"
@@ -10,17 +11,20 @@
 #include "platform/WxText.h"
 
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -372,6 +376,7 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
     if (Circuit* c = Current(); c && !WiringIsSystem(m_kind))
         ApplyTexts(*c, texts);
     bool committed = false;
+    bool rowsChanged = false;
     if (m_kind == WiringKind::Fire) {
         // One row per pipe size; a run's size follows the heads it feeds,
         // a head's riser is the drop to that one head.
@@ -450,7 +455,8 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
             // its wire: the runs' and risers' length times the wires.
             if (RowData* row = group.pRow) {
                 row->strXGongshi = wires > 1 ? "长度*" + std::to_string(wires) : std::string("长度");
-                m_ctl.Send(159, reinterpret_cast<std::intptr_t>(row));
+                m_ctl.Send(602, reinterpret_cast<std::intptr_t>(row));
+                rowsChanged = true;
             }
         }
     }
@@ -458,6 +464,10 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
         m_ctl.GeipaishuiDelRow(c->pRow.get());
     if (committed)
         m_ctl.Send(603);
+    // The rows were shown before their rule changed: the table shows them
+    // as they are now.
+    if (rowsChanged)
+        m_ctl.Send(604);
     m_ctl.Refresh(false);
 }
 
@@ -622,8 +632,30 @@ void WiringTool::Cancel(COrdaline&)
     Close();
 }
 
+bool WiringTool::TakeRowAt(CadPoint at)
+{
+    if (m_bClosed)
+        return false;
+    CCeliangLine* hit = nullptr;
+    {
+        std::lock_guard lock(m_ctl.m_csData);
+        hit = PickElement(m_ctl.Elements(), at, m_ctl.Aperture(), [this](const CCeliangLine& e) {
+            return e.iRowNum != -1 && e.iFlag != 3 && m_ctl.AcceptsElement(e);
+        });
+    }
+    if (!hit)
+        return false;
+    m_ctl.Send(601, reinterpret_cast<std::intptr_t>(hit));
+    const RowData* row = m_ctl.m_pCurrentRow;
+    if (row && row->iCount == hit->iRowNum && m_window)
+        m_window->TakeRow(*row, hit->iLineCount);
+    return true;
+}
+
 void WiringTool::OnLeftDown(COrdaline&, const ToolPoint& p)
 {
+    if (p.ctrl && TakeRowAt(p.world))
+        return;
     ClickAt(p.world);
 }
 
@@ -699,9 +731,10 @@ CWiringDlg::CWiringDlg(wxWindow* parent, COrdaline& ctl, WiringKind kind)
         fields->Add(new wxStaticText(panel, wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL);
         fields->Add(field, 1, wxEXPAND);
     };
-    m_room = new wxTextCtrl(panel, IDC_ROOM);
-    m_item = new wxTextCtrl(panel, IDC_ITEM);
-    m_location = new wxTextCtrl(panel, IDC_LOCATION);
+    m_room = new wxComboBox(panel, IDC_ROOM);
+    m_item = new wxComboBox(panel, IDC_ITEM);
+    m_location = new wxComboBox(panel, IDC_LOCATION);
+    m_picker = std::make_unique<ItemPicker>(ctl, *m_item, *m_location, m_room, nullptr);
     addField("房号：", m_room);
     addField("项目名称：", m_item);
     // A sprinkler row's location is its pipe size.
@@ -764,6 +797,8 @@ CWiringDlg::CWiringDlg(wxWindow* parent, COrdaline& ctl, WiringKind kind)
     });
 }
 
+CWiringDlg::~CWiringDlg() = default;
+
 CWiringDlg* CWiringDlg::Find(COrdaline& ctl, WiringKind kind)
 {
     return FindToolWindow<CWiringDlg>(ctl, [kind](const CWiringDlg& w) { return w.Kind() == kind; });
@@ -780,6 +815,7 @@ CWiringDlg* CWiringDlg::Of(COrdaline& ctl, WiringKind kind)
 
 void CWiringDlg::Reset(const std::vector<SystemCircuit>& systems)
 {
+    m_picker->Fill(501);
     m_room->ChangeValue(wxString());
     m_item->ChangeValue(wxString::FromUTF8(m_kind == WiringKind::Fire ? "镀锌钢管" : "配线"));
     m_location->ChangeValue(wxString());
@@ -793,6 +829,15 @@ void CWiringDlg::Reset(const std::vector<SystemCircuit>& systems)
         m_systemList->SetSelection(wxNOT_FOUND);
     }
     RefreshCircuits();
+}
+
+void CWiringDlg::TakeRow(const RowData& row, int lineCount)
+{
+    m_room->ChangeValue(platform::ToWx(row.strBuwei));
+    m_item->ChangeValue(platform::ToWx(row.strMingcheng));
+    m_location->ChangeValue(platform::ToWx(row.strGuige));
+    if (m_lineCount && lineCount > 0)
+        m_lineCount->SetValue(lineCount);
 }
 
 void CWiringDlg::RefreshCircuits()
@@ -911,8 +956,9 @@ void COrdaline::AllTuzhiBuxian()
             devices.push_back(m.at);
         session.RouteCircuit(c.box.at, devices, texts, c.strSystem, c.strBranch);
     }
+    // Each circuit's row is stored with the row counter (311); the commit
+    // shows the table again once the rows took their wires.
     session.Commit(texts, {});
-    Send(313);
 }
 
 void COrdaline::GeipaishuiAddRow(RowData* row)

@@ -23,9 +23,13 @@
 class COrdaline;
 class wxListCtrl;
 class wxListBox;
-class wxTextCtrl;
 class wxSpinCtrl;
 class wxButton;
+class wxComboBox;
+
+namespace ordaline {
+class ItemPicker;
+}
 
 namespace ordaline::wiring {
 
@@ -140,6 +144,10 @@ public:
 
     // What a click at `at` does (the tests call it without the pointer).
     void ClickAt(CadPoint at);
+    // Ctrl+click: the added element under the pointer (a count mark
+    // excepted) gives its row (601), whose texts and wires the window
+    // takes for the circuit being wired. False when no such element is there.
+    bool TakeRowAt(CadPoint at);
     void NextCircuit();
     void Finish();
     void Abort();
@@ -181,6 +189,7 @@ public:
         IDC_ROUTE = 1110,
     };
     CWiringDlg(wxWindow* parent, COrdaline& ctl, WiringKind kind);
+    ~CWiringDlg() override;
     WiringKind Kind() const { return m_kind; }
 
     // The window of that kind of the control, made on first use.
@@ -190,8 +199,11 @@ public:
 
     void Attach(WiringTool* tool) { m_pTool = tool; }
     WiringTool* Tool() const { return m_pTool; }
-    // A new session: texts back to their defaults, lists filled.
+    // A new session: texts back to their defaults, lists filled (the
+    // length items and the rooms, 501).
     void Reset(const std::vector<SystemCircuit>& systems);
+    // The texts of a row the user clicked, and its wires.
+    void TakeRow(const RowData& row, int lineCount);
     // Shows the pipe rows of the control and the circuits.
     void RefreshCircuits();
     CircuitTexts Texts() const;
@@ -205,8 +217,9 @@ private:
     std::vector<SystemCircuit> m_systems;
     wxListCtrl* m_circuits = nullptr;
     wxListBox* m_systemList = nullptr;
-    wxTextCtrl *m_room = nullptr, *m_item = nullptr, *m_location = nullptr;
+    wxComboBox *m_room = nullptr, *m_item = nullptr, *m_location = nullptr;
     wxSpinCtrl* m_lineCount = nullptr;
+    std::unique_ptr<ItemPicker> m_picker;
 };
 
 // The name of the room that holds `at` (the settings say which boundaries

@@ -8,6 +8,7 @@
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"
 
+#include "Ordaline/CadEntities.h"
 #include "Ordaline/ManageFile.h"
 #include "app/shell/DialogJindu.h"
 
@@ -74,11 +75,16 @@ protected:
         const char* layer;
         CadPoint from, to;
     };
+    struct PlanText {
+        const char* text;
+        CadPoint at;   // the insertion point; 100 units high, on layer "0"
+    };
 
     // Registers project "A" with the drawing "一层" whose base drawing holds
-    // these lines (their layers in its layer table) and a reference of block
-    // "LAMP" (a small circle) at each of `lamps`.
-    void MakePlan(std::initializer_list<PlanLine> lines, std::initializer_list<CadPoint> lamps = {})
+    // these lines (their layers in its layer table), a reference of block
+    // "LAMP" (a small circle) at each of `lamps` and the texts.
+    void MakePlan(std::initializer_list<PlanLine> lines, std::initializer_list<CadPoint> lamps = {},
+                  std::initializer_list<PlanText> texts = {})
     {
         a = MakeProject("A", {"一层"});
         WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
@@ -115,6 +121,16 @@ protected:
                 plan.m_arrEntities.push_back(CAD_META{CAD_KIND_INSERT, std::move(insert)});
             }
             plan.LinkBlocks();
+        }
+        for (const PlanText& t : texts) {
+            plan.m_mapLayers["0"].strName = "0";
+            auto text = std::make_unique<CAD_TEXT>();
+            text->id = plan.NewId();
+            text->strLayer = "0";
+            text->strText = t.text;
+            text->ptInsert = t.at;
+            text->dbHeight = 100;
+            plan.m_arrEntities.push_back(CAD_META{CAD_KIND_TEXT, std::move(text)});
         }
         plan.RebuildIndex();
         plan.ComputeExtents();

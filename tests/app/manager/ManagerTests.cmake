@@ -34,6 +34,7 @@ brevanta_test(manager_tests WX SHARDS 2 APP ${CMAKE_SOURCE_DIR}/tests/app/AppTes
     ${CMAKE_CURRENT_LIST_DIR}/SelectedRowsViewerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecalcRowsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawnOverlaysTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ControlGesturesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../shell/ScreenPicture.cpp
   LIBS BrevantaCore X11::X11)
 # The export tests read the written workbooks back.

@@ -423,11 +423,12 @@ TEST_F(CountingToolTest, CountByTextAsksTheTextPrefilledAndMarksTheCentresOfEqua
 
         EXPECT_EQ(prefill, wxString::FromUTF8("插座"));
         EXPECT_TRUE(m_ctl->m_mapNamedGroups.empty());
+        // The dialog asked for the count items' lists as it opened.
         if (c.texts.empty()) {
-            EXPECT_TRUE(m_log->Codes().empty());
+            EXPECT_EQ(m_log->Codes(), std::vector<int>{305});
             continue;
         }
-        EXPECT_EQ(m_log->Codes(), std::vector<int>{508});
+        EXPECT_EQ(m_log->Codes(), (std::vector<int>{305, 508}));
         ASSERT_EQ(seen.size(), 1u);
         const NamedGroup& g = seen.at("配电箱");
         EXPECT_EQ(g.strItemName, "配电箱");

@@ -327,7 +327,7 @@ TEST_F(PasteToolTest, ContextMenuOffersWhatIsUnderThePointer)
         {"selected element not added", 0, {200, 200}, {}},
         {"element not selected", 0, {200, 300}, {}},
         {"empty space", 0, {600, 450}, {}},
-        {"picked text", 8, {410, 405}, {175, 176, 177, 180, 650, 652}},
+        {"picked text", 8, {410, 405}, {175, 176, 177, 178, 179, 180, 650, 652}},
         {"picked line", 8, {500, 50}, {192, 193, 194, 195, 652}},
         {"nothing picked there", 8, {600, 450}, {652}},
         {"drawing mode", 3, {200, 100}, {}},
@@ -370,10 +370,10 @@ TEST_F(PasteToolTest, ContextMenuOffersWhatIsUnderThePointer)
         payloads.push_back(e.GetPayload());
     };
     const auto textEntries = ordaline::ContextMenuEntries(*m_ctl, At(410, 405));
-    ASSERT_EQ(textEntries.size(), 6u);
+    ASSERT_EQ(textEntries.size(), 8u);
     EXPECT_EQ(textEntries[2].group + ">" + textEntries[2].text, wxString::FromUTF8("设为>房号"));
     ordaline::RunContextMenuEntry(*m_ctl, textEntries[2]);
-    ordaline::RunContextMenuEntry(*m_ctl, textEntries[4]);
+    ordaline::RunContextMenuEntry(*m_ctl, textEntries[6]);
     EXPECT_EQ(texts, (std::vector<std::string>{"配电箱AL1"}));
     m_ctl->PickEntities({m_line}, COrdaline::SelectHow::Add);
     const auto lineEntries = ordaline::ContextMenuEntries(*m_ctl, At(500, 50));

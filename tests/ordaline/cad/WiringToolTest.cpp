@@ -9,9 +9,9 @@
 #include "platform/Message.h"
 
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
-#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <set>
@@ -218,8 +218,9 @@ TEST_F(WiringToolTest, ElectricCircuitClickedBoxToDevicesBecomesOneRow)
 
     Press(window, CWiringDlg::IDC_FINISH);
     // After 311 the circuit's row becomes its wire: the route's length
-    // times the wires, recomputed and stored through 159.
-    EXPECT_EQ(m_log->Codes(), (std::vector<int>{651, 522, 33, 33, 33, 311, 159, 603, 522}));
+    // times the wires, recomputed and stored through 602; the table then
+    // shows the changed row (604).
+    EXPECT_EQ(m_log->Codes(), (std::vector<int>{651, 501, 522, 33, 33, 33, 311, 602, 603, 604, 522}));
     ASSERT_EQ(m_rows.size(), 1u);
     EXPECT_EQ(m_rows[0]->strXGongshi, "长度*4");
     EXPECT_EQ(UndoModes(), (std::vector<std::intptr_t>{21, 20}));
@@ -249,7 +250,7 @@ TEST_F(WiringToolTest, EachCircuitIsCommittedAloneAndEarlierElementsStay)
     Tool()->ClickAt({101, 99});
     Tool()->ClickAt({299, 101});
     Tool()->NextCircuit();
-    testsupport::FindControl<wxTextCtrl>(window, CWiringDlg::IDC_ROOM)->ChangeValue(wxString::FromUTF8("卧室"));
+    testsupport::FindControl<wxComboBox>(window, CWiringDlg::IDC_ROOM)->ChangeValue(wxString::FromUTF8("卧室"));
     Tool()->ClickAt({102, 297});
     EXPECT_EQ(m_ctl->m_listPipeRows.size(), 2u);
     Press(window, CWiringDlg::IDC_FINISH);
@@ -399,7 +400,7 @@ TEST_F(WiringToolTest, WholeDrawingWiresEveryCircuitOfEverySystem)
 
     std::vector<int> codes = m_log->Codes();
     codes.erase(std::remove(codes.begin(), codes.end(), 33), codes.end());
-    EXPECT_EQ(codes, (std::vector<int>{651, 311, 159, 311, 159, 311, 159, 603, 313}));
+    EXPECT_EQ(codes, (std::vector<int>{651, 311, 602, 311, 602, 311, 602, 603, 604}));
     ASSERT_EQ(m_commits.size(), 3u);
     EXPECT_EQ(m_commits[0].lines, (std::vector<Segment>{{100, 100, 100, 200}, {100, 200, 100, 300}}));
     EXPECT_EQ(m_commits[1].lines, (std::vector<Segment>{{100, 100, 300, 100}, {300, 100, 300, 150}}));
