@@ -163,7 +163,8 @@ public:
     int iSelect = 0;                          // 1: a click adds to the selection
     float m_fSizes[6] = {0, 0, 0, 0, 0, 0};   // s3, s4, s5, s1, s2, s6
     // The default texts of new measurement elements, in the settings' stored
-    // order (L, W, R, C, S, V, the bridge's six, riser, bridge riser).
+    // order (L, W, R, C, S, V, the tray group's six, riser description, tray
+    // riser description).
     std::array<std::string, 14> m_arrTuyuanMoren;
     CAD_COLOR m_currentColour;
     CAD_COLOR* m_pCurrentColour = &m_currentColour;
@@ -271,8 +272,11 @@ public:
     // A new measurement element of that kind in the drawing's pool: the next
     // number from the counter, not linked (iRowNum −1), the current colour,
     // shown. It is in no map: the view puts new elements into the current
-    // measurement. Null when no drawing is shown.
-    CCeliangLine* NewElement(int kind);
+    // measurement. Null when no drawing is shown. Lines, arcs and risers
+    // take the default texts of the measuring group, trays and tray risers,
+    // and what a tool lays inside trays (`inTray`), those of the tray group;
+    // risers and tray risers take their description.
+    CCeliangLine* NewElement(int kind, bool inTray = false);
     // Hands finished elements to the view (18, 19, 20 or 33) as a new
     // std::vector<CCeliangLine*> that the handler takes over.
     void SendNewElements(int code, std::vector<CCeliangLine*> elements);
