@@ -159,6 +159,10 @@ public:
     int iPeixian = 0;
     std::string strLiguanPlt, strLiguanPdx;
     int iYuan = 0, iKuai = 0, iDuoduanxian = 0, iJiaodian = 0;
+    // The wire count the wiring windows offer: 0 until a selected element
+    // (iSelectXian) or an edited I value (iXiugaiXian) gives one; until
+    // then 配线根数 of the settings.
+    int m_iLineCountChoice = 0;
     int red = 128, green = 128, blue = 128;   // the base colour (grey mode)
     int iSelect = 0;                          // 1: a click adds to the selection
     float m_fSizes[6] = {0, 0, 0, 0, 0, 0};   // s3, s4, s5, s1, s2, s6
@@ -277,6 +281,9 @@ public:
     // and what a tool lays inside trays (`inTray`), those of the tray group;
     // risers and tray risers take their description.
     CCeliangLine* NewElement(int kind, bool inTray = false);
+    // Makes `count` (when positive) the wire count the wiring windows
+    // offer, the open ones at once.
+    void ChooseLineCount(int count);
     // Hands finished elements to the view (18, 19, 20 or 33) as a new
     // std::vector<CCeliangLine*> that the handler takes over.
     void SendNewElements(int code, std::vector<CCeliangLine*> elements);

@@ -64,7 +64,7 @@ wxString WiringCaption(WiringKind kind)
 // a circuit has at least one wire.
 int WiringLineCount(const COrdaline& ctl)
 {
-    return std::max(ctl.iPeixian, 1);
+    return ctl.m_iLineCountChoice > 0 ? ctl.m_iLineCountChoice : std::max(ctl.iPeixian, 1);
 }
 
 // How far from a mark a click still means the mark: 设备距离, or the pick
@@ -849,6 +849,12 @@ void CWiringDlg::RefreshCircuits()
     }
 }
 
+void CWiringDlg::ShowLineCount(int count)
+{
+    if (m_lineCount)
+        m_lineCount->SetValue(count);
+}
+
 CircuitTexts CWiringDlg::Texts() const
 {
     CircuitTexts texts;
@@ -907,6 +913,16 @@ void StartWiring(COrdaline& ctl, WiringKind kind)
 }  // namespace ordaline::wiring
 
 using ordaline::wiring::WiringKind;
+
+void COrdaline::ChooseLineCount(int count)
+{
+    if (count <= 0)
+        return;
+    m_iLineCountChoice = count;
+    for (WiringKind kind : {WiringKind::Electric, WiringKind::System, WiringKind::FireAlarm})
+        if (ordaline::wiring::CWiringDlg* window = ordaline::wiring::CWiringDlg::Find(*this, kind))
+            window->ShowLineCount(count);
+}
 
 void COrdaline::DianqiBuxian()
 {
