@@ -142,7 +142,8 @@ std::vector<CadPoint> EnclosingFace(const std::vector<RouteSegment>& segments, C
     std::size_t edge = start;
     CadPoint from = first;
     std::vector<CadPoint> ring{first};
-    constexpr int kMaxSteps = 20000;
+    // No room has more sides; a longer walk is round the outside of the walls.
+    constexpr int kMaxSteps = 4000;
     for (int step = 0; step < kMaxSteps; ++step) {
         const RouteSegment& s = segments[edge];
         auto along = [&](CadPoint p) { return (p.x - from.x) * dir.x + (p.y - from.y) * dir.y; };
