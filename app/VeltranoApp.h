@@ -93,7 +93,6 @@ public:
         m_iTableRefreshFlag = 1;
         ++m_iTableRefreshRequests;
     }
-    std::vector<wxString> m_listFindHistory;
     wxString m_strRegion;
     wxString m_strUserId;
     static std::map<std::string, std::string> m_mapZjVal;

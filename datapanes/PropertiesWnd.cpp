@@ -603,9 +603,7 @@ void CPropertiesWnd::ApplyBaseDrawingColour()
 void CPropertiesWnd::ApplyElementDefaults()
 {
     PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
-        const SetTuyuanMoren& d = s.m_setTuyuanMoren;
-        cad.m_arrTuyuanMoren = {d.strL,   d.strW,   d.strR,   d.strC,   d.strS,      d.strV,       d.strQjL,
-                                d.strQjW, d.strQjR, d.strQjC, d.strQjS, d.strQjV, d.strLiguan, d.strQjLiguan};
+        cad.m_arrTuyuanMoren = s.m_setTuyuanMoren.Texts();
         cad.iSelect = s.m_setSelectCL.iSelect;
     });
 }

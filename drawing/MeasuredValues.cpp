@@ -315,7 +315,9 @@ void CVeltranoView::MeasureNewElements(const std::vector<CCeliangLine*>& element
             default:
                 break;
             }
-            e->strW = height;
+            // An empty height box keeps the element's default W text.
+            if (!height.empty())
+                e->strW = height;
         }
         m_wndCad->m_bTempFlag = 0;
         m_wndCad->m_iPrevMouseMode = -1;
@@ -530,6 +532,7 @@ void CVeltranoView::ApplySettings()
     cad.iSelectLiguan = settings.m_setTongbu.iSelectLiguan;
     cad.iXiugaiXian = settings.m_setTongbu.iXiugaiXian;
     cad.iSelect = settings.m_setSelectCL.iSelect;
+    cad.m_arrTuyuanMoren = settings.m_setTuyuanMoren.Texts();
     cad.red = colours.red;
     cad.green = colours.green;
     cad.blue = colours.blue;

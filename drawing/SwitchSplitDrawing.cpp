@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -149,11 +150,13 @@ void CVeltranoView::SplitDrawing()
     // once its file and record are stored: a failed split leaves no trace.
     auto drawing = std::make_unique<Drawing>();
     drawing->strName = platform::ToUtf8(dialog.m_strName);
-    drawing->strFileName = "YZN" + std::to_string(project.iFileCount);
+    // A stray file under the counter's name is passed over, not refused.
+    FreeDrawingFile file = NextDrawingFile(project, project.iFileCount);
+    drawing->strFileName = std::move(file.name);
     drawing->strDanwei = m_pDrawing->strDanwei;
     drawing->strBilichi = m_pDrawing->strBilichi;
     drawing->pProject = &project;
-    const int counterBefore = project.iFileCount++;
+    const int counterBefore = std::exchange(project.iFileCount, file.next);
     if (!ImportDrawingIntoProject(*this, *drawing, dialog.m_iHide, nullptr)) {
         project.iFileCount = counterBefore;
         return;

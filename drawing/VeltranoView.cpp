@@ -5,10 +5,18 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/Chexiao.h"
 #include "Ordaline/DrawingEvent.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
 
 #include <wx/settings.h>
 #include <wx/statusbr.h>
+
+#include <exception>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +58,22 @@ bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
             event.Skip();
     });
     host->FitChildren();
+    // The find window's texts are the project's list 底图文字查找, so they
+    // outlast the window and the session.
+    m_wndCad->m_findHistoryRead = [this] {
+        if (!m_pProject || !m_pProject->database)
+            return std::vector<std::string>();
+        return ManageFile().Access_ReadValues(m_pProject->Db(), ValueList::Find);
+    };
+    m_wndCad->m_findHistoryWrite = [this](const std::string& text) {
+        if (!m_pProject || !m_pProject->database)
+            return;
+        try {
+            ManageFile().Access_Write_Find(m_pProject->Db(), text);
+        } catch (const std::exception& e) {
+            platform::ShowFailure(m_wndCad, platform::ToWx("查找记录未能保存"), e);
+        }
+    };
     // The pointer's drawing coordinates in the main frame's second status pane.
     m_wndCad->SetStatusSink([mainFrame](const wxString& text) {
         if (wxStatusBar* status = mainFrame->GetStatusBar())

@@ -54,11 +54,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string EntityFileName(int number)
-{
-    return "YZN" + std::to_string(number);
-}
-
 using platform::Utf8Path;
 
 // The path with a suffix after its file name ("YZN5" → "YZN5.new").
@@ -69,19 +64,6 @@ fs::path WithSuffix(fs::path path, const char* suffix)
 }
 
 
-
-// The first number from the counter on whose entity file and picture name
-// nothing exists yet: a file left in the folder is never written over.
-int FreeFileNumber(const Project& project, const fs::path& folder, int counter)
-{
-    for (int number = std::max(counter, 0);; ++number) {
-        const std::string name = EntityFileName(number);
-        const bool used = std::any_of(project.listDrawing.begin(), project.listDrawing.end(),
-                                      [&](const auto& drawing) { return drawing->strFileName == name; });
-        if (!used && !platform::PathExists(folder / name) && !platform::PathExists(folder / DrawingPictureName(name)))
-            return number;
-    }
-}
 
 // Reads a file into a new manager; throws UnreadableDrawing with the
 // reader's reason.
@@ -149,10 +131,10 @@ std::unique_ptr<Drawing> AddOneDrawing(JinduState& progress, const AddDrawingsJo
         ReadDrawingFile(progress, job.strAppFolder, file.path, job.bSkipHatch, job.iLayout);
 
     const fs::path folder = Utf8Path(project.strFolder);
-    const int number = FreeFileNumber(project, folder, counter);
+    const FreeDrawingFile slot = NextDrawingFile(project, counter);
     auto drawing = std::make_unique<Drawing>();
     drawing->strName = file.strName;
-    drawing->strFileName = EntityFileName(number);
+    drawing->strFileName = slot.name;
     drawing->strBilichi = "1:1";
     TakeExtents(*drawing, manager->Dissect());
 
@@ -166,7 +148,7 @@ std::unique_ptr<Drawing> AddOneDrawing(JinduState& progress, const AddDrawingsJo
         ManageFile store(job.strAppFolder);
         platform::Database& db = project.Db();
         platform::Transaction tx(db);
-        store.Access_UpdataProjieFileCount(db, number + 1);
+        store.Access_UpdataProjieFileCount(db, slot.next);
         store.Access_AddDraw(db, *drawing);
         tx.Commit();
     } catch (...) {
@@ -176,7 +158,7 @@ std::unique_ptr<Drawing> AddOneDrawing(JinduState& progress, const AddDrawingsJo
         throw;
     }
     Advance(progress);
-    counter = number + 1;
+    counter = slot.next;
     drawing->pCadManage = std::move(manager);
     return drawing;
 }

@@ -179,23 +179,6 @@ CopyResult CopyDrawingData(CopyPlan& plan, CreatedFiles& created, JinduState* pr
     return result;
 }
 
-// The next free drawing file of a project: "YZN" + its counter, passing
-// numbers whose file (or picture) is still there or that a drawing uses.
-std::pair<std::string, int> NextDrawingFile(Project& project)
-{
-    ManageFile store;
-    const fs::path folder = Utf8Path(project.strFolder);
-    for (int n = std::max(project.iFileCount, 0);; ++n) {
-        const std::string name = "YZN" + std::to_string(n);
-        const fs::path file = platform::PathInside(folder, name);
-        bool used = platform::PathExists(file) || platform::PathExists(PictureOf(file));
-        for (const auto& drawing : project.listDrawing)
-            used = used || drawing->strFileName == name;
-        if (!used && !store.Access_FindDrawNameOrFile(project.Db(), name))
-            return {name, n + 1};
-    }
-}
-
 bool ProjectHasDrawingName(Project& project, const std::string& name)
 {
     return project.FindDrawing(name) != nullptr || ManageFile().Access_ReadDraw(project.Db(), name) != nullptr;
@@ -261,7 +244,7 @@ bool HoldsSameDrawing(Project& project, const std::string& drawingName, platform
 CopiedDrawing CopyInto(platform::Database& srcDb, const std::string& srcName, const fs::path& srcFile,
                        Drawing record, Project& target, JinduState* progress)
 {
-    const auto [fileName, fileCount] = NextDrawingFile(target);
+    const auto [fileName, fileCount] = NextDrawingFile(target, target.iFileCount);
     record.strFileName = fileName;
     CopyPlan plan;
     plan.srcDb = &srcDb;

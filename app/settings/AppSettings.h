@@ -165,6 +165,12 @@ struct SetTuyuanMoren {
     std::string strL, strW, strR, strC, strS, strV;
     std::string strQjL, strQjW, strQjR, strQjC, strQjS, strQjV;
     std::string strLiguan, strQjLiguan;
+    // The fourteen texts in that order, as the drawing control keeps them.
+    std::array<std::string, 14> Texts() const
+    {
+        return {strL, strW, strR, strC, strS, strV, strQjL, strQjW, strQjR, strQjC, strQjS, strQjV, strLiguan,
+                strQjLiguan};
+    }
 };
 
 // Column widths of the drawing window's data table, in the table's column order.

@@ -1435,6 +1435,21 @@ std::string DrawingPictureName(const std::string& entityFile)
     return entityFile + ".jpg";
 }
 
+FreeDrawingFile NextDrawingFile(Project& project, int from)
+{
+    ManageFile store;
+    const std::filesystem::path folder = platform::Utf8Path(project.strFolder);
+    for (int n = std::max(from, 0);; ++n) {
+        std::string name = "YZN" + std::to_string(n);
+        const bool used = platform::PathExists(platform::PathInside(folder, name)) ||
+                          platform::PathExists(platform::PathInside(folder, DrawingPictureName(name))) ||
+                          std::any_of(project.listDrawing.begin(), project.listDrawing.end(),
+                                      [&](const auto& drawing) { return drawing->strFileName == name; }) || store.Access_FindDrawNameOrFile(project.Db(), name);
+        if (!used)
+            return {std::move(name), n + 1};
+    }
+}
+
 void ManageFile::WriteDrawingFile(const std::filesystem::path& file, const DissectCadFile& dissect)
 {
     ordaline::WriteFileAtomically(file, ordaline::SerializeDrawing(dissect));

@@ -70,6 +70,17 @@ struct ZJ_Val {
 // "YZN5" gives "YZN5.jpg".
 std::string DrawingPictureName(const std::string& entityFile);
 
+// The next free drawing file of a project: "YZN" and the first number from
+// `from` (the project's file counter) whose entity file and picture are not
+// in the project folder and that no drawing of the project, in memory or
+// stored, uses. A file left in the folder is never written over and never
+// blocks adding for good. `next` is the counter after the name.
+struct FreeDrawingFile {
+    std::string name;
+    int next = 0;
+};
+FreeDrawingFile NextDrawingFile(Project& project, int from);
+
 // ---- quantity table window ----------------------------------------------------
 
 // The key of one confirmed quantity (确认量) of a summary row: the summary

@@ -557,7 +557,7 @@ void COrdaline::ShengchengCLWithQjQjlg()
     };
     for (const CCeliangLine* tray : trays)
         for (RowData* cableRow : rowsOfTray[tray]) {
-            CCeliangLine* line = NewElement(0);
+            CCeliangLine* line = NewElement(0, true);
             line->dbBx = tray->dbBx, line->dbBy = tray->dbBy;
             line->dbEx = tray->dbEx, line->dbEy = tray->dbEy;
             line->dbPosX = (tray->dbBx + tray->dbEx) / 2, line->dbPosY = (tray->dbBy + tray->dbEy) / 2;
@@ -574,7 +574,7 @@ void COrdaline::ShengchengCLWithQjQjlg()
                     if (std::find(rows.begin(), rows.end(), row) == rows.end())
                         rows.push_back(row);
         for (RowData* cableRow : rows) {
-            CCeliangLine* e = NewElement(2);
+            CCeliangLine* e = NewElement(2, true);
             e->dbBx = e->dbEx = e->dbPosX = riser->dbPosX;
             e->dbBy = e->dbEy = e->dbPosY = riser->dbPosY;
             e->strX = riser->strX;   // the riser runs the tray riser's height

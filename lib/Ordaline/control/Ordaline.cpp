@@ -134,7 +134,7 @@ void COrdaline::SendHandOver(int code, std::intptr_t payload, void (*dispose)(st
         dispose(payload);
 }
 
-CCeliangLine* COrdaline::NewElement(int kind)
+CCeliangLine* COrdaline::NewElement(int kind, bool inTray)
 {
     DissectCadFile* d = Dissect();
     if (!d)
@@ -144,6 +144,18 @@ CCeliangLine* COrdaline::NewElement(int kind)
     element->iRowNum = -1;
     element->strDrawName = m_strDrawingName;
     element->color = {m_pCurrentColour->red, m_pCurrentColour->green, m_pCurrentColour->blue};
+    const bool tray = inTray || kind == 8 || kind == 28;
+    if (tray || kind == 0 || kind == 1 || kind == 2) {
+        const std::string* group = &m_arrTuyuanMoren[tray ? 6 : 0];
+        element->strL = group[0];
+        element->strW = group[1];
+        element->strR = group[2];
+        element->strC = group[3];
+        element->strS = group[4];
+        element->strV = group[5];
+    }
+    if (kind == 2 || kind == 28)
+        element->strBeizhu = m_arrTuyuanMoren[tray ? 13 : 12];
     return element;
 }
 

@@ -159,11 +159,16 @@ public:
     int iPeixian = 0;
     std::string strLiguanPlt, strLiguanPdx;
     int iYuan = 0, iKuai = 0, iDuoduanxian = 0, iJiaodian = 0;
+    // The wire count the wiring windows offer: 0 until a selected element
+    // (iSelectXian) or an edited I value (iXiugaiXian) gives one; until
+    // then 配线根数 of the settings.
+    int m_iLineCountChoice = 0;
     int red = 128, green = 128, blue = 128;   // the base colour (grey mode)
     int iSelect = 0;                          // 1: a click adds to the selection
     float m_fSizes[6] = {0, 0, 0, 0, 0, 0};   // s3, s4, s5, s1, s2, s6
     // The default texts of new measurement elements, in the settings' stored
-    // order (L, W, R, C, S, V, the bridge's six, riser, bridge riser).
+    // order (L, W, R, C, S, V, the tray group's six, riser description, tray
+    // riser description).
     std::array<std::string, 14> m_arrTuyuanMoren;
     CAD_COLOR m_currentColour;
     CAD_COLOR* m_pCurrentColour = &m_currentColour;
@@ -271,8 +276,14 @@ public:
     // A new measurement element of that kind in the drawing's pool: the next
     // number from the counter, not linked (iRowNum −1), the current colour,
     // shown. It is in no map: the view puts new elements into the current
-    // measurement. Null when no drawing is shown.
-    CCeliangLine* NewElement(int kind);
+    // measurement. Null when no drawing is shown. Lines, arcs and risers
+    // take the default texts of the measuring group, trays and tray risers,
+    // and what a tool lays inside trays (`inTray`), those of the tray group;
+    // risers and tray risers take their description.
+    CCeliangLine* NewElement(int kind, bool inTray = false);
+    // Makes `count` (when positive) the wire count the wiring windows
+    // offer, the open ones at once.
+    void ChooseLineCount(int count);
     // Hands finished elements to the view (18, 19, 20 or 33) as a new
     // std::vector<CCeliangLine*> that the handler takes over.
     void SendNewElements(int code, std::vector<CCeliangLine*> elements);

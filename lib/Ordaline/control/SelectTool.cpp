@@ -14,12 +14,15 @@ namespace ordaline {
 namespace {
 
 // After a selection in mode 0 a single line shows its length and a single
-// riser its height in the toolbar.
+// riser its height in the toolbar; with 数据同步 a single element's wire
+// count becomes the one the wiring offers.
 void ReportSingleElementSelection(COrdaline& ctl)
 {
     if (ctl.m_listSelected.size() != 1)
         return;
     CCeliangLine* e = ctl.m_listSelected.front();
+    if (ctl.iSelectXian == 1)
+        ctl.ChooseLineCount(e->iLineCount);
     if (e->iFlag == 0 || e->iFlag == 1 || e->iFlag == 8)
         ctl.Send(500, reinterpret_cast<std::intptr_t>(e));
     else if ((e->iFlag == 2 || e->iFlag == 28) && ctl.iSelectLiguan == 1)

@@ -68,7 +68,7 @@ wxString WiringCaption(WiringKind kind)
 // a circuit has at least one wire.
 int WiringLineCount(const COrdaline& ctl)
 {
-    return std::max(ctl.iPeixian, 1);
+    return ctl.m_iLineCountChoice > 0 ? ctl.m_iLineCountChoice : std::max(ctl.iPeixian, 1);
 }
 
 // How far from a mark a click still means the mark: 设备距离, or the pick
@@ -149,6 +149,43 @@ std::optional<WiringBoundary> WiringBoundaryOf(const CAD_META& meta, CadPoint at
     return std::nullopt;
 }
 
+// The region the visible lines and open polylines enclose around `at`
+// where they cross or meet (线交点).
+std::optional<WiringBoundary> WiringCrossingRoom(const DissectCadFile& d, CadPoint at)
+{
+    std::vector<RouteSegment> segments;
+    auto add = [&](CadPoint a, CadPoint b) {
+        if (a.x != b.x || a.y != b.y)
+            segments.push_back({a, b});
+    };
+    for (const CAD_META& meta : d.m_arrEntities) {
+        if (!meta.pEntity || !d.IsShown(meta))
+            continue;
+        if (meta.iKind == CAD_KIND_LINE) {
+            const auto& l = static_cast<const CAD_LINE&>(*meta.pEntity);
+            add(l.ptBegin, l.ptEnd);
+        } else if (meta.iKind == CAD_KIND_LWPOLYLINE) {
+            // Closed polylines are rooms of their own setting (闭合多段线).
+            const auto& pl = static_cast<const CAD_LWPOLYLINE&>(*meta.pEntity);
+            if (pl.IsClosed())
+                continue;
+            for (std::size_t i = 0; i + 1 < pl.listPoints.size(); ++i)
+                add({pl.listPoints[i].x, pl.listPoints[i].y}, {pl.listPoints[i + 1].x, pl.listPoints[i + 1].y});
+        }
+    }
+    std::vector<CadPoint> ring = EnclosingFace(segments, at);
+    if (ring.empty())
+        return std::nullopt;
+    WorldBox box{ring[0].x, ring[0].y, ring[0].x, ring[0].y};
+    double twiceArea = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        box.x1 = std::min(box.x1, ring[i].x), box.y1 = std::min(box.y1, ring[i].y);
+        box.x2 = std::max(box.x2, ring[i].x), box.y2 = std::max(box.y2, ring[i].y);
+        twiceArea += ring[i].x * ring[(i + 1) % ring.size()].y - ring[(i + 1) % ring.size()].x * ring[i].y;
+    }
+    return WiringBoundary{box, twiceArea / 2, [ring](CadPoint p) { return PointInRing(ring, p); }};
+}
+
 }  // namespace
 
 // The room that holds `at`: the smallest visible boundary the settings
@@ -156,7 +193,7 @@ std::optional<WiringBoundary> WiringBoundaryOf(const CAD_META& meta, CadPoint at
 std::string RoomOf(COrdaline& ctl, CadPoint at)
 {
     DissectCadFile* d = ctl.Dissect();
-    if (!d || !(ctl.iYuan || ctl.iKuai || ctl.iDuoduanxian))
+    if (!d || !(ctl.iYuan || ctl.iKuai || ctl.iDuoduanxian || ctl.iJiaodian))
         return {};
     const double reach = WiringReach(ctl);
     std::optional<WiringBoundary> room;
@@ -166,6 +203,9 @@ std::string RoomOf(COrdaline& ctl, CadPoint at)
         if (auto b = WiringBoundaryOf(meta, at, reach, ctl); b && (!room || b->area < room->area))
             room = std::move(b);
     });
+    if (ctl.iJiaodian)
+        if (auto b = WiringCrossingRoom(*d, at); b && (!room || b->area < room->area))
+            room = std::move(b);
     if (!room)
         return {};
     std::vector<CAD_META*> inside;
@@ -854,6 +894,12 @@ void CWiringDlg::RefreshCircuits()
     }
 }
 
+void CWiringDlg::ShowLineCount(int count)
+{
+    if (m_lineCount)
+        m_lineCount->SetValue(count);
+}
+
 CircuitTexts CWiringDlg::Texts() const
 {
     CircuitTexts texts;
@@ -912,6 +958,16 @@ void StartWiring(COrdaline& ctl, WiringKind kind)
 }  // namespace ordaline::wiring
 
 using ordaline::wiring::WiringKind;
+
+void COrdaline::ChooseLineCount(int count)
+{
+    if (count <= 0)
+        return;
+    m_iLineCountChoice = count;
+    for (WiringKind kind : {WiringKind::Electric, WiringKind::System, WiringKind::FireAlarm})
+        if (ordaline::wiring::CWiringDlg* window = ordaline::wiring::CWiringDlg::Find(*this, kind))
+            window->ShowLineCount(count);
+}
 
 void COrdaline::DianqiBuxian()
 {

@@ -36,4 +36,10 @@ std::vector<int> HeadsDownstream(const std::vector<bool>& isHead);
 // Whether `p` lies inside the closed ring `ring` (even-odd rule).
 bool PointInRing(const std::vector<CadPoint>& ring, CadPoint p);
 
+// The smallest region around `at` that the segments enclose where they
+// cross or meet (walls drawn as separate lines), as a counter-clockwise
+// ring; empty when no closed region holds `at`. Dangling pieces inside the
+// region are walked round and stay in the ring.
+std::vector<CadPoint> EnclosingFace(const std::vector<RouteSegment>& segments, CadPoint at);
+
 }  // namespace ordaline::wiring

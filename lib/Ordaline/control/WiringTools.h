@@ -207,6 +207,8 @@ public:
     // Shows the pipe rows of the control and the circuits.
     void RefreshCircuits();
     CircuitTexts Texts() const;
+    // 配线根数 shows `count` (windows without the field ignore it).
+    void ShowLineCount(int count);
     std::string PipeItemName() const;
 
 private:

@@ -38,6 +38,17 @@ inline fs::path U8(const std::string& text)
 
 class RecycleBinTest : public ManagerTest {
 protected:
+    // Project "A" (一层 with its picture, 二层) registered and open, and 一层
+    // deleted into the bin as the user confirms it; the project's folder.
+    std::string OpenAWithFirstFloorDeleted()
+    {
+        const std::string folder = MakeBinProject("A", "A", {{"一层", true}, {"二层"}});
+        WriteRegister([&](platform::Database& db) { AddRoot(db, folder); });
+        StartOpen();
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        RunOn({"A", "一层"}, CManageTreeWnd::ID_DELETE_DRAWING);
+        return folder;
+    }
     void SetUp() override
     {
         ManagerTest::SetUp();

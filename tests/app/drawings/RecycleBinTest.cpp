@@ -155,12 +155,8 @@ TEST_F(RecycleBinTest, ASecondDeletionUnderTheSameBinNameKeepsTheFirst)
 
 TEST_F(RecycleBinTest, RestoringBringsTheDrawingBackAfterTheHighestOrderAndEmptiesItsEntry)
 {
-    const std::string a = MakeBinProject("A", "A", {{"一层", true}, {"二层"}});
-    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
-    StartOpen();
+    const std::string a = OpenAWithFirstFloorDeleted();
     Project& project = *FindProject("A");
-    m_messages.Answer(platform::MessageAnswer::Yes);
-    RunOn({"A", "一层"}, CManageTreeWnd::ID_DELETE_DRAWING);
     ASSERT_EQ(BinEntries(), std::vector<std::string>{kEntry});
     const std::string binFile = ManageFile().Access_ReadDraw(BinDb(), kEntry)->strFileName;
 
@@ -213,6 +209,30 @@ TEST_F(RecycleBinTest, RestoringBringsTheDrawingBackAfterTheHighestOrderAndEmpti
     EXPECT_EQ(RowsOf(BinDb(), kEntry) + ChildrenOf(BinDb(), kEntry) + ElementsOf(BinDb(), kEntry), 0);
     EXPECT_FALSE(fs::exists(BinFolder() / U8(binFile)));
     EXPECT_FALSE(fs::exists(BinFolder() / U8(binFile + ".jpg")));
+}
+
+TEST_F(RecycleBinTest, RestoringPassesNumbersWhoseFileOrPictureIsLeftInTheFolder)
+{
+    const std::string a = OpenAWithFirstFloorDeleted();
+    Project& project = *FindProject("A");
+    ASSERT_EQ(BinEntries(), std::vector<std::string>{kEntry});
+    ASSERT_EQ(project.iFileCount, 3);
+    std::ofstream(fs::path(a) / "YZN3") << "stray entity file";
+    std::ofstream(fs::path(a) / "YZN4.jpg") << "stray picture";
+
+    WithBinDialog([&](CDialogLaji& dialog) {
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        ClickRestore(dialog, RowOf(dialog, kEntry));
+    });
+
+    Drawing* drawing = project.FindDrawing("一层");
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->strFileName, "YZN5");
+    EXPECT_EQ(ReadAll(fs::path(a) / "YZN5"), m_entityBytes.at("A/一层"));
+    EXPECT_EQ(ReadAll(fs::path(a) / "YZN3"), "stray entity file");
+    EXPECT_EQ(ReadAll(fs::path(a) / "YZN4.jpg"), "stray picture");
+    EXPECT_EQ(project.iFileCount, 6);
+    EXPECT_EQ(ManageFile().Access_ReadDraw(project.Db(), "一层")->strFileName, "YZN5");
 }
 
 TEST_F(RecycleBinTest, RestoringBesideADrawingOfTheSameNameAddsNew)

@@ -9,14 +9,20 @@
 #include "app/frame/MenuResources.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/control/FindWindow.h"
 #include "Ordaline/control/Ordaline.h"
+#include "Ordaline/control/ToolWindowOf.h"
 
+#include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using namespace managertest;
 
@@ -285,3 +291,51 @@ TEST_F(DrawingCommandsTest, AClosedWindowTakesItsControlAlongAtOnce)
 }
 
 }  // namespace
+
+// The texts looked for in 查找 are the project's list: a window opened
+// later, after the first one closed, offers them again, and the project's
+// database holds each once.
+TEST_F(DrawingCommandsTest, FindHistoryOutlivesTheWindow)
+{
+    WriteToPlan([](ManageFile& store, platform::Database& db) { store.Access_Write_Find(db, "配电箱"); });
+    Start();
+    const auto findWindow = [](COrdaline& cad) {
+        return ordaline::FindToolWindow<ordaline::FindWindow>(cad);
+    };
+    const auto search = [](ordaline::FindWindow& window, const char* text) {
+        window.TextBox()->SetValue(wxString::FromUTF8(text));
+        for (wxWindow* child : window.GetChildren().front()->GetChildren())
+            if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == wxString::FromUTF8("查找"))
+                testsupport::PressButton(window, button->GetId());
+    };
+    const auto offered = [](ordaline::FindWindow& window) {
+        std::vector<std::string> texts;
+        for (unsigned i = 0; i < window.TextBox()->GetCount(); ++i)
+            texts.push_back(window.TextBox()->GetString(i).utf8_string());
+        return texts;
+    };
+
+    CChildFrame* frame = OpenPlan();
+    ASSERT_NE(frame, nullptr);
+    Command(frame, 32937);
+    ordaline::FindWindow* window = findWindow(*frame->GetCadControl());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(offered(*window), std::vector<std::string>{"配电箱"});
+    search(*window, "墙");
+    search(*window, "门");
+    search(*window, "墙");
+    wxWeakRef<CChildFrame> alive(frame);
+    frame->Close(true);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !alive; }, 5s));
+
+    frame = OpenPlan();
+    ASSERT_NE(frame, nullptr);
+    Command(frame, 32937);
+    window = findWindow(*frame->GetCadControl());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(offered(*window), (std::vector<std::string>{"配电箱", "墙", "门"}));
+    const Project* project = FindProject("A");
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(ManageFile().Access_ReadValues(const_cast<Project*>(project)->Db(), ValueList::Find),
+              (std::vector<std::string>{"配电箱", "墙", "门"}));
+}

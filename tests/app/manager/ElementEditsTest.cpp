@@ -8,9 +8,11 @@
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/Ordaline.h"
+#include "Ordaline/control/WiringTools.h"
 #include "support/WxTestUtil.h"
 
 #include <wx/propgrid/propgrid.h>
+#include <wx/spinctrl.h>
 
 #include <array>
 #include <functional>
@@ -386,3 +388,60 @@ TEST_F(ElementEditsTest, ARefusedWriteChangesNothing)
 }
 
 }  // namespace
+
+// 数据同步: with its first box a clicked element's I value becomes the wire
+// count 电气快速布线 offers, with its third box an I value typed in the
+// attribute box does; until one does, the count is 配线根数 of the settings.
+TEST_F(ElementEditsTest, ClickedAndTypedIValuesBecomeTheWiringCount)
+{
+    using ordaline::wiring::CWiringDlg;
+    // Element 1 along the wall with I value 2, the others above it.
+    ASSERT_NO_FATAL_FAILURE(OpenWindow([&](Project&) {
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            CCeliangLine& e = *elements[i];
+            const double y = 150.0 * static_cast<double>(i);
+            e.dbBx = 0, e.dbBy = y, e.dbEx = 1000, e.dbEy = y;
+            e.dbPosX = 500, e.dbPosY = y;
+        }
+        elements[0]->iLineCount = 2;
+    }));
+    const auto applySettings = [&](int selectXian, int xiugaiXian) {
+        App().AppSettings.m_setTongbu = {selectXian, 0, xiugaiXian};
+        App().AppSettings.m_setBuxian.iPeixian = 4;
+        view->OnDrawingEvent(314, 0);
+    };
+    const auto clickFirst = [&] {
+        if (auto* box = ordaline::AttributeBox::Of(*cad, false))
+            box->Hide();
+        cad->SetFocus();
+        ClickOver(*cad, 500, 0);
+        ASSERT_EQ(Selected(), std::vector<CCeliangLine*>{element[1]});
+    };
+    const auto offered = [&] {
+        Command(frame, 32932);
+        CWiringDlg* window = CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Electric);
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return -1;
+        auto* count = testsupport::FindControl<wxSpinCtrl>(window, CWiringDlg::IDC_LINECOUNT);
+        const int shown = count ? count->GetValue() : -1;
+        testsupport::PressButton(*window, CWiringDlg::IDC_CANCEL);
+        testsupport::RunEventLoopFor(30ms);
+        return shown;
+    };
+
+    applySettings(0, 0);
+    ASSERT_NO_FATAL_FAILURE(clickFirst());
+    ASSERT_NO_FATAL_FAILURE(EditInBox({element[1]}, "iLineCount", 3L));
+    ASSERT_EQ(element[1]->iLineCount, 3);
+    EXPECT_EQ(offered(), 4);
+
+    applySettings(1, 0);
+    ASSERT_NO_FATAL_FAILURE(clickFirst());
+    ASSERT_NO_FATAL_FAILURE(EditInBox({element[1]}, "iLineCount", 7L));
+    EXPECT_EQ(offered(), 3) << "the clicked element's, not the typed one";
+
+    applySettings(0, 1);
+    ASSERT_NO_FATAL_FAILURE(EditInBox({element[1]}, "iLineCount", 6L));
+    EXPECT_EQ(offered(), 6);
+}

@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/frame/MainToolBar.h"
 #include "app/frame/ToolBarButtons.h"
+#include "app/settings/SettingsPageStore.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/MeasuredValues.h"
@@ -25,6 +26,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 
 using namespace managertest;
 
@@ -44,9 +46,12 @@ protected:
                   {"0", {1000, 3000}, {1000, 2000}}});
     }
 
-    void OpenWindow()
+    // `beforeOpen` runs once the program is up, before the window opens.
+    void OpenWindow(const std::function<void()>& beforeOpen = {})
     {
         Start();
+        if (beforeOpen)
+            beforeOpen();
         frame = OpenPlan();
         ASSERT_NE(frame, nullptr);
         cad = frame->GetCadControl();
@@ -407,6 +412,52 @@ TEST_F(MeasuredValuesTest, HeightsAreFoldedStoredAndShown)
     EXPECT_EQ(cad->m_strRiserHeight, "3.5");
     EXPECT_EQ(FirstHeight(), "3.5");
     EXPECT_EQ(m_messages.Shown().size(), 1u);
+}
+
+// The texts of 测量图元默认值设置, saved as the page saves them, go to the
+// elements a window makes: a ruler line takes the measuring group (its L is
+// measured, its W kept while the height box is empty), a riser that group
+// and the riser description, trays and tray risers the tray group, tray
+// risers the tray riser description; count marks, areas and descriptions
+// none.
+TEST_F(MeasuredValuesTest, NewElementsTakeTheDefaultTextsOfTheSettings)
+{
+    // L, W, R, C, S, V of each group, then the two descriptions.
+    const SetTuyuanMoren defaults{"9", "0.3", "0.5", "2", "4", "", "8", "0.2", "0.6", "3", "5", "", "消防立管", "电缆竖井"};
+    OpenWindow([&] { settingsdb::StoreTuyuanMoren(*App().m_dbSet, App().AppSettings, defaults); });
+    SetScale("1:1", "");
+    SetHeightBox("");
+
+    cad->SetFocus();
+    m_mouse.Char(WXK_F4);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
+    ClickOver(*cad, 0, 0);
+    ClickOver(*cad, 5000, 0);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Current(0).size() == 1; }, 3s));
+    const CCeliangLine& line = *Current(0).front();
+    EXPECT_EQ((std::array{line.strL, line.strW, line.strR, line.strC, line.strS}),
+              (std::array<std::string, 5>{"5.000000", "0.3", "0.5", "2", "4"}));
+    EXPECT_EQ(line.strBeizhu, "");
+
+    const struct {
+        int kind;
+        std::array<std::string, 5> values;   // L, W, R, C, S
+        const char* description;
+    } cases[] = {
+        {2, {"9", "0.3", "0.5", "2", "4"}, "消防立管"},
+        {8, {"8", "0.2", "0.6", "3", "5"}, ""},
+        {28, {"8", "0.2", "0.6", "3", "5"}, "电缆竖井"},
+        {3, {}, ""},
+        {30, {}, ""},
+        {9, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const CCeliangLine* e = cad->NewElement(c.kind);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ((std::array{e->strL, e->strW, e->strR, e->strC, e->strS}), c.values);
+        EXPECT_EQ(e->strBeizhu, c.description);
+    }
 }
 
 TEST_F(MeasuredValuesTest, NewRisersWithoutAHeightTakeTheBoxHeight)

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 using namespace managertest;
 
@@ -315,10 +316,31 @@ TEST_F(SwitchSplitDrawingTest, SaveAsMakesADrawingOfThePicksWithItsNodeAndBoxEnt
     EXPECT_EQ(Shown(), "一层");
 }
 
+TEST_F(SwitchSplitDrawingTest, SaveAsPassesNumbersWhoseFileOrPictureIsLeftInTheFolder)
+{
+    std::ofstream(fs::path(a) / "YZN7") << "someone else's";
+    std::ofstream(fs::path(a) / "YZN8.jpg") << "someone else's picture";
+    cad->PickEntities({&cad->Dissect()->m_arrEntities[1]}, COrdaline::SelectHow::Replace);
+
+    SaveAs({"拆分一"}, true);
+
+    EXPECT_TRUE(m_messages.Texts().empty());
+    const Drawing* made = project->FindDrawing("拆分一");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->strFileName, "YZN9");
+    EXPECT_TRUE(fs::exists(fs::path(a) / "YZN9"));
+    EXPECT_EQ(Stored("SELECT strFileName FROM Drawing WHERE strName='拆分一'"), "YZN9");
+    EXPECT_EQ(project->iFileCount, 10);
+    EXPECT_EQ(Stored("SELECT iFileCount FROM Project"), "10");
+    std::ifstream stray(fs::path(a) / "YZN7");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stray), {}), "someone else's");
+}
+
 TEST_F(SwitchSplitDrawingTest, ASplitThatCannotBeStoredLeavesTheProjectAsItWas)
 {
-    // The file the split would write is taken already.
-    std::ofstream(fs::path(a) / "YZN7") << "someone else's";
+    // The store refuses the new drawing's record after its file is written.
+    project->Db().Execute(
+        "CREATE TEMP TRIGGER RefuseDrawing BEFORE INSERT ON Drawing BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     const std::vector<std::string> nodes = Labels(Find({"A"}));
     const std::vector<std::string> entries = BoxEntries();
     const std::string counter = Stored("SELECT iFileCount FROM Project");
@@ -335,6 +357,7 @@ TEST_F(SwitchSplitDrawingTest, ASplitThatCannotBeStoredLeavesTheProjectAsItWas)
     EXPECT_EQ(Labels(Find({"A"})), nodes);
     EXPECT_EQ(BoxEntries(), entries);
     EXPECT_EQ(HiddenMarks(), (std::vector<int>{0, 0}));
+    EXPECT_FALSE(fs::exists(fs::path(a) / "YZN7")) << "the written file is removed again";
     EXPECT_EQ(cad->m_listPicked.size(), 1u);
 }
 

@@ -444,6 +444,24 @@ TEST_F(WiringToolTest, CircuitsTakeTheRoomOfTheirFirstDevice)
     frozen->dbRadius = 40;
     add(std::move(frozen), CAD_KIND_CIRCLE, "FROZEN");
     text({300, 260}, "储藏", "FROZEN");
+    // Walls drawn as separate lines that cross at the corners, one of them
+    // a polyline, with a piece of wall standing into the room.
+    auto wall = [&](CadPoint from, CadPoint to) {
+        auto l = std::make_unique<CAD_LINE>();
+        l->ptBegin = from;
+        l->ptEnd = to;
+        add(std::move(l), CAD_KIND_LINE);
+    };
+    wall({700, 450}, {700, 750});
+    wall({650, 500}, {950, 500});
+    wall({650, 700}, {950, 700});
+    wall({700, 640}, {760, 640});
+    auto bent = std::make_unique<CAD_LWPOLYLINE>();
+    for (CadPoint p : {CadPoint{880, 450}, CadPoint{880, 600}, CadPoint{900, 620}, CadPoint{900, 750}})
+        bent->listPoints.push_back({p.x, p.y});
+    add(std::move(bent), CAD_KIND_LWPOLYLINE);
+    text({790, 670}, "书房");
+    text({980, 600}, "走廊");
     CAD_LAYER frozenLayer;
     frozenLayer.strName = "FROZEN";
     frozenLayer.bFrozen = 1;
@@ -456,17 +474,21 @@ TEST_F(WiringToolTest, CircuitsTakeTheRoomOfTheirFirstDevice)
     AddMarks("插座", "AL1", "WX2", {{800, 600}});
 
     const struct {
-        int polylines, circles;
+        int polylines, circles, crossings;
         std::vector<std::string> rooms;
     } cases[] = {
-        {1, 1, {"卧室", "厨房", ""}},
-        {0, 1, {"", "厨房", ""}},
-        {1, 0, {"卧室", "", ""}},
+        {1, 1, 0, {"卧室", "厨房", ""}},
+        {0, 1, 0, {"", "厨房", ""}},
+        {1, 0, 0, {"卧室", "", ""}},
+        {1, 1, 1, {"卧室", "厨房", "书房"}},
+        // A closed polyline is a room of its own kind, not a crossing of lines.
+        {0, 0, 1, {"", "", "书房"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.polylines << c.circles);
+        SCOPED_TRACE(testing::Message() << c.polylines << c.circles << c.crossings);
         m_ctl->iDuoduanxian = c.polylines;
         m_ctl->iYuan = c.circles;
+        m_ctl->iJiaodian = c.crossings;
         m_commits.clear();
         m_ctl->AllTuzhiBuxian();
         std::vector<std::string> rooms;
