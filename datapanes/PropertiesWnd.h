@@ -176,6 +176,9 @@ public:
     void OnAddDataToProject();
     // The ticked related items as child rows of an existing row, recorded in the step.
     void AddRelatedItemRows(RowData* parent, CBu* step);
+    // The D value of an item's size with an increment: from the project's
+    // norm library (read on first need), else from the item templates;
+    // empty when neither knows it.
     std::string FindLibraryCode(const std::string& name, const std::string& location,
                                 const std::string& increment) const;
 
