@@ -304,7 +304,9 @@ public:
     // every formula that changed, and every formula of a group without
     // elements, is recorded after the fields, so that undoing ends on the
     // formulas as they were.
-    void RebuildRuleGroups(ManageFile& store, platform::Database& db, const std::vector<RowData*>& rows,
+    // False when a formula could not be built for want of its parameters
+    // (RecomputeAfterRuleChange).
+    bool RebuildRuleGroups(ManageFile& store, platform::Database& db, const std::vector<RowData*>& rows,
                            UndoModifyPayload& payload);
     // The changed rows stored and the groups of `ruleChanged` rebuilt, in one
     // transaction; on failure every recorded field and the kept rows go back,
