@@ -12,6 +12,7 @@
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/LibraryRecords.h"
+#include "libraries/NormLibrary.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
@@ -415,20 +416,13 @@ std::string CPropertiesWnd::FindLibraryCode(const std::string& name, const std::
                                             const std::string& increment) const
 {
     auto* frame = FrameOfPane(this);
-    if (!frame || !frame->m_pTemplateLibrary)
+    if (!frame)
         return {};
-    for (const auto& [type, library] : *frame->m_pTemplateLibrary) {
-        if (!library)
-            continue;
-        for (const auto& category : library->listLeibie) {
-            const auto item = std::find_if(category->listMingcheng.begin(), category->listMingcheng.end(),
-                                           [&](const auto& m) { return m->strName == name; });
-            if (item == category->listMingcheng.end())
-                continue;
-            for (const auto& size : (*item)->listGuige)
-                if (size->strGuige == location && size->strZengjia == increment && !size->strD.empty())
-                    return size->strD;
-        }
-    }
+    // The project's norm library speaks first; the item templates fill in
+    // what it does not know.
+    for (const LibraryMap* library : {FrameNormLibrary(*frame), frame->m_pTemplateLibrary.get()})
+        if (library)
+            if (std::string d = FindSizeDValue(*library, name, location, increment); !d.empty())
+                return d;
     return {};
 }

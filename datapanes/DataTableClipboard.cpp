@@ -19,6 +19,8 @@
 
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -218,14 +220,16 @@ void COutputWnd::MoveCutRows()
             order.insert(order.end(), cut.begin(), cut.end());
     }
 
+    // The drawing's own numbers in the new order: the rows of other
+    // drawings keep theirs.
+    const std::vector<int> numbers = OrdersInNewOrder(order);
     Project& project = *view->m_pProject;
     try {
         ManageFile store(view->m_strAppFolderA);
         platform::Database& db = project.Db();
         platform::Transaction tx(db);
-        int number = 0;
-        for (const RowData* row : order)
-            StoreInteger(store, db, "Row", "iShunxu", "iCount", row->iCount, ++number, {});
+        for (std::size_t i = 0; i < order.size(); ++i)
+            StoreInteger(store, db, "Row", "iShunxu", "iCount", order[i]->iCount, numbers[i], {});
         tx.Commit();
     } catch (const std::exception& e) {
         RenumberRows(1);
@@ -234,12 +238,12 @@ void COutputWnd::MoveCutRows()
     }
 
     auto records = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_SHUNXU_ROW>>>();
-    int number = 0;
-    for (RowData* row : order) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        RowData* row = order[i];
         auto record = std::make_unique<CHEXIAO_SHUNXU_ROW>();
         record->pRow = row;
         record->iOldShunxu = row->iShunxu;
-        row->iShunxu = ++number;
+        row->iShunxu = numbers[i];
         record->iNewShunxu = row->iShunxu;
         records->push_back(std::move(record));
     }

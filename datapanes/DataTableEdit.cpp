@@ -7,6 +7,7 @@
 
 #include "calc/IncrementVariables.h"
 #include "calc/RuleLanguage.h"
+#include "calc/VariableForm.h"
 #include "datapanes/RowFieldChecks.h"
 #include "drawing/Chexiao.h"
 #include "drawing/RowUpdates.h"
@@ -164,6 +165,9 @@ struct COutputWnd::CellWrites {
     std::vector<std::unique_ptr<CHEXIAO_XIUGAI_ROW>> fields, formulas;
     std::vector<Cell> cells;   // every cell written, in order
     std::vector<Cell> marked;  // the cells whose change flag was set
+    // A formula could not be built for want of its parameters (kept as it
+    // was); the user is told once the edit is stored.
+    bool parametersMissing = false;
 };
 
 int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, CellSource source, CellWrites& writes)
@@ -259,9 +263,10 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
             row->strXiugai.resize(16, '0');
         row->strXiugai[static_cast<std::size_t>(column->flag)] = '1';
     }
-    if (recompute)
-        RecomputeAfterRuleChange(writes.view, writes.store, writes.db, *row);
-    else
+    if (recompute) {
+        if (!RecomputeAfterRuleChange(writes.view, writes.store, writes.db, *row))
+            writes.parametersMissing = true;
+    } else
         writes.store.Access_UpdataRow(writes.db, *row);
 
     writes.Record(column->name, before, field, row);
@@ -326,6 +331,9 @@ void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
         m_grid.CellSetBackColor(LineOfRow(cell.row), cell.column, kDataTableEditChangedCell);
     m_grid.GridSetAllowDraw(1);
     m_grid.GridRefresh();
+    if (writes.parametersMissing)
+        platform::Inform(wxString::FromUTF8(calc::kParametersEmptyMessage.data(), calc::kParametersEmptyMessage.size()),
+                         this);
 }
 
 void COutputWnd::OnGridCellEndEdit(CVuRaVOEvent& event)

@@ -2,6 +2,7 @@
 // or, for the multiple, added to or multiplied, as one undo step.
 #include "datapanes/OutputWnd.h"
 
+#include "calc/VariableForm.h"
 #include "datapanes/DialogXiugaiGouxuan.h"
 #include "drawing/Chexiao.h"
 #include "drawing/RowUpdates.h"
@@ -84,12 +85,12 @@ void COutputWnd::RevertRowChanges(const UndoModifyPayload& payload)
         SetRowColumnValue(*(*it)->pRow, (*it)->strColumn, (*it)->strOld);
 }
 
-void COutputWnd::RebuildRuleGroups(ManageFile& store, platform::Database& db, const std::vector<RowData*>& rows,
+bool COutputWnd::RebuildRuleGroups(ManageFile& store, platform::Database& db, const std::vector<RowData*>& rows,
                                    UndoModifyPayload& payload)
 {
     CVeltranoView* view = View();
     if (!view)
-        return;
+        return true;
     std::vector<RowData*> mains;
     std::unordered_set<const RowData*> seen;
     for (RowData* row : rows)
@@ -101,11 +102,14 @@ void COutputWnd::RebuildRuleGroups(ManageFile& store, platform::Database& db, co
         for (const auto& child : main->listChild)
             before.emplace_back(child.get(), child->strGong);
     }
+    bool built = true;
     for (RowData* row : rows)
-        RecomputeAfterRuleChange(*view, store, db, *row);
+        if (!RecomputeAfterRuleChange(*view, store, db, *row))
+            built = false;
     for (const auto& [row, formula] : before)
         if (row->strGong != formula || !RowGroupHasElements(*row))
             RecordRowChange(payload, "strGong", formula, row->strGong, row);
+    return built;
 }
 
 bool COutputWnd::StoreRowChanges(const std::vector<RowData*>& rows, const std::vector<RowData*>& ruleChanged,
@@ -119,8 +123,11 @@ bool COutputWnd::StoreRowChanges(const std::vector<RowData*>& rows, const std::v
         platform::Transaction tx(db);
         for (RowData* row : rows)
             store.Access_UpdataRow(db, *row);
-        RebuildRuleGroups(store, db, ruleChanged, payload);
+        const bool built = RebuildRuleGroups(store, db, ruleChanged, payload);
         tx.Commit();
+        if (!built)
+            platform::Inform(
+                wxString::FromUTF8(calc::kParametersEmptyMessage.data(), calc::kParametersEmptyMessage.size()), parent);
         return true;
     } catch (const std::exception& e) {
         RevertRowChanges(payload);

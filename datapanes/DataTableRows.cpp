@@ -14,7 +14,6 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
-#include <wx/aui/auibar.h>
 #include <wx/combobox.h>
 
 #include <algorithm>
@@ -22,10 +21,10 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
+#include <vector>
 
 namespace {
-
-constexpr int kDataTableRowsCountBox = 37424;
 
 // The element of that number in the drawing's element map, or null.
 CCeliangLine* DataTableRowsElement(DissectCadFile& plan, int number)
@@ -81,9 +80,9 @@ void COutputWnd::EndControlOperation()
 
 void COutputWnd::OnAddDataRows()
 {
-    int count = 1;
-    if (auto* box = wxDynamicCast(m_pToolBar->FindControl(kDataTableRowsCountBox), wxComboBox))
-        count = RowsToAddFrom(box->GetValue());
+    // The box is the pane's own: its window id is not the tool's number,
+    // so the tool bar cannot find it by that.
+    const int count = m_pRowsToAddBox ? RowsToAddFrom(m_pRowsToAddBox->GetValue()) : 1;
     InsertEmptyRows(count);
 }
 
@@ -120,19 +119,30 @@ void COutputWnd::InsertEmptyRows(int count)
         row->iDelFlag = review ? 2 : 0;
         fresh.push_back(std::move(row));
     }
-    // Every main row of the table numbered in grid order, the new ones included.
-    std::vector<std::pair<RowData*, int>> orders;
-    int order = 0;
+    // Every main row of the table numbered in grid order, the new ones
+    // included, with numbers no row of another drawing holds.
+    std::vector<RowData*> ordered;
+    std::unordered_set<const RowData*> made;
+    for (const auto& row : fresh)
+        made.insert(row.get());
     for (long line = 1; line <= lastLine; ++line) {
         if (line == after + 1)
             for (auto& row : fresh)
-                row->iShunxu = ++order;
+                ordered.push_back(row.get());
         if (RowData* row = RowOfLine(line); row && !row->IsChild())
-            orders.emplace_back(row, ++order);
+            ordered.push_back(row);
     }
     if (after >= lastLine)
         for (auto& row : fresh)
-            row->iShunxu = ++order;
+            ordered.push_back(row.get());
+    const std::vector<int> numbers = OrdersInNewOrder(ordered);
+    std::vector<std::pair<RowData*, int>> orders;
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (made.count(ordered[i]))
+            ordered[i]->iShunxu = numbers[i];
+        else
+            orders.emplace_back(ordered[i], numbers[i]);
+    }
 
     try {
         ManageFile store(view->m_strAppFolderA);

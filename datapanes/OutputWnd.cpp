@@ -29,6 +29,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -356,6 +357,36 @@ std::vector<RowData*> COutputWnd::DrawingRows() const
     std::stable_sort(rows.begin(), rows.end(),
                      [](const RowData* a, const RowData* b) { return a->iShunxu < b->iShunxu; });
     return rows;
+}
+
+std::vector<int> COutputWnd::OrdersInNewOrder(const std::vector<RowData*>& rows) const
+{
+    CVeltranoView* view = View();
+    const std::unordered_set<const RowData*> moving(rows.begin(), rows.end());
+    std::unordered_set<int> taken;
+    int top = 0;
+    const auto hold = [&](int order) {
+        taken.insert(order);
+        top = std::max(top, order);
+    };
+    if (view && view->m_pProject && view->m_pProject->pTable)
+        for (const auto& row : view->m_pProject->pTable->listRow)
+            if (!moving.count(row.get()))
+                hold(row->iShunxu);
+    if (const CChildFrame* frame = view ? view->GetChildFrame() : nullptr)
+        if (const RowData* held = frame->m_wndAddPage ? frame->m_wndAddPage->m_pRowBeingModified : nullptr;
+            held && !moving.count(held))
+            hold(held->iShunxu);
+    std::set<int> own;
+    for (const RowData* row : rows) {
+        top = std::max(top, row->iShunxu);
+        if (row->iShunxu >= 1 && !taken.count(row->iShunxu))
+            own.insert(row->iShunxu);
+    }
+    std::vector<int> orders(own.begin(), own.end());
+    while (orders.size() < rows.size())
+        orders.push_back(++top);
+    return orders;
 }
 
 void COutputWnd::FillLines(const std::vector<RowData*>& rows, bool reuse)

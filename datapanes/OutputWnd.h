@@ -169,7 +169,7 @@ public:
     void OnAddDataRows();
     // Inserts `count` empty rows (rule "面积", decimals "2", multiple "1")
     // below the group of the selected line, or at the end without one, and
-    // numbers every main row's iShunxu 1, 2, … in grid order; one
+    // numbers the drawing's main rows in grid order (OrdersInNewOrder); one
     // transaction and one undo step.
     void InsertEmptyRows(int count);
     // The row count of a row-count box text: its leading whole number, at
@@ -234,8 +234,8 @@ public:
     void PasteCells();
     void DeleteCellContents();
     // The paste of a move: the groups of m_listCutRows below the selected
-    // group (or at the top), every main row's iShunxu 1, 2, … in grid order
-    // stored in one transaction, one undo step.
+    // group (or at the top), the drawing's main rows numbered in grid order
+    // (OrdersInNewOrder) and stored in one transaction, one undo step.
     void MoveCutRows();
     // A move in waiting is dropped.
     void CancelMove()
@@ -304,7 +304,9 @@ public:
     // every formula that changed, and every formula of a group without
     // elements, is recorded after the fields, so that undoing ends on the
     // formulas as they were.
-    void RebuildRuleGroups(ManageFile& store, platform::Database& db, const std::vector<RowData*>& rows,
+    // False when a formula could not be built for want of its parameters
+    // (RecomputeAfterRuleChange).
+    bool RebuildRuleGroups(ManageFile& store, platform::Database& db, const std::vector<RowData*>& rows,
                            UndoModifyPayload& payload);
     // The changed rows stored and the groups of `ruleChanged` rebuilt, in one
     // transaction; on failure every recorded field and the kept rows go back,
@@ -358,6 +360,13 @@ private:
     CVeltranoView* View() const;
     // The drawing's main rows in order (iShunxu, then stored order).
     std::vector<RowData*> DrawingRows() const;
+    // The order numbers for main rows of the shown drawing put into a new
+    // order (new rows among them), ascending, one per row: the numbers the
+    // rows hold now, each once and held by no other row of the project
+    // (nor by the row the data-add page holds for change), then numbers
+    // above every row's. Order numbers run through the whole project, so
+    // the rows of other drawings keep theirs and no two rows share one.
+    std::vector<int> OrdersInNewOrder(const std::vector<RowData*>& rows) const;
     // Puts the rows (each followed by its related rows) into the grid from
     // line 1 on; with `reuse`, over the lines there are, else on new lines.
     void FillLines(const std::vector<RowData*>& rows, bool reuse);

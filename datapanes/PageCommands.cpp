@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -179,6 +180,29 @@ std::vector<std::shared_ptr<Xgx>> CPropertiesWnd::RelatedRowRecords() const
         records.push_back(it != m_relatedRecords.end() ? it->second : nullptr);
     }
     return records;
+}
+
+bool CPropertiesWnd::ReorderRelatedRows(const std::vector<long>& lines, const char* failure)
+{
+    const std::vector<std::shared_ptr<Xgx>> records = RelatedRowRecords();
+    std::vector<long> sorted = lines;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        if (sorted[i] != static_cast<long>(i) + 1)
+            return false;
+    if (sorted.size() != records.size())
+        return false;
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+    std::vector<int> numbers;
+    for (long line : lines)
+        if (const auto& record = records[static_cast<std::size_t>(line - 1)])
+            numbers.push_back(record->iNum);
+    if (!StoreRelatedItems(failure, [&](platform::Database& db) { relateditems::Renumber(db, numbers); }))
+        return false;
+    m_gridRelated.RowSetOrder(lines);
+    RebuildXgxListFromGrid();
+    return true;
 }
 
 void CPropertiesWnd::AddRelatedRow()

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -118,29 +119,40 @@ void CPropertiesWnd::PutChildRowsAsRelatedItems(const RowData& row, bool extract
                (locationColumn < 0 ||
                 m_gridRelated.CellGetValue(line, locationColumn) == platform::ToWx(child.strGuige));
     };
-    if (extraction) {
-        // Only the grid line goes: the item stays in the settings.
-        for (long line = m_gridRelated.RowGetCount() - 1; line >= 1; --line)
-            if (std::any_of(row.listChild.begin(), row.listChild.end(),
-                            [&](const auto& child) { return sameItem(line, *child); }))
-                m_gridRelated.RowDelete(line, 1);
+    if (extraction)
         UntickRelatedRows();
-    }
     long k = 0;
     for (const auto& child : row.listChild) {
-        if (!extraction) {
-            // The same item unticked is replaced; a ticked one stays.
-            for (long line = 1; line < m_gridRelated.RowGetCount(); ++line) {
-                if (sameItem(line, *child) && m_gridRelated.CellGetChecked(line, 1) == 0) {
-                    DeleteRelatedRow(line);
-                    break;
+        // Extraction takes an item the grid shows below the rows placed so
+        // far up to its place: adding it again would store it twice.
+        long shown = -1;
+        if (extraction)
+            for (long line = k + 1; line < m_gridRelated.RowGetCount() && shown < 0; ++line)
+                if (sameItem(line, *child))
+                    shown = line;
+        if (shown > k + 1) {
+            std::vector<long> order;
+            for (long line = 1; line < m_gridRelated.RowGetCount(); ++line)
+                if (line != shown)
+                    order.push_back(line);
+            order.insert(order.begin() + k, shown);
+            if (!ReorderRelatedRows(order, "相关项的顺序无法保存"))
+                continue;
+        } else if (shown < 0) {
+            if (!extraction) {
+                // The same item unticked is replaced; a ticked one stays.
+                for (long line = 1; line < m_gridRelated.RowGetCount(); ++line) {
+                    if (sameItem(line, *child) && m_gridRelated.CellGetChecked(line, 1) == 0) {
+                        DeleteRelatedRow(line);
+                        break;
+                    }
                 }
             }
+            const long count = m_gridRelated.RowGetCount();
+            AddRelatedRowFromRow(k);
+            if (m_gridRelated.RowGetCount() != count + 1)
+                continue;
         }
-        const long count = m_gridRelated.RowGetCount();
-        AddRelatedRowFromRow(k);
-        if (m_gridRelated.RowGetCount() != count + 1)
-            continue;
         const long line = ++k;
         m_gridRelated.CellSetControl(line, 1, platform::kVuRaVOTickBox);
         m_gridRelated.CellSetReadOnly(line, 1, 0);

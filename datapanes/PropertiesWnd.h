@@ -176,6 +176,9 @@ public:
     void OnAddDataToProject();
     // The ticked related items as child rows of an existing row, recorded in the step.
     void AddRelatedItemRows(RowData* parent, CBu* step);
+    // The D value of an item's size with an increment: from the project's
+    // norm library (read on first need), else from the item templates;
+    // empty when neither knows it.
     std::string FindLibraryCode(const std::string& name, const std::string& location,
                                 const std::string& increment) const;
 
@@ -278,7 +281,10 @@ public:
     void SetPropertiesFromRow(const RowData& row, bool all);
     // The row's child rows as ticked related-item rows 1, 2, … (through
     // AddRelatedRowFromRow and StoreRelatedRowCells); `extraction` chooses
-    // the extraction's columns and flags, else every column.
+    // the extraction's columns and flags, else every column. Extraction
+    // takes an item the grid already shows (same name and location) up to
+    // its place instead of adding it again, so extracting never stores an
+    // item twice.
     void PutChildRowsAsRelatedItems(const RowData& row, bool extraction);
     // Unticks every related-item row.
     void UntickRelatedRows();
@@ -390,6 +396,11 @@ private:
     bool StoreRelatedItems(const char* what, const std::function<void(platform::Database&)>& write);
     // The records of the related rows, top to bottom (null for a row without one).
     std::vector<std::shared_ptr<Xgx>> RelatedRowRecords() const;
+    // The related rows in a new order (`lines` names each row 1, 2, … once,
+    // top to bottom): the settings' order is stored first, then the rows
+    // move whole. False after one message (`failure`) when the store
+    // refused, or for a list that is not such an order; nothing moved then.
+    bool ReorderRelatedRows(const std::vector<long>& lines, const char* failure);
     void OpenPageDialog(int command);
     void OpenCommonGroups();
     void AddRelatedRow();

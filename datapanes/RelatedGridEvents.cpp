@@ -13,6 +13,8 @@
 #include <wx/propgrid/propgrid.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -246,7 +248,6 @@ void CPropertiesWnd::PasteRelatedCells()
         m_bRelatedCut = false;
         // The grey rows move below the selection's first row with their
         // records; the new order is stored before the grid changes.
-        const std::vector<std::shared_ptr<Xgx>> records = RelatedRowRecords();
         std::vector<long> cut;
         for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
             if (m_gridRelated.RowGetBackColor(row) == kRelatedGridEventsCutColour)
@@ -255,49 +256,22 @@ void CPropertiesWnd::PasteRelatedCells()
         if (cut.empty())
             return;
         const long after = std::min(firstRow, m_gridRelated.RowGetCount() - 1);
-        std::vector<std::shared_ptr<Xgx>> order;
+        std::vector<long> order;
         auto isCut = [&](long row) { return std::find(cut.begin(), cut.end(), row) != cut.end(); };
         if (after == 0)
-            for (long row : cut)
-                order.push_back(records[row - 1]);
-        for (long row = 1; row <= static_cast<long>(records.size()); ++row) {
+            order = cut;
+        for (long row = 1; row < m_gridRelated.RowGetCount(); ++row) {
             if (!isCut(row))
-                order.push_back(records[row - 1]);
+                order.push_back(row);
             if (row == after)
-                for (long moved : cut)
-                    order.push_back(records[moved - 1]);
+                order.insert(order.end(), cut.begin(), cut.end());
         }
-        std::vector<int> numbers;
-        for (const auto& record : order)
-            if (record)
-                numbers.push_back(record->iNum);
-        if (!StoreRelatedItems("相关项的顺序无法保存",
-                               [&](platform::Database& db) { relateditems::Renumber(db, numbers); })) {
-            StripeRelatedRows();
-            return;
-        }
-        m_gridRelated.GridSetAllowDraw(0);
-        m_gridRelated.RowInsert(after, static_cast<long>(cut.size()), 1);
-        const long shift = static_cast<long>(cut.size());
-        long target = after + 1;
-        for (long row : cut) {
-            const long source = row > after ? row + shift : row;
-            DressRelatedRow(target);
-            for (long column = 2; column < m_gridRelated.ColumnGetCount(); ++column)
-                m_gridRelated.CellSetValue(target, column, m_gridRelated.CellGetValue(source, column));
-            SetRelatedRecord(target, records[row - 1]);
-            m_gridRelated.CellSetItemPtr(target, 1, m_gridRelated.CellGetItemPtr<RowCodes>(source, 1));
-            ++target;
-        }
-        for (auto it = cut.rbegin(); it != cut.rend(); ++it) {
-            const long source = *it > after ? *it + shift : *it;
-            // The record now belongs to the moved row: only the cell goes.
-            m_gridRelated.CellSetItemPtr<Xgx>(source, 0, nullptr);
-            m_gridRelated.RowDelete(source, 1);
-        }
+        // The moved rows come unticked, as new rows do.
+        if (ReorderRelatedRows(order, "相关项的顺序无法保存"))
+            for (std::size_t i = 0; i < order.size(); ++i)
+                if (isCut(order[i]))
+                    m_gridRelated.CellSetChecked(static_cast<long>(i) + 1, 1, 0);
         StripeRelatedRows();
-        m_gridRelated.GridSetAllowDraw(1);
-        RebuildXgxListFromGrid();
         return;
     }
     long row = firstRow;

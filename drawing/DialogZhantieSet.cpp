@@ -254,9 +254,9 @@ void CDialogZhantieSet::OnOK(wxCommandEvent&)
         *line.beforeFlag = line.before->GetValue() ? 1 : 0;
         *line.afterFlag = line.after->GetValue() ? 1 : 0;
     }
+    // As typed: each caller knows what an empty multiple means to it (the
+    // paste multiplies by 1, the split keeps the old multiple).
     m_strMultiple = m_multiple->GetValue();
-    if (m_strMultiple.empty())
-        m_strMultiple = "1";
     m_strDate = m_date->GetValue();
     m_iAppendAfter = m_appendAfter->GetValue() ? 1 : 0;
     EndModal(wxID_OK);

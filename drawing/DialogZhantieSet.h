@@ -68,6 +68,7 @@ public:
     int m_iAfterName = 0, m_iAfterLocation = 0, m_iAfterFloor = 0, m_iAfterRoom = 0, m_iAfterSystem = 0,
         m_iAfterBranch = 0, m_iAfterDescription = 0;
     int m_iAddMultiple = 0, m_iMultiplyMultiple = 0;
+    // The boxes' texts as typed after OK; an empty multiple stays empty.
     wxString m_strName, m_strLocation, m_strFloor, m_strRoom, m_strSystem, m_strBranch, m_strDescription,
         m_strMultiple, m_strDate;
 

@@ -3,7 +3,6 @@
 #include "calc/Formula.h"
 #include "calc/Recalc.h"
 #include "calc/RowFormula.h"
-#include "calc/VariableForm.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/control/Ordaline.h"
@@ -39,22 +38,29 @@ void RecomputeRow(CVeltranoView& view, RowData& row)
 namespace {
 
 // The formulas of a group without elements after a change of the row: see
-// RecomputeAfterRuleChange.
-void EvaluateTypedFormulas(const Project& project, RowData& row)
+// RecomputeAfterRuleChange. False when a formula lacks what it is built
+// from (a main row without a formula, a related rule that mixes its main
+// row's value with element values): that row keeps the formula it had.
+bool EvaluateTypedFormulas(const Project& project, RowData& row)
 {
     static const calc::ElementMap kNoElements;
     const RecalcContext context{project, kNoElements};
+    bool built = true;
     const auto related = [&](RowData& child) {
         char thickness[64];
         std::snprintf(thickness, sizeof thickness, "%.3f", std::strtod(child.strHoudu.c_str(), nullptr));
-        RecalcRowFormula(child, context, thickness);
+        const std::string before = child.strGong;
+        if (RecalcRowFormula(child, context, thickness) == -1) {
+            child.strGong = before;
+            built = false;
+        }
     };
     if (row.pParent) {
         related(row);
-        return;
+        return built;
     }
     if (row.strGong.empty()) {
-        row.strGong = std::string(calc::kParametersEmptyMessage);
+        built = false;
     } else {
         const std::string expression = row.strGong.substr(0, row.strGong.find('='));
         std::string value;
@@ -65,6 +71,7 @@ void EvaluateTypedFormulas(const Project& project, RowData& row)
     }
     for (const auto& child : row.listChild)
         related(*child);
+    return built;
 }
 
 }  // namespace
@@ -74,20 +81,21 @@ bool RowGroupHasElements(const RowData& row)
     return !(row.pParent ? *row.pParent : row).listCL.empty();
 }
 
-void RecomputeAfterRuleChange(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row)
+bool RecomputeAfterRuleChange(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row)
 {
     if (!view.m_pProject)
-        return;
+        return true;
     RowData& main = row.pParent ? *row.pParent : row;
     if (RowGroupHasElements(row)) {
         RecomputeRow(view, main);
         StoreRowWithChildren(view, store, db, main);
-        return;
+        return true;
     }
-    EvaluateTypedFormulas(*view.m_pProject, row);
+    const bool built = EvaluateTypedFormulas(*view.m_pProject, row);
     store.Access_UpdataRow(db, main);
     for (const auto& child : main.listChild)
         store.Access_UpdataRow(db, *child);
+    return built;
 }
 
 std::string ResetRowText(const std::string& old, const std::string& value, int how)

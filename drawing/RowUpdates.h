@@ -41,7 +41,11 @@ void RecomputeRow(CVeltranoView& view, RowData& row);
 // what was typed: a main row's expression is evaluated again and its related
 // rows follow from their rules over its value; a related row alone follows
 // from its rule. The cell edit and the batch changes of the data table share it.
-void RecomputeAfterRuleChange(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row);
+// False when a formula of a group without elements could not be built for
+// want of its parameters (a main row with no formula, a related rule mixing
+// G with element values): that row keeps its formula, and the caller tells
+// the user kParametersEmptyMessage once its change is stored.
+bool RecomputeAfterRuleChange(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row);
 // Whether the row's group takes its formulas from elements; otherwise its
 // formulas were typed, and the undo replay, which rebuilds a changed rule
 // from elements, needs them recorded even when they stay the same.

@@ -53,6 +53,10 @@ struct RowsFromDrawingBatch {
     // The control's measurement colour for the linked elements; otherwise
     // they keep the colour they were made with.
     bool currentColour = false;
+    // Rows made from the page's values (labels, distribution boxes) take
+    // its ticked related items as child rows; the control's groups are
+    // rows of their own and take none.
+    bool relatedItems = false;
 };
 
 // Every row of the batch gets a child row for each ticked related item of
@@ -78,7 +82,8 @@ std::optional<std::vector<RowData*>> RowsFromDrawingStore(CVeltranoView& view, R
     const int review = project.iShenji == 1 ? 2 : 0;
     const CAD_COLOR colour = cad && cad->m_pCurrentColour ? *cad->m_pCurrentColour : CAD_COLOR{};
 
-    RowsFromDrawingAddRelatedItems(view, batch);
+    if (batch.relatedItems)
+        RowsFromDrawingAddRelatedItems(view, batch);
     RowRollback keep;
     for (const RowsFromDrawingRow& r : batch.rows)
         for (CCeliangLine* e : r.elements)
@@ -528,6 +533,7 @@ void GenerateRowsFromTexts(CVeltranoView& view, std::intptr_t lParam)
     std::scoped_lock lock(cad->m_csData);
     const RowsFromDrawingPage page = RowsFromDrawingReadPage(view);
     RowsFromDrawingBatch batch;
+    batch.relatedItems = true;
     int number = 1;
     if (lParam != 0) {
         batch.storeElementCounter = false;
@@ -595,6 +601,7 @@ void GenerateDistributionBoxRows(CVeltranoView& view)
         rule = "个数";
     RowsFromDrawingBatch batch;
     batch.formula = RowsFromDrawingFormula::Recomputed;
+    batch.relatedItems = true;
     for (const auto& entry : entries) {
         RowsFromDrawingRow r = RowsFromDrawingPageRow(page, texts[entry.front()].text, page.branch);
         r.row->strXGongshi = rule;

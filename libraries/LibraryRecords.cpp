@@ -33,3 +33,21 @@ GUIGE* FindListEntryByName(std::string_view name, const MINGCHENG* item)
 {
     return item ? LibraryRecordsFirstNamed(item->listGuige, &GUIGE::strGuige, name) : nullptr;
 }
+
+std::string FindSizeDValue(const LibraryMap& library, std::string_view name, std::string_view size,
+                           std::string_view increment)
+{
+    for (const auto& [type, records] : library) {
+        if (!records)
+            continue;
+        for (const auto& category : records->listLeibie) {
+            const MINGCHENG* item = FindTemplateItem(category.get(), name);
+            if (!item)
+                continue;
+            for (const auto& entry : item->listGuige)
+                if (entry->strGuige == size && entry->strZengjia == increment && !entry->strD.empty())
+                    return entry->strD;
+        }
+    }
+    return {};
+}

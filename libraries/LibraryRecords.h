@@ -66,3 +66,9 @@ MINGCHENG* FindTemplateItem(const LEIBIE* category, std::string_view name);
 // The first size of the item whose text is exactly `name`, or null; null for
 // no item.
 GUIGE* FindListEntryByName(std::string_view name, const MINGCHENG* item);
+// The D value a library gives an item's size with an increment: in each
+// category the first item named `name`, of its sizes the first whose text is
+// `size`, whose increment code is `increment` and whose D value is not
+// empty; the first found, empty when none.
+std::string FindSizeDValue(const LibraryMap& library, std::string_view name, std::string_view size,
+                           std::string_view increment);

@@ -1,7 +1,8 @@
 // 添加工程量 (33023): the page and the current measurement become a row
 // with its related-item rows, stored whole or not at all, and one undo step;
-// related items added to an existing row; the D value from the libraries;
-// the page and the table floated, and the window's Enter key.
+// related items added to an existing row; the D value from the norm library,
+// else the item templates; the page and the table floated, and the window's
+// Enter key.
 #include "app/manager/RowsWindowFixture.h"
 #include "app/VeltranoApp.h"
 #include "calc/IncrementVariables.h"
@@ -12,6 +13,7 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "support/NormLibraryFile.h"
 #include "tables/TableFill.h"
 
 #include <wx/aui/floatpane.h>
@@ -24,6 +26,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -453,13 +456,15 @@ TEST_F(AddDataTest, ARowTakenOutForChangeComesBackWithItsIdAndOrder)
 
 TEST_F(AddDataTest, TheLocationCarriesTheDValueOrTheLibrariesGiveIt)
 {
-    // An item template whose 镀锌钢管 of size A:B1 with increment 0.5 has the D value 32.
+    // The item templates: 镀锌钢管 of size A:B1 with increment 0.5 has the D
+    // value 32, of size C1 the D value 15.
     auto library = std::make_unique<LibraryMap>();
     auto type = std::make_unique<FENLEI>();
     auto category = std::make_unique<LEIBIE>();
     auto item = std::make_unique<MINGCHENG>();
     item->strName = "镀锌钢管";
-    for (const auto& [size, increment, d] : {std::tuple{"A:B1", "0.5", ""}, std::tuple{"A:B1", "0.5", "32"}}) {
+    for (const auto& [size, increment, d] :
+         {std::tuple{"A:B1", "0.5", ""}, std::tuple{"A:B1", "0.5", "32"}, std::tuple{"C1", "0.5", "15"}}) {
         auto spec = std::make_unique<GUIGE>();
         spec->strGuige = size;
         spec->strZengjia = increment;
@@ -470,6 +475,12 @@ TEST_F(AddDataTest, TheLocationCarriesTheDValueOrTheLibrariesGiveIt)
     type->listLeibie.push_back(std::move(category));
     (*library)["装修"] = std::move(type);
     frame->m_pTemplateLibrary = std::move(library);
+    // The project's norm library knows A:B1 with another D value, and B2,
+    // which the templates do not.
+    testsupport::WriteNormLibrary(
+        std::filesystem::path(a) / std::filesystem::path("安装定额.bj"),
+        {{"第二册 管道",
+          {{"第一章 给水", {{"镀锌钢管", "m", "030801001", {{"A:B1", "0.5", "40"}, {"B2", "0.5", "50"}}}}}}}});
     SetCell(page->m_propIncrement, "0.5");
     TickItems({});
 
@@ -478,9 +489,9 @@ TEST_F(AddDataTest, TheLocationCarriesTheDValueOrTheLibrariesGiveIt)
         const char* stored;
         const char* d;
     } cases[] = {
-        {"镀锌钢管:25", "镀锌钢管", "25"},   {"镀锌钢管：2.5", "镀锌钢管", "2.5"}, {"镀锌钢管；25", "镀锌钢管", "25"},
-        {"镀锌钢管:", "镀锌钢管", ""},       {"A:B1", "A:B1", "32"},            {"A；B1", "A:B1", "32"},
-        {"A'B", "A\"B", ""},
+        {"镀锌钢管:25", "镀锌钢管", "25"}, {"镀锌钢管：2.5", "镀锌钢管", "2.5"}, {"镀锌钢管；25", "镀锌钢管", "25"},
+        {"镀锌钢管:", "镀锌钢管", ""},     {"A:B1", "A:B1", "40"},          {"A；B1", "A:B1", "40"},
+        {"B2", "B2", "50"},               {"C1", "C1", "15"},              {"A'B", "A\"B", ""},
     };
     platform::MessageRecorder messages;
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "support/GridClipboard.h"
 #include "app/VeltranoApp.h"
 #include "app/manager/RowsWindowFixture.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "platform/WxText.h"
 
@@ -234,6 +235,59 @@ TEST_F(DataTableClipboardTest, CutGroupsMoveBelowTheSelectedGroupAndOneUndoPutsT
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1 顶棚", "1.1 清理", "1.2 找平", "2 墙面", "2.1 踢脚", "3 地面"}));
     EXPECT_EQ(Undo().size(), steps);
     EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// Order numbers run through the project: inserting and moving rows in one
+// drawing numbers its rows with numbers the other drawing's rows do not
+// hold, and those keep theirs.
+TEST_F(DataTableClipboardTest, InsertedAndMovedRowsKeepOrderNumbersUniqueAcrossDrawings)
+{
+    // 一层's rows hold 1, 3 and 5, 二层's 2 and 4.
+    ASSERT_NO_FATAL_FAILURE(OpenEditable([](Project& project) {
+        TableClass& rows = *project.pTable;
+        rows.listRow[1]->iShunxu = 3;
+        rows.listRow[2]->iShunxu = 5;
+        for (const auto& [id, order] : {std::pair{30, 2}, {31, 4}}) {
+            auto other = NewRow(id, order, "楼梯");
+            other->strDrawName = "二层";
+            rows.listRow.push_back(std::move(other));
+        }
+    }));
+    const auto stored = [this] {
+        std::string out;
+        auto q = Db().Prepare("SELECT iCount, iShunxu FROM Row ORDER BY iShunxu, iCount");
+        while (q.Step())
+            out += std::to_string(q.GetInt(0)) + ":" + std::to_string(q.GetInt(1)) + " ";
+        return out;
+    };
+
+    // Two empty rows below 墙面, first and second.
+    const std::string first = std::to_string(view->m_pProject->pTable->iRowCount + 1);
+    const std::string second = std::to_string(view->m_pProject->pTable->iRowCount + 2);
+    table->Grid().GridSelectRow(Line(10));
+    table->RowsToAddBox().SetValue("2");
+    TableCommand(32998);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 ", "3 ", "4 地面", "5 顶棚", "5.1 清理",
+                                                 "5.2 找平"}));
+    const std::string inserted = "10:1 30:2 " + first + ":3 31:4 " + second + ":5 11:6 12:7 ";
+    EXPECT_EQ(stored(), inserted);
+    EXPECT_EQ(Row(12)->iShunxu, 7);
+
+    // 顶棚 cut and pasted to the top.
+    Select(Line(12), 5, Line(12), 5);
+    Ctrl('X');
+    Select(0, 5, 0, 5);
+    Ctrl('V');
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 顶棚", "1.1 清理", "1.2 找平", "2 墙面", "2.1 踢脚", "3 ", "4 ",
+                                                 "5 地面"}));
+    EXPECT_EQ(stored(), "12:1 30:2 10:3 31:4 " + first + ":5 " + second + ":6 11:7 ");
+    for (const auto& [id, order] : {std::pair{12, 1}, {30, 2}, {10, 3}, {31, 4}, {11, 7}})
+        EXPECT_EQ(Row(id)->iShunxu, order) << id;
+    EXPECT_EQ(frame->m_wndAddPage->NextRowOrder(), 8);
+    EXPECT_TRUE(m_messages.Shown().empty());
+
+    UndoCommand();
+    EXPECT_EQ(stored(), inserted);
 }
 
 TEST_F(DataTableClipboardTest, ARefusedPasteOrMoveChangesNothing)

@@ -117,6 +117,59 @@ TEST_F(DataTableEditTest, TypedCellsAreStoredAsOneUndoStepOrPutBack)
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 
+// A formula that cannot be built for want of its parameters is never
+// stored as the message: a new empty row given a rule keeps no formula, a
+// related rule mixing G with element values keeps the related row's
+// formula, and the user is told once per edit.
+TEST_F(DataTableEditTest, AFormulaWithoutParametersIsToldNotStored)
+{
+    // 顶棚 without elements: its related row 清理 follows from its rule.
+    ASSERT_NO_FATAL_FAILURE(OpenWithColumns([this](Project& project) {
+        for (auto& e : elements)
+            if (e->iRowNum == 12)
+                e->iRowNum = -1;
+    }));
+    const wxString told = wxString::FromUTF8("等参数为空，请检查蓝色测量图元并赋值");
+    // A new empty row has no formula.
+    const int id = view->m_pProject->pTable->iRowCount + 1;
+    table->Grid().GridSelectRow(table->LineOfRow(Row(12)));
+    TableCommand(32998);
+    RowData* fresh = Row(id);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(fresh->strGong, "");
+
+    const struct {
+        int row;   // 0: the new row
+        const char* header;
+        const char* typed;
+        const char* formula;   // stored afterwards; null: as it was
+        bool toldAgain;
+    } cases[] = {
+        {0, "计算规则", "长度*2", "", true},
+        {0, "小数点", "3", "", true},
+        {0, "计算式", "2*3", "2*3=6.000", false},
+        {21, "计算规则", "G*X", nullptr, true},
+    };
+    std::size_t messages = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.header) + " " + c.typed);
+        RowData* row = AnyRow(c.row == 0 ? id : c.row);
+        const std::size_t steps = Undo().size();
+        const std::string formula = c.formula ? c.formula : row->strGong;
+        ASSERT_NO_FATAL_FAILURE(Type(row, c.header, c.typed));
+        EXPECT_EQ(Undo().size(), steps + 1) << "the edit itself is stored";
+        EXPECT_EQ(row->strGong, formula);
+        EXPECT_EQ(StoredText(row->IsChild() ? "RowChild" : "Row", "strGong", row->iCount), formula);
+        messages += c.toldAgain ? 1 : 0;
+        ASSERT_EQ(m_messages.Texts().size(), messages);
+        if (c.toldAgain) {
+            EXPECT_EQ(m_messages.Texts().back(), told);
+        }
+    }
+    EXPECT_EQ(StoredText("Row", "strXGongshi", id), "长度*2");
+    EXPECT_EQ(StoredText("RowChild", "strXGongshi", 21), "G*X");
+}
+
 TEST_F(DataTableEditTest, ReviewModeFlagsAndMarksChangedCells)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWithColumns([](Project& project) {

@@ -11,6 +11,10 @@
 #include "drawing/ChildFrame.h"
 #include "platform/WxText.h"
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include <wx/propgrid/propgrid.h>
 
 namespace managertest {
@@ -238,6 +242,74 @@ TEST_F(PageFromRowTest, TheRowsChildRowsBecomeTickedRelatedItems)
     ASSERT_GE(grid.RowGetCount(), 2);
     EXPECT_EQ(grid.CellGetValue(1, name), wxString::FromUTF8("踢脚"));
     EXPECT_EQ(grid.CellGetChecked(1, 1), 1);
+}
+
+// Extracting rows again and again (33017) takes the items their children
+// name up to the top each time: every item stays stored once, in the order
+// the grid shows, and a stored item of the same name and location is the
+// one taken.
+TEST_F(PageFromRowTest, ExtractingAgainNeverStoresARelatedItemTwice)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    CPropertiesWnd& page = Page();
+    CVuRaVO& grid = page.RelatedGrid();
+    wxGetApp().m_listXgx.clear();
+    grid.RowSetCount(1);
+    page.FillRelatedItemGrid();
+    const int name = page.FindColumnByHeader(wxString::FromUTF8("项目名称"));
+    ASSERT_GT(name, 1);
+    // The user's own 保温 and 找平, added and named in the grid.
+    for (const char* item : {"找平", "保温"}) {
+        page.AddRelatedRowFromRow(grid.RowGetCount() - 1);
+        grid.CellSetValue(grid.RowGetCount() - 1, name, wxString::FromUTF8(item));
+        page.StoreRelatedRowCells(grid.RowGetCount() - 1, name);
+    }
+    wxGetApp().AppSettings.m_setTiqu = SetTiqu{};
+    wxGetApp().AppSettings.m_setTiqu.iXiang = 1;
+    wxGetApp().AppSettings.m_setTiqu.iMingcheng = 1;
+
+    const auto shown = [&] {
+        std::vector<std::string> lines;
+        for (long line = 1; line < grid.RowGetCount(); ++line)
+            lines.push_back(platform::ToUtf8(grid.CellGetValue(line, name)) +
+                            (grid.CellGetChecked(line, 1) == 1 ? "+" : ""));
+        return lines;
+    };
+    const auto stored = [] {
+        std::vector<std::string> names;
+        auto q = wxGetApp().m_dbSet->Prepare("SELECT strName FROM Xiangguanxiang ORDER BY iShunxu");
+        while (q.Step())
+            names.push_back(q.GetText(0));
+        return names;
+    };
+    const struct {
+        int row;   // 10: 踢脚; 12: 清理, 找平
+        std::vector<std::string> lines;
+    } steps[] = {
+        {10, {"踢脚+", "找平", "保温"}},
+        {10, {"踢脚+", "找平", "保温"}},
+        {12, {"清理+", "找平+", "踢脚", "保温"}},
+        {10, {"踢脚+", "清理", "找平", "保温"}},
+        {12, {"清理+", "找平+", "踢脚", "保温"}},
+        {10, {"踢脚+", "清理", "找平", "保温"}},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        OnLine(Row(steps[i].row), 33017);
+        EXPECT_EQ(shown(), steps[i].lines);
+        std::vector<std::string> names;
+        for (std::string line : steps[i].lines) {
+            if (line.back() == '+')
+                line.pop_back();
+            names.push_back(line);
+        }
+        EXPECT_EQ(stored(), names);
+        std::vector<std::string> listed;
+        for (const auto& record : wxGetApp().m_listXgx)
+            listed.push_back(record->strName);
+        EXPECT_EQ(listed, names);
+    }
+    EXPECT_TRUE(m_messages.Shown().empty());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A project norm library ("安装定额.bj") made in tests and benchmarks: volumes
 // of chapters of items of sizes, written in the file's layout (no magic;
-// item texts unit, code, name; size texts code, text, a kept third).
+// item texts unit, code, name; size texts code, text, D value).
 #pragma once
 
 #include "support/BinaryBytes.h"
@@ -16,6 +16,7 @@ namespace testsupport {
 struct NormSizeFixture {
     std::string text;
     std::string code;
+    std::string d = {};   // the third text, the size's D value
 };
 
 struct NormItemFixture {
@@ -47,7 +48,7 @@ inline std::string NormLibraryBytes(const std::vector<NormVolumeFixture>& volume
                 bytes += BinaryTextBytes(item.unit) + BinaryTextBytes(item.code) + BinaryTextBytes(item.name);
                 bytes += count(item.sizes.size());
                 for (const NormSizeFixture& size : item.sizes)
-                    bytes += BinaryTextBytes(size.code) + BinaryTextBytes(size.text) + BinaryTextBytes("");
+                    bytes += BinaryTextBytes(size.code) + BinaryTextBytes(size.text) + BinaryTextBytes(size.d);
             }
         }
     }

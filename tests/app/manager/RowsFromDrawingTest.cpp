@@ -41,6 +41,18 @@ protected:
         return marks;
     }
 
+    // A named group (508) of `count` new marks, as the control sends it.
+    void SendNamedGroup(const char* name, int count)
+    {
+        std::lock_guard lock(cad->m_csData);
+        NamedGroup group;
+        group.strItemName = name;
+        group.listElements = Marks(count);
+        cad->m_mapNamedGroups[name] = std::move(group);
+        cad->Send(508);
+        cad->m_mapNamedGroups.clear();
+    }
+
     // Picks single-line texts (text, x1, y1, x2, y2) as the control's pick list holds them.
     struct PickedText {
         const char* text;
@@ -160,15 +172,7 @@ TEST_F(RowsFromDrawingTest, CountGroupsBecomeRowsUndoneInOneStep)
     EXPECT_TRUE(m_messages.Shown().empty());
     EXPECT_EQ(Dump(), committed);
 
-    {
-        std::lock_guard lock(cad->m_csData);
-        NamedGroup group;
-        group.strItemName = "插座";
-        group.listElements = Marks(4);
-        cad->m_mapNamedGroups["插座"] = std::move(group);
-        cad->Send(508);
-        cad->m_mapNamedGroups.clear();
-    }
+    SendNamedGroup("插座", 4);
     const RowData& named = *LastRows(1)[0];
     EXPECT_EQ(named.strMingcheng, "插座");
     EXPECT_EQ(named.strGong, "4");
@@ -176,10 +180,11 @@ TEST_F(RowsFromDrawingTest, CountGroupsBecomeRowsUndoneInOneStep)
     EXPECT_EQ(named.iCount, 33);
 }
 
-// Every row made gets a child row for each ticked related item of the
-// page, with the row's location and branch and the page's multiple and
-// decimals; stored with it and taken out by its undo step.
-TEST_F(RowsFromDrawingTest, TickedRelatedItemsBecomeChildRowsOfEveryRow)
+// The ticked related items of the page become child rows of the rows made
+// from the page's values (labels here), with the row's location and branch
+// and the page's multiple and decimals, stored with it. The control's own
+// groups (507, 508, 316, 311) take none: their rows are what was counted.
+TEST_F(RowsFromDrawingTest, OnlyRowsFromThePageTakeItsTickedRelatedItems)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWith(30));
     CPropertiesWnd& page = *frame->m_wndAddPage;
@@ -196,20 +201,46 @@ TEST_F(RowsFromDrawingTest, TickedRelatedItemsBecomeChildRowsOfEveryRow)
     page.RelatedGrid().CellSetChecked(3, 1, 1);
     SetPage(&CPropertiesWnd::m_propMultiple, "3");
     SetPage(&CPropertiesWnd::m_propDecimals, "1");
-    const std::string before = Dump();
+    SetPage(&CPropertiesWnd::m_propBranch, "WL");
+
     {
         std::lock_guard lock(cad->m_csData);
         CountGroup lamps;
         lamps.strItemName = "筒灯";
-        lamps.strLocation = "客厅";
-        lamps.strBranch = "WL1";
         lamps.listElements = Marks(2);
         cad->m_mapCountGroups = {{1, std::move(lamps)}};
         cad->Send(507);
         cad->m_mapCountGroups.clear();
+        SendNamedGroup("插座", 3);
+        auto* pending = new RowData;
+        pending->strMingcheng = "管道";
+        pending->strXGongshi = "X";
+        cad->m_listPendingRows.push_back(pending);
+        cad->SendPendingRows({});
     }
+    LineGroup group;
+    group.strItemName = "配管";
+    cad->Send(311, reinterpret_cast<std::intptr_t>(&group));
+    EXPECT_TRUE(m_messages.Shown().empty());
+    const std::vector<RowData*> counted = LastRows(4);
+    ASSERT_EQ(counted.size(), 4u);
+    EXPECT_EQ(counted[3], group.pRow);
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+        SCOPED_TRACE(counted[i]->strMingcheng);
+        EXPECT_TRUE(counted[i]->listChild.empty());
+        EXPECT_EQ(counted[i]->iCount, 31 + static_cast<int>(i));
+    }
+    EXPECT_EQ(counted[0]->strGong, "2");
+    EXPECT_EQ(counted[1]->strGong, "3");
+    EXPECT_EQ(Table().iRowCount, 34);
+    EXPECT_EQ(StoredChildren(), (std::set<int>{20, 21, 22}));
+
+    // Rows from picked labels take them.
+    Pick({{"AL1", 0, 0, 30, 10}});
+    view->OnDrawingEvent(650, 0);
     EXPECT_TRUE(m_messages.Shown().empty());
     const RowData& row = *LastRows(1)[0];
+    ASSERT_EQ(row.strGuige, "AL1");
     ASSERT_EQ(row.listChild.size(), 2u);
     const std::pair<const char*, const char*> children[] = {{"踢脚", "(X+Y)*I"}, {"找平", "MJ*2"}};
     for (std::size_t i = 0; i < 2; ++i) {
@@ -217,20 +248,10 @@ TEST_F(RowsFromDrawingTest, TickedRelatedItemsBecomeChildRowsOfEveryRow)
         const RowData& child = *row.listChild[i];
         EXPECT_EQ((std::vector<std::string>{child.strMingcheng, child.strXGongshi, child.strGuige, child.strZhilu,
                                             child.strXishu, child.strDian}),
-                  (std::vector<std::string>{children[i].first, children[i].second, "客厅", "WL1", "3", "1"}));
-        EXPECT_EQ(child.iCount, 32 + static_cast<int>(i));
+                  (std::vector<std::string>{children[i].first, children[i].second, "AL1", "WL1", "3", "1"}));
+        EXPECT_EQ(child.iCount, row.iCount + 1 + static_cast<int>(i));
         EXPECT_EQ(StoredText("RowChild", "strMingcheng", child.iCount), children[i].first);
     }
-    EXPECT_EQ(Table().iRowCount, 33);
-    UndoCommand();
-    EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(Dump(), before);
-
-    // Rows from picked labels get them too.
-    Pick({{"AL1", 0, 0, 30, 10}});
-    view->OnDrawingEvent(650, 0);
-    ASSERT_EQ(LastRows(1)[0]->strGuige, "AL1");
-    EXPECT_EQ(LastRows(1)[0]->listChild.size(), 2u);
 }
 
 // The control's ready-made rows (316) link the current elements they list

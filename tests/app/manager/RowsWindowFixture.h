@@ -17,6 +17,7 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <set>
@@ -55,6 +56,7 @@ protected:
     //   element 5: a description linked to no row
     void Open(const std::function<void(Project&)>& adjust = {})
     {
+        std::size_t rowCount = 0;
         {
             Project project;
             project.strFolder = a;
@@ -93,6 +95,7 @@ protected:
             }
             if (adjust)
                 adjust(project);
+            rowCount = project.pTable->listRow.size();
             for (const auto& r : project.pTable->listRow)
                 store.Access_AddRow(project.Db(), *r);
             for (const auto& e : elements)
@@ -102,7 +105,8 @@ protected:
         Start();
         PlanWindow window;
         ASSERT_NO_FATAL_FAILURE(
-            OpenLoadedPlan([](const Project& project) { return project.pTable->listRow.size() == 3; }, window));
+            OpenLoadedPlan([rowCount](const Project& project) { return project.pTable->listRow.size() == rowCount; },
+                           window));
         frame = window.frame;
         view = window.view;
         cad = window.cad;

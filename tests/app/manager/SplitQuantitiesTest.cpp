@@ -40,6 +40,11 @@ protected:
     void OpenForSplit(const std::function<void(Project&)>& adjust = {})
     {
         ASSERT_NO_FATAL_FAILURE(Open(adjust));
+        RemoveBackups();
+    }
+    // The backups made so far, so that a split of this second makes its own.
+    void RemoveBackups()
+    {
         const fs::path folder(a);
         for (const std::string& name : ListBackupFiles(folder)) {
             std::error_code ec;
@@ -48,25 +53,29 @@ protected:
     }
 
     // Every "数据设置" that comes up gets `act` and then a press on
-    // `button`; the dialogs are counted.
+    // `button`; the dialogs are counted. A later call replaces the answer.
     void AnswerDialog(std::function<void(CDialogZhantieSet&)> act, int button)
     {
-        m_answer.Bind(wxEVT_TIMER, [this, act, button](wxTimerEvent&) {
-            for (wxWindow* window : wxTopLevelWindows) {
-                auto* dialog = dynamic_cast<CDialogZhantieSet*>(window);
-                if (!dialog || !dialog->IsModal())
-                    continue;
-                ++m_asked;
-                if (act)
-                    act(*dialog);
-                wxCommandEvent press(wxEVT_BUTTON, button);
-                auto* control = testsupport::FindControl<wxButton>(dialog, button);
-                press.SetEventObject(control);
-                control->GetEventHandler()->ProcessEvent(press);
-                if (dialog->IsModal())
-                    dialog->EndModal(wxID_CANCEL);
-            }
-        });
+        m_act = std::move(act);
+        m_button = button;
+        if (!m_answerBound)
+            m_answer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+                for (wxWindow* window : wxTopLevelWindows) {
+                    auto* dialog = dynamic_cast<CDialogZhantieSet*>(window);
+                    if (!dialog || !dialog->IsModal())
+                        continue;
+                    ++m_asked;
+                    if (m_act)
+                        m_act(*dialog);
+                    wxCommandEvent press(wxEVT_BUTTON, m_button);
+                    auto* control = testsupport::FindControl<wxButton>(dialog, m_button);
+                    press.SetEventObject(control);
+                    control->GetEventHandler()->ProcessEvent(press);
+                    if (dialog->IsModal())
+                        dialog->EndModal(wxID_CANCEL);
+                }
+            });
+        m_answerBound = true;
         m_answer.Start(20);
     }
 
@@ -91,6 +100,9 @@ protected:
     std::size_t Backups() const { return ListBackupFiles(fs::path(a)).size(); }
 
     wxTimer m_answer;
+    bool m_answerBound = false;
+    std::function<void(CDialogZhantieSet&)> m_act;
+    int m_button = wxID_CANCEL;
     int m_asked = 0;
 };
 
@@ -193,6 +205,50 @@ TEST_F(SplitQuantitiesTest, ReSetValuesGoToTheNewRowsWhichFollowTheirSourcesRenu
     for (const auto& r : view->m_pProject->pTable->listRow)
         orders.push_back(std::to_string(r->iShunxu) + "/" + StoredText("Row", "iShunxu", r->iCount));
     EXPECT_EQ(orders, (std::vector<std::string>{"1/1", "2/2", "3/3", "4/4"}));
+}
+
+// 倍数 ticked with its box left empty re-sets nothing: the new rows keep
+// their sources' multiples, whether it was to replace, add or multiply.
+TEST_F(SplitQuantitiesTest, AMultipleLeftEmptyKeepsTheSourcesMultiple)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenForSplit([](Project& project) {
+        project.pTable->listRow[0]->strXishu = "1+1";
+        project.pTable->listRow[0]->listChild[0]->strXishu = "3";
+        project.pTable->listRow[1]->strXishu = "2";
+    }));
+    const struct {
+        const char* how;
+        int element;
+        int mode;   // 0: neither, else the check box
+        const char* multiple;
+    } cases[] = {
+        {"replaced", 2, 0, "1+1"},
+        {"multiplied", 3, CDialogZhantieSet::IDC_MULTIPLY_MULTIPLE, "2"},
+        {"added to", 4, CDialogZhantieSet::IDC_ADD_MULTIPLE, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::vector<RowData*> before = MadeRows();
+        RemoveBackups();
+        Select({element[c.element]});
+        AnswerDialog(
+            [mode = c.mode](CDialogZhantieSet& dialog) {
+                Tick(dialog, CDialogZhantieSet::IDC_USE_MULTIPLE);
+                if (mode != 0)
+                    Tick(dialog, mode);
+            },
+            wxID_OK);
+        Command(frame, 37364);
+        m_answer.Stop();
+        ASSERT_TRUE(m_messages.Shown().empty());
+        const std::vector<RowData*> made = MadeRows();
+        ASSERT_EQ(made.size(), before.size() + 1);
+        const RowData& part = *made.back();
+        EXPECT_EQ(part.strXishu, c.multiple);
+        EXPECT_EQ(StoredText("Row", "strXishu", part.iCount), c.multiple);
+        for (const auto& child : part.listChild)
+            EXPECT_EQ(child->strXishu, "3");
+    }
 }
 
 TEST_F(SplitQuantitiesTest, AKeptLocatorIsCopiedAndALoneOneGoesAlong)

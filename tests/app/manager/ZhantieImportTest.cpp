@@ -192,7 +192,7 @@ TEST_F(ZhantieSetTest, OkFillsTheMembers)
     EXPECT_EQ(dialog.m_strRoom, "101");
     EXPECT_EQ(dialog.m_strDescription, wxString::FromUTF8("吊顶内"));
     EXPECT_EQ(dialog.m_strLocation, "");
-    EXPECT_EQ(dialog.m_strMultiple, "1");   // the multiple's box was left empty
+    EXPECT_EQ(dialog.m_strMultiple, "");   // left empty: the caller decides what that means
     const std::vector<int> use{dialog.m_iUseName, dialog.m_iUseLocation, dialog.m_iUseFloor, dialog.m_iUseRoom,
                                dialog.m_iUseDescription, dialog.m_iUseMultiple};
     EXPECT_EQ(use, (std::vector<int>{1, 0, 0, 1, 1, 1}));
