@@ -235,6 +235,8 @@ void AttributeBox::Apply(const std::string& member, const std::string& text)
             ++key;
         }
     }
+    if (!record->entries.empty() && !f->text && m_ctl.iXiugaiXian == 1)
+        m_ctl.ChooseLineCount(record->entries.begin()->second->pElement->iLineCount);
     HandOver(std::move(record));
 }
 
@@ -268,8 +270,6 @@ void AttributeBox::HandOver(std::unique_ptr<ElementEditRecord> record)
 {
     if (!record || record->entries.empty())
         return;
-    if (!f->text && m_ctl.iXiugaiXian == 1)
-        m_ctl.ChooseLineCount(record->entries.begin()->second->pElement->iLineCount);
     m_ctl.Refresh(false);
     m_ctl.SendHandOver(30, reinterpret_cast<std::intptr_t>(record.release()), DisposePayload<ElementEditRecord>);
 }
