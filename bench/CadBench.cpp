@@ -29,11 +29,12 @@
 //                      drawing joining the project and its tree; hatches
 //                      read), limit 2.5 s; with the peak memory of the add
 //                      (VmHWM, reset before) above the resident set before
-//   window: reopen     the drawing window opened on that drawing with its
-//                      model dropped, as after the project is opened again:
-//                      ManageFile::LoadDrawing reads the entity file, the
-//                      window opens and counts once its control's paint
-//                      event has run (limit 0.6 s)
+//   window: reopen     the drawing window opened on that drawing and closed,
+//                      then opened again with the model dropped, as after
+//                      the project is opened again: ManageFile::LoadDrawing
+//                      reads the entity file, the window opens and counts
+//                      once its control's paint event has run (limit 0.6 s;
+//                      floor: the entity file read and first paint above)
 //
 // Fonts are loaded once before the paint is timed, as the running program
 // has them from its own windows.
@@ -60,6 +61,7 @@
 #include <wx/weakref.h>
 
 #include <cairo.h>
+#include <malloc.h>
 #include <pango/pangocairo.h>
 #include <unistd.h>
 
@@ -295,6 +297,9 @@ WindowFigures WindowPart(const fs::path& dxf, const fs::path& work, char* argv0,
             AddDrawingsResult result;
             result.iFileCount = run.project.iFileCount;
             programrun::RunPending(run.loop);
+            // What earlier runs freed goes back to the system, so that each
+            // add's peak is its own.
+            ::malloc_trim(0);
             benchtiming::ResetPeakMemory();
             const long long before = benchtiming::StatusBytes("VmRSS");
             auto start = std::chrono::steady_clock::now();
@@ -309,24 +314,32 @@ WindowFigures WindowPart(const fs::path& dxf, const fs::path& work, char* argv0,
                 throw std::runtime_error("the added drawing is not in the project");
             figures.entities = drawing->pCadManage->Dissect().m_arrEntities.size();
 
-            // As after the project is opened again: no model loaded.
-            drawing->pCadManage.reset();
+            // The window opened on the drawing as added and closed again;
+            // then, as after the project is opened again, no model is loaded
+            // and the window is reopened.
+            const auto openWindow = [&] {
+                paints.Forget();
+                auto* frame = dynamic_cast<CChildFrame*>(OpenDrawingWindow(&run.mainFrame, drawing, run.pane.GetTree()));
+                COrdaline* control = frame ? frame->GetCadControl() : nullptr;
+                if (!control)
+                    throw std::runtime_error("the drawing window did not open");
+                RunUntil(run.loop, [&] { return paints.Painted(control); });
+                if (!control->Dissect() || control->Dissect()->m_arrEntities.size() != figures.entities)
+                    throw std::runtime_error("the window shows another number of entities");
+                return frame;
+            };
+            const auto closeWindow = [&](CChildFrame* frame) {
+                const wxWeakRef<wxWindow> open(frame);
+                frame->Close(true);
+                RunUntil(run.loop, [&] { return !open; });
+                drawing->pCadManage.reset();
+            };
+            closeWindow(openWindow());
             programrun::RunPending(run.loop);
-            paints.Forget();
             start = std::chrono::steady_clock::now();
-            auto* frame = dynamic_cast<CChildFrame*>(OpenDrawingWindow(&run.mainFrame, drawing, run.pane.GetTree()));
-            COrdaline* control = frame ? frame->GetCadControl() : nullptr;
-            if (!control)
-                throw std::runtime_error("the drawing window did not open");
-            RunUntil(run.loop, [&] { return paints.Painted(control); });
+            CChildFrame* reopened = openWindow();
             figures.reopen.push_back(Seconds(start));
-            if (!control->Dissect() || control->Dissect()->m_arrEntities.size() != figures.entities)
-                throw std::runtime_error("the reopened window shows another number of entities");
-
-            const wxWeakRef<wxWindow> open(frame);
-            frame->Close(true);
-            RunUntil(run.loop, [&] { return !open; });
-            drawing->pCadManage.reset();
+            closeWindow(reopened);
         }
         return 0.0;
     });
