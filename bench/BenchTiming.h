@@ -1,14 +1,21 @@
 // Timing helpers every benchmark uses.
 #pragma once
 
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace benchtiming {
 
@@ -51,6 +58,56 @@ inline void ReportRatio(const char* figure, double value, double floor, double a
 {
     const double ratio = value / floor;
     std::printf("%-36s %9.1f ×   (aim under %g)%s\n", figure, ratio, aim, ratio > aim ? "   OVER" : "");
+}
+
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
+inline long long StatusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(prefix, 0) == 0)
+            return std::atoll(line.c_str() + prefix.size()) * 1024;
+    return 0;
+}
+
+// Starts a new peak of the resident set: VmHWM becomes VmRSS.
+inline void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Runs this program again with `arguments` in a process of its own (so
+// that nothing read or freed before skews a memory figure) and returns
+// what it printed; throws unless it ended with 0.
+inline std::string RunSelf(std::vector<std::string> arguments)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw std::runtime_error("no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<char*> args{self.data()};
+    for (std::string& argument : arguments)
+        args.push_back(argument.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int wstatus = 0;
+    if (spawned != 0 || ::waitpid(pid, &wstatus, 0) != pid || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0)
+        throw std::runtime_error("the measurement in a process of its own failed");
+    return out;
 }
 
 }  // namespace benchtiming

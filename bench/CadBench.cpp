@@ -23,24 +23,46 @@
 //                      the aperture of 8 pixels at room level (limit 1 ms)
 //   memory             resident-set growth of a fresh process reading the
 //                      entity file and building the index (limit 400 MB)
+//   window: add        the DXF added to a project in the running program as
+//                      添加图纸 adds it (the reading worker under the progress
+//                      dialog, the entity file and record written, the
+//                      drawing joining the project and its tree; hatches
+//                      read), limit 2.5 s; with the peak memory of the add
+//                      (VmHWM, reset before) above the resident set before
+//   window: reopen     the drawing window opened on that drawing and closed,
+//                      then opened again with the model dropped, as after
+//                      the project is opened again: ManageFile::LoadDrawing
+//                      reads the entity file, the window opens and counts
+//                      once its control's paint event has run (limit 0.6 s;
+//                      floor: the entity file read and first paint above)
 //
 // Fonts are loaded once before the paint is timed, as the running program
 // has them from its own windows.
+#include "app/drawings/AddDrawings.h"
+#include "app/manager/WindowOpeners.h"
+#include "app/shell/DialogJindu.h"
+#include "bench/ProgramRun.h"
+#include "bench/ProjectGenerator.h"
+#include "drawing/ChildFrame.h"
 #include "Ordaline/CadModel.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/CadIndex.h"
 #include "Ordaline/control/CadRenderer.h"
 #include "Ordaline/control/CadSnap.h"
+#include "Ordaline/control/Ordaline.h"
 #include "Ordaline/control/ViewTransform.h"
 #include "bench/DxfBenchData.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "bench/BenchTiming.h"
 
+#include <wx/event.h>
+#include <wx/weakref.h>
+
 #include <cairo.h>
+#include <malloc.h>
 #include <pango/pangocairo.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +74,9 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <set>
+#include <span>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,8 +84,6 @@
 // Last: Xlib's macros (None, Status, Success) would rename words above.
 #include <X11/Xlib.h>
 #include <cairo-xlib.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -71,15 +94,13 @@ using benchtiming::Median;
 using benchtiming::Report;
 
 
-// The whole file in one allocation, so that freeing it hands the memory back.
-std::vector<std::uint8_t> ReadBytes(const fs::path& file)
+// The entity file read as ManageFile::LoadDrawing reads it: one sized
+// read into one allocation (freed afterwards), then ReadDrawing.
+void ReadEntityFile(const fs::path& file, Drawing& drawing)
 {
-    std::vector<std::uint8_t> bytes(fs::file_size(file));
-    std::ifstream in(file, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in)
-        throw std::runtime_error("cannot read " + file.string());
-    return bytes;
+    const std::string bytes = platform::ReadWholeFile(file);
+    ManageFile().ReadDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), drawing,
+                             "YZN1.jpg");
 }
 
 constexpr int kWidth = 1600, kHeight = 1000;
@@ -108,7 +129,7 @@ int MeasureMemory(const fs::path& entityFile)
 {
     const long long before = ResidentBytes();
     Drawing drawing;
-    ManageFile().ReadDrawing(ReadBytes(entityFile), drawing, "YZN1.jpg");
+    ReadEntityFile(entityFile, drawing);
     ordaline::BaseEntityIndex index;
     index.Build(drawing.pCadManage->Dissect());
     const long long after = ResidentBytes();
@@ -118,30 +139,7 @@ int MeasureMemory(const fs::path& entityFile)
 
 long long MemoryOfLoadedDrawing(const fs::path& entityFile)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        throw std::runtime_error("no pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string flag = "--memory", file = entityFile.string();
-    char* args[] = {self.data(), flag.data(), file.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, args, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string out;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int wstatus = 0;
-    if (spawned != 0 || ::waitpid(pid, &wstatus, 0) != pid || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0)
-        throw std::runtime_error("the memory measurement failed");
-    return std::atoll(out.c_str());
+    return std::atoll(benchtiming::RunSelf({"--memory", entityFile.string()}).c_str());
 }
 
 // What a running program has done long before its first drawing: the font
@@ -232,6 +230,122 @@ double Paint(ordaline::CadRenderer& renderer, cairo_surface_t* surface, const Di
     return Seconds(start);
 }
 
+// Notes every paint event of a drawing control before it is handled; once
+// the dispatch that carried it has returned, the paint has run.
+class PaintWatch : public wxEventFilter {
+public:
+    PaintWatch() { wxEvtHandler::AddFilter(this); }
+    ~PaintWatch() override { wxEvtHandler::RemoveFilter(this); }
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT)
+            if (auto* control = dynamic_cast<COrdaline*>(event.GetEventObject()))
+                m_painted.insert(control);
+        return Event_Skip;
+    }
+    bool Painted(const COrdaline* control) const { return m_painted.count(control) != 0; }
+    void Forget() { m_painted.clear(); }
+
+private:
+    std::set<const COrdaline*> m_painted;
+};
+
+// Runs the program's events until `done` holds (or a minute has gone).
+void RunUntil(wxEventLoop& loop, const std::function<bool()>& done)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (Seconds(start) > 60)
+            throw std::runtime_error("the window did not get there within a minute");
+        if (loop.Pending()) {
+            loop.Dispatch();
+            continue;
+        }
+        wxTheApp->ProcessPendingEvents();
+        if (!loop.Pending() && !wxTheApp->ProcessIdle())
+            wxMilliSleep(1);
+    }
+}
+
+struct WindowFigures {
+    std::vector<double> add, reopen;
+    std::vector<double> peakMb;   // the add's peak above the resident set before it
+    size_t entities = 0;
+};
+
+// The DXF added to a small generated project in the running program, then
+// its drawing window reopened, `runs` times.
+WindowFigures WindowPart(const fs::path& dxf, const fs::path& work, char* argv0, int runs)
+{
+    const fs::path project = work / "project";
+    fs::create_directories(project);
+    const std::string projectName = "图纸工程";
+    benchdata::GenerateProject(project, projectName, 100, 1);
+    WindowFigures figures;
+    programrun::RunInProgram(project, projectName, work, argv0, [&](programrun::OpenProgram& run) {
+        PaintWatch paints;
+        for (int r = 0; r < runs; ++r) {
+            const std::string name = "平面图" + std::to_string(r + 1);
+            AddDrawingsJob job;
+            job.pProject = &run.project;
+            job.strAppFolder = run.app.m_strAppFolderA;
+            job.files = {DrawingFile{name, dxf}};
+            job.bSkipHatch = 0;
+            AddDrawingsResult result;
+            result.iFileCount = run.project.iFileCount;
+            programrun::RunPending(run.loop);
+            // What earlier runs freed goes back to the system, so that each
+            // add's peak is its own.
+            ::malloc_trim(0);
+            benchtiming::ResetPeakMemory();
+            const long long before = benchtiming::StatusBytes("VmRSS");
+            auto start = std::chrono::steady_clock::now();
+            RunWithJindu(&run.pane, [&](JinduState& progress) { AddDrawingThread(progress, job, result); });
+            if (!result.failed.empty())
+                throw std::runtime_error("the add failed: " + result.failed.front().strReason);
+            FinishAddDrawings(run.pane, run.project, result);
+            figures.add.push_back(Seconds(start));
+            figures.peakMb.push_back(static_cast<double>(benchtiming::StatusBytes("VmHWM") - before) / (1024.0 * 1024.0));
+            Drawing* drawing = run.project.FindDrawing(name);
+            if (!drawing || !drawing->pCadManage)
+                throw std::runtime_error("the added drawing is not in the project");
+            figures.entities = drawing->pCadManage->Dissect().m_arrEntities.size();
+
+            // The window opened on the drawing as added and closed again;
+            // then, as after the project is opened again, no model is loaded
+            // and the window is reopened.
+            const auto openWindow = [&] {
+                paints.Forget();
+                auto* frame = dynamic_cast<CChildFrame*>(OpenDrawingWindow(&run.mainFrame, drawing, run.pane.GetTree()));
+                COrdaline* control = frame ? frame->GetCadControl() : nullptr;
+                if (!control)
+                    throw std::runtime_error("the drawing window did not open");
+                RunUntil(run.loop, [&] { return paints.Painted(control); });
+                if (!control->Dissect() || control->Dissect()->m_arrEntities.size() != figures.entities)
+                    throw std::runtime_error("the window shows another number of entities");
+                return frame;
+            };
+            const auto closeWindow = [&](CChildFrame* frame) {
+                const wxWeakRef<wxWindow> open(frame);
+                frame->Close(true);
+                RunUntil(run.loop, [&] { return !open; });
+                drawing->pCadManage.reset();
+            };
+            closeWindow(openWindow());
+            programrun::RunPending(run.loop);
+            start = std::chrono::steady_clock::now();
+            CChildFrame* reopened = openWindow();
+            figures.reopen.push_back(Seconds(start));
+            closeWindow(reopened);
+        }
+        return 0.0;
+    });
+    return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -276,8 +390,7 @@ int main(int argc, char** argv)
         for (int run = 0; run < runs; ++run) {
             const auto start = std::chrono::steady_clock::now();
             Drawing loaded;
-            ManageFile store;
-            store.ReadDrawing(ReadBytes(entityFile), loaded, "YZN1.jpg");
+            ReadEntityFile(entityFile, loaded);
             read.push_back(Seconds(start));
             drawing = std::move(loaded);
         }
@@ -418,6 +531,20 @@ int main(int argc, char** argv)
         const double mb = static_cast<double>(MemoryOfLoadedDrawing(entityFile)) / (1024.0 * 1024.0);
         std::printf("\n");
         Report("memory: loaded drawing + index", mb, "MB", 400, "limit 400 MB");
+
+        try {
+            const WindowFigures window = WindowPart(dxf, work / "window", argv[0], runs);
+            std::printf("\nin the program: %zu entities added (hatches read)\n", window.entities);
+            std::snprintf(limit, sizeof limit, "limit 2.5 s; floor %.3f s, ratio %.2f", bare, Median(window.add) / bare);
+            Report("window: add the DXF (添加图纸)", Median(window.add), "s", 2.5, limit);
+            std::printf("%-34s %9.1f MB   (the model alone: %.1f MB)\n", "  peak memory of the add", Median(window.peakMb), mb);
+            std::snprintf(limit, sizeof limit, "limit 0.6 s; floor %.3f s, ratio %.2f", Median(read) + first,
+                          Median(window.reopen) / (Median(read) + first));
+            Report("window: reopen until painted", Median(window.reopen), "s", 0.6, limit);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_cad: the window part: %s\n", e.what());
+            status = 1;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_cad: %s\n", e.what());
         status = 1;

@@ -8,13 +8,9 @@
 // program on a fresh copy of the project.
 #pragma once
 
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
-#include "app/manager/ManageFrame.h"
-#include "app/manager/ManageGonggaoWnd.h"
-#include "app/manager/ManageTreeWnd.h"
 #include "app/manager/WindowOpeners.h"
 #include "bench/BenchTiming.h"
+#include "bench/ProgramRun.h"
 #include "bench/ProjectGenerator.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
@@ -25,10 +21,8 @@
 #include "Ordaline/control/Ordaline.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
-#include "support/ProgramFiles.h"
 
 #include <wx/evtloop.h>
-#include <wx/init.h>
 
 #include <algorithm>
 #include <chrono>
@@ -290,12 +284,7 @@ inline void InsertElementRecord(platform::Statement& s, const CCeliangLine& l)
         .Run();
 }
 
-inline void RunPending(wxEventLoop& loop)
-{
-    while (loop.Pending())
-        loop.Dispatch();
-    wxTheApp->ProcessPendingEvents();
-}
+using programrun::RunPending;
 
 // The target elements selected in the drawing window's control, and what a
 // delete of them must do to the rows of the project's table.
@@ -360,77 +349,20 @@ using WindowWork = std::function<double(Project&, CVeltranoView&, DissectCadFile
 inline double RunInDrawingWindow(const fs::path& project, const fs::path& workFolder, char* argv0,
                                  const WindowWork& work)
 {
-    const fs::path folder = workFolder / "program";
     const fs::path projectCopy = workFolder / "project";
     fs::create_directories(projectCopy);
     CopyDatabase(project, projectCopy);
     fs::copy_file(project / "YZN1", projectCopy / "YZN1");
-    fs::create_directories(folder);
-    testsupport::CopyRunTimeFiles(platform::ProgramFolder(), folder);
-    {
-        const fs::path settings = folder / fs::path(u8"配置") / "Set.vt";
-        fs::create_directories(settings.parent_path());
-        fs::copy_file(folder / "Set.vt", settings);
-        platform::Database db = platform::Database::Open(settings, platform::OpenMode::ReadWrite);
-        db.Prepare("INSERT INTO Set_Mulu (strFlag, strName, strPath) VALUES ('0', '', ?)")
-            .BindAll(projectCopy.string())
-            .Run();
-    }
-
-    platform::ScopedProgramFolder programFolder(folder);
-    auto* app = new CVeltranoApp;
-    app->SetInstanceLockFolder(wxString::FromUTF8(folder.string()));
-    wxApp::SetInstance(app);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv0, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
-        throw std::runtime_error("the framework could not start: is DISPLAY set (run under xvfb-run)?");
-    CManageGonggaoWnd::SetPageBase(wxString());
-    double seconds = 0;
-    std::string failure;
-    if (!app->CallOnInit()) {
-        failure = "start-up failed";
-    } else {
-        wxEventLoop loop;
-        wxEventLoopActivator activate(&loop);
-        RunPending(loop);
-        try {
-            CMainFrame* mainFrame = app->GetMainFrame();
-            auto* manager = dynamic_cast<CManageFrame*>(OpenManagerWindow(mainFrame));
-            CManageTreeWnd* pane = manager ? manager->GetTreePane() : nullptr;
-            if (!pane)
-                throw std::runtime_error("no project manager window");
-            const auto waitStart = std::chrono::steady_clock::now();
-            while (!pane->IsTreeBuilt() && Seconds(waitStart) < 60) {
-                RunPending(loop);
-                wxMilliSleep(1);
-            }
-            Project* opened = nullptr;
-            for (const auto& p : app->m_listProject)
-                if (p->strName == kProjectName)
-                    opened = p.get();
-            if (!opened || !pane->EnsureProjectOpen(*opened))
-                throw std::runtime_error("the project could not be opened");
-            Drawing* drawing = opened->FindDrawing(kDrawing);
-            auto* frame = dynamic_cast<CChildFrame*>(OpenDrawingWindow(mainFrame, drawing, pane->GetTree()));
-            RunPending(loop);
-            auto* view = frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
-            DissectCadFile* model = view ? view->m_wndCad->Dissect() : nullptr;
-            if (!model)
-                throw std::runtime_error("the drawing window did not open");
-
-            seconds = work(*opened, *view, *model, loop);
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-        app->GetMainFrame()->Destroy();
-        RunPending(loop);
-        app->OnExit();
-    }
-    wxEntryCleanup();
-    if (!failure.empty())
-        throw std::runtime_error(failure);
-    return seconds;
+    return programrun::RunInProgram(projectCopy, kProjectName, workFolder, argv0, [&](programrun::OpenProgram& run) {
+        Drawing* drawing = run.project.FindDrawing(kDrawing);
+        auto* frame = dynamic_cast<CChildFrame*>(OpenDrawingWindow(&run.mainFrame, drawing, run.pane.GetTree()));
+        RunPending(run.loop);
+        auto* view = frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
+        DissectCadFile* model = view ? view->m_wndCad->Dissect() : nullptr;
+        if (!model)
+            throw std::runtime_error("the drawing window did not open");
+        return work(run.project, *view, *model, run.loop);
+    });
 }
 
 }  // namespace deletescenario

@@ -2,13 +2,20 @@
 // 200,000: lines, polylines, circles, arcs, texts and block references on
 // Chinese-named layers) written with dxflib into a temporary folder, then,
 // as the median of `runs` runs (default 3):
-//   parse   bare dxflib parse with an adapter that keeps nothing
+//   parse   bare dxflib parse with an adapter that keeps nothing (the floor)
 //   insert  CCadManage::InsertCadFile + ManageFile::WriteDrawingFile
-//   read    reading the entity file and ManageFile::ReadDrawing
-// and the ratio insert / parse (aim: insert under 3 s, ratio under 2,
-// read under 0.5 s).
+//           (aim under 3 s and under twice the floor)
+//   read    the entity file read as ManageFile::LoadDrawing reads it (one
+//           sized read, then ManageFile::ReadDrawing), aim under 0.5 s;
+//           floor: the sized read alone
+//   memory  in a process of its own, the peak resident set (VmHWM) while
+//           reading the DXF above the resident set before it, beside what
+//           the read drawing itself holds afterwards: the difference is what
+//           reading needed on top (the file's bytes and any copies); then
+//           the peak while writing the entity file.
 #include "Ordaline/CadModel.h"
 #include "Ordaline/ManageFile.h"
+#include "platform/AtomicFile.h"
 #include "bench/DxfBenchData.h"
 #include "bench/BenchTiming.h"
 
@@ -20,12 +27,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
+
 
 namespace {
 
@@ -83,9 +93,42 @@ void WriteDxf(const fs::path& file, int entities) {
     dw->close();
 }
 
+// bench_dxf --memory <dxf> <entity file>: the insert in a process of its
+// own. Prints the peak growth while reading, the growth that stays (the
+// drawing), and the peak growth while writing the entity file.
+int MeasureInsertMemory(const fs::path& dxfFile, const fs::path& entityFile) {
+    const long long before = benchtiming::StatusBytes("VmRSS");
+    CCadManage manage("");
+    int layout = 0;
+    if (manage.InsertCadFile(dxfFile.string(), 0, layout) != 0) {
+        std::fprintf(stderr, "%s\n", manage.LastError().c_str());
+        return 1;
+    }
+    const long long reading = benchtiming::StatusBytes("VmHWM") - before;
+    const long long kept = benchtiming::StatusBytes("VmRSS") - before;
+    benchtiming::ResetPeakMemory();
+    ManageFile().WriteDrawingFile(entityFile, manage.Dissect());
+    std::printf("%lld %lld %lld\n", reading, kept, benchtiming::StatusBytes("VmHWM") - before);
+    return 0;
+}
+
+struct InsertMemory {
+    double readingMb = 0, keptMb = 0, writingMb = 0;
+};
+
+InsertMemory MemoryOfInsert(const fs::path& dxfFile, const fs::path& entityFile) {
+    const std::string out = benchtiming::RunSelf({"--memory", dxfFile.string(), entityFile.string()});
+    long long reading = 0, kept = 0, writing = 0;
+    if (std::sscanf(out.c_str(), "%lld %lld %lld", &reading, &kept, &writing) != 3)
+        throw std::runtime_error("the memory measurement said nothing");
+    const double mb = 1024.0 * 1024.0;
+    return {static_cast<double>(reading) / mb, static_cast<double>(kept) / mb, static_cast<double>(writing) / mb};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--memory") return MeasureInsertMemory(argv[2], argv[3]);
     const int entities = argc > 1 ? std::atoi(argv[1]) : 200000;
     const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
     const fs::path dir = fs::temp_directory_path() / ("bench_dxf_" + std::to_string(::getpid()));
@@ -95,7 +138,7 @@ int main(int argc, char** argv) {
     WriteDxf(dxfFile, entities);
     std::printf("DXF of %d entities: %.1f MB\n", entities, fs::file_size(dxfFile) / 1e6);
 
-    std::vector<double> parse, insert, read;
+    std::vector<double> parse, insert, read, readFloor;
     size_t count = 0;
     for (int run = 0; run < runs; ++run) {
         parse.push_back(benchdata::BareDxfParse(dxfFile));
@@ -113,21 +156,31 @@ int main(int argc, char** argv) {
         count = manage.Dissect().m_arrEntities.size();
 
         t = std::chrono::steady_clock::now();
-        std::ifstream in(entityFile, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = platform::ReadWholeFile(entityFile);
+        readFloor.push_back(Seconds(t));
         Drawing drawing;
-        store.ReadDrawing(bytes, drawing, "YZN1.jpg");
+        store.ReadDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), drawing,
+                          "YZN1.jpg");
         read.push_back(Seconds(t));
         if (drawing.pCadManage->Dissect().m_arrEntities.size() != count) {
             std::fprintf(stderr, "entity count differs after reading back\n");
             return 1;
         }
     }
-    const double p = Median(parse), i = Median(insert), r = Median(read);
+    const double p = Median(parse), i = Median(insert), r = Median(read), rf = Median(readFloor);
     std::printf("entities read: %zu, entity file: %.1f MB\n", count, fs::file_size(entityFile) / 1e6);
-    std::printf("bare dxflib parse:                 %.3f s\n", p);
-    std::printf("InsertCadFile + WriteDrawingFile:  %.3f s (ratio %.2f)\n", i, i / p);
-    std::printf("ReadDrawing of the entity file:    %.3f s\n", r);
+    std::printf("%-36s %9.3f s\n", "bare dxflib parse (floor)", p);
+    benchtiming::Report("InsertCadFile + WriteDrawingFile", i, "s", 3.0, "aim 3 s");
+    benchtiming::ReportRatio("ratio insert/parse", i, p, 2);
+    std::printf("%-36s %9.3f s\n", "entity file sized read (floor)", rf);
+    benchtiming::Report("entity file read as LoadDrawing", r, "s", 0.5, "aim 0.5 s");
+    benchtiming::ReportRatio("ratio read/sized read", r, rf, 50);
+    const InsertMemory memory = MemoryOfInsert(dxfFile, dir / "YZN2");
+    std::printf("%-36s %9.1f MB\n", "insert: peak while reading the DXF", memory.readingMb);
+    std::printf("%-36s %9.1f MB\n", "insert: the drawing read (kept)", memory.keptMb);
+    std::printf("%-36s %9.1f MB   (the DXF is %.1f MB)\n", "insert: reading's peak above it",
+                memory.readingMb - memory.keptMb, fs::file_size(dxfFile) / (1024.0 * 1024.0));
+    std::printf("%-36s %9.1f MB\n", "insert: peak while writing", memory.writingMb);
     std::error_code ec;
     fs::remove_all(dir, ec);
     return 0;

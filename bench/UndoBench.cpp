@@ -14,15 +14,26 @@
 //   undo, redo   CVeltranoView::Undo() and Redo() after the delete (code 3)
 //                of the selected elements in the drawing window (each aim
 //                under 1 s and under twice its floor).
+//   discard      after the redo, the control discards the normal history
+//                (code 522, 41, as when it enters one of its own modes):
+//                the delete step goes and frees the 10,000 elements it
+//                holds, in the drawing grown to 300,000 elements (limit
+//                50 ms; floor: freeing 10,000 copies of those elements,
+//                aim under 5 ×)
 //
 // Every part's result is checked (elements and rows back in the database,
 // the control and the table after an undo, gone again after a redo), so that
 // none of them can time a no-op.
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
+#include "drawing/Chexiao.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/CadModel.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/Ordaline.h"
 #include "platform/Sqlite.h"
 
 #include <algorithm>
@@ -45,6 +56,13 @@ using benchtiming::Seconds;
 struct Floors {
     double undo = 0;
     double redo = 0;
+};
+
+struct WindowTimes {
+    double undo = 0;
+    double redo = 0;
+    double discard = 0;
+    double discardFloor = 0;
 };
 
 // Both floors on one copy: the delete's writes (the redo floor), then the
@@ -121,10 +139,38 @@ void RequireRestoredInWindow(const char* what, Project& project, const DissectCa
         }
 }
 
-// The delete in a drawing window, then its undo and redo, timed.
-Floors WindowPart(const fs::path& project, const fs::path& work, char* argv0)
+// The floor of a discard: freeing copies of the elements the step frees.
+double FreeingFloor(const std::vector<CCeliangLine*>& elements)
 {
-    Floors times;
+    std::vector<std::unique_ptr<CCeliangLine>> copies;
+    copies.reserve(elements.size());
+    for (const CCeliangLine* e : elements)
+        copies.push_back(std::make_unique<CCeliangLine>(*e));
+    const auto start = std::chrono::steady_clock::now();
+    copies.clear();
+    return Seconds(start);
+}
+
+// Throws unless the discard freed exactly the deleted elements: gone from
+// the pool, every other element of the drawing kept.
+void RequireDiscarded(const DissectCadFile& model, const std::vector<CCeliangLine*>& deleted, size_t poolBefore)
+{
+    for (const CCeliangLine* e : deleted)
+        if (model.HoldsCeliang(e))
+            throw std::runtime_error("the discard: a deleted element is still in the pool");
+    if (model.PoolCeliang().size() != poolBefore - deleted.size())
+        throw std::runtime_error("the discard: the pool holds " + std::to_string(model.PoolCeliang().size()) +
+                                 " elements, not " + std::to_string(poolBefore - deleted.size()));
+    for (const auto& [number, e] : model.m_mapCeliang)
+        if (!model.HoldsCeliang(e))
+            throw std::runtime_error("the discard: stored element " + std::to_string(number) + " was freed");
+}
+
+// The delete in a drawing window, then its undo and redo, and the discard
+// of the step, timed.
+WindowTimes WindowPart(const fs::path& project, const fs::path& work, char* argv0)
+{
+    WindowTimes times;
     RunInDrawingWindow(project, work, argv0,
                        [&](Project& opened, CVeltranoView& view, DissectCadFile& model, wxEventLoop& loop) {
                            const WindowTargets w = SelectTargets(opened, view, model);
@@ -149,7 +195,34 @@ Floors WindowPart(const fs::path& project, const fs::path& work, char* argv0)
                            RunPending(loop);
                            RequireCounts("the redo", Count(opened.Db()), after);
                            RequireDeletedInWindow("the redo", opened, view, model, w);
-                           return times.undo + times.redo;
+
+                           std::vector<CCeliangLine*> deleted;
+                           const auto& step = view.m_pChexiao->m_listUndo0;
+                           if (step.empty() || step.front()->m_iKind != 2 || !step.front()->m_pDelete)
+                               throw std::runtime_error("the redo left no delete step in effect");
+                           for (const auto& record : step.front()->m_pDelete->elementRecords)
+                               deleted.insert(deleted.end(), record->elements.begin(), record->elements.end());
+                           for (const auto& record : step.front()->m_pDelete->rowRecords)
+                               deleted.insert(deleted.end(), record->elements.begin(), record->elements.end());
+                           std::sort(deleted.begin(), deleted.end());
+                           deleted.erase(std::unique(deleted.begin(), deleted.end()), deleted.end());
+                           if (deleted.size() != w.numbers.size())
+                               throw std::runtime_error("the delete step holds " + std::to_string(deleted.size()) +
+                                                        " elements");
+                           // The drawing grown to 300,000 elements, as if it had
+                           // loaded them after the deleted ones: stored, in the map.
+                           while (model.PoolCeliang().size() < static_cast<size_t>(kRows * kElementsPerRow)) {
+                               CCeliangLine* e = model.NewCeliang();
+                               model.m_mapCeliang[e->iNum] = e;
+                           }
+                           times.discardFloor = FreeingFloor(deleted);
+                           const size_t poolBefore = model.PoolCeliang().size();
+                           start = std::chrono::steady_clock::now();
+                           view.OnDrawingEvent(522, 41);
+                           times.discard = Seconds(start);
+                           RunPending(loop);
+                           RequireDiscarded(model, deleted, poolBefore);
+                           return times.undo + times.redo + times.discard;
                        });
     return times;
 }
@@ -179,11 +252,14 @@ int main(int argc, char** argv)
         std::printf("%-36s %9.3f s\n", "undo floor (prepared once)", floor.undo);
         std::printf("%-36s %9.3f s\n", "redo floor (prepared once)", floor.redo);
         try {
-            const Floors seconds = WindowPart(project, work, argv[0]);
+            const WindowTimes seconds = WindowPart(project, work, argv[0]);
             benchtiming::Report("undo in the drawing window", seconds.undo, "s", 1.0, "limit 1 s");
             benchtiming::ReportRatio("ratio undo/floor", seconds.undo, floor.undo, 2);
             benchtiming::Report("redo in the drawing window", seconds.redo, "s", 1.0, "limit 1 s");
             benchtiming::ReportRatio("ratio redo/floor", seconds.redo, floor.redo, 2);
+            std::printf("%-36s %9.3f ms\n", "discard floor (freeing copies)", seconds.discardFloor * 1000);
+            benchtiming::Report("discard of the delete step", seconds.discard * 1000, "ms", 50, "limit 50 ms");
+            benchtiming::ReportRatio("ratio discard/floor", seconds.discard, seconds.discardFloor, 5);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "undo and redo in the drawing window: %s\n", e.what());
             status = 1;

@@ -47,12 +47,7 @@ void ReplayContext::Require(bool holds, const char* what)
 
 bool ReplayContext::InPool(const CCeliangLine* e) const
 {
-    if (!m_pool) {
-        m_pool.emplace();
-        for (const auto& owned : m_plan.m_poolCeliang)
-            m_pool->insert(owned.get());
-    }
-    return e && m_pool->count(e) != 0;
+    return e && m_plan.HoldsCeliang(e);
 }
 
 bool ReplayContext::IsStored(const CCeliangLine* e) const

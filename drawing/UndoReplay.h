@@ -20,7 +20,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -179,7 +178,6 @@ private:
     std::unique_ptr<platform::Transaction> m_tx;
     std::vector<std::function<void()>> m_journal;
     RowRollback m_keep;
-    mutable std::optional<std::unordered_set<const CCeliangLine*>> m_pool;
     std::vector<const RowData*> m_takenOut;
     bool m_refreshTable = false, m_formula = false, m_emptyFormula = false, m_repaint = false, m_erase = false;
     std::vector<RowData*> m_rowLines;

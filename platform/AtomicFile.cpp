@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -23,6 +24,39 @@ fs::path ScratchName(const fs::path& file)
 }
 
 }  // namespace
+
+std::string ReadWholeFile(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw fs::filesystem_error("cannot open", file, std::error_code(errno, std::system_category()));
+    struct stat info {};
+    std::string bytes;
+    int error = 0;
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+    } else {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                error = errno;
+                break;
+            }
+            if (n == 0)
+                break;   // shorter than it was a moment ago
+            done += static_cast<size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    if (error != 0)
+        throw fs::filesystem_error("cannot read", file, std::error_code(error, std::system_category()));
+    return bytes;
+}
 
 void WriteFileAtomically(const fs::path& file, std::string_view bytes)
 {

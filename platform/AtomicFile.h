@@ -1,9 +1,10 @@
-// Writing a file whole: the bytes go to a scratch file beside it, reach the
-// disk, and only then replace the file, so a reader sees the old content or
-// the new one, never a part.
+// Reading and writing a file whole. Writing: the bytes go to a scratch file
+// beside it, reach the disk, and only then replace the file, so a reader
+// sees the old content or the new one, never a part.
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -15,6 +16,11 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
 // Copies `from` to `to` the same way: `to` is either as it was or a whole
 // copy. Throws std::filesystem::filesystem_error.
 void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The bytes of a file, read in one sized read into one allocation (never
+// grown while reading). Throws std::filesystem::filesystem_error when the
+// file cannot be opened or read.
+std::string ReadWholeFile(const std::filesystem::path& file);
 
 // Whether anything (a file, a folder, a link, even a dangling one) has that
 // name: a name that is taken is never written over.

@@ -375,8 +375,10 @@ double ordaline::TextWidthUnits(std::string_view text, double narrowWidth) {
 }
 
 CCeliangLine* DissectCadFile::AdoptCeliang(std::unique_ptr<CCeliangLine> element) {
+    CCeliangLine* adopted = element.get();
+    m_poolSlots.emplace(adopted, m_poolCeliang.size());
     m_poolCeliang.push_back(std::move(element));
-    return m_poolCeliang.back().get();
+    return adopted;
 }
 
 CCeliangLine* DissectCadFile::NewCeliang() {
@@ -388,14 +390,19 @@ CCeliangLine* DissectCadFile::NewCeliang() {
 bool DissectCadFile::ReleaseCeliang(CCeliangLine* element) {
     // Found by address before it is read: a pointer listed twice may
     // already be freed.
-    const auto it = std::find_if(m_poolCeliang.rbegin(), m_poolCeliang.rend(),
-                                 [element](const auto& owned) { return owned.get() == element; });
-    if (!element || it == m_poolCeliang.rend())
+    const auto slot = m_poolSlots.find(element);
+    if (!element || slot == m_poolSlots.end())
         return false;
     const auto stored = m_mapCeliang.find(element->iNum);
     if (stored != m_mapCeliang.end() && stored->second == element)
         return false;
-    m_poolCeliang.erase(std::next(it).base());
+    const std::size_t index = slot->second;
+    m_poolSlots.erase(slot);
+    if (index + 1 != m_poolCeliang.size()) {
+        m_poolCeliang[index] = std::move(m_poolCeliang.back());
+        m_poolSlots[m_poolCeliang[index].get()] = index;
+    }
+    m_poolCeliang.pop_back();
     return true;
 }
 

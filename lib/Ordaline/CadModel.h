@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -133,12 +134,10 @@ public:
     // The saved visibility state (as the entity file holds it: read, or last saved).
     BaseDrawingState m_savedState;
 
-    // The measurement elements of the drawing. The pool owns every element
-    // made or read for this drawing for as long as the drawing is loaded;
+    // The measurement elements of the drawing live in its pool (below):
     // the element map, the control's lists and undo payloads only point
     // into it, so none of them can hold a freed element. Elements leave the
     // map (deleted, undone) but stay in the pool.
-    std::vector<std::unique_ptr<CCeliangLine>> m_poolCeliang;
     std::map<int, CCeliangLine*> m_mapCeliang;   // stored elements by iNum
     int m_iCeliangNum = 1;                       // the next free element number
 
@@ -157,8 +156,14 @@ public:
     // Frees an element for good (an undo step that owned it is discarded).
     // Refused, false, while the element is still the drawing's stored
     // element of its number, and for an element not in the pool (already
-    // freed, or another drawing's): nothing is freed twice.
+    // freed, or another drawing's): nothing is freed twice. Takes constant
+    // time, so discarding a step costs what the step holds, whatever the
+    // size of the drawing.
     bool ReleaseCeliang(CCeliangLine* element);
+    // Whether the pool holds the element (never reads through the pointer).
+    bool HoldsCeliang(const CCeliangLine* element) const { return m_poolSlots.count(element) != 0; }
+    // Every element the pool holds, in no particular order.
+    const std::vector<std::unique_ptr<CCeliangLine>>& PoolCeliang() const { return m_poolCeliang; }
 
     // Rebuilds m_mapIndex from m_arrEntities (a later identifier wins).
     void RebuildIndex();
@@ -196,6 +201,13 @@ public:
     bool IsShown(const CAD_META& meta) const {
         return meta.pEntity && !meta.pEntity->m_bHidden && IsLayerVisible(meta.pEntity->strLayer);
     }
+
+private:
+    // The pool owns every element made or read for this drawing for as long
+    // as the drawing is loaded. Each element's slot is kept by address, so
+    // freeing one finds it without a search and fills its slot with the last.
+    std::vector<std::unique_ptr<CCeliangLine>> m_poolCeliang;
+    std::unordered_map<const CCeliangLine*, std::size_t> m_poolSlots;
 };
 
 namespace ordaline {

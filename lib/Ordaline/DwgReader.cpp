@@ -1,6 +1,7 @@
 #include "Ordaline/DwgReader.h"
 
 #include "Ordaline/DxfReader.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include <unistd.h>
 
@@ -47,11 +47,6 @@ public:
 private:
     fs::path m_path;
 };
-
-std::string ReadWhole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::chrono::milliseconds TimeLimitFor(const DwgConverter& converter, std::uintmax_t bytes) {
     if (converter.timeLimit.count() > 0)
@@ -144,7 +139,12 @@ std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& convert
         // Node ends with 134 when it runs out of memory under the cap.
         throw CadReadError("DWG转换程序意外结束，图纸可能已损坏或过大。");
     }
-    std::string dxf = ReadWhole(output);
+    std::string dxf;
+    try {
+        dxf = platform::ReadWholeFile(output);
+    } catch (const fs::filesystem_error&) {
+        // No output is a failed conversion, told below.
+    }
     if (dxf.empty())
         throw CadReadError("DWG图纸已损坏或含有无法识别的内容，无法读取。");
     return dxf;

@@ -1,5 +1,6 @@
 #include "Ordaline/DxfReader.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 
 #include <dl_creationadapter.h>
@@ -13,11 +14,13 @@
 #include <cstring>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <istream>
 #include <new>
 #include <optional>
 #include <sstream>
+#include <streambuf>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -800,7 +803,8 @@ bool Finish(CadDxfAdapter& adapter, bool paperSpace, DissectCadFile& out, const 
 }
 
 // dxflib trusts the file in ways a damaged file exploits, so it never reads
-// the file itself: it reads a copy rebuilt group by group, in which
+// the file itself: each entity (or setting) is rebuilt group by group and
+// handed to it on its own, in which
 // - every group code is written as the number dxflib would read from the
 //   line (it reads "72x" or "72\0" as 72), so what is checked here is what
 //   it acts on;
@@ -813,6 +817,8 @@ bool Finish(CadDxfAdapter& adapter, bool paperSpace, DissectCadFile& out, const 
 //   for the next line and every later group would be out of step): long
 //   MTEXT texts are handed on in chunks, other long values are cut;
 // - nothing after the EOF group follows.
+// Only one entity's groups are rebuilt at a time: the file is read once
+// and never copied whole.
 constexpr size_t kMaxLine = 1000;
 
 std::string_view TrimLine(std::string_view line) {
@@ -848,13 +854,26 @@ constexpr CountRule kCountRules[] = {
     {"SPLINE", 72, 40}, {"SPLINE", 73, 10}, {"SPLINE", 74, 11}, {"LWPOLYLINE", 90, 10}, {"LEADER", 76, 10},
 };
 
-class DxfNormalizer {
+// The text of one rebuilt entity, read by dxflib as its stream.
+class RebuiltText : public std::streambuf {
 public:
-    std::string out;
+    void Show(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+};
+
+class DxfGroupFeed {
+public:
     bool m_bEntitiesSeen = false;
     bool m_bEofSeen = false;
+    // dxflib or the adapter threw: nothing more is handed on.
+    bool m_bFailed = false;
+    // dxflib ran out of memory: its arrays may be freed twice (see ReadDxfBytes).
+    bool m_bOutOfMemory = false;
 
-    explicit DxfNormalizer(size_t size) { out.reserve(size + 64); }
+    DxfGroupFeed(DL_Dxf& dxf, DL_CreationInterface& adapter) : m_dxf(dxf), m_adapter(adapter), m_stream(&m_text) {
+        // dxflib's reading state begins as a new file's (read from nothing).
+        std::istringstream nothing;
+        m_dxf.in(nothing, &m_adapter);
+    }
 
     // Takes the next group; false once the EOF group has been taken.
     bool Take(int code, std::string_view value) {
@@ -881,6 +900,12 @@ private:
                     if (TrimLine(g.value) == "ENTITIES") m_bEntitiesSeen = true;
                     break;
                 }
+        }
+        if (m_bFailed) {
+            // Still looked through for the EOF group: a file cut short is
+            // reported as such, whatever else is wrong with it.
+            m_run.clear();
+            return;
         }
         const bool mtext = type == "MTEXT";
         // How many values of each counted kind the entity holds (counted
@@ -920,20 +945,41 @@ private:
             }
         }
         m_run.clear();
+        Hand();
     }
     void Emit(int code, std::string_view value) {
-        out += std::to_string(code);
-        out += '\n';
-        out += value;
-        out += '\n';
+        m_out += std::to_string(code);
+        m_out += '\n';
+        m_out += value;
+        m_out += '\n';
+        ++m_iGroups;
+    }
+    // dxflib reads the rebuilt groups, one call each.
+    void Hand() {
+        m_text.Show(m_out);
+        m_stream.clear();
+        try {
+            for (size_t i = 0; i < m_iGroups; ++i) m_dxf.readDxfGroups(m_stream, &m_adapter);
+        } catch (const std::bad_alloc&) {
+            m_bFailed = m_bOutOfMemory = true;
+        } catch (const std::exception&) {
+            m_bFailed = true;  // e.g. std::out_of_range from its text handling
+        }
+        m_out.clear();
+        m_iGroups = 0;
     }
 
-    std::vector<DxfGroup> m_run;  // the groups of the entity being read
+    DL_Dxf& m_dxf;
+    DL_CreationInterface& m_adapter;
+    RebuiltText m_text;
+    std::istream m_stream;
+    std::string m_out;             // the rebuilt groups of the entity being handed on
+    size_t m_iGroups = 0;
+    std::vector<DxfGroup> m_run;   // the groups of the entity being read
 };
 
-// The copy dxflib reads; refuses a file that ends before its EOF group.
-std::string NormalizeForDxflib(std::string_view text, const std::string& name) {
-    DxfNormalizer normalizer(text.size());
+// Hands the file's groups to the feed, up to its EOF group.
+void ReadGroups(std::string_view text, DxfGroupFeed& feed) {
     size_t start = 0;
     std::optional<int> code;
     while (start < text.size()) {
@@ -945,20 +991,11 @@ std::string NormalizeForDxflib(std::string_view text, const std::string& name) {
             code = DxfInt(line);
             continue;
         }
-        const bool more = normalizer.Take(*code, AsCString(line));
+        const bool more = feed.Take(*code, AsCString(line));
         code.reset();
         if (!more) break;
     }
-    normalizer.Finish();
-    if (!normalizer.m_bEofSeen) {
-        // A file cut short (an interrupted copy or download) would otherwise
-        // become an empty or partial drawing without a word.
-        throw CadReadError(WithName(normalizer.m_bEntitiesSeen
-                                        ? "DXF图纸不完整：文件在结束标记（EOF）之前就结束了，可能已损坏或未完整复制，无法读取"
-                                        : "DXF图纸不完整：文件在实体段（ENTITIES）之前就结束了，可能已损坏或未完整复制，无法读取",
-                                    name));
-    }
-    return std::move(normalizer.out);
+    feed.Finish();
 }
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -969,24 +1006,28 @@ bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, Dissec
         throw CadReadError("不支持二进制格式的DXF文件，请在CAD软件中将其另存为ASCII格式的DXF文件后再添加。");
     if (!LooksLikeAsciiDxf(text.substr(0, 4096)))
         throw CadReadError(WithName("文件不是有效的DXF图纸", name));
-    std::istringstream stream{NormalizeForDxflib(text, name)};
     auto dxf = std::make_unique<DL_Dxf>();
     CadDxfAdapter adapter(*dxf, out, skipHatch, paperSpace);
-    bool ok = false;
-    try {
-        ok = dxf->in(stream, &adapter);
-    } catch (const std::bad_alloc&) {
+    DxfGroupFeed feed(*dxf, adapter);
+    ReadGroups(text, feed);
+    if (feed.m_bOutOfMemory) {
         // dxflib frees its arrays before allocating new ones; when the
         // allocation throws it still points to the freed ones and its
         // destructor would free them again. Leaving it is the lesser harm
         // (with counts no larger than the values present it cannot happen
         // short of the file itself not fitting in memory).
         (void)dxf.release();
-        ok = false;
-    } catch (const std::exception&) {
-        ok = false;  // e.g. std::out_of_range from its text handling
     }
-    if (!ok) {
+    if (!feed.m_bEofSeen) {
+        // A file cut short (an interrupted copy or download) would otherwise
+        // become an empty or partial drawing without a word.
+        out.Clear();
+        throw CadReadError(WithName(feed.m_bEntitiesSeen
+                                        ? "DXF图纸不完整：文件在结束标记（EOF）之前就结束了，可能已损坏或未完整复制，无法读取"
+                                        : "DXF图纸不完整：文件在实体段（ENTITIES）之前就结束了，可能已损坏或未完整复制，无法读取",
+                                    name));
+    }
+    if (feed.m_bFailed) {
         out.Clear();
         throw CadReadError(WithName("DXF图纸已损坏，无法读取", name));
     }
@@ -1007,9 +1048,12 @@ bool ReadDxfText(std::string_view text, bool skipHatch, bool paperSpace, Dissect
 
 bool ReadDxfFile(const std::string& path, bool skipHatch, bool paperSpace, DissectCadFile& out) {
     out.Clear();
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in) throw CadReadError("无法打开图纸文件：" + path);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    try {
+        text = platform::ReadWholeFile(std::filesystem::path(path));
+    } catch (const std::filesystem::filesystem_error&) {
+        throw CadReadError("无法打开图纸文件：" + path);
+    }
     return ReadDxfBytes(text, skipHatch, paperSpace, out, path);
 }
 

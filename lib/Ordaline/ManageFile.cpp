@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
@@ -1468,18 +1467,16 @@ void ManageFile::ReadDrawing(std::span<const std::uint8_t> bytes, Drawing& drawi
 
 namespace {
 
+// In one sized read: the file is as big as the drawing.
 std::string ReadEntityFile(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    try {
+        return platform::ReadWholeFile(file);
+    } catch (const fs::filesystem_error&) {
         if (!platform::PathExists(file))
             throw CadReadError("图纸文件不存在：" + platform::PathUtf8(file));
-        throw CadReadError("无法打开图纸文件：" + platform::PathUtf8(file));
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
         throw CadReadError("无法读取图纸文件：" + platform::PathUtf8(file));
-    return bytes;
+    }
 }
 
 }  // namespace

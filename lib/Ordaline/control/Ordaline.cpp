@@ -274,7 +274,7 @@ bool COrdaline::ShowDrawing(Drawing& drawing, const std::string& programFolder, 
         if (!sameModel) {
             // A model shown before may still carry the marks of its old
             // selection: the marks start as the (empty) lists are.
-            for (const auto& element : d.m_poolCeliang) {
+            for (const auto& element : d.PoolCeliang()) {
                 element->m_bSelected = 0;
                 element->m_bDrawSelected = 0;
             }

@@ -228,8 +228,7 @@ protected:
     StepList& Undo() const { return view->m_pChexiao->m_listUndo0; }
     bool InPool(const CCeliangLine* e) const
     {
-        return std::any_of(Plan().m_poolCeliang.begin(), Plan().m_poolCeliang.end(),
-                           [e](const auto& owned) { return owned.get() == e; });
+        return Plan().HoldsCeliang(e);
     }
     // A new element of the current measurement.
     CCeliangLine* Current()

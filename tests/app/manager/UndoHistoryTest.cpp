@@ -46,8 +46,7 @@ protected:
     DissectCadFile& Plan() const { return *cad->Dissect(); }
     bool InPool(const CCeliangLine* e) const
     {
-        return std::any_of(Plan().m_poolCeliang.begin(), Plan().m_poolCeliang.end(),
-                           [e](const auto& owned) { return owned.get() == e; });
+        return Plan().HoldsCeliang(e);
     }
     // A stored element of the drawing.
     CCeliangLine* Stored()

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
 
 namespace fs = std::filesystem;
 using namespace ordaline_test;
@@ -101,7 +103,7 @@ TEST(CadLayers, ReadingAgainReplacesTheFileButKeepsTheElements) {
     EXPECT_TRUE(d.m_strPicture.empty());
     ASSERT_EQ(d.m_mapCeliang.size(), 1u);
     EXPECT_EQ(d.m_mapCeliang.begin()->second, element);
-    EXPECT_EQ(d.m_poolCeliang.size(), 1u);
+    EXPECT_EQ(d.PoolCeliang().size(), 1u);
     EXPECT_EQ(d.m_iCeliangNum, element->iNum + 1);
 }
 
@@ -303,8 +305,7 @@ TEST_F(LoadDrawingTest, EntityFileAndElementsWithOutlinesAndCounter) {
         numbers.push_back(num);
         EXPECT_EQ(element->iNum, num);
         EXPECT_EQ(element->strDrawName, "一层平面");
-        EXPECT_TRUE(std::any_of(d.m_poolCeliang.begin(), d.m_poolCeliang.end(),
-                                [&](const auto& owned) { return owned.get() == element; }));
+        EXPECT_TRUE(d.HoldsCeliang(element));
     }
     EXPECT_EQ(numbers, (std::vector<int>{2, 3, 7}));
     ASSERT_EQ(d.m_mapCeliang.at(7)->listPoints.size(), 3u);
@@ -407,8 +408,67 @@ TEST(CadElementPool, ReleaseFreesOnlyUnstoredPoolElementsOnce) {
                           Case{foreign, false}, Case{nullptr, false}}) {
         EXPECT_EQ(d.ReleaseCeliang(c.element), c.released);
     }
-    ASSERT_EQ(d.m_poolCeliang.size(), 2u);
-    EXPECT_EQ(d.m_poolCeliang[0].get(), stored);
-    EXPECT_EQ(d.m_poolCeliang[1].get(), kept);
-    EXPECT_EQ(other.m_poolCeliang.size(), 1u);
+    EXPECT_EQ(d.PoolCeliang().size(), 2u);
+    EXPECT_TRUE(d.HoldsCeliang(stored));
+    EXPECT_TRUE(d.HoldsCeliang(kept));
+    EXPECT_TRUE(other.HoldsCeliang(foreign));
+    EXPECT_EQ(other.PoolCeliang().size(), 1u);
+}
+
+// A discarded undo step frees many elements of a large pool at once, in the
+// order it lists them: a freed slot is filled with another element, which
+// must stay findable (freed later in the same step, or kept). Exactly the
+// step's elements go; the others, and the map, stay as they were.
+TEST(CadElementPool, FreeingAStepsElementsKeepsEveryOther) {
+    DissectCadFile d;
+    std::vector<CCeliangLine*> all;
+    for (int i = 0; i < 600; ++i) all.push_back(d.NewCeliang());
+    for (size_t i = 0; i < all.size(); i += 3) d.m_mapCeliang[all[i]->iNum] = all[i];
+    const std::map<int, CCeliangLine*> stored = d.m_mapCeliang;
+
+    // The step: the first and the last element, a run at the end (each
+    // freed slot is then filled with one the step frees later) and scattered
+    // ones, listed in increasing and decreasing order.
+    std::vector<CCeliangLine*> step = {all[1], all.back()};
+    for (size_t i = all.size() - 2; i > all.size() - 60; --i)
+        if (i % 3) step.push_back(all[i]);
+    for (size_t i = 2; i < 400; i += 7)
+        if (i % 3) step.push_back(all[i]);
+    std::set<const CCeliangLine*> freed;
+    std::vector<int> freedNumbers;
+    for (CCeliangLine* e : step) {
+        ASSERT_TRUE(freed.insert(e).second);
+        freedNumbers.push_back(e->iNum);
+        EXPECT_TRUE(d.ReleaseCeliang(e)) << freedNumbers.back();
+    }
+
+    EXPECT_EQ(d.PoolCeliang().size(), all.size() - freed.size());
+    std::set<const CCeliangLine*> inPool;
+    for (const auto& owned : d.PoolCeliang()) {
+        EXPECT_TRUE(inPool.insert(owned.get()).second) << "held twice";
+        EXPECT_TRUE(d.HoldsCeliang(owned.get()));
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (freed.count(all[i])) {
+            EXPECT_FALSE(d.HoldsCeliang(all[i])) << i;
+            EXPECT_FALSE(inPool.count(all[i])) << i;
+        } else {
+            ASSERT_TRUE(d.HoldsCeliang(all[i])) << i;
+            EXPECT_TRUE(inPool.count(all[i])) << i;
+            EXPECT_EQ(all[i]->iNum, static_cast<int>(i) + 1);
+        }
+    }
+    EXPECT_EQ(d.m_mapCeliang, stored);
+    for (const auto& [number, element] : d.m_mapCeliang) EXPECT_TRUE(d.HoldsCeliang(element)) << number;
+
+    // Nothing is freed twice (another step listing the same elements), and
+    // what is left can still be freed one by one, except what is stored.
+    for (CCeliangLine* e : step) EXPECT_FALSE(d.ReleaseCeliang(e));
+    for (CCeliangLine* e : all) {
+        if (freed.count(e)) continue;
+        const int number = e->iNum;
+        EXPECT_EQ(d.ReleaseCeliang(e), !stored.count(number)) << number;
+    }
+    EXPECT_EQ(d.PoolCeliang().size(), stored.size());
+    for (const auto& [number, element] : stored) EXPECT_TRUE(d.HoldsCeliang(element)) << number;
 }
