@@ -6,6 +6,7 @@
 
 #include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/Records.h"
+#include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 
 #include <algorithm>
@@ -272,7 +273,8 @@ void CVeltranoView::DetachCurrentMeasurement(UndoCurrentPayload* payload)
         }
         m_wndCad->m_listSelected.clear();
         std::vector<CAD_META*>& picked = m_wndCad->m_listPicked;
-        payload->pickedBefore.insert(payload->pickedBefore.end(), picked.begin(), picked.end());
+        const UndoEntities ids = UndoEntitiesOf(picked);
+        payload->pickedBefore.insert(payload->pickedBefore.end(), ids.begin(), ids.end());
         ordaline::UnpickAll(picked);
     }
     OnDrawingEvent(151, 0);

@@ -291,16 +291,16 @@ void ReplayContext::RemoveFromList(UndoElements* list, CCeliangLine* e)
 
 // ---- selection, split, order, paste, replace, break (kinds 4, 6 to 10) --------
 
-bool ReplayContext::IsEntity(const CAD_META* entity) const
+CAD_META& ReplayContext::Entity(std::uint64_t id) const
 {
-    const std::vector<CAD_META>& all = m_plan.m_arrEntities;
-    return entity && !all.empty() && !std::less<const CAD_META*>()(entity, all.data()) &&
-           std::less<const CAD_META*>()(entity, all.data() + all.size());
+    const auto it = m_plan.m_mapIndex.find(id);
+    Require(it != m_plan.m_mapIndex.end() && it->second && it->second->pEntity, "entity not in the drawing");
+    return *it->second;
 }
 
-void ReplayContext::Pick(CAD_META* entity)
+void ReplayContext::Pick(std::uint64_t id)
 {
-    Require(IsEntity(entity) && entity->pEntity, "entity not in the drawing");
+    CAD_META* entity = &Entity(id);
     std::vector<CAD_META*>& picked = m_cad.m_listPicked;
     if (std::find(picked.begin(), picked.end(), entity) != picked.end())
         return;
@@ -308,9 +308,9 @@ void ReplayContext::Pick(CAD_META* entity)
     Journal([this, entity] { m_cad.PickEntities({entity}, COrdaline::SelectHow::Toggle); });
 }
 
-void ReplayContext::Unpick(CAD_META* entity)
+void ReplayContext::Unpick(std::uint64_t id)
 {
-    Require(IsEntity(entity), "entity not in the drawing");
+    CAD_META* entity = &Entity(id);
     std::vector<CAD_META*>& picked = m_cad.m_listPicked;
     const auto it = std::find(picked.begin(), picked.end(), entity);
     if (it == picked.end())
