@@ -967,6 +967,18 @@ void RedoSystemDelete(ReplayContext& ctx, CBu& step)
     UndoReplaySystem(ctx, step.m_pDelete->systemRecords, false);
 }
 
+// Risers placed at tray risers (variant 8) are stored and linked to the
+// project's rows whatever tool window's history is in force: their step
+// replays in every mode as it does in mode 0.
+template <ReplayFunction own, ReplayFunction risers>
+void UndoReplayOwnOrRisers(ReplayContext& ctx, CBu& step)
+{
+    if (step.m_pAdd && step.m_pAdd->iVariant == 8)
+        risers(ctx, step);
+    else
+        own(ctx, step);
+}
+
 const ReplayTable& UndoReplayTable()
 {
     static const ReplayTable table = [] {
@@ -1053,9 +1065,10 @@ void RegisterAddDeleteReplays(ReplayTable& table)
 {
     table.Add(1, {0}, UndoAdd, RedoAdd);
     table.Add(2, {0}, UndoDelete, RedoDelete);
-    table.Add(1, {1}, UndoPipeAdd, RedoPipeAdd);
+    table.Add(1, {1}, UndoReplayOwnOrRisers<UndoPipeAdd, UndoAdd>, UndoReplayOwnOrRisers<RedoPipeAdd, RedoAdd>);
     table.Add(2, {1}, UndoPipeDelete, RedoPipeDelete);
-    table.Add(1, {3}, UndoSystemAdd, RedoSystemAdd);
+    table.Add(1, {3}, UndoReplayOwnOrRisers<UndoSystemAdd, UndoAdd>,
+              UndoReplayOwnOrRisers<RedoSystemAdd, RedoAdd>);
     table.Add(2, {3}, UndoSystemDelete, RedoSystemDelete);
     table.Add(5, {0, 1, 3}, UndoChange, RedoChange);
 }
