@@ -437,6 +437,9 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
             if (elements.empty())
                 continue;
             group.mapLines[wires] = 0;
+            // The circuit's row is its wire: the runs' and risers' length
+            // times the wires, stored with the row in one go.
+            group.strRule = wires > 1 ? "长度*" + std::to_string(wires) : std::string("长度");
             for (CCeliangLine* riser : c->risers)
                 if (IsLive(riser)) {
                     // A riser's length is its height: its term is strL × strX.
@@ -446,12 +449,6 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
                 }
             m_ctl.SendWithOnly(elements, [&] { m_ctl.Send(311, reinterpret_cast<std::intptr_t>(&group)); });
             committed = true;
-            // The view makes the row counting nothing; the circuit's row is
-            // its wire: the runs' and risers' length times the wires.
-            if (RowData* row = group.pRow) {
-                row->strXGongshi = wires > 1 ? "长度*" + std::to_string(wires) : std::string("长度");
-                m_ctl.Send(159, reinterpret_cast<std::intptr_t>(row));
-            }
         }
     }
     for (const auto& c : m_circuits)
