@@ -219,7 +219,7 @@ void COutputWnd::OnModifySelectedRow()
     {
         std::scoped_lock lock(cad.m_csData);
         record->selectedBefore.assign(cad.m_listSelected.begin(), cad.m_listSelected.end());
-        record->pickedBefore = cad.m_listPicked;
+        record->pickedBefore = UndoEntitiesOf(cad.m_listPicked);
         const auto& map = cad.Dissect()->m_mapCeliang;
         for (int number : row->listCL) {
             const auto it = map.find(number);

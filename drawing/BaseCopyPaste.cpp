@@ -88,10 +88,6 @@ void CVeltranoView::PasteBaseElements()
         for (const CAD_META* meta : cad->m_listPicked)
             if (meta && meta->pEntity)
                 picked.push_back(meta->pEntity->id);
-        // Undo steps keep picks as pointers into the entity array; an array
-        // that has to grow moves, and no step may keep naming freed entries.
-        if (d->m_arrEntities.size() + buffer.m_listCopiedBase.size() > d->m_arrEntities.capacity())
-            ClearUndoHistories();
         const ordaline::BasePastePlacement placement =
             ordaline::PlaceCopiedBase(buffer, *d, cad->m_fPickX, cad->m_fPickY);
         ManageFile store(m_strAppFolderA);

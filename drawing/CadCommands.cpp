@@ -36,7 +36,7 @@ enum Step : unsigned {
     kPaste = 32,    // nothing more while copied elements are being placed
     kPicked = 64,   // only with picked base entities
     kDrop = 128,    // drop the current measurement first, as a step that can be taken back
-    kEntities = 256,   // may renumber the base entities: undo steps naming them go
+    kEntities = 256,   // may replace base entities by others: undo steps naming them go
 };
 
 // What must hold before a tool runs, and the message when it does not.
@@ -208,8 +208,8 @@ void CChildFrame::BindCadCommands()
             };
             const Entities entitiesBefore = entitiesOf();
             (control->*command.operation)();
-            // Undo steps keep picks as pointers into the entity array; once
-            // it moved or shifted they would name other entities.
+            // The exploded references are hidden in their parts now: a step
+            // that picked one would pick what the drawing no longer shows.
             if ((command.steps & kEntities) && entitiesOf() != entitiesBefore)
                 if (auto* view = dynamic_cast<CVeltranoView*>(GetView()))
                     view->ClearUndoHistories();
@@ -373,7 +373,7 @@ void CChildFrame::BindSelectionCommands()
             {
                 std::lock_guard lock(control->m_csData);
                 payload->selectedBefore.assign(control->m_listSelected.begin(), control->m_listSelected.end());
-                payload->pickedBefore = control->m_listPicked;
+                payload->pickedBefore = UndoEntitiesOf(control->m_listPicked);
                 control->QuXiaoXuanZe();
                 for (const auto& [number, element] : *control->m_pCurrentMap)
                     if (command.accepts(*element))

@@ -501,7 +501,9 @@ void CommitLineGroup(CVeltranoView& view, LineGroup& group)
     std::scoped_lock lock(cad->m_csData);
     RowsFromDrawingBatch batch;
     batch.currentColour = true;
-    batch.formula = RowsFromDrawingFormula::Built;
+    // A rule of the group's own is computed as any row's is, related rows
+    // included, in the one transaction that stores the row.
+    batch.formula = group.strRule.empty() ? RowsFromDrawingFormula::Built : RowsFromDrawingFormula::Recomputed;
     RowsFromDrawingRow r;
     r.row = std::make_unique<RowData>();
     RowData& row = *r.row;
@@ -510,7 +512,7 @@ void CommitLineGroup(CVeltranoView& view, LineGroup& group)
     row.strGuige = group.strLocation;
     row.strDanwei = "m";
     row.strXishu = "1";
-    row.strXGongshi = "X";
+    row.strXGongshi = group.strRule.empty() ? std::string("X") : group.strRule;
     row.strDian = "2";
     for (const auto& [line, unused] : group.mapLines)
         for (const auto& [number, e] : *cad->m_pCurrentMap) {

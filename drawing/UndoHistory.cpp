@@ -6,9 +6,13 @@
 
 #include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/Records.h"
+#include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 
+#include <wx/string.h>
+
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -272,7 +276,8 @@ void CVeltranoView::DetachCurrentMeasurement(UndoCurrentPayload* payload)
         }
         m_wndCad->m_listSelected.clear();
         std::vector<CAD_META*>& picked = m_wndCad->m_listPicked;
-        payload->pickedBefore.insert(payload->pickedBefore.end(), picked.begin(), picked.end());
+        const UndoEntities ids = UndoEntitiesOf(picked);
+        payload->pickedBefore.insert(payload->pickedBefore.end(), ids.begin(), ids.end());
         ordaline::UnpickAll(picked);
     }
     OnDrawingEvent(151, 0);
@@ -340,7 +345,23 @@ void RegisterUndoEvents(DrawingEventTable& table)
         step->m_iKind = 3;
         step->m_pModify = std::move(payload);
     });
-    for (int code : {514, 517, 521})
+    // Risers a tool placed at tray risers (variant 8) come unstored: the
+    // step's redo stores and links them and recomputes their rows in one
+    // transaction, and only then is it recorded; a failure leaves rows and
+    // drawing as they were. Any other variant records what was done.
+    table.Add(514, [recordDone = RecordHandedOver(1, &CBu::m_pAdd)](CVeltranoView& view, std::intptr_t lParam) {
+        const auto* offered = reinterpret_cast<const UndoAddPayload*>(lParam);
+        if (!offered || offered->iVariant != 8) {
+            recordDone(view, lParam);
+            return;
+        }
+        std::unique_ptr<UndoAddPayload> payload = TakeUndoPayload<UndoAddPayload>(lParam);
+        std::unique_ptr<CBu> step = view.NewUndoStep();
+        step->m_iKind = 1;
+        step->m_pAdd = std::move(payload);
+        view.MakeStep(std::move(step), wxString::FromUTF8("未能布置立管，数据没有改变。"));
+    });
+    for (int code : {517, 521})
         table.Add(code, RecordHandedOver(1, &CBu::m_pAdd));
     for (int code : {515, 520})
         table.Add(code, RecordHandedOver(9, &CBu::m_pReplace));

@@ -286,16 +286,16 @@ void ReplayContext::RemoveFromList(UndoElements* list, CCeliangLine* e)
 
 // ---- selection, split, order, paste, replace, break (kinds 4, 6 to 10) --------
 
-bool ReplayContext::IsEntity(const CAD_META* entity) const
+CAD_META& ReplayContext::Entity(std::uint64_t id) const
 {
-    const std::vector<CAD_META>& all = m_plan.m_arrEntities;
-    return entity && !all.empty() && !std::less<const CAD_META*>()(entity, all.data()) &&
-           std::less<const CAD_META*>()(entity, all.data() + all.size());
+    const auto it = m_plan.m_mapIndex.find(id);
+    Require(it != m_plan.m_mapIndex.end() && it->second && it->second->pEntity, "entity not in the drawing");
+    return *it->second;
 }
 
-void ReplayContext::Pick(CAD_META* entity)
+void ReplayContext::Pick(std::uint64_t id)
 {
-    Require(IsEntity(entity) && entity->pEntity, "entity not in the drawing");
+    CAD_META* entity = &Entity(id);
     std::vector<CAD_META*>& picked = m_cad.m_listPicked;
     if (std::find(picked.begin(), picked.end(), entity) != picked.end())
         return;
@@ -303,9 +303,9 @@ void ReplayContext::Pick(CAD_META* entity)
     Journal([this, entity] { m_cad.PickEntities({entity}, COrdaline::SelectHow::Toggle); });
 }
 
-void ReplayContext::Unpick(CAD_META* entity)
+void ReplayContext::Unpick(std::uint64_t id)
 {
-    Require(IsEntity(entity), "entity not in the drawing");
+    CAD_META* entity = &Entity(id);
     std::vector<CAD_META*>& picked = m_cad.m_listPicked;
     const auto it = std::find(picked.begin(), picked.end(), entity);
     if (it == picked.end())
@@ -962,6 +962,18 @@ void RedoSystemDelete(ReplayContext& ctx, CBu& step)
     UndoReplaySystem(ctx, step.m_pDelete->systemRecords, false);
 }
 
+// Risers placed at tray risers (variant 8) are stored and linked to the
+// project's rows whatever tool window's history is in force: their step
+// replays in every mode as it does in mode 0.
+template <ReplayFunction own, ReplayFunction risers>
+void UndoReplayOwnOrRisers(ReplayContext& ctx, CBu& step)
+{
+    if (step.m_pAdd && step.m_pAdd->iVariant == 8)
+        risers(ctx, step);
+    else
+        own(ctx, step);
+}
+
 const ReplayTable& UndoReplayTable()
 {
     static const ReplayTable table = [] {
@@ -1048,9 +1060,10 @@ void RegisterAddDeleteReplays(ReplayTable& table)
 {
     table.Add(1, {0}, UndoAdd, RedoAdd);
     table.Add(2, {0}, UndoDelete, RedoDelete);
-    table.Add(1, {1}, UndoPipeAdd, RedoPipeAdd);
+    table.Add(1, {1}, UndoReplayOwnOrRisers<UndoPipeAdd, UndoAdd>, UndoReplayOwnOrRisers<RedoPipeAdd, RedoAdd>);
     table.Add(2, {1}, UndoPipeDelete, RedoPipeDelete);
-    table.Add(1, {3}, UndoSystemAdd, RedoSystemAdd);
+    table.Add(1, {3}, UndoReplayOwnOrRisers<UndoSystemAdd, UndoAdd>,
+              UndoReplayOwnOrRisers<RedoSystemAdd, RedoAdd>);
     table.Add(2, {3}, UndoSystemDelete, RedoSystemDelete);
     table.Add(5, {0, 1, 3}, UndoChange, RedoChange);
 }

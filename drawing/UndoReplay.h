@@ -13,6 +13,7 @@
 // back: the view says so and leaves the step where it is.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -110,12 +111,12 @@ public:
     void RemoveFromList(UndoElements* list, CCeliangLine* e);
 
     // ---- selection, split, order, paste, replace, break (kinds 4, 6 to 10) ----
-    // Whether the entity is one of the drawing's top-level entities.
-    bool IsEntity(const CAD_META* entity) const;
+    // The drawing's top-level entity of that id; stale when it has none.
+    CAD_META& Entity(std::uint64_t id) const;
     // Picks the entity (mark set, appended to the picked list) or unpicks it
     // (mark cleared, out of the list), as the control's PickEntities does.
-    void Pick(CAD_META* entity);
-    void Unpick(CAD_META* entity);
+    void Pick(std::uint64_t id);
+    void Unpick(std::uint64_t id);
     // Appends the element to the selection list, its mark untouched; an
     // element already listed stays where it is.
     void ListSelected(CCeliangLine* e);

@@ -11,6 +11,7 @@
 #include "Ordaline/control/Ordaline.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -133,7 +134,7 @@ void UndoReplayModifyPutBack(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG&
         if (!UndoReplayModifySelected(ctx, e))
             ctx.Select(e);
     }
-    for (CAD_META* entity : record.pickedBefore)
+    for (std::uint64_t entity : record.pickedBefore)
         ctx.Pick(entity);
     ctx.SetModifyRow(record.pModifyRowBefore);
 }
@@ -162,7 +163,7 @@ void UndoReplayModifyTakeOut(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG&
         ctx.RequireElement(e);
         ctx.Deselect(e);
     }
-    for (CAD_META* entity : record.pickedBefore)
+    for (std::uint64_t entity : record.pickedBefore)
         ctx.Unpick(entity);
     ctx.SetModifyRow(&row);
 }

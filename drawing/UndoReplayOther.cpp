@@ -13,6 +13,7 @@
 #include "Ordaline/control/Ordaline.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ bool UndoReplayOtherSelected(ReplayContext& ctx, const CCeliangLine* e)
 // Deselects `leaving`, selects `coming` (never listing one twice), unpicks
 // `unpicked` and picks `picked`.
 void UndoReplayOtherSwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoElements& coming,
-                                  const std::vector<CAD_META*>& unpicked, const std::vector<CAD_META*>& picked)
+                                  const UndoEntities& unpicked, const UndoEntities& picked)
 {
     for (const UndoElements* list : {&leaving, &coming})
         for (const CCeliangLine* e : *list)
@@ -46,9 +47,9 @@ void UndoReplayOtherSwapSelection(ReplayContext& ctx, const UndoElements& leavin
     for (CCeliangLine* e : coming)
         if (!UndoReplayOtherSelected(ctx, e))
             ctx.Select(e);
-    for (CAD_META* entity : unpicked)
+    for (std::uint64_t entity : unpicked)
         ctx.Unpick(entity);
-    for (CAD_META* entity : picked)
+    for (std::uint64_t entity : picked)
         ctx.Pick(entity);
     ctx.NoteRepaint();
 }

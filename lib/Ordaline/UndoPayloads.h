@@ -20,6 +20,21 @@
 
 using UndoElements = std::vector<CCeliangLine*>;
 
+// Picked base entities by id. The entity array moves when it grows (a base
+// paste appends to it), so a step never points into it: an id names the
+// same entity for as long as the drawing is open.
+using UndoEntities = std::vector<std::uint64_t>;
+
+inline UndoEntities UndoEntitiesOf(const std::vector<CAD_META*>& picked)
+{
+    UndoEntities ids;
+    ids.reserve(picked.size());
+    for (const CAD_META* meta : picked)
+        if (meta && meta->pEntity)
+            ids.push_back(meta->pEntity->id);
+    return ids;
+}
+
 // Elements appended to one of the control's element lists (system mode).
 struct CHEXIAO_ADD_XT {
     UndoElements elements;
@@ -144,7 +159,7 @@ struct CHEXIAO_XIUGAI_SHUJUHANG {
     UndoElements currentBefore;
     std::vector<std::unique_ptr<CHEXIAO_XIUGAI_YANSE>> rowElements;
     UndoElements selectedBefore;
-    std::vector<CAD_META*> pickedBefore;
+    UndoEntities pickedBefore;
     RowData* pModifyRowBefore = nullptr;
 };
 
@@ -163,7 +178,7 @@ struct UndoModifyPayload {
 struct UndoCurrentPayload {
     int iVariant = 1;
     UndoElements selected, selectedBefore;
-    std::vector<CAD_META*> picked, pickedBefore;
+    UndoEntities picked, pickedBefore;
 };
 
 // Kind 9: elements of the current measurement replaced by others.

@@ -415,30 +415,23 @@ void COrdaline::BuzhiliguanWithQiaojiaLiguan()
         e->iRowNum = m.row->iCount;
         m.riser = e;
     }
+    // The view makes the whole run as one step: the risers stored and
+    // linked, their rows recomputed, in one transaction, or nothing at all
+    // (the risers then stay outside the element map and the rows).
     auto payload = std::make_unique<UndoAddPayload>();
     payload->iVariant = 8;
     std::vector<RowData*> rows;
-    {
-        std::lock_guard lock(m_csData);
-        for (const Made& m : made) {
-            m.row->listCL.push_back(m.riser->iNum);
-            d->m_mapCeliang[m.riser->iNum] = m.riser;
-            if (std::find(rows.begin(), rows.end(), m.row) == rows.end()) {
-                rows.push_back(m.row);
-                payload->riserRecords.push_back(std::make_unique<CHEXIAO_ADD_LIGUAN>());
-                payload->riserRecords.back()->pRow = m.row;
-            }
-            const auto record = std::find(rows.begin(), rows.end(), m.row) - rows.begin();
-            payload->riserRecords[static_cast<std::size_t>(record)]->elements.push_back(m.riser);
+    for (const Made& m : made) {
+        auto at = std::find(rows.begin(), rows.end(), m.row);
+        if (at == rows.end()) {
+            rows.push_back(m.row);
+            payload->riserRecords.push_back(std::make_unique<CHEXIAO_ADD_LIGUAN>());
+            payload->riserRecords.back()->pRow = m.row;
+            at = rows.end() - 1;
         }
+        payload->riserRecords[static_cast<std::size_t>(at - rows.begin())]->elements.push_back(m.riser);
     }
-    ElementsChanged();
-    for (const Made& m : made)
-        Send(202, reinterpret_cast<std::intptr_t>(m.riser));
-    for (RowData* row : rows)
-        Send(159, reinterpret_cast<std::intptr_t>(row));
     SendHandOver(514, reinterpret_cast<std::intptr_t>(payload.release()), DisposePayload<UndoAddPayload>);
-    Send(313);
     Refresh(false);
 }
 

@@ -66,10 +66,11 @@ struct NamedGroup {
 };
 
 // One run of a wiring tool handed to the view with 311: the texts of its
-// row, the line numbers (iLineCount) of the current elements the row takes
-// (key 0: the risers) and the slot where the view puts the row it made.
+// row, its rule (empty: "X", a row that counts nothing), the line numbers
+// (iLineCount) of the current elements the row takes (key 0: the risers)
+// and the slot where the view puts the row it made.
 struct LineGroup {
-    std::string strRoom, strItemName, strLocation;
+    std::string strRoom, strItemName, strLocation, strRule;
     std::map<int, int> mapLines;
     RowData* pRow = nullptr;
 };

@@ -416,7 +416,6 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
     if (Circuit* c = Current(); c && !WiringIsSystem(m_kind))
         ApplyTexts(*c, texts);
     bool committed = false;
-    bool rowsChanged = false;
     if (m_kind == WiringKind::Fire) {
         // One row per pipe size; a run's size follows the heads it feeds,
         // a head's riser is the drop to that one head.
@@ -482,6 +481,9 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
             if (elements.empty())
                 continue;
             group.mapLines[wires] = 0;
+            // The circuit's row is its wire: the runs' and risers' length
+            // times the wires, stored with the row in one go.
+            group.strRule = wires > 1 ? "长度*" + std::to_string(wires) : std::string("长度");
             for (CCeliangLine* riser : c->risers)
                 if (IsLive(riser)) {
                     // A riser's length is its height: its term is strL × strX.
@@ -491,23 +493,12 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
                 }
             m_ctl.SendWithOnly(elements, [&] { m_ctl.Send(311, reinterpret_cast<std::intptr_t>(&group)); });
             committed = true;
-            // The view makes the row counting nothing; the circuit's row is
-            // its wire: the runs' and risers' length times the wires.
-            if (RowData* row = group.pRow) {
-                row->strXGongshi = wires > 1 ? "长度*" + std::to_string(wires) : std::string("长度");
-                m_ctl.Send(602, reinterpret_cast<std::intptr_t>(row));
-                rowsChanged = true;
-            }
         }
     }
     for (const auto& c : m_circuits)
         m_ctl.GeipaishuiDelRow(c->pRow.get());
     if (committed)
         m_ctl.Send(603);
-    // The rows were shown before their rule changed: the table shows them
-    // as they are now.
-    if (rowsChanged)
-        m_ctl.Send(604);
     m_ctl.Refresh(false);
 }
 

@@ -4,6 +4,7 @@
 #include "DrawingWindowFixture.h"
 
 #include "app/VeltranoApp.h"
+#include "drawing/Chexiao.h"
 #include "Ordaline/BaseCopy.h"
 #include "Ordaline/EntityFile.h"
 #include "Ordaline/Records.h"
@@ -290,6 +291,58 @@ TEST_F(BaseCopyPasteTest, PasteNeedsACopyStoresItWholeOrNotAtAllAndSurvivesReope
     // The paste used the copy up.
     Command(w.frame, 37536);
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{nothing});
+}
+
+// A step recorded before a paste that moves the entity array is still
+// taken back whole: 选中当前测量图元 dropped the picked line, the paste
+// grows the array, and the undo picks the line again where the array holds
+// it now (the redo drops it again).
+TEST_F(BaseCopyPasteTest, APasteThatMovesTheEntityArrayKeepsTheUndoHistory)
+{
+    Start();
+    PlanWindow w;
+    ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project&) { return true; }, w));
+    DissectCadFile& d = *w.cad->Dissect();
+    StepList& undo = w.view->m_pChexiao->m_listUndo0;
+    const auto pickTheLine = [&] {
+        std::lock_guard lock(w.cad->m_csData);
+        w.cad->PickEntities({&d.m_arrEntities[0]}, COrdaline::SelectHow::Replace);
+    };
+    pickTheLine();
+    Command(w.frame, 37535);
+    {
+        std::lock_guard lock(w.cad->m_csData);
+        // Full, so that the paste has to move it.
+        d.m_arrEntities.shrink_to_fit();
+        d.RebuildIndex();
+    }
+    pickTheLine();
+    CCeliangLine* current = w.cad->NewElement(0);
+    (*w.cad->m_pCurrentMap)[current->iNum] = current;
+    Command(w.frame, 37251);
+    ASSERT_EQ(undo.size(), 1u);
+    EXPECT_TRUE(w.cad->m_listPicked.empty());
+    const CAD_META* entries = d.m_arrEntities.data();
+
+    Command(w.frame, 37536);
+    PickPoint(*w.cad, 2000, 0);
+    ASSERT_EQ(d.m_arrEntities.size(), 2u);
+    ASSERT_NE(d.m_arrEntities.data(), entries) << "the array did not move";
+    EXPECT_EQ(undo.size(), 1u);
+
+    m_messages.Clear();
+    Command(w.frame, 37436);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_TRUE(undo.empty());
+    EXPECT_EQ(w.cad->m_listPicked, std::vector<CAD_META*>{&d.m_arrEntities[0]});
+    EXPECT_TRUE(d.m_arrEntities[0].pEntity->m_bPicked);
+    EXPECT_FALSE(d.m_arrEntities[1].pEntity->m_bPicked);
+    EXPECT_FALSE(current->m_bSelected);
+    Command(w.frame, 37437);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_TRUE(w.cad->m_listPicked.empty());
+    EXPECT_FALSE(d.m_arrEntities[0].pEntity->m_bPicked);
+    EXPECT_TRUE(current->m_bSelected);
 }
 
 }  // namespace

@@ -308,6 +308,25 @@ TEST_F(RowsFromDrawingTest, PendingRowsAndLineGroupsLinkTheCurrentElements)
     EXPECT_EQ(line1->iRowNum, -1);
     EXPECT_EQ(cad->m_pCurrentMap->count(line1->iNum), 1u);
     EXPECT_EQ(Undo().size(), steps + 1);
+
+    // A group with a rule of its own (a wiring circuit's wire) is stored
+    // computed by that rule, in the one write that stores the row.
+    CCeliangLine* wire = Current();
+    wire->iLineCount = 3;
+    wire->strL = "5";
+    wire->strX = "1";
+    LineGroup wired;
+    wired.strItemName = "配线";
+    wired.strRule = "长度*3";
+    wired.mapLines = {{3, 0}};
+    cad->Send(311, reinterpret_cast<std::intptr_t>(&wired));
+    ASSERT_NE(wired.pRow, nullptr);
+    EXPECT_EQ(wired.pRow->strXGongshi, "长度*3");
+    std::string wireLength;
+    EvaluateExpression(&view->m_pProject->m_mapVariables, wired.pRow->strGong, 1.0, wireLength, 2);
+    EXPECT_EQ(wireLength, "15.00") << wired.pRow->strGong;
+    EXPECT_EQ(StoredText("Row", "strGong", wired.pRow->iCount), wired.pRow->strGong);
+    EXPECT_EQ(StoredText("Row", "strXGongshi", wired.pRow->iCount), "长度*3");
 }
 
 // Picked labels become rows with running branches and one locator riser

@@ -522,7 +522,7 @@ TEST_F(UndoHistoryTest, DetachTheSelectionIntoAPayload)
     UndoCurrentPayload payload;
     view->DetachCurrentMeasurement(&payload);
     EXPECT_EQ(payload.selectedBefore, (UndoElements{second, first}));
-    EXPECT_EQ(payload.pickedBefore, std::vector<CAD_META*>{&wall});
+    EXPECT_EQ(payload.pickedBefore, UndoEntities{wall.pEntity->id});
     EXPECT_TRUE(payload.selected.empty());
     EXPECT_TRUE(cad->m_listSelected.empty());
     EXPECT_TRUE(cad->m_listPicked.empty());

@@ -158,7 +158,7 @@ protected:
         record->pRow = Row(11);
         record->currentBefore = currentBefore;
         record->selectedBefore = selectedBefore;
-        record->pickedBefore = cad->m_listPicked;
+        record->pickedBefore = UndoEntitiesOf(cad->m_listPicked);
         record->pModifyRowBefore = frame->m_wndAddPage->m_pRowBeingModified;
         for (int n : Row(11)->listCL) {
             auto colour = std::make_unique<CHEXIAO_XIUGAI_YANSE>();

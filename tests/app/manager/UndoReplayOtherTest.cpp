@@ -183,7 +183,7 @@ TEST_F(UndoReplayOtherTest, SelectionAndPicksComeBackInEveryMode)
         Select({element[2], element[3]});
         cad->PickEntities({pillarLine}, COrdaline::SelectHow::Replace);
         payload->selected = {element[2], element[3]};
-        payload->picked = {pillarLine};
+        payload->picked = {pillarLine->pEntity->id};
         view->OnDrawingEvent(512, reinterpret_cast<std::intptr_t>(payload.release()));
         ASSERT_EQ(Steps().size(), 1u);
         const std::string after = Dump();

@@ -281,6 +281,66 @@ TEST_F(UndoReplayTest, AFailedWriteShowsOneMessageAndChangesNothing)
     EXPECT_EQ(Undo().front()->m_ownedRows.size(), 1u);
 }
 
+// 在桥架立管处布置立管 (37466) on a tray riser where the trays of rows 10
+// and 11 meet: the run is one transaction and one step. A store refused at
+// the second riser leaves rows, element map, selection and database as
+// they were, with one message; the run that succeeds stores and links a
+// riser per row at once, and its undo and redo take them out and back.
+TEST_F(UndoReplayTest, RisersAtATrayRiserAreOneTransactionAndOneStep)
+{
+    ASSERT_NO_FATAL_FAILURE(Open([this](Project&) {
+        CCeliangLine& wallTray = *elements[0];
+        wallTray.iFlag = 8;
+        wallTray.dbBx = 0, wallTray.dbBy = 0, wallTray.dbEx = 100, wallTray.dbEy = 0;
+        CCeliangLine& floorTray = *elements[2];
+        floorTray.iFlag = 8;
+        floorTray.dbBx = 0, floorTray.dbBy = 0, floorTray.dbEx = 0, floorTray.dbEy = 100;
+        CCeliangLine& trayRiser = *elements[4];
+        trayRiser.iFlag = 28;
+        trayRiser.strX = "3";
+    }));
+    Select({element[5]});
+    const std::string before = Dump();
+
+    Db().Prepare("CREATE TRIGGER refuse BEFORE INSERT ON celiangbiao WHEN NEW.iRowNum=11 "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END").Run();
+    Command(frame, 37466);
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_TRUE(m_messages.Shown()[0].text.StartsWith(wxString::FromUTF8("未能布置立管"))) << m_messages.Shown()[0].text;
+    EXPECT_EQ(Dump(), before);
+    EXPECT_TRUE(Undo().empty());
+    Db().Prepare("DROP TRIGGER refuse").Run();
+    m_messages.Clear();
+
+    Command(frame, 37466);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    ASSERT_EQ(Undo().size(), 1u);
+    for (int row : {10, 11}) {
+        SCOPED_TRACE(row);
+        ASSERT_FALSE(Row(row)->listCL.empty());
+        const int riser = Row(row)->listCL.back();
+        ASSERT_EQ(Plan().m_mapCeliang.count(riser), 1u);
+        EXPECT_EQ(Plan().m_mapCeliang[riser]->iFlag, 2);
+        EXPECT_EQ(Plan().m_mapCeliang[riser]->strX, "3");
+        EXPECT_EQ(StoredLinks(row).count(riser), 1u);
+        EXPECT_EQ(StoredText("Row", "strGong", row), Row(row)->strGong);
+    }
+    const std::string placed = Dump();
+    EXPECT_NE(placed, before);
+    // Run again, the risers are there already.
+    Command(frame, 37466);
+    EXPECT_EQ(Dump(), placed);
+    EXPECT_EQ(Undo().size(), 1u);
+
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    Select({element[5]});   // the undo leaves nothing selected
+    EXPECT_EQ(Dump(), before);
+    RedoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Dump(), placed);
+}
+
 // Rows a redo empties leave the table in one pass; a failure later in the
 // replay puts each back where it was, and the step lets go of them.
 TEST_F(UndoReplayTest, RowsTakenOutTogetherGoBackToTheirPlacesOnFailure)

@@ -265,7 +265,8 @@ TEST_F(ElementOpsToolTest, ATrayRiserGetsOneLinkedRiserPerCableRowOfItsTrays)
 
     m_ctl->BuzhiliguanWithQiaojiaLiguan();
 
-    EXPECT_EQ((std::vector<int>{202, 202, 159, 159, 514, 313}), m_log->Codes());
+    // The whole run is one event: the view stores and links it or nothing.
+    EXPECT_EQ((std::vector<int>{514}), m_log->Codes());
     auto* payload = m_log->PayloadOf<UndoAddPayload>(514);
     ASSERT_NE(nullptr, payload);
     EXPECT_EQ(8, payload->iVariant);
@@ -285,14 +286,19 @@ TEST_F(ElementOpsToolTest, ATrayRiserGetsOneLinkedRiserPerCableRowOfItsTrays)
         EXPECT_EQ(rows[i]->strMingcheng, riser->strBeizhu);
         EXPECT_EQ(rows[i]->iCount, riser->iRowNum);
         EXPECT_EQ(i == 0 ? 10 : 40, riser->color.red);   // the colour of its row's tray
-        EXPECT_EQ((std::vector<int>{riser->iNum}), rows[i]->listCL);
-        EXPECT_EQ(riser, Model().m_mapCeliang[riser->iNum]);
-        EXPECT_EQ(reinterpret_cast<std::intptr_t>(riser), m_log->events[i].payload);   // 202
+        EXPECT_TRUE(rows[i]->listCL.empty()) << "linked by the view once stored";
+        EXPECT_EQ(0u, Model().m_mapCeliang.count(riser->iNum));
     }
     EXPECT_TRUE(other->listCL.empty());
     (void)far;
 
-    // Done again, the risers are there already.
+    // Done again once the view linked them, the risers are there already.
+    for (const auto& record : payload->riserRecords)
+        for (CCeliangLine* riser : record->elements) {
+            record->pRow->listCL.push_back(riser->iNum);
+            Model().m_mapCeliang[riser->iNum] = riser;
+        }
+    m_ctl->ElementsChanged();
     m_log->events.clear();
     m_ctl->SelectElements({trayRiser}, COrdaline::SelectHow::Replace);
     m_ctl->BuzhiliguanWithQiaojiaLiguan();

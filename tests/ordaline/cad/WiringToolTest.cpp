@@ -37,7 +37,7 @@ Segment SegmentOf(const CCeliangLine& e)
 // would link.
 struct Commit {
     int code = 0;
-    std::string room, item, location, size;
+    std::string room, item, location, size, rule;
     std::set<int> lineKeys;
     std::vector<Segment> lines;
     std::vector<int> numbers;   // the row's (316) or the linked (311) element numbers
@@ -104,6 +104,7 @@ protected:
             c.room = group->strRoom;
             c.item = group->strItemName;
             c.location = group->strLocation;
+            c.rule = group->strRule;
             for (const auto& [key, unused] : group->mapLines)
                 c.lineKeys.insert(key);
             for (const auto& [n, el] : current) {
@@ -217,14 +218,14 @@ TEST_F(WiringToolTest, ElectricCircuitClickedBoxToDevicesBecomesOneRow)
     EXPECT_EQ(m_ctl->m_listPipeRows.front()->listCL.size(), 4u);
 
     Press(window, CWiringDlg::IDC_FINISH);
-    // After 311 the circuit's row becomes its wire: the route's length
-    // times the wires, recomputed and stored through 602; the table then
-    // shows the changed row (604).
-    EXPECT_EQ(m_log->Codes(), (std::vector<int>{651, 501, 522, 33, 33, 33, 311, 602, 603, 604, 522}));
+    // The circuit's row is handed over whole with 311, its rule the wire
+    // (the route's length times the wires): the view stores it in one go,
+    // and nothing changes it afterwards.
+    EXPECT_EQ(m_log->Codes(), (std::vector<int>{651, 501, 522, 33, 33, 33, 311, 603, 522}));
     ASSERT_EQ(m_rows.size(), 1u);
-    EXPECT_EQ(m_rows[0]->strXGongshi, "长度*4");
     EXPECT_EQ(UndoModes(), (std::vector<std::intptr_t>{21, 20}));
     ASSERT_EQ(m_commits.size(), 1u);
+    EXPECT_EQ(m_commits[0].rule, "长度*4");
     EXPECT_EQ(m_commits[0].item, "配线");
     EXPECT_EQ(m_commits[0].lineKeys, (std::set<int>{4}));
     EXPECT_EQ(m_commits[0].lines, expected);
@@ -400,7 +401,7 @@ TEST_F(WiringToolTest, WholeDrawingWiresEveryCircuitOfEverySystem)
 
     std::vector<int> codes = m_log->Codes();
     codes.erase(std::remove(codes.begin(), codes.end(), 33), codes.end());
-    EXPECT_EQ(codes, (std::vector<int>{651, 311, 602, 311, 602, 311, 602, 603, 604}));
+    EXPECT_EQ(codes, (std::vector<int>{651, 311, 311, 311, 603}));
     ASSERT_EQ(m_commits.size(), 3u);
     EXPECT_EQ(m_commits[0].lines, (std::vector<Segment>{{100, 100, 100, 200}, {100, 200, 100, 300}}));
     EXPECT_EQ(m_commits[1].lines, (std::vector<Segment>{{100, 100, 300, 100}, {300, 100, 300, 150}}));
