@@ -414,6 +414,9 @@ TEST_F(ElementEditsTest, ClickedAndTypedIValuesBecomeTheWiringCount)
         if (auto* box = ordaline::AttributeBox::Of(*cad, false))
             box->Hide();
         cad->SetFocus();
+        // A second click on the same spot within the double-click time is a
+        // double click, which opens the attributes instead of selecting.
+        testsupport::RunEventLoopFor(600ms);
         ClickOver(*cad, 500, 0);
         ASSERT_EQ(Selected(), std::vector<CCeliangLine*>{element[1]});
     };
