@@ -1443,7 +1443,8 @@ FreeDrawingFile NextDrawingFile(Project& project, int from)
         const bool used = platform::PathExists(platform::PathInside(folder, name)) ||
                           platform::PathExists(platform::PathInside(folder, DrawingPictureName(name))) ||
                           std::any_of(project.listDrawing.begin(), project.listDrawing.end(),
-                                      [&](const auto& drawing) { return drawing->strFileName == name; }) || store.Access_FindDrawNameOrFile(project.Db(), name);
+                                      [&](const auto& drawing) { return drawing->strFileName == name; }) ||
+                          store.Access_FindDrawNameOrFile(project.Db(), name);
         if (!used)
             return {std::move(name), n + 1};
     }
