@@ -170,10 +170,12 @@ namespace {
 
 using ValueSet = DistinctValues;
 
+// The ticked keys passing the pattern: a key the summary filter left
+// unticked is not listed.
 ValueSet SetOfKeys(const KeySet& keys, const std::string& pattern)
 {
     ValueSet set;
-    for (const std::string& value : keys.Values())
+    for (const std::string& value : keys.Ticked())
         if (PatternAccepts(pattern, value))
             set.Add(value);
     return set;
