@@ -41,6 +41,15 @@ const char* const kListHeaders[] = {"楼层过滤选项", "房号过滤选项", 
 const int kListIds[] = {CDialogHuizong::IDC_FLOOR_LIST, CDialogHuizong::IDC_ROOM_LIST,
                         CDialogHuizong::IDC_SYSTEM_LIST, CDialogHuizong::IDC_NAME_LIST};
 
+// A list row's value and its tick box.
+void SetListValue(CVuRaVO& list, long row, const std::string& value, int tick)
+{
+    list.CellSetText(row, 2, value);
+    list.CellSetControl(row, 1, platform::kVuRaVOTickBox);
+    list.CellSetReadOnly(row, 1, 0);
+    list.CellSetChecked(row, 1, tick);
+}
+
 }  // namespace
 
 CDialogHuizong::CDialogHuizong(wxWindow* parent) : wxPanel(parent, IDD)
@@ -152,13 +161,8 @@ void CDialogHuizong::FillList(CVuRaVO& list, const std::vector<std::string>& val
 {
     list.GridSetAllowDraw(0);
     list.RowSetCount(1);
-    for (const std::string& value : values) {
-        const long row = platform::AppendVuRaVORow(list);
-        list.CellSetText(row, 2, value);
-        list.CellSetControl(row, 1, platform::kVuRaVOTickBox);
-        list.CellSetReadOnly(row, 1, 0);
-        list.CellSetChecked(row, 1, 1);
-    }
+    for (const std::string& value : values)
+        SetListValue(list, platform::AppendVuRaVORow(list), value, 1);
     list.GridSetAllowDraw(1);
 }
 
@@ -166,10 +170,12 @@ namespace {
 
 using ValueSet = DistinctValues;
 
+// The ticked keys passing the pattern: a key the summary filter left
+// unticked is not listed.
 ValueSet SetOfKeys(const KeySet& keys, const std::string& pattern)
 {
     ValueSet set;
-    for (const std::string& value : keys.Values())
+    for (const std::string& value : keys.Ticked())
         if (PatternAccepts(pattern, value))
             set.Add(value);
     return set;
@@ -304,7 +310,7 @@ void CDialogHuizong::UpdateLists()
     if (!view)
         return;
     const KeySets& keys = view->m_KeySets;
-    auto update = [this](CVuRaVO& list, const KeySet& present) {
+    auto update = [](CVuRaVO& list, const KeySet& present) {
         std::unordered_set<std::string> listed;
         for (long row = list.RowGetCount() - 1; row >= 1; --row) {
             const std::string value = platform::ToUtf8(list.CellGetValue(row, 2));
@@ -315,15 +321,9 @@ void CDialogHuizong::UpdateLists()
         }
         // New values come ticked: rows of a drawing added since the last
         // visit take part at once.
-        for (const std::string& value : present.Values()) {
-            if (listed.count(value) || present.Tick(value) != 1)
-                continue;
-            const long row = platform::AppendVuRaVORow(list);
-            list.CellSetText(row, 2, value);
-            list.CellSetControl(row, 1, platform::kVuRaVOTickBox);
-            list.CellSetReadOnly(row, 1, 0);
-            list.CellSetChecked(row, 1, 1);
-        }
+        for (const std::string& value : present.Values())
+            if (!listed.count(value) && present.Tick(value) == 1)
+                SetListValue(list, platform::AppendVuRaVORow(list), value, 1);
     };
     if (m_floorBox->IsChecked())
         update(FloorList(), keys.floors);
@@ -334,7 +334,7 @@ void CDialogHuizong::UpdateLists()
     update(NameList(), keys.names);
 }
 
-void CDialogHuizong::RenameName(const std::string& oldName, const std::string& newName)
+void CDialogHuizong::RenameName(const std::string& oldName, const std::string& newName, bool keepOld)
 {
     CVuRaVO& list = NameList();
     const std::vector<std::string> values = Values(list);
@@ -343,10 +343,16 @@ void CDialogHuizong::RenameName(const std::string& oldName, const std::string& n
     if (old == values.end())
         return;
     const long row = static_cast<long>(old - values.begin()) + 1;
-    if (listed)
+    if (keepOld) {
+        if (!listed) {
+            list.RowInsert(row, 1, 1);
+            SetListValue(list, row + 1, newName, list.CellGetChecked(row, 1) == 1 ? 1 : 0);
+        }
+    } else if (listed) {
         list.RowDelete(row, 1);
-    else
+    } else {
         list.CellSetText(row, 2, newName);
+    }
 }
 
 void CDialogHuizong::ApplySummaryOptions()

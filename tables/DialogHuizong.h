@@ -98,7 +98,9 @@ public:
     void UpdateLists();
     // A renamed item in the name list: the old name's row takes the new
     // name and keeps its tick, or goes when the new name is listed already.
-    void RenameName(const std::string& oldName, const std::string& newName);
+    // With `keepOld` the old row stays and the new name comes after it with
+    // its tick, unless listed already.
+    void RenameName(const std::string& oldName, const std::string& newName, bool keepOld);
 
     wxCheckBox* FloorSwitch() const { return m_floorBox; }
     wxCheckBox* RoomSwitch() const { return m_roomBox; }

@@ -295,12 +295,16 @@ void CDialogHuizongGuolv::OnApplySummaryFilter()
     view->m_strDrawingPattern = PatternText(Drawings);
     view->m_KeySets = m_Keys;
     // The rows the panel's lists are rebuilt from; the refill takes its own.
+    // A row of an unticked drawing is left out as the refill leaves it out,
+    // so that the table counts as filtered and shows no confirmed quantity
+    // beside a part of its quantity.
     view->m_ScopeRows.clear();
     view->m_iFiltered = 0;
     const KeySets& keys = view->m_KeySets;
     for (RowData* row : m_AllRows) {
-        if (keys.floors.Tick(row->strFenbu) == 1 && keys.rooms.Tick(row->strBuwei) == 1 &&
-            keys.systems.Tick(row->strXitong) == 1 && keys.names.Tick(row->strMingcheng) == 1)
+        if (keys.drawings.Tick(row->strDrawName) != 0 && keys.floors.Tick(row->strFenbu) == 1 &&
+            keys.rooms.Tick(row->strBuwei) == 1 && keys.systems.Tick(row->strXitong) == 1 &&
+            keys.names.Tick(row->strMingcheng) == 1)
             view->m_ScopeRows.push_back(row);
         else
             view->m_iFiltered = 1;

@@ -187,7 +187,7 @@ void CDialogHuizong::OnSecondListChanged(int index)
                 test(*child);
         }
     } else {
-        names = PanelListSetOf(view->m_KeySets.names.Values());
+        names = PanelListSetOf(view->m_KeySets.names.Ticked());
     }
     FillList(NameList(), names.Passing(PatternOf(m_namePattern)));
     Layout();

@@ -123,6 +123,15 @@ int KeySet::Tick(const std::string& value) const
     return it == m_ticks.end() ? -1 : it->second;
 }
 
+std::vector<std::string> KeySet::Ticked() const
+{
+    std::vector<std::string> ticked;
+    for (const std::string& value : m_values)
+        if (Tick(value) == 1)
+            ticked.push_back(value);
+    return ticked;
+}
+
 void KeySet::Rename(const std::string& from, const std::string& to)
 {
     auto it = m_ticks.find(from);

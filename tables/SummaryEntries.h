@@ -89,6 +89,8 @@ public:
     // already keeps its own tick and the old one goes.
     void Rename(const std::string& from, const std::string& to);
     const std::vector<std::string>& Values() const { return m_values; }
+    // The ticked values, in order.
+    std::vector<std::string> Ticked() const;
     void Clear();
 
 private:

@@ -100,21 +100,40 @@ void CTableGuolv::RenameFilterKey(const std::string& oldName, const std::string&
 {
     if (oldName == newName)
         return;
+    CTableView* view = View();
+    const TableClass* table = view ? view->GetTable() : nullptr;
+    // Rows of other summary rows may still carry the old name: it then stays
+    // beside the new one, or those rows would drop out of the next fill.
+    bool oldCarried = false;
+    if (table)
+        for (const auto& row : table->listRow) {
+            oldCarried = row->strMingcheng == oldName ||
+                         std::any_of(row->listChild.begin(), row->listChild.end(),
+                                     [&](const auto& child) { return child->strMingcheng == oldName; });
+            if (oldCarried)
+                break;
+        }
     const std::vector<std::string> listed = CDialogHuizong::Values(m_Panel->NameList());
     const bool newListed = std::find(listed.begin(), listed.end(), newName) != listed.end();
-    m_Panel->RenameName(oldName, newName);
-    CTableView* view = View();
+    m_Panel->RenameName(oldName, newName, oldCarried);
     if (!view)
         return;
-    view->m_KeySets.names.Rename(oldName, newName);
+    if (oldCarried)
+        view->m_KeySets.names.Add(newName, view->m_KeySets.names.Tick(oldName) == 0 ? 0 : 1);
+    else
+        view->m_KeySets.names.Rename(oldName, newName);
     // The names the next fill keeps follow too, as the panel would apply
     // them: a refill before the panel is applied again keeps the renamed rows.
     std::vector<std::string>& names = view->m_FilterLists.names;
     const auto old = std::find(names.begin(), names.end(), oldName);
     if (old == names.end())
         return;
-    if (newListed)
+    if (oldCarried) {
+        if (std::find(names.begin(), names.end(), newName) == names.end())
+            names.insert(old + 1, newName);
+    } else if (newListed) {
         names.erase(old);
-    else
+    } else {
         *old = newName;
+    }
 }

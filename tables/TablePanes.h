@@ -265,7 +265,8 @@ public:
     void OnResetFilter();
     // After a summary edit renamed an item: the new name takes the old one's
     // place and tick in the panel's name list, the view's name set and the
-    // view's filtered names; a name listed already keeps its own tick.
+    // view's filtered names; a name listed already keeps its own tick. While
+    // other rows still carry the old name it stays, the new one beside it.
     void RenameFilterKey(const std::string& oldName, const std::string& newName);
 
     CDialogHuizong* GetPanel() const { return m_Panel; }

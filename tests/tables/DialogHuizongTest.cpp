@@ -176,13 +176,20 @@ TEST_F(DialogHuizongTest, ARenamedItemKeepsItsTickOrMergesIntoTheListedName)
     ASSERT_NE(view, nullptr);
     CTableGuolv& pane = *dynamic_cast<CTableFrame*>(view->GetFrame())->GetFilterPane();
     CVuRaVO& names = Panel(view).NameList();
+    // As a summary edit does: the rows take the new name, then the pane.
+    auto rename = [&](const std::string& from, const std::string& to) {
+        for (const auto& row : view->GetTable()->listRow)
+            if (row->strMingcheng == from)
+                row->strMingcheng = to;
+        pane.RenameFilterKey(from, to);
+    };
     names.CellSetChecked(2, 1, 0);  // 开关 unticked
-    pane.RenameFilterKey("开关", "插座");
+    rename("开关", "插座");
     EXPECT_EQ(CDialogHuizong::Values(names), (std::vector<std::string>{"灯具", "插座"}));
     EXPECT_EQ(names.CellGetChecked(2, 1), 0);
     EXPECT_EQ(view->m_KeySets.names.Tick("插座"), 1);
     EXPECT_EQ(view->m_KeySets.names.Tick("开关"), -1);
-    pane.RenameFilterKey("插座", "灯具");
+    rename("插座", "灯具");
     EXPECT_EQ(CDialogHuizong::Values(names), (std::vector<std::string>{"灯具"}));
     EXPECT_EQ(names.CellGetChecked(1, 1), 1);
 }

@@ -2,6 +2,9 @@
 // confirmed quantities, in the quantity summary and the bill summary.
 #include "TablePanesFixture.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 using namespace panestest;
@@ -21,20 +24,6 @@ protected:
     {
         auto db = ProjectDb(platform::OpenMode::ReadOnly);
         return ManageFile().Access_ReadPaixu(db, kind, mode);
-    }
-    // Types a text into the cell under `title` and ends the edit as the grid
-    // reports it.
-    static void Edit(CTableView* view, long line, const char* title, const char* text)
-    {
-        const long col = view->FindViewColumnByHeader(wxString::FromUTF8(title));
-        ASSERT_GE(col, 0) << title;
-        view->m_Grid.CellSetText(line, col, text);
-        Send(view->m_Grid, EVT_VURAVO_CELL_END_EDIT, line, col);
-    }
-    static std::string Cell(CTableView* view, long line, const char* title)
-    {
-        const long col = view->FindViewColumnByHeader(wxString::FromUTF8(title));
-        return col < 0 ? std::string("(none)") : platform::ToUtf8(view->m_Grid.CellGetValue(line, col));
     }
     // The quantity summary with 确认量, the item location in the key and the
     // project in review.
@@ -138,6 +127,48 @@ TEST_F(SummaryCellEditTest, ANameEditMovesTheRowsSavedPlaceConfirmedQuantityName
     EXPECT_EQ(Stored("strGuige"), (std::vector<std::string>{"西", "东", "西", "西"}));
     EXPECT_EQ(link.strGLGuige, "");
     EXPECT_EQ(m_messages.Texts().size(), 2u);
+}
+
+// Summary rows by room: renaming one room's item keeps the old name in the
+// panel while another room's rows carry it, so 重新汇总 keeps those rows;
+// once no row carries it, it goes.
+TEST_F(SummaryCellEditTest, ARenamedItemsOldNameStaysWhileOtherRowsCarryIt)
+{
+    StoreRows({{"A", "1", "1F", "客厅"}, {"A", "2", "1F", "卧室"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    CDialogHuizong& panel = *FrameOf(view)->GetFilterPane()->GetPanel();
+    ASSERT_TRUE(testsupport::ClickCheckBox(panel, CDialogHuizong::IDC_ROOM_SWITCH, true));
+    PressResummarize(view);
+    ASSERT_EQ(view->m_iSummaryMode, 2);
+    auto roomLine = [&](const char* room) {
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            if (Cell(view, line, "房号") == room)
+                return line;
+        return -1L;
+    };
+    // Room and item name of every summary row, sorted.
+    auto shown = [&] {
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            rows.emplace_back(Cell(view, line, "房号"), Cell(view, line, "项目名称"));
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    using Shown = std::vector<std::pair<std::string, std::string>>;
+    ASSERT_EQ(shown(), (Shown{{"卧室", "A"}, {"客厅", "A"}}));
+
+    Edit(view, roomLine("客厅"), "项目名称", "B");
+    EXPECT_EQ(CDialogHuizong::TickedValues(panel.NameList()), (std::vector<std::string>{"A", "B"}));
+    PressResummarize(view);
+    EXPECT_EQ(shown(), (Shown{{"卧室", "A"}, {"客厅", "B"}}));
+
+    Edit(view, roomLine("卧室"), "项目名称", "B");
+    EXPECT_EQ(CDialogHuizong::Values(panel.NameList()), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(view->m_KeySets.names.Tick("A"), -1);
+    PressResummarize(view);
+    EXPECT_EQ(shown(), (Shown{{"卧室", "B"}, {"客厅", "B"}}));
+    EXPECT_EQ(Stored("strMingcheng"), (std::vector<std::string>{"B", "B"}));
 }
 
 TEST_F(SummaryCellEditTest, AConfirmedQuantityIsStoredAsTypedAndTheRowsChangesFollowIt)

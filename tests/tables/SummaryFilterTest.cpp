@@ -227,3 +227,76 @@ TEST_F(SummaryFilterTest, SummarizingAllAfterAFilterBringsBackEveryRowAndTheConf
     EXPECT_EQ(view->m_Grid.RowGetCount(), rows);
     EXPECT_EQ(view->m_ScopeRows.size(), 5u);
 }
+
+// A filter on drawings alone filters like the others: the summary row of the
+// ticked drawing's part shows no confirmed quantity for the whole.
+TEST_F(SummaryFilterTest, ADrawingLeftOutHidesTheConfirmedQuantity)
+{
+    StoreRows({{"灯具", "1", "1F", "客厅", "一层"}, {"灯具", "2", "1F", "客厅", "二层"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    App().AppSettings.m_setHuizong.iQueren = 1;
+    CDialogHuizong& panel = *FrameOf(view)->GetFilterPane()->GetPanel();
+    ASSERT_TRUE(testsupport::ClickCheckBox(panel, CDialogHuizong::IDC_LOCATION_SWITCH, true));
+    PressResummarize(view);
+    ASSERT_EQ(Cell(view, 1, "工程量"), "3.00");
+    Edit(view, 1, "确认量", "3");
+    ASSERT_EQ(Cell(view, 1, "确认量"), "3");
+
+    using L = CDialogHuizongGuolv;
+    WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
+        CVuRaVO& drawings = dialog.Grid(L::Drawings);
+        for (long line = 1; line < drawings.RowGetCount(); ++line)
+            if (platform::ToUtf8(drawings.CellGetValue(line, 2)) == "二层") {
+                drawings.CellSetChecked(line, 1, 0);
+                Send(drawings, EVT_VURAVO_CELL_CHECKBOX_CHECKED, line, 1);
+            }
+        ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_APPLY));
+    });
+    EXPECT_EQ(view->m_iFiltered, 1);
+    ASSERT_EQ(view->m_Grid.RowGetCount(), 2);
+    EXPECT_EQ(Cell(view, 1, "工程量"), "1.00");
+    EXPECT_EQ(Cell(view, 1, "确认量"), "(none)");
+}
+
+// After 过滤 the panel lists only the floors and rooms the dialog left ticked,
+// whichever lists the panel shows.
+TEST_F(SummaryFilterTest, ThePanelListsWhatTheDialogChose)
+{
+    StoreFloors();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    CDialogHuizong& panel = *FrameOf(view)->GetFilterPane()->GetPanel();
+    using L = CDialogHuizongGuolv;
+    auto untick = [](CVuRaVO& grid, const char* value) {
+        for (long line = 1; line < grid.RowGetCount(); ++line)
+            if (platform::ToUtf8(grid.CellGetValue(line, 2)) == value) {
+                grid.CellSetChecked(line, 1, 0);
+                Send(grid, EVT_VURAVO_CELL_CHECKBOX_CHECKED, line, 1);
+            }
+    };
+    struct Case {
+        bool floors;
+        std::vector<std::string> floorList;
+    };
+    const Case cases[] = {{true, Sorted({"3F", "30F", "三层", "层层"})}, {false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.floors ? "floors and rooms" : "rooms");
+        ASSERT_TRUE(testsupport::ClickCheckBox(panel, CDialogHuizong::IDC_FLOOR_SWITCH, c.floors));
+        ASSERT_TRUE(testsupport::ClickCheckBox(panel, CDialogHuizong::IDC_ROOM_SWITCH, true));
+        WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
+            untick(dialog.Grid(L::Floors), "1F");
+            untick(dialog.Grid(L::Rooms), "阳台");
+            ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_APPLY));
+        });
+        // Every value listed is ticked.
+        EXPECT_EQ(Sorted(CDialogHuizong::Values(panel.FloorList())), c.floorList);
+        EXPECT_EQ(Ticked(panel.FloorList()), c.floorList);
+        EXPECT_EQ(Sorted(CDialogHuizong::Values(panel.RoomList())), Sorted({"客厅", "卧室"}));
+        EXPECT_EQ(Ticked(panel.RoomList()), Sorted({"客厅", "卧室"}));
+        EXPECT_EQ(Ticked(panel.NameList()), Sorted({"灯具", "开关"}));
+
+        wxCommandEvent all(wxEVT_MENU, 37356);
+        FrameOf(view)->GetEventHandler()->ProcessEvent(all);
+    }
+}

@@ -9,6 +9,7 @@
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 
+#include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
@@ -106,6 +107,33 @@ protected:
     }
 
     static CTableFrame* FrameOf(CTableView* view) { return dynamic_cast<CTableFrame*>(view->GetFrame()); }
+
+    // Types a text into the summary cell under `title` and ends the edit as
+    // the grid reports it.
+    static void Edit(CTableView* view, long line, const char* title, const char* text)
+    {
+        const long col = view->FindViewColumnByHeader(wxString::FromUTF8(title));
+        ASSERT_GE(col, 0) << title;
+        view->m_Grid.CellSetText(line, col, text);
+        Send(view->m_Grid, EVT_VURAVO_CELL_END_EDIT, line, col);
+    }
+    // The summary cell under `title`; "(none)" when no column has it.
+    static std::string Cell(CTableView* view, long line, const char* title)
+    {
+        const long col = view->FindViewColumnByHeader(wxString::FromUTF8(title));
+        return col < 0 ? std::string("(none)") : platform::ToUtf8(view->m_Grid.CellGetValue(line, col));
+    }
+    // A press on the filter pane's button 重新汇总.
+    static void PressResummarize(CTableView* view)
+    {
+        CTableGuolv* pane = FrameOf(view)->GetFilterPane();
+        auto* button = dynamic_cast<wxButton*>(
+            pane->FindWindowByName(wxString::Format("%d", static_cast<int>(CTableGuolv::ID_RESET_FILTER)), pane));
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
 
     static std::vector<std::string> Row(const CVuRaVO& grid, long row)
     {
