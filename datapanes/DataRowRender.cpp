@@ -69,13 +69,11 @@ RenderAmounts RenderEvaluate(const CValueMap* variables, std::string_view formul
             f += y;
         }
     }
-    std::string m;
-    EvaluateExpression(variables, multiple, 1.0, m, 3);
     std::string s;
     if (decimals >= 0)
         EvaluateExpression(variables, f, 1.0, s, decimals);
     RenderAmounts amounts;
-    const double product = calc::ReadNumber(s) * calc::ReadNumber(m);
+    const double product = calc::ReadNumber(s) * calc::RowMultiple(variables, multiple).value_or(0.0);
     amounts.subtotal = errors.empty() ? std::move(s) : std::move(errors);
     amounts.totalValue = std::isfinite(product) ? product : 0.0;
     WriteEvaluatedValue(amounts.totalValue, decimals, amounts.total);

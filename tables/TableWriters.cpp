@@ -59,9 +59,7 @@ WriterAmounts WriterEvaluate(const CValueMap* variables, const IncrementVariable
         kEvalOk)
         return amounts;
     amounts.subtotal = calc::FormatRowValue(value, dian);
-    std::string m;
-    EvaluateExpression(variables, multiple, 1.0, m, 3);
-    amounts.totalValue = calc::ReadNumber(amounts.subtotal) * calc::ReadNumber(m);
+    amounts.totalValue = calc::ReadNumber(amounts.subtotal) * calc::RowMultiple(variables, multiple).value_or(0.0);
     amounts.total = calc::FormatRowValue(amounts.totalValue, dian);
     return amounts;
 }
