@@ -39,25 +39,20 @@ struct RenderAmounts {
 };
 
 // The formula with the increment added and the deduction taken off (their
-// variables expanded), evaluated with the row's decimals, times the
-// multiple taken with 3 decimals, as the quantity tables multiply.
+// variables expanded), evaluated with the row's decimals, times the row's
+// multiple (calc::RowMultiple), as the quantity tables multiply.
 RenderAmounts RenderEvaluate(const CValueMap* variables, std::string_view formula, const std::string& increment,
                              const std::string& deduction, const std::string& multiple, int decimals,
                              const IncrementVariables& increments)
 {
     std::string f(formula);
-    std::string errors;
+    std::string errors = IncrementErrors(increments, increment, deduction);
     if (!increment.empty()) {
-        const std::string x = ExpandBraceVariables(increments, increment);
         f += '+';
-        f += x;
-        if (x.find("错误") != std::string::npos)
-            errors += "(增)" + x;
+        f += ExpandBraceVariables(increments, increment);
     }
     if (!deduction.empty()) {
         const std::string y = ExpandBraceVariables(increments, deduction);
-        if (y.find("错误") != std::string::npos)
-            errors += "(减)" + y;
         // Decided on what is subtracted: a variable holding "1+2" is taken
         // off whole, not its first term only.
         if (calc::ContainsAny(y, "+-*/")) {
