@@ -2,6 +2,7 @@
 
 #include "platform/NumberFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -99,9 +100,7 @@ std::string FormatValueTimesMultiple(const CValueMap* variables, std::string_vie
                                      std::string_view multipleText)
 {
     const double value = calc::ReadNumber(valueText);
-    std::string multiple;
-    EvaluateExpression(variables, multipleText, 1.0, multiple, 3);
-    const double product = value * calc::ReadNumber(multiple);
+    const double product = value * calc::RowMultiple(variables, multipleText).value_or(0.0);
     return platform::FormatFixed(std::isfinite(product) ? product : 0.0, 3);
 }
 
@@ -158,6 +157,17 @@ int DecimalsForValues(std::string_view dian) noexcept
     if (dian.size() == 1 && dian[0] >= '0' && dian[0] <= '5')
         return dian[0] - '0';
     return -1;
+}
+
+std::optional<double> RowMultiple(const CValueMap* variables, std::string_view multiple)
+{
+    if (std::all_of(multiple.begin(), multiple.end(), [](char c) { return IsBlank(c); }))
+        return 1.0;
+    // Rounded as a multiple is shown: through its 3-decimal text.
+    std::string text;
+    if (EvaluateExpression(variables, multiple, 1.0, text, 3) != kEvalOk)
+        return std::nullopt;
+    return ReadNumber(text);
 }
 
 std::string FormatRowValue(double value, std::string_view dian)

@@ -9,6 +9,7 @@
 
 #include "VeltranoMfc/Expression.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,9 +42,8 @@ void WriteEvaluatedValue(double value, int decimals, std::string& result);
 // 0 decimals writes the integer the text starts with ("3.7" gives "3").
 std::string FormatByPrecision(std::string_view numberText, int decimals);
 
-// valueText read as a number times the evaluated multipleText (itself a
-// formula such as "2*3", evaluated with `variables` and 3 decimals), written
-// with 3 decimals. A multiple that cannot be evaluated counts as 0.
+// valueText read as a number times calc::RowMultiple of multipleText,
+// written with 3 decimals.
 std::string FormatValueTimesMultiple(const CValueMap* variables, std::string_view valueText,
                                      std::string_view multipleText);
 
@@ -66,6 +66,14 @@ int ReadInt(std::string_view text) noexcept;
 // written with: "" gives 2, "0" to "5" give 0 to 5, anything else -1 (the
 // value is then written as nothing at all).
 int DecimalsForValues(std::string_view dian) noexcept;
+
+// A row's multiple (倍数) as every quantity of the program takes it: the
+// text, itself a formula such as "2*3", evaluated with `variables` and
+// rounded to 3 decimals. A text of blanks only counts as 1: rows stored
+// without a multiple (older projects, imports) are counted once, as every
+// place that makes or edits a row fills an empty multiple with 1. A text
+// that cannot be evaluated gives nothing; such a row counts as 0.
+std::optional<double> RowMultiple(const CValueMap* variables, std::string_view multiple);
 
 // `value` written as a row writes its values: with DecimalsForValues(dian)
 // places, or "" when the decimals text is not one the row accepts.

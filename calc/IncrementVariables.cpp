@@ -2,6 +2,8 @@
 
 #include "Ordaline/ManageFile.h"
 
+#include <utility>
+
 void LoadIncrementVariables(IncrementVariables& variables, Project& project)
 {
     LoadIncrementVariables(variables, project.Db());
@@ -36,6 +38,20 @@ std::string ExpandBraceVariables(const IncrementVariables& variables, std::strin
             return "错误：" + std::string(key) + "没有匹配值";
         result += found->second;
     }
+}
+
+std::string IncrementErrors(const IncrementVariables& variables, std::string_view increment,
+                            std::string_view deduction)
+{
+    std::string errors;
+    for (const auto& [mark, text] : {std::pair{"(增)", increment}, std::pair{"(减)", deduction}}) {
+        if (text.empty())
+            continue;
+        const std::string expanded = ExpandBraceVariables(variables, text);
+        if (expanded.find("错误") != std::string::npos)
+            errors += mark + expanded;
+    }
+    return errors;
 }
 
 std::string FormulaWithIncrements(const IncrementVariables& variables, std::string formula,

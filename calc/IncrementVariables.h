@@ -32,6 +32,14 @@ void LoadIncrementVariables(IncrementVariables& variables, platform::Database& d
 // "错误：" + key + "没有匹配值". A "}" with no "{" before it stays as it is.
 std::string ExpandBraceVariables(const IncrementVariables& variables, std::string_view text);
 
+// What a row's increment and deduction name without a value, as the quantity
+// grids show it in place of the row's subtotal: "(增)" and the expanded
+// increment when the expansion holds "错误", then "(减)" and the expanded
+// deduction when that one does ("(减)错误：墙&抹灰没有匹配值"); empty when
+// both expand.
+std::string IncrementErrors(const IncrementVariables& variables, std::string_view increment,
+                            std::string_view deduction);
+
 // A row's formula as its quantity is evaluated: `formula` (already cut at
 // "="), then "+" and the expanded increment when there is one, then the
 // expanded deduction after "-", in brackets when the expanded text holds any

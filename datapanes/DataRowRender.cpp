@@ -39,25 +39,20 @@ struct RenderAmounts {
 };
 
 // The formula with the increment added and the deduction taken off (their
-// variables expanded), evaluated with the row's decimals, times the
-// multiple taken with 3 decimals, as the quantity tables multiply.
+// variables expanded), evaluated with the row's decimals, times the row's
+// multiple (calc::RowMultiple), as the quantity tables multiply.
 RenderAmounts RenderEvaluate(const CValueMap* variables, std::string_view formula, const std::string& increment,
                              const std::string& deduction, const std::string& multiple, int decimals,
                              const IncrementVariables& increments)
 {
     std::string f(formula);
-    std::string errors;
+    std::string errors = IncrementErrors(increments, increment, deduction);
     if (!increment.empty()) {
-        const std::string x = ExpandBraceVariables(increments, increment);
         f += '+';
-        f += x;
-        if (x.find("错误") != std::string::npos)
-            errors += "(增)" + x;
+        f += ExpandBraceVariables(increments, increment);
     }
     if (!deduction.empty()) {
         const std::string y = ExpandBraceVariables(increments, deduction);
-        if (y.find("错误") != std::string::npos)
-            errors += "(减)" + y;
         // Decided on what is subtracted: a variable holding "1+2" is taken
         // off whole, not its first term only.
         if (calc::ContainsAny(y, "+-*/")) {
@@ -69,13 +64,11 @@ RenderAmounts RenderEvaluate(const CValueMap* variables, std::string_view formul
             f += y;
         }
     }
-    std::string m;
-    EvaluateExpression(variables, multiple, 1.0, m, 3);
     std::string s;
     if (decimals >= 0)
         EvaluateExpression(variables, f, 1.0, s, decimals);
     RenderAmounts amounts;
-    const double product = calc::ReadNumber(s) * calc::ReadNumber(m);
+    const double product = calc::ReadNumber(s) * calc::RowMultiple(variables, multiple).value_or(0.0);
     amounts.subtotal = errors.empty() ? std::move(s) : std::move(errors);
     amounts.totalValue = std::isfinite(product) ? product : 0.0;
     WriteEvaluatedValue(amounts.totalValue, decimals, amounts.total);

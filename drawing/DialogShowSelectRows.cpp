@@ -3,7 +3,10 @@
 #include "app/VeltranoApp.h"
 #include "app/shell/DialogJindu.h"
 #include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
 #include "calc/RowFormula.h"
+#include "datapanes/OutputWnd.h"
+#include "drawing/ChildFrame.h"
 #include "drawing/DialogToExcel.h"
 #include "drawing/ExportWorkers.h"
 #include "drawing/VeltranoView.h"
@@ -246,19 +249,32 @@ void CDialogShowSelectRows::SetupDetailColumns()
     }
 }
 
+const IncrementVariables& CDialogShowSelectRows::Increments() const
+{
+    static const IncrementVariables kNoVariables;
+    const CChildFrame* frame = m_pView ? m_pView->GetChildFrame() : nullptr;
+    return frame && frame->m_wndOutput ? frame->m_wndOutput->IncrementValues() : kNoVariables;
+}
+
 void CDialogShowSelectRows::WriteDetailRow(int line, const RowData& copy, const wxString& number)
 {
     const CValueMap* variables = m_pView && m_pView->m_pProject ? &m_pView->m_pProject->m_mapVariables : nullptr;
+    const IncrementVariables& increments = Increments();
     const std::string formula = ShowSelectFormula(copy);
-    // The subtotal with the row's decimals (2 when it has none); the total
-    // is the subtotal times the multiple, the decimals read as a number
-    // (0 when empty). A multiple that does not evaluate counts as 0, a
-    // formula that does not evaluate leaves the subtotal empty.
+    // The subtotal, with the increment and deduction the row shows, with the
+    // row's decimals (2 when it has none); the total is the subtotal times
+    // the multiple, the decimals read as a number (0 when empty). A formula
+    // that does not evaluate leaves the subtotal empty; an increment or
+    // deduction naming a variable without value shows what it names there,
+    // as the data table does.
     const int decimals = calc::ReadInt(copy.strDian);
-    std::string subtotal, total, multiple;
-    EvaluateExpression(variables, copy.strXishu, 1.0, multiple, 3);
-    EvaluateExpression(variables, formula, 1.0, subtotal, copy.strDian.empty() ? 2 : decimals);
-    WriteEvaluatedValue(calc::ReadNumber(subtotal) * calc::ReadNumber(multiple), decimals, total);
+    std::string subtotal, total;
+    EvaluateExpression(variables, FormulaWithIncrements(increments, formula, copy.strDinge, copy.strQingdan), 1.0,
+                       subtotal, copy.strDian.empty() ? 2 : decimals);
+    WriteEvaluatedValue(calc::ReadNumber(subtotal) * calc::RowMultiple(variables, copy.strXishu).value_or(0.0),
+                        decimals, total);
+    if (std::string errors = IncrementErrors(increments, copy.strDinge, copy.strQingdan); !errors.empty())
+        subtotal = std::move(errors);
 
     m_wndGrid.SetRowData(line, reinterpret_cast<std::intptr_t>(&copy));
     m_wndGrid.SetItemText(line, 0, number);
@@ -313,13 +329,14 @@ void CDialogShowSelectRows::SetupSummaryColumns()
 void CDialogShowSelectRows::FillSummaryRows()
 {
     const CValueMap* variables = m_pView && m_pView->m_pProject ? &m_pView->m_pProject->m_mapVariables : nullptr;
+    const IncrementVariables& increments = Increments();
     // Groups by name, increment and location, in order of first appearance.
     std::vector<HUIZONG_ROW> groups;
     std::unordered_map<std::string, std::size_t> groupOf;
     for (const RowData* copy : m_listRows) {
-        std::string value = ShowSelectFormula(*copy);
-        if (value.empty())
-            value = "0";
+        // The copy's value counts the increment and deduction the grids show.
+        const std::string value =
+            FormulaWithIncrements(increments, ShowSelectFormula(*copy), copy->strDinge, copy->strQingdan);
         std::string evaluated = "0";
         EvaluateExpression(variables, value, 1.0, evaluated, 2);
         const std::string term = FormatValueTimesMultiple(variables, evaluated, copy->strXishu);

@@ -27,6 +27,7 @@
 
 class CVeltranoView;
 class RowData;
+struct IncrementVariables;
 class wxButton;
 class wxRadioButton;
 
@@ -93,6 +94,8 @@ public:
 
 private:
     void OnSize(wxSizeEvent& event);
+    // The increment variables of the drawing window's data table.
+    const IncrementVariables& Increments() const;
     // The row's values as the detail grid shows them.
     void WriteDetailRow(int line, const RowData& copy, const wxString& number);
     // The copy behind a detail row, or null when the row holds none of ours.

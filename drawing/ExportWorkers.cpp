@@ -169,12 +169,7 @@ ExportSheet RiserTableSheet(const CVuRaVO& grid, CVeltranoView& view, bool subto
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const RowQuantity& quantity = quantities[r];
         const RowData* row = grid.CellGetItemPtr<RowData>(static_cast<long>(r) + 1, kExportTickColumn);
-        double multiple = 0;
-        if (row) {
-            std::string text;
-            EvaluateExpression(nullptr, row->strXishu, 1.0, text, 3);
-            multiple = calc::ReadNumber(text);
-        }
+        const double multiple = row ? calc::RowMultiple(nullptr, row->strXishu).value_or(0.0) : 0.0;
         const auto times = [multiple](const std::string& subtotal) {
             return platform::FormatFixed(calc::ReadNumber(subtotal) * multiple, 2);
         };

@@ -29,6 +29,9 @@ struct HUIZONG_VAL {
     double dbQuantity = 0;
     bool bAllMarked = true;      // every row carries the mark flag
     double dbOldQuantity = 0;    // review mode: the sum of the pre-review quantities
+    // Rows whose quantity could not be evaluated (a formula, increment,
+    // deduction or multiple without value); each counts 0 in dbQuantity.
+    int iUnevaluatedRows = 0;
 };
 
 // One submitted row of a reconciliation: its stored fields (DL_Row, with the

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,6 +21,8 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kAlternate = 0xFFFF96;  // every second row, and group headers
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kBlue = 0xFF0000;
+// An entry with rows counted 0 for want of a value.
+constexpr std::uint32_t kUnevaluated = 0xC8C8FF;
 constexpr int kAlignRight = 6;
 
 // Cells written by title, so that the fill and the layout never disagree
@@ -83,7 +86,7 @@ public:
         : m_variables(variables), m_increments(increments), m_review(review)
     {
     }
-    double Quantity(const RowData& row)
+    std::optional<double> Quantity(const RowData& row)
     {
         const bool deleted = m_review && row.iDelFlag == 1;
         m_key.assign(deleted ? "1" : "0");
@@ -93,7 +96,7 @@ public:
             AppendKeyPart(m_key, row.strDinge);
             AppendKeyPart(m_key, row.strQingdan);
         }
-        auto [it, added] = m_quantities.try_emplace(m_key, 0.0);
+        auto [it, added] = m_quantities.try_emplace(m_key);
         if (added)
             it->second = SummaryRowQuantity(row, m_variables, m_increments, m_review);
         return it->second;
@@ -114,7 +117,7 @@ private:
     const IncrementVariables& m_increments;
     bool m_review;
     std::string m_key;
-    std::unordered_map<std::string, double> m_quantities;
+    std::unordered_map<std::string, std::optional<double>> m_quantities;
     std::unordered_map<std::string, double> m_oldQuantities;
 };
 
@@ -194,7 +197,7 @@ FilledRow SummaryRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& ent
     // otherwise regrow every row's cells several times.
     row.cells.reserve(w.Columns());
     row.entry = &entry;
-    row.back = r % 2 ? kWhite : kAlternate;
+    row.back = entry.iUnevaluatedRows > 0 ? kUnevaluated : r % 2 ? kWhite : kAlternate;
     if (entry.bAllMarked) {
         row.cells.push_back({0, "√", kRed});
     } else {
@@ -208,7 +211,8 @@ FilledRow SummaryRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& ent
     w.Put(row, "项目位置", first.strGuige, !s.editable);
     w.Put(row, "单位", first.strDanwei, !s.editable);
     const std::string quantityText = platform::FormatFixed(entry.dbQuantity, 2);
-    w.Put(row, "工程量", quantityText);
+    if (FilledCell* cell = w.Put(row, "工程量", quantityText); cell && entry.iUnevaluatedRows > 0)
+        cell->colour = kRed;
     std::string confirmed;
     if (stored && w.Has("确认量")) {
         confirmed = stored->Of(QuerenliangKeyOf(s.mode, first, PaixuKind::Quantity));
@@ -315,14 +319,16 @@ std::vector<TableColumn> DetailLayout(int style)
     return columns;
 }
 
-double SummaryRowQuantity(const RowData& row, const CValueMap* variables, const IncrementVariables& increments,
-                          bool review)
+std::optional<double> SummaryRowQuantity(const RowData& row, const CValueMap* variables,
+                                         const IncrementVariables& increments, bool review)
 {
     const std::string formula = review && row.iDelFlag == 1
         ? std::string("0")
         : FormulaWithIncrements(increments, CutFormula(row.strGong), row.strDinge, row.strQingdan);
     std::string value;
-    EvaluateExpression(variables, formula, 1.0, value, 5);
+    if (EvaluateExpression(variables, formula, 1.0, value, 5) != kEvalOk ||
+        !calc::RowMultiple(variables, row.strXishu))
+        return std::nullopt;
     return calc::ReadNumber(FormatValueTimesMultiple(variables, value, row.strXishu));
 }
 
@@ -422,7 +428,12 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
         entry.listRow.push_back(row);
         if (row->strFlag.empty())
             entry.bAllMarked = false;
-        entry.dbQuantity += quantities.Quantity(*row);
+        if (const std::optional<double> quantity = quantities.Quantity(*row)) {
+            entry.dbQuantity += *quantity;
+        } else {
+            ++entry.iUnevaluatedRows;
+            ++result.unevaluatedRows;
+        }
         if (s.review)
             entry.dbOldQuantity += quantities.OldQuantity(*row);
     }

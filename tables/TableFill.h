@@ -74,6 +74,7 @@ struct FilledRow {
 struct FillResult {
     SummaryMaps maps;
     std::vector<FilledRow> rows;
+    int unevaluatedRows = 0;  // the summary's rows counted 0 for want of a value
 };
 
 // The fill. Reads the project's increment variables, saved order and
@@ -91,10 +92,11 @@ std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData
 
 // The quantity of one calculation row as the summary adds it: its formula with
 // increment and deduction ("0" for a row deleted in review), evaluated with
-// 5 decimals and times its multiple, rounded to 3 decimals. A formula that
-// does not evaluate counts 0.
-double SummaryRowQuantity(const RowData& row, const CValueMap* variables, const IncrementVariables& increments,
-                          bool review);
+// 5 decimals and times its multiple (calc::RowMultiple), rounded to 3
+// decimals. Nothing when the formula with increment and deduction, or the
+// multiple, cannot be evaluated: the summary counts such a row 0 and says so.
+std::optional<double> SummaryRowQuantity(const RowData& row, const CValueMap* variables,
+                                         const IncrementVariables& increments, bool review);
 
 // A summary row against a base quantity (the pre-review or the submitted
 // one). The compared quantity is the confirmed text's number when above 0, 0

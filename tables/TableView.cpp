@@ -15,6 +15,7 @@
 #include "tables/TableFrame.h"
 
 #include <wx/sizer.h>
+#include <wx/statusbr.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTableView, wxView);
 
@@ -39,6 +40,24 @@ std::vector<TableColumn> ReconcileColumns(int mode, const SetKuandu& widths)
     columns.push_back({"(送审)规格", widths.iGuige, false, true});
     columns.push_back({"(送审)单位", widths.iDanwei});
     return columns;
+}
+
+constexpr char kUnevaluatedNotice[] = "行算不出工程量（计算式、增量、扣减或倍数没有值），按0计入，其汇总行以粉红底色标出";
+
+// After a fill of the quantity summary, in the main frame's status bar: how
+// many rows it counted 0 for want of a value. When every row evaluates, an
+// earlier fill's notice is taken away, anything else in the bar left.
+void ReportUnevaluatedRows(int count)
+{
+    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    wxStatusBar* bar = mainFrame ? mainFrame->GetStatusBar() : nullptr;
+    if (!bar)
+        return;
+    const wxString notice = wxString::FromUTF8(kUnevaluatedNotice);
+    if (count > 0)
+        mainFrame->SetStatusPaneText(wxString::Format("%d", count) + notice);
+    else if (bar->GetStatusText(0).EndsWith(notice))
+        mainFrame->SetStatusPaneText(wxString());
 }
 
 }  // namespace
@@ -262,6 +281,7 @@ void CTableView::RefreshTableGrid()
             sortColumns.clear();
     }
     if (kind == kSummaryTable) {
+        ReportUnevaluatedRows(result.unevaluatedRows);
         // Styled and fitted while drawing is off: every row, the header too,
         // is measured once and the grid lays out and paints once.
         ApplySummaryColumnStyles();

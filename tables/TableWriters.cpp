@@ -41,8 +41,10 @@ std::string WriterFormula(const std::string& stored)
 
 // A row's subtotal and total as the pane shows them: the formula with its
 // increment and deduction (as the summary adds the row), with the row's
-// decimals ("" gives 2), times the multiple taken with 3 decimals; both
-// round half away from zero. A formula that does not evaluate shows nothing.
+// decimals ("" gives 2), times the row's multiple (calc::RowMultiple); both
+// round half away from zero. A formula that does not evaluate shows nothing;
+// an increment or deduction naming a variable without value shows in the
+// subtotal what it names, as the data table shows it.
 struct WriterAmounts {
     std::string subtotal;
     std::string total;
@@ -54,14 +56,15 @@ WriterAmounts WriterEvaluate(const CValueMap* variables, const IncrementVariable
                              const std::string& multiple, const std::string& dian)
 {
     WriterAmounts amounts;
+    amounts.subtotal = IncrementErrors(increments, increment, deduction);
+    if (!amounts.subtotal.empty())
+        return amounts;
     double value = 0;
     if (EvaluateValue(variables, FormulaWithIncrements(increments, formula, increment, deduction), 1.0, value) !=
         kEvalOk)
         return amounts;
     amounts.subtotal = calc::FormatRowValue(value, dian);
-    std::string m;
-    EvaluateExpression(variables, multiple, 1.0, m, 3);
-    amounts.totalValue = calc::ReadNumber(amounts.subtotal) * calc::ReadNumber(m);
+    amounts.totalValue = calc::ReadNumber(amounts.subtotal) * calc::RowMultiple(variables, multiple).value_or(0.0);
     amounts.total = calc::FormatRowValue(amounts.totalValue, dian);
     return amounts;
 }

@@ -94,6 +94,9 @@ TEST(FormatValueTimesMultipleTest, Cases)
     EXPECT_EQ(FormatValueTimesMultiple(nullptr, "12.5", "2*3"), "75.000");
     EXPECT_EQ(FormatValueTimesMultiple(nullptr, "12.5", "2*"), "0.000");
     EXPECT_EQ(FormatValueTimesMultiple(nullptr, "", "2"), "0.000");
+    // a row stored without a multiple counts once
+    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "12.5", ""), "12.500");
+    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "12.5", " "), "12.500");
     // large values keep every digit
     EXPECT_EQ(FormatValueTimesMultiple(nullptr, "123456.789", "1"), "123456.789");
 }

@@ -291,7 +291,7 @@ TEST_F(AddDataTest, FiguresTheRowCouldNotBeCountedByAreRefusedNamingTheFieldAndN
     EXPECT_EQ(StoredText("Row", "strDian", row.iCount), "1");
     IncrementVariables increments;
     LoadIncrementVariables(increments, *view->m_pProject);
-    EXPECT_DOUBLE_EQ(SummaryRowQuantity(row, &view->m_pProject->m_mapVariables, increments, false), 34.5);
+    EXPECT_EQ(SummaryRowQuantity(row, &view->m_pProject->m_mapVariables, increments, false), 34.5);
 }
 
 TEST_F(AddDataTest, ARuleThatGivesTheMeasurementNoQuantityIsRefusedWithTheRuleThatFits)

@@ -33,7 +33,8 @@ protected:
         project.strFolder = folder;
         ManageFile store(Folder().string());
         store.Access_Open(project);
-        const std::vector<std::array<const char*, 3>> rows = {{"灯具", "2*3=6", "2"}, {"灯具", "4", "1"}, {"=1+1", "2", "1"}};
+        // The second row was stored without a multiple: it counts once.
+        const std::vector<std::array<const char*, 3>> rows = {{"灯具", "2*3=6", "2"}, {"灯具", "4", ""}, {"=1+1", "2", "1"}};
         int id = 0;
         for (const auto& [name, formula, multiple] : rows) {
             RowData row;
@@ -114,6 +115,8 @@ TEST_F(TableExportWindowTest, SummaryGoesToExcelAsShown)
     std::vector<std::string> names;
     for (const std::string row : {"2", "3"}) {
         names.push_back(sheet.Value("B" + row));
+        if (names.back() == "灯具")
+            EXPECT_EQ(sheet.Value("D" + row), "16");
         EXPECT_EQ(sheet.Cell("A" + row).type, "s");
         EXPECT_EQ(sheet.Cell("B" + row).type, "s");
         EXPECT_EQ(sheet.Cell("D" + row).type, "n");

@@ -26,6 +26,8 @@ struct PaneRow {
     const char* drawing = "一层";
     const char* system = "";
     const char* location = "";
+    const char* multiple = "1";
+    const char* increment = "";
 };
 
 class TablePanesTest : public ManagerTest {
@@ -54,7 +56,8 @@ protected:
             row.iShunxu = id;
             row.strMingcheng = given.name;
             row.strGong = given.formula;
-            row.strXishu = "1";
+            row.strXishu = given.multiple;
+            row.strDinge = given.increment;
             row.strFenbu = given.floor;
             row.strBuwei = given.room;
             row.strXitong = given.system;

@@ -105,6 +105,79 @@ TEST_F(TablePanesTest, ASummaryRowClickListsItsRowsAndGroupsThem)
     EXPECT_EQ(frame->GetGroupPane()->m_pEntry, nullptr);
 }
 
+TEST_F(TablePanesTest, RowsWithoutAValueAreMarkedAndAnEmptyMultipleCountsOnce)
+{
+    // 地砖 at 89 names a door variable the project does not have yet; one 灯具
+    // row was stored without a multiple.
+    StoreRows({{"地砖楼地面", "100", "1F", "客厅", "一层", "", "", "1", "5"},
+               {"地砖楼地面", "89", "1F", "卧室", "一层", "", "", "1", "{门洞&宽}"},
+               {"灯具", "2", "1F", "客厅", "一层", "", "", ""},
+               {"灯具", "3", "2F", "客厅", "一层", "", "", "2"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    App().AppSettings.m_listFenzu = {"楼层"};
+    CTableFrame* frame = FrameOf(view);
+    wxStatusBar* bar = m_mainFrame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const long quantity = view->FindViewColumnByHeader(wxString::FromUTF8("工程量"));
+    ASSERT_GT(quantity, 0);
+    wxGrid& grid = *view->m_Grid.GetWindow();
+    const wxColour marked(255, 200, 200);
+
+    // The row without a value counts 0, and its entry says so in its colours;
+    // the status bar counts it.
+    const long tiles = SummaryLine(view, "地砖楼地面");
+    const long lamps = SummaryLine(view, "灯具");
+    ASSERT_GT(tiles, 0);
+    ASSERT_GT(lamps, 0);
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(tiles, quantity)), "105.00");
+    EXPECT_EQ(grid.GetCellBackgroundColour(tiles, 1), marked);
+    EXPECT_EQ(grid.GetCellTextColour(tiles, quantity), wxColour(255, 0, 0));
+    EXPECT_EQ(platform::ToUtf8(bar->GetStatusText(0)),
+              "1行算不出工程量（计算式、增量、扣减或倍数没有值），按0计入，其汇总行以粉红底色标出");
+    // An empty multiple multiplies by 1: 2 + 3*2.
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(lamps, quantity)), "8.00");
+    EXPECT_NE(grid.GetCellBackgroundColour(lamps, 1), marked);
+    EXPECT_EQ(grid.GetCellTextColour(lamps, quantity), wxColour(0, 0, 255));
+
+    // The detail pane shows what the row names, as the data table does; its
+    // totals and the group totals take the empty multiple as 1 too.
+    CVuRaVO& rows = frame->GetRowPane()->m_Grid;
+    const long subtotal = frame->GetRowPane()->ColumnOf("小计");
+    const long total = frame->GetRowPane()->ColumnOf("合计");
+    Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, tiles, 1);
+    ASSERT_EQ(rows.RowGetCount(), 3);
+    EXPECT_EQ(platform::ToUtf8(rows.CellGetValue(1, subtotal)), "105.00");
+    EXPECT_EQ(platform::ToUtf8(rows.CellGetValue(2, subtotal)), "(增)错误：门洞&宽没有匹配值");
+    EXPECT_EQ(platform::ToUtf8(rows.CellGetValue(2, total)), "");
+    Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, lamps, 1);
+    ASSERT_EQ(rows.RowGetCount(), 3);
+    EXPECT_EQ(Column(rows, total), (std::vector<std::string>{"2.00", "6.00"}));
+    wxTreeCtrl* tree = frame->GetGroupPane()->GetTree();
+    EXPECT_EQ(TreeChildren(tree, tree->GetRootItem()), (std::vector<std::string>{"1F：2.00", "2F：6.00"}));
+
+    // The variable given a value, the next fill counts the row and the
+    // notice goes; a notice of something else stays.
+    {
+        Project project;
+        project.strFolder = folder;
+        ManageFile store(Folder().string());
+        store.Access_Open(project);
+        const std::vector<std::string> categories = {"门洞"};
+        const std::vector<ZJ_Val> values = {{"门洞", "宽", "1.5", "", 1}};
+        store.Access_WriteZJ(project.Db(), categories, values);
+        store.Access_Close(project);
+    }
+    frame->GetFilterPane()->OnResetFilter();
+    const long refilled = SummaryLine(view, "地砖楼地面");
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(refilled, quantity)), "195.50");
+    EXPECT_NE(grid.GetCellBackgroundColour(refilled, 1), marked);
+    EXPECT_EQ(bar->GetStatusText(0), wxString());
+    bar->SetStatusText("other", 0);
+    frame->GetFilterPane()->OnResetFilter();
+    EXPECT_EQ(bar->GetStatusText(0), "other");
+}
+
 TEST_F(TablePanesTest, SelectedSubtotalsAddUpAndADetailRowSelectsItsSummaryRow)
 {
     // Sixty summary rows before the one whose rows are listed.

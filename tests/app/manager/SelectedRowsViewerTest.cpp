@@ -4,6 +4,7 @@
 #include "app/VeltranoApp.h"
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/shell/DialogJindu.h"
+#include "datapanes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogShowSelectRows.h"
 #include "drawing/DialogToExcel.h"
@@ -311,11 +312,56 @@ TEST_F(SelectedRowsViewerTest, DetailValuesAndSummaryTermsFollowTheRowsDecimalsA
     EXPECT_EQ(Selected(), (std::vector<int>{6}));
 }
 
+TEST_F(SelectedRowsViewerTest, TotalsCountTheIncrementsAndDeductionsTheGridsShow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    auto& variables = w.frame->m_wndAddPage->m_mapIncrementValues.values;
+    variables["墙&洞"] = "1+2";
+    variables["墙&厚"] = "0.2";
+    // 墙面 at A: 2.5 times the selected line's 3, with no decimals of its own.
+    RowData* wall = w.view->m_pProject->pTable->FindRow(11);
+    Select({5});
+    CDialogShowSelectRows* viewer = ShowViewer();
+    ASSERT_NE(viewer, nullptr);
+    const struct {
+        const char* what;
+        const char* increment;
+        const char* deduction;
+        const char* multiple;
+        const char* subtotal;  // 明细
+        const char* total;     // 明细
+        const char* quantity;  // 汇总
+    } cases[] = {
+        {"an increment", "2", "", "2", "9.50", "19", "19.00"},
+        {"a deduction", "", "0.5", "2", "7.00", "14", "14.00"},
+        {"variables, a sum taken off whole", "{墙&洞}", "{墙&厚}", "2", "10.30", "20", "20.60"},
+        {"an empty multiple counts once", "2", "", "", "9.50", "9", "9.50"},
+        {"a variable without value", "{墙&抹灰}", "", "2", "(增)错误：墙&抹灰没有匹配值", "0", "0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wall->strDinge = c.increment;
+        wall->strQingdan = c.deduction;
+        wall->strXishu = c.multiple;
+        ClickRadio(*viewer, CDialogShowSelectRows::IDC_DETAIL);
+        ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_REREAD));
+        ASSERT_EQ(viewer->m_wndGrid.GetRowCount(), 2);
+        EXPECT_EQ(Cell(*viewer, 1, "增量"), c.increment);
+        EXPECT_EQ(Cell(*viewer, 1, "扣减"), c.deduction);
+        EXPECT_EQ(Cell(*viewer, 1, "小计"), c.subtotal);
+        EXPECT_EQ(Cell(*viewer, 1, "合计"), c.total);
+        ClickRadio(*viewer, CDialogShowSelectRows::IDC_SUMMARY);
+        ASSERT_EQ(viewer->m_wndGrid.GetRowCount(), 2);
+        EXPECT_EQ(Line(*viewer, 1), (std::vector<std::string>{"1", c.increment, "墙面 A", "m", c.quantity}));
+    }
+}
+
 TEST_F(SelectedRowsViewerTest, ExportWritesTheGridIntoItsNamedSheetAndKeepsAnEarlierFile)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    // An increment of 0 whose remark holds a quote and an equals sign.
     for (int id : {12, 13})
-        w.view->m_pProject->pTable->FindRow(id)->strDinge = "a'b=c";
+        w.view->m_pProject->pTable->FindRow(id)->strDinge = "0<a'b=c>";
     Select({6, 7});
     CDialogShowSelectRows* viewer = ShowViewer();
     ASSERT_NE(viewer, nullptr);
@@ -335,7 +381,7 @@ TEST_F(SelectedRowsViewerTest, ExportWritesTheGridIntoItsNamedSheetAndKeepsAnEar
     // Grid columns 1 to n-1, the header row first, every cell a string
     // up to its first "=".
     const char* expected[][2] = {{"A1", "增量"}, {"B1", "项目名称"}, {"C1", "单位"}, {"D1", "工程量"},
-                                 {"A2", "a'b"},  {"B2", "线槽 B"},   {"C2", "m"},    {"D2", "1.50"}};
+                                 {"A2", "0<a'b"}, {"B2", "线槽 B"},  {"C2", "m"},    {"D2", "1.50"}};
     for (const auto& [at, value] : expected) {
         EXPECT_EQ(sheets[0].Value(at), value) << at;
         EXPECT_EQ(sheets[0].Cell(at).type, "s") << at;
