@@ -342,10 +342,6 @@ public:
     // The reconciliation cells of grid row `row` emptied and painted in the
     // unlinked colour, its "(送审)名称" cell carrying no link.
     void ClearReconcileCells(long row);
-    // How the grid's right-click menu is shown (on the frame, at the mouse);
-    // tests replace it to read the menu and choose from it.
-    using MenuPresenter = std::function<void(wxWindow& owner, wxMenu& menu, const wxPoint& point)>;
-    static MenuPresenter SetMenuPresenter(MenuPresenter presenter);
 
     // ---- store calls of the reconciliation (tables/ReconcileState.cpp) ----
     // Each throws when the store fails; callers run inside
