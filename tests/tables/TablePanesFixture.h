@@ -16,6 +16,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -59,6 +60,8 @@ public:
 
     int FilterEvent(wxEvent& event) override
     {
+        if (event.GetEventType() == wxEVT_MENU_CLOSE && m_opened)
+            closed = true;
         if (event.GetEventType() != wxEVT_MENU_OPEN || m_opened)
             return Event_Skip;
         wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
@@ -82,7 +85,10 @@ public:
         return Event_Skip;
     }
 
+    // Whether a menu opened; whether it closed again.
+    bool Opened() const { return m_opened; }
     MenuItems items;
+    bool closed = false;
 
 private:
     void PressKeys()
@@ -232,7 +238,17 @@ protected:
         sim.MouseMove(window->ClientToScreen(wxPoint((l + r) / 2, (t + b) / 2)));
         testsupport::RunEventLoopFor(30ms);
         sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        testsupport::RunEventLoopFor(500ms);
+        // A busy machine may be slow to open the menu: it is waited for a
+        // while, and once open until it closes.
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            testsupport::RunEventLoopFor(20ms);
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (reader.closed || (!reader.Opened() && waited > 1500ms) || waited > 10s)
+                break;
+        }
+        // The chosen item's command.
+        testsupport::RunEventLoopFor(100ms);
         return reader.items;
     }
     static void Select(CVuRaVO& grid, long top, long left, long bottom, long right)
