@@ -685,6 +685,9 @@ void CMainFrame::HandOverToUpdater()
 
 void CMainFrame::AllowRightButtonIn(wxWindow* window)
 {
+    // A destroyed window's entry has gone null: windows come and go with
+    // their child frames, and the list keeps only the living.
+    std::erase_if(m_rightButtonWindows, [](const wxWeakRef<wxWindow>& allowed) { return !allowed.get(); });
     if (window)
         m_rightButtonWindows.emplace_back(window);
 }

@@ -44,12 +44,6 @@ constexpr long kDetailPaneDeleteKey = 46;
 constexpr int kDetailPaneColours[] = {kRowColourOrange, kRowColourRed, 0x00FFFF, 0x25DA57, 0xD97B26, 0xFF00FF, 0};
 constexpr const char* kDetailPaneColourTexts[] = {"橙色", "红色", "黄色", "绿色", "蓝色", "紫色", "擦除颜色"};
 
-CDetailGridPane::MenuPresenter& DetailPanePresenter()
-{
-    static CDetailGridPane::MenuPresenter presenter;
-    return presenter;
-}
-
 }  // namespace
 
 // ---- what both detail panes share ---------------------------------------------------
@@ -62,6 +56,9 @@ CDetailGridPane::CDetailGridPane(wxWindow* parent, int id, int gridId) : wxPanel
     sizer->Add(m_Grid.GetWindow(), 1, wxEXPAND);
     SetSizer(sizer);
     m_Grid.RowSetCount(1);
+    // The main frame drops right-button releases outside the grids it knows.
+    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame(); mainFrame && m_Grid.GetWindow())
+        mainFrame->AllowRightButtonIn(m_Grid.GetWindow());
 }
 
 CTableFrame* CDetailGridPane::Frame() const
@@ -179,19 +176,9 @@ void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColu
                                      platform::ToWx(platform::FormatFixed(sum, 2)));
 }
 
-CDetailGridPane::MenuPresenter CDetailGridPane::SetMenuPresenter(MenuPresenter presenter)
-{
-    MenuPresenter previous = std::move(DetailPanePresenter());
-    DetailPanePresenter() = std::move(presenter);
-    return previous;
-}
-
 void CDetailGridPane::ShowPaneMenu(wxMenu& menu)
 {
-    if (const auto& presenter = DetailPanePresenter())
-        presenter(*this, menu, wxDefaultPosition);
-    else
-        PopupMenu(&menu);
+    PopupMenu(&menu);
 }
 
 void CDetailGridPane::AppendColourItems(wxMenu& menu)

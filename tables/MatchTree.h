@@ -51,8 +51,10 @@ public:
 };
 
 // The category of a submitted row in a specialty ("电气设备安装工程",
-// "通风空调工程", "给排水、采暖、燃气工程", "消防工程"): the index into
-// MatchTreeCategories(projectType); -1 for another project type.
+// "通风空调工程", "给排水、采暖、燃气工程", "消防工程"; decoration for any
+// other type, "装修" among them): the index into
+// MatchTreeCategories(projectType).
 int MatchTreeCategoryOf(const std::string& projectType, const std::string& name, const std::string& size);
-// The specialty's categories in display order; empty for another type.
+// The specialty's categories in display order, the last taking every row
+// no other takes.
 const std::vector<std::string>& MatchTreeCategories(const std::string& projectType);

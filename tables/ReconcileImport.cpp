@@ -7,18 +7,23 @@
 #include "app/project/ProjectCommands.h"
 #include "app/shell/DialogJindu.h"
 #include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "platform/Message.h"
+#include "platform/NumberFormat.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 #include "reconcile/DuiliangDaoru.h"
 #include "reconcile/WorkbookReader.h"
+#include "tables/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 
 #include <algorithm>
+#include <map>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -66,8 +71,9 @@ void ReconcileReplaceFolder(const fs::path& fresh, const fs::path& target)
 }
 
 // The imported rows indexed for the automatic matching: the first row of
-// each key, and for each own key the keys of the rows linked to it before the
-// import.
+// each key, for each own key the keys of the rows linked to it before the
+// import, and the correspondences the user recorded (own name and location
+// to submitted name and 规格; own group value to submitted ones).
 struct SubmittedRowIndex {
     SubmittedRowIndex(std::vector<std::unique_ptr<DUILIANG_ROW>>& rows,
                       const std::vector<std::unique_ptr<DUILIANG_ROW>>& previous, int mode)
@@ -83,11 +89,13 @@ struct SubmittedRowIndex {
     int mode;
     std::unordered_map<std::string, size_t> firstOfKey;
     std::unordered_map<std::string, std::vector<std::string>> carried;
+    std::multimap<std::pair<std::string, std::string>, std::pair<std::string, std::string>> names;
+    std::unordered_map<std::string, std::vector<std::string>> groups;
 };
 
 // Links the first submitted row in list order, linked or not, that holds the
-// own row's name, location and group, or the texts of a row linked to this
-// own row before the import.
+// own row's name, location and group, the texts of a row linked to this own
+// row before the import, or texts that correspond to the own row's.
 void MatchSubmittedRowsByKey(const RowData& own, SubmittedRowIndex& index)
 {
     const std::string key = ReconcileOwnKey(own, index.mode);
@@ -100,6 +108,17 @@ void MatchSubmittedRowsByKey(const RowData& own, SubmittedRowIndex& index)
     if (const auto carried = index.carried.find(key); carried != index.carried.end())
         for (const std::string& submittedKey : carried->second)
             consider(submittedKey);
+    std::vector<std::pair<std::string, std::string>> texts{{own.strMingcheng, own.strGuige}};
+    const auto [firstName, lastName] = index.names.equal_range({own.strMingcheng, own.strGuige});
+    for (auto it = firstName; it != lastName; ++it)
+        texts.push_back(it->second);
+    const std::string ownGroup = ReconcileOwnGroup(own, index.mode);
+    std::vector<std::string> groups{ownGroup};
+    if (const auto found = index.groups.find(ownGroup); found != index.groups.end())
+        groups.insert(groups.end(), found->second.begin(), found->second.end());
+    for (const auto& [name, location] : texts)
+        for (const std::string& group : groups)
+            consider(ReconcileKeyOf(name, location, group));
     if (best == index.rows.size())
         return;
     DUILIANG_ROW& linked = *index.rows[best];
@@ -116,6 +135,107 @@ void MatchSubmittedRowsByKey(const RowData& own, SubmittedRowIndex& index)
 }
 
 }  // namespace
+
+void ForEachSubmittedProjectRow(Project& project, const std::function<void(RowData&)>& visit)
+{
+    if (!project.pTable)
+        return;
+    for (const auto& row : project.pTable->listRow) {
+        visit(*row);
+        for (const auto& child : row->listChild)
+            visit(*child);
+    }
+}
+
+std::vector<std::unique_ptr<DUILIANG_ROW>> SummarizeSubmittedProject(Project& project, int summaryMode)
+{
+    IncrementVariables increments;
+    if (project.database)
+        LoadIncrementVariables(increments, project);
+    const bool review = project.iShenji == 1;
+    // The 规格 always takes part: the submitted side shows it beside the
+    // name, and a row is linked by both.
+    SummaryMaps maps;
+    ForEachSubmittedProjectRow(project, [&](RowData& row) {
+        HUIZONG_VAL& entry = maps.EntryFor(summaryMode, row, true);
+        entry.listRow.push_back(&row);
+        entry.dbQuantity += SummaryRowQuantity(row, &project.m_mapVariables, increments, review);
+    });
+    std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
+    for (const auto& [levels, entry] : maps.Of(summaryMode)) {
+        const RowData& first = *entry->listRow.front();
+        auto row = std::make_unique<DUILIANG_ROW>();
+        row->strMingcheng = first.strMingcheng;
+        row->strGuige = first.strGuige;
+        row->strDanwei = first.strDanwei;
+        if (summaryMode == 2)
+            row->strBuwei = first.strBuwei;
+        else if (summaryMode == 3)
+            row->strXitong = first.strXitong;
+        else if (summaryMode == 4)
+            row->strFenbu = first.strFenbu;
+        // Three places hold every row's quantity as the summary rounds it.
+        std::string quantity = platform::FormatFixed(entry->dbQuantity, 3);
+        while (quantity.find('.') != std::string::npos && (quantity.back() == '0' || quantity.back() == '.'))
+            quantity.pop_back();
+        if (quantity == "-0")
+            quantity = "0";
+        row->strGongchengliang = quantity;
+        row->fGong = static_cast<float>(entry->dbQuantity);
+        row->iNum = static_cast<int>(rows.size()) + 1;
+        row->listRow = entry->listRow;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void CTableView::SummarizeReviewedProject()
+{
+    const int mode = m_iReconcileSummaryMode;
+    if (m_iReconcileMode != 1 || !m_pReviewedProject || mode < 1 || mode > 4)
+        return;
+    m_bSummarizeSubmitted = false;
+    wxWindow* parent = GetFrame();
+    std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
+    try {
+        rows = SummarizeSubmittedProject(*m_pReviewedProject, mode);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent, wxString::FromUTF8("无法读取被审工程："), e);
+        return;
+    }
+    // Links carry over from the rows summed before, and follow what the
+    // user recorded by hand, in this mode or another.
+    std::vector<std::unique_ptr<DUILIANG_ROW>> previous;
+    for (const auto& before : m_listDuiliangRow)
+        if (before->iFlag == 1)
+            previous.push_back(std::make_unique<DUILIANG_ROW>(*before));
+    SubmittedRowIndex index(rows, previous, mode);
+    for (const auto& [key, correspondence] : m_mapMingGui)
+        index.names.emplace(std::make_pair(correspondence->strMing, correspondence->strGui),
+                            std::make_pair(correspondence->strMingS, correspondence->strGuiS));
+    if (const std::map<std::string, std::string>* groups = mode == 2 ? &m_mapBuwei
+                                                           : mode == 3 ? &m_mapXitong
+                                                           : mode == 4 ? &m_mapFenbu
+                                                                       : nullptr)
+        for (const auto& [submitted, own] : *groups)
+            index.groups[own].push_back(submitted);
+    for (long line = 1; line < m_Grid.RowGetCount(); ++line)
+        if (const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1); entry && !entry->listRow.empty())
+            MatchSubmittedRowsByKey(*entry->listRow.front(), index);
+
+    std::vector<ReconcileRowRecord> records;
+    for (const auto& row : rows)
+        records.push_back(*row);
+    try {
+        ManageFile().Access_ReplaceReconcileRows(ReconcileDatabase(), records, 1, mode);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent, wxString::FromUTF8("无法保存对量数据："), e);
+        return;
+    }
+    // The tree points at the rows replaced here.
+    DropMatchTree();
+    m_listDuiliangRow = std::move(rows);
+}
 
 void CTableView::OnImportReviewedProject()
 {
@@ -182,6 +302,7 @@ void CTableView::OnImportReviewedProject()
     }
     m_listSubmittedValue.clear();
     AdoptReviewedProject(std::move(copy));
+    m_bSummarizeSubmitted = true;
     if (CTableFrame* frame = GetTableFrame())
         frame->ShowReviewPanes(true);
     RefreshTableGrid();

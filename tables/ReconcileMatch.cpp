@@ -29,8 +29,10 @@ bool HoldsAny(const std::string& text, std::initializer_list<const char*> parts)
     return std::any_of(parts.begin(), parts.end(), [&](const char* part) { return Holds(text, part); });
 }
 
-enum class Specialty { None, Electrical, Hvac, Plumbing, FireProtection };
+enum class Specialty { Decoration, Electrical, Hvac, Plumbing, FireProtection };
 
+// A decoration project ("装修") and any type this program does not know
+// sort as decoration: every project's submitted rows need a place.
 Specialty SpecialtyOf(const std::string& projectType)
 {
     if (projectType == "通风空调工程")
@@ -41,7 +43,20 @@ Specialty SpecialtyOf(const std::string& projectType)
         return Specialty::Plumbing;
     if (projectType == "消防工程")
         return Specialty::FireProtection;
-    return Specialty::None;
+    return Specialty::Decoration;
+}
+
+int DecorationCategory(const std::string& name)
+{
+    if (HoldsAny(name, {"地面", "楼面", "地砖", "地板", "踢脚", "地坪", "找平", "楼梯"}))
+        return 0;
+    if (HoldsAny(name, {"墙", "柱", "隔断"}))
+        return 1;
+    if (HoldsAny(name, {"天棚", "吊顶", "顶棚"}))
+        return 2;
+    if (HoldsAny(name, {"门", "窗"}))
+        return 3;
+    return 4;
 }
 
 // The tests of one specialty, in display order; the last category takes
@@ -174,7 +189,7 @@ void PointNameItemAtRowWithoutSpec(wxTreeCtrl& tree, DUILIANG_TREE_NAME& name)
 
 const std::vector<std::string>& MatchTreeCategories(const std::string& projectType)
 {
-    static const std::vector<std::string> none;
+    static const std::vector<std::string> decoration{"楼地面", "墙柱面", "天棚", "门窗", "其他"};
     static const std::vector<std::string> electrical{"配电箱",   "灯具", "开关插座", "桥架线槽",
                                                      "配管",     "配线", "电缆相关", "其他"};
     static const std::vector<std::string> hvac{"通风管道", "风阀", "风机", "风口", "其他"};
@@ -189,10 +204,10 @@ const std::vector<std::string>& MatchTreeCategories(const std::string& projectTy
         return plumbing;
     case Specialty::FireProtection:
         return fire;
-    case Specialty::None:
+    case Specialty::Decoration:
         break;
     }
-    return none;
+    return decoration;
 }
 
 int MatchTreeCategoryOf(const std::string& projectType, const std::string& name, const std::string& size)
@@ -206,10 +221,10 @@ int MatchTreeCategoryOf(const std::string& projectType, const std::string& name,
         return PlumbingCategory(name);
     case Specialty::FireProtection:
         return FireProtectionCategory(name);
-    case Specialty::None:
+    case Specialty::Decoration:
         break;
     }
-    return -1;
+    return DecorationCategory(name);
 }
 
 void CTableView::FreeMatchTree()
@@ -253,7 +268,7 @@ void CTableView::BuildMatchTree(wxTreeCtrl& tree)
     const std::string projectType = table && table->pProject ? table->pProject->strProjectType : std::string();
     const std::vector<std::string>& categories = MatchTreeCategories(projectType);
     const int mode = m_iReconcileSummaryMode;
-    if (categories.empty() || mode < 1 || mode > 4) {
+    if (mode < 1 || mode > 4) {
         tree.Thaw();
         return;
     }

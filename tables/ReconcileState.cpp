@@ -23,8 +23,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string ReconcileKeyOf(const std::string& name, const std::string& location, const std::string& group)
 {
     std::string key;
@@ -33,6 +31,8 @@ std::string ReconcileKeyOf(const std::string& name, const std::string& location,
     AppendKeyPart(key, group);
     return key;
 }
+
+namespace {
 
 // The field of the mode's group among three (2 Buwei, 3 Xitong, 4 Fenbu).
 const std::string& ReconcileGroupOf(int summaryMode, const std::string& fenbu, const std::string& buwei,
@@ -198,6 +198,20 @@ void CTableView::AdoptReconcileState(ReconcileState&& state)
         static_cast<ReconcileRowRecord&>(*row) = std::move(record);
         m_listDuiliangRow.push_back(std::move(row));
     }
+    AttachSubmittedSourceRows();
+}
+
+void CTableView::AttachSubmittedSourceRows()
+{
+    const int mode = m_iReconcileSummaryMode;
+    std::unordered_map<std::string, std::vector<RowData*>> rowsOfKey;
+    if (m_iReconcileMode == 1 && m_pReviewedProject)
+        ForEachSubmittedProjectRow(*m_pReviewedProject,
+                                   [&](RowData& row) { rowsOfKey[ReconcileOwnKey(row, mode)].push_back(&row); });
+    for (const auto& submitted : m_listDuiliangRow) {
+        const auto found = rowsOfKey.find(ReconcileSubmittedKey(*submitted, mode));
+        submitted->listRow = found == rowsOfKey.end() ? std::vector<RowData*>() : found->second;
+    }
 }
 
 platform::Database& CTableView::ReconcileDatabase()
@@ -292,6 +306,12 @@ void CTableView::AdoptReviewedProject(std::unique_ptr<Project> copy)
         frame->ClearEntryPanes();
     m_pReviewedProject = copy.get();
     m_pReviewedProjectCopy = std::move(copy);
+    // The submitted rows pointed into the copy replaced here. A state
+    // stored before its rows were summed has none: they are summed at the
+    // next refill.
+    AttachSubmittedSourceRows();
+    if (m_listDuiliangRow.empty())
+        m_bSummarizeSubmitted = true;
 }
 
 void CTableView::OnClearReconciliation()

@@ -6,14 +6,18 @@
 #include "tables/SummaryEntries.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CTableFrame;
 class CTableView;
 class Project;
 class RowData;
 
+// Name, location and group as one key: no two triples of texts give one.
+std::string ReconcileKeyOf(const std::string& name, const std::string& location, const std::string& group);
 // The group value of a row in a reconciliation summary mode (2 strBuwei,
 // 3 strXitong, 4 strFenbu; "" otherwise).
 std::string ReconcileOwnGroup(const RowData& row, int summaryMode);
@@ -30,6 +34,15 @@ std::filesystem::path ReconcileWorkFolder(const Project& project);
 // `reason` set when the folder holds no project this program reads. Throws
 // when the database fails while it is read. Touches no window.
 std::unique_ptr<Project> ReadSubmittedProjectCopy(const std::filesystem::path& folder, std::string& reason);
+// Each row of a submitted project, main rows each followed by their related
+// rows, as the summary takes its own.
+void ForEachSubmittedProjectRow(Project& project, const std::function<void(RowData&)>& visit);
+// The submitted project's rows summed per item name, 规格 and the summary
+// mode's group, in the order of those levels: each submitted row carries
+// its rows, is numbered from 1 and holds its quantity as the summary sums
+// its own. Throws when the project's increment variables cannot be read.
+// Touches no window.
+std::vector<std::unique_ptr<DUILIANG_ROW>> SummarizeSubmittedProject(Project& project, int summaryMode);
 
 // Grid row `row` of the summary shows its link to `link`: the submitted
 // quantity, the difference to the row's 工程量 and its ratio (empty within

@@ -21,12 +21,6 @@ constexpr int kUnlinkCommand = 37505;
 // RGB(255, 100, 0) as a COLORREF: the reconciliation cells of an unlinked row.
 constexpr long kUnlinkedColour = 0x0064FF;
 
-CTableView::MenuPresenter& UnlinkMenuPresenter()
-{
-    static CTableView::MenuPresenter presenter;
-    return presenter;
-}
-
 // A group column of the submitted side: its menu word, the kind word its
 // correspondences are stored under, the view's map of them and the field of
 // a submitted row that remembers the own value.
@@ -73,13 +67,6 @@ UnlinkRows UnlinkSelectedRows(const CVuRaVO& grid, long row, long col)
 
 }  // namespace
 
-CTableView::MenuPresenter CTableView::SetMenuPresenter(MenuPresenter presenter)
-{
-    MenuPresenter previous = std::move(UnlinkMenuPresenter());
-    UnlinkMenuPresenter() = std::move(presenter);
-    return previous;
-}
-
 void CTableView::OnGridRClickUp(long row, long col)
 {
     const int mode = m_iReconcileSummaryMode;
@@ -110,11 +97,7 @@ void CTableView::OnGridRClickUp(long row, long col)
     wxMenu menu;
     menu.Append(cmd::MenuId(kUnlinkCommand), wxString::FromUTF8(text));
     menu.Enable(cmd::MenuId(kUnlinkCommand), enabled);
-    const wxPoint at = owner->ScreenToClient(wxGetMousePosition());
-    if (const MenuPresenter& presenter = UnlinkMenuPresenter())
-        presenter(*owner, menu, at);
-    else
-        owner->PopupMenu(&menu, at);
+    owner->PopupMenu(&menu, owner->ScreenToClient(wxGetMousePosition()));
 }
 
 void CTableView::ClearReconcileCells(long row)

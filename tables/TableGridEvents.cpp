@@ -97,6 +97,9 @@ void CTableView::BindGridEvents()
         IDC_TABLE_GRID);
     canvas->Bind(EVT_VURAVO_RCLICK_UP, [this](CVuRaVOEvent& event) { OnGridRClickUp(event.nRow, event.nCol); },
                  IDC_TABLE_GRID);
+    // The main frame drops right-button releases outside the grids it knows.
+    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame(); mainFrame && m_Grid.GetWindow())
+        mainFrame->AllowRightButtonIn(m_Grid.GetWindow());
     canvas->Bind(
         EVT_VURAVO_COLUMN_RESIZE,
         [this](CVuRaVOEvent& event) {

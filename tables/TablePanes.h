@@ -46,9 +46,6 @@ class CDetailGridPane : public wxPanel {
 public:
     // The colour commands of the panes' popup menus.
     enum { ID_COLOUR_FIRST = 33048, ID_COLOUR_CLEAR = 33054 };
-    // How a pane's popup menu is shown; tests replace it to choose from it.
-    using MenuPresenter = std::function<void(wxWindow& owner, wxMenu& menu, const wxPoint& point)>;
-    static MenuPresenter SetMenuPresenter(MenuPresenter presenter);
     // 橙色 … 紫色, a separator, 擦除颜色; and the colour of such a command.
     static void AppendColourItems(wxMenu& menu);
     static int ColourOfCommand(int command);

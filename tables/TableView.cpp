@@ -234,8 +234,11 @@ void CTableView::RefreshTableGrid()
 
     // An imported submitted project is compared in whatever mode is shown;
     // an imported Excel summary only in the mode it was made in.
-    if (kind == kSummaryTable && m_iReconcileMode == 1)
+    if (kind == kSummaryTable && m_iReconcileMode == 1) {
+        if (m_iReconcileSummaryMode != m_iSummaryMode)
+            m_bSummarizeSubmitted = true;
         m_iReconcileSummaryMode = m_iSummaryMode;
+    }
     if (kind == kSummaryTable) {
         std::vector<TableColumn> columns = SummaryLayout(m_iSummaryMode, snapshot.withLocation, snapshot.confirmed,
                                                          snapshot.review, settings.m_setHuizong, settings.m_setKuandu);
@@ -282,6 +285,8 @@ void CTableView::RefreshTableGrid()
     }
     if (kind == kSummaryTable) {
         ReportUnevaluatedRows(result.unevaluatedRows);
+        if (m_bSummarizeSubmitted)
+            SummarizeReviewedProject();
         // Styled and fitted while drawing is off: every row, the header too,
         // is measured once and the grid lays out and paints once.
         ApplySummaryColumnStyles();

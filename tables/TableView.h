@@ -286,6 +286,18 @@ public:
     // The sheet and column kinds asked for, then the rows stored and matched
     // to the summary rows all or nothing; false when nothing was imported.
     bool ImportExcelSummary(const std::filesystem::path& path);
+    // Mode 1: the submitted rows are summed from the copy in the
+    // reconciliation summary mode, linked to the summary rows by key, by the
+    // links summed before and by the recorded correspondences, and stored
+    // in place of DL_Row; a failed store shows one message and keeps the
+    // rows there were. The summary's refill runs it when due.
+    void SummarizeReviewedProject();
+    // Set when the submitted rows are to be summed again: a new copy, or
+    // another reconciliation summary mode.
+    bool m_bSummarizeSubmitted = false;
+    // Mode 1: each submitted row carries the copy's rows behind it (none
+    // without a copy), which the review panes list.
+    void AttachSubmittedSourceRows();
     // After a fill, while the reconciliation columns show: each row's
     // submitted-group cell from the correspondences and its link cells from
     // the first linked submitted row that holds the row's own key.
@@ -342,10 +354,6 @@ public:
     // The reconciliation cells of grid row `row` emptied and painted in the
     // unlinked colour, its "(送审)名称" cell carrying no link.
     void ClearReconcileCells(long row);
-    // How the grid's right-click menu is shown (on the frame, at the mouse);
-    // tests replace it to read the menu and choose from it.
-    using MenuPresenter = std::function<void(wxWindow& owner, wxMenu& menu, const wxPoint& point)>;
-    static MenuPresenter SetMenuPresenter(MenuPresenter presenter);
 
     // ---- store calls of the reconciliation (tables/ReconcileState.cpp) ----
     // Each throws when the store fails; callers run inside

@@ -160,6 +160,13 @@ TEST(MatchTreeCategoryTest, EachSpecialtyTakesARowIntoItsFirstFittingCategory)
         {"消防工程", "消火栓套管", "", "消火栓"},
         {"消防工程", "湿式报警阀", "", "阀类"},
         {"消防工程", "喷淋头", "", "泵及喷头"},
+        {"装修", "防滑地砖", "600*600", "楼地面"},
+        {"装修", "墙面乳胶漆", "", "墙柱面"},
+        {"装修", "石膏板吊顶", "", "天棚"},
+        {"装修", "木门", "M1", "门窗"},
+        {"装修", "镀锌钢管", "DN25", "其他"},
+        // A type this program does not know sorts as decoration.
+        {"", "实木踢脚线", "", "楼地面"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.name);
@@ -167,7 +174,6 @@ TEST(MatchTreeCategoryTest, EachSpecialtyTakesARowIntoItsFirstFittingCategory)
         ASSERT_GE(index, 0);
         EXPECT_EQ(MatchTreeCategories(c.type).at(index), c.category);
     }
-    EXPECT_EQ(MatchTreeCategoryOf("装修", "镀锌钢管", ""), -1);
 }
 
 // Mode 1: categories in display order, names in text order, sizes by their
@@ -193,11 +199,13 @@ TEST_F(ReconcileMatchTest, TheTreeListsUnlinkedRowsByCategoryNameAndSize)
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(lamp->m_pRow->strMingcheng, "吸顶灯");
 
-    // Not an electrical project: the root alone.
+    // A decoration project sorts the same rows by its own categories.
     view->m_pPicker->HideAllControls();
     view->DropMatchTree();
     view->GetTable()->pProject->strProjectType = "装修";
-    EXPECT_EQ(Items(DropDown(view, 1)), (std::vector<std::string>{"工程量未匹配项"}));
+    EXPECT_EQ(Items(DropDown(view, 1)),
+              (std::vector<std::string>{"工程量未匹配项", " 楼地面", " 墙柱面", " 天棚", " 门窗", " 其他", "  焊接钢管",
+                                        "   ?", "   DN20", "   DN100", "  吸顶灯"}));
 
     // Clear-all takes the tree away before the rows it points at.
     Command(view, 37525);
@@ -297,6 +305,103 @@ TEST_F(ReconcileMatchTest, ByRoomTheTreeFollowsTheSubmittedRoomAndPicksReplaceCo
     view->OnCorrespondencePick(line, roomCol, "卫生间A");
     EXPECT_EQ(Stored("SELECT strBuwei, strBuweiS FROM DL_Buwei"), (std::vector<std::string>{"卫生间A|卫生间"}));
     EXPECT_EQ(view->m_mapBuwei, (std::map<std::string, std::string>{{"卫生间A", "卫生间"}}));
+}
+
+// A decoration project against a submitted decoration project folder: rows
+// of one name and 规格 link at the import, the tree lists the submitted
+// rest by category, name and 规格, a click links a row by hand and the
+// sizes alike by analogy, the grid's right-click menu takes a link back,
+// and the links stand again after reopening and in another summary mode.
+TEST_F(ReconcileMatchTest, ADecorationProjectIsReconciledAgainstASubmittedFolder)
+{
+    StoreRows({Own("地砖", "600*600", "12"), Own("墙面乳胶漆", "", "30"), Own("踢脚线", "H100", "8"),
+               Own("踢脚线", "H120", "5")});
+    StoreRows({Own("地砖", "600*600", "10"), Own("墙面涂料", "", "28"), Own("踢脚板", "H100", "7"),
+               Own("踢脚板", "H120", "4"), Own("木门", "M1", "2")},
+              submitted);
+    auto open = [&] {
+        CTableView* view = OpenSummary();
+        if (view) {
+            view->GetTable()->pProject->strProjectType = "装修";
+            view->m_iNameWithLocation = 1;
+            view->m_FilterLists.rooms = {"卫生间"};
+            view->RefreshTableGrid();
+        }
+        return view;
+    };
+    CTableView* view = open();
+    ASSERT_NE(view, nullptr);
+    ProjectCommandChoosers choosers;
+    choosers.chooseFolder = [this](wxWindow*, const wxString&) { return fs::path(submitted); };
+    SetProjectCommandChoosers(choosers);
+    Command(view, 37504);
+    ASSERT_TRUE(m_messages.Texts().empty());
+    ASSERT_EQ(view->m_iReconcileMode, 1);
+
+    const long tile = Line(view, "地砖", "600*600");
+    EXPECT_EQ(Row(view->m_Grid, tile, kLinkTitles),
+              (std::vector<std::string>{"10", "2.00", "20.00%", "地砖", "600*600", ""}));
+    EXPECT_EQ(Stored("SELECT iNum, strMingcheng, strGuige, strGongchengliang, iFlag, strGLMingcheng FROM DL_Row "
+                     "ORDER BY iNum"),
+              (std::vector<std::string>{"1|地砖|600*600|10|1|地砖", "2|墙面涂料||28|0|", "3|木门|M1|2|0|",
+                                        "4|踢脚板|H100|7|0|", "5|踢脚板|H120|4|0|"}));
+    // The review pane lists the submitted rows behind a linked row.
+    Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, tile, 1);
+    EXPECT_EQ(FrameOf(view)->GetReviewRowPane()->m_Grid.RowGetCount(), 2);
+
+    // By hand: the tree of the wall row's drop-down, opened with the mouse.
+    const long wall = Line(view, "墙面乳胶漆", "");
+    PressDropDownButton(view, wall);
+    ASSERT_TRUE(view->m_pPicker && view->m_pPicker->IsShown());
+    wxTreeCtrl& tree = *view->m_pPicker->Tree(CProGridButton::IDC_TREE_MATCH);
+    EXPECT_EQ(Items(tree), (std::vector<std::string>{"工程量未匹配项", " 楼地面", "  踢脚板", "   H100", "   H120",
+                                                     " 墙柱面", "  墙面涂料", " 天棚", " 门窗", "  木门", "   M1",
+                                                     " 其他"}));
+    Click(view, tree, {"墙柱面", "墙面涂料"});
+    EXPECT_EQ(Row(view->m_Grid, wall, kLinkTitles),
+              (std::vector<std::string>{"28", "2.00", "7.14%", "墙面涂料", "", ""}));
+    EXPECT_EQ(Stored("SELECT strKey, strMing, strGui, strMingS, strGuiS FROM DL_MingGui"),
+              (std::vector<std::string>{"墙面涂料￥|墙面乳胶漆||墙面涂料|"}));
+
+    // H100 by hand links H120 by analogy.
+    const long h100 = Line(view, "踢脚线", "H100"), h120 = Line(view, "踢脚线", "H120");
+    Click(view, DropDown(view, h100), {"楼地面", "踢脚板", "H100"});
+    EXPECT_EQ(Row(view->m_Grid, h100, kLinkTitles),
+              (std::vector<std::string>{"7", "1.00", "14.29%", "踢脚板", "H100", ""}));
+    EXPECT_EQ(Row(view->m_Grid, h120, kLinkTitles),
+              (std::vector<std::string>{"4", "1.00", "25.00%", "踢脚板", "H120", ""}));
+    EXPECT_EQ(Items(tree), (std::vector<std::string>{"工程量未匹配项", " 楼地面", " 墙柱面", " 天棚", " 门窗",
+                                                     "  木门", "   M1", " 其他"}));
+
+    // The right-click menu of H120's submitted name takes its link back.
+    const long nameCol = view->FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
+    EXPECT_EQ(RightClickOver(view->m_Grid, h120, nameCol, ItemNamed("删除本行名称对应关系")),
+              (MenuItems{{"删除本行名称对应关系", true}}));
+    EXPECT_EQ(Row(view->m_Grid, h120, kLinkTitles), (std::vector<std::string>{"", "", "", "", "", ""}));
+    EXPECT_EQ(Stored("SELECT strKey FROM DL_MingGui ORDER BY strKey"),
+              (std::vector<std::string>{"墙面涂料￥", "踢脚板￥H100"}));
+    EXPECT_EQ(Items(tree), (std::vector<std::string>{"工程量未匹配项", " 楼地面", "  踢脚板", "   H120", " 墙柱面",
+                                                     " 天棚", " 门窗", "  木门", "   M1", " 其他"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    auto linkedNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& [name, location] : std::vector<std::pair<const char*, const char*>>{
+                 {"地砖", "600*600"}, {"墙面乳胶漆", ""}, {"踢脚线", "H100"}, {"踢脚线", "H120"}})
+            names.push_back(Row(view->m_Grid, Line(view, name, location), {"(送审)名称"})[0]);
+        return names;
+    };
+    const std::vector<std::string> linked{"地砖", "墙面涂料", "踢脚板", ""};
+    Close(view);
+    view = open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(linkedNames(), linked);
+    // By room the submitted rows are summed again; the links follow what
+    // was recorded by hand.
+    view->m_iSummaryMode = 2;
+    view->RefreshTableGrid();
+    EXPECT_EQ(linkedNames(), linked);
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 // A store that fails during a click: one message, and memory, grid and

@@ -86,27 +86,16 @@ protected:
         std::string text;  // "" when no menu was shown
         bool enabled = false;
     };
-    // A right click on (row, col) over the block selected; the menu's one
-    // item is chosen when `choose` and it is enabled.
+    // A right click with the mouse on (row, col) over the block selected; the
+    // menu's one item is chosen when `choose` and it is enabled.
     static Shown RightClick(CTableView* view, long top, long left, long bottom, long right, long row, long col,
                             bool choose)
     {
-        Shown shown;
-        auto previous = CTableView::SetMenuPresenter([&](wxWindow& owner, wxMenu& menu, const wxPoint&) {
-            if (menu.GetMenuItemCount() != 1)
-                return;
-            const wxMenuItem* item = menu.FindItemByPosition(0);
-            shown = {platform::ToUtf8(item->GetItemLabelText()), item->IsEnabled()};
-            EXPECT_EQ(cmd::CommandOfMenuId(item->GetId()), 37505);
-            if (choose && shown.enabled) {
-                wxCommandEvent command(wxEVT_MENU, item->GetId());
-                owner.GetEventHandler()->ProcessEvent(command);
-            }
-        });
         Select(view->m_Grid, top, left, bottom, right);
-        Send(view->m_Grid, EVT_VURAVO_RCLICK_UP, row, col);
-        CTableView::SetMenuPresenter(std::move(previous));
-        return shown;
+        const MenuChoice any = [](const std::string&) { return true; };
+        const MenuItems items = RightClickOver(view->m_Grid, row, col, choose ? any : MenuChoice());
+        EXPECT_LE(items.size(), 1u);
+        return items.empty() ? Shown() : Shown{items[0].first, items[0].second};
     }
     static Shown RightClickCell(CTableView* view, long row, long col, bool choose)
     {

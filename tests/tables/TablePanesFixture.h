@@ -12,6 +12,14 @@
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+#include <functional>
+#include <utility>
 
 namespace panestest {
 
@@ -28,6 +36,80 @@ struct PaneRow {
     const char* location = "";
     const char* multiple = "1";
     const char* increment = "";
+};
+
+// The items of a popup menu as shown: text and whether it is enabled
+// (separators left out).
+using MenuItems = std::vector<std::pair<std::string, bool>>;
+
+// Which item of a popup menu to choose, by its text.
+using MenuChoice = std::function<bool(const std::string& text)>;
+inline MenuChoice ItemNamed(std::string name)
+{
+    return [name = std::move(name)](const std::string& text) { return text == name; };
+}
+
+// Reads the first popup menu that opens while it is installed and then
+// chooses the first enabled item `choose` takes with the keyboard, as the
+// user does (Escape when there is none).
+class PopupMenuReader : public wxEventFilter {
+public:
+    explicit PopupMenuReader(MenuChoice choose) : m_choose(std::move(choose))
+    {
+        wxEvtHandler::AddFilter(this);
+        m_keys.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PressKeys(); });
+    }
+    ~PopupMenuReader() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_MENU_CLOSE && m_opened)
+            closed = true;
+        if (event.GetEventType() != wxEVT_MENU_OPEN || m_opened)
+            return Event_Skip;
+        wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
+        if (!menu)
+            return Event_Skip;
+        m_opened = true;
+        int downs = 0;
+        for (const wxMenuItem* item : menu->GetMenuItems()) {
+            if (item->IsSeparator())
+                continue;
+            const std::string text = platform::ToUtf8(item->GetItemLabelText());
+            items.emplace_back(text, item->IsEnabled());
+            if (m_downs == 0 && item->IsEnabled()) {
+                ++downs;
+                if (m_choose && m_choose(text))
+                    m_downs = downs;
+            }
+        }
+        // The keys go once the menu stands and holds the keyboard.
+        m_keys.StartOnce(150);
+        return Event_Skip;
+    }
+
+    // Whether a menu opened; whether it closed again.
+    bool Opened() const { return m_opened; }
+    MenuItems items;
+    bool closed = false;
+
+private:
+    void PressKeys()
+    {
+        wxUIActionSimulator sim;
+        if (m_downs == 0) {
+            sim.Char(WXK_ESCAPE);
+            return;
+        }
+        for (int i = 0; i < m_downs; ++i)
+            sim.Char(WXK_DOWN);
+        sim.Char(WXK_RETURN);
+    }
+
+    MenuChoice m_choose;
+    int m_downs = 0;
+    bool m_opened = false;
+    wxTimer m_keys;
 };
 
 class TablePanesTest : public ManagerTest {
@@ -170,6 +252,35 @@ protected:
         event.nChar = key;
         event.nFlags = flags;
         grid.GetWindow()->GetParent()->GetEventHandler()->ProcessEvent(event);
+    }
+    // A right click with the mouse over a cell of `grid`, as the user gives
+    // it, so the release passes the main frame's right-button filter; the
+    // menu it opens is read and its item `choose` chosen (see
+    // PopupMenuReader). What the menu showed, empty when none opened.
+    static MenuItems RightClickOver(CVuRaVO& grid, long row, long col, const MenuChoice& choose = {})
+    {
+        wxGrid* window = grid.GetWindow();
+        window->MakeCellVisible(static_cast<int>(row), static_cast<int>(col));
+        testsupport::RunEventLoopFor(50ms);
+        long l = 0, t = 0, r = 0, b = 0;
+        grid.CellGetRect(row, col, &l, &t, &r, &b);
+        PopupMenuReader reader(choose);
+        wxUIActionSimulator sim;
+        sim.MouseMove(window->ClientToScreen(wxPoint((l + r) / 2, (t + b) / 2)));
+        testsupport::RunEventLoopFor(30ms);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        // A busy machine may be slow to open the menu: it is waited for a
+        // while, and once open until it closes.
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            testsupport::RunEventLoopFor(20ms);
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (reader.closed || (!reader.Opened() && waited > 1500ms) || waited > 10s)
+                break;
+        }
+        // The chosen item's command.
+        testsupport::RunEventLoopFor(100ms);
+        return reader.items;
     }
     static void Select(CVuRaVO& grid, long top, long left, long bottom, long right)
     {

@@ -250,17 +250,8 @@ TEST_F(TablePanesTest, MarksColoursUseTextsAndTheClipboardAreStored)
     EXPECT_EQ(platform::ToUtf8(rows.CellGetValue(1, 0)), "1");
 
     // 红色 from the menu stores 255 for the selected rows.
-    std::vector<std::pair<std::string, bool>> items;
-    const auto previous = CTableRow::SetMenuPresenter([&](wxWindow& owner, wxMenu& menu, const wxPoint&) {
-        for (const wxMenuItem* item : menu.GetMenuItems())
-            if (!item->IsSeparator())
-                items.emplace_back(platform::ToUtf8(item->GetItemLabelText()), item->IsEnabled());
-        wxCommandEvent choose(wxEVT_MENU, cmd::MenuId(33049));
-        owner.GetEventHandler()->ProcessEvent(choose);
-    });
     Select(rows, 1, 3, 2, 3);
-    Send(rows, EVT_VURAVO_RCLICK_UP, 1, 3);
-    CTableRow::SetMenuPresenter(previous);
+    const MenuItems items = RightClickOver(rows, 1, 3, ItemNamed("红色"));
     ASSERT_EQ(items.size(), 9u);
     EXPECT_EQ(items[1].first, "查看图纸“一层”中此表数据来源");
     EXPECT_TRUE(items[0].second);
@@ -297,6 +288,22 @@ TEST_F(TablePanesTest, MarksColoursUseTextsAndTheClipboardAreStored)
     Send(rows, EVT_VURAVO_KEY_UP, -1, -1, 46, 0);
     EXPECT_EQ(Stored("strBeizhu"), (std::vector<std::string>{"\n", "\n"}));
     EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// Inside the program's main frame the detail pane's menu opens on a right
+// click with the mouse, and its colour items colour the clicked row.
+TEST_F(TablePanesTest, TheDetailPaneMenuOpensUnderTheMouse)
+{
+    StoreRows({{"灯具", "1", "1F", "客厅"}, {"灯具", "2", "1F", "卧室"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, 1, 1);
+    CVuRaVO& rows = FrameOf(view)->GetRowPane()->m_Grid;
+    ASSERT_EQ(rows.RowGetCount(), 3);
+    const MenuItems items = RightClickOver(rows, 2, 3, ItemNamed("红色"));
+    ASSERT_EQ(items.size(), 9u);
+    EXPECT_EQ(items[0], (std::pair<std::string, bool>{"查找本行数据来源", true}));
+    EXPECT_EQ(Stored("iRowColor"), (std::vector<std::string>{"0", "255"}));
 }
 
 TEST_F(TablePanesTest, AFailedStoreShowsOneMessageAndKeepsTheRow)
@@ -371,13 +378,11 @@ TEST_F(TablePanesTest, FindingARowsSourceShowsOnlyItsRowsInItsDrawing)
     CTableRow* pane = FrameOf(view)->GetRowPane();
     ASSERT_EQ(pane->m_Grid.RowGetCount(), 4);
 
-    auto choose = [&](int command, long line) {
-        const auto previous = CTableRow::SetMenuPresenter([command](wxWindow& owner, wxMenu&, const wxPoint&) {
-            wxCommandEvent event(wxEVT_MENU, cmd::MenuId(command));
-            owner.GetEventHandler()->ProcessEvent(event);
-        });
-        Send(pane->m_Grid, EVT_VURAVO_RCLICK_UP, line, 3);
-        CTableRow::SetMenuPresenter(previous);
+    // The table window in front again, as its tab's click brings it.
+    auto choose = [&](const char* item, long line) {
+        FrameOf(view)->Activate();
+        testsupport::RunEventLoopFor(50ms);
+        EXPECT_FALSE(RightClickOver(pane->m_Grid, line, 3, ItemNamed(item)).empty()) << item;
         testsupport::RunEventLoopFor(50ms);
     };
     auto shownRows = [&](const char* drawingName) {
@@ -392,11 +397,11 @@ TEST_F(TablePanesTest, FindingARowsSourceShowsOnlyItsRowsInItsDrawing)
         return ids;
     };
     // 查找本行数据来源: that row alone; the drawing's rows of this table: all of them.
-    choose(CTableRow::ID_LOCATE_ROW, 2);
+    choose("查找本行数据来源", 2);
     EXPECT_EQ(shownRows("一层"), (std::vector<int>{2}));
     EXPECT_EQ(pane->m_LocateRows.size(), 1u);
-    choose(CTableRow::ID_LOCATE_DRAWING, 1);
+    choose("查看图纸“一层”中此表数据来源", 1);
     EXPECT_EQ(shownRows("一层"), (std::vector<int>{1, 2}));
-    choose(CTableRow::ID_LOCATE_ROW, 3);
+    choose("查找本行数据来源", 3);
     EXPECT_EQ(shownRows("二层"), (std::vector<int>{3}));
 }
