@@ -50,6 +50,8 @@ bool CTableView::OnCreate(wxDocument* doc, long flags)
     CMainFrame* mainFrame = wxGetApp().GetMainFrame();
     if (!mainFrame)
         return false;
+    // The opener names the kind of the window it is about to create.
+    m_strTableKind = wxGetApp().m_strTableName;
     auto* frame = new CTableFrame(doc, this, mainFrame);
     wxWindow* canvas = frame->GetCanvas();
     m_Grid.Create(wxRect(wxPoint(0, 0), canvas->GetClientSize()), canvas, IDC_TABLE_GRID);
@@ -185,7 +187,7 @@ void CTableView::RefreshTableGrid()
     if (!table || !table->pProject || !m_Grid.GetWindow())
         return;
     Project& project = *table->pProject;
-    const std::string kind = table->strName;
+    const std::string kind = TableKind();
     const SettingsBlock& settings = wxGetApp().AppSettings;
 
     // A tree of another summary mode's rows no longer fits.
@@ -284,8 +286,7 @@ void CTableView::SetupSummaryColumns()
 
 void CTableView::ApplySummaryColumnStyles()
 {
-    const TableClass* table = GetTable();
-    if (table && table->strName == kSummaryTable) {
+    if (TableKind() == kSummaryTable) {
         for (long col = 0; col < m_Grid.ColumnGetCount(); ++col) {
             const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, col));
             CDiDaColumn column = m_Grid.ColumnGetObject(col);

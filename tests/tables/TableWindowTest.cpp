@@ -2,17 +2,22 @@
 #include "app/manager/ManagerFixture.h"
 #include "support/GridClipboard.h"
 #include "app/frame/MainToolBar.h"
+#include "app/settings/SettingsPageStore.h"
 #include "settings/DialogVtSet.h"
+#include "settings/SettingsPages.h"
+#include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
 #include <wx/aui/framemanager.h>
+#include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -826,5 +831,106 @@ TEST_F(TableWindowTest, DeleteInEditStateAsksThenStoresTheEmptiedCellsOrPutsThem
     m_messages.Clear();
     Select(detail, 1, 1, 2, 2);
     SendGrid(detail, EVT_VURAVO_KEY_UP, 46, 0);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+namespace {
+
+class TableKindWindowTest : public TableWindowTest {
+protected:
+    // 重新汇总 of the window's filter pane, pressed as the user presses it.
+    static void PressResummarize(CTableView* view)
+    {
+        CTableGuolv* pane = FrameOf(view)->GetFilterPane();
+        ASSERT_NE(pane, nullptr);
+        auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("37427", pane));
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+        press.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(press);
+    }
+    static void Command(CTableView* view, int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        FrameOf(view)->GetEventHandler()->ProcessEvent(command);
+    }
+    std::vector<std::string> StoredColumn(const char* sql)
+    {
+        auto db = platform::Database::Open(std::filesystem::path(folder) / std::filesystem::path(u8"装修工程.vt"),
+                                           platform::OpenMode::ReadOnly);
+        auto query = db.Prepare(sql);
+        std::vector<std::string> values;
+        while (query.Step())
+            values.push_back(query.GetText(0));
+        return values;
+    }
+};
+
+}  // namespace
+
+TEST_F(TableKindWindowTest, TheSummaryAndTheDetailOfAProjectStandSideBySide)
+{
+    StoreRows({{"开关", "2", "", ""}, {"灯具", "1", "", ""}, {"插座", "3", "", ""}});
+    Start();
+    CTableView* summary = OpenTable("工程量汇总表");
+    CTableView* detail = OpenTable("工程量计算明细表");
+    ASSERT_NE(summary, nullptr);
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(summary, detail);
+    EXPECT_EQ(summary->TableKind(), "工程量汇总表");
+    EXPECT_EQ(detail->TableKind(), "工程量计算明细表");
+    EXPECT_TRUE(FrameOf(summary)->GetRowPane());
+    EXPECT_FALSE(FrameOf(detail)->GetRowPane());
+
+    const std::vector<std::string> summaryHeader{"序号", "项目名称", "单位", "工程量"};
+    const std::vector<std::string> detailHeader{"序号", "项目名称", "项目位置", "备注", "单位", "计算式",
+                                                "扣减", "增量", "小计", "倍数", "合计"};
+    std::vector<std::string> names;
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(RowTexts(summary->m_Grid, 0), summaryHeader);
+        std::vector<std::string> shown = Column(summary->m_Grid, 1);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, (std::vector<std::string>{"开关", "插座", "灯具"}));
+        EXPECT_EQ(RowTexts(detail->m_Grid, 0), detailHeader);
+        // One floor and room heading over the three calculation rows.
+        EXPECT_EQ(detail->m_Grid.RowGetCount(), 5);
+        EXPECT_EQ(platform::ToUtf8(detail->m_Grid.CellGetValue(1, 1)), "楼层->房号：1F->卫生间");
+    };
+    check("opened");
+
+    // 重新汇总 in each window, each active in turn.
+    Activate(detail);
+    ASSERT_NO_FATAL_FAILURE(PressResummarize(detail));
+    Activate(summary);
+    ASSERT_NO_FATAL_FAILURE(PressResummarize(summary));
+    check("summarized again");
+
+    // A unit typed in the summary's edit state reaches the rows behind it.
+    Command(summary, 37473);
+    const long lamp = [&] {
+        for (long r = 1; r < summary->m_Grid.RowGetCount(); ++r)
+            if (summary->m_Grid.CellGetValue(r, 1) == wxString::FromUTF8("灯具"))
+                return r;
+        return -1L;
+    }();
+    ASSERT_GT(lamp, 0);
+    summary->m_Grid.CellSetText(lamp, 2, "套");
+    SendGrid(summary, EVT_VURAVO_CELL_END_EDIT, 0, 0, lamp, 2);
+    EXPECT_EQ(StoredColumn("SELECT strDanwei FROM Row ORDER BY iCount"), (std::vector<std::string>{"", "套", ""}));
+
+    // 保存当前顺序 in both: the summary stores its rows in grid order, the
+    // detail has no order to store and leaves every stored one alone.
+    names = Column(summary->m_Grid, 1);
+    Activate(summary);
+    Command(summary, 37433);
+    Activate(detail);
+    Command(detail, 37433);
+    EXPECT_EQ(StoredColumn("SELECT strMing FROM Paixu_Ming"), names);
+    EXPECT_TRUE(StoredColumn("SELECT strMing FROM Paixu_Fenbu").empty());
+    Activate(summary);
+    check("saved");
+    EXPECT_EQ(Column(summary->m_Grid, 1), names);
+    EXPECT_EQ(platform::ToUtf8(summary->m_Grid.CellGetValue(lamp, 2)), "套");
     EXPECT_TRUE(m_messages.Texts().empty());
 }
