@@ -253,16 +253,6 @@ void CTableView::RefreshTableGrid()
     } catch (const std::exception&) {
     }
     ShowFilledRows(result.rows);
-    if (kind == kDetailTable) {
-        // The default sort of the quantity summary follows the detail's style.
-        auto& sortColumns = wxGetApp().AppSettings.m_listPaixu;
-        if (m_iSummaryMode == 3 || m_iSummaryMode == 4)
-            sortColumns = {"楼层", "房号", "项目名称", "项目位置"};
-        else if (m_iSummaryMode == 2)
-            sortColumns = {"项目名称", "楼层", "房号", "项目位置"};
-        else
-            sortColumns.clear();
-    }
     if (kind == kSummaryTable) {
         // Styled and fitted while drawing is off: every row, the header too,
         // is measured once and the grid lays out and paints once.

@@ -934,3 +934,57 @@ TEST_F(TableKindWindowTest, TheSummaryAndTheDetailOfAProjectStandSideBySide)
     EXPECT_EQ(platform::ToUtf8(summary->m_Grid.CellGetValue(lamp, 2)), "套");
     EXPECT_TRUE(m_messages.Texts().empty());
 }
+
+TEST_F(TableKindWindowTest, OpeningTheDetailLeavesTheUsersSortSettingsAlone)
+{
+    StoreRows({{"灯具", "1", "", ""}});
+    Start();
+    const std::vector<std::string> chosen{"单位", "楼层"};
+    settingsdb::StorePaixu(*App().m_dbSet, App().AppSettings, chosen);
+    CTableView* summary = OpenTable("工程量汇总表");
+    CTableView* detail = OpenTable("工程量计算明细表");
+    ASSERT_NE(summary, nullptr);
+    ASSERT_NE(detail, nullptr);
+    // Every style of the detail, each filled.
+    CDialogHuizong& panel = *FrameOf(detail)->GetFilterPane()->GetPanel();
+    for (const int box : {CDialogHuizong::IDC_ROOM_SWITCH, CDialogHuizong::IDC_LOCATION_SWITCH}) {
+        ASSERT_TRUE(testsupport::ClickCheckBox(panel, box, true));
+        ASSERT_NO_FATAL_FAILURE(PressResummarize(detail));
+    }
+    EXPECT_EQ(detail->m_iSummaryMode, 3);
+    EXPECT_EQ(App().AppSettings.m_listPaixu, chosen);
+
+    // The settings window from the summary: its sort page shown and left.
+    std::vector<std::string> shown;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            auto* window = dynamic_cast<CDialogVtSet*>(top);
+            if (!window || !window->IsModal())
+                continue;
+            wxTreeCtrl& tree = *window->Tree();
+            std::function<wxTreeItemId(wxTreeItemId, const char*)> find = [&](wxTreeItemId item, const char* text) {
+                if (tree.GetItemText(item).Strip(wxString::both) == wxString::FromUTF8(text))
+                    return item;
+                wxTreeItemIdValue cookie;
+                for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
+                     child = tree.GetNextChild(item, cookie))
+                    if (const wxTreeItemId found = find(child, text); found.IsOk())
+                        return found;
+                return wxTreeItemId();
+            };
+            tree.SelectItem(find(tree.GetRootItem(), "排序设置"));
+            if (window->m_paixu)
+                shown = window->m_paixu->Entries();
+            tree.SelectItem(find(tree.GetRootItem(), "汇总表明细统计设置"));
+            window->EndModal(wxID_CANCEL);
+        }
+    });
+    Command(summary, 37259);
+    EXPECT_EQ(shown, chosen);
+    auto query = App().m_dbSet->Prepare("SELECT strName FROM Set_Paixu ORDER BY rowid");
+    std::vector<std::string> stored;
+    while (query.Step())
+        stored.push_back(query.GetText(0));
+    EXPECT_EQ(stored, chosen);
+    EXPECT_EQ(App().AppSettings.m_listPaixu, chosen);
+}
