@@ -22,6 +22,11 @@ namespace {
 
 constexpr int kPrintPreviewCommand = 33083;  // 打印预览
 constexpr int kPrintCommand = 33084;         // 打印
+// A column's style before the summary styles it: the grid's own look, the
+// number column centred, the others left, both vertically centred.
+constexpr long kPlainFixedAlign = 5;
+constexpr long kPlainAlign = 4;
+constexpr unsigned kPlainTextColour = 0x000000;
 
 // The columns a reconciliation adds to the quantity summary of its mode, after
 // every column the fill writes; mode 5 has none.
@@ -150,7 +155,14 @@ void CTableView::LayOutColumns(const std::vector<TableColumn>& columns, bool aut
         m_Grid.CellSetText(0, col, columns[i].title);
         m_Grid.CellSetItemData(0, col, columns[i].textColumn ? 1 : 0);
         m_Grid.ColumnSetWidth(col, columns[i].width);
-        m_Grid.ColumnGetObject(col).SetiTextWrap(columns[i].wrap ? 1 : 0);
+        // Every column starts from the plain style: what another mode or
+        // kind styled at this place (a red, right-aligned, locked quantity)
+        // must not stay on the column that stands here now.
+        CDiDaColumn column = m_Grid.ColumnGetObject(col);
+        column.SetiTextWrap(columns[i].wrap ? 1 : 0);
+        column.SetnAlign(col == 0 ? kPlainFixedAlign : kPlainAlign);
+        column.SetcrTextColor(kPlainTextColour);
+        column.SetiReadOnly(0);
     }
 }
 

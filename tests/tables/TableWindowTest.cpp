@@ -988,3 +988,54 @@ TEST_F(TableKindWindowTest, OpeningTheDetailLeavesTheUsersSortSettingsAlone)
     EXPECT_EQ(stored, chosen);
     EXPECT_EQ(App().AppSettings.m_listPaixu, chosen);
 }
+
+TEST_F(TableKindWindowTest, ASummaryColumnTakesNoStyleFromAnEarlierMode)
+{
+    StoreRows({{"灯具", "1", "", ""}, {"开关", "2", "", ""}});
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_iSummaryMode, 1);
+    // 1 → 4 → 5 as the user switches the panel: floors, then rooms as well.
+    CDialogHuizong& panel = *FrameOf(view)->GetFilterPane()->GetPanel();
+    ASSERT_TRUE(testsupport::ClickCheckBox(panel, CDialogHuizong::IDC_FLOOR_SWITCH, true));
+    ASSERT_NO_FATAL_FAILURE(PressResummarize(view));
+    ASSERT_EQ(view->m_iSummaryMode, 4);
+    ASSERT_TRUE(testsupport::ClickCheckBox(panel, CDialogHuizong::IDC_ROOM_SWITCH, true));
+    ASSERT_NO_FATAL_FAILURE(PressResummarize(view));
+    ASSERT_EQ(view->m_iSummaryMode, 5);
+    ASSERT_EQ(RowTexts(view->m_Grid, 0), (std::vector<std::string>{"序号", "楼层", "房号", "项目名称", "单位", "工程量"}));
+
+    wxGrid* grid = view->m_Grid.GetWindow();
+    struct Look {
+        long col;
+        int align;
+        wxColour colour;
+    };
+    // 项目名称 and 单位 stand where 工程量 and 单位 stood in earlier modes;
+    // only 工程量 itself is right-aligned and blue.
+    for (const Look& look : {Look{3, wxALIGN_LEFT, *wxBLACK}, Look{4, wxALIGN_LEFT, *wxBLACK},
+                             Look{5, wxALIGN_RIGHT, wxColour(0, 0, 255)}}) {
+        SCOPED_TRACE(look.col);
+        for (long row = 1; row < grid->GetNumberRows(); ++row) {
+            int horizontal = 0;
+            int vertical = 0;
+            grid->GetCellAlignment(row, look.col, &horizontal, &vertical);
+            EXPECT_EQ(horizontal, look.align);
+            EXPECT_EQ(grid->GetCellTextColour(row, look.col), look.colour);
+            EXPECT_TRUE(grid->IsReadOnly(row, look.col));
+        }
+    }
+    // The edit state unlocks name and unit; the quantity stays locked.
+    Command(view, 37473);
+    for (long row = 1; row < grid->GetNumberRows(); ++row) {
+        EXPECT_FALSE(grid->IsReadOnly(row, 3));
+        EXPECT_FALSE(grid->IsReadOnly(row, 4));
+        EXPECT_TRUE(grid->IsReadOnly(row, 5));
+    }
+    // and a refill in the edit state keeps them open.
+    ASSERT_NO_FATAL_FAILURE(PressResummarize(view));
+    grid->SetGridCursor(1, 3);
+    EXPECT_TRUE(grid->CanEnableCellControl());
+    EXPECT_FALSE(grid->IsReadOnly(1, 4));
+}
