@@ -123,6 +123,23 @@ protected:
 
     static CTableFrame* FrameOf(CTableView* view) { return dynamic_cast<CTableFrame*>(view->GetFrame()); }
 
+    // 表格显示设置 (37259) of a table window; the settings window is modal,
+    // so `use` runs inside its loop, after which it is closed.
+    static void OpenTableSettings(CTableView* view, const std::function<void(CDialogVtSet&)>& use)
+    {
+        wxTheApp->CallAfter([use] {
+            for (wxWindow* top : wxTopLevelWindows) {
+                auto* window = dynamic_cast<CDialogVtSet*>(top);
+                if (!window || !window->IsModal())
+                    continue;
+                use(*window);
+                window->EndModal(wxID_CANCEL);
+            }
+        });
+        wxCommandEvent open(wxEVT_MENU, 37259);
+        FrameOf(view)->GetEventHandler()->ProcessEvent(open);
+    }
+
     void Activate(CTableView* view)
     {
         FrameOf(view)->Activate();
@@ -313,27 +330,18 @@ TEST_F(TableWindowTest, TableSettingsOpenTheSettingsWindowOnItsTablePages)
     Start();
     CTableView* view = OpenTable("工程量汇总表");
     ASSERT_NE(view, nullptr);
-    // The window is modal: it is read and closed from inside its own loop.
     std::vector<std::string> pages;
-    wxTheApp->CallAfter([&] {
-        for (wxWindow* top : wxTopLevelWindows) {
-            auto* window = dynamic_cast<CDialogVtSet*>(top);
-            if (!window || !window->IsModal())
-                continue;
-            wxTreeCtrl& tree = *window->Tree();
-            std::function<void(wxTreeItemId)> walk = [&](wxTreeItemId item) {
-                pages.push_back(platform::ToUtf8(tree.GetItemText(item)));
-                wxTreeItemIdValue cookie;
-                for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
-                     child = tree.GetNextChild(item, cookie))
-                    walk(child);
-            };
-            walk(tree.GetRootItem());
-            window->EndModal(wxID_CANCEL);
-        }
+    OpenTableSettings(view, [&](CDialogVtSet& window) {
+        wxTreeCtrl& tree = *window.Tree();
+        std::function<void(wxTreeItemId)> walk = [&](wxTreeItemId item) {
+            pages.push_back(platform::ToUtf8(tree.GetItemText(item)));
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
+                 child = tree.GetNextChild(item, cookie))
+                walk(child);
+        };
+        walk(tree.GetRootItem());
     });
-    wxCommandEvent open(wxEVT_MENU, 37259);
-    FrameOf(view)->GetEventHandler()->ProcessEvent(open);
     EXPECT_EQ(pages, (std::vector<std::string>{"设置项", "汇总表、统计表、明细表", "排序设置", "汇总表明细统计设置"}));
 }
 
@@ -956,30 +964,23 @@ TEST_F(TableKindWindowTest, OpeningTheDetailLeavesTheUsersSortSettingsAlone)
 
     // The settings window from the summary: its sort page shown and left.
     std::vector<std::string> shown;
-    wxTheApp->CallAfter([&] {
-        for (wxWindow* top : wxTopLevelWindows) {
-            auto* window = dynamic_cast<CDialogVtSet*>(top);
-            if (!window || !window->IsModal())
-                continue;
-            wxTreeCtrl& tree = *window->Tree();
-            std::function<wxTreeItemId(wxTreeItemId, const char*)> find = [&](wxTreeItemId item, const char* text) {
-                if (tree.GetItemText(item).Strip(wxString::both) == wxString::FromUTF8(text))
-                    return item;
-                wxTreeItemIdValue cookie;
-                for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
-                     child = tree.GetNextChild(item, cookie))
-                    if (const wxTreeItemId found = find(child, text); found.IsOk())
-                        return found;
-                return wxTreeItemId();
-            };
-            tree.SelectItem(find(tree.GetRootItem(), "排序设置"));
-            if (window->m_paixu)
-                shown = window->m_paixu->Entries();
-            tree.SelectItem(find(tree.GetRootItem(), "汇总表明细统计设置"));
-            window->EndModal(wxID_CANCEL);
-        }
+    OpenTableSettings(summary, [&](CDialogVtSet& window) {
+        wxTreeCtrl& tree = *window.Tree();
+        std::function<wxTreeItemId(wxTreeItemId, const char*)> find = [&](wxTreeItemId item, const char* text) {
+            if (tree.GetItemText(item).Strip(wxString::both) == wxString::FromUTF8(text))
+                return item;
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
+                 child = tree.GetNextChild(item, cookie))
+                if (const wxTreeItemId found = find(child, text); found.IsOk())
+                    return found;
+            return wxTreeItemId();
+        };
+        tree.SelectItem(find(tree.GetRootItem(), "排序设置"));
+        if (window.m_paixu)
+            shown = window.m_paixu->Entries();
+        tree.SelectItem(find(tree.GetRootItem(), "汇总表明细统计设置"));
     });
-    Command(summary, 37259);
     EXPECT_EQ(shown, chosen);
     auto query = App().m_dbSet->Prepare("SELECT strName FROM Set_Paixu ORDER BY rowid");
     std::vector<std::string> stored;
