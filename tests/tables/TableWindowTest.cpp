@@ -1011,19 +1011,19 @@ TEST_F(TableKindWindowTest, ASummaryColumnTakesNoStyleFromAnEarlierMode)
     struct Look {
         long col;
         int align;
-        wxColour colour;
+        const char* colour;
     };
     // 项目名称 and 单位 stand where 工程量 and 单位 stood in earlier modes;
     // only 工程量 itself is right-aligned and blue.
-    for (const Look& look : {Look{3, wxALIGN_LEFT, *wxBLACK}, Look{4, wxALIGN_LEFT, *wxBLACK},
-                             Look{5, wxALIGN_RIGHT, wxColour(0, 0, 255)}}) {
+    for (const Look& look : {Look{3, wxALIGN_LEFT, "#000000"}, Look{4, wxALIGN_LEFT, "#000000"},
+                             Look{5, wxALIGN_RIGHT, "#0000FF"}}) {
         SCOPED_TRACE(look.col);
         for (long row = 1; row < grid->GetNumberRows(); ++row) {
             int horizontal = 0;
             int vertical = 0;
             grid->GetCellAlignment(row, look.col, &horizontal, &vertical);
             EXPECT_EQ(horizontal, look.align);
-            EXPECT_EQ(grid->GetCellTextColour(row, look.col), look.colour);
+            EXPECT_EQ(grid->GetCellTextColour(row, look.col).GetAsString(wxC2S_HTML_SYNTAX), look.colour);
             EXPECT_TRUE(grid->IsReadOnly(row, look.col));
         }
     }
