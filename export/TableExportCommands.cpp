@@ -54,7 +54,7 @@ TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts)
     const Project* project = rows ? rows->pProject : nullptr;
     if (project)
         table.variables = project->m_mapVariables;
-    const std::string kind = rows ? rows->strName : std::string();
+    const std::string& kind = view.TableKind();
     // Only the summary kinds keep an entry behind a row; the other kinds
     // keep a calculation row there, which is no entry.
     if (parts == TableSnapshotParts::Entries && (kind == kSummaryTable || kind == kBillSummaryTable)) {
@@ -103,8 +103,7 @@ void CTableView::OnExportToExcel()
     CTableFrame* frame = GetTableFrame();
     if (!frame || IsJinduRunning())
         return;
-    const TableClass* rows = GetTable();
-    const std::string kind = rows ? rows->strName : std::string();
+    const std::string& kind = TableKind();
     const bool summary = kind == kSummaryTable || kind == kBillSummaryTable;
     int option = 0;
     if ((summary && m_iLastFillMode >= 2 && m_iLastFillMode <= 6) || kind == kDetailTable) {

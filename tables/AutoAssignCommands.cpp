@@ -60,7 +60,7 @@ void CTableView::OnAutoApplyNorms()
         return;
     }
     const TableClass* table = GetTable();
-    if (!table || (table->strName != kSummaryTable && table->strName != kBillSummaryTable))
+    if (!table || (TableKind() != kSummaryTable && TableKind() != kBillSummaryTable))
         return;
     std::vector<ZIDONG_QD_DE> rules;
     try {
@@ -88,7 +88,7 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules)
     const Project* project = table ? table->pProject : nullptr;
     if (!project)
         return 0;
-    const bool billSummary = table->strName == kBillSummaryTable;
+    const bool billSummary = TableKind() == kBillSummaryTable;
     const long normColumn = LastColumnHeaded(m_Grid, "增量");
     const long billColumn = LastColumnHeaded(m_Grid, "扣减");
     const long quantityColumn = LastColumnHeaded(m_Grid, "工程量");

@@ -278,7 +278,7 @@ void CTableRow::OnGridLClickUp(CVuRaVOEvent& event)
     CTableView* view = View();
     const TableClass* table = view ? view->GetTable() : nullptr;
     if (!table || event.nRow < 1 || event.nRow >= m_Grid.RowGetCount() ||
-        (table->strName != kSummaryTable && table->strName != kBillSummaryTable))
+        (view->TableKind() != kSummaryTable && view->TableKind() != kBillSummaryTable))
         return;
     if (const RowData* row = m_Grid.CellGetItemPtr<RowData>(event.nRow, 1))
         SelectSummaryRowOf(*row);
@@ -333,7 +333,7 @@ void CTableRow::OnDetailRowClick(long row, long column)
     CTableView* view = View();
     const TableClass* table = view ? view->GetTable() : nullptr;
     if (row < 0 || column < 0 || row >= m_Grid.RowGetCount() || !table ||
-        (table->strName != kSummaryTable && table->strName != kBillSummaryTable))
+        (view->TableKind() != kSummaryTable && view->TableKind() != kBillSummaryTable))
         return;
     if (row == 0) {
         if (column < 1)

@@ -106,8 +106,7 @@ CTableView* CDialogHuizong::View() const
 bool CDialogHuizong::DetailKind() const
 {
     const CTableView* view = View();
-    const TableClass* table = view ? view->GetTable() : nullptr;
-    return table && table->strName == kDetailTable;
+    return view && view->TableKind() == kDetailTable;
 }
 
 std::string CDialogHuizong::PatternOf(const wxTextCtrl* box) const

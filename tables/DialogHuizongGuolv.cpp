@@ -311,7 +311,7 @@ void CDialogHuizongGuolv::OnApplySummaryFilter()
     }
     CDialogHuizong& panel = *pane->GetPanel();
     panel.FloorList().RowSetCount(1);
-    panel.RunSwitchesForKind(table->strName);
+    panel.RunSwitchesForKind(view->TableKind());
     pane->OnResetFilter();
     EndModal(wxID_OK);
 }
@@ -356,6 +356,6 @@ void CTableView::OnSummarizeAll()
         for (const auto& child : row->listChild)
             take(*child);
     }
-    pane->GetPanel()->RunSwitchesForKind(table->strName);
+    pane->GetPanel()->RunSwitchesForKind(TableKind());
     pane->OnResetFilter();
 }

@@ -87,9 +87,9 @@ void CTableView::OnExportPricingFormat()
     const TableClass* table = GetTable();
     if (!table || !m_pGridDialog || IsJinduRunning())
         return;
-    const bool billSummary = table->strName == kBillSummaryTable;
+    const bool billSummary = TableKind() == kBillSummaryTable;
     // Only the summaries hold an entry behind each row.
-    if (!billSummary && table->strName != kSummaryTable)
+    if (!billSummary && TableKind() != kSummaryTable)
         return;
     const long quantityColumn = FindViewColumnByHeader(wxString::FromUTF8("工程量"));
     std::vector<PricingEntry> entries;

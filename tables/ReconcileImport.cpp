@@ -241,7 +241,7 @@ void CTableView::OnImportReviewedProject()
 {
     TableClass* table = GetTable();
     wxWindow* parent = GetFrame();
-    if (!table || table->strName != kSummaryTable || !table->pProject) {
+    if (!table || TableKind() != kSummaryTable || !table->pProject) {
         platform::Inform(wxString::FromUTF8("只支持汇总表里面执行此功能！"), parent);
         return;
     }
@@ -312,7 +312,7 @@ void CTableView::OnImportExcelForReconcile()
 {
     TableClass* table = GetTable();
     wxWindow* parent = GetFrame();
-    if (!table || table->strName != kSummaryTable) {
+    if (!table || TableKind() != kSummaryTable) {
         platform::Inform(wxString::FromUTF8("只支持汇总表里面执行此功能！"), parent);
         return;
     }

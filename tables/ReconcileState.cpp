@@ -110,7 +110,7 @@ void CTableView::ShowReconcileLinks()
 {
     TableClass* table = GetTable();
     const int mode = m_iReconcileSummaryMode;
-    if (!table || table->strName != kSummaryTable || mode < 1 || mode > 4 || m_iSummaryMode != mode)
+    if (!table || TableKind() != kSummaryTable || mode < 1 || mode > 4 || m_iSummaryMode != mode)
         return;
     const long nameCol = FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
     if (nameCol < 0)

@@ -212,7 +212,7 @@ void CTableView::OnShowUnmatched()
 {
     wxWindow* parent = GetFrame();
     const TableClass* table = GetTable();
-    if (!table || table->strName != kSummaryTable) {
+    if (!table || TableKind() != kSummaryTable) {
         platform::Inform(wxString::FromUTF8("只支持汇总表里面执行此功能！"), parent);
         return;
     }

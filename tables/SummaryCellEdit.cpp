@@ -57,7 +57,7 @@ void CTableView::ApplySummaryCellEdit(long row, long col, int /*editType*/)
 void CTableView::ApplyPickerSettingsText(long row, long col, const wxString& text)
 {
     const TableClass* table = GetTable();
-    if (!table || table->strName != kBillSummaryTable || row < 1 || col < 0 || row >= m_Grid.RowGetCount() ||
+    if (!table || TableKind() != kBillSummaryTable || row < 1 || col < 0 || row >= m_Grid.RowGetCount() ||
         col >= m_Grid.ColumnGetCount())
         return;
     m_Grid.CellSetValue(row, col, text);
@@ -71,8 +71,8 @@ bool CTableView::ApplyCellEdit(long line, long col)
     if (line < 1 || col < 0 || line >= m_Grid.RowGetCount() || col >= m_Grid.ColumnGetCount() || !table ||
         !table->pProject)
         return true;
-    const bool bill = table->strName == kBillSummaryTable;
-    if (!bill && table->strName != kSummaryTable)
+    const bool bill = TableKind() == kBillSummaryTable;
+    if (!bill && TableKind() != kSummaryTable)
         return true;
     const int mode = m_iSummaryMode;
     auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);

@@ -28,7 +28,7 @@ void CTableView::ListClickedSummaryRow(long line)
     const TableClass* table = GetTable();
     CTableRow* pane = frame ? frame->GetRowPane() : nullptr;
     if (!pane || !table || !table->pProject || line < 1 || line >= m_Grid.RowGetCount() ||
-        (table->strName != kSummaryTable && table->strName != kBillSummaryTable))
+        (TableKind() != kSummaryTable && TableKind() != kBillSummaryTable))
         return;
     pane->m_Grid.GridSetAllowDraw(0);
     pane->ClearRows();
@@ -41,7 +41,7 @@ void CTableView::ListClickedSummaryRow(long line)
     pane->ListRows(entry, entry ? entry->listRow : std::vector<RowData*>());
 
     CShenRow* review = frame->GetReviewRowPane();
-    if (review && table->strName == kSummaryTable && m_iReconcileMode == 1) {
+    if (review && TableKind() == kSummaryTable && m_iReconcileMode == 1) {
         review->ClearRows();
         review->SetupReviewRowColumns(*table->pProject);
         const long linkColumn = platform::FindVuRaVOColumn(m_Grid, wxString::FromUTF8("(送审)名称"), 0);

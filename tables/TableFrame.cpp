@@ -44,9 +44,9 @@ wxAuiPaneInfo DockedPane(const char* name, const char* caption)
 
 }  // namespace
 
-CTableFrame::CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent)
+CTableFrame::CTableFrame(wxDocument* doc, CTableView* view, wxMDIParentFrame* parent)
     : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, doc->GetUserReadableName()),
-      m_strTableKind(wxGetApp().m_strTableName),
+      m_strTableKind(view->TableKind()),
       m_iRefreshSeen(wxGetApp().m_iTableRefreshRequests)
 {
     // The menu bar of this window kind shows while it is the active child.

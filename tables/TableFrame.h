@@ -23,7 +23,8 @@ public:
     static constexpr int kLastTableButton = 20;
     static constexpr int kEditStateButton = 20;
 
-    CTableFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent);
+    // The frame's panes follow the view's table kind.
+    CTableFrame(wxDocument* doc, CTableView* view, wxMDIParentFrame* parent);
     ~CTableFrame() override;
 
     wxAuiManager& GetAuiManager() { return m_aui; }

@@ -137,7 +137,7 @@ void CTableView::OnGridKeyUp(CVuRaVOEvent& event)
     // Only a summary row carries an entry whose texts a Delete can restore.
     const TableClass* table = GetTable();
     if (event.nChar == kDeleteKey && m_iEditable == 1 && table &&
-        (table->strName == kSummaryTable || table->strName == kBillSummaryTable))
+        (TableKind() == kSummaryTable || TableKind() == kBillSummaryTable))
         DeleteSelectedCells();
 }
 
@@ -147,7 +147,7 @@ void CTableView::OnGridLClickUp(CVuRaVOEvent& event)
     if (event.nRow < 0 || event.nCol < 0)
         return;
     const TableClass* table = GetTable();
-    const bool summary = table && (table->strName == kSummaryTable || table->strName == kBillSummaryTable);
+    const bool summary = table && (TableKind() == kSummaryTable || TableKind() == kBillSummaryTable);
     CTableFrame* frame = GetTableFrame();
     CTableRow* pane = frame ? frame->GetRowPane() : nullptr;
     if (summary && event.nRow >= 1 && event.nRow < m_Grid.RowGetCount()) {
@@ -167,7 +167,7 @@ void CTableView::OnGridLClickUp(CVuRaVOEvent& event)
         pane->m_Grid.GridSetAllowDraw(1);
         pane->m_Grid.RowSetHeight(0, m_Grid.RowGetHeight(0));
     }
-    if (m_iColumnResized == 1 && table && table->strName != kDetailTable)
+    if (m_iColumnResized == 1 && table && TableKind() != kDetailTable)
         StoreSummaryColumnWidths();
     ShowSelectedSum();
     m_iColumnResized = 0;
@@ -204,7 +204,7 @@ void CTableView::CopyTableCells()
 void CTableView::ClearSelectedRowMarks()
 {
     const TableClass* table = GetTable();
-    if (!table || (table->strName != kSummaryTable && table->strName != kBillSummaryTable))
+    if (!table || (TableKind() != kSummaryTable && TableKind() != kBillSummaryTable))
         return;
     const TableGridRange range(m_Grid);
     if (range.Empty())
@@ -258,7 +258,7 @@ void CTableView::OnGridDblClick(CVuRaVOEvent& event)
     event.Skip();
     const long line = event.nRow;
     const TableClass* table = GetTable();
-    if (line < 0 || event.nCol < 0 || line >= m_Grid.RowGetCount() || !table || table->strName != kSummaryTable)
+    if (line < 0 || event.nCol < 0 || line >= m_Grid.RowGetCount() || !table || TableKind() != kSummaryTable)
         return;
     if (line == 0) {
         if (event.nCol == 0)
@@ -305,11 +305,11 @@ void CTableView::ShowSelectedSum()
 void CTableView::DeleteSelectedCells()
 {
     const TableClass* table = GetTable();
-    if (!table || (table->strName != kSummaryTable && table->strName != kBillSummaryTable))
+    if (!table || (TableKind() != kSummaryTable && TableKind() != kBillSummaryTable))
         return;
     const bool yes = platform::AskYesNo(wxString::FromUTF8("是否删除选中单元格内容？"), GetFrame());
     const TableGridRange range(m_Grid);
-    if (range.Empty() || (yes && range.firstRow < 1) || (!yes && table->strName != kSummaryTable))
+    if (range.Empty() || (yes && range.firstRow < 1) || (!yes && TableKind() != kSummaryTable))
         return;
     bool failed = false;
     try {
@@ -333,7 +333,7 @@ void CTableView::DeleteSelectedCells()
                     // One message for the whole Delete: after a failed store
                     // the cells that follow show what is stored.
                     failed = true;
-                    if (table->strName == kSummaryTable)
+                    if (TableKind() == kSummaryTable)
                         RewriteSummaryRowTexts(line, col);
                 }
             }

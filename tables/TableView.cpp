@@ -23,6 +23,11 @@ namespace {
 
 constexpr int kPrintPreviewCommand = 33083;  // 打印预览
 constexpr int kPrintCommand = 33084;         // 打印
+// A column's style before the summary styles it: the grid's own look, the
+// number column centred, the others left, both vertically centred.
+constexpr long kPlainFixedAlign = 5;
+constexpr long kPlainAlign = 4;
+constexpr unsigned kPlainTextColour = 0x000000;
 
 // The columns a reconciliation adds to the quantity summary of its mode, after
 // every column the fill writes; mode 5 has none.
@@ -69,6 +74,8 @@ bool CTableView::OnCreate(wxDocument* doc, long flags)
     CMainFrame* mainFrame = wxGetApp().GetMainFrame();
     if (!mainFrame)
         return false;
+    // The opener names the kind of the window it is about to create.
+    m_strTableKind = wxGetApp().m_strTableName;
     auto* frame = new CTableFrame(doc, this, mainFrame);
     wxWindow* canvas = frame->GetCanvas();
     m_Grid.Create(wxRect(wxPoint(0, 0), canvas->GetClientSize()), canvas, IDC_TABLE_GRID);
@@ -167,7 +174,14 @@ void CTableView::LayOutColumns(const std::vector<TableColumn>& columns, bool aut
         m_Grid.CellSetText(0, col, columns[i].title);
         m_Grid.CellSetItemData(0, col, columns[i].textColumn ? 1 : 0);
         m_Grid.ColumnSetWidth(col, columns[i].width);
-        m_Grid.ColumnGetObject(col).SetiTextWrap(columns[i].wrap ? 1 : 0);
+        // Every column starts from the plain style: what another mode or
+        // kind styled at this place (a red, right-aligned, locked quantity)
+        // must not stay on the column that stands here now.
+        CDiDaColumn column = m_Grid.ColumnGetObject(col);
+        column.SetiTextWrap(columns[i].wrap ? 1 : 0);
+        column.SetnAlign(col == 0 ? kPlainFixedAlign : kPlainAlign);
+        column.SetcrTextColor(kPlainTextColour);
+        column.SetiReadOnly(0);
     }
 }
 
@@ -204,7 +218,7 @@ void CTableView::RefreshTableGrid()
     if (!table || !table->pProject || !m_Grid.GetWindow())
         return;
     Project& project = *table->pProject;
-    const std::string kind = table->strName;
+    const std::string kind = TableKind();
     const SettingsBlock& settings = wxGetApp().AppSettings;
 
     // A tree of another summary mode's rows no longer fits.
@@ -273,16 +287,6 @@ void CTableView::RefreshTableGrid()
     } catch (const std::exception&) {
     }
     ShowFilledRows(result.rows);
-    if (kind == kDetailTable) {
-        // The default sort of the quantity summary follows the detail's style.
-        auto& sortColumns = wxGetApp().AppSettings.m_listPaixu;
-        if (m_iSummaryMode == 3 || m_iSummaryMode == 4)
-            sortColumns = {"楼层", "房号", "项目名称", "项目位置"};
-        else if (m_iSummaryMode == 2)
-            sortColumns = {"项目名称", "楼层", "房号", "项目位置"};
-        else
-            sortColumns.clear();
-    }
     if (kind == kSummaryTable) {
         ReportUnevaluatedRows(result.unevaluatedRows);
         if (m_bSummarizeSubmitted)
@@ -309,8 +313,7 @@ void CTableView::SetupSummaryColumns()
 
 void CTableView::ApplySummaryColumnStyles()
 {
-    const TableClass* table = GetTable();
-    if (table && table->strName == kSummaryTable) {
+    if (TableKind() == kSummaryTable) {
         for (long col = 0; col < m_Grid.ColumnGetCount(); ++col) {
             const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, col));
             CDiDaColumn column = m_Grid.ColumnGetObject(col);

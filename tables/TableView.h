@@ -40,8 +40,12 @@ public:
     void OnDraw(wxDC*) override {}
 
     CTableFrame* GetTableFrame() const;
-    // The document's row table (its name is the table kind), or null.
+    // The document's row table, or null. A project's table windows of
+    // several kinds share it.
     TableClass* GetTable() const;
+    // This window's table kind (kSummaryTable, kDetailTable, ...), fixed
+    // when the window is created; the row table it shows says nothing of it.
+    const std::string& TableKind() const { return m_strTableKind; }
 
     // Every drawing name, floor, room, system and item name of the rows
     // added to the key sets ticked; values known keep their tick.
@@ -375,6 +379,7 @@ public:
     platform::Database& ReconcileDatabase();
 
 private:
+    std::string m_strTableKind;
     // Owns m_pReviewedProject when this view read it.
     std::unique_ptr<Project> m_pReviewedProjectCopy;
     // The copy becomes the submitted project; the panes let go of the old one.

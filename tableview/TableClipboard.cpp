@@ -47,7 +47,7 @@ void CTableView::CutTableRows()
     platform::ClearClipboard();
     m_bCutPending = 1;
     const TableClass* table = GetTable();
-    if (!table || (table->strName != kSummaryTable && table->strName != kBillSummaryTable))
+    if (!table || (TableKind() != kSummaryTable && TableKind() != kBillSummaryTable))
         return;
     const PasteAnchor selection(m_Grid);
     if (selection.row < 1)
@@ -65,7 +65,7 @@ void CTableView::CutTableRows()
 void CTableView::PasteTableRows()
 {
     const TableClass* table = GetTable();
-    if (!table || table->strName != kSummaryTable)
+    if (!table || TableKind() != kSummaryTable)
         return;
     const PasteAnchor selection(m_Grid);
     if (selection.row < 0)

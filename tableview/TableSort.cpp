@@ -70,7 +70,7 @@ void CTableView::SortByDefaultOrder()
 void CTableView::SortSummaryRows(const std::vector<std::string>& keys)
 {
     const TableClass* table = GetTable();
-    if (!table || table->strName != kSummaryTable || m_Grid.RowGetCount() < 3)
+    if (!table || TableKind() != kSummaryTable || m_Grid.RowGetCount() < 3)
         return;
     // A later column of the same title stands for it, as the grid shows it.
     std::array<long, kSortColumns.size()> columnOf;
@@ -130,9 +130,9 @@ void CTableView::OnRestoreDefaultOrder()
     if (!table)
         return;
     PaixuKind kind;
-    if (table->strName == kSummaryTable)
+    if (TableKind() == kSummaryTable)
         kind = PaixuKind::Quantity;
-    else if (table->strName == kBillSummaryTable)
+    else if (TableKind() == kBillSummaryTable)
         kind = PaixuKind::Bill;
     else
         return;

@@ -217,32 +217,32 @@ wxMDIChildFrame* OpenTableWindow(CMainFrame*, TableClass* table, const std::stri
     if (!table)
         return nullptr;
     CVeltranoApp& app = wxGetApp();
-    table->strName = tableName;
-    app.m_strTableName = tableName;
     wxDocTemplate* docTemplate = FindDocTemplate(kHuizongDocName);
     if (!docTemplate)
         return nullptr;
     const bool summary = tableName == kSummaryTable;
 
-    // One table window per row table. Only a request for the summary brings
-    // it forward (and has it refresh when it becomes active).
+    // One table window per row table and kind: a project's summary and its
+    // calculation detail stand side by side, each brought forward by its
+    // own request. The summary also refreshes when it becomes active.
     for (CVeltranoDoc* document : DocumentsOf(docTemplate)) {
         if (document->m_pTable != table)
             continue;
-        wxMDIChildFrame* frame = nullptr;
         for (wxView* view : document->GetViewsVector()) {
-            if (!dynamic_cast<CTableView*>(view))
+            auto* tableView = dynamic_cast<CTableView*>(view);
+            if (!tableView || tableView->TableKind() != tableName)
                 continue;
-            frame = FrameOf(view);
-            if (summary) {
+            wxMDIChildFrame* frame = FrameOf(view);
+            if (summary)
                 app.RequestTableRefresh();
-                if (frame)
-                    frame->Activate();
-            }
+            if (frame)
+                frame->Activate();
+            return frame;
         }
-        return frame;
     }
 
+    // The new window's view and frame take their kind from here.
+    app.m_strTableName = tableName;
     CVeltranoDoc* document = NewDocument(docTemplate);
     if (!document)
         return nullptr;

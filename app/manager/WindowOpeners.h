@@ -32,8 +32,9 @@ inline constexpr const char* kUpdateMarkerFile = "shengji.ini";
 wxMDIChildFrame* OpenManagerWindow(CMainFrame* mainFrame);
 
 // Opens the table window of a project's row table, named by tableName (one
-// of the four table kinds, UTF-8). An open window of the same row table is
-// reused: it is brought forward only for "工程量汇总表". Returns the frame
+// of the four table kinds, UTF-8). Each kind has its own window: an open
+// window of the same row table and kind is brought forward (for
+// "工程量汇总表" with a refresh on its activation). Returns the frame
 // shown or reused, or null.
 wxMDIChildFrame* OpenTableWindow(CMainFrame* mainFrame, TableClass* table, const std::string& tableName);
 

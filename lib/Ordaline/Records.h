@@ -171,7 +171,6 @@ public:
 
     std::vector<std::unique_ptr<RowData>> listRow;
     Project* pProject = nullptr;  // owner, not owned
-    std::string strName;
     int iRowCount = 0;            // highest row id given so far; a new row takes iRowCount + 1
 
     // The main row with that id, or null. Found through an index of row

@@ -2,17 +2,22 @@
 #include "app/manager/ManagerFixture.h"
 #include "support/GridClipboard.h"
 #include "app/frame/MainToolBar.h"
+#include "app/settings/SettingsPageStore.h"
 #include "settings/DialogVtSet.h"
+#include "settings/SettingsPages.h"
+#include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
 #include <wx/aui/framemanager.h>
+#include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -117,6 +122,23 @@ protected:
     }
 
     static CTableFrame* FrameOf(CTableView* view) { return dynamic_cast<CTableFrame*>(view->GetFrame()); }
+
+    // 表格显示设置 (37259) of a table window; the settings window is modal,
+    // so `use` runs inside its loop, after which it is closed.
+    static void OpenTableSettings(CTableView* view, const std::function<void(CDialogVtSet&)>& use)
+    {
+        wxTheApp->CallAfter([use] {
+            for (wxWindow* top : wxTopLevelWindows) {
+                auto* window = dynamic_cast<CDialogVtSet*>(top);
+                if (!window || !window->IsModal())
+                    continue;
+                use(*window);
+                window->EndModal(wxID_CANCEL);
+            }
+        });
+        wxCommandEvent open(wxEVT_MENU, 37259);
+        FrameOf(view)->GetEventHandler()->ProcessEvent(open);
+    }
 
     void Activate(CTableView* view)
     {
@@ -308,27 +330,18 @@ TEST_F(TableWindowTest, TableSettingsOpenTheSettingsWindowOnItsTablePages)
     Start();
     CTableView* view = OpenTable("工程量汇总表");
     ASSERT_NE(view, nullptr);
-    // The window is modal: it is read and closed from inside its own loop.
     std::vector<std::string> pages;
-    wxTheApp->CallAfter([&] {
-        for (wxWindow* top : wxTopLevelWindows) {
-            auto* window = dynamic_cast<CDialogVtSet*>(top);
-            if (!window || !window->IsModal())
-                continue;
-            wxTreeCtrl& tree = *window->Tree();
-            std::function<void(wxTreeItemId)> walk = [&](wxTreeItemId item) {
-                pages.push_back(platform::ToUtf8(tree.GetItemText(item)));
-                wxTreeItemIdValue cookie;
-                for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
-                     child = tree.GetNextChild(item, cookie))
-                    walk(child);
-            };
-            walk(tree.GetRootItem());
-            window->EndModal(wxID_CANCEL);
-        }
+    OpenTableSettings(view, [&](CDialogVtSet& window) {
+        wxTreeCtrl& tree = *window.Tree();
+        std::function<void(wxTreeItemId)> walk = [&](wxTreeItemId item) {
+            pages.push_back(platform::ToUtf8(tree.GetItemText(item)));
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
+                 child = tree.GetNextChild(item, cookie))
+                walk(child);
+        };
+        walk(tree.GetRootItem());
     });
-    wxCommandEvent open(wxEVT_MENU, 37259);
-    FrameOf(view)->GetEventHandler()->ProcessEvent(open);
     EXPECT_EQ(pages, (std::vector<std::string>{"设置项", "汇总表、统计表、明细表", "排序设置", "汇总表明细统计设置"}));
 }
 
@@ -827,4 +840,203 @@ TEST_F(TableWindowTest, DeleteInEditStateAsksThenStoresTheEmptiedCellsOrPutsThem
     Select(detail, 1, 1, 2, 2);
     SendGrid(detail, EVT_VURAVO_KEY_UP, 46, 0);
     EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+namespace {
+
+class TableKindWindowTest : public TableWindowTest {
+protected:
+    // 重新汇总 of the window's filter pane, pressed as the user presses it.
+    static void PressResummarize(CTableView* view)
+    {
+        CTableGuolv* pane = FrameOf(view)->GetFilterPane();
+        ASSERT_NE(pane, nullptr);
+        auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("37427", pane));
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+        press.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(press);
+    }
+    static void Command(CTableView* view, int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        FrameOf(view)->GetEventHandler()->ProcessEvent(command);
+    }
+    std::vector<std::string> StoredColumn(const char* sql)
+    {
+        auto db = platform::Database::Open(std::filesystem::path(folder) / std::filesystem::path(u8"装修工程.vt"),
+                                           platform::OpenMode::ReadOnly);
+        auto query = db.Prepare(sql);
+        std::vector<std::string> values;
+        while (query.Step())
+            values.push_back(query.GetText(0));
+        return values;
+    }
+};
+
+}  // namespace
+
+TEST_F(TableKindWindowTest, TheSummaryAndTheDetailOfAProjectStandSideBySide)
+{
+    StoreRows({{"开关", "2", "", ""}, {"灯具", "1", "", ""}, {"插座", "3", "", ""}});
+    Start();
+    CTableView* summary = OpenTable("工程量汇总表");
+    CTableView* detail = OpenTable("工程量计算明细表");
+    ASSERT_NE(summary, nullptr);
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(summary, detail);
+    EXPECT_EQ(summary->TableKind(), "工程量汇总表");
+    EXPECT_EQ(detail->TableKind(), "工程量计算明细表");
+    EXPECT_TRUE(FrameOf(summary)->GetRowPane());
+    EXPECT_FALSE(FrameOf(detail)->GetRowPane());
+
+    const std::vector<std::string> summaryHeader{"序号", "项目名称", "单位", "工程量"};
+    const std::vector<std::string> detailHeader{"序号", "项目名称", "项目位置", "备注", "单位", "计算式",
+                                                "扣减", "增量", "小计", "倍数", "合计"};
+    std::vector<std::string> names;
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(RowTexts(summary->m_Grid, 0), summaryHeader);
+        std::vector<std::string> shown = Column(summary->m_Grid, 1);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, (std::vector<std::string>{"开关", "插座", "灯具"}));
+        EXPECT_EQ(RowTexts(detail->m_Grid, 0), detailHeader);
+        // One floor and room heading over the three calculation rows.
+        EXPECT_EQ(detail->m_Grid.RowGetCount(), 5);
+        EXPECT_EQ(platform::ToUtf8(detail->m_Grid.CellGetValue(1, 1)), "楼层->房号：1F->卫生间");
+    };
+    check("opened");
+
+    // 重新汇总 in each window, each active in turn.
+    Activate(detail);
+    ASSERT_NO_FATAL_FAILURE(PressResummarize(detail));
+    Activate(summary);
+    ASSERT_NO_FATAL_FAILURE(PressResummarize(summary));
+    check("summarized again");
+
+    // A unit typed in the summary's edit state reaches the rows behind it.
+    Command(summary, 37473);
+    const long lamp = [&] {
+        for (long r = 1; r < summary->m_Grid.RowGetCount(); ++r)
+            if (summary->m_Grid.CellGetValue(r, 1) == wxString::FromUTF8("灯具"))
+                return r;
+        return -1L;
+    }();
+    ASSERT_GT(lamp, 0);
+    summary->m_Grid.CellSetText(lamp, 2, "套");
+    SendGrid(summary, EVT_VURAVO_CELL_END_EDIT, 0, 0, lamp, 2);
+    EXPECT_EQ(StoredColumn("SELECT strDanwei FROM Row ORDER BY iCount"), (std::vector<std::string>{"", "套", ""}));
+
+    // 保存当前顺序 in both: the summary stores its rows in grid order, the
+    // detail has no order to store and leaves every stored one alone.
+    names = Column(summary->m_Grid, 1);
+    Activate(summary);
+    Command(summary, 37433);
+    Activate(detail);
+    Command(detail, 37433);
+    EXPECT_EQ(StoredColumn("SELECT strMing FROM Paixu_Ming"), names);
+    EXPECT_TRUE(StoredColumn("SELECT strMing FROM Paixu_Fenbu").empty());
+    Activate(summary);
+    check("saved");
+    EXPECT_EQ(Column(summary->m_Grid, 1), names);
+    EXPECT_EQ(platform::ToUtf8(summary->m_Grid.CellGetValue(lamp, 2)), "套");
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(TableKindWindowTest, OpeningTheDetailLeavesTheUsersSortSettingsAlone)
+{
+    StoreRows({{"灯具", "1", "", ""}});
+    Start();
+    const std::vector<std::string> chosen{"单位", "楼层"};
+    settingsdb::StorePaixu(*App().m_dbSet, App().AppSettings, chosen);
+    CTableView* summary = OpenTable("工程量汇总表");
+    CTableView* detail = OpenTable("工程量计算明细表");
+    ASSERT_NE(summary, nullptr);
+    ASSERT_NE(detail, nullptr);
+    // Every style of the detail, each filled.
+    CDialogHuizong& panel = *FrameOf(detail)->GetFilterPane()->GetPanel();
+    for (const int box : {CDialogHuizong::IDC_ROOM_SWITCH, CDialogHuizong::IDC_LOCATION_SWITCH}) {
+        ASSERT_TRUE(testsupport::ClickCheckBox(panel, box, true));
+        ASSERT_NO_FATAL_FAILURE(PressResummarize(detail));
+    }
+    EXPECT_EQ(detail->m_iSummaryMode, 3);
+    EXPECT_EQ(App().AppSettings.m_listPaixu, chosen);
+
+    // The settings window from the summary: its sort page shown and left.
+    std::vector<std::string> shown;
+    OpenTableSettings(summary, [&](CDialogVtSet& window) {
+        wxTreeCtrl& tree = *window.Tree();
+        std::function<wxTreeItemId(wxTreeItemId, const char*)> find = [&](wxTreeItemId item, const char* text) {
+            if (tree.GetItemText(item).Strip(wxString::both) == wxString::FromUTF8(text))
+                return item;
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
+                 child = tree.GetNextChild(item, cookie))
+                if (const wxTreeItemId found = find(child, text); found.IsOk())
+                    return found;
+            return wxTreeItemId();
+        };
+        tree.SelectItem(find(tree.GetRootItem(), "排序设置"));
+        if (window.m_paixu)
+            shown = window.m_paixu->Entries();
+        tree.SelectItem(find(tree.GetRootItem(), "汇总表明细统计设置"));
+    });
+    EXPECT_EQ(shown, chosen);
+    auto query = App().m_dbSet->Prepare("SELECT strName FROM Set_Paixu ORDER BY rowid");
+    std::vector<std::string> stored;
+    while (query.Step())
+        stored.push_back(query.GetText(0));
+    EXPECT_EQ(stored, chosen);
+    EXPECT_EQ(App().AppSettings.m_listPaixu, chosen);
+}
+
+TEST_F(TableKindWindowTest, ASummaryColumnTakesNoStyleFromAnEarlierMode)
+{
+    StoreRows({{"灯具", "1", "", ""}, {"开关", "2", "", ""}});
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_iSummaryMode, 1);
+    // 1 → 4 → 5 as the user switches the panel: floors, then rooms as well.
+    CDialogHuizong& panel = *FrameOf(view)->GetFilterPane()->GetPanel();
+    ASSERT_TRUE(testsupport::ClickCheckBox(panel, CDialogHuizong::IDC_FLOOR_SWITCH, true));
+    ASSERT_NO_FATAL_FAILURE(PressResummarize(view));
+    ASSERT_EQ(view->m_iSummaryMode, 4);
+    ASSERT_TRUE(testsupport::ClickCheckBox(panel, CDialogHuizong::IDC_ROOM_SWITCH, true));
+    ASSERT_NO_FATAL_FAILURE(PressResummarize(view));
+    ASSERT_EQ(view->m_iSummaryMode, 5);
+    ASSERT_EQ(RowTexts(view->m_Grid, 0), (std::vector<std::string>{"序号", "楼层", "房号", "项目名称", "单位", "工程量"}));
+
+    wxGrid* grid = view->m_Grid.GetWindow();
+    struct Look {
+        long col;
+        int align;
+        const char* colour;
+    };
+    // 项目名称 and 单位 stand where 工程量 and 单位 stood in earlier modes;
+    // only 工程量 itself is right-aligned and blue.
+    for (const Look& look : {Look{3, wxALIGN_LEFT, "#000000"}, Look{4, wxALIGN_LEFT, "#000000"},
+                             Look{5, wxALIGN_RIGHT, "#0000FF"}}) {
+        SCOPED_TRACE(look.col);
+        for (long row = 1; row < grid->GetNumberRows(); ++row) {
+            int horizontal = 0;
+            int vertical = 0;
+            grid->GetCellAlignment(row, look.col, &horizontal, &vertical);
+            EXPECT_EQ(horizontal, look.align);
+            EXPECT_EQ(grid->GetCellTextColour(row, look.col).GetAsString(wxC2S_HTML_SYNTAX), look.colour);
+            EXPECT_TRUE(grid->IsReadOnly(row, look.col));
+        }
+    }
+    // The edit state unlocks name and unit; the quantity stays locked.
+    Command(view, 37473);
+    for (long row = 1; row < grid->GetNumberRows(); ++row) {
+        EXPECT_FALSE(grid->IsReadOnly(row, 3));
+        EXPECT_FALSE(grid->IsReadOnly(row, 4));
+        EXPECT_TRUE(grid->IsReadOnly(row, 5));
+    }
+    // and a refill in the edit state keeps them open.
+    ASSERT_NO_FATAL_FAILURE(PressResummarize(view));
+    grid->SetGridCursor(1, 3);
+    EXPECT_TRUE(grid->CanEnableCellControl());
+    EXPECT_FALSE(grid->IsReadOnly(1, 4));
 }

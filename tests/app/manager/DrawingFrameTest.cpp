@@ -18,6 +18,7 @@
 #include "platform/ProgramFolder.h"
 #include "app/VeltranoDoc.h"
 #include "tables/TableFrame.h"
+#include "tables/TableView.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/uiaction.h>
@@ -428,7 +429,7 @@ TEST_F(DrawingFrameTest, TheSummaryButtonOpensTheProjectsSummaryWindowOnce)
     auto* document = dynamic_cast<CVeltranoDoc*>(table->GetDocument());
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->m_pTable, view->m_pProject->pTable.get());
-    EXPECT_EQ(view->m_pProject->pTable->strName, "工程量汇总表");
+    EXPECT_EQ(dynamic_cast<CTableView*>(table->GetView())->TableKind(), "工程量汇总表");
     EXPECT_TRUE(table->GetTitle().StartsWith(wxString::FromUTF8("工程量汇总表")));
     EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return m_mainFrame->GetActiveChild() == table; }, 3s));
 

@@ -151,38 +151,49 @@ TEST_F(WindowOpenersTest, ADrawingWindowShowsItsDrawingInTheCadControl)
     EXPECT_EQ(project.FindDrawing("二层")->pCadManage, nullptr);
 }
 
-TEST_F(WindowOpenersTest, ATableWindowIsReusedAndOnlyTheSummaryIsBroughtForward)
+TEST_F(WindowOpenersTest, EachTableKindHasItsOwnWindowBroughtForwardByItsOwnRequest)
 {
     Start();
-    Project& project = *FindProject("A");
     DoubleClick(Find({"A", "工程量计算明细表"}));
     ASSERT_EQ(Frames<CTableFrame>().size(), 1u);
-    CTableFrame* table = Frames<CTableFrame>()[0];
-    auto* view = dynamic_cast<CTableView*>(table->GetView());
+    CTableFrame* detail = Frames<CTableFrame>()[0];
+    auto* view = dynamic_cast<CTableView*>(detail->GetView());
     ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->TableKind(), "工程量计算明细表");
     EXPECT_EQ(view->m_iSummaryMode, 4);
     EXPECT_TRUE(view->m_Database.has_value());
-    EXPECT_EQ(table->GetTitle(), U("工程量计算明细表"));
-    EXPECT_EQ(project.pTable->strName, "工程量计算明细表");
-    EXPECT_EQ(App().m_strTableName, "工程量计算明细表");
+    EXPECT_EQ(detail->GetTitle(), U("工程量计算明细表"));
 
+    // The summary of the same project opens beside it; the detail stays
+    // what it was.
     OpenManagerWindow(m_mainFrame);
     testsupport::RunEventLoopFor(50ms);
     ASSERT_EQ(Active(), m_manager);
-    // Another kind of the same row table: no second window, nothing brought forward.
-    OpenTableWindow(m_mainFrame, project.pTable.get(), "工程量统计表");
-    testsupport::RunEventLoopFor(50ms);
-    EXPECT_EQ(Frames<CTableFrame>().size(), 1u);
-    EXPECT_EQ(Active(), m_manager);
-    EXPECT_EQ(App().m_iTableRefreshFlag, 0);
-    EXPECT_EQ(App().m_strTableName, "工程量统计表");
-    // The summary brings it forward and asks for a refresh, which the
-    // window answers on its activation.
-    const int requests = App().m_iTableRefreshRequests;
     DoubleClick(Find({"A", "工程量汇总表"}));
     testsupport::RunEventLoopFor(50ms);
-    EXPECT_EQ(Frames<CTableFrame>().size(), 1u);
-    EXPECT_EQ(Active(), table);
+    ASSERT_EQ(Frames<CTableFrame>().size(), 2u);
+    CTableFrame* summary = Frames<CTableFrame>()[0] == detail ? Frames<CTableFrame>()[1] : Frames<CTableFrame>()[0];
+    auto* summaryView = dynamic_cast<CTableView*>(summary->GetView());
+    ASSERT_NE(summaryView, nullptr);
+    EXPECT_EQ(summaryView->TableKind(), "工程量汇总表");
+    EXPECT_EQ(summaryView->m_iSummaryMode, 1);
+    EXPECT_EQ(summary->GetTitle(), U("工程量汇总表"));
+    EXPECT_EQ(Active(), summary);
+    EXPECT_EQ(view->TableKind(), "工程量计算明细表");
+    EXPECT_EQ(view->m_iSummaryMode, 4);
+
+    // Each request brings its own kind forward; only the summary asks for a
+    // refresh, which the window answers on its activation.
+    const int requests = App().m_iTableRefreshRequests;
+    DoubleClick(Find({"A", "工程量计算明细表"}));
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(Frames<CTableFrame>().size(), 2u);
+    EXPECT_EQ(Active(), detail);
+    EXPECT_EQ(App().m_iTableRefreshRequests, requests);
+    DoubleClick(Find({"A", "工程量汇总表"}));
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(Frames<CTableFrame>().size(), 2u);
+    EXPECT_EQ(Active(), summary);
     EXPECT_EQ(App().m_iTableRefreshRequests, requests + 1);
     EXPECT_EQ(App().m_iTableRefreshFlag, 0);
 
@@ -191,7 +202,7 @@ TEST_F(WindowOpenersTest, ATableWindowIsReusedAndOnlyTheSummaryIsBroughtForward)
     DoubleClick(Find({"A"}));
     DoubleClick(Tree()->GetRootItem());
     EXPECT_EQ(Pane()->m_pCurProject, nullptr);
-    EXPECT_EQ(m_mainFrame->ChildFrames().size(), 2u);
+    EXPECT_EQ(m_mainFrame->ChildFrames().size(), 3u);
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 
