@@ -159,7 +159,7 @@ std::vector<std::unique_ptr<DUILIANG_ROW>> SummarizeSubmittedProject(Project& pr
     ForEachSubmittedProjectRow(project, [&](RowData& row) {
         HUIZONG_VAL& entry = maps.EntryFor(summaryMode, row, true);
         entry.listRow.push_back(&row);
-        entry.dbQuantity += SummaryRowQuantity(row, &project.m_mapVariables, increments, review);
+        entry.dbQuantity += SummaryRowQuantity(row, &project.m_mapVariables, increments, review).value_or(0.0);
     });
     std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
     for (const auto& [levels, entry] : maps.Of(summaryMode)) {
