@@ -292,6 +292,7 @@ void CTableView::AdoptReviewedProject(std::unique_ptr<Project> copy)
         frame->ClearEntryPanes();
     m_pReviewedProject = copy.get();
     m_pReviewedProjectCopy = std::move(copy);
+    m_pReviewedIncrementsOf = nullptr;
 }
 
 void CTableView::OnClearReconciliation()
