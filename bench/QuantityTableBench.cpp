@@ -16,7 +16,7 @@
 // Both results are checked: the grid shows one row per key of the floor;
 // each row's 工程量 and (原)工程量 are the floor's sums for its key; every
 // row of the project adds ((a + 2.8) * 2 + 0.2*2 - 1.5*2.1) * 2 and
-// (a + 2.7) * 2 before review, a its own width (about 10,000 different
+// (a + 2.7) * 2 + 0.2*2 - 1.5*2.1 before review, a its own width (about 10,000 different
 // formulas, as a real project has); the confirmed keys show "8" and their
 // change from it.
 #include "app/MainFrame.h"
@@ -27,6 +27,7 @@
 #include "bench/SummaryWindow.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
+#include "calc/ReviewQuantity.h"
 #include "platform/NumberFormat.h"
 #include "platform/WxText.h"
 #include "tables/DialogHuizong.h"
@@ -87,7 +88,7 @@ std::pair<double, double> QuantityBenchShape(Project& project)
             r->strDian = "2";
             r->strOldJisuanshi = "(" + width + "+2.700)*2=" + platform::FormatFixed((a + 2.7) * 2, 2);
             total += ((a + 2.8) * 2 + 0.2 * 2 - 1.5 * 2.1) * 2;
-            totalBefore += (a + 2.7) * 2;
+            totalBefore += (a + 2.7) * 2 + 0.2 * 2 - 1.5 * 2.1;
             r->strOldBeishu = "1";
             r->iDelFlag = 0;
         }
@@ -120,9 +121,7 @@ double QuantityBenchFloor(const std::vector<RowData*>& rows, const CValueMap* va
         EvaluateExpression(values, FormulaWithIncrements(variables, formula, r->strDinge, r->strQingdan), 1.0,
                            value, 3);
         EvaluateExpression(values, r->strXishu, 1.0, multiple, 3);
-        std::string old = r->strOldJisuanshi;
-        CutAtEquals(old);
-        EvaluateExpression(values, old, 1.0, oldValue, 3);
+        EvaluateExpression(values, calc::PreReviewFormula(variables, *r), 1.0, oldValue, 3);
         EvaluateExpression(values, r->strOldBeishu, 1.0, oldMultiple, 3);
         const std::string key = QuantityBenchKey(*r);
         sums[key] += calc::ReadNumber(value) * calc::ReadNumber(multiple);

@@ -17,6 +17,7 @@
 #include "bench/DeleteScenario.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
+#include "calc/ReviewQuantity.h"
 #include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
@@ -107,10 +108,8 @@ double TableBenchFloor(const Project& project, const IncrementVariables& variabl
             EvaluateExpression(values, formula, 1.0, subtotal, 2);
             EvaluateExpression(values, r->strXishu, 1.0, multiple, 3);
             WriteEvaluatedValue(calc::ReadNumber(subtotal) * calc::ReadNumber(multiple), 2, total);
-            std::string old = r->strOldJisuanshi;
-            CutAtEquals(old);
             std::string oldSubtotal, oldMultiple, oldTotal;
-            EvaluateExpression(values, old, 1.0, oldSubtotal, 2);
+            EvaluateExpression(values, calc::PreReviewFormula(variables, *r), 1.0, oldSubtotal, 2);
             EvaluateExpression(values, r->strOldBeishu, 1.0, oldMultiple, 3);
             WriteEvaluatedValue(calc::ReadNumber(oldSubtotal) * calc::ReadNumber(oldMultiple), 2, oldTotal);
             sum += calc::ReadNumber(total) + calc::ReadNumber(oldTotal);

@@ -2,10 +2,10 @@
 #include "calc/ChangeFlags.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
+#include "calc/ReviewQuantity.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
-#include "platform/NumberFormat.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
@@ -31,10 +31,9 @@ std::string_view RenderBeforeEquals(const std::string& text)
 }
 
 // One evaluation of a row: the subtotal as shown (or the errors of its
-// variables), and the total as a number and as shown.
+// variables), and the total as shown.
 struct RenderAmounts {
     std::string subtotal;
-    double totalValue = 0;
     std::string total;
 };
 
@@ -70,8 +69,7 @@ RenderAmounts RenderEvaluate(const CValueMap* variables, std::string_view formul
     RenderAmounts amounts;
     const double product = calc::ReadNumber(s) * calc::RowMultiple(variables, multiple).value_or(0.0);
     amounts.subtotal = errors.empty() ? std::move(s) : std::move(errors);
-    amounts.totalValue = std::isfinite(product) ? product : 0.0;
-    WriteEvaluatedValue(amounts.totalValue, decimals, amounts.total);
+    WriteEvaluatedValue(std::isfinite(product) ? product : 0.0, decimals, amounts.total);
     return amounts;
 }
 
@@ -152,15 +150,14 @@ void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh)
         put(RenderColumn::Subtotal, now.subtotal);
         put(RenderColumn::Total, now.total);
         if (review) {
-            const RenderAmounts before =
-                RenderEvaluate(&project.m_mapVariables, oldFormula, {}, {}, row->strOldBeishu, decimals, increments);
+            // The pre-review formula comes with the increment and deduction
+            // expanded already.
+            const RenderAmounts before = RenderEvaluate(&project.m_mapVariables, calc::PreReviewFormula(increments, *row),
+                                                        {}, {}, row->strOldBeishu, decimals, increments);
             put(RenderColumn::OldSubtotal, before.subtotal);
             put(RenderColumn::OldTotal, before.total);
-            // Judged on the change as shown, so that 0.01 written with two
-            // decimals counts as no change whatever the binary rounding.
-            const std::string change = platform::FormatFixed(now.totalValue - before.totalValue, 2);
-            put(RenderColumn::Change, std::fabs(calc::ReadNumber(change)) > 0.015 ? std::string_view(change)
-                                                                                   : std::string_view());
+            put(RenderColumn::Change,
+                calc::ShownChange(calc::ReadNumber(now.total), calc::ReadNumber(before.total), decimals));
         }
     }
     if (review && row->iDelFlag == 1)

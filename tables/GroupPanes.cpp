@@ -5,13 +5,15 @@
 #include "tables/TablePanes.h"
 
 #include "app/VeltranoApp.h"
-#include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
 #include "Ordaline/Records.h"
 #include "platform/NumberFormat.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
+#include "tables/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
+#include "VeltranoMfc/Expression.h"
 
 #include <wx/artprov.h>
 #include <wx/imaglist.h>
@@ -54,18 +56,6 @@ Group& GroupPaneFind(std::map<std::string, std::unique_ptr<Group>>& map, const s
 }
 
 }  // namespace
-
-double GroupRowQuantity(const RowData& row, const Project* project)
-{
-    std::string formula = row.strGong;
-    CutAtEquals(formula);
-    if (formula.empty())
-        formula = "0";
-    const CValueMap* variables = project ? &project->m_mapVariables : nullptr;
-    std::string value;
-    EvaluateExpression(variables, formula, 1.0, value, 5);
-    return calc::ReadNumber(FormatValueTimesMultiple(variables, value, row.strXishu));
-}
 
 CFenzu::CFenzu(wxWindow* parent) : CFenzu(parent, IDD, IDC_TREE) {}
 
@@ -210,12 +200,19 @@ void CFenzu::BuildGroupTree()
     const bool has2 = has1 && !levels[1].empty();
     const bool has3 = has2 && !levels[2].empty();
 
+    // Each row counts as the quantity summary adds it, so the groups of a
+    // summary row add up to its quantity.
     const Project* project = SourceProject();
+    CTableView* view = View();
+    static const IncrementVariables kNoIncrements;
+    const IncrementVariables& increments = view ? view->PaneIncrementsOf(project) : kNoIncrements;
+    const CValueMap* variables = project ? &project->m_mapVariables : nullptr;
+    const bool review = project && project->iShenji == 1;
     const std::vector<RowData*> rows = SourceRows();
     for (RowData* row : rows) {
         if (!has1)
             break;
-        const double quantity = GroupRowQuantity(*row, project);
+        const double quantity = SummaryRowQuantity(*row, variables, increments, review);
         FENZU_1& first = GroupPaneFind(m_Groups, LevelValue(*row, levels[0]));
         first.listRow.push_back(row);
         first.fGong += quantity;

@@ -306,6 +306,7 @@ void CTableView::AdoptReviewedProject(std::unique_ptr<Project> copy)
         frame->ClearEntryPanes();
     m_pReviewedProject = copy.get();
     m_pReviewedProjectCopy = std::move(copy);
+    m_pReviewedIncrementsOf = nullptr;
     // The submitted rows pointed into the copy replaced here. A state
     // stored before its rows were summed has none: they are summed at the
     // next refill.

@@ -3,6 +3,7 @@
 #include "app/manager/TreeNodes.h"
 #include "app/shell/DialogJindu.h"
 #include "calc/Formula.h"
+#include "calc/ReviewQuantity.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/NumberFormat.h"
@@ -66,16 +67,6 @@ std::string CutFormula(const std::string& stored)
     return formula;
 }
 
-double OldRowQuantity(const RowData& row, const CValueMap* variables)
-{
-    std::string formula = CutFormula(row.strOldJisuanshi);
-    if (formula.empty())
-        formula = "0";
-    std::string value;
-    EvaluateExpression(variables, formula, 1.0, value, 5);
-    return calc::ReadNumber(FormatValueTimesMultiple(variables, value, row.strOldBeishu));
-}
-
 // The quantities of one fill's rows by their texts: rows copied from one
 // another, or drawn from the same measure, share formulas, multiples and
 // increments, and each distinct set is evaluated once. Only for one fill:
@@ -103,12 +94,17 @@ public:
     }
     double OldQuantity(const RowData& row)
     {
-        m_key.clear();
-        AppendKeyPart(m_key, row.strOldBeishu);
-        AppendKeyPart(m_key, row.strOldJisuanshi);
-        auto [it, added] = m_oldQuantities.try_emplace(m_key, 0.0);
-        if (added)
-            it->second = OldRowQuantity(row, m_variables);
+        const bool added = row.iDelFlag == 2;
+        m_key.assign(added ? "1" : "0");
+        if (!added) {
+            AppendKeyPart(m_key, row.strOldBeishu);
+            AppendKeyPart(m_key, row.strOldJisuanshi);
+            AppendKeyPart(m_key, row.strDinge);
+            AppendKeyPart(m_key, row.strQingdan);
+        }
+        auto [it, fresh] = m_oldQuantities.try_emplace(m_key, 0.0);
+        if (fresh)
+            it->second = calc::PreReviewQuantity(m_variables, m_increments, row);
         return it->second;
     }
 
@@ -473,11 +469,11 @@ QuantityChange CompareQuantities(double computed, const std::string& confirmedTe
         else if (text.front() == '0')
             compared = 0.0;
     }
+    // The summary shows its quantities with 2 decimals.
     QuantityChange result;
-    const double d = compared - base;
-    if (d < -0.003 || d > 0.003) {
-        result.change = platform::FormatFixed(d, 2);
-        result.ratio = base == 0 ? std::string("新增") : platform::FormatFixed(d * 100 / base, 2) + "%";
-    }
+    result.change = calc::ShownChange(compared, base, 2);
+    if (!result.change.empty())
+        result.ratio = base == 0 ? std::string("新增")
+                                 : platform::FormatFixed(calc::ReadNumber(result.change) * 100 / base, 2) + "%";
     return result;
 }

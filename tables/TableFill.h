@@ -101,9 +101,10 @@ std::optional<double> SummaryRowQuantity(const RowData& row, const CValueMap* va
 // A summary row against a base quantity (the pre-review or the submitted
 // one). The compared quantity is the confirmed text's number when above 0, 0
 // when it reads 0 or less and begins with "0", else the computed quantity
-// (the text is taken without surrounding blanks). A difference within
-// ±0.003 gives two empty texts; else the difference "%.2f" and its ratio to
-// the base "%.2f%", or "新增" over a base of 0.
+// (the text is taken without surrounding blanks). Quantities that show alike
+// with 2 decimals give two empty texts (calc::ShownChange); else the
+// difference as shown with 2 decimals and its ratio to the base "%.2f%", or
+// "新增" over a base of 0.
 struct QuantityChange {
     std::string change;
     std::string ratio;

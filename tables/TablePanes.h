@@ -184,10 +184,6 @@ struct FENZU_1 {
     double fGong = 0;
 };
 
-// The quantity of one row as the group totals add it: the formula times the
-// multiple, without increments.
-double GroupRowQuantity(const RowData& row, const Project* project);
-
 // 明细统计: the rows behind the clicked summary row grouped by the levels of
 // Set_Fenzu, with totals, as a tree; a click lists a group's rows.
 class CFenzu : public wxPanel {
@@ -214,7 +210,8 @@ protected:
     virtual std::vector<RowData*> SourceRows() const;
     virtual void* Source() const { return m_pEntry; }
     virtual void DropSource() { m_pEntry = nullptr; }
-    // The project whose variables the totals use.
+    // The project of the grouped rows: its variables, increment variables
+    // and review flag give the totals.
     virtual const Project* SourceProject() const;
     // The row's value at a level; the empty text when the level reads none.
     virtual std::string LevelValue(const RowData& row, const std::string& level) const;

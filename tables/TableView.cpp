@@ -286,6 +286,7 @@ void CTableView::RefreshTableGrid()
         LoadIncrementVariables(m_PaneIncrements, *m_Database);
     } catch (const std::exception&) {
     }
+    m_pReviewedIncrementsOf = nullptr;
     ShowFilledRows(result.rows);
     if (kind == kSummaryTable) {
         ReportUnevaluatedRows(result.unevaluatedRows);
@@ -335,4 +336,23 @@ void CTableView::ApplySummaryColumnStyles()
             }
         }
     }
+}
+
+const IncrementVariables& CTableView::PaneIncrementsOf(const Project* project)
+{
+    static const IncrementVariables kNone;
+    const TableClass* table = GetTable();
+    if (project && table && project == table->pProject)
+        return m_PaneIncrements;
+    if (!project || project != m_pReviewedProject)
+        return kNone;
+    if (m_pReviewedIncrementsOf != project) {
+        m_ReviewedIncrements = IncrementVariables();
+        try {
+            LoadIncrementVariables(m_ReviewedIncrements, *m_pReviewedProject);
+        } catch (const std::exception&) {
+        }
+        m_pReviewedIncrementsOf = project;
+    }
+    return m_ReviewedIncrements;
 }

@@ -2,6 +2,7 @@
 // project. Creating the view creates its frame, CTableFrame.
 #pragma once
 
+#include "calc/IncrementVariables.h"
 #include "libraries/LibraryRecords.h"
 #include "platform/Sqlite.h"
 #include "platform/vuravo/VuRaVO.h"
@@ -235,6 +236,11 @@ public:
     // The increment variables of the last fill, which the detail panes'
     // subtotals expand as the fill expanded them for the quantities.
     IncrementVariables m_PaneIncrements;
+    // The increment variables the panes expand a project's rows with: the
+    // own project's of the last fill (m_PaneIncrements), the submitted
+    // project's (read at their first use after the project was taken), none
+    // for any other project. A store that cannot be read leaves them empty.
+    const IncrementVariables& PaneIncrementsOf(const Project* project);
     // The project's norm library, read at its first use (TableNormLibrary,
     // libraries/NormLibrary.h).
     std::unique_ptr<LibraryMap> m_pNormLibrary;
@@ -382,6 +388,10 @@ private:
     std::string m_strTableKind;
     // Owns m_pReviewedProject when this view read it.
     std::unique_ptr<Project> m_pReviewedProjectCopy;
+    // The submitted project's increment variables, read for the project
+    // m_pReviewedIncrementsOf (null: none read yet).
+    IncrementVariables m_ReviewedIncrements;
+    const Project* m_pReviewedIncrementsOf = nullptr;
     // The copy becomes the submitted project; the panes let go of the old one.
     void AdoptReviewedProject(std::unique_ptr<Project> copy);
 

@@ -7,9 +7,10 @@
 #include "app/manager/TreeNodes.h"
 #include "calc/ChangeFlags.h"
 #include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
+#include "calc/ReviewQuantity.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
-#include "platform/NumberFormat.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/TableFrame.h"
@@ -39,33 +40,30 @@ std::string WriterFormula(const std::string& stored)
     return formula;
 }
 
-// A row's subtotal and total as the pane shows them: the formula with its
-// increment and deduction (as the summary adds the row), with the row's
-// decimals ("" gives 2), times the row's multiple (calc::RowMultiple); both
-// round half away from zero. A formula that does not evaluate shows nothing;
-// an increment or deduction naming a variable without value shows in the
-// subtotal what it names, as the data table shows it.
+// A row's subtotal and total as the pane shows them: `formula` (the row's
+// formula with its increment and deduction, as the summary adds the row)
+// with the row's decimals ("" gives 2), times the row's multiple
+// (calc::RowMultiple); both round half away from zero. A formula that does
+// not evaluate shows nothing; `errors`, what an increment or deduction names
+// without a value, shows in the subtotal as the data table shows it.
 struct WriterAmounts {
     std::string subtotal;
     std::string total;
-    double totalValue = 0;
 };
 
-WriterAmounts WriterEvaluate(const CValueMap* variables, const IncrementVariables& increments,
-                             const std::string& formula, const std::string& increment, const std::string& deduction,
-                             const std::string& multiple, const std::string& dian)
+WriterAmounts WriterEvaluate(const CValueMap* variables, const std::string& formula, const std::string& multiple,
+                             const std::string& dian, const std::string& errors = {})
 {
     WriterAmounts amounts;
-    amounts.subtotal = IncrementErrors(increments, increment, deduction);
+    amounts.subtotal = errors;
     if (!amounts.subtotal.empty())
         return amounts;
     double value = 0;
-    if (EvaluateValue(variables, FormulaWithIncrements(increments, formula, increment, deduction), 1.0, value) !=
-        kEvalOk)
+    if (EvaluateValue(variables, formula, 1.0, value) != kEvalOk)
         return amounts;
     amounts.subtotal = calc::FormatRowValue(value, dian);
-    amounts.totalValue = calc::ReadNumber(amounts.subtotal) * calc::RowMultiple(variables, multiple).value_or(0.0);
-    amounts.total = calc::FormatRowValue(amounts.totalValue, dian);
+    amounts.total = calc::FormatRowValue(
+        calc::ReadNumber(amounts.subtotal) * calc::RowMultiple(variables, multiple).value_or(0.0), dian);
     return amounts;
 }
 
@@ -123,10 +121,14 @@ void CTableView::WritePaneRow(CVuRaVO& grid, RowData& row, long line, bool submi
     if (line < 1 || line >= grid.RowGetCount())
         return;
     const TableClass* table = GetTable();
-    const Project* project = table ? table->pProject : nullptr;
+    const Project* own = table ? table->pProject : nullptr;
+    // A submitted row is evaluated with its own project's variables, as the
+    // submitted group tree totals it.
+    const Project* project = submitted ? m_pReviewedProject : own;
     const CValueMap* variables = project ? &project->m_mapVariables : nullptr;
+    const IncrementVariables& increments = PaneIncrementsOf(project);
     // The submitted project's rows show no review columns of their own.
-    const bool review = !submitted && project && project->iShenji == 1;
+    const bool review = !submitted && own && own->iShenji == 1;
     const PaneRowWriter put(grid, line);
 
     // An unmarked row's number cell is left to the pane, which numbers rows
@@ -174,7 +176,8 @@ void CTableView::WritePaneRow(CVuRaVO& grid, RowData& row, long line, bool submi
     if (const long col = put.Put("计算式", formula); col >= 0)
         grid.CellSetTextWrap(line, col, 1);
     const WriterAmounts now =
-        WriterEvaluate(variables, m_PaneIncrements, formula, row.strDinge, row.strQingdan, row.strXishu, row.strDian);
+        WriterEvaluate(variables, FormulaWithIncrements(increments, formula, row.strDinge, row.strQingdan),
+                       row.strXishu, row.strDian, IncrementErrors(increments, row.strDinge, row.strQingdan));
     put.Figure("小计", now.subtotal);
     put.Figure("倍数", row.strXishu);
     put.Figure("合计", now.total);
@@ -183,15 +186,12 @@ void CTableView::WritePaneRow(CVuRaVO& grid, RowData& row, long line, bool submi
         if (const long col = put.Put("(原)计算式", oldFormula); col >= 0)
             grid.CellSetTextWrap(line, col, 1);
         const WriterAmounts before =
-            WriterEvaluate(variables, m_PaneIncrements, oldFormula, {}, {}, row.strOldBeishu, row.strDian);
+            WriterEvaluate(variables, calc::PreReviewFormula(increments, row), row.strOldBeishu, row.strDian);
         put.Figure("(原)小计", before.subtotal);
         put.Figure("(原)倍数", row.strOldBeishu);
         put.Figure("(原)合计", before.total);
-        // Judged on the change as shown, so that a change of 0.01 counts
-        // whatever the binary rounding.
-        const std::string change = platform::FormatFixed(now.totalValue - before.totalValue, 2);
-        const double shown = calc::ReadNumber(change);
-        put.Figure("改动增减量", shown > 0.005 || shown < -0.005 ? change : std::string());
+        put.Figure("改动增减量", calc::ShownChange(calc::ReadNumber(now.total), calc::ReadNumber(before.total),
+                                                   calc::DecimalsForValues(row.strDian)));
     }
     if (row.iRowColor != 0)
         grid.RowSetBackColor(line, static_cast<unsigned>(row.iRowColor));

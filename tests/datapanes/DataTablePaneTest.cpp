@@ -204,7 +204,9 @@ TEST_F(DataTablePaneTest, ReviewShowsOldAmountsChangesAndColours)
         const char* formula;
         const char* change;
     };
-    for (const Case& c : {Case{"10.01", ""}, Case{"9.99", ""}, Case{"10.02", "0.02"}, Case{"9.5", "-0.50"}}) {
+    // A change is a difference the totals show: one cent shows, less does not.
+    for (const Case& c : {Case{"10.01", "0.01"}, Case{"9.99", "-0.01"}, Case{"10.004", ""}, Case{"9.996", ""},
+                          Case{"10.02", "0.02"}, Case{"9.5", "-0.50"}}) {
         row->strGong = c.formula;
         Review(true);
         EXPECT_EQ(Cell(row, "(原)计算式"), "10") << c.formula;

@@ -171,6 +171,25 @@ protected:
         return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
     }
 
+    // Project B opened and taken as the view's submitted project, its rows
+    // linked to `link` and listed in the review pane; null when B does not
+    // open.
+    CShenRow* ListSubmittedProject(CTableView* view, DUILIANG_ROW& link)
+    {
+        DoubleClick(Find({"B", "一层"}));
+        Project* submitted = FindProject("B");
+        if (!submitted || !submitted->database)
+            return nullptr;
+        view->m_iReconcileMode = 1;
+        view->m_pReviewedProject = submitted;
+        for (const auto& row : submitted->pTable->listRow)
+            link.listRow.push_back(row.get());
+        CShenRow* pane = FrameOf(view)->GetReviewRowPane();
+        pane->SetupReviewRowColumns(*FindProject("A"));
+        pane->ListRows(&link, link.listRow);
+        return pane;
+    }
+
     static SetRow DefaultWidths()
     {
         SetRow w;

@@ -335,18 +335,10 @@ TEST_F(TablePanesTest, TheReviewPaneColoursTheSubmittedCopy)
     StoreRows({{"灯具", "3", "1F", "客厅"}, {"灯具", "4", "1F", "卧室"}, {"灯具", "5", "2F", "客厅"}}, other);
     CTableView* view = OpenSummary();
     ASSERT_NE(view, nullptr);
-    DoubleClick(Find({"B", "一层"}));
-    Project* submitted = FindProject("B");
-    ASSERT_TRUE(submitted && submitted->database);
-    view->m_iReconcileMode = 1;
-    view->m_pReviewedProject = submitted;
     DUILIANG_ROW link;
-    for (const auto& row : submitted->pTable->listRow)
-        link.listRow.push_back(row.get());
+    CShenRow* pane = ListSubmittedProject(view, link);
+    ASSERT_NE(pane, nullptr);
     CTableFrame* frame = FrameOf(view);
-    CShenRow* pane = frame->GetReviewRowPane();
-    pane->SetupReviewRowColumns(*FindProject("A"));
-    pane->ListRows(&link, link.listRow);
     ASSERT_EQ(pane->m_Grid.RowGetCount(), 4);
     EXPECT_EQ(Column(pane->m_Grid, 1), (std::vector<std::string>{"1", "2", "3"}));
 
@@ -364,6 +356,39 @@ TEST_F(TablePanesTest, TheReviewPaneColoursTheSubmittedCopy)
     groups->BuildGroupTree();
     EXPECT_EQ(TreeChildren(groups->GetTree(), groups->GetTree()->GetRootItem()),
               (std::vector<std::string>{"东：3.00", "空：9.00"}));
+}
+
+TEST_F(TablePanesTest, SubmittedRowsAreEvaluatedWithTheSubmittedProjectsIncrementVariables)
+{
+    StoreRows({{"灯具", "10", "1F", "客厅"}});
+    StoreRows({{"灯具", "10", "1F", "客厅"}, {"灯具", "2", "2F", "客厅"}}, other);
+    // The same increment variable on every row, 1 in the own project and 3
+    // in the submitted one.
+    for (const auto& [in, value] : {std::pair{folder, "1"}, std::pair{other, "3"}}) {
+        auto db = platform::Database::Open(fs::path(in) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadWrite);
+        db.Execute("UPDATE Row SET strDinge='{类&增}'");
+        const std::string categories[] = {"类"};
+        const ZJ_Val values[] = {{"类", "增", value, "", 1}};
+        ManageFile().Access_WriteZJ(db, categories, values);
+    }
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    DUILIANG_ROW link;
+    CShenRow* pane = ListSubmittedProject(view, link);
+    ASSERT_NE(pane, nullptr);
+    CTableFrame* frame = FrameOf(view);
+    ASSERT_EQ(pane->m_Grid.RowGetCount(), 3);
+    EXPECT_EQ(Column(pane->m_Grid, pane->ColumnOf("小计")), (std::vector<std::string>{"13.00", "5.00"}));
+    EXPECT_EQ(Column(pane->m_Grid, pane->ColumnOf("合计")), (std::vector<std::string>{"13.00", "5.00"}));
+
+    // The submitted group tree totals the rows alike.
+    App().AppSettings.m_listFenzu = {"楼层"};
+    CShenFenzu* groups = frame->GetReviewGroupPane();
+    groups->m_pSubmittedRow = &link;
+    groups->BuildGroupTree();
+    EXPECT_EQ(TreeChildren(groups->GetTree(), groups->GetTree()->GetRootItem()),
+              (std::vector<std::string>{"1F：13.00", "2F：5.00"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(TablePanesTest, FindingARowsSourceShowsOnlyItsRowsInItsDrawing)

@@ -2,7 +2,10 @@
 #include "app/manager/ManagerFixture.h"
 #include "support/GridClipboard.h"
 #include "app/frame/MainToolBar.h"
+#include "app/manager/ManageTreeWnd.h"
 #include "app/settings/SettingsPageStore.h"
+#include "datapanes/OutputWnd.h"
+#include "drawing/ChildFrame.h"
 #include "settings/DialogVtSet.h"
 #include "settings/SettingsPages.h"
 #include "tables/DialogHuizong.h"
@@ -780,6 +783,64 @@ TEST_F(TableWindowTest, ReviewEditsFlagTheLiveRowsBehindACellAndColourTheirCells
     EXPECT_EQ(pane.CellGetBackColor(3, nameColumn), 0x9E9E9E);
     // No formula before review: the whole quantity is the change.
     EXPECT_EQ(platform::ToUtf8(pane.CellGetValue(2, TitleColumn(pane, "改动增减量"))), "2.00");
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(TableWindowTest, RowsSwitchedIntoReviewWithIncrementAndDeductionShowNoChangeAnywhere)
+{
+    // 4 with an increment of 1, and 2*3 less a variable deduction of 0.5.
+    StoreRows({{"灯具", "4", "1", ""}, {"灯具", "2*3=6", "", "{类&扣}"}}, {}, {{"类", "扣", "0.5", "", 1}});
+    Start();
+    SetRow widths;
+    widths.iMingcheng = widths.iXiaoji = widths.iBeishu = 60;
+    App().AppSettings.m_setRow = widths;
+    App().AppSettings.m_listFenzu = {"楼层"};
+    Click(Find({"A"}));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] {
+        const Project* project = FindProject("A");
+        return project && project->database && project->pTable->listRow.size() == 2;
+    }, 10s));
+    ASSERT_TRUE(ChooseTreeCommand(Find({"A"}), CManageTreeWnd::ID_SWITCH_REVIEW));
+    ASSERT_EQ(FindProject("A")->iShenji, 1);
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+
+    auto cells = [](const CVuRaVO& grid, long row, std::initializer_list<const char*> titles) {
+        std::vector<std::string> texts;
+        for (const char* title : titles) {
+            const long col = platform::FindVuRaVOColumn(grid, wxString::FromUTF8(title), 1);
+            texts.push_back(col < 0 ? "<none>" : platform::ToUtf8(grid.CellGetValue(row, col)));
+        }
+        return texts;
+    };
+    using Texts = std::vector<std::string>;
+    ASSERT_EQ(view->m_Grid.RowGetCount(), 2);
+    EXPECT_EQ(cells(view->m_Grid, 1, {"工程量", "(原)工程量", "改动增减量", "改动增减比例"}),
+              (Texts{"10.50", "10.50", "", ""}));
+
+    // The rows behind it, and its group, which adds up to it.
+    SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 1, 1);
+    CTableFrame* frame = FrameOf(view);
+    CVuRaVO& pane = frame->GetRowPane()->m_Grid;
+    ASSERT_EQ(pane.RowGetCount(), 3);
+    EXPECT_EQ(cells(pane, 1, {"合计", "(原)合计", "改动增减量"}), (Texts{"5.00", "5.00", ""}));
+    EXPECT_EQ(cells(pane, 2, {"合计", "(原)合计", "改动增减量"}), (Texts{"5.50", "5.50", ""}));
+    wxTreeCtrl* tree = frame->GetGroupPane()->GetTree();
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId group = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    ASSERT_TRUE(group.IsOk());
+    EXPECT_EQ(platform::ToUtf8(tree->GetItemText(group)), "1F：10.50");
+
+    // The drawing window's data table, opened in review, agrees.
+    CChildFrame* drawing = nullptr;
+    for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+        if (auto* found = dynamic_cast<CChildFrame*>(child))
+            drawing = found;
+    ASSERT_TRUE(drawing && drawing->m_wndOutput);
+    CVuRaVO& data = drawing->m_wndOutput->Grid();
+    ASSERT_EQ(data.RowGetCount(), 3);
+    EXPECT_EQ(cells(data, 1, {"合计", "(原)合计", "改动增减量"}), (Texts{"5.00", "5.00", ""}));
+    EXPECT_EQ(cells(data, 2, {"合计", "(原)合计", "改动增减量"}), (Texts{"5.50", "5.50", ""}));
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
