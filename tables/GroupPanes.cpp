@@ -212,7 +212,7 @@ void CFenzu::BuildGroupTree()
     for (RowData* row : rows) {
         if (!has1)
             break;
-        const double quantity = SummaryRowQuantity(*row, variables, increments, review);
+        const double quantity = SummaryRowQuantity(*row, variables, increments, review).value_or(0.0);
         FENZU_1& first = GroupPaneFind(m_Groups, LevelValue(*row, levels[0]));
         first.listRow.push_back(row);
         first.fGong += quantity;
