@@ -8,7 +8,7 @@
 #include "app/project/ProjectCommands.h"
 #include "app/shell/DialogJindu.h"
 #include "drawing/ExportWorkers.h"
-#include "platform/Message.h"
+#include "export/TableExport.h"
 #include "platform/WxText.h"
 
 #include <filesystem>
@@ -50,10 +50,8 @@ void COutputWnd::ExportTable(bool risers)
     m_strExportPath = platform::PathToWx(target);
     const ExportSheet sheet = risers ? RiserTableSheet(m_grid, *view, wxGetApp().AppSettings.m_setRow.iXiaoji > 0)
                                      : DataTableGridSheet(m_grid);
-    try {
-        RunWithJindu(this, [&](JinduState& progress) { WriteExportSheet(progress, sheet, target); },
-                     static_cast<int>(sheet.rows.size()) + 1);
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, platform::ToWx("数据没有输出到Excel表：") + m_strExportPath, e);
-    }
+    RunWorkbookExport(this, target, [&](JinduState& progress) {
+        WriteExportSheet(progress, sheet, target);
+        return true;
+    }, static_cast<int>(sheet.rows.size()) + 1);
 }

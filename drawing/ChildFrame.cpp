@@ -151,18 +151,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     m_aui.GetPane(m_wndOutput).dock_proportion = 300000;
     m_aui.GetPane(m_wndJisuanshi).dock_proportion = 100000;
     m_aui.Update();
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        const wxSize client = GetClientSize();
-        if (m_bDocksSized || client.x < 400 || client.y < 300)
-            return;
-        m_bDocksSized = true;
-        // After the manager's own layout of this size, the panes get their best sizes.
-        CallAfter([this] {
-            m_aui.ForgetDockSizes();
-            m_aui.Update();
-        });
-    });
+    m_aui.SizeDocksWhenSized();
     BindCadCommands();
     BindSelectionCommands();
     BindFrameCommands();

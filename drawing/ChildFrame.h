@@ -2,6 +2,7 @@
 // main frame whose view, CVeltranoView, shows one drawing of a project.
 #pragma once
 
+#include "app/frame/DockManager.h"
 #include "app/frame/PendingMeasurement.h"
 #include "libraries/LibraryRecords.h"
 
@@ -35,18 +36,6 @@ class CPropertiesWnd;
 class CJisuanshiShow;
 class CDialogCeng;
 class CVeltranoView;
-
-// The drawing window's pane manager. A child frame is made before it has its
-// size, and the manager fits the docks into that first, tiny client area and
-// keeps those sizes; it can forget them once the frame has its own size.
-class CDockManager : public wxAuiManager {
-public:
-    void ForgetDockSizes()
-    {
-        for (size_t i = 0; i < m_docks.GetCount(); ++i)
-            m_docks.Item(i).size = 0;
-    }
-};
 
 class CChildFrame;
 
@@ -157,8 +146,6 @@ private:
     // focused window does not use the key.
     const int m_iEnterKeyCommand = wxWindow::NewControlId();
     CDockManager m_aui;
-    // Whether the docks were sized for the frame's own size.
-    bool m_bDocksSized = false;
     CCadHost* m_wndCanvas = nullptr;
     // The windows of the selection's rows and of the layers, while open.
     wxWeakRef<wxDialog> m_dlgShowSelectRows;

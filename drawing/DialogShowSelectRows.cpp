@@ -9,11 +9,11 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogToExcel.h"
 #include "drawing/ExportWorkers.h"
+#include "export/TableExport.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/DialogPlacement.h"
-#include "platform/Message.h"
 #include "platform/WxText.h"
 
 #include <wx/button.h>
@@ -461,12 +461,10 @@ void CDialogShowSelectRows::OnBnClickedExportExcel()
     m_strExportPath = dialog.TargetFile();
     m_strExportName = platform::ToUtf8(dialog.m_strName);
     const ExportSheet sheet = SelectedRowsWorkbookSheet(m_wndGrid, m_strExportName);
-    try {
-        RunWithJindu(this, [&](JinduState& progress) { ExportSelectedRowsToXlsThread(progress, sheet, m_strExportPath); },
-                     m_wndGrid.GetRowCount());
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, platform::ToWx("数据没有输出到Excel表：") + platform::PathToWx(m_strExportPath), e);
-    }
+    RunWorkbookExport(this, m_strExportPath, [&](JinduState& progress) {
+        ExportSelectedRowsToXlsThread(progress, sheet, m_strExportPath);
+        return true;
+    }, m_wndGrid.GetRowCount());
 }
 
 void CDialogShowSelectRows::OnSize(wxSizeEvent& event)

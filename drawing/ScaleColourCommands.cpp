@@ -19,6 +19,7 @@
 #include "drawing/DialogToExcel.h"
 #include "drawing/ElementEdits.h"
 #include "drawing/ExportWorkers.h"
+#include "export/TableExport.h"
 #include "datapanes/OutputWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
@@ -252,16 +253,13 @@ void CChildFrame::RunExcelExport(int command)
     const ExportSheet sheet = split ? DrawingQuantitiesWorkbookSheet(grid, *view, m_strExportName)
                                     : DataTableWorkbookSheet(grid, m_strExportName);
     const std::filesystem::path target = m_strExportPath;
-    try {
-        RunWithJindu(this, [&](JinduState& progress) {
-            if (split)
-                ExportDrawingQuantitiesThread(progress, sheet, target);
-            else
-                ExportDataTableToXlsThread(progress, sheet, target);
-        }, static_cast<int>(grid.RowGetCount()));
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, platform::ToWx("数据没有输出到Excel表：") + platform::PathToWx(target), e);
-    }
+    RunWorkbookExport(this, target, [&](JinduState& progress) {
+        if (split)
+            ExportDrawingQuantitiesThread(progress, sheet, target);
+        else
+            ExportDataTableToXlsThread(progress, sheet, target);
+        return true;
+    }, static_cast<int>(grid.RowGetCount()));
 }
 
 void CChildFrame::BindScaleColourCommands()

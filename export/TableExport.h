@@ -75,7 +75,9 @@ void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, c
 // The workbook a command is to write, asked through ChooseFileToSave: ".xlsx"
 // added to any other ending; empty when the user cancelled.
 std::filesystem::path ChooseExportWorkbook(wxWindow* parent);
-// Runs a workbook worker under the progress dialog; a failure shows the one
-// message "数据没有输出到Excel表：<target>" with its reason.
+// Runs a workbook worker under the progress dialog (`total` steps, 0: the
+// worker sets them). A failure shows the one message
+// "数据没有输出到Excel表：<target>" with its reason; a worker that wrote the
+// file (returned true) is followed by "已导出到：<target>".
 void RunWorkbookExport(wxWindow* parent, const std::filesystem::path& target,
-                       const std::function<void(JinduState&)>& work);
+                       const std::function<bool(JinduState&)>& work, int total = 0);

@@ -80,18 +80,22 @@ std::filesystem::path ChooseExportWorkbook(wxWindow* parent)
 }
 
 void RunWorkbookExport(wxWindow* parent, const std::filesystem::path& target,
-                       const std::function<void(JinduState&)>& work)
+                       const std::function<bool(JinduState&)>& work, int total)
 {
+    bool written = false;
     try {
-        RunWithJindu(parent, work);
+        RunWithJindu(parent, [&](JinduState& progress) { written = work(progress); }, total);
     } catch (const std::exception& e) {
         platform::ShowFailure(parent, platform::ToWx("数据没有输出到Excel表：") + platform::PathToWx(target), e);
+        return;
     }
+    if (written)
+        InformExportedTo(parent, target);
 }
 
 namespace {
 
-void RunTableExport(CTableView& view, const std::function<void(JinduState&)>& work)
+void RunTableExport(CTableView& view, const std::function<bool(JinduState&)>& work)
 {
     RunWorkbookExport(view.GetTableFrame(), view.m_strExportPath, work);
 }
@@ -118,13 +122,18 @@ void CTableView::OnExportToExcel()
     m_strExportPath = target;
     if (option == 1 && summary) {
         const TableSnapshot table = SnapshotTable(*this, TableSnapshotParts::Grid);
-        RunTableExport(*this, [&](JinduState& progress) { ExportGroupedSummaryToExcelThread(progress, table, target); });
+        RunTableExport(*this, [&](JinduState& progress) {
+            return ExportGroupedSummaryToExcelThread(progress, table, target);
+        });
     } else if (option == 1) {
         const TableSnapshot table = SnapshotTable(*this, TableSnapshotParts::Project);
-        RunTableExport(*this, [&](JinduState& progress) { ExportDetailToExcelThread(progress, table, target); });
+        RunTableExport(*this, [&](JinduState& progress) { return ExportDetailToExcelThread(progress, table, target); });
     } else {
         const TableSnapshot table = SnapshotTable(*this, TableSnapshotParts::Grid);
-        RunTableExport(*this, [&](JinduState& progress) { ExportGridToExcelThread(progress, table, target); });
+        RunTableExport(*this, [&](JinduState& progress) {
+            ExportGridToExcelThread(progress, table, target);
+            return true;
+        });
     }
 }
 
@@ -138,5 +147,8 @@ void CTableView::OnExportWithDetails()
         return;
     m_strExportPath = target;
     const TableSnapshot table = SnapshotTable(*this, TableSnapshotParts::Entries);
-    RunTableExport(*this, [&](JinduState& progress) { ExportWithDetailsThread(progress, table, target); });
+    RunTableExport(*this, [&](JinduState& progress) {
+        ExportWithDetailsThread(progress, table, target);
+        return true;
+    });
 }

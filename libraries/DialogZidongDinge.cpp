@@ -110,7 +110,10 @@ CDialogZidongDinge::CDialogZidongDinge(wxWindow* parent, CTableView* view, std::
     m_editor->BindTickCommands(*this);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnDeleteTicked(); }, frame::kTickDelete);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddRow(); }, ID_ADD);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { SaveAutoAssignTemplates(); }, ID_SAVE);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
+        if (SaveAutoAssignTemplates())
+            platform::Inform(ZidongU8("保存完毕"), this);
+    }, ID_SAVE);
     Bind(EVT_VURAVO_CELL_END_EDIT, &CDialogZidongDinge::OnGridCellEndEdit, this, IDC_GRID);
     Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& event) {
         if (event.nCol == kZidongTickColumn)

@@ -59,7 +59,10 @@ CTemplateEditorDialog::CTemplateEditorDialog(CPropertiesWnd* page, int idd)
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::ClearAll); }, ID_UNTICK);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnDeleteTicked(); }, ID_DELETE);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddRow(); }, ID_ADD);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { Save(); }, ID_SAVE);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
+        if (Save())
+            platform::Inform(wxString::FromUTF8("保存完毕"), this);
+    }, ID_SAVE);
     Bind(EVT_VURAVO_CELL_END_EDIT, [this](CVuRaVOEvent& e) { OnGridCellEndEdit(e.nRow, e.nCol); }, IDC_GRID);
     Bind(EVT_VURAVO_KEY_PRESS, [this](CVuRaVOEvent& e) { OnGridKeyPress(e.nChar, e.nFlags); }, IDC_GRID);
     // A double click on the dialog's own area ends a pending cut.

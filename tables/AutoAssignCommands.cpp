@@ -189,7 +189,9 @@ void CTableView::OnExportNormTemplate()
         ReplaceFileChecked(AutoAssignDatabasePath(), chosen, CheckAutoAssignFile);
     } catch (const std::exception& e) {
         platform::ShowFailure(parent, AutoAssignU8("自动套用模板没有导出："), e);
+        return;
     }
+    InformExportedTo(parent, chosen);
 }
 
 void CTableView::OnImportNormTemplate()
@@ -205,9 +207,12 @@ void CTableView::OnImportNormTemplate()
         ReplaceFileChecked(chosen, AutoAssignDatabasePath(), CheckAutoAssignFile);
     } catch (const AutoAssignFileError& e) {
         platform::ShowFailure(parent, AutoAssignU8("所选文件不是清单定额自动套用模板文件，模板没有改变："), e);
+        return;
     } catch (const std::exception& e) {
         platform::ShowFailure(parent, AutoAssignU8("自动套用模板没有导入，模板没有改变："), e);
+        return;
     }
+    platform::Inform(AutoAssignU8("自动套用模板导入完毕"), parent);
 }
 
 void BindAutoAssignCommands(CTableFrame& frame)

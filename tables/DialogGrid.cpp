@@ -197,6 +197,7 @@ void CDialogGrid::OnExportToExcel()
     const TableSnapshot table = SnapshotGrid(m_wndGrid);
     RunWorkbookExport(this, target, [&](JinduState& progress) {
         ExportGridToExcelThread(progress, table, target, GridSheetPart::Body);
+        return true;
     });
 }
 

@@ -7,6 +7,7 @@
 #include "tables/TableView.h"
 
 #include "app/manager/TreeNodes.h"
+#include "app/project/ProjectCommands.h"
 #include "calc/Formula.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -241,6 +242,9 @@ void CTableView::StoreEntryFields(std::string RowData::*field, const std::vector
         }
         throw;
     }
+    // The drawing windows list these same rows: they show the new texts
+    // now, not after the user's next 刷新.
+    ShowRowsInDrawingWindows(*table->pProject, rows);
 }
 
 bool CTableView::RelistEntryRows(const HUIZONG_VAL* entry, long line)

@@ -6,6 +6,7 @@
 #include "app/frame/MainToolBar.h"
 #include "app/frame/MenuResources.h"
 #include "app/manager/TreeNodes.h"
+#include "app/settings/SettingsDatabase.h"
 #include "app/shell/DialogJindu.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
@@ -18,6 +19,8 @@
 #include "tables/TableView.h"
 
 #include <wx/panel.h>
+
+#include <exception>
 
 namespace {
 
@@ -41,6 +44,21 @@ wxAuiPaneInfo DockedPane(const char* name, const char* caption)
         .CloseButton(false)
         .Floatable(true);
 }
+
+// Where each pane's size is kept in the settings.
+struct PaneSizeSlot {
+    const char* name;
+    int SetTablePanes::*width;
+    int SetTablePanes::*height;
+};
+
+constexpr PaneSizeSlot kPaneSizeSlots[] = {
+    {"203", &SetTablePanes::i203Width, &SetTablePanes::i203Height},
+    {"202", &SetTablePanes::i202Width, &SetTablePanes::i202Height},
+    {"219", &SetTablePanes::i219Width, &SetTablePanes::i219Height},
+    {"221", &SetTablePanes::i221Width, &SetTablePanes::i221Height},
+    {"222", &SetTablePanes::i222Width, &SetTablePanes::i222Height},
+};
 
 }  // namespace
 
@@ -73,7 +91,9 @@ CTableFrame::CTableFrame(wxDocument* doc, CTableView* view, wxMDIParentFrame* pa
         m_aui.AddPane(m_wndShenRow, DockedPane("221", "(送审)明细窗口").Bottom().Row(1).Hide());
         m_aui.AddPane(m_wndShenFenzu, DockedPane("222", "(送审)明细统计").Bottom().Row(1).Position(1).Hide());
     }
+    ApplyKeptPaneSizes();
     m_aui.Update();
+    m_aui.SizeDocksWhenSized();
 
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSaveCurrentOrder(); }, kSaveOrderCommand);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnToggleEditState(); }, kEditStateCommand);
@@ -131,7 +151,52 @@ CTableFrame::CTableFrame(wxDocument* doc, CTableView* view, wxMDIParentFrame* pa
 
 CTableFrame::~CTableFrame()
 {
+    KeepPaneSizes();
     m_aui.UnInit();
+}
+
+void CTableFrame::ApplyKeptPaneSizes()
+{
+    const SetTablePanes& kept = wxGetApp().AppSettings.m_setTablePanes;
+    // A size the user gave is taken as given, up to four fifths of the window.
+    if (kept != SetTablePanes{})
+        m_aui.SetDockSizeConstraint(0.8, 0.8);
+    for (const PaneSizeSlot& slot : kPaneSizeSlots) {
+        wxAuiPaneInfo& pane = m_aui.GetPane(slot.name);
+        const int width = kept.*slot.width;
+        const int height = kept.*slot.height;
+        if (!pane.IsOk() || width <= 0 || height <= 0)
+            continue;
+        // A dock takes the size of its panes' best size; panes side by side
+        // in one dock share its length in proportion to their widths.
+        pane.BestSize(width, height);
+        pane.dock_proportion = width;
+    }
+}
+
+void CTableFrame::KeepPaneSizes()
+{
+    CVeltranoApp& app = wxGetApp();
+    SetTablePanes sizes = app.AppSettings.m_setTablePanes;
+    for (const PaneSizeSlot& slot : kPaneSizeSlots) {
+        const wxAuiPaneInfo& pane = m_aui.GetPane(slot.name);
+        // A hidden or floating pane keeps the size it had docked in view.
+        if (!pane.IsOk() || !pane.IsShown() || !pane.IsDocked() || !pane.window)
+            continue;
+        const wxSize size = pane.window->GetSize();
+        if (size.x <= 0 || size.y <= 0)
+            continue;
+        sizes.*slot.width = size.x;
+        sizes.*slot.height = size.y;
+    }
+    if (!app.m_dbSet || sizes == app.AppSettings.m_setTablePanes)
+        return;
+    try {
+        StoreTablePanes(*app.m_dbSet, app.AppSettings, sizes);
+    } catch (const std::exception&) {
+        // The window is going away, maybe with the program: the panes open
+        // in their last kept sizes again, which is all that is lost.
+    }
 }
 
 CTableView* CTableFrame::ActiveTableView() const
@@ -235,7 +300,9 @@ void CTableFrame::OnSaveCurrentOrder()
     } catch (const std::exception& e) {
         platform::ShowMessage(wxString::FromUTF8("无法保存当前顺序：") + platform::ToWx(e.what()),
                               platform::MessageButtons::Ok, platform::MessageIcon::Error, this);
+        return;
     }
+    platform::Inform(wxString::FromUTF8("保存完毕"), this);
 }
 
 void CTableFrame::OnToggleEditState()

@@ -4,6 +4,8 @@
 // activated and routes the table's own commands.
 #pragma once
 
+#include "app/frame/DockManager.h"
+
 #include <wx/aui/framemanager.h>
 #include <wx/docmdi.h>
 
@@ -44,7 +46,7 @@ public:
     // buttons, and a refresh asked for since this window's last one is done.
     void OnChildActivate();
     // 保存当前顺序 (37433): the current order of the summary rows is stored
-    // for the table kind and summary mode.
+    // for the table kind and summary mode; says 保存完毕 once stored.
     void OnSaveCurrentOrder();
     // 编辑状态切换 (37473): item name, location and unit editable or locked.
     void OnToggleEditState();
@@ -53,8 +55,12 @@ public:
 
 private:
     CTableView* ActiveTableView() const;
+    // The panes open in the sizes the user last gave them, kept in the
+    // settings database when a table window closes.
+    void ApplyKeptPaneSizes();
+    void KeepPaneSizes();
 
-    wxAuiManager m_aui;
+    CDockManager m_aui;
     wxWindow* m_wndCanvas = nullptr;
     std::string m_strTableKind;
     CTableGuolv* m_wndGuolv = nullptr;

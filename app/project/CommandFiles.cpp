@@ -145,6 +145,11 @@ fs::path ChooseFileToSave(wxWindow* parent, const char* title, const wxString& d
     return chosen;
 }
 
+void InformExportedTo(wxWindow* parent, const fs::path& file)
+{
+    platform::Inform(platform::ToWx("已导出到：") + platform::PathToWx(file), parent);
+}
+
 void ReplaceFileChecked(const fs::path& from, const fs::path& to,
                         const std::function<void(const fs::path& copy)>& check)
 {
@@ -169,9 +174,12 @@ void ImportItemTemplate(CManageTreeWnd& pane)
         ReplaceFileChecked(chosen, platform::ProgramPath(kItemTemplateFileName), CheckItemTemplateFile);
     } catch (const TemplateFileError& e) {
         ShowFailure(&pane, platform::ToWx("所选文件不是完整的模板文件，模板没有改变："), e);
+        return;
     } catch (const std::exception& e) {
         ShowFailure(&pane, platform::ToWx("模板文件导入失败，模板没有改变："), e);
+        return;
     }
+    platform::Inform(platform::ToWx("模板文件导入完毕"), &pane);
 }
 
 void ExportItemTemplate(CManageTreeWnd& pane)
@@ -190,7 +198,9 @@ void ExportItemTemplate(CManageTreeWnd& pane)
         ReplaceFileChecked(source, chosen);
     } catch (const std::exception& e) {
         ShowFailure(&pane, platform::ToWx("模板文件导出失败："), e);
+        return;
     }
+    InformExportedTo(&pane, chosen);
 }
 
 void OnCopyNormLibrary(CManageTreeWnd& pane)
@@ -206,9 +216,12 @@ void OnCopyNormLibrary(CManageTreeWnd& pane)
                            CheckNormLibraryFile);
     } catch (const TemplateFileError& e) {
         ShowFailure(&pane, platform::ToWx("所选文件不是完整的定额库文件，没有复制："), e);
+        return;
     } catch (const std::exception& e) {
         ShowFailure(&pane, platform::ToWx("定额库文件复制失败："), e);
+        return;
     }
+    platform::Inform(platform::ToWx("定额库已导入工程：") + platform::ToWx(project->strName), &pane);
 }
 
 void OpenProjectFolder(CManageTreeWnd& pane)
@@ -261,7 +274,9 @@ void OnSaveProjectAs(CManageTreeWnd& pane)
         CopyProjectFiles(*project, target);
     } catch (const std::exception& e) {
         ShowFailure(&pane, platform::ToWx("工程另存失败："), e);
+        return;
     }
+    platform::Inform(platform::ToWx("工程已另存到：") + platform::PathToWx(target), &pane);
 }
 
 }  // namespace projectcmd

@@ -346,6 +346,13 @@ void ForgetProjectInWindows(const Project& project)
                 std::erase(drawingView->m_listProject, &project);
 }
 
+void ShowRowsInDrawingWindows(const Project& project, const std::vector<RowData*>& rows)
+{
+    for (CVeltranoView* view : ViewsOf<CVeltranoView>(project))
+        if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndOutput)
+            frame->m_wndOutput->UpdateRowsInTable(rows);
+}
+
 // ---- the dispatcher ----------------------------------------------------------------
 
 void RegisterProjectCommands()

@@ -23,6 +23,7 @@
 
 class CManageTreeWnd;
 class Project;
+class RowData;
 class wxWindow;
 
 // Below this many rows (main and related) a recalculation runs without the
@@ -41,6 +42,11 @@ bool CloseWindowsOfProject(Project& project);
 // it besides the tree (the drawing windows' lists of registered projects),
 // before it is freed.
 void ForgetProjectInWindows(const Project& project);
+
+// Every open drawing window of the project shows these rows (changed in
+// another window) with their texts as they are now in its data table; rows
+// a window does not list are passed over.
+void ShowRowsInDrawingWindows(const Project& project, const std::vector<RowData*>& rows);
 
 // How the commands ask for files and folders and how they show a folder in
 // the system's file browser. An empty member uses the real dialog or the
@@ -72,6 +78,10 @@ std::filesystem::path ChooseFolderToOpen(wxWindow* parent, const char* title);
 std::filesystem::path ChooseFileToSave(wxWindow* parent, const char* title, const wxString& defaultName,
                                        const wxString& filter, const std::string& extension,
                                        bool anyOtherEnding = false);
+
+// A command that wrote a file a user chose says so once it is done:
+// "已导出到：<file>". Shown only after the whole file was written.
+void InformExportedTo(wxWindow* parent, const std::filesystem::path& file);
 
 // Copies `from` onto `to` so that `to` is either the old file or a whole new
 // one: the bytes go to a scratch file beside `to`, which `check` (when

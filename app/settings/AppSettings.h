@@ -186,6 +186,17 @@ struct SetKuandu {
     int iMing = 0, iGuige = 0, iDanwei = 0, iGong = 0, iQueren = 0, iShijian = 0;
 };
 
+// The sizes the user gave the quantity table window's panes, in pixels of
+// the pane's window, by pane id; 0 where none was kept yet.
+struct SetTablePanes {
+    int i203Width = 0, i203Height = 0;  // 过滤设置
+    int i202Width = 0, i202Height = 0;  // 明细窗口
+    int i219Width = 0, i219Height = 0;  // 明细统计
+    int i221Width = 0, i221Height = 0;  // (送审)明细窗口
+    int i222Width = 0, i222Height = 0;  // (送审)明细统计
+    bool operator==(const SetTablePanes&) const = default;
+};
+
 struct SetColor {
     int iRed = 0;
     int iGreen = 0;
@@ -218,6 +229,7 @@ struct SettingsBlock {
     SetTuyuanMoren m_setTuyuanMoren;
     SetRow m_setRow;
     SetKuandu m_setKuandu;
+    SetTablePanes m_setTablePanes;
     std::array<SetColor, 10> m_setColorI{};
     SetBeifen m_setBeifen;
 };

@@ -561,6 +561,14 @@ void LoadSettingsTables(platform::Database& db, SettingsBlock& s, std::vector<st
                       {"iGong", &G::iGong}, {"iQueren", &G::iQueren}, {"iShijian", &G::iShijian}});
         s.m_setKuandu.iShijian = std::max(s.m_setKuandu.iShijian, 0);
     });
+    attempt("Set_TablePanes", [&] {
+        using G = SetTablePanes;
+        LoadGroup<G>(db, "Set_TablePanes", s.m_setTablePanes,
+                     {{"i203Width", &G::i203Width}, {"i203Height", &G::i203Height}, {"i202Width", &G::i202Width},
+                      {"i202Height", &G::i202Height}, {"i219Width", &G::i219Width}, {"i219Height", &G::i219Height},
+                      {"i221Width", &G::i221Width}, {"i221Height", &G::i221Height}, {"i222Width", &G::i222Width},
+                      {"i222Height", &G::i222Height}});
+    });
     attempt("Set_ColorI", [&] {
         // The n-th row is colour n; rows after the tenth are not colours.
         auto colours = s.m_setColorI;
@@ -626,7 +634,7 @@ void UpgradeSettingsSchema(const fs::path& file)
             while (query.Step())
                 version = query.GetText(0);
         }
-        if (version != "3" && version != "4")
+        if (version != "3" && version != "4" && version != "5")
             return;
 
         // Version 4 already has Set_Beifen; a file that lost it gets it back.
@@ -645,6 +653,14 @@ void UpgradeSettingsSchema(const fs::path& file)
                 "fFudian REAL DEFAULT 0)");
         } else if (!db.ColumnExists("Linshi_Paixu", "fFudian")) {
             db.Execute("ALTER TABLE Linshi_Paixu ADD COLUMN fFudian REAL DEFAULT 0");
+        }
+        if (!db.TableExists("Set_TablePanes")) {
+            db.Execute(
+                "CREATE TABLE Set_TablePanes (i203Width INTEGER DEFAULT 0, i203Height INTEGER DEFAULT 0, "
+                "i202Width INTEGER DEFAULT 0, i202Height INTEGER DEFAULT 0, i219Width INTEGER DEFAULT 0, "
+                "i219Height INTEGER DEFAULT 0, i221Width INTEGER DEFAULT 0, i221Height INTEGER DEFAULT 0, "
+                "i222Width INTEGER DEFAULT 0, i222Height INTEGER DEFAULT 0)");
+            db.Execute("INSERT INTO Set_TablePanes DEFAULT VALUES");
         }
         db.Prepare("UPDATE BANBEN SET strVal = ?").BindAll(settingsdb::kSettingsSchemaVersion).Run();
         tx.Commit();
@@ -761,6 +777,16 @@ void StoreSummaryWidths(platform::Database& dbSet, SettingsBlock& settings, cons
                              w.iDinge, w.iQingdan, w.iTezheng, w.iFenbu, w.iBuwei, w.iXitong, w.iMing, w.iGuige,
                              w.iDanwei, w.iGong, w.iQueren, w.iShijian);
     settings.m_setKuandu = w;
+}
+
+void StoreTablePanes(platform::Database& dbSet, SettingsBlock& settings, const SetTablePanes& p)
+{
+    platform::RewriteOnlyRow(dbSet, "Set_TablePanes",
+                             {"i203Width", "i203Height", "i202Width", "i202Height", "i219Width", "i219Height",
+                              "i221Width", "i221Height", "i222Width", "i222Height"},
+                             p.i203Width, p.i203Height, p.i202Width, p.i202Height, p.i219Width, p.i219Height,
+                             p.i221Width, p.i221Height, p.i222Width, p.i222Height);
+    settings.m_setTablePanes = p;
 }
 
 void StoreRuleOnce(platform::Database& dbSet, const std::string& type, const std::string& rule,

@@ -83,6 +83,10 @@ void StoreRowWidths(platform::Database& dbSet, SettingsBlock& settings, const Se
 // `settings.m_setKuandu`).
 void StoreSummaryWidths(platform::Database& dbSet, SettingsBlock& settings, const SetKuandu& widths);
 
+// The same for the sizes of the quantity table window's panes
+// (Set_TablePanes, `settings.m_setTablePanes`).
+void StoreTablePanes(platform::Database& dbSet, SettingsBlock& settings, const SetTablePanes& sizes);
+
 // Remembers a rule of a project type for one use ("相关项") in Set_Guize,
 // unless those three texts are there already. Throws platform::DbError when
 // it cannot be read or written.

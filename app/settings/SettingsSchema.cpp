@@ -54,15 +54,17 @@ fs::path NormDatabasePath(const fs::path& programFolder)
 
 void WriteSettingsSeed(const fs::path& file, int version)
 {
-    if (version < 3 || version > 5)
+    if (version < 3 || version > 6)
         throw std::invalid_argument("no settings schema of version " + std::to_string(version));
     WriteThroughTemporary(file, [version](platform::Database& db) {
         db.Execute(schema::kSettings);
-        if (version == 5)
+        if (version == 6)
             return;
         // The older files differ from the current one only by what the
         // upgrade adds.
-        db.Execute("ALTER TABLE Linshi_Paixu DROP COLUMN fFudian");
+        db.Execute("DROP TABLE Set_TablePanes");
+        if (version < 5)
+            db.Execute("ALTER TABLE Linshi_Paixu DROP COLUMN fFudian");
         if (version == 3)
             db.Execute("DROP TABLE Set_Beifen");
         db.Prepare("UPDATE BANBEN SET strVal = ?").BindAll(std::to_string(version)).Run();

@@ -10,7 +10,7 @@
 //                                   Data_Duiying); the build writes it empty,
 //                                   the program never creates it
 //
-// The settings schema version is the text of table BANBEN ("5" now).
+// The settings schema version is the text of table BANBEN ("6" now).
 #pragma once
 
 #include <filesystem>
@@ -24,7 +24,7 @@ inline constexpr std::string_view kNormDatabaseName = "定额库.vt";
 inline constexpr std::string_view kZidongDatabaseName = "ZiDongDuiying.zd";
 
 // The schema version this program writes and reads.
-inline constexpr std::string_view kSettingsSchemaVersion = "5";
+inline constexpr std::string_view kSettingsSchemaVersion = "6";
 
 std::filesystem::path SettingsDatabasePath(const std::filesystem::path& programFolder);  // 配置/Set.vt
 std::filesystem::path SettingsSeedPath(const std::filesystem::path& programFolder);      // Set.vt
@@ -32,10 +32,11 @@ std::filesystem::path NormDatabasePath(const std::filesystem::path& programFolde
 
 // Writes a settings database with the factory rows to `file` (replacing it),
 // through a temporary file so that a failure leaves no half-written file.
-// `version` 3 or 4 writes the older schema that a file of that version
-// holds (without Set_Beifen at 3, without Linshi_Paixu.fFudian at 3 and 4),
-// for the upgrade's tests; anything else throws std::invalid_argument.
-void WriteSettingsSeed(const std::filesystem::path& file, int version = 5);
+// `version` 3, 4 or 5 writes the older schema that a file of that version
+// holds (without Set_Beifen at 3, without Linshi_Paixu.fFudian at 3 and 4,
+// without Set_TablePanes at 3 to 5), for the upgrade's tests; anything else
+// throws std::invalid_argument.
+void WriteSettingsSeed(const std::filesystem::path& file, int version = 6);
 
 // Writes an empty norm database to `file` (replacing it), the same way.
 void WriteNormSeed(const std::filesystem::path& file);

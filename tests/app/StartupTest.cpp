@@ -49,7 +49,7 @@ TEST(Startup, ShowsTheMainFrameAndClosesCleanly)
     ASSERT_TRUE(app.m_dbSet);
     auto version = app.m_dbSet->Prepare("SELECT strVal FROM BANBEN");
     ASSERT_TRUE(version.Step());
-    EXPECT_EQ(version.GetText("strVal"), "5");
+    EXPECT_EQ(version.GetText("strVal"), "6");
     EXPECT_EQ(app.AppSettings.m_setBeifen.strVal, "10");
     EXPECT_TRUE(app.m_pRecycleProject && app.m_pRecycleProject->database);
     wxArrayString templates;

@@ -133,7 +133,11 @@ TEST_F(DataTableExportTest, TableGoesCellByCellAndRisersSpelledOutAfterTheSubtot
     const auto hidden = testsupport::SheetRows(m_out.Path() / "hidden.xlsx");
     EXPECT_EQ(hidden.at(0), (std::vector<std::string>{"序号", "选", "标记", "关联", "项目名称", "计算式", "倍数"}));
     EXPECT_EQ(hidden, testsupport::SheetRows(m_out.Path() / "table.xlsx"));
-    EXPECT_TRUE(m_messages.Texts().empty());
+    // Each export said where it wrote, once it had.
+    std::vector<wxString> said;
+    for (const fs::path& file : {workbook, risers, m_out.Path() / "hidden.xlsx", m_out.Path() / "table.xlsx"})
+        said.push_back(wxString::FromUTF8("已导出到：") + platform::PathToWx(file));
+    EXPECT_EQ(m_messages.Texts(), said);
 }
 
 TEST_F(DataTableExportTest, ExportThatCannotWriteSaysSoAndKeepsTheEarlierFile)

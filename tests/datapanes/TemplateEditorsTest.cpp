@@ -261,8 +261,10 @@ TEST_F(TemplateEditorsTest, CutRowsMoveWithTheirRecordsAndTheSaveWritesTheNewOrd
         EXPECT_EQ(dialog.m_Grid.CellGetItemPtr<MINGCHENG>(row, 1), Category("客厅").listMingcheng[row - 1].get());
     EXPECT_EQ(dialog.m_bEdited, 1);
 
+    m_messages.Clear();
     Tool(dialog, CDialogMoban::ID_SAVE);
     EXPECT_EQ(dialog.m_bEdited, 0);
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{EditorsU8("保存完毕")});
     const LibraryMap saved = LoadItemTemplateLibrary(Folder() / fs::path(u8"模板.de35"));
     ASSERT_EQ(saved.count("装修"), 1u);
     EXPECT_EQ(Names(*saved.at("装修")->listLeibie.front()), moved);
@@ -477,8 +479,10 @@ TEST_F(IncrementEditorTest, TheSaveNumbersAllVariablesAndThePageShowsThemNext)
     // The page's variables change only with the save.
     EXPECT_EQ(page->m_mapIncrementValues.values.count("材料&运费'"), 0u);
 
+    m_messages.Clear();
     Tool(dialog, CDialogMobanZj::ID_SAVE);
     EXPECT_EQ(dialog.m_bEdited, 0);
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{EditorsU8("保存完毕")});
     const std::vector<ZJ_Val> stored = Stored();
     std::vector<std::string> keys;
     for (size_t i = 0; i < stored.size(); ++i) {

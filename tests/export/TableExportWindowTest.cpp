@@ -85,6 +85,12 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    // What a finished export says.
+    static wxString Exported(const fs::path& file)
+    {
+        return wxString::FromUTF8("已导出到：") + platform::PathToWx(file);
+    }
+
     std::string folder;
     fs::path chosen;
     int saveDialogs = 0;
@@ -125,7 +131,7 @@ TEST_F(TableExportWindowTest, SummaryGoesToExcelAsShown)
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"=1+1", "灯具"}));
-    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{Exported(workbook)});
 }
 
 TEST_F(TableExportWindowTest, SummaryWithDetailsListsTheRowsBehindEachLine)
@@ -160,7 +166,7 @@ TEST_F(TableExportWindowTest, SummaryWithDetailsListsTheRowsBehindEachLine)
     EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(details, 3);
     EXPECT_EQ(formulas, (std::vector<std::string>{"2", "2*3", "4"}));
-    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{Exported(out.Path() / "明细.xls.xlsx")});
 }
 
 // The detail table asks first; "所有数据分页输出" numbers its rows per drawing.
@@ -201,7 +207,7 @@ TEST_F(TableExportWindowTest, CalculationDetailGoesOutPerDrawingAfterTheOptionDi
     ASSERT_EQ(details.size(), 1u);
     for (const auto& [at, cell] : details[0].cells)
         EXPECT_NE(details[0].Level(std::stoi(at.substr(1))), 1) << at;
-    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{Exported(out.Path() / "明细.xlsx"), Exported(chosen)}));
 }
 
 TEST_F(TableExportWindowTest, ExportIntoAReadOnlyFolderSaysSoAndKeepsTheEarlierFile)
@@ -281,7 +287,7 @@ TEST_F(TableExportWindowTest, GridDialogWritesRowsAndColumnsFromOneOnWithNothing
     ASSERT_EQ(sheets.size(), 1u);
     for (const auto& [at, cell] : sheets[0].cells)
         EXPECT_TRUE(cell.value.empty()) << at;
-    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{Exported(out.Path() / "表格.xlsx"), Exported(chosen)}));
 }
 
 // The summary by item name goes straight to the save dialog; a grouped
@@ -322,7 +328,8 @@ TEST_F(TableExportWindowTest, OnlyGroupedSummariesAskFirstAndCancellingTheQuesti
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(saveDialogs, 1);
     EXPECT_FALSE(fs::exists(chosen));
-    EXPECT_TRUE(m_messages.Texts().empty());
+    // Only the export that wrote its file said so.
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{Exported(out.Path() / "按名称.xlsx")});
 }
 
 }  // namespace

@@ -456,7 +456,9 @@ TEST_F(AutoAssignWindowTest, ExportedTemplatesComeBackAndForeignFilesAreRefused)
     };
     const std::vector<std::string> roundTrip{"给水", "镀锌钢管;DN", "031001001", "镀锌钢管", "钢管", "A<=a", "", "第八册￥"};
     EXPECT_EQ(read(), roundTrip);
-    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("已导出到：") + platform::PathToWx(copy),
+                                                         U("自动套用模板导入完毕")}));
+    m_messages.Clear();
 
     offered = text;
     view->OnImportNormTemplate();

@@ -1,6 +1,10 @@
 // Edits of summary cells carried back to the rows, the saved orders and the
 // confirmed quantities, in the quantity summary and the bill summary.
 #include "TablePanesFixture.h"
+#include "app/MainFrame.h"
+#include "app/manager/WindowOpeners.h"
+#include "datapanes/OutputWnd.h"
+#include "drawing/ChildFrame.h"
 
 #include <algorithm>
 #include <utility>
@@ -309,5 +313,29 @@ TEST_F(SummaryCellEditTest, BillSummaryEditsMoveTheBillKeysConfirmedQuantityAndS
     EXPECT_EQ(Cell(view, 1, "项目特征"), "明装");
     EXPECT_EQ(Stored("strNeirong"), (std::vector<std::string>{"明装", "明装", "明装", "吸顶"}));
     EXPECT_EQ(Confirmed(billKey(2, "030412002 2-1 嵌入")), "5");
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// The drawing window open on the project lists the edited rows with their
+// new texts at once: the user need not press 刷新 there.
+TEST_F(SummaryCellEditTest, TheDrawingWindowsDataTableShowsTheEditedTextsAtOnce)
+{
+    StoreRows({{"A", "1", "1F", "客厅"}, {"开关", "2", "1F", "客厅"}, {"A", "3", "2F", "卧室", "二层"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    auto* drawing =
+        dynamic_cast<CChildFrame*>(OpenDrawingWindow(m_mainFrame, FindProject("A")->FindDrawing("一层"), nullptr));
+    ASSERT_NE(drawing, nullptr);
+    testsupport::RunEventLoopFor(50ms);
+    COutputWnd& table = *drawing->m_wndOutput;
+    const long nameColumn = table.FindColumnByHeader(wxString::FromUTF8("项目名称"));
+    ASSERT_GT(nameColumn, 0);
+    ASSERT_EQ(Column(table.Grid(), nameColumn), (std::vector<std::string>{"A", "开关"}));
+
+    Edit(view, SummaryLine(view, "A"), "项目名称", "灯");
+    EXPECT_EQ(Column(table.Grid(), nameColumn), (std::vector<std::string>{"灯", "开关"}));
+    // The rows of the other drawing are not this window's to show.
+    Edit(view, SummaryLine(view, "灯"), "项目名称", "灯具");
+    EXPECT_EQ(Column(table.Grid(), nameColumn), (std::vector<std::string>{"灯具", "开关"}));
     EXPECT_TRUE(m_messages.Texts().empty());
 }

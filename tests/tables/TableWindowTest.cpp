@@ -1,5 +1,6 @@
 // The quantity table window as a user opens it from the project tree.
 #include "app/manager/ManagerFixture.h"
+#include "app/settings/SettingsSchema.h"
 #include "support/GridClipboard.h"
 #include "app/frame/MainToolBar.h"
 #include "app/manager/ManageTreeWnd.h"
@@ -14,11 +15,13 @@
 #include "tables/TableView.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
+#include <wx/aui/dockart.h>
 #include <wx/aui/framemanager.h>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <functional>
@@ -143,6 +146,23 @@ protected:
         FrameOf(view)->GetEventHandler()->ProcessEvent(open);
     }
 
+    // A left drag with the real pointer from `from` by `by`, in steps, as a hand
+    // drags a sash.
+    static void DragBy(wxPoint from, wxSize by)
+    {
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(from);
+        testsupport::RunEventLoopFor(50ms);
+        mouse.MouseDown();
+        testsupport::RunEventLoopFor(50ms);
+        for (int step = 1; step <= 4; ++step) {
+            mouse.MouseMove(from + wxSize(by.x * step / 4, by.y * step / 4));
+            testsupport::RunEventLoopFor(30ms);
+        }
+        mouse.MouseUp();
+        testsupport::RunEventLoopFor(200ms);
+    }
+
     void Activate(CTableView* view)
     {
         FrameOf(view)->Activate();
@@ -236,6 +256,50 @@ TEST_F(TableWindowTest, PanesAndToolbarButtonsFollowTheTableKind)
     }
 }
 
+// The filter pane and the detail pane keep the sizes the user dragged them
+// to: the table window opened again shows them so, from the settings.
+TEST_F(TableWindowTest, PanesOpenAgainInTheSizesTheUserDraggedThemTo)
+{
+    StoreRows({{"灯具", "1", "", ""}});
+    Start();
+    CTableView* view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    Activate(view);
+    CTableFrame* frame = FrameOf(view);
+    wxAuiDockArt* art = frame->GetAuiManager().GetArtProvider();
+    const int border = art->GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE);
+    const int sash = art->GetMetric(wxAUI_DOCKART_SASH_SIZE);
+    const int caption = art->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
+    const wxSize filterBefore = frame->GetFilterPane()->GetSize();
+    const wxSize rowsBefore = frame->GetRowPane()->GetSize();
+
+    // The sash right of the filter pane, 40 pixels to the left; the sash
+    // above the detail pane's caption, 30 pixels up.
+    const wxRect filter = frame->GetFilterPane()->GetScreenRect();
+    DragBy({filter.GetRight() + 1 + border + sash / 2, filter.y + filter.height / 2}, {-40, 0});
+    const wxRect rows = frame->GetRowPane()->GetScreenRect();
+    DragBy({rows.x + rows.width / 2, rows.y - caption - border - sash / 2 - 1}, {0, -30});
+    const wxSize filterDragged = frame->GetFilterPane()->GetSize();
+    const wxSize rowsDragged = frame->GetRowPane()->GetSize();
+    EXPECT_NEAR(filterDragged.x, filterBefore.x - 40, 2);
+    EXPECT_NEAR(rowsDragged.y, rowsBefore.y + 30, 2);
+
+    frame->Close(true);
+    testsupport::RunEventLoopFor(100ms);
+    {
+        auto db = platform::Database::Open(settingsdb::SettingsDatabasePath(Folder()), platform::OpenMode::ReadOnly);
+        auto query = db.Prepare("SELECT i203Width, i202Height FROM Set_TablePanes");
+        ASSERT_TRUE(query.Step());
+        EXPECT_EQ(query.GetText(0), std::to_string(filterDragged.x));
+        EXPECT_EQ(query.GetText(1), std::to_string(rowsDragged.y));
+    }
+    view = OpenTable("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    Activate(view);
+    EXPECT_EQ(FrameOf(view)->GetFilterPane()->GetSize().x, filterDragged.x);
+    EXPECT_EQ(FrameOf(view)->GetRowPane()->GetSize().y, rowsDragged.y);
+}
+
 TEST_F(TableWindowTest, TheSavedOrderComesBackAfterARefillAndAFailedSaveKeepsIt)
 {
     StoreRows({{"A灯", "1", "", ""}, {"B 'x'", "2", "", ""}, {"C开关", "3", "", ""}});
@@ -257,6 +321,8 @@ TEST_F(TableWindowTest, TheSavedOrderComesBackAfterARefillAndAFailedSaveKeepsIt)
     wxCommandEvent save(wxEVT_MENU, 37433);
     FrameOf(view)->GetEventHandler()->ProcessEvent(save);
     EXPECT_EQ(store.Access_ReadPaixu(*view->m_Database, PaixuKind::Quantity, 1), arranged);
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{U("保存完毕")});
+    m_messages.Clear();
 
     // A read-only database: one message, the stored order kept.
     const std::filesystem::path file = view->m_Database->Path();
@@ -266,7 +332,8 @@ TEST_F(TableWindowTest, TheSavedOrderComesBackAfterARefillAndAFailedSaveKeepsIt)
         store.Access_WritePaixu(writable, PaixuKind::Quantity, 1, std::vector<PaixuRecord>{arranged[0]});
     }
     FrameOf(view)->GetEventHandler()->ProcessEvent(save);
-    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("无法保存当前顺序："))) << m_messages.Texts()[0];
     EXPECT_EQ(store.Access_ReadPaixu(*view->m_Database, PaixuKind::Quantity, 1).size(), 1u);
 }
 

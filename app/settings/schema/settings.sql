@@ -10,7 +10,7 @@
 -- SettingsDatabase.cpp, so that existing files get it too.
 
 CREATE TABLE BANBEN (strVal TEXT DEFAULT '');
-INSERT INTO BANBEN (strVal) VALUES ('5');
+INSERT INTO BANBEN (strVal) VALUES ('6');
 
 -- The project register: strFlag '0' is a project at the tree's root,
 -- anything else ('1') a directory named strName.
@@ -112,6 +112,13 @@ INSERT INTO Set_Celiang (iMiaoshu) VALUES (0);
 
 CREATE TABLE Set_JisuanshiShow (strVal TEXT DEFAULT '');
 INSERT INTO Set_JisuanshiShow (strVal) VALUES ('1');
+
+CREATE TABLE Set_TablePanes (
+  i203Width INTEGER DEFAULT 0, i203Height INTEGER DEFAULT 0, i202Width INTEGER DEFAULT 0,
+  i202Height INTEGER DEFAULT 0, i219Width INTEGER DEFAULT 0, i219Height INTEGER DEFAULT 0,
+  i221Width INTEGER DEFAULT 0, i221Height INTEGER DEFAULT 0, i222Width INTEGER DEFAULT 0,
+  i222Height INTEGER DEFAULT 0);
+INSERT INTO Set_TablePanes DEFAULT VALUES;
 
 -- Empty defaults: a rule passes over an element that lacks a value it
 -- needs, where a made-up number would be counted.

@@ -54,9 +54,14 @@ inline void PressOk(wxDialog& dialog)
     testsupport::FindControl<wxButton>(&dialog, wxID_OK)->GetEventHandler()->ProcessEvent(click);
 }
 
-// Runs `act` with `folder` read-only to the workers of the progress dialog
-// (the superuser writes into any folder: the workers give that up).
-inline void WithReadOnlyFolder(const std::filesystem::path& folder, const std::function<void()>& act)
+// Who finds the folder read-only: the workers of the progress dialog, or
+// also the calling thread, for commands that write without a worker.
+enum class ReadOnlyTo { Workers, AlsoThisThread };
+
+// Runs `act` with `folder` read-only (the superuser writes into any folder:
+// the threads concerned give that up meanwhile).
+inline void WithReadOnlyFolder(const std::filesystem::path& folder, const std::function<void()>& act,
+                               ReadOnlyTo who = ReadOnlyTo::Workers)
 {
     namespace fs = std::filesystem;
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
@@ -64,7 +69,11 @@ inline void WithReadOnlyFolder(const std::filesystem::path& folder, const std::f
         if (::geteuid() == 0)
             ::setfsuid(65534);
     });
+    const bool here = who == ReadOnlyTo::AlsoThisThread && ::geteuid() == 0;
+    const int previousUser = here ? ::setfsuid(65534) : 0;
     act();
+    if (here)
+        ::setfsuid(previousUser);
     SetJinduWorkerHook(previousHook);
     fs::permissions(folder, fs::perms::owner_all);
 }

@@ -340,7 +340,8 @@ TEST_F(ScaleColourTest, DataExportWritesTheTableUnderTheGridsCaptions)
     // Captions that are empty are cells the sheet does not write.
     std::erase(captions, std::string());
     EXPECT_EQ(FirstSheetRow(workbook), captions);
-    EXPECT_EQ(m_messages.Texts().size(), 2u);
+    ASSERT_EQ(m_messages.Texts().size(), 3u);
+    EXPECT_EQ(m_messages.Texts().back(), wxString::FromUTF8("已导出到：") + platform::PathToWx(workbook));
 
     // With the riser part apart, its four columns take the formula's place
     // and the subtotal goes.

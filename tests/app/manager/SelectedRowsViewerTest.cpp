@@ -388,7 +388,8 @@ TEST_F(SelectedRowsViewerTest, ExportWritesTheGridIntoItsNamedSheetAndKeepsAnEar
     }
     EXPECT_EQ(sheets[0].Value("E1"), "");
     EXPECT_EQ(sheets[0].freeze, "-");
-    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("已导出到：") + platform::PathToWx(workbook)});
+    m_messages.Clear();
 
     // A folder the export cannot write into: one message, the earlier file
     // as it was and nothing left beside it.

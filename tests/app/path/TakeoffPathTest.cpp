@@ -668,7 +668,8 @@ TEST_F(TakeoffPathTest, AnInstallationPlanIsMeasuredAddedRecalculatedUndoneExpor
         const fs::path workbook = m_files.Path() / fs::path(u8"工程量.xlsx");
         ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return fs::is_regular_file(workbook); }, 20s));
         testsupport::RunEventLoopFor(200ms);
-        ExpectNoMessages("export");
+        EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("已导出到：") + platform::PathToWx(workbook)});
+        m_messages.Clear();
         const std::vector<std::vector<std::string>> sheet = testsupport::SheetRows(workbook);
         ASSERT_FALSE(sheet.empty());
         const auto column = [&](const char* header) {

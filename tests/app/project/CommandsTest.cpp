@@ -2,6 +2,7 @@
 // the context menu of a node (or sent to the pane, for a command the node's
 // menu does not offer) and its dialogs are driven inside their modal loops.
 #include "support/BinaryBytes.h"
+#include "app/manager/DrawingWindowFixture.h"
 #include "app/manager/ManagerFixture.h"
 #include "app/VeltranoDoc.h"
 #include "app/drawings/AddDrawings.h"
@@ -646,7 +647,8 @@ TEST_F(CommandsTest, ATemplateIsImportedOnlyWhenTheWholeFileReadsBack)
         m_messages.Clear();
         ASSERT_TRUE(ChooseTreeCommand(Tree()->GetRootItem(), CManageTreeWnd::ID_IMPORT_TEMPLATE)) << c.what;
         EXPECT_EQ(ReadBytes(templ), c.accepted ? c.bytes : old) << c.what;
-        EXPECT_EQ(m_messages.Shown().size(), c.accepted ? 0u : 1u) << c.what;
+        ASSERT_EQ(m_messages.Shown().size(), 1u) << c.what;
+        EXPECT_EQ(m_messages.Texts().front() == U("模板文件导入完毕"), c.accepted) << c.what;
         for (const std::string& name : dialogstest::Names(Folder()))
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << c.what << ": " << name;
     }
@@ -690,6 +692,65 @@ TEST_F(CommandsTest, TheTemplateIsExportedWholeOverAnExistingCopy)
         EXPECT_EQ(ReadBytes(norm), library);
     }
     EXPECT_EQ(m_filters.back(), U("定额库文件 (*.de35)|*.de35"));
+}
+
+// Each command that writes a file says so once the file is whole; one that
+// cannot write into its folder says why and nothing of the sort.
+TEST_F(CommandsTest, FileCommandsSayWhatTheyWroteAndAFailedOneDoesNot)
+{
+    const std::string projectFolder = MakeProject("甲");
+    WriteRegister([&](platform::Database& db) { AddRoot(db, projectFolder); });
+    Start();
+    // Open before any folder turns read-only.
+    Open(Find({"甲"}));
+    WriteBytes(Folder() / "模板.de35", Template("项目"));
+    const fs::path out = Folder() / "out";
+    fs::create_directories(out);
+    const fs::path inTemplate = out / "in.mb";
+    WriteBytes(inTemplate, Template("新项目"));
+    const fs::path inLibrary = out / "定额.de35";
+    WriteBytes(inLibrary, Library("", 3, "定额"));
+    struct Case {
+        const char* what;
+        int command;
+        bool onProject;
+        std::function<void()> choose;  // what the user picks in the command's dialog
+        fs::path folder;               // where the command writes
+        fs::path written;
+        wxString done;
+        const char* failed;  // how its failure begins
+    };
+    const Case cases[] = {
+        {"导入模板", CManageTreeWnd::ID_IMPORT_TEMPLATE, false, [&] { m_openFile = inTemplate; }, Folder(),
+         Folder() / "模板.de35", U("模板文件导入完毕"), "模板文件导入失败"},
+        {"导出模板", CManageTreeWnd::ID_EXPORT_TEMPLATE, false, [&] { m_saveFile = out / "导出.mb"; }, out,
+         out / "导出.mb", U("已导出到：") + platform::PathToWx(out / "导出.mb"), "模板文件导出失败"},
+        {"导入定额库", CManageTreeWnd::ID_COPY_NORM_LIBRARY, true, [&] { m_openFile = inLibrary; }, projectFolder,
+         fs::path(projectFolder) / "安装定额.bj", U("定额库已导入工程：甲"), "定额库文件复制失败"},
+        {"工程另存为", CManageTreeWnd::ID_SAVE_PROJECT_AS, true, [&] { m_folder = out; }, out,
+         out / "甲" / "装修工程.vt", U("工程已另存到：") + platform::PathToWx(out / "甲"), "工程另存失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Where a folder turns read-only for the superuser, another user
+        // writes: the files around it must be that user's to read.
+        fs::permissions(Folder(), fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec, fs::perm_options::add);
+        c.choose();
+        m_messages.Clear();
+        const std::string before = fs::exists(c.written) ? ReadBytes(c.written) : std::string("(none)");
+        WithReadOnlyFolder(c.folder, [&] {
+            ASSERT_TRUE(ChooseTreeCommand(c.onProject ? Find({"甲"}) : Tree()->GetRootItem(), c.command));
+        }, ReadOnlyTo::AlsoThisThread);
+        ASSERT_EQ(m_messages.Texts().size(), 1u);
+        EXPECT_TRUE(m_messages.Texts().front().StartsWith(U(c.failed))) << m_messages.Texts().front();
+        EXPECT_EQ(fs::exists(c.written) ? ReadBytes(c.written) : std::string("(none)"), before);
+
+        m_messages.Clear();
+        ASSERT_TRUE(ChooseTreeCommand(c.onProject ? Find({"甲"}) : Tree()->GetRootItem(), c.command));
+        EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{c.done});
+        EXPECT_TRUE(fs::is_regular_file(c.written));
+    }
 }
 
 TEST_F(CommandsTest, NamesThatCannotBeFolderNamesAreRefused)
@@ -752,6 +813,7 @@ TEST_F(CommandsTest, SaveAsCopiesTheProjectAndAsksBeforeUsingAFolderThatExists)
     m_folder = Folder() / "copies";
     fs::create_directories(m_folder);
     const fs::path copy = m_folder / "甲";
+    const wxString saved = U("工程已另存到：") + platform::PathToWx(copy);
 
     ASSERT_TRUE(ChooseTreeCommand(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
     EXPECT_EQ(ReadBytes(copy / "记事本.ini"), "notes");
@@ -771,8 +833,8 @@ TEST_F(CommandsTest, SaveAsCopiesTheProjectAndAsksBeforeUsingAFolderThatExists)
     // Onto the registered project itself.
     m_folder = Folder() / "projects";
     ASSERT_TRUE(ChooseTreeCommand(Find({"甲"}), CManageTreeWnd::ID_SAVE_PROJECT_AS));
-    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("存在相同名称的文件夹，是否要继续？"),
-                                                         U("存在相同名称的文件夹，是否要继续？"),
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{saved, U("存在相同名称的文件夹，是否要继续？"),
+                                                         U("存在相同名称的文件夹，是否要继续？"), saved,
                                                          U("另存路径存在相同名称的工程，并且在软件中打开了，不允许保存到此路径！")}));
     EXPECT_EQ(m_filters, std::vector<wxString>(4, U("选择工程另存到的文件夹")));
 

@@ -202,11 +202,12 @@ TEST_P(SettingsUpgradeTest, RaisesTheSchemaOnceAndKeepsWhatIsThere)
 
     EXPECT_TRUE(Load().empty());
     dbSet.reset();
-    EXPECT_EQ(Column("SELECT strVal FROM BANBEN"), std::vector<std::string>{"5"});
+    EXPECT_EQ(Column("SELECT strVal FROM BANBEN"), std::vector<std::string>{"6"});
     EXPECT_EQ(Column("SELECT strVal FROM Set_Beifen"), c.beifenAfter);
     EXPECT_TRUE(Open().ColumnExists("Linshi_Paixu", "fFudian"));
+    EXPECT_EQ(Column("SELECT i203Width FROM Set_TablePanes"), std::vector<std::string>{"0"});
     EXPECT_EQ(settings.m_setBeifen.strVal, c.beifenAfter.back());
-    if (c.version == 5) {
+    if (c.version == 6) {
         EXPECT_EQ(ReadBytes(SettingsFile()), before);
     }
 
@@ -218,7 +219,8 @@ TEST_P(SettingsUpgradeTest, RaisesTheSchemaOnceAndKeepsWhatIsThere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, SettingsUpgradeTest,
-                         ::testing::Values(UpgradeCase{3, {"不限"}}, UpgradeCase{4, {"10"}}, UpgradeCase{5, {"10"}}),
+                         ::testing::Values(UpgradeCase{3, {"不限"}}, UpgradeCase{4, {"10"}}, UpgradeCase{5, {"10"}},
+                                           UpgradeCase{6, {"10"}}),
                          [](const auto& info) { return Numbered("Version", info.param.version); });
 
 TEST_F(SettingsTest, FailedUpgradeLeavesTheFileAsItWasAndLoadsItAnyway)
@@ -256,7 +258,7 @@ TEST_F(SettingsTest, RegisterDropsTheRowsOfGoneFoldersAndKeepsUnreadableOnes)
     {
         std::ofstream(U8(damaged) / fs::path(u8"装修工程.vt"), std::ios::binary | std::ios::trunc) << "not a database";
     }
-    PlaceSettings(5);
+    PlaceSettings(6);
     {
         platform::Database db = Open();
         auto mulu = db.Prepare("INSERT INTO Set_Mulu (strFlag, strName, strPath) VALUES (?, ?, ?)");
@@ -290,7 +292,7 @@ TEST_F(SettingsTest, RegisteredFoldersAreKeptInOneSpellingSoThatRestoreFindsThei
     // A backup to restore, as the backup list names it.
     const std::string backup = "备份2024-01-02 03：04：05.bf";
     fs::copy_file(U8(first) / U8("装修工程.vt"), U8(first) / U8(backup));
-    PlaceSettings(5);
+    PlaceSettings(6);
     {
         platform::Database db = Open();
         auto mulu = db.Prepare("INSERT INTO Set_Mulu (strFlag, strName, strPath) VALUES (?, ?, ?)");
@@ -349,7 +351,7 @@ TEST_F(SettingsTest, StartUpReadsTheProjectRecordAndOpeningChecksTheWholeFile)
     std::string bytes = ReadBytes(file);
     bytes.replace(static_cast<size_t>(rowRoot - 1) * pageSize, pageSize, pageSize, '\xA5');
     WriteBytes(file, bytes);
-    PlaceSettings(5);
+    PlaceSettings(6);
     {
         platform::Database db = Open();
         db.Prepare("INSERT INTO Set_Mulu (strFlag, strName, strPath) VALUES ('0', '', ?)").BindAll(folder).Run();
@@ -436,7 +438,7 @@ TEST_F(SettingsTest, OddValuesAreReadTheWayTheSettingsPagesWroteThem)
     };
     for (const OddValueCase& c : cases) {
         SCOPED_TRACE(c.name);
-        PlaceSettings(5);
+        PlaceSettings(6);
         Open().Execute(c.sql);
         EXPECT_TRUE(Load().empty());
         c.check(settings, listXgx);
@@ -507,7 +509,7 @@ TEST_F(SettingsTest, JournalOfADamagedFileGoesAlongWithIt)
 TEST_F(SettingsTest, AThousandRegisteredProjectsLoadInRegisterOrder)
 {
     const fs::path model = U8(MakeProject("model", "model"));
-    PlaceSettings(5);
+    PlaceSettings(6);
     std::vector<std::string> expected;
     {
         platform::Database db = Open();
