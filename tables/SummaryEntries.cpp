@@ -56,19 +56,24 @@ void AppendKeyPart(std::string& key, const std::string& text)
     key += text;
 }
 
+void SummaryMaps::JoinLevels(int mode, const RowData& row, bool withLocation, std::string& key)
+{
+    key.clear();
+    if (ModeHasFloor(mode))
+        AppendKeyPart(key, row.strFenbu);
+    if (ModeHasRoom(mode))
+        AppendKeyPart(key, row.strBuwei);
+    if (ModeHasSystem(mode))
+        AppendKeyPart(key, row.strXitong);
+    AppendKeyPart(key, row.strMingcheng);
+    static const std::string kNoLocation;
+    AppendKeyPart(key, withLocation ? row.strGuige : kNoLocation);
+}
+
 HUIZONG_VAL& SummaryMaps::EntryFor(int mode, const RowData& row, bool withLocation)
 {
     const std::size_t index = ModeIndex(mode);
-    m_key.clear();
-    if (ModeHasFloor(mode))
-        AppendKeyPart(m_key, row.strFenbu);
-    if (ModeHasRoom(mode))
-        AppendKeyPart(m_key, row.strBuwei);
-    if (ModeHasSystem(mode))
-        AppendKeyPart(m_key, row.strXitong);
-    AppendKeyPart(m_key, row.strMingcheng);
-    static const std::string kNoLocation;
-    AppendKeyPart(m_key, withLocation ? row.strGuige : kNoLocation);
+    JoinLevels(mode, row, withLocation, m_key);
     auto [known, added] = m_index[index].try_emplace(m_key, nullptr);
     if (added) {
         std::unique_ptr<HUIZONG_VAL>& entry = m_maps[index][LevelsOf(mode, row, withLocation)];
