@@ -1,6 +1,7 @@
 #include "tables/SummaryEntries.h"
 
 #include "Ordaline/Records.h"
+#include "platform/SideBySide.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -163,18 +164,34 @@ bool TakesPart(const RowData& row, const KeySets& keys)
 
 std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys)
 {
-    std::size_t count = table.listRow.size();
-    for (const auto& row : table.listRow)
-        count += row->listChild.size();
+    // A large table's main rows are tested in stretches side by side, each
+    // stretch's rows then joined in order.
+    constexpr std::size_t kMainRowsPerStretchAtLeast = 20000;
+    const std::size_t mainRows = table.listRow.size();
+    const std::size_t count =
+        std::clamp<std::size_t>(mainRows / kMainRowsPerStretchAtLeast, 1, platform::UsableProcessors());
+    std::vector<std::vector<RowData*>> stretches(count);
+    platform::RunSideBySide(count, [&](std::size_t index) {
+        const std::size_t end = mainRows * (index + 1) / count;
+        std::vector<RowData*>& rows = stretches[index];
+        for (std::size_t i = mainRows * index / count; i < end; ++i) {
+            const auto& row = table.listRow[i];
+            if (TakesPart(*row, keys))
+                rows.push_back(row.get());
+            for (const auto& child : row->listChild)
+                if (TakesPart(*child, keys))
+                    rows.push_back(child.get());
+        }
+    });
+    if (count == 1)
+        return std::move(stretches.front());
+    std::size_t total = 0;
+    for (const auto& rows : stretches)
+        total += rows.size();
     std::vector<RowData*> rows;
-    rows.reserve(count);
-    for (const auto& row : table.listRow) {
-        if (TakesPart(*row, keys))
-            rows.push_back(row.get());
-        for (const auto& child : row->listChild)
-            if (TakesPart(*child, keys))
-                rows.push_back(child.get());
-    }
+    rows.reserve(total);
+    for (const auto& stretch : stretches)
+        rows.insert(rows.end(), stretch.begin(), stretch.end());
     return rows;
 }
 
