@@ -3,10 +3,11 @@
 // its norm chosen, the codes of the rows behind it stored and the grid
 // written.
 //
-//   bench_auto_assign [runs]   (default 3; medians. Run under Xvfb)
+//   bench_auto_assign [runs] [main rows]   (default 3 and 150,000; medians.
+//                                          Run under Xvfb)
 //
-// The project: 50,000 main rows with (at least) one related row each, named
-// so that the summary shows 20,000 rows; 300 rules in 3 categories, one in
+// The project: 150,000 main rows with one related row each (300,000 rows),
+// named so that the summary shows 20,000 rows; 300 rules in 3 categories, one in
 // three with a fixed norm code, the others searching a chapter of a norm
 // library of 10 volumes × 10 chapters × 50 items × 10 sizes (50,000 sizes)
 // with the condition "C<=d" (the row's size against the size of the norm).
@@ -50,6 +51,7 @@ using namespace deletescenario;
 using benchtiming::Median;
 using benchtiming::Seconds;
 
+constexpr int kAssignMainRows = 150000;
 constexpr int kAssignKeys = 20000;
 constexpr int kAssignRules = 300;
 
@@ -132,11 +134,14 @@ std::pair<std::string, std::string> AssignExpected(int key)
             "03" + AssignPad3(j)};
 }
 
-// Every main row with a related row stored, all named by their key.
-size_t AssignBenchShape(Project& project)
+// Every main row with exactly one related row stored (later ones deleted,
+// a missing one added), all named by their key.
+size_t AssignBenchShape(Project& project, int mainRows)
 {
     ManageFile store;
     platform::Database& db = project.Db();
+    if (project.pTable->listRow.size() < static_cast<size_t>(mainRows))
+        throw std::runtime_error("the project has too few rows");
     int nextId = 0;
     for (const auto& row : project.pTable->listRow) {
         nextId = std::max(nextId, row->iCount);
@@ -147,6 +152,10 @@ size_t AssignBenchShape(Project& project)
     size_t rows = 0;
     int i = 0;
     for (const auto& row : project.pTable->listRow) {
+        while (row->listChild.size() > 1) {
+            store.Access_DelRow(db, *row->listChild.back(), row->listChild.back()->strDrawName);
+            row->listChild.pop_back();
+        }
         if (row->listChild.empty()) {
             auto child = std::make_unique<RowData>();
             child->iCount = ++nextId;
@@ -208,19 +217,24 @@ void AssignBenchCheck(const TableClass& table, int assigned)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int mainRows = argc > 2 ? std::max(kAssignKeys, std::atoi(argv[2])) : kAssignMainRows;
     const fs::path work = benchtiming::MakeWorkFolder("bench_auto_assign");
     if (work.empty())
         return 1;
     int status = 0;
     try {
-        const fs::path project = EnsureFixture(platform::ProgramFolder());
+        // The delete scenario's project has 50,000 main rows; other sizes
+        // are generated with two elements a row.
+        const fs::path project = mainRows == kRows
+            ? EnsureFixture(platform::ProgramFolder())
+            : EnsureGeneratedProject(platform::ProgramFolder(), "quantity", mainRows, 2);
         double floor = 0;
         double seconds = 0;
         size_t rows = 0;
         long summaryRows = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
                                                        wxEventLoop& loop) {
-            rows = AssignBenchShape(opened);
+            rows = AssignBenchShape(opened, mainRows);
             testsupport::WriteNormLibrary(NormLibraryPath(opened), AssignBenchLibrary());
             {
                 platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());

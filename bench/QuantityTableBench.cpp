@@ -1,10 +1,12 @@
-// 重新汇总 (37427) of the quantity summary for a project of 100,000 rows:
-// 50,000 main rows with one related row each, in review mode, increments
+// 重新汇总 (37427) of the quantity summary for a project of 300,000 rows:
+// 150,000 main rows with one related row each, in review mode, increments
 // and deductions written with variables, confirmed quantities on a tenth of
 // the keys, mode 5 (floor and room) with the location in the key: about
-// 10,000 summary rows.
+// 10,000 summary rows. Then the first open of the summary of a generated
+// project of 83,000 rows in a fresh process.
 //
-//   bench_quantity_table [runs]   (default 3; medians. Run under Xvfb)
+//   bench_quantity_table [runs] [main rows]   (default 3 and 150,000;
+//                                              medians. Run under Xvfb)
 //
 //   floor    every row's formula with its increment and deduction and its
 //            multiple evaluated, the old formula too, summed per key in a
@@ -12,6 +14,11 @@
 //            drawing off
 //   refill   from 37427 to the painted grid (limit 0.5 s, ratio aimed
 //            under 2)
+//   first open   工程量汇总表 opened for the first time in a program that
+//            has just opened the project (its own process, its own
+//            connection), to the painted grid (limit 2 s), beside a second
+//            open of the same window after closing the first (ratio aimed
+//            under 1.5)
 //
 // Both results are checked: the grid shows one row per key of the floor;
 // each row's 工程量 and (原)工程量 are the floor's sums for its key; every
@@ -24,6 +31,7 @@
 #include "app/manager/WindowOpeners.h"
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
+#include "bench/ProgramRun.h"
 #include "bench/SummaryWindow.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
@@ -58,12 +66,14 @@ using namespace deletescenario;
 using benchtiming::Median;
 using benchtiming::Seconds;
 
-constexpr int kQuantityMainRows = 50000;
+constexpr int kQuantityMainRows = 150000;
+// 49,800 main rows, every third with two related rows: 83,000 rows.
+constexpr int kFirstOpenMainRows = 49800;
 
 // Every main row with exactly one related row, keys spread so that main and
 // related rows each make 5,000 keys of floor, room, name and location.
 // Answers what all rows add up to, now and before review.
-std::pair<double, double> QuantityBenchShape(Project& project)
+std::pair<double, double> QuantityBenchShape(Project& project, int mainRows)
 {
     double total = 0, totalBefore = 0;
     KeepOneRelatedRow(*project.pTable);
@@ -94,7 +104,7 @@ std::pair<double, double> QuantityBenchShape(Project& project)
         }
         ++i;
     }
-    if (i < kQuantityMainRows)
+    if (i < mainRows)
         throw std::runtime_error("the project has too few rows");
     return {total, totalBefore};
 }
@@ -194,6 +204,72 @@ void QuantityBenchCheck(const std::vector<std::vector<std::string>>& cells,
         fail(std::to_string(shownConfirmed) + " confirmed quantities shown of " + std::to_string(confirmedKeys));
 }
 
+// Item names and locations as a real project of that size has them: about
+// 4,000 names of work written out at length (wrapped in their column), each
+// in a few locations.
+void FirstOpenShape(Project& project)
+{
+    static const char* const kWork[] = {"墙面满刮腻子两遍 乳胶漆一底两面", "地面铺贴600*600抛光砖 水泥砂浆结合层",
+                                        "吊顶轻钢龙骨纸面石膏板 刷乳胶漆", "踢脚线铺贴 成品木踢脚线 高度100mm",
+                                        "墙面铺贴300*600瓷砖 防水涂料两遍"};
+    int i = 0;
+    auto shape = [&](RowData& row) {
+        const int name = i * 7 % 4150;
+        row.strMingcheng = std::to_string(name) + " " + kWork[name % 5];
+        row.strGuige = "部位" + std::to_string(i / 4150 % 4);
+        ++i;
+    };
+    for (const auto& row : project.pTable->listRow) {
+        shape(*row);
+        for (const auto& child : row->listChild)
+            shape(*child);
+    }
+}
+
+// The summary window opened in the program that has just opened `project`
+// (a generated one: a copy is opened), to its painted grid; then closed and
+// opened again. Prints "first-open <first> <second> <summary rows>".
+int MeasureFirstOpen(const fs::path& project, char* argv0)
+{
+    const fs::path work = benchtiming::MakeWorkFolder("bench_quantity_first_open");
+    if (work.empty())
+        return 1;
+    int status = 0;
+    try {
+        const fs::path copy = work / "project";
+        fs::create_directories(copy);
+        CopyDatabase(project, copy);
+        fs::copy_file(project / "YZN1", copy / "YZN1");
+        double first = 0, second = 0;
+        long rows = 0;
+        programrun::RunInProgram(copy, kProjectName, work, argv0, [&](programrun::OpenProgram& run) {
+            FirstOpenShape(run.project);
+            auto start = std::chrono::steady_clock::now();
+            auto [frame, view] = benchsummary::OpenSummaryWindow(run.project, run.loop);
+            view->m_Grid.GetWindow()->Update();
+            first = Seconds(start);
+            rows = view->m_Grid.RowGetCount() - 1;
+            frame->Close(true);
+            RunPending(run.loop);
+            start = std::chrono::steady_clock::now();
+            auto [again, againView] = benchsummary::OpenSummaryWindow(run.project, run.loop);
+            if (againView == view)
+                throw std::runtime_error("the summary window did not close");
+            againView->m_Grid.GetWindow()->Update();
+            second = Seconds(start);
+            if (againView->m_Grid.RowGetCount() - 1 != rows)
+                throw std::runtime_error("the second open shows another table");
+            return first;
+        });
+        std::printf("first-open %.6f %.6f %ld\n", first, second, rows);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_quantity_table --first-open: %s\n", e.what());
+        status = 1;
+    }
+    fs::remove_all(work);
+    return status;
+}
+
 void QuantityBenchClick(wxCheckBox* box)
 {
     box->SetValue(true);
@@ -207,20 +283,27 @@ void QuantityBenchClick(wxCheckBox* box)
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "--first-open")
+        return MeasureFirstOpen(argv[2], argv[0]);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int mainRows = argc > 2 ? std::max(1000, std::atoi(argv[2])) : kQuantityMainRows;
     const fs::path work = benchtiming::MakeWorkFolder("bench_quantity_table");
     if (work.empty())
         return 1;
     int status = 0;
     try {
-        const fs::path project = EnsureFixture(platform::ProgramFolder());
+        // The delete scenario's project has 50,000 main rows; other sizes
+        // are generated with two elements a row.
+        const fs::path project = mainRows == kRows
+            ? EnsureFixture(platform::ProgramFolder())
+            : EnsureGeneratedProject(platform::ProgramFolder(), "quantity", mainRows, 2);
         double floor = 0;
         double seconds = 0;
         std::size_t keys = 0;
         std::pair<double, double> expected;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
                                                        wxEventLoop& loop) {
-            expected = QuantityBenchShape(opened);
+            expected = QuantityBenchShape(opened, mainRows);
             opened.iShenji = 1;
             platform::Database& db = opened.Db();
             ManageFile store;
@@ -281,10 +364,25 @@ int main(int argc, char** argv)
         });
         std::printf("重新汇总 of %d rows (%d main rows, one related row each), review mode, mode 5 with the "
                     "location: %zu summary rows\n",
-                    2 * kQuantityMainRows, kQuantityMainRows, keys);
+                    2 * mainRows, mainRows, keys);
         std::printf("%-36s %9.3f s\n", "floor (evaluations, sums, grid)", floor);
         benchtiming::Report("refill to the painted grid", seconds, "s", 0.5, "limit 0.5 s");
         benchtiming::ReportRatio("ratio refill/floor", seconds, floor, 2);
+
+        const fs::path firstOpenProject =
+            EnsureGeneratedProject(platform::ProgramFolder(), "first-open", kFirstOpenMainRows, 3);
+        const std::string out = benchtiming::RunSelf({"--first-open", firstOpenProject.string()});
+        const size_t at = out.rfind("first-open ");
+        double first = 0, second = 0;
+        long summaryRows = 0;
+        if (at == std::string::npos ||
+            std::sscanf(out.c_str() + at, "first-open %lf %lf %ld", &first, &second, &summaryRows) != 3)
+            throw std::runtime_error("the first open printed no figures");
+        std::printf("first open of 工程量汇总表, 83,000 rows (%d main rows), a fresh process: %ld summary rows\n",
+                    kFirstOpenMainRows, summaryRows);
+        std::printf("%-36s %9.3f s\n", "floor (a second open)", second);
+        benchtiming::Report("first open to the painted grid", first, "s", 2.0, "limit 2 s");
+        benchtiming::ReportRatio("ratio first/second open", first, second, 1.5);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_quantity_table: %s\n", e.what());
         status = 1;

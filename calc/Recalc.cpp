@@ -8,6 +8,7 @@
 #include "calc/VariableForm.h"
 #include "platform/NumberFormat.h"
 #include "platform/Sqlite.h"
+#include "platform/SideBySide.h"
 
 #include <algorithm>
 #include <array>
@@ -19,10 +20,6 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
-
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 namespace {
 
@@ -433,19 +430,6 @@ void Compute(DrawingWork& work, const Project& project, Variant variant, bool re
     }
 }
 
-// The processors this process may run on: a worker only pays off with a
-// second one, and the machine's count overstates it when the process is
-// confined to fewer.
-unsigned UsableProcessors()
-{
-#ifdef __linux__
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-    return std::thread::hardware_concurrency();
-}
-
 // Runs Compute for one drawing on a worker while the calling thread reads
 // and stores; on a single processor it runs on the calling thread when
 // waited for. The destructor waits, so no worker outlives the records it
@@ -465,7 +449,8 @@ public:
 
     void Start(DrawingWork& work, const Project& project, Variant variant, bool remeasure, bool keepRemeasured)
     {
-        static const bool kWorker = UsableProcessors() > 1;
+        // A worker only pays off with a second processor.
+        static const bool kWorker = platform::UsableProcessors() > 1;
         auto task = [&work, &project, variant, remeasure, keepRemeasured] {
             Compute(work, project, variant, remeasure, keepRemeasured);
         };

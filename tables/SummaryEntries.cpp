@@ -1,6 +1,7 @@
 #include "tables/SummaryEntries.h"
 
 #include "Ordaline/Records.h"
+#include "platform/SideBySide.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -56,19 +57,24 @@ void AppendKeyPart(std::string& key, const std::string& text)
     key += text;
 }
 
+void SummaryMaps::JoinLevels(int mode, const RowData& row, bool withLocation, std::string& key)
+{
+    key.clear();
+    if (ModeHasFloor(mode))
+        AppendKeyPart(key, row.strFenbu);
+    if (ModeHasRoom(mode))
+        AppendKeyPart(key, row.strBuwei);
+    if (ModeHasSystem(mode))
+        AppendKeyPart(key, row.strXitong);
+    AppendKeyPart(key, row.strMingcheng);
+    static const std::string kNoLocation;
+    AppendKeyPart(key, withLocation ? row.strGuige : kNoLocation);
+}
+
 HUIZONG_VAL& SummaryMaps::EntryFor(int mode, const RowData& row, bool withLocation)
 {
     const std::size_t index = ModeIndex(mode);
-    m_key.clear();
-    if (ModeHasFloor(mode))
-        AppendKeyPart(m_key, row.strFenbu);
-    if (ModeHasRoom(mode))
-        AppendKeyPart(m_key, row.strBuwei);
-    if (ModeHasSystem(mode))
-        AppendKeyPart(m_key, row.strXitong);
-    AppendKeyPart(m_key, row.strMingcheng);
-    static const std::string kNoLocation;
-    AppendKeyPart(m_key, withLocation ? row.strGuige : kNoLocation);
+    JoinLevels(mode, row, withLocation, m_key);
     auto [known, added] = m_index[index].try_emplace(m_key, nullptr);
     if (added) {
         std::unique_ptr<HUIZONG_VAL>& entry = m_maps[index][LevelsOf(mode, row, withLocation)];
@@ -167,18 +173,34 @@ bool TakesPart(const RowData& row, const KeySets& keys)
 
 std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys)
 {
-    std::size_t count = table.listRow.size();
-    for (const auto& row : table.listRow)
-        count += row->listChild.size();
+    // A large table's main rows are tested in stretches side by side, each
+    // stretch's rows then joined in order.
+    constexpr std::size_t kMainRowsPerStretchAtLeast = 20000;
+    const std::size_t mainRows = table.listRow.size();
+    const std::size_t count =
+        std::clamp<std::size_t>(mainRows / kMainRowsPerStretchAtLeast, 1, platform::UsableProcessors());
+    std::vector<std::vector<RowData*>> stretches(count);
+    platform::RunSideBySide(count, [&](std::size_t index) {
+        const std::size_t end = mainRows * (index + 1) / count;
+        std::vector<RowData*>& rows = stretches[index];
+        for (std::size_t i = mainRows * index / count; i < end; ++i) {
+            const auto& row = table.listRow[i];
+            if (TakesPart(*row, keys))
+                rows.push_back(row.get());
+            for (const auto& child : row->listChild)
+                if (TakesPart(*child, keys))
+                    rows.push_back(child.get());
+        }
+    });
+    if (count == 1)
+        return std::move(stretches.front());
+    std::size_t total = 0;
+    for (const auto& rows : stretches)
+        total += rows.size();
     std::vector<RowData*> rows;
-    rows.reserve(count);
-    for (const auto& row : table.listRow) {
-        if (TakesPart(*row, keys))
-            rows.push_back(row.get());
-        for (const auto& child : row->listChild)
-            if (TakesPart(*child, keys))
-                rows.push_back(child.get());
-    }
+    rows.reserve(total);
+    for (const auto& stretch : stretches)
+        rows.insert(rows.end(), stretch.begin(), stretch.end());
     return rows;
 }
 

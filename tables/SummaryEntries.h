@@ -65,6 +65,9 @@ public:
 
     // The mode's levels for a row, outermost first.
     static Levels LevelsOf(int mode, const RowData& row, bool withLocation);
+    // The same levels joined into `key` (its old text replaced): rows of one
+    // entry, and only they, give one key.
+    static void JoinLevels(int mode, const RowData& row, bool withLocation, std::string& key);
 
 private:
     std::array<Map, 6> m_maps;

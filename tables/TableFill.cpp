@@ -7,12 +7,16 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/NumberFormat.h"
+#include "platform/SideBySide.h"
 #include "tableview/CategoryOrder.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -116,6 +120,85 @@ private:
     std::unordered_map<std::string, std::optional<double>> m_quantities;
     std::unordered_map<std::string, double> m_oldQuantities;
 };
+
+// What a fill takes from one scope row.
+struct RowPart {
+    std::uint32_t group = 0;  // its group in its stretch
+    bool marked = false;      // it carries the mark flag
+    bool unevaluated = false;  // its quantity has no value and counts 0
+    double quantity = 0;
+    double oldQuantity = 0;  // in review mode
+};
+
+// One stretch of the scope rows grouped by summary key: rows of one key
+// share a group, which the filter lists keep or leave out as a whole; the
+// rows of a group left out take no quantities.
+struct GroupedStretch {
+    std::vector<const RowData*> firstRows;  // of each group
+    std::vector<char> listed;               // of each group
+    std::vector<RowPart> rows;              // in row order
+};
+
+using ListedTest = std::function<bool(const RowData&)>;
+
+// A thread takes this many rows at least: fewer do not pay for it.
+constexpr std::size_t kRowsPerStretchAtLeast = 20000;
+// Progress steps are added in batches, so that threads seldom meet on the
+// shared counter.
+constexpr int kStepRows = 4096;
+
+void GroupStretch(const FillSnapshot& s, const ListedTest& listed, const IncrementVariables& increments,
+                  std::span<RowData* const> rows, GroupedStretch& out, JinduState& progress)
+{
+    RowQuantities quantities(s.variables, increments, s.review);
+    std::unordered_map<std::string, std::uint32_t> groups;
+    std::string key;
+    out.rows.reserve(rows.size());
+    int unstepped = 0;
+    for (const RowData* row : rows) {
+        SummaryMaps::JoinLevels(s.mode, *row, s.withLocation, key);
+        const auto [known, added] = groups.try_emplace(key, static_cast<std::uint32_t>(out.firstRows.size()));
+        if (added) {
+            out.firstRows.push_back(row);
+            out.listed.push_back(listed(*row) ? 1 : 0);
+        }
+        RowPart& part = out.rows.emplace_back();
+        part.group = known->second;
+        if (out.listed[part.group]) {
+            part.marked = !row->strFlag.empty();
+            if (const std::optional<double> quantity = quantities.Quantity(*row))
+                part.quantity = *quantity;
+            else
+                part.unevaluated = true;
+            if (s.review)
+                part.oldQuantity = quantities.OldQuantity(*row);
+        }
+        if (++unstepped == kStepRows) {
+            progress.Step(unstepped);
+            unstepped = 0;
+        }
+    }
+    progress.Step(unstepped);
+}
+
+// The scope rows grouped in consecutive stretches, side by side: a large
+// project's rows lie all over memory, and reading their texts, not the
+// arithmetic, is what a fill waits for.
+std::vector<GroupedStretch> GroupScopeRows(const FillSnapshot& s, const ListedTest& listed,
+                                           const IncrementVariables& increments, JinduState& progress)
+{
+    const std::size_t total = s.scopeRows.size();
+    const std::size_t count =
+        std::clamp<std::size_t>(total / kRowsPerStretchAtLeast, 1, platform::UsableProcessors());
+    std::vector<GroupedStretch> stretches(count);
+    platform::RunSideBySide(count, [&](std::size_t index) {
+        const std::size_t begin = total * index / count;
+        const std::size_t end = total * (index + 1) / count;
+        GroupStretch(s, listed, increments, std::span<RowData* const>(s.scopeRows).subspan(begin, end - begin),
+                     stretches[index], progress);
+    });
+    return stretches;
+}
 
 // The stored confirmed quantities of one mode, read once per fill and found
 // by their key texts.
@@ -411,27 +494,45 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
 
     const TextSet floors = SetOf(s.lists.floors);
     const TextSet rooms = SetOf(s.lists.rooms);
-    RowQuantities quantities(s.variables, increments, s.review);
-    for (RowData* row : s.scopeRows) {
-        progress.Step();
-        if (!GroupsInMode(s.mode) || !names.count(row->strMingcheng))
-            continue;
-        if ((s.mode == 2 || s.mode == 5) && !rooms.count(row->strBuwei))
-            continue;
-        if ((s.mode == 4 || s.mode == 5) && !floors.count(row->strFenbu))
-            continue;
-        HUIZONG_VAL& entry = result.maps.EntryFor(s.mode, *row, s.withLocation);
-        entry.listRow.push_back(row);
-        if (row->strFlag.empty())
-            entry.bAllMarked = false;
-        if (const std::optional<double> quantity = quantities.Quantity(*row)) {
-            entry.dbQuantity += *quantity;
-        } else {
-            ++entry.iUnevaluatedRows;
-            ++result.unevaluatedRows;
+    // The lists test texts of the mode's key only: the rows of an entry
+    // pass or fail together.
+    const ListedTest listed = [&](const RowData& row) {
+        if (!names.count(row.strMingcheng))
+            return false;
+        if ((s.mode == 2 || s.mode == 5) && !rooms.count(row.strBuwei))
+            return false;
+        return !((s.mode == 4 || s.mode == 5) && !floors.count(row.strFenbu));
+    };
+    if (GroupsInMode(s.mode)) {
+        // The stretches in row order, so every entry lists and adds its rows
+        // in row order.
+        std::size_t first = 0;
+        for (const GroupedStretch& stretch : GroupScopeRows(s, listed, increments, progress)) {
+            std::vector<HUIZONG_VAL*> entries(stretch.firstRows.size(), nullptr);
+            for (std::size_t group = 0; group < entries.size(); ++group)
+                if (stretch.listed[group])
+                    entries[group] = &result.maps.EntryFor(s.mode, *stretch.firstRows[group], s.withLocation);
+            for (std::size_t i = 0; i < stretch.rows.size(); ++i) {
+                const RowPart& part = stretch.rows[i];
+                HUIZONG_VAL* entry = entries[part.group];
+                if (!entry)
+                    continue;
+                entry->listRow.push_back(s.scopeRows[first + i]);
+                if (!part.marked)
+                    entry->bAllMarked = false;
+                if (part.unevaluated) {
+                    ++entry->iUnevaluatedRows;
+                    ++result.unevaluatedRows;
+                } else {
+                    entry->dbQuantity += part.quantity;
+                }
+                if (s.review)
+                    entry->dbOldQuantity += part.oldQuantity;
+            }
+            first += stretch.rows.size();
         }
-        if (s.review)
-            entry.dbOldQuantity += quantities.OldQuantity(*row);
+    } else {
+        progress.Step(static_cast<int>(s.scopeRows.size()));
     }
     progress.Step();
 

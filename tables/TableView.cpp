@@ -130,8 +130,12 @@ bool CTableView::OpenProjectDatabase(const Project& project)
     if (m_Database)
         return true;
     try {
+        // The whole file was read and checked when the project's rows were
+        // loaded, which comes before any table window; reading it all again
+        // made a large project's first summary wait for every page.
         m_Database = ordaline::OpenProjectDatabase(
-            platform::PathInside(std::filesystem::path(project.strFolder), ordaline::kProjectDatabaseName));
+            platform::PathInside(std::filesystem::path(project.strFolder), ordaline::kProjectDatabaseName),
+            ordaline::ProjectCheck::Light);
     } catch (const std::exception&) {
         // The refresh then says once that the table cannot be built.
         m_Database.reset();

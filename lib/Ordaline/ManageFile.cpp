@@ -595,11 +595,14 @@ void ManageFile::Access_UpdataRowFlag(platform::Database& db, const RowData& row
 void ManageFile::Access_UpdataRowCodes(platform::Database& db, const RowData& row, const std::string& normCode,
                                        const std::string& billCode)
 {
-    db.Prepare(std::string("UPDATE ") + RowTable(row) +
-               " SET strDingeCode=?, strQingdanCode=? WHERE iCount=? AND strDrawName=?")
+    // Called for every row behind a summary: no text is made unless the
+    // row is missing.
+    db.Prepare(row.pParent ? "UPDATE RowChild SET strDingeCode=?, strQingdanCode=? WHERE iCount=? AND strDrawName=?"
+                           : "UPDATE Row SET strDingeCode=?, strQingdanCode=? WHERE iCount=? AND strDrawName=?")
         .BindAll(normCode, billCode, row.iCount, row.strDrawName)
         .Run();
-    RequireOneChange(db, RowKeyText(row, row.strDrawName));
+    if (db.Changes() == 0)
+        NotFound(RowKeyText(row, row.strDrawName));
 }
 
 void ManageFile::Access_DelRow(platform::Database& db, const RowData& row, const std::string& drawName)

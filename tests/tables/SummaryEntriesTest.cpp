@@ -72,6 +72,35 @@ TEST(TableScopeRowsTest, RowsTakePartByTheirTickedValues)
     EXPECT_EQ(Ids(ScopeRowsOf(table, keys)), (std::vector<int>{8, 6}));
 }
 
+// A large table is tested in stretches side by side: the rows still come
+// in table order, a main row's related rows after it.
+TEST(TableScopeRowsTest, ALargeTableKeepsItsRowOrder)
+{
+    constexpr int kGroups = 12000;  // five main rows each
+    TableClass table;
+    std::vector<int> expected;
+    for (int group = 0; group < kGroups; ++group) {
+        const int id = group * 10;
+        table.listRow.push_back(MakeRow(id + 1, {"一层", "1F", "卫生间", "灯具"}));
+        table.listRow.back()->AddChild(MakeRow(id + 7, {"一层", "1F", "厨房", "开关"}));  // room not ticked
+        table.listRow.back()->AddChild(MakeRow(id + 8, {"一层", "1F", "卫生间", "开关"}));
+        table.listRow.push_back(MakeRow(id + 2, {"一层", "2F", "卫生间", "灯具"}));  // floor not ticked
+        table.listRow.back()->AddChild(MakeRow(id + 6, {"一层", "1F", "卫生间", "开关"}));
+        for (int other : {3, 4, 5})
+            table.listRow.push_back(MakeRow(id + other, {"一层", "1F", "卫生间", "灯具"}));
+        expected.insert(expected.end(), {id + 1, id + 8, id + 6, id + 3, id + 4, id + 5});
+    }
+    KeySets keys;
+    keys.drawings.Add("一层");
+    keys.floors.Add("1F");
+    keys.floors.Add("2F", 0);
+    keys.rooms.Add("卫生间");
+    keys.rooms.Add("厨房", 0);
+    keys.names.Add("灯具");
+    keys.names.Add("开关");
+    EXPECT_EQ(Ids(ScopeRowsOf(table, keys)), expected);
+}
+
 TEST(TableKeySetTest, ValuesKeepTheirFirstPlaceAndRenamesKeepTheirTick)
 {
     KeySet set;

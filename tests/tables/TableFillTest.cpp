@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -184,6 +186,47 @@ TEST_F(TableFillTest, RowsSharingTextsCountEachByTheirOwn)
     // Without a saved order lights come before switches.
     EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"灯具", "30.00", "15.00", "8"},
                                                             {"开关", "18.00", "0.00", ""}}));
+}
+
+// A large scope is grouped in stretches side by side: every entry still
+// lists its rows, and adds their quantities, in row order, and the filter
+// lists leave out the same rows.
+TEST_F(TableFillTest, ALargeScopeGivesEveryEntryItsRowsInRowOrder)
+{
+    constexpr int kRows = 90000;
+    for (int i = 0; i < kRows; ++i) {
+        RowData& row = Add({"", ""});
+        row.strMingcheng = "项目" + std::to_string(i % 50);
+        row.strFenbu = std::to_string(i % 4) + "F";
+        row.strGong = std::to_string(i % 7) + ".0015*" + std::to_string(i % 3 + 1);
+        row.strXishu = std::to_string(i % 5 + 1);
+        // Only the rows of 项目0 carry the mark.
+        row.strFlag = i % 50 == 0 ? "1" : "";
+    }
+    FillSnapshot s = Snapshot(4);
+    s.lists.floors = {"0F", "1F", "2F"};
+    const FillResult result = Fill(s);
+
+    struct Expected {
+        std::vector<RowData*> rows;
+        double quantity = 0;
+    };
+    std::map<std::pair<std::string, std::string>, Expected> expected;
+    for (const auto& row : project.pTable->listRow) {
+        if (row->strFenbu == "3F")
+            continue;
+        Expected& entry = expected[{row->strFenbu, row->strMingcheng}];
+        entry.rows.push_back(row.get());
+        entry.quantity += SummaryRowQuantity(*row, &project.m_mapVariables, IncrementVariables(), false);
+    }
+    ASSERT_EQ(result.maps.Of(4).size(), expected.size());
+    for (const auto& [levels, entry] : result.maps.Of(4)) {
+        const Expected& want = expected.at({levels.at(0), levels.at(1)});
+        EXPECT_EQ(entry->listRow, want.rows) << levels[0] << levels[1];
+        EXPECT_EQ(entry->dbQuantity, want.quantity) << levels[0] << levels[1];
+        EXPECT_EQ(entry->bAllMarked, levels[1] == "项目0") << levels[0] << levels[1];
+    }
+    EXPECT_EQ(result.rows.size(), expected.size());
 }
 
 TEST_F(TableFillTest, SavedOrderPlacesItsEntriesFirstQuotesAsTyped)
