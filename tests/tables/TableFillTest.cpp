@@ -217,7 +217,7 @@ TEST_F(TableFillTest, ALargeScopeGivesEveryEntryItsRowsInRowOrder)
             continue;
         Expected& entry = expected[{row->strFenbu, row->strMingcheng}];
         entry.rows.push_back(row.get());
-        entry.quantity += SummaryRowQuantity(*row, &project.m_mapVariables, IncrementVariables(), false);
+        entry.quantity += SummaryRowQuantity(*row, &project.m_mapVariables, IncrementVariables(), false).value_or(0.0);
     }
     ASSERT_EQ(result.maps.Of(4).size(), expected.size());
     for (const auto& [levels, entry] : result.maps.Of(4)) {
