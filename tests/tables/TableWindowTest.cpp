@@ -1068,7 +1068,8 @@ TEST_F(TableKindWindowTest, TheSummaryAndTheDetailOfAProjectStandSideBySide)
     check("saved");
     EXPECT_EQ(Column(summary->m_Grid, 1), names);
     EXPECT_EQ(platform::ToUtf8(summary->m_Grid.CellGetValue(lamp, 2)), "套");
-    EXPECT_TRUE(m_messages.Texts().empty());
+    // Only the summary had an order to store, and says so.
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("保存完毕")});
 }
 
 TEST_F(TableKindWindowTest, OpeningTheDetailLeavesTheUsersSortSettingsAlone)
