@@ -45,6 +45,10 @@ CDialogAddedItems::CDialogAddedItems(CPropertiesWnd* page, int idd, const char* 
     m_columnCount = static_cast<long>(columns.size());
     m_editor = std::make_unique<frame::TickListEditor>(m_Grid, kAddedItemsTickColumn, kAddedItemsFirstText,
                                                        [this](long row) { PrepareRow(row); });
+    long kept = m_columnCount;
+    while (kept > kAddedItemsFirstText && textColumns[kept - 1 - kAddedItemsFirstText].width == 0)
+        --kept;
+    m_editor->KeepColumnsFrom(kept);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_toolBar, 0, wxEXPAND);

@@ -8,7 +8,8 @@
 //
 // What a table keeps that the grid does not show (the codes of a main item,
 // the thickness of a related one) rides in hidden columns at the grid's
-// end, so it moves, sorts and saves with its row.
+// end, so it moves, sorts and saves with its row; a paste or Delete over a
+// whole row never reaches them.
 #pragma once
 
 #include "app/frame/TickList.h"

@@ -19,6 +19,21 @@ wxString MobanZjU8(const char* text)
     return wxString::FromUTF8(text);
 }
 
+// A row refers to a variable as "{category&name}": a "}" in either name ends
+// the reference early and an "&" splits it in the wrong place, so such a
+// name could never be referred to. Refuses it with a message naming the
+// field; true when the name may be taken.
+bool IsReferableName(const std::string& name, const char* field, wxWindow* parent)
+{
+    if (name.find_first_of("}&") == std::string::npos)
+        return true;
+    platform::Inform(wxString::Format(MobanZjU8("%s“%s”不能含有“}”或“&”：增量和扣减以{分类&名称}引用变量，"
+                                                "这个名称无法被引用。"),
+                                      MobanZjU8(field), platform::ToWx(name)),
+                     parent);
+    return false;
+}
+
 }  // namespace
 
 int IsVariableInUse(CDialogMobanZj& editor, const std::string& category, const std::string& variable)
@@ -147,7 +162,7 @@ void CDialogMobanZj::SetCellText(long row, long col, const std::string& text)
         if (text != category->strName) {
             if (IsVariableInUse(*this, category->strName, "空"))
                 platform::Inform(wxString::Format(inUse, platform::ToWx(category->strName)), this);
-            else if (!FindTemplateCategory(m_pOwnerPage->m_listIncrementCategories, text))
+            else if (IsReferableName(text, "变量分类", this) && !FindTemplateCategory(m_pOwnerPage->m_listIncrementCategories, text))
                 category->strName = text;
         }
         m_Grid.CellSetText(row, col, category->strName);
@@ -162,7 +177,7 @@ void CDialogMobanZj::SetCellText(long row, long col, const std::string& text)
         if (text != variable->strName) {
             if (IsVariableInUse(*this, m_pLeibie->strName, variable->strName))
                 platform::Inform(wxString::Format(inUse, platform::ToWx(variable->strName)), this);
-            else if (!FindTemplateItem(m_pLeibie, text))
+            else if (IsReferableName(text, "变量名称", this) && !FindTemplateItem(m_pLeibie, text))
                 variable->strName = text;
         }
         m_Grid.CellSetText(row, col, variable->strName);

@@ -259,7 +259,7 @@ void TickListEditor::PasteText()
             break;
         for (size_t i = 0; i < cells.size(); ++i) {
             const long k = col + static_cast<long>(i);
-            if (k >= m_grid.ColumnGetCount())
+            if (k >= m_grid.ColumnGetCount() || (m_keptFromColumn >= 0 && k >= m_keptFromColumn))
                 break;
             if (k < m_firstTextColumn)
                 continue;
@@ -276,8 +276,9 @@ void TickListEditor::ClearCells()
     m_bCutPending = false;
     long row = -1, col = -1, endRow = -1, endCol = -1;
     m_grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
+    const long lastCol = m_keptFromColumn >= 0 ? std::min(endCol, m_keptFromColumn - 1) : endCol;
     for (long r = std::max(row, 1L); r <= endRow && r < m_grid.RowGetCount(); ++r)
-        for (long c = std::max(col, m_firstTextColumn); c <= endCol; ++c) {
+        for (long c = std::max(col, m_firstTextColumn); c <= lastCol; ++c) {
             if (m_hooks.clearCell)
                 m_hooks.clearCell(r, c);
             else

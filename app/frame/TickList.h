@@ -56,6 +56,9 @@ public:
     // pasted into or emptied). `prepareRow` gives a new row its cell
     // controls (tick box unticked, buttons).
     TickListEditor(CVuRaVO& grid, long tickColumn, long firstTextColumn, std::function<void(long row)> prepareRow);
+    // Columns from `column` on keep what the user never sees (codes,
+    // thickness): a paste or Delete over a whole row leaves them alone.
+    void KeepColumnsFrom(long column) { m_keptFromColumn = column; }
 
     // Ctrl comes from the key event's own flag: a held-key state kept
     // between events sticks when Ctrl is released in another window.
@@ -108,6 +111,7 @@ private:
     CVuRaVO& m_grid;
     long m_tickColumn;
     long m_firstTextColumn;
+    long m_keptFromColumn = -1;  // -1: every column from the first text on is the user's
     std::function<void(long row)> m_prepareRow;
     RecordHooks m_hooks;
 };

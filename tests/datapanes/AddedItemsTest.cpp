@@ -167,6 +167,57 @@ TEST_F(AddedItemsTest, RelatedItemsKeepTheirThicknessThroughMovesAndSaves)
     EXPECT_EQ(page->RelatedGrid().CellGetValue(1, page->FindColumnByHeader(AddedU8("项目位置"))), AddedU8("戊位"));
 }
 
+TEST_F(AddedItemsTest, PasteAndDeleteOverAWholeRowLeaveTheHiddenCodesAndThickness)
+{
+    // The row 甲 selected whole, as a click on its number selects it; the
+    // clipboard row is as wide as the grid.
+    const struct {
+        int command;
+        long key;
+        const char* shown;
+    } cases[] = {
+        {32790, 'V', "新"},
+        {32790, 46, ""},
+        {33008, 'V', "新"},
+        {33008, 46, ""},
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenPage());
+    ManageFile store(Folder().string());
+    const auto mainRows = store.Access_ReadQingdanDingeAdded(Db());
+    const auto relatedRows = store.Access_ReadXiangguanxiangAdded(Db());
+    for (const auto& c : cases) {
+        // Each case starts from the rows as they were.
+        store.Access_ReplaceQingdanDingeAdded(Db(), mainRows);
+        store.Access_ReplaceXiangguanxiangAdded(Db(), relatedRows);
+        SCOPED_TRACE(testing::Message() << c.command << " key " << c.key);
+        CDialogAddedItems& dialog = Open(c.command);
+        CVuRaVO& grid = dialog.m_Grid;
+        const long columns = grid.ColumnGetCount();
+        wxString line;
+        for (long col = 0; col < columns; ++col)
+            line += (col ? "\t" : "") + AddedU8("新");
+        testsupport::SetClipboardText(line + "\r\n");
+        wxGrid& window = *grid.GetWindow();
+        window.SetGridCursor(2, 0);
+        window.SelectRow(2);
+        Send(dialog, EVT_VURAVO_KEY_PRESS, 0, 0, c.key, c.key == 'V' ? CVuRaVOEvent::kKeyControl : 0);
+        EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(2, 2)), c.shown);
+        ASSERT_TRUE(dialog.SaveRows());
+        if (c.command == 32790) {
+            const auto stored = store.Access_ReadQingdanDingeAdded(Db());
+            ASSERT_EQ(stored.size(), 5u);
+            EXPECT_EQ(stored[1][0], c.shown);
+            EXPECT_EQ(stored[1][2], "甲清");
+            EXPECT_EQ(stored[1][3], "甲定");
+        } else {
+            const auto stored = store.Access_ReadXiangguanxiangAdded(Db());
+            ASSERT_EQ(stored.size(), 5u);
+            EXPECT_EQ(stored[1][3], c.shown);
+            EXPECT_EQ(stored[1][7], "甲厚");
+        }
+    }
+}
+
 TEST_F(AddedItemsTest, ManagerMovesDraggedRowsAndAsksOnLeaving)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPage());

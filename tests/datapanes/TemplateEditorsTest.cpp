@@ -460,6 +460,45 @@ TEST_F(IncrementEditorTest, NamesARowUsesAreNeitherRenamedNorDeletedAndTakenName
     EXPECT_EQ(dialog.m_bEdited, 1);
 }
 
+TEST_F(IncrementEditorTest, NamesNoReferenceCouldReachAreRefusedWithTheFieldAndTheReason)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithVariables());
+    CDialogMobanZj& dialog = OpenVariables();
+    platform::MessageRecorder messages;
+    const char* const reason = "不能含有“}”或“&”：增量和扣减以{分类&名称}引用变量，这个名称无法被引用。";
+    const struct {
+        std::vector<const char*> node;
+        const char* typed;
+        const char* field;  // null: taken
+        const char* shown;
+    } cases[] = {
+        {{"人工"}, "工}日", "变量名称", "工日"},
+        {{"人工"}, "工&日", "变量名称", "工日"},
+        {{"人工"}, "{工日", nullptr, "{工日"},
+        {{"人工"}, "工时", nullptr, "工时"},
+        {{}, "材}料", "变量分类", "材料"},
+        {{}, "材&料", "变量分类", "材料"},
+        {{}, "辅材", nullptr, "辅材"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_NO_FATAL_FAILURE(Select(dialog, c.node));
+        messages.Clear();
+        Type(dialog, 2, 2, c.typed);
+        const std::vector<wxString> expected =
+            c.field ? std::vector<wxString>{EditorsU8(c.field) + EditorsU8("“") + EditorsU8(c.typed) +
+                                            EditorsU8("”") + EditorsU8(reason)}
+                    : std::vector<wxString>{};
+        EXPECT_EQ(messages.Texts(), expected);
+        EXPECT_EQ(platform::ToUtf8(dialog.m_Grid.CellGetValue(2, 2)), c.shown);
+    }
+    Tool(dialog, CDialogMobanZj::ID_SAVE);
+    std::vector<std::string> keys;
+    for (const ZJ_Val& value : Stored())
+        keys.push_back(value.strLeibie + "&" + value.strName);
+    EXPECT_EQ(keys, (std::vector<std::string>{"人工&系数", "人工&工时", "辅材&损耗"}));
+}
+
 TEST_F(IncrementEditorTest, TheSaveNumbersAllVariablesAndThePageShowsThemNext)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWithVariables());
