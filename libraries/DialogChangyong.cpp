@@ -84,6 +84,20 @@ void ChangyongTakePick(Record& record, const MINGCHENG& item, const GUIGE* size,
     record.strDingeCode = size ? size->strZengjia : std::string();
 }
 
+// The name and location a row's cells hold now, before they go into its
+// record: a name typed over a picked item's drops both its codes, a location
+// typed over its size's drops the size's norm code.
+template <class Record>
+void ChangyongDropCodesTypedOver(Record& record, const std::string& name, const std::string& location)
+{
+    if (name != record.strMingcheng) {
+        record.strDingeCode.clear();
+        record.strQingdanCode.clear();
+    } else if (location != record.strGuige) {
+        record.strDingeCode.clear();
+    }
+}
+
 // Whether the pop-up stays open after an item was picked bare: while the
 // user still has a size to choose.
 bool ChangyongKeepsPopUp(const MINGCHENG& item, const GUIGE* size)
@@ -239,6 +253,8 @@ void CDialogChangyong::StoreMainRows()
 {
     for (long row = 1; row < m_gridMain.RowGetCount(); ++row)
         if (ZUHE_DATA* group = MainRecord(row)) {
+            ChangyongDropCodesTypedOver(*group, ChangyongCell(m_gridMain, row, kChangyongMainName),
+                                        ChangyongCell(m_gridMain, row, kChangyongMainLocation));
             long column = kChangyongFirstText;
             for (const auto& c : kChangyongMainColumns)
                 group->*c.field = ChangyongCell(m_gridMain, row, column++);
@@ -249,6 +265,8 @@ void CDialogChangyong::StoreRelatedRows()
 {
     for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
         if (ZUHE_DATA_CHILD* item = RelatedRecord(row)) {
+            ChangyongDropCodesTypedOver(*item, ChangyongCell(m_gridRelated, row, kChangyongRelatedName),
+                                        ChangyongCell(m_gridRelated, row, kChangyongRelatedLocation));
             long column = kChangyongFirstText;
             for (const auto& c : kChangyongRelatedColumns)
                 item->*c.field = ChangyongCell(m_gridRelated, row, column++);

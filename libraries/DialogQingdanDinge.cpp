@@ -244,6 +244,10 @@ bool CDialogQingdanDinge::ApplySelectedPick()
     const QingdanDingeNode* node = QingdanDingeNodeOf(*m_treeLibrary, m_treeLibrary->GetSelection());
     if (!node || node->level == 0 || !m_pOwnerPage)
         return false;
+    // A related row is stored in the settings every project shares: a
+    // volume or chapter names no item to store there.
+    if (m_iChoiceMode == 1 && node->level < 3)
+        return false;
     LibraryPick pick;
     if (node->level >= 3 && node->item)
         pick = PickOfItem(*node->item, node->level == 4 ? node->size : nullptr);
@@ -290,8 +294,10 @@ void CDialogQingdanDinge::OnTreeSelChanged(wxTreeEvent&)
 {
     if (m_bFilling)
         return;
+    // Browsing fills the main item as it goes; the related row waits for a
+    // pick (double click or Enter), as writing it stores it for all projects.
     const QingdanDingeNode* node = QingdanDingeNodeOf(*m_treeLibrary, m_treeLibrary->GetSelection());
-    if (node && node->level > 0 && !ApplySelectedPick())
+    if (m_iChoiceMode == 0 && node && node->level > 0 && !ApplySelectedPick())
         return;
     const wxString typed = m_comboSearch->GetValue();
     if (typed.empty())

@@ -7,6 +7,10 @@
 //
 // The tree is filled as it is opened: a norm library has tens of thousands
 // of nodes, and only the volumes are made until one is expanded.
+//
+// Mode 0 fills the main item as the selection moves; mode 1 writes only on
+// a pick (double click or Enter) of an item or size, since the related row
+// it writes is stored in the settings every project shares.
 #pragma once
 
 #include "libraries/LibraryRecords.h"
@@ -61,8 +65,8 @@ private:
     void FinishTree(const wxTreeItemId& root);
     // Children made when a node is first opened.
     void OnTreeExpanding(wxTreeEvent& event);
-    // Writes the pick of the selected node; false (after the message) when
-    // mode 1 has no data row to write.
+    // Writes the pick of the selected node; false when mode 1 has no data
+    // row to write (after the message) or the node is a volume or chapter.
     bool ApplySelectedPick();
 
     void OnSearchTextChanged(wxCommandEvent& event);

@@ -3,6 +3,7 @@
 // saves and reloads, numbering and quoted names on saving, applying a group
 // to the data-add page, and the pop-up's picks into both grids.
 #include "support/GridClipboard.h"
+#include "support/WxTestUtil.h"
 #include "LibraryPageFixture.h"
 #include "PickerTestSupport.h"
 #include "drawing/ChildFrame.h"
@@ -14,12 +15,15 @@
 #include "platform/WxText.h"
 #include "tableview/ProGridButton.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <tuple>
 
 #include <wx/propgrid/propgrid.h>
+#include <wx/grid.h>
 #include <wx/listbox.h>
+#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 namespace managertest {
@@ -360,6 +364,83 @@ TEST_F(CommonGroupsTest, PicksFromThePopUpFillTheSelectedRowsWithCodesApartFromT
     EXPECT_EQ(Stored("SELECT strMingcheng || '/' || strGuige || '/' || strGuize || '/' || strDanwei || '/' || "
                      "strDingeCode FROM Xiangguanxiang"),
               (std::vector<std::string>{"乳胶漆/白色/面积/kg/Z-白色"}));
+}
+
+TEST_F(CommonGroupsTest, ANameOrLocationTypedOverAPickedItemDropsTheCodesThePickGave)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGroups());
+    dynamic_cast<CChildFrame*>(page->GetParent())->m_pTemplateLibrary = PaintTemplateLibrary();
+    App().AppSettings.m_setXiala.iZhuMoban = 1;
+    page->FillMainItemTree();
+    page->FillRelatedItemTree();
+    StoreGroup("装修", 1, "旧", {{"旧相关", ""}});
+    Command(CDialogChangyong::ID_REFRESH);
+    CProGridButton& picker = *page->m_pPicker;
+
+    // The pick of 乳胶漆 米色 (main) or 白色 (related) into the first row.
+    const auto pick = [&](bool main) {
+        Send(dialog->m_gridMain, EVT_VURAVO_LCLICK_UP, 1, 3);
+        CVuRaVO& grid = main ? dialog->m_gridMain : dialog->m_gridRelated;
+        Select(grid, 1, 3);
+        Send(grid, EVT_VURAVO_CELL_BTN_LCLICK_DOWN, 1, 3);
+        const int tree = main ? CProGridButton::IDC_TREE_MAIN : CProGridButton::IDC_TREE_RELATED;
+        if (main) {
+            ASSERT_NO_FATAL_FAILURE(ClickPickerNode(picker, tree, GroupsU8("乳胶漆")));
+        }
+        ASSERT_NO_FATAL_FAILURE(ClickPickerNode(picker, tree, GroupsU8(main ? "米色" : "白色")));
+        picker.HideAllControls();
+    };
+    // Text typed into a cell's editor and the edit ended, as the user does.
+    const auto type = [&](CVuRaVO& grid, long row, long column, const char* text) {
+        wxGrid& window = *grid.GetWindow();
+        window.SetGridCursor(static_cast<int>(row), static_cast<int>(column));
+        window.EnableCellEditControl();
+        ASSERT_TRUE(window.IsCellEditControlShown());
+        wxGridCellEditorPtr editor(window.GetCellEditor(static_cast<int>(row), static_cast<int>(column)));
+        auto* box = dynamic_cast<wxTextCtrl*>(editor->GetWindow());
+        ASSERT_NE(box, nullptr);
+        box->SetValue(GroupsU8(text));
+        window.DisableCellEditControl();
+        testsupport::RunEventLoopFor(std::chrono::milliseconds(100));
+    };
+    const auto storedCodes = [&](bool main) {
+        return Stored(std::string("SELECT strMingcheng || '/' || strGuige || '/' || strDingeCode || '/' || "
+                                  "strQingdanCode FROM ") +
+                      (main ? "Zhuxiang" : "Xiangguanxiang"));
+    };
+
+    struct Case {
+        bool main;
+        long column;  // 3 项目名称, 4 项目位置
+        const char* typed;
+        bool keepsBillCode;  // the item stays, only its size changed
+    };
+    const Case cases[] = {
+        {true, 3, "木地板", false},
+        {true, 4, "灰色", true},
+        {false, 3, "腻子", false},
+        {false, 4, "灰色", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.main ? "main " : "related ") << c.typed);
+        ASSERT_NO_FATAL_FAILURE(pick(c.main));
+        Command(CDialogChangyong::ID_SAVE);
+        const std::vector<std::string> picked = storedCodes(c.main);
+        ASSERT_EQ(picked.size(), 1u);
+        // Each case picks over the one before: a pick sets the codes again.
+        const std::string name = "乳胶漆";
+        const std::string location = c.main ? "米色" : "白色";
+        const std::string billCode = "011407001";
+        ASSERT_EQ(picked[0], name + "/" + location + "/Z-" + location + "/" + billCode);
+
+        CVuRaVO& grid = c.main ? dialog->m_gridMain : dialog->m_gridRelated;
+        ASSERT_NO_FATAL_FAILURE(type(grid, 1, c.column, c.typed));
+        Command(CDialogChangyong::ID_SAVE);
+        const std::string typedName = c.column == 3 ? c.typed : name;
+        const std::string typedLocation = c.column == 4 ? c.typed : location;
+        EXPECT_EQ(storedCodes(c.main), (std::vector<std::string>{typedName + "/" + typedLocation + "//" +
+                                                                  (c.keepsBillCode ? billCode : "")}));
+    }
 }
 
 }  // namespace

@@ -6,10 +6,19 @@
 #include "Ordaline/ManageFile.h"
 #include "platform/WxText.h"
 #include "support/NormLibraryFile.h"
+#include "support/WxTestUtil.h"
 
 #include <wx/combobox.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
 
 namespace managertest {
 namespace {
@@ -73,6 +82,24 @@ protected:
         tree.SelectItem(id);
         wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, &tree, id);
         tree.GetEventHandler()->ProcessEvent(activated);
+    }
+
+    // The mouse on a node's text, clicked once or twice, as the user does.
+    static void ClickNode(wxTreeCtrl& tree, const wxTreeItemId& id, bool twice)
+    {
+        ASSERT_TRUE(id.IsOk());
+        tree.EnsureVisible(id);
+        testsupport::RunEventLoopFor(50ms);
+        wxRect rect;
+        ASSERT_TRUE(tree.GetBoundingRect(id, rect, true));
+        wxUIActionSimulator sim;
+        sim.MouseMove(tree.ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2)));
+        testsupport::RunEventLoopFor(30ms);
+        if (twice)
+            sim.MouseDblClick();
+        else
+            sim.MouseClick();
+        testsupport::RunEventLoopFor(100ms);
     }
 
     std::vector<std::string> MainItem()
@@ -199,28 +226,66 @@ TEST_F(LibraryBrowserTest, AddingDataAfterAPickStoresItsCodesBesideTheUsersIncre
     EXPECT_EQ(stored("RowChild"), (std::vector<std::string>{"钢管道|0.2||1234|030801002"}));
 }
 
-TEST_F(LibraryBrowserTest, RelatedModeWritesTheSelectedRowOrAsksForOne)
+TEST_F(LibraryBrowserTest, RelatedModeStoresTheSelectedRowOnlyOnAnItemsPickOrAsksForARow)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPage(true));
     CDialogQingdanDinge& dialog = Open(33007);
     EXPECT_EQ(dialog.m_iChoiceMode, 1);
     wxTreeCtrl& tree = *dialog.m_treeLibrary;
-    DoubleClick(tree, Find(tree, tree.GetRootItem(), "DN25"));
-    // The selection and the double click each ask.
-    ASSERT_FALSE(m_messages.Texts().empty());
-    for (const wxString& text : m_messages.Texts())
-        EXPECT_EQ(text, BrowserU8("请选中相关项表格要添加的数据行！"));
+    const auto node = [&](const char* text) { return Find(tree, tree.GetRootItem(), BrowserU8(text).utf8_string()); };
+    const auto storedRow = [&] {
+        return Column("SELECT strName || '|' || strLeibie || '|' || strDanwei FROM Xiangguanxiang WHERE iNum = 4");
+    };
+    const std::vector<std::string> before = storedRow();
+    ASSERT_EQ(before, (std::vector<std::string>{"踢脚||"}));
+
+    // Without a selected row only the pick asks for one.
+    ASSERT_NO_FATAL_FAILURE(ClickNode(tree, node("DN25"), true));
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{BrowserU8("请选中相关项表格要添加的数据行！")}));
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_EQ(Cell(1, "项目名称"), BrowserU8("踢脚"));
 
+    // Browsing with a row selected, by mouse and by keyboard, writes nothing.
+    m_messages.Clear();
     page->RelatedGrid().RowSelect(1);
-    DoubleClick(tree, Find(tree, tree.GetRootItem(), "DN25"));
+    for (const char* text : {"第二册 管道", "第一章 给水", "管道", "DN32"})
+        ASSERT_NO_FATAL_FAILURE(ClickNode(tree, node(text), false));
+    ASSERT_EQ(tree.GetItemText(tree.GetSelection()), BrowserU8("DN32"));
+    tree.SetFocus();
+    wxUIActionSimulator keys;
+    for (int i = 0; i < 2; ++i) {
+        keys.Char(WXK_DOWN);
+        testsupport::RunEventLoopFor(50ms);
+    }
+    EXPECT_EQ(tree.GetItemText(tree.GetSelection()), BrowserU8("阀门"));
+    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(Cell(1, "项目名称"), BrowserU8("踢脚"));
+    EXPECT_EQ(storedRow(), before);
+
+    // A volume or a chapter picked names no item: nothing is written.
+    for (const char* text : {"第二册 管道", "第一章 给水"}) {
+        ASSERT_NO_FATAL_FAILURE(ClickNode(tree, node(text), true));
+        EXPECT_TRUE(dialog.IsShown()) << text;
+        EXPECT_EQ(Cell(1, "项目名称"), BrowserU8("踢脚")) << text;
+        EXPECT_EQ(storedRow(), before) << text;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(ClickNode(tree, node("DN25"), true));
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(Cell(1, "项目名称"), BrowserU8("管道"));
     EXPECT_EQ(Cell(1, "项目位置"), BrowserU8("DN25"));
     EXPECT_EQ(Cell(1, "单位"), BrowserU8("m"));
-    EXPECT_EQ(Column("SELECT strName || '|' || strLeibie || '|' || strDanwei FROM Xiangguanxiang WHERE iNum = 4"),
-              (std::vector<std::string>{"管道|DN25|m"}));
+    EXPECT_EQ(storedRow(), (std::vector<std::string>{"管道|DN25|m"}));
+
+    // Enter on a selected item picks it as a double click does.
+    Open(33007);
+    ASSERT_NO_FATAL_FAILURE(ClickNode(tree, node("阀门"), false));
+    EXPECT_EQ(storedRow(), (std::vector<std::string>{"管道|DN25|m"}));
+    tree.SetFocus();
+    keys.Char(WXK_RETURN);
+    testsupport::RunEventLoopFor(100ms);
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(storedRow(), (std::vector<std::string>{"阀门||个"}));
 }
 
 TEST_F(LibraryBrowserTest, CodeBoxesFillTheMainItemOrTheSelectedRelatedRow)
