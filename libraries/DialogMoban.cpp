@@ -86,7 +86,11 @@ void CDialogMoban::FillTemplateTree()
             for (const auto& category : found->second->listLeibie)
                 AppendCategoryNodes(root, *category);
     m_pTree->Expand(root);
+    // The root starts selected with its categories in the grid, so the
+    // toolbar works on them before any node was clicked.
+    m_pTree->SelectItem(root);
     m_bFillingTree = false;
+    OnTreeSelChanged();
 }
 
 void CDialogMoban::RefreshSelectedBranch()

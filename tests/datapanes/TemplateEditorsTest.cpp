@@ -13,6 +13,7 @@
 #include "platform/WxText.h"
 #include "tableview/ProGridButton.h"
 
+#include <wx/aui/auibar.h>
 #include <wx/listbox.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/treectrl.h>
@@ -166,6 +167,21 @@ protected:
         dialog.GetEventHandler()->ProcessEvent(click);
     }
 
+    // A mouse click on the editor's toolbar button, as the user gives it.
+    void ClickTool(CTemplateEditorDialog& dialog, int command)
+    {
+        auto* bar = dynamic_cast<wxAuiToolBar*>(dialog.FindWindow(CTemplateEditorDialog::IDR_TOOLBAR));
+        ASSERT_NE(bar, nullptr);
+        dialog.Raise();
+        testsupport::RunEventLoopFor(200ms);
+        const wxRect rect = bar->GetToolRect(command);
+        ASSERT_FALSE(rect.IsEmpty());
+        m_mouse.MouseMove(bar->ClientToScreen(rect.GetPosition() + rect.GetSize() / 2));
+        testsupport::RunEventLoopFor(50ms);
+        m_mouse.MouseClick();
+        testsupport::RunEventLoopFor(100ms);
+    }
+
     // The root's children that carry the name, in the tree's order.
     static std::vector<wxTreeItemId> CategoryNodes(wxTreeCtrl& tree, const char* name)
     {
@@ -232,6 +248,23 @@ TEST_F(TemplateEditorsTest, AnItemWithoutSizeGetsAnEmptyOneAndClosingAsksToSave)
     EXPECT_EQ(messages.Texts(), (std::vector<wxString>{EditorsU8("模板数据已经被编辑过，是否保存到模板文件中？")}));
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.m_bEdited, 0);
+}
+
+TEST_F(TemplateEditorsTest, AddOnAFreshlyOpenedEditorAddsACategoryUnderTheSelectedRoot)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithTemplates());
+    CDialogMoban& dialog = OpenTemplates(33006);
+    ASSERT_TRUE(dialog.IsShown());
+    EXPECT_EQ(dialog.m_pTree->GetSelection(), dialog.m_pTree->GetRootItem());
+    EXPECT_EQ(Column(dialog.m_Grid, 2), (std::vector<std::string>{"客厅", "卧室"}));
+    ASSERT_NO_FATAL_FAILURE(ClickTool(dialog, CDialogMoban::ID_ADD));
+    const auto& categories = Categories();
+    ASSERT_EQ(categories.size(), 3u);
+    EXPECT_EQ(dialog.m_Grid.RowGetCount(), 4);
+    EXPECT_EQ(dialog.m_bEdited, 1);
+    Type(dialog, 3, 2, "厨房");
+    EXPECT_EQ(categories.back()->strName, "厨房");
+    EXPECT_EQ(CategoryNodes(*dialog.m_pTree, "厨房").size(), 1u);
 }
 
 TEST_F(TemplateEditorsTest, EachOfTwoCategoriesOfOneNameEditsItsOwnItems)
