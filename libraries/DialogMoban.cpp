@@ -24,6 +24,15 @@ wxString MobanU8(const char* text)
     return wxString::FromUTF8(text);
 }
 
+// The records a tree node stands for, down to its own: two categories (or
+// items, or sizes) may carry one name, so a node is never looked up by text.
+struct TemplateNode : wxTreeItemData {
+    TemplateNode(LEIBIE* category, MINGCHENG* item, GUIGE* size) : category(category), item(item), size(size) {}
+    LEIBIE* category;
+    MINGCHENG* item;
+    GUIGE* size;
+};
+
 }  // namespace
 
 CDialogMoban::CDialogMoban(CPropertiesWnd* page) : CTemplateEditorDialog(page, IDD)
@@ -42,21 +51,29 @@ LibraryMap* CDialogMoban::Library() const
 
 // ---- the tree --------------------------------------------------------------
 
-void CDialogMoban::AppendItemNodes(const wxTreeItemId& parent, MINGCHENG& item)
+void CDialogMoban::AppendSizeNodes(const wxTreeItemId& parent, LEIBIE* category, MINGCHENG& item)
+{
+    for (const auto& size : item.listGuige)
+        if (!size->strGuige.empty())
+            m_pTree->AppendItem(parent, platform::ToWx(size->strGuige), -1, -1,
+                                new TemplateNode(category, &item, size.get()));
+}
+
+void CDialogMoban::AppendItemNodes(const wxTreeItemId& parent, LEIBIE* category, MINGCHENG& item)
 {
     if (item.strName.empty())
         return;
-    const wxTreeItemId node = m_pTree->AppendItem(parent, platform::ToWx(item.strName));
-    for (const auto& size : item.listGuige)
-        if (!size->strGuige.empty())
-            m_pTree->AppendItem(node, platform::ToWx(size->strGuige));
+    const wxTreeItemId node =
+        m_pTree->AppendItem(parent, platform::ToWx(item.strName), -1, -1, new TemplateNode(category, &item, nullptr));
+    AppendSizeNodes(node, category, item);
 }
 
 void CDialogMoban::AppendCategoryNodes(const wxTreeItemId& parent, LEIBIE& category)
 {
-    const wxTreeItemId node = m_pTree->AppendItem(parent, platform::ToWx(category.strName));
+    const wxTreeItemId node = m_pTree->AppendItem(parent, platform::ToWx(category.strName), -1, -1,
+                                                  new TemplateNode(&category, nullptr, nullptr));
     for (const auto& item : category.listMingcheng)
-        AppendItemNodes(node, *item);
+        AppendItemNodes(node, &category, *item);
 }
 
 void CDialogMoban::FillTemplateTree()
@@ -69,7 +86,11 @@ void CDialogMoban::FillTemplateTree()
             for (const auto& category : found->second->listLeibie)
                 AppendCategoryNodes(root, *category);
     m_pTree->Expand(root);
+    // The root starts selected with its categories in the grid, so the
+    // toolbar works on them before any node was clicked.
+    m_pTree->SelectItem(root);
     m_bFillingTree = false;
+    OnTreeSelChanged();
 }
 
 void CDialogMoban::RefreshSelectedBranch()
@@ -85,12 +106,10 @@ void CDialogMoban::RefreshSelectedBranch()
     } else if (m_iLevel == 1 && m_pLeibie && selected.IsOk()) {
         m_pTree->DeleteChildren(selected);
         for (const auto& item : m_pLeibie->listMingcheng)
-            AppendItemNodes(selected, *item);
+            AppendItemNodes(selected, m_pLeibie, *item);
     } else if (m_iLevel == 2 && m_pMingcheng && selected.IsOk()) {
         m_pTree->DeleteChildren(selected);
-        for (const auto& size : m_pMingcheng->listGuige)
-            if (!size->strGuige.empty())
-                m_pTree->AppendItem(selected, platform::ToWx(size->strGuige));
+        AppendSizeNodes(selected, m_pLeibie, *m_pMingcheng);
     } else if (m_iLevel == 3 && m_pGuige && selected.IsOk()) {
         m_pTree->SetItemText(selected, platform::ToWx(m_pGuige->strGuige));
     }
@@ -104,25 +123,15 @@ void CDialogMoban::OnTreeSelChanged()
     m_iPickRow = m_iPickCol = -1;
     m_pPickItem = nullptr;
     const wxTreeItemId selected = m_pTree->GetSelection();
-    std::vector<std::string> path;  // category, item, size
-    for (wxTreeItemId node = selected; node.IsOk() && node != m_pTree->GetRootItem();
-         node = m_pTree->GetItemParent(node))
-        path.insert(path.begin(), platform::ToUtf8(m_pTree->GetItemText(node)));
-    const int level = selected.IsOk() ? static_cast<int>(std::min<size_t>(path.size(), 3)) : 0;
+    const auto* node = selected.IsOk() ? dynamic_cast<TemplateNode*>(m_pTree->GetItemData(selected)) : nullptr;
     m_pFenlei = nullptr;
-    m_pLeibie = nullptr;
-    m_pMingcheng = nullptr;
-    m_pGuige = nullptr;
+    m_pLeibie = node ? node->category : nullptr;
+    m_pMingcheng = node ? node->item : nullptr;
+    m_pGuige = node ? node->size : nullptr;
     if (LibraryMap* library = Library())
         if (const auto found = library->find(m_strProjectKind); found != library->end())
             m_pFenlei = found->second.get();
-    if (level >= 1)
-        m_pLeibie = FindTemplateCategory(m_pFenlei, path[0]);
-    if (level >= 2)
-        m_pMingcheng = FindTemplateItem(m_pLeibie, path[1]);
-    if (level >= 3)
-        m_pGuige = FindListEntryByName(path[2], m_pMingcheng);
-    m_iLevel = level;
+    m_iLevel = m_pGuige ? 3 : m_pMingcheng ? 2 : m_pLeibie ? 1 : 0;
     ShowLevel();
 }
 

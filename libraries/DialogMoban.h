@@ -59,7 +59,9 @@ private:
     void ClearCell(long row, long col) override;
     void RefreshTreeAfterKeys() override;
     void Changed() override;
-    void AppendItemNodes(const wxTreeItemId& parent, MINGCHENG& item);
+    // Each node keeps its records as item data.
+    void AppendSizeNodes(const wxTreeItemId& parent, LEIBIE* category, MINGCHENG& item);
+    void AppendItemNodes(const wxTreeItemId& parent, LEIBIE* category, MINGCHENG& item);
     void AppendCategoryNodes(const wxTreeItemId& parent, LEIBIE& category);
     // The text a record of the row keeps for the column; null for none.
     std::string* CellTarget(long row, long col) const;

@@ -1,28 +1,17 @@
-// The contact dialog: a grid with tick boxes and two tree cells, and the
-// link to the maker's web site (command 37302).
+// The contact dialog "联系我们" (command 37302): the maker's web site and the
+// contact and feedback page, both from "网址.ini", each a link that opens in
+// the system's browser ("未设置" where the installation set none).
 //
 //   CDialogLianxi dialog(mainFrame);
 //   dialog.ShowModal();
 #pragma once
-
-#include "platform/vuravo/VuRaVO.h"
 
 #include <wx/dialog.h>
 
 class CDialogLianxi : public wxDialog {
 public:
     enum { IDD = 411 };
-    enum ControlId { IDC_LIST_PLACE = 1026, IDC_SELECT_ROW = 1002, IDC_SITE = 1010, IDC_GRID = 8989 };
-    // The grid row button 1002 selects and scrolls to the top.
-    static constexpr long kSelectedRow = 89;
+    enum ControlId { IDC_SITE = 1010, IDC_CONTACT_PAGE = 1011 };
 
     explicit CDialogLianxi(wxWindow* parent);
-
-    // Handler of button 1002 "取消".
-    void OnSelectRow();
-
-    CVuRaVO m_grid;
-
-private:
-    void SetUpGrid();
 };

@@ -45,10 +45,15 @@ wxString AddressNotSetText()
 
 wxWindow* CreateWebSiteLink(wxWindow* parent, int id, const wxPoint& position, const wxSize& textSize)
 {
-    const wxString site = ReadSiteAddresses().webSite;
-    if (site.empty())
+    return CreateAddressLink(parent, id, ReadSiteAddresses().webSite, position, textSize);
+}
+
+wxWindow* CreateAddressLink(wxWindow* parent, int id, const wxString& address, const wxPoint& position,
+                            const wxSize& textSize)
+{
+    if (address.empty())
         return new wxStaticText(parent, id, AddressNotSetText(), position, textSize);
-    return new wxHyperlinkCtrl(parent, id, site, site, position, wxDefaultSize, wxHL_DEFAULT_STYLE);
+    return new wxHyperlinkCtrl(parent, id, address, address, position, wxDefaultSize, wxHL_DEFAULT_STYLE);
 }
 
 wxString AddressNotSetMessage(const wxString& what)

@@ -23,7 +23,7 @@ inline constexpr std::string_view kSiteAddressesFileName = "网址.ini";
 
 struct SiteAddresses {
     wxString webSite;        // the about box's and the contact dialog's link, the notice pane's caption
-    wxString noticePage;     // the notice pane's page; the pane adds the query
+    wxString noticePage;     // the notice pane's page (the pane adds the query), the contact dialog's second link
     wxString supportFolder;  // holds one "<region>.txt" per region
     wxString supportGroup;   // the support page when no regional page is known
 };
@@ -37,6 +37,9 @@ wxString AddressNotSetText();
 // The web site's link at `position` with control id `id` (opening the site in
 // the system's browser), or, without an address, a text that says so.
 wxWindow* CreateWebSiteLink(wxWindow* parent, int id, const wxPoint& position, const wxSize& textSize);
+// The same for any address of "网址.ini".
+wxWindow* CreateAddressLink(wxWindow* parent, int id, const wxString& address, const wxPoint& position,
+                            const wxSize& textSize);
 
 // The message for a task that needs an address not set: what ("在线支持页面"),
 // then "的网址未设置，" and where to set it.

@@ -13,6 +13,7 @@
 #include "platform/WxText.h"
 #include "tableview/ProGridButton.h"
 
+#include <wx/aui/auibar.h>
 #include <wx/listbox.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/treectrl.h>
@@ -166,6 +167,33 @@ protected:
         dialog.GetEventHandler()->ProcessEvent(click);
     }
 
+    // A mouse click on the editor's toolbar button, as the user gives it.
+    void ClickTool(CTemplateEditorDialog& dialog, int command)
+    {
+        auto* bar = dynamic_cast<wxAuiToolBar*>(dialog.FindWindow(CTemplateEditorDialog::IDR_TOOLBAR));
+        ASSERT_NE(bar, nullptr);
+        dialog.Raise();
+        testsupport::RunEventLoopFor(200ms);
+        const wxRect rect = bar->GetToolRect(command);
+        ASSERT_FALSE(rect.IsEmpty());
+        m_mouse.MouseMove(bar->ClientToScreen(rect.GetPosition() + rect.GetSize() / 2));
+        testsupport::RunEventLoopFor(50ms);
+        m_mouse.MouseClick();
+        testsupport::RunEventLoopFor(100ms);
+    }
+
+    // The root's children that carry the name, in the tree's order.
+    static std::vector<wxTreeItemId> CategoryNodes(wxTreeCtrl& tree, const char* name)
+    {
+        std::vector<wxTreeItemId> nodes;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree.GetFirstChild(tree.GetRootItem(), cookie); child.IsOk();
+             child = tree.GetNextChild(tree.GetRootItem(), cookie))
+            if (tree.GetItemText(child) == EditorsU8(name))
+                nodes.push_back(child);
+        return nodes;
+    }
+
     static void SelectCells(CVuRaVO& grid, long top, long left, long bottom, long right)
     {
         testsupport::SelectGridBlock(*grid.GetWindow(), top, left, bottom, right);
@@ -177,6 +205,13 @@ protected:
         LEIBIE* category = FindTemplateCategory(frame->m_pTemplateLibrary->at("装修").get(), name);
         EXPECT_NE(category, nullptr) << name;
         return *category;
+    }
+
+    // The categories of the type 装修, in their order.
+    const std::vector<std::unique_ptr<LEIBIE>>& Categories()
+    {
+        auto* frame = dynamic_cast<CChildFrame*>(page->GetParent());
+        return frame->m_pTemplateLibrary->at("装修")->listLeibie;
     }
 
     static std::vector<std::string> Names(const LEIBIE& category)
@@ -213,6 +248,57 @@ TEST_F(TemplateEditorsTest, AnItemWithoutSizeGetsAnEmptyOneAndClosingAsksToSave)
     EXPECT_EQ(messages.Texts(), (std::vector<wxString>{EditorsU8("模板数据已经被编辑过，是否保存到模板文件中？")}));
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.m_bEdited, 0);
+}
+
+TEST_F(TemplateEditorsTest, AddOnAFreshlyOpenedEditorAddsACategoryUnderTheSelectedRoot)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithTemplates());
+    CDialogMoban& dialog = OpenTemplates(33006);
+    ASSERT_TRUE(dialog.IsShown());
+    EXPECT_EQ(dialog.m_pTree->GetSelection(), dialog.m_pTree->GetRootItem());
+    EXPECT_EQ(Column(dialog.m_Grid, 2), (std::vector<std::string>{"客厅", "卧室"}));
+    ASSERT_NO_FATAL_FAILURE(ClickTool(dialog, CDialogMoban::ID_ADD));
+    const auto& categories = Categories();
+    ASSERT_EQ(categories.size(), 3u);
+    EXPECT_EQ(dialog.m_Grid.RowGetCount(), 4);
+    EXPECT_EQ(dialog.m_bEdited, 1);
+    Type(dialog, 3, 2, "厨房");
+    EXPECT_EQ(categories.back()->strName, "厨房");
+    EXPECT_EQ(CategoryNodes(*dialog.m_pTree, "厨房").size(), 1u);
+}
+
+TEST_F(TemplateEditorsTest, EachOfTwoCategoriesOfOneNameEditsItsOwnItems)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithTemplates());
+    CDialogMoban& dialog = OpenTemplates(33006);
+    // A second 客厅, named as the user names a new category.
+    ASSERT_NO_FATAL_FAILURE(Select(dialog, {}));
+    Tool(dialog, CDialogMoban::ID_ADD);
+    Type(dialog, 3, 2, "客厅");
+    const std::vector<wxTreeItemId> nodes = CategoryNodes(*dialog.m_pTree, "客厅");
+    ASSERT_EQ(nodes.size(), 2u);
+    dialog.m_pTree->SelectItem(nodes[1]);
+    dialog.OnTreeSelChanged();
+    EXPECT_EQ(dialog.m_Grid.RowGetCount(), 1) << "the new category has no items";
+    Tool(dialog, CDialogMoban::ID_ADD);
+    Type(dialog, 1, 2, "窗帘");
+    Type(dialog, 1, 3, "m");
+
+    const auto& categories = Categories();
+    ASSERT_EQ(categories.size(), 3u);
+    EXPECT_EQ(Names(*categories[0]), (std::vector<std::string>{"地砖", "踢脚线", "A", "B", "C", "D", "E", "F"}));
+    ASSERT_EQ(Names(*categories[2]), std::vector<std::string>{"窗帘"});
+    EXPECT_EQ(categories[2]->listMingcheng[0]->strDanwei, "m");
+    EXPECT_EQ(categories[2]->listMingcheng[0]->pLeibie, categories[2].get());
+    EXPECT_EQ(dialog.m_pTree->GetChildrenCount(nodes[1], false), 1u);
+    EXPECT_EQ(dialog.m_pTree->GetChildrenCount(nodes[0], false), 8u);
+
+    // The first 客厅 still shows and edits its own items.
+    dialog.m_pTree->SelectItem(nodes[0]);
+    dialog.OnTreeSelChanged();
+    Type(dialog, 3, 2, "A1");
+    EXPECT_EQ(categories[0]->listMingcheng[2]->strName, "A1");
+    EXPECT_EQ(Names(*categories[2]), std::vector<std::string>{"窗帘"});
 }
 
 TEST_F(TemplateEditorsTest, DoubleClicksPickIntoTheMainItemOrTheSelectedRelatedRow)

@@ -617,7 +617,11 @@ TEST_F(MainFrameTest, SettingsDocumentsAndContactOpenTheirDialogsFromTheMenu)
              return documents && documents->GetTitle() == wxString::FromUTF8("我的资料") &&
                     std::filesystem::is_directory(m_folder.Path() / "我的资料");
          }},
-        {37302, [](wxDialog* d) { return dynamic_cast<CDialogLianxi*>(d) != nullptr; }},
+        {37302,
+         [](wxDialog* d) {
+             return dynamic_cast<CDialogLianxi*>(d) && d->GetTitle() == wxString::FromUTF8("联系我们") &&
+                    d->FindWindow(CDialogLianxi::IDC_SITE) && d->FindWindow(CDialogLianxi::IDC_CONTACT_PAGE);
+         }},
     };
     CMainFrame* frame = OpenFrame();
     for (const auto& c : cases) {

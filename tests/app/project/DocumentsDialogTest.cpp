@@ -214,32 +214,44 @@ TEST_F(DocumentsDialogTest, NewFoldersAddedFilesAndDeletions)
     EXPECT_TRUE(fs::is_directory(documents / "B" / "新建文件夹 新"));
 }
 
-TEST(ContactDialog, GridOfTickBoxesTreesAndTheSiteLink)
+TEST(ContactDialog, ShowsTheSiteAndTheContactPageOfTheInstallation)
 {
-    testsupport::TempProgramFolder program;
-    std::ofstream(platform::ProgramPath(kSiteAddressesFileName)) << "WebSite=https://www.site.test/\n";
-    CDialogLianxi dialog(nullptr);
-    EXPECT_EQ(dialog.GetId(), CDialogLianxi::IDD);
-    EXPECT_EQ(dialog.GetTitle(), U("刷新 反选 取消 删除勾选 添加一行 保存"));
-    auto* link = testsupport::FindControl<wxHyperlinkCtrl>(&dialog, CDialogLianxi::IDC_SITE);
-    ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->GetURL(), "https://www.site.test/");
-    CVuRaVO& grid = dialog.m_grid;
-    EXPECT_EQ(grid.ColumnGetCount(), 8);
-    EXPECT_GE(grid.RowGetCount(), 10000);
-    EXPECT_EQ(grid.CellGetValue(0, 0), "0W:S");
-    EXPECT_EQ(grid.RowGetHeight(1), 70);
-    EXPECT_EQ(grid.CellGetChecked(9000, 1), 1);
-    ASSERT_NE(grid.GridGetTreeEx(1, 0), nullptr);
-    EXPECT_EQ(grid.GridGetTreeEx(1, 0)->GetNodeCount(), 3);
-    RunModal(dialog, [&] {
-        Click(dialog, CDialogLianxi::IDC_SELECT_ROW);
-        EXPECT_TRUE(dialog.IsModal()) << "the button named 取消 does not close";
-        long top = 0, left = 0, bottom = 0, right = 0;
-        grid.GridGetSelectRange(&top, &left, &bottom, &right);
-        EXPECT_EQ(top, CDialogLianxi::kSelectedRow);
-        EXPECT_EQ(grid.RowGetTop(), CDialogLianxi::kSelectedRow);
-    });
+    // Each address a link to itself; one the installation did not set says so.
+    const struct {
+        const char* ini;
+        const char* site;  // empty: not set
+        const char* contactPage;
+    } cases[] = {
+        {"WebSite=https://www.site.test/\nNoticePage=https://www.site.test/relation.html\n", "https://www.site.test/",
+         "https://www.site.test/relation.html"},
+        {"WebSite=https://www.site.test/\n", "https://www.site.test/", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        testsupport::TempProgramFolder program;
+        std::ofstream(platform::ProgramPath(kSiteAddressesFileName)) << c.ini;
+        CDialogLianxi dialog(nullptr);
+        EXPECT_EQ(dialog.GetTitle(), U("联系我们"));
+        for (const auto& [id, address] :
+             {std::pair{int(CDialogLianxi::IDC_SITE), c.site}, std::pair{int(CDialogLianxi::IDC_CONTACT_PAGE), c.contactPage}}) {
+            SCOPED_TRACE(id);
+            if (*address) {
+                auto* link = testsupport::FindControl<wxHyperlinkCtrl>(&dialog, id);
+                ASSERT_NE(link, nullptr);
+                EXPECT_EQ(link->GetURL(), address);
+                EXPECT_EQ(link->GetLabel(), address);
+            } else {
+                auto* text = testsupport::FindControl<wxStaticText>(&dialog, id);
+                ASSERT_NE(text, nullptr);
+                EXPECT_EQ(text->GetLabel(), U("未设置"));
+            }
+        }
+        RunModal(dialog, [&] {
+            Click(dialog, wxID_CANCEL);
+            EXPECT_FALSE(dialog.IsModal()) << "关闭 closes";
+        });
+    }
 }
 
 TEST(UpdateOffer, UpdateNowIsOkAndLaterIsCancel)
