@@ -48,6 +48,19 @@ protected:
         EXPECT_EQ(dialog->m_gridMain.RowGetCount(), 1);
     }
 
+    // The groups with one group 旧 (related item 旧相关), the pop-up's item
+    // trees showing the paint templates.
+    void OpenGroupsOverPaintTemplates()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenGroups());
+        dynamic_cast<CChildFrame*>(page->GetParent())->m_pTemplateLibrary = PaintTemplateLibrary();
+        App().AppSettings.m_setXiala.iZhuMoban = 1;
+        page->FillMainItemTree();
+        page->FillRelatedItemTree();
+        StoreGroup("装修", 1, "旧", {{"旧相关", ""}});
+        Command(CDialogChangyong::ID_REFRESH);
+    }
+
     platform::Database Db() { return OpenCommonGroups(CommonGroupsPath(Folder())); }
 
     // Stores a main item of a type with its related items (name, location) in list order.
@@ -296,13 +309,7 @@ TEST_F(CommonGroupsTest, AGroupsItemCodesMoveWithTheirRowIntoTheAddedChildRowAnd
 
 TEST_F(CommonGroupsTest, PicksFromThePopUpFillTheSelectedRowsWithCodesApartFromTheFormulas)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenGroups());
-    dynamic_cast<CChildFrame*>(page->GetParent())->m_pTemplateLibrary = PaintTemplateLibrary();
-    App().AppSettings.m_setXiala.iZhuMoban = 1;
-    page->FillMainItemTree();
-    page->FillRelatedItemTree();
-    StoreGroup("装修", 1, "旧", {{"旧相关", ""}});
-    Command(CDialogChangyong::ID_REFRESH);
+    ASSERT_NO_FATAL_FAILURE(OpenGroupsOverPaintTemplates());
     CProGridButton* picker = page->m_pPicker;
 
     auto clickNode = [&](int treeId, const char* text) { ClickPickerNode(*picker, treeId, GroupsU8(text)); };
@@ -368,13 +375,7 @@ TEST_F(CommonGroupsTest, PicksFromThePopUpFillTheSelectedRowsWithCodesApartFromT
 
 TEST_F(CommonGroupsTest, ANameOrLocationTypedOverAPickedItemDropsTheCodesThePickGave)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenGroups());
-    dynamic_cast<CChildFrame*>(page->GetParent())->m_pTemplateLibrary = PaintTemplateLibrary();
-    App().AppSettings.m_setXiala.iZhuMoban = 1;
-    page->FillMainItemTree();
-    page->FillRelatedItemTree();
-    StoreGroup("装修", 1, "旧", {{"旧相关", ""}});
-    Command(CDialogChangyong::ID_REFRESH);
+    ASSERT_NO_FATAL_FAILURE(OpenGroupsOverPaintTemplates());
     CProGridButton& picker = *page->m_pPicker;
 
     // The pick of 乳胶漆 米色 (main) or 白色 (related) into the first row.
