@@ -1,15 +1,24 @@
 #include "settings/DialogVtSet.h"
 
+#include "VeltranoMfc/GridCtrl.h"
+#include "app/VeltranoApp.h"
 #include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "platform/Message.h"
+#include "platform/vuravo/VuRaVO.h"
 #include "settings/SettingsPages.h"
 
+#include <wx/button.h>
+#include <wx/eventfilter.h>
+#include <wx/grid.h>
 #include <wx/statbox.h>
 #include <wx/treectrl.h>
 
+#include <array>
 #include <exception>
+#include <initializer_list>
+#include <vector>
 
 // What the drawing window does after a page's save.
 enum class CDialogVtSet::ReapplyStep {
@@ -47,7 +56,51 @@ CSettingsPage* NoPage(const CDialogVtSet&)
     return nullptr;
 }
 
+// The grid whose cell editor holds the focus, if any.
+wxGrid* EditingGrid()
+{
+    for (wxWindow* window = wxWindow::FindFocus(); window; window = window->GetParent())
+        if (auto* grid = dynamic_cast<wxGrid*>(window))
+            return grid->IsCellEditControlShown() ? grid : nullptr;
+    return nullptr;
+}
+
 }  // namespace
+
+// Notes that the page shown was changed: any edit, tick, choice or button of
+// a control inside it. Seen before the page's own handlers, so a handler
+// that keeps the event to itself still counts.
+class CDialogVtSet::ChangeWatch : public wxEventFilter {
+public:
+    explicit ChangeWatch(CDialogVtSet& window) : m_window(window) { wxEvtHandler::AddFilter(this); }
+    ~ChangeWatch() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (!m_window.m_unsaved && IsChange(event.GetEventType()))
+            if (auto* control = dynamic_cast<wxWindow*>(event.GetEventObject()))
+                if (const Entry* entry = Find(m_window.m_strCurPage))
+                    if (CSettingsPage* page = entry->page(m_window))
+                        for (wxWindow* w = control; w && w != &m_window; w = w->GetParent())
+                            if (w == page) {
+                                m_window.m_unsaved = true;
+                                break;
+                            }
+        return Event_Skip;
+    }
+
+private:
+    static bool IsChange(wxEventType type)
+    {
+        return type == wxEVT_CHECKBOX || type == wxEVT_RADIOBUTTON || type == wxEVT_TEXT ||
+               type == wxEVT_COMBOBOX || type == wxEVT_CHOICE || type == wxEVT_BUTTON || type == wxEVT_TOOL ||
+               type == wxEVT_GRID_CELL_CHANGED || type == EVT_GRID_ROW_CLICKED || type == EVT_GRID_ROWDRAGGED ||
+               type == EVT_VURAVO_CELL_END_EDIT || type == EVT_VURAVO_CELL_CHECKBOX_CHECKED ||
+               type == EVT_VURAVO_CELL_COMBO_SEL_CHANGE;
+    }
+
+    CDialogVtSet& m_window;
+};
 
 const CDialogVtSet::Entry* CDialogVtSet::Find(const wxString& text)
 {
@@ -98,26 +151,42 @@ CDialogVtSet::CDialogVtSet(wxWindow* parent)
     m_pageArea = new wxStaticBox(this, IDC_PAGE_AREA, wxString(), areaAt, areaSize);
     m_pageArea->Hide();
     m_pageRect = wxRect(areaAt, areaSize);
-    SetClientSize(ConvertDialogToPixels(wxSize(460, 263)));
+    // Own ids rather than wxID_OK / wxID_CANCEL, and no default button: Enter
+    // in a field or a cell must end the edit, never the window.
+    const wxSize buttonSize = ConvertDialogToPixels(wxSize(60, 14));
+    auto* discard = new wxButton(this, IDC_DISCARD_CLOSE, wxString::FromUTF8("不保存关闭"),
+                                 ConvertDialogToPixels(wxPoint(453 - 60, 262)), buttonSize);
+    auto* save = new wxButton(this, IDC_SAVE_CLOSE, wxString::FromUTF8("保存并关闭"),
+                              ConvertDialogToPixels(wxPoint(453 - 124, 262)), buttonSize);
+    save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CloseSaving(); });
+    discard->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CloseDiscarding(); });
+    SetClientSize(ConvertDialogToPixels(wxSize(460, 283)));
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &CDialogVtSet::OnTreeSelChanged, this);
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
         OnInitDialog();
         event.Skip();
     });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE) {
+        // Esc in a cell being edited gives the cell its old text back.
+        if (event.GetKeyCode() == WXK_ESCAPE && !EditingGrid()) {
             OnCancel();
-            return;
-        }
-        // Enter ends the window as OK does: nothing is saved.
-        if ((event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) && IsModal()) {
-            EndModal(wxID_OK);
             return;
         }
         event.Skip();
     });
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (OnCancel())
+            return;
+        if (event.CanVeto())
+            event.Veto();
+        else
+            CloseDiscarding();
+    });
+    m_stored = wxGetApp().AppSettings;
+    m_watch = std::make_unique<ChangeWatch>(*this);
 }
+
+CDialogVtSet::~CDialogVtSet() = default;
 
 template <class Page>
 Page* CDialogVtSet::Place(Page*& slot)
@@ -146,27 +215,28 @@ void CDialogVtSet::OnInitDialog()
         Place(m_tiqu);
         Place(m_paixu);
     } else {
+        // Every page has its item: a page without one could never be changed.
+        const auto group = [&](const char* name, std::initializer_list<const char*> children) {
+            const wxTreeItemId item = m_tree->AppendItem(root, text(name));
+            for (const char* child : children)
+                m_tree->AppendItem(item, text(child));
+            return item;
+        };
+        std::vector<wxTreeItemId> opened{root};
         if (m_iSetMode == 1) {
-            const wxTreeItemId addPage = m_tree->AppendItem(root, text("数据添加页"));
-            for (const char* child : {"主项数据显示", "相关项表格", "倍数"})
-                m_tree->AppendItem(addPage, text(child));
-            const wxTreeItemId area = m_tree->AppendItem(root, text("数据区"));
-            for (const char* child : {"数据列显示", "提取设置"})
-                m_tree->AppendItem(area, text(child));
-            const wxTreeItemId drawing = m_tree->AppendItem(root, text("图形区"));
-            for (const char* child : {"图元尺寸设置", "底图及测量图元设置", "测量图元与数据关联设置"})
-                m_tree->AppendItem(drawing, text(child));
-            const wxTreeItemId general = m_tree->AppendItem(root, text("综合"));
-            m_tree->AppendItem(general, text("备份"));
-            for (const wxTreeItemId& item : {root, addPage, area, drawing, general})
-                m_tree->Expand(item);
+            opened.push_back(group("数据添加页", {"主项数据显示", "相关项表格", "倍数", "下拉框显示设置", "计算规则设置"}));
+            opened.push_back(group("数据区", {"数据列显示", "数据列显示设置", "提取设置", "排序设置"}));
+            opened.push_back(group("图形区", {"图元尺寸设置", "精度", "底图及测量图元设置", "测量图元与数据关联设置",
+                                              "测量图元默认值设置", "I值对应图元颜色", "快速布线参数设置"}));
+            opened.push_back(group("汇总表、统计表、明细表",
+                                   {"汇总表设置", "统计表设置", "明细表设置", "汇总表明细统计设置"}));
+            opened.push_back(group("综合", {"数据同步", "备份"}));
         } else if (m_iSetMode == 2) {
-            const wxTreeItemId tables = m_tree->AppendItem(root, text("汇总表、统计表、明细表"));
-            m_tree->AppendItem(tables, text("排序设置"));
-            m_tree->AppendItem(tables, text("汇总表明细统计设置"));
-            m_tree->Expand(root);
-            m_tree->Expand(tables);
+            opened.push_back(group("汇总表、统计表、明细表", {"汇总表设置", "统计表设置", "明细表设置", "排序设置",
+                                                               "汇总表明细统计设置"}));
         }
+        for (const wxTreeItemId& item : opened)
+            m_tree->Expand(item);
         Place(m_beishu);
         Place(m_zhuxiang);
         Place(m_xiangguanxiang);
@@ -245,24 +315,31 @@ void CDialogVtSet::ChoosePage(const wxString& text)
         }
     }
     m_strCurPage = text;
+    // What loading put into the controls is no change of the user's.
+    m_unsaved = false;
 }
 
-void CDialogVtSet::SaveCurrentPage()
+bool CDialogVtSet::SaveCurrentPage()
 {
     const Entry* entry = Find(m_strCurPage);
-    if (!entry)
-        return;
-    CSettingsPage* page = entry->page(*this);
-    if (!page)
-        return;
+    CSettingsPage* page = entry ? entry->page(*this) : nullptr;
+    if (!page) {
+        m_unsaved = false;
+        return true;
+    }
     try {
         if (page != m_chicun)
             page->SavePage();
     } catch (const std::exception& e) {
         platform::ShowFailure(this, wxString::FromUTF8("设置“") + m_strCurPage + wxString::FromUTF8("”无法保存。"), e);
-        return;
+        // Switch clicks already wrote memory: it goes back to what is stored.
+        wxGetApp().AppSettings = m_stored;
+        return false;
     }
     Reapply(m_strCurPage);
+    m_stored = wxGetApp().AppSettings;
+    m_unsaved = false;
+    return true;
 }
 
 void CDialogVtSet::Reapply(const wxString& text)
@@ -327,11 +404,44 @@ void CDialogVtSet::Reapply(const wxString& text)
     }
 }
 
-void CDialogVtSet::OnCancel()
+bool CDialogVtSet::OnCancel()
 {
-    SaveCurrentPage();
+    if (!m_unsaved) {
+        CloseDiscarding();
+        return true;
+    }
+    const platform::MessageAnswer answer = platform::ShowMessage(
+        wxString::FromUTF8("设置“") + m_strCurPage + wxString::FromUTF8("”已修改，是否保存？"),
+        platform::MessageButtons::YesNoCancel, platform::MessageIcon::Question, this);
+    if (answer == platform::MessageAnswer::Yes)
+        return CloseSaving();
+    if (answer == platform::MessageAnswer::No) {
+        CloseDiscarding();
+        return true;
+    }
+    return false;
+}
+
+bool CDialogVtSet::CloseSaving()
+{
+    // A failed save keeps the window open: the user still decides.
+    if (!SaveCurrentPage())
+        return false;
+    End(wxID_OK);
+    return true;
+}
+
+void CDialogVtSet::CloseDiscarding()
+{
+    wxGetApp().AppSettings = m_stored;
+    m_unsaved = false;
+    End(wxID_CANCEL);
+}
+
+void CDialogVtSet::End(int code)
+{
     if (IsModal())
-        EndModal(wxID_CANCEL);
+        EndModal(code);
     else
         Hide();
 }

@@ -7,6 +7,7 @@
 #include "app/frame/ColourChooser.h"
 #include "app/frame/CommandIds.h"
 #include "app/settings/SettingsDatabase.h"
+#include "app/settings/SettingsPageStore.h"
 #include "datapanes/OutputWnd.h"
 #include "datapanes/PropertiesWnd.h"
 #include "platform/Message.h"
@@ -28,6 +29,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace managertest {
 namespace {
@@ -162,9 +164,13 @@ TEST_F(SettingsWindowTest, FromTheDrawingWindowLeavingAPageSavesItAndTheWindowTa
         EXPECT_EQ(window.GetTitle(), W("设置对话框"));
         EXPECT_EQ(TreeTexts(*window.Tree()),
                   (std::vector<std::string>{"设置项", "  数据添加页", "    主项数据显示", "    相关项表格", "    倍数",
-                                            "  数据区", "    数据列显示", "    提取设置", "  图形区",
-                                            "    图元尺寸设置", "    底图及测量图元设置",
-                                            "    测量图元与数据关联设置", "  综合", "    备份"}));
+                                            "    下拉框显示设置", "    计算规则设置", "  数据区", "    数据列显示",
+                                            "    数据列显示设置", "    提取设置", "    排序设置", "  图形区",
+                                            "    图元尺寸设置", "    精度", "    底图及测量图元设置",
+                                            "    测量图元与数据关联设置", "    测量图元默认值设置",
+                                            "    I值对应图元颜色", "    快速布线参数设置", "  汇总表、统计表、明细表",
+                                            "    汇总表设置", "    统计表设置", "    明细表设置",
+                                            "    汇总表明细统计设置", "  综合", "    数据同步", "    备份"}));
         ASSERT_NO_FATAL_FAILURE(Choose(window, "主项数据显示"));
         EXPECT_TRUE(window.m_zhuxiang->IsShown());
         EXPECT_FALSE(window.m_zhuxiang->Box(1042)->IsEnabled());
@@ -195,9 +201,10 @@ TEST_F(SettingsWindowTest, FromTheDrawingWindowLeavingAPageSavesItAndTheWindowTa
     });
 }
 
-TEST_F(SettingsWindowTest, FromTheDataTableOnlyItsPagesAndEscapeSavesTheSignedWidths)
+TEST_F(SettingsWindowTest, FromTheDataTableOnlyItsPagesAndSavingOnEscapeStoresTheSignedWidths)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
+    platform::MessageRecorder messages(platform::MessageAnswer::Yes);
     SetRow widths = App().AppSettings.m_setRow;
     widths.iFenbu = -80;
     StoreRowWidths(*App().m_dbSet, App().AppSettings, widths);
@@ -222,6 +229,8 @@ TEST_F(SettingsWindowTest, FromTheDataTableOnlyItsPagesAndEscapeSavesTheSignedWi
         code = window.IsModal() ? 0 : wxID_CANCEL;
     });
     EXPECT_EQ(code, wxID_CANCEL);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].buttons, platform::MessageButtons::YesNoCancel);
     EXPECT_EQ(Stored("SELECT iFenbu FROM Set_Row"), "80");
     EXPECT_EQ(App().AppSettings.m_setRow.iFenbu, 80);
     const int nameWidth = std::stoi(Stored("SELECT iMingcheng FROM Set_Row"));
@@ -232,21 +241,157 @@ TEST_F(SettingsWindowTest, FromTheDataTableOnlyItsPagesAndEscapeSavesTheSignedWi
     EXPECT_EQ(platform::FindVuRaVOColumn(table.Grid(), W("项目名称")), -1);
 }
 
-TEST_F(SettingsWindowTest, EnterClosesWithoutSaving)
+// Every page is reached by choosing its item, from the drawing window all of
+// them, from a table window its five; the buttons say what they do.
+TEST_F(SettingsWindowTest, EveryPageIsReachedFromTheTree)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     CChildFrame* frame = OpenPlan();
     ASSERT_NE(frame, nullptr);
-    const std::string before = Stored("SELECT iBeishu FROM Set_Beishu");
+    // Selects each item in turn and collects the pages shown.
+    const auto walk = [](CDialogVtSet& window) {
+        std::set<wxWindow*> shown;
+        wxTreeCtrl& tree = *window.Tree();
+        std::function<void(const wxTreeItemId&)> visit = [&](const wxTreeItemId& item) {
+            tree.SelectItem(item);
+            for (wxWindow* child : window.GetChildren())
+                if (dynamic_cast<CSettingsPage*>(child) && child->IsShown())
+                    shown.insert(child);
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
+                 child = tree.GetNextChild(item, cookie))
+                visit(child);
+        };
+        visit(tree.GetRootItem());
+        return shown;
+    };
     WithSettingsWindow([&] { Command(frame, 32939); }, [&](CDialogVtSet& window) {
-        ASSERT_NO_FATAL_FAILURE(Choose(window, "倍数"));
-        ClickBox(dynamic_cast<wxCheckBox*>(window.m_beishu->FindWindow(1044)));
-        wxKeyEvent enter(wxEVT_CHAR_HOOK);
-        enter.m_keyCode = WXK_RETURN;
-        window.GetEventHandler()->ProcessEvent(enter);
+        std::set<wxWindow*> all;
+        for (wxWindow* child : window.GetChildren())
+            if (dynamic_cast<CSettingsPage*>(child))
+                all.insert(child);
+        EXPECT_EQ(all.size(), 22u);
+        EXPECT_EQ(walk(window), all);
+        EXPECT_EQ(window.FindWindow(CDialogVtSet::IDC_SAVE_CLOSE)->GetLabel(), W("保存并关闭"));
+        EXPECT_EQ(window.FindWindow(CDialogVtSet::IDC_DISCARD_CLOSE)->GetLabel(), W("不保存关闭"));
+    });
+    CDialogVtSet tableWindow(m_mainFrame);
+    tableWindow.m_iSetMode = 2;
+    tableWindow.OnInitDialog();
+    tableWindow.Show();
+    EXPECT_EQ(walk(tableWindow), (std::set<wxWindow*>{tableWindow.m_huizong, tableWindow.m_tongji,
+                                                      tableWindow.m_mingxi, tableWindow.m_paixu,
+                                                      tableWindow.m_fenzu}));
+}
+
+// Enter pressed in a text field and in a cell being edited ends the edit
+// and leaves the window open; what was entered is what 保存并关闭 stores.
+TEST_F(SettingsWindowTest, EnterEndsTheEditAndNeverTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CChildFrame* frame = OpenPlan();
+    ASSERT_NE(frame, nullptr);
+    settingsdb::StoreFenzu(*App().m_dbSet, App().AppSettings, {"楼层", "房号"});
+    WithSettingsWindow([&] { Command(frame, 32939); }, [&](CDialogVtSet& window) {
+        window.SetSize(1000, 700);
+        wxUIActionSimulator keys;
+        ASSERT_NO_FATAL_FAILURE(Choose(window, "精度"));
+        auto* distance = dynamic_cast<wxTextCtrl*>(window.m_jingdu->FindWindow(1182));
+        ASSERT_NE(distance, nullptr);
+        distance->SetFocus();
+        distance->SelectAll();
+        testsupport::RunEventLoopFor(100ms);
+        keys.Text("2.5");
+        keys.Char(WXK_RETURN);
+        testsupport::RunEventLoopFor(200ms);
+        EXPECT_TRUE(window.IsModal());
+        EXPECT_EQ(distance->GetValue(), "2.5");
+        EXPECT_TRUE(window.HasUnsavedChanges());
+
+        ASSERT_NO_FATAL_FAILURE(Choose(window, "汇总表明细统计设置"));
+        EXPECT_EQ(App().AppSettings.m_setJingdu.fDianDian, 2.5f);
+        wxGrid* grid = window.m_fenzu->Grid().GetWindow();
+        ASSERT_NE(grid, nullptr);
+        testsupport::RunEventLoopFor(100ms);
+        grid->SetFocus();
+        grid->SetGridCursor(2, 2);
+        grid->EnableCellEditControl();
+        testsupport::RunEventLoopFor(100ms);
+        ASSERT_TRUE(grid->IsCellEditControlShown());
+        wxGridCellEditor* editor = grid->GetCellEditor(2, 2);
+        auto* combo = dynamic_cast<wxComboBox*>(editor->GetControl());
+        editor->DecRef();
+        ASSERT_NE(combo, nullptr);
+        combo->SetFocus();
+        combo->SetStringSelection(W("系统"));
+        testsupport::RunEventLoopFor(100ms);
+        keys.Char(WXK_RETURN);
+        testsupport::RunEventLoopFor(200ms);
+        EXPECT_TRUE(window.IsModal());
+        EXPECT_FALSE(grid->IsCellEditControlShown());
+        EXPECT_EQ(window.m_fenzu->Entries(), (std::vector<std::string>{"楼层", "系统"}));
+
+        wxCommandEvent save(wxEVT_BUTTON, CDialogVtSet::IDC_SAVE_CLOSE);
+        save.SetEventObject(window.FindWindow(CDialogVtSet::IDC_SAVE_CLOSE));
+        window.FindWindow(CDialogVtSet::IDC_SAVE_CLOSE)->GetEventHandler()->ProcessEvent(save);
         EXPECT_FALSE(window.IsModal());
     });
-    EXPECT_EQ(Stored("SELECT iBeishu FROM Set_Beishu"), before);
+    EXPECT_EQ(Stored("SELECT group_concat(strVal, ',') FROM Set_Fenzu"), "楼层,系统");
+    EXPECT_EQ(App().AppSettings.m_listFenzu, (std::vector<std::string>{"楼层", "系统"}));
+}
+
+// Esc and the close box leave at once without changes; with a switch
+// clicked they ask, and each answer leaves memory and the database agreeing.
+TEST_F(SettingsWindowTest, LeavingWithUnsavedChangesAsksAndKeepsMemoryAndStoreAgreeing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CChildFrame* frame = OpenPlan();
+    ASSERT_NE(frame, nullptr);
+    enum class Way { Escape, CloseBox };
+    const struct {
+        const char* name;
+        Way way;
+        bool change;
+        platform::MessageAnswer answer;
+        bool asked;
+        bool closes;
+        bool saved;
+    } cases[] = {
+        {"Esc, nothing changed", Way::Escape, false, platform::MessageAnswer::Yes, false, true, false},
+        {"Esc, saved", Way::Escape, true, platform::MessageAnswer::Yes, true, true, true},
+        {"Esc, not saved", Way::Escape, true, platform::MessageAnswer::No, true, true, false},
+        {"Esc, question cancelled", Way::Escape, true, platform::MessageAnswer::Cancel, true, false, false},
+        {"close box, saved", Way::CloseBox, true, platform::MessageAnswer::Yes, true, true, true},
+        {"close box, question cancelled", Way::CloseBox, true, platform::MessageAnswer::Cancel, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = App().AppSettings.m_setZhuxiang.iFenbu;
+        ASSERT_EQ(Stored("SELECT iFenbu FROM Set_Zhuxiang"), std::to_string(before));
+        platform::MessageRecorder messages;
+        messages.Answer(c.answer);
+        bool open = true;
+        WithSettingsWindow([&] { Command(frame, 32939); }, [&](CDialogVtSet& window) {
+            ASSERT_NO_FATAL_FAILURE(Choose(window, "主项数据显示"));
+            if (c.change)
+                ClickBox(window.m_zhuxiang->Box(1039));
+            if (c.way == Way::Escape)
+                PressEscape(window);
+            else
+                window.Close();
+            open = window.IsModal();
+            if (open) {
+                // Still on the page: 不保存关闭 then leaves it unsaved.
+                EXPECT_TRUE(window.HasUnsavedChanges());
+                window.CloseDiscarding();
+            }
+        });
+        EXPECT_EQ(messages.Shown().size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(open, !c.closes);
+        const int after = c.saved ? 1 - before : before;
+        EXPECT_EQ(App().AppSettings.m_setZhuxiang.iFenbu, after);
+        EXPECT_EQ(Stored("SELECT iFenbu FROM Set_Zhuxiang"), std::to_string(after));
+    }
 }
 
 // The pages no tree lists, reached by their texts: numbers read as their
@@ -394,13 +539,20 @@ TEST_F(SettingsWindowTest, AReadOnlySettingsFileGivesOneMessagePerFailedSave)
         dynamic_cast<wxComboBox*>(window.m_beifen->FindWindow(1000))->SetValue("3");
         ASSERT_NO_FATAL_FAILURE(Choose(window, "倍数"));
         ASSERT_NO_FATAL_FAILURE(Choose(window, "主项数据显示"));
+        ClickBox(window.m_zhuxiang->Box(1039));
+        // Saving on Esc fails: the window stays for the user to decide.
+        messages.Answer(platform::MessageAnswer::Yes);
         PressEscape(window);
+        EXPECT_TRUE(window.IsModal());
     });
-    ASSERT_EQ(messages.Texts().size(), 3u);
+    ASSERT_EQ(messages.Texts().size(), 4u);
     EXPECT_TRUE(messages.Texts()[0].Contains(W("备份")));
     EXPECT_TRUE(messages.Texts()[1].Contains(W("倍数")));
-    EXPECT_TRUE(messages.Texts()[2].Contains(W("主项数据显示")));
+    EXPECT_EQ(messages.Shown()[2].buttons, platform::MessageButtons::YesNoCancel);
+    EXPECT_TRUE(messages.Texts()[3].Contains(W("主项数据显示")));
     EXPECT_EQ(App().AppSettings.m_setBeifen.strVal, kept);
+    // The click that could not be stored is not kept in memory either.
+    EXPECT_EQ(App().AppSettings.m_setZhuxiang.iFenbu, std::stoi(Stored("SELECT iFenbu FROM Set_Zhuxiang")));
     App().m_dbSet.reset();
     EXPECT_EQ(bytes(), before);
     App().m_dbSet.emplace(platform::Database::Open(file, platform::OpenMode::ReadWrite));
@@ -418,7 +570,8 @@ TEST_F(SettingsWindowTest, FromATableWindowTheGroupingLevelsStopAtThreeAndMoveBy
     window.OnInitDialog();
     window.Show();
     EXPECT_EQ(TreeTexts(*window.Tree()),
-              (std::vector<std::string>{"设置项", "  汇总表、统计表、明细表", "    排序设置", "    汇总表明细统计设置"}));
+              (std::vector<std::string>{"设置项", "  汇总表、统计表、明细表", "    汇总表设置", "    统计表设置",
+                                        "    明细表设置", "    排序设置", "    汇总表明细统计设置"}));
     for (wxWindow* child : window.GetChildren()) {
         if (dynamic_cast<CSettingsPage*>(child)) {
             EXPECT_FALSE(child->IsShown());

@@ -412,7 +412,8 @@ TEST_F(TableWindowTest, TableSettingsOpenTheSettingsWindowOnItsTablePages)
         };
         walk(tree.GetRootItem());
     });
-    EXPECT_EQ(pages, (std::vector<std::string>{"设置项", "汇总表、统计表、明细表", "排序设置", "汇总表明细统计设置"}));
+    EXPECT_EQ(pages, (std::vector<std::string>{"设置项", "汇总表、统计表、明细表", "汇总表设置", "统计表设置",
+                                               "明细表设置", "排序设置", "汇总表明细统计设置"}));
 }
 
 TEST_F(TableWindowTest, CtrlCCopiesTheSelectionAndOnlyWhileTheKeySaysCtrl)
