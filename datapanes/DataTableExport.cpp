@@ -8,15 +8,35 @@
 #include "app/project/ProjectCommands.h"
 #include "app/shell/DialogJindu.h"
 #include "drawing/ExportWorkers.h"
+#include "drawing/VeltranoView.h"
 #include "export/TableExport.h"
+#include "Ordaline/Records.h"
 #include "platform/WxText.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 namespace {
 
 constexpr int kDataTableExportTable = 37429;
 constexpr int kDataTableExportRisers = 37434;
+
+// The name the save dialog offers: the project's and the drawing's, so
+// that workbooks of several tables do not overwrite one another.
+wxString DataTableExportName(const CVeltranoView& view)
+{
+    std::string name = view.m_pProject ? view.m_pProject->strName : std::string();
+    if (view.m_pDrawing) {
+        if (!name.empty())
+            name += '-';
+        name += view.m_pDrawing->strName;
+    }
+    if (name.empty())
+        name = "数据表";
+    std::replace(name.begin(), name.end(), '/', '_');
+    return platform::ToWx(name + ".xlsx");
+}
 
 }  // namespace
 
@@ -43,8 +63,9 @@ void COutputWnd::ExportTable(bool risers)
     CVeltranoView* view = View();
     if (!view)
         return;
-    const std::filesystem::path target = ChooseFileToSave(
-        this, "导出到Excel文件", wxString(), wxString::FromUTF8("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx");
+    const std::filesystem::path target =
+        ChooseFileToSave(this, "导出到Excel文件", DataTableExportName(*view),
+                         wxString::FromUTF8("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx");
     if (target.empty())
         return;
     m_strExportPath = platform::PathToWx(target);

@@ -262,15 +262,16 @@ void CDialogShowSelectRows::WriteDetailRow(int line, const RowData& copy, const 
     const IncrementVariables& increments = Increments();
     const std::string formula = ShowSelectFormula(copy);
     // The subtotal, with the increment and deduction the row shows, with the
-    // row's decimals (2 when it has none); the total is the subtotal times
-    // the multiple, the decimals read as a number (0 when empty). A formula
+    // row's decimals; the total is the subtotal times the multiple, with the
+    // same decimals (2 when the row has none, nothing for a decimals text
+    // the row does not accept), as the data table writes them. A formula
     // that does not evaluate leaves the subtotal empty; an increment or
     // deduction naming a variable without value shows what it names there,
     // as the data table does.
-    const int decimals = calc::ReadInt(copy.strDian);
+    const int decimals = calc::DecimalsForValues(copy.strDian);
     std::string subtotal, total;
     EvaluateExpression(variables, FormulaWithIncrements(increments, formula, copy.strDinge, copy.strQingdan), 1.0,
-                       subtotal, copy.strDian.empty() ? 2 : decimals);
+                       subtotal, decimals);
     WriteEvaluatedValue(calc::ReadNumber(subtotal) * calc::RowMultiple(variables, copy.strXishu).value_or(0.0),
                         decimals, total);
     if (std::string errors = IncrementErrors(increments, copy.strDinge, copy.strQingdan); !errors.empty())

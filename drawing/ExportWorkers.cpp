@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <mutex>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -68,6 +70,15 @@ std::string RiserWorkbookCell(std::string text)
 }
 
 }  // namespace
+
+bool IsNumberCaption(std::string_view caption)
+{
+    static constexpr std::string_view kNumberCaptions[] = {
+        "工程量", "小计", "合计", "倍数", "(原)小计", "(原)倍数", "(原)合计", "改动增减量",
+        "水平小计", "水平合计", "立管小计", "立管合计",
+    };
+    return std::find(std::begin(kNumberCaptions), std::end(kNumberCaptions), caption) != std::end(kNumberCaptions);
+}
 
 std::string GridWorkbookCell(std::string text)
 {
@@ -207,14 +218,19 @@ void WriteExportSheet(JinduState& progress, const ExportSheet& sheet, const fs::
     for (std::size_t column = 0; column < sheet.widths.size(); ++column)
         if (sheet.widths[column] >= 0)
             out.SetColumnWidth(static_cast<std::uint16_t>(column), sheet.widths[column]);
-    // The table's texts go over as they are shown, numbers included.
-    const auto put = [&](std::uint32_t row, const std::vector<std::string>& cells) {
+    // The table's texts go over as they are shown; the amounts of the
+    // number columns as numbers, so that a spreadsheet can add them up.
+    std::vector<xlsx::CellKind> kinds;
+    for (const std::string& caption : sheet.captions)
+        kinds.push_back(IsNumberCaption(caption) ? xlsx::CellKind::Value : xlsx::CellKind::Text);
+    const auto put = [&](std::uint32_t row, const std::vector<std::string>& cells, bool captions) {
         for (std::size_t column = 0; column < cells.size(); ++column)
-            out.Write(row, static_cast<std::uint16_t>(column), cells[column], look, xlsx::CellKind::Text);
+            out.Write(row, static_cast<std::uint16_t>(column), cells[column], look,
+                      captions || column >= kinds.size() ? xlsx::CellKind::Text : kinds[column]);
     };
-    put(0, sheet.captions);
+    put(0, sheet.captions, true);
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
-        put(static_cast<std::uint32_t>(r + 1), sheet.rows[r]);
+        put(static_cast<std::uint32_t>(r + 1), sheet.rows[r], false);
         progress.Step();
     }
     book.Commit();

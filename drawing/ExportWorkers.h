@@ -10,13 +10,15 @@
 // The grid workbooks (the viewer's 1157, the frame's 37121 and 32941) hold
 // grid columns 1 to n-1 (column 0, the line number, is written nowhere),
 // the header row first, every cell a string cut at its first "="
-// (GridWorkbookCell).
+// (GridWorkbookCell), except the amounts under a number caption
+// (IsNumberCaption), which are written as numbers.
 #pragma once
 
 #include "export/XlsxWorkbook.h"
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CGridCtrl;
@@ -35,6 +37,12 @@ struct ExportSheet {
     bool wrap = false;        // every cell wraps its text
     bool borders = false;     // the written cells framed in grey, no gridlines
 };
+
+// True for the captions of the columns that hold amounts (quantities,
+// subtotals, multiples, totals): a workbook writes their plain decimals as
+// numbers with the places shown ("1.50" a number shown 1.50), anything else
+// there ("2*3", an error text) as the text.
+bool IsNumberCaption(std::string_view caption);
 
 // A grid text as a grid workbook stores it: what stands before its first
 // "=" ("2*3=6" gives "2*3", "a'b=c" gives "a'b").
@@ -66,7 +74,8 @@ ExportSheet DataTableGridSheet(const CVuRaVO& grid);
 // false) the table as it is.
 ExportSheet RiserTableSheet(const CVuRaVO& grid, CVeltranoView& view, bool subtotalShown);
 
-// Writes the sheet as a new workbook, every cell a string, one step per
+// Writes the sheet as a new workbook, every cell a string but the amounts
+// of the number columns (IsNumberCaption), one step per
 // row. The file is made whole in a scratch place and then takes the
 // target's name, so a failure (thrown) leaves an earlier file at the target
 // as it was.

@@ -2,12 +2,13 @@
 
 #include "platform/AtomicFile.h"
 
+#include <glib.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -55,13 +56,44 @@ std::string_view XlsxCut(std::string_view text, std::size_t count)
     return text.substr(0, at);
 }
 
+// A text the workbook can hold: nothing when `text` is valid UTF-8 as it
+// is, else the text with each broken sequence (and any NUL) made U+FFFD.
+// One stray byte in a project would otherwise make the whole file
+// unreadable to Excel.
+std::optional<std::string> XlsxMendedText(std::string_view text)
+{
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return std::nullopt;
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string mended(valid);
+    g_free(valid);
+    return mended;
+}
+
+// A sheet name as Excel compares names: Unicode case folded, so that "Ａ"
+// and "ａ" (or "Σ" and "σ") count as the same name.
 std::string XlsxFolded(std::string_view text)
 {
-    std::string folded(text);
-    for (char& c : folded)
-        if (static_cast<unsigned char>(c) < 0x80)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return folded;
+    gchar* folded = g_utf8_casefold(text.data(), static_cast<gssize>(text.size()));
+    std::string result(folded);
+    g_free(folded);
+    return result;
+}
+
+// The longest start of a name that Excel's 31 characters hold: it counts
+// UTF-16 units, so a character beyond U+FFFF takes two.
+std::string_view XlsxCutName(std::string_view text, std::size_t units)
+{
+    std::size_t at = 0, used = 0;
+    while (at < text.size()) {
+        std::size_t next = at;
+        const std::size_t width = XlsxNextCodePoint(text, next) > 0xFFFF ? 2 : 1;
+        if (used + width > units)
+            break;
+        used += width;
+        at = next;
+    }
+    return text.substr(0, at);
 }
 
 }  // namespace
@@ -112,6 +144,9 @@ void Sheet::Check(int error, const char* what) const
 void Sheet::Write(std::uint32_t row, std::uint16_t col, std::string_view text, const CellLook& look, CellKind kind)
 {
     lxw_format* format = m_book.Format(look);
+    const std::optional<std::string> mended = XlsxMendedText(text);
+    if (mended)
+        text = *mended;
     if (kind == CellKind::Value && text.starts_with('\'')) {
         text.remove_prefix(1);
         kind = CellKind::Text;
@@ -224,7 +259,7 @@ void Workbook::Fail(const std::string& reason) const
 
 std::string Workbook::SheetNameFor(std::string_view wanted) const
 {
-    std::string name(wanted);
+    std::string name = XlsxMendedText(wanted).value_or(std::string(wanted));
     for (char& c : name)
         if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos)
             c = '_';
@@ -232,7 +267,7 @@ std::string Workbook::SheetNameFor(std::string_view wanted) const
         name.erase(0, 1);
     while (name.ends_with('\''))
         name.pop_back();
-    name = std::string(XlsxCut(name, 31));
+    name = std::string(XlsxCutName(name, 31));
     if (name.empty())
         name = "空";
     const auto taken = [this](const std::string& candidate) {
@@ -244,7 +279,7 @@ std::string Workbook::SheetNameFor(std::string_view wanted) const
         return name;
     for (int n = 2;; ++n) {
         const std::string suffix = "(" + std::to_string(n) + ")";
-        std::string candidate = std::string(XlsxCut(name, 31 - suffix.size())) + suffix;
+        std::string candidate = std::string(XlsxCutName(name, 31 - suffix.size())) + suffix;
         if (!taken(candidate))
             return candidate;
     }

@@ -73,7 +73,8 @@ class Workbook;
 class Sheet {
 public:
     // A cell; an empty text writes a blank carrying the look (nothing when
-    // the look is the default one).
+    // the look is the default one). Text that is not valid UTF-8 is written
+    // with U+FFFD for each broken sequence.
     void Write(std::uint32_t row, std::uint16_t col, std::string_view text, const CellLook& look,
                CellKind kind = CellKind::Value);
     // One column merged over rows first..last. Call before anything of
@@ -119,9 +120,11 @@ public:
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
 
-    // A sheet named after `wanted`: "[]:*?/\" become "_", outer "'" go, at
-    // most 31 characters, "空" for nothing left, "(2)", "(3)"… after a name
-    // already taken (letter case ignored).
+    // A sheet named after `wanted`: text that is not UTF-8 mended (as every
+    // cell's), "[]:*?/\" become "_", outer "'" go, at most 31 characters
+    // (UTF-16 units, as Excel counts them), "空" for nothing left, "(2)",
+    // "(3)"… after a name already taken (letter case ignored as Excel
+    // ignores it: Unicode case folding, "Ａ" is "ａ").
     Sheet& AddSheet(std::string_view wanted);
     // The sheet name AddSheet would give `wanted` next.
     std::string SheetNameFor(std::string_view wanted) const;

@@ -2,21 +2,63 @@
 // the grid cell by cell with its widths and font, the riser quantities
 // spelled out after "小计", and a target that cannot be written.
 #include "app/VeltranoApp.h"
+#include "app/frame/FileDialogs.h"
 #include "app/manager/RowsWindowFixture.h"
 #include "app/project/ProjectCommands.h"
 #include "app/shell/DialogJindu.h"
 #include "platform/WxText.h"
+#include "support/WorkbookDump.h"
 #include "support/WorkbookReader.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string>
 
 #include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace managertest {
 namespace {
+
+// A workbook's first sheet read back through openpyxl: each cell's text as
+// a spreadsheet shows it (a number with its format's places) and its type
+// ("s" string, "n" number; empty where nothing was written).
+struct ShownSheet {
+    std::vector<std::vector<std::string>> texts, types;
+};
+ShownSheet ReadShown(const fs::path& workbook)
+{
+    const std::vector<testsupport::DumpedSheet> sheets = testsupport::DumpWorkbook(workbook);
+    ShownSheet shown;
+    if (sheets.empty()) {
+        ADD_FAILURE() << "unreadable " << workbook;
+        return shown;
+    }
+    for (const auto& [at, cell] : sheets[0].cells) {
+        const std::size_t digits = at.find_first_of("0123456789");
+        std::size_t column = 0;
+        for (std::size_t i = 0; i < digits; ++i)
+            column = column * 26 + static_cast<std::size_t>(at[i] - 'A' + 1);
+        const std::size_t row = std::stoul(at.substr(digits));
+        for (auto* grid : {&shown.texts, &shown.types}) {
+            grid->resize(std::max(grid->size(), row));
+            (*grid)[row - 1].resize(std::max((*grid)[row - 1].size(), column));
+        }
+        std::string text = cell.value;
+        if (cell.type == "n" && !cell.value.empty()) {
+            const std::size_t point = cell.format.find('.');
+            const int places = point == std::string::npos ? 0 : static_cast<int>(cell.format.size() - point - 1);
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%.*f", places, std::stod(cell.value));
+            text = buffer;
+        }
+        shown.texts[row - 1][column - 1] = text;
+        shown.types[row - 1][column - 1] = cell.value.empty() ? "" : cell.type;
+    }
+    return shown;
+}
 
 class DataTableExportTest : public RowsWindowTest {
 protected:
@@ -89,15 +131,27 @@ TEST_F(DataTableExportTest, TableGoesCellByCellAndRisersSpelledOutAfterTheSubtot
     const fs::path workbook = m_out.Path() / fs::path(u8"数据.xlsx");
     ASSERT_TRUE(fs::is_regular_file(workbook));
     EXPECT_EQ(table->m_strExportPath, platform::PathToWx(workbook));
-    const std::vector<std::vector<std::string>> rows = testsupport::SheetRows(workbook);
+    const ShownSheet shown = ReadShown(workbook);
+    const std::vector<std::vector<std::string>>& rows = shown.texts;
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(table->Grid().RowGetCount()));
     EXPECT_EQ(rows[0], (std::vector<std::string>{"序号", "选", "标记", "关联", "项目名称", "计算式", "小计", "倍数",
                                                  "合计"}));
+    // The amounts are numbers a spreadsheet adds up, shown as the grid
+    // shows them; every other cell, the captions and the formulas
+    // included, a string.
+    const std::vector<std::string> kinds = {"s", "s", "s", "s", "s", "s", "n", "n", "n"};
     for (long line = 1; line < table->Grid().RowGetCount(); ++line) {
         std::vector<std::string> cells = rows[line];
         cells.resize(rows[0].size());  // empty cells at the end of a row
         EXPECT_EQ(cells, GridLine(line)) << line;
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            if (!cells[column].empty()) {
+                EXPECT_EQ(shown.types[line][column], kinds[column]) << line << " " << rows[0][column];
+            }
+        }
     }
+    for (const std::string& type : shown.types[0])
+        EXPECT_EQ(type, "s");
     const std::map<int, double> widths = testsupport::SheetColumnWidths(workbook);
     EXPECT_EQ(widths.at(Column("项目名称") + 1), 10);  // 80 pixels
     EXPECT_EQ(widths.at(Column("计算式") + 1), 12);    // 100 pixels
@@ -110,7 +164,8 @@ TEST_F(DataTableExportTest, TableGoesCellByCellAndRisersSpelledOutAfterTheSubtot
     // its own grid column's width and the added ones at that of "小计".
     const fs::path risers = m_out.Path() / "risers.xlsx";
     Export(37434, risers);
-    const std::vector<std::vector<std::string>> spelled = testsupport::SheetRows(risers);
+    const ShownSheet spelledShown = ReadShown(risers);
+    const std::vector<std::vector<std::string>>& spelled = spelledShown.texts;
     ASSERT_EQ(spelled.size(), static_cast<std::size_t>(table->Grid().RowGetCount()));
     EXPECT_EQ(spelled[0], (std::vector<std::string>{"序号", "选", "标记", "关联", "项目名称", "计算式", "小计",
                                                     "水平合计", "立管计算式", "立管小计", "立管合计", "倍数", "合计"}));
@@ -120,6 +175,11 @@ TEST_F(DataTableExportTest, TableGoesCellByCellAndRisersSpelledOutAfterTheSubtot
     floor.resize(spelled[0].size());
     EXPECT_EQ(floor, (std::vector<std::string>{grid[0], "", grid[2], grid[3], "地面", "4.00", "4.00", "8.00",
                                                "3.50", "3.50", "7.00", "2", grid[Column("合计")]}));
+    // From 项目名称 on: the formulas strings, the amounts numbers.
+    std::vector<std::string> floorTypes = spelledShown.types[line];
+    floorTypes.resize(spelled[0].size());
+    EXPECT_EQ(std::vector<std::string>(floorTypes.begin() + 4, floorTypes.end()),
+              (std::vector<std::string>{"s", "s", "n", "n", "s", "n", "n", "n", "n"}));
     std::vector<double> riserWidths;
     for (const auto& [column, width] : testsupport::SheetColumnWidths(risers))
         riserWidths.push_back(width);
@@ -130,13 +190,40 @@ TEST_F(DataTableExportTest, TableGoesCellByCellAndRisersSpelledOutAfterTheSubtot
     table->SetupColumns();
     Export(37434, m_out.Path() / "hidden.xlsx");
     Export(37429, m_out.Path() / "table.xlsx");
-    const auto hidden = testsupport::SheetRows(m_out.Path() / "hidden.xlsx");
+    const auto hidden = ReadShown(m_out.Path() / "hidden.xlsx").texts;
     EXPECT_EQ(hidden.at(0), (std::vector<std::string>{"序号", "选", "标记", "关联", "项目名称", "计算式", "倍数"}));
-    EXPECT_EQ(hidden, testsupport::SheetRows(m_out.Path() / "table.xlsx"));
+    EXPECT_EQ(hidden, ReadShown(m_out.Path() / "table.xlsx").texts);
     // Each export said where it wrote, once it had.
     std::vector<wxString> said;
     for (const fs::path& file : {workbook, risers, m_out.Path() / "hidden.xlsx", m_out.Path() / "table.xlsx"})
         said.push_back(wxString::FromUTF8("已导出到：") + platform::PathToWx(file));
+    EXPECT_EQ(m_messages.Texts(), said);
+}
+
+TEST_F(DataTableExportTest, SaveDialogIsTitledAndOffersTheProjectAndDrawingName)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithRiser());
+    // The program's own file dialog, answered in its place.
+    SetProjectCommandChoosers({});
+    std::vector<frame::FileRequest> asked;
+    const fs::path chosen = m_out.Path() / fs::path(u8"A-一层.xlsx");
+    const frame::FileDialogAnswer previous = frame::SetFileDialogAnswer([&](const frame::FileRequest& request) {
+        asked.push_back(request);
+        return std::vector<fs::path>{chosen};
+    });
+    for (int command : {37429, 37434}) {
+        asked.clear();
+        TableCommand(command);
+        ASSERT_EQ(asked.size(), 1u) << command;
+        EXPECT_STREQ(asked[0].title, "导出到Excel文件");
+        EXPECT_EQ(asked[0].defaultName, wxString::FromUTF8("A-一层.xlsx"));
+        EXPECT_TRUE(asked[0].save);
+        EXPECT_TRUE(fs::is_regular_file(chosen));
+    }
+    frame::SetFileDialogAnswer(previous);
+    // The next dialog starts where the workbook went, not in the program folder.
+    EXPECT_EQ(frame::FileDialogStartFolder(), m_out.Path());
+    std::vector<wxString> said(2, wxString::FromUTF8("已导出到：") + platform::PathToWx(chosen));
     EXPECT_EQ(m_messages.Texts(), said);
 }
 

@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 #include <sys/fsuid.h>
 #include <unistd.h>
@@ -21,6 +23,14 @@ std::string FileBytes(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Repeated(std::string_view text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
 }
 
 TEST(XlsxWorkbookTest, CellsAreValuesNeverTypedInput)
@@ -82,6 +92,15 @@ TEST(XlsxWorkbookTest, SheetNamesAreValidAndDistinct)
         {forty, std::string(31, 'x')},
         {forty, std::string(28, 'x') + "(2)"},
         {std::string(40, 'k') + "楼", std::string(31, 'k')},
+        // Excel ignores case beyond ASCII too: full-width and Greek letters.
+        {"Ａ区", "Ａ区"},
+        {"ａ区", "ａ区(2)"},
+        {"Σ层", "Σ层"},
+        {"σ层", "σ层(2)"},
+        // 31 characters as Excel counts them: one beyond U+FFFF takes two.
+        {Repeated("𠀀", 20), Repeated("𠀀", 15)},
+        // Bytes that are not UTF-8 are mended, never written as they are.
+        {"层\xFF", "层\uFFFD"},
     };
     testsupport::TempDir dir;
     const fs::path target = dir.Path() / "names.xlsx";
@@ -95,6 +114,35 @@ TEST(XlsxWorkbookTest, SheetNamesAreValidAndDistinct)
     ASSERT_EQ(sheets.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(sheets[i].name, cases[i].second);
+}
+
+TEST(XlsxWorkbookTest, TextThatIsNotUtf8LeavesTheWorkbookReadable)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"墙\xE5\xB7", "墙\uFFFD\uFFFD"},      // a character cut off
+        {"\xFF" "12", "\uFFFD" "12"},            // a stray byte, then digits: still a string
+        {"a\xC0\xAF" "b", "a\uFFFD\uFFFD" "b"}, // an overlong form
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"}, // a surrogate
+        {"正常", "正常"},
+    };
+    testsupport::TempDir dir;
+    const fs::path target = dir.Path() / "mended.xlsx";
+    {
+        xlsx::Workbook book(target);
+        xlsx::Sheet& sheet = book.AddSheet("mended");
+        std::uint32_t row = 0;
+        for (const auto& [text, shown] : cases)
+            sheet.Write(row++, 0, text, {});
+        book.Commit();
+    }
+    const auto sheets = testsupport::DumpWorkbook(target);
+    ASSERT_EQ(sheets.size(), 1u);
+    int row = 1;
+    for (const auto& [text, shown] : cases) {
+        const testsupport::DumpedCell& cell = sheets[0].Cell("A" + std::to_string(row++));
+        EXPECT_EQ(cell.type, "s") << shown;
+        EXPECT_EQ(cell.value, shown);
+    }
 }
 
 TEST(XlsxWorkbookTest, LongTextsAreCutAndColumnsFitTheirLongestLine)

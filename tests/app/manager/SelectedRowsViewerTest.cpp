@@ -184,6 +184,18 @@ protected:
         testsupport::RunEventLoopFor(50ms);
     }
 
+    // The export button pressed, the workbook named `name` in `folder` in
+    // the dialog it opens; false when the button could not be pressed.
+    static bool ExportViewer(CDialogShowSelectRows& viewer, const char* name, const fs::path& folder)
+    {
+        WhenModalShown<CDialogToExcel>([&](CDialogToExcel& dialog) {
+            TypeInto(dialog, CDialogExcelTarget::IDC_NAME, name);
+            TypeInto(dialog, CDialogExcelTarget::IDC_FOLDER, folder.string().c_str());
+            PressOk(dialog);
+        });
+        return testsupport::PressButton(viewer, CDialogShowSelectRows::IDC_EXPORT);
+    }
+
     PlanWindow w;
     SetRow m_savedWidths;
 };
@@ -253,11 +265,11 @@ TEST_F(SelectedRowsViewerTest, DetailValuesAndSummaryTermsFollowTheRowsDecimalsA
     ClickLine(*viewer, 2);
     EXPECT_EQ(Selected(), (std::vector<int>{6, 7}));
 
-    // Empty decimals: the subtotal with two places, the total a whole number.
+    // Empty decimals: the subtotal and the total with two places.
     ClickRadio(*viewer, CDialogShowSelectRows::IDC_DETAIL);
     EXPECT_EQ(Cell(*viewer, 1, "计算式"), "2.5*3");
     EXPECT_EQ(Cell(*viewer, 1, "小计"), "7.50");
-    EXPECT_EQ(Cell(*viewer, 1, "合计"), "15");
+    EXPECT_EQ(Cell(*viewer, 1, "合计"), "15.00");
     ClickLine(*viewer, 1);
     EXPECT_EQ(Selected(), (std::vector<int>{5}));
 
@@ -274,11 +286,11 @@ TEST_F(SelectedRowsViewerTest, DetailValuesAndSummaryTermsFollowTheRowsDecimalsA
     ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_REREAD));
     EXPECT_EQ(Cell(*viewer, 1, "计算式"), "(1+2+3+40)+");
     EXPECT_EQ(Cell(*viewer, 1, "小计"), "");
-    EXPECT_EQ(Cell(*viewer, 1, "合计"), "0");
+    EXPECT_EQ(Cell(*viewer, 1, "合计"), "0.00");
     EXPECT_EQ(Cell(*viewer, 3, "小计"), "7.500");
     EXPECT_EQ(Cell(*viewer, 3, "合计"), "15.000");
     EXPECT_EQ(Cell(*viewer, 4, "小计"), "3.00");
-    EXPECT_EQ(Cell(*viewer, 4, "合计"), "0");
+    EXPECT_EQ(Cell(*viewer, 4, "合计"), "0.00");
     ClickRadio(*viewer, CDialogShowSelectRows::IDC_SUMMARY);
     EXPECT_EQ(Cell(*viewer, 1, "工程量"), "0.00");
     EXPECT_EQ(Cell(*viewer, 4, "工程量"), "1.50");  // 0.000+1.500
@@ -332,11 +344,11 @@ TEST_F(SelectedRowsViewerTest, TotalsCountTheIncrementsAndDeductionsTheGridsShow
         const char* total;     // 明细
         const char* quantity;  // 汇总
     } cases[] = {
-        {"an increment", "2", "", "2", "9.50", "19", "19.00"},
-        {"a deduction", "", "0.5", "2", "7.00", "14", "14.00"},
-        {"variables, a sum taken off whole", "{墙&洞}", "{墙&厚}", "2", "10.30", "20", "20.60"},
-        {"an empty multiple counts once", "2", "", "", "9.50", "9", "9.50"},
-        {"a variable without value", "{墙&抹灰}", "", "2", "(增)错误：墙&抹灰没有匹配值", "0", "0.00"},
+        {"an increment", "2", "", "2", "9.50", "19.00", "19.00"},
+        {"a deduction", "", "0.5", "2", "7.00", "14.00", "14.00"},
+        {"variables, a sum taken off whole", "{墙&洞}", "{墙&厚}", "2", "10.30", "20.60", "20.60"},
+        {"an empty multiple counts once", "2", "", "", "9.50", "9.50", "9.50"},
+        {"a variable without value", "{墙&抹灰}", "", "2", "(增)错误：墙&抹灰没有匹配值", "0.00", "0.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -356,6 +368,58 @@ TEST_F(SelectedRowsViewerTest, TotalsCountTheIncrementsAndDeductionsTheGridsShow
     }
 }
 
+TEST_F(SelectedRowsViewerTest, TotalsKeepTheRowsDecimalsInTheGridAndTheWorkbook)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    // 墙面 at A: 2.5 times the selected line's 3.
+    RowData* wall = w.view->m_pProject->pTable->FindRow(11);
+    Select({5});
+    CDialogShowSelectRows* viewer = ShowViewer();
+    ASSERT_NE(viewer, nullptr);
+    ClickRadio(*viewer, CDialogShowSelectRows::IDC_DETAIL);
+    const struct {
+        const char* decimals;
+        const char* multiple;
+        const char* subtotal;
+        const char* total;
+    } cases[] = {
+        {"", "1", "7.50", "7.50"},      // no decimals: two places, as everywhere
+        {"", "0.266", "7.50", "2.00"},  // 1.995
+        {"", "-0.5", "7.50", "-3.75"},
+        {"0", "1", "7", "7"},           // whole numbers, cut
+        {"0", "0.266", "7", "1"},       // 7 × 0.266 = 1.862
+        {"3", "2", "7.500", "15.000"},
+        {"6", "2", "", ""},             // decimals the row does not accept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("decimals '") + c.decimals + "' multiple " + c.multiple);
+        wall->strDian = c.decimals;
+        wall->strXishu = c.multiple;
+        ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_REREAD));
+        ASSERT_EQ(viewer->m_wndGrid.GetRowCount(), 2);
+        EXPECT_EQ(Cell(*viewer, 1, "小计"), c.subtotal);
+        EXPECT_EQ(Cell(*viewer, 1, "合计"), c.total);
+    }
+
+    // The workbook holds the total the grid shows.
+    wall->strDian = "";
+    wall->strXishu = "1";
+    ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_REREAD));
+    testsupport::TempFolder out;
+    ASSERT_TRUE(ExportViewer(*viewer, "墙面", out.Path()));
+    const std::vector<testsupport::DumpedSheet> sheets = testsupport::DumpWorkbook(out.Path() / fs::path(u8"墙面.xlsx"));
+    ASSERT_EQ(sheets.size(), 1u);
+    bool found = false;
+    for (const auto& [at, cell] : sheets[0].cells)
+        if (cell.value == "合计") {
+            const std::string below = at.substr(0, at.find_first_of("0123456789")) + "2";
+            EXPECT_EQ(sheets[0].Value(below), "7.5");
+            EXPECT_EQ(sheets[0].Cell(below).format, "0.00");
+            found = true;
+        }
+    EXPECT_TRUE(found);
+}
+
 TEST_F(SelectedRowsViewerTest, ExportWritesTheGridIntoItsNamedSheetAndKeepsAnEarlierFile)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
@@ -366,12 +430,7 @@ TEST_F(SelectedRowsViewerTest, ExportWritesTheGridIntoItsNamedSheetAndKeepsAnEar
     CDialogShowSelectRows* viewer = ShowViewer();
     ASSERT_NE(viewer, nullptr);
     testsupport::TempFolder out;
-    WhenModalShown<CDialogToExcel>([&](CDialogToExcel& dialog) {
-        TypeInto(dialog, CDialogExcelTarget::IDC_NAME, "线槽[B]");
-        TypeInto(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
-        PressOk(dialog);
-    });
-    ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_EXPORT));
+    ASSERT_TRUE(ExportViewer(*viewer, "线槽[B]", out.Path()));
 
     const fs::path workbook = out.Path() / fs::path(u8"线槽[B].xlsx");
     EXPECT_EQ(viewer->m_strExportPath, workbook);
@@ -379,13 +438,16 @@ TEST_F(SelectedRowsViewerTest, ExportWritesTheGridIntoItsNamedSheetAndKeepsAnEar
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_EQ(sheets[0].name, "线槽_B_");
     // Grid columns 1 to n-1, the header row first, every cell a string
-    // up to its first "=".
-    const char* expected[][2] = {{"A1", "增量"}, {"B1", "项目名称"}, {"C1", "单位"}, {"D1", "工程量"},
-                                 {"A2", "0<a'b"}, {"B2", "线槽 B"},  {"C2", "m"},    {"D2", "1.50"}};
-    for (const auto& [at, value] : expected) {
+    // up to its first "=", but the quantity: a number shown as the grid
+    // shows it.
+    const char* expected[][3] = {{"A1", "增量", "s"},  {"B1", "项目名称", "s"}, {"C1", "单位", "s"},
+                                 {"D1", "工程量", "s"}, {"A2", "0<a'b", "s"},   {"B2", "线槽 B", "s"},
+                                 {"C2", "m", "s"},      {"D2", "1.5", "n"}};
+    for (const auto& [at, value, type] : expected) {
         EXPECT_EQ(sheets[0].Value(at), value) << at;
-        EXPECT_EQ(sheets[0].Cell(at).type, "s") << at;
+        EXPECT_EQ(sheets[0].Cell(at).type, type) << at;
     }
+    EXPECT_EQ(sheets[0].Cell("D2").format, "0.00");
     EXPECT_EQ(sheets[0].Value("E1"), "");
     EXPECT_EQ(sheets[0].freeze, "-");
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("已导出到：") + platform::PathToWx(workbook)});
@@ -397,12 +459,7 @@ TEST_F(SelectedRowsViewerTest, ExportWritesTheGridIntoItsNamedSheetAndKeepsAnEar
     std::ofstream(earlier, std::ios::binary) << "earlier workbook";
     fs::remove(workbook);
     WithReadOnlyFolder(out.Path(), [&] {
-        WhenModalShown<CDialogToExcel>([&](CDialogToExcel& dialog) {
-            TypeInto(dialog, CDialogExcelTarget::IDC_NAME, "线槽");
-            TypeInto(dialog, CDialogExcelTarget::IDC_FOLDER, out.Path().string().c_str());
-            PressOk(dialog);
-        });
-        testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_EXPORT);
+        ExportViewer(*viewer, "线槽", out.Path());
     });
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_TRUE(m_messages.Texts().front().StartsWith(wxString::FromUTF8("数据没有输出到Excel表：")));
