@@ -69,14 +69,20 @@ TEST(AutoAssignRules, TheRuleCoveringMostOfTheRowTextWins)
 {
     const std::vector<ZIDONG_QD_DE> rules{Rule(";"), Rule("钢管"), Rule("镀锌钢管;DN"), Rule(""), Rule("DN;镀锌")};
     struct Case {
+        std::vector<ZIDONG_QD_DE> rules;
         const char* text;
         int rule;
     };
-    for (const Case& c : {Case{"镀锌钢管￥DN25", 2},  // more keyword text than "钢管" and the earlier tie
-                          Case{"焊接钢管￥DN25", 1},  // a real keyword beats ";"
-                          Case{"灯具￥", 0},           // ";" matches every row
-                          Case{"镀锌 DN", 4}})
-        EXPECT_EQ(autoassign::SelectRule(rules, c.text), c.rule) << c.text;
+    for (const Case& c : {Case{rules, "镀锌钢管￥DN25", 2},  // more keyword text than "钢管" and the earlier tie
+                          Case{rules, "焊接钢管￥DN25", 1},  // a real keyword beats ";"
+                          Case{rules, "灯具￥", 0},           // ";" matches every row
+                          Case{rules, "镀锌 DN", 4},
+                          // The rest is counted in characters: four ASCII ones beat two Chinese ones,
+                          Case{{Rule("镀锌"), Rule("DN25")}, "镀锌钢管￥DN25", 1},
+                          // and two plus two tie with four, the earlier rule winning either way round.
+                          Case{{Rule("钢管;DN"), Rule("镀锌钢管")}, "镀锌钢管￥DN25", 0},
+                          Case{{Rule("镀锌钢管"), Rule("钢管;DN")}, "镀锌钢管￥DN25", 0}})
+        EXPECT_EQ(autoassign::SelectRule(c.rules, c.text), c.rule) << c.text << " " << c.rules[0].strData;
     // Empty keywords never match; without ";" nothing matches "灯具".
     EXPECT_EQ(autoassign::SelectRule({Rule(""), Rule("钢管")}, "灯具"), -1);
     EXPECT_EQ(autoassign::SplitKeywords("a;;b;"), (std::vector<std::string>{"a", "", "b"}));
