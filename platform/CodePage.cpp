@@ -141,6 +141,13 @@ bool IsValidUtf8(std::string_view text) noexcept {
     return true;
 }
 
+size_t Utf8CharacterCount(std::string_view text) noexcept {
+    size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++count;
+    return count;
+}
+
 std::string Utf8ToGbk(std::string_view utf8) {
     // Validate first, so that iconv's one error code can only mean
     // "no GBK form" and the message says which problem it is.

@@ -9,6 +9,7 @@
 // All functions are thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ std::string GbkToUtf8(std::string_view gbk);
 // True when `text` is well-formed UTF-8: shortest forms only, no surrogates,
 // nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view text) noexcept;
+
+// The number of characters of UTF-8 text, which is what people mean by a
+// text's length: every byte that does not continue a character counts one.
+size_t Utf8CharacterCount(std::string_view text) noexcept;
 
 // Makes the C library's character conversions UTF-8 when the environment
 // gave a locale of another code set (CI and services often run with "C"),

@@ -2,6 +2,7 @@
 
 #include "calc/Formula.h"
 #include "libraries/TemplateFile.h"
+#include "platform/CodePage.h"
 
 #include <algorithm>
 #include <map>
@@ -92,14 +93,15 @@ int SelectRuleByKeywords(const std::vector<std::vector<std::string>>& keywordsOf
         const std::vector<std::string>& keywords = keywordsOfRules[i];
         if (keywords.empty())
             continue;
-        std::int64_t rest = static_cast<std::int64_t>(rowText.size());
+        // Characters, not bytes: a Chinese keyword weighs what an ASCII one does.
+        std::int64_t rest = static_cast<std::int64_t>(platform::Utf8CharacterCount(rowText));
         bool all = true;
         for (const std::string& keyword : keywords) {
             if (rowText.find(keyword) == std::string_view::npos) {
                 all = false;
                 break;
             }
-            rest -= static_cast<std::int64_t>(keyword.size());
+            rest -= static_cast<std::int64_t>(platform::Utf8CharacterCount(keyword));
         }
         if (all && (best < 0 || rest < bestRest)) {
             best = static_cast<int>(i);

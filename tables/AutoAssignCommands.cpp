@@ -12,6 +12,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/AutoAssign.h"
+#include "tables/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 
@@ -137,7 +138,8 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules)
         }
         const long line = lines[a.row];
         const ZIDONG_QD_DE& rule = *a.rule;
-        const std::string old = quantityColumn ? platform::ToUtf8(m_Grid.CellGetValue(line, quantityColumn)) : "";
+        // From the entry: a second run must not put a name before the last one's.
+        const std::string old = SummaryQuantityText(*entries[a.row]);
         const std::string chosen = a.kind == autoassign::AssignCase::FixedCode ? rule.strDataDinge : a.candidateText;
         std::string quantity;
         if (billSummary) {

@@ -153,7 +153,7 @@ bool CDetailGridPane::SelectedRows(long& first, long& last) const
     return first <= last;
 }
 
-void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColumns)
+void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColumns, const CellNumber& numberOf)
 {
     long firstRow = -1, firstColumn = -1, lastRow = -1, lastColumn = -1;
     if (!grid.GridGetSelectRange(&firstRow, &firstColumn, &lastRow, &lastColumn) || firstColumn < 0 ||
@@ -168,8 +168,10 @@ void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColu
     double sum = 0;
     for (long i = 0; i < count; ++i) {
         long line = -1, column = -1;
-        if (grid.GridGetSelectedCell(i, &line, &column) && column == firstColumn && line >= 1)
-            sum += calc::ReadNumber(platform::ToUtf8(grid.CellGetValue(line, column)));
+        if (!grid.GridGetSelectedCell(i, &line, &column) || column != firstColumn || line < 1)
+            continue;
+        const std::optional<double> number = numberOf ? numberOf(line, column, caption) : std::nullopt;
+        sum += number ? *number : calc::ReadNumber(platform::ToUtf8(grid.CellGetValue(line, column)));
     }
     if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
         mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") +

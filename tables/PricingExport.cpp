@@ -7,6 +7,7 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "tables/DialogGrid.h"
+#include "tables/TableFill.h"
 #include "tables/TableView.h"
 
 #include <functional>
@@ -91,7 +92,6 @@ void CTableView::OnExportPricingFormat()
     // Only the summaries hold an entry behind each row.
     if (!billSummary && TableKind() != kSummaryTable)
         return;
-    const long quantityColumn = FindViewColumnByHeader(wxString::FromUTF8("工程量"));
     std::vector<PricingEntry> entries;
     for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
         const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
@@ -99,10 +99,7 @@ void CTableView::OnExportPricingFormat()
             continue;
         const RowData& first = *entry->listRow.front();
         entries.push_back({first.strFenbu, first.strBuwei, first.strXitong, first.strMingcheng, first.strGuige,
-                           first.strDanwei,
-                           quantityColumn > 0 ? platform::ToUtf8(m_Grid.CellGetValue(line, quantityColumn))
-                                              : std::string(),
-                           first.strDingeCode, first.strQingdanCode});
+                           first.strDanwei, SummaryQuantityText(*entry), first.strDingeCode, first.strQingdanCode});
     }
     const int mode = m_iLastFillMode;
     std::vector<std::vector<std::string>> lines;

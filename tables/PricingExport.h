@@ -14,7 +14,7 @@ inline constexpr int kPricingExportCommand = 37431;
 struct PricingEntry {
     std::string floor, room, system;  // strFenbu, strBuwei, strXitong of its first row
     std::string name, location, unit;
-    std::string quantity;             // as the table shows it
+    std::string quantity;             // SummaryQuantityText of the entry
     std::string normCode, billCode;   // strDingeCode, strQingdanCode of its first row
 };
 

@@ -181,9 +181,7 @@ bool CTableView::StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry,
     if (kind == PaixuKind::Quantity) {
         // The row's changes against the pre-review and the submitted
         // quantity follow the confirmed one.
-        const long quantityColumn = FindViewColumnByHeader(wxString::FromUTF8("工程量"));
-        const double computed =
-            quantityColumn >= 0 ? calc::ReadNumber(platform::ToUtf8(m_Grid.CellGetValue(line, quantityColumn))) : 0;
+        const double computed = calc::ReadNumber(SummaryQuantityText(entry));
         auto compare = [&](const char* base, const char* change, const char* ratio) {
             const long baseColumn = FindViewColumnByHeader(wxString::FromUTF8(base));
             const long changeColumn = FindViewColumnByHeader(wxString::FromUTF8(change));

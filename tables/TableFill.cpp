@@ -289,7 +289,7 @@ FilledRow SummaryRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& ent
     w.Put(row, "项目名称", first.strMingcheng, !s.editable);
     w.Put(row, "项目位置", first.strGuige, !s.editable);
     w.Put(row, "单位", first.strDanwei, !s.editable);
-    const std::string quantityText = platform::FormatFixed(entry.dbQuantity, 2);
+    const std::string quantityText = SummaryQuantityText(entry);
     if (FilledCell* cell = w.Put(row, "工程量", quantityText); cell && entry.iUnevaluatedRows > 0)
         cell->colour = kRed;
     std::string confirmed;
@@ -549,6 +549,11 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
     }
     progress.Step(2);
     return result;
+}
+
+std::string SummaryQuantityText(const HUIZONG_VAL& entry)
+{
+    return platform::FormatFixed(entry.dbQuantity, 2);
 }
 
 QuantityChange CompareQuantities(double computed, const std::string& confirmedText, double base)

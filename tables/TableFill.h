@@ -98,6 +98,12 @@ std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData
 std::optional<double> SummaryRowQuantity(const RowData& row, const CValueMap* variables,
                                          const IncrementVariables& increments, bool review);
 
+// The quantity text of a summary row: what the fill writes in its "工程量"
+// cell and what every reader of the row's quantity (the pricing export, the
+// selection sum, the comparisons) takes. Read the entry, never the cell: an
+// assignment puts the chosen item's name before the number there.
+std::string SummaryQuantityText(const HUIZONG_VAL& entry);
+
 // A summary row against a base quantity (the pre-review or the submitted
 // one). The compared quantity is the confirmed text's number when above 0, 0
 // when it reads 0 or less and begins with "0", else the computed quantity

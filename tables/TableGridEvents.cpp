@@ -6,12 +6,14 @@
 #include "app/VeltranoApp.h"
 #include "app/manager/TreeNodes.h"
 #include "app/settings/SettingsDatabase.h"
+#include "calc/Formula.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 
@@ -19,6 +21,7 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -299,7 +302,17 @@ void CTableView::OnGridDblClick(CVuRaVOEvent& event)
 
 void CTableView::ShowSelectedSum()
 {
-    ShowGridColumnSum(m_Grid, std::vector<std::string>(kSummedColumns.begin(), kSummedColumns.end()));
+    // A row's quantity comes from its entry: after an assignment its cell
+    // begins with the chosen item's name.
+    ShowGridColumnSum(m_Grid, std::vector<std::string>(kSummedColumns.begin(), kSummedColumns.end()),
+                      [this](long line, long, const std::string& caption) -> std::optional<double> {
+                          if (caption != "工程量" || (TableKind() != kSummaryTable && TableKind() != kBillSummaryTable))
+                              return std::nullopt;
+                          const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+                          if (!entry)
+                              return std::nullopt;
+                          return calc::ReadNumber(SummaryQuantityText(*entry));
+                      });
 }
 
 void CTableView::DeleteSelectedCells()

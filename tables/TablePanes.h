@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,11 @@ inline constexpr int kRowColourRed = 0x0000FF;
 
 // One column's selected cells (data rows only) added up into the main
 // frame's status bar when the column's caption is one of `summedColumns`;
-// other selections leave it as it was. Texts count by their leading number.
-void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColumns);
+// other selections leave it as it was. Texts count by their leading number,
+// unless `numberOf` gives a cell's number (line, column, caption): a grid
+// whose cells show more than the number holds it elsewhere.
+using CellNumber = std::function<std::optional<double>(long line, long column, const std::string& caption)>;
+void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColumns, const CellNumber& numberOf = {});
 
 // What the detail panes share: the grid, its laying out by captions, the
 // listing of rows and the selection sum.

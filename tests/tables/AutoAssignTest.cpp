@@ -12,6 +12,7 @@
 #include "support/NormLibraryFile.h"
 #include "support/TempDir.h"
 #include "tables/AutoAssign.h"
+#include "tables/DialogGrid.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 #include "tableview/ProGridButton.h"
@@ -69,14 +70,20 @@ TEST(AutoAssignRules, TheRuleCoveringMostOfTheRowTextWins)
 {
     const std::vector<ZIDONG_QD_DE> rules{Rule(";"), Rule("钢管"), Rule("镀锌钢管;DN"), Rule(""), Rule("DN;镀锌")};
     struct Case {
+        std::vector<ZIDONG_QD_DE> rules;
         const char* text;
         int rule;
     };
-    for (const Case& c : {Case{"镀锌钢管￥DN25", 2},  // more keyword text than "钢管" and the earlier tie
-                          Case{"焊接钢管￥DN25", 1},  // a real keyword beats ";"
-                          Case{"灯具￥", 0},           // ";" matches every row
-                          Case{"镀锌 DN", 4}})
-        EXPECT_EQ(autoassign::SelectRule(rules, c.text), c.rule) << c.text;
+    for (const Case& c : {Case{rules, "镀锌钢管￥DN25", 2},  // more keyword text than "钢管" and the earlier tie
+                          Case{rules, "焊接钢管￥DN25", 1},  // a real keyword beats ";"
+                          Case{rules, "灯具￥", 0},           // ";" matches every row
+                          Case{rules, "镀锌 DN", 4},
+                          // The rest is counted in characters: four ASCII ones beat two Chinese ones,
+                          Case{{Rule("镀锌"), Rule("DN25")}, "镀锌钢管￥DN25", 1},
+                          // and two plus two tie with four, the earlier rule winning either way round.
+                          Case{{Rule("钢管;DN"), Rule("镀锌钢管")}, "镀锌钢管￥DN25", 0},
+                          Case{{Rule("镀锌钢管"), Rule("钢管;DN")}, "镀锌钢管￥DN25", 0}})
+        EXPECT_EQ(autoassign::SelectRule(c.rules, c.text), c.rule) << c.text << " " << c.rules[0].strData;
     // Empty keywords never match; without ";" nothing matches "灯具".
     EXPECT_EQ(autoassign::SelectRule({Rule(""), Rule("钢管")}, "灯具"), -1);
     EXPECT_EQ(autoassign::SplitKeywords("a;;b;"), (std::vector<std::string>{"a", "", "b"}));
@@ -341,6 +348,69 @@ TEST_F(AutoAssignWindowTest, TickedCategoriesGiveTheRowsTheirCodes)
         EXPECT_EQ(row->strQingdanCode, "031001001");
     }
     EXPECT_EQ(entry->listRow.front()->strDinge, "{墙&抹灰}");
+}
+
+// After an assignment the 工程量 cell shows the chosen item's name before the
+// number; the export, the selection sum and the comparisons still take the
+// number.
+TEST_F(AutoAssignWindowTest, AssignedRowsKeepTheirQuantityForExportSumAndComparison)
+{
+    StoreRows({{"镀锌钢管", "DN25", ""}, {"塑料管", "DN18", ""}});
+    {
+        auto db = platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadWrite);
+        db.Execute("UPDATE Row SET strOldJisuanshi='10', strOldBeishu='1'");
+    }
+    WriteTemplates({{"给水",
+                     {Rule("镀锌钢管;DN", "031001001", "", "2-1001", "", "镀锌钢管"),
+                      Rule("塑料管", "031001006", "A<=a", "", "第八册 给排水￥第一章 管道￥塑料管")}}});
+    Start();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    // Reviewed: the rows compare with their pre-review quantity.
+    App().AppSettings.m_setHuizong = SetHuizong{};
+    FindProject("A")->iShenji = 1;
+    view->m_iNameWithLocation = 1;
+    view->RefreshTableGrid();
+    CVuRaVO& grid = view->m_Grid;
+    const long pipe = LineOf(grid, "镀锌钢管");
+    const long plastic = LineOf(grid, "塑料管");
+    ASSERT_GT(std::min(pipe, plastic), 0);
+    const long quantity = platform::FindVuRaVOColumn(grid, U("工程量"), 1);
+    const long confirmed = platform::FindVuRaVOColumn(grid, U("确认量"), 1);
+    const long change = platform::FindVuRaVOColumn(grid, U("改动增减量"), 1);
+    ASSERT_GT(std::min({quantity, confirmed, change}), 0);
+
+    WithChooser([&] { view->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
+        Tick(chooser, "给水");
+        PressKey(chooser, WXK_RETURN);
+    });
+    ASSERT_EQ(grid.CellGetValue(pipe, quantity), U("镀锌钢管 5.00"));
+    ASSERT_TRUE(grid.CellGetValue(plastic, quantity).EndsWith(" 2.00"));
+
+    view->OnExportPricingFormat();
+    ASSERT_NE(view->m_pGridDialog, nullptr);
+    const CVuRaVO& exported = view->m_pGridDialog->m_wndGrid;
+    std::vector<std::string> quantities;
+    for (long row = 2; row < exported.RowGetCount(); ++row)
+        quantities.push_back(platform::ToUtf8(exported.CellGetValue(row, exported.ColumnGetCount() - 1)));
+    std::sort(quantities.begin(), quantities.end());
+    EXPECT_EQ(quantities, (std::vector<std::string>{"2.00", "5.00"}));
+
+    auto send = [&](wxEventType type, long row, long col) {
+        CVuRaVOEvent event(type, CTableView::IDC_TABLE_GRID);
+        event.nRow = row;
+        event.nCol = col;
+        grid.GetWindow()->GetParent()->GetEventHandler()->ProcessEvent(event);
+    };
+    testsupport::SelectGridBlock(*grid.GetWindow(), 1, quantity, 2, quantity);
+    send(EVT_VURAVO_LCLICK_UP, plastic, quantity);
+    EXPECT_EQ(platform::ToUtf8(m_mainFrame->GetStatusBar()->GetStatusText(0)), "选中单元格合计：7.00");
+
+    // A confirmed quantity cleared again: the row's own 2.00 against 10.00.
+    grid.CellSetText(plastic, confirmed, "");
+    send(EVT_VURAVO_CELL_END_EDIT, plastic, confirmed);
+    EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(plastic, change)), "-8.00");
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(AutoAssignWindowTest, MissingEmptyOrRefusedRunsChangeNothing)

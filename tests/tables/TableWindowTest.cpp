@@ -24,6 +24,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -491,7 +492,7 @@ TEST_F(TableWindowTest, SelectedQuantitiesAddUpInTheStatusBar)
     wxStatusBar* bar = m_mainFrame->GetStatusBar();
     ASSERT_NE(bar, nullptr);
     struct Case {
-        std::array<const char*, 3> cells;  // 工程量 of rows 1 to 3
+        std::array<const char*, 3> cells;  // the quantities of rows 1 to 3
         long left;                         // the selection's first column
         const char* shown;                 // the status text, "" for none
     };
@@ -503,8 +504,9 @@ TEST_F(TableWindowTest, SelectedQuantitiesAddUpInTheStatusBar)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
+        // The sum reads the rows' entries, not the cells' texts.
         for (long r = 1; r <= 3; ++r)
-            grid.CellSetText(r, 3, c.cells[r - 1]);
+            grid.CellGetItemPtr<HUIZONG_VAL>(r, 1)->dbQuantity = std::atof(c.cells[r - 1]);
         bar->SetStatusText(wxString(), 0);
         Select(view, 1, c.left, 3, 3);
         SendGrid(view, EVT_VURAVO_LCLICK_UP, 0, 0, 3, 3);
