@@ -59,7 +59,8 @@ inline std::string XmlAttribute(const std::string& element, const std::string& n
 }
 
 // The first sheet's rows from row 1 on, each cell's text at its column
-// (a cell not written reads as empty), shared strings looked up.
+// (a cell not written reads as empty), shared strings looked up and numbers
+// as stored.
 inline std::vector<std::vector<std::string>> SheetRows(const std::filesystem::path& workbook)
 {
     std::vector<std::string> shared;
@@ -82,10 +83,16 @@ inline std::vector<std::vector<std::string>> SheetRows(const std::filesystem::pa
                 if (letter >= 'A' && letter <= 'Z')
                     column = column * 26 + static_cast<std::size_t>(letter - 'A' + 1);
             cells.resize(std::max(cells.size(), column));
-            if (head.back() == '/' || XmlAttribute(head, "t") != "s")
+            const std::string type = XmlAttribute(head, "t");
+            if (head.back() == '/' || (type != "s" && type != "n" && !type.empty()))
                 continue;
-            const std::size_t index = std::stoul(XmlBetween(sheet, "<v>", "</v>", close, end).at(0));
-            cells[column - 1] = index < shared.size() ? shared[index] : "?";
+            const std::string value = XmlBetween(sheet, "<v>", "</v>", close, end).at(0);
+            if (type == "s") {
+                const std::size_t index = std::stoul(value);
+                cells[column - 1] = index < shared.size() ? shared[index] : "?";
+            } else {
+                cells[column - 1] = value;  // a number as stored
+            }
         }
     }
     return rows;
