@@ -5,7 +5,6 @@
 #include "datapanes/OutputWnd.h"
 
 #include "app/VeltranoApp.h"
-#include "app/project/ProjectCommands.h"
 #include "app/shell/DialogJindu.h"
 #include "drawing/ExportWorkers.h"
 #include "drawing/VeltranoView.h"
@@ -13,7 +12,6 @@
 #include "Ordaline/Records.h"
 #include "platform/WxText.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -21,22 +19,6 @@ namespace {
 
 constexpr int kDataTableExportTable = 37429;
 constexpr int kDataTableExportRisers = 37434;
-
-// The name the save dialog offers: the project's and the drawing's, so
-// that workbooks of several tables do not overwrite one another.
-wxString DataTableExportName(const CVeltranoView& view)
-{
-    std::string name = view.m_pProject ? view.m_pProject->strName : std::string();
-    if (view.m_pDrawing) {
-        if (!name.empty())
-            name += '-';
-        name += view.m_pDrawing->strName;
-    }
-    if (name.empty())
-        name = "数据表";
-    std::replace(name.begin(), name.end(), '/', '_');
-    return platform::ToWx(name + ".xlsx");
-}
 
 }  // namespace
 
@@ -64,8 +46,7 @@ void COutputWnd::ExportTable(bool risers)
     if (!view)
         return;
     const std::filesystem::path target =
-        ChooseFileToSave(this, "导出到Excel文件", DataTableExportName(*view),
-                         wxString::FromUTF8("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx");
+        ChooseExportWorkbook(this, view->m_pProject, view->m_pDrawing ? view->m_pDrawing->strName : std::string());
     if (target.empty())
         return;
     m_strExportPath = platform::PathToWx(target);

@@ -19,6 +19,7 @@
 class CTableView;
 class CVuRaVO;
 class JinduState;
+class Project;
 class RowData;
 class wxWindow;
 
@@ -72,9 +73,12 @@ bool ExportGroupedSummaryToExcelThread(JinduState& progress, const TableSnapshot
 // The summary with each row's calculation rows grouped below it.
 void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target);
 
-// The workbook a command is to write, asked through ChooseFileToSave: ".xlsx"
-// added to any other ending; empty when the user cancelled.
-std::filesystem::path ChooseExportWorkbook(wxWindow* parent);
+// The workbook a command is to write, asked through ChooseFileToSave: the
+// name offered is "<project>-<part>.xlsx" (part: the table or drawing
+// shown), the dialog starts in the project's folder when the user has no
+// last folder, ".xlsx" is added to any other ending; empty when the user
+// cancelled.
+std::filesystem::path ChooseExportWorkbook(wxWindow* parent, const Project* project, const std::string& part);
 // Runs a workbook worker under the progress dialog (`total` steps, 0: the
 // worker sets them). A failure shows the one message
 // "数据没有输出到Excel表：<target>" with its reason; a worker that wrote the

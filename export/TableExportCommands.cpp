@@ -8,11 +8,15 @@
 #include "export/DialogShuchuXunwen.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
+#include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
+#include "tables/TableFill.h"
 #include "tables/TableFrame.h"
-
-#include <functional>
 #include "tables/TableView.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
 
 ExportRow SnapshotRow(const RowData& row)
 {
@@ -55,6 +59,17 @@ TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts)
     if (project)
         table.variables = project->m_mapVariables;
     const std::string& kind = view.TableKind();
+    // After an assignment the 工程量 cell shows the chosen item's name before
+    // the number; the workbook takes the entry's quantity, as every reader
+    // of a row's quantity does.
+    if (kind == kSummaryTable || kind == kBillSummaryTable) {
+        const long quantity = view.FindViewColumnByHeader(platform::ToWx("工程量"));
+        for (long row = 1; quantity > 0 && row < grid.RowGetCount() && row < static_cast<long>(table.cells.size());
+             ++row)
+            if (const auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(row, 1))
+                if (quantity < static_cast<long>(table.cells[row].size()))
+                    table.cells[row][quantity] = SummaryQuantityText(*entry);
+    }
     // Only the summary kinds keep an entry behind a row; the other kinds
     // keep a calculation row there, which is no entry.
     if (parts == TableSnapshotParts::Entries && (kind == kSummaryTable || kind == kBillSummaryTable)) {
@@ -73,10 +88,22 @@ TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts)
     return table;
 }
 
-std::filesystem::path ChooseExportWorkbook(wxWindow* parent)
+std::filesystem::path ChooseExportWorkbook(wxWindow* parent, const Project* project, const std::string& part)
 {
-    return ChooseFileToSave(parent, "导出到Excel文件", wxString(),
-                            platform::ToWx("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx", true);
+    std::string name = project ? project->strName : std::string();
+    if (!part.empty()) {
+        if (!name.empty())
+            name += '-';
+        name += part;
+    }
+    if (name.empty())
+        name = "导出";
+    // The name offered is one file name; a slash in a drawing's name would
+    // make it a path.
+    std::replace(name.begin(), name.end(), '/', '_');
+    return ChooseFileToSave(parent, "导出到Excel文件", platform::ToWx(name + ".xlsx"),
+                            platform::ToWx("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx", true,
+                            project ? platform::Utf8Path(project->strFolder) : std::filesystem::path());
 }
 
 void RunWorkbookExport(wxWindow* parent, const std::filesystem::path& target,
@@ -94,6 +121,12 @@ void RunWorkbookExport(wxWindow* parent, const std::filesystem::path& target,
 }
 
 namespace {
+
+const Project* ShownProject(const CTableView& view)
+{
+    const TableClass* rows = view.GetTable();
+    return rows ? rows->pProject : nullptr;
+}
 
 void RunTableExport(CTableView& view, const std::function<bool(JinduState&)>& work)
 {
@@ -116,7 +149,7 @@ void CTableView::OnExportToExcel()
             return;
         option = dialog.m_iOption;
     }
-    const std::filesystem::path target = ChooseExportWorkbook(frame);
+    const std::filesystem::path target = ChooseExportWorkbook(frame, ShownProject(*this), TableKind());
     if (target.empty())
         return;
     m_strExportPath = target;
@@ -142,7 +175,7 @@ void CTableView::OnExportWithDetails()
     CTableFrame* frame = GetTableFrame();
     if (!frame || IsJinduRunning())
         return;
-    const std::filesystem::path target = ChooseExportWorkbook(frame);
+    const std::filesystem::path target = ChooseExportWorkbook(frame, ShownProject(*this), TableKind());
     if (target.empty())
         return;
     m_strExportPath = target;

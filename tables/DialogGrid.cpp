@@ -15,6 +15,8 @@
 
 #include <wx/sizer.h>
 
+#include <string>
+
 namespace {
 
 constexpr int kGridDialogButtonWidth = 175;
@@ -190,7 +192,9 @@ void CDialogGrid::OnExportToExcel()
 {
     if (IsJinduRunning())
         return;
-    const std::filesystem::path target = ChooseExportWorkbook(this);
+    const TableClass* rows = m_pTableView ? m_pTableView->GetTable() : nullptr;
+    const std::filesystem::path target = ChooseExportWorkbook(this, rows ? rows->pProject : nullptr,
+                                                              m_pTableView ? m_pTableView->TableKind() : std::string());
     if (target.empty())
         return;
     m_strExportPath = target;

@@ -37,17 +37,20 @@ void RememberFileDialogFolder(const fs::path& folder)
     }
 }
 
-fs::path FileDialogStartFolder()
+fs::path FileDialogStartFolder(const fs::path& fallback)
 {
+    const auto usable = [](const fs::path& folder) {
+        std::error_code ec;
+        return folder.is_absolute() && fs::is_directory(folder, ec) && !platform::IsInProgramFolder(folder);
+    };
     if (wxConfigBase* profile = wxConfigBase::Get()) {
         wxString remembered;
-        if (profile->Read(kLastFolderKey, &remembered) && !remembered.empty()) {
-            const fs::path folder = platform::WxToPath(remembered);
-            std::error_code ec;
-            if (folder.is_absolute() && fs::is_directory(folder, ec) && !platform::IsInProgramFolder(folder))
-                return folder;
-        }
+        if (profile->Read(kLastFolderKey, &remembered) && !remembered.empty() &&
+            usable(platform::WxToPath(remembered)))
+            return platform::WxToPath(remembered);
     }
+    if (usable(fallback))
+        return fallback;
     return platform::WxToPath(wxGetHomeDir());
 }
 
@@ -60,8 +63,9 @@ std::vector<fs::path> AskForFiles(wxWindow* parent, const FileRequest& request)
         long style = request.save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
         if (request.multiple && !request.save)
             style |= wxFD_MULTIPLE;
-        wxFileDialog dialog(parent, platform::ToWx(request.title), platform::PathToWx(FileDialogStartFolder()),
-                            request.defaultName, request.filter, style);
+        wxFileDialog dialog(parent, platform::ToWx(request.title),
+                            platform::PathToWx(FileDialogStartFolder(request.folder)), request.defaultName,
+                            request.filter, style);
         if (dialog.ShowModal() != wxID_OK)
             return files;
         wxArrayString paths;

@@ -23,6 +23,7 @@ struct FileRequest {
     const char* title = "";       // UTF-8, Chinese: what is picked
     wxString filter;              // "图纸文件|*.dwg;*.dxf"
     wxString defaultName;         // the name offered when saving
+    std::filesystem::path folder; // where to start when no folder is remembered (the project's)
     bool save = false;            // a file to write (the dialog asks before replacing one)
     bool multiple = false;        // several files to read
 };
@@ -41,8 +42,9 @@ std::filesystem::path AskForFolder(wxWindow* parent, const char* title, const wx
 void RememberFileDialogFolder(const std::filesystem::path& folder);
 
 // Where the next file dialog starts: the folder remembered, when it still is
-// a folder outside the program folder, else the user's home folder.
-std::filesystem::path FileDialogStartFolder();
+// a folder outside the program folder, else `fallback` under the same terms,
+// else the user's home folder.
+std::filesystem::path FileDialogStartFolder(const std::filesystem::path& fallback = {});
 
 // Test seam: answers each request in place of the dialogs (AskForFolder
 // passes a request whose filter is empty and whose title is the picker's).

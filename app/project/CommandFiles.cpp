@@ -120,7 +120,7 @@ ProjectCommandChoosers SetProjectCommandChoosers(ProjectCommandChoosers choosers
 }
 
 fs::path ChooseFileToSave(wxWindow* parent, const char* title, const wxString& defaultName, const wxString& filter,
-                          const std::string& extension, bool anyOtherEnding)
+                          const std::string& extension, bool anyOtherEnding, const fs::path& folder)
 {
     fs::path chosen;
     if (Choosers().saveFile) {
@@ -130,6 +130,7 @@ fs::path ChooseFileToSave(wxWindow* parent, const char* title, const wxString& d
         request.title = title;
         request.filter = filter;
         request.defaultName = defaultName;
+        request.folder = folder;
         request.save = true;
         if (const std::vector<fs::path> files = frame::AskForFiles(parent, request); !files.empty())
             chosen = files.front();

@@ -74,10 +74,11 @@ std::filesystem::path ChooseFolderToOpen(wxWindow* parent, const char* title);
 // without an extension gets `extension` (".mb"); the dialog did not ask
 // about that name, so when such a file exists the user is asked here. An
 // empty path means the user cancelled or kept the file. `anyOtherEnding`:
-// also a name with another extension gets `extension` added.
+// also a name with another extension gets `extension` added. `folder`: where
+// the dialog starts when the user has no last folder (the project's).
 std::filesystem::path ChooseFileToSave(wxWindow* parent, const char* title, const wxString& defaultName,
                                        const wxString& filter, const std::string& extension,
-                                       bool anyOtherEnding = false);
+                                       bool anyOtherEnding = false, const std::filesystem::path& folder = {});
 
 // A command that wrote a file a user chose says so once it is done:
 // "已导出到：<file>". Shown only after the whole file was written.

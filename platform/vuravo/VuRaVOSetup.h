@@ -27,9 +27,6 @@ inline constexpr const wchar_t kVuRaVOTickBoxTicked[] =
     L"<control controltype = \"checkbox\" displaystyle = \"2\" sidecolor = \"RGB(97,97,97)\" "
     L"tickcolor = \"RGB(0,115,170)\" bgcolor = \"RGB(255,255,255)\" setcheck = \"1\" size = \"13\" "
     L"align = \"10\" ></control>";
-inline constexpr const wchar_t kVuRaVOPlainTickBoxTicked[] =
-    L"<control controltype = \"checkbox\" displaystyle = \"1\" setcheck = \"1\" size = \"13\" align = \"10\" "
-    L"></control>";
 // The drop-down button at a cell's right; its images are the grid's images
 // 0 (normal), 1 (focused, hot) and 2 (pressed, disabled).
 inline constexpr const wchar_t kVuRaVODropDownButton[] =

@@ -124,7 +124,7 @@ TEST_F(DataTableEditTest, TypedCellsAreStoredAsOneUndoStepOrPutBack)
 TEST_F(DataTableEditTest, AFormulaWithoutParametersIsToldNotStored)
 {
     // 顶棚 without elements: its related row 清理 follows from its rule.
-    ASSERT_NO_FATAL_FAILURE(OpenWithColumns([this](Project& project) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithColumns([this](Project&) {
         for (auto& e : elements)
             if (e->iRowNum == 12)
                 e->iRowNum = -1;

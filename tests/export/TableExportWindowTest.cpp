@@ -121,8 +121,9 @@ TEST_F(TableExportWindowTest, SummaryGoesToExcelAsShown)
     std::vector<std::string> names;
     for (const std::string row : {"2", "3"}) {
         names.push_back(sheet.Value("B" + row));
-        if (names.back() == "灯具")
+        if (names.back() == "灯具") {
             EXPECT_EQ(sheet.Value("D" + row), "16");
+        }
         EXPECT_EQ(sheet.Cell("A" + row).type, "s");
         EXPECT_EQ(sheet.Cell("B" + row).type, "s");
         EXPECT_EQ(sheet.Cell("D" + row).type, "n");

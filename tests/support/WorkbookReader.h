@@ -59,8 +59,8 @@ inline std::string XmlAttribute(const std::string& element, const std::string& n
 }
 
 // The first sheet's rows from row 1 on, each cell's text at its column
-// (a cell not written reads as empty), shared strings looked up and numbers
-// as stored.
+// (a cell not written reads as empty), shared and inline strings read and
+// numbers as stored.
 inline std::vector<std::vector<std::string>> SheetRows(const std::filesystem::path& workbook)
 {
     std::vector<std::string> shared;
@@ -84,6 +84,12 @@ inline std::vector<std::vector<std::string>> SheetRows(const std::filesystem::pa
                     column = column * 26 + static_cast<std::size_t>(letter - 'A' + 1);
             cells.resize(std::max(cells.size(), column));
             const std::string type = XmlAttribute(head, "t");
+            if (type == "inlineStr" && head.back() != '/') {
+                const std::vector<std::string> text = XmlBetween(sheet, "<t", "</t>", close, end);
+                if (!text.empty())
+                    cells[column - 1] = text[0].substr(text[0].find('>') + 1);
+                continue;
+            }
             if (head.back() == '/' || (type != "s" && type != "n" && !type.empty()))
                 continue;
             const std::string value = XmlBetween(sheet, "<v>", "</v>", close, end).at(0);

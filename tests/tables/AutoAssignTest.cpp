@@ -2,6 +2,7 @@
 // and the norm search on a norm library read by the library code; the
 // commands of the table window, the template editor and the chooser on the
 // seed "ZiDongDuiying.zd" the build puts in the program folder.
+#include "app/frame/FileDialogs.h"
 #include "app/manager/ManagerFixture.h"
 #include "app/project/ProjectCommands.h"
 #include "app/settings/SettingsSchema.h"
@@ -11,15 +12,18 @@
 #include "support/GridClipboard.h"
 #include "support/NormLibraryFile.h"
 #include "support/TempDir.h"
+#include "support/WorkbookReader.h"
 #include "tables/AutoAssign.h"
 #include "tables/DialogGrid.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 #include "tableview/ProGridButton.h"
 
+#include <wx/config.h>
 #include <wx/treectrl.h>
 
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -411,6 +415,36 @@ TEST_F(AutoAssignWindowTest, AssignedRowsKeepTheirQuantityForExportSumAndCompari
     send(EVT_VURAVO_CELL_END_EDIT, plastic, confirmed);
     EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(plastic, change)), "-8.00");
     EXPECT_TRUE(m_messages.Texts().empty());
+
+    // The summary's workbook holds the quantities, not the names shown
+    // before them; the save dialog offers the project's and the table's name
+    // and starts in the project's folder while the user has no last folder.
+    testsupport::TempFolder out;
+    const fs::path workbook = out.Path() / fs::path(u8"汇总.xlsx");
+    std::vector<frame::FileRequest> asked;
+    const ProjectCommandChoosers previousChoosers = SetProjectCommandChoosers({});
+    const frame::FileDialogAnswer previousAnswer = frame::SetFileDialogAnswer([&](const frame::FileRequest& request) {
+        asked.push_back(request);
+        return std::vector<fs::path>{workbook};
+    });
+    wxConfigBase::Get()->DeleteEntry("FileDialogs/LastFolder");
+    view->OnExportToExcel();
+    frame::SetFileDialogAnswer(previousAnswer);
+    SetProjectCommandChoosers(previousChoosers);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_STREQ(asked[0].title, "导出到Excel文件");
+    EXPECT_EQ(asked[0].defaultName, U("A-工程量汇总表.xlsx"));
+    EXPECT_EQ(asked[0].folder, fs::path(folder));
+    const auto book = testsupport::SheetRows(workbook);
+    ASSERT_EQ(book.size(), 3u);
+    const auto title = std::find(book[0].begin(), book[0].end(), "工程量");
+    ASSERT_NE(title, book[0].end());
+    const auto at = static_cast<std::size_t>(title - book[0].begin());
+    std::map<std::string, std::string> written;
+    for (std::size_t line = 1; line < book.size(); ++line)
+        written[book[line].at(1)] = book[line].at(at);
+    EXPECT_EQ(written, (std::map<std::string, std::string>{{"镀锌钢管", "5"}, {"塑料管", "2"}}));
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("已导出到：") + platform::PathToWx(workbook)}));
 }
 
 TEST_F(AutoAssignWindowTest, MissingEmptyOrRefusedRunsChangeNothing)

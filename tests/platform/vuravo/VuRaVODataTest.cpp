@@ -51,7 +51,9 @@ TEST(VuRaVOMarkupTest, TheProgramsMarkupsGiveTheirControls)
     const auto ticked = platform::ParseControlMarkup(platform::kVuRaVOTickBoxTicked);
     ASSERT_TRUE(ticked);
     EXPECT_TRUE(ticked->initiallyChecked);
-    const auto plain = platform::ParseControlMarkup(platform::kVuRaVOPlainTickBoxTicked);
+    const auto plain = platform::ParseControlMarkup(
+        L"<control controltype = \"checkbox\" displaystyle = \"1\" setcheck = \"1\" size = \"13\" "
+        L"align = \"10\" ></control>");
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->displayStyle, 1);
     EXPECT_TRUE(plain->initiallyChecked);
