@@ -1,4 +1,4 @@
-# The updater's download, signature check and unpacking of a signed archive
+# The updater's manifest, download, check and unpacking of a signed release
 # from a local HTTPS server: bench_update [megabytes].
 if(NOT TARGET PkgConfig::MINIZIP)
   pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)

@@ -1,11 +1,12 @@
 // The updater's transfer end to end: a signed archive of generated files is
-// downloaded from a local HTTPS server, its signature checked and it is
-// unpacked, as the update worker does. The work runs in a child process of
+// downloaded from a local HTTPS server after its signed manifest, checked
+// against the manifest and unpacked, as the update worker does. The work runs in a child process of
 // its own, so its peak memory is measured alone.
 //
 //   bench_update [megabytes]     (200 by default; aims: at least 100 MB/s,
 //                                 peak memory under 50 MB)
 #include "updater/MyFun.h"
+#include "updater/UpdateManifest.h"
 
 #include "BenchTiming.h"
 #include "support/UpdateFixtures.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The worker's part: download, signature, unpacking.
+// The worker's part: manifest, download, check, unpacking.
 int RunUpdateChild(const std::string& url, const std::string& publicHex, const fs::path& caFile,
                    const fs::path& folder)
 {
@@ -35,14 +36,16 @@ int RunUpdateChild(const std::string& url, const std::string& publicHex, const f
         std::printf("  %-34s %9.3f s\n", what, benchtiming::Seconds(phase));
         phase = std::chrono::steady_clock::now();
     };
-    if (fun.HttpDownloadFile(url, archive, {}) != CMyFun::DownloadResult::Done)
-        return 10;
-    lap("download");
-    const auto signature = fun.HttpGetText(url + ".sig", 1024);
+    const auto text = fun.HttpGetText(url + std::string(novaltic::kManifestSuffix), 4096);
     const auto key = CMyFun::PublicKeyFromHex(publicHex);
-    if (!signature || !key || !CMyFun::VerifyArchiveSignature(archive, *signature, *key))
+    const auto manifest = text && key ? novaltic::ReadSignedManifest(*text, *key) : std::nullopt;
+    if (!manifest || fun.HttpDownloadFile(url, archive, {}, manifest->size) != CMyFun::DownloadResult::Done)
+        return 10;
+    lap("manifest and download");
+    const auto digest = novaltic::DigestFile(archive);
+    if (!digest || digest->size != manifest->size || digest->sha256 != manifest->sha256)
         return 11;
-    lap("signature");
+    lap("checksum");
     if (!fun.ExtractUpdateArchive(archive, folder))
         return 12;
     lap("unpacking");
@@ -99,7 +102,7 @@ int main(int argc, char** argv)
                     fs::file_size(temp / "data" / "part0.bin") == (10u << 20);
 
     std::printf("archive %.0f MB, %s\n", archiveMb, ok ? "downloaded, checked and unpacked" : "FAILED");
-    benchtiming::Report("download, signature, unpacking", seconds, "s", archiveMb / 100.0, "at 100 MB/s");
+    benchtiming::Report("download, check, unpacking", seconds, "s", archiveMb / 100.0, "at 100 MB/s");
     std::printf("%-36s %9.1f MB/s   (aim at least 100)%s\n", "throughput", archiveMb / seconds,
                 archiveMb / seconds < 100 ? "   UNDER" : "");
     benchtiming::Report("peak memory", static_cast<double>(usage.ru_maxrss) / 1024.0, "MB", 50, "aim under 50 MB",

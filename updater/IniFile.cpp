@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,47 +99,61 @@ std::optional<std::string> LoadIniFile(const std::filesystem::path& path)
     return FoldCrLf(bytes);
 }
 
+std::vector<IniSection> ParseIniText(std::string_view text)
+{
+    std::vector<IniSection> sections;
+    IniSection* current = nullptr;
+    std::size_t line = 0;
+    while (line < text.size()) {
+        const std::size_t end = LineEnd(text, line);
+        const std::string_view content = text.substr(line, end - line);
+        std::size_t next = end < text.size() ? end + 1 : end;
+        if (!content.empty() && content.front() == '[') {
+            // A '[' ends the body before it. A header must close on its own
+            // line: one without its ']' would otherwise take the headers
+            // below it into its name.
+            current = nullptr;
+            const std::size_t close = content.find(']');
+            if (StartsLine(text, line) && close != std::string_view::npos) {
+                IniSection& section = sections.emplace_back();
+                section.name = content.substr(1, close - 1);
+                section.nameBegin = line + 1;
+                std::size_t body = line + close + 1;
+                while (body < text.size() && IsBlank(text[body]))
+                    ++body;
+                section.bodyBegin = body;
+                current = &section;
+                next = body;  // text after the ']' is the body's first line
+            }
+        } else if (current && !content.empty() && content.front() != ';') {
+            const std::size_t eq = content.find('=');
+            if (eq != std::string_view::npos && eq > 0)
+                current->entries.push_back(
+                    IniEntry{content.substr(0, eq), content.substr(eq + 1), line, line + eq + 1, end});
+        }
+        line = next;
+    }
+    return sections;
+}
+
 bool FindIniEntry(std::string_view section, std::string_view key, std::string_view text,
                   IniEntryPositions& positions)
 {
     positions = IniEntryPositions{};
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (text[at] != '[' || !StartsLine(text, at)) {
-            ++at;
+    for (const IniSection& found : ParseIniText(text)) {
+        if (found.name != section)
             continue;
+        positions.sectionName = found.nameBegin;
+        positions.sectionBody = found.bodyBegin;
+        for (const IniEntry& entry : found.entries) {
+            if (entry.key != key)
+                continue;
+            positions.keyBegin = entry.keyBegin;
+            positions.keyLast = entry.keyBegin + entry.key.size() - 1;
+            positions.valueBegin = entry.valueBegin;
+            positions.valueEnd = entry.valueEnd;
+            return true;
         }
-        const std::size_t nameBegin = at + 1;
-        std::size_t nameEnd = text.find(']', nameBegin);
-        const bool closed = nameEnd != std::string_view::npos;
-        if (!closed)
-            nameEnd = text.size();
-        if (text.substr(nameBegin, nameEnd - nameBegin) != section) {
-            at = nameEnd;
-            continue;
-        }
-        std::size_t body = closed ? nameEnd + 1 : nameEnd;
-        while (body < text.size() && IsBlank(text[body]))
-            ++body;
-        positions.sectionName = nameBegin;
-        positions.sectionBody = body;
-
-        std::size_t line = body;
-        while (line < text.size() && text[line] != '[') {
-            const std::size_t end = LineEnd(text, line);
-            if (text[line] != ';') {
-                const std::size_t eq = text.substr(line, end - line).find('=');
-                if (eq != std::string_view::npos && eq > 0 && text.substr(line, eq) == key) {
-                    positions.keyBegin = line;
-                    positions.keyLast = line + eq - 1;
-                    positions.valueBegin = line + eq + 1;
-                    positions.valueEnd = end;
-                    return true;
-                }
-            }
-            line = end < text.size() ? end + 1 : end;
-        }
-        at = line;
     }
     return false;
 }

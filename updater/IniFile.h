@@ -1,8 +1,12 @@
-// The updater's INI files ("veltrano.ini", "update.ini"): one value read or
-// written at a time, by this module's own strict grammar.
+// The INI files of the update ("veltrano.ini", "update.ini"): one value read
+// or written at a time, by this module's own strict grammar. The main program
+// and the updater both read them here (library NovalticIni), so the two never
+// disagree about a file.
 //
-// - A section header is a '[' at the start of the text or of a line; its name
-//   runs to the next ']' (or the end of the text).
+// - A section header is a line that begins with '[' and holds a ']'; the
+//   name is the text between them. A line that begins with '[' but has no
+//   ']' is no header: it ends the section before it, and the lines up to the
+//   next header belong to no section.
 // - A section's body starts after the ']' and the white space that follows
 //   it, and ends before the next line that begins with '['.
 // - A line that begins with ';' is a comment. Otherwise the key is the text
@@ -17,8 +21,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace novaltic {
+
+// One entry line of a parsed text: views into that text and where they are.
+struct IniEntry {
+    std::string_view key;
+    std::string_view value;
+    std::size_t keyBegin = 0;
+    std::size_t valueBegin = 0;  // the character after the '='
+    std::size_t valueEnd = 0;    // the line end (or the text's end) closing the value
+};
+
+struct IniSection {
+    std::string_view name;
+    std::size_t nameBegin = 0;
+    std::size_t bodyBegin = 0;
+    std::vector<IniEntry> entries;  // in file order
+};
+
+// Every section of a loaded text ('\n' line ends) with its entries, in file
+// order, by the grammar above; lines outside a section are left out. The one
+// parser of the grammar: every read and write here stands on it.
+std::vector<IniSection> ParseIniText(std::string_view text);
 
 // Where FindIniEntry found things in a loaded text; npos when not found.
 struct IniEntryPositions {

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -106,6 +108,7 @@ struct FileSink {
     std::FILE* file = nullptr;
     CURL* curl = nullptr;
     std::uint64_t done = 0;
+    std::uint64_t limit = 0;
     const CMyFun::Progress* progress = nullptr;
     const std::atomic<bool>* stop = nullptr;
 };
@@ -115,6 +118,10 @@ std::size_t WriteFile(char* ptr, std::size_t size, std::size_t count, void* user
     auto* sink = static_cast<FileSink*>(user);
     const std::size_t length = size * count;
     if (sink->stop && sink->stop->load())
+        return 0;
+    // Counted here, not only against the announced length: a chunked body
+    // announces none.
+    if (length > sink->limit - sink->done)
         return 0;
     if (std::fwrite(ptr, 1, length, sink->file) != length)
         return 0;
@@ -286,7 +293,7 @@ std::optional<std::string> CMyFun::HttpGetText(const std::string& url, std::size
 }
 
 CMyFun::DownloadResult CMyFun::HttpDownloadFile(const std::string& url, const fs::path& file,
-                                                const Progress& progress)
+                                                const Progress& progress, std::uint64_t maxBytes)
 {
     Request request;
     if (!OpenRequest(request, url, m_caFile, m_stop))
@@ -300,9 +307,11 @@ CMyFun::DownloadResult CMyFun::HttpDownloadFile(const std::string& url, const fs
         return DownloadResult::Failed;
     }
     std::setvbuf(out, nullptr, _IOFBF, 1 << 20);
-    FileSink sink{out, request.curl.get(), 0, &progress, m_stop};
+    FileSink sink{out, request.curl.get(), 0, maxBytes, &progress, m_stop};
     CURL* h = request.curl.get();
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxArchiveBytes));
+    // An announced length over the limit is refused before any byte.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::uint64_t>(maxBytes, INT64_MAX)));
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteFile);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
@@ -311,28 +320,6 @@ CMyFun::DownloadResult CMyFun::HttpDownloadFile(const std::string& url, const fs
     if (Stopped())
         return DownloadResult::Stopped;
     return rc == CURLE_OK && closed && AnsweredOk(h) ? DownloadResult::Done : DownloadResult::Failed;
-}
-
-bool CMyFun::VerifyArchiveSignature(const fs::path& archive, std::string_view signature,
-                                    std::string_view publicKey)
-{
-    if (!InitLibraries() || signature.size() != crypto_sign_BYTES ||
-        publicKey.size() != crypto_sign_PUBLICKEYBYTES)
-        return false;
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(archive.c_str(), "rb"), std::fclose);
-    if (!in)
-        return false;
-    crypto_sign_state state;
-    crypto_sign_init(&state);
-    std::vector<unsigned char> buffer(1 << 20);
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0)
-        crypto_sign_update(&state, buffer.data(), n);
-    if (std::ferror(in.get()))
-        return false;
-    std::string sig(signature);
-    return crypto_sign_final_verify(&state, reinterpret_cast<unsigned char*>(sig.data()),
-                                    reinterpret_cast<const unsigned char*>(publicKey.data())) == 0;
 }
 
 std::optional<std::string> CMyFun::PublicKeyFromHex(std::string_view hex)

@@ -1,5 +1,5 @@
-// The updater's toolbox: HTTPS queries and downloads, the signature check of
-// an update archive, its careful unpacking, and small file operations.
+// The updater's toolbox: HTTPS queries and downloads, the maker's public key,
+// the careful unpacking of an update archive, and small file operations.
 // Nothing here touches a window; the dialog's worker calls it.
 #pragma once
 
@@ -41,14 +41,12 @@ public:
     // each piece that reached the file.
     using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
     // Streams the body of an HTTPS GET answered with status 200 into file
-    // (made anew). A failure or a stop may leave a part of it.
+    // (made anew). A body longer than maxBytes fails as soon as it passes
+    // that many, whether the server announced its length or not. A failure
+    // or a stop may leave a part of it.
     DownloadResult HttpDownloadFile(const std::string& url, const std::filesystem::path& file,
-                                    const Progress& progress);
+                                    const Progress& progress, std::uint64_t maxBytes = kMaxArchiveBytes);
 
-    // Whether signature is the maker's Ed25519 signature (prehashed, made
-    // piece by piece like the check) of the file, for the 32-byte publicKey.
-    static bool VerifyArchiveSignature(const std::filesystem::path& archive, std::string_view signature,
-                                       std::string_view publicKey);
     // The key of its 64 hex digits, or nothing.
     static std::optional<std::string> PublicKeyFromHex(std::string_view hex);
 

@@ -2,7 +2,9 @@
 
 #include "updater/IniFile.h"
 #include "updater/MyFun.h"
+#include "updater/UpdateManifest.h"
 #include "updater/UpdateReply.h"
+#include "updater/UpdateSettings.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -17,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -40,6 +43,8 @@ constexpr const char* kDownloadStarted = "正在下载新版本,请等待...0%";
 constexpr const char* kDownloaded = "下载新版本已完成";
 constexpr const char* kDownloadFailed = "下载新版本失败!";
 constexpr const char* kSignatureBad = "更新文件的签名无效,程序未作更改!";
+constexpr const char* kManifestMissing = "未能取得更新文件的签名清单,程序未作更改!";
+constexpr const char* kVersionUnknown = "无法读取当前程序的版本号,程序未作更改!";
 constexpr const char* kExtracting = "正在提取更新文件...";
 constexpr const char* kExtractFailed = "提取更新文件失败!";
 constexpr const char* kIncomplete = "提取更新文件不完整!";
@@ -50,7 +55,6 @@ constexpr const char* kCancelled = "更新已取消!";
 constexpr const char* kFinish = "完成";
 
 constexpr const char* kIniFile = "veltrano.ini";
-constexpr const char* kSettingsFile = "update.ini";
 constexpr const char* kScript = "update.sh";
 
 wxString DownloadText(std::uint64_t done, std::uint64_t total)
@@ -61,6 +65,38 @@ wxString DownloadText(std::uint64_t done, std::uint64_t total)
     // Worked out in 64 bits: no archive size overflows it.
     const auto percent = static_cast<unsigned>(std::min<std::uint64_t>(done, total) * 100 / total);
     return wxString::Format(U("正在下载新版本,请等待...%u%%"), percent);
+}
+
+// The release's manifest, when it is the maker's and names a version newer
+// than the installed one; otherwise nothing, with the reason in outcome.
+std::optional<novaltic::UpdateManifest> CheckedManifest(CMyFun& fun, const std::string& archiveUrl,
+                                                        const std::optional<std::string>& publicKey,
+                                                        const std::string& installed, const char*& outcome)
+{
+    const auto text = fun.HttpGetText(archiveUrl + std::string(novaltic::kManifestSuffix), 4096);
+    if (!text) {
+        outcome = kManifestMissing;
+        return std::nullopt;
+    }
+    auto manifest = publicKey ? novaltic::ReadSignedManifest(*text, *publicKey) : std::nullopt;
+    if (!manifest)
+        outcome = kSignatureBad;
+    else if (!update_reply::VersionNumbers(installed))
+        outcome = kVersionUnknown;  // nothing to tell a newer version from an older one
+    else if (!update_reply::IsNewerVersion(manifest->version, installed))
+        outcome = kNotNewer;
+    else if (manifest->size > CMyFun::kMaxArchiveBytes)
+        outcome = kDownloadFailed;
+    else
+        return manifest;
+    return std::nullopt;
+}
+
+// Whether archive holds exactly the bytes the manifest names.
+bool MatchesManifest(const fs::path& archive, const novaltic::UpdateManifest& manifest)
+{
+    const auto digest = novaltic::DigestFile(archive);
+    return digest && digest->size == manifest.size && digest->sha256 == manifest.sha256;
 }
 
 // Runs the archive's script with /bin/sh in its folder, handing it the
@@ -217,16 +253,13 @@ void CNovalticDlg::UpdateWorker(const Job& job)
         end(false, false);
         return;
     }
-    const fs::path settings = job.programFolder / kSettingsFile;
-    const auto publicKey =
-        CMyFun::PublicKeyFromHex(novaltic::ReadIniString("UPDATE", "PublicKey", settings).value_or(""));
-    const std::string caFile = novaltic::ReadIniString("UPDATE", "CaFile", settings).value_or("");
+    const novaltic::UpdateSettings settings = novaltic::ReadUpdateSettings(job.programFolder);
+    const auto publicKey = CMyFun::PublicKeyFromHex(settings.publicKeyHex);
     const std::string installed = novaltic::ReadIniString("COMMON", "Version", job.iniPath).value_or("");
 
     CMyFun fun;
     fun.SetStopFlag(&job.shared->stop);
-    if (!caFile.empty())
-        fun.SetCaFile(job.programFolder / caFile);
+    fun.SetCaFile(settings.caFile);
 
     bool succeeded = false;
     const char* outcome = nullptr;
@@ -240,21 +273,30 @@ void CNovalticDlg::UpdateWorker(const Job& job)
         const auto info = update_reply::ParseUpdateInfoReply(*reply);
         if (info && update_reply::VersionNumbers(installed) && !update_reply::IsNewerVersion(info->version, installed))
             return void(outcome = kNotNewer);
+        if (!info)
+            return void(outcome = kDownloadFailed);
+        // The version and the archive's bytes are taken from the maker's
+        // signed manifest only; the reply merely says where to look.
+        const auto manifest = CheckedManifest(fun, info->archiveUrl, publicKey, installed, outcome);
+        if (job.Stopped())
+            return void(outcome = kCancelled);
+        if (!manifest)
+            return;
 
         const fs::path archive = job.tempFolder / "update.zip";
         job.Status(kDownloadStarted);
         job.Post([](CNovalticDlg& dlg) { dlg.SetProgress(0, 0); });
         // The dialog hears of each thousandth, not of each piece.
         auto lastShown = std::make_shared<std::uint64_t>(~0ull);
-        const auto result = !info ? CMyFun::DownloadResult::Failed
-                                  : fun.HttpDownloadFile(info->archiveUrl, archive,
-                                                         [&job, lastShown](std::uint64_t done, std::uint64_t total) {
-                                                             const std::uint64_t step = total ? done * 1000 / total : done >> 18;
-                                                             if (step == *lastShown)
-                                                                 return;
-                                                             *lastShown = step;
-                                                             job.Post([done, total](CNovalticDlg& dlg) { dlg.SetProgress(done, total); });
-                                                         });
+        const auto result = fun.HttpDownloadFile(info->archiveUrl, archive,
+                                                 [&job, lastShown](std::uint64_t done, std::uint64_t total) {
+                                                     const std::uint64_t step = total ? done * 1000 / total : done >> 18;
+                                                     if (step == *lastShown)
+                                                         return;
+                                                     *lastShown = step;
+                                                     job.Post([done, total](CNovalticDlg& dlg) { dlg.SetProgress(done, total); });
+                                                 },
+                                                 manifest->size);
         if (result == CMyFun::DownloadResult::Stopped)
             return void(outcome = kCancelled);
         if (result != CMyFun::DownloadResult::Done)
@@ -263,10 +305,10 @@ void CNovalticDlg::UpdateWorker(const Job& job)
 
         // Nothing of the archive is unpacked before it is known to be the
         // maker's.
-        const auto signature = fun.HttpGetText(info->archiveUrl + ".sig", 1024);
+        const bool matches = MatchesManifest(archive, *manifest);
         if (job.Stopped())
             return void(outcome = kCancelled);
-        if (!publicKey || !signature || !CMyFun::VerifyArchiveSignature(archive, *signature, *publicKey))
+        if (!matches)
             return void(outcome = kSignatureBad);
 
         job.Status(kExtracting);
@@ -286,7 +328,7 @@ void CNovalticDlg::UpdateWorker(const Job& job)
         // From here on the update is the script's; it is not cut short.
         if (!RunScript(script, job.programFolder))
             return void(outcome = kScriptFailed);
-        if (!novaltic::WriteIniString("COMMON", "Version", info->version, job.iniPath))
+        if (!novaltic::WriteIniString("COMMON", "Version", manifest->version, job.iniPath))
             return void(outcome = kVersionNotRecorded);
         succeeded = true;
         outcome = kUpdated;

@@ -1,7 +1,8 @@
 // The updater's one dialog, its main window. "开始更新" prepares the folder
 // "temp" of the program folder and starts the update worker, which asks the
-// update-info service, downloads the archive and its signature, checks the
-// signature, unpacks the archive, runs its "update.sh" and records the new
+// update-info service, fetches the release's signed manifest (which names the
+// version; only a newer one goes on), downloads the archive, checks it against
+// the manifest, unpacks it, runs its "update.sh" and records the manifest's
 // version. The worker never touches a window: it posts its status texts and
 // its progress to the dialog. "取消" and the close box stop a running worker
 // (between steps and within a transfer; a running script is waited for) and

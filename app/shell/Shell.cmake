@@ -13,3 +13,5 @@ if(NOT TARGET PkgConfig::LIBCURL)
   pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
 endif()
 target_link_libraries(BrevantaCore PRIVATE PkgConfig::LIBCURL)
+# "update.ini" is read by the updater's reader, so both programs agree.
+target_link_libraries(BrevantaCore PRIVATE NovalticIni)

@@ -6,7 +6,7 @@
 #include "platform/WxText.h"
 #include "updater/UpdateReply.h"
 
-#include <wx/fileconf.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 #include <system_error>
@@ -23,26 +23,7 @@ UpdaterLauncher& Launcher()
 
 UpdateSettings ReadUpdateSettings()
 {
-    UpdateSettings settings;
-    const std::unique_ptr<wxFileConfig> ini = OpenProgramIni(kUpdateSettingsFileName);
-    if (!ini)
-        return settings;
-    const wxFileConfig& file = *ini;
-    wxString address = file.Read("UPDATE/SvrIndex", wxString());
-    address.Trim(true).Trim(false);
-    // The update is fetched only over a checked connection.
-    if (IsWebAddress(address) && address.Lower().StartsWith("https://"))
-        settings.svrIndex = platform::ToUtf8(address);
-    wxString caFile = file.Read("UPDATE/CaFile", wxString());
-    caFile.Trim(true).Trim(false);
-    if (!caFile.empty()) {
-        try {
-            settings.caFile = platform::PathInside(platform::ProgramFolder(), platform::ToUtf8(caFile));
-        } catch (const std::exception&) {
-            // A name outside the program folder is not trusted.
-        }
-    }
-    return settings;
+    return novaltic::ReadUpdateSettings(platform::ProgramFolder());
 }
 
 std::string HandOverFileText(std::string_view svrIndex)

@@ -1,13 +1,14 @@
 // The main program's side of an update: the check for a newer version, the
 // hand-over file "veltrano.ini" and the start of the updater Novaltic.
 //
-// The update settings live in "update.ini" of the program folder (section
-// UPDATE): "SvrIndex" is the update-info service's address, which must be an
-// https:// address; empty, nothing is ever asked and the upgrade command says
-// so. "CaFile" optionally names a certificate file of the program folder to
-// trust instead of the system's authorities. The updater reads the same file
-// for the archive's public key.
+// The update settings are read from "update.ini" of the program folder by the
+// updater's own reader (`updater/UpdateSettings.h`), so that both programs
+// take the same values: "SvrIndex" (an https:// address; empty, nothing is
+// ever asked and the upgrade command says so) and "CaFile". The updater reads
+// the same file for the archive's public key.
 #pragma once
+
+#include "updater/UpdateSettings.h"
 
 #include <wx/string.h>
 
@@ -19,15 +20,11 @@
 
 inline constexpr std::string_view kProgramVersion = "1.0.0.0";
 inline constexpr std::string_view kHandOverFileName = "veltrano.ini";
-inline constexpr std::string_view kUpdateSettingsFileName = "update.ini";
 inline constexpr std::string_view kUpdaterProgramName = "Novaltic";
 
-struct UpdateSettings {
-    std::string svrIndex;          // empty when not set or not an https:// address
-    std::filesystem::path caFile;  // empty: the system's authorities
-};
+using UpdateSettings = novaltic::UpdateSettings;
 
-// Reads "update.ini"; never fails (no file: nothing set).
+// Reads "update.ini" of the program folder; never fails (no file: nothing set).
 UpdateSettings ReadUpdateSettings();
 
 // "[COMMON]", "SvrIndex=<address>", "Version=<this program's version>",

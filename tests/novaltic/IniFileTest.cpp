@@ -1,4 +1,5 @@
 #include "updater/IniFile.h"
+#include "updater/UpdateSettings.h"
 
 #include "support/TempDir.h"
 #include "support/UpdateFixtures.h"
@@ -13,6 +14,7 @@
 
 namespace {
 
+using novaltic::ParseIniText;
 using novaltic::ReadIniString;
 using novaltic::WriteIniString;
 using testsupport::ReadWholeFile;
@@ -41,6 +43,13 @@ TEST(IniFile, ReadsByItsStrictGrammar)
         {"[COMMON]\r\nA=1\r\n[X]\r\nVersion=2\r\n[COMMON]\r\nVersion=3\r\nVersion=4\r\n", "COMMON", "Version", "3"},
         {"[COMMON]\r\n=1\r\nnoequals\r\nVersion=\r\n", "COMMON", "Version", ""},
         {"x[COMMON]\r\nVersion=1\r\n", "COMMON", "Version", std::nullopt},
+        // A header without its ']' is none: the headers below it stay
+        // headers, and the lines up to the next belong to no section.
+        {"[Tools\r\n[COMMON]\r\nVersion=1\r\n", "COMMON", "Version", "1"},
+        {"[COMMON]\r\nA=1\r\n[Tools\r\nVersion=2\r\n", "COMMON", "Version", std::nullopt},
+        {"[Tools\r\nVersion=2\r\n[COMMON]\r\nVersion=3", "COMMON", "Version", "3"},
+        {"[COMMON\r\nVersion=2\r\n", "COMMON", "Version", std::nullopt},
+        {"[COMMON] Version=4\r\n", "COMMON", "Version", "4"},
     };
     testsupport::TempDir dir;
     const auto path = dir.Path() / "veltrano.ini";
@@ -49,6 +58,21 @@ TEST(IniFile, ReadsByItsStrictGrammar)
         EXPECT_EQ(ReadIniString(c.section, c.key, path), c.value) << c.file;
     }
     EXPECT_EQ(ReadIniString("COMMON", "Version", dir.Path() / "missing.ini"), std::nullopt);
+}
+
+TEST(IniFile, ParsesSectionsAndEntriesInFileOrder)
+{
+    const std::string text = "top=0\n[A]\n;c=1\nk=1\nnoequals\n=x\n[Broken\nlost=1\n[B] j=2\nk=3\n[A]\nk=4\n";
+    std::string picture;
+    for (const auto& section : ParseIniText(text)) {
+        picture += "[" + std::string(section.name) + "]";
+        for (const auto& entry : section.entries) {
+            picture += " " + std::string(entry.key) + "=" + std::string(entry.value);
+            EXPECT_EQ(text.substr(entry.keyBegin, entry.key.size()), entry.key);
+            EXPECT_EQ(text.substr(entry.valueBegin, entry.valueEnd - entry.valueBegin), entry.value);
+        }
+    }
+    EXPECT_EQ(picture, "[A] k=1[B] j=2 k=3[A] k=4");
 }
 
 TEST(IniFile, WritesOneValueAndKeepsEveryOtherByte)
@@ -65,6 +89,7 @@ TEST(IniFile, WritesOneValueAndKeepsEveryOtherByte)
         {"[COMMON]\r\nSvrIndex=https://h/%s\r\nVersion=1.0.0.0", "[COMMON]\r\nSvrIndex=https://h/%s\r\nVersion=2.0"},
         {"[COMMON]\r\nVersion=1.0.0.0 old\r\n;c=%d\r\n", "[COMMON]\r\nVersion=2.0\r\n;c=%d\r\n"},
         {"[COMMON]", "[COMMON]\r\nVersion=2.0\r\n"},
+        {"[Tools\r\n[COMMON]\r\nSvrIndex=u\r\n", "[Tools\r\n[COMMON]\r\nVersion=2.0\r\nSvrIndex=u\r\n"},
     };
     testsupport::TempDir dir;
     const auto path = dir.Path() / "veltrano.ini";
@@ -103,6 +128,42 @@ TEST(IniFile, AWriteThatFailsLeavesTheOldFileWhole)
     EXPECT_EQ(ReadWholeFile(path), old);
     EXPECT_EQ(testsupport::FolderPicture(dir.Path()),
               "veltrano.ini: file " + std::to_string(std::hash<std::string>{}(old)) + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// "update.ini" as both programs take it.
+TEST(UpdateSettings, TakesTrimmedValuesAndOnlySafeOnes)
+{
+    struct Case {
+        const char* file;
+        const char* svrIndex;
+        const char* publicKey;
+        const char* caFile;  // relative to the program folder; "" for none
+    };
+    const Case cases[] = {
+        {"[UPDATE]\r\nSvrIndex=https://h/i\r\nPublicKey=ab\r\nCaFile=cert.pem\r\n", "https://h/i", "ab", "cert.pem"},
+        {"[UPDATE]\r\nSvrIndex= \tHTTPS://h/i \r\nPublicKey=ab  \r\nCaFile= certs/c.pem\r\n", "HTTPS://h/i", "ab",
+         "certs/c.pem"},
+        {"[UPDATE]\r\nSvrIndex=http://h/i\r\nCaFile=/etc/ssl/evil.pem\r\n", "", "", ""},
+        {"[UPDATE]\r\nSvrIndex=https://h/a b\r\nCaFile=../cert.pem\r\n", "", "", ""},
+        {"[UPDATE]\r\nSvrIndex=https://\r\nCaFile=a/../../cert.pem\r\n", "", "", ""},
+        {"[Tools\r\n[UPDATE]\r\nSvrIndex=https://h/i\r\n", "https://h/i", "", ""},
+        {"[UPDATE\r\nSvrIndex=https://h/i\r\n", "", "", ""},
+        {"[OTHER]\r\nSvrIndex=https://h/i\r\n", "", "", ""},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        WriteWholeFile(dir.Path() / "update.ini", c.file);
+        const auto settings = novaltic::ReadUpdateSettings(dir.Path());
+        EXPECT_EQ(settings.svrIndex, c.svrIndex) << c.file;
+        EXPECT_EQ(settings.publicKeyHex, c.publicKey) << c.file;
+        EXPECT_EQ(settings.caFile, *c.caFile ? dir.Path() / c.caFile : std::filesystem::path()) << c.file;
+    }
+    std::filesystem::remove(dir.Path() / "update.ini");
+    EXPECT_EQ(novaltic::ReadUpdateSettings(dir.Path()).svrIndex, "");
 }
 
 }  // namespace

@@ -75,27 +75,41 @@ TEST_F(MyFunTest, DownloadStreamsToTheFileWithRisingProgress)
     EXPECT_EQ(fun.HttpDownloadFile(server.Url("update.zip"), target, {}), CMyFun::DownloadResult::Stopped);
 }
 
-TEST_F(MyFunTest, OnlyTheMakersSignatureOfTheExactArchivePasses)
+TEST_F(MyFunTest, DownloadStopsAtItsCapWhetherTheLengthIsAnnouncedOrNot)
+{
+    const std::string body(300'000, 'x');
+    WriteWholeFile(m_site / "big.bin", body);
+    const fs::path target = m_work.Path() / "big.bin";
+    struct Case {
+        const char* path;
+        std::uint64_t cap;
+        CMyFun::DownloadResult result;
+    };
+    const Case cases[] = {
+        {"chunked/big.bin", 100'000, CMyFun::DownloadResult::Failed},
+        {"big.bin", 100'000, CMyFun::DownloadResult::Failed},
+        {"chunked/big.bin", 299'999, CMyFun::DownloadResult::Failed},
+        {"chunked/big.bin", 300'000, CMyFun::DownloadResult::Done},
+        {"big.bin", 300'000, CMyFun::DownloadResult::Done},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t reported = 0;
+        EXPECT_EQ(fun.HttpDownloadFile(server.Url(c.path), target,
+                                       [&reported](std::uint64_t done, std::uint64_t) { reported = done; }, c.cap),
+                  c.result)
+            << c.path << " " << c.cap;
+        EXPECT_LE(fs::file_size(target), c.cap) << c.path << " " << c.cap;
+        EXPECT_LE(reported, c.cap) << c.path << " " << c.cap;
+        if (c.result == CMyFun::DownloadResult::Done) {
+            EXPECT_EQ(ReadWholeFile(target), body) << c.path;
+        }
+    }
+}
+
+TEST_F(MyFunTest, PublicKeyIsTakenOnlyAsItsWholeHex)
 {
     testsupport::MakerKey maker(m_work.Path());
-    testsupport::MakerKey other(m_work.Path() / "site");
-    const fs::path archive = m_work.Path() / "update.zip";
-    testsupport::WriteZip(archive, {{"update/update.sh", "exit 0\n"}});
-    maker.Sign(archive);
-    const std::string signature = ReadWholeFile(archive.string() + ".sig");
-    const auto key = CMyFun::PublicKeyFromHex(maker.PublicHex());
-    const auto otherKey = CMyFun::PublicKeyFromHex(other.PublicHex());
-    ASSERT_TRUE(key && otherKey);
-
-    EXPECT_TRUE(CMyFun::VerifyArchiveSignature(archive, signature, *key));
-    EXPECT_FALSE(CMyFun::VerifyArchiveSignature(archive, signature, *otherKey));
-    EXPECT_FALSE(CMyFun::VerifyArchiveSignature(archive, signature.substr(0, 63), *key));
-    EXPECT_FALSE(CMyFun::VerifyArchiveSignature(archive, "", *key));
-    std::string tampered = ReadWholeFile(archive);
-    tampered[tampered.size() / 2] ^= 1;
-    WriteWholeFile(archive, tampered);
-    EXPECT_FALSE(CMyFun::VerifyArchiveSignature(archive, signature, *key));
-
+    EXPECT_TRUE(CMyFun::PublicKeyFromHex(maker.PublicHex()));
     EXPECT_EQ(CMyFun::PublicKeyFromHex(maker.PublicHex().substr(1)), std::nullopt);
     EXPECT_EQ(CMyFun::PublicKeyFromHex(std::string(64, 'g')), std::nullopt);
 }

@@ -11,6 +11,8 @@
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 
+#include <utility>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,10 +23,12 @@ using testsupport::ZipEntry;
 
 const char* const kMarkerScript = "echo updated > \"$1/marker.txt\"\n";
 
-enum class Signature { Good, None, Tampered };
+// Good: the maker's manifest; None: no manifest; Tampered: the archive
+// changed after signing; Forged: the manifest's version changed after signing.
+enum class Signature { Good, None, Tampered, Forged };
 
 // A program folder with the updater, its settings and the hand-over file,
-// and a local update server with the maker's signed archive.
+// and a local update server with the maker's signed release.
 class UpdaterFixture : public ::testing::Test {
 protected:
     UpdaterFixture()
@@ -43,19 +47,29 @@ protected:
         WriteWholeFile(m_program / "veltrano.ini", "[COMMON]\r\nSvrIndex=" + address + "\r\nVersion=1.0.0.0");
     }
 
+    // The reply names replyVersion; the manifest signs the archive as
+    // signedVersion (the reply's when empty).
     void Publish(const std::vector<ZipEntry>& entries, Signature signature = Signature::Good,
-                 const std::string& archivePath = "update.zip", const std::string& version = "2.1.0.0")
+                 const std::string& archivePath = "update.zip", const std::string& replyVersion = "2.1.0.0",
+                 const std::string& signedVersion = {})
     {
         const fs::path archive = m_site / "update.zip";
+        const fs::path manifest = m_site / "update.zip.manifest";
+        fs::remove(manifest);
         testsupport::WriteZip(archive, entries);
         if (signature != Signature::None)
-            maker.Sign(archive);
+            maker.Sign(archive, signedVersion.empty() ? replyVersion : signedVersion);
         if (signature == Signature::Tampered) {
             std::string bytes = ReadWholeFile(archive);
             bytes[bytes.size() / 2] ^= 0x20;
             WriteWholeFile(archive, bytes);
         }
-        WriteWholeFile(m_site / "info.txt", "x#" + version + "#" + server.Url(archivePath) + "#y");
+        if (signature == Signature::Forged) {
+            std::string text = ReadWholeFile(manifest);
+            text[text.find("version=") + 8] = '9';
+            WriteWholeFile(manifest, text);
+        }
+        WriteWholeFile(m_site / "info.txt", "x#" + replyVersion + "#" + server.Url(archivePath) + "#y");
     }
 
     std::string Version() const
@@ -73,6 +87,10 @@ protected:
 
 TEST_F(UpdaterFixture, UnattendedUpdateInstallsAndRecordsTheVersion)
 {
+    // Settings as a hand writes them: blanks around the values, and a
+    // section header left open above them.
+    WriteWholeFile(m_program / "update.ini", "[Tools\r\n[UPDATE]\r\nPublicKey= " + maker.PublicHex() +
+                                                 " \r\nCaFile=\tcert.pem \r\n");
     Publish({{"update/", ""}, {"update/update.sh", kMarkerScript}, {"update/bin/a.txt", "a"}});
     const auto [output, code] = testsupport::RunToEnd({(m_program / "Novaltic").string(), "-u", "-a"});
     EXPECT_EQ(output, "您的程序已经升级为最新版本!\n");
@@ -93,10 +111,14 @@ TEST_F(UpdaterFixture, AFailedUpdateSaysWhyAndChangesNothing)
         bool serverThere;
         const char* text;
         const char* version = "2.1.0.0";
+        bool caFileOutside = false;
     };
     const Case cases[] = {
         {"tampered archive", good, Signature::Tampered, true, "更新文件的签名无效,程序未作更改!"},
-        {"no signature", good, Signature::None, true, "更新文件的签名无效,程序未作更改!"},
+        {"forged manifest", good, Signature::Forged, true, "更新文件的签名无效,程序未作更改!"},
+        {"no manifest", good, Signature::None, true, "未能取得更新文件的签名清单,程序未作更改!"},
+        {"certificate file outside the program folder", good, Signature::Good, true,
+         "更新失败,请检测网络是否正常!", "2.1.0.0", true},
         {"entry leaving the folder", {{"update/update.sh", kMarkerScript}, {"../x", "x"}}, Signature::Good, true,
          "提取更新文件失败!"},
         {"script failing", {{"update/update.sh", "exit 1\n"}}, Signature::Good, true, "执行更新文件失败!"},
@@ -108,14 +130,35 @@ TEST_F(UpdaterFixture, AFailedUpdateSaysWhyAndChangesNothing)
     for (const Case& c : cases) {
         Publish(c.entries, c.signature, "update.zip", c.version);
         HandOver(c.serverThere ? server.Url("info.txt") : "https://127.0.0.1:1/info.txt");
+        // The name must not leave the program folder, not even naming a
+        // file that would do.
+        WriteWholeFile(m_program / "update.ini",
+                       "[UPDATE]\r\nPublicKey=" + maker.PublicHex() + "\r\nCaFile=" +
+                           (c.caFileOutside ? server.CertFile().string() : std::string("cert.pem")) + "\r\n");
         const std::string before = testsupport::FolderPicture(m_program);
         const auto [output, code] = testsupport::RunToEnd({(m_program / "Novaltic").string(), "-u", "-a"});
         EXPECT_EQ(output, std::string(c.text) + "\n") << c.what;
         EXPECT_EQ(code, 1) << c.what;
         EXPECT_EQ(testsupport::FolderPicture(m_program), before) << c.what;
         EXPECT_EQ(Version(), "1.0.0.0") << c.what;
-        fs::remove(m_site / "update.zip.sig");
     }
+}
+
+TEST_F(UpdaterFixture, TheVersionComesOnlyFromTheSignedManifest)
+{
+    // An old release offered under a higher number than it has.
+    Publish({{"update/update.sh", kMarkerScript}}, Signature::Good, "update.zip", "9.9.9.9", "1.0.0.0");
+    const std::string before = testsupport::FolderPicture(m_program);
+    const auto refused = testsupport::RunToEnd({(m_program / "Novaltic").string(), "-u", "-a"});
+    EXPECT_EQ(refused, std::make_pair(std::string("您的程序已经是最新版本!\n"), 1));
+    EXPECT_EQ(testsupport::FolderPicture(m_program), before);
+
+    // The genuine next release still installs, as its own version.
+    Publish({{"update/update.sh", kMarkerScript}}, Signature::Good, "update.zip", "9.9.9.9", "2.1.0.0");
+    const auto installed = testsupport::RunToEnd({(m_program / "Novaltic").string(), "-u", "-a"});
+    EXPECT_EQ(installed, std::make_pair(std::string("您的程序已经升级为最新版本!\n"), 0));
+    EXPECT_EQ(ReadWholeFile(m_program / "marker.txt"), "updated\n");
+    EXPECT_EQ(Version(), "2.1.0.0");
 }
 
 // Runs the dialog modally over the fixture's program folder; step runs inside

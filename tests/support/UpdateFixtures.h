@@ -1,6 +1,6 @@
 // Real parts for the update tests: a local HTTPS server with a throw-away
-// certificate, ZIP archives made with minizip, archives signed with the
-// maker's tool, child processes, and a picture of a folder to compare.
+// certificate, ZIP archives made with minizip, release manifests signed with
+// the maker's tool, child processes, and a picture of a folder to compare.
 // Targets using it define BREVANTA_UPDATE_SERVER_SCRIPT and
 // BREVANTA_UPDATE_SIGN_TOOL and link minizip.
 #pragma once
@@ -242,10 +242,11 @@ public:
         m_publicHex = output.substr(0, 64);
     }
     const std::string& PublicHex() const { return m_publicHex; }
-    // Writes "<archive>.sig".
-    void Sign(const std::filesystem::path& archive) const
+    const std::filesystem::path& SecretFile() const { return m_secret; }
+    // Writes "<archive>.manifest" naming the archive as version.
+    void Sign(const std::filesystem::path& archive, const std::string& version = "2.1.0.0") const
     {
-        if (RunToEnd({BREVANTA_UPDATE_SIGN_TOOL, "sign", m_secret.string(), archive.string()}).second != 0)
+        if (RunToEnd({BREVANTA_UPDATE_SIGN_TOOL, "sign", m_secret.string(), archive.string(), version}).second != 0)
             throw std::runtime_error("sign failed");
     }
 
