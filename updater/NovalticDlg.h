@@ -1,9 +1,11 @@
 // The updater's one dialog, its main window. "开始更新" prepares the folder
 // "temp" of the program folder and starts the update worker, which asks the
 // update-info service, downloads the archive and its signature, checks the
-// signature, unpacks the archive, runs its "update.sh" and records the new
-// version. The worker never touches a window: it posts its status texts and
-// its progress to the dialog. "取消" and the close box stop a running worker
+// signature, unpacks the archive and installs it (updater/Install.h: its
+// "update.sh" runs on a copy of the program folder, which replaces the
+// folder whole once the new program starts and its version is recorded).
+// The worker never touches a window: it posts its status texts and its
+// progress to the dialog. "取消" and the close box stop a running worker
 // (between steps and within a transfer; a running script is waited for) and
 // end the dialog once it has ended.
 #pragma once
@@ -36,7 +38,8 @@ public:
     bool Succeeded() const { return m_succeeded; }
     wxString StatusText() const;
 
-    // Empties "temp" (or makes it): 0 when it is ready, 1 when not.
+    // Finishes an install that was cut short, then empties "temp" (or makes
+    // it): 0 when it is ready, 1 when not.
     int PrepareUpdateFolder();
 
 private:
