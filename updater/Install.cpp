@@ -304,6 +304,38 @@ bool Swap(const fs::path& staging, const fs::path& programFolder, const Marker& 
     return false;
 }
 
+// Whether a process runs the main program of programFolder. Its files,
+// databases among them, would go on being written in the old folder.
+bool MainProgramRuns(const fs::path& programFolder)
+{
+    std::error_code ec;
+    const fs::path program = fs::weakly_canonical(programFolder / kMainProgramName, ec);
+    if (ec)
+        return false;
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code linkEc;
+        if (fs::read_symlink(it->path() / "exe", linkEc) == program && !linkEc)
+            return true;
+    }
+    return false;
+}
+
+// Waits at most limit for the main program to end (it closes itself after
+// handing over); false when it still runs or the stop flag was set.
+bool MainProgramEnded(const InstallRequest& request)
+{
+    const auto end = std::chrono::steady_clock::now() + request.waitForMainProgram;
+    while (MainProgramRuns(request.programFolder)) {
+        if (std::chrono::steady_clock::now() >= end || (request.stop && request.stop->load()))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+}
+
 }  // namespace
 
 fs::path StagingFolderOf(const fs::path& programFolder)
@@ -338,6 +370,8 @@ InstallResult InstallUnpackedUpdate(const InstallRequest& request)
     const fs::path staging = StagingFolderOf(programFolder);
     if (!FinishInterruptedInstall(programFolder))
         return InstallResult::CannotStage;
+    if (!MainProgramEnded(request))
+        return InstallResult::MainProgramRuns;
     Marker marker(InstallMarkerOf(programFolder));
     if (!marker.Lock(true))
         return InstallResult::CannotStage;

@@ -1,6 +1,9 @@
 // Installing an unpacked update so that the program folder is always one
 // whole program, the old or the new, whatever ends the updater.
 //
+// A main program still running from the folder is waited for first: what it
+// writes into the folder after the copy would go with the old folder.
+//
 // The new program is built in a copy of the program folder beside it,
 // "<program folder>.staging": the update script runs on that copy, the new
 // main program must start ("Brevanta --version" ends with 0), and the new
@@ -12,8 +15,9 @@
 // staging folder to the program folder.
 //
 // "<program folder>.install" marks an install under way and holds the
-// staging folder's identity (device and inode) once it exists; the running
-// install keeps it locked. An install cut short (killed, power lost) is
+// staging folder's identity (device and inode) once it exists, and whether
+// the old folder is to move to "<program folder>.old"; the running install
+// keeps it locked. An install cut short (killed, power lost) is
 // finished by FinishInterruptedInstall, which the next install runs first:
 // when the program folder is the staged folder the exchange happened and the
 // old one is removed; when the program folder is missing (between the two
@@ -22,6 +26,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -45,6 +50,7 @@ enum class InstallStep {
 
 enum class InstallResult {
     Installed,
+    MainProgramRuns,      // the main program of the folder did not end in time
     CannotStage,          // no staging folder or copy could be made, or another install runs
     ScriptFailed,         // the script could not run or did not end with 0
     ProgramDoesNotStart,  // the new main program is missing or does not start
@@ -61,6 +67,9 @@ struct InstallRequest {
     std::filesystem::path script;  // run with /bin/sh, the staging folder as $1
     std::string version;           // written as "Version" of section "COMMON"
     const std::atomic<bool>* stop = nullptr;
+    // How long a running main program of the folder is waited for: what it
+    // wrote after the copy would be lost with the old folder.
+    std::chrono::seconds waitForMainProgram{60};
 };
 
 // Everything but Installed leaves the program folder as it was.

@@ -39,6 +39,7 @@ constexpr const char* kExtractFailed = "提取更新文件失败!";
 constexpr const char* kIncomplete = "提取更新文件不完整!";
 constexpr const char* kScriptFailed = "执行更新文件失败!";
 constexpr const char* kVersionNotRecorded = "记录新版本号失败!";
+constexpr const char* kMainProgramRuns = "请先关闭Veltrano程序再更新,程序未作更改!";
 constexpr const char* kStagingFailed = "准备安装新版本失败,程序未作更改!";
 constexpr const char* kProgramDoesNotStart = "新版本程序无法启动,程序未作更改!";
 constexpr const char* kSwapFailed = "替换程序文件夹失败,程序未作更改!";
@@ -66,6 +67,7 @@ const char* InstallOutcomeText(novaltic::InstallResult result)
     using novaltic::InstallResult;
     switch (result) {
     case InstallResult::Installed: return kUpdated;
+    case InstallResult::MainProgramRuns: return kMainProgramRuns;
     case InstallResult::CannotStage: return kStagingFailed;
     case InstallResult::ScriptFailed: return kScriptFailed;
     case InstallResult::ProgramDoesNotStart: return kProgramDoesNotStart;

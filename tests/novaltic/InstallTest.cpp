@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,6 +152,23 @@ TEST_F(InstallTest, AFailingInstallLeavesTheOldProgramAndVersion)
     WriteWholeFile(m_unpacked / "update.sh", kInstallScript);
     EXPECT_EQ(novaltic::InstallUnpackedUpdate(Request(&stop)), InstallResult::Stopped);
     ExpectWhole(false, "stopped");
+}
+
+TEST_F(InstallTest, ARunningMainProgramIsWaitedFor)
+{
+    // A real executable, so that its process is known by its program file.
+    fs::copy_file("/bin/sleep", m_program / "Brevanta", fs::copy_options::overwrite_existing);
+    m_oldPicture = FolderPicture(m_program, true);
+    auto request = Request();
+    request.waitForMainProgram = std::chrono::seconds(1);
+    {
+        testsupport::ChildProcess running({(m_program / "Brevanta").string(), "30"});
+        EXPECT_EQ(novaltic::InstallUnpackedUpdate(request), InstallResult::MainProgramRuns);
+        ExpectWhole(false, "while the main program runs");
+        ::kill(running.Pid(), SIGKILL);
+    }
+    EXPECT_EQ(novaltic::InstallUnpackedUpdate(request), InstallResult::Installed);
+    ExpectWhole(true, "once it has ended");
 }
 
 TEST_F(InstallTest, AStagingFolderThatIsNotOursIsLeftAlone)
