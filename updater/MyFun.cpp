@@ -161,7 +161,21 @@ struct Entry {
     std::vector<std::string> parts;  // below the dropped top folder
     bool folder = false;
     std::uint64_t size = 0;
+    std::optional<mode_t> mode;  // the permission bits an archive made on Unix keeps
 };
+
+// The permission bits a file is made with. An archive made on Unix keeps
+// them, without setuid, setgid, sticky or write by group and others, and
+// always readable and writable by its owner (the next update replaces it).
+// Other archives keep none: a program (an ELF file or a "#!" script) is then
+// 0755 and anything else 0644.
+mode_t FileMode(const std::optional<mode_t>& kept, std::string_view head)
+{
+    if (kept)
+        return (*kept & 0755) | S_IRUSR | S_IWUSR;
+    const bool program = head.starts_with("\x7f" "ELF") || head.starts_with("#!");
+    return program ? 0755 : 0644;
+}
 
 // Makes every folder of parts below base, refusing anything on the way that
 // is not a real folder (a link most of all).
@@ -216,8 +230,10 @@ std::optional<std::vector<Entry>> CheckedEntries(unzFile zip, std::uint64_t maxB
             return std::nullopt;
         // Archives made on Unix keep the file's mode in the high half of
         // the external attributes: only plain files and folders are taken.
-        const unsigned mode = static_cast<unsigned>(info.external_fa >> 16) & S_IFMT;
-        if ((info.version >> 8) == 3 && mode != 0 && mode != S_IFREG && mode != S_IFDIR)
+        const bool madeOnUnix = (info.version >> 8) == 3;
+        const auto unixMode = static_cast<unsigned>(info.external_fa >> 16);
+        const unsigned mode = unixMode & S_IFMT;
+        if (madeOnUnix && mode != 0 && mode != S_IFREG && mode != S_IFDIR)
             return std::nullopt;
         total += info.uncompressed_size;
         if (total > maxBytes)
@@ -225,6 +241,8 @@ std::optional<std::vector<Entry>> CheckedEntries(unzFile zip, std::uint64_t maxB
         Entry entry;
         entry.folder = text.back() == '/';
         entry.size = info.uncompressed_size;
+        if (madeOnUnix && (unixMode & 07777) != 0)
+            entry.mode = static_cast<mode_t>(unixMode & 07777);
         if (text.find('/') != std::string_view::npos)
             parts->erase(parts->begin());
         entry.parts = std::move(*parts);
@@ -235,8 +253,9 @@ std::optional<std::vector<Entry>> CheckedEntries(unzFile zip, std::uint64_t maxB
     return entries;
 }
 
-bool WriteEntry(unzFile zip, const fs::path& target, std::uint64_t size)
+bool WriteEntry(unzFile zip, const fs::path& target, const Entry& entry)
 {
+    const std::uint64_t size = entry.size;
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
     if (status.type() == fs::file_type::directory)
@@ -251,6 +270,7 @@ bool WriteEntry(unzFile zip, const fs::path& target, std::uint64_t size)
         return false;
     }
     std::vector<char> buffer(1 << 18);
+    std::string head;  // the first bytes, which tell a program
     std::uint64_t written = 0;
     bool ok = true;
     while (ok) {
@@ -259,6 +279,8 @@ bool WriteEntry(unzFile zip, const fs::path& target, std::uint64_t size)
             break;
         // A stream that inflates beyond its declared size is refused.
         ok = n > 0 && (written += static_cast<std::uint64_t>(n)) <= size;
+        if (ok && head.size() < 4)
+            head.append(buffer.data(), std::min<std::size_t>(4 - head.size(), static_cast<std::size_t>(n)));
         for (std::size_t done = 0; ok && done < static_cast<std::size_t>(n);) {
             const ssize_t w = ::write(fd, buffer.data() + done, static_cast<std::size_t>(n) - done);
             if (w < 0 && errno == EINTR)
@@ -270,6 +292,8 @@ bool WriteEntry(unzFile zip, const fs::path& target, std::uint64_t size)
     }
     // Closing checks the entry's CRC.
     ok = unzCloseCurrentFile(zip) == UNZ_OK && ok && written == size;
+    // Set after writing, and not through open(), so the umask plays no part.
+    ok = ok && ::fchmod(fd, FileMode(entry.mode, head)) == 0;
     ok = ::close(fd) == 0 && ok;
     return ok;
 }
@@ -361,7 +385,7 @@ bool CMyFun::ExtractUpdateArchive(const fs::path& archive, const fs::path& folde
         fs::path target = folder;
         for (const auto& part : entry.parts)
             target /= part;
-        if (!WriteEntry(zip.get(), target, entry.size))
+        if (!WriteEntry(zip.get(), target, entry))
             return false;
     }
     return index == entries->size();

@@ -56,8 +56,10 @@ public:
     // parts, a back slash, a link or other special file, an encrypted entry
     // or more than maxBytes in all refuse the whole archive. Files are made
     // anew and folders on the way must be real folders, so nothing lands
-    // outside folder. False on any failure (entries written before a failing
-    // one stay).
+    // outside folder. Files keep the permission bits an archive made on Unix
+    // gives them, never setuid, setgid or writable by others; without them
+    // a program (ELF or "#!") is made 0755, anything else 0644. False on any
+    // failure (entries written before a failing one stay).
     bool ExtractUpdateArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
                               std::uint64_t maxBytes = kMaxUnpackedBytes);
 

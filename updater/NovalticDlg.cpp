@@ -1,6 +1,7 @@
 #include "updater/NovalticDlg.h"
 
 #include "updater/IniFile.h"
+#include "updater/Install.h"
 #include "updater/MyFun.h"
 #include "updater/UpdateManifest.h"
 #include "updater/UpdateReply.h"
@@ -12,18 +13,11 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -50,6 +44,10 @@ constexpr const char* kExtractFailed = "提取更新文件失败!";
 constexpr const char* kIncomplete = "提取更新文件不完整!";
 constexpr const char* kScriptFailed = "执行更新文件失败!";
 constexpr const char* kVersionNotRecorded = "记录新版本号失败!";
+constexpr const char* kMainProgramRuns = "请先关闭Veltrano程序再更新,程序未作更改!";
+constexpr const char* kStagingFailed = "准备安装新版本失败,程序未作更改!";
+constexpr const char* kProgramDoesNotStart = "新版本程序无法启动,程序未作更改!";
+constexpr const char* kSwapFailed = "替换程序文件夹失败,程序未作更改!";
 constexpr const char* kUpdated = "您的程序已经升级为最新版本!";
 constexpr const char* kCancelled = "更新已取消!";
 constexpr const char* kFinish = "完成";
@@ -99,28 +97,21 @@ bool MatchesManifest(const fs::path& archive, const novaltic::UpdateManifest& ma
     return digest && digest->size == manifest.size && digest->sha256 == manifest.sha256;
 }
 
-// Runs the archive's script with /bin/sh in its folder, handing it the
-// program folder, and waits for it. No shell line is ever built from names.
-bool RunScript(const fs::path& script, const fs::path& programFolder)
+// The status text of an install's result.
+const char* InstallOutcomeText(novaltic::InstallResult result)
 {
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return false;
-    const std::string folder = script.parent_path().string();
-    std::string shell = "/bin/sh", scriptArg = script.string(), programArg = programFolder.string();
-    char* argv[] = {shell.data(), scriptArg.data(), programArg.data(), nullptr};
-    pid_t pid = -1;
-    int rc = posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    if (rc == 0)
-        rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    using novaltic::InstallResult;
+    switch (result) {
+    case InstallResult::Installed: return kUpdated;
+    case InstallResult::MainProgramRuns: return kMainProgramRuns;
+    case InstallResult::CannotStage: return kStagingFailed;
+    case InstallResult::ScriptFailed: return kScriptFailed;
+    case InstallResult::ProgramDoesNotStart: return kProgramDoesNotStart;
+    case InstallResult::VersionNotRecorded: return kVersionNotRecorded;
+    case InstallResult::SwapFailed: return kSwapFailed;
+    case InstallResult::Stopped: return kCancelled;
+    }
+    return kScriptFailed;
 }
 
 }  // namespace
@@ -206,6 +197,9 @@ wxString CNovalticDlg::StatusText() const
 
 int CNovalticDlg::PrepareUpdateFolder()
 {
+    // An install cut short is finished or undone before anything else.
+    if (!novaltic::FinishInterruptedInstall(m_programFolder))
+        return 1;
     std::error_code ec;
     if (!CMyFun::PathExists(m_tempFolder))
         return fs::create_directory(m_tempFolder, ec) && !ec ? 0 : 1;
@@ -325,13 +319,9 @@ void CNovalticDlg::UpdateWorker(const Job& job)
         if (job.Stopped())
             return void(outcome = kCancelled);
 
-        // From here on the update is the script's; it is not cut short.
-        if (!RunScript(script, job.programFolder))
-            return void(outcome = kScriptFailed);
-        if (!novaltic::WriteIniString("COMMON", "Version", manifest->version, job.iniPath))
-            return void(outcome = kVersionNotRecorded);
-        succeeded = true;
-        outcome = kUpdated;
+        outcome = InstallOutcomeText(novaltic::InstallUnpackedUpdate(
+            {job.programFolder, job.tempFolder, script, manifest->version, &job.shared->stop}));
+        succeeded = outcome == kUpdated;
     }();
 
     job.Status(outcome);

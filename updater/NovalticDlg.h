@@ -2,9 +2,11 @@
 // "temp" of the program folder and starts the update worker, which asks the
 // update-info service, fetches the release's signed manifest (which names the
 // version; only a newer one goes on), downloads the archive, checks it against
-// the manifest, unpacks it, runs its "update.sh" and records the manifest's
-// version. The worker never touches a window: it posts its status texts and
-// its progress to the dialog. "取消" and the close box stop a running worker
+// the manifest, unpacks it and installs it (updater/Install.h: its
+// "update.sh" runs on a copy of the program folder, which replaces the
+// folder whole once the new program starts and the manifest's version is
+// recorded in it). The worker never touches a window: it posts its status
+// texts and its progress to the dialog. "取消" and the close box stop a running worker
 // (between steps and within a transfer; a running script is waited for) and
 // end the dialog once it has ended.
 #pragma once
@@ -37,7 +39,8 @@ public:
     bool Succeeded() const { return m_succeeded; }
     wxString StatusText() const;
 
-    // Empties "temp" (or makes it): 0 when it is ready, 1 when not.
+    // Finishes an install that was cut short, then empties "temp" (or makes
+    // it): 0 when it is ready, 1 when not.
     int PrepareUpdateFolder();
 
 private:

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -129,6 +132,44 @@ TEST_F(MyFunTest, ArchiveLandsWithoutItsTopFolder)
               "bin: folder\nbin/lib: folder\nbin/lib/a.txt: file " + std::to_string(std::hash<std::string>{}("a")) +
                   "\ndocs: folder\ntop.txt: file " + std::to_string(std::hash<std::string>{}("t")) +
                   "\nupdate.sh: file " + std::to_string(std::hash<std::string>{}("echo hi\n")) + "\n");
+}
+
+TEST_F(MyFunTest, UnpackedFilesKeepTheArchivesModesButNoDangerousOnes)
+{
+    struct Case {
+        const char* what;
+        ZipEntry entry;
+        fs::perms expected;
+    };
+    const std::string elf = std::string("\x7f" "ELF", 4) + std::string(60, '\0');
+    const Case cases[] = {
+        {"program", {"update/Brevanta", "#!/bin/sh\n", false, 0755}, fs::perms(0755)},
+        {"data", {"update/data.txt", "d", false, 0644}, fs::perms(0644)},
+        {"private", {"update/key.txt", "k", false, 0600}, fs::perms(0600)},
+        {"read-only: the owner may still replace it", {"update/ro.txt", "r", false, 0444}, fs::perms(0644)},
+        {"setuid, setgid, sticky, writable by all", {"update/su", elf, false, 07777}, fs::perms(0755)},
+        {"group-writable", {"update/gw.txt", "g", false, 0664}, fs::perms(0644)},
+        {"without Unix modes: ELF program", {"update/tool", elf, false, 0, true}, fs::perms(0755)},
+        {"without Unix modes: script", {"update/run.sh", "#!/bin/sh\n", false, 0, true}, fs::perms(0755)},
+        {"without Unix modes: text", {"update/a.txt", "#x", false, 0, true}, fs::perms(0644)},
+        {"without Unix modes: tiny", {"update/b.txt", "\x7f", false, 0, true}, fs::perms(0644)},
+    };
+    std::vector<ZipEntry> entries;
+    for (const Case& c : cases)
+        entries.push_back(c.entry);
+    const fs::path archive = m_work.Path() / "update.zip";
+    const fs::path folder = m_work.Path() / "temp";
+    fs::create_directory(folder);
+    testsupport::WriteZip(archive, entries);
+    // A strict umask must not take the program's execute bits away.
+    const mode_t umaskBefore = ::umask(077);
+    const bool extracted = fun.ExtractUpdateArchive(archive, folder);
+    ::umask(umaskBefore);
+    ASSERT_TRUE(extracted);
+    for (const Case& c : cases) {
+        const fs::path file = folder / fs::path(c.entry.name).filename();
+        EXPECT_EQ(fs::symlink_status(file).permissions(), c.expected) << c.what;
+    }
 }
 
 TEST_F(MyFunTest, UnsafeArchivesWriteNothing)

@@ -11,7 +11,10 @@
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,9 @@ protected:
         fs::create_directories(m_site);
         fs::copy_file(server.CertFile(), m_program / "cert.pem");
         fs::copy_file(BREVANTA_NOVALTIC_PROGRAM, m_program / "Novaltic");
+        // The main program as far as the updater's start check sees it.
+        WriteWholeFile(m_program / "Brevanta", "#!/bin/sh\necho 1.0.0.0\n");
+        fs::permissions(m_program / "Brevanta", fs::perms(0755));
         WriteWholeFile(m_program / "update.ini",
                        "[UPDATE]\r\nPublicKey=" + maker.PublicHex() + "\r\nCaFile=cert.pem\r\n");
         HandOver(server.Url("info.txt"));
@@ -123,6 +129,11 @@ TEST_F(UpdaterFixture, AFailedUpdateSaysWhyAndChangesNothing)
          "提取更新文件失败!"},
         {"script failing", {{"update/update.sh", "exit 1\n"}}, Signature::Good, true, "执行更新文件失败!"},
         {"no script", {{"update/readme.txt", "r"}}, Signature::Good, true, "提取更新文件不完整!"},
+        {"new program not starting",
+         {{"update/update.sh", "cp Brevanta \"$1/Brevanta\"\n"}, {"update/Brevanta", "#!/bin/sh\nexit 3\n", false, 0755}},
+         Signature::Good, true, "新版本程序无法启动,程序未作更改!"},
+        {"script failing after changing files", {{"update/update.sh", std::string(kMarkerScript) + "exit 2\n"}},
+         Signature::Good, true, "执行更新文件失败!"},
         {"no server", good, Signature::Good, false, "更新失败,请检测网络是否正常!"},
         {"same version", good, Signature::Good, true, "您的程序已经是最新版本!", "1.0.0.0"},
         {"older version", good, Signature::Good, true, "您的程序已经是最新版本!", "0.9"},
@@ -159,6 +170,46 @@ TEST_F(UpdaterFixture, TheVersionComesOnlyFromTheSignedManifest)
     EXPECT_EQ(installed, std::make_pair(std::string("您的程序已经升级为最新版本!\n"), 0));
     EXPECT_EQ(ReadWholeFile(m_program / "marker.txt"), "updated\n");
     EXPECT_EQ(Version(), "2.1.0.0");
+}
+
+TEST_F(UpdaterFixture, ProgramsKeepTheirModesFromTheArchive)
+{
+    // The script copies without setting modes: the archive's are the ones
+    // the new files get.
+    Publish({{"update/update.sh", "rm \"$1/Brevanta\"\ncp Brevanta \"$1/\"\ncp -R bin \"$1/\"\n"},
+             {"update/Brevanta", "#!/bin/sh\necho 2.1.0.0\n", false, 0755},
+             {"update/bin/helper", "#!/bin/sh\n", false, 0750},
+             {"update/bin/data.txt", "d", false, 0644}});
+    const auto [output, code] = testsupport::RunToEnd({(m_program / "Novaltic").string(), "-u", "-a"});
+    EXPECT_EQ(output, "您的程序已经升级为最新版本!\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Version(), "2.1.0.0");
+    EXPECT_EQ(fs::status(m_program / "Brevanta").permissions() & fs::perms(0111), fs::perms(0111));
+    EXPECT_EQ(fs::status(m_program / "bin" / "helper").permissions() & fs::perms(0111), fs::perms(0110));
+    EXPECT_EQ(fs::status(m_program / "bin" / "data.txt").permissions() & fs::perms(0111), fs::perms::none);
+}
+
+TEST_F(UpdaterFixture, AnUpdaterKilledDuringTheScriptLeavesTheOldProgramAndVersion)
+{
+    const std::string before = testsupport::FolderPicture(m_program, true);
+    Publish({{"update/update.sh", std::string(kMarkerScript) + "kill -9 $PPID\nsleep 1\n"}});
+    const auto [output, code] = testsupport::RunToEnd({(m_program / "Novaltic").string(), "-u", "-a"});
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(code, -1) << "killed";
+    EXPECT_FALSE(fs::exists(m_program / "marker.txt"));
+    EXPECT_EQ(Version(), "1.0.0.0");
+
+    // The next run clears what the killed one left and finds the version
+    // still to install.
+    Publish({{"update/update.sh", "exit 0\n"}}, Signature::Good, "update.zip", "1.0.0.0");
+    const auto [again, againCode] = testsupport::RunToEnd({(m_program / "Novaltic").string(), "-u", "-a"});
+    EXPECT_EQ(again, "您的程序已经是最新版本!\n");
+    EXPECT_EQ(testsupport::FolderPicture(m_program, true), before);
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(m_work.Path()))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::count(beside.begin(), beside.end(), "program folder.staging"), 0);
+    EXPECT_EQ(std::count(beside.begin(), beside.end(), "program folder.install"), 0);
 }
 
 // Runs the dialog modally over the fixture's program folder; step runs inside

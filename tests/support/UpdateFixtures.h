@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -209,6 +210,8 @@ struct ZipEntry {
     std::string name;
     std::string content;
     bool link = false;  // stored as a Unix symbolic link whose target is content
+    unsigned mode = 0;  // permission bits; 0: 0644 (a folder 0755)
+    bool madeOnDos = false;  // no Unix attributes at all, as archivers on Windows make them
 };
 
 inline void WriteZip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries)
@@ -219,10 +222,13 @@ inline void WriteZip(const std::filesystem::path& path, const std::vector<ZipEnt
     for (const ZipEntry& entry : entries) {
         zip_fileinfo info{};
         const bool folder = !entry.name.empty() && entry.name.back() == '/';
-        const unsigned mode = entry.link ? (S_IFLNK | 0777) : folder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
-        info.external_fa = static_cast<uLong>(mode) << 16;
+        const unsigned mode = entry.link ? (S_IFLNK | 0777)
+                              : folder   ? (S_IFDIR | (entry.mode ? entry.mode : 0755))
+                                         : (S_IFREG | (entry.mode ? entry.mode : 0644));
+        info.external_fa = entry.madeOnDos ? (folder ? 0x10 : 0) : static_cast<uLong>(mode) << 16;
+        const uLong madeBy = entry.madeOnDos ? 20 : (3 << 8) | 20;
         if (zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    1, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20, 0,
+                                    1, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, 0,
                                     0) != ZIP_OK ||
             zipWriteInFileInZip(zip, entry.content.data(), static_cast<unsigned>(entry.content.size())) != ZIP_OK ||
             zipCloseFileInZip(zip) != ZIP_OK)
@@ -255,9 +261,10 @@ private:
     std::string m_publicHex;
 };
 
-// Every name under folder with its kind and content, one per line, sorted:
-// equal pictures mean nothing was added, removed or changed.
-inline std::string FolderPicture(const std::filesystem::path& folder)
+// Every name under folder with its kind and content (and with modes, its
+// permission bits), one per line, sorted: equal pictures mean nothing was
+// added, removed or changed.
+inline std::string FolderPicture(const std::filesystem::path& folder, bool withModes = false)
 {
     std::map<std::string, std::string> items;
     for (auto it = std::filesystem::recursive_directory_iterator(folder);
@@ -270,6 +277,11 @@ inline std::string FolderPicture(const std::filesystem::path& folder)
             items[name] = "link " + std::filesystem::read_symlink(it->path()).string();
         else
             items[name] = "file " + std::to_string(std::hash<std::string>{}(ReadWholeFile(it->path())));
+        if (withModes && !std::filesystem::is_symlink(status)) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, " %04o", static_cast<unsigned>(status.permissions()));
+            items[name] += mode;
+        }
     }
     std::string picture;
     for (const auto& [name, what] : items)

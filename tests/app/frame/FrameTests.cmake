@@ -7,14 +7,15 @@ brevanta_test(frame_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogFindChongfuTest.cpp
   LIBS BrevantaCore)
 # The update check against a local HTTPS server, handing over to the real
-# updater.
+# updater, which starts the real main program before installing.
 if(NOT TARGET PkgConfig::MINIZIP)
   pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 endif()
 target_sources(frame_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckTest.cpp)
 target_link_libraries(frame_tests PRIVATE PkgConfig::MINIZIP)
-add_dependencies(frame_tests Novaltic update_sign)
+add_dependencies(frame_tests Brevanta Novaltic update_sign)
 target_compile_definitions(frame_tests PRIVATE
   BREVANTA_UPDATE_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/tests/support/update_server.py"
   BREVANTA_UPDATE_SIGN_TOOL="$<TARGET_FILE:update_sign>"
-  BREVANTA_NOVALTIC_PROGRAM="$<TARGET_FILE:Novaltic>")
+  BREVANTA_NOVALTIC_PROGRAM="$<TARGET_FILE:Novaltic>"
+  BREVANTA_MAIN_PROGRAM="$<TARGET_FILE:Brevanta>")

@@ -165,6 +165,9 @@ TEST_F(UpdateCheckTest, UpdateNowHandsOverToTheUpdaterWhichInstallsTheNewVersion
     testsupport::MakerKey maker(m_work.Path());
     Settings(server.Url("info.txt"), maker.PublicHex());
     fs::copy_file(BREVANTA_NOVALTIC_PROGRAM, m_program / "Novaltic");
+    // The updater starts the main program ("--version") before putting the
+    // new folder in place.
+    fs::copy_file(BREVANTA_MAIN_PROGRAM, m_program / "Brevanta");
     testsupport::WriteZip(m_site / "update.zip",
                           {{"update/", ""}, {"update/update.sh", "echo updated > \"$1/marker.txt\"\n"}});
     maker.Sign(m_site / "update.zip");

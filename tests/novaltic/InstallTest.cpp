@@ -1,0 +1,235 @@
+#include "updater/Install.h"
+
+#include "support/TempDir.h"
+#include "support/UpdateFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using novaltic::InstallResult;
+using novaltic::InstallStep;
+using testsupport::FolderPicture;
+using testsupport::WriteWholeFile;
+
+const char* const kOldIni = "[COMMON]\r\nSvrIndex=https://127.0.0.1/i\r\nVersion=1.0.0.0";
+const char* const kNewIni = "[COMMON]\r\nSvrIndex=https://127.0.0.1/i\r\nVersion=2.1.0.0";
+
+// The new program's files as the script installs them.
+const char* const kInstallScript =
+    "set -e\n"
+    "cp new/Brevanta \"$1/Brevanta\"\n"
+    "cp new/new.so \"$1/lib/new.so\"\n"
+    "rm \"$1/lib/old.so\"\n"
+    "ln -sfn new.so \"$1/lib/current\"\n";
+
+void WriteFileWithMode(const fs::path& path, const std::string& bytes, fs::perms mode)
+{
+    WriteWholeFile(path, bytes);
+    fs::permissions(path, mode);
+}
+
+// An old program folder, the unpacked archive beside it, and pictures of the
+// old and the new program (files, contents, links and modes).
+class InstallTest : public ::testing::Test {
+protected:
+    InstallTest()
+    {
+        MakeOldProgram(m_program);
+        fs::create_directories(m_unpacked / "new");
+        WriteWholeFile(m_unpacked / "update.sh", kInstallScript);
+        WriteFileWithMode(m_unpacked / "new" / "Brevanta", "#!/bin/sh\necho 2.1.0.0\n", fs::perms(0755));
+        WriteWholeFile(m_unpacked / "new" / "new.so", "new library");
+        m_oldPicture = FolderPicture(m_program, true);
+
+        const fs::path expected = m_work.Path() / "expected";
+        MakeOldProgram(expected);
+        WriteFileWithMode(expected / "Brevanta", "#!/bin/sh\necho 2.1.0.0\n", fs::perms(0755));
+        WriteWholeFile(expected / "lib" / "new.so", "new library");
+        fs::remove(expected / "lib" / "old.so");
+        fs::remove(expected / "lib" / "current");
+        fs::create_symlink("new.so", expected / "lib" / "current");
+        WriteWholeFile(expected / "veltrano.ini", kNewIni);
+        m_newPicture = FolderPicture(expected, true);
+    }
+
+    static void MakeOldProgram(const fs::path& folder)
+    {
+        fs::create_directories(folder / "lib");
+        fs::create_directories(folder / "data");
+        WriteFileWithMode(folder / "Brevanta", "#!/bin/sh\necho 1.0.0.0\n", fs::perms(0755));
+        WriteWholeFile(folder / "veltrano.ini", kOldIni);
+        WriteFileWithMode(folder / "data" / "private.db", "user data", fs::perms(0600));
+        WriteWholeFile(folder / "lib" / "old.so", "old library");
+        fs::create_symlink("old.so", folder / "lib" / "current");
+    }
+
+    novaltic::InstallRequest Request(const std::atomic<bool>* stop = nullptr) const
+    {
+        return {m_program, m_unpacked, m_unpacked / "update.sh", "2.1.0.0", stop};
+    }
+
+    // The program folder is exactly the old or the new program, and
+    // nothing of the install is left beside it.
+    void ExpectWhole(bool isNew, const std::string& what) const
+    {
+        EXPECT_EQ(FolderPicture(m_program, true), isNew ? m_newPicture : m_oldPicture) << what;
+        std::vector<std::string> beside;
+        for (const auto& entry : fs::directory_iterator(m_side))
+            beside.push_back(entry.path().filename().string());
+        EXPECT_EQ(beside, std::vector<std::string>{"program folder"}) << what;
+    }
+
+    testsupport::TempDir m_work;
+    fs::path m_side = m_work.Path() / "side";
+    fs::path m_program = m_side / "program folder";
+    fs::path m_unpacked = m_work.Path() / "unpacked";
+    std::string m_oldPicture;
+    std::string m_newPicture;
+};
+
+TEST_F(InstallTest, TheNewProgramReplacesTheOldWholeWithItsVersion)
+{
+    EXPECT_EQ(novaltic::InstallUnpackedUpdate(Request()), InstallResult::Installed);
+    ExpectWhole(true, "installed");
+    EXPECT_TRUE(novaltic::FinishInterruptedInstall(m_program));
+    ExpectWhole(true, "a later recovery changes nothing");
+
+    fs::remove_all(m_program);
+    MakeOldProgram(m_program);
+    novaltic::SetInstallTestHooks({{}, true});
+    EXPECT_EQ(novaltic::InstallUnpackedUpdate(Request()), InstallResult::Installed);
+    novaltic::SetInstallTestHooks({});
+    ExpectWhole(true, "installed by two renames");
+}
+
+TEST_F(InstallTest, AFolderOfTheOldNameIsNotOursUnlessTheInstallMovedItThere)
+{
+    const fs::path old = m_side / "program folder.old";
+    fs::create_directory(old);
+    WriteWholeFile(old / "backup.txt", "the user's");
+    EXPECT_EQ(novaltic::InstallUnpackedUpdate(Request()), InstallResult::Installed);
+    EXPECT_EQ(FolderPicture(m_program, true), m_newPicture);
+    EXPECT_EQ(testsupport::ReadWholeFile(old / "backup.txt"), "the user's");
+}
+
+TEST_F(InstallTest, AFailingInstallLeavesTheOldProgramAndVersion)
+{
+    struct Case {
+        const char* what;
+        std::string script;  // empty: no script at all
+        InstallResult result;
+    };
+    const Case cases[] = {
+        {"script failing half way", "cp new/Brevanta \"$1/Brevanta\"\nexit 4\n", InstallResult::ScriptFailed},
+        {"no script", "", InstallResult::ScriptFailed},
+        {"program not executable",
+         std::string(kInstallScript) + "chmod 644 \"$1/Brevanta\"\n", InstallResult::ProgramDoesNotStart},
+        {"program failing", std::string(kInstallScript) + "printf '#!/bin/sh\\nexit 1\\n' > \"$1/Brevanta\"\n",
+         InstallResult::ProgramDoesNotStart},
+        {"program removed", std::string(kInstallScript) + "rm \"$1/Brevanta\"\n", InstallResult::ProgramDoesNotStart},
+    };
+    for (const Case& c : cases) {
+        fs::remove(m_unpacked / "update.sh");
+        if (!c.script.empty())
+            WriteWholeFile(m_unpacked / "update.sh", c.script);
+        EXPECT_EQ(novaltic::InstallUnpackedUpdate(Request()), c.result) << c.what;
+        ExpectWhole(false, c.what);
+    }
+
+    const std::atomic<bool> stop{true};
+    WriteWholeFile(m_unpacked / "update.sh", kInstallScript);
+    EXPECT_EQ(novaltic::InstallUnpackedUpdate(Request(&stop)), InstallResult::Stopped);
+    ExpectWhole(false, "stopped");
+}
+
+TEST_F(InstallTest, ARunningMainProgramIsWaitedFor)
+{
+    // A real executable, so that its process is known by its program file.
+    fs::copy_file("/bin/sleep", m_program / "Brevanta", fs::copy_options::overwrite_existing);
+    m_oldPicture = FolderPicture(m_program, true);
+    auto request = Request();
+    request.waitForMainProgram = std::chrono::seconds(1);
+    {
+        testsupport::ChildProcess running({(m_program / "Brevanta").string(), "30"});
+        EXPECT_EQ(novaltic::InstallUnpackedUpdate(request), InstallResult::MainProgramRuns);
+        ExpectWhole(false, "while the main program runs");
+        ::kill(running.Pid(), SIGKILL);
+    }
+    EXPECT_EQ(novaltic::InstallUnpackedUpdate(request), InstallResult::Installed);
+    ExpectWhole(true, "once it has ended");
+}
+
+TEST_F(InstallTest, AStagingFolderThatIsNotOursIsLeftAlone)
+{
+    fs::create_directory(novaltic::StagingFolderOf(m_program));
+    WriteWholeFile(novaltic::StagingFolderOf(m_program) / "mine.txt", "someone's");
+    EXPECT_EQ(novaltic::InstallUnpackedUpdate(Request()), InstallResult::CannotStage);
+    EXPECT_EQ(FolderPicture(m_program, true), m_oldPicture);
+    EXPECT_EQ(testsupport::ReadWholeFile(novaltic::StagingFolderOf(m_program) / "mine.txt"), "someone's");
+    EXPECT_FALSE(fs::exists(novaltic::InstallMarkerOf(m_program)));
+}
+
+// Runs the install in a child process that is killed at the given step (or
+// by its own script), then lets the next start finish or undo it.
+TEST_F(InstallTest, KilledAtAnyStepTheProgramIsTheOldOrTheNewAfterRecovery)
+{
+    struct Case {
+        const char* what;
+        std::optional<InstallStep> killAt;  // nothing: the script kills the install
+        bool isNew;
+        bool noExchange = false;  // as on a file system that cannot exchange two names
+    };
+    const Case cases[] = {
+        {"marker written", InstallStep::Marked, false},
+        {"folder copied", InstallStep::Copied, false},
+        {"during the script", std::nullopt, false},
+        {"script run", InstallStep::ScriptRun, false},
+        {"program checked", InstallStep::Checked, false},
+        {"version written", InstallStep::VersionWritten, false},
+        {"swapped", InstallStep::Swapped, true},
+        {"old folder removed", InstallStep::LeftoverRemoved, true},
+        {"renames: version written", InstallStep::VersionWritten, false, true},
+        {"renames: between the two", InstallStep::MovedAside, true, true},
+        {"renames: swapped", InstallStep::Swapped, true, true},
+        {"renames: old folder removed", InstallStep::LeftoverRemoved, true, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(m_program);
+        MakeOldProgram(m_program);
+        WriteWholeFile(m_unpacked / "update.sh",
+                       c.killAt ? std::string(kInstallScript)
+                                : std::string(kInstallScript) + "kill -9 $PPID\nsleep 1\n");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            novaltic::SetInstallTestHooks({[step = c.killAt](InstallStep reached) {
+                                               if (step == reached)
+                                                   ::raise(SIGKILL);
+                                           },
+                                           c.noExchange});
+            novaltic::InstallUnpackedUpdate(Request());
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.what;
+        EXPECT_EQ(fs::exists(m_program), c.killAt != InstallStep::MovedAside) << c.what;
+
+        EXPECT_TRUE(novaltic::FinishInterruptedInstall(m_program)) << c.what;
+        ExpectWhole(c.isNew, c.what);
+    }
+}
+
+}  // namespace
