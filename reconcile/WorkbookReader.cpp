@@ -411,7 +411,7 @@ public:
             (folder.empty() ? "" : folder + "/") + "_rels/" + workbookPart.substr(folder.empty() ? 0 : folder.size() + 1) + ".rels";
         ParsePart(relsPart, rels, true);
         for (const auto& [name, id] : workbook.sheets) {
-            const auto rel = std::find_if(rels.found.begin(), rels.found.end(), [&](const auto& r) { return r.id == id; });
+            const auto rel = std::find_if(rels.found.begin(), rels.found.end(), [&wanted = id](const auto& r) { return r.id == wanted; });
             if (rel == rels.found.end())
                 throw WorkbookError(WorkbookFailure(path, "工作表“" + name + "”的部件未列出"));
             names.push_back(name);
