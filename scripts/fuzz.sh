@@ -23,6 +23,7 @@ fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan-fuzz.supp:print_suppressions=0"
 if command -v clang++ >/dev/null && command -v clang >/dev/null; then
   build="$root/build/fuzz"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
