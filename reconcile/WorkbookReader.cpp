@@ -1,5 +1,7 @@
 #include "reconcile/WorkbookReader.h"
 
+#include "reconcile/CompoundFile.h"
+
 #include <expat.h>
 #include <freexl.h>
 #include <minizip/unzip.h>
@@ -11,6 +13,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 namespace reconcile {
 
@@ -373,6 +378,9 @@ struct Workbook::Source {
     virtual ~Source() = default;
     virtual void ReadCells(std::size_t sheet, const CellSink& sink) = 0;
     std::vector<std::string> names;
+    // Of the last sheet read: its formula cells without a value ({row,
+    // column}, from 1).
+    std::vector<std::pair<int, int>> valuelessFormulas;
 };
 
 namespace {
@@ -403,7 +411,7 @@ public:
             (folder.empty() ? "" : folder + "/") + "_rels/" + workbookPart.substr(folder.empty() ? 0 : folder.size() + 1) + ".rels";
         ParsePart(relsPart, rels, true);
         for (const auto& [name, id] : workbook.sheets) {
-            const auto rel = std::find_if(rels.found.begin(), rels.found.end(), [&](const auto& r) { return r.id == id; });
+            const auto rel = std::find_if(rels.found.begin(), rels.found.end(), [&wanted = id](const auto& r) { return r.id == wanted; });
             if (rel == rels.found.end())
                 throw WorkbookError(WorkbookFailure(path, "工作表“" + name + "”的部件未列出"));
             names.push_back(name);
@@ -516,10 +524,55 @@ std::string FreexlReason(int code)
     }
 }
 
+// A cell's text as the sheet shows its value; "" for none.
+std::string XlsCellText(const FreeXL_CellValue& cell, bool system1904)
+{
+    switch (cell.type) {
+    case FREEXL_CELL_INT:
+        return CellNumberText(cell.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return CellNumberText(cell.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+        return cell.value.text_value ? cell.value.text_value : "";
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+        return cell.value.text_value ? XlsDateText(cell.value.text_value, system1904) : "";
+    default:
+        return {};
+    }
+}
+
 class XlsSource : public Workbook::Source {
 public:
-    explicit XlsSource(const std::filesystem::path& path) : m_path(path)
+    XlsSource(const std::filesystem::path& path, const WorkbookLimits& limits) : m_path(path)
     {
+        // FreeXL follows the file's directory and sector chains as they
+        // stand: they are checked here first, in memory.
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (error)
+            Fail("文件不存在或不能读取");
+        if (size > limits.maxPartBytes)
+            Fail("文件超过" + std::to_string(limits.maxPartBytes >> 20) + " MB");
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in.good() && !in.eof())
+            Fail("文件不存在或不能读取");
+        try {
+            const CompoundFile file(bytes);
+            std::optional<std::string> workbook = file.Stream("Workbook");
+            if (!workbook)
+                workbook = file.Stream("Book");
+            if (workbook) {
+                m_workbook = std::move(*workbook);
+                m_sheetOffsets = BiffSheetOffsets(m_workbook);
+            }
+        } catch (const CompoundFileDamaged& damaged) {
+            Fail(damaged.what());
+        }
+
         const int opened = freexl_open(path.c_str(), &m_handle);
         m_handleOwner.reset(m_handle);
         if (opened != FREEXL_OK)
@@ -553,31 +606,25 @@ public:
                 FreeXL_CellValue cell{};
                 if (freexl_get_cell_value(m_handle, r, c, &cell) != FREEXL_OK)
                     continue;
-                std::string text;
-                switch (cell.type) {
-                case FREEXL_CELL_INT:
-                    text = CellNumberText(cell.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    text = CellNumberText(cell.value.double_value);
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    text = cell.value.text_value ? cell.value.text_value : "";
-                    break;
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    text = cell.value.text_value ? XlsDateText(cell.value.text_value, m_system1904) : "";
-                    break;
-                default:
-                    break;
-                }
+                std::string text = XlsCellText(cell, m_system1904);
                 if (text.empty())
                     continue;
                 if (std::string reason = sink(static_cast<int>(r) + 1, c + 1, std::move(text)); !reason.empty())
                     Fail(reason);
             }
+        // FreeXL gives a formula cell no value (nor tells it from an empty
+        // one): the formula records say which cells those are.
+        valuelessFormulas.clear();
+        if (m_sheetOffsets.size() != names.size() || sheet >= m_sheetOffsets.size())
+            return;
+        for (const auto& [r, c] : BiffFormulaCells(m_workbook, m_sheetOffsets[sheet])) {
+            FreeXL_CellValue cell{};
+            if (freexl_get_cell_value(m_handle, static_cast<unsigned>(r), static_cast<unsigned short>(c), &cell) ==
+                    FREEXL_OK &&
+                !XlsCellText(cell, m_system1904).empty())
+                continue;
+            valuelessFormulas.emplace_back(r + 1, c + 1);
+        }
     }
 
 private:
@@ -590,7 +637,23 @@ private:
     const void* m_handle = nullptr;
     std::unique_ptr<const void, int (*)(const void*)> m_handleOwner{nullptr, &freexl_close};
     bool m_system1904 = false;
+    // The BIFF records, and where each sheet's start.
+    std::string m_workbook;
+    std::vector<std::uint32_t> m_sheetOffsets;
 };
+
+}  // namespace
+
+namespace {
+
+// "F4" for row 4, column 6.
+std::string CellName(int row, int column)
+{
+    std::string letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row);
+}
 
 }  // namespace
 
@@ -622,7 +685,7 @@ Workbook::Workbook(const std::filesystem::path& path, WorkbookLimits limits) : m
     if (got >= kZip.size() && std::equal(kZip.begin(), kZip.end(), head.begin()))
         m_source = std::make_unique<XlsxSource>(path, limits);
     else if (got == kCompound.size() && std::equal(kCompound.begin(), kCompound.end(), head.begin()))
-        m_source = std::make_unique<XlsSource>(path);
+        m_source = std::make_unique<XlsSource>(path, limits);
     else
         throw WorkbookError(WorkbookFailure(path, "既不是.xlsx文件也不是.xls文件"));
     if (m_source->names.empty())
@@ -664,6 +727,12 @@ SheetRange Workbook::ReadSheet(const std::string& name) const
     });
 
     SheetRange range;
+    range.valuelessFormulas = static_cast<int>(m_source->valuelessFormulas.size());
+    for (const auto& [row, column] : m_source->valuelessFormulas) {
+        if (range.valuelessFormulaCells.size() == 5)
+            break;
+        range.valuelessFormulaCells.push_back(CellName(row, column));
+    }
     if (cells.empty())
         return range;
     range.firstRow = top;

@@ -1,6 +1,7 @@
 // Reads the cell texts of an Excel workbook for the summary import: .xlsx
 // (a zip of XML parts, read with minizip and expat, the sheet streamed) and
-// .xls (BIFF, read with FreeXL). The kind is told by the file's first bytes,
+// .xls (BIFF, read with FreeXL once its compound file has been checked
+// whole, see CompoundFile.h). The kind is told by the file's first bytes,
 // never by its name.
 #pragma once
 
@@ -28,6 +29,11 @@ struct SheetRange {
     int firstColumn = 0;
     // Top to bottom, each row as wide as the box; an empty cell is "".
     std::vector<std::vector<std::string>> cells;
+    // Formula cells whose value could not be read, which read as "": FreeXL
+    // reads no formula results, so in an .xls every formula cell is one.
+    // Their number, and the first few by name ("F4").
+    int valuelessFormulas = 0;
+    std::vector<std::string> valuelessFormulaCells;
 
     int Rows() const { return static_cast<int>(cells.size()); }
     int Columns() const { return cells.empty() ? 0 : static_cast<int>(cells.front().size()); }
@@ -54,8 +60,9 @@ public:
     // The used range of the first sheet of that name, each cell as text the
     // way a cell value converts to one: numbers with up to 15 significant
     // digits and no trailing zeros, "TRUE"/"FALSE", errors as their text
-    // ("#N/A"), formulas their last computed value, rich text joined, dates
-    // their serial number. Throws WorkbookError.
+    // ("#N/A"), rich text joined, dates their serial number. Formulas give
+    // their last computed value in an .xlsx; in an .xls they are "" and
+    // counted in valuelessFormulas. Throws WorkbookError.
     SheetRange ReadSheet(const std::string& name) const;
 
     struct Source;

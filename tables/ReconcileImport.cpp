@@ -20,6 +20,7 @@
 #include "tables/TableView.h"
 
 #include <algorithm>
+#include <string>
 #include <map>
 #include <system_error>
 #include <unordered_map>
@@ -345,6 +346,19 @@ bool CTableView::ImportExcelSummary(const fs::path& path)
     } catch (const std::exception& e) {
         platform::Inform(platform::ToWx(e.what()), parent);
         return false;
+    }
+    if (range.valuelessFormulas > 0) {
+        // Such a cell would come in as an empty quantity, that is 0.
+        std::string cells;
+        for (const std::string& cell : range.valuelessFormulaCells)
+            cells += (cells.empty() ? "" : "、") + cell;
+        if (range.valuelessFormulas > static_cast<int>(range.valuelessFormulaCells.size()))
+            cells += "等";
+        const std::string text = "表格中有" + std::to_string(range.valuelessFormulas) + "个公式单元格（" + cells +
+                                 "）读不到计算结果：.xls文件中公式的结果无法读取，这些单元格将按空白导入。\n"
+                                 "建议在Excel中将文件另存为.xlsx后再导入。\n\n仍然导入吗？";
+        if (!platform::AskYesNo(wxString::FromUTF8(text), parent))
+            return false;
     }
     if (range.cells.empty()) {
         platform::Inform(wxString::FromUTF8("表格中没有数据：") + platform::PathToWx(path), parent);

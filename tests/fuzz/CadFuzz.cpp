@@ -1,20 +1,11 @@
-// A libFuzzer harness of the two drawing readers (not part of the build).
-// The first input byte picks the reader: even the DXF reader, odd the
-// entity-file reader; the rest is the file. Build and run with clang:
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined \
-//     -I. -Ilib $(pkg-config --cflags dxflib) tests/fuzz/CadFuzz.cpp \
-//     lib/Ordaline/CadModel.cpp lib/Ordaline/DxfReader.cpp \
-//     lib/Ordaline/PictureReader.cpp lib/Ordaline/EntityFile.cpp \
-//     platform/CodePage.cpp platform/AtomicFile.cpp \
-//     $(pkg-config --libs dxflib) -o /tmp/cad_fuzz
-//   mkdir -p /tmp/cad_corpus
-//   for f in tests/data/dxf/*.dxf tests/data/dxf/*/*.dxf /usr/share/librecad/library/*/*.dxf; do
-//     (printf '\0'; cat "$f") > /tmp/cad_corpus/$(basename "$f"); done
-//   /tmp/cad_fuzz -max_total_time=300 -max_len=70000 -jobs=4 -workers=4 /tmp/cad_corpus
-//
-// (run from the repository root; an entity-file seed is 0x01 followed by a
-// file that SerializeDrawing wrote).
+// Fuzz harness of the two drawing readers. The first input byte picks the
+// reader: even the DXF reader (ordaline::ReadDxfText, bit 1 its second
+// flag, then ParsePictureSize), odd the entity-file reader
+// (ordaline::ParseDrawing); the rest is the file. Built and run by
+// `scripts/fuzz.sh cad <seconds>` (tests/fuzz/CMakeLists.txt lists its
+// sources); seeds live in tests/fuzz/corpus/cad/, each a selector byte and
+// a file. An entity-file seed is 0x01 followed by a file that
+// SerializeDrawing wrote.
 // A crashing input is kept under tests/data/dxf/fuzz/ (.dxf or .yzn, the
 // selector byte removed), where the cad tests read it back.
 #include "Ordaline/CadModel.h"

@@ -5,8 +5,10 @@
 #include <minizip/zip.h>
 #include <xlsxwriter.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,7 +164,8 @@ TEST(WorkbookReaderTest, WorkbooksSavedByLibreOfficeReadAlike)
 {
     // The same sheet (submitted.fods) saved by LibreOffice as .xlsx and as
     // .xls: rich text, a quoted text, a date (its serial number). Its last
-    // cell holds a formula, whose value only the .xlsx reader gives.
+    // cell holds a formula, whose value only the .xlsx reader gives; the
+    // .xls reader names it instead.
     const Rows expected = {{"序号", "项目名称", "规格型号", "单位", "工程量"},
                            {"1", "镀锌钢管", "DN25", "m", "10"},
                            {"2", "灯具", "\"Φ32\"", "套", "0.3"},
@@ -179,7 +182,11 @@ TEST(WorkbookReaderTest, WorkbooksSavedByLibreOfficeReadAlike)
             for (int c = 0; c < 5; ++c)
                 if (r < 3 || c < 4 || std::string(name).ends_with(".xlsx"))
                     EXPECT_EQ(range.cells[r][c], expected[r][c]) << r << "," << c;
+        const bool xls = std::string(name).ends_with(".xls");
+        EXPECT_EQ(range.valuelessFormulas, xls ? 1 : 0);
+        EXPECT_EQ(range.valuelessFormulaCells, xls ? std::vector<std::string>{"F4"} : std::vector<std::string>{});
         EXPECT_EQ(book.ReadSheet("Sheet2").Rows(), 0);
+        EXPECT_EQ(book.ReadSheet("Sheet2").valuelessFormulas, 0);
     }
 }
 
@@ -236,5 +243,49 @@ TEST(WorkbookReaderTest, DamagedOrHostileFilesAreRefusedNamingTheFile)
         ADD_FAILURE() << "an unknown sheet was read";
     } catch (const WorkbookError& error) {
         EXPECT_NE(std::string(error.what()).find("没有名为“表二”的工作表"), std::string::npos);
+    }
+}
+
+// The compound file of an .xls is checked before FreeXL reads it: FreeXL
+// overran a stack buffer with an unchecked directory name length.
+TEST(WorkbookReaderTest, DamagedCompoundFilesAreRefusedBeforeFreexlReadsThem)
+{
+    testsupport::TempDir dir;
+    std::ifstream in(DataFile("submitted.xls"), std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto u32 = [&good](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(good[at]) |
+                                          static_cast<unsigned char>(good[at + 1]) << 8 |
+                                          static_cast<unsigned char>(good[at + 2]) << 16 |
+                                          static_cast<std::uint32_t>(static_cast<unsigned char>(good[at + 3])) << 24);
+    };
+    // 512-byte sectors, sector n at (n + 1) * 512.
+    const std::size_t directory = (u32(0x30) + 1) * 512;
+    const std::size_t fat = (u32(0x4C) + 1) * 512;
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"root name length 0xFFFF", directory + 64, std::string("\xFF\xFF", 2)},
+        {"odd name length", directory + 128 + 64, std::string("\x11\x00", 2)},
+        {"name length 66", directory + 128 + 64, std::string("\x42\x00", 2)},
+        {"directory sector past the end", 0x30, std::string("\x00\x10\x00\x00", 4)},
+        {"directory chain looping", fat + 4 * u32(0x30), good.substr(0x30, 4)},
+        {"allocation table sectors past the end", 0x2C, std::string("\x00\x01\x00\x00", 4)},
+        {"workbook stream longer than its chain", directory + 128 + 120, std::string("\x00\x0F\x00\x00", 4)},
+        {"header cut short", 512, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        if (c.bytes.empty())
+            bytes.resize(c.at);
+        else
+            bytes.replace(c.at, c.bytes.size(), c.bytes);
+        const fs::path path = dir.Write("damaged.xls", bytes);
+        const std::string message = ReadError(path);
+        EXPECT_NE(message.find("无法读取Excel文件“" + path.string() + "”：文件已损坏"), std::string::npos) << message;
     }
 }

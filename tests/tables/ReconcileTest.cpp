@@ -12,6 +12,9 @@ TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReo
         CTableView* view = OpenSummary();
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(view->m_iReconcileMode, 0);
+        // The .xls's formula cell has no value to read: imported anyway.
+        if (std::string(name).ends_with(".xls"))
+            m_messages.Answer(platform::MessageAnswer::Yes);
         std::vector<std::string> kinds;
         long gridRows = 0;
         ImportWorkbook(view, Workbook(name), [&](CDuiliangDaoru& dialog) {
@@ -53,7 +56,45 @@ TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReo
         EXPECT_EQ(view->FindViewColumnByHeader(wxString::FromUTF8("(送审)名称")), -1);
         Close(view);
     }
-    EXPECT_TRUE(m_messages.Texts().empty());
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(m_messages.Shown()[0].buttons, platform::MessageButtons::YesNo);
+    EXPECT_TRUE(m_messages.Shown()[0].text.Contains(wxString::FromUTF8("1个公式单元格（F4）读不到计算结果")))
+        << m_messages.Shown()[0].text;
+    EXPECT_TRUE(m_messages.Shown()[0].text.Contains(wxString::FromUTF8("另存为.xlsx"))) << m_messages.Shown()[0].text;
+}
+
+TEST_F(ReconcileTest, AnXlsWhoseFormulasCannotBeReadIsImportedOnlyWhenTheUserSaysSo)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    // No (or Escape) stops before the rows dialog: nothing stored.
+    m_messages.Answer(platform::MessageAnswer::No);
+    ProjectCommandChoosers choosers;
+    choosers.openFile = [](wxWindow*, const wxString&) { return Workbook("submitted.xls"); };
+    SetProjectCommandChoosers(choosers);
+    // A rows dialog shown all the same is closed (by a timer that ends with
+    // the test) and noted.
+    bool rowsShown = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&rowsShown](wxTimerEvent&) {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* rows = dynamic_cast<CDuiliangDaoru*>(top); rows && rows->IsModal()) {
+                rowsShown = true;
+                rows->EndModal(wxID_CANCEL);
+            }
+    });
+    watch.Start(20);
+    OnModal<CDuiliangDaoruSelect>([](CDuiliangDaoruSelect& select) {
+        select.GetSheetList()->SetSelection(0);
+        select.OnClickedOk();
+    });
+    Command(view, 37502);
+    watch.Stop();
+    EXPECT_FALSE(rowsShown);
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(Stored("SELECT * FROM DL_Row").empty());
+    EXPECT_EQ(view->m_iReconcileMode, 0);
 }
 
 TEST_F(ReconcileTest, AFailedStoreDuringAnImportShowsOneMessageAndChangesNothing)
@@ -70,8 +111,9 @@ TEST_F(ReconcileTest, AFailedStoreDuringAnImportShowsOneMessageAndChangesNothing
     view->m_Database.reset();
     view->m_Database.emplace(platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"),
                                                       platform::OpenMode::ReadOnly));
+    m_messages.Answer(platform::MessageAnswer::Yes);  // its formula cell without a value
     ImportWorkbook(view, Workbook("submitted.xls"));
-    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(m_messages.Texts().size(), 2u);
     EXPECT_EQ(Stored("SELECT * FROM DL_Row ORDER BY iNum"), before);
     ASSERT_EQ(view->m_listDuiliangRow.size(), 3u);
     EXPECT_EQ(view->m_listDuiliangRow.front().get(), first);
