@@ -10,14 +10,61 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <utility>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace reconcile {
+
+// Texts end to end in one buffer, each entry numbered: a shared-strings
+// table of a million entries costs its text and eight bytes an entry, not a
+// string object each.
+class TextTable {
+public:
+    std::size_t Count() const { return m_ends.size(); }
+    std::uint64_t Bytes() const { return m_bytes.size(); }
+    std::string_view At(std::size_t index) const
+    {
+        const std::uint64_t begin = index ? m_ends[index - 1] : 0;
+        return std::string_view(m_bytes).substr(begin, m_ends[index] - begin);
+    }
+    std::uint64_t Length(std::size_t index) const { return m_ends[index] - (index ? m_ends[index - 1] : 0); }
+    // Text for the entry being written; Close ends it.
+    void Append(std::string_view text) { m_bytes.append(text); }
+    void Close() { m_ends.push_back(m_bytes.size()); }
+    std::size_t Add(std::string_view text)
+    {
+        Append(text);
+        Close();
+        return Count() - 1;
+    }
+
+private:
+    std::string m_bytes;
+    std::vector<std::uint64_t> m_ends;
+};
+
+// Takes each cell with a text: its own (called as a function) or entry
+// `index` of the source's shared texts; a reason back stops the read with
+// it. (The sheet parser calls it from expat's callbacks, which must not be
+// left by an exception.) The watch hears how far the read is.
+struct CellSink {
+    std::function<std::string(int row, int column, std::string_view text)> own;
+    std::function<std::string(int row, int column, std::size_t index)> shared;
+    std::function<bool(std::uint64_t done, std::uint64_t total)> watch;
+
+    std::string operator()(int row, int column, std::string_view text) const { return own(row, column, text); }
+    // False once the reader's caller wants the read stopped.
+    bool Going(std::uint64_t done, std::uint64_t total) const { return !watch || watch(done, total); }
+};
 
 namespace {
 
@@ -25,10 +72,10 @@ namespace {
 constexpr int kWorkbookMaxRow = 1'048'576;
 constexpr int kWorkbookMaxColumn = 16'384;
 
-// Takes each cell with a text; a reason back stops the read with it. (The
-// sheet parser calls it from expat's callbacks, which must not be left by
-// an exception.)
-using CellSink = std::function<std::string(int row, int column, std::string text)>;
+std::string MegabytesText(std::uint64_t bytes)
+{
+    return std::to_string(bytes >> 20) + " MB";
+}
 
 std::string WorkbookFailure(const std::filesystem::path& path, const std::string& reason)
 {
@@ -159,15 +206,21 @@ public:
 };
 
 // Shared strings: the texts of each <si>, runs of rich text joined, the
-// phonetic guides (<rPh>) left out.
+// phonetic guides (<rPh>) left out, written straight into the table. The
+// table's entries and bytes are bounded: a few kilobytes of zip can hold
+// millions of empty entries.
 class SharedStringsHandler : public XmlHandler {
 public:
-    std::vector<std::string> strings;
+    SharedStringsHandler(TextTable& table, const WorkbookLimits& limits) : m_table(table), m_limits(limits) {}
+
     void Start(const char* name, const char**) override
     {
         const char* local = LocalName(name);
-        if (std::strcmp(local, "si") == 0) {
-            m_current.clear();
+        if (std::strcmp(local, "si") == 0 && !m_inItem) {
+            if (m_table.Count() >= m_limits.maxSharedStrings) {
+                Fail("共享字符串过多（超过" + std::to_string(m_limits.maxSharedStrings) + "个）");
+                return;
+            }
             m_inItem = true;
         } else if (std::strcmp(local, "rPh") == 0) {
             ++m_phonetic;
@@ -179,8 +232,8 @@ public:
     {
         const char* local = LocalName(name);
         if (std::strcmp(local, "si") == 0) {
-            strings.push_back(std::move(m_current));
-            m_current.clear();
+            if (m_inItem)
+                m_table.Close();
             m_inItem = false;
         } else if (std::strcmp(local, "rPh") == 0) {
             --m_phonetic;
@@ -190,12 +243,18 @@ public:
     }
     void Text(const char* s, int n) override
     {
-        if (m_inText)
-            m_current.append(s, static_cast<std::size_t>(n));
+        if (!m_inText || !failure.empty())
+            return;
+        if (m_table.Bytes() + static_cast<std::uint64_t>(n) > m_limits.maxTextBytes) {
+            Fail("共享字符串的文字过多（超过" + MegabytesText(m_limits.maxTextBytes) + "）");
+            return;
+        }
+        m_table.Append(std::string_view(s, static_cast<std::size_t>(n)));
     }
 
 private:
-    std::string m_current;
+    TextTable& m_table;
+    const WorkbookLimits& m_limits;
     bool m_inItem = false;
     bool m_inText = false;
     int m_phonetic = 0;
@@ -203,7 +262,10 @@ private:
 
 class SheetHandler : public XmlHandler {
 public:
-    SheetHandler(const std::vector<std::string>& shared, CellSink sink) : m_shared(shared), m_sink(std::move(sink)) {}
+    SheetHandler(const TextTable& shared, const CellSink& sink, std::uint64_t maxCellBytes)
+        : m_shared(shared), m_sink(sink), m_maxCellBytes(maxCellBytes)
+    {
+    }
 
     void Start(const char* name, const char** attrs) override
     {
@@ -259,35 +321,52 @@ public:
             --m_phonetic;
         } else if (std::strcmp(local, "c") == 0 && m_inCell) {
             m_inCell = false;
-            std::string text = CellText();
-            if (failure.empty() && !text.empty())
-                if (std::string reason = m_sink(m_row, m_column, std::move(text)); !reason.empty())
-                    Fail(std::move(reason));
+            std::string reason;
+            if (m_type == "s") {
+                // The cell shows the shared entry; the text stays in the
+                // table, however many cells show it.
+                if (const std::size_t index = SharedIndex(); index != kNoEntry && m_shared.Length(index) > 0)
+                    reason = m_sink.shared(m_row, m_column, index);
+            } else if (const std::string text = CellText(); failure.empty() && !text.empty()) {
+                reason = m_sink(m_row, m_column, text);
+            }
+            if (!reason.empty())
+                Fail(std::move(reason));
         }
     }
 
     void Text(const char* s, int n) override
     {
-        if (m_inValue)
-            m_value.append(s, static_cast<std::size_t>(n));
-        else if (m_inText)
-            m_inline.append(s, static_cast<std::size_t>(n));
+        std::string* into = m_inValue ? &m_value : m_inText ? &m_inline : nullptr;
+        if (!into || !failure.empty())
+            return;
+        if (into->size() + static_cast<std::uint64_t>(n) > m_maxCellBytes) {
+            Fail("单元格的文字过多（超过" + MegabytesText(m_maxCellBytes) + "）");
+            return;
+        }
+        into->append(s, static_cast<std::size_t>(n));
     }
 
 private:
+    static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+
+    // The shared entry a cell of type "s" names, or kNoEntry (for an empty
+    // value, or after Fail for one not in the table).
+    std::size_t SharedIndex()
+    {
+        if (m_value.empty())
+            return kNoEntry;
+        std::size_t index = 0;
+        const auto [end, ec] = std::from_chars(m_value.data(), m_value.data() + m_value.size(), index);
+        if (ec != std::errc() || end != m_value.data() + m_value.size() || index >= m_shared.Count()) {
+            Fail("共享字符串编号“" + m_value.substr(0, 40) + "”不存在");
+            return kNoEntry;
+        }
+        return index;
+    }
+
     std::string CellText()
     {
-        if (m_type == "s") {
-            if (m_value.empty())
-                return {};
-            std::size_t index = 0;
-            const auto [end, ec] = std::from_chars(m_value.data(), m_value.data() + m_value.size(), index);
-            if (ec != std::errc() || end != m_value.data() + m_value.size() || index >= m_shared.size()) {
-                Fail("共享字符串编号“" + m_value + "”不存在");
-                return {};
-            }
-            return m_shared[index];
-        }
         if (m_type == "inlineStr")
             return m_inline;
         if (m_type == "b")
@@ -305,8 +384,9 @@ private:
         return m_value;
     }
 
-    const std::vector<std::string>& m_shared;
-    CellSink m_sink;
+    const TextTable& m_shared;
+    const CellSink& m_sink;
+    std::uint64_t m_maxCellBytes;
     int m_row = 0;
     int m_column = 0;
     std::string m_type;
@@ -381,6 +461,9 @@ struct Workbook::Source {
     // Of the last sheet read: its formula cells without a value ({row,
     // column}, from 1).
     std::vector<std::pair<int, int>> valuelessFormulas;
+    // The texts cells refer to by number (an .xlsx's shared strings, once
+    // read).
+    TextTable shared;
 };
 
 namespace {
@@ -425,20 +508,36 @@ public:
 
     void ReadCells(std::size_t sheet, const CellSink& sink) override
     {
+        // The watch hears of the shared strings and the sheet as one read.
+        const std::string& sheetPart = m_sheetParts.at(sheet);
+        const std::uint64_t sharedBytes = m_sharedRead ? 0 : PartSize(m_sharedPart);
+        const std::uint64_t all = sharedBytes + PartSize(sheetPart);
         if (!m_sharedRead) {
-            SharedStringsHandler shared;
-            ParsePart(m_sharedPart, shared, false);
-            m_shared = std::move(shared.strings);
+            shared = TextTable();
+            SharedStringsHandler handler(shared, m_limits);
+            ParsePart(m_sharedPart, handler, false, [&](std::uint64_t done) { return sink.Going(done, all); });
             m_sharedRead = true;
         }
-        SheetHandler handler(m_shared, sink);
-        ParsePart(m_sheetParts.at(sheet), handler, true);
+        SheetHandler handler(shared, sink, m_limits.maxTextBytes);
+        ParsePart(sheetPart, handler, true, [&](std::uint64_t done) { return sink.Going(sharedBytes + done, all); });
     }
 
 private:
+    // The size a part says it inflates to; 0 for a part not there.
+    std::uint64_t PartSize(const std::string& name)
+    {
+        unz_file_info64 info{};
+        if (unzLocateFile(m_zip, name.c_str(), 2) != UNZ_OK ||
+            unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return 0;
+        return info.uncompressed_size;
+    }
+
     // Streams one part through the handler; false when an optional part is
-    // not there.
-    bool ParsePart(const std::string& name, XmlHandler& handler, bool required)
+    // not there. `going` hears the bytes inflated after each piece; false
+    // back stops the read with WorkbookCancelled.
+    bool ParsePart(const std::string& name, XmlHandler& handler, bool required,
+                   const std::function<bool(std::uint64_t done)>& going = {})
     {
         if (unzLocateFile(m_zip, name.c_str(), 2) != UNZ_OK) {
             if (required)
@@ -467,6 +566,7 @@ private:
         std::array<char, 1 << 16> buffer{};
         std::uint64_t total = 0;
         std::string failure;
+        bool cancelled = false;
         for (;;) {
             const int n = unzReadCurrentFile(m_zip, buffer.data(), static_cast<unsigned>(buffer.size()));
             if (n < 0) {
@@ -487,8 +587,14 @@ private:
             }
             if (n == 0)
                 break;
+            if (going && !going(total)) {
+                cancelled = true;
+                break;
+            }
         }
         const int closed = unzCloseCurrentFile(m_zip);
+        if (cancelled)
+            throw WorkbookCancelled();
         if (failure.empty() && closed != UNZ_OK)
             failure = "部件“" + name + "”已损坏（校验不符）";
         if (!failure.empty())
@@ -504,7 +610,6 @@ private:
     unzFile m_zip = nullptr;
     std::vector<std::string> m_sheetParts;
     std::string m_sharedPart;
-    std::vector<std::string> m_shared;
     bool m_sharedRead = false;
 };
 
@@ -603,6 +708,8 @@ public:
             Fail(FreexlReason(got));
         for (unsigned int r = 0; r < rows; ++r)
             for (unsigned short c = 0; c < columns; ++c) {
+                if (c == 0 && !sink.Going(r, rows))
+                    throw WorkbookCancelled();
                 FreeXL_CellValue cell{};
                 if (freexl_get_cell_value(m_handle, r, c, &cell) != FREEXL_OK)
                     continue;
@@ -700,31 +807,61 @@ const std::vector<std::string>& Workbook::SheetNames() const
     return m_source->names;
 }
 
-SheetRange Workbook::ReadSheet(const std::string& name) const
+SheetRange Workbook::ReadSheet(const std::string& name, const ReadWatch& watch) const
 {
     const auto at = std::find(m_source->names.begin(), m_source->names.end(), name);
     if (at == m_source->names.end())
         throw WorkbookError(WorkbookFailure(m_path, "没有名为“" + name + "”的工作表"));
 
+    // Cells hold the number of their text: a shared entry, or a text of
+    // their own kept once in `own`. Texts are copied into cells only once
+    // the whole sheet is known to fit its bounds.
     struct Cell {
-        int row, column;
-        std::string text;
+        int row;
+        int column;
+        std::uint32_t text;
+        bool shared;
     };
     std::vector<Cell> cells;
+    TextTable own;
+    std::uint64_t shownBytes = 0;
     int top = kWorkbookMaxRow + 1, left = kWorkbookMaxColumn + 1, bottom = 0, right = 0;
     const std::uint64_t cap = m_limits.maxRangeCells;
-    m_source->ReadCells(static_cast<std::size_t>(at - m_source->names.begin()), [&](int row, int column, std::string text) {
+    const TextTable& shared = m_source->shared;
+    auto take = [&](int row, int column, std::uint64_t bytes) -> std::string {
         top = std::min(top, row);
         bottom = std::max(bottom, row);
         left = std::min(left, column);
         right = std::max(right, column);
         const std::uint64_t area =
             static_cast<std::uint64_t>(bottom - top + 1) * static_cast<std::uint64_t>(right - left + 1);
-        if (area > cap)
+        if (area > cap || cells.size() >= cap)
             return "工作表“" + name + "”的已用区域过大（超过" + std::to_string(cap) + "个单元格）";
-        cells.push_back({row, column, std::move(text)});
-        return std::string();
-    });
+        shownBytes += bytes;
+        if (shownBytes > m_limits.maxTextBytes)
+            return "工作表“" + name + "”的文字过多（超过" + MegabytesText(m_limits.maxTextBytes) + "）";
+        return {};
+    };
+    auto held = [&] { m_peakTextBytes = std::max(m_peakTextBytes, shared.Bytes() + own.Bytes()); };
+    CellSink sink;
+    sink.own = [&](int row, int column, std::string_view text) {
+        std::string reason = take(row, column, text.size());
+        if (reason.empty()) {
+            cells.push_back({row, column, static_cast<std::uint32_t>(own.Add(text)), false});
+            held();
+        }
+        return reason;
+    };
+    sink.shared = [&](int row, int column, std::size_t index) {
+        held();
+        std::string reason = take(row, column, shared.Length(index));
+        if (reason.empty())
+            cells.push_back({row, column, static_cast<std::uint32_t>(index), true});
+        return reason;
+    };
+    sink.watch = watch;
+    m_source->ReadCells(static_cast<std::size_t>(at - m_source->names.begin()), sink);
+    held();
 
     SheetRange range;
     range.valuelessFormulas = static_cast<int>(m_source->valuelessFormulas.size());
@@ -740,9 +877,9 @@ SheetRange Workbook::ReadSheet(const std::string& name) const
     range.cells.assign(static_cast<std::size_t>(bottom - top + 1),
                        std::vector<std::string>(static_cast<std::size_t>(right - left + 1)));
     // A cell given twice keeps its last text, as a sheet shows the last write.
-    for (Cell& cell : cells)
+    for (const Cell& cell : cells)
         range.cells[static_cast<std::size_t>(cell.row - top)][static_cast<std::size_t>(cell.column - left)] =
-            std::move(cell.text);
+            cell.shared ? shared.At(cell.text) : own.At(cell.text);
     return range;
 }
 

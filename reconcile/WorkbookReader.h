@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,12 @@ namespace reconcile {
 class WorkbookError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A read the caller stopped through its ReadWatch; nothing to tell the user.
+class WorkbookCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "workbook read cancelled"; }
 };
 
 // The used range of a sheet: the smallest box holding every cell with a
@@ -43,9 +50,20 @@ struct SheetRange {
 struct WorkbookLimits {
     // Bytes one part of an .xlsx may inflate to.
     std::uint64_t maxPartBytes = std::uint64_t{512} << 20;
-    // Cells the used range of one sheet may span.
+    // Cells the used range of one sheet may span, and cells one sheet may
+    // give (a cell given twice counts twice).
     std::uint64_t maxRangeCells = 4'000'000;
+    // Bytes of text the cells of one sheet may show, each cell counted with
+    // its whole text (a thousand cells showing one shared string of 1 KB
+    // count 1 MB), and bytes the shared strings of a workbook may hold.
+    std::uint64_t maxTextBytes = std::uint64_t{64} << 20;
+    // Entries the shared-strings table of a workbook may have.
+    std::uint64_t maxSharedStrings = 4'000'000;
 };
+
+// Told during a read how far it is (done of total, in the reader's own
+// units); false back stops the read with WorkbookCancelled.
+using ReadWatch = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 class Workbook {
 public:
@@ -62,8 +80,14 @@ public:
     // digits and no trailing zeros, "TRUE"/"FALSE", errors as their text
     // ("#N/A"), rich text joined, dates their serial number. Formulas give
     // their last computed value in an .xlsx; in an .xls they are "" and
-    // counted in valuelessFormulas. Throws WorkbookError.
-    SheetRange ReadSheet(const std::string& name) const;
+    // counted in valuelessFormulas. Throws WorkbookError, or
+    // WorkbookCancelled when the watch says stop.
+    SheetRange ReadSheet(const std::string& name, const ReadWatch& watch = {}) const;
+
+    // The most bytes of text the reader held at once so far: the shared
+    // strings and the cells' own texts, each text once however many cells
+    // show it (the range handed back not counted).
+    std::uint64_t PeakTextBytes() const { return m_peakTextBytes; }
 
     struct Source;
 
@@ -71,6 +95,7 @@ private:
     std::filesystem::path m_path;
     WorkbookLimits m_limits;
     std::unique_ptr<Source> m_source;
+    mutable std::uint64_t m_peakTextBytes = 0;
 };
 
 // A number as a cell value gives it as text: 15 significant digits, no

@@ -20,10 +20,15 @@
 #include "tables/TableView.h"
 
 #include <algorithm>
-#include <string>
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -331,57 +336,22 @@ void CTableView::OnImportExcelForReconcile()
         ImportExcelSummary(path);
 }
 
-bool CTableView::ImportExcelSummary(const fs::path& path)
-{
-    wxWindow* parent = GetFrame();
-    const int mode = m_iSummaryMode;
-    std::vector<DAORU_DATAROW> sheetRows;
-    reconcile::SheetRange range;
-    try {
-        const reconcile::Workbook book(path);
-        CDuiliangDaoruSelect select(parent, book.SheetNames());
-        if (select.ShowModal() != wxID_OK)
-            return false;
-        range = book.ReadSheet(select.m_strSheet);
-    } catch (const std::exception& e) {
-        platform::Inform(platform::ToWx(e.what()), parent);
-        return false;
-    }
-    if (range.valuelessFormulas > 0) {
-        // Such a cell would come in as an empty quantity, that is 0.
-        std::string cells;
-        for (const std::string& cell : range.valuelessFormulaCells)
-            cells += (cells.empty() ? "" : "、") + cell;
-        if (range.valuelessFormulas > static_cast<int>(range.valuelessFormulaCells.size()))
-            cells += "等";
-        const std::string text = "表格中有" + std::to_string(range.valuelessFormulas) + "个公式单元格（" + cells +
-                                 "）读不到计算结果：.xls文件中公式的结果无法读取，这些单元格将按空白导入。\n"
-                                 "建议在Excel中将文件另存为.xlsx后再导入。\n\n仍然导入吗？";
-        if (!platform::AskYesNo(wxString::FromUTF8(text), parent))
-            return false;
-    }
-    if (range.cells.empty()) {
-        platform::Inform(wxString::FromUTF8("表格中没有数据：") + platform::PathToWx(path), parent);
-        return false;
-    }
-    const int sheetRowCount = range.Rows();
-    const int sheetColumnCount = range.Columns();
-    for (std::vector<std::string>& cells : range.cells)
-        sheetRows.emplace_back().cells = std::move(cells);
-    {
-        CDuiliangDaoru dialog(parent, sheetRows, sheetRowCount, sheetColumnCount, mode);
-        if (dialog.ShowModal() != wxID_OK)
-            return false;
-    }
+namespace {
 
-    // Built beside the state, stored, and only then put in its place.
+// The rows the import dialog mapped, as submitted rows in sheet order, each
+// numbered by its sheet row whether taken or not (a row without name and 规格
+// is not taken); `values` gets the group values of the mode in order of
+// first appearance.
+std::vector<std::unique_ptr<DUILIANG_ROW>> SubmittedRowsOfSheet(const std::vector<DAORU_DATAROW>& sheetRows, int mode,
+                                                                std::vector<std::string>& values)
+{
     std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
-    std::vector<std::string> values;
+    std::unordered_set<std::string_view> seen;
     int number = 0;
     for (const DAORU_DATAROW& source : sheetRows) {
         ++number;
         const std::string& group = mode == 2 ? source.strBuwei : mode == 3 ? source.strXitong : source.strFenbu;
-        if (mode >= 2 && mode <= 4 && !group.empty() && std::find(values.begin(), values.end(), group) == values.end())
+        if (mode >= 2 && mode <= 4 && !group.empty() && seen.insert(group).second)
             values.push_back(group);
         if (source.strMingcheng.empty() && source.strGuige.empty())
             continue;
@@ -397,24 +367,119 @@ bool CTableView::ImportExcelSummary(const fs::path& path)
         row->iNum = number;
         rows.push_back(std::move(row));
     }
+    return rows;
+}
+
+}  // namespace
+
+bool CTableView::ImportExcelSummary(const fs::path& path)
+{
+    wxWindow* parent = GetFrame();
+    const int mode = m_iSummaryMode;
+    // The workbook is read on a worker: a large sheet takes a while, and the
+    // user may stop it.
+    AppJinduState reading;
+    reading.AllowCancel();
+    std::unique_ptr<reconcile::Workbook> book;
+    std::vector<DAORU_DATAROW> sheetRows;
+    int sheetRowCount = 0;
+    int sheetColumnCount = 0;
+    int valuelessFormulas = 0;
+    std::vector<std::string> valuelessFormulaCells;
+    try {
+        RunWithJindu(parent, reading, [&](JinduState& progress) {
+            progress.SetCaption("正在打开Excel文件");
+            book = std::make_unique<reconcile::Workbook>(path);
+        });
+        if (reading.CancelRequested())
+            return false;
+        CDuiliangDaoruSelect select(parent, book->SheetNames());
+        if (select.ShowModal() != wxID_OK)
+            return false;
+        RunWithJindu(parent, reading, [&](JinduState& progress) {
+            constexpr int kSteps = 1000;
+            progress.SetCaption("正在读取工作表“" + select.m_strSheet + "”");
+            progress.SetTotal(kSteps);
+            reconcile::SheetRange range =
+                book->ReadSheet(select.m_strSheet, [&progress](std::uint64_t done, std::uint64_t total) {
+                    if (total > 0)
+                        progress.Pos().store(static_cast<int>(std::min(done, total) * kSteps / total));
+                    return !progress.CancelRequested();
+                });
+            sheetRowCount = range.Rows();
+            sheetColumnCount = range.Columns();
+            valuelessFormulas = range.valuelessFormulas;
+            valuelessFormulaCells = std::move(range.valuelessFormulaCells);
+            sheetRows.reserve(range.cells.size());
+            for (std::vector<std::string>& cells : range.cells)
+                sheetRows.emplace_back().cells = std::move(cells);
+        });
+        if (reading.CancelRequested())
+            return false;
+    } catch (const reconcile::WorkbookCancelled&) {
+        return false;
+    } catch (const std::exception& e) {
+        platform::Inform(platform::ToWx(e.what()), parent);
+        return false;
+    }
+    book.reset();
+    if (valuelessFormulas > 0) {
+        // Such a cell would come in as an empty quantity, that is 0.
+        std::string cells;
+        for (const std::string& cell : valuelessFormulaCells)
+            cells += (cells.empty() ? "" : "、") + cell;
+        if (valuelessFormulas > static_cast<int>(valuelessFormulaCells.size()))
+            cells += "等";
+        const std::string text = "表格中有" + std::to_string(valuelessFormulas) + "个公式单元格（" + cells +
+                                 "）读不到计算结果：.xls文件中公式的结果无法读取，这些单元格将按空白导入。\n"
+                                 "建议在Excel中将文件另存为.xlsx后再导入。\n\n仍然导入吗？";
+        if (!platform::AskYesNo(wxString::FromUTF8(text), parent))
+            return false;
+    }
+    if (sheetRows.empty()) {
+        platform::Inform(wxString::FromUTF8("表格中没有数据：") + platform::PathToWx(path), parent);
+        return false;
+    }
+    {
+        CDuiliangDaoru dialog(parent, sheetRows, sheetRowCount, sheetColumnCount, mode);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+    }
+
+    // Built beside the state, stored, and only then put in its place. The
+    // own rows behind the summary lines are gathered here: the worker never
+    // reads the grid.
+    std::vector<const RowData*> ownRows;
+    for (long line = 1; line < m_Grid.RowGetCount(); ++line)
+        if (const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1); entry && !entry->listRow.empty())
+            ownRows.push_back(entry->listRow.front());
+    std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
+    std::vector<std::string> values;
     std::vector<std::unique_ptr<DUILIANG_ROW>> previous;
     for (const auto& before : m_listDuiliangRow)
         if (before->iFlag == 1)
             previous.push_back(std::make_unique<DUILIANG_ROW>(*before));
-    SubmittedRowIndex index(rows, previous, mode);
-    for (long line = 1; line < m_Grid.RowGetCount(); ++line)
-        if (const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1); entry && !entry->listRow.empty())
-            MatchSubmittedRowsByKey(*entry->listRow.front(), index);
-
-    const int newMode = rows.empty() ? m_iReconcileMode : 2;
-    const int newSummaryMode = rows.empty() ? m_iReconcileSummaryMode : mode;
-    std::vector<ReconcileRowRecord> records;
-    for (const auto& row : rows)
-        records.push_back(*row);
+    int newMode = m_iReconcileMode;
+    int newSummaryMode = m_iReconcileSummaryMode;
     try {
-        if (!m_Database)
-            throw std::runtime_error("无法打开工程数据库。");
-        ManageFile().Access_ReplaceReconcileRows(*m_Database, records, newMode, newSummaryMode);
+        RunWithJindu(parent, [&](JinduState& progress) {
+            progress.SetCaption("正在导入对量数据");
+            rows = SubmittedRowsOfSheet(sheetRows, mode, values);
+            SubmittedRowIndex index(rows, previous, mode);
+            for (const RowData* own : ownRows)
+                MatchSubmittedRowsByKey(*own, index);
+            if (!rows.empty()) {
+                newMode = 2;
+                newSummaryMode = mode;
+            }
+            std::vector<ReconcileRowRecord> records;
+            records.reserve(rows.size());
+            for (const auto& row : rows)
+                records.push_back(*row);
+            if (!m_Database)
+                throw std::runtime_error("无法打开工程数据库。");
+            ManageFile().Access_ReplaceReconcileRows(*m_Database, records, newMode, newSummaryMode);
+        });
     } catch (const std::exception& e) {
         platform::ShowFailure(parent, wxString::FromUTF8("无法导入对量数据："), e);
         return false;

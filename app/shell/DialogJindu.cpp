@@ -6,6 +6,7 @@
 #include "platform/Worker.h"
 #include "platform/WxText.h"
 
+#include <wx/button.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
@@ -91,7 +92,13 @@ CDialogJindu::CDialogJindu(wxWindow* parent, JinduState& state, const std::atomi
     m_label = new wxStaticText(this, IDC_LABEL, "111", du(121, 4), dus(170, 10));
     m_label->Hide();
     m_bar->SetStep(0);
-    SetClientSize(dus(434, 17));
+    wxSize client = dus(434, 17);
+    if (state.Cancellable()) {
+        auto* stop = new wxButton(this, IDC_STOP, wxString::FromUTF8("取消"), du(436, 0), dus(40, 17));
+        stop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStop(); });
+        client.x = du(478, 0).x;
+    }
+    SetClientSize(client);
     platform::CentreOnOwner(*this);
 
     Bind(wxEVT_TIMER, &CDialogJindu::OnTimer, this, m_timer.GetId());
@@ -161,10 +168,22 @@ void CDialogJindu::OnTimer(wxTimerEvent&)
     ShowProgress();
 }
 
+void CDialogJindu::OnStop()
+{
+    m_state.RequestCancel();
+    if (wxWindow* stop = FindWindow(IDC_STOP))
+        stop->Disable();
+    m_state.SetCaption("正在取消");
+    ShowProgress();
+}
+
 void CDialogJindu::OnCharHook(wxKeyEvent& event)
 {
     switch (event.GetKeyCode()) {
     case WXK_ESCAPE:
+        if (m_state.Cancellable())
+            OnStop();
+        return;
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
         return;
@@ -196,6 +215,7 @@ void RunWithJindu(wxWindow* parent, JinduState& state, const JinduWork& work, in
     state.Pos().store(0);
     state.Max().store(total);
     state.SetCaption(std::string());
+    state.ResetCancel();
 
     std::atomic<bool> ended{false};
     std::exception_ptr failure;

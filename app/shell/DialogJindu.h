@@ -43,6 +43,20 @@ public:
 
     void SetTotal(int total) { Max().store(total); }
     void Step(int steps = 1) { Pos().fetch_add(steps); }
+
+    // A task that can stop early says so before it starts; its dialog then
+    // offers 取消 (button and Escape), which only asks: the work looks at
+    // CancelRequested() and ends itself, and the dialog stays until it has.
+    void AllowCancel() { m_cancellable.store(true); }
+    bool Cancellable() const { return m_cancellable.load(); }
+    void RequestCancel() { m_cancel.store(true); }
+    bool CancelRequested() const { return m_cancel.load(); }
+    // RunWithJindu starts each task with no request.
+    void ResetCancel() { m_cancel.store(false); }
+
+private:
+    std::atomic<bool> m_cancellable{false};
+    std::atomic<bool> m_cancel{false};
 };
 
 // The application's m_iJinduMax, m_iJinduPos and caption: the one set the
@@ -74,11 +88,13 @@ private:
 // the caption, a row of growing dots and the percentage (a pulsing block
 // instead while the total is unknown, 0 or less). It closes itself
 // once `ended` is set (checked every 300 ms) and never before: Enter, Escape
-// and the window manager's close are refused while the work runs.
+// and the window manager's close are refused while the work runs. For a
+// task that allows it, a 取消 button beside the bar (and Escape) asks the
+// work to stop.
 class CDialogJindu : public wxDialog {
 public:
     enum { IDD = 334 };
-    enum ControlId { IDC_PROGRESS = 1017, IDC_LABEL = 1371 };
+    enum ControlId { IDC_PROGRESS = 1017, IDC_LABEL = 1371, IDC_STOP = 1018 };
     static constexpr int kIntervalMs = 300;
     // How long a task runs before its dialog shows.
     static constexpr int kShowDelayMs = 250;
@@ -98,6 +114,7 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnStop();
 
     JinduState& m_state;
     const std::atomic<bool>& m_ended;

@@ -1,10 +1,11 @@
 #include "reconcile/WorkbookReader.h"
+#include "support/HandMadeWorkbook.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 #include <xlsxwriter.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,10 @@ namespace fs = std::filesystem;
 using reconcile::SheetRange;
 using reconcile::Workbook;
 using reconcile::WorkbookError;
+using testsupport::kRootRels;
+using testsupport::SheetXml;
+using testsupport::StringsXml;
+using testsupport::WriteZip;
 
 namespace {
 
@@ -27,54 +32,11 @@ fs::path DataFile(const char* name)
     return fs::path(BREVANTA_TEST_DATA_DIR) / "workbooks" / name;
 }
 
-// An .xlsx put together part by part, for what producers write that
-// libxlsxwriter never does (cells without positions, inline strings, errors).
-void WriteZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& parts)
-{
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& [name, bytes] : parts) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())), ZIP_OK);
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-}
-
-const char* kRootRels =
-    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
-const char* kWorkbook =
-    R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-    R"(<sheets><sheet name="表一" sheetId="1" r:id="rId1"/></sheets></workbook>)";
-const char* kWorkbookRels =
-    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/a.xml"/>)"
-    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="strings.xml"/></Relationships>)";
-
-std::string SheetXml(const std::string& rows)
-{
-    return R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
-           rows + "</sheetData></worksheet>";
-}
-
-std::string StringsXml(const std::string& items)
-{
-    return R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" + items + "</sst>";
-}
-
-// A hand-made workbook of one sheet "表一" whose sheet part and shared
-// strings are given.
 fs::path HandMade(const testsupport::TempDir& dir, const std::string& name, const std::string& sheet,
                   const std::string& strings = StringsXml(""))
 {
     const fs::path path = dir.Path() / name;
-    WriteZip(path, {{"_rels/.rels", kRootRels},
-                    {"xl/workbook.xml", kWorkbook},
-                    {"xl/_rels/workbook.xml.rels", kWorkbookRels},
-                    {"xl/worksheets/a.xml", sheet},
-                    {"xl/strings.xml", strings}});
+    testsupport::WriteHandMadeWorkbook(path, sheet, strings);
     return path;
 }
 
@@ -288,4 +250,101 @@ TEST(WorkbookReaderTest, DamagedCompoundFilesAreRefusedBeforeFreexlReadsThem)
         const std::string message = ReadError(path);
         EXPECT_NE(message.find("无法读取Excel文件“" + path.string() + "”：文件已损坏"), std::string::npos) << message;
     }
+}
+
+TEST(WorkbookReaderTest, CellsShowingOneSharedStringHoldItOnce)
+{
+    testsupport::TempDir dir;
+    const std::string text(1000, 'x');
+    std::string rows;
+    for (int r = 1; r <= 3000; ++r)
+        rows += R"(<row><c t="s"><v>0</v></c><c><v>)" + std::to_string(r % 7) + "</v></c></row>";
+    Workbook book(HandMade(dir, "shared.xlsx", SheetXml(rows), StringsXml("<si><t>" + text + "</t></si>")));
+    const SheetRange range = book.ReadSheet("表一");
+    ASSERT_EQ(range.Rows(), 3000);
+    EXPECT_EQ(range.cells[0], (std::vector<std::string>{text, "1"}));
+    EXPECT_EQ(range.cells[2999], (std::vector<std::string>{text, "4"}));
+    // 3 MB shown, the string held once beside the cells' own short texts.
+    EXPECT_LT(book.PeakTextBytes(), 20'000u);
+}
+
+TEST(WorkbookReaderTest, WorkbooksThatInflateIntoTooMuchTextAreRefusedQuicklyHoldingLittle)
+{
+    testsupport::TempDir dir;
+    // A few kilobytes of zip each.
+    std::string oneString;
+    for (int r = 0; r < 40'000; ++r)
+        oneString += R"(<row><c t="s"><v>0</v></c></row>)";
+    std::string empties;
+    for (int i = 0; i < 1'000'000; ++i)
+        empties += "<si/>";
+    std::string sameCell;
+    for (int i = 0; i < 5'000; ++i)
+        sameCell += R"(<c r="A1"><v>1</v></c>)";
+    struct Case {
+        const char* what;
+        fs::path path;
+        const char* reason;
+        std::uint64_t held;  // bytes of text the read may hold at most
+        reconcile::WorkbookLimits limits = {};
+    };
+    const Case cases[] = {
+        {"40,000 cells showing one string of 32 KB (1.3 GB of text)",
+         HandMade(dir, "one.xlsx", SheetXml(oneString), StringsXml("<si><t>" + std::string(32 << 10, 'x') + "</t></si>")),
+         "工作表“表一”的文字过多（超过64 MB）", 33 << 10},
+        {"1,000,000 empty shared strings", HandMade(dir, "empties.xlsx", SheetXml(""), StringsXml(empties)),
+         "共享字符串过多（超过100000个）", 0, {64 << 20, 1000, 64 << 20, 100'000}},
+        {"shared strings past the text cap",
+         HandMade(dir, "long.xlsx", SheetXml(""), StringsXml("<si><t>" + std::string(2 << 20, 'x') + "</t></si>")),
+         "共享字符串的文字过多（超过1 MB）", 1 << 20, {64 << 20, 1000, 1 << 20}},
+        {"one inline text past the text cap",
+         HandMade(dir, "inline.xlsx",
+                  SheetXml(R"(<row><c t="inlineStr"><is><t>)" + std::string(2 << 20, 'x') + "</t></is></c></row>")),
+         "单元格的文字过多（超过1 MB）", 0, {64 << 20, 1000, 1 << 20}},
+        {"one cell given 5,000 times", HandMade(dir, "same.xlsx", SheetXml("<row>" + sameCell + "</row>")),
+         "已用区域过大（超过1000个单元格）", 1000, {1 << 20, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_LT(fs::file_size(c.path), 64u << 10);
+        const auto start = std::chrono::steady_clock::now();
+        Workbook book(c.path, c.limits);
+        try {
+            book.ReadSheet("表一");
+            ADD_FAILURE() << "read";
+        } catch (const WorkbookError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LE(book.PeakTextBytes(), c.held);
+    }
+}
+
+TEST(WorkbookReaderTest, AWatchHearsTheReadAndCanStopIt)
+{
+    testsupport::TempDir dir;
+    std::string rows;
+    for (int r = 1; r <= 20'000; ++r)
+        rows += "<row><c><v>" + std::to_string(r) + "</v></c></row>";
+    Workbook book(HandMade(dir, "watched.xlsx", SheetXml(rows)));
+    std::uint64_t heard = 0, total = 0;
+    const SheetRange range = book.ReadSheet("表一", [&](std::uint64_t done, std::uint64_t of) {
+        EXPECT_GE(done, heard);
+        heard = done;
+        total = of;
+        return true;
+    });
+    EXPECT_EQ(range.Rows(), 20'000);
+    EXPECT_GT(heard, 0u);
+    EXPECT_EQ(heard, total);
+    int calls = 0;
+    EXPECT_THROW(book.ReadSheet("表一", [&](std::uint64_t, std::uint64_t) { return ++calls < 2; }),
+                 reconcile::WorkbookCancelled);
+    EXPECT_EQ(calls, 2);
+    // An .xls is heard row by row.
+    Workbook xls(DataFile("submitted.xls"));
+    int rowsHeard = 0;
+    EXPECT_THROW(xls.ReadSheet("送审汇总", [&](std::uint64_t, std::uint64_t) { return ++rowsHeard < 2; }),
+                 reconcile::WorkbookCancelled);
+    EXPECT_EQ(rowsHeard, 2);
 }

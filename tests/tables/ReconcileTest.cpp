@@ -2,6 +2,13 @@
 // state as the window reopens, and clear-all, through the window's commands.
 #include "tables/ReconcileFixture.h"
 
+#include "app/shell/DialogJindu.h"
+#include "support/HandMadeWorkbook.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace reconciletest;
 
 TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReopening)
@@ -215,6 +222,90 @@ TEST_F(ReconcileTest, AReimportKeepsALinkMadeBeforeToARowOfOtherTexts)
     EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "灯具"), kLinkTitles),
               (std::vector<std::string>{"0.3", "4.70", "1566.67%", "灯具", "\"Φ32\"", "套"}));
     EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(ReconcileTest, AWorkbookInflatingIntoGigabytesOfTextIsRefusedQuicklyWithOneMessage)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    // 40,000 cells showing one shared string of 32 KB: 1.3 GB of text from
+    // a few kilobytes of zip.
+    std::string rows;
+    for (int r = 0; r < 40'000; ++r)
+        rows += R"(<row><c t="s"><v>0</v></c></row>)";
+    const fs::path hostile = Folder() / "hostile.xlsx";
+    testsupport::WriteHandMadeWorkbook(hostile, testsupport::SheetXml(rows),
+                                       testsupport::StringsXml("<si><t>" + std::string(32 << 10, 'x') + "</t></si>"));
+    ProjectCommandChoosers choosers;
+    choosers.openFile = [hostile](wxWindow*, const wxString&) { return hostile; };
+    SetProjectCommandChoosers(choosers);
+    OnModal<CDuiliangDaoruSelect>([](CDuiliangDaoruSelect& select) {
+        select.GetSheetList()->SetSelection(0);
+        select.OnClickedOk();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    Command(view, 37502);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    const std::string message = platform::ToUtf8(m_messages.Texts()[0]);
+    EXPECT_TRUE(message.starts_with("无法读取Excel文件“" + hostile.string() + "”")) << message;
+    EXPECT_NE(message.find("文字过多"), std::string::npos) << message;
+    EXPECT_EQ(view->m_iReconcileMode, 0);
+    EXPECT_TRUE(Stored("SELECT * FROM DL_Row").empty());
+
+    // A sound workbook still imports as before.
+    m_messages.Clear();
+    ImportWorkbook(view, Workbook("submitted.xlsx"));
+    EXPECT_EQ(Stored("SELECT iNum, strMingcheng, strGongchengliang, iFlag FROM DL_Row ORDER BY iNum"),
+              (std::vector<std::string>{"2|镀锌钢管|10|1", "3|灯具|0.3|0", "4|配电箱|25|0"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(ReconcileTest, TheWorkbookReadStopsQuietlyWhenItsProgressDialogIsCancelled)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    ImportWorkbook(view, Workbook("submitted.xlsx"));
+    ASSERT_EQ(view->m_listDuiliangRow.size(), 3u);
+    const DUILIANG_ROW* first = view->m_listDuiliangRow.front().get();
+    const std::vector<std::string> before = Stored("SELECT * FROM DL_Row ORDER BY iNum");
+
+    // The task held on its worker until 取消 is pressed: the opening of the
+    // workbook, or the reading of the chosen sheet.
+    for (const int held : {0, 1}) {
+        SCOPED_TRACE(held ? "reading the sheet" : "opening the workbook");
+        std::atomic<int> task{0};
+        std::atomic<bool> pressed{false};
+        const auto previousHook = SetJinduWorkerHook([&] {
+            if (task++ != held)
+                return;
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!pressed.load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
+        });
+        ProjectCommandChoosers choosers;
+        choosers.openFile = [](wxWindow*, const wxString&) { return Workbook("submitted.xlsx"); };
+        SetProjectCommandChoosers(choosers);
+        if (held == 1)
+            OnModal<CDuiliangDaoruSelect>([](CDuiliangDaoruSelect& select) {
+                select.GetSheetList()->SetSelection(0);
+                select.OnClickedOk();
+            });
+        OnModal<CDialogJindu>([&pressed](CDialogJindu& progress) {
+            EXPECT_TRUE(testsupport::PressButton(progress, CDialogJindu::IDC_STOP));
+            pressed = true;
+        });
+        Command(view, 37502);
+        SetJinduWorkerHook(previousHook);
+        EXPECT_TRUE(pressed.load());
+        EXPECT_EQ(task.load(), held + 1);
+        EXPECT_TRUE(m_messages.Texts().empty());
+        EXPECT_EQ(Stored("SELECT * FROM DL_Row ORDER BY iNum"), before);
+        ASSERT_EQ(view->m_listDuiliangRow.size(), 3u);
+        EXPECT_EQ(view->m_listDuiliangRow.front().get(), first);
+    }
 }
 
 TEST(ReconcileImportDialogTest, TheFirstRowIsAHeaderByItsScoreAndItsTextsGiveTheKinds)

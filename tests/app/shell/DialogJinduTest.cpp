@@ -9,6 +9,7 @@
 #include "platform/WxText.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
@@ -168,6 +169,52 @@ TEST(Jindu, StaysUntilTheWorkEndsWhateverThePositionOrTheKeys)
     EXPECT_EQ(OpenJindu(), nullptr);
     EXPECT_EQ(state.Pos().load(), 0);
     EXPECT_EQ(state.Max().load(), 0);
+}
+
+// A task that allows it is offered 取消 (the button, or Escape): the work
+// hears the request and ends itself, the dialog staying until it has. A task
+// that does not allow it shows no button.
+TEST(Jindu, ACancelAsksTheWorkToStopAndTheDialogWaitsForIt)
+{
+    for (const int how : {0, 1, 2}) {  // the button, Escape, not offered
+        SCOPED_TRACE(how);
+        OwnJinduState state;
+        if (how < 2)
+            state.AllowCancel();
+        bool offered = false;
+        bool openAfterRequest = false;
+        std::atomic<bool> release{false};
+        std::atomic<bool> heard{false};
+        TimerScript script(
+            [&](TimerScript::Clock::duration) {
+                CDialogJindu* dialog = OpenJindu();
+                if (!dialog)
+                    return false;
+                offered = testsupport::FindControl<wxButton>(dialog, CDialogJindu::IDC_STOP) != nullptr;
+                if (how == 0) {
+                    testsupport::PressButton(*dialog, CDialogJindu::IDC_STOP);
+                } else {
+                    wxKeyEvent press(wxEVT_CHAR_HOOK);
+                    press.m_keyCode = WXK_ESCAPE;
+                    press.SetEventObject(dialog);
+                    dialog->GetEventHandler()->ProcessEvent(press);
+                }
+                openAfterRequest = OpenJindu() == dialog;
+                return true;
+            },
+            [&] { release = true; });
+        RunWithJindu(nullptr, state, [&](JinduState& progress) {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!progress.CancelRequested() && !release.load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
+            heard = progress.CancelRequested();
+        });
+        script.Finish();
+        EXPECT_EQ(offered, how < 2);
+        EXPECT_EQ(heard.load(), how < 2);
+        EXPECT_TRUE(openAfterRequest);
+        EXPECT_EQ(OpenJindu(), nullptr);
+    }
 }
 
 TEST(Jindu, TheWorksExceptionReachesTheStarterAfterTheDialogIsGone)
