@@ -187,9 +187,6 @@ void CDialogLaji::OnRestoreClicked(long row)
             m_pTreeWnd->GetTree()->Refresh();
         }
     }
-    if (!copied.strWarning.empty())
-        platform::ShowMessage(platform::ToWx("图纸已恢复，但回收站中的副本没有删除：") + platform::ToWx(copied.strWarning),
-                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
     EndModal(wxID_OK);
 }
 

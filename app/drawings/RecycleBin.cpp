@@ -4,6 +4,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/AtomicFile.h"
+#include "platform/KillPoint.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 
@@ -241,8 +242,10 @@ bool HoldsSameDrawing(Project& project, const std::string& drawingName, platform
     return std::any_of(entryIds.begin(), entryIds.end(), [&](int id) { return presentIds.contains(id); });
 }
 
+// `extra` runs inside the target's transaction.
 CopiedDrawing CopyInto(platform::Database& srcDb, const std::string& srcName, const fs::path& srcFile,
-                       Drawing record, Project& target, JinduState* progress)
+                       Drawing record, Project& target, JinduState* progress,
+                       const std::function<void(platform::Database&)>& extra = {})
 {
     const auto [fileName, fileCount] = NextDrawingFile(target, target.iFileCount);
     record.strFileName = fileName;
@@ -259,6 +262,8 @@ CopiedDrawing CopyInto(platform::Database& srcDb, const std::string& srcName, co
     CreatedFiles created;
     CopyResult copy = CopyDrawingData(plan, created, progress, [&, count = fileCount](platform::Database& db) {
         ManageFile().Access_UpdataProjieFileCount(db, count);
+        if (extra)
+            extra(db);
     });
     created.Keep();
 
@@ -363,19 +368,17 @@ std::string DeleteIntoBin(Project& project, const std::string& drawingName, plat
     plan.keepIds = true;
 
     CreatedFiles created;
-    CopyDrawingData(plan, created, progress);
-    created.Keep();
-
-    try {
-        store.Access_DelDraw(db, drawingName);
-    } catch (...) {
-        // The project keeps the drawing: the bin must not hold a second one.
-        try {
-            PurgeBinEntry(binDb, binFolder, entry);
-        } catch (...) {
-        }
-        throw;
+    {
+        // The bin's records and the project's removal commit as one.
+        const AttachedDatabase from(binDb, db.Path(), "moved_from");
+        CopyDrawingData(plan, created, progress, [&](platform::Database& bin) {
+            platform::KillPoint("bin.delete.copied");
+            store.Access_DelDraw(bin, drawingName, from.Schema());
+            platform::KillPoint("bin.delete.removed");
+        });
     }
+    created.Keep();
+    platform::KillPoint("bin.delete.committed");
     Step(progress, 2);
     if (!source.empty()) {
         platform::RemoveQuietly(source);
@@ -437,15 +440,19 @@ CopiedDrawing RestoreFromBin(platform::Database& binDb, const fs::path& binFolde
         name += " 新";
     Step(progress);
     record->strName = name;
-    CopiedDrawing copied = CopyInto(binDb, entry, source, std::move(*record), target, progress);
-
-    try {
-        store.Access_DelDraw(binDb, entry);
-        platform::RemoveQuietly(source);
-        platform::RemoveQuietly(PictureOf(source));
-    } catch (const std::exception& e) {
-        copied.strWarning = e.what();
+    CopiedDrawing copied;
+    {
+        // The project's records and the bin's removal commit as one.
+        const AttachedDatabase bin(target.Db(), binDb.Path(), "bin_from");
+        copied = CopyInto(binDb, entry, source, std::move(*record), target, progress, [&](platform::Database& db) {
+            platform::KillPoint("bin.restore.copied");
+            store.Access_DelDraw(db, entry, bin.Schema());
+            platform::KillPoint("bin.restore.removed");
+        });
     }
+    platform::KillPoint("bin.restore.committed");
+    platform::RemoveQuietly(source);
+    platform::RemoveQuietly(PictureOf(source));
     Step(progress);
     return copied;
 }

@@ -14,8 +14,12 @@
 // a name made from the entry name that never leaves the folder.
 //
 // Every operation keeps the rule: copy the files, commit the records in one
-// transaction, then remove the source. A failure on the way leaves the source
-// as it was and removes what was copied.
+// transaction, then remove the source. A move between the bin and a project
+// commits the copy and the removal of the records in one transaction across
+// both database files (the other one attached), so that even a kill leaves
+// the drawing in exactly one place; at worst a copied file or a source file
+// stays behind, which no record names. A failure on the way leaves the
+// source as it was and removes what was copied.
 #pragma once
 
 #include <filesystem>
@@ -83,9 +87,6 @@ struct CopiedDrawing {
     std::vector<std::unique_ptr<RowData>> rows;
     int iFileCount = 0;
     int iRowCount = 0;
-    // Set when the records arrived but removing the source afterwards failed
-    // (restore only: the bin entry then stays as well).
-    std::string strWarning;
 };
 
 // Restores a bin entry into `target` (open) under the drawing name asked for

@@ -6,6 +6,7 @@
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
 #include "platform/AtomicFile.h"
+#include "platform/KillPoint.h"
 #include "platform/ProgramFolder.h"
 
 #include <algorithm>
@@ -25,6 +26,8 @@ namespace {
 constexpr std::string_view kDefaultDesktopIni = "[.ShellClassInfo]\r\nIconResource=10.ico,0\r\n";
 
 constexpr std::string_view kRestoreScratchSuffix = ".restore";
+// The note of a restore under way, beside the project database.
+constexpr std::string_view kRestoreNoteSuffix = ".restoring";
 
 void WriteWholeFile(const fs::path& file, std::string_view bytes)
 {
@@ -387,6 +390,7 @@ std::string WriteDatabaseBackup(const fs::path& projectFolder)
             // Its drawings cannot be told: the backup holds the database alone.
         }
         GatherBackupDrawings(projectFolder, part, named);
+        platform::KillPoint("backup.part-written");
         return NameText(PutBackupInPlace(part, target));
     } catch (const std::exception& e) {
         DiscardBackupCopy(part);
@@ -454,6 +458,59 @@ BackupRestore PrepareBackupRestore(const fs::path& projectFolder, std::string_vi
     return restore;
 }
 
+namespace {
+
+// Puts back the files of a restore from the undo backup's drawings folder:
+// a file kept there returns, any other target goes (the backup brought it).
+void PutBackKeptFiles(const fs::path& undo, const std::vector<fs::path>& targets)
+{
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+        const fs::path& target = *it;
+        const fs::path kept = undo / target.filename();
+        std::error_code ec;
+        if (IsRealFile(kept)) {
+            if (fs::equivalent(kept, target, ec))
+                continue;
+            const fs::path back = WithSuffix(target, ".undo");
+            fs::remove(back, ec);
+            try {
+                LinkOrCopy(kept, back);
+                fs::rename(back, target);
+            } catch (const std::exception&) {
+                fs::remove(back, ec);
+            }
+        } else {
+            fs::remove(target, ec);
+        }
+    }
+}
+
+// Moves a staged file onto its target. rename() of two links to one file
+// does nothing at all, and the staged link would stay behind.
+void PlaceStaged(const fs::path& staged, const fs::path& target)
+{
+    std::error_code ec;
+    if (fs::equivalent(staged, target, ec))
+        fs::remove(staged);
+    else
+        fs::rename(staged, target);
+}
+
+}  // namespace
+
+// A restore replaces several files, and a kill must not leave the backup's
+// drawing files beside the present database (or the reverse). The steps:
+//   1. the present state becomes a backup of its own (the undo backup), and
+//      every file about to be replaced is kept in its drawings folder;
+//   2. a note beside the database names the undo backup and the files;
+//   3. the staged drawing files take their places;
+//   4. the staged database takes its place: one rename, the point after
+//      which the restore counts as done;
+//   5. the note goes.
+// FinishBackupRestore, at the next start, reads a note left behind: with the
+// staged database still there (before step 4) the files are put back from
+// the undo backup; without it the restore is complete. Either way the
+// scratch files go.
 std::string CommitBackupRestore(const fs::path& projectFolder, const BackupRestore& restore)
 {
     std::string backupName;
@@ -463,57 +520,100 @@ std::string CommitBackupRestore(const fs::path& projectFolder, const BackupResto
         DiscardBackupRestore(restore);
         throw;
     }
+    platform::KillPoint("restore.undo-written");
     // Every drawing file about to be replaced is kept in that backup, even
     // one its database does not name, so the restore can be undone and put
     // back here when it fails half-way.
     const fs::path undo = BackupDrawingsFolder(projectFolder / U8Path(backupName));
-    std::vector<const BackupRestore::File*> placed;
-    const auto rollBack = [&] {
-        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-            const fs::path& target = (*it)->target;
-            const fs::path kept = undo / target.filename();
-            std::error_code ec;
-            if (IsRealFile(kept)) {
-                const fs::path back = WithSuffix(target, ".undo");
-                fs::remove(back, ec);
-                try {
-                    LinkOrCopy(kept, back);
-                    fs::rename(back, target);
-                } catch (const std::exception&) {
-                    fs::remove(back, ec);
-                }
-            } else {
-                fs::remove(target, ec);
-            }
-        }
-        DiscardBackupRestore(restore);
-    };
-
     const fs::path database = projectFolder / U8Path(ordaline::kProjectDatabaseName);
+    const fs::path note = WithSuffix(database, kRestoreNoteSuffix);
+    std::vector<fs::path> placed;
     try {
         if (!restore.files.empty())
             fs::create_directories(undo);
+        std::string noteText = backupName;
         for (const BackupRestore::File& file : restore.files) {
             const fs::path kept = undo / file.target.filename();
             if (IsRealFile(file.target) && !platform::PathExists(kept))
                 LinkOrCopy(file.target, kept);
+            noteText += '\0';
+            noteText += NameText(file.target);
+        }
+        platform::WriteFileAtomically(note, noteText);
+        platform::KillPoint("restore.noted");
+        for (const BackupRestore::File& file : restore.files) {
+            placed.push_back(file.target);
             if (file.staged.empty())
                 fs::remove(file.target);
             else
-                fs::rename(file.staged, file.target);
-            placed.push_back(&file);
+                PlaceStaged(file.staged, file.target);
+            platform::KillPoint("restore.placed-file");
         }
+        platform::KillPoint("restore.files-placed");
         // A journal left by a crash belongs to the old file; SQLite would
         // play it into the restored one. The old file is safe in the backup
         // just written.
         std::error_code ec;
         fs::remove(WithSuffix(database, "-journal"), ec);
         fs::rename(restore.database, database);
+        platform::KillPoint("restore.database-placed");
     } catch (const std::exception& e) {
-        rollBack();
+        PutBackKeptFiles(undo, placed);
+        DiscardBackupRestore(restore);
+        std::error_code ec;
+        fs::remove(note, ec);
         throw ProjectFolderError("恢复备份失败：" + database.string() + "\n" + e.what());
     }
+    std::error_code ec;
+    fs::remove(note, ec);
     return backupName;
+}
+
+void FinishBackupRestore(const fs::path& projectFolder) noexcept
+{
+    std::error_code ec;
+    if (!fs::is_directory(projectFolder, ec))
+        return;
+    const fs::path database = projectFolder / U8Path(ordaline::kProjectDatabaseName);
+    const fs::path scratch = WithSuffix(database, kRestoreScratchSuffix);
+    const fs::path note = WithSuffix(database, kRestoreNoteSuffix);
+    try {
+        if (IsRealFile(note)) {
+            if (IsRealFile(scratch)) {
+                // Killed before the database took its place: the present
+                // state stays whole.
+                std::vector<std::string> parts(1);
+                for (char c : platform::ReadWholeFile(note)) {
+                    if (c == '\0')
+                        parts.emplace_back();
+                    else
+                        parts.back() += c;
+                }
+                const fs::path undo = BackupDrawingsFolder(platform::PathInside(projectFolder, parts.front()));
+                std::vector<fs::path> targets;
+                for (size_t i = 1; i < parts.size(); ++i)
+                    targets.push_back(platform::PathInside(projectFolder, parts[i]));
+                PutBackKeptFiles(undo, targets);
+            }
+            fs::remove(note, ec);
+        }
+    } catch (const std::exception&) {
+        return;  // the note stays for the next start; so do the scratch files it needs
+    }
+    // Scratch files of a killed restore or backup: staged copies and
+    // unfinished backups, which no list shows.
+    std::vector<fs::path> leftovers;
+    for (fs::directory_iterator it(projectFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = NameText(it->path());
+        if (name.ends_with(kRestoreScratchSuffix) || name.ends_with(".bf.part"))
+            leftovers.push_back(it->path());
+    }
+    for (const fs::path& leftover : leftovers) {
+        if (NameText(leftover).ends_with(".bf.part"))
+            DiscardBackupCopy(leftover);
+        else if (!fs::is_directory(fs::symlink_status(leftover, ec)))
+            fs::remove(leftover, ec);
+    }
 }
 
 void DiscardBackupRestore(const BackupRestore& restore) noexcept

@@ -136,11 +136,18 @@ BackupRestore PrepareBackupRestore(const std::filesystem::path& projectFolder, s
 
 // The second half, with the project database closed: writes a backup of the
 // current state (WriteDatabaseBackup), then puts the staged drawing files and
-// the database in their places. Returns the name of the backup of the
+// the database in their places: all or nothing, even when the program is
+// killed meanwhile (the next start finishes it: FinishBackupRestore). Returns the name of the backup of the
 // current state, from which the restore can be undone. Throws
 // ProjectFolderError; the project folder is then as it was and the staged
 // files removed.
 std::string CommitBackupRestore(const std::filesystem::path& projectFolder, const BackupRestore& restore);
+
+// Finishes at start what a killed restore or backup of the project folder
+// left: a restore whose database had not taken its place is undone (the
+// drawing files it had placed are put back), and the scratch files go
+// (staged ".restore" copies, unfinished ".bf.part" backups).
+void FinishBackupRestore(const std::filesystem::path& projectFolder) noexcept;
 
 // Removes the staged files of PrepareBackupRestore that are not going to be used.
 void DiscardBackupRestore(const BackupRestore& restore) noexcept;

@@ -6,6 +6,7 @@
 #include "Ordaline/Records.h"
 #include "app/VeltranoApp.h"
 #include "app/project/DialogMima.h"
+#include "platform/KillPoint.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 
@@ -179,6 +180,31 @@ void OnSwitchReview(wxWindow* parent, Project& project, const CloseProjectWindow
         SwitchReviewOn(parent, project);
 }
 
+void StoreReviewPassword(Project& project, std::string_view password)
+{
+    // Two hashes with salts of their own: the copies do not even reveal that
+    // they hold the same password.
+    const std::string projectCopy = HashReviewPassword(password);
+    const std::string markCopy = HashReviewPassword(password);
+
+    // Both copies or neither, even when the program is killed: a single copy
+    // would lock review mode on for good. The mark database is attached to
+    // the project's, and one transaction writes both.
+    ManageFile store;
+    platform::Database& db = project.Db();
+    const fs::path markFile = ordaline::OpenMarkDatabase(Utf8Path(project.strFolder)).Path();
+    {
+        const AttachedDatabase mark(db, markFile, "mark");
+        platform::Transaction tx(db);
+        store.Access_UpdataSHMima(db, projectCopy);
+        platform::KillPoint("review.password.project");
+        store.Access_WriteBiaozhi(db, markCopy, mark.Schema());
+        platform::KillPoint("review.password.mark");
+        tx.Commit();
+    }
+    project.strSHMima = projectCopy;
+}
+
 bool OnSetReviewPassword(wxWindow* parent, Project& project, const ReviewPasswordPrompt& prompt)
 {
     try {
@@ -191,34 +217,8 @@ bool OnSetReviewPassword(wxWindow* parent, Project& project, const ReviewPasswor
         if (!answer)
             return false;
         const WipedText typed{std::move(*answer)};
-        std::string projectCopy;
-        std::string markCopy;
-        {
-            wxBusyCursor busy;
-            // Two hashes with salts of their own: the copies do not even
-            // reveal that they hold the same password.
-            projectCopy = HashReviewPassword(typed.text);
-            markCopy = HashReviewPassword(typed.text);
-        }
-
-        // Both copies or neither: a single copy would lock review mode on.
-        ManageFile store;
-        platform::Database& db = project.Db();
-        platform::Database mark = ordaline::OpenMarkDatabase(Utf8Path(project.strFolder));
-        platform::Transaction markTx(mark);
-        store.Access_WriteBiaozhi(mark, markCopy);
-        {
-            platform::Transaction tx(db);
-            store.Access_UpdataSHMima(db, projectCopy);
-            tx.Commit();
-        }
-        try {
-            markTx.Commit();
-        } catch (...) {
-            store.Access_UpdataSHMima(db, std::string());
-            throw;
-        }
-        project.strSHMima = projectCopy;
+        wxBusyCursor busy;
+        StoreReviewPassword(project, typed.text);
         return true;
     } catch (const std::exception& e) {
         ShowFailure(parent, platform::ToWx("审核密码无法保存。"), e, platform::MessageIcon::Error);

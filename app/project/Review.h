@@ -71,6 +71,11 @@ bool SwitchReviewOff(wxWindow* parent, Project& project, const CloseProjectWindo
 void OnSwitchReview(wxWindow* parent, Project& project, const CloseProjectWindows& closeWindows,
                     const ReviewPasswordPrompt& prompt = {});
 
+// Stores the review password's two copies (HashReviewPassword each) in one
+// transaction over the project and its mark database: both or neither.
+// Throws when they cannot be stored. No window code.
+void StoreReviewPassword(Project& project, std::string_view password);
+
 // Command 564: sets the review password once. Refuses with
 // "本工程已经设置过审核密码，不允许再次设置！" when either copy is set;
 // otherwise asks for it (prompt) and stores both copies, or neither. Returns

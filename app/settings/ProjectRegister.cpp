@@ -1,8 +1,11 @@
 #include "app/settings/ProjectRegister.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/KillPoint.h"
 #include "platform/ProgramFolder.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <system_error>
 #include <set>
@@ -227,6 +230,30 @@ void RewriteProjectRegister(platform::Database& db, const std::vector<RegisterEn
     tx.Commit();
 }
 
+namespace {
+
+// The note of a folder move under way, beside the register's file.
+std::filesystem::path MoveNoteOf(const platform::Database& db)
+{
+    std::filesystem::path note = db.Path();
+    note += ".move";
+    return note;
+}
+
+}  // namespace
+
+// The folder is renamed inside the register's transaction, and a kill
+// between the rename and the commit would leave the register naming a
+// folder that is gone: the project would vanish from the tree. So the steps
+// are:
+//   1. a note names the registered path, the old and the new folder;
+//   2. the register rows change (not committed yet), the folder is renamed;
+//   3. the register commits;
+//   4. the note goes.
+// At the next start FinishProjectFolderMove reads a note left behind: when
+// the new folder is there and the old one is not, the register follows the
+// folder; otherwise the folder stayed and the register, not committed,
+// still names it.
 bool MoveRegisteredProjectFolder(platform::Database& db, const std::string& registeredPath,
                                  const std::filesystem::path& oldFolder, const std::filesystem::path& newFolder)
 {
@@ -234,18 +261,60 @@ bool MoveRegisteredProjectFolder(platform::Database& db, const std::string& regi
     std::error_code ec;
     if (fs::exists(fs::symlink_status(newFolder, ec)))
         return false;
+    const fs::path note = MoveNoteOf(db);
     try {
+        // A note of an earlier run is finished before it is replaced.
+        FinishProjectFolderMove(db);
+        std::string text = registeredPath;
+        text += '\0';
+        text += oldFolder.string();
+        text += '\0';
+        text += newFolder.string();
+        platform::WriteFileAtomically(note, text);
+        platform::KillPoint("project.move.noted");
         platform::Transaction tx(db);
         MoveRegisterProjectPath(db, registeredPath, newFolder.string());
         fs::rename(oldFolder, newFolder);
+        platform::KillPoint("project.move.renamed");
         try {
             tx.Commit();
         } catch (...) {
             fs::rename(newFolder, oldFolder, ec);
             throw;
         }
+        platform::KillPoint("project.move.committed");
     } catch (const std::exception&) {
+        fs::remove(note, ec);
         return false;
     }
+    fs::remove(note, ec);
     return true;
+}
+
+void FinishProjectFolderMove(platform::Database& db)
+{
+    namespace fs = std::filesystem;
+    const fs::path note = MoveNoteOf(db);
+    if (!platform::PathExists(note))
+        return;
+    std::string text;
+    try {
+        text = platform::ReadWholeFile(note);
+    } catch (const std::exception&) {
+        return;  // unreadable: the register is read as it is
+    }
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == '\0')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    std::error_code ec;
+    if (parts.size() == 3) {
+        const fs::path oldFolder(parts[1]), newFolder(parts[2]);
+        if (fs::exists(newFolder, ec) && !fs::exists(oldFolder, ec))
+            MoveRegisterProjectPath(db, parts[0], newFolder.string());
+    }
+    fs::remove(note, ec);
 }

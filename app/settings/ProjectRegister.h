@@ -50,10 +50,17 @@ void MoveRegisterProjectPath(platform::Database& db, const std::string& oldPath,
 
 // Moves a registered project's folder and its register rows (registered
 // under `registeredPath`) together, so both have the new path or both keep
-// the old one. False, with nothing changed, when anything is at the new path
+// the old one, even when the program is killed meanwhile (the next start
+// finishes it: FinishProjectFolderMove). False, with nothing changed, when anything is at the new path
 // or a step fails.
 bool MoveRegisteredProjectFolder(platform::Database& db, const std::string& registeredPath,
                                  const std::filesystem::path& oldFolder, const std::filesystem::path& newFolder);
+
+// Finishes a folder move that a killed run left halfway (its note is beside
+// the register's file): the register follows the folder where the folder
+// moved. Start-up runs it before reading the register. Throws
+// platform::DbError when the register cannot be written (the note stays).
+void FinishProjectFolderMove(platform::Database& db);
 
 // Registers a project under the root, a project in a directory, a new
 // directory (false when the name is taken).

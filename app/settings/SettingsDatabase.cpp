@@ -4,6 +4,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "app/settings/ProjectRegister.h"
+#include "app/project/ProjectFolders.h"
 #include "platform/ProgramFolder.h"
 #include "datapanes/Xgx.h"
 #include "libraries/LibraryRecords.h"
@@ -266,6 +267,8 @@ std::unique_ptr<Project> ReadRegisteredProject(ManageFile& store, const std::str
 {
     if (folder.empty() || !fs::path(std::u8string(folder.begin(), folder.end())).is_absolute())
         return nullptr;
+    // What a killed restore or backup left in the folder is finished first.
+    FinishBackupRestore(fs::path(std::u8string(folder.begin(), folder.end())));
     try {
         return store.ReadProjectFromFile(folder);
     } catch (const std::exception&) {
@@ -282,6 +285,7 @@ void ReadRegister(platform::Database& db, ManageFile& store, std::vector<std::un
     };
     std::vector<Entry> entries;
     try {
+        FinishProjectFolderMove(db);
         NormalizeProjectRegister(db);
     } catch (const platform::DbError& e) {
         // The folders are still read in their plain spelling below.

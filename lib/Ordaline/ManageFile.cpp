@@ -897,13 +897,29 @@ void ManageFile::Access_UpdataDraw(platform::Database& db, const Drawing& d)
     RequireOneChange(db, "Drawing strName=" + d.strName);
 }
 
-void ManageFile::Access_DelDraw(platform::Database& db, const std::string& drawName)
+namespace {
+
+// A schema name checked for SQL text (names cannot be bound).
+std::string CheckedSchema(std::string_view schema)
 {
+    if (!platform::IsPlainIdentifier(schema))
+        throw platform::DbError(SQLITE_MISUSE, "not a schema name: " + std::string(schema));
+    return std::string(schema);
+}
+
+}  // namespace
+
+void ManageFile::Access_DelDraw(platform::Database& db, const std::string& drawName, std::string_view schema)
+{
+    const std::string prefix = CheckedSchema(schema) + ".";
     platform::Transaction tx(db);
-    for (const char* sql : {"DELETE FROM celiangbiao WHERE strDrawName=?", "DELETE FROM Mianji WHERE strDrawName=?",
-                            "DELETE FROM RowChild WHERE strDrawName=?", "DELETE FROM Row WHERE strDrawName=?",
-                            "DELETE FROM ZhuguanZhiguan WHERE strDrawName=?", "DELETE FROM Drawing WHERE strName=?"})
-        db.Prepare(sql).BindAll(drawName).Run();
+    for (const char* sql : {"DELETE FROM {}celiangbiao WHERE strDrawName=?", "DELETE FROM {}Mianji WHERE strDrawName=?",
+                            "DELETE FROM {}RowChild WHERE strDrawName=?", "DELETE FROM {}Row WHERE strDrawName=?",
+                            "DELETE FROM {}ZhuguanZhiguan WHERE strDrawName=?", "DELETE FROM {}Drawing WHERE strName=?"}) {
+        std::string text = sql;
+        text.replace(text.find("{}"), 2, prefix);
+        db.Prepare(text).BindAll(drawName).Run();
+    }
     tx.Commit();
 }
 
@@ -920,6 +936,21 @@ void ManageFile::Access_UpdataDrawName(platform::Database& db, const std::string
                             "UPDATE ZhuguanZhiguan SET strDrawName=? WHERE strDrawName=?"})
         db.Prepare(sql).BindAll(newName, oldName).Run();
     tx.Commit();
+}
+
+AttachedDatabase::AttachedDatabase(platform::Database& db, const std::filesystem::path& file, std::string_view schema)
+    : m_db(db), m_schema(CheckedSchema(schema))
+{
+    db.Prepare("ATTACH DATABASE ? AS " + m_schema).BindAll(platform::PathUtf8(file)).Run();
+}
+
+AttachedDatabase::~AttachedDatabase()
+{
+    try {
+        m_db.Prepare("DETACH DATABASE " + m_schema).Run();
+    } catch (const platform::DbError&) {
+        // Detached when the connection closes.
+    }
 }
 
 std::vector<std::unique_ptr<Drawing>> ManageFile::Access_ReadDraws(platform::Database& db)
@@ -1308,9 +1339,9 @@ std::string ManageFile::Access_ReadBiaozhi(platform::Database& markDb)
     return q.Step() ? q.GetText(0) : std::string();
 }
 
-void ManageFile::Access_WriteBiaozhi(platform::Database& markDb, const std::string& strFlag)
+void ManageFile::Access_WriteBiaozhi(platform::Database& markDb, const std::string& strFlag, std::string_view schema)
 {
-    markDb.Prepare("INSERT INTO Biaozhi(strFlag) VALUES(?)").BindAll(strFlag).Run();
+    markDb.Prepare("INSERT INTO " + CheckedSchema(schema) + ".Biaozhi(strFlag) VALUES(?)").BindAll(strFlag).Run();
 }
 
 // ---- deleted, restored and pasted drawings ------------------------------------------------

@@ -32,6 +32,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -146,6 +147,25 @@ struct ReconcileState {
     std::vector<std::pair<std::string, std::string>> buwei, xitong, fenbu;
     std::vector<std::pair<std::string, BIDUI_MING_GUI>> mingGui;  // by strKey
     std::vector<ReconcileRowRecord> rows;                          // in record order
+};
+
+// Database file `file` attached to `db` as `schema` (a plain identifier)
+// for the object's life, so that one transaction of `db` writes both files:
+// a write that spans two databases then never stops halfway. The program's
+// databases keep a rollback journal, with which SQLite commits such a
+// transaction in both files or in neither, even when the program is killed
+// meanwhile (in WAL mode it would not). Made and ended outside transactions.
+class AttachedDatabase {
+public:
+    AttachedDatabase(platform::Database& db, const std::filesystem::path& file, std::string_view schema);
+    ~AttachedDatabase();
+    AttachedDatabase(const AttachedDatabase&) = delete;
+    AttachedDatabase& operator=(const AttachedDatabase&) = delete;
+    const std::string& Schema() const { return m_schema; }
+
+private:
+    platform::Database& m_db;
+    std::string m_schema;
 };
 
 class ManageFile {
@@ -284,8 +304,9 @@ public:
     void Access_AddDraw(platform::Database& db, const Drawing& drawing);
     // Stores every column of the drawing record of drawing.strName.
     void Access_UpdataDraw(platform::Database& db, const Drawing& drawing);
-    // Removes the drawing with its rows, related rows, elements and outlines.
-    void Access_DelDraw(platform::Database& db, const std::string& drawName);
+    // Removes the drawing with its rows, related rows, elements and outlines,
+    // from the database `db` has attached as `schema` when one is given.
+    void Access_DelDraw(platform::Database& db, const std::string& drawName, std::string_view schema = "main");
     // Renames a drawing with its rows, related rows, elements and outlines.
     void Access_UpdataDrawName(platform::Database& db, const std::string& oldName, const std::string& newName);
     // Every drawing record, in drawing order; pProject left null.
@@ -417,7 +438,7 @@ public:
     // The mark database's check copy of the review password: strFlag of the
     // last Biaozhi record, "" when there is none; and adding it.
     std::string Access_ReadBiaozhi(platform::Database& markDb);
-    void Access_WriteBiaozhi(platform::Database& markDb, const std::string& strFlag);
+    void Access_WriteBiaozhi(platform::Database& markDb, const std::string& strFlag, std::string_view schema = "main");
 
     // ---- drawing entity files (their format: lib/Ordaline/EntityFile.h) ---------
 

@@ -6,6 +6,7 @@
 #include "app/VeltranoDoc.h"
 #include "app/project/DialogBeifen.h"
 #include "app/project/ProjectFolders.h"
+#include "support/KilledChild.h"
 
 #include <wx/docview.h>
 
@@ -582,4 +583,73 @@ TEST_F(RecycleBinTest, InputQueuedBehindADeletionReachesNothing)
     EXPECT_EQ(Pane()->m_pCurProject, &project);
     EXPECT_EQ(Pane()->m_hCurItem, Find({"A"}));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程路径|" + a, "2|图纸数量|1"}));
+}
+
+// A move between a project and the bin killed at any step leaves the drawing
+// in exactly one place after the next start, its rows counted once.
+TEST_F(RecycleBinTest, AMoveKilledAtAnyStepLeavesTheDrawingInExactlyOnePlace)
+{
+    const struct {
+        const char* place;
+        bool restore;  // the drawing was deleted into the bin first
+    } cases[] = {
+        {"bin.delete.copied", false},  {"bin.delete.removed", false},  {"bin.delete.committed", false},
+        {"bin.restore.copied", true}, {"bin.restore.removed", true}, {"bin.restore.committed", true},
+    };
+    const fs::path binFolder = BinFolder();
+    const auto inProject = [&](const std::string& folder, const std::function<void(Project&, platform::Database&)>& work) {
+        ManageFile store(Folder().string());
+        Project project;
+        project.strFolder = folder;
+        store.Access_Open(project);
+        store.Access_ReadProject(project.Db(), project);
+        platform::Database bin = ordaline::OpenRecycleDatabase(Folder());
+        work(project, bin);
+        store.Access_Close(project);
+    };
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "K" + std::to_string(i);
+        folders.push_back(MakeBinProject(name, name, {{"一层", true}, {"二层"}}));
+        if (cases[i].restore)
+            inProject(folders[i], [&](Project& project, platform::Database& bin) {
+                drawingbin::DeleteIntoBin(project, "一层", bin, binFolder);
+            });
+        const std::string entry = name + "＠装修＠一层";
+        const testsupport::ChildEnd end = testsupport::RunKilledAt(cases[i].place, [&] {
+            inProject(folders[i], [&](Project& project, platform::Database& bin) {
+                if (cases[i].restore)
+                    drawingbin::RestoreFromBin(bin, binFolder, entry, project, "一层");
+                else
+                    drawingbin::DeleteIntoBin(project, "一层", bin, binFolder);
+            });
+        });
+        EXPECT_EQ(end, testsupport::ChildEnd::Killed) << cases[i].place;
+    }
+    WriteRegister([&](platform::Database& db) {
+        for (const std::string& folder : folders)
+            AddRoot(db, folder);
+    });
+    StartOpen();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].place);
+        const std::string name = "K" + std::to_string(i);
+        const std::string entry = name + "＠装修＠一层";
+        Project* project = FindProject(name);
+        ASSERT_NE(project, nullptr);
+        const std::vector<std::string> entries = BinEntries();
+        const bool inBin = std::find(entries.begin(), entries.end(), entry) != entries.end();
+        int drawingsInProject = 0;
+        for (const auto& drawing : project->listDrawing)
+            drawingsInProject += drawing->strName.starts_with("一层");
+        EXPECT_EQ(drawingsInProject + (inBin ? 1 : 0), 1);
+        EXPECT_EQ(Find({name, "一层"}).IsOk(), !inBin);
+        EXPECT_EQ(RowsOf(project->Db(), "一层") + RowsOf(BinDb(), entry), 2);
+        EXPECT_EQ(ChildrenOf(project->Db(), "一层") + ChildrenOf(BinDb(), entry), 2);
+        EXPECT_EQ(ElementsOf(project->Db(), "一层") + ElementsOf(BinDb(), entry), 3);
+        // Where the drawing is, its entity file is.
+        const fs::path file = inBin ? binFolder / U8(entry)
+                                    : fs::path(project->strFolder) / project->FindDrawing("一层")->strFileName;
+        EXPECT_EQ(ReadAll(file), m_entityBytes.at(name + "/一层"));
+    }
 }

@@ -149,7 +149,10 @@ TEST_F(BackupDialogTest, RestoreReplacesTheDatabaseAfterBackingUpTheCurrentOne)
         store.Access_ReadProject(db, before);
     }
     EXPECT_EQ(before.listDrawing.size(), 2u);
-    EXPECT_FALSE(fs::exists(folder / "装修工程.vt.restore"));
+    // No scratch copy stays, not even of a drawing file the backup shares
+    // with the project (one file under two names).
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".restore")) << entry.path();
 }
 
 TEST_F(BackupDialogTest, ADamagedBackupLeavesTheProjectAsItWas)

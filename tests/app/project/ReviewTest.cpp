@@ -7,6 +7,7 @@
 #include "app/project/Review.h"
 #include "app/shell/DialogJindu.h"
 #include "platform/Message.h"
+#include "support/KilledChild.h"
 
 #include <wx/button.h>
 #include <wx/textctrl.h>
@@ -240,6 +241,36 @@ TEST_F(Review, ASetPasswordUnlocksReviewModeEndToEnd)
     EXPECT_FALSE(SwitchReviewOff(nullptr, *project, {}, Answering("PW")));
     EXPECT_TRUE(SwitchReviewOff(nullptr, *project, {}, Answering("pw")));
     EXPECT_EQ(messages.Texts(), std::vector<wxString>{kRefused});
+}
+
+// A setting killed between its writes leaves both copies or neither: the
+// password set works, or none is set and no password is asked.
+TEST_F(Review, ASettingKilledAtAnyStepLeavesThePasswordUsable)
+{
+    for (const char* place : {"review.password.project", "review.password.mark"}) {
+        SCOPED_TRACE(place);
+        Create(3);
+        {
+            auto project = Open();
+            ASSERT_TRUE(SwitchReviewOn(nullptr, *project));
+        }
+        const testsupport::ChildEnd end = testsupport::RunKilledAt(place, [&] {
+            auto project = Open();
+            StoreReviewPassword(*project, "pw");
+        });
+        EXPECT_EQ(end, testsupport::ChildEnd::Killed);
+
+        auto project = Open();
+        const bool projectSet = !ManageFile().Access_ReadSHMima(project->Db()).empty();
+        EXPECT_EQ(projectSet, !ReadMark().empty());
+        platform::MessageRecorder messages;
+        m_asked = 0;
+        EXPECT_TRUE(SwitchReviewOff(nullptr, *project, {}, Answering("pw")));
+        EXPECT_EQ(m_asked, projectSet ? 1 : 0);
+        EXPECT_TRUE(messages.Shown().empty());
+        project.reset();
+        fs::remove_all(Folder());
+    }
 }
 
 TEST(DialogMima, StaysOpenOnAnEmptyTextAndHandsBackTheTypedOne)

@@ -1,9 +1,11 @@
+#include "support/KilledChild.h"
 #include "support/TempDir.h"
 #include "app/settings/SettingsDatabase.h"
 
 #include "Ordaline/ManageFile.h"
 #include "app/project/ProjectFolders.h"
 #include "app/settings/ProjectRegister.h"
+#include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
 #include "datapanes/Xgx.h"
 #include "libraries/LibraryRecords.h"
@@ -282,6 +284,120 @@ TEST_F(SettingsTest, RegisterDropsTheRowsOfGoneFoldersAndKeepsUnreadableOnes)
               (std::vector<std::string>{"0||" + first, "1|D|"}));
     EXPECT_EQ(Column("SELECT strName || '|' || strPath FROM Set_Mulu_Gongcheng ORDER BY rowid"),
               (std::vector<std::string>{"D|" + second, "E|" + first, "D|" + damaged}));
+}
+
+// A type change (the record first, then the folder takes the new tag)
+// killed at any step of the folder move leaves the project registered under
+// the folder it is in, with its type: the next start lists it.
+TEST_F(SettingsTest, AFolderMoveKilledAtAnyStepKeepsTheProjectListed)
+{
+    const char* places[] = {"project.move.noted", "project.move.renamed", "project.move.committed"};
+    std::vector<std::string> folders;
+    PlaceSettings(6);
+    {
+        platform::Database db = Open();
+        for (size_t i = 0; i < std::size(places); ++i) {
+            folders.push_back(MakeProject(Numbered("楼", static_cast<int>(i)), Numbered("楼", static_cast<int>(i))));
+            AddRegisterRootProject(db, folders.back());
+        }
+    }
+    for (size_t i = 0; i < std::size(places); ++i) {
+        SCOPED_TRACE(places[i]);
+        dbSet.reset();
+        const testsupport::ChildEnd end = testsupport::RunKilledAt(places[i], [&] {
+            Project project;
+            project.strFolder = folders[i];
+            store.Access_Open(project);
+            store.Access_ReadProject(project.Db(), project);
+            project.strProjectType = "消防工程";
+            store.Access_WriteProject(project.Db(), project);
+            store.Access_Close(project);
+            platform::Database db = Open();
+            MoveRegisteredProjectFolder(db, folders[i], U8(folders[i]), U8(folders[i] + "【消】"));
+        });
+        EXPECT_EQ(end, testsupport::ChildEnd::Killed);
+
+        // The next start.
+        EXPECT_TRUE(Load().empty());
+        ASSERT_EQ(ProjectNames(), (std::vector<std::string>{"楼0", "楼1", "楼2"}));
+        EXPECT_EQ(listProject[i]->strProjectType, "消防工程");
+        for (const auto& project : listProject)
+            EXPECT_TRUE(fs::is_directory(U8(project->strFolder))) << project->strFolder;
+        // The note of the move is gone.
+        EXPECT_EQ(std::distance(fs::directory_iterator(SettingsFile().parent_path()), fs::directory_iterator()), 1);
+    }
+}
+
+// A backup restore killed at any step gives, at the next start, the state
+// before it or the backup's state, each whole (database and drawing files
+// together), and leaves no scratch files; so does a killed backup.
+TEST_F(SettingsTest, ARestoreKilledAtAnyStepGivesOneWholeStateAtTheNextStart)
+{
+    const char* places[] = {"backup.part-written", "restore.undo-written", "restore.noted",
+                            "restore.placed-file", "restore.files-placed", "restore.database-placed"};
+    std::vector<std::string> folders, backups;
+    for (size_t i = 0; i < std::size(places); ++i) {
+        const std::string folder = MakeProject(Numbered("楼", static_cast<int>(i)), Numbered("楼", static_cast<int>(i)));
+        const auto addDrawing = [&](const std::string& name, const std::string& file) {
+            Project project;
+            project.strFolder = folder;
+            store.Access_Open(project);
+            Drawing drawing;
+            drawing.strName = name;
+            drawing.strFileName = file;
+            store.Access_AddDraw(project.Db(), drawing);
+            store.Access_Close(project);
+        };
+        // The backup: 一层 as it was. Now: 一层 drawn over (a file of its
+        // own, as the drawing window saves it), and 二层 added.
+        addDrawing("一层", "YZN1");
+        WriteBytes(U8(folder) / "YZN1", "一层 before");
+        backups.push_back(WriteDatabaseBackup(U8(folder)));
+        fs::remove(U8(folder) / "YZN1");
+        WriteBytes(U8(folder) / "YZN1", "一层 now");
+        addDrawing("二层", "YZN2");
+        WriteBytes(U8(folder) / "YZN2", "二层 now");
+        folders.push_back(folder);
+    }
+    PlaceSettings(6);
+    {
+        platform::Database db = Open();
+        for (const std::string& folder : folders)
+            AddRegisterRootProject(db, folder);
+    }
+    for (size_t i = 0; i < std::size(places); ++i) {
+        const testsupport::ChildEnd end = testsupport::RunKilledAt(places[i], [&] {
+            const BackupRestore restore = PrepareBackupRestore(U8(folders[i]), backups[i]);
+            CommitBackupRestore(U8(folders[i]), restore);
+        });
+        EXPECT_EQ(end, testsupport::ChildEnd::Killed) << places[i];
+    }
+
+    EXPECT_TRUE(Load().empty());
+    ASSERT_EQ(listProject.size(), std::size(places));
+    for (size_t i = 0; i < std::size(places); ++i) {
+        SCOPED_TRACE(places[i]);
+        const fs::path folder = U8(folders[i]);
+        std::vector<std::string> drawings;
+        {
+            platform::Database db = ordaline::OpenProjectDatabase(folder / U8(std::string(ordaline::kProjectDatabaseName)));
+            for (const auto& drawing : store.Access_ReadDraws(db))
+                drawings.push_back(drawing->strName);
+        }
+        if (drawings.size() == 1) {
+            EXPECT_EQ(drawings, std::vector<std::string>{"一层"});
+            EXPECT_EQ(ReadBytes(folder / "YZN1"), "一层 before");
+        } else {
+            EXPECT_EQ(drawings, (std::vector<std::string>{"一层", "二层"}));
+            EXPECT_EQ(ReadBytes(folder / "YZN1"), "一层 now");
+            EXPECT_EQ(ReadBytes(folder / "YZN2"), "二层 now");
+        }
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = Utf8(entry.path().filename());
+            EXPECT_FALSE(name.ends_with(".restore") || name.ends_with(".restoring") || name.find(".part") != std::string::npos)
+                << name;
+        }
+    }
 }
 
 TEST_F(SettingsTest, RegisteredFoldersAreKeptInOneSpellingSoThatRestoreFindsTheirBackups)
