@@ -7,7 +7,7 @@
 //     lib/Ordaline/CadModel.cpp lib/Ordaline/DxfReader.cpp \
 //     lib/Ordaline/PictureReader.cpp lib/Ordaline/EntityFile.cpp \
 //     platform/CodePage.cpp platform/AtomicFile.cpp \
-//     $(pkg-config --libs dxflib) -o /tmp/cad_fuzz
+//     $(pkg-config --libs dxflib) -lz -o /tmp/cad_fuzz
 //   mkdir -p /tmp/cad_corpus
 //   for f in tests/data/dxf/*.dxf tests/data/dxf/*/*.dxf /usr/share/librecad/library/*/*.dxf; do
 //     (printf '\0'; cat "$f") > /tmp/cad_corpus/$(basename "$f"); done
