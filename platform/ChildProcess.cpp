@@ -77,6 +77,13 @@ ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLim
             const rlimit cap{limits.memoryBytes, limits.memoryBytes};
             ::setrlimit(RLIMIT_DATA, &cap);
         }
+        if (limits.cpuLimit.count() > 0) {
+            // SIGXCPU at the limit; the hard limit a second later kills a
+            // child that ignores it.
+            const auto seconds = static_cast<rlim_t>((limits.cpuLimit.count() + 999) / 1000);
+            const rlimit cpu{seconds, seconds + 1};
+            ::setrlimit(RLIMIT_CPU, &cpu);
+        }
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         ::dup2(input, 0);
@@ -135,15 +142,26 @@ ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLim
     }
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     result.peakMemoryKb = static_cast<std::uint64_t>(usage.ru_maxrss);
+    const auto toMs = [](const timeval& t) {
+        return std::chrono::milliseconds(static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_usec / 1000);
+    };
+    result.cpuTime = toMs(usage.ru_utime) + toMs(usage.ru_stime);
     if (result.end == ChildResult::End::TimedOut)
         return result;
     if (WIFEXITED(status)) {
         result.end = ChildResult::End::Exited;
         result.code = WEXITSTATUS(status);
-    } else {
-        result.end = ChildResult::End::Signalled;
-        result.code = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        return result;
     }
+    result.end = ChildResult::End::Signalled;
+    result.code = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    // SIGXCPU, or the kill of the hard limit after it, once the child has
+    // used its processor time.
+    const std::chrono::seconds cpuSeconds((limits.cpuLimit.count() + 999) / 1000);
+    if (limits.cpuLimit.count() > 0 &&
+        (result.code == SIGXCPU ||
+         (result.code == SIGKILL && result.cpuTime + std::chrono::milliseconds(100) >= cpuSeconds)))
+        result.end = ChildResult::End::CpuLimit;
     return result;
 }
 

@@ -14,7 +14,13 @@
 namespace platform {
 
 struct ChildLimits {
+    // The time on the clock: only a guard against a child that hangs, as a
+    // busy machine makes any child slow.
     std::chrono::milliseconds timeLimit{60'000};
+    // The processor time the child itself may use (RLIMIT_CPU, set in the
+    // child, in whole seconds rounded up); 0 is none. Waiting for a busy
+    // machine does not count against it.
+    std::chrono::milliseconds cpuLimit{0};
     // The cap on the child's data segment and private writable memory
     // (RLIMIT_DATA), set in the child before the program starts; 0 is none.
     std::uint64_t memoryBytes = 0;
@@ -26,11 +32,13 @@ struct ChildResult {
         Exited,      // ended by itself with exit status `code`
         Signalled,   // ended by signal `code`
         TimedOut,    // killed at the time limit
+        CpuLimit,    // stopped at the processor time limit
     };
     End end = End::NotStarted;
     int code = 0;
     std::uint64_t peakMemoryKb = 0;  // the child's largest resident size
     std::chrono::milliseconds elapsed{0};
+    std::chrono::milliseconds cpuTime{0};  // user and system time of the child
 };
 
 // Starts argv[0] (a path, or a name looked up on PATH) with `argv`, its

@@ -10,6 +10,7 @@
 #include "app/shell/DialogJindu.h"
 #include "Ordaline/CadModel.h"
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/control/Ordaline.h"
 #include "Ordaline/Records.h"
 #include "platform/AtomicFile.h"
 #include "platform/Message.h"
@@ -497,6 +498,46 @@ void ReplaceDrawingThread(JinduState& progress, const ReplaceDrawingJob& job, Re
     progress.Pos().store(progress.Max().load());
 }
 
+namespace {
+
+// Reads the drawing from `file` into its entity file under the progress
+// dialog, the record updated; the drawing is read again when next shown.
+// False after its message when it was not replaced.
+bool ReplaceDrawingFrom(wxWindow* parent, Project& project, Drawing& drawing, const fs::path& file)
+{
+    ReplaceDrawingJob job;
+    job.pProject = &project;
+    job.pDrawing = &drawing;
+    job.path = file;
+    job.strAppFolder = wxGetApp().m_strAppFolderA;
+    ReplaceDrawingResult result;
+    try {
+        RunWithJindu(parent, [&](JinduState& progress) { ReplaceDrawingThread(progress, job, result); },
+                     kReplaceTotal);
+    } catch (const std::exception& e) {
+        result.bReplaced = false;
+        result.strReason = e.what();
+    }
+    if (!result.bReplaced) {
+        platform::ShowMessage(platform::ToWx("图纸“") + platform::ToWx(drawing.strName) + platform::ToWx("”没有替换：") +
+                                  platform::PathToWx(job.path) +
+                                  platform::ToWx(result.bUnreadable ? " 无法读取：\n" : " 替换失败：\n") +
+                                  platform::ToWx(result.strReason),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, parent);
+        return false;
+    }
+    drawing.dbMaxX = result.dbMaxX;
+    drawing.dbMaxY = result.dbMaxY;
+    drawing.dbMinX = result.dbMinX;
+    drawing.dbMinY = result.dbMinY;
+    drawing.dbDimTextHeight = result.dbDimTextHeight;
+    // Read again from its new file when next shown.
+    drawing.pCadManage.reset();
+    return true;
+}
+
+}  // namespace
+
 void OnReplaceDrawing(CManageTreeWnd& pane)
 {
     Drawing* drawing = pane.m_pCurDrawing;
@@ -511,35 +552,19 @@ void OnReplaceDrawing(CManageTreeWnd& pane)
     // The windows showing the drawing show its old entities: they go first.
     if (!CloseWindowsShowingDrawing(*drawing, &pane))
         return;
+    ReplaceDrawingFrom(&pane, *project, *drawing, files.front());
+}
 
-    ReplaceDrawingJob job;
-    job.pProject = project;
-    job.pDrawing = drawing;
-    job.path = files.front();
-    job.strAppFolder = wxGetApp().m_strAppFolderA;
-    ReplaceDrawingResult result;
-    try {
-        RunWithJindu(&pane, [&](JinduState& progress) { ReplaceDrawingThread(progress, job, result); },
-                     kReplaceTotal);
-    } catch (const std::exception& e) {
-        result.bReplaced = false;
-        result.strReason = e.what();
-    }
-    if (!result.bReplaced) {
-        platform::ShowMessage(platform::ToWx("图纸“") + platform::ToWx(drawing->strName) + platform::ToWx("”没有替换：") +
-                                  platform::PathToWx(job.path) +
-                                  platform::ToWx(result.bUnreadable ? " 无法读取：\n" : " 替换失败：\n") +
-                                  platform::ToWx(result.strReason),
-                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, &pane);
-        return;
-    }
-    drawing->dbMaxX = result.dbMaxX;
-    drawing->dbMaxY = result.dbMaxY;
-    drawing->dbMinX = result.dbMinX;
-    drawing->dbMinY = result.dbMinY;
-    drawing->dbDimTextHeight = result.dbDimTextHeight;
-    // Read again from its new file when next opened.
-    drawing->pCadManage.reset();
+bool ReimportDrawing(wxWindow* parent, Drawing& drawing)
+{
+    Project* project = drawing.pProject;
+    if (!wxGetApp().IsRegistered(project) || !project->HoldsDrawing(&drawing))
+        return false;
+    const std::vector<fs::path> files =
+        PickDrawingFiles(parent, "选择重新导入的图纸文件", platform::ToWx(kDrawingFilter), false);
+    if (files.empty())
+        return false;
+    return ReplaceDrawingFrom(parent, *project, drawing, files.front());
 }
 
 void RegisterDrawingAddCommands()
@@ -547,4 +572,5 @@ void RegisterDrawingAddCommands()
     CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_ADD_DRAWING, OnAddDrawing);
     CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_ADD_LAYOUT_DRAWING, OnAddLayoutDrawing);
     CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_REPLACE_DRAWING, OnReplaceDrawing);
+    COrdaline::SetReimportHandler(ReimportDrawing);
 }

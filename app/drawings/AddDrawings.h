@@ -35,7 +35,8 @@ class JinduState;
 class Project;
 class wxWindow;
 
-// Registers the handlers of 536, 554 and 549 with the project tree pane.
+// Registers the handlers of 536, 554 and 549 with the project tree pane,
+// and ReimportDrawing with the drawing control.
 void RegisterDrawingAddCommands();
 
 // The command handlers (user-interface thread; the pane's current node).
@@ -114,6 +115,13 @@ struct ReplaceDrawingResult {
     // new file, everything else as the drawing had it).
     double dbMaxX = 0, dbMaxY = 0, dbMinX = 0, dbMinY = 0, dbDimTextHeight = 0;
 };
+
+// Offered by the drawing control when the drawing's entity file is damaged:
+// the user picks the drawing file and it is read into the entity file as
+// 549 reads a new file (name, scales, rows and elements kept). True when
+// the drawing was read again; false when the user cancelled or reading
+// failed (after its message).
+bool ReimportDrawing(wxWindow* parent, Drawing& drawing);
 
 // The worker of 549. Never throws.
 void ReplaceDrawingThread(JinduState& progress, const ReplaceDrawingJob& job, ReplaceDrawingResult& result);

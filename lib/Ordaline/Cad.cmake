@@ -13,3 +13,6 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
 target_link_libraries(Ordaline PUBLIC PkgConfig::CAIRO)
 include(${CMAKE_CURRENT_LIST_DIR}/control/Control.cmake OPTIONAL)
 target_link_libraries(Ordaline PUBLIC PkgConfig::DXFLIB)
+# The entity file's checksum.
+find_package(ZLIB REQUIRED)
+target_link_libraries(Ordaline PRIVATE ZLIB::ZLIB)

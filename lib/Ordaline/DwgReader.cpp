@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -24,7 +25,42 @@ constexpr std::array<std::string_view, 7> kReadVersions = {"AC1014", "AC1015", "
                                                            "AC1024", "AC1027", "AC1032"};
 
 // The converter's exit codes (tools/dwg2dxf/dwg2dxf.mjs).
-enum ConverterExit { kNotDwg = 3, kUnknownVersion = 4, kDamaged = 5, kCannotWrite = 6 };
+enum ConverterExit { kNotDwg = 3, kUnknownVersion = 4, kDamaged = 5, kCannotWrite = 6, kObjectsLost = 7 };
+
+// The heads of drawings older than R14: R1.x and R2.x ("AC1.40", "AC2.10"),
+// MicroCAD ("MC0.0") and R2.5 to R13 ("AC1002" … "AC1012").
+bool IsOldDwgHead(std::string_view head) {
+    if (head.rfind("AC1.", 0) == 0 || head.rfind("AC2.", 0) == 0 || head.rfind("MC0.0", 0) == 0)
+        return true;
+    return head.size() == 6 && head.rfind("AC10", 0) == 0 && head.compare("AC1014") < 0;
+}
+
+std::string TooOldMessage(const std::string& head) {
+    return "DWG图纸的版本太旧（R14之前，" + head + "），无法读取，只能读取R14至2018版本的DWG图纸。请在CAD软件中将图纸另存为较新的版本后再添加。";
+}
+
+// A drawing the converter read only in part is refused: a quantity taken
+// off a drawing with entities missing would be short without a sign. The
+// converter tells "lost READ DECLARED ERRORS" (see dwg2dxf.mjs).
+std::string ObjectsLostMessage(const std::string& report) {
+    long long read = -1, declared = -1, bits = 0;
+    // The converter's line, after whatever Node.js may have said before it.
+    const size_t at = report.rfind("lost ");
+    std::istringstream in(at == std::string::npos ? std::string() : report.substr(at));
+    std::string word;
+    in >> word >> read >> declared >> bits;
+    std::string what;
+    if (word != "lost" || !in)
+        what = "部分对象无法读取";
+    else if (declared >= 0)
+        what = "图纸记有" + std::to_string(declared) + "个图元，只能读出其中" + std::to_string(read) + "个，其余" +
+               std::to_string(declared - read) + "个已丢失";
+    else if (read >= 0)
+        what = "图元在第" + std::to_string(read) + "个之后断开，其后的图元已丢失";
+    else
+        what = "部分图元的类型或所引用的图层、图块已无法读取";
+    return "DWG图纸已损坏（" + what + "），为免少算工程量，没有读取此图纸。请打开原图纸检查或修复后再添加。";
+}
 
 // A folder of our own in the temporary folder for the converted drawing and
 // the converter's output, removed with everything in it.
@@ -69,7 +105,7 @@ DwgConverter ProgramDwgConverter() {
 }
 
 bool IsDwgHead(std::string_view head) {
-    return head.rfind("AC10", 0) == 0;
+    return head.rfind("AC10", 0) == 0 || IsOldDwgHead(head);
 }
 
 std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& converter, platform::ChildResult* run) {
@@ -86,6 +122,8 @@ std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& convert
     }
     if (!IsDwgHead(head))
         throw CadReadError("文件不是DWG格式的图纸，可能已损坏。");
+    if (IsOldDwgHead(head))
+        throw CadReadError(TooOldMessage(head));
     if (std::find(kReadVersions.begin(), kReadVersions.end(), head) == kReadVersions.end())
         throw CadReadError("不支持此版本的DWG图纸（" + head + "），只能读取R14至2018版本的DWG图纸。");
 
@@ -106,7 +144,11 @@ std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& convert
                                            source.string(),
                                            output.string()};
     platform::ChildLimits limits;
-    limits.timeLimit = TimeLimitFor(converter, size);
+    // The limit is on the converter's processor time, which a busy machine
+    // does not stretch; the clock only guards against a converter that
+    // hangs without computing.
+    limits.cpuLimit = TimeLimitFor(converter, size);
+    limits.timeLimit = limits.cpuLimit * 4;
     limits.memoryBytes = converter.memoryBytes;
     const platform::ChildResult result = platform::RunChildProcess(argv, limits, log);
     if (run)
@@ -116,9 +158,12 @@ std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& convert
     switch (result.end) {
     case End::NotStarted:
         throw CadReadError("无法启动DWG转换程序：" + std::string(std::strerror(result.code)));
-    case End::TimedOut:
-        throw CadReadError("读取DWG图纸超过了" + std::to_string(limits.timeLimit.count() / 1000) +
+    case End::CpuLimit:
+        throw CadReadError("读取DWG图纸超过了" + std::to_string((limits.cpuLimit.count() + 999) / 1000) +
                            "秒的时间限制，文件可能已损坏。");
+    case End::TimedOut:
+        throw CadReadError("DWG转换程序在" + std::to_string(limits.timeLimit.count() / 1000) +
+                           "秒内没有结束，超过了时间限制，文件可能已损坏。");
     case End::Signalled:
         throw CadReadError("DWG转换程序意外结束，图纸可能已损坏或过大。");
     case End::Exited:
@@ -131,6 +176,15 @@ std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& convert
         throw CadReadError("文件不是DWG格式的图纸，可能已损坏。");
     case kUnknownVersion:
         throw CadReadError("不支持此版本的DWG图纸，只能读取R14至2018版本的DWG图纸。");
+    case kObjectsLost: {
+        std::string report;
+        try {
+            report = platform::ReadWholeFile(log);
+        } catch (const fs::filesystem_error&) {
+            // Worded without the counts below.
+        }
+        throw CadReadError(ObjectsLostMessage(report));
+    }
     case kDamaged:
         throw CadReadError("DWG图纸已损坏或含有无法识别的内容，无法读取。");
     case kCannotWrite:

@@ -18,7 +18,8 @@ namespace ordaline {
 struct DwgConverter {
     std::filesystem::path node;    // the Node.js executable
     std::filesystem::path script;  // dwg2dxf.mjs
-    // Zero: 30 s and 5 s more for each MB of the file.
+    // The converter's processor time; zero: 30 s and 5 s more for each MB
+    // of the file. Four times as long on the clock ends a converter that hangs.
     std::chrono::milliseconds timeLimit{0};
     std::uint64_t memoryBytes = 3ull << 30;
 };
@@ -27,7 +28,8 @@ struct DwgConverter {
 // from $PATH ("node", else "nodejs"); either path is empty when missing.
 DwgConverter ProgramDwgConverter();
 
-// Whether a file's first bytes are those of a DWG file ("AC10…").
+// Whether a file's first bytes are those of a DWG file ("AC10…", or of a
+// version before R14: "AC1.40", "AC2.10", "MC0.0" …).
 bool IsDwgHead(std::string_view head);
 
 // Converts the DWG file to DXF text; `run` receives how the converter ran

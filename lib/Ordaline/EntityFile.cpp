@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include <zlib.h>
+
 
 static_assert(std::endian::native == std::endian::little, "the entity file is written in the machine's byte order");
 
@@ -17,6 +19,15 @@ namespace {
 
 constexpr char kMagic[4] = {'Y', 'Z', 'N', 'E'};
 constexpr std::int32_t kFlagUtf8 = 1;
+// The first version that ends in its checksum.
+constexpr std::int32_t kChecksumVersion = 3;
+// Versions above ours up to this one are taken as written by a later
+// program; beyond it the number itself is damage.
+constexpr std::int32_t kPlausibleVersion = 1000;
+
+std::uint32_t Checksum(const void* p, size_t n) {
+    return static_cast<std::uint32_t>(::crc32_z(::crc32_z(0, nullptr, 0), static_cast<const Bytef*>(p), n));
+}
 
 bool IsAscii(const std::string& s) {
     for (unsigned char c : s)
@@ -312,6 +323,9 @@ std::string Serialize(const DissectCadFile& d, bool utf8) {
     const BaseDrawingState state = d.CaptureBaseState();
     w.WriteInt(static_cast<std::int32_t>(state.listHidden.size()));
     for (const std::uint64_t id : state.listHidden) w.WriteU64(id);
+    // Version 3: the checksum of all of it.
+    const std::uint32_t checksum = Checksum(w.Buffer().data(), w.Buffer().size());
+    w.Buffer().append(reinterpret_cast<const char*>(&checksum), 4);
     return std::move(w.Buffer());
 }
 
@@ -339,7 +353,7 @@ public:
     size_t Offset() const { return m_pos; }
 
     [[noreturn]] static void Fail(const std::string& what) {
-        throw CadReadError("图纸文件已损坏，无法读取（" + what + "）。");
+        throw DamagedEntityFile("图纸文件已损坏，无法读取（" + what + "）。");
     }
     void Need(size_t n) const {
         if (n > Left()) Fail("数据不完整");
@@ -685,11 +699,24 @@ void ReadLayers(Cursor& c, DissectCadFile& d) {
 // Reads the file into `d`; the ids of hidden top-level entities go to `hidden`.
 void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d, std::vector<std::uint64_t>& hidden) {
     if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0)
-        throw CadReadError("文件不是本程序的图纸文件，或已损坏。");
+        throw DamagedEntityFile("图纸文件已损坏，或不是本程序的图纸文件。");
     Cursor head(bytes.data() + 4, bytes.size() - 4, false);
     const std::int32_t version = head.Int();
+    if (version > kEntityFileVersion && version <= kPlausibleVersion)
+        throw CadReadError("图纸文件的版本（" + std::to_string(version) + "）不是本程序能读取的版本，它由更新的程序写成。");
     if (version < kEntityFileFirstVersion || version > kEntityFileVersion)
-        throw CadReadError("图纸文件的版本（" + std::to_string(version) + "）不是本程序能读取的版本。");
+        Cursor::Fail("版本号无效");
+    if (version >= kChecksumVersion) {
+        // Checked before anything is read: a damaged file is refused
+        // whole, however well its damage reads.
+        std::uint32_t stored;
+        head.Need(4);
+        std::memcpy(&stored, bytes.data() + bytes.size() - 4, 4);
+        bytes = bytes.first(bytes.size() - 4);
+        if (Checksum(bytes.data(), bytes.size()) != stored) Cursor::Fail("校验和不符");
+        head = Cursor(bytes.data() + 4, bytes.size() - 4, false);
+        head.Int();
+    }
     const std::int32_t flags = head.Int();
     if (flags & ~kFlagUtf8) Cursor::Fail("标志无效");
     Cursor c(bytes.data() + 4 + head.Offset(), head.Left(), (flags & kFlagUtf8) != 0);
@@ -730,7 +757,9 @@ void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d, std::vector<s
 
 void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out) {
     out.Clear();
-    if (bytes.empty()) return;
+    // A file created and never written: a write that failed half-way
+    // without our own rename, or a copy that went wrong.
+    if (bytes.empty()) Cursor::Fail("文件是空的");
     try {
         BaseDrawingState state;
         Parse(bytes, out, state.listHidden);

@@ -14,6 +14,9 @@
 //     frozen, locked (each switch 0 or 1; names unique and not empty)
 //   H, H ids (uint64) of the hidden entities of the drawing itself (the
 //     entity list N, never a block's)
+//   from version 3 on:
+//   the CRC-32 (zlib's, uint32) of every byte before it, the file's last
+//     four bytes
 //
 // The layer switches and the hidden marks are the saved state of the base
 // drawing: the writer takes them as they are, the reader sets them and makes
@@ -28,7 +31,8 @@
 //
 // The magic and version come first so that a reader refuses a file of
 // another layout instead of misreading it; the body lengths let it check
-// every entity's bytes. Texts are GBK as the program's other binary files
+// every entity's bytes, and the checksum tells a changed byte that still
+// reads as a drawing (a flipped coordinate, a cut file). Texts are GBK as the program's other binary files
 // are; a drawing with a text GBK cannot hold (some symbols, other scripts)
 // is written whole in UTF-8 and flagged so, rather than altered.
 #pragma once
@@ -44,8 +48,16 @@
 namespace ordaline {
 
 // The version the writer writes, and the oldest one the reader still reads.
-inline constexpr std::int32_t kEntityFileVersion = 2;
+inline constexpr std::int32_t kEntityFileVersion = 3;
 inline constexpr std::int32_t kEntityFileFirstVersion = 1;
+
+// The entity file is damaged: empty, cut short, its checksum or contents
+// wrong. Unlike a file of a later version, the drawing can be read again
+// from the file it was added from.
+class DamagedEntityFile : public CadReadError {
+public:
+    using CadReadError::CadReadError;
+};
 
 // Writing the entity file failed (disk full, folder not writable …).
 class EntityFileError : public std::runtime_error {
@@ -98,8 +110,9 @@ std::string SerializeDrawing(const DissectCadFile& dissect);
 
 // Fills `out` (emptied first) from an entity file's bytes: blocks linked,
 // index rebuilt, hidden marks set, m_savedState taken, drawing extents from
-// the stored boxes. No bytes at all is an empty drawing. Throws CadReadError on anything else that is not a
-// whole, well-formed file of this version; `out` is then empty.
+// the stored boxes. Throws DamagedEntityFile on bytes that are not a whole,
+// well-formed file (no bytes at all included), CadReadError on a file of a
+// later version; `out` is then empty.
 void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out);
 
 // Writes bytes to `file` through a temporary file beside it and a rename,

@@ -1535,8 +1535,11 @@ void ManageFile::LoadDrawing(platform::Database& db, const fs::path& projectFold
         bytes = ReadEntityFile(entityFile);
     }
     Drawing scratch;
-    ReadDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), scratch,
-                DrawingPictureName(drawing.strFileName));
+    if (drawing.strFileName.empty())
+        scratch.pCadManage = std::make_unique<CCadManage>(m_strAppFolder);
+    else
+        ReadDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), scratch,
+                    DrawingPictureName(drawing.strFileName));
     DissectCadFile& dissect = scratch.pCadManage->Dissect();
     const bool picture = std::any_of(dissect.m_arrEntities.begin(), dissect.m_arrEntities.end(), [](const CAD_META& meta) {
         return meta.iKind == CAD_KIND_PICTURE && meta.pEntity;

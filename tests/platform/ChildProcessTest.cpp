@@ -79,6 +79,33 @@ TEST(ChildProcess, TimeLimitKillsTheChildAndItsChildren)
     EXPECT_TRUE(gone) << "the grandchild " << grandchild << " still runs";
 }
 
+// The processor time limit counts what the child computes, not the time it
+// waits: a child that sleeps past the limit ends by itself, one that spins
+// is stopped, and neither hits the generous clock guard.
+TEST(ChildProcess, CpuLimitCountsProcessorTimeNotTheClock)
+{
+    ChildFolder dir;
+    const struct {
+        const char* script;
+        ChildResult::End end;
+    } cases[] = {
+        {"sleep 2.5; exit 0", ChildResult::End::Exited},
+        {"while :; do :; done", ChildResult::End::CpuLimit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        platform::ChildLimits limits;
+        limits.cpuLimit = 1s;
+        limits.timeLimit = 30s;
+        const ChildResult result = platform::RunChildProcess({"sh", "-c", c.script}, limits, dir.path / "out.txt");
+        EXPECT_EQ(result.end, c.end);
+        EXPECT_LT(result.elapsed, 20s);
+        if (c.end == ChildResult::End::CpuLimit) {
+            EXPECT_GE(result.cpuTime, 900ms);
+        }
+    }
+}
+
 // The memory cap holds in the child: what runs without it fails under it.
 TEST(ChildProcess, MemoryCapStopsAGreedyChild)
 {

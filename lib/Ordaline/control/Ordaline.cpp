@@ -12,6 +12,7 @@
 #include "Ordaline/control/Ordaline.h"
 
 #include "Ordaline/DrawingEvent.h"
+#include "Ordaline/EntityFile.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/PasteTools.h"
@@ -229,27 +230,63 @@ DissectCadFile* COrdaline::Dissect()
 
 // ---- the drawing ---------------------------------------------------------------
 
-bool COrdaline::ShowDrawing(Drawing& drawing, const std::string& programFolder, const std::string& projectFolder)
+namespace {
+
+COrdaline::ReimportHandler& Reimporter()
 {
-    if (!drawing.pCadManage) {
+    static COrdaline::ReimportHandler handler;
+    return handler;
+}
+
+// Reads the drawing from its project; a damaged entity file is offered to be
+// read again from a drawing file, once. False after its message.
+bool LoadDrawingOf(wxWindow* parent, Drawing& drawing, const std::string& programFolder,
+                   const std::string& projectFolder)
+{
+    const wxString cannot =
+        wxString::FromUTF8("图纸“") + platform::ToWx(drawing.strName) + wxString::FromUTF8("”无法打开。");
+    for (bool offered = false;;) {
         try {
             if (!drawing.pProject)
                 throw CadReadError("图纸不属于任何工程。");
             ManageFile(programFolder).LoadDrawing(drawing.pProject->Db(), platform::Utf8Path(projectFolder), drawing);
+            return true;
+        } catch (const ordaline::DamagedEntityFile& e) {
+            if (offered || !Reimporter()) {
+                platform::ShowFailure(parent, cannot, e);
+                return false;
+            }
+            offered = true;
+            if (!platform::AskYesNo(cannot + wxString::FromUTF8("\n") + wxString::FromUTF8(e.what()) +
+                                        wxString::FromUTF8("\n\n是否从原来的图纸文件（DWG、DXF或图片）重新导入此图纸？"
+                                                           "图纸的名称、比例和测量图元保持不变。"),
+                                    parent) ||
+                !Reimporter()(parent, drawing))
+                return false;
         } catch (const std::bad_alloc& e) {
-            platform::ShowFailure(this,
+            platform::ShowFailure(parent,
                                   wxString::FromUTF8("图纸“") + platform::ToWx(drawing.strName) +
                                       wxString::FromUTF8("”太大，内存不足，无法打开。"),
                                   e);
             return false;
         } catch (const std::runtime_error& e) {  // CadReadError, DbError, ProjectNotOpenError
-            platform::ShowFailure(this,
-                                  wxString::FromUTF8("图纸“") + platform::ToWx(drawing.strName) +
-                                      wxString::FromUTF8("”无法打开。"),
-                                  e);
+            platform::ShowFailure(parent, cannot, e);
             return false;
         }
     }
+}
+
+}  // namespace
+
+void COrdaline::SetReimportHandler(ReimportHandler handler)
+{
+    Reimporter() = std::move(handler);
+}
+
+bool COrdaline::ShowDrawing(Drawing& drawing, const std::string& programFolder, const std::string& projectFolder)
+{
+    if (!drawing.pCadManage && !LoadDrawingOf(this, drawing, programFolder, projectFolder))
+        return false;
     {
         std::lock_guard lock(m_csData);
         StopOperation();

@@ -183,7 +183,14 @@ public:
     // read from the project folder when the drawing has none yet (entity
     // file and stored elements). Returns false with a message when it cannot
     // be read; nothing stored is touched.
+    // A damaged entity file is offered to be read again from a drawing file
+    // (是/否) through the handler set below, then shown.
     bool ShowDrawing(Drawing& drawing, const std::string& programFolder, const std::string& projectFolder);
+    // Reads a drawing whose entity file is damaged again from a drawing file
+    // the user picks; true once its entity file is whole again. Set by the
+    // program at start-up; without one a damaged file is only told.
+    using ReimportHandler = std::function<bool(wxWindow* parent, Drawing& drawing)>;
+    static void SetReimportHandler(ReimportHandler handler);
     // Sends a drawing event to the parent and returns when it is handled.
     void Send(int code, std::intptr_t payload = 0);
     // Sends an event whose payload the handler takes over (element lists of

@@ -703,6 +703,47 @@ TEST_F(ReplaceDrawingTest, ReplacingClosesTheWindowAndChangesOnlyTheFilesAndTheE
     EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"}));
 }
 
+// A damaged entity file: opening the drawing asks whether to read it again
+// from a drawing file. 否 (closing the box alike) leaves an empty window and
+// the file as it was; 是 reads the file picked into the entity file, as
+// replacing does, and the window shows it.
+TEST_F(ReplaceDrawingTest, ADamagedEntityFileIsOfferedToBeReadAgainFromADrawingFile)
+{
+    Start();
+    Drawing& drawing = *A().FindDrawing("一层");
+    const fs::path entityFile = fs::path(folderA) / "YZN1";
+    const std::string damaged = ReadBytes(entityFile);
+    DoubleClick(Find({"A", "一层"}));
+    Settle();
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(m_messages.Shown()[0].buttons, platform::MessageButtons::YesNo);
+    EXPECT_TRUE(m_messages.Texts()[0].StartsWith(wxString::FromUTF8("图纸“一层”无法打开。"))) << m_messages.Texts()[0];
+    EXPECT_NE(m_messages.Texts()[0].Find(wxString::FromUTF8("重新导入")), wxNOT_FOUND);
+    EXPECT_TRUE(picker.filters.empty());
+    EXPECT_EQ(drawing.pCadManage, nullptr);
+    EXPECT_EQ(ReadBytes(entityFile), damaged);
+    for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+        if (auto* frame = dynamic_cast<CChildFrame*>(child))
+            frame->Close(true);
+    Settle();
+    ASSERT_EQ(DrawingWindows(drawing), 0);
+
+    m_messages.Clear();
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    WriteDxf(files / "一层.dxf", 3);
+    picker.Add({files / "一层.dxf"});
+    DoubleClick(Find({"A", "一层"}));
+    Settle();
+    EXPECT_EQ(m_messages.Shown().size(), 1u) << "the question only";
+    EXPECT_EQ(picker.filters.size(), 1u);
+    EXPECT_EQ(DrawingWindows(drawing), 1);
+    ASSERT_NE(drawing.pCadManage, nullptr);
+    EXPECT_EQ(EntityCount(drawing), 4u);
+    EXPECT_EQ(EntityCount(*ReadBack("YZN1")), 4u);
+    EXPECT_EQ(A().FindDrawing("一层"), &drawing);
+    EXPECT_EQ(drawing.strFileName, "YZN1");
+}
+
 // A backup made before a replacement gives the drawing back as it was: its
 // entity file with the old entities, its extents and its elements.
 TEST_F(ReplaceDrawingTest, RestoringABackupFromBeforeAReplacementBringsTheOldDrawingBack)

@@ -177,9 +177,10 @@ TEST(CadSavedState, Version1FileReadsWithNothingHidden) {
     DissectCadFile d;
     MakePlainDrawing(d);
     const std::string current = ordaline::SerializeDrawing(d);
-    // A version 1 file is the same without the two empty sections at the end.
-    ASSERT_EQ(current.substr(current.size() - 8), std::string(8, '\0'));
-    std::string v1 = current.substr(0, current.size() - 8);
+    // A version 1 file is the same without the checksum and the two empty
+    // sections before it.
+    ASSERT_EQ(current.substr(current.size() - 12, 8), std::string(8, '\0'));
+    std::string v1 = current.substr(0, current.size() - 12);
     const std::int32_t one = 1;
     std::memcpy(v1.data() + 4, &one, 4);
 
@@ -199,14 +200,17 @@ TEST(CadSavedState, Version1FileReadsWithNothingHidden) {
     EXPECT_EQ(ordaline::SerializeDrawing(back), current);
 }
 
-// The version 2 sections of a file, written by hand: what the reader must
-// refuse in them.
+// The version 2 sections of a file, written by hand (in a version 2 file,
+// which has no checksum to refuse them first): what the reader must refuse
+// in them.
 TEST(CadSavedState, DamagedLayersAndHiddenMarksAreRefused) {
     DissectCadFile d;
     MakePlainDrawing(d);
     const std::string head = [&] {
         std::string bytes = ordaline::SerializeDrawing(d);
-        bytes.resize(bytes.size() - 8);
+        bytes.resize(bytes.size() - 12);
+        const std::int32_t two = 2;
+        std::memcpy(bytes.data() + 4, &two, 4);
         return bytes;
     }();
     const std::uint64_t lineId = d.m_arrEntities[0].pEntity->id;

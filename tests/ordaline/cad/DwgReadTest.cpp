@@ -187,10 +187,11 @@ TEST_F(DwgTest, DamagedFilesEndInAMessageOrADrawing) {
     ::setenv("TMPDIR", scratch.c_str(), 1);
     const std::string r14 = ReadBytes(kDwg / "example_r14.dwg");
     const std::string v2018 = ReadBytes(kDwg / "example_2018.dwg");
-    auto flipped = [](std::string bytes, size_t from, size_t count) {
-        for (size_t i = from; i < from + count && i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0xFF);
+    auto flipped = [](std::string bytes, size_t from, size_t count, unsigned char mask = 0xFF) {
+        for (size_t i = from; i < from + count && i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ mask);
         return bytes;
     };
+    const std::string oldHead(200, '\0');
     struct Case {
         const char* name;
         std::string bytes;
@@ -202,7 +203,16 @@ TEST_F(DwgTest, DamagedFilesEndInAMessageOrADrawing) {
         {"header_flipped.dwg", flipped(r14, 6, 250), "损坏"},
         {"middle_flipped_2018.dwg", flipped(v2018, v2018.size() / 2, 4096), nullptr},
         {"middle_flipped_r14.dwg", flipped(r14, r14.size() / 3, 4096), nullptr},
-        {"r12.dwg", std::string("AC1009") + std::string(200, '\0'), "R14至2018"},
+        // Entities lost from the 2018 drawing's object map while LibreDWG
+        // reports only the error bits a sound drawing carries too.
+        {"lost_7_of_68.dwg", flipped(v2018, 27605, 8, 0x5A), "只能读出其中61个"},
+        {"lost_49_of_68.dwg", flipped(v2018, 20890, 8, 0x5A), "只能读出其中19个"},
+        {"r12.dwg", "AC1009" + oldHead, "太旧（R14之前"},
+        {"r13.dwg", "AC1012" + oldHead, "太旧（R14之前"},
+        {"r1_4.dwg", "AC1.40" + oldHead, "太旧（R14之前"},
+        {"r2_10.dwg", "AC2.10" + oldHead, "太旧（R14之前"},
+        {"r2_10_named.dxf", "AC2.10" + oldHead, "太旧（R14之前"},
+        {"future.dwg", "AC1040" + oldHead, "R14至2018"},
         {"plan.dwg", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n", "不是DWG"},
         {"empty.dwg", "", "不是DWG"},
     };
@@ -277,6 +287,25 @@ TEST_F(DwgTest, ConverterFailuresEndInTheirMessage) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.name;
         EXPECT_TRUE(out.m_arrEntities.empty()) << c.name;
     }
+}
+
+// The time limit is on the converter's processor time: a converter kept
+// waiting past it on the clock (a busy machine) still reads the drawing.
+TEST_F(DwgTest, TimeLimitCountsTheConvertersProcessorTime) {
+    testsupport::TempDir dir;
+    ordaline::DwgConverter waits = ordaline::ProgramDwgConverter();
+    const std::string real = waits.script.string();
+    waits.script = dir.Write("waits.mjs", "import { pathToFileURL } from 'node:url';\n"
+                                          "await new Promise((done) => setTimeout(done, 5000));\n"
+                                          "await import(pathToFileURL('" + real + "').href);\n");
+    waits.timeLimit = std::chrono::milliseconds(4000);
+    DissectCadFile out;
+    try {
+        ordaline::ReadDwgFile((kDwg / "text_2007.dwg").string(), false, false, out, waits);
+    } catch (const CadReadError& e) {
+        FAIL() << e.what();
+    }
+    EXPECT_EQ(KindCounts(out.m_arrEntities), (std::map<int, int>{{CAD_KIND_MTEXT, 1}}));
 }
 
 }  // namespace dwg_read_test

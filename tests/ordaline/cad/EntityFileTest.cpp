@@ -344,14 +344,6 @@ TEST(EntityFile, TextsAreGbkUnlessOneCannotBe) {
     EXPECT_EQ(static_cast<CAD_TEXT&>(*back.m_arrEntities.at(0).pEntity).strLayer, "图层1");
 }
 
-TEST(EntityFile, EmptyDrawingAndNoBytes) {
-    DissectCadFile empty;
-    const DissectCadFile back = Parse(ordaline::SerializeDrawing(empty));
-    EXPECT_TRUE(back.m_arrEntities.empty());
-    EXPECT_TRUE(back.m_mapBlocks.empty());
-    EXPECT_TRUE(Parse("").m_arrEntities.empty());  // a file created empty
-}
-
 void ExpectRefused(const std::string& bytes, const std::string& what) {
     DissectCadFile d;
     d.m_iNextId = 99;
@@ -363,6 +355,97 @@ void ExpectRefused(const std::string& bytes, const std::string& what) {
     }
     EXPECT_TRUE(d.m_arrEntities.empty()) << what;
     EXPECT_TRUE(d.m_mapBlocks.empty()) << what;
+}
+
+// Damage the drawing's own file may take: refused as damaged, which is what
+// lets the drawing window offer to read the drawing file again.
+void ExpectDamaged(const std::string& bytes, const std::string& what) {
+    DissectCadFile d;
+    EXPECT_THROW(ordaline::ParseDrawing(Bytes(bytes), d), ordaline::DamagedEntityFile) << what;
+    EXPECT_TRUE(d.m_arrEntities.empty()) << what;
+}
+
+// The file of the version before the checksum: the same bytes without it.
+std::string AsVersion2(std::string bytes) {
+    bytes.resize(bytes.size() - 4);
+    const std::int32_t two = 2;
+    std::memcpy(bytes.data() + 4, &two, 4);
+    return bytes;
+}
+
+TEST(EntityFile, EmptyDrawingReadsAndNoBytesIsDamage) {
+    DissectCadFile empty;
+    const DissectCadFile back = Parse(ordaline::SerializeDrawing(empty));
+    EXPECT_TRUE(back.m_arrEntities.empty());
+    EXPECT_TRUE(back.m_mapBlocks.empty());
+    ExpectRefused("", "a file created empty");
+    ExpectDamaged("", "a file created empty");
+}
+
+// Every changed byte and every cut is refused, however well the rest reads:
+// a flipped coordinate or id leaves a well-formed file behind.
+TEST(EntityFile, ChecksumRefusesEveryFlipAndCut) {
+    const std::string good = ordaline::SerializeDrawing(MakeDrawing());
+    const auto flipped = [&](size_t at, unsigned char mask) {
+        std::string b = good;
+        b[at] = static_cast<char>(b[at] ^ mask);
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"the version", flipped(4, 0x01)},
+        {"the text height", flipped(12, 0x10)},
+        {"a record", flipped(32, 0x01)},
+        {"a coordinate's low bit", flipped(good.size() / 2, 0x01)},
+        {"the last hidden id", flipped(good.size() - 5, 0x80)},
+        {"the checksum", flipped(good.size() - 1, 0x01)},
+        {"four bytes", good.substr(0, 4)},
+        {"the head only", good.substr(0, 24)},
+        {"half", good.substr(0, good.size() / 2)},
+        {"the checksum cut", good.substr(0, good.size() - 4)},
+        {"one byte short", good.substr(0, good.size() - 1)},
+        {"a byte too many", good + '\0'},
+    };
+    for (const auto& c : cases) ExpectDamaged(c.bytes, c.what);
+    // Each bit of each byte on its own.
+    int accepted = 0;
+    for (size_t at = 0; at < good.size(); ++at)
+        for (int bit = 0; bit < 8; ++bit) {
+            DissectCadFile d;
+            try {
+                ordaline::ParseDrawing(Bytes(flipped(at, static_cast<unsigned char>(1u << bit))), d);
+                ++accepted;
+            } catch (const CadReadError&) {
+            }
+        }
+    EXPECT_EQ(accepted, 0);
+}
+
+// A file of version 2, written before the checksum, still reads whole; a
+// later program's version is refused as such, not as damage.
+TEST(EntityFile, Version2FileStillReadsAndALaterVersionIsNotDamage) {
+    const DissectCadFile original = MakeDrawing();
+    const std::string current = ordaline::SerializeDrawing(original);
+    const DissectCadFile back = Parse(AsVersion2(current));
+    EXPECT_EQ(back.m_arrEntities.size(), original.m_arrEntities.size());
+    EXPECT_EQ(back.m_mapBlocks.size(), original.m_mapBlocks.size());
+    EXPECT_EQ(ordaline::SerializeDrawing(back), current);
+    ExpectDamaged(AsVersion2(current).substr(0, 40), "a version 2 file cut short");
+
+    std::string later = current;
+    const std::int32_t four = ordaline::kEntityFileVersion + 1;
+    std::memcpy(later.data() + 4, &four, 4);
+    DissectCadFile d;
+    try {
+        ordaline::ParseDrawing(Bytes(later), d);
+        ADD_FAILURE() << "a later version read";
+    } catch (const ordaline::DamagedEntityFile& e) {
+        ADD_FAILURE() << "a later version taken as damage: " << e.what();
+    } catch (const CadReadError& e) {
+        EXPECT_NE(std::string(e.what()).find("更新的程序"), std::string::npos) << e.what();
+    }
 }
 
 TEST(EntityFile, EveryTruncationIsRefused) {
