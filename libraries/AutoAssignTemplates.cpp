@@ -1,6 +1,7 @@
 #include "libraries/AutoAssignTemplates.h"
 
 #include "app/settings/SettingsSchema.h"
+#include "platform/DatabaseFile.h"
 #include "platform/ProgramFolder.h"
 
 #include <set>
@@ -58,6 +59,8 @@ void CheckAutoAssignFile(const fs::path& file)
 {
     try {
         platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadOnly);
+        // Finding the tables reads a few pages only; the rules are in the others.
+        platform::CheckDatabaseWhole(db);
         CheckAutoAssignTables(db);
     } catch (const platform::DbError& e) {
         throw AutoAssignFileError(e.what());
