@@ -58,9 +58,9 @@ platform::Database OpenAutoAssignDatabase(const fs::path& file)
 void CheckAutoAssignFile(const fs::path& file)
 {
     try {
-        platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadOnly);
         // Finding the tables reads a few pages only; the rules are in the others.
-        platform::CheckDatabaseWhole(db);
+        platform::CheckDatabaseFileWhole(file);
+        platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadOnly);
         CheckAutoAssignTables(db);
     } catch (const platform::DbError& e) {
         throw AutoAssignFileError(e.what());

@@ -596,10 +596,13 @@ TEST_F(AutoAssignWindowTest, ADamagedTemplateFileLeavesTheTemplatesInUseAsTheyWe
                    "strTiaojian, strVal, strFenwei) SELECT '排水', printf('塑料管%d;DN', i), '031001006', '', '', '', '', '' "
                    "FROM n;");
     }
+    // One with a page of rules overwritten, one cut short.
     const fs::path damaged = out.Path() / "坏.zd";
     fs::copy_file(whole, damaged);
     testsupport::DamageMiddlePage(damaged);
-    const std::string damagedBytes = platform::ReadWholeFile(damaged);
+    const fs::path cut = out.Path() / "半.zd";
+    fs::copy_file(whole, cut);
+    fs::resize_file(cut, fs::file_size(cut) / 2);
     fs::path offered;
     ProjectCommandChoosers choosers;
     choosers.openFile = [&](wxWindow*, const wxString&) { return offered; };
@@ -621,16 +624,20 @@ TEST_F(AutoAssignWindowTest, ADamagedTemplateFileLeavesTheTemplatesInUseAsTheyWe
     const std::vector<std::string> filesBefore = programFiles();
 
     const std::string before = platform::ReadWholeFile(working);
-    offered = damaged;
-    m_messages.Clear();
-    view->OnImportNormTemplate();
-    ASSERT_EQ(m_messages.Texts().size(), 1u);
-    EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("所选文件已损坏，自动套用模板没有改变：") + platform::PathToWx(damaged)))
-        << m_messages.Texts()[0];
-    EXPECT_EQ(platform::ReadWholeFile(working), before);
-    EXPECT_EQ(categories(), (std::vector<std::string>{"给水:1"}));
-    EXPECT_EQ(programFiles(), filesBefore);
-    EXPECT_EQ(platform::ReadWholeFile(damaged), damagedBytes);
+    for (const fs::path& file : {damaged, cut}) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string bytes = platform::ReadWholeFile(file);
+        offered = file;
+        m_messages.Clear();
+        view->OnImportNormTemplate();
+        ASSERT_EQ(m_messages.Texts().size(), 1u);
+        EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("所选文件已损坏，自动套用模板没有改变：") + platform::PathToWx(file)))
+            << m_messages.Texts()[0];
+        EXPECT_EQ(platform::ReadWholeFile(working), before);
+        EXPECT_EQ(categories(), (std::vector<std::string>{"给水:1"}));
+        EXPECT_EQ(programFiles(), filesBefore);
+        EXPECT_EQ(platform::ReadWholeFile(file), bytes);
+    }
 
     offered = whole;
     m_messages.Clear();
