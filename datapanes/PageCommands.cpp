@@ -3,7 +3,7 @@
 #include "datapanes/PropertiesWnd.h"
 #include "datapanes/Xgx.h"
 #include "libraries/XiangguanxiangDlg.h"
-#include "platform/AtomicFile.h"
+#include "platform/DatabaseFile.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
@@ -146,12 +146,14 @@ std::string RefreshCommonGroupsFile(const fs::path& programFolder)
         std::error_code ec;
         if (fs::exists(file, ec)) {
             if (fs::exists(marker, ec)) {
-                platform::CopyFileAtomically(seed, file);
+                platform::ReplaceFileChecked(seed, file, platform::CheckDatabaseFileWhole);
                 fs::remove(marker);
             }
         } else {
-            platform::CopyFileAtomically(seed, file);
+            platform::ReplaceFileChecked(seed, file, platform::CheckDatabaseFileWhole);
         }
+    } catch (const platform::DamagedDatabaseError& e) {
+        return "常用组更新文件已损坏，常用组没有改变：" + platform::PathUtf8(seed) + "\n" + e.what();
     } catch (const std::exception& e) {
         return std::string("常用组文件无法更新：") + platform::PathUtf8(file) + "\n" + e.what();
     }

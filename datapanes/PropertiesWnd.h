@@ -419,6 +419,7 @@ private:
 // ("配置/Changyong.cy"): made from the seed "Changyong.cy" when missing, and
 // replaced by the seed when the marker "ChangyongFlag.ini" asks for it (the
 // marker goes only once the copy is whole). A copy goes to a scratch file
-// first, so the file is either as it was or a whole copy. Returns the
-// message of a failed copy, empty otherwise.
+// first and is read whole there, so the file is either as it was or a whole
+// copy of a seed without damage. Returns the message of a failed copy,
+// empty otherwise.
 std::string RefreshCommonGroupsFile(const std::filesystem::path& programFolder);

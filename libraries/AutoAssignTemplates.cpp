@@ -1,6 +1,7 @@
 #include "libraries/AutoAssignTemplates.h"
 
 #include "app/settings/SettingsSchema.h"
+#include "platform/DatabaseFile.h"
 #include "platform/ProgramFolder.h"
 
 #include <set>
@@ -57,6 +58,8 @@ platform::Database OpenAutoAssignDatabase(const fs::path& file)
 void CheckAutoAssignFile(const fs::path& file)
 {
     try {
+        // Finding the tables reads a few pages only; the rules are in the others.
+        platform::CheckDatabaseFileWhole(file);
         platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadOnly);
         CheckAutoAssignTables(db);
     } catch (const platform::DbError& e) {

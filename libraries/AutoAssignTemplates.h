@@ -51,7 +51,8 @@ std::filesystem::path AutoAssignDatabasePath();
 // AutoAssignFileError when the file is missing or is not one.
 platform::Database OpenAutoAssignDatabase(const std::filesystem::path& file);
 // Throws AutoAssignFileError unless `file` is a database holding both
-// tables with all their columns; opens it read-only and writes nothing.
+// tables with all their columns, platform::DamagedDatabaseError when any of
+// its pages is damaged; opens it read-only and writes nothing.
 void CheckAutoAssignFile(const std::filesystem::path& file);
 
 // The category names in stored order.

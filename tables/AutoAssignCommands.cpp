@@ -8,6 +8,7 @@
 #include "libraries/NormLibrary.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
+#include "platform/DatabaseFile.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
@@ -188,7 +189,7 @@ void CTableView::OnExportNormTemplate()
     if (chosen.empty())
         return;
     try {
-        ReplaceFileChecked(AutoAssignDatabasePath(), chosen, CheckAutoAssignFile);
+        platform::ReplaceFileChecked(AutoAssignDatabasePath(), chosen, CheckAutoAssignFile);
     } catch (const std::exception& e) {
         platform::ShowFailure(parent, AutoAssignU8("自动套用模板没有导出："), e);
         return;
@@ -202,11 +203,13 @@ void CTableView::OnImportNormTemplate()
     const fs::path chosen = ChooseFileToOpen(parent, "选择要导入的自动套用模板", AutoAssignU8("文件 (*.zd)|*.zd"));
     if (chosen.empty())
         return;
-    // The templates in use are replaced only by a whole copy of a file
-    // that holds both template tables.
+    // The templates in use are replaced only by a copy that was read whole
+    // and holds both template tables.
     try {
-        CheckAutoAssignFile(chosen);
-        ReplaceFileChecked(chosen, AutoAssignDatabasePath(), CheckAutoAssignFile);
+        platform::ReplaceFileChecked(chosen, AutoAssignDatabasePath(), CheckAutoAssignFile);
+    } catch (const platform::DamagedDatabaseError& e) {
+        platform::ShowFailure(parent, AutoAssignU8("所选文件已损坏，自动套用模板没有改变：") + platform::PathToWx(chosen), e);
+        return;
     } catch (const AutoAssignFileError& e) {
         platform::ShowFailure(parent, AutoAssignU8("所选文件不是清单定额自动套用模板文件，模板没有改变："), e);
         return;

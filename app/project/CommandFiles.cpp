@@ -11,6 +11,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
+#include "platform/DatabaseFile.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -101,7 +102,7 @@ void CopyProjectFiles(Project& project, const fs::path& target)
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (!entry.is_regular_file() || entry.is_symlink() || IsDatabaseFile(entry.path().filename()))
             continue;
-        ReplaceFileChecked(entry.path(), target / entry.path().filename());
+        platform::ReplaceFileChecked(entry.path(), target / entry.path().filename());
     }
     const fs::path database = target / fs::path(ordaline::kProjectDatabaseName);
     ScratchFile scratch(ScratchBeside(database));
@@ -151,17 +152,6 @@ void InformExportedTo(wxWindow* parent, const fs::path& file)
     platform::Inform(platform::ToWx("已导出到：") + platform::PathToWx(file), parent);
 }
 
-void ReplaceFileChecked(const fs::path& from, const fs::path& to,
-                        const std::function<void(const fs::path& copy)>& check)
-{
-    ScratchFile scratch(ScratchBeside(to));
-    fs::copy_file(from, scratch.Path());
-    if (check)
-        check(scratch.Path());
-    fs::rename(scratch.Path(), to);
-    scratch.Keep();
-}
-
 namespace projectcmd {
 
 void ImportItemTemplate(CManageTreeWnd& pane)
@@ -172,7 +162,7 @@ void ImportItemTemplate(CManageTreeWnd& pane)
     // The template in use is replaced only by a copy that was read back
     // whole: a damaged or half-copied file never takes its place.
     try {
-        ReplaceFileChecked(chosen, platform::ProgramPath(kItemTemplateFileName), CheckItemTemplateFile);
+        platform::ReplaceFileChecked(chosen, platform::ProgramPath(kItemTemplateFileName), CheckItemTemplateFile);
     } catch (const TemplateFileError& e) {
         ShowFailure(&pane, platform::ToWx("所选文件不是完整的模板文件，模板没有改变："), e);
         return;
@@ -196,7 +186,7 @@ void ExportItemTemplate(CManageTreeWnd& pane)
     if (chosen.empty())
         return;
     try {
-        ReplaceFileChecked(source, chosen);
+        platform::ReplaceFileChecked(source, chosen);
     } catch (const std::exception& e) {
         ShowFailure(&pane, platform::ToWx("模板文件导出失败："), e);
         return;
@@ -213,8 +203,8 @@ void OnCopyNormLibrary(CManageTreeWnd& pane)
     if (chosen.empty())
         return;
     try {
-        ReplaceFileChecked(chosen, PlainFolder(fs::path(project->strFolder)) / fs::path(kProjectNormLibraryName),
-                           CheckNormLibraryFile);
+        platform::ReplaceFileChecked(
+            chosen, PlainFolder(fs::path(project->strFolder)) / fs::path(kProjectNormLibraryName), CheckNormLibraryFile);
     } catch (const TemplateFileError& e) {
         ShowFailure(&pane, platform::ToWx("所选文件不是完整的定额库文件，没有复制："), e);
         return;

@@ -84,14 +84,6 @@ std::filesystem::path ChooseFileToSave(wxWindow* parent, const char* title, cons
 // "已导出到：<file>". Shown only after the whole file was written.
 void InformExportedTo(wxWindow* parent, const std::filesystem::path& file);
 
-// Copies `from` onto `to` so that `to` is either the old file or a whole new
-// one: the bytes go to a scratch file beside `to`, which `check` (when
-// given) reads back and may refuse by throwing, and which then takes the
-// place of `to` in one rename. On any failure the scratch file is removed,
-// `to` is unchanged and the exception propagates.
-void ReplaceFileChecked(const std::filesystem::path& from, const std::filesystem::path& to,
-                        const std::function<void(const std::filesystem::path& copy)>& check = {});
-
 // The handlers RegisterProjectCommands registers, each acting on the pane's
 // current-node state.
 namespace projectcmd {

@@ -4,6 +4,9 @@
 #include "datapanes/PropertiesWnd.h"
 #include "datapanes/Xgx.h"
 #include "libraries/XiangguanxiangDlg.h"
+#include "platform/AtomicFile.h"
+#include "platform/Sqlite.h"
+#include "support/DamagedDatabase.h"
 #include "support/TempDir.h"
 #include "Ordaline/ManageFile.h"
 
@@ -295,47 +298,75 @@ TEST_F(PagePaneTest, ResizingThePageHidesTheRelatedItemEditor)
     EXPECT_FALSE(page.m_pRelatedItemDlg->IsShown());
 }
 
-// The common-groups file of the program folder and its seed.
-TEST(CommonGroupsFile, IsMadeOrRenewedFromTheSeedAndAFailedCopyIsReported)
+// The common-groups file of the program folder and its seed (an update
+// brings a new seed and the marker).
+TEST(CommonGroupsFile, IsMadeOrRenewedFromAWholeSeedAndAFailedCopyIsReported)
 {
+    enum Seed { None, Whole, Foreign, Damaged };
     const struct {
         const char* what;
         const char* file;    // null: missing
         bool marker;
-        const char* seed;    // null: missing
+        Seed seed;
         const char* after;   // null: missing
         bool markerAfter;
-        bool reported;
+        const char* reported;  // the start of the message, or null
     } cases[] = {
-        {"missing: made", nullptr, false, "seed", "seed", false, false},
-        {"there: kept", "mine", false, "seed", "mine", false, false},
-        {"marked: renewed", "mine", true, "seed", "seed", false, false},
-        {"marked, no seed: kept and still marked", "mine", true, nullptr, "mine", true, true},
-        {"missing, no seed", nullptr, false, nullptr, nullptr, false, true},
+        {"missing: made", nullptr, false, Whole, "seed", false, nullptr},
+        {"there: kept", "mine", false, Whole, "mine", false, nullptr},
+        {"marked: renewed", "mine", true, Whole, "seed", false, nullptr},
+        {"marked, no seed: kept and still marked", "mine", true, None, "mine", true, "常用组文件无法更新"},
+        {"missing, no seed", nullptr, false, None, nullptr, false, "常用组文件无法更新"},
+        {"marked, seed no database: kept and still marked", "mine", true, Foreign, "mine", true, "常用组文件无法更新"},
+        {"marked, seed damaged: kept and still marked", "mine", true, Damaged, "mine", true,
+         "常用组更新文件已损坏，常用组没有改变"},
+        {"missing, seed damaged", nullptr, false, Damaged, nullptr, false, "常用组更新文件已损坏，常用组没有改变"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempDir folder;
         const fs::path file = folder.Path() / fs::path(u8"配置") / "Changyong.cy";
+        const fs::path seed = folder.Path() / "Changyong.cy";
         fs::create_directories(file.parent_path());
-        auto write = [](const fs::path& path, const char* text) { std::ofstream(path) << text; };
+        // A common-groups database of one group named `name`.
+        auto write = [](const fs::path& path, const char* name) {
+            auto db = platform::Database::Open(path, platform::OpenMode::ReadWriteCreate);
+            db.Execute("CREATE TABLE Zhuxiang(strMingcheng TEXT)");
+            db.Prepare("INSERT INTO Zhuxiang(strMingcheng) VALUES(?)").BindAll(name).Run();
+        };
         auto read = [](const fs::path& path) {
-            std::ifstream in(path);
-            return std::string(std::istreambuf_iterator<char>(in), {});
+            auto db = platform::Database::Open(path, platform::OpenMode::ReadOnly);
+            auto query = db.Prepare("SELECT strMingcheng FROM Zhuxiang");
+            return query.Step() ? query.GetText(0) : std::string();
         };
         if (c.file)
             write(file, c.file);
         if (c.marker)
-            write(folder.Path() / "ChangyongFlag.ini", "1");
-        if (c.seed)
-            write(folder.Path() / "Changyong.cy", c.seed);
-        EXPECT_EQ(!RefreshCommonGroupsFile(folder.Path()).empty(), c.reported);
+            std::ofstream(folder.Path() / "ChangyongFlag.ini") << "1";
+        if (c.seed == Whole || c.seed == Damaged)
+            write(seed, "seed");
+        if (c.seed == Foreign)
+            std::ofstream(seed) << "seed";
+        if (c.seed == Damaged) {
+            testsupport::AddFillerRows(seed);
+            testsupport::DamageMiddlePage(seed);
+        }
+        const std::string before = c.file ? platform::ReadWholeFile(file) : std::string();
+        const std::string failure = RefreshCommonGroupsFile(folder.Path());
+        if (c.reported) {
+            EXPECT_TRUE(failure.starts_with(c.reported)) << failure;
+        } else {
+            EXPECT_EQ(failure, "");
+        }
         EXPECT_EQ(fs::exists(file), c.after != nullptr);
         if (c.after) {
             EXPECT_EQ(read(file), c.after);
         }
+        if (c.file && c.after && std::string(c.after) == c.file) {
+            EXPECT_EQ(platform::ReadWholeFile(file), before);
+        }
         EXPECT_EQ(fs::exists(folder.Path() / "ChangyongFlag.ini"), c.markerAfter);
-        // No scratch file stays behind.
+        // No scratch file and no old file stays behind.
         EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()),
                   c.after ? 1 : 0);
     }

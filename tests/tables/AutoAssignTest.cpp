@@ -8,7 +8,9 @@
 #include "app/settings/SettingsSchema.h"
 #include "libraries/DialogZidongDinge.h"
 #include "libraries/TemplateFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "support/DamagedDatabase.h"
 #include "support/GridClipboard.h"
 #include "support/NormLibraryFile.h"
 #include "support/TempDir.h"
@@ -22,6 +24,7 @@
 #include <wx/config.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -570,6 +573,81 @@ TEST_F(AutoAssignWindowTest, ExportedTemplatesComeBackAndForeignFilesAreRefused)
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("所选文件不是清单定额自动套用模板文件，模板没有改变")));
     EXPECT_EQ(read(), roundTrip);
+}
+
+// A template file that opens and shows both tables but has a damaged page of
+// rules is refused, before the templates in use are touched.
+TEST_F(AutoAssignWindowTest, ADamagedTemplateFileLeavesTheTemplatesInUseAsTheyWere)
+{
+    Start();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    WriteTemplates({{"给水", {Rule("镀锌钢管;DN", "031001001")}}});
+    const fs::path working = AutoAssignDatabasePath();
+    testsupport::TempFolder out;
+    // Another user's templates: one category of many rules.
+    const fs::path whole = out.Path() / "整.zd";
+    fs::copy_file(working, whole);
+    {
+        platform::Database db = platform::Database::Open(whole, platform::OpenMode::ReadWrite);
+        db.Execute("DELETE FROM Data_Leibie; DELETE FROM Data_Duiying; INSERT INTO Data_Leibie(strLeibie) VALUES('排水');"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                   "INSERT INTO Data_Duiying(strLeibie, strData, strQingdanNum, strQingdanName, strDataDinge, "
+                   "strTiaojian, strVal, strFenwei) SELECT '排水', printf('塑料管%d;DN', i), '031001006', '', '', '', '', '' "
+                   "FROM n;");
+    }
+    // One with a page of rules overwritten, one cut short.
+    const fs::path damaged = out.Path() / "坏.zd";
+    fs::copy_file(whole, damaged);
+    testsupport::DamageMiddlePage(damaged);
+    const fs::path cut = out.Path() / "半.zd";
+    fs::copy_file(whole, cut);
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+    fs::path offered;
+    ProjectCommandChoosers choosers;
+    choosers.openFile = [&](wxWindow*, const wxString&) { return offered; };
+    const ProjectCommandChoosers previous = SetProjectCommandChoosers(choosers);
+    auto categories = [&] {
+        platform::Database db = OpenAutoAssignDatabase(working);
+        std::vector<std::string> names;
+        for (const auto& category : ReadAutoAssignTemplates(db))
+            names.push_back(category->strLeibie + ":" + std::to_string(category->listRule.size()));
+        return names;
+    };
+    auto programFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(working.parent_path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> filesBefore = programFiles();
+
+    const std::string before = platform::ReadWholeFile(working);
+    for (const fs::path& file : {damaged, cut}) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string bytes = platform::ReadWholeFile(file);
+        offered = file;
+        m_messages.Clear();
+        view->OnImportNormTemplate();
+        ASSERT_EQ(m_messages.Texts().size(), 1u);
+        EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("所选文件已损坏，自动套用模板没有改变：") + platform::PathToWx(file)))
+            << m_messages.Texts()[0];
+        EXPECT_EQ(platform::ReadWholeFile(working), before);
+        EXPECT_EQ(categories(), (std::vector<std::string>{"给水:1"}));
+        EXPECT_EQ(programFiles(), filesBefore);
+        EXPECT_EQ(platform::ReadWholeFile(file), bytes);
+    }
+
+    offered = whole;
+    m_messages.Clear();
+    view->OnImportNormTemplate();
+    SetProjectCommandChoosers(previous);
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("自动套用模板导入完毕")}));
+    EXPECT_EQ(platform::ReadWholeFile(working), platform::ReadWholeFile(whole));
+    EXPECT_EQ(categories(), (std::vector<std::string>{"排水:3000"}));
+    // Neither the copy nor the old file is left beside the templates.
+    EXPECT_EQ(programFiles(), filesBefore);
 }
 
 // ---- the editor and the chooser --------------------------------------------------------

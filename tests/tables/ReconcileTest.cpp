@@ -3,10 +3,13 @@
 #include "tables/ReconcileFixture.h"
 
 #include "app/shell/DialogJindu.h"
+#include "platform/AtomicFile.h"
+#include "support/DamagedDatabase.h"
 #include "support/HandMadeWorkbook.h"
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 using namespace reconciletest;
@@ -160,13 +163,22 @@ TEST_F(ReconcileTest, AFolderImportShowsTheSubmittedProjectAndABadChoiceChangesN
     fs::create_directories(empty);
     fs::create_directories(damaged);
     std::ofstream(damaged / fs::path(u8"装修工程.vt")) << "not a database";
+    // A project whose file opens and shows its tables, with a page of rows damaged.
+    const fs::path pageDamaged = Folder() / "page-damaged";
+    fs::create_directories(pageDamaged);
+    fs::copy_file(fs::path(submitted) / fs::path(u8"装修工程.vt"), pageDamaged / fs::path(u8"装修工程.vt"));
+    testsupport::AddFillerRows(pageDamaged / fs::path(u8"装修工程.vt"));
+    testsupport::DamageMiddlePage(pageDamaged / fs::path(u8"装修工程.vt"));
+    const std::string workBytes = platform::ReadWholeFile(work / fs::path(u8"装修工程.vt"));
     struct Case {
         fs::path folder;
         const char* message;  // the start of the one message, or none
+        const char* detail;   // what the message says further on
     };
-    const Case cases[] = {{fs::path(), nullptr},
-                          {empty, "您导入的不是Veltrano的工程文件夹！"},
-                          {damaged, "读取被审工程出错！"}};
+    const Case cases[] = {{fs::path(), nullptr, ""},
+                          {empty, "您导入的不是Veltrano的工程文件夹！", ""},
+                          {damaged, "读取被审工程出错！", "不是有效的工程数据库"},
+                          {pageDamaged, "读取被审工程出错！", "已损坏"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.string());
         m_messages.Clear();
@@ -175,13 +187,14 @@ TEST_F(ReconcileTest, AFolderImportShowsTheSubmittedProjectAndABadChoiceChangesN
         if (c.message) {
             ASSERT_EQ(m_messages.Texts().size(), 1u);
             EXPECT_TRUE(platform::ToUtf8(m_messages.Texts()[0]).starts_with(c.message));
+            EXPECT_TRUE(m_messages.Texts()[0].Contains(wxString::FromUTF8(c.detail))) << m_messages.Texts()[0];
         } else {
             EXPECT_TRUE(m_messages.Texts().empty());
         }
         EXPECT_EQ(view->m_pReviewedProject, read);
         EXPECT_EQ(view->m_iReconcileMode, 1);
         EXPECT_TRUE(panesShown());
-        EXPECT_TRUE(fs::is_regular_file(work / fs::path(u8"装修工程.vt")));
+        EXPECT_EQ(platform::ReadWholeFile(work / fs::path(u8"装修工程.vt")), workBytes);
         // No scratch copy is left beside the work folder.
         int copies = 0;
         for (const auto& entry : fs::directory_iterator(folder))

@@ -1,0 +1,63 @@
+// Taking in a database file from outside (a template file the user chose, a
+// seed an update brought, a copy of a project) and putting a file in the
+// place of one in use.
+//
+// Opening a file and finding its tables reads only a few pages: a file whose
+// other pages are damaged passes that and fails only later, when the data is
+// read. A file taken in is therefore read whole first, as a copy beside the
+// file it is to replace, and only then takes that file's place:
+//
+//   platform::ReplaceFileChecked(chosen, working, platform::CheckDatabaseFileWhole);
+//   // DamagedDatabaseError: refused, `working` as it was
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+namespace platform {
+
+class Database;
+
+// A database SQLite found damage in. what() says so in the program's words,
+// with SQLite's finding after it.
+class DamagedDatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Files up to this size get the full check (indexes against their tables as
+// well); larger ones the check of every page and record (quick_check), which
+// takes a fraction of the time.
+inline constexpr std::uintmax_t kFullCheckMaxBytes = 16u * 1024u * 1024u;
+
+// Reads every page of the open database (integrity_check, or quick_check
+// when its file is larger than kFullCheckMaxBytes). Throws
+// DamagedDatabaseError when the check finds damage or SQLite meets damage
+// while checking; DbError for anything else that stops the check.
+void CheckDatabaseWhole(Database& db);
+
+// The same for a file, opened read-only (a file cut short is damaged too). A
+// file that cannot be opened, or is no SQLite database at all
+// (SQLITE_NOTADB), throws DbError: what to call such a file is the caller's
+// to say.
+void CheckDatabaseFileWhole(const std::filesystem::path& file);
+
+// Puts the finished file `fresh` (beside `file`, on its file system) in the
+// place of `file`: `file` and any journal SQLite left beside it (a journal
+// left behind would be played into the new file) are first moved aside,
+// `fresh` is forced to disk and renamed into place, and only then is the old
+// file removed. Throws std::filesystem::filesystem_error when a step fails:
+// `fresh` is then removed and `file` is back as it was.
+void PutFileInPlace(const std::filesystem::path& fresh, const std::filesystem::path& file);
+
+// Copies `from` onto `to` so that `to` is either the old file or a whole new
+// one: the bytes go to a scratch file beside `to`, which `check` (when given)
+// reads back and may refuse by throwing, and which then takes the place of
+// `to` (PutFileInPlace). On any failure the scratch file is removed, `to` is
+// unchanged and the exception propagates.
+void ReplaceFileChecked(const std::filesystem::path& from, const std::filesystem::path& to,
+                        const std::function<void(const std::filesystem::path& copy)>& check = {});
+
+}  // namespace platform
