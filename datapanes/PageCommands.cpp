@@ -4,6 +4,7 @@
 #include "datapanes/Xgx.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "platform/AtomicFile.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
@@ -153,7 +154,7 @@ std::string RefreshCommonGroupsFile(const fs::path& programFolder)
             platform::CopyFileAtomically(seed, file);
         }
     } catch (const std::exception& e) {
-        return std::string("常用组文件无法更新：") + platform::PathUtf8(file) + "\n" + e.what();
+        return std::string("常用组文件无法更新：") + platform::PathUtf8(file) + "\n" + platform::FailureText(e);
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/AtomicFile.h"
+#include "platform/FailureText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 
@@ -444,7 +445,7 @@ CopiedDrawing RestoreFromBin(platform::Database& binDb, const fs::path& binFolde
         platform::RemoveQuietly(source);
         platform::RemoveQuietly(PictureOf(source));
     } catch (const std::exception& e) {
-        copied.strWarning = e.what();
+        copied.strWarning = platform::FailureText(e);
     }
     Step(progress);
     return copied;

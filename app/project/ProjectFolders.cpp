@@ -6,6 +6,7 @@
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
 #include "platform/AtomicFile.h"
+#include "platform/FailureText.h"
 #include "platform/ProgramFolder.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ fs::path MakeNewProjectFolder(const fs::path& parent, std::string_view name, std
     try {
         store.Access_Create(project);
     } catch (const std::exception& e) {
-        throw ProjectFolderError(std::string("创建工程数据库失败：") + e.what());
+        throw ProjectFolderError(std::string("创建工程数据库失败：") + platform::FailureText(e));
     }
     store.Access_Close(project);
 
@@ -390,7 +391,7 @@ std::string WriteDatabaseBackup(const fs::path& projectFolder)
         return NameText(PutBackupInPlace(part, target));
     } catch (const std::exception& e) {
         DiscardBackupCopy(part);
-        throw ProjectFolderError("工程数据库备份失败：" + database.string() + "\n" + e.what());
+        throw ProjectFolderError("工程数据库备份失败：" + database.string() + "\n" + platform::FailureText(e));
     }
 }
 
@@ -511,7 +512,7 @@ std::string CommitBackupRestore(const fs::path& projectFolder, const BackupResto
         fs::rename(restore.database, database);
     } catch (const std::exception& e) {
         rollBack();
-        throw ProjectFolderError("恢复备份失败：" + database.string() + "\n" + e.what());
+        throw ProjectFolderError("恢复备份失败：" + database.string() + "\n" + platform::FailureText(e));
     }
     return backupName;
 }
