@@ -9,6 +9,7 @@
 #include "app/project/ProjectCommands.h"
 #include "app/settings/SettingsDatabase.h"
 #include "drawing/VeltranoView.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "settings/DialogPeizhi.h"
 #include "tables/TableView.h"
@@ -171,7 +172,7 @@ void CVeltranoApp::OpenRecycleProject()
         project->database = ordaline::OpenRecycleDatabase(platform::ProgramFolder());
         m_pRecycleProject = std::move(project);
     } catch (const std::exception& e) {
-        platform::ShowMessage(wxString::FromUTF8("回收站无法打开：") + platform::ToWx(e.what()),
+        platform::ShowMessage(wxString::FromUTF8("回收站无法打开：") + platform::ToWx(platform::FailureText(e)),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning);
     }
 }

@@ -4,6 +4,7 @@
 #include "datapanes/Xgx.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "platform/DatabaseFile.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
@@ -155,7 +156,7 @@ std::string RefreshCommonGroupsFile(const fs::path& programFolder)
     } catch (const platform::DamagedDatabaseError& e) {
         return "常用组更新文件已损坏，常用组没有改变：" + platform::PathUtf8(seed) + "\n" + e.what();
     } catch (const std::exception& e) {
-        return std::string("常用组文件无法更新：") + platform::PathUtf8(file) + "\n" + e.what();
+        return std::string("常用组文件无法更新：") + platform::PathUtf8(file) + "\n" + platform::FailureText(e);
     }
     return {};
 }

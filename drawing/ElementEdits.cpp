@@ -26,6 +26,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/MeasuredValues.h"
 #include "datapanes/OutputWnd.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"
 #include "platform/Sqlite.h"
@@ -188,7 +189,7 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
                 for (const auto& [key, entry] : record->entries)
                     if (entry->pElement)
                         SetElementColumnValue(*entry->pElement, record->strAttribute, entry->strOld);
-            failure.emplace(e.what());
+            failure.emplace(platform::FailureText(e));
         }
     }
     // Said once the control's lock is given back.
@@ -293,7 +294,7 @@ void CVeltranoView::RecalculateElements()
             tx.Commit();
         } catch (const std::exception& e) {
             keep.Restore();
-            failure.emplace(e.what());
+            failure.emplace(platform::FailureText(e));
         }
     }
     CChildFrame* frame = GetChildFrame();
@@ -337,7 +338,7 @@ void CVeltranoView::RecolourElementsByIValue()
         try {
             GiveColoursAndStore(*this, *payload);
         } catch (const std::exception& e) {
-            failure.emplace(e.what());
+            failure.emplace(platform::FailureText(e));
         }
     }
     if (failure)

@@ -23,6 +23,7 @@
 #include "datapanes/OutputWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
@@ -185,7 +186,7 @@ void CChildFrame::ApplyElementColour()
         try {
             GiveColoursAndStore(*view, *payload);
         } catch (const std::exception& e) {
-            failure.emplace(e.what());
+            failure.emplace(platform::FailureText(e));
         }
     }
     // Said once the control's lock is given back.

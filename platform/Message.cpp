@@ -1,6 +1,7 @@
 #include "platform/Message.h"
 
 #include "platform/DialogPlacement.h"
+#include "platform/FailureText.h"
 #include "platform/Worker.h"
 
 #include <wx/app.h>
@@ -133,7 +134,7 @@ MessageAnswer MessageRecorder::Handle(const ShownMessage& message)
 
 void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e, MessageIcon icon)
 {
-    ShowMessage(what + wxString("\n") + wxString::FromUTF8(e.what()), MessageButtons::Ok, icon, parent);
+    ShowMessage(what + wxString("\n") + wxString::FromUTF8(FailureText(e)), MessageButtons::Ok, icon, parent);
 }
 
 }  // namespace platform

@@ -45,7 +45,8 @@ inline bool AskYesNo(const wxString& text, wxWindow* parent = nullptr)
     return ShowMessage(text, MessageButtons::YesNo, MessageIcon::Question, parent) ==
            MessageAnswer::Yes;
 }
-// What failed, then the reason the failure gave, in one message.
+// What failed, then the reason in the program's words (FailureText), in one
+// message.
 void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e,
                  MessageIcon icon = MessageIcon::Warning);
 

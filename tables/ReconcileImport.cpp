@@ -51,8 +51,10 @@ fs::path ReconcileFreeNameBeside(const fs::path& target, const char* suffix)
 void ReconcileCopyFiles(const fs::path& from, const fs::path& to)
 {
     fs::create_directory(to);
+    // The submitter's lock says who has their folder open, not the copy.
     for (const fs::directory_entry& entry : fs::directory_iterator(from))
-        if (entry.is_regular_file() && !entry.is_symlink())
+        if (entry.is_regular_file() && !entry.is_symlink() &&
+            entry.path().filename() != fs::path(ordaline::kProjectLockName))
             fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
 }
 

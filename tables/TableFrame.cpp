@@ -8,6 +8,7 @@
 #include "app/manager/TreeNodes.h"
 #include "app/settings/SettingsDatabase.h"
 #include "app/shell/DialogJindu.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "settings/DialogVtSet.h"
@@ -298,7 +299,7 @@ void CTableFrame::OnSaveCurrentOrder()
     try {
         ManageFile().Access_WritePaixu(*view->m_Database, kind, view->m_iSummaryMode, records);
     } catch (const std::exception& e) {
-        platform::ShowMessage(wxString::FromUTF8("无法保存当前顺序：") + platform::ToWx(e.what()),
+        platform::ShowMessage(wxString::FromUTF8("无法保存当前顺序：") + platform::ToWx(platform::FailureText(e)),
                               platform::MessageButtons::Ok, platform::MessageIcon::Error, this);
         return;
     }

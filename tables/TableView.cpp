@@ -7,6 +7,7 @@
 #include "app/shell/DialogJindu.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -278,7 +279,7 @@ void CTableView::RefreshTableGrid()
     } catch (const std::exception& e) {
         m_SummaryMaps.Clear();
         m_Grid.GridSetAllowDraw(1);
-        platform::ShowMessage(wxString::FromUTF8("无法生成工程量表：") + platform::ToWx(e.what()),
+        platform::ShowMessage(wxString::FromUTF8("无法生成工程量表：") + platform::ToWx(platform::FailureText(e)),
                               platform::MessageButtons::Ok, platform::MessageIcon::Error, GetFrame());
         return;
     }

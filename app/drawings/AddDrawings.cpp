@@ -13,6 +13,7 @@
 #include "Ordaline/control/Ordaline.h"
 #include "Ordaline/Records.h"
 #include "platform/AtomicFile.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
@@ -169,7 +170,7 @@ std::string Describe(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        return e.what();
+        return platform::FailureText(e);
     } catch (...) {
         return "未知错误";
     }
@@ -216,7 +217,7 @@ void RunAddDrawings(CManageTreeWnd& pane, Project& project, AddDrawingsJob job, 
         RunWithJindu(&pane, [&](JinduState& progress) { worker(progress, job, result); }, total);
     } catch (const std::exception& e) {
         // The worker reports its own failures; this is the progress run itself.
-        result.failed.push_back({DrawingFile{}, e.what(), false});
+        result.failed.push_back({DrawingFile{}, platform::FailureText(e), false});
     }
     FinishAddDrawings(pane, project, result);
 }
@@ -289,7 +290,7 @@ void AddDrawingThread(JinduState& progress, const AddDrawingsJob& job, AddDrawin
             result.added.push_back(AddOneDrawing(progress, job, file, counter));
             result.iFileCount = counter;
         } catch (const UnreadableDrawing& e) {
-            result.failed.push_back({file, e.what(), true});
+            result.failed.push_back({file, platform::FailureText(e), true});
         } catch (...) {
             result.failed.push_back({file, Describe(std::current_exception()), false});
         }
@@ -490,7 +491,7 @@ void ReplaceDrawingThread(JinduState& progress, const ReplaceDrawingJob& job, Re
         Advance(progress);
     } catch (const UnreadableDrawing& e) {
         result.bUnreadable = true;
-        result.strReason = e.what();
+        result.strReason = platform::FailureText(e);
     } catch (...) {
         result.strReason = Describe(std::current_exception());
     }
@@ -516,7 +517,7 @@ bool ReplaceDrawingFrom(wxWindow* parent, Project& project, Drawing& drawing, co
                      kReplaceTotal);
     } catch (const std::exception& e) {
         result.bReplaced = false;
-        result.strReason = e.what();
+        result.strReason = platform::FailureText(e);
     }
     if (!result.bReplaced) {
         platform::ShowMessage(platform::ToWx("图纸“") + platform::ToWx(drawing.strName) + platform::ToWx("”没有替换：") +

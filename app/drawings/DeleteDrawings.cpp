@@ -12,6 +12,7 @@
 #include "app/shell/DialogJindu.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -145,7 +146,7 @@ void OnDeleteDrawing(CManageTreeWnd& pane)
         RunWithJindu(
             &pane, [&](JinduState& progress) { DeleteDrawingThread(progress, *project, name, binDb, binFolder); }, 12);
     } catch (const std::exception& e) {
-        wxString text = platform::ToWx("图纸“") + platform::ToWx(name) + platform::ToWx("”没有删除：") + platform::ToWx(e.what());
+        wxString text = platform::ToWx("图纸“") + platform::ToWx(name) + platform::ToWx("”没有删除：") + platform::ToWx(platform::FailureText(e));
         if (!tablesClosed.empty())
             text += "\n" + tablesClosed;
         platform::ShowMessage(text, platform::MessageButtons::Ok, platform::MessageIcon::Error, &pane);

@@ -12,6 +12,7 @@
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
 #include "platform/DialogPlacement.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -58,7 +59,7 @@ bool OpenTarget(CManageTreeWnd* pane, Project& project, wxWindow* parent)
     } catch (const std::exception& e) {
         store.Access_Close(project);
         platform::ShowMessage(platform::ToWx("工程“") + platform::ToWx(project.strName) + platform::ToWx("”无法打开：\n") +
-                                  platform::ToWx(e.what()),
+                                  platform::ToWx(platform::FailureText(e)),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, parent);
         return false;
     }
@@ -102,7 +103,7 @@ void CDialogLaji::OnInitDialog()
                 m_grid.RowSetHeight(row, m_grid.RowGetHeight(row) + 6);
             }
         } catch (const std::exception& e) {
-            platform::ShowMessage(platform::ToWx("回收站无法读取：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+            platform::ShowMessage(platform::ToWx("回收站无法读取：") + platform::ToWx(platform::FailureText(e)), platform::MessageButtons::Ok,
                                   platform::MessageIcon::Warning, this);
         }
     }
@@ -132,7 +133,7 @@ void CDialogLaji::PurgeRecycleBin()
         try {
             drawingbin::PurgeBinEntry(*bin, BinFolder(), platform::ToUtf8(entry));
         } catch (const std::exception& e) {
-            failures += "\n" + entry + platform::ToWx("：") + platform::ToWx(e.what());
+            failures += "\n" + entry + platform::ToWx("：") + platform::ToWx(platform::FailureText(e));
             continue;
         }
         m_grid.RowDelete(row, 1);
@@ -173,7 +174,7 @@ void CDialogLaji::OnRestoreClicked(long row)
             },
             12);
     } catch (const std::exception& e) {
-        platform::ShowMessage(platform::ToWx("图纸没有恢复：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("图纸没有恢复：") + platform::ToWx(platform::FailureText(e)), platform::MessageButtons::Ok,
                               platform::MessageIcon::Error, this);
         return;
     }

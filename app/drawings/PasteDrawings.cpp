@@ -7,6 +7,7 @@
 #include "app/manager/XTreeCtrl.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
@@ -28,7 +29,7 @@ void PasteDrawing(CManageTreeWnd& pane)
     try {
         copied = drawingbin::CopyDrawingToProject(*from, *source, *target);
     } catch (const std::exception& e) {
-        platform::ShowMessage(platform::ToWx("图纸“") + platform::ToWx(name) + platform::ToWx("”没有粘贴：") + platform::ToWx(e.what()),
+        platform::ShowMessage(platform::ToWx("图纸“") + platform::ToWx(name) + platform::ToWx("”没有粘贴：") + platform::ToWx(platform::FailureText(e)),
                               platform::MessageButtons::Ok, platform::MessageIcon::Error, &pane);
         return;
     }
@@ -76,7 +77,7 @@ void PasteProfile(CManageTreeWnd& pane)
             store.Access_WriteXiangguanxiangAdded(dst, i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7]);
         tx.Commit();
     } catch (const std::exception& e) {
-        platform::ShowMessage(platform::ToWx("工程设置没有粘贴：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("工程设置没有粘贴：") + platform::ToWx(platform::FailureText(e)), platform::MessageButtons::Ok,
                               platform::MessageIcon::Error, &pane);
     }
 }

@@ -5,6 +5,7 @@
 #include "Ordaline/Records.h"
 #include "platform/AtomicFile.h"
 #include "platform/KillPoint.h"
+#include "platform/FailureText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 

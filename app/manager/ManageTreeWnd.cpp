@@ -12,6 +12,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/BinaryText.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 
@@ -229,7 +230,7 @@ void CManageTreeWnd::BuildProjectTree()
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
-            platform::ShowMessage(platform::ToWx("工程目录读取失败：") + platform::ToWx(e.what()),
+            platform::ShowMessage(platform::ToWx("工程目录读取失败：") + platform::ToWx(platform::FailureText(e)),
                                   platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
         }
     });
@@ -459,7 +460,7 @@ bool CManageTreeWnd::EnsureProjectOpen(Project& project)
         } catch (const std::exception& e) {
             store.Access_Close(project);
             platform::ShowMessage(platform::ToWx("工程“") + platform::ToWx(project.strName) + platform::ToWx("”无法打开：\n") +
-                                      platform::ToWx(e.what()),
+                                      platform::ToWx(platform::FailureText(e)),
                                   platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
             return false;
         }
@@ -552,7 +553,7 @@ void CManageTreeWnd::ShowDrawingInfo(const Drawing& drawing)
                             scaled ? platform::ToWx("执行过软件中的“放大底图及底图上的测量图元”功能") : platform::ToWx("未缩放"));
         }
     } catch (const std::exception& e) {
-        m_pView->AddRow("3", platform::ToWx("对应文件"), platform::ToWx("读取失败：") + platform::ToWx(e.what()));
+        m_pView->AddRow("3", platform::ToWx("对应文件"), platform::ToWx("读取失败：") + platform::ToWx(platform::FailureText(e)));
     }
 }
 
@@ -850,7 +851,7 @@ void CManageTreeWnd::RenameDirectory(const wxTreeItemId& item, const std::string
         if (RenameRegisterDirectory(*app.m_dbSet, oldName, newName))
             m_wndTree->SetItemText(item, platform::ToWx(newName));
     } catch (const std::exception& e) {
-        platform::ShowMessage(platform::ToWx("目录名称保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("目录名称保存失败：") + platform::ToWx(platform::FailureText(e)), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
     }
 }
@@ -873,7 +874,7 @@ void CManageTreeWnd::RenameDrawing(const wxTreeItemId& item, Drawing& drawing, c
     try {
         ManageFile(wxGetApp().m_strAppFolderA).Access_UpdataDrawName(project.Db(), oldName, newName);
     } catch (const std::exception& e) {
-        platform::ShowMessage(platform::ToWx("图纸名称保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("图纸名称保存失败：") + platform::ToWx(platform::FailureText(e)), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
         return;
     }
@@ -913,7 +914,7 @@ void CManageTreeWnd::RenameProject(const wxTreeItemId& item, Project& project, c
     try {
         store.Access_SetGongchengName(project.Db(), newName);
     } catch (const std::exception& e) {
-        platform::ShowMessage(platform::ToWx("工程名称保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("工程名称保存失败：") + platform::ToWx(platform::FailureText(e)), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
         return;
     }
@@ -926,7 +927,7 @@ void CManageTreeWnd::RenameProject(const wxTreeItemId& item, Project& project, c
     try {
         WriteProjectNameFile(oldFolder, newName, project.strProjectType);
     } catch (const std::exception& e) {
-        platform::ShowMessage(platform::ToWx("“工程 名称.ini”写入失败：") + platform::ToWx(e.what()),
+        platform::ShowMessage(platform::ToWx("“工程 名称.ini”写入失败：") + platform::ToWx(platform::FailureText(e)),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
     }
 
@@ -996,7 +997,7 @@ bool CManageTreeWnd::StoreRegisterLayout()
             RewriteProjectRegister(*app.m_dbSet, CollectRegisterLayout());
             return true;
         } catch (const std::exception& e) {
-            failure = platform::ToWx(e.what());
+            failure = platform::ToWx(platform::FailureText(e));
         }
     }
     platform::ShowMessage(platform::ToWx("工程目录保存失败：") + failure + platform::ToWx("\n工程树按保存的目录重新显示。"),
@@ -1015,7 +1016,7 @@ bool CManageTreeWnd::StoreDrawingOrder(Project& project, const std::vector<Drawi
     try {
         ManageFile(wxGetApp().m_strAppFolderA).Access_UpdataDrawOrder(project.Db(), names);
     } catch (const std::exception& e) {
-        platform::ShowMessage(platform::ToWx("图纸顺序保存失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("图纸顺序保存失败：") + platform::ToWx(platform::FailureText(e)), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
         return false;
     }

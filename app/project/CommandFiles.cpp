@@ -83,13 +83,14 @@ private:
     bool m_kept = false;
 };
 
-// Files of a project folder that belong to its open database.
+// Files of a project folder that belong to its open database (the lock says
+// who has this folder open, never who has a copy open).
 bool IsDatabaseFile(const fs::path& name)
 {
     const std::string database(ordaline::kProjectDatabaseName);
     const std::string text = name.string();
     return text == database || text == database + "-journal" || text == database + "-wal" ||
-           text == database + "-shm";
+           text == database + "-shm" || text == ordaline::kProjectLockName;
 }
 
 // Copies the project into `target`: every file directly in its folder, the

@@ -7,6 +7,7 @@
 #include "app/shell/DialogJindu.h"
 #include "Ordaline/Records.h"
 #include "platform/DialogPlacement.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -122,7 +123,7 @@ bool CDialogAddProject::ScanForProjectFolders(const wxString& start)
             });
         });
     } catch (const std::exception& e) {
-        platform::ShowMessage(platform::ToWx("查找工程失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("查找工程失败：") + platform::ToWx(platform::FailureText(e)), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
         return false;
     }

@@ -12,6 +12,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/DialogPlacement.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -166,7 +167,7 @@ void CDialogBeifen::OnDeleteTicked()
                 try {
                     RemoveRegisteredProject(*project, m_pTreePane);
                 } catch (const std::exception& e) {
-                    platform::ShowMessage(platform::ToWx("移除工程失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+                    platform::ShowMessage(platform::ToWx("移除工程失败：") + platform::ToWx(platform::FailureText(e)), platform::MessageButtons::Ok,
                                           platform::MessageIcon::Warning, this);
                     continue;
                 }
@@ -222,7 +223,7 @@ void CDialogBeifen::ReopenProject(Project& project)
     } catch (const std::exception& e) {
         store.Access_Close(project);
         platform::ShowMessage(platform::ToWx("工程“") + platform::ToWx(project.strName) + platform::ToWx("”无法打开：\n") +
-                                  platform::ToWx(e.what()),
+                                  platform::ToWx(platform::FailureText(e)),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
     }
     CManageTreeWnd* pane = m_pTreePane;
@@ -254,7 +255,7 @@ void CDialogBeifen::RestoreBackup(long row)
     try {
         restore = PrepareBackupRestore(folder, backupName);
     } catch (const std::exception& e) {
-        platform::ShowMessage(platform::ToWx("此备份无法恢复，工程没有改变：\n") + platform::ToWx(e.what()),
+        platform::ShowMessage(platform::ToWx("此备份无法恢复，工程没有改变：\n") + platform::ToWx(platform::FailureText(e)),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
         return;
     }
@@ -269,7 +270,7 @@ void CDialogBeifen::RestoreBackup(long row)
         CommitBackupRestore(folder, restore);
     } catch (const std::exception& e) {
         restored = false;
-        platform::ShowMessage(platform::ToWx("恢复备份失败，工程没有改变：\n") + platform::ToWx(e.what()),
+        platform::ShowMessage(platform::ToWx("恢复备份失败，工程没有改变：\n") + platform::ToWx(platform::FailureText(e)),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
     }
     ReopenProject(project);

@@ -5,6 +5,7 @@
 #include "app/project/ProjectFolders.h"
 #include "app/project/ProjectNames.h"
 #include "platform/DialogPlacement.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -93,10 +94,10 @@ void CDialogNewProject::CreateProjectFolder()
     try {
         folder = MakeNewProjectFolder(parent, platform::ToUtf8(name), type);
     } catch (const ProjectFolderError& e) {
-        platform::Inform(platform::ToWx(e.what()), this);
+        platform::Inform(platform::ToWx(platform::FailureText(e)), this);
         return;
     } catch (const std::exception& e) {
-        platform::Inform(platform::ToWx("创建工程失败：") + platform::ToWx(e.what()), this);
+        platform::Inform(platform::ToWx("创建工程失败：") + platform::ToWx(platform::FailureText(e)), this);
         return;
     }
     RememberProjectFolder(parent);

@@ -4,6 +4,7 @@
 #include "app/project/DefaultProjectFolder.h"
 #include "platform/BinaryText.h"
 #include "platform/DialogPlacement.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 
@@ -76,7 +77,7 @@ void CDialogSetting::SaveDefaultProjectFolder()
         platform::Inform(platform::ToWx("工程保存目录中有无法保存的字符，或者路径太长！"), this);
         return;
     } catch (const std::exception& e) {
-        platform::ShowMessage(platform::ToWx("“Setting.ini”写入失败：") + platform::ToWx(e.what()), platform::MessageButtons::Ok,
+        platform::ShowMessage(platform::ToWx("“Setting.ini”写入失败：") + platform::ToWx(platform::FailureText(e)), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
         return;
     }

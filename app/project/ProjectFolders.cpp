@@ -6,6 +6,7 @@
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
 #include "platform/AtomicFile.h"
+#include "platform/FailureText.h"
 #include "platform/KillPoint.h"
 #include "platform/ProgramFolder.h"
 
@@ -115,7 +116,7 @@ fs::path MakeNewProjectFolder(const fs::path& parent, std::string_view name, std
     try {
         store.Access_Create(project);
     } catch (const std::exception& e) {
-        throw ProjectFolderError(std::string("创建工程数据库失败：") + e.what());
+        throw ProjectFolderError(std::string("创建工程数据库失败：") + platform::FailureText(e));
     }
     store.Access_Close(project);
 
@@ -394,7 +395,7 @@ std::string WriteDatabaseBackup(const fs::path& projectFolder)
         return NameText(PutBackupInPlace(part, target));
     } catch (const std::exception& e) {
         DiscardBackupCopy(part);
-        throw ProjectFolderError("工程数据库备份失败：" + database.string() + "\n" + e.what());
+        throw ProjectFolderError("工程数据库备份失败：" + database.string() + "\n" + platform::FailureText(e));
     }
 }
 
@@ -562,7 +563,7 @@ std::string CommitBackupRestore(const fs::path& projectFolder, const BackupResto
         DiscardBackupRestore(restore);
         std::error_code ec;
         fs::remove(note, ec);
-        throw ProjectFolderError("恢复备份失败：" + database.string() + "\n" + e.what());
+        throw ProjectFolderError("恢复备份失败：" + database.string() + "\n" + platform::FailureText(e));
     }
     std::error_code ec;
     fs::remove(note, ec);

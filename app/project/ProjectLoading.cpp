@@ -5,6 +5,7 @@
 #include "app/VeltranoApp.h"
 #include "app/shell/AppHelpers.h"
 #include "app/shell/DialogJindu.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -131,7 +132,7 @@ ProjectLoadReport LoadProjectRowsThread(Project& project, JinduState& progress, 
             });
         } catch (const std::system_error& e) {
             // No thread to spare: the rows are still read, without a backup.
-            report.backupError = e.what();
+            report.backupError = platform::FailureText(e);
         }
     }
     const auto backupStart = std::chrono::steady_clock::now();
@@ -165,7 +166,7 @@ ProjectLoadReport LoadProjectRowsThread(Project& project, JinduState& progress, 
             }
         } catch (const std::exception& e) {
             DiscardBackupCopy(part);
-            report.backupError = e.what();
+            report.backupError = platform::FailureText(e);
         }
         report.backupSeconds = SecondsSince(backupStart);
     }
@@ -199,14 +200,14 @@ bool LoadProjectRows(wxWindow* parent, Project& project)
     } catch (const ordaline::ProjectDatabaseError& e) {
         project.pTable->listRow.clear();
         platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”无法打开：\n") +
-                                  platform::ToWx(e.what()) +
+                                  platform::ToWx(platform::FailureText(e)) +
                                   U("\n工程文件没有改动，可以在“工程备份数据管理”中恢复备份。"),
                               platform::MessageButtons::Ok, platform::MessageIcon::Error, parent);
         return false;
     } catch (const std::exception& e) {
         project.pTable->listRow.clear();
         platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”的数据读取失败：\n") +
-                                  platform::ToWx(e.what()),
+                                  platform::ToWx(platform::FailureText(e)),
                               platform::MessageButtons::Ok, platform::MessageIcon::Error, parent);
         return false;
     }

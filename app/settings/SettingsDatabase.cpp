@@ -1,4 +1,5 @@
 #include "app/settings/SettingsDatabase.h"
+#include "platform/FailureText.h"
 #include "platform/OnlyRow.h"
 
 #include "Ordaline/ManageFile.h"
@@ -133,9 +134,9 @@ FileCheck CheckSettingsFile(const fs::path& file)
     } catch (const platform::DbError& e) {
         const int primary = e.Code() & 0xFF;
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
-            return {FileState::Damaged, e.what()};
+            return {FileState::Damaged, platform::FailureText(e)};
         // Locked, write-protected, out of space: the file may be fine.
-        return {FileState::Unreachable, e.what()};
+        return {FileState::Unreachable, platform::FailureText(e)};
     }
 }
 
@@ -233,7 +234,7 @@ bool EnsureSettingsFile(const fs::path& programFolder, std::vector<std::string>&
             return false;
         }
     } catch (const std::exception& e) {
-        messages.push_back(CannotOpenMessage(file, e.what()));
+        messages.push_back(CannotOpenMessage(file, platform::FailureText(e)));
         return false;
     }
 
@@ -242,7 +243,7 @@ bool EnsureSettingsFile(const fs::path& programFolder, std::vector<std::string>&
     try {
         MoveAside(file, aside);
     } catch (const std::exception& e) {
-        messages.push_back("设置文件已损坏，且无法改名保存：" + platform::PathUtf8(file) + "\n" + e.what() +
+        messages.push_back("设置文件已损坏，且无法改名保存：" + platform::PathUtf8(file) + "\n" + platform::FailureText(e) +
                            "\n本次运行将使用默认设置，工程列表为空。");
         return false;
     }
@@ -250,7 +251,7 @@ bool EnsureSettingsFile(const fs::path& programFolder, std::vector<std::string>&
         PutFreshSettingsFile(programFolder, file);
     } catch (const std::exception& e) {
         messages.push_back("设置文件已损坏，已改名保存为：" + platform::PathUtf8(aside) + "\n但无法重新建立设置文件：" +
-                           e.what() + "\n本次运行将使用默认设置，工程列表为空。");
+                           platform::FailureText(e) + "\n本次运行将使用默认设置，工程列表为空。");
         return false;
     }
     messages.push_back("设置文件已损坏或不是本程序的设置数据库，已改名保存为：" + platform::PathUtf8(aside) +
@@ -289,7 +290,7 @@ void ReadRegister(platform::Database& db, ManageFile& store, std::vector<std::un
         NormalizeProjectRegister(db);
     } catch (const platform::DbError& e) {
         // The folders are still read in their plain spelling below.
-        messages.push_back(std::string("工程列表中的工程路径无法整理：\n") + e.what());
+        messages.push_back(std::string("工程列表中的工程路径无法整理：\n") + platform::FailureText(e));
     }
     try {
         auto mulu = db.Prepare("SELECT strFlag, strName, strPath FROM Set_Mulu ORDER BY rowid");
@@ -304,7 +305,7 @@ void ReadRegister(platform::Database& db, ManageFile& store, std::vector<std::un
                 entries.push_back({RegisterPath(directory.GetText(0)), false});
         }
     } catch (const platform::DbError& e) {
-        messages.push_back(std::string("无法读取工程列表，工程列表为空：\n") + e.what());
+        messages.push_back(std::string("无法读取工程列表，工程列表为空：\n") + platform::FailureText(e));
         return;
     }
 
@@ -371,7 +372,7 @@ void ReadRegister(platform::Database& db, ManageFile& store, std::vector<std::un
             (entry->root ? dropRoot : dropInDirectory).BindAll(entry->folder).Run();
         tx.Commit();
     } catch (const platform::DbError& e) {
-        messages.push_back(std::string("无法从工程列表中移除已不存在的工程：\n") + e.what());
+        messages.push_back(std::string("无法从工程列表中移除已不存在的工程：\n") + platform::FailureText(e));
     }
 }
 
@@ -609,7 +610,7 @@ void LoadRelatedItems(platform::Database& db, std::vector<std::shared_ptr<Xgx>>&
             items.push_back(std::move(item));
         }
     } catch (const platform::DbError& e) {
-        messages.push_back(std::string("无法读取相关项，相关项列表为空：\n") + e.what());
+        messages.push_back(std::string("无法读取相关项，相关项列表为空：\n") + platform::FailureText(e));
         return;
     }
     for (auto& item : items)
@@ -669,7 +670,7 @@ void UpgradeSettingsSchema(const fs::path& file)
         db.Prepare("UPDATE BANBEN SET strVal = ?").BindAll(settingsdb::kSettingsSchemaVersion).Run();
         tx.Commit();
     } catch (const platform::DbError& e) {
-        throw SettingsUpgradeError(UpgradeFailure(file, e.what()));
+        throw SettingsUpgradeError(UpgradeFailure(file, platform::FailureText(e)));
     }
 }
 
@@ -688,13 +689,13 @@ std::vector<std::string> LoadSettingsAndProjects(const fs::path& programFolder, 
         UpgradeSettingsSchema(file);
     } catch (const SettingsUpgradeError& e) {
         // The file is as it was; what it holds is still worth loading.
-        messages.emplace_back(e.what());
+        messages.emplace_back(platform::FailureText(e));
     }
     try {
         dbSet.emplace(platform::Database::Open(file, platform::OpenMode::ReadWrite));
     } catch (const platform::DbError& e) {
         dbSet.reset();
-        messages.push_back(CannotOpenMessage(file, e.what()));
+        messages.push_back(CannotOpenMessage(file, platform::FailureText(e)));
         return messages;
     }
     ReadRegister(*dbSet, store, listProject, messages);
@@ -747,7 +748,7 @@ std::string LoadNormVolumes(const fs::path& file, std::vector<std::unique_ptr<FE
             volumes.push_back(std::move(volume));
         }
     } catch (const platform::DbError& e) {
-        return "定额库无法读取，定额列表为空：" + platform::PathUtf8(file) + "\n" + e.what();
+        return "定额库无法读取，定额列表为空：" + platform::PathUtf8(file) + "\n" + platform::FailureText(e);
     }
     for (auto& volume : volumes)
         listFenlei.push_back(std::move(volume));

@@ -3,6 +3,7 @@
 #include "Ordaline/ColumnSetters.h"
 #include "Ordaline/EntityFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/FailureText.h"
 #include "platform/OnlyRow.h"
 #include "platform/ProgramFolder.h"
 
@@ -328,7 +329,7 @@ std::unique_ptr<Project> ManageFile::ReadProjectFromFile(const std::string& fold
         return nullptr;
     } catch (const platform::DbError& e) {  // the upgrade failed (rolled back)
         if (reason)
-            *reason = e.what();
+            *reason = "工程数据库无法升级到本程序的版本：" + platform::PathUtf8(file) + "\n" + platform::FailureText(e);
         return nullptr;
     } catch (const std::invalid_argument&) {  // a folder name that cannot hold the database
         if (reason)
@@ -348,20 +349,26 @@ void ManageFile::Access_Create(Project& project)
 {
     const fs::path seedFolder = m_strAppFolder.empty() ? platform::ProgramFolder() : Utf8Path(m_strAppFolder);
     const fs::path file = platform::PathInside(Utf8Path(project.strFolder), ordaline::kProjectDatabaseName);
+    auto lock = ordaline::LockProjectFolder(file.parent_path());
     project.database = ordaline::CreateProjectDatabase(
         file, platform::PathInside(seedFolder, ordaline::kProjectSeedName));
+    project.lock = std::move(lock);
 }
 
 void ManageFile::Access_Open(Project& project, ordaline::ProjectCheck check)
 {
     const fs::path file = platform::PathInside(Utf8Path(project.strFolder), ordaline::kProjectDatabaseName);
     project.database.reset();
+    // Before the file is touched: even a check or an upgrade writes.
+    auto lock = ordaline::LockProjectFolder(file.parent_path());
     project.database = ordaline::OpenProjectDatabase(file, check);
+    project.lock = std::move(lock);
 }
 
 void ManageFile::Access_Close(Project& project) noexcept
 {
     project.database.reset();
+    project.lock.reset();
 }
 
 void ManageFile::Access_ReadProject(platform::Database& db, Project& project)

@@ -191,8 +191,10 @@ public:
     // "sysfileDQ.vt" of the program folder and opens it into the project.
     void Access_Create(Project& project);
     // Opens (checked as `check` says, and upgraded if needed) the project
-    // database of project.strFolder.
+    // database of project.strFolder, with the folder's lock (project.lock):
+    // a project another program has open is refused (ProjectInUseError).
     void Access_Open(Project& project, ordaline::ProjectCheck check = ordaline::ProjectCheck::Full);
+    // Closes the database and lets the folder's lock go.
     void Access_Close(Project& project) noexcept;
     // Fills the project record (name, type, review flag, password, flags,
     // counters) and the drawing list from the database.

@@ -1,4 +1,5 @@
 #include "Ordaline/ProjectDatabase.h"
+#include "platform/FailureText.h"
 #include "platform/ProgramFolder.h"
 
 #include <sqlite3.h>
@@ -6,6 +7,8 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -137,7 +140,7 @@ ProjectDatabaseError ProjectDatabaseErrorFor(const platform::DbError& e, const f
     const int primary = e.Code() & 0xFF;
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
         return ProjectDatabaseError("工程数据库已损坏：" + platform::PathUtf8(file));
-    return ProjectDatabaseError("无法打开工程数据库：" + platform::PathUtf8(file) + "\n" + e.what());
+    return ProjectDatabaseError("无法打开工程数据库：" + platform::PathUtf8(file) + "\n" + platform::FailureText(e));
 }
 
 int ProjectSchemaVersion() noexcept
@@ -201,6 +204,28 @@ platform::Database OpenProjectDatabaseForReading(const fs::path& file, int* vers
         return std::move(*db);
     } catch (const platform::DbError& e) {
         RefuseFor(e, file);
+    }
+}
+
+std::shared_ptr<platform::FolderLock> LockProjectFolder(const fs::path& folder)
+{
+    const fs::path file = platform::PathInside(folder, kProjectLockName);
+    try {
+        return platform::TakeFolderLock(file);
+    } catch (const platform::FolderLockedError& e) {
+        const platform::LockHolder& holder = e.Holder();
+        const bool here = holder.host == platform::LockHolder::Current().host;
+        std::string who = holder.user.empty() ? std::string("另一用户") : "用户“" + holder.user + "”";
+        who += here ? std::string("在本机") : "在计算机“" + holder.host + "”上";
+        std::string message = "工程正由" + who + "打开";
+        if (!holder.since.empty())
+            message += "（" + holder.since + " 起）";
+        message += "。同一工程同时只能在一处打开，否则一处保存的修改会被另一处覆盖。";
+        if (!here)
+            message += "\n如果那里已经关闭了本工程，请删除文件“" + platform::PathUtf8(e.File()) + "”后再打开。";
+        throw ProjectInUseError(message);
+    } catch (const std::system_error& e) {
+        throw ProjectDatabaseError("工程文件夹无法写入，工程不能打开：" + platform::PathUtf8(folder) + "\n" + e.what());
     }
 }
 

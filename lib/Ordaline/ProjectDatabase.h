@@ -13,9 +13,11 @@
 //   platform::Database db = ordaline::OpenProjectDatabase(folder / ordaline::kProjectDatabaseName);
 #pragma once
 
+#include "platform/FolderLock.h"
 #include "platform/Sqlite.h"
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +30,7 @@ inline constexpr std::string_view kProjectSeedName = "sysfileDQ.vt";     // in t
 inline constexpr std::string_view kRecycleFolderName = "垃圾筒";          // in the program folder
 inline constexpr std::string_view kRecycleDatabaseName = "垃圾筒.vt";     // in the program folder
 inline constexpr std::string_view kMarkDatabaseName = "标志.vt";          // in a project folder
+inline constexpr std::string_view kProjectLockName = "装修工程.lock";      // in a project folder, while open
 
 // The schema version this program writes and understands.
 int ProjectSchemaVersion() noexcept;
@@ -40,6 +43,18 @@ public:
 // The user's message for a failure SQLite reported on `file`: damaged when
 // SQLite found damage, else that it cannot be opened, with SQLite's reason.
 ProjectDatabaseError ProjectDatabaseErrorFor(const platform::DbError& e, const std::filesystem::path& file);
+
+// Another program has the project open: the message names who and where the
+// lock file is.
+class ProjectInUseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Takes the lock of the project folder `folder`; throws ProjectInUseError
+// when another program holds it, ProjectDatabaseError when the folder cannot
+// take a lock file.
+std::shared_ptr<platform::FolderLock> LockProjectFolder(const std::filesystem::path& folder);
 
 // How much of a file is read before it is used: Full reads every page
 // (quick_check), Light only the header, the table list and the version (and

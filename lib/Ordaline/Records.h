@@ -10,6 +10,7 @@
 
 #include "VeltranoMfc/Expression.h"
 #include "Ordaline/CadModel.h"
+#include "platform/FolderLock.h"
 #include "platform/Sqlite.h"
 
 #include <cstdint>
@@ -207,6 +208,10 @@ public:
     std::string strProjectType;   // "电气设备安装工程", "装修", ...
     std::string strFolder;        // the project folder (UTF-8 path text)
 
+    // Held while the database is open (and let go after it): rows are
+    // written back whole from memory, so a second program on the same
+    // folder would undo this one's changes, and this one its.
+    std::shared_ptr<platform::FolderLock> lock;
     // The open project database; empty while closed.
     std::optional<platform::Database> database;
     // The open database; throws ProjectNotOpenError when it is closed.

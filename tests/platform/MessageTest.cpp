@@ -1,13 +1,23 @@
+#include "platform/BinaryText.h"
 #include "platform/Message.h"
+#include "platform/Sqlite.h"
 #include "platform/Worker.h"
+#include "support/TempDir.h"
 #include "support/WxTestUtil.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/generic/msgdlgg.h>
 
-#include <atomic>
+#include <sqlite3.h>
 
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::MessageAnswer;
 
@@ -75,4 +85,69 @@ TEST(Message, RealBoxShowsTextAndReturnsTheButtonPressed)
     EXPECT_EQ(answer, MessageAnswer::No);
     EXPECT_EQ(seenText, text);
     EXPECT_EQ(seenTitle, wxTheApp->GetAppDisplayName());
+}
+
+// A failure the libraries report in their own words reaches the user in the
+// program's: the line after what failed says what happened, and the
+// library's text comes only after it.
+TEST(Message, FailuresSayWhatHappenedBeforeTheLibraryText)
+{
+    testsupport::TempDir dir;
+    const fs::path database = dir.Path() / "a.vt";
+    {
+        auto db = platform::Database::Open(database, platform::OpenMode::ReadWriteCreate);
+        db.Execute("CREATE TABLE T(strName TEXT UNIQUE)");
+        db.Prepare("INSERT INTO T VALUES(?)").BindAll(std::string("一层")).Run();
+    }
+    const fs::path notDatabase = dir.Write("b.vt", std::string(4096, 'x'));
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        const char* words;
+        const char* library;
+    } cases[] = {
+        {"read-only", [&] {
+             auto db = platform::Database::Open(database, platform::OpenMode::ReadOnly);
+             db.Execute("DELETE FROM T");
+         },
+         "数据文件是只读的", "readonly database"},
+        {"not a database", [&] {
+             auto db = platform::Database::Open(notDatabase, platform::OpenMode::ReadWrite);
+             db.Execute("SELECT * FROM sqlite_master");
+         },
+         "文件不是本程序的数据文件", "not a database"},
+        {"same name twice", [&] {
+             auto db = platform::Database::Open(database, platform::OpenMode::ReadWrite);
+             db.Prepare("INSERT INTO T VALUES(?)").BindAll(std::string("一层")).Run();
+         },
+         "数据与已有的记录冲突", "UNIQUE constraint failed"},
+        {"text too long", [&] {
+             auto db = platform::Database::Open(database, platform::OpenMode::ReadWrite);
+             sqlite3_limit(db.Handle(), SQLITE_LIMIT_LENGTH, 64);
+             db.Prepare("INSERT INTO T VALUES(?)").BindAll(std::string(100, 'a')).Run();
+         },
+         "内容太长", "too big"},
+        {"damaged binary text", [&] {
+             std::istringstream in(std::string("\x43\x4f\x4e\x4f", 4) + "rest", std::ios::binary);
+             platform::ReadBinaryText(in);
+         },
+         "文件内容已损坏", "text length 1330532163 is out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::MessageRecorder messages;
+        try {
+            c.fail();
+            ADD_FAILURE() << "did not fail";
+            continue;
+        } catch (const std::exception& e) {
+            platform::ShowFailure(nullptr, wxString::FromUTF8("保存失败："), e);
+        }
+        ASSERT_EQ(messages.Texts().size(), 1u);
+        const std::string text = messages.Texts()[0].utf8_string();
+        const std::string prefix = std::string("保存失败：\n") + c.words;
+        EXPECT_EQ(text.substr(0, prefix.size()), prefix) << text;
+        EXPECT_NE(text.find(c.library), std::string::npos) << text;
+        EXPECT_GT(text.find(c.library), text.find('\n', prefix.size() - 1)) << text;
+    }
 }

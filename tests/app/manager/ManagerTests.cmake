@@ -4,6 +4,7 @@ brevanta_test(manager_tests WX SHARDS 2 APP ${CMAKE_SOURCE_DIR}/tests/app/AppTes
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ManagerTreeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerRenameTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProjectLockTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerDragTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowOpenersTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawingCommandsTest.cpp
