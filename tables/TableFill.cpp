@@ -715,6 +715,10 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
         // The stretches in row order, so every entry lists and adds its rows
         // in row order.
         std::size_t first = 0;
+        // The bill summary's entries of each group key, found once: every
+        // stretch meets most groups again.
+        std::unordered_map<std::string, std::array<HUIZONG_VAL*, 2>> billEntries;
+        std::string key;
         for (const GroupedStretch& stretch : GroupScopeRows(s, listed, keyOf, increments, progress)) {
             // A row of the bill summary counts in its bill row and in the
             // norm line under it.
@@ -727,12 +731,17 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
                     entries[group][0] = &result.maps.EntryFor(s.mode, row, s.withLocation);
                     continue;
                 }
-                entries[group][0] = &result.maps.EntryAt(s.mode, BillLevels(s.mode, row, s.withLocation, false));
-                if (!row.strQingdanCode.empty() && !row.strDingeCode.empty()) {
-                    HUIZONG_VAL& line = result.maps.EntryAt(s.mode, BillLevels(s.mode, row, s.withLocation, true));
-                    line.bNormLine = true;
-                    entries[group][1] = &line;
+                keyOf(row, key);
+                auto [known, added] = billEntries.try_emplace(key, std::array<HUIZONG_VAL*, 2>{nullptr, nullptr});
+                if (added) {
+                    known->second[0] = &result.maps.EntryAt(s.mode, BillLevels(s.mode, row, s.withLocation, false));
+                    if (!row.strQingdanCode.empty() && !row.strDingeCode.empty()) {
+                        HUIZONG_VAL& line = result.maps.EntryAt(s.mode, BillLevels(s.mode, row, s.withLocation, true));
+                        line.bNormLine = true;
+                        known->second[1] = &line;
+                    }
                 }
+                entries[group] = known->second;
             }
             for (std::size_t i = 0; i < stretch.rows.size(); ++i) {
                 const RowPart& part = stretch.rows[i];
