@@ -20,6 +20,12 @@
 //            open of the same window after closing the first (ratio aimed
 //            under 1.5)
 //
+// Then, on the same rows spread over 20 floors with norm and bill codes on
+// 80 % of them, the fills of the bill summary and of the quantity summary
+// in mode 4 (floor), review mode (limit 0.5 s for the bill summary, ratio
+// bill/quantity aimed under 2); the bill rows' quantities are checked
+// against the rows' own sums per bill code.
+//
 // Both results are checked: the grid shows one row per key of the floor;
 // each row's 工程量 and (原)工程量 are the floor's sums for its key; every
 // row of the project adds ((a + 2.8) * 2 + 0.2*2 - 1.5*2.1) * 2 and
@@ -28,7 +34,9 @@
 // change from it.
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
+#include "app/manager/TreeNodes.h"
 #include "app/manager/WindowOpeners.h"
+#include "app/shell/DialogJindu.h"
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
 #include "bench/ProgramRun.h"
@@ -40,6 +48,7 @@
 #include "platform/WxText.h"
 #include "tables/DialogHuizong.h"
 #include "tables/SummaryEntries.h"
+#include "tables/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
@@ -55,6 +64,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <map>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -270,6 +281,89 @@ int MeasureFirstOpen(const fs::path& project, char* argv0)
     return status;
 }
 
+struct BillBenchFigures {
+    double bill = 0;
+    double quantity = 0;
+    std::size_t billRows = 0;
+    std::size_t rows = 0;
+};
+
+// Gives the project's rows 20 floors and, on four rows of five, a bill code
+// per item and a norm code per item and location; then fills both summaries of mode 4
+// from all rows and checks the bill rows against the rows' sums per bill
+// code.
+BillBenchFigures BillBenchFills(Project& project, platform::Database& db, int runs)
+{
+    std::vector<RowData*> rows;
+    FilterLists lists;
+    std::set<std::string> floors, rooms, names;
+    int i = 0;
+    for (const auto& row : project.pTable->listRow) {
+        for (RowData* r : {row.get(), row->listChild.front().get()}) {
+            r->strFenbu = std::to_string(i % 20 + 1) + "层";
+            // As assignment gives them: one bill code per item, a norm code
+            // per item and location.
+            const std::string item = std::to_string(i / 50 % 25) + (r->IsChild() ? "1" : "0");
+            r->strQingdanCode = i % 5 == 0 ? std::string() : "0304" + item;
+            r->strDingeCode = i % 5 == 0 ? std::string() : "2-" + item + std::to_string(i / 1250 % 4);
+            rows.push_back(r);
+            floors.insert(r->strFenbu);
+            rooms.insert(r->strBuwei);
+            names.insert(r->strMingcheng);
+        }
+        ++i;
+    }
+    lists.floors.assign(floors.begin(), floors.end());
+    lists.rooms.assign(rooms.begin(), rooms.end());
+    lists.names.assign(names.begin(), names.end());
+    FillSnapshot s;
+    s.mode = 4;
+    s.review = true;
+    s.confirmed = true;
+    s.scopeRows = rows;
+    s.lists = lists;
+    s.variables = &project.m_mapVariables;
+    BillBenchFigures figures;
+    figures.rows = rows.size();
+    const auto fill = [&](const char* kind, FillResult& result) {
+        s.kind = kind;
+        std::vector<double> times;
+        for (int run = 0; run < runs; ++run) {
+            OwnJinduState progress;
+            const auto start = std::chrono::steady_clock::now();
+            result = FillTable(s, db, progress);
+            times.push_back(Seconds(start));
+        }
+        return Median(times);
+    };
+    FillResult quantity, bill;
+    figures.quantity = fill(kSummaryTable, quantity);
+    figures.bill = fill(kBillSummaryTable, bill);
+
+    // Each bill row's quantity is the sum of its rows' quantities.
+    IncrementVariables variables;
+    LoadIncrementVariables(variables, db);
+    std::map<std::string, double> expected;
+    for (const RowData* r : rows)
+        if (!r->strQingdanCode.empty())
+            expected[r->strFenbu + '\t' + r->strQingdanCode + '\t' + r->strMingcheng] +=
+                SummaryRowQuantity(*r, &project.m_mapVariables, variables, true).value_or(0);
+    std::size_t checked = 0;
+    for (const FilledRow& row : bill.rows) {
+        if (!row.entry || row.entry->bNormLine || row.entry->listRow.front()->strQingdanCode.empty())
+            continue;
+        const RowData& first = *row.entry->listRow.front();
+        const double want = expected.at(first.strFenbu + '\t' + first.strQingdanCode + '\t' + first.strMingcheng);
+        if (std::fabs(row.entry->dbQuantity - want) > 1e-6 * std::max(1.0, std::fabs(want)))
+            throw std::runtime_error("a bill row's quantity is not the sum of its rows");
+        ++checked;
+    }
+    if (checked != expected.size())
+        throw std::runtime_error("the bill summary does not show every bill code");
+    figures.billRows = checked;
+    return figures;
+}
+
 void QuantityBenchClick(wxCheckBox* box)
 {
     box->SetValue(true);
@@ -301,6 +395,7 @@ int main(int argc, char** argv)
         double seconds = 0;
         std::size_t keys = 0;
         std::pair<double, double> expected;
+        BillBenchFigures bills;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
                                                        wxEventLoop& loop) {
             expected = QuantityBenchShape(opened, mainRows);
@@ -360,6 +455,7 @@ int main(int argc, char** argv)
             floor = Median(floorTimes);
             keys = sums.size();
             QuantityBenchCheck(cells, column, sums, before, expected, confirmed.size() / 10);
+            bills = BillBenchFills(opened, *view->m_Database, runs);
             return seconds;
         });
         std::printf("重新汇总 of %d rows (%d main rows, one related row each), review mode, mode 5 with the "
@@ -368,6 +464,12 @@ int main(int argc, char** argv)
         std::printf("%-36s %9.3f s\n", "floor (evaluations, sums, grid)", floor);
         benchtiming::Report("refill to the painted grid", seconds, "s", 0.5, "limit 0.5 s");
         benchtiming::ReportRatio("ratio refill/floor", seconds, floor, 2);
+
+        std::printf("fills of mode 4 over %zu rows on 20 floors, codes on 80 %%: %zu bill rows\n", bills.rows,
+                    bills.billRows);
+        std::printf("%-36s %9.3f s\n", "quantity summary fill", bills.quantity);
+        benchtiming::Report("bill summary fill", bills.bill, "s", 0.5, "limit 0.5 s");
+        benchtiming::ReportRatio("ratio bill/quantity fill", bills.bill, bills.quantity, 2);
 
         const fs::path firstOpenProject =
             EnsureGeneratedProject(platform::ProgramFolder(), "first-open", kFirstOpenMainRows, 3);

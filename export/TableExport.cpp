@@ -242,11 +242,16 @@ std::vector<DetailColumn> SummaryColumnsOf(int mode)
     std::vector<DetailColumn> columns;
     if (mode == 4 || mode == 5)
         columns.push_back({"增量", "'定额编号", 8});
+    // The bill summary's code, feature and unit stand where its grid has
+    // them; the quantity summary has none of them.
+    columns.push_back({"项目编码", "'项目编码", 14});
     columns.push_back({"项目名称", "'项目名称", 20});
     if (mode == 4 || mode == 5)
         columns.push_back({"项目名称及规格", "'项目名称及规格", 35});
-    columns.insert(columns.end(), {{"项目位置", "'项目位置", 15},
+    columns.insert(columns.end(), {{"项目特征描述", "'项目特征描述", 20},
+                                   {"项目位置", "'项目位置", 15},
                                    {"单位", "'单位", 6},
+                                   {"计量单位", "'计量单位", 6},
                                    {"工程量", "'工程量", 10},
                                    {"确认量", "'确认量", 10}});
     return columns;

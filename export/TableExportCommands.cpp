@@ -74,8 +74,9 @@ TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts)
     // keep a calculation row there, which is no entry.
     if (parts == TableSnapshotParts::Entries && (kind == kSummaryTable || kind == kBillSummaryTable)) {
         table.entryRows.resize(table.cells.size());
+        // A norm line's rows are listed under its bill row already.
         for (long row = 1; row < grid.RowGetCount(); ++row)
-            if (const auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(row, 1))
+            if (const auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(row, 1); entry && !entry->bNormLine)
                 for (const RowData* calc : entry->listRow)
                     table.entryRows[row].push_back(SnapshotRow(*calc));
     }

@@ -116,7 +116,8 @@ std::string CDialogHuizong::PatternOf(const wxTextCtrl* box) const
 
 void CDialogHuizong::SetTableKind(const std::string& tableKind)
 {
-    const bool summary = tableKind == kSummaryTable;
+    // The bill summary groups by the same switches as the quantity summary.
+    const bool summary = tableKind == kSummaryTable || tableKind == kBillSummaryTable;
     m_strTableKind = summary ? kSummaryTable : kDetailTable;
     m_floorBox->SetLabel(wxString::FromUTF8(summary ? "楼层" : "家装"));
     m_roomBox->SetLabel(wxString::FromUTF8(summary ? "房号" : "工装"));

@@ -25,25 +25,31 @@
 namespace {
 
 // A column whose text is part of the summary row's key: the row field it
-// writes and the saved-order column it renames.
+// writes, the saved-order column it renames (none for the bill summary's
+// unit, which the saved order does not record), the kind it serves and the
+// column whose review change flag its edits set (codes set none).
+enum class CellEditKinds { Quantity, Bill, Both };
 struct CellEditKeyColumn {
     std::string_view title;
     std::string RowData::*field;
     std::string PaixuRecord::*paixu;
-    bool billOnly;
+    CellEditKinds kinds;
+    std::string_view flag;
 };
-constexpr std::array<CellEditKeyColumn, 5> kCellEditKeyColumns = {{
-    {"扣减", &RowData::strQingdan, &PaixuRecord::strQingdan, true},
-    {"项目特征", &RowData::strNeirong, &PaixuRecord::strTezheng, true},
-    {"增量", &RowData::strDinge, &PaixuRecord::strDinge, false},
-    {"项目名称", &RowData::strMingcheng, &PaixuRecord::strMing, false},
-    {"项目位置", &RowData::strGuige, &PaixuRecord::strGuige, false},
+constexpr std::array<CellEditKeyColumn, 6> kCellEditKeyColumns = {{
+    {"项目编码", &RowData::strQingdanCode, &PaixuRecord::strQingdan, CellEditKinds::Bill, ""},
+    {"项目特征描述", &RowData::strNeirong, &PaixuRecord::strTezheng, CellEditKinds::Bill, "项目特征"},
+    {"计量单位", &RowData::strDanwei, nullptr, CellEditKinds::Bill, "单位"},
+    {"增量", &RowData::strDinge, &PaixuRecord::strDinge, CellEditKinds::Quantity, "增量"},
+    {"项目名称", &RowData::strMingcheng, &PaixuRecord::strMing, CellEditKinds::Both, "项目名称"},
+    {"项目位置", &RowData::strGuige, &PaixuRecord::strGuige, CellEditKinds::Quantity, "项目位置"},
 }};
 
 const CellEditKeyColumn* CellEditKeyColumnOf(std::string_view title, bool bill)
 {
     for (const CellEditKeyColumn& column : kCellEditKeyColumns)
-        if (column.title == title && (bill || !column.billOnly))
+        if (column.title == title &&
+            column.kinds != (bill ? CellEditKinds::Quantity : CellEditKinds::Bill))
             return &column;
     return nullptr;
 }
@@ -77,7 +83,7 @@ bool CTableView::ApplyCellEdit(long line, long col)
         return true;
     const int mode = m_iSummaryMode;
     auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
-    if (mode < 1 || mode > 6 || !entry || entry->listRow.empty())
+    if (mode < 1 || mode > 6 || !entry || entry->listRow.empty() || entry->bNormLine)
         return true;
     const wxString header = m_Grid.CellGetValue(0, col);
     const std::string title = platform::ToUtf8(header);
@@ -101,7 +107,7 @@ bool CTableView::ApplyCellEdit(long line, long col)
     const CellEditKeyColumn* key = CellEditKeyColumnOf(title, bill);
     if (key)
         field = key->field;
-    else if (title == "单位")
+    else if (title == "单位" && !bill)
         field = &RowData::strDanwei;
     if (!field || first.*field == text)
         return true;
@@ -112,9 +118,10 @@ bool CTableView::ApplyCellEdit(long line, long col)
     std::function<void(platform::Database&)> moveKey;
     if (key) {
         const QuerenliangKey oldKey = QuerenliangKeyOf(mode, first, kind);
-        const PaixuRecord from = PaixuRecordOf(first);
+        const PaixuRecord from = PaixuRecordOf(first, kind);
         PaixuRecord to = from;
-        to.*(key->paixu) = text;
+        if (key->paixu)
+            to.*(key->paixu) = text;
         moveKey = [&, oldKey, from, to](platform::Database& db) {
             ManageFile store;
             const std::string value = store.Access_Get_Querenliang(db, oldKey);
@@ -129,7 +136,8 @@ bool CTableView::ApplyCellEdit(long line, long col)
         };
     }
     try {
-        StoreEntryFields(field, {{entry, text}}, header, moveKey);
+        StoreEntryFields(field, {{entry, text}},
+                         key ? wxString::FromUTF8(key->flag.data(), key->flag.size()) : header, moveKey);
     } catch (const std::exception& e) {
         m_Grid.CellSetText(line, col, oldText);
         m_Grid.GridRefresh();

@@ -85,6 +85,14 @@ HUIZONG_VAL& SummaryMaps::EntryFor(int mode, const RowData& row, bool withLocati
     return *known->second;
 }
 
+HUIZONG_VAL& SummaryMaps::EntryAt(int mode, const Levels& levels)
+{
+    std::unique_ptr<HUIZONG_VAL>& entry = m_maps[ModeIndex(mode)][levels];
+    if (!entry)
+        entry = std::make_unique<HUIZONG_VAL>();
+    return *entry;
+}
+
 const SummaryMaps::Map& SummaryMaps::Of(int mode) const
 {
     return m_maps[ModeIndex(mode)];
@@ -206,8 +214,11 @@ std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys)
 
 // ---- keys -----------------------------------------------------------------------------
 
-PaixuRecord PaixuRecordOf(const RowData& row)
+PaixuRecord PaixuRecordOf(const RowData& row, PaixuKind kind)
 {
+    if (kind == PaixuKind::Bill)
+        return {row.strFenbu, row.strBuwei, row.strXitong, {}, row.strMingcheng, {}, row.strQingdanCode,
+                row.strNeirong};
     return {row.strFenbu, row.strBuwei, row.strXitong, row.strDinge, row.strMingcheng, row.strGuige,
             row.strQingdan, row.strNeirong};
 }
@@ -247,9 +258,12 @@ QuerenliangKey QuerenliangKeyOf(int mode, const RowData& first, PaixuKind kind)
     if (ModeHasSystem(mode))
         key.strXitong = first.strXitong;
     key.strMing = first.strMingcheng;
-    key.strGuige = first.strGuige;
-    key.strKey = kind == PaixuKind::Bill ? first.strQingdan + " " + first.strDinge + " " + first.strNeirong
-                                         : first.strDinge;
+    if (kind == PaixuKind::Bill) {
+        key.strKey = first.strQingdanCode + " " + first.strDanwei + " " + first.strNeirong;
+    } else {
+        key.strGuige = first.strGuige;
+        key.strKey = first.strDinge;
+    }
     return key;
 }
 

@@ -32,6 +32,9 @@ struct HUIZONG_VAL {
     // Rows whose quantity could not be evaluated (a formula, increment,
     // deduction or multiple without value); each counts 0 in dbQuantity.
     int iUnevaluatedRows = 0;
+    // A norm line of the bill summary: the rows of one norm code under a
+    // bill row, shown for reading; its cells edit nothing.
+    bool bNormLine = false;
 };
 
 // One submitted row of a reconciliation: its stored fields (DL_Row, with the
@@ -58,6 +61,9 @@ public:
     // The entry of the row in `mode` (1-6), made when missing. The location
     // level is the row's strGuige only `withLocation`, else "".
     HUIZONG_VAL& EntryFor(int mode, const RowData& row, bool withLocation);
+    // The entry under levels of the caller's own making (the bill summary
+    // keys its rows by code first), made when missing.
+    HUIZONG_VAL& EntryAt(int mode, const Levels& levels);
     const Map& Of(int mode) const;
     // Deletes every entry: pointers kept elsewhere must be dropped first.
     void Clear();
@@ -129,8 +135,10 @@ struct FilterLists {
 // count as not ticked. The systems set is not consulted.
 std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys);
 
-// The texts of a row as a saved order records them.
-PaixuRecord PaixuRecordOf(const RowData& row);
+// The texts of a row as a saved order of `kind` records them: the bill
+// summary records the bill code (strQingdanCode) as strQingdan and no
+// increment, location or unit, which are no part of its rows' keys.
+PaixuRecord PaixuRecordOf(const RowData& row, PaixuKind kind = PaixuKind::Quantity);
 
 // The summary key of an entry, from the texts of its first row (or of a saved
 // record): the mode's groups (floor before room), the item name, then the
@@ -139,8 +147,9 @@ PaixuRecord PaixuRecordOf(const RowData& row);
 std::string SummaryKey(int mode, const PaixuRecord& texts, bool withLocation);
 
 // The key of an entry's confirmed quantity from its first row: the mode's
-// groups, name, location, and strDinge (quantity summary) or the bill key
-// text strQingdan, strDinge and strNeirong joined with blanks (bill summary).
+// groups, name, location, and strDinge (quantity summary); or the mode's
+// groups, name, no location, and the bill key text strQingdanCode, strDanwei
+// and strNeirong joined with blanks (bill summary).
 QuerenliangKey QuerenliangKeyOf(int mode, const RowData& first, PaixuKind kind);
 
 // The row field behind a grouping column ("楼层" strFenbu, "房号" strBuwei,

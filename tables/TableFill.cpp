@@ -140,6 +140,9 @@ struct GroupedStretch {
 };
 
 using ListedTest = std::function<bool(const RowData&)>;
+// The key text of a row's group (its old text replaced): rows of one group,
+// and only they, give one key.
+using GroupKey = std::function<void(const RowData&, std::string&)>;
 
 // A thread takes this many rows at least: fewer do not pay for it.
 constexpr std::size_t kRowsPerStretchAtLeast = 20000;
@@ -147,8 +150,9 @@ constexpr std::size_t kRowsPerStretchAtLeast = 20000;
 // shared counter.
 constexpr int kStepRows = 4096;
 
-void GroupStretch(const FillSnapshot& s, const ListedTest& listed, const IncrementVariables& increments,
-                  std::span<RowData* const> rows, GroupedStretch& out, JinduState& progress)
+void GroupStretch(const FillSnapshot& s, const ListedTest& listed, const GroupKey& keyOf,
+                  const IncrementVariables& increments, std::span<RowData* const> rows, GroupedStretch& out,
+                  JinduState& progress)
 {
     RowQuantities quantities(s.variables, increments, s.review);
     std::unordered_map<std::string, std::uint32_t> groups;
@@ -156,7 +160,7 @@ void GroupStretch(const FillSnapshot& s, const ListedTest& listed, const Increme
     out.rows.reserve(rows.size());
     int unstepped = 0;
     for (const RowData* row : rows) {
-        SummaryMaps::JoinLevels(s.mode, *row, s.withLocation, key);
+        keyOf(*row, key);
         const auto [known, added] = groups.try_emplace(key, static_cast<std::uint32_t>(out.firstRows.size()));
         if (added) {
             out.firstRows.push_back(row);
@@ -184,7 +188,7 @@ void GroupStretch(const FillSnapshot& s, const ListedTest& listed, const Increme
 // The scope rows grouped in consecutive stretches, side by side: a large
 // project's rows lie all over memory, and reading their texts, not the
 // arithmetic, is what a fill waits for.
-std::vector<GroupedStretch> GroupScopeRows(const FillSnapshot& s, const ListedTest& listed,
+std::vector<GroupedStretch> GroupScopeRows(const FillSnapshot& s, const ListedTest& listed, const GroupKey& keyOf,
                                            const IncrementVariables& increments, JinduState& progress)
 {
     const std::size_t total = s.scopeRows.size();
@@ -194,7 +198,7 @@ std::vector<GroupedStretch> GroupScopeRows(const FillSnapshot& s, const ListedTe
     platform::RunSideBySide(count, [&](std::size_t index) {
         const std::size_t begin = total * index / count;
         const std::size_t end = total * (index + 1) / count;
-        GroupStretch(s, listed, increments, std::span<RowData* const>(s.scopeRows).subspan(begin, end - begin),
+        GroupStretch(s, listed, keyOf, increments, std::span<RowData* const>(s.scopeRows).subspan(begin, end - begin),
                      stretches[index], progress);
     });
     return stretches;
@@ -267,8 +271,39 @@ std::vector<HUIZONG_VAL*> OrderedEntries(const SummaryMaps& maps, int mode, bool
     return order;
 }
 
-FilledRow SummaryRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& entry, int r,
-                     const ConfirmedQuantities* stored)
+// The quantity and what compares it: 工程量, 确认量 (when the layout has it
+// and `stored` is given) and in review mode the pre-review quantity and the
+// change against it.
+void PutQuantityCells(const FillSnapshot& s, const RowWriter& w, FilledRow& row, const HUIZONG_VAL& entry,
+                      const ConfirmedQuantities* stored, PaixuKind kind)
+{
+    const std::string quantityText = SummaryQuantityText(entry);
+    if (FilledCell* cell = w.Put(row, "工程量", quantityText); cell && entry.iUnevaluatedRows > 0)
+        cell->colour = kRed;
+    std::string confirmed;
+    if (stored && w.Has("确认量")) {
+        confirmed = stored->Of(QuerenliangKeyOf(s.mode, *entry.listRow.front(), kind));
+        w.Put(row, "确认量", confirmed, false);
+    }
+    if (s.review) {
+        const std::string oldText = platform::FormatFixed(entry.dbOldQuantity, 2);
+        w.Put(row, "(原)工程量", oldText);
+        // Compared as the cells show them.
+        QuantityChange compared =
+            CompareQuantities(calc::ReadNumber(quantityText), confirmed, calc::ReadNumber(oldText));
+        for (auto [title, text] :
+             {std::pair{"改动增减量", &compared.change}, std::pair{"改动增减比例", &compared.ratio}}) {
+            if (FilledCell* cell = w.Put(row, title, *text)) {
+                cell->align = kAlignRight;
+                cell->colour = kBlue;
+            }
+        }
+    }
+}
+
+// A summary row's first cells: its number (the red "√" when every row
+// behind it is marked) and the mode's groups.
+FilledRow EntryRowStart(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& entry, int r)
 {
     const RowData& first = *entry.listRow.front();
     FilledRow row;
@@ -286,32 +321,172 @@ FilledRow SummaryRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& ent
         w.Put(row, "楼层", first.strFenbu);
     if (s.mode == 2 || s.mode == 5)
         w.Put(row, "房号", first.strBuwei);
+    return row;
+}
+
+FilledRow SummaryRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& entry, int r,
+                     const ConfirmedQuantities* stored)
+{
+    const RowData& first = *entry.listRow.front();
+    FilledRow row = EntryRowStart(s, w, entry, r);
     w.Put(row, "项目名称", first.strMingcheng, !s.editable);
     w.Put(row, "项目位置", first.strGuige, !s.editable);
     w.Put(row, "单位", first.strDanwei, !s.editable);
-    const std::string quantityText = SummaryQuantityText(entry);
-    if (FilledCell* cell = w.Put(row, "工程量", quantityText); cell && entry.iUnevaluatedRows > 0)
-        cell->colour = kRed;
-    std::string confirmed;
-    if (stored && w.Has("确认量")) {
-        confirmed = stored->Of(QuerenliangKeyOf(s.mode, first, PaixuKind::Quantity));
-        w.Put(row, "确认量", confirmed, false);
-    }
-    if (s.review) {
-        const std::string oldText = platform::FormatFixed(entry.dbOldQuantity, 2);
-        w.Put(row, "(原)工程量", oldText);
-        // Compared as the cells show them.
-        QuantityChange compared =
-            CompareQuantities(calc::ReadNumber(quantityText), confirmed, calc::ReadNumber(oldText));
-        for (auto [title, text] :
-             {std::pair{"改动增减量", &compared.change}, std::pair{"改动增减比例", &compared.ratio}}) {
-            if (FilledCell* cell = w.Put(row, title, *text)) {
-                cell->align = kAlignRight;
-                cell->colour = kBlue;
-            }
-        }
-    }
+    PutQuantityCells(s, w, row, entry, stored, PaixuKind::Quantity);
     return row;
+}
+
+void AddRowPart(HUIZONG_VAL& entry, const RowPart& part, RowData* row, bool review)
+{
+    entry.listRow.push_back(row);
+    if (!part.marked)
+        entry.bAllMarked = false;
+    if (part.unevaluated)
+        ++entry.iUnevaluatedRows;
+    else
+        entry.dbQuantity += part.quantity;
+    if (review)
+        entry.dbOldQuantity += part.oldQuantity;
+}
+
+// ---- the bill summary ---------------------------------------------------------
+//
+// Rows with a bill code are summed per bill code, mode groups, item name,
+// feature and unit (a bill row), and under it per norm code (its norm
+// lines); rows without one are summed as the quantity summary sums them and
+// come last. The map levels make the order: "1" before "2", and a bill row's
+// levels are the start of its norm lines', so each bill row comes just
+// before its own norm lines.
+
+constexpr const char* kBilled = "1";
+constexpr const char* kUnbilled = "2";
+constexpr std::uint32_t kNormLineText = 0x006400;  // dark green
+constexpr std::uint32_t kNormLineBack = 0xF4F4F4;
+
+SummaryMaps::Levels BillLevels(int mode, const RowData& row, bool withLocation, bool normLine)
+{
+    SummaryMaps::Levels levels;
+    if (row.strQingdanCode.empty()) {
+        levels = SummaryMaps::LevelsOf(mode, row, withLocation);
+        levels.insert(levels.begin(), kUnbilled);
+        return levels;
+    }
+    // The mode's groups, item name and an empty location.
+    SummaryMaps::Levels groups = SummaryMaps::LevelsOf(mode, row, false);
+    levels.reserve(groups.size() + 4);
+    levels.push_back(kBilled);
+    levels.push_back(row.strQingdanCode);
+    levels.insert(levels.end(), groups.begin(), groups.end() - 1);
+    levels.push_back(row.strNeirong);
+    levels.push_back(row.strDanwei);
+    if (normLine)
+        levels.push_back(row.strDingeCode);
+    return levels;
+}
+
+// The key of a row's group in the bill summary: its bill row and norm line
+// together.
+void JoinBillGroup(int mode, const RowData& row, bool withLocation, std::string& key)
+{
+    const bool billed = !row.strQingdanCode.empty();
+    SummaryMaps::JoinLevels(mode, row, withLocation && !billed, key);
+    key += billed ? *kBilled : *kUnbilled;
+    if (!billed)
+        return;
+    for (const std::string* text : {&row.strQingdanCode, &row.strNeirong, &row.strDanwei, &row.strDingeCode})
+        AppendKeyPart(key, *text);
+}
+
+// The bill row's place in a saved order: the mode's groups and item name,
+// the bill code and the feature.
+std::string BillOrderKey(int mode, const PaixuRecord& record)
+{
+    return SummaryKey(mode, record, false) + "￥" + record.strQingdan + "￥" + record.strTezheng;
+}
+
+FilledRow BillRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& entry, int r,
+                  const ConfirmedQuantities* stored)
+{
+    const RowData& first = *entry.listRow.front();
+    FilledRow row = EntryRowStart(s, w, entry, r);
+    w.Put(row, "项目编码", first.strQingdanCode, !s.editable);
+    w.Put(row, "项目名称", first.strMingcheng, !s.editable);
+    w.Put(row, "项目特征描述", first.strNeirong, !s.editable);
+    w.Put(row, "计量单位", first.strDanwei, !s.editable);
+    PutQuantityCells(s, w, row, entry, stored, PaixuKind::Bill);
+    return row;
+}
+
+// A norm line: its norm code in the code column, the item name and unit of
+// its first row, its quantity; no number, no confirmed quantity, nothing to
+// edit.
+FilledRow NormLine(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& entry)
+{
+    const RowData& first = *entry.listRow.front();
+    FilledRow row;
+    row.cells.reserve(w.Columns());
+    row.entry = &entry;
+    row.back = entry.iUnevaluatedRows > 0 ? kUnevaluated : kNormLineBack;
+    w.Put(row, "项目编码", first.strDingeCode);
+    w.Put(row, "项目名称", first.strMingcheng);
+    w.Put(row, "计量单位", first.strDanwei);
+    PutQuantityCells(s, w, row, entry, nullptr, PaixuKind::Bill);
+    for (FilledCell& cell : row.cells)
+        if (!cell.colour || cell.colour == kBlue)
+            cell.colour = kNormLineText;
+    return row;
+}
+
+std::vector<FilledRow> BillSummaryRows(const FillSnapshot& s, const RowWriter& w, const SummaryMaps& maps,
+                                       const std::vector<PaixuRecord>& saved, const ConfirmedQuantities* stored)
+{
+    struct Block {
+        HUIZONG_VAL* bill = nullptr;
+        std::vector<HUIZONG_VAL*> norms;
+    };
+    std::vector<Block> blocks;
+    std::vector<HUIZONG_VAL*> unbilled;
+    for (const auto& [levels, entry] : maps.Of(s.mode)) {
+        if (levels.front() == kUnbilled)
+            unbilled.push_back(entry.get());
+        else if (entry->bNormLine && !blocks.empty())
+            blocks.back().norms.push_back(entry.get());
+        else
+            blocks.push_back({entry.get(), {}});
+    }
+    // The saved places first, in saved order (a second copy of a key and
+    // keys of vanished rows are passed over); the rest in code order.
+    std::vector<const Block*> order;
+    order.reserve(blocks.size());
+    std::unordered_set<const Block*> placed;
+    if (!saved.empty()) {
+        std::unordered_map<std::string, const Block*> byKey;
+        for (const Block& block : blocks)
+            byKey.emplace(BillOrderKey(s.mode, PaixuRecordOf(*block.bill->listRow.front(), PaixuKind::Bill)), &block);
+        for (const PaixuRecord& record : saved)
+            if (auto it = byKey.find(BillOrderKey(s.mode, record)); it != byKey.end() && placed.insert(it->second).second)
+                order.push_back(it->second);
+    }
+    for (const Block& block : blocks)
+        if (!placed.count(&block))
+            order.push_back(&block);
+
+    std::vector<FilledRow> rows;
+    int r = 0;
+    for (const Block* block : order) {
+        rows.push_back(BillRow(s, w, *block->bill, ++r, stored));
+        for (HUIZONG_VAL* norm : block->norms)
+            rows.push_back(NormLine(s, w, *norm));
+    }
+    if (!unbilled.empty()) {
+        FilledRow& heading = rows.emplace_back();
+        heading.back = kAlternate;
+        heading.mergeTo = static_cast<int>(w.Columns()) - 1;
+        heading.cells.push_back({1, "未套清单项目", kRed});
+        for (HUIZONG_VAL* entry : OrderInstallationRows(s.mode, unbilled))
+            rows.push_back(BillRow(s, w, *entry, ++r, stored));
+    }
+    return rows;
 }
 
 // The scope rows in the detail's order: main rows (with the related rows
@@ -369,6 +544,30 @@ std::vector<TableColumn> SummaryLayout(int mode, bool withLocation, bool confirm
     if (show.iDanwei == 1)
         columns.push_back({"单位", widths.iDanwei});
     columns.push_back({"工程量", widths.iGong});
+    if (confirmed)
+        columns.push_back({"确认量", widths.iQueren});
+    if (review)
+        for (const char* title : {"(原)工程量", "改动增减量", "改动增减比例"})
+            columns.push_back({title, widths.iGong});
+    return columns;
+}
+
+std::vector<TableColumn> BillSummaryLayout(int mode, bool confirmed, bool review, const SetHuizong& show,
+                                           const SetKuandu& widths)
+{
+    if (!GroupsInMode(mode))
+        return {};
+    std::vector<TableColumn> columns{{"序号", 50, true}};
+    if ((mode == 4 || mode == 5) && show.iFenbu == 1)
+        columns.push_back({"楼层", widths.iFenbu});
+    if ((mode == 2 || mode == 5) && show.iBuwei == 1)
+        columns.push_back({"房号", widths.iBuwei});
+    // Codes are texts: "030412001001" keeps its leading zero in a workbook.
+    columns.insert(columns.end(), {{"项目编码", 110, true},
+                                   {"项目名称", widths.iMing, false, true},
+                                   {"项目特征描述", 160, false, true},
+                                   {"计量单位", widths.iDanwei},
+                                   {"工程量", widths.iGong}});
     if (confirmed)
         columns.push_back({"确认量", widths.iQueren});
     if (review)
@@ -472,6 +671,8 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
     std::vector<PaixuRecord> saved;
     if (quantitySummary && GroupsInMode(s.mode))
         saved = store.Access_ReadPaixu(db, PaixuKind::Quantity, s.mode);
+    else if (s.kind == kBillSummaryTable && GroupsInMode(s.mode))
+        saved = store.Access_ReadPaixu(db, PaixuKind::Bill, s.mode);
     progress.Step();
 
     FillResult result;
@@ -503,31 +704,54 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
             return false;
         return !((s.mode == 4 || s.mode == 5) && !floors.count(row.strFenbu));
     };
+    const bool billSummary = s.kind == kBillSummaryTable;
     if (GroupsInMode(s.mode)) {
+        const GroupKey keyOf = billSummary ? GroupKey([&](const RowData& row, std::string& key) {
+            JoinBillGroup(s.mode, row, s.withLocation, key);
+        })
+                                           : GroupKey([&](const RowData& row, std::string& key) {
+                                                 SummaryMaps::JoinLevels(s.mode, row, s.withLocation, key);
+                                             });
         // The stretches in row order, so every entry lists and adds its rows
         // in row order.
         std::size_t first = 0;
-        for (const GroupedStretch& stretch : GroupScopeRows(s, listed, increments, progress)) {
-            std::vector<HUIZONG_VAL*> entries(stretch.firstRows.size(), nullptr);
-            for (std::size_t group = 0; group < entries.size(); ++group)
-                if (stretch.listed[group])
-                    entries[group] = &result.maps.EntryFor(s.mode, *stretch.firstRows[group], s.withLocation);
+        // The bill summary's entries of each group key, found once: every
+        // stretch meets most groups again.
+        std::unordered_map<std::string, std::array<HUIZONG_VAL*, 2>> billEntries;
+        std::string key;
+        for (const GroupedStretch& stretch : GroupScopeRows(s, listed, keyOf, increments, progress)) {
+            // A row of the bill summary counts in its bill row and in the
+            // norm line under it.
+            std::vector<std::array<HUIZONG_VAL*, 2>> entries(stretch.firstRows.size(), {nullptr, nullptr});
+            for (std::size_t group = 0; group < entries.size(); ++group) {
+                if (!stretch.listed[group])
+                    continue;
+                const RowData& row = *stretch.firstRows[group];
+                if (!billSummary) {
+                    entries[group][0] = &result.maps.EntryFor(s.mode, row, s.withLocation);
+                    continue;
+                }
+                keyOf(row, key);
+                auto [known, added] = billEntries.try_emplace(key, std::array<HUIZONG_VAL*, 2>{nullptr, nullptr});
+                if (added) {
+                    known->second[0] = &result.maps.EntryAt(s.mode, BillLevels(s.mode, row, s.withLocation, false));
+                    if (!row.strQingdanCode.empty() && !row.strDingeCode.empty()) {
+                        HUIZONG_VAL& line = result.maps.EntryAt(s.mode, BillLevels(s.mode, row, s.withLocation, true));
+                        line.bNormLine = true;
+                        known->second[1] = &line;
+                    }
+                }
+                entries[group] = known->second;
+            }
             for (std::size_t i = 0; i < stretch.rows.size(); ++i) {
                 const RowPart& part = stretch.rows[i];
-                HUIZONG_VAL* entry = entries[part.group];
-                if (!entry)
+                if (!entries[part.group][0])
                     continue;
-                entry->listRow.push_back(s.scopeRows[first + i]);
-                if (!part.marked)
-                    entry->bAllMarked = false;
-                if (part.unevaluated) {
-                    ++entry->iUnevaluatedRows;
+                for (HUIZONG_VAL* entry : entries[part.group])
+                    if (entry)
+                        AddRowPart(*entry, part, s.scopeRows[first + i], s.review);
+                if (part.unevaluated)
                     ++result.unevaluatedRows;
-                } else {
-                    entry->dbQuantity += part.quantity;
-                }
-                if (s.review)
-                    entry->dbOldQuantity += part.oldQuantity;
             }
             first += stretch.rows.size();
         }
@@ -536,16 +760,22 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
     }
     progress.Step();
 
-    if (quantitySummary && GroupsInMode(s.mode)) {
-        const RowWriter w(SummaryLayout(s.mode, s.withLocation, s.confirmed, s.review, s.show, SetKuandu{}));
+    if ((quantitySummary || billSummary) && GroupsInMode(s.mode)) {
+        const RowWriter w(billSummary ? BillSummaryLayout(s.mode, s.confirmed, s.review, s.show, SetKuandu{})
+                                      : SummaryLayout(s.mode, s.withLocation, s.confirmed, s.review, s.show,
+                                                      SetKuandu{}));
         std::optional<ConfirmedQuantities> stored;
         if (w.Has("确认量"))
             stored.emplace(store, db, s.mode);
-        const std::vector<HUIZONG_VAL*> order = OrderedEntries(result.maps, s.mode, s.withLocation, saved);
-        result.rows.reserve(order.size());
-        int r = 0;
-        for (HUIZONG_VAL* entry : order)
-            result.rows.push_back(SummaryRow(s, w, *entry, ++r, stored ? &*stored : nullptr));
+        if (billSummary) {
+            result.rows = BillSummaryRows(s, w, result.maps, saved, stored ? &*stored : nullptr);
+        } else {
+            const std::vector<HUIZONG_VAL*> order = OrderedEntries(result.maps, s.mode, s.withLocation, saved);
+            result.rows.reserve(order.size());
+            int r = 0;
+            for (HUIZONG_VAL* entry : order)
+                result.rows.push_back(SummaryRow(s, w, *entry, ++r, stored ? &*stored : nullptr));
+        }
     }
     progress.Step(2);
     return result;

@@ -1,4 +1,4 @@
-// The table fill without windows: the column layouts of the two filled table
+// The table fill without windows: the column layouts of the filled table
 // kinds, and the work that groups the rows of a snapshot into summary entries
 // or detail rows and turns them into the texts and colours of grid rows. The
 // fill runs on a worker and touches no window and no member of the view: it
@@ -34,6 +34,12 @@ struct TableColumn {
 // location in the key); `review` adds the three change columns.
 std::vector<TableColumn> SummaryLayout(int mode, bool withLocation, bool confirmed, bool review,
                                        const SetHuizong& show, const SetKuandu& widths);
+// The bill summary's columns for a mode (none for modes 3 and 6): the
+// groups, the bill code, name, feature, unit and quantity, then as in the
+// quantity summary. `confirmed` is whether 确认量 may show (setting on, no
+// filter applied).
+std::vector<TableColumn> BillSummaryLayout(int mode, bool confirmed, bool review, const SetHuizong& show,
+                                           const SetKuandu& widths);
 // The calculation detail's columns by style: 4 家装, 2 工装, 3 普通;
 // another style has none.
 std::vector<TableColumn> DetailLayout(int style);

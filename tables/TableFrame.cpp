@@ -6,6 +6,7 @@
 #include "app/frame/MainToolBar.h"
 #include "app/frame/MenuResources.h"
 #include "app/manager/TreeNodes.h"
+#include "app/manager/WindowOpeners.h"
 #include "app/settings/SettingsDatabase.h"
 #include "app/shell/DialogJindu.h"
 #include "platform/FailureText.h"
@@ -19,9 +20,12 @@
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 
+#include <wx/menu.h>
 #include <wx/panel.h>
 
+#include <array>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -34,6 +38,9 @@ constexpr int kSummarizeAllCommand = 37356;    // 所有数据汇总
 constexpr int kTableSettingsCommand = 37259;  // 表格显示设置: the settings window's table pages
 constexpr int kExportToExcelCommand = 37121;
 constexpr int kExportWithDetailsCommand = 37432;
+// 表格: the project's other table kinds, one command per kind.
+constexpr int kFirstTableKindCommand = 37600;
+constexpr std::array<const char*, 4> kTableKinds = {kSummaryTable, kBillSummaryTable, kStatisticsTable, kDetailTable};
 
 wxAuiPaneInfo DockedPane(const char* name, const char* caption)
 {
@@ -70,6 +77,7 @@ CTableFrame::CTableFrame(wxDocument* doc, CTableView* view, wxMDIParentFrame* pa
 {
     // The menu bar of this window kind shows while it is the active child.
     SetMenuBar(frame::CreateMenuBar(cmd::IDR_TABLE));
+    AddTableKindMenu();
     m_aui.SetManagedWindow(this);
     m_wndCanvas = new wxPanel(this, wxID_ANY);
     m_wndCanvas->SetBackgroundColour(*wxWHITE);
@@ -276,6 +284,30 @@ void CTableFrame::OnChildActivate()
         view->ShowPendingRowsOnActivate();
 }
 
+void CTableFrame::AddTableKindMenu()
+{
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar)
+        return;
+    auto* menu = new wxMenu;
+    for (std::size_t i = 0; i < kTableKinds.size(); ++i) {
+        if (m_strTableKind == kTableKinds[i])
+            continue;
+        const int command = kFirstTableKindCommand + static_cast<int>(i);
+        menu->Append(cmd::MenuId(command), wxString::FromUTF8(kTableKinds[i]));
+        CMainFrame::MarkCommandsBuilt({command});
+        Bind(wxEVT_MENU, [this, kind = std::string(kTableKinds[i])](wxCommandEvent&) {
+            const CTableView* view = ActiveTableView();
+            if (view && view->GetTable() && !IsJinduRunning())
+                OpenTableWindow(wxGetApp().GetMainFrame(), view->GetTable(), kind);
+        }, command);
+    }
+    // After 操作, before the menus every window shares.
+    const int operations = bar->FindMenu(wxString::FromUTF8("操作"));
+    bar->Insert(operations == wxNOT_FOUND ? bar->GetMenuCount() : static_cast<std::size_t>(operations) + 1, menu,
+                wxString::FromUTF8("表格"));
+}
+
 void CTableFrame::OnSaveCurrentOrder()
 {
     CTableView* view = ActiveTableView();
@@ -293,8 +325,9 @@ void CTableFrame::OnSaveCurrentOrder()
     std::vector<PaixuRecord> records;
     for (long row = 1; row < view->m_Grid.RowGetCount(); ++row) {
         const auto* entry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
-        if (entry && !entry->listRow.empty())
-            records.push_back(PaixuRecordOf(*entry->listRow.front()));
+        // A norm line goes with its bill row.
+        if (entry && !entry->listRow.empty() && !entry->bNormLine)
+            records.push_back(PaixuRecordOf(*entry->listRow.front(), kind));
     }
     try {
         ManageFile().Access_WritePaixu(*view->m_Database, kind, view->m_iSummaryMode, records);
@@ -321,11 +354,16 @@ void CTableFrame::OnToggleEditState()
     CVuRaVO& grid = view->m_Grid;
     for (long col = 0; col < grid.ColumnGetCount(); ++col) {
         const std::string title = platform::ToUtf8(grid.CellGetValue(0, col));
-        if (title != "项目名称" && title != "项目位置" && title != "单位")
+        if (title != "项目名称" && title != "项目位置" && title != "单位" && title != "项目编码" &&
+            title != "项目特征描述" && title != "计量单位")
             continue;
         grid.ColumnGetObject(col).SetiReadOnly(readOnly);
-        // Cells written by the fill carry their own state.
-        for (long row = 1; row < grid.RowGetCount(); ++row)
-            grid.CellSetReadOnly(row, col, readOnly);
+        // Cells written by the fill carry their own state; a norm line's
+        // and a heading's stay read-only.
+        const bool entries = m_strTableKind == kSummaryTable || m_strTableKind == kBillSummaryTable;
+        for (long row = 1; row < grid.RowGetCount(); ++row) {
+            const auto* entry = entries ? grid.CellGetItemPtr<HUIZONG_VAL>(row, 1) : nullptr;
+            grid.CellSetReadOnly(row, col, entries && (!entry || entry->bNormLine) ? 1 : readOnly);
+        }
     }
 }

@@ -55,6 +55,9 @@ public:
 
 private:
     CTableView* ActiveTableView() const;
+    // 表格: opens the same project's other table kinds, each in its own
+    // window.
+    void AddTableKindMenu();
     // The panes open in the sizes the user last gave them, kept in the
     // settings database when a table window closes.
     void ApplyKeptPaneSizes();

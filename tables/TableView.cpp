@@ -244,7 +244,9 @@ void CTableView::RefreshTableGrid()
     snapshot.mode = m_iSummaryMode;
     snapshot.withLocation = m_iNameWithLocation == 1;
     snapshot.review = project.iShenji == 1;
-    snapshot.confirmed = settings.m_setHuizong.iQueren == 1 && m_iFiltered == 0 && m_iNameWithLocation == 1;
+    // The bill summary never keys by location: its 确认量 does not wait for it.
+    snapshot.confirmed = settings.m_setHuizong.iQueren == 1 && m_iFiltered == 0 &&
+                         (m_iNameWithLocation == 1 || kind == kBillSummaryTable);
     snapshot.editable = m_iEditable == 1;
     snapshot.show = settings.m_setHuizong;
     snapshot.scopeRows = m_ScopeRows;
@@ -267,6 +269,10 @@ void CTableView::RefreshTableGrid()
         }
         LayOutColumns(columns, true);
     }
+    else if (kind == kBillSummaryTable)
+        LayOutColumns(BillSummaryLayout(m_iSummaryMode, snapshot.confirmed, snapshot.review, settings.m_setHuizong,
+                                        settings.m_setKuandu),
+                      true);
     else if (kind == kDetailTable)
         LayOutColumns(DetailLayout(m_iSummaryMode), false);
     m_iLastFillMode = m_iSummaryMode;
@@ -293,14 +299,15 @@ void CTableView::RefreshTableGrid()
     }
     m_pReviewedIncrementsOf = nullptr;
     ShowFilledRows(result.rows);
-    if (kind == kSummaryTable) {
+    if (kind == kSummaryTable || kind == kBillSummaryTable) {
         ReportUnevaluatedRows(result.unevaluatedRows);
-        if (m_bSummarizeSubmitted)
+        if (kind == kSummaryTable && m_bSummarizeSubmitted)
             SummarizeReviewedProject();
         // Styled and fitted while drawing is off: every row, the header too,
         // is measured once and the grid lays out and paints once.
         ApplySummaryColumnStyles();
-        ShowReconcileLinks();
+        if (kind == kSummaryTable)
+            ShowReconcileLinks();
         m_Grid.GridAutoSizeRows(0, m_Grid.RowGetCount() - 1);
         m_Grid.GridSetAllowDraw(1);
         return;
@@ -319,11 +326,11 @@ void CTableView::SetupSummaryColumns()
 
 void CTableView::ApplySummaryColumnStyles()
 {
-    if (TableKind() == kSummaryTable) {
+    if (TableKind() == kSummaryTable || TableKind() == kBillSummaryTable) {
         for (long col = 0; col < m_Grid.ColumnGetCount(); ++col) {
             const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, col));
             CDiDaColumn column = m_Grid.ColumnGetObject(col);
-            if (title == "项目名称" || title == "项目位置") {
+            if (title == "项目名称" || title == "项目位置" || title == "项目特征描述") {
                 column.SetiTextWrap(1);
             } else if (title == "项目名称及规格" || title == "(送审)名称" || title == "(送审)规格") {
                 column.SetiTextWrap(1);

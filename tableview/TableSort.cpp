@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -21,12 +23,17 @@ struct SortColumn {
     std::string_view title;
     std::string_view scratch;
 };
-constexpr std::array<SortColumn, 5> kSortColumns = {{
+// The bill summary's code, feature and unit go to the scratch columns of
+// the bill code, feature and unit.
+constexpr std::array<SortColumn, 8> kSortColumns = {{
     {"楼层", "strFenbu"},
     {"房号", "strBuwei"},
+    {"项目编码", "strQingdan"},
     {"项目名称", "strMingcheng"},
+    {"项目特征描述", "strTezheng"},
     {"项目位置", "strGuige"},
     {"单位", "strDanwei"},
+    {"计量单位", "strDanwei"},
 }};
 
 const SortColumn* SortColumnTitled(std::string_view title)
@@ -70,54 +77,98 @@ void CTableView::SortByDefaultOrder()
 void CTableView::SortSummaryRows(const std::vector<std::string>& keys)
 {
     const TableClass* table = GetTable();
-    if (!table || TableKind() != kSummaryTable || m_Grid.RowGetCount() < 3)
+    const bool bill = TableKind() == kBillSummaryTable;
+    if (!table || (TableKind() != kSummaryTable && !bill) || m_Grid.RowGetCount() < 3)
         return;
-    // A later column of the same title stands for it, as the grid shows it.
-    std::array<long, kSortColumns.size()> columnOf;
-    columnOf.fill(-1);
-    for (long col = 1; col < m_Grid.ColumnGetCount(); ++col) {
-        const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, col));
-        for (size_t i = 0; i < kSortColumns.size(); ++i)
-            if (kSortColumns[i].title == title)
-                columnOf[i] = col;
-    }
+    // Each scratch column once, read from the grid column of its title (a
+    // later column of the same title stands for it, as the grid shows it).
     std::vector<std::string> columns;
-    for (const SortColumn& column : kSortColumns)
-        columns.emplace_back(column.scratch);
-    std::vector<ScratchItem> items;
+    std::vector<long> columnOf;
+    for (const SortColumn& column : kSortColumns) {
+        const auto known = std::find(columns.begin(), columns.end(), column.scratch);
+        const std::size_t at = static_cast<std::size_t>(known - columns.begin());
+        if (known == columns.end()) {
+            columns.emplace_back(column.scratch);
+            columnOf.push_back(-1);
+        }
+        for (long col = 1; col < m_Grid.ColumnGetCount(); ++col)
+            if (platform::ToUtf8(m_Grid.CellGetValue(0, col)) == column.title)
+                columnOf[at] = col;
+    }
+    // The bill summary sorts its bill rows, each with the norm lines under
+    // it, and apart from them the unbilled rows under their heading.
+    struct Part {
+        std::vector<ScratchItem> items;
+        std::map<long, std::vector<long>> following;  // a bill row's norm lines
+    };
+    Part billed;
+    Part unbilled;
+    std::optional<long> heading;
+    Part* part = &billed;
+    long head = 0;
     for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
-        ScratchItem& item = items.emplace_back();
+        const auto* entry = bill ? m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1) : nullptr;
+        if (bill && !entry) {
+            heading = line;
+            part = &unbilled;
+            continue;
+        }
+        if (entry && entry->bNormLine) {
+            part->following[head].push_back(line);
+            continue;
+        }
+        head = line;
+        ScratchItem& item = part->items.emplace_back();
         item.id = static_cast<int>(line);
         for (long col : columnOf)
             item.values.emplace_back(col < 0 ? std::string() : platform::ToUtf8(m_Grid.CellGetValue(line, col)));
     }
-    std::vector<int> ids;
+    std::vector<long> order;
     try {
         CVeltranoApp& app = wxGetApp();
         if (!app.m_dbSet)
             throw std::runtime_error("无法打开设置数据库。");
-        ids = OrderThroughScratchTable(*app.m_dbSet, columns, items, keys);
+        for (Part* sorted : {&billed, &unbilled}) {
+            if (sorted == &unbilled && heading)
+                order.push_back(*heading);
+            for (const int id : OrderThroughScratchTable(*app.m_dbSet, columns, sorted->items, keys)) {
+                order.push_back(id);
+                const std::vector<long>& lines = sorted->following[id];
+                order.insert(order.end(), lines.begin(), lines.end());
+            }
+        }
     } catch (const std::exception& e) {
         platform::ShowFailure(GetFrame(), wxString::FromUTF8("表格没有排序。"), e);
         return;
     }
-    ShowRowsInOrder(std::vector<long>(ids.begin(), ids.end()));
+    ShowRowsInOrder(order);
 }
 
 void CTableView::ShowRowsInOrder(const std::vector<long>& order)
 {
     const long count = m_Grid.RowGetCount();
+    const bool bill = TableKind() == kBillSummaryTable;
     std::vector<long> backs;
     for (long line = 1; line < count; ++line)
         backs.push_back(m_Grid.RowGetBackColor(line));
     m_Grid.GridSetAllowDraw(0);
     if (m_Grid.RowSetOrder(order)) {
+        long number = 0;
         for (long line = 1; line < count; ++line) {
-            m_Grid.RowSetBackColor(line, backs[static_cast<size_t>(line - 1)]);
+            // The bill summary's norm lines and heading keep their own
+            // colours and go unnumbered; the stripes of the others stay in
+            // place.
             const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+            if (bill && static_cast<std::size_t>(line - 1) < order.size())
+                m_Grid.RowSetBackColor(line, backs[static_cast<std::size_t>(order[static_cast<std::size_t>(line - 1)] - 1)]);
+            else
+                m_Grid.RowSetBackColor(line, backs[static_cast<std::size_t>(line - 1)]);
+            if (bill && (!entry || entry->bNormLine))
+                continue;
+            ++number;
             const bool marked = entry && entry->bAllMarked;
             m_Grid.CellSetTextColor(line, 0, marked ? kSortedMarkColour : kSortedNumberColour);
-            m_Grid.CellSetText(line, 0, marked ? std::string("√") : std::to_string(line));
+            m_Grid.CellSetText(line, 0, marked ? std::string("√") : std::to_string(number));
         }
     }
     m_Grid.GridSetAllowDraw(1);

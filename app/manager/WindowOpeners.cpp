@@ -220,7 +220,9 @@ wxMDIChildFrame* OpenTableWindow(CMainFrame*, TableClass* table, const std::stri
     wxDocTemplate* docTemplate = FindDocTemplate(kHuizongDocName);
     if (!docTemplate)
         return nullptr;
-    const bool summary = tableName == kSummaryTable;
+    // The bill summary opens, refreshes and lays out its panes as the
+    // quantity summary does.
+    const bool summary = tableName == kSummaryTable || tableName == kBillSummaryTable;
 
     // One table window per row table and kind: a project's summary and its
     // calculation detail stand side by side, each brought forward by its
@@ -271,7 +273,7 @@ wxMDIChildFrame* OpenTableWindow(CMainFrame*, TableClass* table, const std::stri
                 rows->SetupDetailRowColumns(*table->pProject);
             if (CShenRow* rows = frame->GetReviewRowPane())
                 rows->SetupReviewRowColumns(*table->pProject);
-            frame->ShowReviewPanes(view->m_iReconcileMode == 1);
+            frame->ShowReviewPanes(tableName == kSummaryTable && view->m_iReconcileMode == 1);
         }
         panel.ApplySummaryOptions();
     }

@@ -355,6 +355,24 @@ TEST_F(AutoAssignWindowTest, TickedCategoriesGiveTheRowsTheirCodes)
         EXPECT_EQ(row->strQingdanCode, "031001001");
     }
     EXPECT_EQ(entry->listRow.front()->strDinge, "{墙&抹灰}");
+
+    // The bill summary then sums the pipes under their bill code, with the
+    // quantity the summary shows for them.
+    auto* bills = dynamic_cast<CTableFrame*>(
+        OpenTableWindow(m_mainFrame, FindProject("A")->pTable.get(), "工程量清单汇总表"));
+    ASSERT_NE(bills, nullptr);
+    CVuRaVO& billGrid = dynamic_cast<CTableView*>(bills->GetView())->m_Grid;
+    const long code = platform::FindVuRaVOColumn(billGrid, U("项目编码"), 1);
+    const long billQuantity = platform::FindVuRaVOColumn(billGrid, U("工程量"), 1);
+    ASSERT_GT(std::min(code, billQuantity), 0);
+    long pipeBill = -1;
+    for (long row = 1; row < billGrid.RowGetCount(); ++row)
+        if (billGrid.CellGetValue(row, code) == U("031001001") && pipeBill < 0)
+            pipeBill = row;
+    ASSERT_GT(pipeBill, 0);
+    EXPECT_EQ(billGrid.CellGetValue(pipeBill, billQuantity), pipeQuantity);
+    EXPECT_EQ(billGrid.CellGetValue(pipeBill + 1, code), U("2-1001"));
+    EXPECT_EQ(billGrid.CellGetValue(pipeBill + 1, billQuantity), pipeQuantity);
 }
 
 // After an assignment the 工程量 cell shows the chosen item's name before the

@@ -246,16 +246,16 @@ TEST_F(SummaryCellEditTest, BillSummaryEditsMoveTheBillKeysConfirmedQuantityAndS
     StoreRows({{"灯具", "1", "1F", "客厅"}, {"灯具", "2", "1F", "客厅"}, {"灯具", "3", "1F", "客厅"},
                {"开关", "4", "1F", "客厅"}});
     const auto billKey = [](int mode, const char* key) {
-        return QuerenliangKey{mode, "1F", "客厅", {}, "灯具", "", key};
+        return QuerenliangKey{mode, {}, "客厅", {}, "灯具", "", key};
     };
     {
         auto db = ProjectDb();
-        db.Execute("UPDATE Row SET strQingdan='030412001', strDinge='2-1', strNeirong='吸顶'");
+        db.Execute("UPDATE Row SET strQingdanCode='030412001', strDingeCode='2-1', strNeirong='吸顶', strDanwei='套'");
         ManageFile store;
-        const std::vector<PaixuRecord> order{{"", "客厅", "", "2-1", "灯具", "", "030412001", "吸顶"}};
+        const std::vector<PaixuRecord> order{{"", "客厅", "", "", "灯具", "", "030412001", "吸顶"}};
         store.Access_WritePaixu(db, PaixuKind::Bill, 2, order);
         // The old key has no quantity, the new one has: it ends with none.
-        store.Access_Add_Querenliang(db, billKey(2, "030412002 2-1 吸顶"), "9");
+        store.Access_Add_Querenliang(db, billKey(2, "030412002 套 吸顶"), "9");
     }
     Start();
     DoubleClick(Find({"A", "一层"}));
@@ -266,13 +266,12 @@ TEST_F(SummaryCellEditTest, BillSummaryEditsMoveTheBillKeysConfirmedQuantityAndS
     ASSERT_NE(frame, nullptr);
     auto* view = dynamic_cast<CTableView*>(frame->GetView());
     ASSERT_NE(view, nullptr);
-    // No fill writes the bill summary: one summary row over the lamps.
+    // One summary row over the lamps.
     HUIZONG_VAL entry;
     for (int i = 0; i < 3; ++i)
         entry.listRow.push_back(project->pTable->listRow[static_cast<size_t>(i)].get());
-    const std::vector<std::string> titles{"序号", "项目名称", "房号", "项目位置", "扣减",
-                                          "增量", "项目特征", "单位", "确认量"};
-    const std::vector<std::string> texts{"1", "灯具", "客厅", "", "030412001", "2-1", "吸顶", "", ""};
+    const std::vector<std::string> titles{"序号", "房号", "项目编码", "项目名称", "项目特征描述", "计量单位", "确认量"};
+    const std::vector<std::string> texts{"1", "客厅", "030412001", "灯具", "吸顶", "套", ""};
     CVuRaVO& grid = view->m_Grid;
     view->m_iSummaryMode = 2;
     grid.ColumnSetCount(static_cast<long>(titles.size()));
@@ -283,21 +282,23 @@ TEST_F(SummaryCellEditTest, BillSummaryEditsMoveTheBillKeysConfirmedQuantityAndS
     }
     grid.CellSetItemPtr(1, 1, &entry);
 
-    Edit(view, 1, "扣减", "030412002");
-    const std::string deductionFlag = "0000001000000000";
-    EXPECT_EQ(Stored("strQingdan"), (std::vector<std::string>{"030412002", "030412002", "030412002", "030412001"}));
-    EXPECT_EQ(Stored("strXiugai"), (std::vector<std::string>{deductionFlag, deductionFlag, deductionFlag, ""}));
+    Edit(view, 1, "项目编码", "030412002");
+    EXPECT_EQ(Stored("strQingdanCode"), (std::vector<std::string>{"030412002", "030412002", "030412002", "030412001"}));
+    // A code is no column of the rows' change flags; a feature is.
+    EXPECT_EQ(Stored("strXiugai"), (std::vector<std::string>{"", "", "", ""}));
     EXPECT_EQ(Saved(PaixuKind::Bill, 2)[0].strQingdan, "030412002");
-    EXPECT_EQ(Confirmed(billKey(2, "030412002 2-1 吸顶")), "");
+    EXPECT_EQ(Confirmed(billKey(2, "030412002 套 吸顶")), "");
 
     Edit(view, 1, "确认量", "5");
-    EXPECT_EQ(Confirmed(billKey(2, "030412002 2-1 吸顶")), "5");
+    EXPECT_EQ(Confirmed(billKey(2, "030412002 套 吸顶")), "5");
     // A feature edit renames the saved place's feature and moves the quantity.
-    Edit(view, 1, "项目特征", "嵌入");
+    Edit(view, 1, "项目特征描述", "嵌入");
+    const std::string featureFlag = "0000000100000000";
+    EXPECT_EQ(Stored("strXiugai"), (std::vector<std::string>{featureFlag, featureFlag, featureFlag, ""}));
     EXPECT_EQ(Saved(PaixuKind::Bill, 2),
-              (std::vector<PaixuRecord>{{"", "客厅", "", "2-1", "灯具", "", "030412002", "嵌入"}}));
-    EXPECT_EQ(Confirmed(billKey(2, "030412002 2-1 吸顶")), "");
-    EXPECT_EQ(Confirmed(billKey(2, "030412002 2-1 嵌入")), "5");
+              (std::vector<PaixuRecord>{{"", "客厅", "", "", "灯具", "", "030412002", "嵌入"}}));
+    EXPECT_EQ(Confirmed(billKey(2, "030412002 套 吸顶")), "");
+    EXPECT_EQ(Confirmed(billKey(2, "030412002 套 嵌入")), "5");
 
     // 房号 groups mode 2: its edit is undone; mode 1 has no rule for it.
     Edit(view, 1, "房号", "X");
@@ -308,11 +309,11 @@ TEST_F(SummaryCellEditTest, BillSummaryEditsMoveTheBillKeysConfirmedQuantityAndS
     EXPECT_EQ(Stored("strBuwei"), (std::vector<std::string>(4, "客厅")));
 
     // The picker's settings text is applied as an edit of its cell.
-    view->ApplyPickerSettingsText(1, view->FindViewColumnByHeader(wxString::FromUTF8("项目特征")),
+    view->ApplyPickerSettingsText(1, view->FindViewColumnByHeader(wxString::FromUTF8("项目特征描述")),
                                   wxString::FromUTF8("明装"));
-    EXPECT_EQ(Cell(view, 1, "项目特征"), "明装");
+    EXPECT_EQ(Cell(view, 1, "项目特征描述"), "明装");
     EXPECT_EQ(Stored("strNeirong"), (std::vector<std::string>{"明装", "明装", "明装", "吸顶"}));
-    EXPECT_EQ(Confirmed(billKey(2, "030412002 2-1 嵌入")), "5");
+    EXPECT_EQ(Confirmed(billKey(2, "030412002 套 嵌入")), "5");
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 

@@ -201,9 +201,13 @@ TEST(TableQuerenliangKeyTest, TheKeyOfARowReachesTheModesRecord)
     row.strDinge = "030412001";
     row.strQingdan = "0304";
     row.strNeirong = "吸顶灯";
+    row.strDanwei = "套";
+    row.strQingdanCode = "030412001001";
 
     const QuerenliangKey quantity = QuerenliangKeyOf(5, row, PaixuKind::Quantity);
     EXPECT_EQ(quantity, (QuerenliangKey{5, "一层", "卫生间", "", "灯具", "客厅", "030412001"}));
     const QuerenliangKey bill = QuerenliangKeyOf(2, row, PaixuKind::Bill);
-    EXPECT_EQ(bill, (QuerenliangKey{2, "", "卫生间", "", "灯具", "客厅", "0304 030412001 吸顶灯"}));
+    // The bill summary keys by bill code, unit and feature; the location and
+    // the increment and deduction are no part of it.
+    EXPECT_EQ(bill, (QuerenliangKey{2, "", "卫生间", "", "灯具", "", "030412001001 套 吸顶灯"}));
 }

@@ -315,8 +315,11 @@ TEST_F(TableFillTest, FilterListsAndModesChooseTheRows)
     }
     FillSnapshot bill = Snapshot(4);
     bill.kind = "工程量清单汇总表";
+    // Rows without a bill code: all under the heading, summed per floor
+    // and name as above.
     const FillResult result = Fill(bill);
-    EXPECT_TRUE(result.rows.empty());
+    ASSERT_EQ(result.rows.size(), 4u);
+    EXPECT_EQ(result.rows[0].entry, nullptr);
     EXPECT_EQ(result.maps.Of(4).size(), 3u);
 }
 

@@ -257,7 +257,7 @@ TEST_F(CommandsTest, TheFileMenuMakesAProjectOfTheChosenTypeWhoseLabelSurvivesAR
     Stop();
     Start();
     EXPECT_EQ(Labels(Tree()->GetRootItem()), labels);
-    EXPECT_EQ(Labels(Find({"【风】车库"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表"}));
+    EXPECT_EQ(Labels(Find({"【风】车库"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表"}));
 
     // Renaming in the label keeps the tag on it.
     const wxTreeItemId pump = Find({"【水】泵房"});
@@ -350,7 +350,7 @@ TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
     EXPECT_EQ(project->strFolder, created.string());
     EXPECT_EQ(project->strProjectType, "装修");
     EXPECT_EQ(Labels(root), (std::vector<std::string>{"住宅"}));
-    EXPECT_EQ(Labels(Find({"住宅"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表"}));
+    EXPECT_EQ(Labels(Find({"住宅"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表"}));
     EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu WHERE strFlag='0'"), (std::vector<std::string>{created.string()}));
 
     // Electrical: the folder takes the type's tag, the register follows.
@@ -560,10 +560,10 @@ TEST_F(CommandsTest, ReviewOffAndBatchRemovalCloseTheProjectsWindowsBeforeFreein
     EXPECT_EQ(project->iShenji, 0);
     EXPECT_EQ(Windows(kVeltranoDocName) + Windows(kHuizongDocName), 0);
     EXPECT_TRUE(project->listDrawing.empty());
-    EXPECT_EQ(Labels(Find({"甲"})), (std::vector<std::string>{kSummaryTable, kDetailTable}));
+    EXPECT_EQ(Labels(Find({"甲"})), (std::vector<std::string>{kSummaryTable, kBillSummaryTable, kStatisticsTable, kDetailTable}));
     EXPECT_EQ(Pane()->m_pCurDrawing, nullptr);
     Open(Find({"甲"}));
-    EXPECT_EQ(Labels(Find({"甲"})), (std::vector<std::string>{kSummaryTable, kDetailTable, "一层"}));
+    EXPECT_EQ(Labels(Find({"甲"})), (std::vector<std::string>{kSummaryTable, kBillSummaryTable, kStatisticsTable, kDetailTable, "一层"}));
 
     // The batch removal dialog takes the ticked project out, closing its window first.
     DoubleClick(Find({"甲", "一层"}));
