@@ -246,6 +246,7 @@ void CTableView::RefreshTableGrid()
     snapshot.confirmed = settings.m_setHuizong.iQueren == 1 && m_iFiltered == 0 && m_iNameWithLocation == 1;
     snapshot.editable = m_iEditable == 1;
     snapshot.show = settings.m_setHuizong;
+    snapshot.widths = settings.m_setKuandu;
     snapshot.scopeRows = m_ScopeRows;
     snapshot.lists = m_FilterLists;
     snapshot.variables = &project.m_mapVariables;
@@ -291,7 +292,12 @@ void CTableView::RefreshTableGrid()
     } catch (const std::exception&) {
     }
     m_pReviewedIncrementsOf = nullptr;
+    // The statistics' columns are known only once its rows are grouped.
+    if (!result.columns.empty())
+        LayOutColumns(result.columns, false);
     ShowFilledRows(result.rows);
+    if (kind == kStatisticsTable)
+        ReportUnevaluatedRows(result.unevaluatedRows);
     if (kind == kSummaryTable) {
         ReportUnevaluatedRows(result.unevaluatedRows);
         if (m_bSummarizeSubmitted)

@@ -307,7 +307,7 @@ wxTreeItemId CManageTreeWnd::InsertProjectNodes(Project& project, const wxTreeIt
 {
     const wxTreeItemId item = m_wndTree->AppendItem(parent, platform::ToWx(ProjectNodeLabel(project.strProjectType, project.strName)), IMAGE_PROJECT, -1,
                                                     new CManageNodeData(TreeNodeKind::Project, &project));
-    for (const char* table : {kSummaryTable, kDetailTable})
+    for (const char* table : {kSummaryTable, kBillSummaryTable, kStatisticsTable, kDetailTable})
         m_wndTree->AppendItem(item, platform::ToWx(table), IMAGE_TABLE, -1,
                               new CManageNodeData(TreeNodeKind::Table, &project, nullptr, table));
     const int drawingImage = project.iShenji ? IMAGE_DRAWING_REVIEW : IMAGE_DRAWING;

@@ -560,10 +560,10 @@ TEST_F(CommandsTest, ReviewOffAndBatchRemovalCloseTheProjectsWindowsBeforeFreein
     EXPECT_EQ(project->iShenji, 0);
     EXPECT_EQ(Windows(kVeltranoDocName) + Windows(kHuizongDocName), 0);
     EXPECT_TRUE(project->listDrawing.empty());
-    EXPECT_EQ(Labels(Find({"甲"})), (std::vector<std::string>{kSummaryTable, kDetailTable}));
+    EXPECT_EQ(Labels(Find({"甲"})), (std::vector<std::string>{kSummaryTable, kBillSummaryTable, kStatisticsTable, kDetailTable}));
     EXPECT_EQ(Pane()->m_pCurDrawing, nullptr);
     Open(Find({"甲"}));
-    EXPECT_EQ(Labels(Find({"甲"})), (std::vector<std::string>{kSummaryTable, kDetailTable, "一层"}));
+    EXPECT_EQ(Labels(Find({"甲"})), (std::vector<std::string>{kSummaryTable, kBillSummaryTable, kStatisticsTable, kDetailTable, "一层"}));
 
     // The batch removal dialog takes the ticked project out, closing its window first.
     DoubleClick(Find({"甲", "一层"}));
