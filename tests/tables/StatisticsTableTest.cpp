@@ -109,13 +109,10 @@ protected:
 
     static CDialogHuizong& Panel(CTableView* view) { return *FrameOf(view)->GetFilterPane()->GetPanel(); }
 
-    static void Click(wxCheckBox* box)
+    // A click on a box of the panel, as the user gives it.
+    static void Click(CDialogHuizong& panel, wxCheckBox* box)
     {
-        box->SetValue(!box->GetValue());
-        wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-        event.SetEventObject(box);
-        event.SetInt(box->GetValue() ? 1 : 0);
-        box->GetEventHandler()->ProcessEvent(event);
+        ASSERT_TRUE(testsupport::ClickCheckBox(panel, box->GetId()));
     }
 
     static void Untick(CVuRaVO& list, const char* value)
@@ -214,7 +211,7 @@ TEST_F(StatisticsTableTest, TheRoomSwitchGivesRoomColumnsAndThePanelsTicksNarrow
     ASSERT_TRUE(panel.FloorSwitch()->GetValue());
 
     // Rooms and floors exclude each other.
-    Click(panel.RoomSwitch());
+    Click(panel, panel.RoomSwitch());
     EXPECT_FALSE(panel.FloorSwitch()->GetValue());
     EXPECT_FALSE(panel.FloorList().GetWindow()->IsShown());
     EXPECT_TRUE(panel.RoomList().GetWindow()->IsShown());
@@ -241,7 +238,7 @@ TEST_F(StatisticsTableTest, TheRoomSwitchGivesRoomColumnsAndThePanelsTicksNarrow
                                                            {"合计", {"8.75", "8.75"}}}));
 
     // Back to floors: the room box goes, every floor is listed again.
-    Click(panel.FloorSwitch());
+    Click(panel, panel.FloorSwitch());
     EXPECT_FALSE(panel.RoomSwitch()->GetValue());
     EXPECT_FALSE(panel.RoomList().GetWindow()->IsShown());
     Untick(panel.FloorList(), "1F");

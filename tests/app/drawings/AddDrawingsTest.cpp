@@ -281,7 +281,7 @@ TEST_F(AddDrawingsTest, TwoDxfFilesAndAPictureBecomeDrawingsWithNodesRowsAndFile
     EXPECT_TRUE(m_messages.Shown().empty()) << platform::ToUtf8(m_messages.Texts().front());
     EXPECT_EQ(picker.filters, (std::vector<std::string>{"图纸文件|*.dwg;*.dxf;*.jpg;*.bmp"}));
     EXPECT_EQ(Labels(Find({"A"})),
-              (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "平面图", "it's", "照片"}));
+              (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层", "平面图", "it's", "照片"}));
     // The numbers go on from the counter, passing over a name a file has.
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"一层", "YZN1"}, {"平面图", "YZN5"}, {"it's", "YZN7"}, {"照片", "YZN8"}};
@@ -325,7 +325,7 @@ TEST_F(AddDrawingsTest, ADwgFloorPlanIsAddedLikeADxf)
     AddThroughDialog();
 
     EXPECT_TRUE(m_messages.Shown().empty()) << platform::ToUtf8(m_messages.Texts().front());
-    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "底层平面"}));
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层", "底层平面"}));
     const auto stored = StoredDrawings();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[1]->strFileName, "YZN5");
@@ -460,7 +460,7 @@ TEST_F(AddDrawingsTest, UnreadableFilesAreLeftOutOfTheBatchAndEachIsNamedWithIts
         << "a reason follows: " << message;
     EXPECT_EQ(lineOf("后"), "") << "the file after the damaged ones is added: " << message;
 
-    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "好", "后"}));
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层", "好", "后"}));
     const auto stored = StoredDrawings();
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[2]->strName, "后");
@@ -493,7 +493,7 @@ TEST_F(AddDrawingsTest, AFailureAfterTheFilesWereWrittenRemovesThemAndRollsTheRo
     EXPECT_EQ(StoredDrawings().size(), 2u);
     EXPECT_EQ(StoredCounter(), 6) << "the counter is stored with the row, or not at all";
     EXPECT_EQ(A().iFileCount, 6);
-    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "好"}));
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层", "好"}));
 }
 
 // A picture added without a scale measures in pixels: its window reminds
@@ -552,7 +552,7 @@ TEST_F(AddDrawingsTest, ALayoutDrawingIsNamedAfterItsFileAndMadeUnique)
     EXPECT_EQ(picker.filters, (std::vector<std::string>{"图纸文件|*.dwg;*.dxf", "图纸文件|*.dwg;*.dxf"}));
     EXPECT_EQ(picker.multiples, (std::vector<bool>{false, false}));
     EXPECT_EQ(Labels(Find({"A"})),
-              (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "x.dxf", "x.dxf 新"}));
+              (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层", "x.dxf", "x.dxf 新"}));
     EXPECT_EQ(StoredDrawings().size(), 3u);
     EXPECT_EQ(StoredCounter(), 7);
     EXPECT_EQ(EntityCount(*ReadBack("YZN5")), 2u) << "the layout's entities";

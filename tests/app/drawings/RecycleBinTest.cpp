@@ -56,7 +56,7 @@ TEST_F(RecycleBinTest, DeletingMovesTheWholeDrawingIntoTheBinAfterClosingItsWind
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("删除图纸同时会删除属于本图纸的工程量及测量图元，是否要删除？")}));
     EXPECT_EQ(WindowsShowing(drawing), 0);
     EXPECT_EQ(project.FindDrawing("一层"), nullptr);
-    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "二层"}));
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "二层"}));
     EXPECT_EQ(Pane()->m_pCurDrawing, nullptr);
     for (const auto& row : project.pTable->listRow)
         EXPECT_NE(row->strDrawName, "一层");

@@ -186,7 +186,7 @@ TEST_F(ManagerDragTest, AProjectDraggedIntoADirectoryMovesThereInTheRegister)
     EXPECT_EQ(Labels(Tree()->GetRootItem()), (std::vector<std::string>{"D", "C"}));
     EXPECT_EQ(Labels(Find({"D"})), (std::vector<std::string>{"B", "A"}));
     // The moved project keeps its subtree and stays what it was.
-    EXPECT_EQ(Labels(Find({"D", "A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "二层", "三层"}));
+    EXPECT_EQ(Labels(Find({"D", "A"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层", "二层", "三层"}));
     EXPECT_EQ(Pane()->FindTreeItemObject(Find({"D", "A", "二层"})).drawing, FindProject("A")->FindDrawing("二层"));
     EXPECT_EQ(Tree()->GetSelection(), Find({"D", "A"}));
     EXPECT_EQ(Mulu(), (std::vector<std::string>{"1|D|", "0||" + c}));
@@ -216,7 +216,7 @@ TEST_F(ManagerDragTest, ADrawingMovesWithinItsProjectAndKeepsItsRecord)
 
     // Onto the summary table node: to the front.
     Drag(Find({"A", "三层"}), IconPoint(Find({"A", "工程量汇总表"})));
-    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "三层", "一层", "二层"}));
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "三层", "一层", "二层"}));
     auto after = DrawingRecords(project);
     EXPECT_EQ(after, (std::vector<std::map<std::string, std::string>>{before[2], before[0], before[1]}));
     ASSERT_EQ(project.listDrawing.size(), 3u);
@@ -224,7 +224,7 @@ TEST_F(ManagerDragTest, ADrawingMovesWithinItsProjectAndKeepsItsRecord)
 
     // After another drawing.
     Drag(Find({"A", "三层"}), IconPoint(Find({"A", "二层"})));
-    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "二层", "三层"}));
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层", "二层", "三层"}));
     EXPECT_EQ(DrawingRecords(project), before);
 
     // Refused drops change nothing: onto another project's drawing, a table
@@ -233,8 +233,8 @@ TEST_F(ManagerDragTest, ADrawingMovesWithinItsProjectAndKeepsItsRecord)
     Drag(Find({"A", "一层"}), IconPoint(Find({"C", "甲"})));
     Drag(Find({"A", "工程量汇总表"}), IconPoint(Find({"C"})));
     Drag(Find({"C"}), IconPoint(Find({"A", "一层"})));
-    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "二层", "三层"}));
-    EXPECT_EQ(Labels(Find({"C"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "甲"}));
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层", "二层", "三层"}));
+    EXPECT_EQ(Labels(Find({"C"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "甲"}));
     EXPECT_EQ(Labels(Tree()->GetRootItem()), (std::vector<std::string>{"A", "D", "C"}));
     EXPECT_EQ(DrawingRecords(project), before);
     EXPECT_EQ(Mulu(), (std::vector<std::string>{"0||" + a, "1|D|", "0||" + c}));

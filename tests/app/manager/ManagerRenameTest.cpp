@@ -217,7 +217,7 @@ TEST_F(ManagerRenameTest, DrawingsAndDirectoriesAreRenamedWithTheirChecks)
     m_messages.Clear();
     ASSERT_TRUE(Rename(Find({"A", "一层"}), "首层"));
     EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "首层", "二层"}));
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "首层", "二层"}));
     EXPECT_NE(project->FindDrawing("首层"), nullptr);
     EXPECT_EQ(mainRow.strDrawName, "首层");
     EXPECT_EQ(mainRow.listChild[0]->strDrawName, "首层");

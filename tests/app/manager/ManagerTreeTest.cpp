@@ -68,7 +68,7 @@ TEST_F(ManagerTreeTest, ShowsTheRegisterWithEachNodeKind)
     EXPECT_EQ(Labels(root), (std::vector<std::string>{"A", "D", "E", "C"}));
     EXPECT_EQ(Labels(Find({"D"})), (std::vector<std::string>{"B"}));  // the missing folder has no node
     EXPECT_TRUE(Labels(Find({"E"})).empty());
-    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "二层"}));
+    EXPECT_EQ(Labels(Find({"A"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层", "二层"}));
 
     struct NodeCase {
         std::vector<std::string> path;

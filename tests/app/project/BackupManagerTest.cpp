@@ -86,7 +86,7 @@ TEST_F(BackupManagerTest, RestoreRenewsTheProjectNodesAndWaitsForTheProjectsWind
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("是否恢复此备份工程？"),
                                                          U("请先关闭本工程打开的图纸窗口和工程量表窗口，再恢复备份！")}));
     EXPECT_EQ(dialogstest::ReadBytes(fs::path(a) / "装修工程.vt"), database);
-    EXPECT_EQ(Labels(Find({"【消】A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层", "二层"}));
+    EXPECT_EQ(Labels(Find({"【消】A"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层", "二层"}));
 
     CloseTableWindows();
     const size_t backups = ListBackupFiles(fs::path(a)).size();
@@ -96,7 +96,7 @@ TEST_F(BackupManagerTest, RestoreRenewsTheProjectNodesAndWaitsForTheProjectsWind
     EXPECT_EQ(project.listDrawing.size(), 1u);
     EXPECT_EQ(Pane()->m_pCurDrawing, nullptr);
     EXPECT_EQ(Labels(Tree()->GetRootItem()), std::vector<std::string>{"【消】A"});
-    EXPECT_EQ(Labels(Find({"【消】A"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表", "一层"}));
+    EXPECT_EQ(Labels(Find({"【消】A"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层"}));
     EXPECT_EQ(ListBackupFiles(fs::path(a)).size(), backups + 1) << "the state before, to undo the restore";
     // The renewed nodes stand for the reread drawing.
     const TreeItemObject drawing = Pane()->FindTreeItemObject(Find({"【消】A", "一层"}));

@@ -257,7 +257,7 @@ TEST_F(CommandsTest, TheFileMenuMakesAProjectOfTheChosenTypeWhoseLabelSurvivesAR
     Stop();
     Start();
     EXPECT_EQ(Labels(Tree()->GetRootItem()), labels);
-    EXPECT_EQ(Labels(Find({"【风】车库"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表"}));
+    EXPECT_EQ(Labels(Find({"【风】车库"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表"}));
 
     // Renaming in the label keeps the tag on it.
     const wxTreeItemId pump = Find({"【水】泵房"});
@@ -350,7 +350,7 @@ TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
     EXPECT_EQ(project->strFolder, created.string());
     EXPECT_EQ(project->strProjectType, "装修");
     EXPECT_EQ(Labels(root), (std::vector<std::string>{"住宅"}));
-    EXPECT_EQ(Labels(Find({"住宅"})), (std::vector<std::string>{"工程量汇总表", "工程量计算明细表"}));
+    EXPECT_EQ(Labels(Find({"住宅"})), (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表"}));
     EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu WHERE strFlag='0'"), (std::vector<std::string>{created.string()}));
 
     // Electrical: the folder takes the type's tag, the register follows.
