@@ -6,6 +6,7 @@
 #include "support/WorkbookReader.h"
 
 #include <wx/checkbox.h>
+#include <wx/statusbr.h>
 #include <wx/print.h>
 
 #include <cmath>
@@ -313,4 +314,31 @@ TEST_F(StatisticsTableTest, TheWorkbookAndThePrintShowTheTableAsShownWithNumbers
         if (window->GetLabel() == wxString::FromUTF8("打印预览窗口"))
             window->Close(true);
     testsupport::RunEventLoopFor(50ms);
+}
+
+TEST_F(StatisticsTableTest, ARowWithoutValueCountsZeroAndIsNamedAndThePlainBoxLeavesTotalsOnly)
+{
+    StoreStatRows({{"灯具", "个", "2*长", "1F", "客厅"}, {"灯具", "个", "3", "2F", "客厅"}, {"开关", "个", "4", "2F", "客厅"}});
+    CTableView* view = OpenFromTree(kStatisticsTable);
+    ASSERT_NE(view, nullptr);
+    const CVuRaVO& grid = view->m_Grid;
+    EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"灯具 个", {"0.00", "3.00", "3.00"}},
+                                                           {"开关 个", {"", "4.00", "4.00"}},
+                                                           {"合计", {"0.00", "7.00", "7.00"}}}));
+    // The item with a row counted 0 is drawn pink and the status bar says so.
+    for (long row = 1; row < grid.RowGetCount() - 1; ++row) {
+        const bool lamp = platform::ToUtf8(grid.CellGetValue(row, 1)) == "灯具";
+        EXPECT_EQ(grid.RowGetBackColor(row) == 0xC8C8FF, lamp) << row;
+    }
+    EXPECT_TRUE(platform::ToUtf8(m_mainFrame->GetStatusBar()->GetStatusText(0)).starts_with("1行算不出工程量"));
+
+    // 普通 alone: no floor or room columns, each item's total.
+    CDialogHuizong& panel = Panel(view);
+    Click(panel, panel.FloorSwitch());
+    Click(panel, panel.LocationSwitch());
+    PressResummarize(view);
+    EXPECT_EQ(view->m_iSummaryMode, 3);
+    EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "合计"}));
+    EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{
+                                 {"灯具 个", {"3.00"}}, {"开关 个", {"4.00"}}, {"合计", {"7.00"}}}));
 }
