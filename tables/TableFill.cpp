@@ -362,7 +362,7 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
 {
     const std::vector<std::string>* listOrder = s.mode == 4 ? &s.lists.floors : s.mode == 2 ? &s.lists.rooms : nullptr;
     struct Item {
-        const RowData* first = nullptr;
+        RowData* first = nullptr;
         std::vector<double> sums;  // by column, in the order columns were met
         std::vector<char> present;
         int unevaluated = 0;
@@ -390,7 +390,7 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
             const RowPart& part = stretch.rows[i];
             if (!stretch.listed[part.group])
                 continue;
-            const RowData& row = *s.scopeRows[first + i];
+            RowData& row = *s.scopeRows[first + i];
             key.clear();
             AppendKeyPart(key, row.strMingcheng);
             AppendKeyPart(key, row.strGuige);
@@ -423,9 +423,12 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
         std::unordered_map<std::string, std::size_t> place;
         for (std::size_t p = 0; p < listOrder->size(); ++p)
             place.try_emplace((*listOrder)[p], p);
-        std::stable_sort(shownColumns.begin(), shownColumns.end(), [&](std::size_t x, std::size_t y) {
-            return place.at(columns[x]) < place.at(columns[y]);
-        });
+        auto placeOf = [&](std::size_t c) {
+            const auto it = place.find(columns[c]);
+            return it == place.end() ? listOrder->size() : it->second;
+        };
+        std::stable_sort(shownColumns.begin(), shownColumns.end(),
+                         [&](std::size_t x, std::size_t y) { return placeOf(x) < placeOf(y); });
     }
     std::vector<std::string> titles;
     for (const std::size_t c : shownColumns)
@@ -436,7 +439,7 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
     std::vector<HUIZONG_VAL*> byEntry;
     byEntry.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        entries[i].listRow.push_back(const_cast<RowData*>(items[i].first));
+        entries[i].listRow.push_back(items[i].first);
         byEntry.push_back(&entries[i]);
     }
     const std::vector<HUIZONG_VAL*> order = OrderInstallationRows(1, byEntry);
