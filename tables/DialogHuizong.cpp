@@ -198,6 +198,12 @@ void CDialogHuizong::OnFloorSwitch()
     ValueSet names;
     for (CVuRaVO& list : m_lists)
         list.RowSetCount(1);
+    // The statistics splits its quantities by floors or by rooms, never both.
+    if (view->TableKind() == kStatisticsTable && m_floorBox->IsChecked()) {
+        m_roomBox->SetValue(false);
+        m_locationBox->SetValue(false);
+        ShowList(1, false);
+    }
     if (m_floorBox->IsChecked()) {
         ShowList(0, !detail);
         const ValueSet floors = SetOfKeys(keys.floors, PatternOf(m_floorPattern));
@@ -244,6 +250,12 @@ void CDialogHuizong::OnRoomSwitch()
         m_locationBox->SetValue(false);
         m_roomBox->SetValue(true);
         m_floorBox->SetValue(false);
+    }
+    if (view->TableKind() == kStatisticsTable && m_roomBox->IsChecked()) {
+        m_floorBox->SetValue(false);
+        m_locationBox->SetValue(false);
+        FloorList().RowSetCount(1);
+        ShowList(0, false);
     }
     RoomList().RowSetCount(1);
     ShowList(1, m_roomBox->IsChecked() && !detail);

@@ -526,6 +526,142 @@ std::vector<RowData*> DetailOrder(const std::vector<RowData*>& scope, int style)
     return ordered;
 }
 
+// The quantity statistics: one row per item (name, location and unit), its
+// quantities split by the group value of the mode (floor in mode 4, room in
+// mode 2; none in another mode), a row total and a foot row of column
+// totals. A row adds the quantity the summary adds for it, so the
+// statistics and the summary agree; totals add the cells as they show (2
+// decimals), so the figures of the page add up as printed.
+void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const IncrementVariables& increments,
+                    JinduState& progress, FillResult& result)
+{
+    const std::vector<std::string>* listOrder = s.mode == 4 ? &s.lists.floors : s.mode == 2 ? &s.lists.rooms : nullptr;
+    struct Item {
+        RowData* first = nullptr;
+        std::vector<double> sums;  // by column, in the order columns were met
+        std::vector<char> present;
+        int unevaluated = 0;
+    };
+    std::vector<Item> items;
+    std::unordered_map<std::string, std::size_t> itemOf;
+    std::vector<std::string> columns;  // the group values, in the order met
+    std::unordered_map<std::string, std::size_t> columnOf;
+    std::string key;
+    std::size_t first = 0;
+    for (const GroupedStretch& stretch : GroupScopeRows(s, listed, increments, progress)) {
+        // The rows of a group share its floor or room: its column is found once.
+        std::vector<std::size_t> groupColumn(stretch.firstRows.size(), 0);
+        for (std::size_t group = 0; group < groupColumn.size(); ++group) {
+            if (!stretch.listed[group] || !listOrder)
+                continue;
+            const RowData& row = *stretch.firstRows[group];
+            const std::string& value = s.mode == 4 ? row.strFenbu : row.strBuwei;
+            const auto [it, added] = columnOf.try_emplace(value, columns.size());
+            if (added)
+                columns.push_back(value);
+            groupColumn[group] = it->second;
+        }
+        for (std::size_t i = 0; i < stretch.rows.size(); ++i) {
+            const RowPart& part = stretch.rows[i];
+            if (!stretch.listed[part.group])
+                continue;
+            RowData& row = *s.scopeRows[first + i];
+            key.clear();
+            AppendKeyPart(key, row.strMingcheng);
+            AppendKeyPart(key, row.strGuige);
+            AppendKeyPart(key, row.strDanwei);
+            const auto [it, added] = itemOf.try_emplace(key, items.size());
+            if (added)
+                items.emplace_back().first = &row;
+            Item& item = items[it->second];
+            const std::size_t col = groupColumn[part.group];
+            if (item.sums.size() <= col) {
+                item.sums.resize(col + 1, 0.0);
+                item.present.resize(col + 1, 0);
+            }
+            item.sums[col] += part.quantity;
+            item.present[col] = 1;
+            if (part.unevaluated) {
+                ++item.unevaluated;
+                ++result.unevaluatedRows;
+            }
+        }
+        first += stretch.rows.size();
+    }
+
+    // Columns in the order of the panel's list; rows in the summary's
+    // category order of item names and sizes.
+    std::vector<std::size_t> shownColumns(columns.size());
+    for (std::size_t c = 0; c < shownColumns.size(); ++c)
+        shownColumns[c] = c;
+    if (listOrder) {
+        std::unordered_map<std::string, std::size_t> place;
+        for (std::size_t p = 0; p < listOrder->size(); ++p)
+            place.try_emplace((*listOrder)[p], p);
+        auto placeOf = [&](std::size_t c) {
+            const auto it = place.find(columns[c]);
+            return it == place.end() ? listOrder->size() : it->second;
+        };
+        std::stable_sort(shownColumns.begin(), shownColumns.end(),
+                         [&](std::size_t x, std::size_t y) { return placeOf(x) < placeOf(y); });
+    }
+    std::vector<std::string> titles;
+    for (const std::size_t c : shownColumns)
+        titles.push_back(columns[c]);
+    result.columns = StatisticsLayout(titles, s.widths);
+
+    std::vector<HUIZONG_VAL> entries(items.size());
+    std::vector<HUIZONG_VAL*> byEntry;
+    byEntry.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        entries[i].listRow.push_back(items[i].first);
+        byEntry.push_back(&entries[i]);
+    }
+    const std::vector<HUIZONG_VAL*> order = OrderInstallationRows(1, byEntry);
+
+    const int firstGroup = 4;
+    const int totalCol = firstGroup + static_cast<int>(titles.size());
+    std::vector<double> columnTotals(titles.size() + 1, 0.0);
+    auto number = [](FilledRow& row, int col, double value) {
+        row.cells.push_back({col, platform::FormatFixed(value, 2), std::nullopt, true, kAlignRight});
+        // What the cell shows is what adds up.
+        return calc::ReadNumber(row.cells.back().text);
+    };
+    result.rows.reserve(order.size() + 1);
+    int r = 0;
+    for (const HUIZONG_VAL* entry : order) {
+        const Item& item = items[static_cast<std::size_t>(entry - entries.data())];
+        const RowData& firstRow = *item.first;
+        FilledRow& row = result.rows.emplace_back();
+        ++r;
+        row.back = item.unevaluated > 0 ? kUnevaluated : r % 2 ? kWhite : kAlternate;
+        row.cells.push_back({0, std::to_string(r), std::nullopt});
+        row.cells.push_back({1, firstRow.strMingcheng, std::nullopt});
+        row.cells.push_back({2, firstRow.strGuige, std::nullopt});
+        row.cells.push_back({3, firstRow.strDanwei, std::nullopt});
+        double total = 0;
+        if (listOrder) {
+            for (std::size_t k = 0; k < shownColumns.size(); ++k) {
+                const std::size_t c = shownColumns[k];
+                if (c >= item.present.size() || !item.present[c])
+                    continue;
+                const double shown = number(row, firstGroup + static_cast<int>(k), item.sums[c]);
+                columnTotals[k] += shown;
+                total += shown;
+            }
+            total = number(row, totalCol, total);
+        } else {
+            total = number(row, totalCol, item.sums.empty() ? 0.0 : item.sums.front());
+        }
+        columnTotals.back() += total;
+    }
+    FilledRow& foot = result.rows.emplace_back();
+    foot.back = kAlternate;
+    foot.cells.push_back({1, "合计", std::nullopt});
+    for (std::size_t k = 0; k < columnTotals.size(); ++k)
+        number(foot, firstGroup + static_cast<int>(k), columnTotals[k]);
+}
+
 }  // namespace
 
 std::vector<TableColumn> SummaryLayout(int mode, bool withLocation, bool confirmed, bool review,
@@ -573,6 +709,20 @@ std::vector<TableColumn> BillSummaryLayout(int mode, bool confirmed, bool review
     if (review)
         for (const char* title : {"(原)工程量", "改动增减量", "改动增减比例"})
             columns.push_back({title, widths.iGong});
+    return columns;
+}
+
+std::vector<TableColumn> StatisticsLayout(const std::vector<std::string>& groups, const SetKuandu& widths)
+{
+    // Widths never set take the summary's usual ones.
+    auto width = [](int set, int usual) { return set > 0 ? set : usual; };
+    std::vector<TableColumn> columns{{"序号", 50, true},
+                                     {"项目名称", width(widths.iMing, 130), false, true},
+                                     {"项目位置", width(widths.iGuige, 80), false, true},
+                                     {"单位", width(widths.iDanwei, 40)}};
+    for (const std::string& group : groups)
+        columns.push_back({group, width(widths.iGong, 90)});
+    columns.push_back({"合计", width(widths.iGong, 90)});
     return columns;
 }
 
@@ -704,6 +854,11 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
             return false;
         return !((s.mode == 4 || s.mode == 5) && !floors.count(row.strFenbu));
     };
+    if (s.kind == kStatisticsTable) {
+        FillStatistics(s, listed, increments, progress, result);
+        progress.Step(3);
+        return result;
+    }
     const bool billSummary = s.kind == kBillSummaryTable;
     if (GroupsInMode(s.mode)) {
         const GroupKey keyOf = billSummary ? GroupKey([&](const RowData& row, std::string& key) {

@@ -40,6 +40,10 @@ std::vector<TableColumn> SummaryLayout(int mode, bool withLocation, bool confirm
 // filter applied).
 std::vector<TableColumn> BillSummaryLayout(int mode, bool confirmed, bool review, const SetHuizong& show,
                                            const SetKuandu& widths);
+// The quantity statistics' columns: item name, location and unit, one
+// column per group value (the floors of mode 4 or the rooms of mode 2, none
+// in mode 3) and the row total 合计.
+std::vector<TableColumn> StatisticsLayout(const std::vector<std::string>& groups, const SetKuandu& widths);
 // The calculation detail's columns by style: 4 家装, 2 工装, 3 普通;
 // another style has none.
 std::vector<TableColumn> DetailLayout(int style);
@@ -53,6 +57,7 @@ struct FillSnapshot {
     bool confirmed = false;       // 确认量 shows (see SummaryLayout)
     bool editable = false;        // name, location and unit may be edited
     SetHuizong show;
+    SetKuandu widths;             // the statistics' column widths
     std::vector<RowData*> scopeRows;
     FilterLists lists;
     const CValueMap* variables = nullptr;  // the project's; not changed while a fill runs
@@ -79,6 +84,9 @@ struct FilledRow {
 
 struct FillResult {
     SummaryMaps maps;
+    // The columns of a table whose columns follow its rows (the quantity
+    // statistics), laid out before its rows are shown; else empty.
+    std::vector<TableColumn> columns;
     std::vector<FilledRow> rows;
     int unevaluatedRows = 0;  // the summary's rows counted 0 for want of a value
 };

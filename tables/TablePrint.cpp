@@ -3,6 +3,7 @@
 // pages the print gives.
 #include "tables/TableView.h"
 
+#include "app/manager/TreeNodes.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
@@ -42,12 +43,14 @@ void CTableView::PreparePrintGrid()
     print.GridSetAllowAutoSizeRow(1);
     const long rows = m_Grid.RowGetCount();
     const long cols = m_Grid.ColumnGetCount();
+    const bool statistics = TableKind() == kStatisticsTable;
     print.ColumnSetCount(cols);
     print.RowSetCount(rows);
     for (long row = 0; row < rows; ++row) {
         for (long col = 0; col < cols; ++col) {
             print.CellSetBorder(row, col, kAllBorders, 0, kPrintBorderColour, 1);
-            if (col == 0)
+            // The statistics' grid numbers its item rows and not its foot row.
+            if (col == 0 && !statistics)
                 print.CellSetValue(row, 0, row == 0 ? wxString::FromUTF8("序号") : wxString::Format("%ld", row));
             else
                 print.CellSetValue(row, col, m_Grid.CellGetValue(row, col));

@@ -249,6 +249,7 @@ void CTableView::RefreshTableGrid()
                          (m_iNameWithLocation == 1 || kind == kBillSummaryTable);
     snapshot.editable = m_iEditable == 1;
     snapshot.show = settings.m_setHuizong;
+    snapshot.widths = settings.m_setKuandu;
     snapshot.scopeRows = m_ScopeRows;
     snapshot.lists = m_FilterLists;
     snapshot.variables = &project.m_mapVariables;
@@ -298,7 +299,12 @@ void CTableView::RefreshTableGrid()
     } catch (const std::exception&) {
     }
     m_pReviewedIncrementsOf = nullptr;
+    // The statistics' columns are known only once its rows are grouped.
+    if (!result.columns.empty())
+        LayOutColumns(result.columns, false);
     ShowFilledRows(result.rows);
+    if (kind == kStatisticsTable)
+        ReportUnevaluatedRows(result.unevaluatedRows);
     if (kind == kSummaryTable || kind == kBillSummaryTable) {
         ReportUnevaluatedRows(result.unevaluatedRows);
         if (kind == kSummaryTable && m_bSummarizeSubmitted)

@@ -23,25 +23,6 @@ protected:
                    {"灯具", "1", "三层", "客厅", "二层"}, {"风机", "1", "层层", "阳台"}});
     }
 
-    // Opens 数据过滤 and runs `act` on the dialog while it is shown; a
-    // dialog left open is cancelled.
-    void WithFilterDialog(CTableView* view, const std::function<void(CDialogHuizongGuolv&)>& act)
-    {
-        bool ran = false;
-        wxTheApp->CallAfter([&] {
-            for (wxWindow* window : wxTopLevelWindows)
-                if (auto* dialog = dynamic_cast<CDialogHuizongGuolv*>(window); dialog && dialog->IsModal()) {
-                    ran = true;
-                    act(*dialog);
-                    if (dialog->IsModal())
-                        dialog->EndModal(wxID_CANCEL);
-                }
-        });
-        wxCommandEvent command(wxEVT_MENU, 37353);
-        FrameOf(view)->GetEventHandler()->ProcessEvent(command);
-        EXPECT_TRUE(ran);
-    }
-
     static std::vector<std::string> Sorted(std::vector<std::string> values)
     {
         std::sort(values.begin(), values.end());

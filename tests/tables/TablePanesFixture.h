@@ -5,6 +5,7 @@
 #include "support/GridClipboard.h"
 #include "app/manager/ManagerFixture.h"
 #include "tables/DialogHuizong.h"
+#include "tables/DialogHuizongGuolv.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
@@ -227,6 +228,25 @@ protected:
         const long col = view->FindViewColumnByHeader(wxString::FromUTF8(title));
         return col < 0 ? std::string("(none)") : platform::ToUtf8(view->m_Grid.CellGetValue(line, col));
     }
+    // Opens 数据过滤 and runs `act` on the dialog while it is shown; a
+    // dialog left open is cancelled.
+    void WithFilterDialog(CTableView* view, const std::function<void(CDialogHuizongGuolv&)>& act)
+    {
+        bool ran = false;
+        wxTheApp->CallAfter([&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<CDialogHuizongGuolv*>(window); dialog && dialog->IsModal()) {
+                    ran = true;
+                    act(*dialog);
+                    if (dialog->IsModal())
+                        dialog->EndModal(wxID_CANCEL);
+                }
+        });
+        wxCommandEvent command(wxEVT_MENU, 37353);
+        FrameOf(view)->GetEventHandler()->ProcessEvent(command);
+        EXPECT_TRUE(ran);
+    }
+
     // A press on the filter pane's button 重新汇总.
     static void PressResummarize(CTableView* view)
     {

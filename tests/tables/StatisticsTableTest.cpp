@@ -1,0 +1,344 @@
+// 工程量统计表: items by floor or by room, opened from the project tree, its
+// figures against the quantity summary, its filters, export and print.
+#include "TablePanesFixture.h"
+
+#include "app/project/ProjectCommands.h"
+#include "support/WorkbookReader.h"
+
+#include <wx/checkbox.h>
+#include <wx/statusbr.h>
+#include <wx/print.h>
+
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+#include <map>
+#include <memory>
+
+using namespace panestest;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// One stored row: a main row, or a related row of the main row before it.
+struct StatRow {
+    const char* name;
+    const char* unit;
+    const char* formula;
+    const char* floor;
+    const char* room;
+    const char* multiple = "1";
+    const char* increment = "";
+    const char* deduction = "";
+    bool related = false;
+    int deletedInReview = 0;
+};
+
+class StatisticsTableTest : public TablePanesTest {
+protected:
+    // Rows as the data table keeps them: related rows under their main
+    // row, increments and deductions, multiples, a row deleted in review.
+    //   墙面 m2: 1F 2*3 times 2 = 12; 2F 4 + 1 − 0.5 = 4.5; 2F 3 deleted
+    //   踢脚 m (related to the first 墙面): 1F 1.5
+    //   地面 m2: 1F 10 times 3 = 30, with related 找平 m2 2F 2.25
+    //   墙面 m: 1F 2
+    void StoreProject()
+    {
+        StoreStatRows({{"墙面", "m2", "2*3=6", "1F", "卫生间", "2"},
+                       {"踢脚", "m", "1.5", "1F", "卫生间", "1", "", "", true},
+                       {"墙面", "m2", "4", "2F", "客厅", "1", "1", "0.5"},
+                       {"墙面", "m2", "3", "2F", "卫生间", "1", "", "", false, 1},
+                       {"地面", "m2", "10", "1F", "客厅", "3"},
+                       {"找平", "m2", "2.25", "2F", "客厅", "1", "", "", true},
+                       {"墙面", "m", "2", "1F", "客厅"}});
+    }
+
+    void StoreStatRows(const std::vector<StatRow>& rows)
+    {
+        Project project;
+        project.strFolder = folder;
+        ManageFile store(Folder().string());
+        store.Access_Open(project);
+        int id = 0;
+        std::vector<std::unique_ptr<RowData>> mains;
+        for (const StatRow& given : rows) {
+            auto row = std::make_unique<RowData>();
+            row->iCount = ++id;
+            row->iShunxu = id;
+            row->strMingcheng = given.name;
+            row->strDanwei = given.unit;
+            row->strGong = given.formula;
+            row->strXishu = given.multiple;
+            row->strDinge = given.increment;
+            row->strQingdan = given.deduction;
+            row->strFenbu = given.floor;
+            row->strBuwei = given.room;
+            row->strDrawName = "一层";
+            row->iDelFlag = given.deletedInReview;
+            if (given.related)
+                mains.back()->AddChild(std::move(row));
+            else
+                mains.push_back(std::move(row));
+        }
+        for (const auto& row : mains)
+            store.Access_AddRow(project.Db(), *row);
+        store.Access_Close(project);
+    }
+
+    // Project A loaded, in review mode, and a table of it opened by a double
+    // click on its node in the project tree.
+    CTableView* OpenFromTree(const char* kind)
+    {
+        if (!m_started)
+            Start();
+        DoubleClick(Find({"A", "一层"}));
+        Project* project = FindProject("A");
+        if (!project || !project->database)
+            return nullptr;
+        project->iShenji = 1;
+        DoubleClick(Find({"A", kind}));
+        testsupport::RunEventLoopFor(50ms);
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames()) {
+            auto* frame = dynamic_cast<CTableFrame*>(child);
+            auto* view = frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
+            if (view && view->TableKind() == kind)
+                return view;
+        }
+        return nullptr;
+    }
+
+    static CDialogHuizong& Panel(CTableView* view) { return *FrameOf(view)->GetFilterPane()->GetPanel(); }
+
+    // A click on a box of the panel, as the user gives it.
+    static void Click(CDialogHuizong& panel, wxCheckBox* box)
+    {
+        ASSERT_TRUE(testsupport::ClickCheckBox(panel, box->GetId()));
+    }
+
+    static void Untick(CVuRaVO& list, const char* value)
+    {
+        for (long row = 1; row < list.RowGetCount(); ++row)
+            if (platform::ToUtf8(list.CellGetValue(row, 2)) == value)
+                list.CellSetChecked(row, 1, 0);
+    }
+
+    // The statistics' rows by item "name unit" (location left out: none
+    // has one), each the texts from the unit's next column on; the foot
+    // row under "合计".
+    static std::map<std::string, Texts> Figures(const CVuRaVO& grid)
+    {
+        std::map<std::string, Texts> figures;
+        for (long row = 1; row < grid.RowGetCount(); ++row) {
+            const Texts texts = Row(grid, row);
+            const std::string name = texts[1] == "合计" ? texts[1] : texts[1] + " " + texts[3];
+            figures[name] = Texts(texts.begin() + 4, texts.end());
+        }
+        return figures;
+    }
+
+    static double Number(const std::string& text) { return text.empty() ? 0.0 : std::stod(text); }
+    // A shown figure as a number cell stores it: without trailing zeros.
+    static std::string StoredNumber(const std::string& shown)
+    {
+        std::ostringstream text;
+        text << std::setprecision(15) << std::stod(shown);
+        return text.str();
+    }
+
+    // The group columns add up to the 合计 column in every row, and the
+    // item rows add up to the foot row in every column.
+    static void ExpectTotalsAddUp(const CVuRaVO& grid)
+    {
+        const long columns = grid.ColumnGetCount();
+        const long rows = grid.RowGetCount();
+        ASSERT_EQ(platform::ToUtf8(grid.CellGetValue(0, columns - 1)), "合计");
+        for (long row = 1; row < rows; ++row) {
+            double sum = 0;
+            for (long col = 4; col < columns - 1; ++col)
+                sum += Number(platform::ToUtf8(grid.CellGetValue(row, col)));
+            if (columns > 5) {
+                EXPECT_NEAR(sum, Number(platform::ToUtf8(grid.CellGetValue(row, columns - 1))), 1e-9) << row;
+            }
+        }
+        for (long col = 4; col < columns; ++col) {
+            double sum = 0;
+            for (long row = 1; row < rows - 1; ++row)
+                sum += Number(platform::ToUtf8(grid.CellGetValue(row, col)));
+            EXPECT_NEAR(sum, Number(platform::ToUtf8(grid.CellGetValue(rows - 1, col))), 1e-9) << col;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(StatisticsTableTest, FloorColumnsAddUpToTheRowTotalsAndToTheQuantitySummary)
+{
+    StoreProject();
+    CTableView* view = OpenFromTree(kStatisticsTable);
+    ASSERT_NE(view, nullptr);
+    const CVuRaVO& grid = view->m_Grid;
+    EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "1F", "2F", "合计"}));
+    // The deleted 2F row counts 0 in review; 墙面 by m2 and by m apart.
+    EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"墙面 m2", {"12.00", "4.50", "16.50"}},
+                                                           {"墙面 m", {"2.00", "", "2.00"}},
+                                                           {"踢脚 m", {"1.50", "", "1.50"}},
+                                                           {"地面 m2", {"30.00", "", "30.00"}},
+                                                           {"找平 m2", {"", "2.25", "2.25"}},
+                                                           {"合计", {"45.50", "6.75", "52.25"}}}));
+    ExpectTotalsAddUp(grid);
+    // Item rows numbered, the foot row last and unnumbered.
+    EXPECT_EQ(Column(grid, 0), (Texts{"1", "2", "3", "4", "5", ""}));
+    EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(6, 1)), "合计");
+
+    // The quantity summary of the same rows comes to the same total.
+    CTableView* summary = OpenFromTree(kSummaryTable);
+    ASSERT_NE(summary, nullptr);
+    const long quantity = summary->FindViewColumnByHeader(wxString::FromUTF8("工程量"));
+    ASSERT_GT(quantity, 0);
+    double total = 0;
+    for (const std::string& text : Column(summary->m_Grid, quantity))
+        total += Number(text);
+    EXPECT_NEAR(total, 52.25, 1e-9);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(StatisticsTableTest, TheRoomSwitchGivesRoomColumnsAndThePanelsTicksNarrowTheRows)
+{
+    StoreProject();
+    CTableView* view = OpenFromTree(kStatisticsTable);
+    ASSERT_NE(view, nullptr);
+    CDialogHuizong& panel = Panel(view);
+    ASSERT_TRUE(panel.FloorSwitch()->GetValue());
+
+    // Rooms and floors exclude each other.
+    Click(panel, panel.RoomSwitch());
+    EXPECT_FALSE(panel.FloorSwitch()->GetValue());
+    EXPECT_FALSE(panel.FloorList().GetWindow()->IsShown());
+    EXPECT_TRUE(panel.RoomList().GetWindow()->IsShown());
+    PressResummarize(view);
+    EXPECT_EQ(view->m_iSummaryMode, 2);
+    const CVuRaVO& grid = view->m_Grid;
+    EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "卫生间", "客厅", "合计"}));
+    EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"墙面 m2", {"12.00", "4.50", "16.50"}},
+                                                           {"墙面 m", {"", "2.00", "2.00"}},
+                                                           {"踢脚 m", {"1.50", "", "1.50"}},
+                                                           {"地面 m2", {"", "30.00", "30.00"}},
+                                                           {"找平 m2", {"", "2.25", "2.25"}},
+                                                           {"合计", {"13.50", "38.75", "52.25"}}}));
+    ExpectTotalsAddUp(grid);
+
+    // An unticked room loses its column, an unticked name its row.
+    Untick(panel.RoomList(), "卫生间");
+    Untick(panel.NameList(), "地面");
+    PressResummarize(view);
+    EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "客厅", "合计"}));
+    EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"墙面 m2", {"4.50", "4.50"}},
+                                                           {"墙面 m", {"2.00", "2.00"}},
+                                                           {"找平 m2", {"2.25", "2.25"}},
+                                                           {"合计", {"8.75", "8.75"}}}));
+
+    // Back to floors: the room box goes, every floor is listed again.
+    Click(panel, panel.FloorSwitch());
+    EXPECT_FALSE(panel.RoomSwitch()->GetValue());
+    EXPECT_FALSE(panel.RoomList().GetWindow()->IsShown());
+    Untick(panel.FloorList(), "1F");
+    PressResummarize(view);
+    EXPECT_EQ(view->m_iSummaryMode, 4);
+    EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "2F", "合计"}));
+    EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"墙面 m2", {"4.50", "4.50"}},
+                                                           {"找平 m2", {"2.25", "2.25"}},
+                                                           {"合计", {"6.75", "6.75"}}}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(StatisticsTableTest, TheFilterDialogNarrowsTheRowsOfTheStatistics)
+{
+    StoreProject();
+    CTableView* view = OpenFromTree(kStatisticsTable);
+    ASSERT_NE(view, nullptr);
+    WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
+        dialog.PatternBox(CDialogHuizongGuolv::Rooms)->SetValue(wxString::FromUTF8("客"));
+        ASSERT_TRUE(testsupport::PressButton(dialog, CDialogHuizongGuolv::IDC_APPLY));
+    });
+    const CVuRaVO& grid = view->m_Grid;
+    EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "1F", "2F", "合计"}));
+    EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"墙面 m2", {"", "4.50", "4.50"}},
+                                                           {"墙面 m", {"2.00", "", "2.00"}},
+                                                           {"地面 m2", {"30.00", "", "30.00"}},
+                                                           {"找平 m2", {"", "2.25", "2.25"}},
+                                                           {"合计", {"32.00", "6.75", "38.75"}}}));
+    ExpectTotalsAddUp(grid);
+}
+
+TEST_F(StatisticsTableTest, TheWorkbookAndThePrintShowTheTableAsShownWithNumbersAsNumbers)
+{
+    StoreProject();
+    CTableView* view = OpenFromTree(kStatisticsTable);
+    ASSERT_NE(view, nullptr);
+    const CVuRaVO& grid = view->m_Grid;
+    testsupport::TempFolder out;
+    const fs::path chosen = out.Path() / "统计.xlsx";
+    ProjectCommandChoosers choosers;
+    choosers.saveFile = [&](wxWindow*, const wxString&, const wxString&) { return chosen; };
+    const ProjectCommandChoosers previous = SetProjectCommandChoosers(choosers);
+    wxCommandEvent exportCommand(wxEVT_MENU, 37121);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(exportCommand);
+    SetProjectCommandChoosers(previous);
+
+    // Every cell as the grid shows it; figures stored as numbers, which
+    // read back without the grid's trailing zeros.
+    const auto sheet = testsupport::SheetRows(chosen);
+    ASSERT_EQ(sheet.size(), static_cast<std::size_t>(grid.RowGetCount()));
+    for (long row = 0; row < grid.RowGetCount(); ++row) {
+        const Texts shown = Row(grid, row);
+        Texts read = sheet[static_cast<std::size_t>(row)];
+        read.resize(shown.size());
+        for (std::size_t col = 0; col < shown.size(); ++col) {
+            if (row > 0 && col >= 4 && !shown[col].empty())
+                EXPECT_EQ(read[col], StoredNumber(shown[col])) << row << "," << col;
+            else
+                EXPECT_EQ(read[col], shown[col]) << row << "," << col;
+        }
+    }
+    EXPECT_EQ(sheet.back()[4], "45.5");
+
+    // The print copies the table with its own numbering and unnumbered foot row.
+    wxCommandEvent preview(wxEVT_MENU, 33083);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(preview);
+    CVuRaVO& print = view->PrintGrid();
+    ASSERT_EQ(print.RowGetCount(), grid.RowGetCount());
+    for (long row = 0; row < grid.RowGetCount(); ++row)
+        EXPECT_EQ(Row(print, row), Row(grid, row)) << row;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetLabel() == wxString::FromUTF8("打印预览窗口"))
+            window->Close(true);
+    testsupport::RunEventLoopFor(50ms);
+}
+
+TEST_F(StatisticsTableTest, ARowWithoutValueCountsZeroAndIsNamedAndThePlainBoxLeavesTotalsOnly)
+{
+    StoreStatRows({{"灯具", "个", "2*长", "1F", "客厅"}, {"灯具", "个", "3", "2F", "客厅"}, {"开关", "个", "4", "2F", "客厅"}});
+    CTableView* view = OpenFromTree(kStatisticsTable);
+    ASSERT_NE(view, nullptr);
+    const CVuRaVO& grid = view->m_Grid;
+    EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"灯具 个", {"0.00", "3.00", "3.00"}},
+                                                           {"开关 个", {"", "4.00", "4.00"}},
+                                                           {"合计", {"0.00", "7.00", "7.00"}}}));
+    // The item with a row counted 0 is drawn pink and the status bar says so.
+    for (long row = 1; row < grid.RowGetCount() - 1; ++row) {
+        const bool lamp = platform::ToUtf8(grid.CellGetValue(row, 1)) == "灯具";
+        EXPECT_EQ(grid.RowGetBackColor(row) == 0xC8C8FF, lamp) << row;
+    }
+    EXPECT_TRUE(platform::ToUtf8(m_mainFrame->GetStatusBar()->GetStatusText(0)).starts_with("1行算不出工程量"));
+
+    // 普通 alone: no floor or room columns, each item's total.
+    CDialogHuizong& panel = Panel(view);
+    Click(panel, panel.FloorSwitch());
+    Click(panel, panel.LocationSwitch());
+    PressResummarize(view);
+    EXPECT_EQ(view->m_iSummaryMode, 3);
+    EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "合计"}));
+    EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{
+                                 {"灯具 个", {"3.00"}}, {"开关 个", {"4.00"}}, {"合计", {"7.00"}}}));
+}
