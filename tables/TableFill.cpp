@@ -144,6 +144,12 @@ using ListedTest = std::function<bool(const RowData&)>;
 // and only they, give one key.
 using GroupKey = std::function<void(const RowData&, std::string&)>;
 
+// The quantity summary's groups: the mode's levels and the item.
+GroupKey SummaryGroupKey(const FillSnapshot& s)
+{
+    return [&s](const RowData& row, std::string& key) { SummaryMaps::JoinLevels(s.mode, row, s.withLocation, key); };
+}
+
 // A thread takes this many rows at least: fewer do not pay for it.
 constexpr std::size_t kRowsPerStretchAtLeast = 20000;
 // Progress steps are added in batches, so that threads seldom meet on the
@@ -548,7 +554,7 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
     std::unordered_map<std::string, std::size_t> columnOf;
     std::string key;
     std::size_t first = 0;
-    for (const GroupedStretch& stretch : GroupScopeRows(s, listed, increments, progress)) {
+    for (const GroupedStretch& stretch : GroupScopeRows(s, listed, SummaryGroupKey(s), increments, progress)) {
         // The rows of a group share its floor or room: its column is found once.
         std::vector<std::size_t> groupColumn(stretch.firstRows.size(), 0);
         for (std::size_t group = 0; group < groupColumn.size(); ++group) {
@@ -864,9 +870,7 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
         const GroupKey keyOf = billSummary ? GroupKey([&](const RowData& row, std::string& key) {
             JoinBillGroup(s.mode, row, s.withLocation, key);
         })
-                                           : GroupKey([&](const RowData& row, std::string& key) {
-                                                 SummaryMaps::JoinLevels(s.mode, row, s.withLocation, key);
-                                             });
+                                           : SummaryGroupKey(s);
         // The stretches in row order, so every entry lists and adds its rows
         // in row order.
         std::size_t first = 0;
