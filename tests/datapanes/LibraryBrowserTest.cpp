@@ -99,7 +99,9 @@ protected:
             sim.MouseDblClick();
         else
             sim.MouseClick();
-        testsupport::RunEventLoopFor(100ms);
+        // A busy machine may take a while to hand the clicks on.
+        testsupport::RunEventLoopUntil([&] { return tree.GetSelection() == id; }, 5s);
+        testsupport::RunEventLoopFor(twice ? 300ms : 100ms);
     }
 
     std::vector<std::string> MainItem()
