@@ -9,6 +9,7 @@
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
 #include "Ordaline/ProjectDatabase.h"
+#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"
 #include "platform/ProgramFolder.h"
@@ -421,7 +422,7 @@ bool CTableView::ImportExcelSummary(const fs::path& path)
     } catch (const reconcile::WorkbookCancelled&) {
         return false;
     } catch (const std::exception& e) {
-        platform::Inform(platform::ToWx(e.what()), parent);
+        platform::Inform(platform::ToWx(platform::FailureText(e)), parent);
         return false;
     }
     book.reset();
