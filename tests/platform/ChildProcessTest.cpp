@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -62,12 +64,16 @@ TEST(ChildProcess, TimeLimitKillsTheChildAndItsChildren)
 {
     ChildFolder dir;
     platform::ChildLimits limits;
-    limits.timeLimit = 300ms;
+    // Long enough for the shell to start and print the pid on a busy machine,
+    // far below the grandchild's sleep.
+    limits.timeLimit = 3s;
     const ChildResult result =
         platform::RunChildProcess({"sh", "-c", "sleep 30 & echo $!; wait"}, limits, dir.path / "out.txt");
     EXPECT_EQ(result.end, ChildResult::End::TimedOut);
-    EXPECT_LT(result.elapsed, 5s);
-    const int grandchild = std::stoi(dir.Read("out.txt"));
+    EXPECT_LT(result.elapsed, 15s);
+    const std::string printed = dir.Read("out.txt");
+    ASSERT_FALSE(printed.empty()) << "the shell printed no pid before the limit";
+    const int grandchild = std::stoi(printed);
     bool gone = false;
     for (int i = 0; i < 200 && !gone; ++i) {
         std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
