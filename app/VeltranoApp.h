@@ -2,7 +2,7 @@
 // shares for the whole run.
 #pragma once
 
-#include "app/settings/AppSettings.h"
+#include "settings/store/AppSettings.h"
 
 #include <wx/app.h>
 

@@ -16,8 +16,8 @@
 // with its elements), so that neither can time a no-op.
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
-#include "datapanes/PropertiesWnd.h"
-#include "datapanes/Xgx.h"
+#include "drawing/panes/PropertiesWnd.h"
+#include "drawing/panes/Xgx.h"
 #include "drawing/Chexiao.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"

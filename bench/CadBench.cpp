@@ -40,7 +40,7 @@
 // has them from its own windows.
 #include "app/drawings/AddDrawings.h"
 #include "app/manager/WindowOpeners.h"
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "bench/ProgramRun.h"
 #include "bench/ProjectGenerator.h"
 #include "drawing/ChildFrame.h"

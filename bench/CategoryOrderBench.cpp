@@ -16,8 +16,8 @@
 #include "bench/BenchTiming.h"
 #include "Ordaline/Records.h"
 #include "platform/TextOrder.h"
-#include "tables/SummaryEntries.h"
-#include "tableview/CategoryOrder.h"
+#include "tables/fill/SummaryEntries.h"
+#include "tables/fill/CategoryOrder.h"
 
 #include <algorithm>
 #include <chrono>

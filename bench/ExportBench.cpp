@@ -3,7 +3,7 @@
 // bench_export [runs]
 #include "BenchTiming.h"
 
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "export/TableExport.h"
 
 #include <xlsxwriter.h>

@@ -16,8 +16,8 @@
 #include "bench/DeleteScenario.h"
 #include "bench/SummaryWindow.h"
 #include "platform/WxText.h"
-#include "tables/MatchTree.h"
-#include "tableview/ProGridButton.h"
+#include "tables/fill/MatchTree.h"
+#include "tables/ProGridButton.h"
 
 #include <wx/frame.h>
 #include <wx/treectrl.h>

@@ -5,9 +5,9 @@
 // that a drawing window's first opening adds.
 #include "bench/BenchTiming.h"
 #include "libraries/DialogQingdanDinge.h"
-#include "libraries/NormLibrary.h"
-#include "libraries/Pinyin.h"
-#include "libraries/TemplateFile.h"
+#include "libraries/records/NormLibrary.h"
+#include "libraries/records/Pinyin.h"
+#include "libraries/records/TemplateFile.h"
 #include "platform/CodePage.h"
 #include "support/NormLibraryFile.h"
 

@@ -18,7 +18,7 @@
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
 #include "drawing/DialogZhantieSet.h"
-#include "datapanes/OutputWnd.h"
+#include "drawing/panes/OutputWnd.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"

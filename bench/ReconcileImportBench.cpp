@@ -20,9 +20,9 @@
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
 #include "bench/SummaryWindow.h"
-#include "reconcile/DuiliangDaoru.h"
-#include "reconcile/WorkbookReader.h"
-#include "tables/ReconcileState.h"
+#include "tables/reconcile/DuiliangDaoru.h"
+#include "workbook/WorkbookReader.h"
+#include "tables/reconcile/ReconcileState.h"
 
 #include <expat.h>
 #include <minizip/unzip.h>

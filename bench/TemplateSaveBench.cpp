@@ -17,7 +17,7 @@
 // The saved file must equal the floor's bytes and read back to the same
 // counts and texts, so neither side times a no-op.
 #include "bench/BenchTiming.h"
-#include "libraries/TemplateFile.h"
+#include "libraries/records/TemplateFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/BinaryText.h"
 

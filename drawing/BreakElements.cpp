@@ -11,7 +11,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/DrawingEvents.h"
-#include "datapanes/OutputWnd.h"
+#include "drawing/panes/OutputWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"

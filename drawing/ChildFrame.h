@@ -2,9 +2,9 @@
 // main frame whose view, CVeltranoView, shows one drawing of a project.
 #pragma once
 
-#include "app/frame/DockManager.h"
-#include "app/frame/PendingMeasurement.h"
-#include "libraries/LibraryRecords.h"
+#include "ui/DockManager.h"
+#include "ui/PendingMeasurement.h"
+#include "libraries/records/LibraryRecords.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/dialog.h>
@@ -87,7 +87,7 @@ public:
     std::unique_ptr<LibraryMap> m_pTemplateLibrary;
     // The project's norm library by "【" project type "】" volume name: null
     // until the library browser or a code box first needs it
-    // (FrameNormLibrary, libraries/NormLibrary.h).
+    // (FrameNormLibrary, libraries/records/NormLibrary.h).
     std::unique_ptr<LibraryMap> m_mapNormLibrary;
 
     // The workbook of the last Excel export and its sheet's name (UTF-8).

@@ -1,6 +1,6 @@
 #include "drawing/DialogChaifentuzhi.h"
 
-#include "app/project/ProjectNames.h"
+#include "project/ProjectNames.h"
 #include "Ordaline/Records.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"

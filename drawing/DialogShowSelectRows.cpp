@@ -1,11 +1,11 @@
 #include "drawing/DialogShowSelectRows.h"
 
 #include "app/VeltranoApp.h"
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
 #include "calc/RowFormula.h"
-#include "datapanes/OutputWnd.h"
+#include "drawing/panes/OutputWnd.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogToExcel.h"
 #include "drawing/ExportWorkers.h"

@@ -1,6 +1,6 @@
 #include "drawing/DialogToExcel.h"
 
-#include "app/frame/FileDialogs.h"
+#include "ui/FileDialogs.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/DialogPlacement.h"

@@ -25,7 +25,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/MeasuredValues.h"
-#include "datapanes/OutputWnd.h"
+#include "drawing/panes/OutputWnd.h"
 #include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"

@@ -1,11 +1,11 @@
 #include "drawing/ExportWorkers.h"
 
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "calc/Formula.h"
 #include "calc/RowFormula.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/VeltranoView.h"
-#include "export/XlsxWorkbook.h"
+#include "workbook/XlsxWorkbook.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/NumberFormat.h"
 #include "platform/WxText.h"

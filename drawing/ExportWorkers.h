@@ -14,7 +14,7 @@
 // (IsNumberCaption), which are written as numbers.
 #pragma once
 
-#include "export/XlsxWorkbook.h"
+#include "workbook/XlsxWorkbook.h"
 
 #include <filesystem>
 #include <string>

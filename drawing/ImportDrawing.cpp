@@ -1,7 +1,7 @@
 #include "drawing/ImportDrawing.h"
 
 #include "app/drawings/DeleteDrawings.h"
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/CadGeometry.h"

@@ -4,8 +4,8 @@
 
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
-#include "app/frame/MainToolBar.h"
-#include "app/frame/ToolBarButtons.h"
+#include "ui/MainToolBar.h"
+#include "ui/ToolBarButtons.h"
 #include "calc/Formula.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/ChildFrame.h"

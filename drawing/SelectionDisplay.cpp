@@ -9,8 +9,8 @@
 #include "drawing/DrawingEvents.h"
 #include "drawing/JisuanshiShow.h"
 #include "drawing/MeasuredValues.h"
-#include "datapanes/OutputWnd.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/OutputWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 
 #include "Ordaline/ElementEdit.h"

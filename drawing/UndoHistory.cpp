@@ -2,7 +2,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/DrawingEvents.h"
 #include "drawing/VeltranoView.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 
 #include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/Records.h"

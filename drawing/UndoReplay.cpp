@@ -2,8 +2,8 @@
 
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
-#include "datapanes/OutputWnd.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/OutputWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ManageFile.h"

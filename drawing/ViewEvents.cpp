@@ -12,8 +12,8 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogCeng.h"
 #include "drawing/VeltranoView.h"
-#include "libraries/LibraryRecords.h"
-#include "libraries/TemplateFile.h"
+#include "libraries/records/LibraryRecords.h"
+#include "libraries/records/TemplateFile.h"
 
 #include <string>
 #include <utility>

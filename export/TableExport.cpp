@@ -1,8 +1,8 @@
 #include "export/TableExport.h"
 
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "calc/Formula.h"
-#include "export/XlsxWorkbook.h"
+#include "workbook/XlsxWorkbook.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 // The quantity table window's workbooks. The starter copies what a worker
 // needs from the view on the user-interface thread into a TableSnapshot;
 // the worker reads only that copy, under RunWithJindu, and writes the file
-// once through the workbook writer (export/XlsxWorkbook.h).
+// once through the workbook writer (workbook/XlsxWorkbook.h).
 //
 //   TableSnapshot snapshot = SnapshotTable(view, TableSnapshotParts::Entries);  // UI thread
 //   RunWithJindu(frame, [&](JinduState& progress) {

@@ -1,8 +1,8 @@
 #include "libraries/DialogAddedItems.h"
 
 #include "app/VeltranoApp.h"
-#include "app/frame/XPToolBar.h"
-#include "datapanes/PropertiesWnd.h"
+#include "ui/XPToolBar.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"

@@ -12,7 +12,7 @@
 // whole row never reaches them.
 #pragma once
 
-#include "app/frame/TickList.h"
+#include "ui/TickList.h"
 #include "platform/vuravo/VuRaVO.h"
 
 #include <wx/dialog.h>

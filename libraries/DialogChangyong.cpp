@@ -1,11 +1,11 @@
 #include "libraries/DialogChangyong.h"
 
 #include "app/VeltranoApp.h"
-#include "app/frame/XPToolBar.h"
-#include "app/settings/RelatedItemStore.h"
-#include "datapanes/PropertiesWnd.h"
+#include "ui/XPToolBar.h"
+#include "settings/store/RelatedItemStore.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
-#include "libraries/LibraryRecords.h"
+#include "libraries/records/LibraryRecords.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
@@ -13,7 +13,7 @@
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tableview/ProGridButton.h"
+#include "tables/ProGridButton.h"
 
 #include <wx/grid.h>
 #include <wx/listbox.h>

@@ -10,8 +10,8 @@
 // what is saved and read back shows as the user left it.
 #pragma once
 
-#include "app/frame/TickList.h"
-#include "libraries/CommonGroups.h"
+#include "ui/TickList.h"
+#include "libraries/records/CommonGroups.h"
 #include "platform/vuravo/VuRaVO.h"
 
 #include <wx/dialog.h>

@@ -1,17 +1,17 @@
 #include "libraries/DialogMoban.h"
 
 #include "app/VeltranoApp.h"
-#include "app/settings/SettingsPageStore.h"
-#include "datapanes/PropertiesWnd.h"
+#include "settings/store/SettingsPageStore.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
-#include "libraries/TemplateFile.h"
+#include "libraries/records/TemplateFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tableview/ProGridButton.h"
+#include "tables/ProGridButton.h"
 
 #include <wx/grid.h>
 #include <wx/listbox.h>

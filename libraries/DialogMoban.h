@@ -10,7 +10,7 @@
 // their next showing.
 #pragma once
 
-#include "libraries/LibraryRecords.h"
+#include "libraries/records/LibraryRecords.h"
 #include "libraries/TemplateEditorDialog.h"
 
 #include <string>

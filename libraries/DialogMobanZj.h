@@ -8,7 +8,7 @@
 // on closing.
 #pragma once
 
-#include "libraries/LibraryRecords.h"
+#include "libraries/records/LibraryRecords.h"
 #include "libraries/TemplateEditorDialog.h"
 
 #include <string>

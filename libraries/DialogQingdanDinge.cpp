@@ -1,10 +1,10 @@
 #include "libraries/DialogQingdanDinge.h"
 
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/Records.h"
-#include "libraries/NormLibrary.h"
+#include "libraries/records/NormLibrary.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 

@@ -13,7 +13,7 @@
 // it writes is stored in the settings every project shares.
 #pragma once
 
-#include "libraries/LibraryRecords.h"
+#include "libraries/records/LibraryRecords.h"
 
 #include <wx/dialog.h>
 

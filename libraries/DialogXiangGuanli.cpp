@@ -1,6 +1,6 @@
 #include "libraries/DialogXiangGuanli.h"
 
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"

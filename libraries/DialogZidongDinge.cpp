@@ -1,8 +1,8 @@
 #include "libraries/DialogZidongDinge.h"
 
 #include "app/VeltranoApp.h"
-#include "app/frame/XPToolBar.h"
-#include "libraries/NormLibrary.h"
+#include "ui/XPToolBar.h"
+#include "libraries/records/NormLibrary.h"
 #include "platform/Clipboard.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
@@ -10,7 +10,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/TableView.h"
-#include "tableview/ProGridButton.h"
+#include "tables/ProGridButton.h"
 
 #include <wx/button.h>
 #include <wx/grid.h>

@@ -1,11 +1,11 @@
 // The assignment-template editor (dialog 583) and the category chooser of
 // an assignment run (dialog 584), over "ZiDongDuiying.zd"
-// (libraries/AutoAssignTemplates.h). The table view opens the editor with
+// (libraries/records/AutoAssignTemplates.h). The table view opens the editor with
 // 37450 and the chooser inside 37449 (tables/AutoAssignCommands.cpp).
 #pragma once
 
-#include "app/frame/TickList.h"
-#include "libraries/AutoAssignTemplates.h"
+#include "ui/TickList.h"
+#include "libraries/records/AutoAssignTemplates.h"
 #include "platform/Sqlite.h"
 #include "platform/vuravo/VuRaVO.h"
 

@@ -1,13 +1,13 @@
 #include "libraries/LibraryDialogs.h"
 
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "libraries/DialogAddedItems.h"
 #include "libraries/DialogChangyong.h"
 #include "libraries/DialogMoban.h"
 #include "libraries/DialogMobanZj.h"
 #include "libraries/DialogQingdanDinge.h"
 #include "libraries/DialogXiangGuanli.h"
-#include "tableview/ProGridButton.h"
+#include "tables/ProGridButton.h"
 
 void RegisterLibraryDialogs()
 {

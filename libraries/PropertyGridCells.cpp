@@ -1,15 +1,15 @@
 #include "libraries/PropertyGridCells.h"
 
 #include "app/VeltranoApp.h"
-#include "app/settings/RelatedItemStore.h"
-#include "datapanes/PropertiesWnd.h"
+#include "settings/store/RelatedItemStore.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
-#include "tableview/ProGridButton.h"
+#include "tables/ProGridButton.h"
 
 #include <wx/listbox.h>
 #include <wx/propgrid/propgrid.h>

@@ -1,7 +1,7 @@
 #include "libraries/TemplateEditorDialog.h"
 
-#include "app/frame/XPToolBar.h"
-#include "datapanes/PropertiesWnd.h"
+#include "ui/XPToolBar.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "platform/Message.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 

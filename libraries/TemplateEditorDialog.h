@@ -6,7 +6,7 @@
 // follows the grid's order after rows were added or moved.
 #pragma once
 
-#include "app/frame/TickList.h"
+#include "ui/TickList.h"
 #include "platform/vuravo/VuRaVO.h"
 
 #include <wx/dialog.h>

@@ -1,8 +1,8 @@
 #include "libraries/XiangguanxiangDlg.h"
-#include "datapanes/PropertiesWnd.h"
-#include "libraries/LibraryRecords.h"
+#include "drawing/panes/PropertiesWnd.h"
+#include "libraries/records/LibraryRecords.h"
 #include "platform/WxText.h"
-#include "tableview/ProGridButton.h"
+#include "tables/ProGridButton.h"
 
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>

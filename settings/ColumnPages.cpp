@@ -3,8 +3,8 @@
 
 #include "Ordaline/ManageFile.h"
 #include "app/VeltranoApp.h"
-#include "app/settings/SettingsDatabase.h"
-#include "app/settings/SettingsPageStore.h"
+#include "settings/store/SettingsDatabase.h"
+#include "settings/store/SettingsPageStore.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>

@@ -2,8 +2,8 @@
 
 #include "VeltranoMfc/GridCtrl.h"
 #include "app/VeltranoApp.h"
-#include "datapanes/OutputWnd.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/OutputWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "platform/Message.h"
 #include "platform/vuravo/VuRaVO.h"

@@ -14,7 +14,7 @@
 // clicks never outlive a page that was not saved.
 #pragma once
 
-#include "app/settings/AppSettings.h"
+#include "settings/store/AppSettings.h"
 
 #include <wx/dialog.h>
 #include <wx/treebase.h>

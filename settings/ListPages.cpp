@@ -2,7 +2,7 @@
 #include "settings/SettingsPages.h"
 
 #include "VeltranoMfc/GridCtrl.h"
-#include "app/settings/SettingsPageStore.h"
+#include "settings/store/SettingsPageStore.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 

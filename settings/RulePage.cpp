@@ -2,15 +2,15 @@
 #include "settings/SettingsPages.h"
 
 #include "Ordaline/Records.h"
-#include "app/frame/TickList.h"
-#include "app/frame/XPToolBar.h"
-#include "app/settings/SettingsPageStore.h"
+#include "ui/TickList.h"
+#include "ui/XPToolBar.h"
+#include "settings/store/SettingsPageStore.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tableview/ProGridButton.h"
+#include "tables/ProGridButton.h"
 
 #include <wx/grid.h>
 #include <wx/listbox.h>

@@ -10,7 +10,7 @@
 // controls only in SavePage, except those with click handlers.
 #pragma once
 
-#include "app/settings/AppSettings.h"
+#include "settings/store/AppSettings.h"
 
 #include <wx/panel.h>
 

@@ -3,9 +3,9 @@
 
 #include "Ordaline/ManageFile.h"
 #include "app/VeltranoApp.h"
-#include "app/frame/ButtonColor.h"
-#include "app/settings/SettingsDatabase.h"
-#include "app/settings/SettingsPageStore.h"
+#include "ui/ButtonColor.h"
+#include "settings/store/SettingsDatabase.h"
+#include "settings/store/SettingsPageStore.h"
 #include "platform/NumberFormat.h"
 #include "platform/WxText.h"
 

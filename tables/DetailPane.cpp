@@ -6,11 +6,11 @@
 
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
-#include "app/frame/CommandIds.h"
+#include "ui/CommandIds.h"
 #include "app/manager/TreeNodes.h"
 #include "app/manager/WindowOpeners.h"
 #include "calc/Formula.h"
-#include "datapanes/OutputWnd.h"
+#include "drawing/panes/OutputWnd.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"

@@ -8,7 +8,7 @@
 //   view.m_pGridDialog->ShowTable(columns, lines, true);   // rows from grid row 2 on
 #pragma once
 
-#include "libraries/LibraryRecords.h"
+#include "libraries/records/LibraryRecords.h"
 #include "platform/vuravo/VuRaVO.h"
 
 #include <wx/bmpbndl.h>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/vuravo/VuRaVO.h"
-#include "tables/SummaryEntries.h"
+#include "tables/fill/SummaryEntries.h"
 
 #include <wx/dialog.h>
 

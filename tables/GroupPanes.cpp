@@ -10,7 +10,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
-#include "tables/TableFill.h"
+#include "tables/fill/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 #include "VeltranoMfc/Expression.h"

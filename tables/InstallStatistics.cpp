@@ -1,7 +1,7 @@
 #include "tables/InstallStatistics.h"
 
 #include "app/VeltranoApp.h"
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "calc/Formula.h"
 #include "calc/Recalc.h"
 #include "calc/RuleLanguage.h"

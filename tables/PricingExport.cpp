@@ -2,12 +2,12 @@
 
 #include "app/VeltranoApp.h"
 #include "app/manager/TreeNodes.h"
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "tables/DialogGrid.h"
-#include "tables/TableFill.h"
+#include "tables/fill/TableFill.h"
 #include "tables/TableView.h"
 
 #include <functional>

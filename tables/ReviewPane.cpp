@@ -4,7 +4,7 @@
 #include "tables/TablePanes.h"
 
 #include "app/VeltranoApp.h"
-#include "app/frame/CommandIds.h"
+#include "ui/CommandIds.h"
 #include "Ordaline/Records.h"
 #include "tables/TableView.h"
 

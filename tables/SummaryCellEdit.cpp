@@ -14,7 +14,7 @@
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
-#include "tables/TableFill.h"
+#include "tables/fill/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 

@@ -4,7 +4,7 @@
 // activated and routes the table's own commands.
 #pragma once
 
-#include "app/frame/DockManager.h"
+#include "ui/DockManager.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/docmdi.h>

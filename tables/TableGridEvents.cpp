@@ -5,7 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
 #include "app/manager/TreeNodes.h"
-#include "app/settings/SettingsDatabase.h"
+#include "settings/store/SettingsDatabase.h"
 #include "calc/Formula.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -13,7 +13,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tables/TableFill.h"
+#include "tables/fill/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 

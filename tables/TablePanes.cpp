@@ -1,6 +1,6 @@
 #include "tables/TablePanes.h"
 
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "Ordaline/Records.h"
 #include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"

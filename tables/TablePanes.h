@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/vuravo/VuRaVO.h"
-#include "tables/SummaryEntries.h"
+#include "tables/fill/SummaryEntries.h"
 
 #include <wx/panel.h>
 #include <wx/treectrl.h>

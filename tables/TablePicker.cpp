@@ -8,7 +8,7 @@
 #include "Ordaline/Records.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tableview/ProGridButton.h"
+#include "tables/ProGridButton.h"
 
 #include <wx/listbox.h>
 #include <wx/treectrl.h>

@@ -4,7 +4,7 @@
 #include "app/VeltranoApp.h"
 #include "app/VeltranoDoc.h"
 #include "app/manager/TreeNodes.h"
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
 #include "platform/FailureText.h"

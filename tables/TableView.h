@@ -3,12 +3,12 @@
 #pragma once
 
 #include "calc/IncrementVariables.h"
-#include "libraries/LibraryRecords.h"
+#include "libraries/records/LibraryRecords.h"
 #include "platform/Sqlite.h"
 #include "platform/vuravo/VuRaVO.h"
-#include "tables/MatchTree.h"
-#include "tables/SummaryEntries.h"
-#include "tables/TableFill.h"
+#include "tables/fill/MatchTree.h"
+#include "tables/fill/SummaryEntries.h"
+#include "tables/fill/TableFill.h"
 
 #include <wx/docview.h>
 
@@ -113,7 +113,7 @@ public:
 
     // 37121 "输出到Excel表" and 37432 "带明细导出": a save dialog, then the
     // workbook written under the progress dialog from a copy of the table
-    // (export/TableExportCommands.cpp). A failure shows one message.
+    // (tables/TableExportCommands.cpp). A failure shows one message.
     void OnExportToExcel();
     void OnExportWithDetails();
 
@@ -242,7 +242,7 @@ public:
     // for any other project. A store that cannot be read leaves them empty.
     const IncrementVariables& PaneIncrementsOf(const Project* project);
     // The project's norm library, read at its first use (TableNormLibrary,
-    // libraries/NormLibrary.h).
+    // libraries/records/NormLibrary.h).
     std::unique_ptr<LibraryMap> m_pNormLibrary;
 
     // ---- the grid dialog's tables (PricingExport.cpp, InstallStatistics.cpp)
@@ -265,7 +265,7 @@ public:
     // The ducts of the table's rows by kind and size class into the grid dialog.
     void FillDuctSizeStatistics();
     std::vector<std::unique_ptr<RowData>> m_StatRows;
-    // ---- reconciliation (tables/ReconcileState.cpp, ReconcileImport.cpp) ----
+    // ---- reconciliation (tables/reconcile/ReconcileState.cpp, ReconcileImport.cpp) ----
     // The submitted rows of DL_Row in load or import order.
     std::vector<std::unique_ptr<DUILIANG_ROW>> m_listDuiliangRow;
     // The distinct submitted values of the group field that the picker offers.
@@ -313,7 +313,7 @@ public:
     // the first linked submitted row that holds the row's own key.
     void ShowReconcileLinks();
 
-    // ---- match tree and matching (tables/ReconcileMatch.cpp) --------------
+    // ---- match tree and matching (tables/reconcile/ReconcileMatch.cpp) --------------
     // The tree of the picker, null while none is built.
     std::unique_ptr<MatchTreeRoot> m_pMatchTree;
     // A new tree into `tree` (emptied first) from the unmatched submitted
@@ -350,7 +350,7 @@ public:
     // linked and coloured as its column-1 cell.
     void LinkReconcileRow(DUILIANG_ROW& submitted, long row);
 
-    // ---- unlinking and unmatched rows (tables/ReconcileUnlink.cpp) --------
+    // ---- unlinking and unmatched rows (tables/reconcile/ReconcileUnlink.cpp) --------
     // The right-click menu of the summary grid: one item, 37505, whose text
     // follows the mode, the clicked column and the selection.
     void OnGridRClickUp(long row, long col);
@@ -365,7 +365,7 @@ public:
     // unlinked colour, its "(送审)名称" cell carrying no link.
     void ClearReconcileCells(long row);
 
-    // ---- store calls of the reconciliation (tables/ReconcileState.cpp) ----
+    // ---- store calls of the reconciliation (tables/reconcile/ReconcileState.cpp) ----
     // Each throws when the store fails; callers run inside
     // ApplyReconcileChange, so one action is one transaction.
     void UpdateReconcileRow(const DUILIANG_ROW& row);

@@ -1,8 +1,8 @@
 #include "app/drawings/DialogAddDraw.h"
 
-#include "app/frame/FileDialogs.h"
+#include "ui/FileDialogs.h"
 #include "app/project/DialogAddProject.h"
-#include "app/project/ProjectNames.h"
+#include "project/ProjectNames.h"
 #include "Ordaline/Records.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"

@@ -1,13 +1,13 @@
 #include "app/drawings/DialogLaji.h"
 
 #include "app/VeltranoApp.h"
-#include "app/drawings/RecycleBin.h"
-#include "app/frame/TickList.h"
-#include "app/frame/XPToolBar.h"
+#include "project/RecycleBin.h"
+#include "ui/TickList.h"
+#include "ui/XPToolBar.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "app/manager/TreeNodes.h"
 #include "app/manager/XTreeCtrl.h"
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr platform::ColorRef kOddRowColour = platform::Rgb(255, 255, 255);
-constexpr platform::ColorRef kEvenRowColour = platform::Rgb(235, 247, 247);
+constexpr platform::ColorRef kBinOddRowColour = platform::Rgb(255, 255, 255);
+constexpr platform::ColorRef kBinEvenRowColour = platform::Rgb(235, 247, 247);
 
 platform::Database* BinDatabase()
 {
@@ -114,7 +114,7 @@ void CDialogLaji::OnInitDialog()
 void CDialogLaji::Renumber()
 {
     for (long row = 1; row < m_grid.RowGetCount(); ++row) {
-        m_grid.RowSetBackColor(row, row % 2 ? kOddRowColour : kEvenRowColour);
+        m_grid.RowSetBackColor(row, row % 2 ? kBinOddRowColour : kBinEvenRowColour);
         m_grid.CellSetValue(row, COL_NUMBER, wxString::Format("%ld", row));
     }
     m_grid.GridRefresh();

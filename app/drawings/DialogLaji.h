@@ -7,7 +7,7 @@
 //   dialog.ShowModal();              // wxID_OK after a restore
 #pragma once
 
-#include "app/drawings/RecycleBin.h"
+#include "project/RecycleBin.h"
 #include "platform/vuravo/VuRaVO.h"
 
 #include <wx/dialog.h>

@@ -1,7 +1,7 @@
 #include "app/drawings/PasteDrawings.h"
 
 #include "app/VeltranoApp.h"
-#include "app/drawings/RecycleBin.h"
+#include "project/RecycleBin.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "app/manager/TreeNodes.h"
 #include "app/manager/XTreeCtrl.h"

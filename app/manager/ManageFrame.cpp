@@ -1,12 +1,12 @@
 #include "app/manager/ManageFrame.h"
-#include "app/frame/CommandIds.h"
-#include "app/frame/MenuResources.h"
+#include "ui/CommandIds.h"
+#include "ui/MenuResources.h"
 
 #include "app/MainFrame.h"
 #include "app/ManageView.h"
 #include "app/VeltranoApp.h"
-#include "app/frame/CommandIds.h"
-#include "app/frame/MainToolBar.h"
+#include "ui/CommandIds.h"
+#include "ui/MainToolBar.h"
 #include "app/manager/ManageGonggaoWnd.h"
 #include "app/manager/ManageTreeWnd.h"
 

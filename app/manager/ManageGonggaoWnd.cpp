@@ -1,7 +1,7 @@
 #include "app/manager/ManageGonggaoWnd.h"
 
 #include "app/VeltranoApp.h"
-#include "app/frame/CommandIds.h"
+#include "ui/CommandIds.h"
 #include "app/shell/SiteAddresses.h"
 
 #include <wx/sizer.h>

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "app/manager/TreeNodes.h"
-#include "app/settings/ProjectRegister.h"
+#include "settings/store/ProjectRegister.h"
 #include "platform/Worker.h"
 
 #include <wx/panel.h>

@@ -4,7 +4,6 @@ target_sources(BrevantaCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ManageFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ManageGonggaoWnd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ManageTreeWnd.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ProjectNameFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TreeIcons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TreeNodes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowOpeners.cpp

@@ -2,10 +2,10 @@
 
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
-#include "app/frame/CommandIds.h"
+#include "ui/CommandIds.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "app/manager/TreeIcons.h"
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 
 
 namespace {

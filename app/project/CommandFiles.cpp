@@ -4,10 +4,10 @@
 #include "app/project/ProjectCommands.h"
 
 #include "app/VeltranoApp.h"
-#include "app/frame/FileDialogs.h"
+#include "ui/FileDialogs.h"
 #include "app/manager/ManageTreeWnd.h"
-#include "app/project/ProjectNames.h"
-#include "libraries/TemplateFile.h"
+#include "project/ProjectNames.h"
+#include "libraries/records/TemplateFile.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"

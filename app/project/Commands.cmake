@@ -3,5 +3,4 @@
 target_sources(BrevantaCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ProjectCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandFiles.cpp
-  ${CMAKE_SOURCE_DIR}/libraries/TemplateFile.cpp
 )

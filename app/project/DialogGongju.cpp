@@ -1,6 +1,6 @@
 #include "app/project/DialogGongju.h"
 
-#include "app/frame/FileDialogs.h"
+#include "ui/FileDialogs.h"
 #include "platform/AtomicFile.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kImageSize = 18;
+constexpr int kToolImageSize = 18;
 
 // The characters a file or folder name may not hold here, in the order the
 // refusal lists them.
@@ -37,10 +37,10 @@ constexpr const char kForbidden[] = "\\/'\":*?<>|";
 wxBitmap Fitted(const wxBitmap& bitmap)
 {
     if (!bitmap.IsOk())
-        return wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, wxSize(kImageSize, kImageSize));
-    if (bitmap.GetWidth() == kImageSize && bitmap.GetHeight() == kImageSize)
+        return wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, wxSize(kToolImageSize, kToolImageSize));
+    if (bitmap.GetWidth() == kToolImageSize && bitmap.GetHeight() == kToolImageSize)
         return bitmap;
-    return wxBitmap(bitmap.ConvertToImage().Scale(kImageSize, kImageSize, wxIMAGE_QUALITY_HIGH));
+    return wxBitmap(bitmap.ConvertToImage().Scale(kToolImageSize, kToolImageSize, wxIMAGE_QUALITY_HIGH));
 }
 
 bool CanBeRead(const fs::path& file)
@@ -75,7 +75,7 @@ CDialogGongju::CDialogGongju(wxWindow* parent, const wxString& baseFolder, const
 {
     m_pTree = new wxTreeCtrl(this, IDC_TREE, wxDefaultPosition, wxDefaultSize,
                              wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_DEFAULT_STYLE);
-    m_pImages = new wxImageList(kImageSize, kImageSize, true, 255);
+    m_pImages = new wxImageList(kToolImageSize, kToolImageSize, true, 255);
     m_pTree->AssignImageList(m_pImages);
 
     // Image 0 stands for every folder: the program's "5.ico" when it can be
@@ -88,7 +88,7 @@ CDialogGongju::CDialogGongju(wxWindow* parent, const wxString& baseFolder, const
         folder.LoadFile(platform::PathToWx(folderIcon), wxBITMAP_TYPE_ICO);
     }
     if (!folder.IsOk())
-        folder = wxArtProvider::GetBitmap(wxART_FOLDER, wxART_OTHER, wxSize(kImageSize, kImageSize));
+        folder = wxArtProvider::GetBitmap(wxART_FOLDER, wxART_OTHER, wxSize(kToolImageSize, kToolImageSize));
     m_pImages->Add(Fitted(folder));
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);

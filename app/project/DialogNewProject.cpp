@@ -1,9 +1,9 @@
 #include "app/project/DialogNewProject.h"
 
-#include "app/frame/FileDialogs.h"
-#include "app/project/DefaultProjectFolder.h"
-#include "app/project/ProjectFolders.h"
-#include "app/project/ProjectNames.h"
+#include "ui/FileDialogs.h"
+#include "project/DefaultProjectFolder.h"
+#include "project/ProjectFolders.h"
+#include "project/ProjectNames.h"
 #include "platform/DialogPlacement.h"
 #include "platform/FailureText.h"
 #include "platform/Message.h"

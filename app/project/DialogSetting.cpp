@@ -1,7 +1,7 @@
 #include "app/project/DialogSetting.h"
 
-#include "app/frame/FileDialogs.h"
-#include "app/project/DefaultProjectFolder.h"
+#include "ui/FileDialogs.h"
+#include "project/DefaultProjectFolder.h"
 #include "platform/BinaryText.h"
 #include "platform/DialogPlacement.h"
 #include "platform/FailureText.h"

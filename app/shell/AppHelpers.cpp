@@ -2,8 +2,8 @@
 
 #include "app/shell/SiteAddresses.h"
 #include "app/VeltranoApp.h"
-#include "app/frame/SortStringArray.h"
-#include "app/project/ProjectFolders.h"
+#include "ui/SortStringArray.h"
+#include "project/ProjectFolders.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"

@@ -2,8 +2,6 @@
 # the installation's web addresses.
 target_sources(BrevantaCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AppHelpers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TextProgressCtrl.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DialogJindu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AboutDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SiteAddresses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateCheck.cpp

@@ -6,15 +6,15 @@
 #include "app/manager/RowsWindowFixture.h"
 #include "app/VeltranoApp.h"
 #include "calc/IncrementVariables.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
-#include "datapanes/Xgx.h"
-#include "libraries/LibraryRecords.h"
+#include "drawing/panes/Xgx.h"
+#include "libraries/records/LibraryRecords.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "support/NormLibraryFile.h"
-#include "tables/TableFill.h"
+#include "tables/fill/TableFill.h"
 
 #include <wx/aui/floatpane.h>
 #include <wx/aui/framemanager.h>

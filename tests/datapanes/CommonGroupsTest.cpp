@@ -7,13 +7,13 @@
 #include "LibraryPageFixture.h"
 #include "PickerTestSupport.h"
 #include "drawing/ChildFrame.h"
-#include "libraries/CommonGroups.h"
+#include "libraries/records/CommonGroups.h"
 #include "libraries/DialogChangyong.h"
 #include "Ordaline/ManageFile.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
-#include "tableview/ProGridButton.h"
+#include "tables/ProGridButton.h"
 
 #include <chrono>
 #include <fstream>

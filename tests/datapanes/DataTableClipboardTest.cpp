@@ -4,7 +4,7 @@
 #include "support/GridClipboard.h"
 #include "app/VeltranoApp.h"
 #include "app/manager/RowsWindowFixture.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "platform/WxText.h"
 

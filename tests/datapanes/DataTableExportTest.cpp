@@ -2,10 +2,10 @@
 // the grid cell by cell with its widths and font, the riser quantities
 // spelled out after "小计", and a target that cannot be written.
 #include "app/VeltranoApp.h"
-#include "app/frame/FileDialogs.h"
+#include "ui/FileDialogs.h"
 #include "app/manager/RowsWindowFixture.h"
 #include "app/project/ProjectCommands.h"
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "platform/WxText.h"
 #include "support/WorkbookDump.h"
 #include "support/WorkbookReader.h"

@@ -2,7 +2,7 @@
 // choices, and its three actions (过滤, 勾选, 反向勾选) on the drawing's
 // rows, each row (main or related) judged on its own fields.
 #include "app/manager/RowsWindowFixture.h"
-#include "datapanes/DialogGuolv.h"
+#include "drawing/panes/DialogGuolv.h"
 #include "drawing/ChildFrame.h"
 #include "platform/WxText.h"
 

@@ -3,8 +3,8 @@
 // their refusals and a database that stops taking writes.
 #include "app/VeltranoApp.h"
 #include "app/manager/RowsWindowFixture.h"
-#include "datapanes/DialogXiugaiGouxuan.h"
-#include "datapanes/PLXiugaiDlg.h"
+#include "drawing/panes/DialogXiugaiGouxuan.h"
+#include "drawing/panes/PLXiugaiDlg.h"
 #include "drawing/ChildFrame.h"
 #include "platform/WxText.h"
 

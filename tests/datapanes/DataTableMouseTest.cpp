@@ -2,8 +2,8 @@
 // column widths written after a drag, the status-bar sum and row colours.
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
-#include "app/frame/CommandIds.h"
-#include "app/frame/ToolBarButtons.h"
+#include "ui/CommandIds.h"
+#include "ui/ToolBarButtons.h"
 #include "app/manager/RowsWindowFixture.h"
 #include "drawing/ChildFrame.h"
 #include "platform/WxText.h"

@@ -2,9 +2,9 @@
 // (review columns only in review mode), numbering and colours, and what a
 // row shows as its subtotal, total and change.
 #include "app/VeltranoApp.h"
-#include "app/frame/ToolBarButtons.h"
+#include "ui/ToolBarButtons.h"
 #include "app/manager/RowsWindowFixture.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "platform/WxText.h"
 

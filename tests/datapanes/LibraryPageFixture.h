@@ -4,8 +4,8 @@
 
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
-#include "datapanes/PropertiesWnd.h"
-#include "datapanes/Xgx.h"
+#include "drawing/panes/PropertiesWnd.h"
+#include "drawing/panes/Xgx.h"
 
 #include <functional>
 #include <memory>

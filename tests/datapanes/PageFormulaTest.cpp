@@ -2,7 +2,7 @@
 // span of each element's term, and the ties between the text and the drawing.
 #include "app/manager/RowsWindowFixture.h"
 #include "app/VeltranoApp.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "platform/Message.h"
 
 #include <wx/textctrl.h>

@@ -3,11 +3,11 @@
 // the table into the page as one undo step.
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
-#include "app/frame/MainToolBar.h"
-#include "app/frame/ToolBarButtons.h"
+#include "ui/MainToolBar.h"
+#include "ui/ToolBarButtons.h"
 #include "app/manager/RowsWindowFixture.h"
-#include "datapanes/PropertiesWnd.h"
-#include "datapanes/Xgx.h"
+#include "drawing/panes/PropertiesWnd.h"
+#include "drawing/panes/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "platform/WxText.h"
 

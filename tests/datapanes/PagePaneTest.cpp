@@ -1,8 +1,8 @@
 // The data-add page of a drawing window: its cells and its related-item grid.
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
-#include "datapanes/PropertiesWnd.h"
-#include "datapanes/Xgx.h"
+#include "drawing/panes/PropertiesWnd.h"
+#include "drawing/panes/Xgx.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "platform/AtomicFile.h"
 #include "platform/Sqlite.h"

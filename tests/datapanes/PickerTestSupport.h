@@ -2,8 +2,8 @@
 // from and clicks on the pop-up's tree nodes.
 #pragma once
 
-#include "libraries/LibraryRecords.h"
-#include "tableview/ProGridButton.h"
+#include "libraries/records/LibraryRecords.h"
+#include "tables/ProGridButton.h"
 
 #include <gtest/gtest.h>
 #include <wx/treectrl.h>

@@ -2,15 +2,15 @@
 // dialog: what the pickers show and what a pick writes back.
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
-#include "datapanes/PropertiesWnd.h"
-#include "datapanes/Xgx.h"
-#include "libraries/LibraryRecords.h"
+#include "drawing/panes/PropertiesWnd.h"
+#include "drawing/panes/Xgx.h"
+#include "libraries/records/LibraryRecords.h"
 #include "libraries/PropertyGridCells.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "Ordaline/CadEntities.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tableview/ProGridButton.h"
+#include "tables/ProGridButton.h"
 #include "PickerTestSupport.h"
 
 #include <wx/checkbox.h>

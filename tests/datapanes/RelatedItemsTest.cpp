@@ -3,8 +3,8 @@
 #include "support/GridClipboard.h"
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
-#include "datapanes/PropertiesWnd.h"
-#include "datapanes/Xgx.h"
+#include "drawing/panes/PropertiesWnd.h"
+#include "drawing/panes/Xgx.h"
 #include "libraries/XiangguanxiangDlg.h"
 
 #include <wx/clipbrd.h>

@@ -7,11 +7,11 @@
 #include "drawing/VeltranoView.h"
 #include "libraries/DialogMoban.h"
 #include "libraries/DialogMobanZj.h"
-#include "libraries/TemplateFile.h"
+#include "libraries/records/TemplateFile.h"
 #include "Ordaline/ManageFile.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
-#include "tableview/ProGridButton.h"
+#include "tables/ProGridButton.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/listbox.h>

@@ -1,6 +1,6 @@
 // The export dialogs as the user works them: the option pair, the name and
 // folder checks, the folder picker.
-#include "app/frame/FileDialogs.h"
+#include "ui/FileDialogs.h"
 #include "drawing/DialogToExcel.h"
 #include "export/DialogShuchuXunwen.h"
 

@@ -2,7 +2,7 @@
 // a table and read back through openpyxl.
 #include "export/TableExport.h"
 
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "support/TempDir.h"
 #include "support/WorkbookDump.h"
 

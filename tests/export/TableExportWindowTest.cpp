@@ -2,7 +2,7 @@
 // on a stored project.
 #include "app/manager/ManagerFixture.h"
 #include "app/project/ProjectCommands.h"
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "export/DialogShuchuXunwen.h"
 #include "support/WorkbookDump.h"
 #include "tables/DialogGrid.h"

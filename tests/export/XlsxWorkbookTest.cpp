@@ -1,6 +1,6 @@
 // The workbook writer: cells as values, sheet names, widths, and a commit
 // that either replaces the target whole or leaves it as it was.
-#include "export/XlsxWorkbook.h"
+#include "workbook/XlsxWorkbook.h"
 
 #include "support/TempDir.h"
 #include "support/WorkbookDump.h"

@@ -2,7 +2,7 @@
 // item template file, odd: norm library), the rest is the file. Both the
 // whole-file check (CheckItemTemplateBytes / CheckNormLibraryBytes) and the
 // reader of the file in use (LoadItemTemplateLibrary / LoadNormLibrary).
-#include "libraries/TemplateFile.h"
+#include "libraries/records/TemplateFile.h"
 #include "tests/fuzz/FuzzScratch.h"
 
 #include <cstddef>

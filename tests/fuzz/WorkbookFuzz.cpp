@@ -1,7 +1,7 @@
 // Fuzz harness of the workbook reader of the summary import (.xlsx and
 // .xls, told apart by the bytes): reconcile::Workbook, then ReadSheet of
 // every sheet. Small caps keep a run's memory and time low.
-#include "reconcile/WorkbookReader.h"
+#include "workbook/WorkbookReader.h"
 #include "tests/fuzz/FuzzScratch.h"
 
 #include <cstddef>

@@ -2,9 +2,9 @@
 // by pinyin initials, Chinese text, code digits and typed codes.
 #include "support/NormLibraryFile.h"
 #include "support/TempDir.h"
-#include "libraries/NormLibrary.h"
-#include "libraries/Pinyin.h"
-#include "libraries/TemplateFile.h"
+#include "libraries/records/NormLibrary.h"
+#include "libraries/records/Pinyin.h"
+#include "libraries/records/TemplateFile.h"
 
 #include "platform/CodePage.h"
 

@@ -2,7 +2,7 @@
 // read whole into the tree, and read as far as it goes when damaged.
 #include "support/BinaryBytes.h"
 #include "support/TempDir.h"
-#include "libraries/TemplateFile.h"
+#include "libraries/records/TemplateFile.h"
 
 #include "platform/BinaryText.h"
 

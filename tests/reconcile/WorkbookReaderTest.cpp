@@ -1,4 +1,4 @@
-#include "reconcile/WorkbookReader.h"
+#include "workbook/WorkbookReader.h"
 #include "support/HandMadeWorkbook.h"
 #include "support/TempDir.h"
 

@@ -3,15 +3,15 @@
 // the 标识 picker.
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
-#include "app/frame/TickList.h"
-#include "app/frame/XPToolBar.h"
-#include "app/settings/SettingsPageStore.h"
+#include "ui/TickList.h"
+#include "ui/XPToolBar.h"
+#include "settings/store/SettingsPageStore.h"
 #include "platform/Clipboard.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "settings/DialogVtSet.h"
 #include "settings/SettingsPages.h"
-#include "tableview/ProGridButton.h"
+#include "tables/ProGridButton.h"
 #include "TickListGrid.h"
 
 #include <wx/grid.h>

@@ -1,12 +1,12 @@
 // What the settings pages store: written through the store calls on a copy
 // of the seed settings file and read back by the start-up loader, as the
 // next run sees it.
-#include "app/settings/SettingsDatabase.h"
-#include "app/settings/SettingsPageStore.h"
+#include "settings/store/SettingsDatabase.h"
+#include "settings/store/SettingsPageStore.h"
 
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
-#include "datapanes/Xgx.h"
+#include "drawing/panes/Xgx.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
 

@@ -2,12 +2,12 @@
 // and the norm search on a norm library read by the library code; the
 // commands of the table window, the template editor and the chooser on the
 // seed "ZiDongDuiying.zd" the build puts in the program folder.
-#include "app/frame/FileDialogs.h"
+#include "ui/FileDialogs.h"
 #include "app/manager/ManagerFixture.h"
 #include "app/project/ProjectCommands.h"
-#include "app/settings/SettingsSchema.h"
+#include "settings/store/SettingsSchema.h"
 #include "libraries/DialogZidongDinge.h"
-#include "libraries/TemplateFile.h"
+#include "libraries/records/TemplateFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "support/DamagedDatabase.h"
@@ -15,11 +15,11 @@
 #include "support/NormLibraryFile.h"
 #include "support/TempDir.h"
 #include "support/WorkbookReader.h"
-#include "tables/AutoAssign.h"
+#include "tables/fill/AutoAssign.h"
 #include "tables/DialogGrid.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
-#include "tableview/ProGridButton.h"
+#include "tables/ProGridButton.h"
 
 #include <wx/config.h>
 #include <wx/treectrl.h>

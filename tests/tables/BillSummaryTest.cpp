@@ -2,8 +2,8 @@
 // its bill rows, norm lines and unbilled rows, the edits of its cells, the
 // saved order and the workbook it exports.
 #include "TablePanesFixture.h"
-#include "app/frame/CommandIds.h"
-#include "app/frame/FileDialogs.h"
+#include "ui/CommandIds.h"
+#include "ui/FileDialogs.h"
 #include "app/project/ProjectCommands.h"
 #include "support/TempDir.h"
 #include "support/WorkbookReader.h"

@@ -1,13 +1,13 @@
 // The default order of the quantity summary, the size splitter and the GBK
 // text order that the category order and the table's sorts share.
-#include "tableview/CategoryOrder.h"
+#include "tables/fill/CategoryOrder.h"
 
 #include "Ordaline/Records.h"
 #include "platform/Sqlite.h"
 #include "platform/TextOrder.h"
-#include "tables/SummaryEntries.h"
-#include "tableview/ScratchOrder.h"
-#include "tableview/SpecNumber.h"
+#include "tables/fill/SummaryEntries.h"
+#include "tables/fill/ScratchOrder.h"
+#include "tables/fill/SpecNumber.h"
 
 #include <gtest/gtest.h>
 

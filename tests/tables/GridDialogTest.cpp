@@ -3,7 +3,7 @@
 // installation statistics write into it, driven through the real windows.
 #include "TablePanesFixture.h"
 
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "support/NormLibraryFile.h"
 #include "tables/DialogGrid.h"
 #include "tables/InstallStatistics.h"

@@ -6,7 +6,7 @@
 #include "tables/TablePanesFixture.h"
 #include "app/project/ProjectCommands.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "reconcile/DuiliangDaoru.h"
+#include "tables/reconcile/DuiliangDaoru.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 

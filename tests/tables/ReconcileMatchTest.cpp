@@ -2,8 +2,8 @@
 // click on a submitted row, linking by analogy and the submitted-group picks,
 // through the real window and picker, checked in the grid and in DL_ tables.
 #include "tables/ReconcileFixture.h"
-#include "tables/MatchTree.h"
-#include "tableview/ProGridButton.h"
+#include "tables/fill/MatchTree.h"
+#include "tables/ProGridButton.h"
 
 #include <wx/grid.h>
 #include <wx/treectrl.h>

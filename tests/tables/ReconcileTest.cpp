@@ -2,7 +2,7 @@
 // state as the window reopens, and clear-all, through the window's commands.
 #include "tables/ReconcileFixture.h"
 
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "platform/AtomicFile.h"
 #include "support/DamagedDatabase.h"
 #include "support/HandMadeWorkbook.h"

@@ -2,10 +2,10 @@
 // the list of the submitted rows still unmatched.
 #include "tables/ReconcileFixture.h"
 
-#include "app/frame/CommandIds.h"
-#include "export/XlsxWorkbook.h"
-#include "reconcile/DuiliangShowNo.h"
-#include "tableview/ProGridButton.h"
+#include "ui/CommandIds.h"
+#include "workbook/XlsxWorkbook.h"
+#include "tables/reconcile/DuiliangShowNo.h"
+#include "tables/ProGridButton.h"
 
 #include <wx/grid.h>
 #include <wx/menu.h>

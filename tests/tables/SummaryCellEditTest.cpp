@@ -3,7 +3,7 @@
 #include "TablePanesFixture.h"
 #include "app/MainFrame.h"
 #include "app/manager/WindowOpeners.h"
-#include "datapanes/OutputWnd.h"
+#include "drawing/panes/OutputWnd.h"
 #include "drawing/ChildFrame.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The table view's state without windows: which rows take part, how entries
 // group, and the keys under which they meet saved places and confirmed
 // quantities.
-#include "tables/SummaryEntries.h"
+#include "tables/fill/SummaryEntries.h"
 
 #include "Ordaline/Records.h"
 

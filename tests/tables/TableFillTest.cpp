@@ -1,8 +1,8 @@
 // The table fill on a store-made project: quantities, saved orders, review
 // comparison, the calculation detail and store failures.
-#include "tables/TableFill.h"
+#include "tables/fill/TableFill.h"
 
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "support/TempDir.h"

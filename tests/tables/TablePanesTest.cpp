@@ -2,9 +2,9 @@
 #include "TablePanesFixture.h"
 
 #include "app/MainFrame.h"
-#include "app/frame/CommandIds.h"
+#include "ui/CommandIds.h"
 #include "app/manager/WindowOpeners.h"
-#include "datapanes/OutputWnd.h"
+#include "drawing/panes/OutputWnd.h"
 #include "drawing/ChildFrame.h"
 
 #include <wx/menu.h>

@@ -1,7 +1,7 @@
 // Sorting, moving and pasting the rows of the quantity summary in its window.
 #include "app/manager/ManagerFixture.h"
 #include "support/GridClipboard.h"
-#include "app/frame/CommandIds.h"
+#include "ui/CommandIds.h"
 #include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"

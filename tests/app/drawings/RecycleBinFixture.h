@@ -6,7 +6,7 @@
 #include "app/drawings/DeleteDrawings.h"
 #include "app/drawings/DialogLaji.h"
 #include "app/drawings/PasteDrawings.h"
-#include "app/drawings/RecycleBin.h"
+#include "project/RecycleBin.h"
 #include "app/manager/ManagerFixture.h"
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/ProjectDatabase.h"

@@ -5,7 +5,7 @@
 
 #include "app/VeltranoDoc.h"
 #include "app/project/DialogBeifen.h"
-#include "app/project/ProjectFolders.h"
+#include "project/ProjectFolders.h"
 #include "support/KilledChild.h"
 
 #include <wx/docview.h>

@@ -1,8 +1,8 @@
 // The duplicate-element dialog: its two boxes act as one switch that sets
 // the mode, and its colour button keeps the colour handed back on OK.
-#include "app/frame/ButtonColor.h"
-#include "app/frame/ColourChooser.h"
-#include "app/frame/DialogFindChongfu.h"
+#include "ui/ButtonColor.h"
+#include "ui/ColourChooser.h"
+#include "ui/DialogFindChongfu.h"
 #include "support/WxTestUtil.h"
 
 #include <gtest/gtest.h>

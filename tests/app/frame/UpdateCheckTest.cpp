@@ -1,5 +1,5 @@
 #include "app/MainFrame.h"
-#include "app/frame/CommandIds.h"
+#include "ui/CommandIds.h"
 #include "app/project/DialogGengxin.h"
 #include "app/shell/UpdateCheck.h"
 #include "platform/Message.h"

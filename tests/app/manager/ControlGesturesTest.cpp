@@ -8,7 +8,7 @@
 //   row 12 顶棚: element 6 (0,500)-(400,500)
 // and the base drawing's text "WL1" at (200,700).
 #include "app/manager/RowsWindowFixture.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/PasteTools.h"
 #include "Ordaline/control/WiringTools.h"

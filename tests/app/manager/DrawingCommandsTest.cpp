@@ -4,9 +4,9 @@
 // keys and the opacity and grey commands reach the control.
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
-#include "app/frame/CommandIds.h"
-#include "app/frame/MainToolBar.h"
-#include "app/frame/MenuResources.h"
+#include "ui/CommandIds.h"
+#include "ui/MainToolBar.h"
+#include "ui/MenuResources.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/FindWindow.h"

@@ -5,9 +5,9 @@
 // application state to the control.
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
-#include "app/frame/MainToolBar.h"
+#include "ui/MainToolBar.h"
 #include "drawing/ChildFrame.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/DialogCeng.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "drawing/DialogShowSelectRows.h"

@@ -10,7 +10,7 @@
 
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/ManageFile.h"
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 
 #include <wx/button.h>
 #include <wx/textctrl.h>

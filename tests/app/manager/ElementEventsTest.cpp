@@ -3,7 +3,7 @@
 // rows with linked elements, a related-item row and an unlinked description.
 #include "app/manager/RowsWindowFixture.h"
 #include "drawing/Chexiao.h"
-#include "datapanes/OutputWnd.h"
+#include "drawing/panes/OutputWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"

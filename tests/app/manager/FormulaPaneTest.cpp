@@ -3,10 +3,10 @@
 // elements found from a selection in the text, and the button that shows
 // or hides the pane and remembers it for the windows to come.
 #include "app/manager/RowsWindowFixture.h"
-#include "app/settings/SettingsDatabase.h"
+#include "settings/store/SettingsDatabase.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/JisuanshiShow.h"
-#include "datapanes/OutputWnd.h"
+#include "drawing/panes/OutputWnd.h"
 #include "platform/WxText.h"
 
 #include <wx/aui/auibar.h>

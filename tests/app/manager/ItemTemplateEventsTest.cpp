@@ -4,7 +4,7 @@
 #include "app/manager/DrawingWindowFixture.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
-#include "libraries/TemplateFile.h"
+#include "libraries/records/TemplateFile.h"
 #include "Ordaline/ElementEdit.h"
 #include "Ordaline/control/CountingTools.h"
 #include "Ordaline/control/Ordaline.h"

@@ -2,7 +2,7 @@
 // directories with the register rewritten, drawings reordered with their
 // records kept whole, and the register rewrite on its own.
 #include "app/manager/ManagerFixture.h"
-#include "app/settings/ProjectRegister.h"
+#include "settings/store/ProjectRegister.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 // and messages of each kind.
 #include "app/manager/ManagerFixture.h"
 #include "app/MainFrame.h"
-#include "app/frame/CommandIds.h"
-#include "app/frame/MenuResources.h"
-#include "app/manager/ProjectNameFile.h"
+#include "ui/CommandIds.h"
+#include "ui/MenuResources.h"
+#include "project/ProjectNameFile.h"
 #include "drawing/ChildFrame.h"
 #include "tables/TableFrame.h"
 

@@ -1,9 +1,9 @@
 // The project tree from the register, its node kinds, clicks and the
 // information rows, opening projects, and the context menu.
 #include "app/manager/ManagerFixture.h"
-#include "app/frame/MainToolBar.h"
+#include "ui/MainToolBar.h"
 #include "app/project/DialogSetting.h"
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "app/shell/SiteAddresses.h"
 
 #include <wx/aui/auibar.h>

@@ -5,9 +5,9 @@
 // and a riser takes its height from the box or is refused.
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
-#include "app/frame/MainToolBar.h"
-#include "app/frame/ToolBarButtons.h"
-#include "app/settings/SettingsPageStore.h"
+#include "ui/MainToolBar.h"
+#include "ui/ToolBarButtons.h"
+#include "settings/store/SettingsPageStore.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/MeasuredValues.h"
@@ -16,7 +16,7 @@
 #include "Ordaline/control/Ordaline.h"
 #include "Ordaline/control/WiringTools.h"
 #include "calc/Formula.h"
-#include "datapanes/OutputWnd.h"
+#include "drawing/panes/OutputWnd.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
 #include <wx/aui/auibar.h>

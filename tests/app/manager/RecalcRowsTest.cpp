@@ -7,10 +7,10 @@
 // keeps its formula and the user is told which.
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
-#include "app/frame/MainToolBar.h"
-#include "app/frame/ToolBarButtons.h"
+#include "ui/MainToolBar.h"
+#include "ui/ToolBarButtons.h"
 #include "calc/Formula.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"

@@ -2,7 +2,7 @@
 // drawing window's project backup (文件 > 备份, 37498).
 #include "app/manager/RowsWindowFixture.h"
 #include "app/project/DialogMima.h"
-#include "app/project/ProjectFolders.h"
+#include "project/ProjectFolders.h"
 #include "app/project/Review.h"
 #include "Ordaline/ProjectDatabase.h"
 

@@ -4,10 +4,10 @@
 // each written in one transaction that, failing, changes nothing.
 #include "app/manager/RowsWindowFixture.h"
 #include "app/VeltranoApp.h"
-#include "datapanes/Xgx.h"
+#include "drawing/panes/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogPDXSet.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/RowsFromDrawing.h"
 #include "Ordaline/CadEntities.h"
 #include "calc/Formula.h"

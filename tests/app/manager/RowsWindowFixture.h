@@ -9,7 +9,7 @@
 
 #include "app/manager/DrawingWindowFixture.h"
 #include "drawing/Chexiao.h"
-#include "datapanes/OutputWnd.h"
+#include "drawing/panes/OutputWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/UndoPayloads.h"

@@ -3,8 +3,8 @@
 // by a click on a line, reading again, and the grid's workbook (1157).
 #include "app/VeltranoApp.h"
 #include "app/manager/DrawingWindowFixture.h"
-#include "app/shell/DialogJindu.h"
-#include "datapanes/PropertiesWnd.h"
+#include "ui/DialogJindu.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogShowSelectRows.h"
 #include "drawing/DialogToExcel.h"

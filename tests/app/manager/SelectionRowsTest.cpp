@@ -7,8 +7,8 @@
 // has no line in it.
 #include "app/manager/DrawingWindowFixture.h"
 #include "drawing/JisuanshiShow.h"
-#include "datapanes/OutputWnd.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/OutputWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"
 

@@ -4,7 +4,7 @@
 // makes it again; refused in review; a failed backup or write changes
 // nothing.
 #include "app/manager/RowsWindowFixture.h"
-#include "app/project/ProjectFolders.h"
+#include "project/ProjectFolders.h"
 #include "app/shell/AppHelpers.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogZhantieSet.h"

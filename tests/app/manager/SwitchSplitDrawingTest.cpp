@@ -3,14 +3,14 @@
 // 图纸另存为 making a drawing of the picked base entities: its file, record,
 // tree node and box entry, or nothing at all when it cannot be stored.
 #include "app/manager/DrawingWindowFixture.h"
-#include "app/frame/CommandIds.h"
-#include "app/frame/MainToolBar.h"
+#include "ui/CommandIds.h"
+#include "ui/MainToolBar.h"
 #include "app/VeltranoDoc.h"
 #include "drawing/Chexiao.h"
 #include "drawing/DialogCeng.h"
 #include "drawing/DialogChaifentuzhi.h"
 #include "platform/vuravo/VuRaVO.h"
-#include "datapanes/PropertiesWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -5,7 +5,7 @@
 #include "app/manager/RowsWindowFixture.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
-#include "datapanes/OutputWnd.h"
+#include "drawing/panes/OutputWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"

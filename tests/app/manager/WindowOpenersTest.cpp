@@ -3,7 +3,7 @@
 // openers' rules say; the update marker closes the program.
 #include "app/manager/ManagerFixture.h"
 #include "app/VeltranoDoc.h"
-#include "app/frame/MainToolBar.h"
+#include "ui/MainToolBar.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/DrawingEvent.h"

@@ -4,7 +4,7 @@
 
 #include "app/VeltranoApp.h"
 #include "app/project/DialogBeifen.h"
-#include "app/project/ProjectFolders.h"
+#include "project/ProjectFolders.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"

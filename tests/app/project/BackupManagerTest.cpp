@@ -4,7 +4,7 @@
 #include "app/manager/ManagerFixture.h"
 #include "app/project/DialogBeifen.h"
 #include "app/project/DialogsTestUtil.h"
-#include "app/project/ProjectFolders.h"
+#include "project/ProjectFolders.h"
 #include "tables/TableFrame.h"
 
 using namespace managertest;

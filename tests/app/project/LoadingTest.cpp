@@ -2,8 +2,8 @@
 // id counters, the progress counters, the automatic backup and its pruning.
 #include "LoadingFixture.h"
 
-#include "app/project/ProjectLoading.h"
-#include "app/shell/DialogJindu.h"
+#include "project/ProjectLoading.h"
+#include "ui/DialogJindu.h"
 #include "platform/Message.h"
 
 #include <sqlite3.h>

@@ -3,11 +3,11 @@
 #include "app/project/DialogsTestUtil.h"
 
 #include "app/VeltranoApp.h"
-#include "app/project/DefaultProjectFolder.h"
+#include "project/DefaultProjectFolder.h"
 #include "app/project/DialogAddProject.h"
 #include "app/project/DialogNewProject.h"
 #include "app/project/DialogSetting.h"
-#include "app/project/ProjectFolders.h"
+#include "project/ProjectFolders.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"

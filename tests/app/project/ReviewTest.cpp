@@ -3,9 +3,9 @@
 
 #include "app/VeltranoApp.h"
 #include "app/project/DialogMima.h"
-#include "app/project/ProjectLoading.h"
+#include "project/ProjectLoading.h"
 #include "app/project/Review.h"
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 #include "platform/Message.h"
 #include "support/KilledChild.h"
 

@@ -1,14 +1,14 @@
 #include "support/KilledChild.h"
 #include "support/TempDir.h"
-#include "app/settings/SettingsDatabase.h"
+#include "settings/store/SettingsDatabase.h"
 
 #include "Ordaline/ManageFile.h"
-#include "app/project/ProjectFolders.h"
-#include "app/settings/ProjectRegister.h"
+#include "project/ProjectFolders.h"
+#include "settings/store/ProjectRegister.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
-#include "datapanes/Xgx.h"
-#include "libraries/LibraryRecords.h"
+#include "drawing/panes/Xgx.h"
+#include "libraries/records/LibraryRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "app/shell/DialogJindu.h"
+#include "ui/DialogJindu.h"
 
 #include "app/VeltranoApp.h"
-#include "app/shell/TextProgressCtrl.h"
+#include "ui/TextProgressCtrl.h"
 #include "platform/CodePage.h"
 #include "platform/Message.h"
 #include "ScreenPicture.h"

@@ -1,4 +1,4 @@
-#include "app/shell/TextProgressCtrl.h"
+#include "ui/TextProgressCtrl.h"
 
 #include "support/WxTestUtil.h"
 #include "platform/WxText.h"

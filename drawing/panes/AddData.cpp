@@ -1,0 +1,428 @@
+#include "drawing/panes/PropertiesWnd.h"
+#include "app/VeltranoApp.h"
+#include "settings/store/SettingsDatabase.h"
+#include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
+#include "calc/RuleLanguage.h"
+#include "drawing/panes/RowFieldChecks.h"
+#include "drawing/Chexiao.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/JisuanshiShow.h"
+#include "drawing/panes/OutputWnd.h"
+#include "drawing/RowUpdates.h"
+#include "drawing/VeltranoView.h"
+#include "libraries/records/LibraryRecords.h"
+#include "libraries/records/NormLibrary.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string AddDataToday()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    localtime_r(&now, &day);
+    return std::to_string(day.tm_year + 1900) + "年" + std::to_string(day.tm_mon + 1) + "月" +
+           std::to_string(day.tm_mday) + "日";
+}
+
+// A related item's expression with its value when it is more than a number.
+std::string AddDataWithValue(const Project& project, const std::string& expression, int decimals)
+{
+    if (!calc::ContainsAny(expression, "*+-/"))
+        return expression;
+    std::string value;
+    EvaluateExpression(&project.m_mapVariables, expression, 1.0, value, decimals);
+    return expression + "=" + value;
+}
+
+// A child row of `parent` from a related item; the caller gives it its id.
+std::unique_ptr<RowData> AddDataChildRow(const RelatedItemInput& item, const RowData& parent, std::string formula,
+                                         int review)
+{
+    auto child = std::make_unique<RowData>();
+    child->strMingcheng = item.name;
+    child->strGuige = item.location;
+    child->strXGongshi = item.rule;
+    child->strNeirong = item.feature;
+    child->strDinge = item.increment;
+    child->strQingdan = item.deduction;
+    child->strDingeCode = item.normCode;
+    child->strQingdanCode = item.billCode;
+    child->strDanwei = item.unit;
+    child->strHoudu = item.thickness;
+    child->strXishu = item.multiple.empty() ? parent.strXishu : item.multiple;
+    child->strFenbu = parent.strFenbu;
+    child->strBuwei = parent.strBuwei;
+    child->strXitong = parent.strXitong;
+    child->strZhilu = parent.strZhilu;
+    child->strDian = parent.strDian;
+    child->strDrawName = parent.strDrawName;
+    child->strGong = std::move(formula);
+    if (review)
+        child->iDelFlag = review;
+    return child;
+}
+
+}  // namespace
+
+void CPropertiesWnd::OnAddDataToProject()
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pProject || !view->m_pDrawing || !view->m_wndCad || !view->m_wndCad->m_pCurrentMap)
+        return;
+    Project& project = *view->m_pProject;
+    COrdaline& cad = *view->m_wndCad;
+    if (cad.m_iFireWiringOpen == 1) {
+        platform::Inform(wxString::FromUTF8("消防快速布线功能对话框已经打开，此时不允许点击数据添加页上的添加按钮！"),
+                         this);
+        return;
+    }
+    std::scoped_lock lock(cad.m_csData);
+    const SettingsBlock& settings = wxGetApp().AppSettings;
+    const auto text = [this](const wxPGProperty* cell) { return cell ? PropertyText(cell) : std::string(); };
+    const auto cleaned = [&](const wxPGProperty* cell) { return PageTrimmed(PageQuoted(text(cell))); };
+
+    auto row = std::make_unique<RowData>();
+    row->strNeirong = cleaned(m_propFeature);
+    row->strMingcheng = cleaned(m_propName);
+    row->strDanwei = cleaned(m_propUnit);
+    row->strFenbu = cleaned(m_propFloor);
+    row->strBuwei = cleaned(m_propRoom);
+    row->strXitong = cleaned(m_propSystem);
+    row->strZhilu = cleaned(m_propBranch);
+    row->strBeizhu = cleaned(m_propUse);
+    row->strShijian = PageTrimmed(text(m_propDate));
+    if (row->strShijian.empty())
+        row->strShijian = AddDataToday();
+    row->strXGongshi = cleaned(m_propRule);
+    row->strXishu = PageQuoted(calc::FoldFullWidth(text(m_propMultiple), false));
+    row->strDian = PageTrimmed(text(m_propDecimals));
+    row->strDinge = PageTrimmed(text(m_propIncrement));
+    row->strQingdan = PageTrimmed(text(m_propDeduction));
+    row->strDingeCode = m_strDingeCode;
+    row->strQingdanCode = m_strQingdanCode;
+    row->strDrawName = view->m_pDrawing->strName;
+    std::string location = PageQuoted(text(m_propLocation));
+    for (const char* colon : {"：", ";", "；"})
+        calc::ReplaceAll(location, colon, ":");
+    row->strGong = platform::ToUtf8(m_editFormula->GetValue());
+    const int decimals = calc::ReadInt(row->strDian);
+    const int review = project.iShenji == 1 ? 2 : 0;
+    std::vector<CCeliangLine*> elements;
+    for (const auto& [number, e] : *cad.m_pCurrentMap)
+        if (e)
+            elements.push_back(e);
+
+    if (row->strMingcheng.empty() || row->strGong.empty()) {
+        // A measurement that the rule gives nothing of is the rule's fault, not a missing quantity.
+        const std::string refusal =
+            row->strMingcheng.empty()
+                ? std::string()
+                : RuleFitRefusal({elements.begin(), elements.end()}, review != 0, calc::FoldFullWidth(text(m_propRule)));
+        platform::Inform(refusal.empty() ? wxString::FromUTF8("项目名称、工程量项不能为空！") : platform::ToWx(refusal),
+                         this);
+        return;
+    }
+    // Figures the row could not be counted by are refused before anything is stored.
+    IncrementVariables increments;
+    try {
+        LoadIncrementVariables(increments, project);
+    } catch (const std::exception& ex) {
+        platform::ShowFailure(this, wxString::FromUTF8("数据未能添加到工程。"), ex);
+        return;
+    }
+    const CValueMap* variables = &project.m_mapVariables;
+    const auto fieldRefusal = [&](const std::string& multiple, const std::string& increment,
+                                  const std::string& deduction) {
+        std::string refusal = MultipleRefusal(variables, multiple);
+        if (refusal.empty())
+            refusal = AmountRefusal("增量", increments, variables, increment);
+        if (refusal.empty())
+            refusal = AmountRefusal("扣减", increments, variables, deduction);
+        return refusal;
+    };
+    // An empty decimals text is a row's own default, as rows taken into the page have it.
+    std::string refusal = row->strDian.empty() ? std::string() : DecimalsRefusal(row->strDian);
+    if (refusal.empty())
+        refusal = fieldRefusal(row->strXishu, row->strDinge, row->strQingdan);
+    if (!refusal.empty()) {
+        platform::Inform(platform::ToWx(refusal), this);
+        return;
+    }
+    for (const RelatedItemInput& item : TickedRelatedItems())
+        if (const std::string itemRefusal = fieldRefusal(item.multiple.empty() ? row->strXishu : item.multiple,
+                                                         item.increment, item.deduction);
+            !itemRefusal.empty()) {
+            platform::Inform(wxString::Format(wxString::FromUTF8("相关项序号%d，"), static_cast<int>(item.row)) +
+                                 platform::ToWx(itemRefusal),
+                             this);
+            return;
+        }
+
+    // "name:25" carries the D value after the colon when the D cell gives none.
+    const std::string dCell = PageTrimmed(text(m_propDValue));
+    if (settings.m_setZhuxiang.iD == 1 && !dCell.empty()) {
+        row->strXR = dCell;
+    } else if (const auto colon = location.find(':'); colon != std::string::npos) {
+        const std::string rest = location.substr(colon + 1);
+        if (rest.empty()) {
+            location.erase(colon);
+        } else if (rest.find_first_not_of("0123456789.") == std::string::npos) {
+            row->strXR = rest;
+            location.erase(colon);
+        } else {
+            row->strXR = FindLibraryCode(row->strMingcheng, location, row->strDinge);
+        }
+    } else {
+        row->strXR = FindLibraryCode(row->strMingcheng, location, row->strDinge);
+    }
+    row->strGuige = location;
+
+    ManageFile store(view->m_strAppFolderA);
+    // The remembered values stand whatever becomes of the row.
+    try {
+        platform::Database& db = project.Db();
+        platform::Transaction tx(db);
+        if (!row->strFenbu.empty())
+            store.Access_WriteFenbu(db, row->strFenbu);
+        if (!row->strBuwei.empty())
+            store.Access_WriteBuwei(db, row->strBuwei);
+        if (!row->strXitong.empty())
+            store.Access_WriteXitong(db, row->strXitong);
+        if (!row->strZhilu.empty())
+            store.Access_WriteZhilu(db, row->strZhilu);
+        if (!row->strBeizhu.empty())
+            store.Access_WriteYongtu(db, row->strBeizhu);
+        if (!row->strXishu.empty() && !store.Access_FindBeishu(db, row->strXishu))
+            store.Access_WriteBeishu(db, row->strXishu);
+        tx.Commit();
+    } catch (const std::exception& ex) {
+        platform::ShowFailure(this, wxString::FromUTF8("数据未能添加到工程。"), ex);
+        return;
+    }
+
+    std::string value;
+    switch (EvaluateExpression(&project.m_mapVariables, row->strGong.substr(0, row->strGong.find('=')), 1.0, value,
+                               decimals)) {
+    case kEvalRemarkUnbalanced:
+        platform::Inform(wxString::FromUTF8("注释中的符号不匹配！"), this);
+        return;
+    case kEvalSyntax:
+        platform::Inform(wxString::FromUTF8("主项公式错误！"), this);
+        return;
+    case kEvalNoValue:
+        platform::Inform(wxString::FromUTF8("除数为0！"), this);
+        return;
+    default:
+        break;
+    }
+
+    // Every related item is checked before anything is given an id, so a
+    // refused add leaves the row under change and the counter as they were.
+    std::vector<std::unique_ptr<RowData>> children;
+    for (const RelatedItemInput& item : TickedRelatedItems()) {
+        if (item.name.empty() || item.rule.empty()) {
+            platform::Inform(wxString::Format(wxString::FromUTF8("相关项序号%d，名称和计算规则不能为空！"),
+                                              static_cast<int>(item.row)),
+                             this);
+            return;
+        }
+        // A related row without a quantity is no row: the rule is refused with the one that fits.
+        if (const std::string ruleRefusal = RuleFitRefusal({elements.begin(), elements.end()}, review != 0, item.rule);
+            !ruleRefusal.empty()) {
+            platform::Inform(wxString::Format(wxString::FromUTF8("相关项序号%d，"), static_cast<int>(item.row)) +
+                                 platform::ToWx(ruleRefusal),
+                             this);
+            return;
+        }
+        const std::string expression = BuildRelatedItemExpression(item.rule, row->strDian);
+        // A rule without a keyword was refused with its message: no row of it.
+        if (FormulaKeyword(item.rule).empty())
+            return;
+        auto child = AddDataChildRow(item, *row, AddDataWithValue(project, expression, decimals), review);
+        child->strXR = row->strXR;
+        child->strBeizhu = row->strBeizhu;
+        child->strShijian = row->strShijian;
+        children.push_back(std::move(child));
+    }
+
+    TableClass& table = *project.pTable;
+    DissectCadFile* plan = cad.Dissect();
+    RowData* modified = m_pRowBeingModified;
+    const CAD_COLOR colour = cad.m_pCurrentColour ? *cad.m_pCurrentColour : CAD_COLOR{};
+    RowRollback keep;
+    for (CCeliangLine* e : elements)
+        keep.Keep(*e);
+    int id = table.iRowCount;
+    bool itemAdded = false;
+    try {
+        platform::Database& db = project.Db();
+        platform::Transaction tx(db);
+        if (plan)
+            store.Access_UpdataCLCount(db, row->strDrawName, plan->m_iCeliangNum);
+        if (modified) {
+            row->iCount = modified->iCount;
+            row->iShunxu = modified->iShunxu;
+        } else {
+            row->iCount = ++id;
+            row->iShunxu = NextRowOrder();
+            row->iDelFlag = review;
+        }
+        for (CCeliangLine* e : elements) {
+            row->listCL.push_back(e->iNum);
+            e->iRowNum = row->iCount;
+            e->color = CeliangColor{colour.red, colour.green, colour.blue};
+            store.Access_AddCL(db, *e, row->strDrawName);
+        }
+        for (auto& child : children) {
+            child->iCount = ++id;
+            child->listCL = row->listCL;
+            row->AddChild(std::move(child));
+        }
+        store.Access_UpdataProjieRowCount(db, id);
+        store.Access_AddRow(db, *row);
+        if (!store.Access_FindQingdanDingeAdded(db, row->strMingcheng, row->strGuige, row->strQingdan, row->strDinge,
+                                                row->strDanwei)) {
+            store.Access_WriteQingdanDingeAdded(db, row->strMingcheng, row->strGuige, row->strQingdan, row->strDinge,
+                                                row->strDanwei);
+            itemAdded = true;
+        }
+        tx.Commit();
+    } catch (const std::exception& ex) {
+        keep.Restore();
+        platform::ShowFailure(this, wxString::FromUTF8("数据未能添加到工程。"), ex);
+        return;
+    }
+
+    table.iRowCount = id;
+    for (CCeliangLine* e : elements)
+        if (plan)
+            plan->m_mapCeliang[e->iNum] = e;
+    cad.QuXiaoXuanZe();
+    cad.m_pCurrentMap->clear();
+    RowData* added = row.get();
+    table.listRow.push_back(std::move(row));
+    project.iChanged = 1;
+    if (modified)
+        m_pRowBeingModified = nullptr;
+    if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndOutput) {
+        if (modified)
+            frame->m_wndOutput->RebuildDataTable(added);
+        else
+            frame->m_wndOutput->AddRowToTable(added);
+    }
+    if (itemAdded && settings.m_setXiala.iZhuMoban != 1)
+        m_bAddedItemsStale = 1;
+    m_editFormula->ChangeValue(wxString());
+    m_listPageSpans.clear();
+    if (settings.m_setBeishu.iBeishu == 1)
+        SetPropertyText(m_propMultiple, "1");
+
+    auto payload = std::make_unique<UndoAddPayload>();
+    payload->iVariant = 2;
+    payload->elements = elements;
+    payload->pRow = added;
+    payload->red = colour.red;
+    payload->green = colour.green;
+    payload->blue = colour.blue;
+    CBu* step = view->BeginUndoStep();
+    step->m_iKind = 1;
+    step->m_pAdd = std::move(payload);
+    cad.ElementsChanged();
+    cad.Refresh(false);
+}
+
+void CPropertiesWnd::AddRelatedItemRows(RowData* parent, CBu* step)
+{
+    CVeltranoView* view = View();
+    if (!parent || !view || !view->m_pProject || !view->m_pDrawing)
+        return;
+    Project& project = *view->m_pProject;
+    const int review = project.iShenji == 1 ? 2 : 0;
+    if (review && parent->iDelFlag == 1)
+        return;
+    const std::vector<RelatedItemInput> items = TickedRelatedItems();
+    if (items.empty())
+        return;
+    const int decimals = calc::ReadInt(parent->strDian);
+    std::vector<std::unique_ptr<RowData>> children;
+    for (const RelatedItemInput& item : items) {
+        const std::string expression = BuildRelatedItemExpressionForRow(*parent, item.rule, parent->strDian);
+        auto child = AddDataChildRow(item, *parent, AddDataWithValue(project, expression, decimals), review);
+        child->strDrawName = view->m_pDrawing->strName;
+        child->listCL = parent->listCL;
+        children.push_back(std::move(child));
+    }
+
+    TableClass& table = *project.pTable;
+    int id = table.iRowCount;
+    try {
+        // The remembered rules of the settings are kept even when the rows fail.
+        if (std::optional<platform::Database>& dbSet = wxGetApp().m_dbSet)
+            for (const RelatedItemInput& item : items)
+                StoreRuleOnce(*dbSet, project.strProjectType, item.rule, "相关项");
+        ManageFile store(view->m_strAppFolderA);
+        platform::Database& db = project.Db();
+        platform::Transaction tx(db);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const RelatedItemInput& item = items[i];
+            if (!store.Access_FindXiangguanxiangAdded(db, item.name, item.location, item.rule, item.feature,
+                                                      item.increment, item.deduction, item.unit, item.thickness))
+                store.Access_WriteXiangguanxiangAdded(db, item.name, item.location, item.rule, item.feature,
+                                                      item.increment, item.deduction, item.unit, item.thickness);
+            if (!store.Access_FindXiangguanxiang(db, item.name, item.location, item.rule, item.feature,
+                                                 item.increment, item.deduction, item.unit, item.thickness))
+                store.Access_WriteXiangguanxiang(db, item.name, item.location, item.rule, item.feature,
+                                                 item.increment, item.deduction, item.unit, item.thickness);
+            RowData& child = *children[i];
+            child.iCount = ++id;
+            // Stored as the parent's before it joins the parent's list.
+            child.pParent = parent;
+            store.Access_AddRowChild(db, child);
+        }
+        store.Access_UpdataProjieRowCount(db, id);
+        tx.Commit();
+    } catch (const std::exception& ex) {
+        platform::ShowFailure(this, wxString::FromUTF8("相关项未能添加。"), ex);
+        return;
+    }
+
+    table.iRowCount = id;
+    for (auto& child : children) {
+        RowData& added = parent->AddChild(std::move(child));
+        if (step && step->m_pAdd)
+            step->m_pAdd->rows.push_back(&added);
+    }
+    project.iChanged = 1;
+    if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndOutput)
+        frame->m_wndOutput->RebuildDataTable(parent);
+}
+
+std::string CPropertiesWnd::FindLibraryCode(const std::string& name, const std::string& location,
+                                            const std::string& increment) const
+{
+    auto* frame = FrameOfPane(this);
+    if (!frame)
+        return {};
+    // The project's norm library speaks first; the item templates fill in
+    // what it does not know.
+    for (const LibraryMap* library : {FrameNormLibrary(*frame), frame->m_pTemplateLibrary.get()})
+        if (library)
+            if (std::string d = FindSizeDValue(*library, name, location, increment); !d.empty())
+                return d;
+    return {};
+}

@@ -1,0 +1,161 @@
+// Batch modify: the rows of the drawing that meet the dialog's conditions
+// shown, or changed together as one undo step.
+#include "drawing/panes/OutputWnd.h"
+
+#include "calc/RuleLanguage.h"
+#include "drawing/panes/PLXiugaiDlg.h"
+#include "drawing/Chexiao.h"
+#include "drawing/RowUpdates.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/UndoPayloads.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+
+#include <unordered_set>
+
+namespace {
+
+constexpr int kDataTableBatchCommand = 32997;
+
+bool DataTableBatchMatches(const std::vector<CPLXiugaiDlg::Condition>& conditions, const RowData& row)
+{
+    for (const auto& condition : conditions)
+        if (row.*(condition.field) != condition.text)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void COutputWnd::BindBatchCommands()
+{
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnBatchModifyCommand(); }, kDataTableBatchCommand);
+    MarkBuilt(kDataTableBatchCommand);
+}
+
+void COutputWnd::MakeBatchModifyDialog()
+{
+    m_pBatchModifyDlg = new CPLXiugaiDlg(this);
+    m_pBatchModifyDlg->m_pOutputWnd = this;
+}
+
+void COutputWnd::OnBatchModifyCommand()
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pProject)
+        return;
+    if (view->m_pProject->iShenji == 1) {
+        platform::Inform(wxString::FromUTF8("审核状态下不允许使用此功能！"), this);
+        return;
+    }
+    const RowData* row = RowOfLine(SelectedLine());
+    if (!row) {
+        platform::Inform(wxString::FromUTF8("请选中一行要修改的数据，用作初始化，这样可以减少您的输入工作！"), this);
+        return;
+    }
+    if (!m_pBatchModifyDlg)
+        MakeBatchModifyDialog();
+    m_pBatchModifyDlg->FillNormTree();
+    m_pBatchModifyDlg->ClearFields();
+    m_pBatchModifyDlg->PreloadConditions(*row);
+    m_pBatchModifyDlg->Show();
+    m_pBatchModifyDlg->Raise();
+}
+
+void COutputWnd::PreviewBatchModify()
+{
+    if (!m_pBatchModifyDlg)
+        return;
+    const std::vector<CPLXiugaiDlg::Condition> conditions = m_pBatchModifyDlg->Conditions();
+    if (conditions.empty()) {
+        platform::Inform(wxString::FromUTF8("请设置修改条件！"), m_pBatchModifyDlg);
+        return;
+    }
+    m_iShowAll = 0;
+    PlaceRows([&](const RowData& row) { return DataTableBatchMatches(conditions, row); }, RowPlacing::MatchingOnly);
+    ShowElementsOfShownRows();
+}
+
+void COutputWnd::ApplyBatchModify()
+{
+    CVeltranoView* view = View();
+    if (!m_pBatchModifyDlg || !view || !view->m_pProject)
+        return;
+    Project& project = *view->m_pProject;
+    // Review may have begun while the dialog stayed open.
+    if (project.iShenji == 1) {
+        platform::Inform(wxString::FromUTF8("审核状态下不允许使用此功能！"), m_pBatchModifyDlg);
+        return;
+    }
+    const std::vector<CPLXiugaiDlg::Condition> conditions = m_pBatchModifyDlg->Conditions();
+    if (conditions.empty()) {
+        platform::Inform(wxString::FromUTF8("请设置修改条件！"), m_pBatchModifyDlg);
+        return;
+    }
+    std::vector<CPLXiugaiDlg::Change> changes = m_pBatchModifyDlg->Changes();
+    if (changes.empty()) {
+        platform::Inform(wxString::FromUTF8("请设置要修改的数据！"), m_pBatchModifyDlg);
+        return;
+    }
+    for (auto& change : changes)
+        if (change.field == &RowData::strXGongshi)
+            change.text = calc::FoldEnteredRule(change.text);
+
+    // Judged before anything changes: a change of a tested field does not
+    // make a row match, or stop matching, half-way.
+    std::vector<RowData*> matched;
+    for (RowData* row : DrawingRows()) {
+        if (DataTableBatchMatches(conditions, *row))
+            matched.push_back(row);
+        for (const auto& child : row->listChild)
+            if (DataTableBatchMatches(conditions, *child))
+                matched.push_back(child.get());
+    }
+    const std::unordered_set<const RowData*> shown(matched.begin(), matched.end());
+    const auto place = [&] {
+        m_iShowAll = 0;
+        PlaceRows([&](const RowData& row) { return shown.count(&row) != 0; }, RowPlacing::MatchingOnly);
+        ShowElementsOfShownRows();
+    };
+    if (matched.empty()) {
+        place();
+        return;
+    }
+
+    RowRollback keep;
+    for (RowData* row : matched)
+        keep.Keep(row->pParent ? *row->pParent : *row);
+    auto payload = std::make_unique<UndoModifyPayload>();
+    payload->iVariant = 4;
+    std::vector<RowData*> ruleChanged;
+    std::vector<RowData*> changed;
+    for (RowData* row : matched) {
+        bool any = false;
+        for (const auto& change : changes) {
+            // An empty rule is no rule: it is left as it was.
+            if (change.field == &RowData::strXGongshi && change.text.empty())
+                continue;
+            std::string& field = (*row).*(change.field);
+            if (field == change.text)
+                continue;
+            RecordRowChange(*payload, change.column, field, change.text, row);
+            field = change.text;
+            any = true;
+            if (change.field == &RowData::strXGongshi)
+                ruleChanged.push_back(row);
+        }
+        if (any)
+            changed.push_back(row);
+    }
+    if (!StoreRowChanges(changed, ruleChanged, *payload, keep, m_pBatchModifyDlg, "批量修改没有保存。"))
+        return;
+    if (!payload->rowRecords.empty()) {
+        CBu* step = view->BeginUndoStep();
+        step->m_iKind = 3;
+        step->m_pModify = std::move(payload);
+        project.iChanged = 1;
+    }
+    place();
+}

@@ -1,0 +1,305 @@
+// Cells of the data table through the clipboard, and row groups moved by
+// cut and paste. Copy puts the selected cells on the clipboard as
+// tab-separated lines; paste and Delete write cells back into their rows as
+// one change (one transaction, one undo step). Cut only marks the groups of
+// the selected lines: the next paste moves them below the selected group and
+// numbers every main row anew, stored in one transaction, one undo step.
+#include "drawing/panes/OutputWnd.h"
+
+#include "drawing/Chexiao.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/UndoPayloads.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+#include "platform/Clipboard.h"
+#include "platform/TabText.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kDataTableClipboardCut = 0xC8C8C8;
+constexpr unsigned kDataTableClipboardWhite = 0xFFFFFF;
+constexpr unsigned kDataTableClipboardMoved = 0x00FF00;
+constexpr long kDataTableClipboardFirstColumn = 4;  // after 序号, 选, 标记, 关联
+constexpr long kDataTableClipboardDeleteKey = 46;
+
+// The grid's selected block; -1 everywhere without one.
+struct DataTableClipboardRange {
+    long firstRow = -1, firstColumn = -1, lastRow = -1, lastColumn = -1;
+
+    explicit DataTableClipboardRange(const CVuRaVO& grid)
+    {
+        if (!grid.GridGetSelectRange(&firstRow, &firstColumn, &lastRow, &lastColumn))
+            firstRow = firstColumn = lastRow = lastColumn = -1;
+    }
+    bool Empty() const { return firstRow < 0 || firstColumn < 0; }
+};
+
+RowData* DataTableClipboardMain(RowData* row)
+{
+    return row && row->pParent ? row->pParent : row;
+}
+
+// The clipboard's text, or an empty text when it holds none.
+}  // namespace
+
+void COutputWnd::BindClipboardCommands()
+{
+    Bind(EVT_VURAVO_KEY_PRESS,
+         [this](CVuRaVOEvent& event) {
+             // The grid would empty the cells itself, also those that are
+             // never written back: the key-up below does it through the rows.
+             if (event.nChar == kDataTableClipboardDeleteKey && !(event.nFlags & CVuRaVOEvent::kKeyControl)) {
+                 event.nChar = 0;
+                 return;
+             }
+             // The key's own flags say whether Ctrl is down: a flag kept from
+             // Ctrl's press would stay set when its release went elsewhere.
+             if (!(event.nFlags & CVuRaVOEvent::kKeyControl))
+                 return;
+             const long key = event.nChar;
+             if (key == 'X')
+                 CutCells();
+             else if (key == 'C')
+                 CopyCells();
+             else if (key == 'V')
+                 PasteCells();
+             else
+                 return;
+             event.nChar = 0;
+         },
+         kGridId);
+    Bind(EVT_VURAVO_KEY_UP,
+         [this](CVuRaVOEvent& event) {
+             if (event.nChar == kDataTableClipboardDeleteKey && !(event.nFlags & CVuRaVOEvent::kKeyControl))
+                 DeleteCellContents();
+         },
+         kGridId);
+}
+
+void COutputWnd::CutCells()
+{
+    if (m_iShowAll != 1)
+        return;
+    m_iCutPending = 1;
+    m_listCutRows.clear();
+    platform::ClearClipboard();
+    const DataTableClipboardRange range(m_grid);
+    if (range.firstRow <= 0)
+        return;
+    for (long line = range.firstRow; line <= range.lastRow && line < m_grid.RowGetCount(); ++line)
+        if (RowData* main = DataTableClipboardMain(RowOfLine(line)))
+            if (std::find(m_listCutRows.begin(), m_listCutRows.end(), main) == m_listCutRows.end())
+                m_listCutRows.push_back(main);
+    m_grid.GridSetAllowDraw(0);
+    for (long line = 1; line < m_grid.RowGetCount(); ++line) {
+        RowData* main = DataTableClipboardMain(RowOfLine(line));
+        const bool cut = std::find(m_listCutRows.begin(), m_listCutRows.end(), main) != m_listCutRows.end();
+        m_grid.RowSetBackColor(line, cut ? kDataTableClipboardCut : kDataTableClipboardWhite);
+    }
+    m_grid.GridSetAllowDraw(1);
+    m_grid.GridRefresh();
+}
+
+void COutputWnd::CopyCells()
+{
+    CancelMove();
+    platform::CopyVuRaVOSelection(m_grid);
+}
+
+void COutputWnd::PasteCells()
+{
+    if (m_iCutPending == 1) {
+        MoveCutRows();
+        return;
+    }
+    if (m_iEditable != 1) {
+        platform::Inform(wxString::FromUTF8("不可编辑状态下，不允许粘贴数据到单元格！"), this);
+        return;
+    }
+    const DataTableClipboardRange range(m_grid);
+    if (range.Empty())
+        return;
+    const platform::TabTextRows lines = platform::SplitTabText(platform::ReadClipboardText());
+    if (lines.empty())
+        return;
+    // Grouped: a line written into a main row's 支路 or 用途 is its related
+    // rows' too, and the next line goes to the next main row.
+    const wxString header = m_grid.CellGetValue(0, range.firstColumn);
+    const RowData* start = RowOfLine(range.firstRow);
+    const bool grouped = (header == wxString::FromUTF8("支路") || header == wxString::FromUTF8("用途")) &&
+                         m_iShowAll == 1 && start && !start->IsChild();
+    WriteBackCells([&](CellWrites& writes) {
+        long line = range.firstRow;
+        for (const auto& cells : lines) {
+            if (line >= m_grid.RowGetCount())
+                break;
+            // The header keeps its texts; its line is used up.
+            if (line < 1) {
+                ++line;
+                continue;
+            }
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const long column = range.firstColumn + static_cast<long>(i);
+                if (column >= m_grid.ColumnGetCount())
+                    break;
+                if (column >= kDataTableClipboardFirstColumn)
+                    WriteBackCell(line, column, platform::ToWx(cells[i]), CellSource::Pasted, writes);
+            }
+            const RowData* row = RowOfLine(line);
+            long next = line + 1;
+            if (grouped && row && !row->IsChild() && !cells.empty())
+                for (; next < m_grid.RowGetCount() && RowOfLine(next) && RowOfLine(next)->pParent == row; ++next)
+                    WriteBackCell(next, range.firstColumn, platform::ToWx(cells.front()), CellSource::Pasted, writes);
+            line = next;
+        }
+    });
+}
+
+void COutputWnd::DeleteCellContents()
+{
+    if (m_iEditable != 1) {
+        platform::Inform(wxString::FromUTF8("不可编辑状态下，不允许删除单元格上的数据！"), this);
+        return;
+    }
+    const DataTableClipboardRange range(m_grid);
+    if (range.Empty())
+        return;
+    WriteBackCells([&](CellWrites& writes) {
+        for (long line = std::max(1L, range.firstRow); line <= range.lastRow && line < m_grid.RowGetCount(); ++line)
+            for (long column = std::max(kDataTableClipboardFirstColumn, range.firstColumn);
+                 column <= range.lastColumn && column < m_grid.ColumnGetCount(); ++column)
+                WriteBackCell(line, column, wxString(), CellSource::Pasted, writes);
+    });
+}
+
+void COutputWnd::MoveCutRows()
+{
+    // Only rows still in the drawing's table move; a row deleted since the
+    // cut is gone from it.
+    const std::vector<RowData*> drawing = DrawingRows();
+    std::vector<RowData*> cut;
+    const bool marked = !m_listCutRows.empty();
+    for (RowData* row : m_listCutRows)
+        if (std::find(drawing.begin(), drawing.end(), row) != drawing.end() && LineOfRow(row) >= 0)
+            cut.push_back(row);
+    CancelMove();
+    CVeltranoView* view = View();
+    // The numbers are given over the whole grouped table: a table showing
+    // some rows only cannot number the others.
+    if (cut.empty() || m_iShowAll != 1 || !view || !view->m_pProject || !view->m_pProject->database) {
+        // The marked lines lose the cut colour.
+        if (marked)
+            RenumberRows(1);
+        return;
+    }
+    const auto isCut = [&](const RowData* row) { return std::find(cut.begin(), cut.end(), row) != cut.end(); };
+
+    // The groups go below the group of the selected line, or to the top.
+    const DataTableClipboardRange range(m_grid);
+    const long lastLine = m_grid.RowGetCount() - 1;
+    const RowData* target =
+        range.firstRow >= 1 ? DataTableClipboardMain(RowOfLine(std::min(range.firstRow, lastLine))) : nullptr;
+    std::vector<RowData*> order;
+    if (!target)
+        order = cut;
+    for (long line = 1; line <= lastLine; ++line) {
+        RowData* row = RowOfLine(line);
+        if (!row || row->IsChild())
+            continue;
+        if (!isCut(row))
+            order.push_back(row);
+        if (row == target)
+            order.insert(order.end(), cut.begin(), cut.end());
+    }
+
+    // The drawing's own numbers in the new order: the rows of other
+    // drawings keep theirs.
+    const std::vector<int> numbers = OrdersInNewOrder(order);
+    Project& project = *view->m_pProject;
+    try {
+        ManageFile store(view->m_strAppFolderA);
+        platform::Database& db = project.Db();
+        platform::Transaction tx(db);
+        for (std::size_t i = 0; i < order.size(); ++i)
+            StoreInteger(store, db, "Row", "iShunxu", "iCount", order[i]->iCount, numbers[i], {});
+        tx.Commit();
+    } catch (const std::exception& e) {
+        RenumberRows(1);
+        platform::ShowFailure(this, wxString::FromUTF8("数据行没有移动，顺序没有改变。"), e);
+        return;
+    }
+
+    auto records = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_SHUNXU_ROW>>>();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        RowData* row = order[i];
+        auto record = std::make_unique<CHEXIAO_SHUNXU_ROW>();
+        record->pRow = row;
+        record->iOldShunxu = row->iShunxu;
+        row->iShunxu = numbers[i];
+        record->iNewShunxu = row->iShunxu;
+        records->push_back(std::move(record));
+    }
+    CBu* step = view->BeginUndoStep();
+    step->m_iKind = 7;
+    step->m_pOrder = std::move(records);
+    project.iChanged = 1;
+
+    // The old lines of the moved groups are found by their rows, not by
+    // their colour: a row may have the cut colour as its own, or have been
+    // shown again since the cut.
+    std::vector<long> oldLines;
+    long count = 0;
+    for (const RowData* main : cut) {
+        oldLines.push_back(LineOfRow(main));
+        for (const auto& child : main->listChild)
+            if (const long line = LineOfRow(child.get()); line >= 0)
+                oldLines.push_back(line);
+        count += 1 + static_cast<long>(main->listChild.size());
+    }
+    long after = 0;
+    if (target) {
+        after = LineOfRow(target);
+        while (after < lastLine && RowOfLine(after + 1) && RowOfLine(after + 1)->pParent == target)
+            ++after;
+    }
+    m_grid.GridSetAllowDraw(0);
+    m_grid.RowInsert(after, count, 1);
+    long line = after;
+    const auto place = [&](RowData* row) {
+        RenderDataRow(++line, row, true);
+        m_grid.RowSetBackColor(line, kDataTableClipboardMoved);
+    };
+    for (RowData* main : cut) {
+        place(main);
+        for (const auto& child : main->listChild)
+            place(child.get());
+    }
+    std::sort(oldLines.rbegin(), oldLines.rend());
+    for (const long old : oldLines)
+        m_grid.RowDelete(old > after ? old + count : old, 1);
+    IndexLines();
+    // Numbers only: the moved rows keep their colour until the next
+    // renumbering.
+    int mainNumber = 0, childNumber = 0;
+    for (long at = 1; at < m_grid.RowGetCount(); ++at) {
+        const RowData* row = RowOfLine(at);
+        if (!row)
+            continue;
+        if (!row->IsChild()) {
+            childNumber = 0;
+            m_grid.CellSetValue(at, 0, wxString::Format("%d", ++mainNumber));
+        } else {
+            m_grid.CellSetValue(at, 0, wxString::Format("%d.%d", mainNumber, ++childNumber));
+        }
+    }
+    m_grid.GridSetAllowDraw(1);
+    m_grid.GridRefresh();
+}

@@ -1,0 +1,255 @@
+// The toolbar's row commands of the data table: ticks, marks, which rows
+// are shown, and the measurement elements behind the rows.
+#include "drawing/panes/OutputWnd.h"
+
+#include "drawing/ChildFrame.h"
+#include "drawing/VeltranoView.h"
+#include "drawing/panes/PropertiesWnd.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+constexpr unsigned kDataTableCommandsTicked = 0x00FFFF;
+constexpr unsigned kDataTableCommandsWhite = 0xFFFFFF;
+
+enum : int {
+    kDataTableCommandsRefresh = 32787,
+    kDataTableCommandsTickAll = 32788,
+    kDataTableCommandsInvert = 32992,
+    kDataTableCommandsUntickAll = 32993,
+    kDataTableCommandsTickedOnly = 32994,
+    kDataTableCommandsAddedOrder = 33001,
+    kDataTableCommandsGroupShow = 33004,
+    kDataTableCommandsGroupSelect = 33005,
+    kDataTableCommandsRefreshContext = 37095,
+    kDataTableCommandsGroupSelectContext = 37092,
+    kDataTableCommandsGroupShowContext = 37103,
+    kDataTableCommandsTickSelected = 37423,
+    kDataTableCommandsEraseMarks = 37455,
+};
+
+}  // namespace
+
+void COutputWnd::BindRowCommands()
+{
+    const auto on = [this](int id, void (COutputWnd::*handler)()) {
+        Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
+        MarkBuilt(id);
+    };
+    on(kDataTableCommandsEraseMarks, &COutputWnd::OnEraseMarks);
+    on(kDataTableCommandsRefresh, &COutputWnd::OnRefresh);
+    on(kDataTableCommandsRefreshContext, &COutputWnd::OnRefresh);
+    on(kDataTableCommandsAddedOrder, &COutputWnd::RefreshDataTable);
+    on(kDataTableCommandsTickAll, &COutputWnd::OnTickAll);
+    on(kDataTableCommandsInvert, &COutputWnd::OnInvertTicks);
+    on(kDataTableCommandsUntickAll, &COutputWnd::OnUntickAll);
+    on(kDataTableCommandsTickSelected, &COutputWnd::OnTickSelectedRows);
+    on(kDataTableCommandsTickedOnly, &COutputWnd::OnShowTickedOnly);
+    on(kDataTableCommandsGroupShow, &COutputWnd::OnShowGroupElements);
+    on(kDataTableCommandsGroupShowContext, &COutputWnd::OnShowGroupElements);
+    on(kDataTableCommandsGroupSelect, &COutputWnd::OnSelectGroupElements);
+    on(kDataTableCommandsGroupSelectContext, &COutputWnd::OnSelectGroupElements);
+}
+
+std::vector<long> COutputWnd::SelectedRangeLines() const
+{
+    long firstRow = -1, firstColumn = -1, lastRow = -1, lastColumn = -1;
+    std::vector<long> lines;
+    if (!m_grid.GridGetSelectRange(&firstRow, &firstColumn, &lastRow, &lastColumn))
+        return lines;
+    for (long line = std::max(1L, firstRow); line <= lastRow && line < m_grid.RowGetCount(); ++line)
+        lines.push_back(line);
+    return lines;
+}
+
+void COutputWnd::SetTicks(const std::function<bool(bool ticked)>& tick)
+{
+    // The new colours hide the lines marked for a move: no paste moves them.
+    m_iCutPending = 0;
+    m_grid.GridSetAllowDraw(0);
+    for (long line = 1; line < m_grid.RowGetCount(); ++line) {
+        const bool ticked = tick(m_grid.CellGetChecked(line, 1) == 1);
+        m_grid.CellSetChecked(line, 1, ticked ? 1 : 0);
+        m_grid.RowSetBackColor(line, ticked ? kDataTableCommandsTicked : kDataTableCommandsWhite);
+    }
+    m_grid.GridSetAllowDraw(1);
+    m_grid.GridRefresh();
+}
+
+void COutputWnd::OnTickAll()
+{
+    SetTicks([](bool) { return true; });
+}
+
+void COutputWnd::OnInvertTicks()
+{
+    SetTicks([](bool ticked) { return !ticked; });
+}
+
+void COutputWnd::OnUntickAll()
+{
+    SetTicks([](bool) { return false; });
+}
+
+void COutputWnd::OnTickSelectedRows()
+{
+    m_iCutPending = 0;
+    m_grid.GridSetAllowDraw(0);
+    for (const long line : SelectedRangeLines()) {
+        m_grid.CellSetChecked(line, 1, 1);
+        m_grid.RowSetBackColor(line, kDataTableCommandsTicked);
+    }
+    m_grid.GridSetAllowDraw(1);
+    m_grid.GridRefresh();
+}
+
+void COutputWnd::OnEraseMarks()
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pProject || !view->m_pProject->database)
+        return;
+    std::vector<std::pair<RowData*, long>> marked;
+    for (const long line : SelectedRangeLines())
+        if (RowData* row = RowOfLine(line); row && row->strFlag == "1")
+            marked.emplace_back(row, line);
+    if (marked.empty())
+        return;
+    for (const auto& [row, line] : marked)
+        row->strFlag = "0";
+    try {
+        platform::Database& db = view->m_pProject->Db();
+        ManageFile store(view->m_strAppFolderA);
+        platform::Transaction tx(db);
+        for (const auto& [row, line] : marked)
+            store.Access_UpdataRowFlag(db, *row);
+        tx.Commit();
+    } catch (const std::exception& e) {
+        for (const auto& [row, line] : marked)
+            row->strFlag = "1";
+        platform::ShowFailure(this, wxString::FromUTF8("记号没有擦除。"), e);
+        return;
+    }
+    for (const auto& [row, line] : marked)
+        m_grid.CellSetValue(line, 2, wxString());
+    m_grid.GridRefresh();
+}
+
+void COutputWnd::OnShowTickedOnly()
+{
+    CancelMove();
+    std::vector<RowData*> kept;
+    for (long line = 1; line < m_grid.RowGetCount(); ++line)
+        if (m_grid.CellGetChecked(line, 1) == 1)
+            if (RowData* row = RowOfLine(line))
+                kept.push_back(row);
+    m_grid.GridSetAllowDraw(0);
+    m_grid.RowSetCount(1);
+    m_grid.RowSetCount(static_cast<long>(kept.size()) + 1);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        RenderDataRow(static_cast<long>(i) + 1, kept[i], true);
+    IndexLines();
+    // A subset, numbered line by line: a kept related row may stand alone.
+    m_iShowAll = 0;
+    RenumberRows(0);
+    // Every kept row was ticked, and stays so: the commands on ticked rows
+    // read these boxes.
+    for (long line = 1; line < m_grid.RowGetCount(); ++line) {
+        m_grid.CellSetChecked(line, 1, 1);
+        m_grid.RowSetBackColor(line, kDataTableCommandsTicked);
+    }
+    m_grid.GridSetAllowDraw(1);
+    ShowElementsOfShownRows();
+}
+
+namespace {
+
+// Only the elements of these numbers stay shown in the drawing; the
+// selection goes.
+void DataTableCommandsShowOnly(COrdaline& cad, const std::vector<int>& numbers)
+{
+    cad.QuXiaoXuanZe();
+    {
+        std::scoped_lock lock(cad.m_csData);
+        DissectCadFile* d = cad.Dissect();
+        if (!d)
+            return;
+        for (const auto& [number, element] : d->m_mapCeliang)
+            element->m_bShown = 0;
+        for (const int number : numbers)
+            if (const auto found = d->m_mapCeliang.find(number); found != d->m_mapCeliang.end())
+                found->second->m_bShown = 1;
+    }
+    cad.ElementsChanged();
+    cad.Refresh(false);
+}
+
+}  // namespace
+
+void COutputWnd::ShowElementsOfShownRows()
+{
+    CVeltranoView* view = View();
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    if (!cad)
+        return;
+    std::vector<int> numbers;
+    for (long line = 1; line < m_grid.RowGetCount(); ++line)
+        if (const RowData* row = RowOfLine(line)) {
+            const std::vector<int>& linked = (row->pParent ? row->pParent : row)->listCL;
+            numbers.insert(numbers.end(), linked.begin(), linked.end());
+        }
+    DataTableCommandsShowOnly(*cad, numbers);
+}
+
+RowData* COutputWnd::GroupOfSelectedRow()
+{
+    long line = -1, column = -1;
+    if (m_grid.GridGetSelectedCount() < 1 || !m_grid.GridGetSelectedCell(0, &line, &column) || line < 1) {
+        platform::Inform(wxString::FromUTF8("请选中要查找的数据行！"), this);
+        return nullptr;
+    }
+    RowData* row = RowOfLine(line);
+    if (!row)
+        return nullptr;
+    RowData* main = row->pParent ? row->pParent : row;
+    if (main->listCL.empty()) {
+        platform::Inform(wxString::FromUTF8("没有图元与这行数据相关连！"), this);
+        return nullptr;
+    }
+    return main;
+}
+
+void COutputWnd::OnShowGroupElements()
+{
+    CVeltranoView* view = View();
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    if (!cad)
+        return;
+    if (RowData* main = GroupOfSelectedRow())
+        DataTableCommandsShowOnly(*cad, main->listCL);
+}
+
+void COutputWnd::OnSelectGroupElements()
+{
+    CVeltranoView* view = View();
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    if (!cad)
+        return;
+    RowData* main = GroupOfSelectedRow();
+    if (!main)
+        return;
+    cad->QuXiaoXuanZe();
+    for (const int number : main->listCL)
+        cad->SetAddDataState(number);
+    // The elements come into view in the part of the drawing the data-add
+    // page and this pane leave free.
+    auto* frame = FrameOfPane(this);
+    const float width = frame && frame->m_wndAddPage ? static_cast<float>(frame->m_wndAddPage->GetClientSize().x) : 0.f;
+    cad->ShowFanwei(width, static_cast<float>(GetClientSize().y));
+    cad->Refresh(false);
+}

@@ -1,0 +1,346 @@
+// Cells of the data table written back into their rows, typed or pasted
+// or deleted alike: the cell's text into its row, the row recomputed where
+// its formula depends on the change, everything of one change stored in one
+// transaction, then the grid and one undo step. In review mode the column's
+// change flag of the row is set with the same write.
+#include "drawing/panes/OutputWnd.h"
+
+#include "calc/IncrementVariables.h"
+#include "calc/RuleLanguage.h"
+#include "calc/VariableForm.h"
+#include "drawing/panes/RowFieldChecks.h"
+#include "drawing/Chexiao.h"
+#include "drawing/RowUpdates.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/UndoPayloads.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr unsigned kDataTableEditChangedCell = 0xF0B0F9;
+constexpr unsigned kDataTableEditTicked = 0x00FFFF;
+constexpr unsigned kDataTableEditWhite = 0xFFFFFF;
+constexpr long kDataTableEditFirstColumn = 4;  // after 序号, 选, 标记, 关联
+
+// How a typed text reaches its field.
+enum class DataTableEditKind {
+    Text,        // stored as typed
+    Amount,      // 增量, 扣减: the row's total follows
+    Multiple,    // 倍数: an empty text is refused
+    Decimals,    // 小数点: one of "012345", the formula follows
+    Rule,        // 计算规则: the formula follows
+    Formula,     // 计算式: only for rows whose formula is typed
+    Thickness,   // 厚度(m)
+    DValue,      // D值: the formula follows
+};
+
+struct DataTableEditColumn {
+    const char* header;
+    std::string RowData::*field;
+    const char* name;  // the field's name in an undo record
+    int flag;          // its place in strXiugai, -1 for none
+    DataTableEditKind kind;
+};
+
+constexpr DataTableEditColumn kDataTableEditColumns[] = {
+    {"房号", &RowData::strBuwei, "strBuwei", 0, DataTableEditKind::Text},
+    {"楼层", &RowData::strFenbu, "strFenbu", 1, DataTableEditKind::Text},
+    {"系统", &RowData::strXitong, "strXitong", 2, DataTableEditKind::Text},
+    {"支路", &RowData::strZhilu, "strZhilu", 3, DataTableEditKind::Text},
+    {"用途", &RowData::strBeizhu, "strBeizhu", 4, DataTableEditKind::Text},
+    {"增量", &RowData::strDinge, "strDinge", 5, DataTableEditKind::Amount},
+    {"扣减", &RowData::strQingdan, "strQingdan", 6, DataTableEditKind::Amount},
+    {"项目特征", &RowData::strNeirong, "strNeirong", 7, DataTableEditKind::Text},
+    {"项目名称", &RowData::strMingcheng, "strMingcheng", 8, DataTableEditKind::Text},
+    {"项目位置", &RowData::strGuige, "strGuige", 9, DataTableEditKind::Text},
+    {"计算规则", &RowData::strXGongshi, "strXGongshi", 10, DataTableEditKind::Rule},
+    {"单位", &RowData::strDanwei, "strDanwei", 11, DataTableEditKind::Text},
+    {"计算式", &RowData::strGong, "strGong", 12, DataTableEditKind::Formula},
+    {"倍数", &RowData::strXishu, "strXishu", 13, DataTableEditKind::Multiple},
+    {"D值", &RowData::strXR, "strXR", 14, DataTableEditKind::DValue},
+    {"厚度(m)", &RowData::strHoudu, "strHoudu", 15, DataTableEditKind::Thickness},
+    {"小数点", &RowData::strDian, "strDian", -1, DataTableEditKind::Decimals},
+};
+
+const DataTableEditColumn* DataTableEditColumnOf(const std::string& header)
+{
+    for (const DataTableEditColumn& column : kDataTableEditColumns)
+        if (header == column.header)
+            return &column;
+    return nullptr;
+}
+
+std::string DataTableEditTrim(const std::string& text)
+{
+    const char* space = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+RowData& DataTableEditMain(RowData& row)
+{
+    return row.pParent ? *row.pParent : row;
+}
+
+}  // namespace
+
+void COutputWnd::BindEditCommands()
+{
+    Bind(EVT_VURAVO_CELL_END_EDIT, &COutputWnd::OnGridCellEndEdit, this, kGridId);
+    Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, &COutputWnd::OnGridCheckBox, this, kGridId);
+}
+
+void COutputWnd::OnGridCheckBox(CVuRaVOEvent& event)
+{
+    if (event.nCol == 1 && event.nRow >= 1)
+        m_grid.RowSetBackColor(event.nRow, event.iChecked == 1 ? kDataTableEditTicked : kDataTableEditWhite);
+}
+
+namespace {
+
+// What a cell of the column shows of the field: a formula without its value.
+std::string DataTableEditShown(bool formula, const std::string& field)
+{
+    return formula ? field.substr(0, field.find('=')) : field;
+}
+
+}  // namespace
+
+struct COutputWnd::CellWrites {
+    CellWrites(CVeltranoView& v, Project& p) : view(v), project(p), db(p.Db()), store(v.m_strAppFolderA) {}
+
+    // A field's change for the undo step; a field changed twice keeps its
+    // first old text. Formulas go after every other field, so that the
+    // replay, which rebuilds a changed rule from elements, ends on them.
+    void Record(const char* name, const std::string& old, const std::string& now, RowData* row)
+    {
+        auto& list = std::string_view(name) == "strGong" ? formulas : fields;
+        for (auto& record : list)
+            if (record->pRow == row && record->strColumn == name) {
+                record->strNew = now;
+                return;
+            }
+        auto change = std::make_unique<CHEXIAO_XIUGAI_ROW>();
+        change->strColumn = name;
+        change->strOld = old;
+        change->strNew = now;
+        change->pRow = row;
+        list.push_back(std::move(change));
+    }
+
+    // Memory as it was before the first write, for a failing store.
+    void Restore()
+    {
+        for (auto it = texts.rbegin(); it != texts.rend(); ++it)
+            it->row->*(it->field) = it->before;
+        keep.Restore();
+    }
+
+    struct Text {
+        RowData* row;
+        std::string RowData::*field;
+        std::string before;
+    };
+    struct Cell {
+        RowData* row;
+        long line, column;
+        std::string RowData::*field;
+        bool formula;
+    };
+
+    CVeltranoView& view;
+    Project& project;
+    platform::Database& db;
+    ManageFile store;
+    RowRollback keep;
+    std::vector<Text> texts;
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_ROW>> fields, formulas;
+    std::vector<Cell> cells;   // every cell written, in order
+    std::vector<Cell> marked;  // the cells whose change flag was set
+    // A formula could not be built for want of its parameters (kept as it
+    // was); the user is told once the edit is stored.
+    bool parametersMissing = false;
+};
+
+int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, CellSource source, CellWrites& writes)
+{
+    RowData* row = RowOfLine(line);
+    if (line < 1 || at < kDataTableEditFirstColumn || !row)
+        return 0;
+    const DataTableEditColumn* column = DataTableEditColumnOf(platform::ToUtf8(m_grid.CellGetValue(0, at)));
+    if (!column)
+        return 0;
+    const bool typed = source == CellSource::Typed;
+    Project& project = writes.project;
+    RowData& main = DataTableEditMain(*row);
+    const bool fromElements = RowGroupHasElements(main);
+    std::string& field = (*row).*(column->field);
+    const std::string whole = platform::ToUtf8(cellText);
+    std::string text = DataTableEditTrim(whole);
+    // Refused input: the stored value goes back into the cell.
+    const auto putBack = [&](const std::string& value) {
+        m_grid.CellSetValue(line, at, platform::ToWx(value));
+        return 0;
+    };
+    bool recompute = false;
+    // A pasted thickness only changes how the row is shown.
+    bool flags = column->flag >= 0;
+    switch (column->kind) {
+    case DataTableEditKind::Multiple:
+        // A multiple, increment or deduction the quantities could not be counted by is no change.
+        if (!MultipleRefusal(&project.m_mapVariables, text).empty())
+            return putBack(field);
+        break;
+    case DataTableEditKind::Amount: {
+        IncrementVariables increments;
+        LoadIncrementVariables(increments, writes.db);
+        if (!AmountRefusal(column->header, increments, &project.m_mapVariables, text).empty())
+            return putBack(field);
+        break;
+    }
+    case DataTableEditKind::Decimals:
+        if (!DecimalsRefusal(text).empty())
+            return putBack(field);
+        recompute = true;
+        break;
+    case DataTableEditKind::Rule:
+        if (!typed)
+            text = calc::FoldEnteredRule(text);
+        if (text.empty()) {
+            text = typed ? "面积" : "X";
+            putBack(text);
+        }
+        recompute = true;
+        break;
+    case DataTableEditKind::Formula:
+        if (fromElements)
+            return putBack(DataTableEditShown(true, field));
+        text = DataTableEditTrim(whole.substr(0, whole.find('=')));
+        recompute = true;
+        break;
+    case DataTableEditKind::DValue:
+        recompute = true;
+        break;
+    case DataTableEditKind::Thickness:
+        flags = typed;
+        break;
+    default:
+        break;
+    }
+    const std::string expressionBefore = DataTableEditShown(true, field);
+    // A typed formula is recomputed even when unchanged: its variables may
+    // have changed since. A pasted one that reads the same changes nothing.
+    if (column->kind == DataTableEditKind::Formula ? !typed && text == expressionBefore : text == field)
+        return 0;
+
+    // The rows whose texts this write may change, as they are now.
+    std::vector<RowData*> group{&main};
+    for (const auto& child : main.listChild)
+        group.push_back(child.get());
+    std::vector<std::string> formulasBefore;
+    for (const RowData* r : group)
+        formulasBefore.push_back(r->strGong);
+    const CellWrites::Cell cell{row, line, at, column->field, column->kind == DataTableEditKind::Formula};
+    writes.cells.push_back(cell);
+    writes.keep.Keep(main);
+    writes.texts.push_back({row, column->field, field});
+    writes.texts.push_back({row, &RowData::strXiugai, row->strXiugai});
+    const std::string before = field;
+
+    field = text;
+    const bool flagged = flags && project.iShenji == 1 && row->iDelFlag != 1 && row->iDelFlag != 2 &&
+                         (column->kind != DataTableEditKind::Formula || text != expressionBefore);
+    if (flagged) {
+        if (row->strXiugai.size() < 16)
+            row->strXiugai.resize(16, '0');
+        row->strXiugai[static_cast<std::size_t>(column->flag)] = '1';
+    }
+    if (recompute) {
+        if (!RecomputeAfterRuleChange(writes.view, writes.store, writes.db, *row))
+            writes.parametersMissing = true;
+    } else
+        writes.store.Access_UpdataRow(writes.db, *row);
+
+    writes.Record(column->name, before, field, row);
+    // The replay rebuilds a changed rule or decimals from elements, which a
+    // typed formula does not have: such formulas are recorded even unchanged.
+    for (std::size_t i = 0; i < group.size(); ++i)
+        if ((recompute && !fromElements) || group[i]->strGong != formulasBefore[i])
+            if (!(column->kind == DataTableEditKind::Formula && group[i] == row))
+                writes.Record("strGong", formulasBefore[i], group[i]->strGong, group[i]);
+    if (flagged)
+        writes.marked.push_back(cell);
+    return 1;
+}
+
+void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pProject || !view->m_pProject->database)
+        return;
+    CellWrites writes(*view, *view->m_pProject);
+    try {
+        platform::Transaction tx(writes.db);
+        write(writes);
+        tx.Commit();
+    } catch (const std::exception& e) {
+        writes.Restore();
+        for (const auto& cell : writes.cells)
+            m_grid.CellSetValue(cell.line, cell.column,
+                                platform::ToWx(DataTableEditShown(cell.formula, (*cell.row).*(cell.field))));
+        platform::ShowFailure(this, wxString::FromUTF8("修改没有保存。"), e);
+        return;
+    }
+    if (writes.fields.empty() && writes.formulas.empty())
+        return;
+
+    auto payload = std::make_unique<UndoModifyPayload>();
+    payload->iVariant = 4;
+    for (auto* list : {&writes.fields, &writes.formulas})
+        for (auto& record : *list)
+            payload->rowRecords.push_back(std::move(record));
+    CBu* step = view->BeginUndoStep();
+    step->m_iKind = 3;
+    step->m_pModify = std::move(payload);
+    writes.project.iChanged = 1;
+
+    // Each changed group's lines once; a related row shown without its main
+    // row (a flat layout) on its own line.
+    std::vector<RowData*> shown;
+    for (const auto& cell : writes.cells) {
+        RowData* main = &DataTableEditMain(*cell.row);
+        RowData* lines = LineOfRow(main) >= 0 ? main : cell.row;
+        if (std::find(shown.begin(), shown.end(), lines) == shown.end())
+            shown.push_back(lines);
+    }
+    m_grid.GridSetAllowDraw(0);
+    for (RowData* row : shown)
+        if (const long line = LineOfRow(row); line >= 0)
+            RenderRowLines(row, line);
+    if (writes.project.iShenji == 1)
+        RenumberRows(0);
+    for (const auto& cell : writes.marked)
+        m_grid.CellSetBackColor(LineOfRow(cell.row), cell.column, kDataTableEditChangedCell);
+    m_grid.GridSetAllowDraw(1);
+    m_grid.GridRefresh();
+    if (writes.parametersMissing)
+        platform::Inform(wxString::FromUTF8(calc::kParametersEmptyMessage.data(), calc::kParametersEmptyMessage.size()),
+                         this);
+}
+
+void COutputWnd::OnGridCellEndEdit(CVuRaVOEvent& event)
+{
+    const long line = event.nRow;
+    const long column = event.nCol;
+    WriteBackCells([&](CellWrites& writes) {
+        WriteBackCell(line, column, m_grid.CellGetValue(line, column), CellSource::Typed, writes);
+    });
+}

@@ -1,0 +1,59 @@
+// The data table into an Excel workbook: 37429 as the grid shows it, 37434
+// with each row's horizontal and riser quantities spelled out. What is
+// written is copied from the grid on this thread; the worker only writes
+// the copy, so the rows stay the window's.
+#include "drawing/panes/OutputWnd.h"
+
+#include "app/VeltranoApp.h"
+#include "ui/DialogJindu.h"
+#include "drawing/ExportWorkers.h"
+#include "drawing/VeltranoView.h"
+#include "export/TableExport.h"
+#include "Ordaline/Records.h"
+#include "platform/WxText.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int kDataTableExportTable = 37429;
+constexpr int kDataTableExportRisers = 37434;
+
+}  // namespace
+
+void COutputWnd::BindExportCommands()
+{
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExportTable(); }, kDataTableExportTable);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExportRisers(); }, kDataTableExportRisers);
+    MarkBuilt(kDataTableExportTable);
+    MarkBuilt(kDataTableExportRisers);
+}
+
+void COutputWnd::OnExportTable()
+{
+    ExportTable(false);
+}
+
+void COutputWnd::OnExportRisers()
+{
+    ExportTable(true);
+}
+
+void COutputWnd::ExportTable(bool risers)
+{
+    CVeltranoView* view = View();
+    if (!view)
+        return;
+    const std::filesystem::path target =
+        ChooseExportWorkbook(this, view->m_pProject, view->m_pDrawing ? view->m_pDrawing->strName : std::string());
+    if (target.empty())
+        return;
+    m_strExportPath = platform::PathToWx(target);
+    const ExportSheet sheet = risers ? RiserTableSheet(m_grid, *view, wxGetApp().AppSettings.m_setRow.iXiaoji > 0)
+                                     : DataTableGridSheet(m_grid);
+    RunWorkbookExport(this, target, [&](JinduState& progress) {
+        WriteExportSheet(progress, sheet, target);
+        return true;
+    }, static_cast<int>(sheet.rows.size()) + 1);
+}

@@ -1,0 +1,613 @@
+// The data table's mouse: the context menu and its commands, double, left
+// and right clicks, the column widths, the editable switch, linking the
+// current measurement or the page's ticked related items to rows, the
+// status-bar sum of quantity cells, and row colours.
+#include "drawing/panes/OutputWnd.h"
+#include "app/MainFrame.h"
+#include "app/VeltranoApp.h"
+#include "ui/CommandIds.h"
+#include "ui/ToolBarButtons.h"
+#include "settings/store/SettingsDatabase.h"
+#include "drawing/panes/PropertiesWnd.h"
+#include "drawing/Chexiao.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/JisuanshiShow.h"
+#include "drawing/RowUpdates.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "settings/DialogVtSet.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace {
+
+constexpr int kDataTableMouseFirst = 37092;
+constexpr int kDataTableMouseLast = 37120;
+constexpr unsigned kDataTableMouseWhite = 0xFFFFFF;
+constexpr unsigned kDataTableMouseTicked = 0x00FFFF;
+
+// Commands handled elsewhere: shown, but disabled until their handlers are built (MarkBuilt).
+constexpr int kDataTableMouseLater[] = {37094, 37101};
+
+COutputWnd::MenuPresenter& DataTableMousePresenter()
+{
+    static COutputWnd::MenuPresenter presenter;
+    return presenter;
+}
+
+// The Set_Row width of a column header.
+struct DataTableMouseWidth {
+    const char* header;
+    int SetRow::*field;
+};
+constexpr DataTableMouseWidth kDataTableMouseWidths[] = {
+    {"增量", &SetRow::iDinge},   {"扣减", &SetRow::iQingdan},     {"楼层", &SetRow::iFenbu},
+    {"房号", &SetRow::iBuwei},   {"系统", &SetRow::iXitong},      {"支路", &SetRow::iZhilu},
+    {"用途", &SetRow::iYongtu},  {"项目特征", &SetRow::iTezheng}, {"项目名称", &SetRow::iMingcheng},
+    {"项目位置", &SetRow::iGuige}, {"单位", &SetRow::iDanwei},    {"厚度(m)", &SetRow::iH},
+    {"D值", &SetRow::iD},        {"小数点", &SetRow::iDian},      {"计算规则", &SetRow::iGuize},
+    {"计算式", &SetRow::iGong},  {"小计", &SetRow::iXiaoji},      {"倍数", &SetRow::iBeishu},
+    {"合计", &SetRow::iHeji},
+};
+
+// Whether the element has what the rule measures; a rule that is none of
+// the five takes every element.
+bool DataTableMouseQualifies(const std::string& rule, const CCeliangLine& e)
+{
+    if (rule == "长度")
+        return !e.strX.empty() && !e.strL.empty();
+    if (rule == "面积")
+        return !e.strX.empty() && !e.strS.empty();
+    if (rule == "长度*高度")
+        return !e.strX.empty() && !e.strL.empty() && !e.strW.empty();
+    if (rule == "体积")
+        return !e.strX.empty() && !e.strS.empty() && !e.strW.empty();
+    if (rule == "个数")
+        return !e.strX.empty();
+    return true;
+}
+
+}  // namespace
+
+COutputWnd::MenuPresenter COutputWnd::SetMenuPresenter(MenuPresenter presenter)
+{
+    MenuPresenter previous = std::move(DataTableMousePresenter());
+    DataTableMousePresenter() = std::move(presenter);
+    return previous;
+}
+
+void COutputWnd::BindRowsAndMouse()
+{
+    Bind(EVT_VURAVO_RCLICK_UP, &COutputWnd::OnGridRClickUp, this, kGridId);
+    Bind(EVT_VURAVO_LCLICK_UP, &COutputWnd::OnGridLClickUp, this, kGridId);
+    Bind(EVT_VURAVO_DBLCLICK, &COutputWnd::OnGridDblClick, this, kGridId);
+    Bind(EVT_VURAVO_COLUMN_RESIZE, &COutputWnd::OnGridColumnResize, this, kGridId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAddDataRows(); }, 32998);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteTickedRows(); }, 32999);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteSelectedRows(); }, 33000);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ToggleEditable(); }, 37471);
+    for (const int id : {32998, 32999, 33000, 37471, 37101})
+        MarkBuilt(id);
+    // The context menu's items carry their menu aliases.
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnContextCommand(cmd::CommandOfMenuId(event.GetId())); },
+         cmd::MenuId(kDataTableMouseFirst), cmd::MenuId(kDataTableMouseLast));
+    // 按添加顺序显示 is no toolbar button; the menu reaches the table's own command.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        wxCommandEvent forward(wxEVT_MENU, 33001);
+        forward.SetEventObject(this);
+        GetEventHandler()->ProcessEvent(forward);
+    }, cmd::MenuId(33001));
+    for (const int command : kDataTableMouseLater)
+        Bind(wxEVT_UPDATE_UI, [this, command](wxUpdateUIEvent& event) { event.Enable(IsBuilt(command)); },
+             cmd::MenuId(command));
+    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame(); mainFrame && m_grid.GetWindow())
+        mainFrame->AllowRightButtonIn(m_grid.GetWindow());
+}
+
+void COutputWnd::ShowFormulaOfLine(long line)
+{
+    CVeltranoView* view = View();
+    auto* frame = FrameOfPane(this);
+    const RowData* row = RowOfLine(line);
+    if (!row || !view || !view->m_pProject || !frame || !frame->m_wndJisuanshi || !view->m_wndCad ||
+        !view->m_wndCad->Dissect())
+        return;
+    std::scoped_lock lock(view->m_wndCad->m_csData);
+    frame->m_wndJisuanshi->BuildFormulaText(*view->m_pProject, view->m_wndCad->Dissect()->m_mapCeliang, *row);
+}
+
+void COutputWnd::OnGridRClickUp(CVuRaVOEvent& event)
+{
+    // Other handlers of the grid's mouse (editing, ticks) hear the event too.
+    event.Skip();
+    const long r = event.nRow;
+    CVeltranoView* view = View();
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    auto* frame = FrameOfPane(this);
+    CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
+    m_iRClickRow = r;
+    m_iRClickColumn = event.nCol;
+
+    const auto item = [](wxMenu& menu, int command, const char* text, bool enabled) {
+        menu.Append(cmd::MenuId(command), wxString::FromUTF8(text));
+        menu.Enable(cmd::MenuId(command), enabled);
+    };
+    const bool onRow = r > 0;
+    bool current = false;
+    if (cad && cad->m_pCurrentMap) {
+        std::scoped_lock lock(cad->m_csData);
+        current = !cad->m_pCurrentMap->empty();
+    }
+    const bool pageTicked = page && !page->TickedRelatedItems().empty();
+    bool tableTicked = false;
+    for (long line = 1; line < m_grid.RowGetCount() && !tableTicked; ++line)
+        tableTicked = RowOfLine(line) && m_grid.CellGetChecked(line, 1) == 1;
+    const RowData* row = RowOfLine(r);
+    const bool review = view && view->m_pProject && view->m_pProject->iShenji == 1;
+
+    wxMenu menu;
+    if (onRow) {
+        item(menu, 37092, "标记本组关联的图元", true);
+        item(menu, 37103, "只显示本组关联的图元", true);
+        menu.AppendSeparator();
+    }
+    item(menu, 37100, m_iEditable == 1 ? "不可编辑" : "编辑状态", true);
+    item(menu, 37095, "刷新", true);
+    item(menu, 33001, "按添加顺序显示", true);
+    item(menu, 37094, "过滤", true);
+    menu.AppendSeparator();
+    item(menu, 37097, "修改", onRow);
+    item(menu, 37120, "删除", onRow);
+    if (review && row && row->iDelFlag == 1)
+        item(menu, 37112, "取消删除", onRow);
+    item(menu, 37098, "提取", onRow);
+    item(menu, 37109, "当前测量图元添加到本组 快捷键：双击关联单元格", current && onRow);
+    item(menu, 37110, "添加页上勾选的相关项添加到本组", pageTicked);
+    item(menu, 37111, "添加页上勾选的相关项添加到勾选组", pageTicked && tableTicked);
+    menu.AppendSeparator();
+    item(menu, 37101, "表格设置", true);
+    // The commands whose windows are not there yet answer their update events.
+    menu.UpdateUI(this);
+
+    const wxPoint point = ScreenToClient(wxGetMousePosition());
+    if (DataTableMousePresenter())
+        DataTableMousePresenter()(*this, menu, point);
+    else
+        PopupMenu(&menu, point);
+    if (onRow)
+        ShowFormulaOfLine(r);
+}
+
+void COutputWnd::OnContextCommand(int command)
+{
+    switch (command) {
+    case 37092:
+    case 37103: {
+        // The group's elements, as the toolbar's commands select or show them.
+        wxCommandEvent forward(wxEVT_MENU, command == 37092 ? 33005 : 33004);
+        forward.SetEventObject(this);
+        GetEventHandler()->ProcessEvent(forward);
+        break;
+    }
+    case 37094:
+        OnFilterCommand();
+        break;
+    case 37095:
+        OnRefresh();
+        break;
+    case 37097:
+        OnModifySelectedRow();
+        break;
+    case 37098:
+        OnExtract();
+        break;
+    case 37100:
+        ToggleEditable();
+        break;
+    case 37109: {
+        CVeltranoView* view = View();
+        if (view && view->m_wndCad && view->m_wndCad->m_iAddBlocked == 0)
+            AddCurrentElementToRow();
+        break;
+    }
+    case 37110:
+        AddTickedRelatedItemsToRow();
+        break;
+    case 37111:
+        AddTickedRelatedItemsToTickedGroups();
+        break;
+    case 37112:
+        RestoreRelatedRow();
+        break;
+    case 37120:
+        OnDeleteSelectedRows();
+        break;
+    case 37101:
+        OpenTableSettings();
+        break;
+    default:
+        break;
+    }
+    Refresh(false);
+}
+
+void COutputWnd::ToggleEditable()
+{
+    m_iEditable = m_iEditable == 0 ? 1 : 0;
+    m_grid.GridSetReadOnly(m_iEditable == 1 ? 0 : 1);
+    if (m_pToolBar->FindTool(37471)) {
+        m_pToolBar->ToggleTool(37471, m_iEditable == 1);
+        m_pToolBar->Refresh(true);
+    }
+}
+
+void COutputWnd::AddTickedRelatedItemsToRow()
+{
+    CVeltranoView* view = View();
+    auto* frame = FrameOfPane(this);
+    RowData* row = RowOfLine(SelectedLine());
+    if (!view || !row || !frame || !frame->m_wndAddPage)
+        return;
+    std::unique_ptr<CBu> step = view->NewUndoStep();
+    step->m_iKind = 1;
+    step->m_pAdd = std::make_unique<UndoAddPayload>();
+    step->m_pAdd->iVariant = 6;
+    RowData* main = row->pParent ? row->pParent : row;
+    frame->m_wndAddPage->AddRelatedItemRows(main, step.get());
+    // Only rows that were added make a step.
+    if (!step->m_pAdd->rows.empty()) {
+        view->PushUndoStep(std::move(step));
+        RebuildDataTable(main);
+    }
+}
+
+void COutputWnd::AddTickedRelatedItemsToTickedGroups()
+{
+    CVeltranoView* view = View();
+    auto* frame = FrameOfPane(this);
+    if (!view || !frame || !frame->m_wndAddPage)
+        return;
+    std::map<int, RowData*> mains;
+    for (long line = 1; line < m_grid.RowGetCount(); ++line)
+        if (RowData* row = RowOfLine(line); row && m_grid.CellGetChecked(line, 1) == 1) {
+            RowData* main = row->pParent ? row->pParent : row;
+            mains.emplace(main->iCount, main);
+        }
+    if (mains.empty())
+        return;
+    std::unique_ptr<CBu> step = view->NewUndoStep();
+    step->m_iKind = 1;
+    step->m_pAdd = std::make_unique<UndoAddPayload>();
+    step->m_pAdd->iVariant = 6;
+    for (const auto& [id, main] : mains)
+        frame->m_wndAddPage->AddRelatedItemRows(main, step.get());
+    if (!step->m_pAdd->rows.empty()) {
+        view->PushUndoStep(std::move(step));
+        RebuildDataTable(nullptr);
+    }
+}
+
+void COutputWnd::AddCurrentElementToRow()
+{
+    CVeltranoView* view = View();
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    DissectCadFile* plan = cad ? cad->Dissect() : nullptr;
+    if (!plan || !view->m_pProject || !view->m_pDrawing || !cad->m_pCurrentMap)
+        return;
+    const long line = SelectedLine();
+    if (line < 0) {
+        platform::Inform(wxString::FromUTF8("请选中要查找的数据行！"), this);
+        return;
+    }
+    std::unique_lock lock(cad->m_csData);
+    if (cad->m_pCurrentMap->empty()) {
+        lock.unlock();
+        platform::Inform(wxString::FromUTF8("没有当前测量图元！"), this);
+        return;
+    }
+    lock.unlock();
+    cad->QuXiaoXuanZe();
+    RowData* row = RowOfLine(line);
+    if (!row)
+        return;
+    RowData& main = row->pParent ? *row->pParent : *row;
+    if (view->m_pProject->iShenji == 1 && main.iDelFlag == 1) {
+        platform::Inform(wxString::FromUTF8("本行数据是被删除的数据，不允许添加图元！"), this);
+        return;
+    }
+    lock.lock();
+    std::vector<CCeliangLine*> elements;
+    for (const auto& [number, e] : *cad->m_pCurrentMap)
+        elements.push_back(e);
+    const CCeliangLine* first = nullptr;
+    if (!main.listCL.empty()) {
+        const auto it = plan->m_mapCeliang.find(main.listCL.front());
+        if (it == plan->m_mapCeliang.end()) {
+            lock.unlock();
+            platform::Inform(wxString::FromUTF8("没有找到测量图元，无法添加！"), this);
+            return;
+        }
+        first = it->second;
+        if ((first->iFlag == 3) != (elements.front()->iFlag == 3)) {
+            lock.unlock();
+            platform::Inform(wxString::FromUTF8("测量图元属性不同，无法添加！"), this);
+            return;
+        }
+    }
+    CeliangColor colour{};
+    if (view->m_pProject->iShenji == 1)
+        colour = CeliangColor{255, 255, 0};
+    else if (first)
+        colour = first->color;
+    else if (cad->m_pCurrentColour)
+        colour = CeliangColor{cad->m_pCurrentColour->red, cad->m_pCurrentColour->green, cad->m_pCurrentColour->blue};
+
+    // Linked in memory first, as the row's formula is computed from the
+    // drawing's elements; put back as it was when the store fails.
+    RowRollback keep;
+    keep.Keep(main);
+    for (CCeliangLine* e : elements) {
+        keep.Keep(*e);
+        main.listCL.push_back(e->iNum);
+        e->iRowNum = main.iCount;
+        e->color = colour;
+        plan->m_mapCeliang[e->iNum] = e;
+    }
+    try {
+        RecomputeRow(*view, main);
+        ManageFile store(view->m_strAppFolderA);
+        platform::Database& db = view->m_pProject->Db();
+        platform::Transaction tx(db);
+        store.Access_UpdataCLCount(db, view->m_pDrawing->strName, plan->m_iCeliangNum);
+        for (const CCeliangLine* e : elements)
+            store.Access_AddCL(db, *e, view->m_pDrawing->strName);
+        StoreRowWithChildren(*view, store, db, main);
+        tx.Commit();
+    } catch (const std::exception& e) {
+        for (const CCeliangLine* element : elements)
+            plan->m_mapCeliang.erase(element->iNum);
+        keep.Restore();
+        lock.unlock();
+        platform::ShowFailure(this, wxString::FromUTF8("测量图元没有添加到数据行，数据没有改变。"), e);
+        return;
+    }
+    for (const CCeliangLine* e : elements)
+        cad->m_pCurrentMap->erase(e->iNum);
+    cad->ElementsChanged();
+    lock.unlock();
+    auto payload = std::make_unique<UndoAddPayload>();
+    payload->iVariant = 5;
+    payload->pRow = &main;
+    payload->elements = elements;
+    CBu* step = view->BeginUndoStep();
+    step->m_iKind = 1;
+    step->m_pAdd = std::move(payload);
+
+    if (const long mainLine = LineOfRow(&main); mainLine > 0)
+        UpdateRowInTable(&main, mainLine);
+    view->RefreshAddPageFormula();
+    cad->Refresh(false);
+}
+
+void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
+{
+    event.Skip();
+    const long r = event.nRow;
+    const long k = event.nCol;
+    CVeltranoView* view = View();
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    DissectCadFile* plan = cad ? cad->Dissect() : nullptr;
+    if (!plan || !view->m_pProject || !cad->m_pCurrentMap)
+        return;
+    bool current = false;
+    {
+        std::scoped_lock lock(cad->m_csData);
+        current = !cad->m_pCurrentMap->empty();
+    }
+    if (k >= 0 && m_grid.CellGetValue(0, k) == wxString::FromUTF8("关联") && current) {
+        if (r > 0 && cad->m_iAddBlocked == 0) {
+            m_grid.GridSelectRow(r);
+            AddCurrentElementToRow();
+        }
+        return;
+    }
+    if (m_iEditable == 1) {
+        if (k < 0 || k > 3)
+            return;
+        if (r == -1) {
+            platform::Inform(wxString::FromUTF8("请选中要查找的数据行！"), this);
+            return;
+        }
+    }
+    RowData* row = r > 0 ? RowOfLine(r) : nullptr;
+    if (!row)
+        return;
+    if (k == 2) {
+        const std::string before = row->strFlag;
+        row->strFlag = before == "1" ? "0" : "1";
+        try {
+            ManageFile(view->m_strAppFolderA).Access_UpdataRowFlag(view->m_pProject->Db(), *row);
+        } catch (const std::exception& e) {
+            row->strFlag = before;
+            platform::ShowFailure(this, wxString::FromUTF8("数据行的标记没有保存。"), e);
+            return;
+        }
+        m_grid.CellSetValue(r, 2, row->strFlag == "1" ? wxString::FromUTF8("√") : wxString());
+        m_grid.CellSetAlign(r, 2, 5);
+        m_grid.GridRefresh();
+        return;
+    }
+    // The group's elements that have what its rule measures become the selection.
+    auto payload = std::make_unique<UndoCurrentPayload>();
+    view->DetachCurrentMeasurement(payload.get());
+    cad->QuXiaoXuanZe();
+    const std::string rule = row->strXGongshi.empty() ? std::string("面积") : row->strXGongshi;
+    const RowData& main = row->pParent ? *row->pParent : *row;
+    std::vector<int> numbers;
+    {
+        std::scoped_lock lock(cad->m_csData);
+        for (int number : main.listCL)
+            if (const auto it = plan->m_mapCeliang.find(number);
+                it != plan->m_mapCeliang.end() && DataTableMouseQualifies(rule, *it->second)) {
+                numbers.push_back(number);
+                payload->selected.push_back(it->second);
+            }
+    }
+    for (int number : numbers)
+        cad->SetAddDataState(number);
+    if (!numbers.empty()) {
+        auto* frame = FrameOfPane(this);
+        const float pageWidth =
+            frame && frame->m_wndAddPage ? static_cast<float>(frame->m_wndAddPage->GetClientSize().x) : 0.0f;
+        cad->ShowFanwei(pageWidth, static_cast<float>(GetClientSize().y));
+        cad->Refresh(false);
+    } else {
+        platform::Inform(wxString::FromUTF8("没有图元与这行数据相关连！"), this);
+    }
+    if (!payload->selected.empty() || !payload->selectedBefore.empty() || !payload->pickedBefore.empty()) {
+        CBu* step = view->BeginUndoStep();
+        step->m_iKind = 4;
+        step->m_pCurrent = std::move(payload);
+    }
+}
+
+void COutputWnd::StoreColumnWidths()
+{
+    CVeltranoApp& app = wxGetApp();
+    SetRow widths = app.AppSettings.m_setRow;
+    for (long column = 0; column < m_grid.ColumnGetCount(); ++column) {
+        const std::string header = platform::ToUtf8(m_grid.CellGetValue(0, column));
+        for (const DataTableMouseWidth& entry : kDataTableMouseWidths)
+            if (header == entry.header)
+                widths.*entry.field = static_cast<int>(m_grid.ColumnGetWidth(column));
+    }
+    if (!app.m_dbSet)
+        return;
+    try {
+        StoreRowWidths(*app.m_dbSet, app.AppSettings, widths);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(this, wxString::FromUTF8("数据表的列宽没有保存。"), e);
+    }
+}
+
+void COutputWnd::ShowSelectedSum()
+{
+    const long count = m_grid.GridGetSelectedCount();
+    if (count <= 0)
+        return;
+    long column = -1;
+    std::vector<long> lines;
+    for (long i = 0; i < count; ++i) {
+        long line = -1, at = -1;
+        if (!m_grid.GridGetSelectedCell(i, &line, &at))
+            continue;
+        if (column >= 0 && at != column)
+            return;
+        column = at;
+        lines.push_back(line);
+    }
+    if (column < 0)
+        return;
+    const wxString header = m_grid.CellGetValue(0, column);
+    if (header != wxString::FromUTF8("小计") && header != wxString::FromUTF8("合计") &&
+        header != wxString::FromUTF8("(原)小计") && header != wxString::FromUTF8("(原)合计"))
+        return;
+    float sum = 0;
+    for (long line : lines)
+        sum += static_cast<float>(std::strtod(platform::ToUtf8(m_grid.CellGetValue(line, column)).c_str(), nullptr));
+    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
+        mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") + wxString::Format("%.2f", sum));
+}
+
+void COutputWnd::OnGridLClickUp(CVuRaVOEvent& event)
+{
+    event.Skip();
+    const long r = event.nRow;
+    // The grid flipped the tick itself; a read-only table shows it on the whole line.
+    if (m_iEditable != 1 && r >= 1 && event.nCol == 1 && RowOfLine(r)) {
+        m_grid.RowSetBackColor(r, m_grid.CellGetChecked(r, 1) == 1 ? kDataTableMouseTicked : kDataTableMouseWhite);
+        m_grid.GridRefresh();
+    }
+    if (m_iColumnsResized == 1)
+        StoreColumnWidths();
+    m_iColumnsResized = 0;
+    if (r >= 1)
+        ShowFormulaOfLine(r);
+    ShowSelectedSum();
+}
+
+void COutputWnd::OnGridColumnResize(CVuRaVOEvent& event)
+{
+    m_iColumnsResized = 1;
+    event.Skip();
+}
+
+void COutputWnd::StoreSelectedRowColour(int colour)
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pProject)
+        return;
+    const std::vector<RowData*> rows = SelectedRows();
+    if (rows.empty())
+        return;
+    try {
+        ManageFile store(view->m_strAppFolderA);
+        platform::Database& db = view->m_pProject->Db();
+        platform::Transaction tx(db);
+        for (const RowData* row : rows)
+            StoreInteger(store, db, row->IsChild() ? "RowChild" : "Row", "iRowColor", "iCount", row->iCount, colour, {});
+        tx.Commit();
+    } catch (const std::exception& e) {
+        platform::ShowFailure(this, wxString::FromUTF8("数据行的颜色没有保存。"), e);
+        return;
+    }
+    for (RowData* row : rows)
+        row->iRowColor = colour;
+    // The new colours hide the lines marked for a move: no paste moves them.
+    m_iCutPending = 0;
+    // The lines take their rows' colours, or their band where a row has none.
+    RenumberRows(1);
+    m_grid.GridRefresh();
+}
+
+void COutputWnd::SetSelectedRowColour()
+{
+    const CMFCToolBarMenuColorButton& button = RowColourButton();
+    // Black is no colour of the row's own.
+    StoreSelectedRowColour(button.red | (button.green << 8) | (button.blue << 16));
+}
+
+void COutputWnd::ClearSelectedRowColour()
+{
+    StoreSelectedRowColour(0);
+}
+
+// ---- 表格设置 -------------------------------------------------------------------
+
+void COutputWnd::OpenTableSettings()
+{
+    auto* frame = FrameOfPane(this);
+    OpenSettingsWindow(frame ? static_cast<wxWindow*>(frame) : this, frame, 1, 1);
+    Refresh(false);
+}
+
+void COutputWnd::ResetColumns()
+{
+    // Every cell goes; SetupColumns lays out the header row and refills.
+    m_grid.GridDeleteAllCells();
+    m_grid.RowResetFixed();
+    SetupColumns();
+}

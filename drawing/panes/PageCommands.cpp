@@ -1,0 +1,353 @@
+#include "app/VeltranoApp.h"
+#include "settings/store/RelatedItemStore.h"
+#include "drawing/panes/PropertiesWnd.h"
+#include "drawing/panes/Xgx.h"
+#include "libraries/XiangguanxiangDlg.h"
+#include "platform/DatabaseFile.h"
+#include "platform/FailureText.h"
+#include "platform/Message.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long kPageCommandsTicked = 0x00FFFF;
+
+std::map<int, CPropertiesWnd::PageDialogHooks>& PageCommandsRegistry()
+{
+    static std::map<int, CPropertiesWnd::PageDialogHooks> registry;
+    return registry;
+}
+
+// The page member that keeps the dialog a command opens; commands that open
+// the same dialog share it. Null for the modal related-item manager.
+wxWindow** PageCommandsSlot(CPropertiesWnd& page, int command)
+{
+    switch (command) {
+    case 33007:
+    case 32789:
+        return &page.m_pDlgQingdanDinge;
+    case 32790:
+        return &page.m_pDlgQingdanDingeAdded;
+    case 33008:
+        return &page.m_pDlgXiangAdded;
+    case 33019:
+    case 33006:
+        return &page.m_pDlgMoban;
+    case 37537:
+        return &page.m_pDlgMobanZj;
+    case 37349:
+        return &page.m_pDlgChangyong;
+    case 37422:
+        return &page.m_pDlgPeizhi;
+    default:
+        return nullptr;
+    }
+}
+
+constexpr int kPageCommandsDialogCommands[] = {33007, 32789, 32790, 33008, 33019, 33006,
+                                               37537, 37349, 37422, 33018};
+
+}  // namespace
+
+void CPropertiesWnd::RegisterPageDialog(int command, PageDialogHooks hooks)
+{
+    PageCommandsRegistry()[command] = std::move(hooks);
+}
+
+bool CPropertiesWnd::IsPageDialogRegistered(int command)
+{
+    const auto& registry = PageCommandsRegistry();
+    const auto it = registry.find(command);
+    return it != registry.end() && it->second.create;
+}
+
+void CPropertiesWnd::BindPageCommands()
+{
+    for (int command : kPageCommandsDialogCommands) {
+        Bind(wxEVT_TOOL, [this, command](wxCommandEvent&) { OpenPageDialog(command); }, command);
+        Bind(wxEVT_UPDATE_UI, [command](wxUpdateUIEvent& event) { event.Enable(IsPageDialogRegistered(command)); },
+             command);
+    }
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { AddRelatedRow(); }, 33020);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { TickAllRelated(); }, 33012);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { UntickRelated(); }, 33021);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { InvertRelatedTicks(); }, 33015);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { DeleteTickedRelated(); }, 33013);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { ClearPage(); }, 37474);
+}
+
+void CPropertiesWnd::PlaceLibraryDialog(wxWindow& dialog, bool keepSize)
+{
+    const wxRect page = GetScreenRect();
+    const wxRect own = dialog.GetScreenRect();
+    const wxRect bar = m_barPage->GetScreenRect();
+    dialog.SetSize(bar.GetLeft() - own.GetWidth(), bar.GetTop() - 20, own.GetWidth(),
+                   keepSize ? own.GetHeight() : page.GetHeight());
+    dialog.Refresh();
+}
+
+void CPropertiesWnd::OpenPageDialog(int command)
+{
+    const auto found = PageCommandsRegistry().find(command);
+    if (found == PageCommandsRegistry().end() || !found->second.create)
+        return;
+    // A copy: a hook may register again while it runs.
+    const PageDialogHooks hooks = found->second;
+    if (m_pRelatedItemDlg && (command == 33007 || command == 33008 || command == 33019 || command == 33018))
+        m_pRelatedItemDlg->Hide();
+    if (command == 37349) {
+        const std::string failure = RefreshCommonGroupsFile(platform::Utf8Path(wxGetApp().m_strAppFolderA));
+        if (!failure.empty())
+            platform::Inform(platform::ToWx(failure), this);
+    }
+    wxWindow** slot = PageCommandsSlot(*this, command);
+    if (!slot) {
+        // The related-item manager runs modally and goes when it ends.
+        wxWindow* window = hooks.create(*this);
+        if (!window)
+            return;
+        if (hooks.prepare)
+            hooks.prepare(*this, *window, command, true);
+        if (auto* dialog = dynamic_cast<wxDialog*>(window))
+            dialog->ShowModal();
+        window->Destroy();
+        return;
+    }
+    const bool firstUse = *slot == nullptr;
+    if (firstUse)
+        *slot = hooks.create(*this);
+    if (!*slot)
+        return;
+    if (hooks.prepare)
+        hooks.prepare(*this, **slot, command, firstUse);
+    (*slot)->Show();
+    PlaceLibraryDialog(**slot, hooks.keepSize);
+}
+
+std::string RefreshCommonGroupsFile(const fs::path& programFolder)
+{
+    const fs::path seed = programFolder / "Changyong.cy";
+    const fs::path file = programFolder / platform::Utf8Path("配置") / "Changyong.cy";
+    const fs::path marker = programFolder / "ChangyongFlag.ini";
+    try {
+        std::error_code ec;
+        if (fs::exists(file, ec)) {
+            if (fs::exists(marker, ec)) {
+                platform::ReplaceFileChecked(seed, file, platform::CheckDatabaseFileWhole);
+                fs::remove(marker);
+            }
+        } else {
+            platform::ReplaceFileChecked(seed, file, platform::CheckDatabaseFileWhole);
+        }
+    } catch (const platform::DamagedDatabaseError& e) {
+        return "常用组更新文件已损坏，常用组没有改变：" + platform::PathUtf8(seed) + "\n" + e.what();
+    } catch (const std::exception& e) {
+        return std::string("常用组文件无法更新：") + platform::PathUtf8(file) + "\n" + platform::FailureText(e);
+    }
+    return {};
+}
+
+bool CPropertiesWnd::StoreRelatedItems(const char* what, const std::function<void(platform::Database&)>& write)
+{
+    try {
+        std::optional<platform::Database>& db = wxGetApp().m_dbSet;
+        if (!db)
+            throw std::runtime_error("设置数据库没有打开");
+        write(*db);
+        return true;
+    } catch (const std::exception& e) {
+        platform::ShowFailure(this, wxString::FromUTF8(what), e);
+        return false;
+    }
+}
+
+std::vector<std::shared_ptr<Xgx>> CPropertiesWnd::RelatedRowRecords() const
+{
+    std::vector<std::shared_ptr<Xgx>> records;
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row) {
+        const auto it = m_relatedRecords.find(RelatedRecord(row));
+        records.push_back(it != m_relatedRecords.end() ? it->second : nullptr);
+    }
+    return records;
+}
+
+bool CPropertiesWnd::ReorderRelatedRows(const std::vector<long>& lines, const char* failure)
+{
+    const std::vector<std::shared_ptr<Xgx>> records = RelatedRowRecords();
+    std::vector<long> sorted = lines;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        if (sorted[i] != static_cast<long>(i) + 1)
+            return false;
+    if (sorted.size() != records.size())
+        return false;
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+    std::vector<int> numbers;
+    for (long line : lines)
+        if (const auto& record = records[static_cast<std::size_t>(line - 1)])
+            numbers.push_back(record->iNum);
+    if (!StoreRelatedItems(failure, [&](platform::Database& db) { relateditems::Renumber(db, numbers); }))
+        return false;
+    m_gridRelated.RowSetOrder(lines);
+    RebuildXgxListFromGrid();
+    return true;
+}
+
+void CPropertiesWnd::AddRelatedRow()
+{
+    long row = 0;
+    long column = 0;
+    const long after = m_gridRelated.GridGetSelectedCell(0, &row, &column) ? row : m_gridRelated.RowGetCount() - 1;
+    AddRelatedRowFromRow(after);
+}
+
+void CPropertiesWnd::AddRelatedRowFromRow(long afterRow)
+{
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+    const long last = m_gridRelated.RowGetCount() - 1;
+    const long after = afterRow < 0 || afterRow > last ? last : afterRow;
+    auto record = std::make_shared<Xgx>();
+    std::vector<std::shared_ptr<Xgx>> records = RelatedRowRecords();
+    records.insert(records.begin() + after, record);
+    const bool stored = StoreRelatedItems("相关项无法添加", [&](platform::Database& db) {
+        record->iNum = relateditems::NextNumber(db);
+        std::vector<int> order;
+        for (const auto& each : records)
+            if (each)
+                order.push_back(each->iNum);
+        relateditems::InsertAndRenumber(db, record->iNum, order);
+    });
+    if (!stored)
+        return;
+    m_gridRelated.GridSetAllowDraw(0);
+    m_gridRelated.RowInsert(after, 1, 1);
+    SetRelatedRecord(after + 1, record);
+    DressRelatedRow(after + 1);
+    RebuildXgxListFromGrid();
+    StripeRelatedRows();
+    m_gridRelated.GridSetAllowDraw(1);
+}
+
+void CPropertiesWnd::DeleteRelatedRow(long row)
+{
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+    if (row < 1 || row >= m_gridRelated.RowGetCount())
+        return;
+    if (const Xgx* record = RelatedRecord(row)) {
+        const int number = record->iNum;
+        if (!StoreRelatedItems("相关项无法删除", [&](platform::Database& db) { relateditems::Delete(db, {number}); }))
+            return;
+    }
+    m_gridRelated.RowDelete(row, 1);
+    m_gridRelated.GridRefresh();
+    StripeRelatedRows();
+    RebuildXgxListFromGrid();
+}
+
+void CPropertiesWnd::DeleteTickedRelated()
+{
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+    std::vector<long> ticked;
+    std::vector<int> numbers;
+    for (long row = m_gridRelated.RowGetCount() - 1; row >= 1; --row)
+        if (m_gridRelated.CellGetChecked(row, 1) == 1) {
+            ticked.push_back(row);
+            if (const Xgx* record = RelatedRecord(row))
+                numbers.push_back(record->iNum);
+        }
+    if (ticked.empty())
+        return;
+    if (!numbers.empty() &&
+        !StoreRelatedItems("勾选的相关项无法删除", [&](platform::Database& db) { relateditems::Delete(db, numbers); }))
+        return;
+    m_gridRelated.GridSetAllowDraw(0);
+    for (long row : ticked)
+        m_gridRelated.RowDelete(row, 1);
+    StripeRelatedRows();
+    m_gridRelated.GridSetAllowDraw(1);
+    RebuildXgxListFromGrid();
+}
+
+void CPropertiesWnd::TickAllRelated()
+{
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row) {
+        m_gridRelated.CellSetChecked(row, 1, 1);
+        m_gridRelated.RowSetBackColor(row, kPageCommandsTicked);
+    }
+    m_gridRelated.GridRefresh();
+}
+
+void CPropertiesWnd::UntickRelated()
+{
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
+        m_gridRelated.CellSetChecked(row, 1, 0);
+    StripeRelatedRows();
+    m_gridRelated.GridRefresh();
+}
+
+void CPropertiesWnd::InvertRelatedTicks()
+{
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+    StripeRelatedRows();
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row) {
+        if (m_gridRelated.CellGetChecked(row, 1) == 1) {
+            m_gridRelated.CellSetChecked(row, 1, 0);
+        } else {
+            m_gridRelated.CellSetChecked(row, 1, 1);
+            m_gridRelated.RowSetBackColor(row, kPageCommandsTicked);
+        }
+    }
+    m_gridRelated.GridRefresh();
+}
+
+void CPropertiesWnd::SetPickedCodes(const std::string& normCode, const std::string& billCode)
+{
+    m_strDingeCode = normCode;
+    m_strQingdanCode = billCode;
+    if (m_comboMainCode)
+        m_comboMainCode->ChangeValue(platform::ToWx(normCode.empty() ? billCode : normCode));
+}
+
+void CPropertiesWnd::ClearPage()
+{
+    for (wxPGProperty* cell : {static_cast<wxPGProperty*>(m_propFeature), static_cast<wxPGProperty*>(m_propName),
+                               static_cast<wxPGProperty*>(m_propLocation), m_propDValue,
+                               static_cast<wxPGProperty*>(m_propIncrement),
+                               static_cast<wxPGProperty*>(m_propDeduction), static_cast<wxPGProperty*>(m_propUnit),
+                               static_cast<wxPGProperty*>(m_propFloor), static_cast<wxPGProperty*>(m_propRoom),
+                               static_cast<wxPGProperty*>(m_propSystem), static_cast<wxPGProperty*>(m_propBranch),
+                               static_cast<wxPGProperty*>(m_propUse)})
+        SetPropertyText(cell, wxString());
+    SetPropertyText(m_propRule, wxString::FromUTF8("面积"));
+    SetPropertyText(m_propMultiple, "1");
+    SetPropertyText(m_propDecimals, "2");
+    SetPickedCodes({}, {});
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row) {
+        m_gridRelated.CellSetChecked(row, 1, 0);
+        m_gridRelated.RowSetBackColor(row, 0xFFFFFF);
+    }
+    m_gridRelated.GridRefresh();
+}

@@ -1,0 +1,240 @@
+#include "drawing/panes/PropertiesWnd.h"
+#include "app/VeltranoApp.h"
+#include "calc/Formula.h"
+#include "calc/RuleLanguage.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A related item's expression over these elements (ascending numbers), as
+// a recomputation of the row gives it; `linked` is how many the row links.
+// Empty after the keyword message.
+std::string PageFormulaRelatedExpression(wxWindow* parent, const std::vector<const CCeliangLine*>& elements,
+                                         bool review, const std::string& rule, int decimals, std::size_t linked)
+{
+    const std::string folded = calc::FoldFullWidth(rule);
+    if (FormulaKeyword(folded).empty()) {
+        platform::Inform(wxString::FromUTF8("计算规则只能是面积、长度、长度*高度、体积、个数中的一个！"), parent);
+        return {};
+    }
+    return BuildKeywordExpression(folded, elements, linked, decimals, review, false, true).text;
+}
+
+// Bold blue (0xFF0000 as the edit's colour reference reads it) at 15 points
+// on the plain face: a term of the picked or located elements.
+void PageFormulaHighlight(wxTextCtrl& edit, const JISUANSHI_WEIZHI& span, bool caretAtEnd)
+{
+    const wxFont font(wxFontInfo(15).FaceName(wxString::FromUTF8("宋体")).Bold());
+    edit.SetStyle(span.iStart, span.iEnd, wxTextAttr(wxColour(0, 0, 255), wxNullColour, font));
+    edit.SetInsertionPoint(caretAtEnd ? span.iEnd : span.iStart);
+}
+
+// A span still inside the edit's text; one the user typed over may not be.
+bool PageFormulaFits(const wxTextCtrl& edit, const JISUANSHI_WEIZHI& span)
+{
+    return span.iStart >= 0 && span.iStart <= span.iEnd && span.iEnd <= edit.GetLastPosition();
+}
+
+}  // namespace
+
+std::string RuleFitRefusal(const std::vector<const CCeliangLine*>& elements, bool review, const std::string& rule)
+{
+    const std::string keyword = FormulaKeyword(rule);
+    bool lines = false, areas = false, marks = false;
+    for (const CCeliangLine* e : elements) {
+        if (!e || (review && e->iDelFlag == 1))
+            continue;
+        if (!keyword.empty() && FormulaTerm(*e, keyword, 2))
+            return {};
+        (e->iFlag == 30 ? areas : e->iFlag == 3 ? marks : lines) = true;
+    }
+    const struct {
+        bool measured;
+        const char* what;
+        const char* fits;
+    } kinds[] = {{lines, "线", "长度"}, {areas, "面积", "面积"}, {marks, "计数标记", "个数"}};
+    std::string advice;
+    bool fitsAlready = true;
+    for (const auto& kind : kinds) {
+        if (!kind.measured)
+            continue;
+        if (!advice.empty())
+            advice += "，";
+        advice += std::string(kind.what) + "请用“" + kind.fits + "”";
+        fitsAlready = fitsAlready && keyword == kind.fits;
+    }
+    if (advice.empty())
+        return {};
+    // The rule suits them, but the elements lack the values it takes.
+    if (fitsAlready)
+        return "选中的测量图元没有计算规则“" + rule + "”所需的数值（或系数）！";
+    return "计算规则“" + rule + "”从选中的测量图元得不出工程量：" + advice + "！";
+}
+
+std::string CPropertiesWnd::RebuildPageFormula()
+{
+    m_listPageSpans.clear();
+    CVeltranoView* view = View();
+    if (!view || !view->m_pProject || !view->m_wndCad || !view->m_wndCad->m_pCurrentMap)
+        return {};
+    COrdaline& cad = *view->m_wndCad;
+    std::scoped_lock lock(cad.m_csData);
+    const std::map<int, CCeliangLine*>& current = *cad.m_pCurrentMap;
+    if (current.empty())
+        return {};
+    const int decimals = static_cast<int>(calc::ReadNumber(PropertyText(m_propDecimals)));
+    const std::string rule = calc::FoldFullWidth(PropertyText(m_propRule));
+    const bool review = view->m_pProject->iShenji == 1;
+    const bool describe = wxGetApp().AppSettings.m_setCeliang.iMiaoshu == 1;
+
+    std::vector<const CCeliangLine*> elements;
+    elements.reserve(current.size());
+    for (const auto& [number, e] : current)
+        if (e)
+            elements.push_back(e);
+    KeywordExpression built = BuildKeywordExpression(rule, elements, current.size(), decimals, review, describe, false);
+    // The elements the formula takes show so on the drawing; under a rule
+    // without keyword every element not deleted in review does.
+    std::set<int> taken;
+    for (const KeywordTerm& term : built.terms)
+        taken.insert(term.number);
+    const bool hasKeyword = !FormulaKeyword(rule).empty();
+    for (const auto& [number, e] : current)
+        if (e && (hasKeyword ? taken.count(number) != 0 : !(review && e->iDelFlag == 1)))
+            e->color = CeliangColor{0, 255, 0};
+    if (built.terms.empty())
+        return {};
+    std::string expression = std::move(built.text);
+    std::vector<JISUANSHI_WEIZHI> spans = FormulaSpans(expression, built.terms);
+    std::string value;
+    EvaluateExpression(nullptr, expression, 1.0, value, decimals);
+    m_listPageSpans = std::move(spans);
+    expression += '=';
+    expression += value;
+    return expression;
+}
+
+std::string CPropertiesWnd::BuildRelatedItemExpression(const std::string& rule, const std::string& decimals)
+{
+    CVeltranoView* view = View();
+    std::vector<const CCeliangLine*> elements;
+    bool review = false;
+    std::unique_lock<std::recursive_mutex> lock;
+    if (view && view->m_wndCad && view->m_wndCad->m_pCurrentMap) {
+        lock = std::unique_lock(view->m_wndCad->m_csData);
+        for (const auto& [number, e] : *view->m_wndCad->m_pCurrentMap)
+            if (e)
+                elements.push_back(e);
+        review = view->m_pProject && view->m_pProject->iShenji == 1;
+    }
+    return PageFormulaRelatedExpression(this, elements, review, rule, calc::ReadInt(decimals), elements.size());
+}
+
+std::string CPropertiesWnd::BuildRelatedItemExpressionForRow(const RowData& row, const std::string& rule,
+                                                             const std::string& decimals)
+{
+    CVeltranoView* view = View();
+    std::vector<const CCeliangLine*> elements;
+    bool review = false;
+    std::unique_lock<std::recursive_mutex> lock;
+    if (view && view->m_wndCad) {
+        lock = std::unique_lock(view->m_wndCad->m_csData);
+        if (const DissectCadFile* plan = view->m_wndCad->Dissect()) {
+            std::vector<int> numbers = row.listCL;
+            std::sort(numbers.begin(), numbers.end());
+            for (int number : numbers)
+                if (const auto found = plan->m_mapCeliang.find(number);
+                    found != plan->m_mapCeliang.end() && found->second)
+                    elements.push_back(found->second);
+        }
+        review = view->m_pProject && view->m_pProject->iShenji == 1;
+    }
+    return PageFormulaRelatedExpression(this, elements, review, rule, calc::ReadInt(decimals), row.listCL.size());
+}
+
+void CPropertiesWnd::LocateFormulaElement()
+{
+    long from = -1, to = -1;
+    m_editFormula->GetSelection(&from, &to);
+    if (from < 0 || to < 0 || from == to)
+        return;
+    CVeltranoView* view = View();
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    if (!cad)
+        return;
+    cad->QuXiaoXuanZe();
+    ResetFormulaFont(*m_editFormula);
+    std::vector<const JISUANSHI_WEIZHI*> hit;
+    std::vector<CCeliangLine*> found;
+    {
+        std::scoped_lock lock(cad->m_csData);
+        for (const JISUANSHI_WEIZHI& span : m_listPageSpans) {
+            const long s = span.iStart, e = span.iEnd;
+            if (!PageFormulaFits(*m_editFormula, span) ||
+                !((from >= s && from < e) || (s < to && e >= to) || (s >= from && to >= e)))
+                continue;
+            hit.push_back(&span);
+            if (!cad->m_pCurrentMap)
+                continue;
+            for (int number : span.listNum)
+                if (const auto element = cad->m_pCurrentMap->find(number);
+                    element != cad->m_pCurrentMap->end() && element->second)
+                    found.push_back(element->second);
+        }
+        cad->SelectElements(found, COrdaline::SelectHow::Add);
+    }
+    for (const JISUANSHI_WEIZHI* span : hit)
+        PageFormulaHighlight(*m_editFormula, *span, false);
+    if (found.empty())
+        return;
+    const wxSize client = GetClientSize();
+    cad->ShowFanwei(static_cast<float>(client.x), static_cast<float>(client.y));
+    cad->Refresh(false);
+}
+
+void CPropertiesWnd::HighlightElementInFormula(int element)
+{
+    ResetFormulaFont(*m_editFormula);
+    CVeltranoView* view = View();
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    if (!cad)
+        return;
+    std::vector<const JISUANSHI_WEIZHI*> lit;
+    {
+        std::scoped_lock lock(cad->m_csData);
+        const CCeliangLine* picked = nullptr;
+        if (cad->m_pCurrentMap)
+            if (const auto found = cad->m_pCurrentMap->find(element); found != cad->m_pCurrentMap->end())
+                picked = found->second;
+        if (const DissectCadFile* plan = cad->Dissect(); !picked && plan)
+            if (const auto found = plan->m_mapCeliang.find(element); found != plan->m_mapCeliang.end())
+                picked = found->second;
+        if (!picked)
+            return;
+        // The picked element leads, whether or not the control selected it yet.
+        std::vector<int> numbers{element};
+        for (const CCeliangLine* e : cad->m_listSelected)
+            if (e && e->iRowNum == picked->iRowNum && e->iNum != element)
+                numbers.push_back(e->iNum);
+        for (int number : numbers) {
+            const auto span = std::find_if(m_listPageSpans.begin(), m_listPageSpans.end(), [number](const auto& s) {
+                return std::find(s.listNum.begin(), s.listNum.end(), number) != s.listNum.end();
+            });
+            if (span != m_listPageSpans.end() && PageFormulaFits(*m_editFormula, *span))
+                lit.push_back(&*span);
+        }
+    }
+    for (const JISUANSHI_WEIZHI* span : lit)
+        PageFormulaHighlight(*m_editFormula, *span, true);
+}

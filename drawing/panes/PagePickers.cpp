@@ -1,0 +1,524 @@
+#include "drawing/panes/PropertiesWnd.h"
+
+#include <optional>
+
+#include "app/VeltranoApp.h"
+#include "settings/store/RelatedItemStore.h"
+#include "drawing/panes/Xgx.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/VeltranoView.h"
+#include "libraries/records/LibraryRecords.h"
+#include "libraries/XiangguanxiangDlg.h"
+#include "Ordaline/CadEntities.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/ProGridButton.h"
+
+#include <wx/listbox.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/treectrl.h>
+
+#include <array>
+#include <mutex>
+
+namespace {
+
+wxString PagePickersU8(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+// "name【value、remark】", "name【value】", or empty without a value.
+wxString PagePickersVariableText(const MINGCHENG& value)
+{
+    if (value.strVal.empty())
+        return wxString();
+    if (value.strBeizhu.empty())
+        return wxString::Format(PagePickersU8("%s【%s】"), platform::ToWx(value.strName), platform::ToWx(value.strVal));
+    return wxString::Format(PagePickersU8("%s【%s、%s】"), platform::ToWx(value.strName),
+                            platform::ToWx(value.strVal), platform::ToWx(value.strBeizhu));
+}
+
+void PagePickersFillVariableTree(wxTreeCtrl& tree, const wxString& root,
+                                 const std::vector<std::unique_ptr<LEIBIE>>& categories, bool skipEmptyValues)
+{
+    tree.DeleteAllItems();
+    const wxTreeItemId top = tree.AddRoot(root);
+    for (const auto& category : categories) {
+        const wxTreeItemId node = tree.AppendItem(top, platform::ToWx(category->strName));
+        for (const auto& value : category->listMingcheng)
+            if (!skipEmptyValues || !value->strVal.empty())
+                tree.AppendItem(node, PagePickersVariableText(*value), -1, -1, new PickerNode(3, value.get()));
+    }
+    tree.Expand(top);
+}
+
+// The project's added items, one per name in first-seen order, each with
+// its distinct sizes in first-seen order (a size keeps the increment code
+// of its first row).
+struct PagePickersAddedRow {
+    std::string name, size, code, increment, unit, rule;
+};
+
+std::vector<std::unique_ptr<MINGCHENG>> PagePickersAddedEntries(const std::vector<PagePickersAddedRow>& rows)
+{
+    std::vector<std::unique_ptr<MINGCHENG>> entries;
+    for (const PagePickersAddedRow& row : rows) {
+        MINGCHENG* entry = nullptr;
+        for (auto& e : entries)
+            if (e->strName == row.name)
+                entry = e.get();
+        if (!entry) {
+            entries.push_back(std::make_unique<MINGCHENG>());
+            entry = entries.back().get();
+            entry->strName = row.name;
+            entry->strDanwei = row.unit;
+            entry->strNum = row.code;
+            entry->strXiangGuize = row.rule;
+        }
+        bool known = false;
+        for (const auto& size : entry->listGuige)
+            known = known || size->strGuige == row.size;
+        if (known)
+            continue;
+        auto size = std::make_unique<GUIGE>();
+        size->strGuige = row.size;
+        size->strZengjia = row.increment;
+        size->pMingcheng = entry;
+        entry->listGuige.push_back(std::move(size));
+    }
+    return entries;
+}
+
+bool PagePickersFavourite(const MINGCHENG& item, bool main)
+{
+    return (main ? item.strChangyongZhu : item.strChangyongXiang) == "1";
+}
+
+void PagePickersAppendItem(wxTreeCtrl& tree, const wxTreeItemId& parent, MINGCHENG& item)
+{
+    const wxTreeItemId node = tree.AppendItem(parent, platform::ToWx(item.strName), -1, -1, new PickerNode(3, &item));
+    for (const auto& size : item.listGuige)
+        if (!size->strGuige.empty())
+            tree.AppendItem(node, platform::ToWx(size->strGuige), -1, -1, new PickerNode(4, size.get()));
+}
+
+}  // namespace
+
+void CPropertiesWnd::CreatePagePopups()
+{
+    m_pPicker = new CProGridButton(this);
+    m_pPicker->m_pOwner = this;
+    m_pPicker->m_pPropertiesWnd = this;
+    m_pRelatedItemDlg = new CXiangguanxiangDlg(this);
+}
+
+std::string CPropertiesWnd::PickedItemName(const MINGCHENG& item, const std::string* size)
+{
+    if (size)
+        return size->empty() ? item.strName : item.strName + " " + *size;
+    if (item.listGuige.size() == 1 && !item.listGuige.front()->strGuige.empty())
+        return item.strName + " " + item.listGuige.front()->strGuige;
+    return item.strName;
+}
+
+FENLEI* CPropertiesWnd::TemplateProjectType() const
+{
+    auto* frame = FrameOfPane(this);
+    if (!frame || !frame->m_pTemplateLibrary)
+        return nullptr;
+    auto it = frame->m_pTemplateLibrary->find("装修");
+    return it == frame->m_pTemplateLibrary->end() ? nullptr : it->second.get();
+}
+
+void CPropertiesWnd::OnRelatedCellButton(long row, long column)
+{
+    CProGridButton& picker = *m_pPicker;
+    wxWindow* window = m_gridRelated.GetWindow();
+    if (!window || row < 1 || row >= m_gridRelated.RowGetCount())
+        return;
+    const wxString header = m_gridRelated.CellGetValue(0, column);
+    long l = 0, t = 0, r = 0, b = 0;
+    m_gridRelated.CellGetRect(row, column, &l, &t, &r, &b);
+    const wxPoint topLeft = window->ClientToScreen(wxPoint(l, t));
+    const wxPoint bottomRight = window->ClientToScreen(wxPoint(r, b));
+    l = topLeft.x, t = topLeft.y, r = bottomRight.x, b = bottomRight.y;
+    const long space = window->GetScreenRect().GetBottom() + 1 - b;
+    // Below the cell when the grid has the room, else above it.
+    auto top = [&](long height, bool below) { return below ? b + 2 : t - height; };
+    if (header == PagePickersU8("项目名称") || header == PagePickersU8("项目位置")) {
+        PrepareRelatedItemTree();
+        picker.PopUp(0, 0, picker.Tree(CProGridButton::IDC_TREE_RELATED),
+                     wxRect(r - 200, top(400, space > 400), 202, 400));
+    } else if (header == PagePickersU8("计算规则") || header == PagePickersU8("单位")) {
+        const bool rule = header == PagePickersU8("计算规则");
+        wxListBox* list = picker.List(rule ? CProGridButton::IDC_LIST_RELATED_RULE : CProGridButton::IDC_LIST_UNIT);
+        if (rule) {
+            list->Clear();
+            for (const char* text : {"面积", "长度", "长度*高度", "体积", "个数"})
+                list->Append(PagePickersU8(text));
+        }
+        const long w = r - l < 0 ? 2 : r - l;
+        const int h = picker.ListHeight(list, rule ? 130 : 135);
+        picker.PopUp(0, rule ? 2 : 3, list, wxRect(rule ? r - w : l, top(h, h < space), w + 2, h));
+    } else if (header == PagePickersU8("特征")) {
+        CVuRaVO& content = picker.ContentGrid();
+        CVuRaVO& feature = picker.FeatureGrid();
+        for (CVuRaVO* grid : {&content, &feature})
+            if (grid->RowGetCount() > 1)
+                grid->RowDelete(1, grid->RowGetCount() - 1);
+        const int codeColumn = FindColumnByHeader(PagePickersU8("扣减"));
+        const std::string code =
+            codeColumn < 0 ? std::string() : platform::ToUtf8(m_gridRelated.CellGetValue(row, codeColumn));
+        std::string contentText, featureText;
+        for (const auto& volume : wxGetApp().m_listFenlei)
+            for (const auto& chapter : volume->listLeibie)
+                for (const auto& item : chapter->listMingcheng)
+                    if (item->strNum == code) {
+                        contentText = item->strZhuGuize;
+                        featureText = item->strXiangGuize;
+                        break;
+                    }
+        auto fill = [](CVuRaVO& grid, std::string text) {
+            std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
+            std::vector<std::string> pieces;
+            size_t start = 0;
+            for (size_t blank; (blank = text.find(' ', start)) != std::string::npos; start = blank + 1)
+                pieces.push_back(text.substr(start, blank - start));
+            if (start < text.size())
+                pieces.push_back(text.substr(start));
+            for (const std::string& piece : pieces) {
+                const long added = platform::AppendVuRaVORow(grid);
+                grid.CellSetValue(added, 0, wxString::Format("%ld", added));
+                grid.CellSetControl(added, 1, platform::kVuRaVOTickBoxTicked);
+                grid.CellSetValue(added, 2, platform::ToWx(piece));
+            }
+        };
+        fill(content, contentText);
+        fill(feature, featureText);
+        picker.m_iEditRow = row;
+        picker.m_iEditCol = column;
+        picker.PopUpSettingsPanel(0, wxRect(r - 600, top(260, space > 260), 602, 260));
+    } else if (header == PagePickersU8("扣减")) {
+        FillDeductionTree();
+        picker.PopUp(0, 18, picker.Tree(CProGridButton::IDC_TREE_DEDUCTION),
+                     wxRect(r - 350, top(400, space > 400), 352, 400));
+    } else if (header == PagePickersU8("增量")) {
+        FillIncrementTree();
+        picker.PopUp(0, 17, picker.Tree(CProGridButton::IDC_TREE_INCREMENT),
+                     wxRect(r - 500, top(400, space > 400), 502, 400));
+    }
+}
+
+void CPropertiesWnd::MarkItemTreesStale()
+{
+    if (!m_pPicker)
+        return;
+    m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN)->DeleteAllItems();
+    m_pPicker->Tree(CProGridButton::IDC_TREE_RELATED)->DeleteAllItems();
+}
+
+void CPropertiesWnd::MarkIncrementTreesStale()
+{
+    m_bIncrementTreeStale = 1;
+    m_bDeductionTreeStale = 1;
+    if (!m_pPicker)
+        return;
+    m_pPicker->Tree(CProGridButton::IDC_TREE_INCREMENT)->DeleteAllItems();
+    m_pPicker->Tree(CProGridButton::IDC_TREE_DEDUCTION)->DeleteAllItems();
+}
+
+void CPropertiesWnd::PrepareMainItemTree()
+{
+    const bool added = wxGetApp().AppSettings.m_setXiala.iZhuMoban != 1;
+    if (m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN)->IsEmpty() || (added && m_bAddedItemsStale)) {
+        FillMainItemTree();
+        m_bAddedItemsStale = 0;
+    }
+}
+
+void CPropertiesWnd::PrepareRelatedItemTree()
+{
+    const bool added = wxGetApp().AppSettings.m_setXiala.iZhuMoban != 1;
+    if (m_pPicker->Tree(CProGridButton::IDC_TREE_RELATED)->IsEmpty() || added)
+        FillRelatedItemTree();
+}
+
+void CPropertiesWnd::FillIncrementTree()
+{
+    if (!m_bIncrementTreeStale)
+        return;
+    m_bIncrementTreeStale = 0;
+    PagePickersFillVariableTree(*m_pPicker->Tree(CProGridButton::IDC_TREE_INCREMENT), PagePickersU8("增量数据"),
+                                m_listIncrementCategories, false);
+}
+
+void CPropertiesWnd::FillDeductionTree()
+{
+    if (!m_bDeductionTreeStale)
+        return;
+    m_bDeductionTreeStale = 0;
+    PagePickersFillVariableTree(*m_pPicker->Tree(CProGridButton::IDC_TREE_DEDUCTION), PagePickersU8("扣减数据"),
+                                m_listIncrementCategories, true);
+}
+
+void CPropertiesWnd::FillMainItemTree()
+{
+    wxTreeCtrl& tree = *m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN);
+    if (wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1) {
+        FENLEI* type = TemplateProjectType();
+        tree.DeleteAllItems();
+        const wxTreeItemId root = tree.AddRoot(PagePickersU8("主项模板数据"), -1, -1, new PickerNode(0, type));
+        if (type)
+            for (const auto& category : type->listLeibie) {
+                wxTreeItemId node;
+                for (const auto& item : category->listMingcheng) {
+                    if (!PagePickersFavourite(*item, true))
+                        continue;
+                    if (!node.IsOk())
+                        node = tree.AppendItem(root, platform::ToWx(category->strName), -1, -1,
+                                               new PickerNode(1, category.get()));
+                    PagePickersAppendItem(tree, node, *item);
+                }
+            }
+        tree.Expand(root);
+        return;
+    }
+    std::vector<PagePickersAddedRow> rows;
+    if (CVeltranoView* view = View(); view && view->m_pProject && view->m_pProject->database) {
+        try {
+            for (const auto& r : ManageFile(view->m_strAppFolderA).Access_ReadQingdanDingeAdded(view->m_pProject->Db()))
+                rows.push_back({r[0], r[1], r[2], r[3], r[4], {}});
+        } catch (const std::exception& e) {
+            platform::ShowFailure(this, PagePickersU8("已添加的主项无法读取"), e);
+            return;
+        }
+    }
+    // The nodes point into the entries: the tree goes before they do.
+    tree.DeleteAllItems();
+    m_listAddedMain = PagePickersAddedEntries(rows);
+    const wxTreeItemId root = tree.AddRoot(PagePickersU8("主项已添加数据"));
+    for (const auto& entry : m_listAddedMain)
+        PagePickersAppendItem(tree, root, *entry);
+    tree.Expand(root);
+}
+
+void CPropertiesWnd::FillRelatedItemTree()
+{
+    wxTreeCtrl& tree = *m_pPicker->Tree(CProGridButton::IDC_TREE_RELATED);
+    if (wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1) {
+        FENLEI* type = TemplateProjectType();
+        tree.DeleteAllItems();
+        const wxTreeItemId root = tree.AddRoot(PagePickersU8("相关项模板数据"), -1, -1, new PickerNode(0, type));
+        if (type)
+            for (const auto& category : type->listLeibie) {
+                wxTreeItemId node;
+                for (const auto& item : category->listMingcheng) {
+                    if (!PagePickersFavourite(*item, false))
+                        continue;
+                    if (!node.IsOk())
+                        node = tree.AppendItem(root, platform::ToWx(category->strName), -1, -1,
+                                               new PickerNode(1, category.get()));
+                    PagePickersAppendItem(tree, node, *item);
+                }
+                if (node.IsOk())
+                    tree.Expand(node);
+            }
+        tree.Expand(root);
+        return;
+    }
+    std::vector<PagePickersAddedRow> rows;
+    if (CVeltranoView* view = View(); view && view->m_pProject && view->m_pProject->database) {
+        try {
+            for (const auto& r :
+                 ManageFile(view->m_strAppFolderA).Access_ReadXiangguanxiangAdded(view->m_pProject->Db()))
+                rows.push_back({r[0], r[1], r[5], r[4], r[6], r[2]});
+        } catch (const std::exception& e) {
+            platform::ShowFailure(this, PagePickersU8("已添加的相关项无法读取"), e);
+            return;
+        }
+    }
+    tree.DeleteAllItems();
+    m_listAddedRelated = PagePickersAddedEntries(rows);
+    const wxTreeItemId root = tree.AddRoot(PagePickersU8("相关项已添加数据"));
+    for (const auto& entry : m_listAddedRelated)
+        PagePickersAppendItem(tree, root, *entry);
+    tree.Expand(root);
+}
+
+void CPropertiesWnd::ApplyPickedMainItem(MINGCHENG* item, const std::string* size)
+{
+    if (!item)
+        return;
+    // An added item has no category: its location stays.
+    if (item->pLeibie)
+        SetPropertyText(m_propLocation, platform::ToWx(item->pLeibie->strName));
+    SetPropertyText(m_propUnit, platform::ToWx(item->strDanwei));
+    if (!item->strZhuGuize.empty())
+        SetPropertyText(m_propRule, platform::ToWx(item->strZhuGuize));
+    SetPropertyText(m_propName, platform::ToWx(PickedItemName(*item, size)));
+    if (size) {
+        if (!item->strXiaoshu.empty())
+            SetPropertyText(m_propDecimals, platform::ToWx(item->strXiaoshu));
+        m_pPicker->HideAllControls();
+    } else if (item->listGuige.empty() || (item->listGuige.size() == 1 && item->listGuige.front()->strGuige.empty())) {
+        m_pPicker->HideAllControls();
+    }
+}
+
+void CPropertiesWnd::ApplyPickedSpecification(const std::string& text)
+{
+    SetPropertyText(m_propLocation, platform::ToWx(text));
+    const GUIGE* size = FindMainItemSpecRecord(PropertyText(m_propName), text);
+    if (!size)
+        return;
+    SetPropertyText(m_propIncrement, platform::ToWx(size->strZengjia));
+    if (size->strD.empty())
+        return;
+    if (wxGetApp().AppSettings.m_setZhuxiang.iD == 1)
+        SetPropertyText(m_propDValue, platform::ToWx(size->strD));
+    else
+        SetPropertyText(m_propLocation, platform::ToWx(text + ";" + size->strD));
+}
+
+void CPropertiesWnd::ApplyPickedRelatedItem(MINGCHENG* item, const std::string* size)
+{
+    long row = -1, col = -1, endRow = -1, endCol = -1;
+    m_gridRelated.GridGetSelectRange(&row, &col, &endRow, &endCol);
+    if (item && row >= 1) {
+        std::vector<std::pair<wxString, std::string>> texts{
+            {PagePickersU8("项目名称"), PickedItemName(*item, size)}};
+        if (item->pLeibie)
+            texts.emplace_back(PagePickersU8("项目位置"), item->pLeibie->strName);
+        if (!item->strXiangGuize.empty())
+            texts.emplace_back(PagePickersU8("计算规则"), item->strXiangGuize);
+        texts.emplace_back(PagePickersU8("单位"), item->strDanwei);
+        WriteRelatedRow(row, texts, true);
+    }
+    m_pPicker->HideAllControls();
+}
+
+void CPropertiesWnd::ApplyPickedRelatedSpecification(const std::string& text)
+{
+    long row = -1, col = -1, endRow = -1, endCol = -1;
+    m_gridRelated.GridGetSelectRange(&row, &col, &endRow, &endCol);
+    if (row < 1 || col < 0)
+        return;
+    m_gridRelated.CellSetValue(row, col, platform::ToWx(text));
+    if (m_pRelatedItemDlg && m_pRelatedItemDlg->m_iRow == row)
+        m_pRelatedItemDlg->SetCellText(PagePickersU8("项目位置"), platform::ToWx(text));
+    const int nameColumn = FindColumnByHeader(PagePickersU8("项目名称"));
+    const std::string name =
+        nameColumn < 0 ? std::string() : platform::ToUtf8(m_gridRelated.CellGetValue(row, nameColumn));
+    if (const GUIGE* size = FindRelatedItemSpecRecord(name, text))
+        WriteRelatedRow(row, {{PagePickersU8("增量"), size->strZengjia}}, false);
+}
+
+GUIGE* CPropertiesWnd::FindMainItemSpecRecord(const std::string& name, const std::string& size) const
+{
+    const std::vector<std::unique_ptr<MINGCHENG>>* added = &m_listAddedMain;
+    if (wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1) {
+        FENLEI* type = TemplateProjectType();
+        if (!type)
+            return nullptr;
+        for (const auto& category : type->listLeibie)
+            for (const auto& item : category->listMingcheng)
+                if (item->strName == name)
+                    if (GUIGE* found = FindListEntryByName(size, item.get()))
+                        return found;
+        return nullptr;
+    }
+    for (const auto& entry : *added)
+        if (entry->strName == name)
+            return FindListEntryByName(size, entry.get());
+    return nullptr;
+}
+
+GUIGE* CPropertiesWnd::FindRelatedItemSpecRecord(const std::string& name, const std::string& size) const
+{
+    if (wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1)
+        return FindMainItemSpecRecord(name, size);
+    for (const auto& entry : m_listAddedRelated)
+        if (entry->strName == name)
+            return FindListEntryByName(size, entry.get());
+    return nullptr;
+}
+
+void CPropertiesWnd::PickDrawingTextIntoProperty(const wxString& caption)
+{
+    const std::string text = PickedDrawingText();
+    if (text.empty())
+        return;
+    const std::pair<const char*, wxPGProperty*> targets[] = {
+        {"项目特征", m_propFeature}, {"项目名称", m_propName}, {"规格型号", m_propLocation},
+        {"项目位置", m_propLocation}, {"单位", m_propUnit},     {"房号", m_propRoom},
+        {"楼层", m_propFloor},       {"系统", m_propSystem},   {"支路", m_propBranch},
+        {"用途", m_propUse},         {"描述", m_propUse}};
+    for (const auto& [name, property] : targets)
+        if (caption == PagePickersU8(name)) {
+            SetPropertyText(property, platform::ToWx(text));
+            return;
+        }
+}
+
+void CPropertiesWnd::ShowRebuiltPageFormula()
+{
+    if (CVeltranoView* view = View())
+        view->RefreshAddPageFormula();
+}
+
+bool CPropertiesWnd::WriteRelatedRow(long row, const std::vector<std::pair<wxString, std::string>>& texts, bool store)
+{
+    if (row < 1 || row >= m_gridRelated.RowGetCount())
+        return false;
+    struct Column {
+        const char* header;
+        std::string Xgx::*member;
+        bool stored;  // name, location, rule and unit live in the settings table too
+    };
+    static const Column kColumns[] = {
+        {"项目名称", &Xgx::strName, true},   {"项目位置", &Xgx::strWeizhi, true},
+        {"计算规则", &Xgx::strGuize, true},  {"单位", &Xgx::strDanwei, true},
+        {"增量", &Xgx::strZengjia, false},  {"扣减", &Xgx::strKoujian, false},
+        {"倍数", &Xgx::strBeishu, false},   {"描述", &Xgx::strMiaoshu, false},
+    };
+    Xgx* record = store ? RelatedRecord(row) : nullptr;
+    std::vector<std::pair<int, const std::pair<wxString, std::string>*>> shown;
+    std::optional<Xgx> changed;
+    for (const auto& text : texts) {
+        const int column = FindColumnByHeader(text.first);
+        if (column < 0)
+            continue;
+        shown.emplace_back(column, &text);
+        for (const Column& c : kColumns)
+            if (record && c.stored && text.first == PagePickersU8(c.header)) {
+                if (!changed)
+                    changed = *record;
+                (*changed).*c.member = text.second;
+            }
+    }
+    if (changed && wxGetApp().m_dbSet) {
+        try {
+            relateditems::StoreTexts(*wxGetApp().m_dbSet, *changed);
+        } catch (const std::exception& e) {
+            platform::ShowFailure(this, PagePickersU8("相关项无法保存"), e);
+            return false;
+        }
+    }
+    const bool dialogShowsRow = m_pRelatedItemDlg && m_pRelatedItemDlg->m_iRow == row;
+    for (const auto& [column, text] : shown) {
+        const wxString value = platform::ToWx(text->second);
+        m_gridRelated.CellSetValue(row, column, value);
+        if (dialogShowsRow)
+            m_pRelatedItemDlg->SetCellText(
+                text->first == PagePickersU8("特征") ? PagePickersU8("项目特征") : text->first, value);
+        for (const Column& c : kColumns)
+            if (record && c.stored && text->first == PagePickersU8(c.header))
+                record->*c.member = text->second;
+    }
+    return true;
+}

@@ -1,0 +1,708 @@
+#include "drawing/panes/PropertiesWnd.h"
+#include "app/VeltranoApp.h"
+#include "drawing/panes/PageBarStyle.h"
+#include "calc/RuleLanguage.h"
+#include "drawing/panes/Xgx.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/VeltranoView.h"
+#include "libraries/DialogQingdanDinge.h"
+#include "libraries/records/LibraryRecords.h"
+#include "libraries/PropertyGridCells.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/ProGridButton.h"
+#include "libraries/XiangguanxiangDlg.h"
+
+#include <array>
+#include <mutex>
+#include <tuple>
+
+#include <wx/artprov.h>
+#include <wx/combobox.h>
+#include <wx/grid.h>
+
+#include <algorithm>
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+#include <wx/settings.h>
+#include <wx/toolbar.h>
+
+CProEdit::CProEdit(CPropertiesWnd* pane)
+    : wxTextCtrl(pane, kId, wxEmptyString, wxDefaultPosition, wxSize(-1, 55),
+                 wxTE_MULTILINE | wxTE_RICH2 | wxVSCROLL),
+      m_pPane(pane)
+{
+    Bind(wxEVT_LEFT_UP, &CProEdit::OnLButtonUp, this);
+}
+
+void CProEdit::OnLButtonUp(wxMouseEvent& event)
+{
+    event.Skip();
+    // The selection is final only after the control handled the release.
+    CallAfter([this] { m_pPane->LocateFormulaElement(); });
+}
+
+namespace {
+
+// The page's bars hold small icons only, so that eight tools fit the
+// page's width; the code boxes have lines of their own below them.
+constexpr int kPageToolIcon = 16;
+
+wxToolBar* MakePageBar(wxWindow* parent, int id)
+{
+    auto* bar = new wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize,
+                              wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
+    bar->SetToolBitmapSize(wxSize(kPageToolIcon, kPageToolIcon));
+    NarrowToolButtons(*bar);
+    return bar;
+}
+
+// A tool named by its label, which the bar's overflow menu shows when the
+// page is narrowed.
+void AddPageTool(wxToolBar* bar, int command, const char* label, const wxArtID& art)
+{
+    bar->AddTool(command, wxString::FromUTF8(label),
+                 wxArtProvider::GetBitmap(art, wxART_TOOLBAR, wxSize(kPageToolIcon, kPageToolIcon)),
+                 wxString::FromUTF8(label));
+}
+
+}  // namespace
+
+CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
+{
+    m_barPage = MakePageBar(this, kPageBarId);
+    AddPageTool(m_barPage, 33007, "清单、定额选择", wxART_FIND);
+    AddPageTool(m_barPage, 32789, "打开定额库", wxART_HARDDISK);
+    AddPageTool(m_barPage, 32790, "打开已添加数据", wxART_LIST_VIEW);
+    AddPageTool(m_barPage, 33006, "打开模板", wxART_FOLDER_OPEN);
+    AddPageTool(m_barPage, 37537, "打开增减模板", wxART_FILE_OPEN);
+    // No menu offers the common groups; the page's own bar does.
+    AddPageTool(m_barPage, 37349, "打开组", wxART_NEW_DIR);
+    AddPageTool(m_barPage, 37422, "配置文件管理器", wxART_HELP_SETTINGS);
+    AddPageTool(m_barPage, 37474, "清除添加页数据", wxART_DELETE);
+    m_barPage->Realize();
+    m_comboMainCode = new wxComboBox(this, wxID_ANY);
+    m_comboMainCode->SetToolTip(wxString::FromUTF8("输入定额编号或清单编号，自动提取清单定额相关数据"));
+
+    m_gridProps = new wxPropertyGrid(this, 2, wxDefaultPosition, wxDefaultSize, wxPG_SPLITTER_AUTO_CENTER);
+    m_editFormula = new CProEdit(this);
+
+    m_barRelated = MakePageBar(this, kRelatedBarId);
+    AddPageTool(m_barRelated, 33019, "打开模板数据对话框", wxART_REPORT_VIEW);
+    AddPageTool(m_barRelated, 33020, "添加一行", wxART_PLUS);
+    AddPageTool(m_barRelated, 33013, "删除勾选", wxART_DEL_BOOKMARK);
+    AddPageTool(m_barRelated, 33015, "反向勾选", wxART_REDO);
+    AddPageTool(m_barRelated, 33021, "取消勾选", wxART_UNDO);
+    // Commands that only a menu of the related rows would otherwise offer:
+    // the page has no context menu, and the grid's right click is taken.
+    AddPageTool(m_barRelated, 33012, "全选", wxART_TICK_MARK);
+    AddPageTool(m_barRelated, 33008, "选择已添加过的相关项", wxART_GO_DIR_UP);
+    AddPageTool(m_barRelated, 33018, "相关项管理", wxART_EXECUTABLE_FILE);
+    m_barRelated->Realize();
+    m_comboRelatedCode = new wxComboBox(this, wxID_ANY);
+    m_comboRelatedCode->SetToolTip(wxString::FromUTF8("输入定额编号或清单编号，填入选中的相关项"));
+
+    m_gridRelated.Create(wxRect(0, 0, 1, 1), this, kRelatedGridId);
+    platform::SetUpVuRaVO(m_gridRelated);
+
+    m_barAdd = new wxToolBar(this, kAddBarId, wxDefaultPosition, wxDefaultSize,
+                             wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER | wxTB_TEXT | wxTB_HORZ_LAYOUT);
+    m_barAdd->AddTool(33023, wxString::FromUTF8("添加工程量"), wxArtProvider::GetBitmap(wxART_PLUS, wxART_TOOLBAR),
+                      wxString::FromUTF8("添加工程量"));
+    m_barAdd->Realize();
+
+    m_barAdd->SetToolBitmapSize(wxSize(16, 16));
+
+    wxTextAttr plain(*wxBLACK);
+    plain.SetFontFaceName(wxString::FromUTF8("宋体"));
+    plain.SetFontSize(10);
+    plain.SetFontWeight(wxFONTWEIGHT_NORMAL);
+    m_editFormula->SetDefaultStyle(plain);
+
+    FillItemPropertyGrid();
+    AdjustLayout(m_nPropGridHeight);
+    SetupRelatedItemColumns();
+
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddDataToProject(); }, 33023);
+    m_comboMainCode->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        CDialogQingdanDinge::OnMainCodeTyped(*this, event.GetString());
+    });
+    m_comboRelatedCode->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        CDialogQingdanDinge::OnRelatedCodeTyped(*this, event.GetString());
+    });
+    Bind(wxEVT_SIZE, &CPropertiesWnd::OnSize, this);
+    Bind(wxEVT_SET_FOCUS, &CPropertiesWnd::OnSetFocus, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        event.Skip();
+        SetPropListFont();
+    });
+    BindPageCommands();
+    BindRelatedGridEvents();
+    CreatePagePopups();
+}
+
+void CPropertiesWnd::OnSize(wxSizeEvent& event)
+{
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+    AdjustLayout(m_nPropGridHeight);
+    event.Skip();
+}
+
+void CPropertiesWnd::OnSetFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    m_gridProps->SetFocus();
+}
+
+void CPropertiesWnd::SetPropListFont()
+{
+    const wxFont menu = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    wxFont font = GetFont();
+    font.SetPointSize(menu.GetPointSize());
+    font.SetWeight(menu.GetWeight());
+    font.SetStyle(menu.GetStyle());
+    m_fontPage = font;
+    m_gridProps->SetFont(m_fontPage);
+    m_editFormula->SetFont(m_fontPage);
+}
+
+CPropertiesWnd::~CPropertiesWnd()
+{
+    // The grid rows point at records this page keeps alive; no row may
+    // outlive them.
+    m_gridRelated.GridDeleteAllCells();
+}
+
+void CPropertiesWnd::FillItemPropertyGrid()
+{
+    m_nPropGridHeight = 0;
+    SetPropListFont();
+    const SetZhuxiang& shown = wxGetApp().AppSettings.m_setZhuxiang;
+    m_groupItem = new wxPropertyCategory(wxString::FromUTF8("项目数据"), "item");
+    m_groupPlace = new wxPropertyCategory(wxString::FromUTF8("所处节点"), "node");
+    m_groupOther = new wxPropertyCategory(wxString::FromUTF8("其他"), "other");
+    m_gridProps->Append(m_groupItem);
+    m_gridProps->Append(m_groupPlace);
+    m_gridProps->Append(m_groupOther);
+    int added = 0;
+    auto add = [&](wxPropertyCategory* group, auto* cell, int flag) {
+        cell->m_pOwner = this;
+        m_gridProps->AppendIn(group, cell);
+        // A cell the settings switch off is still read and written, only not shown.
+        if (flag != 1)
+            m_gridProps->HideProperty(cell, true);
+        else
+            ++added;
+        return cell;
+    };
+    auto u8 = [](const char* text) { return wxString::FromUTF8(text); };
+    m_propFeature = add(m_groupItem, new CMFCPropertyGridTongyong(u8("项目特征"), "feature"), shown.iTezheng);
+    m_propName = add(m_groupItem, new CMFCPropertyGridName(u8("项目名称"), "name"), shown.iMingcheng);
+    m_propLocation = add(m_groupItem, new CMFCPropertyGridGuige(u8("项目位置"), "location"), shown.iGuige);
+    m_propDValue = m_gridProps->AppendIn(m_groupItem, new wxStringProperty(wxString::FromUTF8("D值"), "dvalue", wxString()));
+    if (shown.iD != 1)
+        m_gridProps->HideProperty(m_propDValue, true);
+    else
+        ++added;
+    m_propUnit = add(m_groupItem, new CMFCPropertyGridTongyong(u8("单位"), "unit"), shown.iDanwei);
+    m_propFloor = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("楼层"), "floor"), shown.iFenbu);
+    m_propRoom = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("房号"), "room"), shown.iBuwei);
+    m_propSystem = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("系统"), "system"), shown.iXitong);
+    m_propBranch = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("支路"), "branch"), shown.iZhilu);
+    m_propUse = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("描述"), "use"), shown.iYongtu);
+    m_propDate = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("日期"), "date"), shown.iShijian);
+    m_propRule = add(m_groupOther, new CMFCPropertyGridGuize(u8("计算规则"), "rule"), shown.iGuize);
+    m_propMultiple = add(m_groupOther, new CMFCPropertyGridTongyong(u8("倍数"), "multiple"), shown.iBeishu);
+    m_propDecimals = add(m_groupOther, new CMFCPropertyGridTongyong(u8("小数点"), "decimals"), shown.iXiaoshu);
+    m_propIncrement = add(m_groupOther, new CMFCPropertyGridDine(u8("增量"), "increment"), shown.iDinge);
+    m_propDeduction = add(m_groupOther, new CMFCPropertyGridTongyong(u8("扣减"), "deduction"), shown.iQingdan);
+    m_gridProps->SetPropertyValue(m_propRule, u8("面积"));
+    m_gridProps->SetPropertyValue(m_propMultiple, "1");
+    m_gridProps->SetPropertyValue(m_propDecimals, "2");
+    BindPageCellEvents(*m_gridProps);
+    m_nPropGridHeight = (3 + added) * m_gridProps->GetRowHeight();
+}
+
+void CPropertiesWnd::AdjustLayout(int propGridHeight)
+{
+    if (!m_barPage || !m_gridProps || !m_gridRelated.GetWindow() || !m_comboMainCode || !m_comboRelatedCode)
+        return;
+    const wxSize client = GetClientSize();
+    // Before the frame gives the pane its size there is nothing to lay out
+    // (the toolkit refuses children of no size).
+    if (client.x <= 1 || client.y <= 1)
+        return;
+    const int width = client.x;
+    const int bar = m_barPage->GetBestSize().y;
+    const int code = m_comboMainCode->GetBestSize().y;
+    const int h = propGridHeight;
+    // The property grid's scroll bar lies beyond the pane's right edge.
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_gridProps);
+    m_barPage->SetSize(0, 0, width, bar);
+    m_comboMainCode->SetSize(0, bar, width, code);
+    const int top = bar + code;
+    m_gridProps->SetSize(0, top, width + std::max(scrollBar, 0), h);
+    m_editFormula->SetSize(0, top + h, width, 55);
+    m_barRelated->SetSize(0, top + h + 55, width, bar);
+    m_comboRelatedCode->SetSize(0, top + h + 55 + bar, width, code);
+    const int related = 2 * top + h + 55;
+    m_gridRelated.GetWindow()->SetSize(0, related, width, std::max(client.y - related - 36, 0));
+    m_barAdd->SetSize(0, client.y - 36, width, 36);
+    m_gridProps->SetSplitterPosition(95);
+}
+
+void CPropertiesWnd::RebuildPropertyGroups()
+{
+    const SetZhuxiang& shown = wxGetApp().AppSettings.m_setZhuxiang;
+    // Removing a cell from its group keeps it: every cell stays in the grid,
+    // hidden unless its group lists it below.
+    for (wxPGProperty* cell : AllCells())
+        m_gridProps->HideProperty(cell, true);
+    const struct {
+        wxPGProperty* cell;
+        wxPropertyCategory* group;
+        int flag;
+    } order[] = {{m_propName, m_groupItem, shown.iMingcheng},   {m_propLocation, m_groupItem, shown.iGuige},
+                 {m_propIncrement, m_groupOther, shown.iDinge},  {m_propDeduction, m_groupOther, shown.iQingdan},
+                 {m_propUnit, m_groupItem, shown.iDanwei},       {m_propFloor, m_groupPlace, shown.iFenbu},
+                 {m_propRoom, m_groupPlace, shown.iBuwei},       {m_propUse, m_groupPlace, shown.iYongtu},
+                 {m_propDate, m_groupPlace, shown.iShijian},     {m_propRule, m_groupOther, shown.iGuize},
+                 {m_propMultiple, m_groupOther, shown.iBeishu},  {m_propDecimals, m_groupOther, shown.iXiaoshu}};
+    int added = 0;
+    m_gridProps->Freeze();
+    for (const auto& entry : order) {
+        if (entry.flag != 1)
+            continue;
+        // Moving a cell to the end of its group: out of the grid's hands
+        // without deleting it, then appended again.
+        const wxVariant value = entry.cell->GetValue();
+        m_gridProps->RemoveProperty(entry.cell);
+        m_gridProps->AppendIn(entry.group, entry.cell);
+        entry.cell->SetValue(value);
+        m_gridProps->HideProperty(entry.cell, false);
+        ++added;
+    }
+    m_gridProps->ExpandAll();
+    m_gridProps->Thaw();
+    m_nPropGridHeight = (3 + added) * m_gridProps->GetRowHeight();
+    AdjustLayout(m_nPropGridHeight);
+}
+
+void CPropertiesWnd::SetPropertyText(wxPGProperty* property, const wxString& text)
+{
+    if (property)
+        m_gridProps->SetPropertyValue(property, text);
+}
+
+std::string CPropertiesWnd::PropertyText(const wxPGProperty* property) const
+{
+    return property ? platform::ToUtf8(property->GetValueAsString()) : std::string();
+}
+
+std::array<wxPGProperty*, 16> CPropertiesWnd::AllCells() const
+{
+    return {m_propFeature, m_propName,   m_propLocation,  m_propDValue, m_propUnit,     m_propFloor,
+            m_propRoom,    m_propSystem, m_propBranch,    m_propUse,    m_propDate,     m_propRule,
+            m_propMultiple, m_propDecimals, m_propIncrement, m_propDeduction};
+}
+
+wxPGProperty* CPropertiesWnd::PropertyByCaption(const wxString& caption) const
+{
+    for (wxPGProperty* p : AllCells())
+        if (p && p->GetLabel() == caption)
+            return p;
+    return nullptr;
+}
+
+void CPropertiesWnd::SetupRelatedItemColumns()
+{
+    const SetXiangguanxiang& shown = wxGetApp().AppSettings.m_setXiangguanxiang;
+    std::vector<platform::VuRaVOColumn> columns{{L"序", 25}, {L"选", 21}};
+    const struct {
+        const wchar_t* header;
+        int width;
+        int flag;
+    } optional[] = {{L"项目名称", 85, shown.iMingcheng}, {L"项目位置", 55, shown.iGuige},
+                    {L"计算规则", 80, shown.iGuize},     {L"增量", 70, shown.iDinge},
+                    {L"扣减", 100, shown.iQingdan},      {L"单位", 80, shown.iDanwei},
+                    {L"倍数", 70, shown.iBeishu},        {L"描述", 70, shown.iHoudu}};
+    for (const auto& column : optional)
+        if (column.flag == 1)
+            columns.push_back({column.header, column.width});
+    platform::LayOutVuRaVO(m_gridRelated, columns, 1);
+    m_gridRelated.GridSetFreezeLeftCols(1);
+    m_gridRelated.GridSetDrawFreezeLine(0);
+}
+
+int CPropertiesWnd::FindColumnByHeader(const wxString& header) const
+{
+    return static_cast<int>(platform::FindVuRaVOColumn(m_gridRelated, header, 0));
+}
+
+Xgx* CPropertiesWnd::RelatedRecord(long row) const
+{
+    return m_gridRelated.CellGetItemPtr<Xgx>(row, 0);
+}
+
+void CPropertiesWnd::SetRelatedRecord(long row, std::shared_ptr<Xgx> record)
+{
+    if (Xgx* old = RelatedRecord(row))
+        m_relatedRecords.erase(old);
+    m_gridRelated.CellSetItemPtr(row, 0, record.get());
+    if (record)
+        m_relatedRecords[record.get()] = std::move(record);
+}
+
+std::pair<std::string, std::string> CPropertiesWnd::RelatedCodes(long row) const
+{
+    if (const Xgx* record = RelatedRecord(row))
+        return {record->strDingeCode, record->strQingdanCode};
+    if (const RowCodes* codes = m_gridRelated.CellGetItemPtr<RowCodes>(row, 1))
+        return {codes->normCode, codes->billCode};
+    return {};
+}
+
+void CPropertiesWnd::SetRelatedCodes(long row, const std::string& normCode, const std::string& billCode)
+{
+    if (Xgx* record = RelatedRecord(row)) {
+        record->strDingeCode = normCode;
+        record->strQingdanCode = billCode;
+        return;
+    }
+    RowCodes* codes = m_gridRelated.CellGetItemPtr<RowCodes>(row, 1);
+    if (!codes) {
+        if (normCode.empty() && billCode.empty())
+            return;
+        auto made = std::make_unique<RowCodes>();
+        codes = made.get();
+        m_rowCodes.emplace(codes, std::move(made));
+        m_gridRelated.CellSetItemPtr(row, 1, codes);
+    }
+    codes->normCode = normCode;
+    codes->billCode = billCode;
+}
+
+void CPropertiesWnd::RebuildXgxListFromGrid()
+{
+    std::vector<std::shared_ptr<Xgx>> list;
+    std::unordered_map<const Xgx*, std::shared_ptr<Xgx>> shown;
+    std::unordered_map<const RowCodes*, std::unique_ptr<RowCodes>> codes;
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row) {
+        if (Xgx* record = RelatedRecord(row))
+            if (auto it = m_relatedRecords.find(record); it != m_relatedRecords.end()) {
+                list.push_back(it->second);
+                shown.emplace(record, it->second);
+            }
+        if (auto it = m_rowCodes.find(m_gridRelated.CellGetItemPtr<RowCodes>(row, 1)); it != m_rowCodes.end())
+            codes.insert(m_rowCodes.extract(it));
+    }
+    // Records and codes of rows that are gone are no longer kept by this page.
+    m_relatedRecords = std::move(shown);
+    m_rowCodes = std::move(codes);
+    wxGetApp().m_listXgx = std::move(list);
+}
+
+void CPropertiesWnd::StripeRelatedRows()
+{
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
+        m_gridRelated.RowSetBackColor(row, row % 2 == 1 ? 0xFFFFFF : 0xFFFF96);
+}
+
+void CPropertiesWnd::DressRelatedRow(long row)
+{
+    m_gridRelated.CellSetControl(row, 1, platform::kVuRaVOTickBox);
+    m_gridRelated.CellSetReadOnly(row, 1, 0);
+    m_gridRelated.CellSetValue(row, 1, wxString());
+    const struct {
+        const wchar_t* header;
+        bool button;
+        bool wrap;
+    } cells[] = {{L"项目名称", true, true}, {L"项目位置", true, false}, {L"计算规则", true, false},
+                 {L"单位", true, false},    {L"增量", true, true},      {L"扣减", true, true},
+                 {L"倍数", true, false},    {L"描述", false, true}};
+    for (const auto& cell : cells) {
+        const int column = FindColumnByHeader(cell.header);
+        if (column < 0)
+            continue;
+        if (cell.button)
+            m_gridRelated.CellSetControl(row, column, platform::kVuRaVODropDownButton);
+        if (cell.wrap)
+            m_gridRelated.CellSetTextWrap(row, column, 1);
+    }
+}
+
+void CPropertiesWnd::AppendRelatedRows()
+{
+    m_gridRelated.GridSetAllowDraw(0);
+    for (const std::shared_ptr<Xgx>& record : wxGetApp().m_listXgx) {
+        const long row = platform::AppendVuRaVORow(m_gridRelated);
+        SetRelatedRecord(row, record);
+        DressRelatedRow(row);
+        // Increment, deduction, multiple and description start empty: they
+        // belong to the rows typed in this run.
+        const struct {
+            const wchar_t* header;
+            const std::string& text;
+        } stored[] = {{L"项目名称", record->strName},
+                      {L"项目位置", record->strWeizhi},
+                      {L"计算规则", record->strGuize},
+                      {L"单位", record->strDanwei}};
+        for (const auto& cell : stored)
+            if (const int column = FindColumnByHeader(cell.header); column >= 0)
+                m_gridRelated.CellSetValue(row, column, platform::ToWx(cell.text));
+    }
+    StripeRelatedRows();
+    m_gridRelated.GridSetAllowDraw(1);
+}
+
+void CPropertiesWnd::FillRelatedItemGrid()
+{
+    AppendRelatedRows();
+    if (m_pPicker)
+        m_pPicker->FillTemplateTrees();
+}
+
+void CPropertiesWnd::RebuildRelatedItemGrid()
+{
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+    m_gridRelated.GridDeleteAllCells();
+    m_relatedRecords.clear();
+    m_rowCodes.clear();
+    m_gridRelated.RowResetFixed();
+    SetupRelatedItemColumns();
+    AppendRelatedRows();
+}
+
+std::string CPropertiesWnd::PickedDrawingText() const
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_wndCad)
+        return {};
+    COrdaline& cad = *view->m_wndCad;
+    std::string text = cad.GetXitongEndText();
+    if (!text.empty())
+        return text;
+    std::scoped_lock lock(cad.m_csData);
+    for (auto it = cad.m_listPicked.rbegin(); it != cad.m_listPicked.rend(); ++it)
+        if (*it && (*it)->iKind == CAD_KIND_TEXT)
+            if (const auto* entity = dynamic_cast<const CAD_TEXT*>((*it)->pEntity.get()))
+                return entity->strText;
+    return {};
+}
+
+void CPropertiesWnd::ReadElementSizes(float& s1, float& s2, float& s3, float& s4, float& s5, float& s6)
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pDrawing || !view->m_pProject || !view->m_pProject->database)
+        return;
+    float stored[6] = {};
+    try {
+        ManageFile(view->m_strAppFolderA)
+            .Access_ReadCeliangChicun(view->m_pProject->Db(), view->m_pDrawing->strName, stored[0], stored[1],
+                                      stored[2], stored[3], stored[4], stored[5]);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(this, wxString::FromUTF8("图元尺寸无法读取"), e);
+        return;
+    }
+    // The store keeps them as s4, s3, s5, s2, s1, s6.
+    s4 = stored[0];
+    s3 = stored[1];
+    s5 = stored[2];
+    s2 = stored[3];
+    s1 = stored[4];
+    s6 = stored[5];
+}
+
+void CPropertiesWnd::WriteElementSizes(float s1, float s2, float s3, float s4, float s5, float s6)
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pDrawing || !view->m_pProject || !view->m_pProject->database)
+        return;
+    const std::array<float, 6> stored{s4, s3, s5, s2, s1, s6};
+    try {
+        ManageFile(view->m_strAppFolderA)
+            .Access_WriteCeliangChicun(view->m_pProject->Db(), view->m_pDrawing->strName, stored[0], stored[1],
+                                       stored[2], stored[3], stored[4], stored[5]);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(this, wxString::FromUTF8("图元尺寸无法保存"), e);
+        return;
+    }
+    view->m_fCeliangChicun = stored;
+    if (COrdaline* cad = view->m_wndCad) {
+        std::scoped_lock lock(cad->m_csData);
+        const float members[6] = {s3, s4, s5, s1, s2, s6};
+        std::copy(std::begin(members), std::end(members), std::begin(cad->m_fSizes));
+        cad->Refresh(false);
+    }
+}
+
+namespace {
+
+// The drawing window's control, locked while the page copies into it.
+template <class Copy>
+void PropertiesWndCopyToControl(CVeltranoView* view, Copy copy)
+{
+    if (!view || !view->m_wndCad)
+        return;
+    std::scoped_lock lock(view->m_wndCad->m_csData);
+    copy(*view->m_wndCad, wxGetApp().AppSettings);
+}
+
+}  // namespace
+
+void CPropertiesWnd::ApplySyncSettings()
+{
+    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
+        cad.iSelectXian = s.m_setTongbu.iSelectXian;
+        cad.iSelectLiguan = s.m_setTongbu.iSelectLiguan;
+        cad.iXiugaiXian = s.m_setTongbu.iXiugaiXian;
+    });
+}
+
+void CPropertiesWnd::ApplyPrecisionSettings()
+{
+    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
+        cad.fDianDian = static_cast<float>(s.m_setJingdu.fDianDian);
+        cad.fChongfu = static_cast<float>(s.m_setJingdu.fChongfu);
+        cad.fDuanxianDu = static_cast<float>(s.m_setJingdu.fDuanxianDu);
+    });
+}
+
+void CPropertiesWnd::ApplyWiringSettings()
+{
+    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
+        const SetBuxian& w = s.m_setBuxian;
+        cad.fShebei = static_cast<float>(w.fShebei);
+        cad.fDuanxian = static_cast<float>(w.fDuanxian);
+        cad.iPeixian = w.iPeixian;
+        cad.strLiguanPlt = w.strLiguanPlt;
+        cad.strLiguanPdx = w.strLiguanPdx;
+        cad.iYuan = w.iYuan;
+        cad.iKuai = w.iKuai;
+        cad.iDuoduanxian = w.iDuoduanxian;
+        cad.iJiaodian = w.iJiaodian;
+    });
+}
+
+void CPropertiesWnd::ApplyBaseDrawingColour()
+{
+    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
+        cad.red = s.m_setDituCeliang.red;
+        cad.green = s.m_setDituCeliang.green;
+        cad.blue = s.m_setDituCeliang.blue;
+    });
+    if (CVeltranoView* view = View(); view && view->m_wndCad)
+        view->m_wndCad->Refresh(true);
+}
+
+void CPropertiesWnd::ApplyElementDefaults()
+{
+    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
+        cad.m_arrTuyuanMoren = s.m_setTuyuanMoren.Texts();
+        cad.iSelect = s.m_setSelectCL.iSelect;
+    });
+}
+
+CVeltranoView* CPropertiesWnd::View() const
+{
+    auto* frame = FrameOfPane(this);
+    return frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
+}
+
+int CPropertiesWnd::NextRowOrder() const
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pDrawing || !view->m_pProject || !view->m_pProject->database)
+        return 1;
+    return ManageFile(view->m_strAppFolderA).Access_ReadMaxShunxu(view->m_pProject->Db()) + 1;
+}
+
+void CPropertiesWnd::LoadIncrementData()
+{
+    m_mapIncrementValues.values.clear();
+    m_listIncrementCategories.clear();
+    CVeltranoView* view = View();
+    if (!view || !view->m_pProject || !view->m_pProject->database)
+        return;
+    try {
+        ManageFile store(view->m_strAppFolderA);
+        // A name stored twice (earlier saves doubled categories and their
+        // variables) is one category, and one variable of a name within
+        // it, whose value is the one stored last, as the variable map has it.
+        for (const std::string& name : store.Access_ReadZJLeibie(view->m_pProject->Db())) {
+            if (FindTemplateCategory(m_listIncrementCategories, name))
+                continue;
+            auto category = std::make_unique<LEIBIE>();
+            category->strName = name;
+            m_listIncrementCategories.push_back(std::move(category));
+        }
+        for (const ZJ_Val& value : store.Access_ReadZJVal(view->m_pProject->Db())) {
+            m_mapIncrementValues.values[value.strLeibie + "&" + value.strName] = value.strVal;
+            for (auto& category : m_listIncrementCategories)
+                if (category->strName == value.strLeibie) {
+                    if (MINGCHENG* known = value.strName.empty() ? nullptr
+                                                                  : FindTemplateItem(category.get(), value.strName)) {
+                        known->strVal = value.strVal;
+                        known->strBeizhu = value.strBeizhu;
+                        continue;
+                    }
+                    auto record = std::make_unique<MINGCHENG>();
+                    record->strName = value.strName;
+                    record->strVal = value.strVal;
+                    record->strBeizhu = value.strBeizhu;
+                    record->pLeibie = category.get();
+                    category->listMingcheng.push_back(std::move(record));
+                }
+        }
+    } catch (const std::exception& e) {
+        m_mapIncrementValues.values.clear();
+        m_listIncrementCategories.clear();
+        platform::ShowFailure(this, wxString::FromUTF8("增量数据无法读取"), e);
+    }
+}
+
+std::string PageQuoted(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\'', '"');
+    return text;
+}
+
+std::string PageTrimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::vector<RelatedItemInput> CPropertiesWnd::TickedRelatedItems()
+{
+    const auto cell = [this](long row, const char* header) {
+        const int column = FindColumnByHeader(wxString::FromUTF8(header));
+        return column < 0 ? std::string() : platform::ToUtf8(m_gridRelated.CellGetValue(row, column));
+    };
+    std::vector<RelatedItemInput> items;
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row) {
+        if (m_gridRelated.CellGetChecked(row, 1) != 1)
+            continue;
+        RelatedItemInput item;
+        item.row = row;
+        item.name = PageQuoted(cell(row, "项目名称"));
+        item.location = PageQuoted(cell(row, "项目位置"));
+        item.rule = PageQuoted(calc::FoldFullWidth(cell(row, "计算规则"), false));
+        item.feature = PageQuoted(cell(row, "特征"));
+        item.increment = PageQuoted(cell(row, "增量"));
+        item.deduction = PageQuoted(cell(row, "扣减"));
+        item.unit = PageQuoted(cell(row, "单位"));
+        item.thickness = cell(row, "厚度(m)");
+        item.multiple = cell(row, "倍数");
+        std::tie(item.normCode, item.billCode) = RelatedCodes(row);
+        items.push_back(std::move(item));
+    }
+    return items;
+}

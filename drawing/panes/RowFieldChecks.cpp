@@ -1,0 +1,83 @@
+#include "drawing/panes/RowFieldChecks.h"
+
+#include "calc/Formula.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The entered text as a message quotes it: at most 20 characters, so that a
+// pasted page of digits does not fill the screen.
+std::string RowFieldQuoted(std::string_view text)
+{
+    constexpr int kShown = 20;
+    std::size_t end = 0;
+    int characters = 0;
+    while (end < text.size() && characters < kShown) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+        ++characters;
+    }
+    std::string quoted = "“" + std::string(text.substr(0, end));
+    if (end < text.size())
+        quoted += "…";
+    return quoted + "”";
+}
+
+// Why a number or formula gives no value, or empty when it gives one.
+std::string RowFieldValueRefusal(std::string_view field, const CValueMap* variables, std::string_view shown,
+                                 std::string_view text)
+{
+    double value = 0;
+    switch (EvaluateValue(variables, text, 1.0, value)) {
+    case kEvalOk:
+        return {};
+    case kEvalRemarkUnbalanced:
+        return std::string(field) + RowFieldQuoted(shown) + "中的注释符号不匹配！";
+    case kEvalSyntax:
+        return std::string(field) + RowFieldQuoted(shown) + "不是数字或算式！";
+    default:
+        return std::string(field) + RowFieldQuoted(shown) + "算不出数值：其中有没有值的名称、除数为0或数值太大！";
+    }
+}
+
+}  // namespace
+
+std::string DecimalsRefusal(std::string_view decimals)
+{
+    if (decimals.size() == 1 && decimals[0] >= '0' && decimals[0] <= '5')
+        return {};
+    return "小数点只能是0到5中的一个数字！";
+}
+
+std::string MultipleRefusal(const CValueMap* variables, std::string_view multiple)
+{
+    if (multiple.empty())
+        return "倍数不能为空！";
+    return RowFieldValueRefusal("倍数", variables, multiple, multiple);
+}
+
+std::string AmountRefusal(std::string_view field, const IncrementVariables& increments, const CValueMap* variables,
+                          std::string_view amount)
+{
+    if (amount.empty())
+        return {};
+    // The expansion says what it could not replace in place of the text.
+    const std::string expanded = ExpandBraceVariables(increments, amount);
+    constexpr std::string_view kFailed = "错误：";
+    constexpr std::string_view kNoValue = "没有匹配值";
+    if (expanded == "错误：括号不匹配")
+        return std::string(field) + RowFieldQuoted(amount) + "中的“{”没有对应的“}”！";
+    if (expanded.size() > kFailed.size() + kNoValue.size() && expanded.compare(0, kFailed.size(), kFailed) == 0 &&
+        expanded.compare(expanded.size() - kNoValue.size(), kNoValue.size(), kNoValue) == 0) {
+        const std::string name =
+            expanded.substr(kFailed.size(), expanded.size() - kFailed.size() - kNoValue.size());
+        // A variable's own value may read like that; only a name the text holds is one without value.
+        if (amount.find("{" + name + "}") != std::string_view::npos)
+            return std::string(field) + "中的变量" + RowFieldQuoted(name) + "没有值！";
+    }
+    return RowFieldValueRefusal(field, variables, amount, expanded);
+}

@@ -1,0 +1,94 @@
+#include "libraries/records/CommonGroups.h"
+
+#include "platform/ProgramFolder.h"
+#include "platform/Sqlite.h"
+
+namespace fs = std::filesystem;
+
+fs::path CommonGroupsPath(const fs::path& programFolder)
+{
+    return programFolder / platform::Utf8Path("配置") / "Changyong.cy";
+}
+
+platform::Database OpenCommonGroups(const fs::path& file)
+{
+    return platform::Database::Open(file, platform::OpenMode::ReadWrite);
+}
+
+std::vector<std::unique_ptr<ZUHE_DATA>> ReadCommonGroups(platform::Database& db, const std::string& projectType)
+{
+    std::vector<std::unique_ptr<ZUHE_DATA>> groups;
+    auto mains = db.Prepare(
+        "SELECT iCount, iShunxu, strTezheng, strMingcheng, strGuige, strGuize, strDanwei, strQingdan, strDinge, "
+        "strXiaoshu, strDingeCode, strQingdanCode FROM Zhuxiang WHERE strProjectType = ? ORDER BY iShunxu, rowid");
+    mains.BindAll(projectType);
+    while (mains.Step()) {
+        auto group = std::make_unique<ZUHE_DATA>();
+        group->iCount = mains.GetInt("iCount");
+        group->iShunxu = mains.GetInt("iShunxu");
+        group->strTezheng = mains.GetText("strTezheng");
+        group->strMingcheng = mains.GetText("strMingcheng");
+        group->strGuige = mains.GetText("strGuige");
+        group->strGuize = mains.GetText("strGuize");
+        group->strDanwei = mains.GetText("strDanwei");
+        group->strQingdan = mains.GetText("strQingdan");
+        group->strDinge = mains.GetText("strDinge");
+        group->strXiaoshu = mains.GetText("strXiaoshu");
+        group->strDingeCode = mains.GetText("strDingeCode");
+        group->strQingdanCode = mains.GetText("strQingdanCode");
+        groups.push_back(std::move(group));
+    }
+    auto children = db.Prepare(
+        "SELECT iCount, strTezheng, strMingcheng, strGuige, strGuize, strDanwei, strQingdan, strDinge, strDingeCode, "
+        "strQingdanCode FROM Xiangguanxiang WHERE iZhuCount = ? AND strProjectType = ? ORDER BY rowid");
+    for (auto& group : groups) {
+        children.BindAll(group->iCount, projectType);
+        while (children.Step()) {
+            auto child = std::make_unique<ZUHE_DATA_CHILD>();
+            child->iCount = children.GetInt("iCount");
+            child->strTezheng = children.GetText("strTezheng");
+            child->strMingcheng = children.GetText("strMingcheng");
+            child->strGuige = children.GetText("strGuige");
+            child->strGuize = children.GetText("strGuize");
+            child->strDanwei = children.GetText("strDanwei");
+            child->strQingdan = children.GetText("strQingdan");
+            child->strDinge = children.GetText("strDinge");
+            child->strDingeCode = children.GetText("strDingeCode");
+            child->strQingdanCode = children.GetText("strQingdanCode");
+            child->pZhuxiang = group.get();
+            group->listChildren.push_back(std::move(child));
+        }
+    }
+    return groups;
+}
+
+void WriteCommonGroups(platform::Database& db, const std::string& projectType,
+                       const std::vector<const ZUHE_DATA*>& groups)
+{
+    platform::Transaction tx(db);
+    db.Prepare("DELETE FROM Xiangguanxiang WHERE strProjectType = ?").BindAll(projectType).Run();
+    db.Prepare("DELETE FROM Zhuxiang WHERE strProjectType = ?").BindAll(projectType).Run();
+    auto main = db.Prepare(
+        "INSERT INTO Zhuxiang (iCount, iShunxu, strTezheng, strMingcheng, strGuige, strGuize, strDanwei, strQingdan, "
+        "strDinge, strXiaoshu, strDingeCode, strQingdanCode, strProjectType) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    auto related = db.Prepare(
+        "INSERT INTO Xiangguanxiang (iCount, iZhuCount, strTezheng, strMingcheng, strGuige, strGuize, strDanwei, "
+        "strQingdan, strDinge, strDingeCode, strQingdanCode, strProjectType) "
+        "VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    int number = 0;
+    for (const ZUHE_DATA* group : groups) {
+        ++number;
+        main.BindAll(number, number, group->strTezheng, group->strMingcheng, group->strGuige, group->strGuize,
+                     group->strDanwei, group->strQingdan, group->strDinge, group->strXiaoshu, group->strDingeCode,
+                     group->strQingdanCode, projectType)
+            .Run();
+        for (const auto& child : group->listChildren)
+            related
+                .BindAll(number, child->strTezheng, child->strMingcheng, child->strGuige, child->strGuize,
+                         child->strDanwei, child->strQingdan, child->strDinge, child->strDingeCode,
+                         child->strQingdanCode, projectType)
+                .Run();
+    }
+    tx.Commit();
+}

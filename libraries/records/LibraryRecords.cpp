@@ -1,0 +1,53 @@
+#include "libraries/records/LibraryRecords.h"
+
+#include <algorithm>
+
+namespace {
+
+// The first record of a list whose leading name is `name`.
+template <class Record, class Member>
+Record* LibraryRecordsFirstNamed(const std::vector<std::unique_ptr<Record>>& list, Member name, std::string_view wanted)
+{
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& r) { return (*r).*name == wanted; });
+    return it == list.end() ? nullptr : it->get();
+}
+
+}  // namespace
+
+LEIBIE* FindTemplateCategory(const FENLEI* type, std::string_view name)
+{
+    return type ? FindTemplateCategory(type->listLeibie, name) : nullptr;
+}
+
+LEIBIE* FindTemplateCategory(const std::vector<std::unique_ptr<LEIBIE>>& categories, std::string_view name)
+{
+    return LibraryRecordsFirstNamed(categories, &LEIBIE::strName, name);
+}
+
+MINGCHENG* FindTemplateItem(const LEIBIE* category, std::string_view name)
+{
+    return category ? LibraryRecordsFirstNamed(category->listMingcheng, &MINGCHENG::strName, name) : nullptr;
+}
+
+GUIGE* FindListEntryByName(std::string_view name, const MINGCHENG* item)
+{
+    return item ? LibraryRecordsFirstNamed(item->listGuige, &GUIGE::strGuige, name) : nullptr;
+}
+
+std::string FindSizeDValue(const LibraryMap& library, std::string_view name, std::string_view size,
+                           std::string_view increment)
+{
+    for (const auto& [type, records] : library) {
+        if (!records)
+            continue;
+        for (const auto& category : records->listLeibie) {
+            const MINGCHENG* item = FindTemplateItem(category.get(), name);
+            if (!item)
+                continue;
+            for (const auto& entry : item->listGuige)
+                if (entry->strGuige == size && entry->strZengjia == increment && !entry->strD.empty())
+                    return entry->strD;
+        }
+    }
+    return {};
+}

@@ -1,0 +1,354 @@
+#include "libraries/records/TemplateFile.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/BinaryText.h"
+
+#include "platform/CodePage.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where each text of an item and of a size goes, in the order the file
+// holds them.
+using TemplateFileItemTexts = std::span<std::string MINGCHENG::* const>;
+using TemplateFileSizeTexts = std::span<std::string GUIGE::* const>;
+
+constexpr std::string MINGCHENG::* kTemplateItemTexts[] = {
+    &MINGCHENG::strDanwei, &MINGCHENG::strChangyongZhu, &MINGCHENG::strName,
+    &MINGCHENG::strZhuGuize, &MINGCHENG::strXiangGuize, &MINGCHENG::strNum,
+    &MINGCHENG::strXiaoshu, &MINGCHENG::strChangyongXiang, &MINGCHENG::strYuliu9,
+    &MINGCHENG::strYuliu10,
+};
+constexpr std::string MINGCHENG::* kNormItemTexts[] = {
+    &MINGCHENG::strDanwei, &MINGCHENG::strNum, &MINGCHENG::strName,
+};
+constexpr std::string GUIGE::* kSizeTexts[] = {&GUIGE::strZengjia, &GUIGE::strGuige, &GUIGE::strD};
+
+struct TemplateFileLayout {
+    bool magic;
+    TemplateFileItemTexts itemTexts;
+};
+
+constexpr TemplateFileLayout kTemplateLayout{true, kTemplateItemTexts};
+constexpr TemplateFileLayout kNormLayout{false, kNormItemTexts};
+
+// The one walk over a library file, for the check before a file is put in
+// place and for the reading of the file in use alike. It throws at the
+// first thing that is not there; what it met before stays in the map it
+// fills (none when it only checks). Counts are never trusted: every record
+// is made only once its bytes were read.
+class TemplateFileParser {
+public:
+    TemplateFileParser(std::istream& in, LibraryMap* into) : m_in(in), m_into(into) {}
+
+    void Parse(const TemplateFileLayout& layout)
+    {
+        if (layout.magic) {
+            char magic[kItemTemplateMagic.size()] = {};
+            if (!m_in.read(magic, sizeof magic) || std::string_view(magic, sizeof magic) != kItemTemplateMagic)
+                throw TemplateFileError("文件开头不是模板文件的标记。");
+        }
+        const std::int32_t types = Count("类型数");
+        for (std::int32_t t = 0; t < types; ++t) {
+            FENLEI* type = AddType(Text("类型名称"));
+            const std::int32_t categories = Count("类别数");
+            for (std::int32_t c = 0; c < categories; ++c) {
+                LEIBIE* category = AddCategory(type, Text("类别名称"));
+                const std::int32_t items = Count("项目数");
+                for (std::int32_t i = 0; i < items; ++i) {
+                    MINGCHENG* item = AddItem(category, layout.itemTexts);
+                    const std::int32_t sizes = Count("规格数");
+                    for (std::int32_t s = 0; s < sizes; ++s)
+                        AddSize(item);
+                }
+            }
+        }
+    }
+
+    bool AtEnd() { return m_in.peek() == std::char_traits<char>::eof(); }
+
+private:
+    std::int32_t Count(const char* what)
+    {
+        std::int32_t count = 0;
+        try {
+            count = platform::ReadInt32(m_in);
+        } catch (const platform::BinaryTextError&) {
+            throw TemplateFileError(std::string("文件不完整：缺少") + what + "。");
+        }
+        if (count < 0)
+            throw TemplateFileError(std::string(what) + "不能是负数。");
+        return count;
+    }
+
+    std::string Text(const char* what)
+    {
+        try {
+            return platform::ReadBinaryText(m_in);
+        } catch (const platform::BinaryTextError& e) {
+            throw TemplateFileError(std::string(what) + "的文字无法读取：" + e.what());
+        }
+    }
+
+    // Each returns the new record, or null when only checking.
+    FENLEI* AddType(std::string name)
+    {
+        if (!m_into)
+            return nullptr;
+        auto type = std::make_unique<FENLEI>();
+        type->strName = name;
+        FENLEI* added = type.get();
+        (*m_into)[std::move(name)] = std::move(type);
+        return added;
+    }
+
+    LEIBIE* AddCategory(FENLEI* type, std::string name)
+    {
+        if (!type)
+            return nullptr;
+        auto category = std::make_unique<LEIBIE>();
+        category->strName = std::move(name);
+        category->pFenlei = type;
+        type->listLeibie.push_back(std::move(category));
+        return type->listLeibie.back().get();
+    }
+
+    MINGCHENG* AddItem(LEIBIE* category, TemplateFileItemTexts texts)
+    {
+        auto item = std::make_unique<MINGCHENG>();
+        for (std::string MINGCHENG::* text : texts)
+            (*item).*text = Text("项目");
+        if (!category)
+            return nullptr;
+        item->pLeibie = category;
+        category->listMingcheng.push_back(std::move(item));
+        return category->listMingcheng.back().get();
+    }
+
+    void AddSize(MINGCHENG* item)
+    {
+        auto size = std::make_unique<GUIGE>();
+        for (std::string GUIGE::* text : TemplateFileSizeTexts(kSizeTexts))
+            (*size).*text = Text("规格");
+        if (!item)
+            return;
+        size->pMingcheng = item;
+        item->listGuige.push_back(std::move(size));
+    }
+
+    std::istream& m_in;
+    LibraryMap* m_into;
+};
+
+void CheckLibraryBytes(std::string_view bytes, const TemplateFileLayout& layout)
+{
+    std::istringstream in(std::string(bytes), std::ios::in | std::ios::binary);
+    TemplateFileParser parser(in, nullptr);
+    parser.Parse(layout);
+    if (!parser.AtEnd())
+        throw TemplateFileError("文件在最后一项之后还有多余的内容。");
+}
+
+std::string TemplateFileReadWhole(const fs::path& file)
+{
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec)
+        throw TemplateFileError("文件无法读取：" + ec.message());
+    if (size > kMaxLibraryFileBytes)
+        throw TemplateFileError("文件太大，不是本软件的库文件。");
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw TemplateFileError("文件无法打开。");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw TemplateFileError("文件读取失败。");
+    return bytes;
+}
+
+// A new template file: one type "装修" without categories.
+std::string DefaultItemTemplateBytes()
+{
+    std::ostringstream out(std::ios::out | std::ios::binary);
+    out << kItemTemplateMagic;
+    platform::WriteInt32(out, 1);
+    platform::WriteBinaryText(out, kDecorationTemplate);
+    platform::WriteInt32(out, 0);
+    return out.str();
+}
+
+// Today's time as a name part, "20260101-093005".
+std::string TemplateFileTimeStamp()
+{
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+void TemplateFileWriteText(std::ostream& out, const std::string& utf8)
+{
+    try {
+        platform::WriteBinaryText(out, utf8);  // converts once: the check is the conversion
+    } catch (const platform::BinaryTextError&) {
+        const std::string problem = LibraryTextProblem(utf8);
+        if (problem.empty())
+            throw;
+        throw TemplateFileError("“" + utf8.substr(0, 60) + "”" + problem);
+    }
+}
+
+void TemplateFileWriteCount(std::ostream& out, size_t count)
+{
+    if (count > static_cast<size_t>(INT32_MAX))
+        throw TemplateFileError("记录太多，无法写入模板文件。");
+    platform::WriteInt32(out, static_cast<std::int32_t>(count));
+}
+
+}  // namespace
+
+std::string LibraryTextProblem(std::string_view utf8)
+{
+    std::string gbk;
+    try {
+        gbk = platform::Utf8ToGbk(utf8);
+    } catch (const platform::CodePageError&) {
+        return "含有模板文件不能保存的字符。";
+    }
+    if (gbk.size() > platform::kMaxBinaryTextBytes)
+        return "太长（最多" + std::to_string(platform::kMaxBinaryTextBytes) + "字节，汉字每个2字节）。";
+    return {};
+}
+
+std::string ItemTemplateBytes(const LibraryMap& library)
+{
+    std::ostringstream out(std::ios::out | std::ios::binary);
+    out << kItemTemplateMagic;
+    TemplateFileWriteCount(out, library.size());
+    for (const auto& [key, type] : library) {
+        TemplateFileWriteText(out, type ? type->strName : key);
+        TemplateFileWriteCount(out, type ? type->listLeibie.size() : 0);
+        if (!type)
+            continue;
+        for (const auto& category : type->listLeibie) {
+            TemplateFileWriteText(out, category->strName);
+            TemplateFileWriteCount(out, category->listMingcheng.size());
+            for (const auto& item : category->listMingcheng) {
+                for (std::string MINGCHENG::* text : kTemplateItemTexts)
+                    TemplateFileWriteText(out, (*item).*text);
+                TemplateFileWriteCount(out, item->listGuige.size());
+                for (const auto& size : item->listGuige)
+                    for (std::string GUIGE::* text : kSizeTexts)
+                        TemplateFileWriteText(out, (*size).*text);
+            }
+        }
+    }
+    return out.str();
+}
+
+void SaveItemTemplateLibrary(const fs::path& file, const LibraryMap& library)
+{
+    const std::string bytes = ItemTemplateBytes(library);
+    try {
+        if (platform::PathExists(file)) {
+            try {
+                CheckItemTemplateFile(file);
+            } catch (const TemplateFileError&) {
+                // What the program could not read whole is the user's work
+                // all the same: it goes aside, never under the new file.
+                fs::path kept = file;
+                kept += ".damaged-" + TemplateFileTimeStamp();
+                platform::CopyFileAtomically(file, kept);
+            }
+        }
+        platform::WriteFileAtomically(file, bytes);
+    } catch (const fs::filesystem_error& e) {
+        throw TemplateFileError(std::string("模板文件无法写入：") + e.code().message());
+    }
+}
+
+std::string NormVolumeKey(std::string_view projectType, std::string_view volume)
+{
+    constexpr std::string_view open = "【", close = "】";
+    if (volume.substr(0, open.size()) == open && volume.find(close) != std::string_view::npos)
+        return std::string(volume);
+    std::string key;
+    key.reserve(open.size() + projectType.size() + close.size() + volume.size());
+    key.append(open).append(projectType).append(close).append(volume);
+    return key;
+}
+
+LibraryMap LoadNormLibrary(const fs::path& file, std::string_view projectType)
+{
+    LibraryMap read;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return read;
+    try {
+        TemplateFileParser(in, &read).Parse(kNormLayout);
+    } catch (const TemplateFileError&) {
+        // A damaged file: the volumes before the damage are kept.
+    }
+    LibraryMap library;
+    for (auto& [name, volume] : read) {
+        std::string key = NormVolumeKey(projectType, name);
+        volume->strName = key;
+        library[std::move(key)] = std::move(volume);
+    }
+    return library;
+}
+
+void CheckItemTemplateBytes(std::string_view bytes)
+{
+    CheckLibraryBytes(bytes, kTemplateLayout);
+}
+
+void CheckNormLibraryBytes(std::string_view bytes)
+{
+    CheckLibraryBytes(bytes, kNormLayout);
+}
+
+void CheckItemTemplateFile(const fs::path& file)
+{
+    CheckItemTemplateBytes(TemplateFileReadWhole(file));
+}
+
+void CheckNormLibraryFile(const fs::path& file)
+{
+    CheckNormLibraryBytes(TemplateFileReadWhole(file));
+}
+
+LibraryMap LoadItemTemplateLibrary(const fs::path& file)
+{
+    LibraryMap library;
+    try {
+        if (!platform::PathExists(file))
+            platform::WriteFileAtomically(file, DefaultItemTemplateBytes());
+    } catch (const fs::filesystem_error&) {
+        return library;  // a program folder we may not write to: no templates
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return library;
+    try {
+        TemplateFileParser(in, &library).Parse(kTemplateLayout);
+    } catch (const TemplateFileError&) {
+        // A damaged or cut-off file: what came before the damage is kept
+        // (nothing when the start is not a template file's).
+    }
+    return library;
+}

@@ -1,0 +1,619 @@
+#include "tables/ProGridButton.h"
+
+#include "drawing/panes/PropertiesWnd.h"
+#include "drawing/panes/Xgx.h"
+#include "libraries/DialogChangyong.h"
+#include "libraries/records/LibraryRecords.h"
+#include "libraries/XiangguanxiangDlg.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/TableView.h"
+
+#include <wx/button.h>
+#include <wx/calctrl.h>
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/treectrl.h>
+
+namespace {
+
+wxString ProGridButtonU8(const char* text)
+{
+    return wxString::FromUTF8(text);
+}
+
+// The common-groups dialog the page holds open, for owner kinds 1 and 2.
+CDialogChangyong* ProGridButtonCommonGroups(CPropertiesWnd* page)
+{
+    return page ? dynamic_cast<CDialogChangyong*>(page->m_pDlgChangyong) : nullptr;
+}
+
+// A list pick of owner kind 1 (main items) or 2 (related items): false when
+// the list serves no such pick.
+bool ProGridButtonCommonGroupsPick(CDialogChangyong& groups, int ownerKind, int listId, const std::string& text)
+{
+    const bool main = ownerKind == 1;
+    switch (listId) {
+    case CProGridButton::IDC_LIST_MAIN_LOCATION:
+        if (!main)
+            return false;
+        groups.ApplyPickedListValue(text);
+        return true;
+    case CProGridButton::IDC_LIST_RELATED_LOCATION:
+        if (main)
+            return false;
+        groups.ApplyPickedLocation(text);
+        return true;
+    case CProGridButton::IDC_LIST_MAIN_RULE:
+    case CProGridButton::IDC_LIST_DECIMALS:
+        if (!main)
+            return false;
+        groups.ApplyPickedCellText(ownerKind, text);
+        return true;
+    case CProGridButton::IDC_LIST_RELATED_RULE:
+        if (main)
+            return false;
+        groups.ApplyPickedCellText(ownerKind, text);
+        return true;
+    case CProGridButton::IDC_LIST_UNIT:
+        groups.ApplyPickedCellText(ownerKind, text);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+CProGridButton::CProGridButton(wxWindow* parent)
+    : wxDialog(parent, IDD, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxFRAME_NO_TASKBAR)
+{
+    SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "MS Shell Dlg"));
+    for (int id : {IDC_TREE_RELATED, IDC_TREE_MAIN, IDC_TREE_INCREMENT, IDC_TREE_DEDUCTION, IDC_TREE_MATCH}) {
+        auto* tree = new wxTreeCtrl(this, id, wxPoint(1, 1), wxSize(200, 200),
+                                    wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
+        tree->Hide();
+        m_trees[id] = tree;
+        // A click acts on the node under the mouse, selected or not.
+        tree->Bind(wxEVT_LEFT_DOWN, [this, id](wxMouseEvent& event) {
+            event.Skip();
+            ClickTreeAt(id, event.GetPosition());
+        });
+        tree->Bind(wxEVT_LEFT_DCLICK, [this, id](wxMouseEvent& event) {
+            event.Skip();
+            ClickTreeAt(id, event.GetPosition(), true);
+        });
+        tree->Bind(wxEVT_KILL_FOCUS, &CProGridButton::OnControlLostFocus, this);
+    }
+    for (int id : {IDC_LIST_RELATED_LOCATION, IDC_LIST_RELATED_RULE, IDC_LIST_UNIT, IDC_LIST_MAIN_RULE,
+                   IDC_LIST_MAIN_LOCATION, IDC_LIST_FEATURE, IDC_LIST_UNUSED, IDC_LIST_FLOOR, IDC_LIST_ROOM,
+                   IDC_LIST_SYSTEM, IDC_LIST_BRANCH, IDC_LIST_USE, IDC_LIST_DECIMALS, IDC_LIST_MULTIPLE,
+                   IDC_LIST_COLUMN}) {
+        auto* list = new wxListBox(this, id, wxPoint(1, 1), wxSize(200, 200), 0, nullptr, wxLB_SINGLE);
+        list->Hide();
+        m_lists[id] = list;
+        list->Bind(wxEVT_LISTBOX, [this, id](wxCommandEvent& event) { PickListItem(id, event.GetInt()); });
+        list->Bind(wxEVT_KILL_FOCUS, &CProGridButton::OnControlLostFocus, this);
+    }
+    m_calendar = new wxCalendarCtrl(this, IDC_CALENDAR, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+                                    wxCAL_SHOW_SURROUNDING_WEEKS | wxCAL_MONDAY_FIRST);
+    m_calendar->Hide();
+    // Turning the month selects a day too; only a day chosen within the
+    // month shown is a pick.
+    m_calendar->Bind(wxEVT_CALENDAR_SEL_CHANGED, [this](wxCalendarEvent& event) {
+        const wxDateTime date = event.GetDate();
+        const bool sameMonth = m_shownMonth.IsValid() && date.GetYear() == m_shownMonth.GetYear() &&
+                               date.GetMonth() == m_shownMonth.GetMonth();
+        m_shownMonth = date;
+        if (sameMonth)
+            PickDate();
+    });
+    m_calendar->Bind(wxEVT_KILL_FOCUS, &CProGridButton::OnControlLostFocus, this);
+
+    SetUpTickGrid(m_gridContent, IDC_GRID_CONTENT, wxRect(1, 1, 298, 220), {{L"序", 20}, {L"选", 20}, {L"内容", 258}});
+    SetUpTickGrid(m_gridFeature, IDC_GRID_FEATURE, wxRect(301, 1, 299, 220),
+                  {{L"序", 20}, {L"选", 20}, {L"特征", 137}, {L"值", 122}});
+    m_checkContent = new wxCheckBox(this, IDC_CHECK_CONTENT, ProGridButtonU8("添加内容"));
+    m_checkFeature = new wxCheckBox(this, IDC_CHECK_FEATURE, ProGridButtonU8("添加特征"));
+    m_checkContent->SetValue(true);
+    m_checkFeature->SetValue(true);
+    m_btnSet = new wxButton(this, IDC_BUTTON_SET, ProGridButtonU8("设置"));
+    m_btnClose = new wxButton(this, IDC_BUTTON_CLOSE, ProGridButtonU8("关闭"));
+    m_btnSet->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplySettingsText(); });
+    m_btnClose->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { HideAllControls(); });
+    for (wxWindow* w : SettingsPanel())
+        w->Hide();
+    FillFixedLists();
+    Bind(wxEVT_SIZE, &CProGridButton::OnSize, this);
+}
+
+CProGridButton::~CProGridButton()
+{
+    if (m_bFiltering)
+        wxEvtHandler::RemoveFilter(&m_outsideClickFilter);
+}
+
+bool CProGridButton::Show(bool show)
+{
+    if (show != m_bFiltering) {
+        if (show)
+            wxEvtHandler::AddFilter(&m_outsideClickFilter);
+        else
+            wxEvtHandler::RemoveFilter(&m_outsideClickFilter);
+        m_bFiltering = show;
+    }
+    return wxDialog::Show(show);
+}
+
+int CProGridButton::OutsideClickFilter::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_ACTIVATE_APP) {
+        if (!static_cast<wxActivateEvent&>(event).GetActive())
+            m_popup.CallAfter([popup = &m_popup] { popup->HideAllControls(); });
+        return Event_Skip;
+    }
+    if (type != wxEVT_LEFT_DOWN && type != wxEVT_RIGHT_DOWN && type != wxEVT_MIDDLE_DOWN)
+        return Event_Skip;
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    for (wxWindow* w = window; w; w = w->GetParent())
+        if (w == &m_popup)
+            return Event_Skip;
+    // The press goes on to its window, which may open the pop-up again.
+    m_popup.HideAllControls();
+    return Event_Skip;
+}
+
+void CProGridButton::SetUpTickGrid(CVuRaVO& grid, int id, const wxRect& rect,
+                                   const std::initializer_list<std::pair<const wchar_t*, int>>& columns)
+{
+    grid.Create(rect, this, id);
+    platform::SetUpVuRaVO(grid);
+    std::vector<platform::VuRaVOColumn> layout;
+    for (const auto& [header, width] : columns)
+        layout.push_back({header, width});
+    platform::LayOutVuRaVO(grid, layout, 1);
+    grid.GridSetAllowDragRow(0);
+    grid.GridSetSelColor(0xFFDB90);
+    grid.GetWindow()->Hide();
+}
+
+wxTreeCtrl* CProGridButton::Tree(int id) const
+{
+    auto it = m_trees.find(id);
+    return it == m_trees.end() ? nullptr : it->second;
+}
+
+wxListBox* CProGridButton::List(int id) const
+{
+    auto it = m_lists.find(id);
+    return it == m_lists.end() ? nullptr : it->second;
+}
+
+void CProGridButton::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const wxSize client = GetClientSize();
+    const wxRect inner(1, 1, std::max(client.x - 2, 1), std::max(client.y - 2, 1));
+    for (auto& [id, tree] : m_trees)
+        tree->SetSize(inner);
+    for (auto& [id, list] : m_lists)
+        list->SetSize(inner);
+    m_calendar->SetSize(inner);
+    m_gridContent.GetWindow()->SetSize(1, 1, 298, 220);
+    m_gridFeature.GetWindow()->SetSize(301, 1, 299, 220);
+    m_checkContent->SetSize(215, 230, 100, 25);
+    m_checkFeature->SetSize(320, 230, 100, 25);
+    m_btnSet->SetSize(430, 228, 80, 25);
+    m_btnClose->SetSize(515, 228, 80, 25);
+}
+
+void CProGridButton::HideAllControls()
+{
+    Hide();
+    for (auto& [id, tree] : m_trees)
+        tree->Hide();
+    for (auto& [id, list] : m_lists)
+        list->Hide();
+    m_calendar->Hide();
+    for (wxWindow* w : SettingsPanel())
+        w->Hide();
+}
+
+std::vector<wxWindow*> CProGridButton::SettingsPanel() const
+{
+    return {m_gridContent.GetWindow(), m_gridFeature.GetWindow(), m_checkContent, m_checkFeature, m_btnSet,
+            m_btnClose};
+}
+
+void CProGridButton::FillTemplateTrees()
+{
+    if (m_pPropertiesWnd) {
+        m_pPropertiesWnd->FillMainItemTree();
+        m_pPropertiesWnd->FillRelatedItemTree();
+    }
+    FillFixedLists();
+}
+
+void CProGridButton::FillFixedLists()
+{
+    wxListBox* units = List(IDC_LIST_UNIT);
+    units->Clear();
+    for (const char* unit : {"m", "m2", "m3", "个", "套", "台", "件", "只", "组", "kg"})
+        units->Append(ProGridButtonU8(unit));
+    wxListBox* decimals = List(IDC_LIST_DECIMALS);
+    decimals->Clear();
+    for (const char* digit : {"0", "1", "2", "3", "4", "5"})
+        decimals->Append(digit);
+}
+
+void CProGridButton::PopUp(int ownerKind, int shownControl, wxWindow* control, const wxRect& cellRect)
+{
+    // A cell squeezed to nothing still gets a pop-up one can pick in.
+    wxRect screenRect = cellRect;
+    screenRect.width = std::max(screenRect.width, kMinWidth);
+    HideAllControls();
+    m_iOwnerKind = ownerKind;
+    m_iShownControl = shownControl;
+    SetSize(screenRect);
+    // A list that gets the focus selects its first line by itself; that is
+    // no pick, and the list opens with nothing selected.
+    m_bOpening = true;
+    control->Show();
+    Show();
+    SetSize(screenRect);
+    control->SetFocus();
+    if (auto* list = dynamic_cast<wxListBox*>(control))
+        list->SetSelection(wxNOT_FOUND);
+    m_bOpening = false;
+}
+
+void CProGridButton::PopUpSettingsPanel(int ownerKind, const wxRect& screenRect)
+{
+    HideAllControls();
+    m_iOwnerKind = ownerKind;
+    m_iShownControl = 19;
+    SetSize(screenRect);
+    for (wxWindow* w : SettingsPanel())
+        w->Show();
+    Show();
+    SetSize(screenRect);
+}
+
+int CProGridButton::ListHeight(const wxListBox* list, int emptyHeight) const
+{
+    const int count = static_cast<int>(list->GetCount());
+    if (count == 0)
+        return emptyHeight;
+    const int itemHeight = list->GetCharHeight() + 6;
+    return std::min(itemHeight * count + 2, 200);
+}
+
+void CProGridButton::OnControlLostFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    // The pick trees and lists an owner shows by code hide only while shown
+    // under that code; the others whenever they lose the focus.
+    static const std::map<int, int> kCodeOf{{IDC_TREE_RELATED, 0},  {IDC_LIST_RELATED_LOCATION, 1},
+                                            {IDC_LIST_RELATED_RULE, 2}, {IDC_LIST_UNIT, 3},
+                                            {IDC_TREE_MAIN, 4},      {IDC_LIST_MAIN_RULE, 5},
+                                            {IDC_LIST_MAIN_LOCATION, 6}, {IDC_TREE_INCREMENT, 17},
+                                            {IDC_TREE_DEDUCTION, 18}};
+    const auto* lost = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (!lost)
+        return;
+    if (auto it = kCodeOf.find(lost->GetId()); it != kCodeOf.end() && it->second != m_iShownControl)
+        return;
+    HideAllControls();
+}
+
+void CProGridButton::ClickTreeAt(int treeId, const wxPoint& point, bool doubleClick)
+{
+    wxTreeCtrl* tree = Tree(treeId);
+    if (!tree || !IsShown() || !tree->IsShown())
+        return;
+    int flags = 0;
+    const wxTreeItemId item = tree->HitTest(point, flags);
+    if (!item.IsOk() || !(flags & wxTREE_HITTEST_ONITEM))
+        return;
+    if (treeId == IDC_TREE_MATCH) {
+        // The reconciliation's own node records, whatever the owner kind.
+        wxTreeItemData* data = tree->GetItemData(item);
+        if (!data)
+            return;
+        if (m_pTableView && m_pTableView->m_onMatchTreeClick)
+            m_pTableView->m_onMatchTreeClick(m_iCellRow, m_iCellCol, data);
+        HideAllControls();
+        return;
+    }
+    const auto* node = dynamic_cast<const PickerNode*>(tree->GetItemData(item));
+    if (!node || !node->pRecord)
+        return;
+    if (m_iOwnerKind >= 15 && m_iOwnerKind <= 17) {
+        if (m_onTreePick && (treeId == IDC_TREE_INCREMENT || treeId == IDC_TREE_DEDUCTION))
+            m_onTreePick(treeId, *node, doubleClick);
+        return;
+    }
+    if (doubleClick)
+        return;
+    if (treeId == IDC_TREE_INCREMENT || treeId == IDC_TREE_DEDUCTION)
+        PickVariable(treeId, *node);
+    else if (treeId == IDC_TREE_MAIN || treeId == IDC_TREE_RELATED)
+        PickTreeNode(treeId, *node);
+}
+
+void CProGridButton::PickTreeNode(int treeId, const PickerNode& node)
+{
+    CPropertiesWnd* page = m_pPropertiesWnd;
+    if (!page || (node.iKind != 3 && node.iKind != 4))
+        return;
+    MINGCHENG* item = nullptr;
+    GUIGE* size = nullptr;
+    if (node.iKind == 3) {
+        item = static_cast<MINGCHENG*>(node.pRecord);
+    } else {
+        size = static_cast<GUIGE*>(node.pRecord);
+        item = size->pMingcheng;
+    }
+    if (!item)
+        return;
+    if (treeId == IDC_TREE_MAIN && m_iOwnerKind == 0) {
+        page->ApplyPickedMainItem(item, size ? &size->strGuige : nullptr);
+        page->ShowRebuiltPageFormula();
+    } else if (treeId == IDC_TREE_RELATED && m_iOwnerKind == 0) {
+        page->ApplyPickedRelatedItem(item, size ? &size->strGuige : nullptr);
+    } else if (treeId == IDC_TREE_RELATED && m_iOwnerKind == 13 && page->m_pRelatedItemDlg) {
+        page->m_pRelatedItemDlg->ApplyPickedItem(item, size);
+    } else if (CDialogChangyong* groups = ProGridButtonCommonGroups(page)) {
+        // The dialog hides the pop-up itself once nothing is left to pick.
+        if (treeId == IDC_TREE_MAIN && m_iOwnerKind == 1)
+            groups->ApplyPickedMainItem(item, size);
+        else if (treeId == IDC_TREE_RELATED && m_iOwnerKind == 2)
+            groups->ApplyPickedRelatedItem(item, size);
+    }
+}
+
+void CProGridButton::PickVariable(int treeId, const PickerNode& node)
+{
+    CPropertiesWnd* page = m_pPropertiesWnd;
+    if (!page || (m_iOwnerKind != 0 && m_iOwnerKind != 12 && m_iOwnerKind != 13))
+        return;
+    const auto* value = static_cast<const MINGCHENG*>(node.pRecord);
+    if (!value->pLeibie)
+        return;
+    const bool increment = treeId == IDC_TREE_INCREMENT;
+    const wxString caption = ProGridButtonU8(increment ? "增量" : "扣减");
+    auto appended = [&](const wxString& current) {
+        return current + (current.empty() ? "{" : "+{") + platform::ToWx(value->pLeibie->strName) + "&" +
+               platform::ToWx(value->strName) + "}";
+    };
+    CVuRaVO& grid = page->RelatedGrid();
+    if (m_iOwnerKind == 0) {
+        long row = -1, col = -1, endRow = -1, endCol = -1;
+        grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
+        if (row < 1 || col < 0)
+            return;
+        grid.CellSetValue(row, col, appended(grid.CellGetValue(row, col)));
+    } else if (m_iOwnerKind == 12) {
+        wxPGProperty* property = page->PropertyByCaption(caption);
+        if (!property)
+            return;
+        page->SetPropertyText(property, appended(property->GetValueAsString()));
+    } else if (CXiangguanxiangDlg* dialog = page->m_pRelatedItemDlg) {
+        CMFCPropertyGridTongyong* cell = dialog->Cell(caption);
+        if (!cell)
+            return;
+        const wxString text = appended(cell->GetValueAsString());
+        dialog->SetCellText(caption, text);
+        page->WriteRelatedRow(dialog->m_iRow, {{caption, platform::ToUtf8(text)}}, false);
+    }
+    HideAllControls();
+}
+
+void CProGridButton::PickListItem(int listId, int index)
+{
+    wxListBox* list = List(listId);
+    if (m_bOpening || !list || index < 0 || index >= static_cast<int>(list->GetCount()))
+        return;
+    // List 1319 serves the table view and the import dialog alike: the code
+    // shown says whose pick it is, not the owner kind.
+    if (listId == IDC_LIST_COLUMN) {
+        const wxString picked = list->GetString(index);
+        if (m_iShownControl == 20) {
+            if (m_onOwnerPick)
+                m_onOwnerPick(picked == ProGridButtonU8("---删除---") ? wxString() : picked);
+        } else if (m_iShownControl == 22) {
+            if (m_pTableView && m_pTableView->m_onCorrespondencePick)
+                m_pTableView->m_onCorrespondencePick(m_iCellRow, m_iCellCol, picked);
+        } else {
+            return;
+        }
+        HideAllControls();
+        return;
+    }
+    if (m_iOwnerKind == 5 || m_iOwnerKind == 3) {
+        // The rule settings page takes a main rule, the item-template editor
+        // a rule, unit or decimals, each into the cell that opened the pop-up.
+        const bool served = m_iOwnerKind == 5 ? listId == IDC_LIST_MAIN_RULE
+                                              : listId == IDC_LIST_RELATED_RULE || listId == IDC_LIST_UNIT ||
+                                                    listId == IDC_LIST_MAIN_RULE || listId == IDC_LIST_DECIMALS;
+        if (!served)
+            return;
+        const wxString picked = list->GetString(index);
+        if (m_onOwnerPick)
+            m_onOwnerPick(picked);
+        HideAllControls();
+        return;
+    }
+    CPropertiesWnd* page = m_pPropertiesWnd;
+    if (!page)
+        return;
+    const wxString text = list->GetString(index);
+    const std::string text8 = platform::ToUtf8(text);
+    if (m_iOwnerKind == 1 || m_iOwnerKind == 2) {
+        CDialogChangyong* groups = ProGridButtonCommonGroups(page);
+        if (groups && ProGridButtonCommonGroupsPick(*groups, m_iOwnerKind, listId, text8))
+            HideAllControls();
+        return;
+    }
+    CXiangguanxiangDlg* dialog = page->m_pRelatedItemDlg;
+    // The related-item row a rule or unit pick goes to: the selected one for
+    // the page, the dialog's for the dialog.
+    auto relatedRow = [&]() -> long {
+        if (m_iOwnerKind == 13)
+            return dialog ? dialog->m_iRow : -1;
+        long row = -1, col = -1, endRow = -1, endCol = -1;
+        page->RelatedGrid().GridGetSelectRange(&row, &col, &endRow, &endCol);
+        return row;
+    };
+    bool picked = true;
+    switch (listId) {
+    case IDC_LIST_RELATED_LOCATION:
+        if (m_iOwnerKind == 0)
+            page->ApplyPickedRelatedSpecification(text8);
+        else if (m_iOwnerKind == 13 && dialog)
+            dialog->ApplyPickedLocation(text);
+        else
+            picked = false;
+        break;
+    case IDC_LIST_RELATED_RULE:
+    case IDC_LIST_UNIT:
+        if (m_iOwnerKind == 0 || m_iOwnerKind == 13) {
+            const long row = relatedRow();
+            if (row < 1)
+                return;
+            page->WriteRelatedRow(row, {{ProGridButtonU8(listId == IDC_LIST_UNIT ? "单位" : "计算规则"), text8}}, true);
+        } else if (m_iOwnerKind == 4 && listId == IDC_LIST_UNIT) {
+            page->SetPropertyText(page->m_propUnit, text);
+        } else {
+            picked = false;
+        }
+        break;
+    case IDC_LIST_MAIN_RULE:
+    case IDC_LIST_DECIMALS:
+        if (m_iOwnerKind != 0)
+            return;
+        page->SetPropertyText(listId == IDC_LIST_MAIN_RULE ? static_cast<wxPGProperty*>(page->m_propRule)
+                                                           : page->m_propDecimals,
+                              text);
+        page->ShowRebuiltPageFormula();
+        break;
+    case IDC_LIST_MAIN_LOCATION:
+        if (m_iOwnerKind != 0)
+            return;
+        page->ApplyPickedSpecification(text8);
+        break;
+    case IDC_LIST_FEATURE:
+    case IDC_LIST_FLOOR:
+    case IDC_LIST_ROOM:
+    case IDC_LIST_SYSTEM:
+    case IDC_LIST_BRANCH:
+    case IDC_LIST_USE: {
+        if (m_iOwnerKind != 0)
+            return;
+        const std::map<int, wxPGProperty*> target{{IDC_LIST_FEATURE, page->m_propFeature},
+                                                  {IDC_LIST_FLOOR, page->m_propFloor},
+                                                  {IDC_LIST_ROOM, page->m_propRoom},
+                                                  {IDC_LIST_SYSTEM, page->m_propSystem},
+                                                  {IDC_LIST_BRANCH, page->m_propBranch},
+                                                  {IDC_LIST_USE, page->m_propUse}};
+        page->SetPropertyText(target.at(listId), text);
+        break;
+    }
+    case IDC_LIST_MULTIPLE:
+        if (m_iOwnerKind == 0) {
+            page->SetPropertyText(page->m_propMultiple, text);
+        } else if (m_iOwnerKind == 13 && dialog) {
+            dialog->SetCellText(ProGridButtonU8("倍数"), text);
+            page->WriteRelatedRow(dialog->m_iRow, {{ProGridButtonU8("倍数"), text8}}, false);
+        } else {
+            picked = false;
+        }
+        break;
+    default:
+        picked = false;
+    }
+    if (picked)
+        HideAllControls();
+}
+
+void CProGridButton::PickDate()
+{
+    const wxDateTime date = m_calendar->GetDate();
+    const wxString text = wxString::Format(ProGridButtonU8("%d年%d月%d日"), date.GetYear(),
+                                           static_cast<int>(date.GetMonth()) + 1, date.GetDay());
+    if (m_iOwnerKind == 6) {
+        if (m_onOwnerPick)
+            m_onOwnerPick(text);
+    } else if (m_pPropertiesWnd) {
+        m_pPropertiesWnd->SetPropertyText(m_pPropertiesWnd->m_propDate, text);
+    } else {
+        return;
+    }
+    HideAllControls();
+}
+
+wxString CProGridButton::BuildSettingsText() const
+{
+    wxString text;
+    const bool content = m_checkContent->GetValue();
+    const bool feature = m_checkFeature->GetValue();
+    if (content) {
+        text += ProGridButtonU8("[工程内容]\n");
+        const long last = m_gridContent.RowGetCount() - 1;
+        int n = 1;
+        for (long row = 1; row <= last; ++row) {
+            if (!m_gridContent.CellGetChecked(row, 1))
+                continue;
+            text += wxString::Format("%d.", n++) + m_gridContent.CellGetValue(row, 2);
+            if (feature || row != last)
+                text += "\n";
+        }
+    }
+    if (feature) {
+        text += ProGridButtonU8("[项目特征]\n");
+        const long last = m_gridFeature.RowGetCount() - 1;
+        int n = 1;
+        for (long row = 1; row <= last; ++row) {
+            if (!m_gridFeature.CellGetChecked(row, 1))
+                continue;
+            text += wxString::Format("%d.", n++) + m_gridFeature.CellGetValue(row, 2) + ProGridButtonU8("：") +
+                    m_gridFeature.CellGetValue(row, 3);
+            if (row != last)
+                text += "\n";
+        }
+    }
+    return text;
+}
+
+void CProGridButton::ApplySettingsText()
+{
+    if (m_iOwnerKind == 7) {
+        if (!m_pTableView)
+            return;
+        // Hidden first: applying the text may refill the table.
+        const wxString text = BuildSettingsText();
+        HideAllControls();
+        m_pTableView->ApplyPickerSettingsText(m_iEditRow, m_iEditCol, text);
+        return;
+    }
+    CPropertiesWnd* page = m_pPropertiesWnd;
+    if (!page || (m_iOwnerKind != 0 && m_iOwnerKind != 12 && m_iOwnerKind != 13))
+        return;
+    const wxString text = BuildSettingsText();
+    const wxString feature = ProGridButtonU8("项目特征");
+    CXiangguanxiangDlg* dialog = page->m_pRelatedItemDlg;
+    if (m_iOwnerKind == 12) {
+        page->SetPropertyText(page->m_propFeature, text);
+    } else if (m_iOwnerKind == 0) {
+        if (dialog)
+            dialog->SetCellText(feature, text);
+        if (m_iEditRow > 0 && m_iEditCol >= 0)
+            page->RelatedGrid().CellSetValue(m_iEditRow, m_iEditCol, text);
+    } else if (dialog) {
+        dialog->SetCellText(feature, text);
+        page->WriteRelatedRow(dialog->m_iRow, {{ProGridButtonU8("特征"), platform::ToUtf8(text)}}, false);
+    }
+    HideAllControls();
+}

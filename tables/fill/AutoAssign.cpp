@@ -1,0 +1,351 @@
+#include "tables/fill/AutoAssign.h"
+
+#include "calc/Formula.h"
+#include "libraries/records/TemplateFile.h"
+#include "platform/CodePage.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace autoassign {
+
+namespace {
+
+constexpr std::string_view kScopeSeparator = "￥";
+constexpr std::string_view kNumberChars = "0123456789.";
+constexpr size_t kMaxNumbers = 20;
+constexpr size_t kUsedNumbers = 7;
+
+std::string_view AutoAssignTrim(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n\v\f";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string Substitute(std::string_view text, std::string_view pattern, char firstLetter)
+{
+    const std::vector<std::string> numbers = NumbersOf(text);
+    std::string out;
+    out.reserve(pattern.size() + 8);
+    for (char c : pattern) {
+        const int index = c - firstLetter;
+        if (index >= 0 && index < static_cast<int>(kUsedNumbers)) {
+            if (static_cast<size_t>(index) < numbers.size())
+                out += numbers[static_cast<size_t>(index)];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The volume a scope names: its key as given, or its name under the type.
+const FENLEI* FindScopeVolume(const LibraryMap& library, std::string_view projectType, const std::string& volume)
+{
+    if (auto it = library.find(volume); it != library.end())
+        return it->second.get();
+    if (auto it = library.find(NormVolumeKey(projectType, volume)); it != library.end())
+        return it->second.get();
+    return nullptr;
+}
+
+void AppendSizes(const MINGCHENG& item, std::vector<ZIDONG_QD_DE_FIND>& out, std::string_view keyword,
+                 bool everySize)
+{
+    for (const auto& size : item.listGuige) {
+        if (!everySize && size->strGuige.find(keyword) == std::string::npos)
+            continue;
+        ZIDONG_QD_DE_FIND& found = out.emplace_back();
+        found.strName = item.strName;
+        found.strGuige = size->strGuige;
+        found.strDinge = size->strZengjia;
+        found.strDanwei = item.strDanwei;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitKeywords(std::string_view data)
+{
+    std::vector<std::string> keywords;
+    size_t start = 0;
+    for (size_t semicolon = data.find(';'); semicolon != std::string_view::npos;
+         semicolon = data.find(';', start)) {
+        keywords.emplace_back(data.substr(start, semicolon - start));
+        start = semicolon + 1;
+    }
+    if (start < data.size())
+        keywords.emplace_back(data.substr(start));
+    return keywords;
+}
+
+namespace {
+
+int SelectRuleByKeywords(const std::vector<std::vector<std::string>>& keywordsOfRules, std::string_view rowText)
+{
+    int best = -1;
+    std::int64_t bestRest = 0;
+    for (size_t i = 0; i < keywordsOfRules.size(); ++i) {
+        const std::vector<std::string>& keywords = keywordsOfRules[i];
+        if (keywords.empty())
+            continue;
+        // Characters, not bytes: a Chinese keyword weighs what an ASCII one does.
+        std::int64_t rest = static_cast<std::int64_t>(platform::Utf8CharacterCount(rowText));
+        bool all = true;
+        for (const std::string& keyword : keywords) {
+            if (rowText.find(keyword) == std::string_view::npos) {
+                all = false;
+                break;
+            }
+            rest -= static_cast<std::int64_t>(platform::Utf8CharacterCount(keyword));
+        }
+        if (all && (best < 0 || rest < bestRest)) {
+            best = static_cast<int>(i);
+            bestRest = rest;
+        }
+    }
+    return best;
+}
+
+std::vector<std::vector<std::string>> KeywordsOfRules(const std::vector<ZIDONG_QD_DE>& rules)
+{
+    std::vector<std::vector<std::string>> keywords;
+    keywords.reserve(rules.size());
+    for (const ZIDONG_QD_DE& rule : rules)
+        keywords.push_back(SplitKeywords(rule.strData));
+    return keywords;
+}
+
+}  // namespace
+
+int SelectRule(const std::vector<ZIDONG_QD_DE>& rules, std::string_view rowText)
+{
+    return SelectRuleByKeywords(KeywordsOfRules(rules), rowText);
+}
+
+Condition ParseCondition(std::string_view condition)
+{
+    Condition parsed;
+    const bool greater = condition.find('>') != std::string_view::npos;
+    const bool less = condition.find('<') != std::string_view::npos;
+    const std::string_view trimmed = AutoAssignTrim(condition);
+    if (greater || less) {
+        std::string_view sign = greater ? (condition.find(">=") != std::string_view::npos ? ">=" : ">")
+                                        : (condition.find("<=") != std::string_view::npos ? "<=" : "<");
+        const size_t at = trimmed.find(sign);
+        parsed.test = ConditionTest::AtLeast;
+        if (at != std::string_view::npos) {
+            parsed.rowSide = std::string(trimmed.substr(0, at));
+            parsed.candidateSide = std::string(trimmed.substr(at + sign.size()));
+        }
+        if (parsed.rowSide.empty())
+            parsed.rowSide = "A";
+        if (parsed.candidateSide.empty())
+            parsed.candidateSide = "a";
+    } else if (const size_t equals = trimmed.find('='); equals != std::string_view::npos) {
+        // "A=a": the two sides must come out the same.
+        parsed.test = ConditionTest::Equal;
+        parsed.rowSide = std::string(trimmed.substr(0, equals));
+        parsed.candidateSide = std::string(trimmed.substr(equals + 1));
+        if (parsed.rowSide.empty())
+            parsed.rowSide = "A";
+        if (parsed.candidateSide.empty())
+            parsed.candidateSide = "a";
+    } else {
+        parsed.test = ConditionTest::Contains;
+        parsed.rowSide = condition.empty() ? std::string("A") : std::string(trimmed);
+    }
+    for (char& c : parsed.rowSide)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : parsed.candidateSide)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return parsed;
+}
+
+std::vector<std::string> NumbersOf(std::string_view text)
+{
+    std::vector<std::string> numbers;
+    size_t at = text.find_first_of(kNumberChars);
+    while (at != std::string_view::npos && numbers.size() < kMaxNumbers) {
+        const size_t end = text.find_first_not_of(kNumberChars, at);
+        numbers.emplace_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        if (end == std::string_view::npos)
+            break;
+        at = text.find_first_of(kNumberChars, end);
+    }
+    return numbers;
+}
+
+std::string SubstituteRowNumbers(std::string_view text, std::string_view pattern)
+{
+    return Substitute(text, pattern, 'A');
+}
+
+std::string SubstituteCandidateNumbers(std::string_view text, std::string_view pattern)
+{
+    if (!pattern.empty())
+        return Substitute(text, pattern, 'a');
+    const std::vector<std::string> numbers = NumbersOf(text);
+    std::string joined;
+    for (size_t i = 0; i < numbers.size() && i < kUsedNumbers; ++i)
+        joined += (i ? " " : "") + numbers[i];
+    return " " + joined + " ";
+}
+
+std::string EvaluatedSide(const CValueMap* variables, std::string side)
+{
+    if (side.find_first_of("=-*/") == std::string::npos)
+        return side;
+    std::string value;
+    if (EvaluateExpression(variables, side, 1.0, value, 0) != kEvalOk)
+        return {};
+    return value;
+}
+
+std::int64_t LeadingWholeNumber(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value < INT64_MAX / 10 - 10 ? value * 10 + (text[i] - '0') : value;
+    return negative ? -value : value;
+}
+
+std::vector<ZIDONG_QD_DE_FIND> FindNormCandidates(const LibraryMap& library, std::string_view projectType,
+                                                  std::string_view scope, std::string_view keyword)
+{
+    std::vector<ZIDONG_QD_DE_FIND> found;
+    if (scope.find(kScopeSeparator) == std::string_view::npos)
+        return found;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at = scope.find(kScopeSeparator); at != std::string_view::npos;
+         at = scope.find(kScopeSeparator, start)) {
+        parts.emplace_back(scope.substr(start, at - start));
+        start = at + kScopeSeparator.size();
+    }
+    if (start < scope.size())
+        parts.emplace_back(scope.substr(start));
+    if (parts.empty() || parts.size() > 3)
+        return found;
+    const FENLEI* volume = FindScopeVolume(library, projectType, parts[0]);
+    if (!volume)
+        return found;
+    for (const auto& chapter : volume->listLeibie) {
+        if (parts.size() >= 2 && chapter->strName != parts[1])
+            continue;
+        for (const auto& item : chapter->listMingcheng) {
+            if (parts.size() == 3) {
+                if (item->strName == parts[2])
+                    AppendSizes(*item, found, keyword, true);
+                continue;
+            }
+            AppendSizes(*item, found, keyword, item->strName.find(keyword) != std::string::npos);
+        }
+    }
+    return found;
+}
+
+void ComputeCandidateValues(std::vector<ZIDONG_QD_DE_FIND>& candidates, const Condition& condition,
+                            const CValueMap* variables)
+{
+    for (ZIDONG_QD_DE_FIND& candidate : candidates)
+        candidate.strValue = EvaluatedSide(
+            variables, SubstituteCandidateNumbers(candidate.strName + std::string(kScopeSeparator) + candidate.strGuige,
+                                                  condition.candidateSide));
+}
+
+int ChooseCandidate(const std::vector<ZIDONG_QD_DE_FIND>& candidates, const Condition& condition,
+                    const std::string& rowValue)
+{
+    const int count = static_cast<int>(candidates.size());
+    switch (condition.test) {
+    case ConditionTest::Contains: {
+        const std::string sought = " " + rowValue + " ";
+        for (int i = 0; i < count; ++i)
+            if (!candidates[i].strValue.empty() && candidates[i].strValue.find(sought) != std::string::npos)
+                return i;
+        return -1;
+    }
+    case ConditionTest::Equal:
+        for (int i = 0; i < count; ++i)
+            if (!candidates[i].strValue.empty() && candidates[i].strValue == rowValue)
+                return i;
+        return -1;
+    case ConditionTest::AtLeast: {
+        const std::int64_t bound = LeadingWholeNumber(rowValue);
+        for (int i = 0; i < count; ++i)
+            if (!candidates[i].strValue.empty() && LeadingWholeNumber(candidates[i].strValue) >= bound)
+                return i;
+        if (!rowValue.empty() && count > 0 && !candidates.back().strValue.empty())
+            return count - 1;
+        return -1;
+    }
+    }
+    return -1;
+}
+
+std::vector<RowAssignment> PlanAssignments(const std::vector<std::string>& rowTexts,
+                                           const std::vector<ZIDONG_QD_DE>& rules, const LibraryMap& library,
+                                           std::string_view projectType, const CValueMap* variables)
+{
+    // What a rule needs for every row it wins, worked out the first time.
+    struct RuleSearch {
+        bool ready = false;
+        Condition condition;
+        std::vector<ZIDONG_QD_DE_FIND> candidates;
+        std::unordered_map<std::string, int> choiceOf;  // row value → candidate
+    };
+    std::vector<RuleSearch> searches(rules.size());
+    const std::vector<std::vector<std::string>> keywords = KeywordsOfRules(rules);
+    std::vector<RowAssignment> plan;
+    for (size_t r = 0; r < rowTexts.size(); ++r) {
+        const int ruleIndex = SelectRuleByKeywords(keywords, rowTexts[r]);
+        if (ruleIndex < 0)
+            continue;
+        const ZIDONG_QD_DE& rule = rules[static_cast<size_t>(ruleIndex)];
+        RowAssignment& row = plan.emplace_back();
+        row.row = r;
+        row.rule = &rule;
+        row.billCode = rule.strQingdanNum;
+        if (!rule.strVal.empty()) {
+            row.kind = AssignCase::FixedCode;
+            row.normCode = rule.strVal;
+            continue;
+        }
+        RuleSearch& search = searches[static_cast<size_t>(ruleIndex)];
+        if (!search.ready) {
+            search.ready = true;
+            search.condition = ParseCondition(rule.strTiaojian);
+            search.candidates = FindNormCandidates(library, projectType, rule.strFenwei, rule.strDataDinge);
+            ComputeCandidateValues(search.candidates, search.condition, variables);
+        }
+        const std::string rowValue =
+            EvaluatedSide(variables, SubstituteRowNumbers(rowTexts[r], search.condition.rowSide));
+        auto [it, fresh] = search.choiceOf.try_emplace(rowValue, -1);
+        if (fresh)
+            it->second = ChooseCandidate(search.candidates, search.condition, rowValue);
+        if (it->second < 0) {
+            row.kind = AssignCase::NoCandidate;
+            continue;
+        }
+        const ZIDONG_QD_DE_FIND& chosen = search.candidates[static_cast<size_t>(it->second)];
+        row.kind = AssignCase::Candidate;
+        row.normCode = chosen.strDinge;
+        row.candidateText = chosen.strName + chosen.strGuige;
+    }
+    return plan;
+}
+
+}  // namespace autoassign

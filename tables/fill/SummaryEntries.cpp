@@ -1,0 +1,279 @@
+#include "tables/fill/SummaryEntries.h"
+
+#include "Ordaline/Records.h"
+#include "platform/SideBySide.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+namespace {
+
+std::size_t ModeIndex(int mode)
+{
+    if (mode < 1 || mode > 6)
+        throw std::invalid_argument("summary mode out of range: " + std::to_string(mode));
+    return static_cast<std::size_t>(mode - 1);
+}
+
+bool ModeHasFloor(int mode)
+{
+    return mode == 4 || mode == 5 || mode == 6;
+}
+bool ModeHasRoom(int mode)
+{
+    return mode == 2 || mode == 5;
+}
+bool ModeHasSystem(int mode)
+{
+    return mode == 3 || mode == 6;
+}
+
+}  // namespace
+
+// ---- summary maps ---------------------------------------------------------------
+
+SummaryMaps::Levels SummaryMaps::LevelsOf(int mode, const RowData& row, bool withLocation)
+{
+    ModeIndex(mode);
+    Levels levels;
+    levels.reserve(4);
+    if (ModeHasFloor(mode))
+        levels.push_back(row.strFenbu);
+    if (ModeHasRoom(mode))
+        levels.push_back(row.strBuwei);
+    if (ModeHasSystem(mode))
+        levels.push_back(row.strXitong);
+    levels.push_back(row.strMingcheng);
+    levels.push_back(withLocation ? row.strGuige : std::string());
+    return levels;
+}
+
+void AppendKeyPart(std::string& key, const std::string& text)
+{
+    // The length as its bytes: keys are never shown or stored.
+    const auto size = static_cast<std::uint32_t>(text.size());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key += text;
+}
+
+void SummaryMaps::JoinLevels(int mode, const RowData& row, bool withLocation, std::string& key)
+{
+    key.clear();
+    if (ModeHasFloor(mode))
+        AppendKeyPart(key, row.strFenbu);
+    if (ModeHasRoom(mode))
+        AppendKeyPart(key, row.strBuwei);
+    if (ModeHasSystem(mode))
+        AppendKeyPart(key, row.strXitong);
+    AppendKeyPart(key, row.strMingcheng);
+    static const std::string kNoLocation;
+    AppendKeyPart(key, withLocation ? row.strGuige : kNoLocation);
+}
+
+HUIZONG_VAL& SummaryMaps::EntryFor(int mode, const RowData& row, bool withLocation)
+{
+    const std::size_t index = ModeIndex(mode);
+    JoinLevels(mode, row, withLocation, m_key);
+    auto [known, added] = m_index[index].try_emplace(m_key, nullptr);
+    if (added) {
+        std::unique_ptr<HUIZONG_VAL>& entry = m_maps[index][LevelsOf(mode, row, withLocation)];
+        if (!entry)
+            entry = std::make_unique<HUIZONG_VAL>();
+        known->second = entry.get();
+    }
+    return *known->second;
+}
+
+HUIZONG_VAL& SummaryMaps::EntryAt(int mode, const Levels& levels)
+{
+    std::unique_ptr<HUIZONG_VAL>& entry = m_maps[ModeIndex(mode)][levels];
+    if (!entry)
+        entry = std::make_unique<HUIZONG_VAL>();
+    return *entry;
+}
+
+const SummaryMaps::Map& SummaryMaps::Of(int mode) const
+{
+    return m_maps[ModeIndex(mode)];
+}
+
+void SummaryMaps::Clear()
+{
+    for (Map& map : m_maps)
+        map.clear();
+    for (auto& index : m_index)
+        index.clear();
+}
+
+bool SummaryMaps::Empty() const
+{
+    for (const Map& map : m_maps)
+        if (!map.empty())
+            return false;
+    return true;
+}
+
+// ---- key sets ---------------------------------------------------------------------
+
+void KeySet::Add(const std::string& value, int tick)
+{
+    if (m_ticks.emplace(value, tick).second)
+        m_values.push_back(value);
+}
+
+void KeySet::SetTick(const std::string& value, int tick)
+{
+    auto [it, added] = m_ticks.emplace(value, tick);
+    if (added)
+        m_values.push_back(value);
+    else
+        it->second = tick;
+}
+
+int KeySet::Tick(const std::string& value) const
+{
+    auto it = m_ticks.find(value);
+    return it == m_ticks.end() ? -1 : it->second;
+}
+
+std::vector<std::string> KeySet::Ticked() const
+{
+    std::vector<std::string> ticked;
+    for (const std::string& value : m_values)
+        if (Tick(value) == 1)
+            ticked.push_back(value);
+    return ticked;
+}
+
+void KeySet::Rename(const std::string& from, const std::string& to)
+{
+    auto it = m_ticks.find(from);
+    if (it == m_ticks.end() || from == to)
+        return;
+    const int tick = it->second;
+    m_ticks.erase(it);
+    auto place = std::find(m_values.begin(), m_values.end(), from);
+    if (m_ticks.emplace(to, tick).second) {
+        *place = to;
+    } else {
+        m_values.erase(place);
+    }
+}
+
+void KeySet::Clear()
+{
+    m_values.clear();
+    m_ticks.clear();
+}
+
+// ---- rows that take part ---------------------------------------------------------------
+
+namespace {
+
+bool TakesPart(const RowData& row, const KeySets& keys)
+{
+    return keys.drawings.Tick(row.strDrawName) != 0 && keys.floors.Tick(row.strFenbu) == 1 &&
+           keys.rooms.Tick(row.strBuwei) == 1 && keys.names.Tick(row.strMingcheng) == 1;
+}
+
+}  // namespace
+
+std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys)
+{
+    // A large table's main rows are tested in stretches side by side, each
+    // stretch's rows then joined in order.
+    constexpr std::size_t kMainRowsPerStretchAtLeast = 20000;
+    const std::size_t mainRows = table.listRow.size();
+    const std::size_t count =
+        std::clamp<std::size_t>(mainRows / kMainRowsPerStretchAtLeast, 1, platform::UsableProcessors());
+    std::vector<std::vector<RowData*>> stretches(count);
+    platform::RunSideBySide(count, [&](std::size_t index) {
+        const std::size_t end = mainRows * (index + 1) / count;
+        std::vector<RowData*>& rows = stretches[index];
+        for (std::size_t i = mainRows * index / count; i < end; ++i) {
+            const auto& row = table.listRow[i];
+            if (TakesPart(*row, keys))
+                rows.push_back(row.get());
+            for (const auto& child : row->listChild)
+                if (TakesPart(*child, keys))
+                    rows.push_back(child.get());
+        }
+    });
+    if (count == 1)
+        return std::move(stretches.front());
+    std::size_t total = 0;
+    for (const auto& rows : stretches)
+        total += rows.size();
+    std::vector<RowData*> rows;
+    rows.reserve(total);
+    for (const auto& stretch : stretches)
+        rows.insert(rows.end(), stretch.begin(), stretch.end());
+    return rows;
+}
+
+// ---- keys -----------------------------------------------------------------------------
+
+PaixuRecord PaixuRecordOf(const RowData& row, PaixuKind kind)
+{
+    if (kind == PaixuKind::Bill)
+        return {row.strFenbu, row.strBuwei, row.strXitong, {}, row.strMingcheng, {}, row.strQingdanCode,
+                row.strNeirong};
+    return {row.strFenbu, row.strBuwei, row.strXitong, row.strDinge, row.strMingcheng, row.strGuige,
+            row.strQingdan, row.strNeirong};
+}
+
+std::string SummaryKey(int mode, const PaixuRecord& texts, bool withLocation)
+{
+    ModeIndex(mode);
+    static const std::string kSeparator = "￥";
+    std::string key;
+    auto part = [&](const std::string& text) {
+        key += text;
+        key += kSeparator;
+    };
+    if (ModeHasFloor(mode))
+        part(texts.strFenbu);
+    if (ModeHasRoom(mode))
+        part(texts.strBuwei);
+    if (ModeHasSystem(mode))
+        part(texts.strXitong);
+    key += texts.strMing;
+    if (withLocation) {
+        key += kSeparator;
+        key += texts.strGuige;
+    }
+    return key;
+}
+
+QuerenliangKey QuerenliangKeyOf(int mode, const RowData& first, PaixuKind kind)
+{
+    ModeIndex(mode);
+    QuerenliangKey key;
+    key.iMode = mode;
+    if (ModeHasFloor(mode))
+        key.strFenbu = first.strFenbu;
+    if (ModeHasRoom(mode))
+        key.strBuwei = first.strBuwei;
+    if (ModeHasSystem(mode))
+        key.strXitong = first.strXitong;
+    key.strMing = first.strMingcheng;
+    if (kind == PaixuKind::Bill) {
+        key.strKey = first.strQingdanCode + " " + first.strDanwei + " " + first.strNeirong;
+    } else {
+        key.strGuige = first.strGuige;
+        key.strKey = first.strDinge;
+    }
+    return key;
+}
+
+std::string RowData::*GroupingField(int mode, std::string_view title)
+{
+    if (title == "楼层" && ModeHasFloor(mode))
+        return &RowData::strFenbu;
+    if (title == "房号" && ModeHasRoom(mode))
+        return &RowData::strBuwei;
+    if (title == "系统" && ModeHasSystem(mode))
+        return &RowData::strXitong;
+    return nullptr;
+}

@@ -1,0 +1,499 @@
+// The two reconciliation imports of the quantity summary: a submitted project
+// folder (37504) and a summary sheet of a workbook (37502), with the
+// automatic matching of the imported rows to the summary rows.
+#include "tables/reconcile/ReconcileState.h"
+
+#include "app/manager/TreeNodes.h"
+#include "app/project/ProjectCommands.h"
+#include "ui/DialogJindu.h"
+#include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
+#include "Ordaline/ProjectDatabase.h"
+#include "platform/FailureText.h"
+#include "platform/Message.h"
+#include "platform/NumberFormat.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
+#include "tables/reconcile/DuiliangDaoru.h"
+#include "workbook/WorkbookReader.h"
+#include "tables/fill/TableFill.h"
+#include "tables/TableFrame.h"
+#include "tables/TableView.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder name beside `target` that nothing uses yet.
+fs::path ReconcileFreeNameBeside(const fs::path& target, const char* suffix)
+{
+    for (int i = 0;; ++i) {
+        fs::path candidate = target;
+        candidate += suffix + (i ? std::to_string(i) : std::string());
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(candidate, ec)))
+            return candidate;
+    }
+}
+
+// The regular files directly in `from` copied into the new folder `to`.
+void ReconcileCopyFiles(const fs::path& from, const fs::path& to)
+{
+    fs::create_directory(to);
+    // The submitter's lock says who has their folder open, not the copy.
+    for (const fs::directory_entry& entry : fs::directory_iterator(from))
+        if (entry.is_regular_file() && !entry.is_symlink() &&
+            entry.path().filename() != fs::path(ordaline::kProjectLockName))
+            fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+// `fresh` takes the place of `target` by rename; the old folder is removed
+// once the new one stands. On failure `target` is as it was.
+void ReconcileReplaceFolder(const fs::path& fresh, const fs::path& target)
+{
+    std::error_code ec;
+    if (!fs::exists(target, ec)) {
+        fs::rename(fresh, target);
+        return;
+    }
+    const fs::path old = ReconcileFreeNameBeside(target, ".old");
+    fs::rename(target, old);
+    try {
+        fs::rename(fresh, target);
+    } catch (...) {
+        fs::rename(old, target, ec);
+        throw;
+    }
+    fs::remove_all(old, ec);
+}
+
+// The imported rows indexed for the automatic matching: the first row of
+// each key, for each own key the keys of the rows linked to it before the
+// import, and the correspondences the user recorded (own name and location
+// to submitted name and 规格; own group value to submitted ones).
+struct SubmittedRowIndex {
+    SubmittedRowIndex(std::vector<std::unique_ptr<DUILIANG_ROW>>& rows,
+                      const std::vector<std::unique_ptr<DUILIANG_ROW>>& previous, int mode)
+        : rows(rows), mode(mode)
+    {
+        for (size_t i = 0; i < rows.size(); ++i)
+            firstOfKey.try_emplace(ReconcileSubmittedKey(*rows[i], mode), i);
+        for (const auto& before : previous)
+            carried[ReconcileLinkedKey(*before, mode)].push_back(ReconcileSubmittedKey(*before, mode));
+    }
+
+    std::vector<std::unique_ptr<DUILIANG_ROW>>& rows;
+    int mode;
+    std::unordered_map<std::string, size_t> firstOfKey;
+    std::unordered_map<std::string, std::vector<std::string>> carried;
+    std::multimap<std::pair<std::string, std::string>, std::pair<std::string, std::string>> names;
+    std::unordered_map<std::string, std::vector<std::string>> groups;
+};
+
+// Links the first submitted row in list order, linked or not, that holds the
+// own row's name, location and group, the texts of a row linked to this own
+// row before the import, or texts that correspond to the own row's.
+void MatchSubmittedRowsByKey(const RowData& own, SubmittedRowIndex& index)
+{
+    const std::string key = ReconcileOwnKey(own, index.mode);
+    size_t best = index.rows.size();
+    auto consider = [&](const std::string& submittedKey) {
+        if (const auto found = index.firstOfKey.find(submittedKey); found != index.firstOfKey.end())
+            best = std::min(best, found->second);
+    };
+    consider(key);
+    if (const auto carried = index.carried.find(key); carried != index.carried.end())
+        for (const std::string& submittedKey : carried->second)
+            consider(submittedKey);
+    std::vector<std::pair<std::string, std::string>> texts{{own.strMingcheng, own.strGuige}};
+    const auto [firstName, lastName] = index.names.equal_range({own.strMingcheng, own.strGuige});
+    for (auto it = firstName; it != lastName; ++it)
+        texts.push_back(it->second);
+    const std::string ownGroup = ReconcileOwnGroup(own, index.mode);
+    std::vector<std::string> groups{ownGroup};
+    if (const auto found = index.groups.find(ownGroup); found != index.groups.end())
+        groups.insert(groups.end(), found->second.begin(), found->second.end());
+    for (const auto& [name, location] : texts)
+        for (const std::string& group : groups)
+            consider(ReconcileKeyOf(name, location, group));
+    if (best == index.rows.size())
+        return;
+    DUILIANG_ROW& linked = *index.rows[best];
+    const std::string group = ReconcileOwnGroup(own, index.mode);
+    if (index.mode == 2)
+        linked.strGLBuwei = group;
+    else if (index.mode == 3)
+        linked.strGLXitong = group;
+    else if (index.mode == 4)
+        linked.strGLFenbu = group;
+    linked.strGLMingcheng = own.strMingcheng;
+    linked.strGLGuige = own.strGuige;
+    linked.iFlag = 1;
+}
+
+}  // namespace
+
+void ForEachSubmittedProjectRow(Project& project, const std::function<void(RowData&)>& visit)
+{
+    if (!project.pTable)
+        return;
+    for (const auto& row : project.pTable->listRow) {
+        visit(*row);
+        for (const auto& child : row->listChild)
+            visit(*child);
+    }
+}
+
+std::vector<std::unique_ptr<DUILIANG_ROW>> SummarizeSubmittedProject(Project& project, int summaryMode)
+{
+    IncrementVariables increments;
+    if (project.database)
+        LoadIncrementVariables(increments, project);
+    const bool review = project.iShenji == 1;
+    // The 规格 always takes part: the submitted side shows it beside the
+    // name, and a row is linked by both.
+    SummaryMaps maps;
+    ForEachSubmittedProjectRow(project, [&](RowData& row) {
+        HUIZONG_VAL& entry = maps.EntryFor(summaryMode, row, true);
+        entry.listRow.push_back(&row);
+        entry.dbQuantity += SummaryRowQuantity(row, &project.m_mapVariables, increments, review).value_or(0.0);
+    });
+    std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
+    for (const auto& [levels, entry] : maps.Of(summaryMode)) {
+        const RowData& first = *entry->listRow.front();
+        auto row = std::make_unique<DUILIANG_ROW>();
+        row->strMingcheng = first.strMingcheng;
+        row->strGuige = first.strGuige;
+        row->strDanwei = first.strDanwei;
+        if (summaryMode == 2)
+            row->strBuwei = first.strBuwei;
+        else if (summaryMode == 3)
+            row->strXitong = first.strXitong;
+        else if (summaryMode == 4)
+            row->strFenbu = first.strFenbu;
+        // Three places hold every row's quantity as the summary rounds it.
+        std::string quantity = platform::FormatFixed(entry->dbQuantity, 3);
+        while (quantity.find('.') != std::string::npos && (quantity.back() == '0' || quantity.back() == '.'))
+            quantity.pop_back();
+        if (quantity == "-0")
+            quantity = "0";
+        row->strGongchengliang = quantity;
+        row->fGong = static_cast<float>(entry->dbQuantity);
+        row->iNum = static_cast<int>(rows.size()) + 1;
+        row->listRow = entry->listRow;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void CTableView::SummarizeReviewedProject()
+{
+    const int mode = m_iReconcileSummaryMode;
+    if (m_iReconcileMode != 1 || !m_pReviewedProject || mode < 1 || mode > 4)
+        return;
+    m_bSummarizeSubmitted = false;
+    wxWindow* parent = GetFrame();
+    std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
+    try {
+        rows = SummarizeSubmittedProject(*m_pReviewedProject, mode);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent, wxString::FromUTF8("无法读取被审工程："), e);
+        return;
+    }
+    // Links carry over from the rows summed before, and follow what the
+    // user recorded by hand, in this mode or another.
+    std::vector<std::unique_ptr<DUILIANG_ROW>> previous;
+    for (const auto& before : m_listDuiliangRow)
+        if (before->iFlag == 1)
+            previous.push_back(std::make_unique<DUILIANG_ROW>(*before));
+    SubmittedRowIndex index(rows, previous, mode);
+    for (const auto& [key, correspondence] : m_mapMingGui)
+        index.names.emplace(std::make_pair(correspondence->strMing, correspondence->strGui),
+                            std::make_pair(correspondence->strMingS, correspondence->strGuiS));
+    if (const std::map<std::string, std::string>* groups = mode == 2 ? &m_mapBuwei
+                                                           : mode == 3 ? &m_mapXitong
+                                                           : mode == 4 ? &m_mapFenbu
+                                                                       : nullptr)
+        for (const auto& [submitted, own] : *groups)
+            index.groups[own].push_back(submitted);
+    for (long line = 1; line < m_Grid.RowGetCount(); ++line)
+        if (const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1); entry && !entry->listRow.empty())
+            MatchSubmittedRowsByKey(*entry->listRow.front(), index);
+
+    std::vector<ReconcileRowRecord> records;
+    for (const auto& row : rows)
+        records.push_back(*row);
+    try {
+        ManageFile().Access_ReplaceReconcileRows(ReconcileDatabase(), records, 1, mode);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent, wxString::FromUTF8("无法保存对量数据："), e);
+        return;
+    }
+    // The tree points at the rows replaced here.
+    DropMatchTree();
+    m_listDuiliangRow = std::move(rows);
+}
+
+void CTableView::OnImportReviewedProject()
+{
+    TableClass* table = GetTable();
+    wxWindow* parent = GetFrame();
+    if (!table || TableKind() != kSummaryTable || !table->pProject) {
+        platform::Inform(wxString::FromUTF8("只支持汇总表里面执行此功能！"), parent);
+        return;
+    }
+    if (m_iReconcileMode == 2) {
+        platform::Inform(wxString::FromUTF8("工程之前已经导入过Excel汇总表！"), parent);
+        return;
+    }
+    const fs::path chosen = ChooseFolderToOpen(parent, "选择送审工程文件夹");
+    if (chosen.empty())
+        return;
+    std::error_code ec;
+    if (!fs::is_regular_file(chosen / platform::Utf8Path(ordaline::kProjectDatabaseName), ec)) {
+        platform::Inform(wxString::FromUTF8("您导入的不是Veltrano的工程文件夹！"), parent);
+        return;
+    }
+    // The copy is read in a scratch folder beside the work folder and takes
+    // its place only once it reads, so a bad folder leaves the last import.
+    const fs::path work = ReconcileWorkFolder(*table->pProject);
+    const fs::path scratch = ReconcileFreeNameBeside(work, ".part");
+    std::unique_ptr<Project> copy;
+    std::string reason;
+    const int previousMode = m_iReconcileMode;
+    const int previousSummaryMode = m_iReconcileSummaryMode;
+    try {
+        RunWithJindu(parent, [&](JinduState&) {
+            ReconcileCopyFiles(chosen, scratch);
+            copy = ReadSubmittedProjectCopy(scratch, reason);
+            if (copy)
+                ManageFile().Access_Close(*copy);
+        });
+        if (copy) {
+            m_iReconcileMode = 1;
+            m_iReconcileSummaryMode = m_iSummaryMode;
+            SaveReconcileFlags();
+            ReconcileReplaceFolder(scratch, work);
+            copy->strFolder = platform::PathUtf8(work);
+            ManageFile().Access_Open(*copy);
+        }
+    } catch (const std::exception& e) {
+        reason = e.what();
+        copy.reset();
+    }
+    fs::remove_all(scratch, ec);
+    if (!copy) {
+        if (m_iReconcileMode != previousMode || m_iReconcileSummaryMode != previousSummaryMode) {
+            m_iReconcileMode = previousMode;
+            m_iReconcileSummaryMode = previousSummaryMode;
+            try {
+                SaveReconcileFlags();
+            } catch (const std::exception&) {
+            }
+        }
+        wxString text = wxString::FromUTF8("读取被审工程出错！");
+        if (!reason.empty())
+            text += "\n" + platform::ToWx(reason);
+        platform::Inform(text, parent);
+        return;
+    }
+    m_listSubmittedValue.clear();
+    AdoptReviewedProject(std::move(copy));
+    m_bSummarizeSubmitted = true;
+    if (CTableFrame* frame = GetTableFrame())
+        frame->ShowReviewPanes(true);
+    RefreshTableGrid();
+}
+
+void CTableView::OnImportExcelForReconcile()
+{
+    TableClass* table = GetTable();
+    wxWindow* parent = GetFrame();
+    if (!table || TableKind() != kSummaryTable) {
+        platform::Inform(wxString::FromUTF8("只支持汇总表里面执行此功能！"), parent);
+        return;
+    }
+    if (m_iReconcileMode == 1) {
+        platform::Inform(wxString::FromUTF8("工程之前已经导入过Veltrano工程！"), parent);
+        return;
+    }
+    if (m_iSummaryMode >= 5) {
+        platform::Inform(wxString::FromUTF8("不支持现有汇总方式进行对量！请切换到按名称、按分部、按楼层或按系统方式汇总！"),
+                         parent);
+        return;
+    }
+    const fs::path path = ChooseFileToOpen(parent, "选择送审Excel汇总表", wxString::FromUTF8("Excel文件|*.xls;*.xlsx"));
+    if (!path.empty())
+        ImportExcelSummary(path);
+}
+
+namespace {
+
+// The rows the import dialog mapped, as submitted rows in sheet order, each
+// numbered by its sheet row whether taken or not (a row without name and 规格
+// is not taken); `values` gets the group values of the mode in order of
+// first appearance.
+std::vector<std::unique_ptr<DUILIANG_ROW>> SubmittedRowsOfSheet(const std::vector<DAORU_DATAROW>& sheetRows, int mode,
+                                                                std::vector<std::string>& values)
+{
+    std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
+    std::unordered_set<std::string_view> seen;
+    int number = 0;
+    for (const DAORU_DATAROW& source : sheetRows) {
+        ++number;
+        const std::string& group = mode == 2 ? source.strBuwei : mode == 3 ? source.strXitong : source.strFenbu;
+        if (mode >= 2 && mode <= 4 && !group.empty() && seen.insert(group).second)
+            values.push_back(group);
+        if (source.strMingcheng.empty() && source.strGuige.empty())
+            continue;
+        auto row = std::make_unique<DUILIANG_ROW>();
+        row->strFenbu = source.strFenbu;
+        row->strBuwei = source.strBuwei;
+        row->strXitong = source.strXitong;
+        row->strMingcheng = source.strMingcheng;
+        row->strGuige = source.strGuige;
+        row->strDanwei = source.strDanwei;
+        row->strGongchengliang = source.strGongchengliang;
+        row->fGong = calc::ReadNumber(source.strGongchengliang);
+        row->iNum = number;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace
+
+bool CTableView::ImportExcelSummary(const fs::path& path)
+{
+    wxWindow* parent = GetFrame();
+    const int mode = m_iSummaryMode;
+    // The workbook is read on a worker: a large sheet takes a while, and the
+    // user may stop it.
+    AppJinduState reading;
+    reading.AllowCancel();
+    std::unique_ptr<reconcile::Workbook> book;
+    std::vector<DAORU_DATAROW> sheetRows;
+    int sheetRowCount = 0;
+    int sheetColumnCount = 0;
+    int valuelessFormulas = 0;
+    std::vector<std::string> valuelessFormulaCells;
+    try {
+        RunWithJindu(parent, reading, [&](JinduState& progress) {
+            progress.SetCaption("正在打开Excel文件");
+            book = std::make_unique<reconcile::Workbook>(path);
+        });
+        if (reading.CancelRequested())
+            return false;
+        CDuiliangDaoruSelect select(parent, book->SheetNames());
+        if (select.ShowModal() != wxID_OK)
+            return false;
+        RunWithJindu(parent, reading, [&](JinduState& progress) {
+            constexpr int kSteps = 1000;
+            progress.SetCaption("正在读取工作表“" + select.m_strSheet + "”");
+            progress.SetTotal(kSteps);
+            reconcile::SheetRange range =
+                book->ReadSheet(select.m_strSheet, [&progress](std::uint64_t done, std::uint64_t total) {
+                    if (total > 0)
+                        progress.Pos().store(static_cast<int>(std::min(done, total) * kSteps / total));
+                    return !progress.CancelRequested();
+                });
+            sheetRowCount = range.Rows();
+            sheetColumnCount = range.Columns();
+            valuelessFormulas = range.valuelessFormulas;
+            valuelessFormulaCells = std::move(range.valuelessFormulaCells);
+            sheetRows.reserve(range.cells.size());
+            for (std::vector<std::string>& cells : range.cells)
+                sheetRows.emplace_back().cells = std::move(cells);
+        });
+        if (reading.CancelRequested())
+            return false;
+    } catch (const reconcile::WorkbookCancelled&) {
+        return false;
+    } catch (const std::exception& e) {
+        platform::Inform(platform::ToWx(platform::FailureText(e)), parent);
+        return false;
+    }
+    book.reset();
+    if (valuelessFormulas > 0) {
+        // Such a cell would come in as an empty quantity, that is 0.
+        std::string cells;
+        for (const std::string& cell : valuelessFormulaCells)
+            cells += (cells.empty() ? "" : "、") + cell;
+        if (valuelessFormulas > static_cast<int>(valuelessFormulaCells.size()))
+            cells += "等";
+        const std::string text = "表格中有" + std::to_string(valuelessFormulas) + "个公式单元格（" + cells +
+                                 "）读不到计算结果：.xls文件中公式的结果无法读取，这些单元格将按空白导入。\n"
+                                 "建议在Excel中将文件另存为.xlsx后再导入。\n\n仍然导入吗？";
+        if (!platform::AskYesNo(wxString::FromUTF8(text), parent))
+            return false;
+    }
+    if (sheetRows.empty()) {
+        platform::Inform(wxString::FromUTF8("表格中没有数据：") + platform::PathToWx(path), parent);
+        return false;
+    }
+    {
+        CDuiliangDaoru dialog(parent, sheetRows, sheetRowCount, sheetColumnCount, mode);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+    }
+
+    // Built beside the state, stored, and only then put in its place. The
+    // own rows behind the summary lines are gathered here: the worker never
+    // reads the grid.
+    std::vector<const RowData*> ownRows;
+    for (long line = 1; line < m_Grid.RowGetCount(); ++line)
+        if (const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1); entry && !entry->listRow.empty())
+            ownRows.push_back(entry->listRow.front());
+    std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
+    std::vector<std::string> values;
+    std::vector<std::unique_ptr<DUILIANG_ROW>> previous;
+    for (const auto& before : m_listDuiliangRow)
+        if (before->iFlag == 1)
+            previous.push_back(std::make_unique<DUILIANG_ROW>(*before));
+    int newMode = m_iReconcileMode;
+    int newSummaryMode = m_iReconcileSummaryMode;
+    try {
+        RunWithJindu(parent, [&](JinduState& progress) {
+            progress.SetCaption("正在导入对量数据");
+            rows = SubmittedRowsOfSheet(sheetRows, mode, values);
+            SubmittedRowIndex index(rows, previous, mode);
+            for (const RowData* own : ownRows)
+                MatchSubmittedRowsByKey(*own, index);
+            if (!rows.empty()) {
+                newMode = 2;
+                newSummaryMode = mode;
+            }
+            std::vector<ReconcileRowRecord> records;
+            records.reserve(rows.size());
+            for (const auto& row : rows)
+                records.push_back(*row);
+            if (!m_Database)
+                throw std::runtime_error("无法打开工程数据库。");
+            ManageFile().Access_ReplaceReconcileRows(*m_Database, records, newMode, newSummaryMode);
+        });
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent, wxString::FromUTF8("无法导入对量数据："), e);
+        return false;
+    }
+    // The grid's link cells and the tree point at the rows replaced here.
+    DropMatchTree();
+    m_Grid.RowSetCount(1);
+    m_listDuiliangRow = std::move(rows);
+    m_listSubmittedValue = std::move(values);
+    m_iReconcileMode = newMode;
+    m_iReconcileSummaryMode = newSummaryMode;
+    RefreshTableGrid();
+    return true;
+}

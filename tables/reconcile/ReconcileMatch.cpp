@@ -1,0 +1,578 @@
+// The match tree of the "(送审)名称" drop-down and the two matching actions:
+// a click on a submitted row of the tree, and a pick of a submitted group
+// value in list 1319.
+#include "tables/fill/MatchTree.h"
+
+#include "app/manager/TreeNodes.h"
+#include "platform/TextOrder.h"
+#include "platform/WxText.h"
+#include "tables/reconcile/ReconcileState.h"
+#include "tables/TableView.h"
+#include "tables/ProGridButton.h"
+#include "tables/fill/SpecNumber.h"
+
+#include <wx/treectrl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+
+namespace {
+
+bool Holds(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool HoldsAny(const std::string& text, std::initializer_list<const char*> parts)
+{
+    return std::any_of(parts.begin(), parts.end(), [&](const char* part) { return Holds(text, part); });
+}
+
+enum class Specialty { Decoration, Electrical, Hvac, Plumbing, FireProtection };
+
+// A decoration project ("装修") and any type this program does not know
+// sort as decoration: every project's submitted rows need a place.
+Specialty SpecialtyOf(const std::string& projectType)
+{
+    if (projectType == "通风空调工程")
+        return Specialty::Hvac;
+    if (projectType == "电气设备安装工程")
+        return Specialty::Electrical;
+    if (projectType == "给排水、采暖、燃气工程")
+        return Specialty::Plumbing;
+    if (projectType == "消防工程")
+        return Specialty::FireProtection;
+    return Specialty::Decoration;
+}
+
+int DecorationCategory(const std::string& name)
+{
+    if (HoldsAny(name, {"地面", "楼面", "地砖", "地板", "踢脚", "地坪", "找平", "楼梯"}))
+        return 0;
+    if (HoldsAny(name, {"墙", "柱", "隔断"}))
+        return 1;
+    if (HoldsAny(name, {"天棚", "吊顶", "顶棚"}))
+        return 2;
+    if (HoldsAny(name, {"门", "窗"}))
+        return 3;
+    return 4;
+}
+
+// The tests of one specialty, in display order; the last category takes
+// every row no test took.
+int ElectricalCategory(const std::string& name, const std::string& nameSpec)
+{
+    if (HoldsAny(name, {"箱", "柜"}))
+        return 0;
+    if (Holds(name, "灯"))
+        return 1;
+    if (HoldsAny(name, {"开关", "插座"}))
+        return 2;
+    if (HoldsAny(name, {"CT", "桥架", "线槽"}))
+        return 3;
+    if ((Holds(name, "管") && !HoldsAny(name, {"套管", "线", "电缆"})) ||
+        (Holds(nameSpec, "PC") && !Holds(nameSpec, "套管")) || (Holds(name, "PVC") && !Holds(nameSpec, "套管")) ||
+        Holds(nameSpec, "电线管"))
+        return 4;
+    if ((Holds(name, "线") && !Holds(name, "接线")) || Holds(nameSpec, "BV"))
+        return 5;
+    if (Holds(name, "缆"))
+        return 6;
+    return 7;
+}
+
+int HvacCategory(const std::string& name)
+{
+    if (HoldsAny(name, {"管", "风管", "钢板", "镀锌板", "玻璃", "铝板"}))
+        return 0;
+    if (Holds(name, "阀"))
+        return 1;
+    if (Holds(name, "风机"))
+        return 2;
+    if (Holds(name, "风口"))
+        return 3;
+    return 4;
+}
+
+bool IsPipe(const std::string& name)
+{
+    return (Holds(name, "管") || Holds(name, "PVC")) && !Holds(name, "套管");
+}
+
+int PlumbingCategory(const std::string& name)
+{
+    if (IsPipe(name))
+        return 0;
+    if (Holds(name, "阀"))
+        return 1;
+    if (Holds(name, "暖气片"))
+        return 2;
+    return 3;
+}
+
+int FireProtectionCategory(const std::string& name)
+{
+    if (IsPipe(name))
+        return 0;
+    if (Holds(name, "阀"))
+        return 1;
+    if (Holds(name, "消火栓"))
+        return 2;
+    if (HoldsAny(name, {"泵", "喷头", "喷淋"}))
+        return 3;
+    return 4;
+}
+
+// The submitted row's field of a summary mode's group (2 Buwei, 3 Xitong,
+// 4 Fenbu), and the field that remembers the own group it corresponds to.
+std::string* SubmittedGroup(DUILIANG_ROW& row, int mode)
+{
+    return mode == 2 ? &row.strBuwei : mode == 3 ? &row.strXitong : mode == 4 ? &row.strFenbu : nullptr;
+}
+
+std::string* LinkedGroup(DUILIANG_ROW& row, int mode)
+{
+    return mode == 2 ? &row.strGLBuwei : mode == 3 ? &row.strGLXitong : mode == 4 ? &row.strGLFenbu : nullptr;
+}
+
+// A size's sort key: its text part (a lone "?" sorting as "$") in
+// the program's text order, then its number part as a number.
+struct SpecOrderKey {
+    std::string text;
+    double number = 0;
+};
+
+SpecOrderKey SpecOrderKeyOf(const std::string& size)
+{
+    std::string text, number;
+    SplitSpecNumber(size, text, number);
+    if (text == "?")
+        text = "$";
+    SpecOrderKey key;
+    key.text = platform::GbkSortKey(text);
+    std::from_chars(number.data(), number.data() + number.size(), key.number);
+    return key;
+}
+
+std::pair<std::string, std::string> SplitSpec(const std::string& size)
+{
+    std::string text, number;
+    SplitSpecNumber(size, text, number);
+    return {std::move(text), std::move(number)};
+}
+
+// The row the first calculation row of a grid row's entry is, or null.
+const RowData* OwnRowOf(const CVuRaVO& grid, long line)
+{
+    const auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+    return entry && !entry->listRow.empty() ? entry->listRow.front() : nullptr;
+}
+
+// The tree item that stands for a row of no size is its name
+// item; it carries the last such row still under the name, or none.
+void PointNameItemAtRowWithoutSpec(wxTreeCtrl& tree, DUILIANG_TREE_NAME& name)
+{
+    if (!name.iShow || !name.hItem.IsOk())
+        return;
+    DUILIANG_ROW* carried = nullptr;
+    for (DUILIANG_ROW* row : name.listRow)
+        if (row->strGuige.empty())
+            carried = row;
+    if (auto* data = dynamic_cast<MatchTreeItem*>(tree.GetItemData(name.hItem)))
+        data->m_pRow = carried;
+    else if (carried)
+        tree.SetItemData(name.hItem, new MatchTreeItem(carried));
+}
+
+}  // namespace
+
+const std::vector<std::string>& MatchTreeCategories(const std::string& projectType)
+{
+    static const std::vector<std::string> decoration{"楼地面", "墙柱面", "天棚", "门窗", "其他"};
+    static const std::vector<std::string> electrical{"配电箱",   "灯具", "开关插座", "桥架线槽",
+                                                     "配管",     "配线", "电缆相关", "其他"};
+    static const std::vector<std::string> hvac{"通风管道", "风阀", "风机", "风口", "其他"};
+    static const std::vector<std::string> plumbing{"管道", "阀类", "暖气片", "其他"};
+    static const std::vector<std::string> fire{"管道", "阀类", "消火栓", "泵及喷头", "其他"};
+    switch (SpecialtyOf(projectType)) {
+    case Specialty::Electrical:
+        return electrical;
+    case Specialty::Hvac:
+        return hvac;
+    case Specialty::Plumbing:
+        return plumbing;
+    case Specialty::FireProtection:
+        return fire;
+    case Specialty::Decoration:
+        break;
+    }
+    return decoration;
+}
+
+int MatchTreeCategoryOf(const std::string& projectType, const std::string& name, const std::string& size)
+{
+    switch (SpecialtyOf(projectType)) {
+    case Specialty::Electrical:
+        return ElectricalCategory(name, name + size);
+    case Specialty::Hvac:
+        return HvacCategory(name);
+    case Specialty::Plumbing:
+        return PlumbingCategory(name);
+    case Specialty::FireProtection:
+        return FireProtectionCategory(name);
+    case Specialty::Decoration:
+        break;
+    }
+    return DecorationCategory(name);
+}
+
+void CTableView::FreeMatchTree()
+{
+    if (!m_pMatchTree)
+        return;
+    for (const auto& fenlei : m_pMatchTree->listFenlei)
+        fenlei->listName.clear();
+    m_pMatchTree->listFenlei.clear();
+    // The rows outlive the nodes: nothing may lead from them to a freed one.
+    for (const auto& row : m_listDuiliangRow) {
+        row->pTreeName = nullptr;
+        row->hTreeItem = wxTreeItemId();
+    }
+}
+
+void CTableView::DropMatchTree()
+{
+    // The picker's items carry the submitted rows: they go before the rows
+    // may change.
+    if (m_pPicker) {
+        m_pPicker->HideAllControls();
+        if (wxTreeCtrl* tree = m_pPicker->Tree(CProGridButton::IDC_TREE_MATCH))
+            tree->DeleteAllItems();
+    }
+    FreeMatchTree();
+    m_pMatchTree.reset();
+}
+
+void CTableView::BuildMatchTree(wxTreeCtrl& tree)
+{
+    tree.Freeze();
+    tree.DeleteAllItems();
+    FreeMatchTree();
+    m_pMatchTree = std::make_unique<MatchTreeRoot>();
+    MatchTreeRoot& root = *m_pMatchTree;
+    root.pTree = &tree;
+    root.hRoot = tree.AddRoot(wxString::FromUTF8("工程量未匹配项"));
+
+    const TableClass* table = GetTable();
+    const std::string projectType = table && table->pProject ? table->pProject->strProjectType : std::string();
+    const std::vector<std::string>& categories = MatchTreeCategories(projectType);
+    const int mode = m_iReconcileSummaryMode;
+    if (mode < 1 || mode > 4) {
+        tree.Thaw();
+        return;
+    }
+    // Modes 2-4: the rows of the pressed row's submitted group only.
+    std::string filter;
+    if (mode >= 2 && m_iPickRow >= 1 && m_iPickCol >= 1 && m_iPickRow < m_Grid.RowGetCount())
+        filter = platform::ToUtf8(m_Grid.CellGetValue(m_iPickRow, m_iPickCol - 1));
+
+    for (const std::string& category : categories) {
+        auto fenlei = std::make_unique<DUILIANG_TREE_FENLEI>();
+        fenlei->strName = category;
+        fenlei->pRoot = &root;
+        root.listFenlei.push_back(std::move(fenlei));
+    }
+    std::vector<std::unordered_map<std::string, DUILIANG_TREE_NAME*>> namesOf(categories.size());
+    for (const auto& owned : m_listDuiliangRow) {
+        DUILIANG_ROW& row = *owned;
+        if (mode >= 2 && *SubmittedGroup(row, mode) != filter)
+            continue;
+        const int category = MatchTreeCategoryOf(projectType, row.strMingcheng, row.strGuige);
+        DUILIANG_TREE_FENLEI& fenlei = *root.listFenlei[category];
+        DUILIANG_TREE_NAME*& name = namesOf[category][row.strMingcheng];
+        if (!name) {
+            auto node = std::make_unique<DUILIANG_TREE_NAME>();
+            node->strName = row.strMingcheng;
+            node->pFenlei = &fenlei;
+            name = node.get();
+            fenlei.listName.push_back(std::move(node));
+        }
+        if (row.iFlag == 0)
+            name->listRow.push_back(&row);
+        row.pTreeName = name;
+    }
+    for (const auto& fenlei : root.listFenlei)
+        OrderMatchTreeNames(*fenlei);
+
+    for (const auto& fenlei : root.listFenlei) {
+        fenlei->hItem = tree.AppendItem(root.hRoot, platform::ToWx(fenlei->strName));
+        for (const auto& name : fenlei->listName) {
+            name->hItem = wxTreeItemId();
+            for (DUILIANG_ROW* row : name->listRow) {
+                row->pTreeName = name.get();
+                row->hTreeItem = wxTreeItemId();
+                if (!name->hItem.IsOk()) {
+                    name->hItem = tree.AppendItem(fenlei->hItem, platform::ToWx(name->strName));
+                    name->iShow = 1;
+                }
+                if (!row->strGuige.empty())
+                    row->hTreeItem =
+                        tree.AppendItem(name->hItem, platform::ToWx(row->strGuige), -1, -1, new MatchTreeItem(row));
+            }
+            PointNameItemAtRowWithoutSpec(tree, *name);
+        }
+    }
+    tree.Expand(root.hRoot);
+    for (const auto& fenlei : root.listFenlei)
+        tree.Expand(fenlei->hItem);
+    tree.Thaw();
+}
+
+void CTableView::OrderMatchTreeNames(DUILIANG_TREE_FENLEI& fenlei)
+{
+    if (fenlei.listName.size() >= 2) {
+        std::vector<std::pair<std::string, std::unique_ptr<DUILIANG_TREE_NAME>>> keyed;
+        keyed.reserve(fenlei.listName.size());
+        for (auto& name : fenlei.listName)
+            keyed.emplace_back(platform::GbkSortKey(name->strName), std::move(name));
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            fenlei.listName[i] = std::move(keyed[i].second);
+    }
+    for (const auto& name : fenlei.listName)
+        OrderSpecsByNumberPart(*name);
+}
+
+void CTableView::OrderSpecsByNumberPart(DUILIANG_TREE_NAME& name)
+{
+    if (name.listRow.size() < 2)
+        return;
+    std::vector<std::pair<SpecOrderKey, DUILIANG_ROW*>> keyed;
+    keyed.reserve(name.listRow.size());
+    for (DUILIANG_ROW* row : name.listRow)
+        keyed.emplace_back(SpecOrderKeyOf(row->strGuige), row);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first.text != b.first.text)
+            return a.first.text < b.first.text;
+        return a.first.number < b.first.number;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        name.listRow[i] = keyed[i].second;
+}
+
+void CTableView::PutRowBackInMatchTree(DUILIANG_ROW& row)
+{
+    if (!m_pMatchTree || !m_pMatchTree->pTree || !row.pTreeName)
+        return;
+    wxTreeCtrl& tree = *m_pMatchTree->pTree;
+    DUILIANG_TREE_NAME& name = *row.pTreeName;
+    if (std::find(name.listRow.begin(), name.listRow.end(), &row) != name.listRow.end())
+        return;
+    if (name.iShow == 0) {
+        name.hItem = tree.AppendItem(name.pFenlei->hItem, platform::ToWx(name.strName));
+        name.iShow = 1;
+    }
+    name.listRow.push_back(&row);
+    if (!row.strGuige.empty())
+        row.hTreeItem = tree.AppendItem(name.hItem, platform::ToWx(row.strGuige), -1, -1, new MatchTreeItem(&row));
+    else
+        PointNameItemAtRowWithoutSpec(tree, name);
+}
+
+void CTableView::TakeRowOutOfMatchTree(DUILIANG_ROW& row)
+{
+    if (!m_pMatchTree || !m_pMatchTree->pTree || !row.pTreeName)
+        return;
+    wxTreeCtrl& tree = *m_pMatchTree->pTree;
+    DUILIANG_TREE_NAME& name = *row.pTreeName;
+    if (row.hTreeItem.IsOk()) {
+        tree.Delete(row.hTreeItem);
+        row.hTreeItem = wxTreeItemId();
+    }
+    std::erase(name.listRow, &row);
+    if (name.listRow.empty() && name.iShow) {
+        tree.Delete(name.hItem);
+        name.hItem = wxTreeItemId();
+        name.iShow = 0;
+    } else {
+        // A linked row of no size must not stay clickable on its
+        // name item: a second click would link it into a second own row.
+        PointNameItemAtRowWithoutSpec(tree, name);
+    }
+}
+
+void CTableView::LinkReconcileRow(DUILIANG_ROW& submitted, long row)
+{
+    WriteReconcileLinkCells(*this, row, submitted);
+    submitted.iFlag = 1;
+    m_Grid.RowSetBackColor(row, m_Grid.CellGetBackColor(row, 1));
+}
+
+void CTableView::SetNameSpecCorrespondence(const DUILIANG_ROW& submitted, long row)
+{
+    auto textOf = [&](const char* title) {
+        const long col = FindViewColumnByHeader(wxString::FromUTF8(title));
+        return col >= 0 ? platform::ToUtf8(m_Grid.CellGetValue(row, col)) : std::string();
+    };
+    const std::string ownName = textOf("项目名称");
+    const std::string ownLocation = textOf("项目位置");
+    const std::string key = submitted.strMingcheng + "￥" + submitted.strGuige;
+    // One own name and location stand in one correspondence at most.
+    for (auto it = m_mapMingGui.begin(); it != m_mapMingGui.end(); ++it)
+        if (it->second->strMing == ownName && it->second->strGui == ownLocation) {
+            DeleteCorrespondence("项目名称", it->first);
+            m_mapMingGui.erase(it);
+            break;
+        }
+    auto& record = m_mapMingGui[key];
+    if (!record)
+        record = std::make_unique<BIDUI_MING_GUI>();
+    record->strMing = ownName;
+    record->strGui = ownLocation;
+    record->strMingS = submitted.strMingcheng;
+    record->strGuiS = submitted.strGuige;
+    SaveNameSpecCorrespondence(key, *record);
+}
+
+void CTableView::OnMatchTreeClick(long row, long col, DUILIANG_ROW* submitted)
+{
+    const int mode = m_iReconcileSummaryMode;
+    if (row < 1 || row >= m_Grid.RowGetCount() || col < 0 || col >= m_Grid.ColumnGetCount())
+        return;
+    ApplyReconcileChange([&] {
+        if (m_iReconcileMode == 1 && submitted)
+            SetNameSpecCorrespondence(*submitted, row);
+        const RowData* own = OwnRowOf(m_Grid, row);
+        if (mode < 1 || mode > 4 || !submitted || !own)
+            return;
+        // The six reconciliation cells by their place around the name cell.
+        const long before = mode == 1 ? 3 : 4;
+        for (long c : {col - before, col - before + 1, col - before + 2, col, col + 1, col + 2})
+            if (c >= 0 && c < m_Grid.ColumnGetCount())
+                m_Grid.CellSetValue(row, c, wxString());
+        DUILIANG_ROW* previous = m_Grid.CellGetItemPtr<DUILIANG_ROW>(row, col);
+        m_Grid.CellSetItemPtr<DUILIANG_ROW>(row, col, nullptr);
+        LinkReconcileRow(*submitted, row);
+        submitted->strGLMingcheng = own->strMingcheng;
+        submitted->strGLGuige = own->strGuige;
+        if (std::string* group = LinkedGroup(*submitted, mode))
+            *group = ReconcileOwnGroup(*own, mode);
+        UpdateReconcileRow(*submitted);
+        if (previous && previous != submitted) {
+            previous->iFlag = 0;
+            previous->strGLMingcheng.clear();
+            previous->strGLGuige.clear();
+            if (mode == 1) {
+                PutRowBackInMatchTree(*previous);
+            } else {
+                previous->strGLBuwei.clear();
+                previous->strGLXitong.clear();
+                previous->strGLFenbu.clear();
+            }
+            UpdateReconcileRow(*previous);
+        }
+        if (mode == 1)
+            TakeRowOutOfMatchTree(*submitted);
+        if (previous)
+            return;
+
+        // By analogy: further own rows of the name take the submitted rows
+        // of the clicked one's name whose size relates alike.
+        const std::string& ownName = own->strMingcheng;
+        const auto [ownText, ownNumber] = SplitSpec(own->strGuige);
+        const auto [clickedText, clickedNumber] = SplitSpec(submitted->strGuige);
+        if (ownNumber != clickedNumber || (mode >= 3 && ownNumber.empty()))
+            return;
+        const char* groupTitle = mode == 2 ? "(送审)楼层" : mode == 3 ? "(送审)系统" : "(送审)分部";
+        const long groupCol = mode >= 2 ? FindViewColumnByHeader(wxString::FromUTF8(groupTitle)) : -1;
+        for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
+            const RowData* other = line == row ? nullptr : OwnRowOf(m_Grid, line);
+            if (!other || other->strMingcheng != ownName || m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, col))
+                continue;
+            const std::string group = groupCol >= 0 ? platform::ToUtf8(m_Grid.CellGetValue(line, groupCol)) : "";
+            const auto [otherText, otherNumber] = SplitSpec(other->strGuige);
+            DUILIANG_ROW* candidate = nullptr;
+            for (const auto& owned : m_listDuiliangRow) {
+                DUILIANG_ROW& b = *owned;
+                if (b.iFlag == 1 || b.strMingcheng != submitted->strMingcheng)
+                    continue;
+                if (mode >= 2 && *SubmittedGroup(b, mode) != group)
+                    continue;
+                if (otherText != ownText) {
+                    if (b.strGuige != other->strGuige)
+                        continue;
+                } else if (SplitSpec(b.strGuige) != std::make_pair(clickedText, otherNumber)) {
+                    continue;
+                }
+                candidate = &b;
+                break;
+            }
+            // One submitted row per own row: a second would take the cells
+            // and leave the first linked where no row shows it.
+            if (!candidate)
+                continue;
+            LinkReconcileRow(*candidate, line);
+            candidate->strGLMingcheng = other->strMingcheng;
+            candidate->strGLGuige = other->strGuige;
+            if (std::string* linkedGroup = LinkedGroup(*candidate, mode))
+                *linkedGroup = ReconcileOwnGroup(*other, mode);
+            UpdateReconcileRow(*candidate);
+            if (m_iReconcileMode == 1)
+                SetNameSpecCorrespondence(*candidate, line);
+            if (mode == 1)
+                TakeRowOutOfMatchTree(*candidate);
+        }
+    });
+}
+
+void CTableView::OnCorrespondencePick(long row, long col, const std::string& value)
+{
+    const int mode = m_iReconcileSummaryMode;
+    if (mode < 2 || mode > 4 || row < 1 || row >= m_Grid.RowGetCount())
+        return;
+    const char* ownTitle = mode == 2 ? "房号" : mode == 3 ? "系统" : "楼层";
+    const char* kind = mode == 2 ? "楼层" : mode == 3 ? "系统" : "房号";
+    std::map<std::string, std::string>& correspondences = mode == 2 ? m_mapBuwei : mode == 3 ? m_mapXitong : m_mapFenbu;
+    const long ownCol = FindViewColumnByHeader(wxString::FromUTF8(ownTitle));
+    if (ownCol < 0)
+        return;
+    const long nameCol = FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
+    ApplyReconcileChange([&] {
+        const std::string own = platform::ToUtf8(m_Grid.CellGetValue(row, ownCol));
+        std::string previous;
+        for (auto it = correspondences.begin(); it != correspondences.end(); ++it)
+            if (it->second == own) {
+                previous = it->first;
+                correspondences.erase(it);
+                break;
+            }
+        correspondences[value] = own;
+        SaveGroupCorrespondence(value, own, kind, previous);
+        for (const auto& owned : m_listDuiliangRow)
+            if (*SubmittedGroup(*owned, mode) == value) {
+                *LinkedGroup(*owned, mode) = own;
+                if (m_iReconcileMode == 2)
+                    UpdateReconcileRow(*owned);
+            }
+        for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
+            const RowData* ownRow = OwnRowOf(m_Grid, line);
+            if (!ownRow || ReconcileOwnGroup(*ownRow, mode) != own)
+                continue;
+            m_Grid.CellSetValue(line, col, platform::ToWx(value));
+            // A row that shows a link keeps it: linking over it would leave
+            // that submitted row linked where no row shows it.
+            if (nameCol < 0 || m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, nameCol))
+                continue;
+            for (const auto& owned : m_listDuiliangRow) {
+                DUILIANG_ROW& b = *owned;
+                if (b.iFlag != 0 || *SubmittedGroup(b, mode) != value || b.strGLMingcheng != ownRow->strMingcheng ||
+                    b.strGLGuige != ownRow->strGuige)
+                    continue;
+                LinkReconcileRow(b, line);
+                UpdateReconcileRow(b);
+                break;
+            }
+        }
+    });
+}

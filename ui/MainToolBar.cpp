@@ -1,0 +1,286 @@
+#include "ui/MainToolBar.h"
+
+#include "ui/ColourPresets.h"
+#include "ui/CommandIds.h"
+#include "ui/Icons.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/aui/framemanager.h>
+#include <wx/combobox.h>
+
+namespace frame {
+
+namespace {
+
+using K = ButtonKind;
+
+// Positions 0-8 belong to the project manager, 9-20 to the table windows,
+// 21-71 to the drawing windows, 72 is the tutorial and 73 the project
+// manager's 新建工程, which a new user finds beside the tutorial. Positions 55-71 are
+// shown by no window: they hold the last two project-manager commands and
+// commands of the drawing window's drop-down menus.
+const std::array<ToolbarButtonDef, kMainToolbarCount> kButtons{{
+    {32868, "新建工程默认设置"},
+    {32867, "软件升级"},
+    {32855, "回收站"},
+    {32870, "添加图纸"},
+    {32869, "图纸转换修复"},
+    {32871, "删除图纸"},
+    {32872, "修改图纸名称"},
+    {32873, "复制图纸"},
+    {32874, "粘贴图纸"},
+    {33085, ""},
+    {33084, "打印"},
+    {33083, "打印预览"},
+    {37259, "表格显示设置"},
+    {37432, "带明细导出"},
+    {37431, "计价格式导出"},
+    {37121, "输出到Excel表"},
+    {37353, "数据原过滤"},
+    {37356, "工程中所有数据参与汇总"},
+    {37446, "排序"},
+    {37433, "保存当前顺序"},
+    {37473, "编辑状态切换"},
+    {32921, "退出图形算量窗口进入工程管理器"},
+    {32940, "刷新"},
+    {32957, "全屏显示图纸"},
+    {37436, "撤销"},
+    {37437, "重复"},
+    {32922, "底图选择状态", K::DropDown, 403},
+    {32924, "鼠标选择测量状态", K::DropDown, 407},
+    {32925, "测量尺状态", K::DropDown, 404},
+    {32926, "画圆弧"},
+    {32927, "布置立管"},
+    {32928, "计数标记"},
+    {32929, "桥架线槽", K::DropDown, 431},
+    {32945, "配线数量"},
+    {37357, "测量面积"},
+    {32951, "高度选择输入框", K::Combo},
+    {32954, "锁住测量图元，锁住以后已添加测量图元不能被选中，不影响当前测量图元", K::Check},
+    {32960, "底图颜色显示，图标高亮时底图显示原色，暗色时底图显示为灰色", K::DropDown, 451},
+    {32961, "设置测量图元颜色", K::ColourMenu, 367},
+    {32932, "电气快速布线", K::DropDown, 433},
+    {32933, "消防快速布线", K::DropDown, 414},
+    {37306, "通风管道快速布线", K::DropDown, 430},
+    {32991, "桥架快速布线"},
+    {32934, "批量数数量", K::DropDown, 405},
+    {32935, "快速布置立管", K::DropDown, 406},
+    {32936, "读取管件"},
+    {32952, "切换图纸", K::Combo},
+    {32937, "查找"},
+    {32931, "查看选中测量图元属性"},
+    {32919, "记事本"},
+    {32938, "设置比例（数码相片图纸算量前必须要设置一下比例尺），需要先画一条水平和一条垂直测量线并选中，"
+            "然后运行此功能，在弹出的对话框上设置横向和竖向实际长度"},
+    {32939, "设置功能"},
+    {32809, "配置文件管理"},
+    {32941, "输出工程量到Excel表"},
+    {37257, "切换到汇总表视图"},
+    {32875, "复制配置文件"},
+    {32876, "粘贴配置文件"},
+    {37249, "连续画线"},
+    {37250, "分段画线"},
+    {37251, "选中当前测量图元"},
+    {37253, "选中当前测量线"},
+    {37254, "显示选中测量图元"},
+    {37255, "隐藏选中测量图元"},
+    {37269, "移动测量图元位置"},
+    {37280, "变更"},
+    {37300, "重新计算"},
+    {37314, "显示选中测量图元工程量"},
+    {37337, "添加描述图元"},
+    {37364, "拆分工程量"},
+    {37416, "区域选择"},
+    {37418, "查找重复测量图元"},
+    {37498, "备份"},
+    {37275, "打开教程"},
+    {572, "新建工程"},
+}};
+
+}  // namespace
+
+const std::array<ToolbarButtonDef, kMainToolbarCount>& MainToolbarButtons()
+{
+    return kButtons;
+}
+
+wxBitmapBundle MainToolbarImage(int image)
+{
+    if (image >= 0 && image < kMainToolbarCount)
+        return CommandIcon(kButtons[static_cast<std::size_t>(image)].id);
+    switch (image) {
+    case cmd::IMAGE_LOCK_CLOSED:
+        return IconByName("32954-locked");
+    case cmd::IMAGE_BASE_GREY:
+        return IconByName("32960-grey");
+    case cmd::IMAGE_EDIT_ON:
+        return IconByName("37473-editing");
+    case cmd::IMAGE_COLOR_BUTTON:
+        return ColourSwatch(wxColour(255, 0, 0));
+    default:
+        return IconByName("");
+    }
+}
+
+CMainToolBar::CMainToolBar(wxWindow* parent, int id)
+    : m_pBar(new wxAuiToolBar(parent, id, wxDefaultPosition, wxDefaultSize,
+                              wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_OVERFLOW)),
+      m_pColorButton(std::make_unique<CMFCToolBarMenuColorButton>(cmd::ID_ELEMENT_COLOUR,
+                                                                   cmd::IDR_COLOR_MENU))
+{
+    m_pBar->SetName(wxString::Format("%d", id));
+    m_pBar->SetToolBitmapSize(kIconSize);
+
+    m_buttons.reserve(kButtons.size());
+    for (std::size_t i = 0; i < kButtons.size(); ++i) {
+        Button button;
+        button.def = kButtons[i];
+        button.image = static_cast<int>(i);
+        if (button.def.id == cmd::ID_HEIGHT_COMBO) {
+            m_pHeightCombo = new CMFCToolBarLiguan(m_pBar, cmd::MenuId(cmd::ID_HEIGHT_COMBO), 300);
+            button.control = m_pHeightCombo;
+        } else if (button.def.id == cmd::ID_DRAWING_COMBO) {
+            m_pDrawingCombo = new wxComboBox(m_pBar, cmd::MenuId(cmd::ID_DRAWING_COMBO), wxString(),
+                                             wxDefaultPosition, wxSize(200, -1), 0, nullptr,
+                                             wxCB_DROPDOWN | wxCB_READONLY);
+            button.control = m_pDrawingCombo;
+        }
+        if (button.control)
+            button.control->SetToolTip(wxString::FromUTF8(button.def.tooltip));
+        m_buttons.push_back(button);
+    }
+    AdjustLayout();
+    m_pColorButton->Attach(m_pBar);
+}
+
+CMainToolBar::~CMainToolBar() = default;
+
+int CMainToolBar::GetItemID(int position) const
+{
+    return Valid(position) ? m_buttons[static_cast<std::size_t>(position)].def.id : 0;
+}
+
+int CMainToolBar::CommandToIndex(int id) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_buttons[static_cast<std::size_t>(i)].def.id == id)
+            return i;
+    return -1;
+}
+
+void CMainToolBar::SetButtonVisible(int position, bool visible)
+{
+    if (Valid(position))
+        m_buttons[static_cast<std::size_t>(position)].visible = visible;
+}
+
+bool CMainToolBar::IsButtonVisible(int position) const
+{
+    return Valid(position) && m_buttons[static_cast<std::size_t>(position)].visible;
+}
+
+void CMainToolBar::SetButtonImage(int position, int image)
+{
+    if (!Valid(position))
+        return;
+    auto& button = m_buttons[static_cast<std::size_t>(position)];
+    button.image = image;
+    if (button.visible && !button.control && button.def.kind != ButtonKind::ColourMenu &&
+        m_pBar->FindTool(button.def.id)) {
+        m_pBar->SetToolBitmap(button.def.id, MainToolbarImage(image));
+        m_pBar->Refresh(false);
+    }
+}
+
+int CMainToolBar::GetButtonImage(int position) const
+{
+    return Valid(position) ? m_buttons[static_cast<std::size_t>(position)].image : -1;
+}
+
+void CMainToolBar::SetButtonChecked(int position, bool checked)
+{
+    if (!Valid(position))
+        return;
+    auto& button = m_buttons[static_cast<std::size_t>(position)];
+    button.checked = checked;
+    if (button.def.kind == ButtonKind::Check && m_pBar->FindTool(button.def.id)) {
+        m_pBar->ToggleTool(button.def.id, checked);
+        m_pBar->Refresh(false);
+    }
+}
+
+bool CMainToolBar::IsButtonChecked(int position) const
+{
+    if (!Valid(position))
+        return false;
+    const auto& button = m_buttons[static_cast<std::size_t>(position)];
+    if (button.def.kind == ButtonKind::Check && m_pBar->FindTool(button.def.id))
+        return m_pBar->GetToolToggled(button.def.id);
+    return button.checked;
+}
+
+void CMainToolBar::SetButtonIndeterminate(int position, bool indeterminate)
+{
+    if (Valid(position))
+        m_buttons[static_cast<std::size_t>(position)].indeterminate = indeterminate;
+}
+
+bool CMainToolBar::IsButtonIndeterminate(int position) const
+{
+    return Valid(position) && m_buttons[static_cast<std::size_t>(position)].indeterminate;
+}
+
+void CMainToolBar::AdjustLayout()
+{
+    // A check button's state lives in the tool while it is shown; keep it
+    // across the rebuild.
+    for (auto& button : m_buttons)
+        if (button.def.kind == ButtonKind::Check && m_pBar->FindTool(button.def.id))
+            button.checked = m_pBar->GetToolToggled(button.def.id);
+
+    m_pBar->Clear();
+    for (auto& button : m_buttons) {
+        if (button.control)
+            button.control->Show(button.visible);
+        if (!button.visible)
+            continue;
+        const wxString tip = wxString::FromUTF8(button.def.tooltip);
+        switch (button.def.kind) {
+        case ButtonKind::Combo:
+            m_pBar->AddControl(static_cast<wxControl*>(button.control), tip);
+            break;
+        case ButtonKind::Check:
+            m_pBar->AddTool(button.def.id, tip, MainToolbarImage(button.image), tip, wxITEM_CHECK);
+            break;
+        case ButtonKind::ColourMenu:
+            m_pBar->AddTool(button.def.id, tip, m_pColorButton->MakeImage(), tip, wxITEM_NORMAL);
+            m_pBar->SetToolDropDown(button.def.id, true);
+            break;
+        case ButtonKind::DropDown:
+            m_pBar->AddTool(button.def.id, tip, MainToolbarImage(button.image), tip,
+                            wxITEM_NORMAL);
+            m_pBar->SetToolDropDown(button.def.id, true);
+            break;
+        case ButtonKind::Normal:
+            m_pBar->AddTool(button.def.id, tip, MainToolbarImage(button.image), tip,
+                            wxITEM_NORMAL);
+            break;
+        }
+    }
+    m_pBar->Realize();
+    for (const auto& button : m_buttons)
+        if (button.visible && button.def.kind == ButtonKind::Check)
+            m_pBar->ToggleTool(button.def.id, button.checked);
+    m_pBar->Refresh(false);
+
+    // A bar docked by a manager keeps the size it was given; tell it the new one.
+    if (auto* manager = wxAuiManager::GetManager(m_pBar)) {
+        wxAuiPaneInfo& pane = manager->GetPane(m_pBar);
+        if (pane.IsOk()) {
+            pane.BestSize(m_pBar->GetBestSize());
+            manager->Update();
+        }
+    }
+}
+
+}  // namespace frame

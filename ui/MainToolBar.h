@@ -1,0 +1,108 @@
+// The main toolbar (382) that every child window shares: 74 buttons at fixed
+// positions, which the active child shows, hides and re-images by position.
+//
+// The framework's toolbar cannot hide a tool, so this class keeps the full
+// list of buttons with their state and lays the visible ones out on its
+// wxAuiToolBar whenever AdjustLayout() is called: a child window changes
+// several buttons at once, and laying out once after the last change keeps
+// the bar from flickering.
+#pragma once
+
+#include "ui/ToolBarButtons.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class wxAuiToolBar;
+class wxComboBox;
+class wxWindow;
+
+namespace frame {
+
+enum class ButtonKind {
+    Normal,
+    Check,        // stays pressed while checked (the lock)
+    DropDown,     // the command on the button, a menu on its arrow
+    Combo,        // a combo box in the bar
+    ColourMenu,   // CMFCToolBarMenuColorButton
+};
+
+struct ToolbarButtonDef {
+    int id;
+    const char* tooltip;  // UTF-8; empty for none
+    ButtonKind kind = ButtonKind::Normal;
+    int menu = 0;         // drop-down menu resource
+};
+
+inline constexpr int kMainToolbarCount = 74;
+
+// The buttons of toolbar 382 in position order.
+const std::array<ToolbarButtonDef, kMainToolbarCount>& MainToolbarButtons();
+
+// The main toolbar's image list: image i < 74 is the icon of the button at
+// position i; 82 (lock closed), 83 (base drawing grey), 84 (columns
+// editable) and 365 (colour button) follow. Unknown indexes give the missing
+// icon tile.
+wxBitmapBundle MainToolbarImage(int image);
+
+class CMainToolBar {
+public:
+    // Creates the bar as a child of parent with every button visible.
+    CMainToolBar(wxWindow* parent, int id);
+    ~CMainToolBar();
+    CMainToolBar(const CMainToolBar&) = delete;
+    CMainToolBar& operator=(const CMainToolBar&) = delete;
+
+    wxAuiToolBar* GetBar() const { return m_pBar; }
+
+    int GetCount() const { return static_cast<int>(m_buttons.size()); }
+    int GetItemID(int position) const;
+    // The position of the button with the command, -1 when none.
+    int CommandToIndex(int id) const;
+
+    void SetButtonVisible(int position, bool visible);
+    bool IsButtonVisible(int position) const;
+
+    void SetButtonImage(int position, int image);
+    int GetButtonImage(int position) const;
+
+    // Pressed state of a check button.
+    void SetButtonChecked(int position, bool checked);
+    bool IsButtonChecked(int position) const;
+
+    // The indeterminate state is kept for its readers; the bar draws such a
+    // button as any other.
+    void SetButtonIndeterminate(int position, bool indeterminate);
+    bool IsButtonIndeterminate(int position) const;
+
+    // Lays the visible buttons out again after changes of visibility or
+    // images.
+    void AdjustLayout();
+
+    // The two combo boxes (32951, 32952); as windows they carry their
+    // commands' aliases, cmd::MenuId(32951) and cmd::MenuId(32952).
+    CMFCToolBarLiguan* GetHeightCombo() const { return m_pHeightCombo; }
+    wxComboBox* GetDrawingCombo() const { return m_pDrawingCombo; }
+    CMFCToolBarMenuColorButton& GetColorButton() { return *m_pColorButton; }
+
+private:
+    struct Button {
+        ToolbarButtonDef def;
+        bool visible = true;
+        int image = 0;
+        bool checked = false;
+        bool indeterminate = false;
+        wxWindow* control = nullptr;
+    };
+
+    bool Valid(int position) const { return position >= 0 && position < GetCount(); }
+
+    wxAuiToolBar* m_pBar;
+    std::vector<Button> m_buttons;
+    CMFCToolBarLiguan* m_pHeightCombo = nullptr;
+    wxComboBox* m_pDrawingCombo = nullptr;
+    std::unique_ptr<CMFCToolBarMenuColorButton> m_pColorButton;
+};
+
+}  // namespace frame

@@ -1,0 +1,886 @@
+#include "workbook/WorkbookReader.h"
+
+#include "workbook/CompoundFile.h"
+
+#include <expat.h>
+#include <freexl.h>
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <utility>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reconcile {
+
+// Texts end to end in one buffer, each entry numbered: a shared-strings
+// table of a million entries costs its text and eight bytes an entry, not a
+// string object each.
+class TextTable {
+public:
+    std::size_t Count() const { return m_ends.size(); }
+    std::uint64_t Bytes() const { return m_bytes.size(); }
+    std::string_view At(std::size_t index) const
+    {
+        const std::uint64_t begin = index ? m_ends[index - 1] : 0;
+        return std::string_view(m_bytes).substr(begin, m_ends[index] - begin);
+    }
+    std::uint64_t Length(std::size_t index) const { return m_ends[index] - (index ? m_ends[index - 1] : 0); }
+    // Text for the entry being written; Close ends it.
+    void Append(std::string_view text) { m_bytes.append(text); }
+    void Close() { m_ends.push_back(m_bytes.size()); }
+    std::size_t Add(std::string_view text)
+    {
+        Append(text);
+        Close();
+        return Count() - 1;
+    }
+
+private:
+    std::string m_bytes;
+    std::vector<std::uint64_t> m_ends;
+};
+
+// Takes each cell with a text: its own (called as a function) or entry
+// `index` of the source's shared texts; a reason back stops the read with
+// it. (The sheet parser calls it from expat's callbacks, which must not be
+// left by an exception.) The watch hears how far the read is.
+struct CellSink {
+    std::function<std::string(int row, int column, std::string_view text)> own;
+    std::function<std::string(int row, int column, std::size_t index)> shared;
+    std::function<bool(std::uint64_t done, std::uint64_t total)> watch;
+
+    std::string operator()(int row, int column, std::string_view text) const { return own(row, column, text); }
+    // False once the reader's caller wants the read stopped.
+    bool Going(std::uint64_t done, std::uint64_t total) const { return !watch || watch(done, total); }
+};
+
+namespace {
+
+// The format's own bounds (the .xls bounds are smaller and FreeXL keeps to them).
+constexpr int kWorkbookMaxRow = 1'048'576;
+constexpr int kWorkbookMaxColumn = 16'384;
+
+std::string MegabytesText(std::uint64_t bytes)
+{
+    return std::to_string(bytes >> 20) + " MB";
+}
+
+std::string WorkbookFailure(const std::filesystem::path& path, const std::string& reason)
+{
+    return "无法读取Excel文件“" + path.string() + "”：" + reason;
+}
+
+// Serial day numbers count from 1899-12-30 (or from 1904-01-01 in workbooks
+// of the 1904 date system), the way cell values give dates.
+long DaysFromCivil(int y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+// FreeXL hands dates and times over as "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS"
+// or "HH:MM:SS"; the cell's value is the serial number behind them.
+std::string XlsDateText(const char* text, bool system1904)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    double serial = 0;
+    if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3) {
+        const long epoch = system1904 ? DaysFromCivil(1904, 1, 1) : DaysFromCivil(1899, 12, 30);
+        serial = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - epoch);
+    } else if (std::sscanf(text, "%d:%d:%d", &h, &mi, &s) != 3) {
+        return text;
+    }
+    serial += (h * 3600.0 + mi * 60.0 + s) / 86400.0;
+    return CellNumberText(serial);
+}
+
+// ---- .xlsx ----------------------------------------------------------------
+
+// Element and attribute names without their namespace prefix: the parts are
+// read by local name, as producers differ in the prefixes they write.
+const char* LocalName(const char* name)
+{
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+const char* XmlAttr(const char** attrs, const char* local)
+{
+    for (int i = 0; attrs[i]; i += 2)
+        if (std::strcmp(LocalName(attrs[i]), local) == 0)
+            return attrs[i + 1];
+    return nullptr;
+}
+
+class XmlHandler {
+public:
+    virtual ~XmlHandler() = default;
+    virtual void Start(const char* name, const char** attrs) = 0;
+    virtual void End(const char* name) = 0;
+    virtual void Text(const char*, int) {}
+    // Stops the parse with a reason of the handler's own; the first reason
+    // stands.
+    void Fail(std::string reason)
+    {
+        if (failure.empty())
+            failure = std::move(reason);
+        if (parser)
+            XML_StopParser(parser, XML_FALSE);
+    }
+    std::string failure;
+    XML_Parser parser = nullptr;
+};
+
+// "AB12" into column 28, row 12; false for anything else or past the bounds.
+bool ParseCellReference(const char* ref, int& row, int& column)
+{
+    int col = 0;
+    const char* p = ref;
+    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
+        col = col * 26 + ((*p | 0x20) - 'a' + 1);
+        if (col > kWorkbookMaxColumn)
+            return false;
+    }
+    long r = 0;
+    const char* digits = p;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        r = r * 10 + (*p - '0');
+        if (r > kWorkbookMaxRow)
+            return false;
+    }
+    if (col == 0 || p == digits || *p != '\0' || r == 0)
+        return false;
+    row = static_cast<int>(r);
+    column = col;
+    return true;
+}
+
+class RelationshipsHandler : public XmlHandler {
+public:
+    struct Relationship {
+        std::string id, type, target;
+    };
+    std::vector<Relationship> found;
+    void Start(const char* name, const char** attrs) override
+    {
+        if (std::strcmp(LocalName(name), "Relationship") != 0)
+            return;
+        const char* id = XmlAttr(attrs, "Id");
+        const char* type = XmlAttr(attrs, "Type");
+        const char* target = XmlAttr(attrs, "Target");
+        if (id && target)
+            found.push_back({id, type ? type : "", target});
+    }
+    void End(const char*) override {}
+};
+
+class WorkbookPartHandler : public XmlHandler {
+public:
+    std::vector<std::pair<std::string, std::string>> sheets;  // name, relationship id
+    void Start(const char* name, const char** attrs) override
+    {
+        if (std::strcmp(LocalName(name), "sheet") != 0)
+            return;
+        const char* sheetName = XmlAttr(attrs, "name");
+        const char* id = XmlAttr(attrs, "id");
+        if (sheetName && id)
+            sheets.emplace_back(sheetName, id);
+    }
+    void End(const char*) override {}
+};
+
+// Shared strings: the texts of each <si>, runs of rich text joined, the
+// phonetic guides (<rPh>) left out, written straight into the table. The
+// table's entries and bytes are bounded: a few kilobytes of zip can hold
+// millions of empty entries.
+class SharedStringsHandler : public XmlHandler {
+public:
+    SharedStringsHandler(TextTable& table, const WorkbookLimits& limits) : m_table(table), m_limits(limits) {}
+
+    void Start(const char* name, const char**) override
+    {
+        const char* local = LocalName(name);
+        if (std::strcmp(local, "si") == 0 && !m_inItem) {
+            if (m_table.Count() >= m_limits.maxSharedStrings) {
+                Fail("共享字符串过多（超过" + std::to_string(m_limits.maxSharedStrings) + "个）");
+                return;
+            }
+            m_inItem = true;
+        } else if (std::strcmp(local, "rPh") == 0) {
+            ++m_phonetic;
+        } else if (std::strcmp(local, "t") == 0) {
+            m_inText = m_inItem && m_phonetic == 0;
+        }
+    }
+    void End(const char* name) override
+    {
+        const char* local = LocalName(name);
+        if (std::strcmp(local, "si") == 0) {
+            if (m_inItem)
+                m_table.Close();
+            m_inItem = false;
+        } else if (std::strcmp(local, "rPh") == 0) {
+            --m_phonetic;
+        } else if (std::strcmp(local, "t") == 0) {
+            m_inText = false;
+        }
+    }
+    void Text(const char* s, int n) override
+    {
+        if (!m_inText || !failure.empty())
+            return;
+        if (m_table.Bytes() + static_cast<std::uint64_t>(n) > m_limits.maxTextBytes) {
+            Fail("共享字符串的文字过多（超过" + MegabytesText(m_limits.maxTextBytes) + "）");
+            return;
+        }
+        m_table.Append(std::string_view(s, static_cast<std::size_t>(n)));
+    }
+
+private:
+    TextTable& m_table;
+    const WorkbookLimits& m_limits;
+    bool m_inItem = false;
+    bool m_inText = false;
+    int m_phonetic = 0;
+};
+
+class SheetHandler : public XmlHandler {
+public:
+    SheetHandler(const TextTable& shared, const CellSink& sink, std::uint64_t maxCellBytes)
+        : m_shared(shared), m_sink(sink), m_maxCellBytes(maxCellBytes)
+    {
+    }
+
+    void Start(const char* name, const char** attrs) override
+    {
+        const char* local = LocalName(name);
+        if (std::strcmp(local, "row") == 0) {
+            const char* r = XmlAttr(attrs, "r");
+            long row = m_row + 1;
+            if (r) {
+                row = std::strtol(r, nullptr, 10);
+            }
+            if (row < 1 || row > kWorkbookMaxRow) {
+                Fail("行号超出格式的范围");
+                return;
+            }
+            m_row = static_cast<int>(row);
+            m_column = 0;
+        } else if (std::strcmp(local, "c") == 0) {
+            const char* ref = XmlAttr(attrs, "r");
+            int row = std::max(m_row, 1);
+            int column = m_column + 1;
+            if (ref && !ParseCellReference(ref, row, column)) {
+                Fail(std::string("单元格位置“") + ref + "”超出格式的范围");
+                return;
+            }
+            if (column > kWorkbookMaxColumn) {
+                Fail("列号超出格式的范围");
+                return;
+            }
+            m_row = row;
+            m_column = column;
+            const char* type = XmlAttr(attrs, "t");
+            m_type = type ? type : "n";
+            m_value.clear();
+            m_inline.clear();
+            m_inCell = true;
+        } else if (m_inCell && std::strcmp(local, "v") == 0) {
+            m_inValue = true;
+        } else if (m_inCell && std::strcmp(local, "rPh") == 0) {
+            ++m_phonetic;
+        } else if (m_inCell && std::strcmp(local, "t") == 0) {
+            m_inText = m_phonetic == 0;
+        }
+    }
+
+    void End(const char* name) override
+    {
+        const char* local = LocalName(name);
+        if (std::strcmp(local, "v") == 0) {
+            m_inValue = false;
+        } else if (std::strcmp(local, "t") == 0) {
+            m_inText = false;
+        } else if (std::strcmp(local, "rPh") == 0) {
+            --m_phonetic;
+        } else if (std::strcmp(local, "c") == 0 && m_inCell) {
+            m_inCell = false;
+            std::string reason;
+            if (m_type == "s") {
+                // The cell shows the shared entry; the text stays in the
+                // table, however many cells show it.
+                if (const std::size_t index = SharedIndex(); index != kNoEntry && m_shared.Length(index) > 0)
+                    reason = m_sink.shared(m_row, m_column, index);
+            } else if (const std::string text = CellText(); failure.empty() && !text.empty()) {
+                reason = m_sink(m_row, m_column, text);
+            }
+            if (!reason.empty())
+                Fail(std::move(reason));
+        }
+    }
+
+    void Text(const char* s, int n) override
+    {
+        std::string* into = m_inValue ? &m_value : m_inText ? &m_inline : nullptr;
+        if (!into || !failure.empty())
+            return;
+        if (into->size() + static_cast<std::uint64_t>(n) > m_maxCellBytes) {
+            Fail("单元格的文字过多（超过" + MegabytesText(m_maxCellBytes) + "）");
+            return;
+        }
+        into->append(s, static_cast<std::size_t>(n));
+    }
+
+private:
+    static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+
+    // The shared entry a cell of type "s" names, or kNoEntry (for an empty
+    // value, or after Fail for one not in the table).
+    std::size_t SharedIndex()
+    {
+        if (m_value.empty())
+            return kNoEntry;
+        std::size_t index = 0;
+        const auto [end, ec] = std::from_chars(m_value.data(), m_value.data() + m_value.size(), index);
+        if (ec != std::errc() || end != m_value.data() + m_value.size() || index >= m_shared.Count()) {
+            Fail("共享字符串编号“" + m_value.substr(0, 40) + "”不存在");
+            return kNoEntry;
+        }
+        return index;
+    }
+
+    std::string CellText()
+    {
+        if (m_type == "inlineStr")
+            return m_inline;
+        if (m_type == "b")
+            return m_value.empty() ? std::string() : (m_value == "0" ? "FALSE" : "TRUE");
+        if (m_type == "n" && !m_value.empty()) {
+            double number = 0;
+            const char* first = m_value.data();
+            const char* last = first + m_value.size();
+            const auto [end, ec] = std::from_chars(first, last, number);
+            if (ec == std::errc() && end == last)
+                return CellNumberText(number);
+        }
+        // Errors ("#N/A"), formula texts ("str"), dates of the strict form
+        // ("d") and numbers that do not parse keep their text.
+        return m_value;
+    }
+
+    const TextTable& m_shared;
+    const CellSink& m_sink;
+    std::uint64_t m_maxCellBytes;
+    int m_row = 0;
+    int m_column = 0;
+    std::string m_type;
+    std::string m_value;
+    std::string m_inline;
+    bool m_inCell = false;
+    bool m_inValue = false;
+    bool m_inText = false;
+    int m_phonetic = 0;
+};
+
+extern "C" {
+static void WorkbookXmlStart(void* data, const XML_Char* name, const XML_Char** attrs)
+{
+    static_cast<XmlHandler*>(data)->Start(name, attrs);
+}
+static void WorkbookXmlEnd(void* data, const XML_Char* name)
+{
+    static_cast<XmlHandler*>(data)->End(name);
+}
+static void WorkbookXmlText(void* data, const XML_Char* s, int len)
+{
+    static_cast<XmlHandler*>(data)->Text(s, len);
+}
+// Parts come from the file: no document type declarations, so no entity
+// can be declared, let alone expanded.
+static void WorkbookXmlDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
+{
+    static_cast<XmlHandler*>(data)->Fail("部件含有文档类型声明");
+}
+}
+
+// Join a relationship's target to the folder of the part that names it.
+std::string ResolvePartName(const std::string& fromFolder, const std::string& target)
+{
+    std::vector<std::string> parts;
+    auto push = [&parts](const std::string& path) {
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const std::size_t slash = std::min(path.find('/', start), path.size());
+            const std::string piece = path.substr(start, slash - start);
+            if (piece == "..") {
+                if (!parts.empty())
+                    parts.pop_back();
+            } else if (!piece.empty() && piece != ".") {
+                parts.push_back(piece);
+            }
+            start = slash + 1;
+        }
+    };
+    if (target.empty() || target[0] != '/')
+        push(fromFolder);
+    push(target);
+    std::string name;
+    for (const std::string& part : parts)
+        name += (name.empty() ? "" : "/") + part;
+    return name;
+}
+
+std::string PartFolder(const std::string& part)
+{
+    const std::size_t slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash);
+}
+
+}  // namespace
+
+struct Workbook::Source {
+    virtual ~Source() = default;
+    virtual void ReadCells(std::size_t sheet, const CellSink& sink) = 0;
+    std::vector<std::string> names;
+    // Of the last sheet read: its formula cells without a value ({row,
+    // column}, from 1).
+    std::vector<std::pair<int, int>> valuelessFormulas;
+    // The texts cells refer to by number (an .xlsx's shared strings, once
+    // read).
+    TextTable shared;
+};
+
+namespace {
+
+class XlsxSource : public Workbook::Source {
+public:
+    XlsxSource(const std::filesystem::path& path, const WorkbookLimits& limits) : m_path(path), m_limits(limits)
+    {
+        m_zip = unzOpen64(path.c_str());
+        m_zipOwner.reset(m_zip);
+        if (!m_zip)
+            throw WorkbookError(WorkbookFailure(path, "不是完好的.xlsx文件（压缩包无法打开）"));
+
+        std::string workbookPart = "xl/workbook.xml";
+        RelationshipsHandler root;
+        if (ParsePart("_rels/.rels", root, false)) {
+            for (const auto& rel : root.found)
+                if (rel.type.ends_with("/officeDocument")) {
+                    workbookPart = ResolvePartName("", rel.target);
+                    break;
+                }
+        }
+        WorkbookPartHandler workbook;
+        ParsePart(workbookPart, workbook, true);
+        const std::string folder = PartFolder(workbookPart);
+        RelationshipsHandler rels;
+        const std::string relsPart =
+            (folder.empty() ? "" : folder + "/") + "_rels/" + workbookPart.substr(folder.empty() ? 0 : folder.size() + 1) + ".rels";
+        ParsePart(relsPart, rels, true);
+        for (const auto& [name, id] : workbook.sheets) {
+            const auto rel = std::find_if(rels.found.begin(), rels.found.end(), [&wanted = id](const auto& r) { return r.id == wanted; });
+            if (rel == rels.found.end())
+                throw WorkbookError(WorkbookFailure(path, "工作表“" + name + "”的部件未列出"));
+            names.push_back(name);
+            m_sheetParts.push_back(ResolvePartName(folder, rel->target));
+        }
+        m_sharedPart = folder.empty() ? "sharedStrings.xml" : folder + "/sharedStrings.xml";
+        for (const auto& rel : rels.found)
+            if (rel.type.ends_with("/sharedStrings"))
+                m_sharedPart = ResolvePartName(folder, rel.target);
+    }
+
+    void ReadCells(std::size_t sheet, const CellSink& sink) override
+    {
+        // The watch hears of the shared strings and the sheet as one read.
+        const std::string& sheetPart = m_sheetParts.at(sheet);
+        const std::uint64_t sharedBytes = m_sharedRead ? 0 : PartSize(m_sharedPart);
+        const std::uint64_t all = sharedBytes + PartSize(sheetPart);
+        if (!m_sharedRead) {
+            shared = TextTable();
+            SharedStringsHandler handler(shared, m_limits);
+            ParsePart(m_sharedPart, handler, false, [&](std::uint64_t done) { return sink.Going(done, all); });
+            m_sharedRead = true;
+        }
+        SheetHandler handler(shared, sink, m_limits.maxTextBytes);
+        ParsePart(sheetPart, handler, true, [&](std::uint64_t done) { return sink.Going(sharedBytes + done, all); });
+    }
+
+private:
+    // The size a part says it inflates to; 0 for a part not there.
+    std::uint64_t PartSize(const std::string& name)
+    {
+        unz_file_info64 info{};
+        if (unzLocateFile(m_zip, name.c_str(), 2) != UNZ_OK ||
+            unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return 0;
+        return info.uncompressed_size;
+    }
+
+    // Streams one part through the handler; false when an optional part is
+    // not there. `going` hears the bytes inflated after each piece; false
+    // back stops the read with WorkbookCancelled.
+    bool ParsePart(const std::string& name, XmlHandler& handler, bool required,
+                   const std::function<bool(std::uint64_t done)>& going = {})
+    {
+        if (unzLocateFile(m_zip, name.c_str(), 2) != UNZ_OK) {
+            if (required)
+                throw WorkbookError(WorkbookFailure(m_path, "缺少部件“" + name + "”"));
+            return false;
+        }
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            throw WorkbookError(WorkbookFailure(m_path, "部件“" + name + "”无法读取"));
+        if (info.flag & 1)
+            throw WorkbookError(WorkbookFailure(m_path, "文件已加密"));
+        const std::string tooLarge =
+            "部件“" + name + "”解压后超过" + std::to_string(m_limits.maxPartBytes >> 20) + " MB";
+        if (info.uncompressed_size > m_limits.maxPartBytes)
+            throw WorkbookError(WorkbookFailure(m_path, tooLarge));
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            throw WorkbookError(WorkbookFailure(m_path, "部件“" + name + "”无法读取"));
+
+        std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"), XML_ParserFree);
+        XML_SetUserData(parser.get(), &handler);
+        handler.parser = parser.get();
+        XML_SetElementHandler(parser.get(), WorkbookXmlStart, WorkbookXmlEnd);
+        XML_SetCharacterDataHandler(parser.get(), WorkbookXmlText);
+        XML_SetStartDoctypeDeclHandler(parser.get(), WorkbookXmlDoctype);
+
+        std::array<char, 1 << 16> buffer{};
+        std::uint64_t total = 0;
+        std::string failure;
+        bool cancelled = false;
+        for (;;) {
+            const int n = unzReadCurrentFile(m_zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+            if (n < 0) {
+                failure = "部件“" + name + "”已损坏";
+                break;
+            }
+            total += static_cast<std::uint64_t>(n);
+            if (total > m_limits.maxPartBytes) {
+                failure = tooLarge;
+                break;
+            }
+            if (XML_Parse(parser.get(), buffer.data(), n, n == 0) != XML_STATUS_OK || !handler.failure.empty()) {
+                failure = !handler.failure.empty()
+                              ? handler.failure
+                              : "部件“" + name + "”的XML有误（第" + std::to_string(XML_GetCurrentLineNumber(parser.get())) +
+                                    "行：" + XML_ErrorString(XML_GetErrorCode(parser.get())) + "）";
+                break;
+            }
+            if (n == 0)
+                break;
+            if (going && !going(total)) {
+                cancelled = true;
+                break;
+            }
+        }
+        const int closed = unzCloseCurrentFile(m_zip);
+        if (cancelled)
+            throw WorkbookCancelled();
+        if (failure.empty() && closed != UNZ_OK)
+            failure = "部件“" + name + "”已损坏（校验不符）";
+        if (!failure.empty())
+            throw WorkbookError(WorkbookFailure(m_path, failure));
+        return true;
+    }
+
+    std::filesystem::path m_path;
+    WorkbookLimits m_limits;
+    // Owned apart from the plain handle, so a constructor that throws
+    // half way still closes the file.
+    std::unique_ptr<void, int (*)(unzFile)> m_zipOwner{nullptr, &unzClose};
+    unzFile m_zip = nullptr;
+    std::vector<std::string> m_sheetParts;
+    std::string m_sharedPart;
+    bool m_sharedRead = false;
+};
+
+// ---- .xls -----------------------------------------------------------------
+
+std::string FreexlReason(int code)
+{
+    switch (code) {
+    case FREEXL_FILE_NOT_FOUND:
+        return "文件不存在或不能读取";
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return "内存不足";
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return "文件中没有工作簿（可能已加密）";
+    default:
+        return "不是完好的.xls文件（错误 " + std::to_string(code) + "）";
+    }
+}
+
+// A cell's text as the sheet shows its value; "" for none.
+std::string XlsCellText(const FreeXL_CellValue& cell, bool system1904)
+{
+    switch (cell.type) {
+    case FREEXL_CELL_INT:
+        return CellNumberText(cell.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return CellNumberText(cell.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+        return cell.value.text_value ? cell.value.text_value : "";
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+        return cell.value.text_value ? XlsDateText(cell.value.text_value, system1904) : "";
+    default:
+        return {};
+    }
+}
+
+class XlsSource : public Workbook::Source {
+public:
+    XlsSource(const std::filesystem::path& path, const WorkbookLimits& limits) : m_path(path)
+    {
+        // FreeXL follows the file's directory and sector chains as they
+        // stand: they are checked here first, in memory.
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (error)
+            Fail("文件不存在或不能读取");
+        if (size > limits.maxPartBytes)
+            Fail("文件超过" + std::to_string(limits.maxPartBytes >> 20) + " MB");
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in.good() && !in.eof())
+            Fail("文件不存在或不能读取");
+        try {
+            const CompoundFile file(bytes);
+            std::optional<std::string> workbook = file.Stream("Workbook");
+            if (!workbook)
+                workbook = file.Stream("Book");
+            if (workbook) {
+                m_workbook = std::move(*workbook);
+                m_sheetOffsets = BiffSheetOffsets(m_workbook);
+            }
+        } catch (const CompoundFileDamaged& damaged) {
+            Fail(damaged.what());
+        }
+
+        const int opened = freexl_open(path.c_str(), &m_handle);
+        m_handleOwner.reset(m_handle);
+        if (opened != FREEXL_OK)
+            throw WorkbookError(WorkbookFailure(path, FreexlReason(opened)));
+        unsigned int value = 0;
+        if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK && value == FREEXL_BIFF_OBFUSCATED)
+            Fail("文件已加密");
+        if (freexl_get_info(m_handle, FREEXL_BIFF_DATEMODE, &value) == FREEXL_OK)
+            m_system1904 = value == FREEXL_BIFF_DATEMODE_1904;
+        unsigned int count = 0;
+        if (const int got = freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count); got != FREEXL_OK)
+            Fail(FreexlReason(got));
+        for (unsigned int i = 0; i < count && i <= 0xFFFF; ++i) {
+            const char* name = nullptr;
+            if (const int got = freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name); got != FREEXL_OK)
+                Fail(FreexlReason(got));
+            names.emplace_back(name ? name : "");
+        }
+    }
+
+    void ReadCells(std::size_t sheet, const CellSink& sink) override
+    {
+        if (const int got = freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheet)); got != FREEXL_OK)
+            Fail(FreexlReason(got));
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (const int got = freexl_worksheet_dimensions(m_handle, &rows, &columns); got != FREEXL_OK)
+            Fail(FreexlReason(got));
+        for (unsigned int r = 0; r < rows; ++r)
+            for (unsigned short c = 0; c < columns; ++c) {
+                if (c == 0 && !sink.Going(r, rows))
+                    throw WorkbookCancelled();
+                FreeXL_CellValue cell{};
+                if (freexl_get_cell_value(m_handle, r, c, &cell) != FREEXL_OK)
+                    continue;
+                std::string text = XlsCellText(cell, m_system1904);
+                if (text.empty())
+                    continue;
+                if (std::string reason = sink(static_cast<int>(r) + 1, c + 1, std::move(text)); !reason.empty())
+                    Fail(reason);
+            }
+        // FreeXL gives a formula cell no value (nor tells it from an empty
+        // one): the formula records say which cells those are.
+        valuelessFormulas.clear();
+        if (m_sheetOffsets.size() != names.size() || sheet >= m_sheetOffsets.size())
+            return;
+        for (const auto& [r, c] : BiffFormulaCells(m_workbook, m_sheetOffsets[sheet])) {
+            FreeXL_CellValue cell{};
+            if (freexl_get_cell_value(m_handle, static_cast<unsigned>(r), static_cast<unsigned short>(c), &cell) ==
+                    FREEXL_OK &&
+                !XlsCellText(cell, m_system1904).empty())
+                continue;
+            valuelessFormulas.emplace_back(r + 1, c + 1);
+        }
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& reason) const
+    {
+        throw WorkbookError(WorkbookFailure(m_path, reason));
+    }
+
+    std::filesystem::path m_path;
+    const void* m_handle = nullptr;
+    std::unique_ptr<const void, int (*)(const void*)> m_handleOwner{nullptr, &freexl_close};
+    bool m_system1904 = false;
+    // The BIFF records, and where each sheet's start.
+    std::string m_workbook;
+    std::vector<std::uint32_t> m_sheetOffsets;
+};
+
+}  // namespace
+
+namespace {
+
+// "F4" for row 4, column 6.
+std::string CellName(int row, int column)
+{
+    std::string letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row);
+}
+
+}  // namespace
+
+std::string CellNumberText(double value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return value == 0 ? "0" : (std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity"));
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    std::string text(buffer, ec == std::errc() ? end : buffer);
+    // "1e+20" as a cell gives it: "1E+20".
+    for (char& c : text)
+        if (c == 'e')
+            c = 'E';
+    return text;
+}
+
+Workbook::Workbook(const std::filesystem::path& path, WorkbookLimits limits) : m_path(path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw WorkbookError(WorkbookFailure(path, "文件不存在或不能读取"));
+    std::array<unsigned char, 8> head{};
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    in.close();
+    static constexpr std::array<unsigned char, 4> kZip{'P', 'K', 3, 4};
+    static constexpr std::array<unsigned char, 8> kCompound{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (got >= kZip.size() && std::equal(kZip.begin(), kZip.end(), head.begin()))
+        m_source = std::make_unique<XlsxSource>(path, limits);
+    else if (got == kCompound.size() && std::equal(kCompound.begin(), kCompound.end(), head.begin()))
+        m_source = std::make_unique<XlsSource>(path, limits);
+    else
+        throw WorkbookError(WorkbookFailure(path, "既不是.xlsx文件也不是.xls文件"));
+    if (m_source->names.empty())
+        throw WorkbookError(WorkbookFailure(path, "工作簿中没有工作表"));
+    m_limits = limits;
+}
+
+Workbook::~Workbook() = default;
+
+const std::vector<std::string>& Workbook::SheetNames() const
+{
+    return m_source->names;
+}
+
+SheetRange Workbook::ReadSheet(const std::string& name, const ReadWatch& watch) const
+{
+    const auto at = std::find(m_source->names.begin(), m_source->names.end(), name);
+    if (at == m_source->names.end())
+        throw WorkbookError(WorkbookFailure(m_path, "没有名为“" + name + "”的工作表"));
+
+    // Cells hold the number of their text: a shared entry, or a text of
+    // their own kept once in `own`. Texts are copied into cells only once
+    // the whole sheet is known to fit its bounds.
+    struct Cell {
+        int row;
+        int column;
+        std::uint32_t text;
+        bool shared;
+    };
+    std::vector<Cell> cells;
+    TextTable own;
+    std::uint64_t shownBytes = 0;
+    int top = kWorkbookMaxRow + 1, left = kWorkbookMaxColumn + 1, bottom = 0, right = 0;
+    const std::uint64_t cap = m_limits.maxRangeCells;
+    const TextTable& shared = m_source->shared;
+    auto take = [&](int row, int column, std::uint64_t bytes) -> std::string {
+        top = std::min(top, row);
+        bottom = std::max(bottom, row);
+        left = std::min(left, column);
+        right = std::max(right, column);
+        const std::uint64_t area =
+            static_cast<std::uint64_t>(bottom - top + 1) * static_cast<std::uint64_t>(right - left + 1);
+        if (area > cap || cells.size() >= cap)
+            return "工作表“" + name + "”的已用区域过大（超过" + std::to_string(cap) + "个单元格）";
+        shownBytes += bytes;
+        if (shownBytes > m_limits.maxTextBytes)
+            return "工作表“" + name + "”的文字过多（超过" + MegabytesText(m_limits.maxTextBytes) + "）";
+        return {};
+    };
+    auto held = [&] { m_peakTextBytes = std::max(m_peakTextBytes, shared.Bytes() + own.Bytes()); };
+    CellSink sink;
+    sink.own = [&](int row, int column, std::string_view text) {
+        std::string reason = take(row, column, text.size());
+        if (reason.empty()) {
+            cells.push_back({row, column, static_cast<std::uint32_t>(own.Add(text)), false});
+            held();
+        }
+        return reason;
+    };
+    sink.shared = [&](int row, int column, std::size_t index) {
+        held();
+        std::string reason = take(row, column, shared.Length(index));
+        if (reason.empty())
+            cells.push_back({row, column, static_cast<std::uint32_t>(index), true});
+        return reason;
+    };
+    sink.watch = watch;
+    m_source->ReadCells(static_cast<std::size_t>(at - m_source->names.begin()), sink);
+    held();
+
+    SheetRange range;
+    range.valuelessFormulas = static_cast<int>(m_source->valuelessFormulas.size());
+    for (const auto& [row, column] : m_source->valuelessFormulas) {
+        if (range.valuelessFormulaCells.size() == 5)
+            break;
+        range.valuelessFormulaCells.push_back(CellName(row, column));
+    }
+    if (cells.empty())
+        return range;
+    range.firstRow = top;
+    range.firstColumn = left;
+    range.cells.assign(static_cast<std::size_t>(bottom - top + 1),
+                       std::vector<std::string>(static_cast<std::size_t>(right - left + 1)));
+    // A cell given twice keeps its last text, as a sheet shows the last write.
+    for (const Cell& cell : cells)
+        range.cells[static_cast<std::size_t>(cell.row - top)][static_cast<std::size_t>(cell.column - left)] =
+            cell.shared ? shared.At(cell.text) : own.At(cell.text);
+    return range;
+}
+
+}  // namespace reconcile
