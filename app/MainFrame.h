@@ -5,13 +5,13 @@
 #pragma once
 
 #include "platform/Worker.h"
+#include "ui/AppFrame.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/eventfilter.h>
 #include <wx/mdi.h>
 #include <wx/weakref.h>
 
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -22,22 +22,18 @@ namespace frame {
 class CMainToolBar;
 }
 
-class CMainFrame : public wxMDIParentFrame {
+class CMainFrame : public wxMDIParentFrame, public AppFrame {
 public:
     CMainFrame();
     ~CMainFrame() override;
 
+    wxMDIParentFrame* MdiParent() override { return this; }
     // The main toolbar (382): buttons by position or command id.
-    frame::CMainToolBar& GetMainToolBar() { return *m_wndToolBar; }
+    frame::CMainToolBar& GetMainToolBar() override { return *m_wndToolBar; }
+    wxStatusBar* GetStatusBar() const override { return wxMDIParentFrame::GetStatusBar(); }
     // The hidden colour toolbar (368).
     wxAuiToolBar* GetColorToolBar() const { return m_wndColorBar; }
     wxAuiManager& GetAuiManager() { return m_aui; }
-
-    // 1 while the lock button 32954 is pressed.
-    int m_iLockFlag = 0;
-    // 1 after the base-colour button 32960 switched the base drawing to its
-    // own colours.
-    int m_iBaseColourFlag = 0;
 
     // The look (command id 210-218) now applied. A child frame with panes
     // applies it to its own manager when created (frame::ApplyLookTo); the
@@ -47,31 +43,24 @@ public:
     // command does.
     void OnApplicationLook(int look);
 
-    // Commands whose handlers exist. Every command of the menus and the
-    // toolbars that no open window answers for in its update handler is
-    // shown disabled unless it is listed here; a window that handles a
-    // command of its own marks it when it is built.
-    static void MarkCommandsBuilt(std::initializer_list<int> ids);
-    static bool IsCommandBuilt(int id);
-
     // Right-button releases inside the frame reach only the direct children
     // of windows allowed here (the data grids); all others are dropped, so no
     // context menu appears on bars and panes.
-    void AllowRightButtonIn(wxWindow* window);
+    void AllowRightButtonIn(wxWindow* window) override;
     bool PassesRightButton(const wxWindow* target) const;
 
     // The text of the status bar's first pane, shown at once.
-    void SetStatusPaneText(const wxString& text);
+    void SetStatusPaneText(const wxString& text) override;
 
     // The child frames in the order they were opened.
-    std::vector<wxMDIChildFrame*> ChildFrames() const;
+    std::vector<wxMDIChildFrame*> ChildFrames() const override;
 
     // Closes a drawing or table window as the user closing it does (the close
     // box on its tab, 文件 > 关闭, 退出, Ctrl+F4, Ctrl+W): a drawing window
     // that still holds a measurement not added to the project asks first.
     // The project manager is the home window and is not closed this way.
     // Returns whether the window closed.
-    bool CloseChildWindow(wxMDIChildFrame* child);
+    bool CloseChildWindow(wxMDIChildFrame* child) override;
     static bool IsClosableChild(const wxMDIChildFrame* child);
 
 protected:

@@ -2,11 +2,14 @@
 
 #include "app/MainFrame.h"
 #include "app/ManageView.h"
-#include "app/VeltranoDoc.h"
+#include "ui/VeltranoDoc.h"
 #include "app/drawings/AddDrawings.h"
 #include "app/drawings/DeleteDrawings.h"
+#include "app/manager/ManageFrame.h"
+#include "app/manager/ManageTreeWnd.h"
 #include "app/manager/WindowOpeners.h"
 #include "app/project/ProjectCommands.h"
+#include "app/project/Review.h"
 #include "settings/store/SettingsDatabase.h"
 #include "drawing/VeltranoView.h"
 #include "platform/FailureText.h"
@@ -14,7 +17,6 @@
 #include "settings/DialogPeizhi.h"
 #include "tables/TableView.h"
 #include "drawing/panes/Xgx.h"
-#include "Ordaline/BaseCopy.h"
 #include "Ordaline/ManageFile.h"
 #include "libraries/LibraryDialogs.h"
 #include "libraries/records/LibraryRecords.h"
@@ -23,6 +25,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Translations.h"
 #include "platform/WxText.h"
+#include "ui/AppFrame.h"
+#include "ui/WindowSlots.h"
 
 #include <wx/docview.h>
 #include <wx/image.h>
@@ -30,21 +34,19 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 // The program's entry point (wxIMPLEMENT_APP) lives in Main.cpp, so that
 // tests can start this same application object themselves.
 wxIMPLEMENT_APP_NO_MAIN(CVeltranoApp);
 
-int CVeltranoApp::m_iElementsCopied = 0;
 std::map<std::string, std::string> CVeltranoApp::m_mapZjVal;
 
-CVeltranoApp::~CVeltranoApp() = default;
-
-ordaline::BaseCopyBuffer& CVeltranoApp::BaseCopy()
+CVeltranoApp::~CVeltranoApp()
 {
-    if (!m_pBaseCopy)
-        m_pBaseCopy = std::make_unique<ordaline::BaseCopyBuffer>();
-    return *m_pBaseCopy;
+    SetCurrentProgramState(nullptr);
 }
 
 bool CVeltranoApp::IsRegistered(const Project* project) const
@@ -61,18 +63,6 @@ bool CVeltranoApp::IsRegisteredFolder(const std::filesystem::path& folder) const
     });
 }
 
-void CVeltranoApp::SetJinduText(const std::string& text)
-{
-    std::lock_guard lock(m_jinduTextMutex);
-    m_strJinduText = text;
-}
-
-std::string CVeltranoApp::GetJinduText() const
-{
-    std::lock_guard lock(m_jinduTextMutex);
-    return m_strJinduText;
-}
-
 namespace {
 
 // The product name: the single-instance lock, the profile key and the
@@ -83,6 +73,47 @@ wxString& InstanceLockFolder()
 {
     static wxString folder;  // empty: the user's home folder
     return folder;
+}
+
+// The project tree of the manager window, when it is open.
+CManageTreeWnd* ManagerTreePane()
+{
+    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    if (!mainFrame)
+        return nullptr;
+    for (wxMDIChildFrame* child : mainFrame->ChildFrames())
+        if (auto* manager = dynamic_cast<CManageFrame*>(child))
+            return manager->GetTreePane();
+    return nullptr;
+}
+
+// The windows below the application reach the ones it owns through these.
+void RegisterWindowSlots()
+{
+    openers::WindowSlots slots;
+    slots.openTable = [](TableClass* table, const std::string& kind) {
+        return OpenTableWindow(wxGetApp().GetMainFrame(), table, kind);
+    };
+    slots.openDrawing = [](Drawing* drawing) { return OpenDrawingWindow(wxGetApp().GetMainFrame(), drawing, nullptr); };
+    slots.retitleDrawing = [](const Drawing& drawing) { RetitleDrawingWindows(drawing); };
+    slots.fillHeightCombo = [](Project& project) {
+        if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
+            FillHeightCombo(*mainFrame, project);
+    };
+    slots.syncDrawingNodes = [](Project& project) {
+        if (CManageTreeWnd* pane = ManagerTreePane())
+            pane->SyncDrawingNodes(project);
+    };
+    slots.forgetDrawing = [](Project& project, Drawing& drawing) {
+        ForgetDeletedDrawing(ManagerTreePane(), project, drawing);
+    };
+    slots.confirmReviewPassword = [](wxWindow* parent, Project& project) {
+        return ConfirmReviewPassword(parent, project);
+    };
+    slots.showRowsInDrawings = [](const Project& project, const std::vector<RowData*>& rows) {
+        ShowRowsInDrawingWindows(project, rows);
+    };
+    openers::Register(std::move(slots));
 }
 
 } // namespace
@@ -100,6 +131,8 @@ wxString CVeltranoApp::InstanceLockName()
 
 CVeltranoApp::CVeltranoApp()
 {
+    SetCurrentProgramState(this);
+    RegisterWindowSlots();
     SetAppName(kProductName);
     SetAppDisplayName(kProductName);
 }
@@ -141,6 +174,7 @@ bool CVeltranoApp::OnInit()
 
     m_pMainFrame = new CMainFrame();
     SetTopWindow(m_pMainFrame);
+    SetAppFrame(m_pMainFrame);
     RegisterProjectCommands();
     RegisterDrawingAddCommands();
     RegisterDrawingBinCommands();
@@ -180,6 +214,7 @@ void CVeltranoApp::OpenRecycleProject()
 int CVeltranoApp::OnExit()
 {
     m_pMainFrame = nullptr;
+    SetAppFrame(nullptr);
     if (m_pRecycleProject)
         m_pRecycleProject->database.reset();
     m_pRecycleProject.reset();

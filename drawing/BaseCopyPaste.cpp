@@ -10,7 +10,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/DrawingEvents.h"
 #include "drawing/VeltranoView.h"
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "Ordaline/BaseCopy.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -44,14 +44,14 @@ void CVeltranoView::CopyBaseElements()
     if (!m_wndCad)
         return;
     std::lock_guard lock(m_wndCad->m_csData);
-    ordaline::CopyBaseEntities(wxGetApp().BaseCopy(), m_wndCad->m_listPicked);
+    ordaline::CopyBaseEntities(Program().BaseCopy(), m_wndCad->m_listPicked);
 }
 
 void CVeltranoView::BeginBasePaste()
 {
     if (!m_wndCad)
         return;
-    const ordaline::BaseCopyBuffer& buffer = wxGetApp().BaseCopy();
+    const ordaline::BaseCopyBuffer& buffer = Program().BaseCopy();
     if (buffer.m_iBaseCopied != 1) {
         platform::Inform(wxString::FromUTF8("没有复制过任何底图图元！"), GetChildFrame());
         return;
@@ -69,7 +69,7 @@ void CVeltranoView::BeginBasePaste()
 
 void CVeltranoView::PasteBaseElements()
 {
-    ordaline::BaseCopyBuffer& buffer = wxGetApp().BaseCopy();
+    ordaline::BaseCopyBuffer& buffer = Program().BaseCopy();
     COrdaline* cad = m_wndCad;
     DissectCadFile* d = cad ? cad->Dissect() : nullptr;
     if (!d || !m_pProject || !m_pDrawing || buffer.m_iBaseCopied != 1)

@@ -5,9 +5,7 @@
 
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
-#include "app/VeltranoDoc.h"
+#include "ui/AppFrame.h"
 #include "ui/MainToolBar.h"
 #include "drawing/VeltranoView.h"
 #include "ui/CommandIds.h"
@@ -293,7 +291,7 @@ void CChildFrame::BindCadCommands()
     // the window became active always gives the own colours.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         COrdaline* control = GetCadControl();
-        CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+        AppFrame* mainFrame = GetAppFrame();
         if (!control || !mainFrame)
             return;
         auto& bar = mainFrame->GetMainToolBar();
@@ -327,7 +325,7 @@ void CChildFrame::BindCadCommands()
     for (const auto& command : kModeCommands) built.push_back(command.id);
     for (const auto& [id, opacity] : kOpacityCommands) built.push_back(id);
     for (int id : {32960, 37335, 37306, 32991, 37418, 37535, 37536, 37494}) built.push_back(id);
-    for (int id : built) CMainFrame::MarkCommandsBuilt({id});
+    for (int id : built) AppFrame::MarkCommandsBuilt({id});
 }
 
 namespace {
@@ -397,7 +395,7 @@ void CChildFrame::BindSelectionCommands()
     // drawing window; the lock itself is this window's control's.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         COrdaline* control = GetCadControl();
-        CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+        AppFrame* mainFrame = GetAppFrame();
         if (!control || !mainFrame)
             return;
         control->m_bFrameCommandFlag = 0;
@@ -463,5 +461,5 @@ void CChildFrame::BindSelectionCommands()
             view->ShowLayerDialog();
     }, 37520);
 
-    CMainFrame::MarkCommandsBuilt({37251, 37252, 37253, cmd::ID_LOCK, 37314, 37520});
+    AppFrame::MarkCommandsBuilt({37251, 37252, 37253, cmd::ID_LOCK, 37314, 37520});
 }

@@ -1,11 +1,11 @@
 #include "drawing/ChildFrame.h"
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
+#include "ui/AppFrame.h"
+#include "settings/store/ProgramState.h"
 #include "ui/CommandIds.h"
 #include "ui/MainToolBar.h"
 #include "ui/MenuResources.h"
-#include "app/manager/TreeNodes.h"
-#include "app/manager/WindowOpeners.h"
+#include "tables/fill/TableKinds.h"
+#include "ui/WindowSlots.h"
 #include "Ordaline/DrawingEvent.h"
 #include "Ordaline/Records.h"
 #include "drawing/JisuanshiShow.h"
@@ -169,9 +169,9 @@ void CChildFrame::OnChildActivate(wxActivateEvent& event)
     event.Skip();
     if (!event.GetActive())
         return;
-    CVeltranoApp& app = wxGetApp();
+    ProgramState& app = Program();
     app.RequestTableRefresh();
-    CMainFrame* mainFrame = app.GetMainFrame();
+    AppFrame* mainFrame = GetAppFrame();
     if (!mainFrame)
         return;
     auto* view = dynamic_cast<CVeltranoView*>(GetView());
@@ -210,7 +210,7 @@ void CChildFrame::OnCloseWindow(wxCommandEvent&)
         control->m_bFrameCommandFlag = 0;
     // The main frame's close asks about a pending measurement or a row
     // taken out for change.
-    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
+    if (AppFrame* mainFrame = GetAppFrame())
         mainFrame->CloseChildWindow(this);
 }
 
@@ -286,15 +286,15 @@ void CChildFrame::BindFrameCommands()
             return;
         // The window made now is filled as it opens; one brought forward
         // asks for its refresh itself.
-        CVeltranoApp& app = wxGetApp();
+        ProgramState& app = Program();
         app.m_iTableRefreshFlag = 0;
-        OpenTableWindow(app.GetMainFrame(), view->m_pProject->pTable.get(), kSummaryTable);
+        openers::OpenTable(view->m_pProject->pTable.get(), kSummaryTable);
     }, kSummaryViewCommand);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
         const CVeltranoView* view = DrawingView();
         event.Enable(view && view->m_pProject && view->m_pProject->pTable);
     }, kSummaryViewCommand);
-    CMainFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940, 37498, 33023, 32939, kSummaryViewCommand});
+    AppFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940, 37498, 33023, 32939, kSummaryViewCommand});
 }
 
 bool CChildFrame::FocusKeepsEnter() const

@@ -1,6 +1,6 @@
 #include "drawing/DialogShowSelectRows.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "ui/DialogJindu.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
@@ -228,7 +228,7 @@ void CDialogShowSelectRows::RefreshView()
 
 void CDialogShowSelectRows::SetupDetailColumns()
 {
-    const SetRow& widths = wxGetApp().AppSettings.m_setRow;
+    const SetRow& widths = Program().AppSettings.m_setRow;
     m_detailColumns.clear();
     for (const DetailColumn& column : kShowSelectDetailColumns)
         if (widths.*column.width > 0)

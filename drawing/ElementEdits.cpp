@@ -17,11 +17,11 @@
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
-#include "app/MainFrame.h"
+#include "ui/AppFrame.h"
 #include "calc/Formula.h"
 #include "calc/Recalc.h"
 #include "calc/RowFormula.h"
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/MeasuredValues.h"
@@ -55,7 +55,7 @@ std::optional<CeliangColor> ElementEditsColourOfI(int value)
 {
     if (value < 0 || value > 9)
         return std::nullopt;
-    const SetColor& c = wxGetApp().AppSettings.m_setColorI[static_cast<std::size_t>(value)];
+    const SetColor& c = Program().AppSettings.m_setColorI[static_cast<std::size_t>(value)];
     return CeliangColor{c.iRed, c.iGreen, c.iBlue};
 }
 
@@ -374,5 +374,5 @@ void CChildFrame::BindElementEditCommands()
         if (CVeltranoView* view = DrawingView(); view && GetCadControl())
             view->RecolourElementsByIValue();
     }, kElementEditsRecolour);
-    CMainFrame::MarkCommandsBuilt({kElementEditsRecalculate, kElementEditsRecolour});
+    AppFrame::MarkCommandsBuilt({kElementEditsRecalculate, kElementEditsRecolour});
 }

@@ -1,7 +1,7 @@
 #include "drawing/ImportDrawing.h"
 
-#include "app/drawings/DeleteDrawings.h"
 #include "ui/DialogJindu.h"
+#include "ui/WindowSlots.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/CadGeometry.h"
@@ -194,7 +194,7 @@ void ImportDrawingWork(JinduState& progress, const ImportDrawingJob& job, Import
 
 }  // namespace
 
-bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideInSource, CManageTreeWnd* treePane)
+bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideInSource)
 {
     COrdaline* control = view.m_wndCad;
     DissectCadFile* source = control ? control->Dissect() : nullptr;
@@ -219,7 +219,7 @@ bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideIn
         // The picks stay, so the user can try again once the cause is gone.
         const wxString what = wxString::FromUTF8("图纸“") + platform::ToWx(drawing.strName) +
                               wxString::FromUTF8("”没有拆分出来：");
-        ForgetDeletedDrawing(treePane, *project, drawing);
+        openers::ForgetDrawing(*project, drawing);
         platform::ShowFailure(parent, what, e);
         return false;
     }

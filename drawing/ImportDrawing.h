@@ -7,7 +7,7 @@
 //   // counter already raised past n), its unit and scale and its project
 //   // (the drawing window adds it to the project's list and tree only
 //   // once it is stored):
-//   ImportDrawingIntoProject(view, drawing, hideInSource, treePane);
+//   ImportDrawingIntoProject(view, drawing, hideInSource);
 //
 // On the user-interface thread the picked entities and the block table are
 // copied; a worker under the progress dialog moves the copies, writes the
@@ -19,16 +19,14 @@
 // drawing (from the project's list and the tree) and says why in one message.
 #pragma once
 
-class CManageTreeWnd;
 class CVeltranoView;
 class Drawing;
 
 // The split itself (see above). `drawing` belongs to the view's project
-// (its pProject); `treePane` may be null (no tree to keep in step). Returns
-// true when the drawing was stored; false after the message, and then
-// `drawing` has left the project's list and tree and, when the list held
-// it, is freed (a drawing not yet in the list stays its caller's). A view
+// (its pProject). Returns true when the drawing was stored; false after the
+// message, and then `drawing` has left the project's list and tree and,
+// when the list held it, is freed (a drawing not yet in the list stays its caller's). A view
 // without a drawing shown does nothing (false, no message, `drawing`
 // untouched).
-bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideInSource, CManageTreeWnd* treePane);
+bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideInSource);
 

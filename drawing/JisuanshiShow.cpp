@@ -1,5 +1,5 @@
 #include "drawing/JisuanshiShow.h"
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "calc/Formula.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/ChildFrame.h"
@@ -106,7 +106,7 @@ wxString CJisuanshiShow::BuildFormulaText(const Project& project, const calc::El
     CChildFrame* frame = FrameOfPane(this);
     if (!frame || !frame->m_wndOutput)
         return {};
-    const bool describe = wxGetApp().AppSettings.m_setCeliang.iMiaoshu == 1;
+    const bool describe = Program().AppSettings.m_setCeliang.iMiaoshu == 1;
     const wxString text = platform::ToWx(
         ::BuildFormulaText(project, elements, row, describe, frame->m_wndOutput->m_listFormulaSpans));
     m_wndText->ChangeValue(text);

@@ -2,8 +2,8 @@
 // its scale, settings and heights.
 #include "drawing/MeasuredValues.h"
 
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
+#include "ui/AppFrame.h"
+#include "settings/store/ProgramState.h"
 #include "ui/MainToolBar.h"
 #include "ui/ToolBarButtons.h"
 #include "calc/Formula.h"
@@ -109,7 +109,7 @@ std::string FoldHeightText(std::string_view text)
 
 void ShowDrawingStatus(const wxString& text)
 {
-    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
+    if (AppFrame* mainFrame = GetAppFrame())
         if (wxStatusBar* status = mainFrame->GetStatusBar())
             status->SetStatusText(text, 0);
 }
@@ -183,7 +183,7 @@ namespace {
 
 CMFCToolBarLiguan* MeasureHeightBox()
 {
-    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    AppFrame* mainFrame = GetAppFrame();
     return mainFrame ? mainFrame->GetMainToolBar().GetHeightCombo() : nullptr;
 }
 
@@ -502,7 +502,7 @@ void CVeltranoView::ApplySettings()
 {
     if (!m_wndCad)
         return;
-    const SettingsBlock& settings = wxGetApp().AppSettings;
+    const SettingsBlock& settings = Program().AppSettings;
     COrdaline& cad = *m_wndCad;
     std::lock_guard lock(cad.m_csData);
     const SetDituCeliang& colours = settings.m_setDituCeliang;

@@ -6,7 +6,7 @@
 // the undo history: a failed write leaves everything as it was.
 #include "drawing/PasteElements.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "calc/RowFormula.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
@@ -290,8 +290,8 @@ void CopyElementsWithRows(CVeltranoView& view)
         PasteElementsCopyTexts(*cad);
         return;
     }
-    CVeltranoApp& app = wxGetApp();
-    CVeltranoApp::m_iElementsCopied = 1;
+    ProgramState& app = Program();
+    ProgramState::m_iElementsCopied = 1;
     app.m_mapCopyRows.clear();
     app.m_mapCopyElements.clear();
     std::lock_guard lock(cad->m_csData);
@@ -367,7 +367,7 @@ void PasteElementsWithRows(CVeltranoView& view)
     DissectCadFile* plan = cad ? cad->Dissect() : nullptr;
     if (!plan || !view.m_pProject || !view.m_pDrawing)
         return;
-    CVeltranoApp& app = wxGetApp();
+    ProgramState& app = Program();
     const auto& copies = app.m_mapCopyElements;
     if (copies.empty())
         return;
@@ -520,7 +520,7 @@ void PasteElementsIntoRows(CVeltranoView& view)
     DissectCadFile* plan = cad ? cad->Dissect() : nullptr;
     if (!plan || !view.m_pProject || !view.m_pDrawing)
         return;
-    CVeltranoApp& app = wxGetApp();
+    ProgramState& app = Program();
     const auto& copies = app.m_mapCopyElements;
     const std::string& drawName = view.m_pDrawing->strName;
     CChildFrame* frame = view.GetChildFrame();

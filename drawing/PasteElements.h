@@ -2,7 +2,7 @@
 // and 320 of the drawing control), and the copy of picked drawing texts as
 // a table on the clipboard.
 //
-// The copy buffer is the application's (CVeltranoApp::m_mapCopyElements
+// The copy buffer is the program's (ProgramState::m_mapCopyElements
 // and m_mapCopyRows): it outlives the window it came from, each copy
 // replaces it whole and a paste never changes it, so one copy can be pasted
 // many times, each time as new elements and rows with new numbers and ids.

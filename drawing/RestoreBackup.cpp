@@ -9,11 +9,11 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
+#include "project/ProjectFolders.h"
 #include "project/ProjectLoading.h"
-#include "app/project/Review.h"
-#include "app/shell/AppHelpers.h"
 #include "ui/DialogJindu.h"
+#include "ui/WindowSlots.h"
 #include "platform/AtomicFile.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
@@ -35,7 +35,7 @@ void CVeltranoView::RestoreDeletedData()
         return;
     CChildFrame* frame = GetChildFrame();
     // Asked before the control's lock is taken: nothing waits on the dialog.
-    if (!ConfirmReviewPassword(frame, *m_pProject))
+    if (!openers::ConfirmReviewPassword(frame, *m_pProject))
         return;
     COrdaline& cad = *m_wndCad;
     if (!cad.Dissect())
@@ -116,7 +116,7 @@ bool CVeltranoView::BackupProject()
         // replaced nor joined by a second one under another name.
         if (platform::PathExists(target) || platform::PathExists(BackupDrawingsFolder(target)))
             throw std::runtime_error("备份文件已存在：" + BackupFileName(local));
-        const std::string limit = wxGetApp().AppSettings.m_setBeifen.strVal;
+        const std::string limit = Program().AppSettings.m_setBeifen.strVal;
         // The database stays open: the copy is SQLite's online backup,
         // checked before it takes its name, and old backups go only once the
         // new one is in place.

@@ -7,8 +7,7 @@
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
+#include "ui/AppFrame.h"
 #include "ui/ColourChooser.h"
 #include "ui/ColourPresets.h"
 #include "ui/MainToolBar.h"
@@ -156,7 +155,7 @@ void CChildFrame::ApplyElementColour()
 {
     COrdaline* control = GetCadControl();
     CVeltranoView* view = DrawingView();
-    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    AppFrame* mainFrame = GetAppFrame();
     if (!control || !view || !view->m_pProject || !view->m_pDrawing || !mainFrame)
         return;
     const CMFCToolBarMenuColorButton& button = mainFrame->GetMainToolBar().GetColorButton();
@@ -203,7 +202,7 @@ void CChildFrame::ApplyElementColour()
 
 void CChildFrame::SetElementColour(const wxColour& colour)
 {
-    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    AppFrame* mainFrame = GetAppFrame();
     COrdaline* control = GetCadControl();
     if (!mainFrame)
         return;
@@ -275,7 +274,7 @@ void CChildFrame::BindScaleColourCommands()
     // "更多": the chooser starts from black; the button shows magenta until a
     // colour is chosen, and stays so when none is.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+        AppFrame* mainFrame = GetAppFrame();
         if (!mainFrame)
             return;
         frame::CMainToolBar& bar = mainFrame->GetMainToolBar();
@@ -306,9 +305,9 @@ void CChildFrame::BindScaleColourCommands()
     for (int command : {kDataExportCommand, kSummaryExportCommand})
         Bind(wxEVT_MENU, [this, command](wxCommandEvent&) { RunExcelExport(command); }, command);
 
-    CMainFrame::MarkCommandsBuilt({kSetScaleCommand, cmd::ID_ELEMENT_COLOUR, frame::kMoreElementColour,
+    AppFrame::MarkCommandsBuilt({kSetScaleCommand, cmd::ID_ELEMENT_COLOUR, frame::kMoreElementColour,
                                    frame::kMoreRowColour, frame::kClearRowColour, kDataExportCommand,
                                    kSummaryExportCommand});
     for (const frame::ColourPreset& preset : frame::kColourPresets)
-        CMainFrame::MarkCommandsBuilt({preset.elementCommand, preset.rowCommand});
+        AppFrame::MarkCommandsBuilt({preset.elementCommand, preset.rowCommand});
 }

@@ -26,7 +26,7 @@
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
-#include "app/MainFrame.h"
+#include "ui/AppFrame.h"
 #include "ui/DialogJindu.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
@@ -516,5 +516,5 @@ void CChildFrame::BindSplitCommands()
         if (CVeltranoView* view = DrawingView(); view && GetCadControl())
             view->SplitQuantities();
     }, kSplitQuantitiesCommand);
-    CMainFrame::MarkCommandsBuilt({kSplitQuantitiesCommand});
+    AppFrame::MarkCommandsBuilt({kSplitQuantitiesCommand});
 }

@@ -1,14 +1,11 @@
 // Another drawing of the project in the same window (the main toolbar's
 // drawing box, 32952), a drawing of its own from the picked base entities
 // (158, 图纸另存为 37238) and the layer window (652, 图层选择管理器 37520).
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
-#include "app/VeltranoDoc.h"
+#include "ui/AppFrame.h"
+#include "ui/VeltranoDoc.h"
 #include "ui/CommandIds.h"
 #include "ui/MainToolBar.h"
-#include "app/manager/ManageFrame.h"
-#include "app/manager/ManageTreeWnd.h"
-#include "app/manager/WindowOpeners.h"
+#include "ui/WindowSlots.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/Chexiao.h"
 #include "drawing/DialogCeng.h"
@@ -36,26 +33,14 @@ namespace {
 
 wxComboBox* SwitchSplitDrawingBox()
 {
-    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    AppFrame* mainFrame = GetAppFrame();
     return mainFrame ? mainFrame->GetMainToolBar().GetDrawingCombo() : nullptr;
-}
-
-// The project tree of the manager window, when it is open.
-CManageTreeWnd* SwitchSplitTreePane()
-{
-    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
-    if (!mainFrame)
-        return nullptr;
-    for (wxMDIChildFrame* child : mainFrame->ChildFrames())
-        if (auto* manager = dynamic_cast<CManageFrame*>(child))
-            return manager->GetTreePane();
-    return nullptr;
 }
 
 // The drawing window that shows `drawing`, if one does.
 CChildFrame* SwitchSplitWindowOf(const Drawing& drawing)
 {
-    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    AppFrame* mainFrame = GetAppFrame();
     if (!mainFrame)
         return nullptr;
     for (wxMDIChildFrame* child : mainFrame->ChildFrames()) {
@@ -124,7 +109,7 @@ bool CVeltranoView::SwitchDrawing(const std::string& name)
     if (auto* document = dynamic_cast<CVeltranoDoc*>(GetDocument())) {
         document->m_pTable = m_pProject->pTable.get();
         document->m_pDrawing = target;
-        RetitleDrawingWindows(*target);
+        openers::RetitleDrawing(*target);
     }
     if (frame) {
         if (frame->m_wndOutput)
@@ -157,7 +142,7 @@ void CVeltranoView::SplitDrawing()
     drawing->strBilichi = m_pDrawing->strBilichi;
     drawing->pProject = &project;
     const int counterBefore = std::exchange(project.iFileCount, file.next);
-    if (!ImportDrawingIntoProject(*this, *drawing, dialog.m_iHide, nullptr)) {
+    if (!ImportDrawingIntoProject(*this, *drawing, dialog.m_iHide)) {
         project.iFileCount = counterBefore;
         return;
     }
@@ -166,8 +151,7 @@ void CVeltranoView::SplitDrawing()
         lastOrder = std::max(lastOrder, d->iShunxu);
     drawing->iShunxu = lastOrder + 1;
     Drawing& added = project.AddDrawing(std::move(drawing));
-    if (CManageTreeWnd* pane = SwitchSplitTreePane())
-        pane->SyncDrawingNodes(project);
+    openers::SyncDrawingNodes(project);
     if (wxComboBox* box = SwitchSplitDrawingBox())
         box->Append(platform::ToWx(added.strName));
 }
@@ -239,7 +223,7 @@ void CChildFrame::BindDrawingSwitchCommands()
         if (CVeltranoView* view = DrawingView())
             view->OnDrawingEvent(158, 0);
     }, 37238);
-    CMainFrame::MarkCommandsBuilt({cmd::ID_DRAWING_COMBO, 37238});
+    AppFrame::MarkCommandsBuilt({cmd::ID_DRAWING_COMBO, 37238});
 }
 
 void RegisterDrawingSwitchEvents(DrawingEventTable& table)

@@ -1,7 +1,7 @@
 #include "drawing/VeltranoView.h"
 
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
+#include "ui/AppFrame.h"
+#include "settings/store/ProgramState.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/Chexiao.h"
 #include "Ordaline/DrawingEvent.h"
@@ -42,13 +42,13 @@ bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
 {
     if (!wxView::OnCreate(doc, flags))
         return false;
-    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    AppFrame* mainFrame = GetAppFrame();
     if (!mainFrame)
         return false;
-    auto* frame = new CChildFrame(doc, this, mainFrame);
+    auto* frame = new CChildFrame(doc, this, mainFrame->MdiParent());
     CCadHost* host = frame->GetCanvas();
     m_wndCad = new COrdaline();
-    m_wndCad->m_strProgramFolder = wxGetApp().m_strAppFolderA;
+    m_wndCad->m_strProgramFolder = Program().m_strAppFolderA;
     m_wndCad->Create(wxRect(0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
                             wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)),
                      host, kCadControlId, kCadControlStyle);

@@ -7,7 +7,6 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
-#include "app/VeltranoApp.h"
 #include "calc/Formula.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogCeng.h"
@@ -165,7 +164,7 @@ void RegisterViewEvents(DrawingEventTable& table)
     // control's paste offers.
     table.Add(303, [](CVeltranoView& view, std::intptr_t) {
         if (view.m_wndCad)
-            view.m_wndCad->m_iElementsCopied = CVeltranoApp::m_iElementsCopied;
+            view.m_wndCad->m_iElementsCopied = ProgramState::m_iElementsCopied;
     });
 
     // A counting (305) or length (501) tool window opens: the project's

@@ -1,6 +1,6 @@
 #include "libraries/DialogAddedItems.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "ui/XPToolBar.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
@@ -203,7 +203,7 @@ void CDialogQingdanDingeAdded::TakeRow(long row)
 
 void CDialogQingdanDingeAdded::AfterSave()
 {
-    if (wxGetApp().AppSettings.m_setXiala.iZhuMoban != 1) {
+    if (Program().AppSettings.m_setXiala.iZhuMoban != 1) {
         m_pOwnerPage->FillMainItemTree();
         m_pOwnerPage->FillRelatedItemTree();
     }

@@ -1,6 +1,6 @@
 #include "libraries/DialogChangyong.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "ui/XPToolBar.h"
 #include "settings/store/RelatedItemStore.h"
 #include "drawing/panes/PropertiesWnd.h"
@@ -307,7 +307,7 @@ std::string CDialogChangyong::ProjectType() const
 
 std::filesystem::path CDialogChangyong::DatabasePath() const
 {
-    return CommonGroupsPath(platform::Utf8Path(wxGetApp().m_strAppFolderA));
+    return CommonGroupsPath(platform::Utf8Path(Program().m_strAppFolderA));
 }
 
 void CDialogChangyong::LoadCommonGroups()
@@ -539,7 +539,7 @@ void CDialogChangyong::ApplyGroupToPage(long row)
         grid.CellSetChecked(r, 1, 0);
     page->StripeRelatedRows();
 
-    const SetTiqu& take = wxGetApp().AppSettings.m_setTiqu;
+    const SetTiqu& take = Program().AppSettings.m_setTiqu;
     long after = 0;
     for (const auto& item : group->listChildren) {
         grid.RowInsert(after, 1, 1);
@@ -704,7 +704,7 @@ void CDialogChangyong::OpenPickList(bool main, long row, long column)
     // or the project's added items of that name.
     auto sizesOf = [&](const std::string& name) {
         std::vector<std::string> texts;
-        if (wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1) {
+        if (Program().AppSettings.m_setXiala.iZhuMoban == 1) {
             if (FENLEI* type = page->TemplateProjectType())
                 for (const auto& category : type->listLeibie)
                     if (const MINGCHENG* item = FindTemplateItem(category.get(), name)) {
@@ -728,8 +728,8 @@ void CDialogChangyong::OpenPickList(bool main, long row, long column)
     auto rules = [&](const char* use) {
         std::vector<std::string> texts;
         try {
-            if (wxGetApp().m_dbSet)
-                texts = relateditems::ReadRules(*wxGetApp().m_dbSet, ProjectType(), use);
+            if (Program().m_dbSet)
+                texts = relateditems::ReadRules(*Program().m_dbSet, ProjectType(), use);
         } catch (const std::exception& e) {
             platform::ShowFailure(this, ChangyongU8("计算规则无法读取"), e);
         }
@@ -764,7 +764,7 @@ void CDialogChangyong::OpenPickList(bool main, long row, long column)
             // deduction tree before it shows it next.
             tree->DeleteAllItems();
             const wxTreeItemId root = tree->AddRoot(ChangyongU8("清单库"));
-            for (const auto& volume : wxGetApp().m_listFenlei) {
+            for (const auto& volume : Program().m_listFenlei) {
                 const wxTreeItemId v = tree->AppendItem(root, platform::ToWx(volume->strName));
                 for (const auto& chapter : volume->listLeibie) {
                     const wxTreeItemId c = tree->AppendItem(v, platform::ToWx(chapter->strName));

@@ -1,6 +1,6 @@
 #include "libraries/DialogMoban.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "settings/store/SettingsPageStore.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
@@ -423,9 +423,9 @@ void CDialogMoban::OnGridCellButton(long row, long col)
         std::vector<std::string> rules;
         CVeltranoView* view = m_pOwnerPage->View();
         try {
-            if (wxGetApp().m_dbSet && view && view->m_pProject)
+            if (Program().m_dbSet && view && view->m_pProject)
                 for (const settingsdb::RuleEntry& rule :
-                     settingsdb::ReadRules(*wxGetApp().m_dbSet, view->m_pProject->strProjectType))
+                     settingsdb::ReadRules(*Program().m_dbSet, view->m_pProject->strProjectType))
                     if (rule.strFlag == (mainRule ? "主项" : "相关项"))
                         rules.push_back(rule.strGuize);
         } catch (const std::exception& e) {
@@ -483,7 +483,7 @@ bool CDialogMoban::SaveItemTemplateFile()
         return false;
     }
     m_bEdited = 0;
-    if (m_pOwnerPage && wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1) {
+    if (m_pOwnerPage && Program().AppSettings.m_setXiala.iZhuMoban == 1) {
         m_pOwnerPage->FillMainItemTree();
         m_pOwnerPage->FillRelatedItemTree();
     }

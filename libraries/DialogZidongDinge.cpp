@@ -1,6 +1,6 @@
 #include "libraries/DialogZidongDinge.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "ui/XPToolBar.h"
 #include "libraries/records/NormLibrary.h"
 #include "platform/Clipboard.h"
@@ -439,7 +439,7 @@ void CDialogZidongDinge::FillBillTree()
     if (!tree->IsEmpty())
         return;
     const wxTreeItemId root = tree->AddRoot(ZidongU8("清单库"));
-    for (const auto& volume : wxGetApp().m_listFenlei) {
+    for (const auto& volume : Program().m_listFenlei) {
         const wxTreeItemId volumeNode = tree->AppendItem(root, platform::ToWx(volume->strName));
         for (const auto& chapter : volume->listLeibie) {
             const wxTreeItemId chapterNode = tree->AppendItem(volumeNode, platform::ToWx(chapter->strName));

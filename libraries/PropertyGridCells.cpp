@@ -1,6 +1,6 @@
 #include "libraries/PropertyGridCells.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "settings/store/RelatedItemStore.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
@@ -261,8 +261,8 @@ void CMFCPropertyGridTongyong::OnClickButtonInDialog()
         CVeltranoView* view = page->View();
         std::vector<std::string> rules;
         try {
-            if (wxGetApp().m_dbSet && view && view->m_pProject)
-                rules = relateditems::ReadRules(*wxGetApp().m_dbSet, view->m_pProject->strProjectType);
+            if (Program().m_dbSet && view && view->m_pProject)
+                rules = relateditems::ReadRules(*Program().m_dbSet, view->m_pProject->strProjectType);
         } catch (const std::exception& e) {
             platform::ShowFailure(page, CellsU8("计算规则无法读取"), e);
             return;

@@ -9,14 +9,18 @@
 #include "platform/FailureText.h"
 #include "platform/KillPoint.h"
 #include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <deque>
 #include <fstream>
 #include <set>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -632,4 +636,65 @@ void RemoveRegisterProject(platform::Database& db, const std::string& folder)
     db.Prepare("DELETE FROM Set_Mulu WHERE strPath = ?").BindAll(folder).Run();
     db.Prepare("DELETE FROM Set_Mulu_Gongcheng WHERE strPath = ?").BindAll(folder).Run();
     tx.Commit();
+}
+
+namespace {
+
+// atoi's reading of a setting: leading blanks, a sign, digits; anything else
+// ends the number, no digits give 0, an overflow saturates.
+long long LeadingInteger(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX) {
+            value = INT_MAX;
+            break;
+        }
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+int PruneBackupFiles(const fs::path& folder, std::string_view backupLimitText, const fs::path& keep)
+{
+    if (backupLimitText == "不限")
+        return 0;
+    const long long limit = LeadingInteger(backupLimitText);
+    if (limit <= 0)
+        return 0;
+
+    // The new backup counts against the limit whether it is in place already
+    // (keep) or about to be written.
+    const fs::path keptName = keep.filename();
+    std::vector<wxString> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // Only real files: a folder or a link that happens to end in ".bf"
+        // is not a backup.
+        std::error_code statEc;
+        if (!fs::is_regular_file(it->symlink_status(statEc)) || statEc)
+            continue;
+        const fs::path name = it->path().filename();
+        const wxString text = platform::PathToWx(name);
+        if (text.length() >= 4 && text.EndsWith(".bf") && (keptName.empty() || name != keptName))
+            names.push_back(text);
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const wxString& a, const wxString& b) { return a.CmpNoCase(b) < 0; });
+
+    int deleted = 0;
+    for (std::size_t first = 0; names.size() - first >= static_cast<unsigned long long>(limit); ++first) {
+        std::error_code removeEc;
+        if (RemoveBackup(folder, platform::ToUtf8(names[first]), removeEc))
+            ++deleted;
+    }
+    return deleted;
 }

@@ -152,6 +152,17 @@ void FinishBackupRestore(const std::filesystem::path& projectFolder) noexcept;
 // Removes the staged files of PrepareBackupRestore that are not going to be used.
 void DiscardBackupRestore(const BackupRestore& restore) noexcept;
 
+// Deletes the oldest backups of folder (regular files whose name ends in
+// ".bf", oldest first by name without regard to case, each with its drawing
+// files) while there are at least as many as the limit, so that the new
+// backup makes the limit: call it just before writing one, or just after with
+// the new backup as `keep`, which is never deleted nor counted.
+// backupLimitText is the setting's text: "不限", or a text whose leading
+// number is not positive, means no limit. A file that cannot be deleted is
+// passed over; nothing is reported. Returns the number deleted.
+int PruneBackupFiles(const std::filesystem::path& folder, std::string_view backupLimitText,
+                     const std::filesystem::path& keep = {});
+
 // Takes a project folder out of the register (its rows in Set_Mulu and
 // Set_Mulu_Gongcheng), in one transaction. Throws platform::DbError.
 void RemoveRegisterProject(platform::Database& db, const std::string& folder);

@@ -1,15 +1,10 @@
 // Loading an opened project's calculation rows into memory, with the
 // automatic backup of its database that every load writes.
 //
-// The project tree calls LoadProjectRows on the first click of a project
-// (after opening its database and reading its drawings), and again after its
-// row table was emptied (review mode switched off, a backup restored):
-//
-//     // CManageTreeWnd::EnsureProjectOpen(Project& project), database open:
-//     ::LoadProjectRows(this, project);  // progress dialog, messages included
-//
-// The worker part, LoadProjectRowsThread, runs without windows and is what
-// tests and benchmarks call.
+// The project tree loads a project on its first click through
+// LoadProjectRows (app/project/LoadRows.h: progress dialog and messages);
+// the worker part here, LoadProjectRowsThread, runs without windows and is
+// what tests and benchmarks call.
 #pragma once
 
 #include "project/ProjectFolders.h"  // BackupFileName, the backup files
@@ -22,7 +17,6 @@
 
 class JinduState;
 class Project;
-class wxWindow;
 
 // Writes a checked copy of the project's open database, with the drawing
 // files it names (WriteBackupCopy, project/ProjectFolders.h), into the
@@ -70,13 +64,3 @@ using LocalTimeSource = std::function<std::tm()>;
 // empty) or when the row table is not empty to begin with.
 ProjectLoadReport LoadProjectRowsThread(Project& project, JinduState& progress, std::string_view backupLimitText,
                                         const LocalTimeSource& now = {});
-
-// The project tree's call on the UI thread: when the project's row table is
-// empty and its Row table has records, runs LoadProjectRowsThread under the
-// progress dialog over parent with the application's backup limit
-// (AppSettings.m_setBeifen); a project without rows is only checked. A failed
-// check or load shows one message and leaves the row table empty; a failed
-// backup shows one warning and keeps the rows.
-// Returns whether the rows are in memory (true also when there were none).
-// The project's database must be open.
-bool LoadProjectRows(wxWindow* parent, Project& project);

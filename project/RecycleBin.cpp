@@ -1,11 +1,11 @@
 #include "project/RecycleBin.h"
 
-#include "ui/DialogJindu.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/AtomicFile.h"
 #include "platform/KillPoint.h"
 #include "platform/FailureText.h"
+#include "platform/JinduState.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 

@@ -2,7 +2,7 @@
 #include "settings/SettingsPages.h"
 
 #include "Ordaline/ManageFile.h"
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "settings/store/SettingsDatabase.h"
 #include "settings/store/SettingsPageStore.h"
 
@@ -21,12 +21,12 @@ CSettingsPage::CSettingsPage(wxWindow* parent, int idd) : wxPanel(parent, idd), 
 
 SettingsBlock& CSettingsPage::Settings()
 {
-    return wxGetApp().AppSettings;
+    return Program().AppSettings;
 }
 
 platform::Database& CSettingsPage::SettingsDb()
 {
-    auto& db = wxGetApp().m_dbSet;
+    auto& db = Program().m_dbSet;
     if (!db)
         throw std::runtime_error("设置数据库未打开。");
     return *db;

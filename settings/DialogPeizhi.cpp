@@ -2,11 +2,9 @@
 
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
 #include "ui/TickList.h"
 #include "ui/XPToolBar.h"
-#include "app/manager/WindowOpeners.h"
+#include "ui/WindowSlots.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "platform/Message.h"
@@ -236,8 +234,7 @@ bool CDialogPeizhi::SaveConfigLists(std::optional<ConfigList> skip)
         return false;
     }
     if (m_shownList == ConfigList::Liguan)
-        if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
-            FillHeightCombo(*mainFrame, *project);
+        openers::FillHeightCombo(*project);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "settings/DialogVtSet.h"
 
 #include "VeltranoMfc/GridCtrl.h"
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
@@ -182,7 +182,7 @@ CDialogVtSet::CDialogVtSet(wxWindow* parent)
         else
             CloseDiscarding();
     });
-    m_stored = wxGetApp().AppSettings;
+    m_stored = Program().AppSettings;
     m_watch = std::make_unique<ChangeWatch>(*this);
 }
 
@@ -333,11 +333,11 @@ bool CDialogVtSet::SaveCurrentPage()
     } catch (const std::exception& e) {
         platform::ShowFailure(this, wxString::FromUTF8("设置“") + m_strCurPage + wxString::FromUTF8("”无法保存。"), e);
         // Switch clicks already wrote memory: it goes back to what is stored.
-        wxGetApp().AppSettings = m_stored;
+        Program().AppSettings = m_stored;
         return false;
     }
     Reapply(m_strCurPage);
-    m_stored = wxGetApp().AppSettings;
+    m_stored = Program().AppSettings;
     m_unsaved = false;
     return true;
 }
@@ -433,7 +433,7 @@ bool CDialogVtSet::CloseSaving()
 
 void CDialogVtSet::CloseDiscarding()
 {
-    wxGetApp().AppSettings = m_stored;
+    Program().AppSettings = m_stored;
     m_unsaved = false;
     End(wxID_CANCEL);
 }

@@ -2,7 +2,6 @@
 #include "settings/SettingsPages.h"
 
 #include "Ordaline/ManageFile.h"
-#include "app/VeltranoApp.h"
 #include "ui/ButtonColor.h"
 #include "settings/store/SettingsDatabase.h"
 #include "settings/store/SettingsPageStore.h"

@@ -1,9 +1,9 @@
 // The table window's commands over the assignment templates: 37449 applies
 // them, 37450 edits them, 37452 and 37454 copy the template file out and in.
-#include "app/MainFrame.h"
-#include "app/manager/TreeNodes.h"
-#include "app/project/ProjectCommands.h"
+#include "ui/AppFrame.h"
+#include "tables/fill/TableKinds.h"
 #include "ui/DialogJindu.h"
+#include "ui/FileChoosers.h"
 #include "libraries/DialogZidongDinge.h"
 #include "libraries/records/NormLibrary.h"
 #include "Ordaline/ManageFile.h"
@@ -232,6 +232,6 @@ void BindAutoAssignCommands(CTableFrame& frame)
     bind(kEditTemplateCommand, &CTableView::OnEditNormTemplate);
     bind(kExportTemplateCommand, &CTableView::OnExportNormTemplate);
     bind(kImportTemplateCommand, &CTableView::OnImportNormTemplate);
-    CMainFrame::MarkCommandsBuilt(
+    AppFrame::MarkCommandsBuilt(
         {kAutoApplyCommand, kEditTemplateCommand, kExportTemplateCommand, kImportTemplateCommand});
 }

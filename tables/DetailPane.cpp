@@ -4,18 +4,17 @@
 // clipboard and the way back to a row's drawing.
 #include "tables/TablePanes.h"
 
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
+#include "ui/AppFrame.h"
+#include "settings/store/ProgramState.h"
 #include "ui/CommandIds.h"
-#include "app/manager/TreeNodes.h"
-#include "app/manager/WindowOpeners.h"
+#include "tables/fill/TableKinds.h"
+#include "ui/WindowSlots.h"
 #include "calc/Formula.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
-#include "app/VeltranoDoc.h"
 #include "platform/Clipboard.h"
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"
@@ -57,7 +56,7 @@ CDetailGridPane::CDetailGridPane(wxWindow* parent, int id, int gridId) : wxPanel
     SetSizer(sizer);
     m_Grid.RowSetCount(1);
     // The main frame drops right-button releases outside the grids it knows.
-    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame(); mainFrame && m_Grid.GetWindow())
+    if (AppFrame* mainFrame = GetAppFrame(); mainFrame && m_Grid.GetWindow())
         mainFrame->AllowRightButtonIn(m_Grid.GetWindow());
 }
 
@@ -173,7 +172,7 @@ void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColu
         const std::optional<double> number = numberOf ? numberOf(line, column, caption) : std::nullopt;
         sum += number ? *number : calc::ReadNumber(platform::ToUtf8(grid.CellGetValue(line, column)));
     }
-    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
+    if (AppFrame* mainFrame = GetAppFrame())
         mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") +
                                      platform::ToWx(platform::FormatFixed(sum, 2)));
 }
@@ -246,7 +245,7 @@ CTableRow::CTableRow(wxWindow* parent) : CDetailGridPane(parent, IDD, IDC_GRID)
 
 void CTableRow::SetupDetailRowColumns(const Project& project)
 {
-    const SetRow& w = wxGetApp().AppSettings.m_setRow;
+    const SetRow& w = Program().AppSettings.m_setRow;
     const bool review = project.iShenji == 1;
     std::vector<Column> columns = {{"序号", 35}, {"关联", 35}, {"所属图纸", 60}};
     AddColumn(columns, w.iFenbu > 0, "楼层", w.iFenbu);
@@ -454,8 +453,7 @@ void CTableRow::OnDetailRowCommand(int command)
 
 void CTableRow::LocateRowSource(Drawing& drawing)
 {
-    CVeltranoApp& app = wxGetApp();
-    auto* frame = dynamic_cast<CChildFrame*>(OpenDrawingWindow(app.GetMainFrame(), &drawing, nullptr));
+    auto* frame = dynamic_cast<CChildFrame*>(openers::OpenDrawing(&drawing));
     auto* view = frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
     if (!view)
         return;

@@ -1,6 +1,6 @@
 #include "tables/DialogGrid.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "ui/TickList.h"
 #include "ui/DialogJindu.h"
 #include "export/TableExport.h"
@@ -221,7 +221,7 @@ void CDialogGrid::OnFillNamesByCode()
                                   e);
             return;
         }
-        m_CodeNames = BuildCodeNames(wxGetApp().m_listFenlei, *m_pNormLibrary);
+        m_CodeNames = BuildCodeNames(Program().m_listFenlei, *m_pNormLibrary);
     }
     CVuRaVO& grid = m_wndGrid;
     if (grid.ColumnGetCount() < 4)

@@ -1,6 +1,6 @@
 #include "tables/DialogHuizong.h"
 
-#include "app/manager/TreeNodes.h"
+#include "tables/fill/TableKinds.h"
 #include "Ordaline/Records.h"
 #include "platform/Wildcard.h"
 #include "platform/WxText.h"

@@ -1,6 +1,5 @@
 #include "tables/DialogHuizongGuolv.h"
 
-#include "app/manager/TreeNodes.h"
 #include "Ordaline/Records.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"

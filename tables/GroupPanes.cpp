@@ -4,7 +4,7 @@
 // entry to the view's last fill.
 #include "tables/TablePanes.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "calc/IncrementVariables.h"
 #include "Ordaline/Records.h"
 #include "platform/NumberFormat.h"
@@ -191,7 +191,7 @@ void CFenzu::BuildGroupTree()
 {
     m_Tree->DeleteAllItems();
     m_Groups.clear();
-    const std::vector<std::string>& names = wxGetApp().AppSettings.m_listFenzu;
+    const std::vector<std::string>& names = Program().AppSettings.m_listFenzu;
     std::string levels[3];
     for (std::size_t i = 0; i < 3 && i < names.size(); ++i)
         levels[i] = names[i];

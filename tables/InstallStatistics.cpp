@@ -1,6 +1,6 @@
 #include "tables/InstallStatistics.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "ui/DialogJindu.h"
 #include "calc/Formula.h"
 #include "calc/Recalc.h"
@@ -202,7 +202,7 @@ void ShowStatisticsTable(CTableView& view, const std::vector<StatisticsLine>& li
 {
     if (!view.m_pGridDialog)
         return;
-    const SetKuandu& widths = wxGetApp().AppSettings.m_setKuandu;
+    const SetKuandu& widths = Program().AppSettings.m_setKuandu;
     const std::vector<GridDialogColumn> columns = {{"序号", 50, true},
                                                    {"项目名称", widths.iMing, true},
                                                    {"项目位置", widths.iGuige},

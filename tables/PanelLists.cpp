@@ -4,7 +4,7 @@
 // refills the table: the ticks count when the options are applied.
 #include "tables/DialogHuizong.h"
 
-#include "app/manager/TreeNodes.h"
+#include "tables/fill/TableKinds.h"
 #include "Ordaline/Records.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"

@@ -1,7 +1,7 @@
 #include "tables/PricingExport.h"
 
-#include "app/VeltranoApp.h"
-#include "app/manager/TreeNodes.h"
+#include "settings/store/ProgramState.h"
+#include "tables/fill/TableKinds.h"
 #include "ui/DialogJindu.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
@@ -112,7 +112,7 @@ void CTableView::OnExportPricingFormat()
         platform::ShowFailure(GetFrame(), wxString::FromUTF8("计价格式导出没有完成。"), e);
         return;
     }
-    const SetKuandu& widths = wxGetApp().AppSettings.m_setKuandu;
+    const SetKuandu& widths = Program().AppSettings.m_setKuandu;
     m_pGridDialog->ShowTable({{"序号", 50, true},
                               {"编号", 100, true},
                               {"项目名称", widths.iMing, true},

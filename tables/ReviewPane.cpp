@@ -3,7 +3,7 @@
 // are stored in the submitted project's copy, never in the own project.
 #include "tables/TablePanes.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "ui/CommandIds.h"
 #include "Ordaline/Records.h"
 #include "tables/TableView.h"
@@ -44,7 +44,7 @@ Project* CShenRow::ReviewedProject() const
 
 void CShenRow::SetupReviewRowColumns(const Project& project)
 {
-    const SetRow& w = wxGetApp().AppSettings.m_setRow;
+    const SetRow& w = Program().AppSettings.m_setRow;
     const bool review = project.iShenji == 1;
     std::vector<Column> columns = {{"序号", 35}, {"ID号", 35}, {"所属图纸", 60}};
     AddColumn(columns, w.iDinge > 0, "增量", w.iDinge);

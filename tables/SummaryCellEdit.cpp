@@ -6,8 +6,7 @@
 // store leaves the table as it was, the cell showing its old text again.
 #include "tables/TableView.h"
 
-#include "app/manager/TreeNodes.h"
-#include "app/project/ProjectCommands.h"
+#include "tables/fill/TableKinds.h"
 #include "calc/Formula.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -17,6 +16,7 @@
 #include "tables/fill/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
+#include "ui/WindowSlots.h"
 
 #include <array>
 #include <string_view>
@@ -250,7 +250,7 @@ void CTableView::StoreEntryFields(std::string RowData::*field, const std::vector
     }
     // The drawing windows list these same rows: they show the new texts
     // now, not after the user's next 刷新.
-    ShowRowsInDrawingWindows(*table->pProject, rows);
+    openers::ShowRowsInDrawings(*table->pProject, rows);
 }
 
 bool CTableView::RelistEntryRows(const HUIZONG_VAL* entry, long line)

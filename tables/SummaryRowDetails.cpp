@@ -2,7 +2,7 @@
 // clicked summary row, the entry of a row, the rows pending after a locate.
 #include "tables/TableView.h"
 
-#include "app/manager/TreeNodes.h"
+#include "tables/fill/TableKinds.h"
 #include "Ordaline/Records.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"

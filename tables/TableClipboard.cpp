@@ -3,8 +3,7 @@
 // cells pasted into the 单位 column become the unit of the rows behind them.
 #include "tables/TableView.h"
 
-#include "app/VeltranoApp.h"
-#include "app/manager/TreeNodes.h"
+#include "tables/fill/TableKinds.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Clipboard.h"

@@ -2,9 +2,9 @@
 // write is copied from the view here, on the user-interface thread.
 #include "export/TableExport.h"
 
-#include "app/manager/TreeNodes.h"
-#include "app/project/ProjectCommands.h"
+#include "tables/fill/TableKinds.h"
 #include "ui/DialogJindu.h"
+#include "ui/FileChoosers.h"
 #include "export/DialogShuchuXunwen.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"

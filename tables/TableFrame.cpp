@@ -1,12 +1,12 @@
 #include "tables/TableFrame.h"
 
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
+#include "ui/AppFrame.h"
+#include "settings/store/ProgramState.h"
 #include "ui/CommandIds.h"
 #include "ui/MainToolBar.h"
 #include "ui/MenuResources.h"
-#include "app/manager/TreeNodes.h"
-#include "app/manager/WindowOpeners.h"
+#include "tables/fill/TableKinds.h"
+#include "ui/WindowSlots.h"
 #include "settings/store/SettingsDatabase.h"
 #include "ui/DialogJindu.h"
 #include "platform/FailureText.h"
@@ -73,7 +73,7 @@ constexpr PaneSizeSlot kPaneSizeSlots[] = {
 CTableFrame::CTableFrame(wxDocument* doc, CTableView* view, wxMDIParentFrame* parent)
     : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, doc->GetUserReadableName()),
       m_strTableKind(view->TableKind()),
-      m_iRefreshSeen(wxGetApp().m_iTableRefreshRequests)
+      m_iRefreshSeen(Program().m_iTableRefreshRequests)
 {
     // The menu bar of this window kind shows while it is the active child.
     SetMenuBar(frame::CreateMenuBar(cmd::IDR_TABLE));
@@ -136,7 +136,7 @@ CTableFrame::CTableFrame(wxDocument* doc, CTableView* view, wxMDIParentFrame* pa
         if (CTableView* view = ActiveTableView(); view && !IsJinduRunning())
             view->OnSummarizeAll();
     }, kSummarizeAllCommand);
-    CMainFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand, kTableSettingsCommand, kDefaultSortCommand,
+    AppFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand, kTableSettingsCommand, kDefaultSortCommand,
                                    kRestoreOrderCommand, kExportToExcelCommand, kExportWithDetailsCommand,
                                    kFilterDataCommand, kSummarizeAllCommand});
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
@@ -152,7 +152,7 @@ CTableFrame::CTableFrame(wxDocument* doc, CTableView* view, wxMDIParentFrame* pa
             if (CTableView* view = ActiveTableView())
                 view->OnInstallationStatistics(command);
         }, command);
-    CMainFrame::MarkCommandsBuilt(
+    AppFrame::MarkCommandsBuilt(
         {kPricingExportCommand, kRiserStatisticsCommand, kYPartStatisticsCommand, kDuctStatisticsCommand});
     BindAutoAssignCommands(*this);
     BindReconcileCommands(*this);
@@ -166,7 +166,7 @@ CTableFrame::~CTableFrame()
 
 void CTableFrame::ApplyKeptPaneSizes()
 {
-    const SetTablePanes& kept = wxGetApp().AppSettings.m_setTablePanes;
+    const SetTablePanes& kept = Program().AppSettings.m_setTablePanes;
     // A size the user gave is taken as given, up to four fifths of the window.
     if (kept != SetTablePanes{})
         m_aui.SetDockSizeConstraint(0.8, 0.8);
@@ -185,7 +185,7 @@ void CTableFrame::ApplyKeptPaneSizes()
 
 void CTableFrame::KeepPaneSizes()
 {
-    CVeltranoApp& app = wxGetApp();
+    ProgramState& app = Program();
     SetTablePanes sizes = app.AppSettings.m_setTablePanes;
     for (const PaneSizeSlot& slot : kPaneSizeSlots) {
         const wxAuiPaneInfo& pane = m_aui.GetPane(slot.name);
@@ -239,8 +239,8 @@ void CTableFrame::ShowReviewPanes(bool shown)
 
 void CTableFrame::OnChildActivate()
 {
-    CVeltranoApp& app = wxGetApp();
-    if (CMainFrame* mainFrame = app.GetMainFrame()) {
+    ProgramState& app = Program();
+    if (AppFrame* mainFrame = GetAppFrame()) {
         frame::CMainToolBar& bar = mainFrame->GetMainToolBar();
         const int count = bar.GetCount();
         auto show = [&](int position, bool visible) {
@@ -295,11 +295,11 @@ void CTableFrame::AddTableKindMenu()
             continue;
         const int command = kFirstTableKindCommand + static_cast<int>(i);
         menu->Append(cmd::MenuId(command), wxString::FromUTF8(kTableKinds[i]));
-        CMainFrame::MarkCommandsBuilt({command});
+        AppFrame::MarkCommandsBuilt({command});
         Bind(wxEVT_MENU, [this, kind = std::string(kTableKinds[i])](wxCommandEvent&) {
             const CTableView* view = ActiveTableView();
             if (view && view->GetTable() && !IsJinduRunning())
-                OpenTableWindow(wxGetApp().GetMainFrame(), view->GetTable(), kind);
+                openers::OpenTable(view->GetTable(), kind);
         }, command);
     }
     // After 操作, before the menus every window shares.
@@ -346,7 +346,7 @@ void CTableFrame::OnToggleEditState()
         return;
     view->m_iEditable = view->m_iEditable == 0 ? 1 : 0;
     const short readOnly = view->m_iEditable ? 0 : 1;
-    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame()) {
+    if (AppFrame* mainFrame = GetAppFrame()) {
         frame::CMainToolBar& bar = mainFrame->GetMainToolBar();
         if (kEditStateButton < bar.GetCount())
             bar.SetButtonImage(kEditStateButton, view->m_iEditable ? cmd::IMAGE_EDIT_ON : cmd::IMAGE_EDIT_OFF);

@@ -2,9 +2,9 @@
 // summary's column widths and the sum of the selected quantities.
 #include "tables/TableView.h"
 
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
-#include "app/manager/TreeNodes.h"
+#include "ui/AppFrame.h"
+#include "settings/store/ProgramState.h"
+#include "tables/fill/TableKinds.h"
 #include "settings/store/SettingsDatabase.h"
 #include "calc/Formula.h"
 #include "Ordaline/ManageFile.h"
@@ -101,7 +101,7 @@ void CTableView::BindGridEvents()
     canvas->Bind(EVT_VURAVO_RCLICK_UP, [this](CVuRaVOEvent& event) { OnGridRClickUp(event.nRow, event.nCol); },
                  IDC_TABLE_GRID);
     // The main frame drops right-button releases outside the grids it knows.
-    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame(); mainFrame && m_Grid.GetWindow())
+    if (AppFrame* mainFrame = GetAppFrame(); mainFrame && m_Grid.GetWindow())
         mainFrame->AllowRightButtonIn(m_Grid.GetWindow());
     canvas->Bind(
         EVT_VURAVO_COLUMN_RESIZE,
@@ -178,7 +178,7 @@ void CTableView::OnGridLClickUp(CVuRaVOEvent& event)
 
 void CTableView::StoreSummaryColumnWidths()
 {
-    CVeltranoApp& app = wxGetApp();
+    ProgramState& app = Program();
     SetKuandu widths = app.AppSettings.m_setKuandu;
     for (long column = 0; column < m_Grid.ColumnGetCount(); ++column) {
         const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, column));

@@ -4,7 +4,7 @@
 // reconciliation's tree and list to the hooks it sets on the view.
 #include "tables/TableView.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "Ordaline/Records.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
@@ -111,7 +111,7 @@ void CTableView::OnGridCellButtonDown(long row, long col)
         wxTreeCtrl& tree = *picker.Tree(CProGridButton::IDC_TREE_DEDUCTION);
         if (tree.IsEmpty()) {
             const wxTreeItemId root = tree.AddRoot(wxString::FromUTF8("清单库"));
-            for (const auto& volume : wxGetApp().m_listFenlei) {
+            for (const auto& volume : Program().m_listFenlei) {
                 const wxTreeItemId volumeNode = tree.AppendItem(root, platform::ToWx(volume->strName));
                 for (const auto& chapter : volume->listLeibie) {
                     const wxTreeItemId chapterNode = tree.AppendItem(volumeNode, platform::ToWx(chapter->strName));
@@ -134,7 +134,7 @@ void CTableView::OnGridCellButtonDown(long row, long col)
             entry && !entry->listRow.empty() ? entry->listRow.front()->strQingdanCode : std::string();
         const MINGCHENG* match = nullptr;
         if (!code.empty())
-            for (const auto& volume : wxGetApp().m_listFenlei)
+            for (const auto& volume : Program().m_listFenlei)
                 for (const auto& chapter : volume->listLeibie)
                     for (const auto& item : chapter->listMingcheng)
                         if (item->strNum == code)

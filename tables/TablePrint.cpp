@@ -3,7 +3,7 @@
 // pages the print gives.
 #include "tables/TableView.h"
 
-#include "app/manager/TreeNodes.h"
+#include "tables/fill/TableKinds.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"

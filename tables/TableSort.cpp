@@ -2,8 +2,8 @@
 // columns of the 排序设置 page, and the command that forgets the saved order.
 #include "tables/TableView.h"
 
-#include "app/VeltranoApp.h"
-#include "app/manager/TreeNodes.h"
+#include "settings/store/ProgramState.h"
+#include "tables/fill/TableKinds.h"
 #include "Ordaline/ManageFile.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
@@ -62,7 +62,7 @@ void CTableView::SortByDefaultOrder()
     for (long col = 1; col < m_Grid.ColumnGetCount(); ++col)
         shown.push_back(platform::ToUtf8(m_Grid.CellGetValue(0, col)));
     std::vector<std::string> keys;
-    for (const std::string& name : wxGetApp().AppSettings.m_listPaixu) {
+    for (const std::string& name : Program().AppSettings.m_listPaixu) {
         const SortColumn* column = SortColumnTitled(name);
         if (!column || std::find(shown.begin(), shown.end(), name) == shown.end())
             continue;
@@ -125,7 +125,7 @@ void CTableView::SortSummaryRows(const std::vector<std::string>& keys)
     }
     std::vector<long> order;
     try {
-        CVeltranoApp& app = wxGetApp();
+        ProgramState& app = Program();
         if (!app.m_dbSet)
             throw std::runtime_error("无法打开设置数据库。");
         for (Part* sorted : {&billed, &unbilled}) {

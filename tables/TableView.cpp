@@ -1,9 +1,9 @@
 #include "tables/TableView.h"
 
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
-#include "app/VeltranoDoc.h"
-#include "app/manager/TreeNodes.h"
+#include "ui/AppFrame.h"
+#include "settings/store/ProgramState.h"
+#include "ui/VeltranoDoc.h"
+#include "tables/fill/TableKinds.h"
 #include "ui/DialogJindu.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
@@ -55,7 +55,7 @@ constexpr char kUnevaluatedNotice[] = "行算不出工程量（计算式、增�
 // earlier fill's notice is taken away, anything else in the bar left.
 void ReportUnevaluatedRows(int count)
 {
-    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    AppFrame* mainFrame = GetAppFrame();
     wxStatusBar* bar = mainFrame ? mainFrame->GetStatusBar() : nullptr;
     if (!bar)
         return;
@@ -72,12 +72,12 @@ bool CTableView::OnCreate(wxDocument* doc, long flags)
 {
     if (!wxView::OnCreate(doc, flags))
         return false;
-    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    AppFrame* mainFrame = GetAppFrame();
     if (!mainFrame)
         return false;
     // The opener names the kind of the window it is about to create.
-    m_strTableKind = wxGetApp().m_strTableName;
-    auto* frame = new CTableFrame(doc, this, mainFrame);
+    m_strTableKind = Program().m_strTableName;
+    auto* frame = new CTableFrame(doc, this, mainFrame->MdiParent());
     wxWindow* canvas = frame->GetCanvas();
     m_Grid.Create(wxRect(wxPoint(0, 0), canvas->GetClientSize()), canvas, IDC_TABLE_GRID);
     platform::SetUpVuRaVO(m_Grid);
@@ -93,7 +93,7 @@ bool CTableView::OnCreate(wxDocument* doc, long flags)
     // the active window's view.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrintPreview(); }, kPrintPreviewCommand);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrint(); }, kPrintCommand);
-    CMainFrame::MarkCommandsBuilt({kPrintPreviewCommand, kPrintCommand});
+    AppFrame::MarkCommandsBuilt({kPrintPreviewCommand, kPrintCommand});
     m_onMatchTreeClick = [this](long row, long col, wxTreeItemData* node) {
         if (auto* item = dynamic_cast<MatchTreeItem*>(node); item && item->m_pRow)
             OnMatchTreeClick(row, col, item->m_pRow);
@@ -224,7 +224,7 @@ void CTableView::RefreshTableGrid()
         return;
     Project& project = *table->pProject;
     const std::string kind = TableKind();
-    const SettingsBlock& settings = wxGetApp().AppSettings;
+    const SettingsBlock& settings = Program().AppSettings;
 
     // A tree of another summary mode's rows no longer fits.
     if (m_pMatchTree && m_iSummaryMode != m_iLastFillMode)

@@ -4,7 +4,6 @@
 // wrong title.
 #include "tables/TableView.h"
 
-#include "app/manager/TreeNodes.h"
 #include "calc/ChangeFlags.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"

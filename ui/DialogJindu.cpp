@@ -1,6 +1,6 @@
 #include "ui/DialogJindu.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "ui/TextProgressCtrl.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Worker.h"
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -49,34 +50,22 @@ std::function<void()> SetJinduWorkerHook(std::function<void()> hook)
 
 std::atomic<int>& AppJinduState::Max()
 {
-    return wxGetApp().m_iJinduMax;
+    return Program().m_iJinduMax;
 }
 
 std::atomic<int>& AppJinduState::Pos()
 {
-    return wxGetApp().m_iJinduPos;
+    return Program().m_iJinduPos;
 }
 
 std::string AppJinduState::Caption() const
 {
-    return wxGetApp().GetJinduText();
+    return Program().GetJinduText();
 }
 
 void AppJinduState::SetCaption(const std::string& utf8)
 {
-    wxGetApp().SetJinduText(utf8);
-}
-
-std::string OwnJinduState::Caption() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_caption;
-}
-
-void OwnJinduState::SetCaption(const std::string& utf8)
-{
-    std::lock_guard lock(m_mutex);
-    m_caption = utf8;
+    Program().SetJinduText(utf8);
 }
 
 CDialogJindu::CDialogJindu(wxWindow* parent, JinduState& state, const std::atomic<bool>& ended)

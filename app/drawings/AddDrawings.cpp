@@ -1,7 +1,7 @@
 #include "app/drawings/AddDrawings.h"
 
 #include "app/VeltranoApp.h"
-#include "app/VeltranoDoc.h"
+#include "ui/VeltranoDoc.h"
 #include "ui/PendingMeasurement.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "app/manager/TreeNodes.h"

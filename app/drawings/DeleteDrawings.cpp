@@ -1,7 +1,7 @@
 #include "app/drawings/DeleteDrawings.h"
 
 #include "app/VeltranoApp.h"
-#include "app/VeltranoDoc.h"
+#include "ui/VeltranoDoc.h"
 #include "app/drawings/DialogLaji.h"
 #include "app/drawings/PasteDrawings.h"
 #include "project/RecycleBin.h"

@@ -7,7 +7,7 @@
 #include "project/ProjectNameFile.h"
 #include "app/manager/WindowOpeners.h"
 #include "app/manager/XTreeCtrl.h"
-#include "project/ProjectLoading.h"
+#include "app/project/LoadRows.h"
 #include "ui/DialogJindu.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"

@@ -7,6 +7,8 @@
 // a node whose record is gone is never acted on.
 #pragma once
 
+#include "tables/fill/TableKinds.h"  // the table kinds; only the summary and the detail get nodes
+
 #include <wx/treebase.h>
 
 #include <memory>
@@ -35,12 +37,6 @@ enum TreeImage {
     IMAGE_DRAWING_REVIEW = 5,
     IMAGE_COUNT = 6,
 };
-
-// The four table kinds (UTF-8). Only the summary and the detail get nodes.
-inline constexpr const char* kSummaryTable = "工程量汇总表";
-inline constexpr const char* kBillSummaryTable = "工程量清单汇总表";
-inline constexpr const char* kStatisticsTable = "工程量统计表";
-inline constexpr const char* kDetailTable = "工程量计算明细表";
 
 inline constexpr const char* kRootLabel = "装修工程";
 

@@ -2,7 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
-#include "app/VeltranoDoc.h"
+#include "ui/VeltranoDoc.h"
 #include "ui/CommandIds.h"
 #include "ui/MainToolBar.h"
 #include "app/manager/ManageFrame.h"

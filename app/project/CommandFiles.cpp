@@ -4,7 +4,7 @@
 #include "app/project/ProjectCommands.h"
 
 #include "app/VeltranoApp.h"
-#include "ui/FileDialogs.h"
+#include "ui/FileChoosers.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "project/ProjectNames.h"
 #include "libraries/records/TemplateFile.h"
@@ -31,21 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using platform::ShowFailure;
-
-ProjectCommandChoosers& Choosers()
-{
-    static ProjectCommandChoosers choosers;
-    return choosers;
-}
-
-bool ShowFolder(const fs::path& folder)
-{
-    if (Choosers().openFolder) {
-        Choosers().openFolder(folder);
-        return true;
-    }
-    return wxLaunchDefaultApplication(platform::PathToWx(folder));
-}
 
 using platform::PlainFolder;
 
@@ -113,45 +98,6 @@ void CopyProjectFiles(Project& project, const fs::path& target)
 }
 
 }  // namespace
-
-ProjectCommandChoosers SetProjectCommandChoosers(ProjectCommandChoosers choosers)
-{
-    ProjectCommandChoosers previous = std::move(Choosers());
-    Choosers() = std::move(choosers);
-    return previous;
-}
-
-fs::path ChooseFileToSave(wxWindow* parent, const char* title, const wxString& defaultName, const wxString& filter,
-                          const std::string& extension, bool anyOtherEnding, const fs::path& folder)
-{
-    fs::path chosen;
-    if (Choosers().saveFile) {
-        chosen = Choosers().saveFile(parent, defaultName, filter);
-    } else {
-        frame::FileRequest request;
-        request.title = title;
-        request.filter = filter;
-        request.defaultName = defaultName;
-        request.folder = folder;
-        request.save = true;
-        if (const std::vector<fs::path> files = frame::AskForFiles(parent, request); !files.empty())
-            chosen = files.front();
-    }
-    if (chosen.empty() || (chosen.has_extension() && !anyOtherEnding) ||
-        platform::ToWx(chosen.extension().string()).IsSameAs(platform::ToWx(extension), false))
-        return chosen;
-    chosen += extension;
-    std::error_code ec;
-    if (fs::exists(chosen, ec) &&
-        !platform::AskYesNo(platform::ToWx("“") + platform::PathToWx(chosen) + platform::ToWx("”已存在，是否替换？"), parent))
-        return {};
-    return chosen;
-}
-
-void InformExportedTo(wxWindow* parent, const fs::path& file)
-{
-    platform::Inform(platform::ToWx("已导出到：") + platform::PathToWx(file), parent);
-}
 
 namespace projectcmd {
 
@@ -272,21 +218,3 @@ void OnSaveProjectAs(CManageTreeWnd& pane)
 }
 
 }  // namespace projectcmd
-
-fs::path ChooseFileToOpen(wxWindow* parent, const char* title, const wxString& filter)
-{
-    if (Choosers().openFile)
-        return Choosers().openFile(parent, filter);
-    frame::FileRequest request;
-    request.title = title;
-    request.filter = filter;
-    const std::vector<fs::path> files = frame::AskForFiles(parent, request);
-    return files.empty() ? fs::path() : files.front();
-}
-
-fs::path ChooseFolderToOpen(wxWindow* parent, const char* title)
-{
-    if (Choosers().chooseFolder)
-        return Choosers().chooseFolder(parent, platform::ToWx(title));
-    return frame::AskForFolder(parent, title);
-}

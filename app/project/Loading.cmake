@@ -1,6 +1,7 @@
 # Loading a project's rows with its automatic backup; review mode and its
 # password.
 target_sources(BrevantaCore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/LoadRows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Review.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DialogMima.cpp
 )

@@ -1,7 +1,7 @@
 #include "app/project/ProjectCommands.h"
 
 #include "app/VeltranoApp.h"
-#include "app/VeltranoDoc.h"
+#include "ui/VeltranoDoc.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "project/ProjectNameFile.h"
 #include "app/manager/TreeNodes.h"

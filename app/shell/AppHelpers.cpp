@@ -2,8 +2,6 @@
 
 #include "app/shell/SiteAddresses.h"
 #include "app/VeltranoApp.h"
-#include "ui/SortStringArray.h"
-#include "project/ProjectFolders.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -16,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,27 +21,6 @@
 #include <vector>
 
 namespace {
-
-// atoi's reading of a setting: leading blanks, a sign, digits; anything else
-// ends the number, no digits give 0, an overflow saturates.
-long long LeadingInteger(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT_MAX) {
-            value = INT_MAX;
-            break;
-        }
-    }
-    return negative ? -value : value;
-}
 
 // Names of the support pages, a city before the province that holds it.
 constexpr std::array kSupportRegions = {
@@ -124,42 +100,6 @@ int StopRequested(void* options, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 
 }  // namespace
-
-int PruneBackupFiles(const std::filesystem::path& folder, std::string_view backupLimitText,
-                     const std::filesystem::path& keep)
-{
-    if (backupLimitText == "不限")
-        return 0;
-    const long long limit = LeadingInteger(backupLimitText);
-    if (limit <= 0)
-        return 0;
-
-    // The new backup counts against the limit whether it is in place already
-    // (keep) or about to be written.
-    const std::filesystem::path keptName = keep.filename();
-    CSortStringArray names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        // Only real files: a folder or a link that happens to end in ".bf"
-        // is not a backup.
-        std::error_code statEc;
-        if (!std::filesystem::is_regular_file(it->symlink_status(statEc)) || statEc)
-            continue;
-        const std::filesystem::path name = it->path().filename();
-        const wxString text = platform::PathToWx(name);
-        if (text.length() >= 4 && text.EndsWith(".bf") && (keptName.empty() || name != keptName))
-            names.Add(text);
-    }
-    names.SortNoCase();
-
-    int deleted = 0;
-    for (std::size_t first = 0; names.GetCount() - first >= static_cast<unsigned long long>(limit); ++first) {
-        std::error_code removeEc;
-        if (RemoveBackup(folder, platform::ToUtf8(names[first]), removeEc))
-            ++deleted;
-    }
-    return deleted;
-}
 
 wxString GbkToWide(std::string_view gbk)
 {

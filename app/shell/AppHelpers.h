@@ -1,5 +1,5 @@
-// Small stateless routines many windows share: the pruning of a project's
-// backups, text conversion, and the choice of the support page by region.
+// Small stateless routines many windows share: text conversion and the
+// choice of the support page by region.
 #pragma once
 
 #include <wx/string.h>
@@ -15,17 +15,6 @@ class wxFileConfig;
 #include <string_view>
 
 struct SiteAddresses;
-
-// Deletes the oldest backups of folder (regular files whose name ends in
-// ".bf", oldest first by name without regard to case, each with its drawing
-// files) while there are at least as many as the limit, so that the new
-// backup makes the limit: call it just before writing one, or just after with
-// the new backup as `keep`, which is never deleted nor counted.
-// backupLimitText is the setting's text: "不限", or a text whose leading
-// number is not positive, means no limit. A file that cannot be deleted is
-// passed over; nothing is reported. Returns the number deleted.
-int PruneBackupFiles(const std::filesystem::path& folder, std::string_view backupLimitText,
-                     const std::filesystem::path& keep = {});
 
 // GBK (code page 936) bytes to text. Throws platform::CodePageError on bytes
 // that are not GBK.

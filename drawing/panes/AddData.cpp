@@ -1,5 +1,5 @@
 #include "drawing/panes/PropertiesWnd.h"
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "settings/store/SettingsDatabase.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
@@ -92,7 +92,7 @@ void CPropertiesWnd::OnAddDataToProject()
         return;
     }
     std::scoped_lock lock(cad.m_csData);
-    const SettingsBlock& settings = wxGetApp().AppSettings;
+    const SettingsBlock& settings = Program().AppSettings;
     const auto text = [this](const wxPGProperty* cell) { return cell ? PropertyText(cell) : std::string(); };
     const auto cleaned = [&](const wxPGProperty* cell) { return PageTrimmed(PageQuoted(text(cell))); };
 
@@ -372,7 +372,7 @@ void CPropertiesWnd::AddRelatedItemRows(RowData* parent, CBu* step)
     int id = table.iRowCount;
     try {
         // The remembered rules of the settings are kept even when the rows fail.
-        if (std::optional<platform::Database>& dbSet = wxGetApp().m_dbSet)
+        if (std::optional<platform::Database>& dbSet = Program().m_dbSet)
             for (const RelatedItemInput& item : items)
                 StoreRuleOnce(*dbSet, project.strProjectType, item.rule, "相关项");
         ManageFile store(view->m_strAppFolderA);

@@ -4,7 +4,7 @@
 // the copy, so the rows stay the window's.
 #include "drawing/panes/OutputWnd.h"
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "ui/DialogJindu.h"
 #include "drawing/ExportWorkers.h"
 #include "drawing/VeltranoView.h"
@@ -50,7 +50,7 @@ void COutputWnd::ExportTable(bool risers)
     if (target.empty())
         return;
     m_strExportPath = platform::PathToWx(target);
-    const ExportSheet sheet = risers ? RiserTableSheet(m_grid, *view, wxGetApp().AppSettings.m_setRow.iXiaoji > 0)
+    const ExportSheet sheet = risers ? RiserTableSheet(m_grid, *view, Program().AppSettings.m_setRow.iXiaoji > 0)
                                      : DataTableGridSheet(m_grid);
     RunWorkbookExport(this, target, [&](JinduState& progress) {
         WriteExportSheet(progress, sheet, target);

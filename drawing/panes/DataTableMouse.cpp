@@ -3,8 +3,8 @@
 // current measurement or the page's ticked related items to rows, the
 // status-bar sum of quantity cells, and row colours.
 #include "drawing/panes/OutputWnd.h"
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
+#include "ui/AppFrame.h"
+#include "settings/store/ProgramState.h"
 #include "ui/CommandIds.h"
 #include "ui/ToolBarButtons.h"
 #include "settings/store/SettingsDatabase.h"
@@ -113,7 +113,7 @@ void COutputWnd::BindRowsAndMouse()
     for (const int command : kDataTableMouseLater)
         Bind(wxEVT_UPDATE_UI, [this, command](wxUpdateUIEvent& event) { event.Enable(IsBuilt(command)); },
              cmd::MenuId(command));
-    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame(); mainFrame && m_grid.GetWindow())
+    if (AppFrame* mainFrame = GetAppFrame(); mainFrame && m_grid.GetWindow())
         mainFrame->AllowRightButtonIn(m_grid.GetWindow());
 }
 
@@ -486,7 +486,7 @@ void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
 
 void COutputWnd::StoreColumnWidths()
 {
-    CVeltranoApp& app = wxGetApp();
+    ProgramState& app = Program();
     SetRow widths = app.AppSettings.m_setRow;
     for (long column = 0; column < m_grid.ColumnGetCount(); ++column) {
         const std::string header = platform::ToUtf8(m_grid.CellGetValue(0, column));
@@ -528,7 +528,7 @@ void COutputWnd::ShowSelectedSum()
     float sum = 0;
     for (long line : lines)
         sum += static_cast<float>(std::strtod(platform::ToUtf8(m_grid.CellGetValue(line, column)).c_str(), nullptr));
-    if (CMainFrame* mainFrame = wxGetApp().GetMainFrame())
+    if (AppFrame* mainFrame = GetAppFrame())
         mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") + wxString::Format("%.2f", sum));
 }
 

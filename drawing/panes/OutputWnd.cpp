@@ -1,5 +1,5 @@
 #include "drawing/panes/OutputWnd.h"
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "ui/CommandIds.h"
 #include "ui/MenuResources.h"
 #include "ui/ToolBarButtons.h"
@@ -292,7 +292,7 @@ void COutputWnd::SetupColumns()
 {
     CVeltranoView* view = View();
     const bool review = view && view->m_pProject && view->m_pProject->iShenji == 1;
-    const SetRow& widths = wxGetApp().AppSettings.m_setRow;
+    const SetRow& widths = Program().AppSettings.m_setRow;
     std::vector<platform::VuRaVOColumn> columns = {
         {wxString::FromUTF8("序号"), 50}, {wxString::FromUTF8("选"), 21},
         {wxString::FromUTF8("标记"), 33}, {wxString::FromUTF8("关联"), 33}};
@@ -698,7 +698,7 @@ void COutputWnd::OnToggleFormulaPane()
         return;
     wxAuiPaneInfo& pane = frame->GetAuiManager().GetPane(frame->m_wndJisuanshi);
     const bool show = !pane.IsShown();
-    CVeltranoApp& app = wxGetApp();
+    ProgramState& app = Program();
     if (app.m_dbSet) {
         try {
             StoreJisuanshiShow(*app.m_dbSet, app.AppSettings, show);

@@ -1,4 +1,4 @@
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "settings/store/RelatedItemStore.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/panes/Xgx.h"
@@ -110,7 +110,7 @@ void CPropertiesWnd::OpenPageDialog(int command)
     if (m_pRelatedItemDlg && (command == 33007 || command == 33008 || command == 33019 || command == 33018))
         m_pRelatedItemDlg->Hide();
     if (command == 37349) {
-        const std::string failure = RefreshCommonGroupsFile(platform::Utf8Path(wxGetApp().m_strAppFolderA));
+        const std::string failure = RefreshCommonGroupsFile(platform::Utf8Path(Program().m_strAppFolderA));
         if (!failure.empty())
             platform::Inform(platform::ToWx(failure), this);
     }
@@ -164,7 +164,7 @@ std::string RefreshCommonGroupsFile(const fs::path& programFolder)
 bool CPropertiesWnd::StoreRelatedItems(const char* what, const std::function<void(platform::Database&)>& write)
 {
     try {
-        std::optional<platform::Database>& db = wxGetApp().m_dbSet;
+        std::optional<platform::Database>& db = Program().m_dbSet;
         if (!db)
             throw std::runtime_error("设置数据库没有打开");
         write(*db);

@@ -1,5 +1,5 @@
 #include "drawing/panes/PropertiesWnd.h"
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "calc/Formula.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/VeltranoView.h"
@@ -96,7 +96,7 @@ std::string CPropertiesWnd::RebuildPageFormula()
     const int decimals = static_cast<int>(calc::ReadNumber(PropertyText(m_propDecimals)));
     const std::string rule = calc::FoldFullWidth(PropertyText(m_propRule));
     const bool review = view->m_pProject->iShenji == 1;
-    const bool describe = wxGetApp().AppSettings.m_setCeliang.iMiaoshu == 1;
+    const bool describe = Program().AppSettings.m_setCeliang.iMiaoshu == 1;
 
     std::vector<const CCeliangLine*> elements;
     elements.reserve(current.size());

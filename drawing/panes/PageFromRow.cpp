@@ -2,8 +2,8 @@
 // rows into the page as a template, 修改选中行 takes the row itself out of
 // the table for change.
 #include "drawing/panes/PropertiesWnd.h"
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
+#include "ui/AppFrame.h"
+#include "settings/store/ProgramState.h"
 #include "ui/MainToolBar.h"
 #include "ui/ToolBarButtons.h"
 #include "settings/store/AppSettings.h"
@@ -76,7 +76,7 @@ void CPropertiesWnd::UntickRelatedRows()
 
 void CPropertiesWnd::SetPropertiesFromRow(const RowData& row, bool all)
 {
-    const SetTiqu& take = wxGetApp().AppSettings.m_setTiqu;
+    const SetTiqu& take = Program().AppSettings.m_setTiqu;
     const auto put = [this, all](int flag, wxPGProperty* property, const std::string& text) {
         if (all || flag == 1)
             SetPropertyText(property, platform::ToWx(text));
@@ -89,7 +89,7 @@ void CPropertiesWnd::SetPropertiesFromRow(const RowData& row, bool all)
         // The D value has a cell of its own only where the page shows that
         // cell; else the location carries it after a colon.
         std::string location = row.strGuige;
-        if (!row.strXR.empty() && wxGetApp().AppSettings.m_setZhuxiang.iD != 0)
+        if (!row.strXR.empty() && Program().AppSettings.m_setZhuxiang.iD != 0)
             SetPropertyText(m_propDValue, platform::ToWx(row.strXR));
         else if (!row.strXR.empty())
             location += ":" + row.strXR;
@@ -110,7 +110,7 @@ void CPropertiesWnd::SetPropertiesFromRow(const RowData& row, bool all)
 
 void CPropertiesWnd::PutChildRowsAsRelatedItems(const RowData& row, bool extraction)
 {
-    const SetTiqu& take = wxGetApp().AppSettings.m_setTiqu;
+    const SetTiqu& take = Program().AppSettings.m_setTiqu;
     const int nameColumn = FindColumnByHeader(L"项目名称");
     const int locationColumn = FindColumnByHeader(L"项目位置");
     // A column the grid does not show counts as equal.
@@ -176,7 +176,7 @@ void COutputWnd::FillAddPageFromRow(const RowData* row)
     CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
     if (!row || !page)
         return;
-    const SetTiqu& take = wxGetApp().AppSettings.m_setTiqu;
+    const SetTiqu& take = Program().AppSettings.m_setTiqu;
     page->UntickRelatedRows();
     page->SetPropertiesFromRow(*row, false);
     if (take.iJisuanshi == 1)
@@ -258,7 +258,7 @@ void COutputWnd::OnModifySelectedRow()
         return;
 
     if (first) {
-        if (CMainFrame* mainFrame = wxGetApp().GetMainFrame()) {
+        if (AppFrame* mainFrame = GetAppFrame()) {
             CMFCToolBarMenuColorButton& button = mainFrame->GetMainToolBar().GetColorButton();
             button.SetColor(firstColour.red, firstColour.green, firstColour.blue);
             button.Redraw();

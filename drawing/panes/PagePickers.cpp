@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "settings/store/RelatedItemStore.h"
 #include "drawing/panes/Xgx.h"
 #include "drawing/ChildFrame.h"
@@ -175,7 +175,7 @@ void CPropertiesWnd::OnRelatedCellButton(long row, long column)
         const std::string code =
             codeColumn < 0 ? std::string() : platform::ToUtf8(m_gridRelated.CellGetValue(row, codeColumn));
         std::string contentText, featureText;
-        for (const auto& volume : wxGetApp().m_listFenlei)
+        for (const auto& volume : Program().m_listFenlei)
             for (const auto& chapter : volume->listLeibie)
                 for (const auto& item : chapter->listMingcheng)
                     if (item->strNum == code) {
@@ -234,7 +234,7 @@ void CPropertiesWnd::MarkIncrementTreesStale()
 
 void CPropertiesWnd::PrepareMainItemTree()
 {
-    const bool added = wxGetApp().AppSettings.m_setXiala.iZhuMoban != 1;
+    const bool added = Program().AppSettings.m_setXiala.iZhuMoban != 1;
     if (m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN)->IsEmpty() || (added && m_bAddedItemsStale)) {
         FillMainItemTree();
         m_bAddedItemsStale = 0;
@@ -243,7 +243,7 @@ void CPropertiesWnd::PrepareMainItemTree()
 
 void CPropertiesWnd::PrepareRelatedItemTree()
 {
-    const bool added = wxGetApp().AppSettings.m_setXiala.iZhuMoban != 1;
+    const bool added = Program().AppSettings.m_setXiala.iZhuMoban != 1;
     if (m_pPicker->Tree(CProGridButton::IDC_TREE_RELATED)->IsEmpty() || added)
         FillRelatedItemTree();
 }
@@ -269,7 +269,7 @@ void CPropertiesWnd::FillDeductionTree()
 void CPropertiesWnd::FillMainItemTree()
 {
     wxTreeCtrl& tree = *m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN);
-    if (wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1) {
+    if (Program().AppSettings.m_setXiala.iZhuMoban == 1) {
         FENLEI* type = TemplateProjectType();
         tree.DeleteAllItems();
         const wxTreeItemId root = tree.AddRoot(PagePickersU8("主项模板数据"), -1, -1, new PickerNode(0, type));
@@ -310,7 +310,7 @@ void CPropertiesWnd::FillMainItemTree()
 void CPropertiesWnd::FillRelatedItemTree()
 {
     wxTreeCtrl& tree = *m_pPicker->Tree(CProGridButton::IDC_TREE_RELATED);
-    if (wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1) {
+    if (Program().AppSettings.m_setXiala.iZhuMoban == 1) {
         FENLEI* type = TemplateProjectType();
         tree.DeleteAllItems();
         const wxTreeItemId root = tree.AddRoot(PagePickersU8("相关项模板数据"), -1, -1, new PickerNode(0, type));
@@ -379,7 +379,7 @@ void CPropertiesWnd::ApplyPickedSpecification(const std::string& text)
     SetPropertyText(m_propIncrement, platform::ToWx(size->strZengjia));
     if (size->strD.empty())
         return;
-    if (wxGetApp().AppSettings.m_setZhuxiang.iD == 1)
+    if (Program().AppSettings.m_setZhuxiang.iD == 1)
         SetPropertyText(m_propDValue, platform::ToWx(size->strD));
     else
         SetPropertyText(m_propLocation, platform::ToWx(text + ";" + size->strD));
@@ -421,7 +421,7 @@ void CPropertiesWnd::ApplyPickedRelatedSpecification(const std::string& text)
 GUIGE* CPropertiesWnd::FindMainItemSpecRecord(const std::string& name, const std::string& size) const
 {
     const std::vector<std::unique_ptr<MINGCHENG>>* added = &m_listAddedMain;
-    if (wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1) {
+    if (Program().AppSettings.m_setXiala.iZhuMoban == 1) {
         FENLEI* type = TemplateProjectType();
         if (!type)
             return nullptr;
@@ -440,7 +440,7 @@ GUIGE* CPropertiesWnd::FindMainItemSpecRecord(const std::string& name, const std
 
 GUIGE* CPropertiesWnd::FindRelatedItemSpecRecord(const std::string& name, const std::string& size) const
 {
-    if (wxGetApp().AppSettings.m_setXiala.iZhuMoban == 1)
+    if (Program().AppSettings.m_setXiala.iZhuMoban == 1)
         return FindMainItemSpecRecord(name, size);
     for (const auto& entry : m_listAddedRelated)
         if (entry->strName == name)
@@ -501,9 +501,9 @@ bool CPropertiesWnd::WriteRelatedRow(long row, const std::vector<std::pair<wxStr
                 (*changed).*c.member = text.second;
             }
     }
-    if (changed && wxGetApp().m_dbSet) {
+    if (changed && Program().m_dbSet) {
         try {
-            relateditems::StoreTexts(*wxGetApp().m_dbSet, *changed);
+            relateditems::StoreTexts(*Program().m_dbSet, *changed);
         } catch (const std::exception& e) {
             platform::ShowFailure(this, PagePickersU8("相关项无法保存"), e);
             return false;

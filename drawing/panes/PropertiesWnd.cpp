@@ -1,5 +1,5 @@
 #include "drawing/panes/PropertiesWnd.h"
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "drawing/panes/PageBarStyle.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/panes/Xgx.h"
@@ -181,7 +181,7 @@ void CPropertiesWnd::FillItemPropertyGrid()
 {
     m_nPropGridHeight = 0;
     SetPropListFont();
-    const SetZhuxiang& shown = wxGetApp().AppSettings.m_setZhuxiang;
+    const SetZhuxiang& shown = Program().AppSettings.m_setZhuxiang;
     m_groupItem = new wxPropertyCategory(wxString::FromUTF8("项目数据"), "item");
     m_groupPlace = new wxPropertyCategory(wxString::FromUTF8("所处节点"), "node");
     m_groupOther = new wxPropertyCategory(wxString::FromUTF8("其他"), "other");
@@ -257,7 +257,7 @@ void CPropertiesWnd::AdjustLayout(int propGridHeight)
 
 void CPropertiesWnd::RebuildPropertyGroups()
 {
-    const SetZhuxiang& shown = wxGetApp().AppSettings.m_setZhuxiang;
+    const SetZhuxiang& shown = Program().AppSettings.m_setZhuxiang;
     // Removing a cell from its group keeps it: every cell stays in the grid,
     // hidden unless its group lists it below.
     for (wxPGProperty* cell : AllCells())
@@ -320,7 +320,7 @@ wxPGProperty* CPropertiesWnd::PropertyByCaption(const wxString& caption) const
 
 void CPropertiesWnd::SetupRelatedItemColumns()
 {
-    const SetXiangguanxiang& shown = wxGetApp().AppSettings.m_setXiangguanxiang;
+    const SetXiangguanxiang& shown = Program().AppSettings.m_setXiangguanxiang;
     std::vector<platform::VuRaVOColumn> columns{{L"序", 25}, {L"选", 21}};
     const struct {
         const wchar_t* header;
@@ -403,7 +403,7 @@ void CPropertiesWnd::RebuildXgxListFromGrid()
     // Records and codes of rows that are gone are no longer kept by this page.
     m_relatedRecords = std::move(shown);
     m_rowCodes = std::move(codes);
-    wxGetApp().m_listXgx = std::move(list);
+    Program().m_listXgx = std::move(list);
 }
 
 void CPropertiesWnd::StripeRelatedRows()
@@ -438,7 +438,7 @@ void CPropertiesWnd::DressRelatedRow(long row)
 void CPropertiesWnd::AppendRelatedRows()
 {
     m_gridRelated.GridSetAllowDraw(0);
-    for (const std::shared_ptr<Xgx>& record : wxGetApp().m_listXgx) {
+    for (const std::shared_ptr<Xgx>& record : Program().m_listXgx) {
         const long row = platform::AppendVuRaVORow(m_gridRelated);
         SetRelatedRecord(row, record);
         DressRelatedRow(row);
@@ -550,7 +550,7 @@ void PropertiesWndCopyToControl(CVeltranoView* view, Copy copy)
     if (!view || !view->m_wndCad)
         return;
     std::scoped_lock lock(view->m_wndCad->m_csData);
-    copy(*view->m_wndCad, wxGetApp().AppSettings);
+    copy(*view->m_wndCad, Program().AppSettings);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/VeltranoApp.h"
+#include "settings/store/ProgramState.h"
 #include "settings/store/RelatedItemStore.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/panes/Xgx.h"
@@ -174,7 +174,7 @@ void CPropertiesWnd::ShowRelatedRowInEditor(long row, long column)
         return;
     editor->m_iRow = row;
     wxPropertyGrid& list = *editor->m_wndPropList;
-    const SetXiangguanxiang& shown = wxGetApp().AppSettings.m_setXiangguanxiang;
+    const SetXiangguanxiang& shown = Program().AppSettings.m_setXiangguanxiang;
     list.Freeze();
     for (CMFCPropertyGridTongyong* cell : editor->m_cells)
         if (cell)

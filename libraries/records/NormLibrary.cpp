@@ -1,6 +1,5 @@
 #include "libraries/records/NormLibrary.h"
 
-#include "app/VeltranoDoc.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/Records.h"

@@ -55,6 +55,7 @@ add_custom_target(BrevantaSettingsSeeds ALL DEPENDS ${_settings_seed} ${_norm_se
 
 target_sources(BrevantaCore PRIVATE ${_settings_dir}/SettingsDatabase.cpp ${_settings_dir}/ProjectRegister.cpp
                                     ${_settings_dir}/RelatedItemStore.cpp
+                                    ${_settings_dir}/ProgramState.cpp
                                     ${_settings_dir}/SettingsPageStore.cpp)
 target_link_libraries(BrevantaCore PUBLIC BrevantaSettingsSchema)
 add_dependencies(BrevantaCore BrevantaSettingsSeeds)

@@ -1,14 +1,14 @@
 #include "tables/fill/TableFill.h"
 
-#include "app/manager/TreeNodes.h"
-#include "ui/DialogJindu.h"
 #include "calc/Formula.h"
 #include "calc/ReviewQuantity.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
+#include "platform/JinduState.h"
 #include "platform/NumberFormat.h"
 #include "platform/SideBySide.h"
 #include "tables/fill/CategoryOrder.h"
+#include "tables/fill/TableKinds.h"
 
 #include <algorithm>
 #include <array>

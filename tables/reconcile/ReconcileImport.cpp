@@ -3,9 +3,9 @@
 // automatic matching of the imported rows to the summary rows.
 #include "tables/reconcile/ReconcileState.h"
 
-#include "app/manager/TreeNodes.h"
-#include "app/project/ProjectCommands.h"
+#include "tables/fill/TableKinds.h"
 #include "ui/DialogJindu.h"
+#include "ui/FileChoosers.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
 #include "Ordaline/ProjectDatabase.h"

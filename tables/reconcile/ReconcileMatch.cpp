@@ -3,7 +3,6 @@
 // value in list 1319.
 #include "tables/fill/MatchTree.h"
 
-#include "app/manager/TreeNodes.h"
 #include "platform/TextOrder.h"
 #include "platform/WxText.h"
 #include "tables/reconcile/ReconcileState.h"

@@ -3,10 +3,10 @@
 // fill leaves empty.
 #include "tables/reconcile/ReconcileState.h"
 
-#include "app/MainFrame.h"
-#include "app/VeltranoApp.h"
+#include "ui/AppFrame.h"
+#include "settings/store/ProgramState.h"
 #include "ui/CommandIds.h"
-#include "app/manager/TreeNodes.h"
+#include "tables/fill/TableKinds.h"
 #include "project/ProjectFolders.h"
 #include "ui/DialogJindu.h"
 #include "calc/Formula.h"
@@ -269,7 +269,7 @@ bool CTableView::ApplyReconcileChange(const std::function<void()>& change)
 
 std::unique_ptr<Project> ReadSubmittedProjectCopy(const fs::path& folder, std::string& reason)
 {
-    ManageFile store(wxGetApp().m_strAppFolderA);
+    ManageFile store(Program().m_strAppFolderA);
     std::unique_ptr<Project> copy = store.ReadProjectFromFile(platform::PathUtf8(folder), &reason);
     if (!copy)
         return nullptr;
@@ -360,7 +360,7 @@ void BindReconcileCommands(CTableFrame& frame)
         };
         frame.Bind(wxEVT_MENU, unlink, id);
         frame.Bind(wxEVT_MENU, unlink, cmd::MenuId(id));
-        CMainFrame::MarkCommandsBuilt({id});
+        AppFrame::MarkCommandsBuilt({id});
     }
-    CMainFrame::MarkCommandsBuilt({37502, 37504, 37525, 37506});
+    AppFrame::MarkCommandsBuilt({37502, 37504, 37525, 37506});
 }

@@ -2,7 +2,7 @@
 // grid's right-click menu (37505), and the list of the submitted rows still
 // unmatched (37506).
 #include "ui/CommandIds.h"
-#include "app/manager/TreeNodes.h"
+#include "tables/fill/TableKinds.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"

@@ -2,7 +2,7 @@
 // tree, the add-drawings dialog and the progress dialog, with the project
 // database and the files of the project folder checked afterwards.
 #include "app/manager/ManagerFixture.h"
-#include "app/VeltranoDoc.h"
+#include "ui/VeltranoDoc.h"
 #include "app/drawings/AddDrawings.h"
 #include "app/drawings/DialogAddDraw.h"
 #include "app/project/DialogBeifen.h"

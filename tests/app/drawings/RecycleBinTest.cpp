@@ -3,7 +3,7 @@
 // folders.
 #include "RecycleBinFixture.h"
 
-#include "app/VeltranoDoc.h"
+#include "ui/VeltranoDoc.h"
 #include "app/project/DialogBeifen.h"
 #include "project/ProjectFolders.h"
 #include "support/KilledChild.h"

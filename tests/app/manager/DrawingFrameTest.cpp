@@ -16,7 +16,7 @@
 #include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/ProgramFolder.h"
-#include "app/VeltranoDoc.h"
+#include "ui/VeltranoDoc.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 

@@ -5,7 +5,7 @@
 #include "app/manager/DrawingWindowFixture.h"
 #include "ui/CommandIds.h"
 #include "ui/MainToolBar.h"
-#include "app/VeltranoDoc.h"
+#include "ui/VeltranoDoc.h"
 #include "drawing/Chexiao.h"
 #include "drawing/DialogCeng.h"
 #include "drawing/DialogChaifentuzhi.h"

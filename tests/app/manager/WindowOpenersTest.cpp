@@ -2,7 +2,7 @@
 // table window per row table, found again and brought forward as the
 // openers' rules say; the update marker closes the program.
 #include "app/manager/ManagerFixture.h"
-#include "app/VeltranoDoc.h"
+#include "ui/VeltranoDoc.h"
 #include "ui/MainToolBar.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"

@@ -4,7 +4,7 @@
 #include "support/BinaryBytes.h"
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/manager/ManagerFixture.h"
-#include "app/VeltranoDoc.h"
+#include "ui/VeltranoDoc.h"
 #include "app/drawings/AddDrawings.h"
 #include "app/drawings/DialogAddDraw.h"
 #include "ui/CommandIds.h"

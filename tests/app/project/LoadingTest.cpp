@@ -2,6 +2,7 @@
 // id counters, the progress counters, the automatic backup and its pruning.
 #include "LoadingFixture.h"
 
+#include "app/project/LoadRows.h"
 #include "project/ProjectLoading.h"
 #include "ui/DialogJindu.h"
 #include "platform/Message.h"

@@ -1,4 +1,5 @@
 #include "app/shell/AppHelpers.h"
+#include "project/ProjectFolders.h"
 
 #include "platform/CodePage.h"
 #include "platform/WxText.h"

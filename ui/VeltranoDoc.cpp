@@ -1,3 +1,3 @@
-#include "app/VeltranoDoc.h"
+#include "ui/VeltranoDoc.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CVeltranoDoc, wxDocument);

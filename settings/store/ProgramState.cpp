@@ -1,0 +1,45 @@
+#include "settings/store/ProgramState.h"
+
+#include "Ordaline/BaseCopy.h"
+#include "Ordaline/Records.h"
+#include "libraries/records/LibraryRecords.h"
+
+namespace {
+
+ProgramState* g_current = nullptr;
+
+}  // namespace
+
+int ProgramState::m_iElementsCopied = 0;
+
+ProgramState::ProgramState() = default;
+ProgramState::~ProgramState() = default;
+
+ordaline::BaseCopyBuffer& ProgramState::BaseCopy()
+{
+    if (!m_pBaseCopy)
+        m_pBaseCopy = std::make_unique<ordaline::BaseCopyBuffer>();
+    return *m_pBaseCopy;
+}
+
+void ProgramState::SetJinduText(const std::string& text)
+{
+    std::lock_guard lock(m_jinduTextMutex);
+    m_strJinduText = text;
+}
+
+std::string ProgramState::GetJinduText() const
+{
+    std::lock_guard lock(m_jinduTextMutex);
+    return m_strJinduText;
+}
+
+ProgramState& Program()
+{
+    return *g_current;
+}
+
+void SetCurrentProgramState(ProgramState* state)
+{
+    g_current = state;
+}
