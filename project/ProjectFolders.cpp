@@ -2,6 +2,7 @@
 
 #include "project/RecycleBin.h"
 #include "project/ProjectNames.h"
+#include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
@@ -12,8 +13,6 @@
 #include "platform/WxText.h"
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -638,36 +637,11 @@ void RemoveRegisterProject(platform::Database& db, const std::string& folder)
     tx.Commit();
 }
 
-namespace {
-
-// atoi's reading of a setting: leading blanks, a sign, digits; anything else
-// ends the number, no digits give 0, an overflow saturates.
-long long LeadingInteger(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT_MAX) {
-            value = INT_MAX;
-            break;
-        }
-    }
-    return negative ? -value : value;
-}
-
-}  // namespace
-
 int PruneBackupFiles(const fs::path& folder, std::string_view backupLimitText, const fs::path& keep)
 {
     if (backupLimitText == "不限")
         return 0;
-    const long long limit = LeadingInteger(backupLimitText);
+    const int limit = ColumnIntegerValue(backupLimitText);
     if (limit <= 0)
         return 0;
 
@@ -691,7 +665,7 @@ int PruneBackupFiles(const fs::path& folder, std::string_view backupLimitText, c
                      [](const wxString& a, const wxString& b) { return a.CmpNoCase(b) < 0; });
 
     int deleted = 0;
-    for (std::size_t first = 0; names.size() - first >= static_cast<unsigned long long>(limit); ++first) {
+    for (std::size_t first = 0; names.size() - first >= static_cast<std::size_t>(limit); ++first) {
         std::error_code removeEc;
         if (RemoveBackup(folder, platform::ToUtf8(names[first]), removeEc))
             ++deleted;
