@@ -13,7 +13,8 @@
 #
 # The flags come from the build's compile_commands.json (a unity build's
 # batches are read for the sources they hold): a header takes those of a
-# source in its own folder, or in the nearest folder above it that has one.
+# source that includes it (directly or through other headers), or else of a
+# source in its own folder or the nearest folder above it that has one.
 # The build tree (default build/includes) is configured if it has no
 # compile_commands.json yet; it is never built. clang is used when it is
 # installed (it checks syntax faster), otherwise the configured compiler.
@@ -31,7 +32,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
         -DBREVANTA_UNITY=OFF -DBREVANTA_PCH=OFF -DBREVANTA_BENCH=ON >/dev/null
 fi
 exec python3 - "$root" "$build" "${CHECK_INCLUDES_JOBS:-$(nproc)}" "$headers_only" "$@" <<'EOF'
-import json, os, resource, shlex, shutil, subprocess, sys, time
+import json, os, re, resource, shlex, shutil, subprocess, sys, time
 from concurrent.futures import ThreadPoolExecutor
 
 root, build, jobs, headers_only = sys.argv[1], os.path.abspath(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == '1'
@@ -89,7 +90,34 @@ by_dir = {}
 for f, v in sources.items():
     by_dir.setdefault(os.path.dirname(f), v)
 
+# Who includes each header, read from the text: a header takes the flags of a
+# source that includes it (directly, or through other headers).
+include_dirs = sorted({a[2:] for _, fl in sources.values() for a in fl if a.startswith('-I')})
+included_by = {}
+for f in files:
+    try:
+        text = open(f, encoding='utf-8', errors='replace').read()
+    except OSError:
+        continue
+    for name in re.findall(r'^\s*#\s*include\s*"([^"]+)"', text, re.M):
+        for base in [os.path.dirname(f)] + include_dirs:
+            target = os.path.normpath(os.path.join(base, name))
+            if os.path.isfile(target):
+                included_by.setdefault(target, []).append(f)
+                break
+
 def flags_for_header(h):
+    seen, todo = {h}, [h]
+    while todo:
+        nxt = []
+        for x in todo:
+            for user in sorted(included_by.get(x, ())):
+                if user in sources:
+                    return sources[user]
+                if user not in seen:
+                    seen.add(user)
+                    nxt.append(user)
+        todo = nxt
     d = os.path.dirname(h)
     while d.startswith(root):
         if d in by_dir:
