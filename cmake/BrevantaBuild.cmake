@@ -90,6 +90,14 @@ function(brevanta_target tgt)
   target_include_directories(${tgt} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/lib)
 endfunction()
 
+# BREVANTA_PCH=OFF compiles every file without the precompiled headers, as
+# scripts/check-includes.sh does: nothing then includes a header for a file
+# that forgot to.
+option(BREVANTA_PCH "Use the precompiled framework headers" ON)
+if(NOT BREVANTA_PCH)
+  set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
+endif()
+
 # The framework headers every window file includes, compiled once for the
 # whole build: every window target reuses this one precompiled header.
 add_library(BrevantaWxPch OBJECT ${CMAKE_SOURCE_DIR}/cmake/wx_pch.cpp)

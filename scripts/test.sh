@@ -11,6 +11,11 @@ build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF >/dev/null
+# Each header compiles on its own, and no folder includes one ranked above it.
+# A failed check fails the run, after the tests have run all the same.
+checks=0
+bash "$root/scripts/check-includes.sh" --headers "$build" || checks=1
+python3 "$root/scripts/check-layers.py" "$root" || checks=1
 cmake --build "$build"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
@@ -22,3 +27,7 @@ cd "$build"
 # two tests per core keep the cores busy: on two cores the run takes 160 s
 # instead of 260 s.
 ctest --output-on-failure -j "$(($(nproc) * 2))" "$@"
+if ((checks)); then
+  echo "The include or layer check failed (see above)." >&2
+  exit 1
+fi

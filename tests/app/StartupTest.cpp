@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/translation.h>
 #include <wx/weakref.h>

@@ -9,6 +9,7 @@
 #include "platform/WxText.h"
 
 #include <wx/clipbrd.h>
+#include <wx/combobox.h>
 #include <wx/dataobj.h>
 #include <wx/grid.h>
 

@@ -272,7 +272,7 @@ TEST_F(DataTableRowsTest, EscapeAndTheCloseBoxOnTheRealDeleteQuestionKeepTheRow)
         bool stuck = false;
         int ticks = 0;
         wxTimer timer;
-        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        timer.Bind(wxEVT_TIMER, [&, answer = answer](wxTimerEvent&) {
             for (wxWindow* window : wxTopLevelWindows) {
                 auto* box = dynamic_cast<wxGenericMessageDialog*>(window);
                 if (!box || !box->IsModal() || !box->IsShownOnScreen())

@@ -14,6 +14,7 @@
 #include "PickerTestSupport.h"
 
 #include <wx/checkbox.h>
+#include <wx/grid.h>
 #include <wx/listbox.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/textctrl.h>

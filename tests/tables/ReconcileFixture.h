@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tables/TablePanesFixture.h"
+#include "app/manager/ManagerFixture.h"
 #include "app/project/ProjectCommands.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/reconcile/DuiliangDaoru.h"
@@ -18,6 +19,8 @@
 #include <functional>
 
 namespace reconciletest {
+
+using namespace managertest;
 
 
 // An own row: name, location and formula, on 一层 in 1F 卫生间.

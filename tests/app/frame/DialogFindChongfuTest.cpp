@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <tuple>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 

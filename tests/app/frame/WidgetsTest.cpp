@@ -8,7 +8,9 @@
 #include "FrameTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/aui/auibar.h>
+#include <wx/aui/framemanager.h>
 #include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>

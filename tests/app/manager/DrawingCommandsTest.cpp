@@ -107,7 +107,7 @@ TEST_F(DrawingCommandsTest, KeysOpacityAndGreyReachTheControl)
     // F4, F5, F6 and W: the ruler, the area, the count marks, moving elements.
     for (const auto& [key, mode] : {std::pair{int(WXK_F4), 4}, {int(WXK_F5), 30}, {int(WXK_F6), 7}, {int('W'), 20}}) {
         keys.Char(key);
-        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == mode; }, 3s)) << mode;
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&, mode = mode] { return cad->m_iMouseMode == mode; }, 3s)) << mode;
     }
     Command(frame, 37250);  // 分段画线
     EXPECT_EQ(cad->m_iMouseMode, 4);

@@ -8,6 +8,7 @@
 #include "app/shell/AppHelpers.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogZhantieSet.h"
+#include "drawing/panes/PropertiesWnd.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -217,7 +217,7 @@ TEST_F(CommandsTest, TheFileMenuMakesAProjectOfTheChosenTypeWhoseLabelSurvivesAR
     };
     for (const auto& [name, typeIndex, typeName, folder] : cases) {
         SCOPED_TRACE(name);
-        OnDialog<CDialogNewProject> create([&](CDialogNewProject& dialog) {
+        OnDialog<CDialogNewProject> create([&, name = name, typeIndex = typeIndex](CDialogNewProject& dialog) {
             Type(dialog, CDialogNewProject::IDC_NAME, U(name));
             Type(dialog, CDialogNewProject::IDC_FOLDER, platform::PathToWx(work));
             auto* type = testsupport::FindControl<wxChoice>(&dialog, CDialogNewProject::IDC_TYPE);

@@ -9,6 +9,7 @@
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
