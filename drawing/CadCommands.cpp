@@ -24,9 +24,8 @@
 namespace {
 
 // Steps shared by the commands. A command applies its steps in this order:
-// review, window, paste, drop, clear, check, the operation, repaint, focus.
+// review, window, paste, drop, check, the operation, repaint, focus.
 enum Step : unsigned {
-    kClear = 1,     // clear the control's frame-command flag
     kWindow = 2,    // act only when the control's window exists
     kFocus = 4,     // give the control the keyboard focus afterwards
     kRepaint = 8,   // repaint the whole control afterwards
@@ -49,40 +48,40 @@ struct ControlCommand {
 
 constexpr ControlCommand kControlCommands[] = {
     {32957, kWindow | kFocus, &COrdaline::FullShow},
-    {37241, kClear | kWindow | kFocus, &COrdaline::DiTu_YinchangSelect},
-    {37243, kClear | kWindow | kFocus, &COrdaline::DiTu_YinchangTuceng},
-    {37244, kClear | kWindow | kFocus, &COrdaline::DiTu_YinchangXiangtong},
-    {37246, kClear | kWindow | kFocus, &COrdaline::HuifuDituZhuangtai},
-    {37245, kClear | kWindow | kFocus, &COrdaline::SaveNowDituZhuangtai},
-    {37239, kClear | kWindow | kFocus, &COrdaline::DiTu_ShowAll},
-    {37240, kClear | kWindow | kFocus, &COrdaline::DiTu_ShowSelet},
-    {37242, kClear | kWindow | kFocus, &COrdaline::DiTu_ShowTuceng},
+    {37241, kWindow | kFocus, &COrdaline::DiTu_YinchangSelect},
+    {37243, kWindow | kFocus, &COrdaline::DiTu_YinchangTuceng},
+    {37244, kWindow | kFocus, &COrdaline::DiTu_YinchangXiangtong},
+    {37246, kWindow | kFocus, &COrdaline::HuifuDituZhuangtai},
+    {37245, kWindow | kFocus, &COrdaline::SaveNowDituZhuangtai},
+    {37239, kWindow | kFocus, &COrdaline::DiTu_ShowAll},
+    {37240, kWindow | kFocus, &COrdaline::DiTu_ShowSelet},
+    {37242, kWindow | kFocus, &COrdaline::DiTu_ShowTuceng},
     {37524, kWindow, &COrdaline::ZhengtiFangda},
     {37348, kWindow | kEntities, &COrdaline::ZhakaiZuheTuyuan},
-    {37255, kClear | kRepaint | kFocus, &COrdaline::HideCeliangTuyuan},
-    {37254, kClear | kRepaint | kFocus, &COrdaline::ShowCeliangTuyuan},
-    {37256, kClear | kRepaint | kFocus, &COrdaline::ShowXiangtongLiguan},
+    {37255, kRepaint | kFocus, &COrdaline::HideCeliangTuyuan},
+    {37254, kRepaint | kFocus, &COrdaline::ShowCeliangTuyuan},
+    {37256, kRepaint | kFocus, &COrdaline::ShowXiangtongLiguan},
     // The takeoff tools.
-    {32937, kClear, &COrdaline::FindBegin},
-    {32932, kClear, &COrdaline::DianqiBuxian},
-    {32933, kClear, &COrdaline::XiaofangBuxian},
-    {32936, kReview | kDrop | kClear, &COrdaline::ReadGuanjianBegin},
-    {32935, kPaste | kFocus | kClear | kPicked, &COrdaline::BuzhiLiguan},
+    {32937, 0, &COrdaline::FindBegin},
+    {32932, 0, &COrdaline::DianqiBuxian},
+    {32933, 0, &COrdaline::XiaofangBuxian},
+    {32936, kReview | kDrop, &COrdaline::ReadGuanjianBegin},
+    {32935, kPaste | kFocus | kPicked, &COrdaline::BuzhiLiguan},
     {32934, kWindow, &COrdaline::AllShushuliang},
     {37308, kReview | kWindow, &COrdaline::AllShushuliang},
-    {32931, kClear | kFocus, &COrdaline::ShuxingShowBegin},
+    {32931, kFocus, &COrdaline::ShuxingShowBegin},
     {37280, kReview | kWindow | kFocus, &COrdaline::Biangeng},
     {37312, kReview | kPaste, &COrdaline::DaduanXuanzhong},
     {37367, kWindow, &COrdaline::CeliangTuyuanFanzhuan_X},
     {37368, kWindow, &COrdaline::CeliangTuyuanFanzhuan_Y},
-    {37247, kClear | kPaste | kFocus, &COrdaline::ShushuliangWithCeliangLin, Check::DevicesAndAddedLines},
+    {37247, kPaste | kFocus, &COrdaline::ShushuliangWithCeliangLin, Check::DevicesAndAddedLines},
     {37351, kWindow, &COrdaline::ShushuliangWidthText},
     {37360, kWindow | kDrop, &COrdaline::ShushuliangWithCeliangAdded},
     {37470, kWindow, &COrdaline::ReadTaoguan},
     {37491, 0, &COrdaline::ReadJiexianhe},
     {37468, kWindow, &COrdaline::SelectCeliangSehbei},
-    {37248, kClear | kPaste | kFocus, &COrdaline::BuzhiLiguanWithCeliangLinOne, Check::DeviceAndCurrentLine},
-    {37466, kReview | kClear | kPaste | kFocus, &COrdaline::BuzhiliguanWithQiaojiaLiguan},
+    {37248, kPaste | kFocus, &COrdaline::BuzhiLiguanWithCeliangLinOne, Check::DeviceAndCurrentLine},
+    {37466, kReview | kPaste | kFocus, &COrdaline::BuzhiliguanWithQiaojiaLiguan},
     {37343, kReview | kWindow | kDrop | kFocus | kPaste, &COrdaline::DianqiBuxianPeidianxiang},
     {37344, kWindow | kFocus | kPaste, &COrdaline::DianqiBuxianXiaofangdian},
     {37414, kReview | kWindow | kRepaint, &COrdaline::AllTuzhiBuxian},
@@ -189,8 +188,6 @@ void CChildFrame::BindCadCommands()
             if (command.steps & kDrop)
                 if (auto* view = dynamic_cast<CVeltranoView*>(GetView()))
                     view->DropCurrentMeasurementWithUndo();
-            if (command.steps & kClear)
-                control->m_bFrameCommandFlag = 0;
             if ((command.steps & kPicked) && control->m_listPicked.empty()) {
                 platform::Inform(wxString::FromUTF8("请先在底图上选中设备！"), this);
                 return;
@@ -222,7 +219,6 @@ void CChildFrame::BindCadCommands()
         if (RefusedInReview())
             return;
         if (COrdaline* control = GetCadControl()) {
-            control->m_bFrameCommandFlag = 0;
             control->TF_Yanchang(2500.0f);
             control->SetFocus();
         }
@@ -234,7 +230,6 @@ void CChildFrame::BindCadCommands()
         COrdaline* control = GetCadControl();
         if (!control)
             return;
-        control->m_bFrameCommandFlag = 0;
         if (control->m_iPasteState != 1) {
             control->QuXiaoXuanZe();
             control->Refresh(true);
@@ -249,7 +244,6 @@ void CChildFrame::BindCadCommands()
         COrdaline* control = GetCadControl();
         if (!control || !platform::AskYesNo(wxString::FromUTF8("是否执行桥架快速布线功能？"), this))
             return;
-        control->m_bFrameCommandFlag = 0;
         control->SetFocus();
         control->ShengchengCLWithQjQjlg();
     }, 32991);
@@ -275,7 +269,6 @@ void CChildFrame::BindCadCommands()
                 return;
             if (command.guard == ModeGuard::FireWiring && control->m_iFireWiringOpen == 1)
                 return;
-            control->m_bFrameCommandFlag = 0;
             control->SetMouseMode(command.mode, command.segmented, command.subMode);
         }, command.id);
     }
@@ -366,7 +359,6 @@ void CChildFrame::BindSelectionCommands()
             COrdaline* control = GetCadControl();
             if (!control)
                 return;
-            control->m_bFrameCommandFlag = 0;
             auto payload = std::make_unique<UndoCurrentPayload>();
             {
                 std::lock_guard lock(control->m_csData);
@@ -398,7 +390,6 @@ void CChildFrame::BindSelectionCommands()
         AppFrame* mainFrame = GetAppFrame();
         if (!control || !mainFrame)
             return;
-        control->m_bFrameCommandFlag = 0;
         control->SetFocus();
         auto& bar = mainFrame->GetMainToolBar();
         const int position = bar.CommandToIndex(cmd::ID_LOCK);
@@ -456,7 +447,6 @@ void CChildFrame::BindSelectionCommands()
         COrdaline* control = GetCadControl();
         if (!control)
             return;
-        control->m_bFrameCommandFlag = 0;
         if (CVeltranoView* view = DrawingView())
             view->ShowLayerDialog();
     }, 37520);

@@ -206,8 +206,6 @@ bool CChildFrame::HoldsRowBeingModified() const
 
 void CChildFrame::OnCloseWindow(wxCommandEvent&)
 {
-    if (COrdaline* control = GetCadControl())
-        control->m_bFrameCommandFlag = 0;
     // The main frame's close asks about a pending measurement or a row
     // taken out for change.
     if (AppFrame* mainFrame = GetAppFrame())
@@ -227,9 +225,6 @@ void CChildFrame::BindFrameCommands()
     // 记事本: the project's notebook, made empty the first time so that the
     // system's editor has a file to open.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        COrdaline* control = GetCadControl();
-        if (control)
-            control->m_bFrameCommandFlag = 0;
         auto* view = dynamic_cast<CVeltranoView*>(GetView());
         if (!view || !view->m_pProject)
             return;
@@ -242,22 +237,16 @@ void CChildFrame::BindFrameCommands()
     // 刷新: the data table reloads, the selection clears, every element shows.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         COrdaline* control = GetCadControl();
-        if (control)
-            control->m_bFrameCommandFlag = 0;
         if (m_wndOutput)
             m_wndOutput->OnRefresh();
         if (control)
             control->SetFocus();
     }, 32940);
-    // 取消选择 only ends what a frame command left pending in the control.
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (COrdaline* control = GetCadControl())
-            control->m_bFrameCommandFlag = 0;
-    }, 32930);
+    // 取消选择: a frame command leaves nothing pending in the control, so
+    // there is nothing to end; bound so the item is the window's own.
+    Bind(wxEVT_MENU, [](wxCommandEvent&) {}, 32930);
     // 备份: a backup of the project, made by the view.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (COrdaline* control = GetCadControl())
-            control->m_bFrameCommandFlag = 0;
         if (auto* view = dynamic_cast<CVeltranoView*>(GetView()))
             view->BackupProject();
     }, 37498);
@@ -277,7 +266,6 @@ void CChildFrame::BindFrameCommands()
     // 切换到汇总表视图: the project's summary window, opened or brought forward.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (COrdaline* control = GetCadControl()) {
-            control->m_bFrameCommandFlag = 0;
             if (control->m_iPasteState == 1)
                 return;
         }

@@ -205,14 +205,11 @@ void CDialogShowSelectRows::ReadSelectedRows()
     static const calc::ElementMap kNoElements;
     const calc::ElementMap& elements = drawing ? drawing->m_mapCeliang : kNoElements;
     const Project& project = *m_pView->m_pProject;
-    for (RowData* copy : mains) {
-        m_listRows.push_back(copy);
-        UpdateRowExpression(*copy, project, elements);
-        for (const auto& child : copy->listChild) {
-            m_listRows.push_back(child.get());
-            UpdateRowExpression(*child, project, elements);
-        }
-    }
+    for (RowData* copy : mains)
+        ForEachRowPart(*copy, [&](RowData& part) {
+            m_listRows.push_back(&part);
+            UpdateRowExpression(part, project, elements);
+        });
 }
 
 void CDialogShowSelectRows::RefreshView()
@@ -463,7 +460,7 @@ void CDialogShowSelectRows::OnBnClickedExportExcel()
     m_strExportName = platform::ToUtf8(dialog.m_strName);
     const ExportSheet sheet = SelectedRowsWorkbookSheet(m_wndGrid, m_strExportName);
     RunWorkbookExport(this, m_strExportPath, [&](JinduState& progress) {
-        ExportSelectedRowsToXlsThread(progress, sheet, m_strExportPath);
+        WriteExportSheet(progress, sheet, m_strExportPath);
         return true;
     }, m_wndGrid.GetRowCount());
 }

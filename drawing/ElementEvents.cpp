@@ -21,6 +21,7 @@
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
@@ -94,13 +95,6 @@ void ElementEventsUnlink(ElementEventsRowWork& work)
 {
     if (!work.numbers.empty())
         std::erase_if(work.row->listCL, [&work](int number) { return work.numbers.count(number) != 0; });
-}
-
-// Whether the element is the drawing's stored element of its number.
-bool ElementEventsIsStored(const DissectCadFile& plan, const CCeliangLine* e)
-{
-    const auto it = plan.m_mapCeliang.find(e->iNum);
-    return it != plan.m_mapCeliang.end() && it->second == e;
 }
 
 void ElementEventsLeaveMap(std::map<int, CCeliangLine*>& map, const CCeliangLine* e)
@@ -223,7 +217,7 @@ void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
         } else {
             // The current measurement; a stored element among it leaves the
             // store with the map, and stays while the wiring window is open.
-            const bool stored = ElementEventsIsStored(plan, e);
+            const bool stored = plan.StoresCeliang(*e);
             if (stored && wiringOpen)
                 continue;
             // A stored element is recorded as stored, so that taking the
@@ -236,8 +230,7 @@ void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
                 payload->elementRecords.push_back(std::move(record));
                 unstored.push_back(e);
             }
-            const bool inCurrent = cad.m_pCurrentMap && cad.m_pCurrentMap->count(e->iNum) != 0 &&
-                                   cad.m_pCurrentMap->at(e->iNum) == e;
+            const bool inCurrent = cad.InCurrentMeasurement(*e);
             if (!stored || inCurrent) {
                 if (!current) {
                     payload->elementRecords.push_back(std::make_unique<CHEXIAO_DEL_TUYUAN>());
@@ -413,11 +406,8 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
         RowData* parent = child->pParent;
         std::erase_if(parent->listChild, [child](const auto& owned) { return owned.get() == child; });
     }
-    for (RowData* row : emptied) {
-        ElementEventsForgetRow(view, table, row);
-        for (const auto& child : row->listChild)
-            ElementEventsForgetRow(view, table, child.get());
-    }
+    for (RowData* row : emptied)
+        ForEachRowPart(*row, [&](RowData& part) { ElementEventsForgetRow(view, table, &part); });
     view.m_pProject->pTable->RemoveRows(emptied);
     if (table) {
         changed.insert(changed.end(), markedRows.begin(), markedRows.end());
@@ -505,7 +495,7 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
         // Every selected element joins the current measurement, so a stored
         // one leaves the store; one of no row gets a record of its own
         // (no row, its colour), so that taking the step back stores it again.
-        const bool stored = ElementEventsIsStored(*plan, e);
+        const bool stored = plan->StoresCeliang(*e);
         if (!row && stored) {
             payload->records.push_back(std::make_unique<CHEXIAO_BIANGENG_CL>());
             CHEXIAO_BIANGENG_CL& record = *payload->records.back();

@@ -236,18 +236,3 @@ void WriteExportSheet(JinduState& progress, const ExportSheet& sheet, const fs::
     book.Commit();
     progress.Step();
 }
-
-void ExportSelectedRowsToXlsThread(JinduState& progress, const ExportSheet& sheet, const fs::path& target)
-{
-    WriteExportSheet(progress, sheet, target);
-}
-
-void ExportDataTableToXlsThread(JinduState& progress, const ExportSheet& sheet, const fs::path& target)
-{
-    WriteExportSheet(progress, sheet, target);
-}
-
-void ExportDrawingQuantitiesThread(JinduState& progress, const ExportSheet& sheet, const fs::path& target)
-{
-    WriteExportSheet(progress, sheet, target);
-}

@@ -4,7 +4,7 @@
 //
 //   ExportSheet sheet = DataTableWorkbookSheet(m_wndOutput->Grid(), name);   // UI thread
 //   RunWithJindu(this, [&](JinduState& progress) {
-//       ExportDataTableToXlsThread(progress, sheet, path);                   // worker
+//       WriteExportSheet(progress, sheet, path);                             // worker
 //   });
 //
 // The grid workbooks (the viewer's 1157, the frame's 37121 and 32941) hold
@@ -78,11 +78,6 @@ ExportSheet RiserTableSheet(const CVuRaVO& grid, CVeltranoView& view, bool subto
 // of the number columns (IsNumberCaption), one step per
 // row. The file is made whole in a scratch place and then takes the
 // target's name, so a failure (thrown) leaves an earlier file at the target
-// as it was.
+// as it was. The one worker of every grid workbook: each starter takes its
+// sheet from the grid and hands it here.
 void WriteExportSheet(JinduState& progress, const ExportSheet& sheet, const std::filesystem::path& target);
-
-// The workers of the grid workbooks, each writing the sheet its starter
-// took from the grid (WriteExportSheet).
-void ExportSelectedRowsToXlsThread(JinduState& progress, const ExportSheet& sheet, const std::filesystem::path& target);
-void ExportDataTableToXlsThread(JinduState& progress, const ExportSheet& sheet, const std::filesystem::path& target);
-void ExportDrawingQuantitiesThread(JinduState& progress, const ExportSheet& sheet, const std::filesystem::path& target);

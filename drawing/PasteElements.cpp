@@ -18,6 +18,7 @@
 #include "drawing/VeltranoView.h"
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/CadRenderer.h"
 #include "Ordaline/control/Ordaline.h"
@@ -427,9 +428,7 @@ void PasteElementsWithRows(CVeltranoView& view)
             RowData& m = r.AddChild(PasteElementsNewRow(*k, dialog.get(), drawName, ++rowCounter, delFlag));
             m.listCL = r.listCL;
         }
-        UpdateRowExpression(r, project, own);
-        for (const auto& m : r.listChild)
-            UpdateRowExpression(*m, project, own);
+        ForEachRowPart(r, [&](RowData& part) { UpdateRowExpression(part, project, own); });
         rows.push_back(std::move(pasted));
     }
     // Unlinked copies: descriptions are stored at once, the measured ones

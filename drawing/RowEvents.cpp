@@ -77,15 +77,6 @@ int RowEventsElementCounter(CVeltranoView& view)
     return d ? d->m_iCeliangNum : (view.m_pDrawing ? view.m_pDrawing->iCLJNum : 0);
 }
 
-// Whether the store holds a record of the element: the drawing's element
-// map says so (a stored element need not be linked to a row); the current
-// measurement's elements are not stored before they join a row.
-bool RowEventsIsStored(const DissectCadFile& plan, const CCeliangLine& e)
-{
-    const auto it = plan.m_mapCeliang.find(e.iNum);
-    return it != plan.m_mapCeliang.end() && it->second == &e;
-}
-
 // A main or branch pipe entry for a base line or light-weight polyline.
 void RowEventsPipe(CVeltranoView& view, std::intptr_t lParam, bool add, int kind)
 {
@@ -209,8 +200,7 @@ void CVeltranoView::StoreUpdatedElement(CCeliangLine& e)
         bool current = false;
         if (m_wndCad && m_wndCad->m_pCurrentMap) {
             std::scoped_lock lock(m_wndCad->m_csData);
-            const auto it = m_wndCad->m_pCurrentMap->find(e.iNum);
-            current = it != m_wndCad->m_pCurrentMap->end() && it->second == &e;
+            current = m_wndCad->InCurrentMeasurement(e);
         }
         if (current) {
             RefreshAddPageFormula();
@@ -334,7 +324,7 @@ void RegisterRowEvents(DrawingEventTable& table)
             std::scoped_lock lock(cad->m_csData);
             if (const DissectCadFile* plan = cad->Dissect())
                 for (CCeliangLine* e : cad->m_listSelected)
-                    if (RowEventsIsStored(*plan, *e))
+                    if (plan->StoresCeliang(*e))
                         selected.push_back(e);
         }
         if (!RowEventsStore(view, "图元的修改未能保存。",

@@ -5,6 +5,7 @@
 #include "calc/RowFormula.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Sqlite.h"
 
@@ -92,9 +93,7 @@ bool RecomputeAfterRuleChange(CVeltranoView& view, ManageFile& store, platform::
         return true;
     }
     const bool built = EvaluateTypedFormulas(*view.m_pProject, row);
-    store.Access_UpdataRow(db, main);
-    for (const auto& child : main.listChild)
-        store.Access_UpdataRow(db, *child);
+    ForEachRowPart(main, [&](RowData& part) { store.Access_UpdataRow(db, part); });
     return built;
 }
 

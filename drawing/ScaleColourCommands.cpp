@@ -121,8 +121,7 @@ void CChildFrame::OnSetScale()
                 continue;
             keep.Keep(line);
             line.strX = platform::ToUtf8(side.real);
-            const auto stored = d ? d->m_mapCeliang.find(line.iNum) : std::map<int, CCeliangLine*>::iterator();
-            if (!d || stored == d->m_mapCeliang.end() || stored->second != &line)
+            if (!d || !d->StoresCeliang(line))
                 continue;
             store.Access_UpdataCLValue(db, line, drawing.strName);
             if (RowData* row = view->FindRowOfElement(line);
@@ -232,8 +231,6 @@ void CChildFrame::RunExcelExport(int command)
         return;
     bool split = false;
     if (command == kDataExportCommand) {
-        if (COrdaline* control = GetCadControl())
-            control->m_bFrameCommandFlag = 0;
         CDialogToExcelView dialog(this);
         if (dialog.ShowModal() != wxID_OK)
             return;
@@ -254,10 +251,7 @@ void CChildFrame::RunExcelExport(int command)
                                     : DataTableWorkbookSheet(grid, m_strExportName);
     const std::filesystem::path target = m_strExportPath;
     RunWorkbookExport(this, target, [&](JinduState& progress) {
-        if (split)
-            ExportDrawingQuantitiesThread(progress, sheet, target);
-        else
-            ExportDataTableToXlsThread(progress, sheet, target);
+        WriteExportSheet(progress, sheet, target);
         return true;
     }, static_cast<int>(grid.RowGetCount()));
 }

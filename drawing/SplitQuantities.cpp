@@ -380,14 +380,9 @@ void CVeltranoView::SplitQuantities()
             own[e->iNum] = e;
         if (work.locator)
             own[work.locator->iNum] = work.locator.get();
-        UpdateRowExpression(made, *m_pProject, own);
-        for (const auto& child : made.listChild)
-            UpdateRowExpression(*child, *m_pProject, own);
-        if (!work.emptied) {
-            UpdateRowExpression(source, *m_pProject, plan.m_mapCeliang);
-            for (const auto& child : source.listChild)
-                UpdateRowExpression(*child, *m_pProject, plan.m_mapCeliang);
-        }
+        ForEachRowPart(made, [&](RowData& part) { UpdateRowExpression(part, *m_pProject, own); });
+        if (!work.emptied)
+            ForEachRowPart(source, [&](RowData& part) { UpdateRowExpression(part, *m_pProject, plan.m_mapCeliang); });
     }
     lock.unlock();
     // Only elements whose rows are not this drawing's: nothing to split.

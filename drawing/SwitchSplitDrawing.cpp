@@ -188,7 +188,6 @@ void CChildFrame::OnDrawingBox(wxCommandEvent& event)
     CVeltranoView* view = DrawingView();
     if (!control || !view || !view->m_pProject || !view->m_pDrawing)
         return;
-    control->m_bFrameCommandFlag = 0;
     Drawing* chosen = view->m_pProject->FindDrawing(platform::ToUtf8(event.GetString()));
     // While a tool window works on the drawing shown, the drawing stays.
     if (!chosen || control->IsToolWindowShown()) {
@@ -218,8 +217,6 @@ void CChildFrame::BindDrawingSwitchCommands()
     Bind(wxEVT_MENU, &CChildFrame::OnDrawingBox, this, cmd::ID_DRAWING_COMBO);
     // 图纸另存为 goes the way of the control's own request.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (COrdaline* control = GetCadControl())
-            control->m_bFrameCommandFlag = 0;
         if (CVeltranoView* view = DrawingView())
             view->OnDrawingEvent(158, 0);
     }, 37238);

@@ -265,7 +265,6 @@ void CVeltranoView::DetachCurrentMeasurement(UndoCurrentPayload* payload)
         return;
     {
         std::lock_guard lock(m_wndCad->m_csData);
-        m_wndCad->m_bFrameCommandFlag = 0;
         m_wndCad->m_bTempFlag = 0;
         if (DissectCadFile* dissect = m_wndCad->Dissect())
             for (const auto& [number, element] : dissect->m_mapCeliang)

@@ -52,16 +52,12 @@ bool ReplayContext::InPool(const CCeliangLine* e) const
 
 bool ReplayContext::IsStored(const CCeliangLine* e) const
 {
-    const auto it = m_plan.m_mapCeliang.find(e->iNum);
-    return it != m_plan.m_mapCeliang.end() && it->second == e;
+    return m_plan.StoresCeliang(*e);
 }
 
 bool ReplayContext::IsCurrent(const CCeliangLine* e) const
 {
-    if (!m_cad.m_pCurrentMap)
-        return false;
-    const auto it = m_cad.m_pCurrentMap->find(e->iNum);
-    return it != m_cad.m_pCurrentMap->end() && it->second == e;
+    return m_cad.InCurrentMeasurement(*e);
 }
 
 void ReplayContext::StoreElement(CCeliangLine* e)
@@ -246,11 +242,8 @@ void ReplayContext::BringRowBack(RowData& row, bool recompute)
     Require(it != owned.end(), "row not held by the step");
     Require(!row.pParent || IsLive(row.pParent), "parent row not in the table");
     m_keep.Keep(row);
-    if (recompute) {
-        RecomputeRow(m_view, row);
-        for (const auto& child : row.listChild)
-            RecomputeRow(m_view, *child);
-    }
+    if (recompute)
+        ForEachRowPart(row, [this](RowData& part) { RecomputeRow(m_view, part); });
     if (row.pParent)
         m_store->Access_AddRowChild(*m_db, row);
     else
@@ -372,9 +365,8 @@ void ReplayContext::ShowChanges()
     COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
     // Nothing of the window keeps pointing at a row the step now holds.
     for (const RowData* row : m_takenOut) {
-        std::vector<const RowData*> gone{row};
-        for (const auto& child : row->listChild)
-            gone.push_back(child.get());
+        std::vector<const RowData*> gone;
+        ForEachRowPart(*row, [&gone](const RowData& part) { gone.push_back(&part); });
         for (const RowData* r : gone) {
             if (table)
                 std::erase_if(table->m_mapSelectionRows, [r](const auto& entry) { return entry.second == r; });
@@ -467,11 +459,8 @@ void ReplayContext::SetModifyRow(RowData* row)
 {
     // Looked for by address only: the page's row of before may be gone.
     bool known = row == nullptr;
-    for (const auto& main : m_view.m_pProject->pTable->listRow) {
-        known = known || main.get() == row;
-        for (const auto& child : main->listChild)
-            known = known || child.get() == row;
-    }
+    for (const auto& main : m_view.m_pProject->pTable->listRow)
+        ForEachRowPart(*main, [&](const RowData& part) { known = known || &part == row; });
     // The step replayed holds it (a new step is in no history yet).
     known = known || std::any_of(m_step.m_ownedRows.begin(), m_step.m_ownedRows.end(),
                                  [row](const auto& owned) { return owned.get() == row; });

@@ -268,6 +268,213 @@ long FindColumn(const TableSnapshot& table, const std::string& text)
     return -1;
 }
 
+// The fills of the details sheet over the table's own look.
+struct DetailsLooks {
+    xlsx::CellLook plain, grey, amber, lightRed;
+};
+
+DetailsLooks DetailsLooksOf(const TableSnapshot& table)
+{
+    DetailsLooks looks{TableLook(table), {}, {}, {}};
+    looks.grey = looks.amber = looks.lightRed = looks.plain;
+    looks.grey.fill = xlsx::FromColorRef(kGrey);
+    looks.amber.fill = xlsx::FromColorRef(kAmber);
+    looks.lightRed.fill = xlsx::FromColorRef(kLightRed);
+    return looks;
+}
+
+// Which of the grid's columns the details sheet shows and where: the
+// grouping columns, the summary columns, the detail parts.
+struct DetailsLayout {
+    struct Shown {
+        DetailColumn column;
+        long gridColumn;
+    };
+    long group = -1, outer = -1, inner = -1;
+    bool grouped = false;
+    std::vector<Shown> summary;
+    std::vector<DetailPart> details;
+    std::uint16_t summaryWidth = 0;  // 序号, the group column and the summary columns
+    std::uint16_t width = 0;         // with the detail parts
+};
+
+// The columns the table shows, looked up once.
+DetailsLayout DetailsLayoutOf(const TableSnapshot& table, int mode)
+{
+    DetailsLayout layout;
+    if (mode == 2)
+        layout.group = FindColumn(table, "房号");
+    else if (mode == 4)
+        layout.group = FindColumn(table, "楼层");
+    else if (mode == 5) {
+        layout.outer = FindColumn(table, "楼层");
+        layout.inner = FindColumn(table, "房号");
+        if (layout.outer < 0 || layout.inner < 0)
+            layout.outer = layout.inner = -1;
+    }
+    layout.grouped = layout.group >= 0 || layout.outer >= 0;
+    for (const DetailColumn& column : SummaryColumnsOf(mode))
+        if (const long at = FindColumn(table, column.tableHeader); at >= 0)
+            layout.summary.push_back({column, at});
+    layout.details = DetailPartsOf(mode);
+    layout.summaryWidth = static_cast<std::uint16_t>(1 + (layout.grouped ? 1 : 0) + layout.summary.size());
+    layout.width = static_cast<std::uint16_t>(layout.summaryWidth + layout.details.size());
+    return layout;
+}
+
+// The details sheet line by line: a line is filled in `line` and `looks`,
+// then written whole at its outline level. Every cell of a line is
+// written, so the frame covers the whole block.
+class DetailsLines {
+public:
+    DetailsLines(xlsx::Sheet& sheet, const DetailsLayout& layout, const DetailsLooks& fills)
+        : line(layout.width), looks(layout.width, &fills.plain), m_sheet(sheet), m_layout(layout), m_fills(fills)
+    {
+    }
+
+    void Flush(int level)
+    {
+        m_sheet.SetRow(m_next, m_next == 0 ? 28 : -1, level);
+        for (std::uint16_t c = 0; c < m_layout.width; ++c)
+            m_sheet.Write(m_next, c, line[c], *looks[c]);
+        ++m_next;
+        std::fill(line.begin(), line.end(), std::string());
+        std::fill(looks.begin(), looks.end(), &m_fills.plain);
+    }
+
+    std::uint32_t Next() const { return m_next; }
+
+    std::vector<std::string> line;
+    std::vector<const xlsx::CellLook*> looks;
+
+private:
+    xlsx::Sheet& m_sheet;
+    const DetailsLayout& m_layout;
+    const DetailsLooks& m_fills;
+    std::uint32_t m_next = 0;
+};
+
+// Row 1: the headers, all grey.
+void WriteDetailsHeader(DetailsLines& out, const DetailsLayout& layout, const DetailsLooks& looks, int mode)
+{
+    out.line[0] = "'序号";
+    std::uint16_t c = 1;
+    if (layout.grouped)
+        out.line[c++] = mode == 2 ? "'房号" : mode == 4 ? "'分部分项" : "'楼层/房号";
+    for (const DetailsLayout::Shown& shown : layout.summary)
+        out.line[c++] = shown.column.excelHeader;
+    for (const DetailPart& part : layout.details)
+        out.line[c++] = part.header;
+    std::fill(out.looks.begin(), out.looks.end(), &looks.grey);
+    out.Flush(0);
+}
+
+// The group lines above the summary lines: one where the grouping
+// column's text changes (in mode 5 the floor, then the room within it).
+class DetailsGroups {
+public:
+    DetailsGroups(DetailsLines& out, const DetailsLayout& layout, const DetailsLooks& looks)
+        : m_out(out), m_layout(layout), m_looks(looks)
+    {
+    }
+
+    template <class Text>
+    void Before(const Text& text)
+    {
+        if (m_layout.group >= 0 && m_previous != text(m_layout.group)) {
+            m_previous = text(m_layout.group);
+            Line("", *m_previous, m_looks.amber, 0);
+        } else if (m_layout.outer >= 0) {
+            if (m_previous != text(m_layout.outer)) {
+                m_previous = text(m_layout.outer);
+                m_previousInner.reset();
+                Line("*", *m_previous, m_looks.lightRed, 0);
+            }
+            if (m_previousInner != text(m_layout.inner)) {
+                m_previousInner = text(m_layout.inner);
+                Line("**", *m_previousInner, m_looks.amber, 1);
+            }
+        }
+    }
+
+private:
+    void Line(const char* mark, const std::string& text, const xlsx::CellLook& fill, int level)
+    {
+        m_out.line[0] = mark;
+        m_out.line[1] = text;
+        std::fill(m_out.looks.begin(), m_out.looks.end(), &fill);
+        m_out.Flush(level);
+    }
+
+    DetailsLines& m_out;
+    const DetailsLayout& m_layout;
+    const DetailsLooks& m_looks;
+    std::optional<std::string> m_previous, m_previousInner;
+};
+
+// Grid row `u`'s summary line with the detail parts' sub-headers; its
+// summary cells span the lines of its calculation rows.
+template <class Text>
+void WriteSummaryLine(DetailsLines& out, xlsx::Sheet& sheet, const TableSnapshot& table, const DetailsLayout& layout,
+                      const DetailsLooks& looks, std::size_t u, std::size_t rowCount, const Text& text, int level)
+{
+    if (rowCount > 0)
+        for (std::uint16_t m = 0; m < layout.summaryWidth; ++m)
+            sheet.MergeColumn(m, out.Next(), out.Next() + static_cast<std::uint32_t>(rowCount));
+    out.line[0] = std::to_string(u);
+    std::uint16_t c = layout.grouped ? 2 : 1;
+    for (const DetailsLayout::Shown& shown : layout.summary) {
+        out.line[c] = text(shown.gridColumn);
+        if (table.marked[shown.gridColumn])
+            out.line[c] = "'" + out.line[c];
+        ++c;
+    }
+    for (const DetailPart& part : layout.details) {
+        out.line[c] = part.subHeader;
+        out.looks[c++] = &looks.grey;
+    }
+    out.Flush(level);
+}
+
+// One calculation row below its summary line, in the detail parts.
+void WriteCalculationLine(DetailsLines& out, const TableSnapshot& table, const DetailsLayout& layout,
+                          const ExportRow& row, int level)
+{
+    std::uint16_t c = layout.summaryWidth;
+    const std::string formula = DetailFormula(row);
+    const std::string subtotal = DetailSubtotal(table, formula, 3);
+    for (const DetailPart& part : layout.details) {
+        switch (part.field) {
+        case DetailField::Room: out.line[c] = row.strBuwei; break;
+        case DetailField::Floor: out.line[c] = row.strFenbu; break;
+        case DetailField::Use: out.line[c] = row.strBeizhu; break;
+        case DetailField::Formula: out.line[c] = formula; break;
+        case DetailField::Increment: out.line[c] = row.strDinge; break;
+        case DetailField::Deduction: out.line[c] = row.strQingdan; break;
+        case DetailField::Subtotal: out.line[c] = subtotal; break;
+        case DetailField::Multiple: out.line[c] = row.strXishu; break;
+        case DetailField::Total:
+            out.line[c] = FormatValueTimesMultiple(&table.variables, subtotal, row.strXishu);
+            break;
+        }
+        ++c;
+    }
+    out.Flush(level);
+}
+
+// Widths: column 1 fitted, the others as their kind wants.
+void SetDetailsWidths(xlsx::Sheet& sheet, const DetailsLayout& layout)
+{
+    sheet.FitColumns();
+    std::uint16_t c = 1;
+    if (layout.grouped)
+        sheet.SetColumnWidth(c++, 10);
+    for (const DetailsLayout::Shown& shown : layout.summary)
+        sheet.SetColumnWidth(c++, shown.column.width);
+    for (const DetailPart& part : layout.details)
+        sheet.SetColumnWidth(c++, part.width);
+}
+
 }  // namespace
 
 void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, const fs::path& target)
@@ -283,144 +490,27 @@ void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, c
         FinishProgress(progress);
         return;
     }
-    const xlsx::CellLook look = TableLook(table);
-    xlsx::CellLook grey = look;
-    grey.fill = xlsx::FromColorRef(kGrey);
-    xlsx::CellLook amber = look;
-    amber.fill = xlsx::FromColorRef(kAmber);
-    xlsx::CellLook lightRed = look;
-    lightRed.fill = xlsx::FromColorRef(kLightRed);
-
-    // The columns the table shows, looked up once.
-    long group = -1, outer = -1, inner = -1;
-    if (mode == 2)
-        group = FindColumn(table, "房号");
-    else if (mode == 4)
-        group = FindColumn(table, "楼层");
-    else if (mode == 5) {
-        outer = FindColumn(table, "楼层");
-        inner = FindColumn(table, "房号");
-        if (outer < 0 || inner < 0)
-            outer = inner = -1;
-    }
-    const bool grouped = group >= 0 || outer >= 0;
-    struct Shown {
-        DetailColumn column;
-        long gridColumn;
-    };
-    std::vector<Shown> summary;
-    for (const DetailColumn& column : SummaryColumnsOf(mode))
-        if (const long at = FindColumn(table, column.tableHeader); at >= 0)
-            summary.push_back({column, at});
-    const std::vector<DetailPart> details = DetailPartsOf(mode);
-    const auto summaryWidth = static_cast<std::uint16_t>(1 + (grouped ? 1 : 0) + summary.size());
-    const auto width = static_cast<std::uint16_t>(summaryWidth + details.size());
-
-    // Every cell of a line is written, so the frame covers the whole block.
-    std::vector<std::string> line(width);
-    std::vector<const xlsx::CellLook*> looks(width, &look);
-    std::uint32_t next = 0;
-    const auto flush = [&](int level) {
-        sheet.SetRow(next, next == 0 ? 28 : -1, level);
-        for (std::uint16_t c = 0; c < width; ++c)
-            sheet.Write(next, c, line[c], *looks[c]);
-        ++next;
-        std::fill(line.begin(), line.end(), std::string());
-        std::fill(looks.begin(), looks.end(), &look);
-    };
-
-    // Row 1: the headers, all grey.
-    line[0] = "'序号";
-    std::uint16_t c = 1;
-    if (grouped)
-        line[c++] = mode == 2 ? "'房号" : mode == 4 ? "'分部分项" : "'楼层/房号";
-    for (const Shown& shown : summary)
-        line[c++] = shown.column.excelHeader;
-    for (const DetailPart& part : details)
-        line[c++] = part.header;
-    std::fill(looks.begin(), looks.end(), &grey);
-    flush(0);
+    const DetailsLooks looks = DetailsLooksOf(table);
+    const DetailsLayout layout = DetailsLayoutOf(table, mode);
+    DetailsLines out(sheet, layout, looks);
+    WriteDetailsHeader(out, layout, looks, mode);
     progress.Step();
 
     // The outline levels: group lines above summary lines above their rows.
-    const int summaryLevel = mode == 5 && grouped ? 2 : grouped ? 1 : 0;
-    std::optional<std::string> previous, previousInner;
-    const auto groupLine = [&](const char* mark, const std::string& text, const xlsx::CellLook& fill, int level) {
-        line[0] = mark;
-        line[1] = text;
-        std::fill(looks.begin(), looks.end(), &fill);
-        flush(level);
-    };
+    const int summaryLevel = mode == 5 && layout.grouped ? 2 : layout.grouped ? 1 : 0;
+    DetailsGroups groups(out, layout, looks);
     for (std::size_t u = 1; u < table.cells.size(); ++u) {
         const std::vector<std::string>& cells = table.cells[u];
         const auto text = [&](long col) { return col >= 0 && static_cast<std::size_t>(col) < cells.size() ? cells[col] : std::string(); };
-        if (group >= 0 && previous != text(group)) {
-            previous = text(group);
-            groupLine("", *previous, amber, 0);
-        } else if (outer >= 0) {
-            if (previous != text(outer)) {
-                previous = text(outer);
-                previousInner.reset();
-                groupLine("*", *previous, lightRed, 0);
-            }
-            if (previousInner != text(inner)) {
-                previousInner = text(inner);
-                groupLine("**", *previousInner, amber, 1);
-            }
-        }
-        // The summary line with its sub-header, then its calculation rows.
+        groups.Before(text);
         static const std::vector<ExportRow> kNoRows;
         const std::vector<ExportRow>& rows = u < table.entryRows.size() ? table.entryRows[u] : kNoRows;
-        if (!rows.empty())
-            for (std::uint16_t m = 0; m < summaryWidth; ++m)
-                sheet.MergeColumn(m, next, next + static_cast<std::uint32_t>(rows.size()));
-        line[0] = std::to_string(u);
-        c = grouped ? 2 : 1;
-        for (const Shown& shown : summary) {
-            line[c] = text(shown.gridColumn);
-            if (table.marked[shown.gridColumn])
-                line[c] = "'" + line[c];
-            ++c;
-        }
-        for (const DetailPart& part : details) {
-            line[c] = part.subHeader;
-            looks[c++] = &grey;
-        }
-        flush(summaryLevel);
-        for (const ExportRow& row : rows) {
-            c = summaryWidth;
-            const std::string formula = DetailFormula(row);
-            const std::string subtotal = DetailSubtotal(table, formula, 3);
-            for (const DetailPart& part : details) {
-                switch (part.field) {
-                case DetailField::Room: line[c] = row.strBuwei; break;
-                case DetailField::Floor: line[c] = row.strFenbu; break;
-                case DetailField::Use: line[c] = row.strBeizhu; break;
-                case DetailField::Formula: line[c] = formula; break;
-                case DetailField::Increment: line[c] = row.strDinge; break;
-                case DetailField::Deduction: line[c] = row.strQingdan; break;
-                case DetailField::Subtotal: line[c] = subtotal; break;
-                case DetailField::Multiple: line[c] = row.strXishu; break;
-                case DetailField::Total:
-                    line[c] = FormatValueTimesMultiple(&table.variables, subtotal, row.strXishu);
-                    break;
-                }
-                ++c;
-            }
-            flush(summaryLevel + 1);
-        }
+        WriteSummaryLine(out, sheet, table, layout, looks, u, rows.size(), text, summaryLevel);
+        for (const ExportRow& row : rows)
+            WriteCalculationLine(out, table, layout, row, summaryLevel + 1);
         progress.Step();
     }
-
-    // Widths: column 1 fitted, the others as their kind wants.
-    sheet.FitColumns();
-    c = 1;
-    if (grouped)
-        sheet.SetColumnWidth(c++, 10);
-    for (const Shown& shown : summary)
-        sheet.SetColumnWidth(c++, shown.column.width);
-    for (const DetailPart& part : details)
-        sheet.SetColumnWidth(c++, part.width);
+    SetDetailsWidths(sheet, layout);
     book.Commit();
     FinishProgress(progress);
 }

@@ -395,7 +395,6 @@ void CTableRow::ShowDetailRowMenu(long row, long column)
     if (row <= 0 || column < 0 || row >= m_Grid.RowGetCount())
         return;
     m_iMenuRow = static_cast<int>(row);
-    m_iMenuColumn = static_cast<int>(column);
     const long drawingColumn = ColumnOf("所属图纸");
     const wxString drawing = drawingColumn >= 0 ? m_Grid.CellGetValue(row, drawingColumn) : wxString();
     wxMenu menu;
@@ -426,15 +425,10 @@ void CTableRow::OnDetailRowCommand(int command)
     } else if ((command == ID_LOCATE_ROW || command == ID_LOCATE_DRAWING) && m_iMenuRow >= 1 &&
                m_iMenuRow < m_Grid.RowGetCount()) {
         m_LocateRows.clear();
-        m_LocateElements.clear();
         RowData* record = m_Grid.CellGetItemPtr<RowData>(m_iMenuRow, 1);
         const TableClass* table = view ? view->GetTable() : nullptr;
         if (record && table && table->pProject) {
-            auto locate = [this](RowData* row) {
-                m_LocateRows.push_back(row);
-                const std::vector<int>& linked = (row->pParent ? row->pParent : row)->listCL;
-                m_LocateElements.insert(m_LocateElements.end(), linked.begin(), linked.end());
-            };
+            auto locate = [this](RowData* row) { m_LocateRows.push_back(row); };
             if (command == ID_LOCATE_ROW) {
                 locate(record);
             } else {

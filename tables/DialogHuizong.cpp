@@ -264,11 +264,8 @@ void CDialogHuizong::OnRoomSwitch()
     for (const std::string& floor : TickedValues(FloorList()))
         floors.Add(floor);
     auto eachRow = [&](const auto& visit) {
-        for (const auto& row : table->listRow) {
-            visit(*row);
-            for (const auto& child : row->listChild)
-                visit(*child);
-        }
+        for (const auto& row : table->listRow)
+            ForEachRowPart(*row, visit);
     };
     ValueSet names;
     if (m_roomBox->IsChecked() && m_floorBox->IsChecked()) {

@@ -143,9 +143,7 @@ void CDialogHuizongGuolv::InitDialog()
     for (const auto& row : table->listRow) {
         if (!row || row->pParent)
             continue;
-        m_AllRows.push_back(row.get());
-        for (const auto& child : row->listChild)
-            m_AllRows.push_back(child.get());
+        ForEachRowPart(*row, [this](RowData& part) { m_AllRows.push_back(&part); });
     }
     m_RowIds.clear();
     for (LevelValues& values : m_Values)
@@ -350,11 +348,8 @@ void CTableView::OnSummarizeAll()
         m_KeySets.systems.SetTick(row.strXitong, 1);
         m_KeySets.names.SetTick(row.strMingcheng, 1);
     };
-    for (const auto& row : table->listRow) {
-        take(*row);
-        for (const auto& child : row->listChild)
-            take(*child);
-    }
+    for (const auto& row : table->listRow)
+        ForEachRowPart(*row, take);
     pane->GetPanel()->RunSwitchesForKind(TableKind());
     pane->OnResetFilter();
 }

@@ -257,9 +257,7 @@ void CTableView::RecalcInstallationLines(int flag)
         for (const auto& row : table->listRow) {
             if (row->listCL.empty() || row->strDrawName != drawing->strName)
                 continue;
-            choose(*row, row->listCL);
-            for (const auto& child : row->listChild)
-                choose(*child, row->listCL);
+            ForEachRowPart(*row, [&](RowData& part) { choose(part, row->listCL); });
         }
         for (size_t i = first; i < m_StatRows.size(); ++i)
             EvaluateStatisticsRow(*m_StatRows[i], *project, elements);

@@ -181,11 +181,8 @@ void CDialogHuizong::OnSecondListChanged(int index)
                 names.Add(row.strMingcheng);
         };
         // Every row of the project, each related row judged on its own.
-        for (const auto& row : table->listRow) {
-            test(*row);
-            for (const auto& child : row->listChild)
-                test(*child);
-        }
+        for (const auto& row : table->listRow)
+            ForEachRowPart(*row, test);
     } else {
         names = PanelListSetOf(view->m_KeySets.names.Ticked());
     }

@@ -416,19 +416,13 @@ void CProGridButton::PickListItem(int listId, int index)
     wxListBox* list = List(listId);
     if (m_bOpening || !list || index < 0 || index >= static_cast<int>(list->GetCount()))
         return;
-    // List 1319 serves the table view and the import dialog alike: the code
-    // shown says whose pick it is, not the owner kind.
+    // List 1319 gives its pick to the reconciliation only while shown
+    // under its code, whatever the owner kind.
     if (listId == IDC_LIST_COLUMN) {
-        const wxString picked = list->GetString(index);
-        if (m_iShownControl == 20) {
-            if (m_onOwnerPick)
-                m_onOwnerPick(picked == ProGridButtonU8("---删除---") ? wxString() : picked);
-        } else if (m_iShownControl == 22) {
-            if (m_pTableView && m_pTableView->m_onCorrespondencePick)
-                m_pTableView->m_onCorrespondencePick(m_iCellRow, m_iCellCol, picked);
-        } else {
+        if (m_iShownControl != 22)
             return;
-        }
+        if (m_pTableView && m_pTableView->m_onCorrespondencePick)
+            m_pTableView->m_onCorrespondencePick(m_iCellRow, m_iCellCol, list->GetString(index));
         HideAllControls();
         return;
     }
@@ -543,14 +537,9 @@ void CProGridButton::PickDate()
     const wxDateTime date = m_calendar->GetDate();
     const wxString text = wxString::Format(ProGridButtonU8("%d年%d月%d日"), date.GetYear(),
                                            static_cast<int>(date.GetMonth()) + 1, date.GetDay());
-    if (m_iOwnerKind == 6) {
-        if (m_onOwnerPick)
-            m_onOwnerPick(text);
-    } else if (m_pPropertiesWnd) {
-        m_pPropertiesWnd->SetPropertyText(m_pPropertiesWnd->m_propDate, text);
-    } else {
+    if (!m_pPropertiesWnd)
         return;
-    }
+    m_pPropertiesWnd->SetPropertyText(m_pPropertiesWnd->m_propDate, text);
     HideAllControls();
 }
 

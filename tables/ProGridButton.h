@@ -81,9 +81,7 @@ public:
     // Where the pick of an owner outside the data-add page goes, which
     // writes it into its own selected cell or edit: list 1029 for kind 5 (a
     // list page of the settings window), lists 1303, 1304, 1029 and 1316 for
-    // kind 3 (the item-template editor, which sets it before each use), list
-    // 1319 under code 20 (a column kind, "---删除---" as an empty text), the
-    // calendar's date for kind 6.
+    // kind 3 (the item-template editor, which sets it before each use).
     std::function<void(const wxString&)> m_onOwnerPick;
     // Kind 7: the quantity table view whose cell opened the pop-up.
     CTableView* m_pTableView = nullptr;

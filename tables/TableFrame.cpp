@@ -221,10 +221,8 @@ void CTableFrame::ClearEntryPanes()
     for (CDetailGridPane* pane : {static_cast<CDetailGridPane*>(m_wndRow), static_cast<CDetailGridPane*>(m_wndShenRow)})
         if (pane)
             pane->ClearRows();
-    if (m_wndRow) {
+    if (m_wndRow)
         m_wndRow->m_LocateRows.clear();
-        m_wndRow->m_LocateElements.clear();
-    }
     if (CTableView* view = ActiveTableView())
         view->ForgetEntryRows();
 }

@@ -77,9 +77,7 @@ void CTableGuolv::FillFilterGrids()
         fresh.drawings.Add(row->strDrawName);
         if (fresh.drawings.Tick(row->strDrawName) != 1)
             continue;
-        collect(*row);
-        for (const auto& child : row->listChild)
-            collect(*child);
+        ForEachRowPart(*row, collect);
     }
     keys = std::move(fresh);
     m_Panel->UpdateLists();

@@ -134,8 +134,6 @@ public:
     void FillLocatedRows(CVeltranoView& view);
 
     int m_iMenuRow = -1;
-    int m_iMenuColumn = -1;
-    std::vector<int> m_LocateElements;
     std::vector<RowData*> m_LocateRows;
 
 protected:

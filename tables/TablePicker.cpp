@@ -167,11 +167,8 @@ void CTableView::OnGridCellButtonDown(long row, long col)
                 if (!value.empty() && seen.insert(value).second)
                     m_listSubmittedValue.push_back(value);
             };
-            for (const auto& mainRow : m_pReviewedProject->pTable->listRow) {
-                add(*mainRow);
-                for (const auto& child : mainRow->listChild)
-                    add(*child);
-            }
+            for (const auto& mainRow : m_pReviewedProject->pTable->listRow)
+                ForEachRowPart(*mainRow, add);
         }
         for (const std::string& value : m_listSubmittedValue)
             list.Append(platform::ToWx(value));

@@ -157,11 +157,8 @@ void CTableView::CollectKeySets()
         m_KeySets.systems.Add(row.strXitong);
         m_KeySets.names.Add(row.strMingcheng);
     };
-    for (const auto& row : table->listRow) {
-        collect(*row);
-        for (const auto& child : row->listChild)
-            collect(*child);
-    }
+    for (const auto& row : table->listRow)
+        ForEachRowPart(*row, collect);
 }
 
 void CTableView::LayOutColumns(const std::vector<TableColumn>& columns, bool autoSizeRows)

@@ -882,9 +882,7 @@ void CManageTreeWnd::RenameDrawing(const wxTreeItemId& item, Drawing& drawing, c
     for (const auto& row : project.pTable->listRow) {
         if (row->strDrawName != oldName)
             continue;
-        row->strDrawName = newName;
-        for (const auto& child : row->listChild)
-            child->strDrawName = newName;
+        ForEachRowPart(*row, [&](RowData& part) { part.strDrawName = newName; });
     }
     m_wndTree->SetItemText(item, platform::ToWx(newName));
     RetitleDrawingWindows(drawing);

@@ -110,14 +110,11 @@ bool SwitchReviewOn(wxWindow* parent, Project& project)
         return false;
     }
     project.iShenji = 1;
-    for (const auto& row : project.pTable->listRow) {
-        row->strOldJisuanshi = row->strGong;
-        row->strOldBeishu = row->strXishu;
-        for (const auto& child : row->listChild) {
-            child->strOldJisuanshi = child->strGong;
-            child->strOldBeishu = child->strXishu;
-        }
-    }
+    for (const auto& row : project.pTable->listRow)
+        ForEachRowPart(*row, [](RowData& part) {
+            part.strOldJisuanshi = part.strGong;
+            part.strOldBeishu = part.strXishu;
+        });
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
@@ -106,13 +107,11 @@ void COutputWnd::ApplyBatchModify()
     // Judged before anything changes: a change of a tested field does not
     // make a row match, or stop matching, half-way.
     std::vector<RowData*> matched;
-    for (RowData* row : DrawingRows()) {
-        if (DataTableBatchMatches(conditions, *row))
-            matched.push_back(row);
-        for (const auto& child : row->listChild)
-            if (DataTableBatchMatches(conditions, *child))
-                matched.push_back(child.get());
-    }
+    for (RowData* row : DrawingRows())
+        ForEachRowPart(*row, [&](RowData& part) {
+            if (DataTableBatchMatches(conditions, part))
+                matched.push_back(&part);
+        });
     const std::unordered_set<const RowData*> shown(matched.begin(), matched.end());
     const auto place = [&] {
         m_iShowAll = 0;

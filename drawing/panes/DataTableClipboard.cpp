@@ -9,6 +9,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
@@ -277,11 +278,8 @@ void COutputWnd::MoveCutRows()
         RenderDataRow(++line, row, true);
         m_grid.RowSetBackColor(line, kDataTableClipboardMoved);
     };
-    for (RowData* main : cut) {
-        place(main);
-        for (const auto& child : main->listChild)
-            place(child.get());
-    }
+    for (RowData* main : cut)
+        ForEachRowPart(*main, [&](RowData& part) { place(&part); });
     std::sort(oldLines.rbegin(), oldLines.rend());
     for (const long old : oldLines)
         m_grid.RowDelete(old > after ? old + count : old, 1);

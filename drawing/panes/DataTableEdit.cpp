@@ -13,6 +13,7 @@
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
@@ -242,9 +243,8 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
         return 0;
 
     // The rows whose texts this write may change, as they are now.
-    std::vector<RowData*> group{&main};
-    for (const auto& child : main.listChild)
-        group.push_back(child.get());
+    std::vector<RowData*> group;
+    ForEachRowPart(main, [&](RowData& part) { group.push_back(&part); });
     std::vector<std::string> formulasBefore;
     for (const RowData* r : group)
         formulasBefore.push_back(r->strGong);

@@ -4,6 +4,7 @@
 
 #include "drawing/panes/DialogGuolv.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/Records.h"
 
 namespace {
 
@@ -26,11 +27,8 @@ void COutputWnd::PlaceRows(const std::function<bool(const RowData&)>& matches, R
                                   : placing == RowPlacing::TickNonMatching ? !match
                                                                            : false);
     };
-    for (RowData* row : DrawingRows()) {
-        judge(*row);
-        for (const auto& child : row->listChild)
-            judge(*child);
-    }
+    for (RowData* row : DrawingRows())
+        ForEachRowPart(*row, judge);
     m_grid.GridSetAllowDraw(0);
     // Fresh lines: no tick of a line shown before survives.
     m_grid.RowSetCount(1);

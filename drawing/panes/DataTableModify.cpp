@@ -9,6 +9,7 @@
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
@@ -97,11 +98,8 @@ bool COutputWnd::RebuildRuleGroups(ManageFile& store, platform::Database& db, co
         if (RowData& main = DataTableModifyMain(*row); seen.insert(&main).second)
             mains.push_back(&main);
     std::vector<std::pair<RowData*, std::string>> before;
-    for (RowData* main : mains) {
-        before.emplace_back(main, main->strGong);
-        for (const auto& child : main->listChild)
-            before.emplace_back(child.get(), child->strGong);
-    }
+    for (RowData* main : mains)
+        ForEachRowPart(*main, [&](RowData& part) { before.emplace_back(&part, part.strGong); });
     bool built = true;
     for (RowData* row : rows)
         if (!RecomputeAfterRuleChange(*view, store, db, *row))
@@ -207,10 +205,7 @@ void COutputWnd::OnModifyTickedRows()
     m_grid.GridSetAllowDraw(0);
     std::unordered_set<RowData*> shown(rows.begin(), rows.end());
     for (RowData* row : ruleChanged) {
-        RowData& main = DataTableModifyMain(*row);
-        shown.insert(&main);
-        for (const auto& child : main.listChild)
-            shown.insert(child.get());
+        ForEachRowPart(DataTableModifyMain(*row), [&](RowData& part) { shown.insert(&part); });
     }
     for (RowData* row : shown)
         if (const long line = LineOfRow(row); line >= 1)

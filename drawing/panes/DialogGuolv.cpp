@@ -140,11 +140,8 @@ void CDialogGuolv::FillFilterCombos(const std::vector<RowData*>& rows)
         for (std::size_t i = 0; i < kConditionCount; ++i)
             values[i].insert(Conditions()[i].value(row));
     };
-    for (const RowData* row : rows) {
-        collect(*row);
-        for (const auto& child : row->listChild)
-            collect(*child);
-    }
+    for (const RowData* row : rows)
+        ForEachRowPart(*row, collect);
     for (std::size_t i = 0; i < kConditionCount; ++i) {
         wxComboBox& combo = *m_combos[i];
         combo.Clear();

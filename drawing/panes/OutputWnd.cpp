@@ -10,6 +10,7 @@
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
@@ -404,14 +405,11 @@ void COutputWnd::FillLines(const std::vector<RowData*>& rows, bool reuse)
         m_grid.RowSetCount(1);
     m_grid.RowSetCount(static_cast<long>(lines) + 1);
     long line = 1;
-    for (RowData* row : rows) {
-        RenderDataRow(line, row, line > kept);
-        ++line;
-        for (const auto& child : row->listChild) {
-            RenderDataRow(line, child.get(), line > kept);
+    for (RowData* row : rows)
+        ForEachRowPart(*row, [&](RowData& part) {
+            RenderDataRow(line, &part, line > kept);
             ++line;
-        }
-    }
+        });
     IndexLines();
     RenumberRows(0);
     m_grid.GridSetAllowDraw(1);
@@ -536,14 +534,11 @@ void COutputWnd::AddRowsToTable(const std::vector<RowData*>& rows)
         // Only main rows of the drawing shown have lines of their own.
         if (!row || row->IsChild() || row->strDrawName != drawing || LineOfRow(row) >= 0)
             continue;
-        long line = platform::AppendVuRaVORow(m_grid);
-        RenderDataRow(line, row, true);
-        m_mapRowLine[row] = line;
-        for (const auto& child : row->listChild) {
-            line = platform::AppendVuRaVORow(m_grid);
-            RenderDataRow(line, child.get(), true);
-            m_mapRowLine[child.get()] = line;
-        }
+        ForEachRowPart(*row, [&](RowData& part) {
+            const long line = platform::AppendVuRaVORow(m_grid);
+            RenderDataRow(line, &part, true);
+            m_mapRowLine[&part] = line;
+        });
     }
     RenumberRows(0);
     m_grid.GridSetAllowDraw(1);

@@ -387,14 +387,18 @@ CCeliangLine* DissectCadFile::NewCeliang() {
     return element;
 }
 
+bool DissectCadFile::StoresCeliang(const CCeliangLine& element) const {
+    const auto stored = m_mapCeliang.find(element.iNum);
+    return stored != m_mapCeliang.end() && stored->second == &element;
+}
+
 bool DissectCadFile::ReleaseCeliang(CCeliangLine* element) {
     // Found by address before it is read: a pointer listed twice may
     // already be freed.
     const auto slot = m_poolSlots.find(element);
     if (!element || slot == m_poolSlots.end())
         return false;
-    const auto stored = m_mapCeliang.find(element->iNum);
-    if (stored != m_mapCeliang.end() && stored->second == element)
+    if (StoresCeliang(*element))
         return false;
     const std::size_t index = slot->second;
     m_poolSlots.erase(slot);

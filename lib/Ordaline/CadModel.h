@@ -162,6 +162,10 @@ public:
     bool ReleaseCeliang(CCeliangLine* element);
     // Whether the pool holds the element (never reads through the pointer).
     bool HoldsCeliang(const CCeliangLine* element) const { return m_poolSlots.count(element) != 0; }
+    // Whether the element is the drawing's stored element of its number
+    // (m_mapCeliang); an element of the current measurement is not, before
+    // it joins a row, nor is a copy of the same number.
+    bool StoresCeliang(const CCeliangLine& element) const;
     // Every element the pool holds, in no particular order.
     const std::vector<std::unique_ptr<CCeliangLine>>& PoolCeliang() const { return m_poolCeliang; }
 

@@ -82,6 +82,17 @@ public:
     RowData& AddChild(std::unique_ptr<RowData> child);
 };
 
+// Calls `visit` with the row, then with each of its related rows in their
+// order: the walk of everything a main row stands for. `Row` is RowData or
+// const RowData; a related row is handed over as the same.
+template <class Row, class Visit>
+void ForEachRowPart(Row& row, Visit&& visit)
+{
+    visit(row);
+    for (const auto& child : row.listChild)
+        visit(static_cast<Row&>(*child));
+}
+
 // Colour record of an element; a new element is white.
 struct CeliangColor {
     int red = 255;

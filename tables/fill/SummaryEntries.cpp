@@ -191,14 +191,11 @@ std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys)
     platform::RunSideBySide(count, [&](std::size_t index) {
         const std::size_t end = mainRows * (index + 1) / count;
         std::vector<RowData*>& rows = stretches[index];
-        for (std::size_t i = mainRows * index / count; i < end; ++i) {
-            const auto& row = table.listRow[i];
-            if (TakesPart(*row, keys))
-                rows.push_back(row.get());
-            for (const auto& child : row->listChild)
-                if (TakesPart(*child, keys))
-                    rows.push_back(child.get());
-        }
+        for (std::size_t i = mainRows * index / count; i < end; ++i)
+            ForEachRowPart(*table.listRow[i], [&](RowData& part) {
+                if (TakesPart(part, keys))
+                    rows.push_back(&part);
+            });
     });
     if (count == 1)
         return std::move(stretches.front());

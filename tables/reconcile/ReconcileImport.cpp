@@ -9,6 +9,7 @@
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
 #include "Ordaline/ProjectDatabase.h"
+#include "Ordaline/Records.h"
 #include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"
@@ -149,11 +150,8 @@ void ForEachSubmittedProjectRow(Project& project, const std::function<void(RowDa
 {
     if (!project.pTable)
         return;
-    for (const auto& row : project.pTable->listRow) {
-        visit(*row);
-        for (const auto& child : row->listChild)
-            visit(*child);
-    }
+    for (const auto& row : project.pTable->listRow)
+        ForEachRowPart(*row, visit);
 }
 
 std::vector<std::unique_ptr<DUILIANG_ROW>> SummarizeSubmittedProject(Project& project, int summaryMode)

@@ -136,8 +136,8 @@ TEST_F(ProjectDatabaseTest, UpgradesAVersion1FileWithConfirmedQuantitiesAndRowCo
     {
         auto db = ordaline::OpenProjectDatabase(file);
         ManageFile store;
-        store.Access_Add_QuerenliangMing(db, "灯具", "", "", "8");
-        EXPECT_EQ(store.Access_Get_QuerenliangMing(db, "灯具", "", ""), "8");
+        store.Access_Add_Querenliang(db, {1, {}, {}, {}, "灯具", "", ""}, "8");
+        EXPECT_EQ(store.Access_Get_Querenliang(db, {1, {}, {}, {}, "灯具", "", ""}), "8");
         ASSERT_EQ(store.Access_ReadPaixu(db, PaixuKind::Quantity, 1).size(), 1u);
         // Rows of an older file gain empty code columns and keep their increments.
         TableClass table;

@@ -11,45 +11,38 @@ namespace {
 
 using TableStoreTest = StoreTest;
 
-// The three operations of one summary mode, called as the table window does:
-// with every group text of a row, so that the mode's own choice shows.
+// The three operations of one summary mode, called with every group text
+// of a row in the key, so that the mode's own choice shows.
 struct QuerenliangMode {
     int mode;
-    std::function<std::string(ManageFile&, platform::Database&, const RowData&)> get;
-    std::function<void(ManageFile&, platform::Database&, const RowData&)> del;
-    std::function<void(ManageFile&, platform::Database&, const RowData&, const std::string&)> add;
     // The group members that belong to the mode's key.
     std::vector<std::string RowData::*> groups;
+
+    QuerenliangKey KeyOf(const RowData& r) const
+    {
+        return {mode, r.strFenbu, r.strBuwei, r.strXitong, r.strMingcheng, r.strGuige, r.strDinge};
+    }
+    std::string get(ManageFile& s, platform::Database& db, const RowData& r) const
+    {
+        return s.Access_Get_Querenliang(db, KeyOf(r));
+    }
+    void del(ManageFile& s, platform::Database& db, const RowData& r) const { s.Access_Del_Querenliang(db, KeyOf(r)); }
+    void add(ManageFile& s, platform::Database& db, const RowData& r, const std::string& v) const
+    {
+        s.Access_Add_Querenliang(db, KeyOf(r), v);
+    }
 };
 
 std::vector<QuerenliangMode> QuerenliangModes()
 {
     using R = RowData;
     return {
-        {1, [](ManageFile& s, platform::Database& db, const R& r) { return s.Access_Get_QuerenliangMing(db, r.strMingcheng, r.strGuige, r.strDinge, ""); },
-         [](ManageFile& s, platform::Database& db, const R& r) { s.Access_Del_QuerenliangMing(db, r.strMingcheng, r.strGuige, r.strDinge, ""); },
-         [](ManageFile& s, platform::Database& db, const R& r, const std::string& v) { s.Access_Add_QuerenliangMing(db, r.strMingcheng, r.strGuige, r.strDinge, v); },
-         {}},
-        {2, [](ManageFile& s, platform::Database& db, const R& r) { return s.Access_Get_QuerenliangBuwei(db, r.strBuwei, r.strMingcheng, r.strGuige, r.strDinge, ""); },
-         [](ManageFile& s, platform::Database& db, const R& r) { s.Access_Del_QuerenliangBuwei(db, r.strBuwei, r.strMingcheng, r.strGuige, r.strDinge, ""); },
-         [](ManageFile& s, platform::Database& db, const R& r, const std::string& v) { s.Access_Add_QuerenliangBuwei(db, r.strBuwei, r.strMingcheng, r.strGuige, r.strDinge, v); },
-         {&R::strBuwei}},
-        {3, [](ManageFile& s, platform::Database& db, const R& r) { return s.Access_Get_QuerenliangXitong(db, r.strXitong, r.strMingcheng, r.strGuige, r.strDinge, ""); },
-         [](ManageFile& s, platform::Database& db, const R& r) { s.Access_Del_QuerenliangXitong(db, r.strXitong, r.strMingcheng, r.strGuige, r.strDinge, ""); },
-         [](ManageFile& s, platform::Database& db, const R& r, const std::string& v) { s.Access_Add_QuerenliangXitong(db, r.strXitong, r.strMingcheng, r.strGuige, r.strDinge, v); },
-         {&R::strXitong}},
-        {4, [](ManageFile& s, platform::Database& db, const R& r) { return s.Access_Get_QuerenliangFenbu(db, r.strFenbu, r.strMingcheng, r.strGuige, r.strDinge, ""); },
-         [](ManageFile& s, platform::Database& db, const R& r) { s.Access_Del_QuerenliangFenbu(db, r.strFenbu, r.strMingcheng, r.strGuige, r.strDinge, ""); },
-         [](ManageFile& s, platform::Database& db, const R& r, const std::string& v) { s.Access_Add_QuerenliangFenbu(db, r.strFenbu, r.strMingcheng, r.strGuige, r.strDinge, v); },
-         {&R::strFenbu}},
-        {5, [](ManageFile& s, platform::Database& db, const R& r) { return s.Access_Get_QuerenliangFenbuBuwei(db, r.strFenbu, r.strBuwei, r.strMingcheng, r.strGuige, r.strDinge, ""); },
-         [](ManageFile& s, platform::Database& db, const R& r) { s.Access_Del_QuerenliangFenbuBuwei(db, r.strFenbu, r.strBuwei, r.strMingcheng, r.strGuige, r.strDinge, ""); },
-         [](ManageFile& s, platform::Database& db, const R& r, const std::string& v) { s.Access_Add_QuerenliangFenbuBuwei(db, r.strFenbu, r.strBuwei, r.strMingcheng, r.strGuige, r.strDinge, v); },
-         {&R::strFenbu, &R::strBuwei}},
-        {6, [](ManageFile& s, platform::Database& db, const R& r) { return s.Access_Get_QuerenliangFenbuXitong(db, r.strFenbu, r.strXitong, r.strMingcheng, r.strGuige, r.strDinge, ""); },
-         [](ManageFile& s, platform::Database& db, const R& r) { s.Access_Del_QuerenliangFenbuXitong(db, r.strFenbu, r.strXitong, r.strMingcheng, r.strGuige, r.strDinge, ""); },
-         [](ManageFile& s, platform::Database& db, const R& r, const std::string& v) { s.Access_Add_QuerenliangFenbuXitong(db, r.strFenbu, r.strXitong, r.strMingcheng, r.strGuige, r.strDinge, v); },
-         {&R::strFenbu, &R::strXitong}},
+        {1, {}},
+        {2, {&R::strBuwei}},
+        {3, {&R::strXitong}},
+        {4, {&R::strFenbu}},
+        {5, {&R::strFenbu, &R::strBuwei}},
+        {6, {&R::strFenbu, &R::strXitong}},
     };
 }
 
@@ -180,13 +173,13 @@ TEST_F(TableStoreTest, AFailedWriteKeepsTheStoredOrderAndQuantities)
     const PaixuRecord a{"", "", "", "", "灯具", "", "", ""};
     const PaixuRecord b{"", "", "", "", "开关", "", "", ""};
     store.Access_WritePaixu(Db(), PaixuKind::Quantity, 1, std::vector<PaixuRecord>{a, b});
-    store.Access_Add_QuerenliangMing(Db(), "灯具", "", "", "8");
+    store.Access_Add_Querenliang(Db(), {1, {}, {}, {}, "灯具", "", ""}, "8");
 
     auto readOnly = platform::Database::Open(folder / std::filesystem::path(ordaline::kProjectDatabaseName),
                                              platform::OpenMode::ReadOnly);
     EXPECT_THROW(store.Access_WritePaixu(readOnly, PaixuKind::Quantity, 1, std::vector<PaixuRecord>{b}),
                  platform::DbError);
-    EXPECT_THROW(store.Access_Add_QuerenliangMing(readOnly, "灯具", "", "", "9"), platform::DbError);
+    EXPECT_THROW(store.Access_Add_Querenliang(readOnly, {1, {}, {}, {}, "灯具", "", ""}, "9"), platform::DbError);
     EXPECT_EQ(store.Access_ReadPaixu(readOnly, PaixuKind::Quantity, 1), (std::vector<PaixuRecord>{a, b}));
-    EXPECT_EQ(store.Access_Get_QuerenliangMing(readOnly, "灯具", "", ""), "8");
+    EXPECT_EQ(store.Access_Get_Querenliang(readOnly, {1, {}, {}, {}, "灯具", "", ""}), "8");
 }

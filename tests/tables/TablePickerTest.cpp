@@ -5,7 +5,6 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/ProGridButton.h"
 
-#include <wx/calctrl.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
 #include <wx/treectrl.h>
@@ -225,31 +224,6 @@ TEST_F(TablePickerTest, EveryPickGoesBackToItsOwner)
              PickLine(picker, CProGridButton::IDC_LIST_MAIN_RULE, U8("面积"));
          },
          {"owner:面积"}},
-        {"code 20: a column kind from list 1319",
-         [&] {
-             wxListBox* list = picker.List(CProGridButton::IDC_LIST_COLUMN);
-             list->Set(std::vector<wxString>{U8("名称"), U8("---删除---")});
-             picker.PopUp(20, 20, list, at);
-             PickLine(picker, CProGridButton::IDC_LIST_COLUMN, U8("名称"));
-         },
-         {"owner:名称"}},
-        {"code 20: ---删除--- empties the title cell",
-         [&] {
-             picker.PopUp(20, 20, picker.List(CProGridButton::IDC_LIST_COLUMN), at);
-             PickLine(picker, CProGridButton::IDC_LIST_COLUMN, U8("---删除---"));
-         },
-         {"owner:"}},
-        {"kind 6: a day of the month shown",
-         [&] {
-             wxCalendarCtrl* calendar = picker.Calendar();
-             picker.PopUp(6, 16, calendar, at);
-             for (int day : {1, 5}) {
-                 calendar->SetDate(wxDateTime(day, wxDateTime::Mar, 2026));
-                 wxCalendarEvent event(calendar, calendar->GetDate(), wxEVT_CALENDAR_SEL_CHANGED);
-                 calendar->GetEventHandler()->ProcessEvent(event);
-             }
-         },
-         {"owner:2026年3月5日"}},
         {"code 22: a submitted floor into the reconciliation",
          [&] {
              wxListBox* list = picker.List(CProGridButton::IDC_LIST_COLUMN);

@@ -416,8 +416,7 @@ void COrdaline::TF_Yanchang(float len)
     const double joinTol = std::max(0.0, static_cast<double>(fDianDian));
     std::vector<CCeliangLine*> ducts;
     for (CCeliangLine* e : m_listSelected) {
-        auto it = m_pCurrentMap->find(e->iNum);
-        if (e->iFlag == 0 && it != m_pCurrentMap->end() && it->second == e)
+        if (e->iFlag == 0 && InCurrentMeasurement(*e))
             ducts.push_back(e);
     }
     auto isFree = [&](const CCeliangLine* self, CadPoint end) {

@@ -310,10 +310,8 @@ void COrdaline::BuzhiLiguan()
     std::size_t placed = 0;
     {
         std::lock_guard lock(m_csData);
-        for (const CCeliangLine* e : risers) {
-            const auto at = m_pCurrentMap->find(e->iNum);
-            placed += at != m_pCurrentMap->end() && at->second == e ? 1 : 0;
-        }
+        for (const CCeliangLine* e : risers)
+            placed += InCurrentMeasurement(*e) ? 1 : 0;
     }
     if (placed > 0)
         ShowReport("快速布置立管：已布置立管" + std::to_string(placed) + "个");

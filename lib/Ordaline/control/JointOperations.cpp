@@ -873,11 +873,9 @@ void COrdaline::FindChongfu(int mode, CAD_COLOR* colour)
                 platform::Database& db = m_pCurrentProject->Db();
                 platform::Transaction tx(db);
                 ManageFile store(m_strProgramFolder);
-                for (CCeliangLine* e : repeats) {
-                    const auto stored = d->m_mapCeliang.find(e->iNum);
-                    if (stored != d->m_mapCeliang.end() && stored->second == e)
+                for (CCeliangLine* e : repeats)
+                    if (d->StoresCeliang(*e))
                         store.Access_UpdataCL_COLOR(db, *e, m_strDrawingName);
-                }
                 tx.Commit();
             } catch (const std::exception&) {
                 failure = std::current_exception();

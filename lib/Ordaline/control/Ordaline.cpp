@@ -807,7 +807,6 @@ void COrdaline::HandleKey(int keyCode, bool ctrl, bool shift, bool alt)
     // W is the menu's key of 移动测量图元位置, which the window's keys lack:
     // the control gives it (like the command, without the paste guard).
     if ((keyCode == 'W' || keyCode == 'w') && !ctrl && !alt && !shift) {
-        m_bFrameCommandFlag = 0;
         SetMouseMode(20);
     }
 }
@@ -945,6 +944,14 @@ bool COrdaline::IsToolWindowShown() const
 bool COrdaline::AcceptsElement(const CCeliangLine& element) const
 {
     return element.m_bShown && !(m_iLockAdded == 1 && element.iRowNum != -1);
+}
+
+bool COrdaline::InCurrentMeasurement(const CCeliangLine& element) const
+{
+    if (!m_pCurrentMap)
+        return false;
+    const auto at = m_pCurrentMap->find(element.iNum);
+    return at != m_pCurrentMap->end() && at->second == &element;
 }
 
 bool COrdaline::SelectElements(const std::vector<CCeliangLine*>& elements, SelectHow how)

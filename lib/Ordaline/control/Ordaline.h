@@ -131,7 +131,6 @@ public:
     std::list<CadPoint*> m_listTempPoints;    // clicked points of the gesture (owned)
     int m_iTempState = 0;
     unsigned char m_bTempFlag = 0;
-    unsigned char m_bFrameCommandFlag = 0;
     int m_iPasteState = 0;
     int m_iSavedMouseMode = 0;
     float m_fPasteMinX = 0, m_fPasteMaxX = 0, m_fPasteMinY = 0, m_fPasteMaxY = 0;
@@ -388,6 +387,10 @@ public:
     // Whether a click or a box may select the element: shown, and not an
     // added one while added elements are locked.
     bool AcceptsElement(const CCeliangLine& element) const;
+    // Whether the element is the current measurement's element of its
+    // number (*m_pCurrentMap); false without a current map. The caller
+    // holds m_csData.
+    bool InCurrentMeasurement(const CCeliangLine& element) const;
     // Moves the picture by window pixels; the cached picture is shifted and
     // drawn again only once EndPan says the gesture is over.
     void PanBy(double dx, double dy);

@@ -407,8 +407,7 @@ void WiringSession::RouteCircuit(CadPoint box, const std::vector<CadPoint>& devi
 
 bool WiringSession::IsLive(const CCeliangLine* element) const
 {
-    const auto at = m_ctl.m_pCurrentMap->find(element->iNum);
-    return at != m_ctl.m_pCurrentMap->end() && at->second == element;
+    return m_ctl.InCurrentMeasurement(*element);
 }
 
 void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeItemName)

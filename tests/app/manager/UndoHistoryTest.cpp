@@ -516,7 +516,6 @@ TEST_F(UndoHistoryTest, DetachTheSelectionIntoAPayload)
     CAD_META& wall = Plan().m_arrEntities.front();
     wall.pEntity->m_bPicked = 1;
     cad->m_listPicked = {&wall};
-    cad->m_bFrameCommandFlag = 1;
     cad->m_bTempFlag = 1;
 
     UndoCurrentPayload payload;
@@ -529,7 +528,6 @@ TEST_F(UndoHistoryTest, DetachTheSelectionIntoAPayload)
     for (CCeliangLine* e : {first, second, markedOnly})
         EXPECT_EQ(e->m_bSelected, 0);
     EXPECT_EQ(wall.pEntity->m_bPicked, 0);
-    EXPECT_EQ(cad->m_bFrameCommandFlag, 0);
     EXPECT_EQ(cad->m_bTempFlag, 0);
     EXPECT_TRUE(History().m_listUndo0.empty()) << "the caller records the step";
 }
