@@ -9,6 +9,7 @@
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
 #include "Ordaline/ProjectDatabase.h"
+#include "platform/AtomicFile.h"
 #include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"
@@ -39,13 +40,12 @@ namespace {
 // A folder name beside `target` that nothing uses yet.
 fs::path ReconcileFreeNameBeside(const fs::path& target, const char* suffix)
 {
-    for (int i = 0;; ++i) {
+    const auto nameOf = [&](int i) {
         fs::path candidate = target;
         candidate += suffix + (i ? std::to_string(i) : std::string());
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(candidate, ec)))
-            return candidate;
-    }
+        return candidate;
+    };
+    return nameOf(*platform::FirstFreeNumber(0, [&](int i) { return platform::PathExists(nameOf(i)); }));
 }
 
 // The regular files directly in `from` copied into the new folder `to`.
