@@ -2,6 +2,7 @@
 
 #include "app/VeltranoApp.h"
 #include "ui/XPToolBar.h"
+#include "libraries/BillLibraryTree.h"
 #include "libraries/records/NormLibrary.h"
 #include "platform/Clipboard.h"
 #include "platform/DialogPlacement.h"
@@ -438,16 +439,7 @@ void CDialogZidongDinge::FillBillTree()
     wxTreeCtrl* tree = m_pPicker->Tree(CProGridButton::IDC_TREE_DEDUCTION);
     if (!tree->IsEmpty())
         return;
-    const wxTreeItemId root = tree->AddRoot(ZidongU8("清单库"));
-    for (const auto& volume : wxGetApp().m_listFenlei) {
-        const wxTreeItemId volumeNode = tree->AppendItem(root, platform::ToWx(volume->strName));
-        for (const auto& chapter : volume->listLeibie) {
-            const wxTreeItemId chapterNode = tree->AppendItem(volumeNode, platform::ToWx(chapter->strName));
-            for (const auto& item : chapter->listMingcheng)
-                tree->AppendItem(chapterNode, platform::ToWx(item->strName), -1, -1, new PickerNode(3, item.get()));
-        }
-    }
-    tree->Expand(root);
+    FillBillLibraryTree(*tree, wxGetApp().m_listFenlei, [](MINGCHENG& item) { return new PickerNode(3, &item); });
 }
 
 void CDialogZidongDinge::OnGridCellButton(CVuRaVOEvent& event)
