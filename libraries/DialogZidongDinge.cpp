@@ -591,16 +591,7 @@ CDialogZDSelect::CDialogZDSelect(wxWindow* parent)
 
 int CDialogZDSelect::ShowModal()
 {
-    m_Grid.GridSetAllowDraw(0);
-    m_Grid.RowSetCount(1);
-    for (const std::string& name : m_listLeibie) {
-        const long row = platform::AppendVuRaVORow(m_Grid);
-        m_Grid.CellSetText(row, 2, name);
-        m_Grid.CellSetControl(row, 1, platform::kVuRaVOTickBox);
-        m_Grid.CellSetReadOnly(row, 1, 0);
-        m_Grid.CellSetValue(row, 1, wxString());
-    }
-    m_Grid.GridSetAllowDraw(1);
+    frame::FillTickList(m_Grid, 1, 2, m_listLeibie, [](const std::string&) { return 0; });
     return wxDialog::ShowModal();
 }
 
