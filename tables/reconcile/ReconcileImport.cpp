@@ -17,6 +17,7 @@
 #include "platform/WxText.h"
 #include "tables/reconcile/DuiliangDaoru.h"
 #include "workbook/WorkbookReader.h"
+#include "tables/fill/SummaryEntries.h"
 #include "tables/fill/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
@@ -353,9 +354,9 @@ std::vector<std::unique_ptr<DUILIANG_ROW>> SubmittedRowsOfSheet(const std::vecto
     int number = 0;
     for (const DAORU_DATAROW& source : sheetRows) {
         ++number;
-        const std::string& group = mode == 2 ? source.strBuwei : mode == 3 ? source.strXitong : source.strFenbu;
-        if (mode >= 2 && mode <= 4 && !group.empty() && seen.insert(group).second)
-            values.push_back(group);
+        const std::string* group = ModeGroupField(source, mode);
+        if (group && !group->empty() && seen.insert(*group).second)
+            values.push_back(*group);
         if (source.strMingcheng.empty() && source.strGuige.empty())
             continue;
         auto row = std::make_unique<DUILIANG_ROW>();
