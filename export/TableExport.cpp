@@ -2,6 +2,7 @@
 
 #include "ui/DialogJindu.h"
 #include "calc/Formula.h"
+#include "tables/fill/SummaryEntries.h"
 #include "workbook/XlsxWorkbook.h"
 
 #include <algorithm>
@@ -146,10 +147,7 @@ bool ExportDetailToExcelThread(JinduState& progress, const TableSnapshot& table,
 bool ExportGroupedSummaryToExcelThread(JinduState& progress, const TableSnapshot& table, const fs::path& target)
 {
     const std::size_t columns = table.marked.size();
-    const char* key = table.lastFillMode == 2   ? "房号"
-                      : table.lastFillMode == 3 ? "系统"
-                      : table.lastFillMode >= 4 && table.lastFillMode <= 6 ? "楼层"
-                                                                          : nullptr;
+    const char* key = ModeGroupTitle(table.lastFillMode);
     std::size_t keyColumn = 0;
     if (key && !table.cells.empty()) {
         const auto& header = table.cells[0];

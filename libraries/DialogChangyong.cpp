@@ -2,6 +2,7 @@
 
 #include "settings/store/ProgramState.h"
 #include "ui/XPToolBar.h"
+#include "libraries/BillLibraryTree.h"
 #include "settings/store/RelatedItemStore.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
@@ -763,16 +764,8 @@ void CDialogChangyong::OpenPickList(bool main, long row, long column)
             // The bill library to look codes up in; the page refills its
             // deduction tree before it shows it next.
             tree->DeleteAllItems();
-            const wxTreeItemId root = tree->AddRoot(ChangyongU8("清单库"));
-            for (const auto& volume : Program().m_listFenlei) {
-                const wxTreeItemId v = tree->AppendItem(root, platform::ToWx(volume->strName));
-                for (const auto& chapter : volume->listLeibie) {
-                    const wxTreeItemId c = tree->AppendItem(v, platform::ToWx(chapter->strName));
-                    for (const auto& item : chapter->listMingcheng)
-                        tree->AppendItem(c, platform::ToWx(item->strName), -1, -1, new PickerNode(3, item.get()));
-                }
-            }
-            tree->Expand(root);
+            FillBillLibraryTree(*tree, Program().m_listFenlei,
+                                [](MINGCHENG& item) { return new PickerNode(3, &item); });
         } else {
             page->m_bDeductionTreeStale = 1;
             page->FillDeductionTree();

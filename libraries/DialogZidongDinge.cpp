@@ -2,6 +2,7 @@
 
 #include "settings/store/ProgramState.h"
 #include "ui/XPToolBar.h"
+#include "libraries/BillLibraryTree.h"
 #include "libraries/records/NormLibrary.h"
 #include "platform/Clipboard.h"
 #include "platform/DialogPlacement.h"
@@ -438,16 +439,7 @@ void CDialogZidongDinge::FillBillTree()
     wxTreeCtrl* tree = m_pPicker->Tree(CProGridButton::IDC_TREE_DEDUCTION);
     if (!tree->IsEmpty())
         return;
-    const wxTreeItemId root = tree->AddRoot(ZidongU8("清单库"));
-    for (const auto& volume : Program().m_listFenlei) {
-        const wxTreeItemId volumeNode = tree->AppendItem(root, platform::ToWx(volume->strName));
-        for (const auto& chapter : volume->listLeibie) {
-            const wxTreeItemId chapterNode = tree->AppendItem(volumeNode, platform::ToWx(chapter->strName));
-            for (const auto& item : chapter->listMingcheng)
-                tree->AppendItem(chapterNode, platform::ToWx(item->strName), -1, -1, new PickerNode(3, item.get()));
-        }
-    }
-    tree->Expand(root);
+    FillBillLibraryTree(*tree, Program().m_listFenlei, [](MINGCHENG& item) { return new PickerNode(3, &item); });
 }
 
 void CDialogZidongDinge::OnGridCellButton(CVuRaVOEvent& event)
@@ -599,16 +591,7 @@ CDialogZDSelect::CDialogZDSelect(wxWindow* parent)
 
 int CDialogZDSelect::ShowModal()
 {
-    m_Grid.GridSetAllowDraw(0);
-    m_Grid.RowSetCount(1);
-    for (const std::string& name : m_listLeibie) {
-        const long row = platform::AppendVuRaVORow(m_Grid);
-        m_Grid.CellSetText(row, 2, name);
-        m_Grid.CellSetControl(row, 1, platform::kVuRaVOTickBox);
-        m_Grid.CellSetReadOnly(row, 1, 0);
-        m_Grid.CellSetValue(row, 1, wxString());
-    }
-    m_Grid.GridSetAllowDraw(1);
+    frame::FillTickList(m_Grid, 1, 2, m_listLeibie, [](const std::string&) { return 0; });
     return wxDialog::ShowModal();
 }
 

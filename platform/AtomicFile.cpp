@@ -138,6 +138,17 @@ bool PathExists(const fs::path& path)
     return fs::exists(fs::symlink_status(path, ec));
 }
 
+std::optional<int> FirstFreeNumber(int from, const std::function<bool(int)>& held, int last)
+{
+    for (int n = from; n <= last; ++n) {
+        if (!held(n))
+            return n;
+        if (n == last)
+            break;
+    }
+    return std::nullopt;
+}
+
 void RemoveQuietly(const fs::path& path)
 {
     std::error_code ignored;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,14 @@ std::string ReadWholeFile(const std::filesystem::path& file);
 // Whether anything (a file, a folder, a link, even a dangling one) has that
 // name: a name that is taken is never written over.
 bool PathExists(const std::filesystem::path& path);
+
+// The first number from `from` up to `last` whose name nothing holds:
+// `held(n)` says whether the name numbered n is taken (by a file, its
+// companions, a record). Every numbered name the program gives a file in a
+// folder (a drawing's entity file, a recycle-bin entry, a backup) is chosen
+// here, so none writes over what is there. Nothing when all are held.
+std::optional<int> FirstFreeNumber(int from, const std::function<bool(int)>& held,
+                                   int last = std::numeric_limits<int>::max());
 
 // A name beside `file` for a scratch file that becomes `file` later.
 std::filesystem::path ScratchPathBeside(const std::filesystem::path& file);

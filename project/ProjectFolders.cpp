@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -320,26 +321,30 @@ fs::path PutBackupInPlace(const fs::path& part, const fs::path& target)
     const fs::path partDrawings = BackupDrawingsFolder(part);
     const bool withDrawings = IsRealFolder(partDrawings);
     std::error_code ec;
-    for (int n = 1; n <= 1000; ++n) {
-        const fs::path name =
-            target.parent_path() / U8Path(n == 1 ? base : stem + " (" + std::to_string(n) + ").bf");
-        // An earlier backup of the same second may hold another state of the
-        // database, so none is overwritten; a dangling link holds a name too.
-        if (platform::PathExists(name) || platform::PathExists(BackupDrawingsFolder(name)))
-            continue;
-        if (withDrawings) {
+    const auto nameOf = [&](int n) {
+        return target.parent_path() / U8Path(n == 1 ? base : stem + " (" + std::to_string(n) + ").bf");
+    };
+    // An earlier backup of the same second may hold another state of the
+    // database, so none is overwritten; a dangling link holds a name too.
+    const std::optional<int> number = platform::FirstFreeNumber(
+        1,
+        [&](int n) {
+            const fs::path name = nameOf(n);
+            return platform::PathExists(name) || platform::PathExists(BackupDrawingsFolder(name));
+        },
+        1000);
+    if (number) {
+        const fs::path name = nameOf(*number);
+        if (withDrawings)
             fs::rename(partDrawings, BackupDrawingsFolder(name), ec);
-            if (ec)
-                break;
-        }
-        fs::rename(part, name, ec);
-        if (ec) {
+        if (!ec) {
+            fs::rename(part, name, ec);
+            if (!ec)
+                return name;
             std::error_code back;
             if (withDrawings)
                 fs::rename(BackupDrawingsFolder(name), partDrawings, back);
-            break;
         }
-        return name;
     }
     DiscardBackupCopy(part);
     throw fs::filesystem_error("备份文件无法保存", part, target,

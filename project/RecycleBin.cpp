@@ -345,13 +345,13 @@ std::string DeleteIntoBin(Project& project, const std::string& drawingName, plat
         entry = project.strName + kBinSeparator + project.strProjectType + kBinNumberMark + std::to_string(n) +
                 kBinSeparator + drawingName;
     const std::string base = FileNameOf(entry);
-    std::string fileName = base;
-    for (int n = 2;; ++n) {
-        const fs::path file = platform::PathInside(binFolder, fileName);
-        if (!platform::PathExists(file) && !platform::PathExists(PictureOf(file)) && !store.Access_FindDrawNameOrFile(binDb, fileName))
-            break;
-        fileName = base + kBinNumberMark + std::to_string(n);
-    }
+    const auto fileNameOf = [&](int n) { return n == 1 ? base : base + kBinNumberMark + std::to_string(n); };
+    const std::string fileName = fileNameOf(*platform::FirstFreeNumber(1, [&](int n) {
+        const std::string name = fileNameOf(n);
+        const fs::path file = platform::PathInside(binFolder, name);
+        return platform::PathExists(file) || platform::PathExists(PictureOf(file)) ||
+               store.Access_FindDrawNameOrFile(binDb, name);
+    }));
     Step(progress);
 
     fs::path source;

@@ -5,6 +5,7 @@
 #include "platform/Wildcard.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "ui/TickList.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 
@@ -40,15 +41,6 @@ namespace {
 const char* const kListHeaders[] = {"楼层过滤选项", "房号过滤选项", "系统过滤选项", "项目名称过滤项"};
 const int kListIds[] = {CDialogHuizong::IDC_FLOOR_LIST, CDialogHuizong::IDC_ROOM_LIST,
                         CDialogHuizong::IDC_SYSTEM_LIST, CDialogHuizong::IDC_NAME_LIST};
-
-// A list row's value and its tick box.
-void SetListValue(CVuRaVO& list, long row, const std::string& value, int tick)
-{
-    list.CellSetText(row, 2, value);
-    list.CellSetControl(row, 1, platform::kVuRaVOTickBox);
-    list.CellSetReadOnly(row, 1, 0);
-    list.CellSetChecked(row, 1, tick);
-}
 
 }  // namespace
 
@@ -159,11 +151,7 @@ std::vector<std::string> CDialogHuizong::TickedValues(const CVuRaVO& list)
 
 void CDialogHuizong::FillList(CVuRaVO& list, const std::vector<std::string>& values)
 {
-    list.GridSetAllowDraw(0);
-    list.RowSetCount(1);
-    for (const std::string& value : values)
-        SetListValue(list, platform::AppendVuRaVORow(list), value, 1);
-    list.GridSetAllowDraw(1);
+    frame::FillTickList(list, 1, 2, values, [](const std::string&) { return 1; });
 }
 
 namespace {
@@ -332,7 +320,7 @@ void CDialogHuizong::UpdateLists()
         // visit take part at once.
         for (const std::string& value : present.Values())
             if (!listed.count(value) && present.Tick(value) == 1)
-                SetListValue(list, platform::AppendVuRaVORow(list), value, 1);
+                frame::SetTickListRow(list, platform::AppendVuRaVORow(list), 1, 2, value, 1);
     };
     if (m_floorBox->IsChecked())
         update(FloorList(), keys.floors);
@@ -355,7 +343,7 @@ void CDialogHuizong::RenameName(const std::string& oldName, const std::string& n
     if (keepOld) {
         if (!listed) {
             list.RowInsert(row, 1, 1);
-            SetListValue(list, row + 1, newName, list.CellGetChecked(row, 1) == 1 ? 1 : 0);
+            frame::SetTickListRow(list, row + 1, 1, 2, newName, list.CellGetChecked(row, 1));
         }
     } else if (listed) {
         list.RowDelete(row, 1);

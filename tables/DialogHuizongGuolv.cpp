@@ -3,6 +3,7 @@
 #include "Ordaline/Records.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "ui/TickList.h"
 #include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
@@ -161,20 +162,7 @@ void CDialogHuizongGuolv::ListKeys(Level level)
 {
     CVuRaVO& grid = m_grids[level];
     const KeySet& keys = Keys(level);
-    grid.GridSetAllowDraw(0);
-    grid.RowSetCount(1);
-    const long count = static_cast<long>(keys.Values().size());
-    if (count > 0)
-        grid.RowInsert(0, count, 1);
-    long line = 1;
-    for (const std::string& key : keys.Values()) {
-        grid.CellSetText(line, 2, key);
-        grid.CellSetControl(line, 1, platform::kVuRaVOTickBox);
-        grid.CellSetReadOnly(line, 1, 0);
-        grid.CellSetChecked(line, 1, keys.Tick(key) == 1 ? 1 : 0);
-        ++line;
-    }
-    grid.GridSetAllowDraw(1);
+    frame::FillTickList(grid, 1, 2, keys.Values(), [&keys](const std::string& key) { return keys.Tick(key); });
 }
 
 int CDialogHuizongGuolv::LevelValues::Intern(const std::string& value)
@@ -241,10 +229,9 @@ void CDialogHuizongGuolv::SetTicks(Level level, int tick)
 {
     if (level > Systems)
         return;
-    CVuRaVO& grid = m_grids[level];
-    for (long line = 1; line < grid.RowGetCount(); ++line)
-        grid.CellSetChecked(line, 1, tick >= 0 ? tick : (grid.CellGetChecked(line, 1) == 0 ? 1 : 0));
-    grid.GridRefresh();
+    frame::ChangeTicks(m_grids[level], 1, tick > 0 ? frame::TickChange::TickAll
+                                      : tick < 0 ? frame::TickChange::Invert
+                                                 : frame::TickChange::ClearAll);
     Cascade(level);
 }
 

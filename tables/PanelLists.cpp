@@ -9,6 +9,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/TableView.h"
+#include "ui/TickList.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -31,14 +32,6 @@ void PanelListEmpty(CVuRaVO& list)
 {
     if (list.RowGetCount() > 1)
         list.RowDelete(1, list.RowGetCount() - 1);
-}
-
-// 1 ticks every value, 0 unticks, -1 inverts.
-void PanelListTicks(CVuRaVO& list, int tick)
-{
-    const long count = list.RowGetCount();
-    for (long row = 1; row < count; ++row)
-        list.CellSetChecked(row, 1, tick >= 0 ? tick : (list.CellGetChecked(row, 1) == 0 ? 1 : 0));
 }
 
 const std::string& PanelListField(const RowData& row, int index)
@@ -224,20 +217,20 @@ void CDialogHuizong::OnListDblClick(int index, long row)
 void CDialogHuizong::OnFloorAll()
 {
     if (m_floorBox->IsChecked())
-        PanelListTicks(FloorList(), 1);
+        frame::ChangeTicks(FloorList(), 1, frame::TickChange::TickAll);
     OnFloorListChanged();
 }
 
 void CDialogHuizong::OnFloorInvert()
 {
     if (m_floorBox->IsChecked())
-        PanelListTicks(FloorList(), -1);
+        frame::ChangeTicks(FloorList(), 1, frame::TickChange::Invert);
     OnFloorListChanged();
 }
 
 void CDialogHuizong::OnFloorNone()
 {
-    PanelListTicks(FloorList(), 0);
+    frame::ChangeTicks(FloorList(), 1, frame::TickChange::ClearAll);
     PanelListEmpty(RoomList());
     PanelListEmpty(SystemList());
     PanelListEmpty(NameList());
@@ -250,7 +243,7 @@ void CDialogHuizong::SecondListTicks(int index, bool invert)
         Layout();
         return;
     }
-    PanelListTicks(m_lists[index], invert ? -1 : 1);
+    frame::ChangeTicks(m_lists[index], 1, invert ? frame::TickChange::Invert : frame::TickChange::TickAll);
     CTableView* view = View();
     if (!invert || m_floorBox->IsChecked() || !view) {
         OnSecondListChanged(index);
@@ -279,7 +272,7 @@ void CDialogHuizong::OnRoomInvert()
 
 void CDialogHuizong::OnRoomNone()
 {
-    PanelListTicks(RoomList(), 0);
+    frame::ChangeTicks(RoomList(), 1, frame::TickChange::ClearAll);
     PanelListEmpty(NameList());
 }
 
@@ -295,23 +288,23 @@ void CDialogHuizong::OnSystemInvert()
 
 void CDialogHuizong::OnSystemNone()
 {
-    PanelListTicks(SystemList(), 0);
+    frame::ChangeTicks(SystemList(), 1, frame::TickChange::ClearAll);
     PanelListEmpty(NameList());
 }
 
 void CDialogHuizong::OnNameAll()
 {
-    PanelListTicks(NameList(), 1);
+    frame::ChangeTicks(NameList(), 1, frame::TickChange::TickAll);
 }
 
 void CDialogHuizong::OnNameInvert()
 {
-    PanelListTicks(NameList(), -1);
+    frame::ChangeTicks(NameList(), 1, frame::TickChange::Invert);
 }
 
 void CDialogHuizong::OnNameNone()
 {
-    PanelListTicks(NameList(), 0);
+    frame::ChangeTicks(NameList(), 1, frame::TickChange::ClearAll);
 }
 
 void CDialogHuizong::RunSwitchesForKind(const std::string& tableKind)

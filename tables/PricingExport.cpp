@@ -7,6 +7,7 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "tables/DialogGrid.h"
+#include "tables/fill/SummaryEntries.h"
 #include "tables/fill/TableFill.h"
 #include "tables/TableView.h"
 
@@ -26,10 +27,10 @@ void WalkPricingLines(const std::vector<PricingEntry>& entries, int mode, bool b
     // The key a group line names: the room, system or floor; in modes 5
     // and 6 the floor first, then the room or system within it.
     const auto firstKey = [mode](const PricingEntry& e) -> const std::string& {
-        return mode == 2 ? e.room : mode == 3 ? e.system : e.floor;
+        return ModeHasFloor(mode) ? e.floor : ModeHasRoom(mode) ? e.room : e.system;
     };
     const auto secondKey = [mode](const PricingEntry& e) -> const std::string& {
-        return mode == 5 ? e.room : e.system;
+        return ModeHasRoom(mode) ? e.room : e.system;
     };
     std::optional<std::string> first, second;
     for (const PricingEntry& entry : entries) {

@@ -4,6 +4,7 @@
 // reconciliation's tree and list to the hooks it sets on the view.
 #include "tables/TableView.h"
 
+#include "libraries/BillLibraryTree.h"
 #include "settings/store/ProgramState.h"
 #include "Ordaline/Records.h"
 #include "platform/WxText.h"
@@ -109,19 +110,9 @@ void CTableView::OnGridCellButtonDown(long row, long col)
         picker.PopUp(7, kIncrementTreeCode, picker.Tree(CProGridButton::IDC_TREE_INCREMENT), below(502, 300));
     } else if (title == "扣减") {
         wxTreeCtrl& tree = *picker.Tree(CProGridButton::IDC_TREE_DEDUCTION);
-        if (tree.IsEmpty()) {
-            const wxTreeItemId root = tree.AddRoot(wxString::FromUTF8("清单库"));
-            for (const auto& volume : Program().m_listFenlei) {
-                const wxTreeItemId volumeNode = tree.AppendItem(root, platform::ToWx(volume->strName));
-                for (const auto& chapter : volume->listLeibie) {
-                    const wxTreeItemId chapterNode = tree.AppendItem(volumeNode, platform::ToWx(chapter->strName));
-                    for (const auto& item : chapter->listMingcheng)
-                        tree.AppendItem(chapterNode, platform::ToWx(item->strName), -1, -1,
-                                        new PickerNode(3, item.get()));
-                }
-            }
-            tree.Expand(root);
-        }
+        if (tree.IsEmpty())
+            FillBillLibraryTree(tree, Program().m_listFenlei,
+                                [](MINGCHENG& item) { return new PickerNode(3, &item); });
         picker.PopUp(7, kLibraryTreeCode, &tree, below(352, 400));
     } else if (title == "项目特征") {
         CVuRaVO& content = picker.ContentGrid();

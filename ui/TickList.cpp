@@ -68,6 +68,27 @@ void ChangeTicks(CVuRaVO& grid, long column, TickChange change)
     grid.GridRefresh();
 }
 
+void SetTickListRow(CVuRaVO& grid, long row, long tickColumn, long textColumn, const std::string& text, int tick)
+{
+    grid.CellSetText(row, textColumn, text);
+    grid.CellSetControl(row, tickColumn, platform::kVuRaVOTickBox);
+    grid.CellSetReadOnly(row, tickColumn, 0);
+    grid.CellSetChecked(row, tickColumn, tick == 1 ? 1 : 0);
+}
+
+void FillTickList(CVuRaVO& grid, long tickColumn, long textColumn, const std::vector<std::string>& values,
+                  const std::function<int(const std::string&)>& tickOf)
+{
+    grid.GridSetAllowDraw(0);
+    grid.RowSetCount(1);
+    if (!values.empty())
+        grid.RowInsert(0, static_cast<long>(values.size()), 1);
+    long row = 1;
+    for (const std::string& value : values)
+        SetTickListRow(grid, row++, tickColumn, textColumn, value, tickOf(value));
+    grid.GridSetAllowDraw(1);
+}
+
 CXPToolBar* LayOutTickListDialog(wxDialog& dialog, int toolbarId, CVuRaVO& grid, int gridId, long tickColumn,
                                  const wxSize& client)
 {

@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <utility>
+#include <vector>
 
 class CVuRaVO;
 class wxDialog;
@@ -23,6 +25,14 @@ enum class TickChange { TickAll, Invert, ClearAll };
 
 // Changes the tick box in `column` of every data row (below the header row).
 void ChangeTicks(CVuRaVO& grid, long column, TickChange change);
+
+// Writes data row `row` of a list of ticked values: `text` in `textColumn`
+// and an editable tick box in `tickColumn`, ticked when `tick` is 1.
+void SetTickListRow(CVuRaVO& grid, long row, long tickColumn, long textColumn, const std::string& text, int tick);
+// Refills such a list below its header row: a row per value, in order, ticked
+// when `tickOf(value)` answers 1.
+void FillTickList(CVuRaVO& grid, long tickColumn, long textColumn, const std::vector<std::string>& values,
+                  const std::function<int(const std::string&)>& tickOf);
 
 // The buttons of the tick-list windows' toolbar 457.
 enum TickListCommand { kTickAll = 37398, kTickInvert = 37399, kTickClear = 37401, kTickDelete = 37403 };

@@ -1479,16 +1479,16 @@ FreeDrawingFile NextDrawingFile(Project& project, int from)
 {
     ManageFile store;
     const std::filesystem::path folder = platform::Utf8Path(project.strFolder);
-    for (int n = std::max(from, 0);; ++n) {
-        std::string name = "YZN" + std::to_string(n);
-        const bool used = platform::PathExists(platform::PathInside(folder, name)) ||
-                          platform::PathExists(platform::PathInside(folder, DrawingPictureName(name))) ||
-                          std::any_of(project.listDrawing.begin(), project.listDrawing.end(),
-                                      [&](const auto& drawing) { return drawing->strFileName == name; }) ||
-                          store.Access_FindDrawNameOrFile(project.Db(), name);
-        if (!used)
-            return {std::move(name), n + 1};
-    }
+    const auto nameOf = [](int n) { return "YZN" + std::to_string(n); };
+    const int n = *platform::FirstFreeNumber(std::max(from, 0), [&](int number) {
+        const std::string name = nameOf(number);
+        return platform::PathExists(platform::PathInside(folder, name)) ||
+               platform::PathExists(platform::PathInside(folder, DrawingPictureName(name))) ||
+               std::any_of(project.listDrawing.begin(), project.listDrawing.end(),
+                           [&](const auto& drawing) { return drawing->strFileName == name; }) ||
+               store.Access_FindDrawNameOrFile(project.Db(), name);
+    });
+    return {nameOf(n), n + 1};
 }
 
 void ManageFile::WriteDrawingFile(const std::filesystem::path& file, const DissectCadFile& dissect)

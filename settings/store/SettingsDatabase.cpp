@@ -1,4 +1,5 @@
 #include "settings/store/SettingsDatabase.h"
+#include "platform/AtomicFile.h"
 #include "platform/FailureText.h"
 #include "platform/OnlyRow.h"
 
@@ -159,10 +160,8 @@ fs::path DamagedName(const fs::path& file)
                 return true;
         return false;
     };
-    fs::path candidate = base;
-    for (int n = 2; taken(candidate); ++n)
-        candidate = WithSuffix(WithSuffix(base, "-"), std::to_string(n));
-    return candidate;
+    const auto nameOf = [&](int n) { return n == 1 ? base : WithSuffix(WithSuffix(base, "-"), std::to_string(n)); };
+    return nameOf(*platform::FirstFreeNumber(1, [&](int n) { return taken(nameOf(n)); }));
 }
 
 // Moves the file and its journals aside; a journal left behind would be

@@ -16,6 +16,8 @@ std::size_t ModeIndex(int mode)
     return static_cast<std::size_t>(mode - 1);
 }
 
+}  // namespace
+
 bool ModeHasFloor(int mode)
 {
     return mode == 4 || mode == 5 || mode == 6;
@@ -29,7 +31,15 @@ bool ModeHasSystem(int mode)
     return mode == 3 || mode == 6;
 }
 
-}  // namespace
+const char* ModeGroupTitle(int mode)
+{
+    return ModeHasFloor(mode) ? "楼层" : ModeHasRoom(mode) ? "房号" : ModeHasSystem(mode) ? "系统" : nullptr;
+}
+
+const char* SubmittedGroupTitle(int mode)
+{
+    return mode == 2 ? "(送审)楼层" : mode == 3 ? "(送审)系统" : mode == 4 ? "(送审)分部" : nullptr;
+}
 
 // ---- summary maps ---------------------------------------------------------------
 

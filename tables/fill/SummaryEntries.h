@@ -140,6 +140,28 @@ std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys);
 // increment, location or unit, which are no part of its rows' keys.
 PaixuRecord PaixuRecordOf(const RowData& row, PaixuKind kind = PaixuKind::Quantity);
 
+// The levels a summary mode groups by before the item: 1 none, 2 the room
+// (房号, strBuwei), 3 the system (系统, strXitong), 4 the floor (楼层,
+// strFenbu), 5 the floor and the room, 6 the floor and the system. Whatever
+// groups, shows, picks or exports by a mode asks here.
+bool ModeHasFloor(int mode);
+bool ModeHasRoom(int mode);
+bool ModeHasSystem(int mode);
+// The title of the column the mode's groups begin with (the floor before the
+// room or system): "楼层", "房号" or "系统"; null in mode 1 or out of range.
+const char* ModeGroupTitle(int mode);
+// The title of a reconciliation's column of the submitted group in modes 2
+// to 4: "(送审)楼层", "(送审)系统", "(送审)分部"; null in the other modes.
+const char* SubmittedGroupTitle(int mode);
+// The field of the one level of modes 2 to 4 (strBuwei, strXitong,
+// strFenbu) in any row that has the three (calculation, submitted and
+// sheet rows); null in the other modes.
+template <class Row>
+auto ModeGroupField(Row& row, int mode) -> decltype(&row.strFenbu)
+{
+    return mode == 2 ? &row.strBuwei : mode == 3 ? &row.strXitong : mode == 4 ? &row.strFenbu : nullptr;
+}
+
 // The summary key of an entry, from the texts of its first row (or of a saved
 // record): the mode's groups (floor before room), the item name, then the
 // location when it takes part, joined with "￥". Modes 3 and 6 group by

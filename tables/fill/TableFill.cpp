@@ -323,9 +323,9 @@ FilledRow EntryRowStart(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& 
     } else {
         row.cells.push_back({0, std::to_string(r), std::nullopt});
     }
-    if (s.mode == 4 || s.mode == 5)
+    if (ModeHasFloor(s.mode))
         w.Put(row, "楼层", first.strFenbu);
-    if (s.mode == 2 || s.mode == 5)
+    if (ModeHasRoom(s.mode))
         w.Put(row, "房号", first.strBuwei);
     return row;
 }
@@ -561,7 +561,7 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
             if (!stretch.listed[group] || !listOrder)
                 continue;
             const RowData& row = *stretch.firstRows[group];
-            const std::string& value = s.mode == 4 ? row.strFenbu : row.strBuwei;
+            const std::string& value = *ModeGroupField(row, s.mode);
             const auto [it, added] = columnOf.try_emplace(value, columns.size());
             if (added)
                 columns.push_back(value);
@@ -676,9 +676,9 @@ std::vector<TableColumn> SummaryLayout(int mode, bool withLocation, bool confirm
     if (!GroupsInMode(mode))
         return {};
     std::vector<TableColumn> columns{{"序号", 50, true}};
-    if ((mode == 4 || mode == 5) && show.iFenbu == 1)
+    if (ModeHasFloor(mode) && show.iFenbu == 1)
         columns.push_back({"楼层", widths.iFenbu});
-    if ((mode == 2 || mode == 5) && show.iBuwei == 1)
+    if (ModeHasRoom(mode) && show.iBuwei == 1)
         columns.push_back({"房号", widths.iBuwei});
     columns.push_back({"项目名称", widths.iMing, false, true});
     if (withLocation)
@@ -700,9 +700,9 @@ std::vector<TableColumn> BillSummaryLayout(int mode, bool confirmed, bool review
     if (!GroupsInMode(mode))
         return {};
     std::vector<TableColumn> columns{{"序号", 50, true}};
-    if ((mode == 4 || mode == 5) && show.iFenbu == 1)
+    if (ModeHasFloor(mode) && show.iFenbu == 1)
         columns.push_back({"楼层", widths.iFenbu});
-    if ((mode == 2 || mode == 5) && show.iBuwei == 1)
+    if (ModeHasRoom(mode) && show.iBuwei == 1)
         columns.push_back({"房号", widths.iBuwei});
     // Codes are texts: "030412001001" keeps its leading zero in a workbook.
     columns.insert(columns.end(), {{"项目编码", 110, true},

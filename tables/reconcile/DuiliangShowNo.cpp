@@ -3,6 +3,7 @@
 #include "platform/DialogPlacement.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/fill/SummaryEntries.h"
 
 #include <wx/grid.h>
 
@@ -35,7 +36,7 @@ void CDuiliangShowNo::OnInitDialog()
     };
     std::vector<Column> columns{{"序号", 22}};
     if (grouped)
-        columns.push_back({m_iSummaryMode == 2 ? "(送审)楼层" : m_iSummaryMode == 3 ? "(送审)系统" : "(送审)分部", 100});
+        columns.push_back({SubmittedGroupTitle(m_iSummaryMode), 100});
     for (const Column& column : {Column{"(送审)名称", 200}, Column{"(送审)规格", 150}, Column{"(送审)单位", 80},
                                  Column{"(送审)工程量", 80}})
         columns.push_back(column);
@@ -53,7 +54,7 @@ void CDuiliangShowNo::OnInitDialog()
         const ReconcileRowRecord& row = *m_listRow[static_cast<size_t>(line - 1)];
         std::vector<const std::string*> texts;
         if (grouped)
-            texts.push_back(m_iSummaryMode == 2 ? &row.strBuwei : m_iSummaryMode == 3 ? &row.strXitong : &row.strFenbu);
+            texts.push_back(ModeGroupField(row, m_iSummaryMode));
         for (const std::string* text : {&row.strMingcheng, &row.strGuige, &row.strDanwei, &row.strGongchengliang})
             texts.push_back(text);
         m_Grid.CellSetValue(line, 0, wxString::Format("%ld", line));

@@ -10,6 +10,7 @@
 #include "calc/IncrementVariables.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
+#include "platform/AtomicFile.h"
 #include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"
@@ -17,6 +18,7 @@
 #include "platform/WxText.h"
 #include "tables/reconcile/DuiliangDaoru.h"
 #include "workbook/WorkbookReader.h"
+#include "tables/fill/SummaryEntries.h"
 #include "tables/fill/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
@@ -40,13 +42,12 @@ namespace {
 // A folder name beside `target` that nothing uses yet.
 fs::path ReconcileFreeNameBeside(const fs::path& target, const char* suffix)
 {
-    for (int i = 0;; ++i) {
+    const auto nameOf = [&](int i) {
         fs::path candidate = target;
         candidate += suffix + (i ? std::to_string(i) : std::string());
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(candidate, ec)))
-            return candidate;
-    }
+        return candidate;
+    };
+    return nameOf(*platform::FirstFreeNumber(0, [&](int i) { return platform::PathExists(nameOf(i)); }));
 }
 
 // The regular files directly in `from` copied into the new folder `to`.
@@ -351,9 +352,9 @@ std::vector<std::unique_ptr<DUILIANG_ROW>> SubmittedRowsOfSheet(const std::vecto
     int number = 0;
     for (const DAORU_DATAROW& source : sheetRows) {
         ++number;
-        const std::string& group = mode == 2 ? source.strBuwei : mode == 3 ? source.strXitong : source.strFenbu;
-        if (mode >= 2 && mode <= 4 && !group.empty() && seen.insert(group).second)
-            values.push_back(group);
+        const std::string* group = ModeGroupField(source, mode);
+        if (group && !group->empty() && seen.insert(*group).second)
+            values.push_back(*group);
         if (source.strMingcheng.empty() && source.strGuige.empty())
             continue;
         auto row = std::make_unique<DUILIANG_ROW>();

@@ -9,6 +9,7 @@
 #include "tables/TableView.h"
 #include "tables/ProGridButton.h"
 #include "tables/fill/SpecNumber.h"
+#include "tables/fill/SummaryEntries.h"
 
 #include <wx/treectrl.h>
 
@@ -127,7 +128,7 @@ int FireProtectionCategory(const std::string& name)
 // 4 Fenbu), and the field that remembers the own group it corresponds to.
 std::string* SubmittedGroup(DUILIANG_ROW& row, int mode)
 {
-    return mode == 2 ? &row.strBuwei : mode == 3 ? &row.strXitong : mode == 4 ? &row.strFenbu : nullptr;
+    return ModeGroupField(row, mode);
 }
 
 std::string* LinkedGroup(DUILIANG_ROW& row, int mode)
@@ -483,8 +484,7 @@ void CTableView::OnMatchTreeClick(long row, long col, DUILIANG_ROW* submitted)
         const auto [clickedText, clickedNumber] = SplitSpec(submitted->strGuige);
         if (ownNumber != clickedNumber || (mode >= 3 && ownNumber.empty()))
             return;
-        const char* groupTitle = mode == 2 ? "(送审)楼层" : mode == 3 ? "(送审)系统" : "(送审)分部";
-        const long groupCol = mode >= 2 ? FindViewColumnByHeader(wxString::FromUTF8(groupTitle)) : -1;
+        const long groupCol = mode >= 2 ? FindViewColumnByHeader(wxString::FromUTF8(SubmittedGroupTitle(mode))) : -1;
         for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
             const RowData* other = line == row ? nullptr : OwnRowOf(m_Grid, line);
             if (!other || other->strMingcheng != ownName || m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, col))
@@ -530,7 +530,7 @@ void CTableView::OnCorrespondencePick(long row, long col, const std::string& val
     const int mode = m_iReconcileSummaryMode;
     if (mode < 2 || mode > 4 || row < 1 || row >= m_Grid.RowGetCount())
         return;
-    const char* ownTitle = mode == 2 ? "房号" : mode == 3 ? "系统" : "楼层";
+    const char* ownTitle = ModeGroupTitle(mode);
     const char* kind = mode == 2 ? "楼层" : mode == 3 ? "系统" : "房号";
     std::map<std::string, std::string>& correspondences = mode == 2 ? m_mapBuwei : mode == 3 ? m_mapXitong : m_mapFenbu;
     const long ownCol = FindViewColumnByHeader(wxString::FromUTF8(ownTitle));

@@ -123,8 +123,7 @@ void CTableView::ShowReconcileLinks()
     // Own group value → the submitted value that corresponds to it.
     const std::map<std::string, std::string>* groups = mode == 2 ? &m_mapBuwei : mode == 3 ? &m_mapXitong
                                                     : mode == 4 ? &m_mapFenbu : nullptr;
-    const char* groupTitle = mode == 2 ? "(送审)楼层" : mode == 3 ? "(送审)系统" : "(送审)分部";
-    const long groupCol = groups ? FindViewColumnByHeader(wxString::FromUTF8(groupTitle)) : -1;
+    const long groupCol = groups ? FindViewColumnByHeader(wxString::FromUTF8(SubmittedGroupTitle(mode))) : -1;
     std::unordered_map<std::string, std::string> submittedOfOwn;
     if (groupCol >= 0)
         for (const auto& [submitted, own] : *groups)
