@@ -13,7 +13,7 @@
 #include "platform/Message.h"
 #include "settings/DialogPeizhi.h"
 #include "tables/TableView.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "Ordaline/BaseCopy.h"
 #include "Ordaline/ManageFile.h"
 #include "libraries/LibraryDialogs.h"

@@ -4,7 +4,7 @@
 
 #include "app/VeltranoApp.h"
 #include "settings/store/RelatedItemStore.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/records/LibraryRecords.h"

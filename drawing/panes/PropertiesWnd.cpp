@@ -2,7 +2,7 @@
 #include "app/VeltranoApp.h"
 #include "drawing/panes/PageBarStyle.h"
 #include "calc/RuleLanguage.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/DialogQingdanDinge.h"
