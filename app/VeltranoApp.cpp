@@ -16,7 +16,7 @@
 #include "libraries/records/Xgx.h"
 #include "Ordaline/BaseCopy.h"
 #include "Ordaline/ManageFile.h"
-#include "libraries/LibraryDialogs.h"
+#include "drawing/panes/LibraryDialogs.h"
 #include "libraries/records/LibraryRecords.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "platform/CodePage.h"
