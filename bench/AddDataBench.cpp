@@ -17,7 +17,7 @@
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
 #include "drawing/panes/PropertiesWnd.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "drawing/Chexiao.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"

@@ -13,6 +13,7 @@
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "settings/DialogVtSet.h"
+#include "libraries/records/NormLibrary.h"
 #include "libraries/records/TemplateFile.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/ProgramFolder.h"
@@ -342,4 +343,79 @@ void LoadItemTemplateFile(CChildFrame& frame)
 {
     frame.m_pTemplateLibrary =
         std::make_unique<LibraryMap>(LoadItemTemplateLibrary(platform::ProgramPath(kItemTemplateFileName)));
+}
+
+LibraryMap* CChildFrame::NormLibrary()
+{
+    if (m_mapNormLibrary)
+        return m_mapNormLibrary.get();
+    auto* view = dynamic_cast<CVeltranoView*>(GetView());
+    return view && view->m_pProject ? &CachedNormLibrary(m_mapNormLibrary, view->m_pProject) : nullptr;
+}
+
+bool CChildFrame::SettingsProjectType(std::string& type) const
+{
+    auto* view = dynamic_cast<CVeltranoView*>(GetView());
+    if (!view || !view->m_pProject)
+        return false;
+    type = view->m_pProject->strProjectType;
+    return true;
+}
+
+void CChildFrame::ReadSettingsElementSizes(std::array<float, 6>& sizes)
+{
+    if (m_wndAddPage)
+        m_wndAddPage->ReadElementSizes(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5]);
+}
+
+void CChildFrame::SettingsChanged(SettingsChange change, const std::array<float, 6>& sizes)
+{
+    CPropertiesWnd* pane = m_wndAddPage;
+    COutputWnd* table = m_wndOutput;
+    switch (change) {
+    case SettingsChange::None:
+        break;
+    case SettingsChange::PropertyGroups:
+        if (pane)
+            pane->RebuildPropertyGroups();
+        break;
+    case SettingsChange::RelatedItemGrid:
+        if (pane)
+            pane->RebuildRelatedItemGrid();
+        break;
+    case SettingsChange::ItemTrees:
+        if (pane) {
+            pane->FillRelatedItemTree();
+            pane->FillMainItemTree();
+        }
+        break;
+    case SettingsChange::Columns:
+        if (table)
+            table->ResetColumns();
+        break;
+    case SettingsChange::ElementSizes:
+        if (pane)
+            pane->WriteElementSizes(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5]);
+        break;
+    case SettingsChange::Precision:
+        if (pane)
+            pane->ApplyPrecisionSettings();
+        break;
+    case SettingsChange::Sync:
+        if (pane)
+            pane->ApplySyncSettings();
+        break;
+    case SettingsChange::BaseColour:
+        if (pane)
+            pane->ApplyBaseDrawingColour();
+        break;
+    case SettingsChange::Wiring:
+        if (pane)
+            pane->ApplyWiringSettings();
+        break;
+    case SettingsChange::ElementDefaults:
+        if (pane)
+            pane->ApplyElementDefaults();
+        break;
+    }
 }

@@ -5,6 +5,7 @@
 #include "ui/DockManager.h"
 #include "ui/PendingMeasurement.h"
 #include "libraries/records/LibraryRecords.h"
+#include "settings/SettingsListener.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/dialog.h>
@@ -49,7 +50,7 @@ CChildFrame* FrameOfPane(const wxWindow* pane);
 // once the window exists.
 void LoadItemTemplateFile(CChildFrame& frame);
 
-class CChildFrame : public wxDocMDIChildFrame, public CPendingMeasurementHolder {
+class CChildFrame : public wxDocMDIChildFrame, public CPendingMeasurementHolder, public CSettingsListener {
 public:
     CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent);
     ~CChildFrame() override;
@@ -65,6 +66,12 @@ public:
     bool HoldsPendingMeasurement() const override;
     // The data-add page holds a row taken out for change.
     bool HoldsRowBeingModified() const override;
+
+    // The settings window opened from this window: the project's type, the
+    // page's element sizes, and each saved page re-applied to the panes.
+    bool SettingsProjectType(std::string& type) const override;
+    void ReadSettingsElementSizes(std::array<float, 6>& sizes) override;
+    void SettingsChanged(SettingsChange change, const std::array<float, 6>& sizes) override;
 
     // The docking panes: data-add page (150), data table (149), formula pane (220).
     CPropertiesWnd* m_wndAddPage = nullptr;
@@ -87,8 +94,11 @@ public:
     std::unique_ptr<LibraryMap> m_pTemplateLibrary;
     // The project's norm library by "【" project type "】" volume name: null
     // until the library browser or a code box first needs it
-    // (FrameNormLibrary, libraries/records/NormLibrary.h).
+    // (NormLibrary).
     std::unique_ptr<LibraryMap> m_mapNormLibrary;
+    // The norm library of the project the window shows, read the first time
+    // something needs it; null without a project.
+    LibraryMap* NormLibrary();
 
     // The workbook of the last Excel export and its sheet's name (UTF-8).
     std::filesystem::path m_strExportPath;

@@ -2,8 +2,7 @@
 
 #include "settings/store/ProgramState.h"
 #include "ui/XPToolBar.h"
-#include "drawing/panes/PropertiesWnd.h"
-#include "drawing/VeltranoView.h"
+#include "libraries/DataAddPage.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
@@ -25,7 +24,7 @@ wxString AddedItemsU8(const char* text)
 
 }  // namespace
 
-CDialogAddedItems::CDialogAddedItems(CPropertiesWnd* page, int idd, const char* caption, int gridId,
+CDialogAddedItems::CDialogAddedItems(CDataAddPage* page, int idd, const char* caption, int gridId,
                                      const std::vector<Column>& textColumns, const char* question)
     : wxDialog(page, idd, AddedItemsU8(caption), wxDefaultPosition, wxSize(420, 500),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
@@ -98,11 +97,11 @@ void CDialogAddedItems::LoadRows()
     m_bModified = 0;
     m_editor->m_bCutPending = false;
     m_Grid.RowSetCount(1);
-    CVeltranoView* view = m_pOwnerPage ? m_pOwnerPage->View() : nullptr;
-    if (view && view->m_pProject && view->m_pProject->database) {
+    Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
+    if (project && project->database) {
         try {
-            ManageFile store(view->m_strAppFolderA);
-            for (const auto& texts : ReadRows(store, view->m_pProject->Db())) {
+            ManageFile store(m_pOwnerPage->StoreFolder());
+            for (const auto& texts : ReadRows(store, project->Db())) {
                 const long row = platform::AppendVuRaVORow(m_Grid);
                 PrepareRow(row);
                 for (size_t i = 0; i < texts.size(); ++i)
@@ -117,8 +116,8 @@ void CDialogAddedItems::LoadRows()
 
 bool CDialogAddedItems::SaveRows()
 {
-    CVeltranoView* view = m_pOwnerPage ? m_pOwnerPage->View() : nullptr;
-    if (!view || !view->m_pProject || !view->m_pProject->database)
+    Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
+    if (!project || !project->database)
         return false;
     std::vector<std::vector<std::string>> rows;
     for (long row = 1; row < m_Grid.RowGetCount(); ++row) {
@@ -127,8 +126,8 @@ bool CDialogAddedItems::SaveRows()
             texts.push_back(CellText(row, column));
     }
     try {
-        ManageFile store(view->m_strAppFolderA);
-        WriteRows(store, view->m_pProject->Db(), rows);
+        ManageFile store(m_pOwnerPage->StoreFolder());
+        WriteRows(store, project->Db(), rows);
     } catch (const std::exception& e) {
         platform::ShowFailure(this, AddedItemsU8("已添加数据无法保存"), e);
         return false;
@@ -170,7 +169,7 @@ void CDialogAddedItems::OnGridDblClick(CVuRaVOEvent& event)
 
 // ---- main items ------------------------------------------------------------
 
-CDialogQingdanDingeAdded::CDialogQingdanDingeAdded(CPropertiesWnd* page)
+CDialogQingdanDingeAdded::CDialogQingdanDingeAdded(CDataAddPage* page)
     : CDialogAddedItems(page, IDD, "主项已添加数据", IDC_GRID,
                         {{"项目名称", 150}, {"项目位置", 100}, {"单位", 30}, {"清单", 0}, {"定额", 0}},
                         "主项已添加数据已经被更改过，是否保存？")
@@ -196,9 +195,9 @@ void CDialogQingdanDingeAdded::WriteRows(ManageFile& store, platform::Database& 
 
 void CDialogQingdanDingeAdded::TakeRow(long row)
 {
-    m_pOwnerPage->SetPropertyText(m_pOwnerPage->m_propName, m_Grid.CellGetValue(row, 2));
-    m_pOwnerPage->SetPropertyText(m_pOwnerPage->m_propLocation, m_Grid.CellGetValue(row, 3));
-    m_pOwnerPage->SetPropertyText(m_pOwnerPage->m_propUnit, m_Grid.CellGetValue(row, 4));
+    m_pOwnerPage->SetPropertyText(m_pOwnerPage->NameCell(), m_Grid.CellGetValue(row, 2));
+    m_pOwnerPage->SetPropertyText(m_pOwnerPage->LocationCell(), m_Grid.CellGetValue(row, 3));
+    m_pOwnerPage->SetPropertyText(m_pOwnerPage->UnitCell(), m_Grid.CellGetValue(row, 4));
 }
 
 void CDialogQingdanDingeAdded::AfterSave()
@@ -211,7 +210,7 @@ void CDialogQingdanDingeAdded::AfterSave()
 
 // ---- related items ---------------------------------------------------------
 
-CDialogXiangAdded::CDialogXiangAdded(CPropertiesWnd* page)
+CDialogXiangAdded::CDialogXiangAdded(CDataAddPage* page)
     : CDialogAddedItems(page, IDD, "已添加相关项", IDC_GRID,
                         {{"特征", 150},
                          {"项目名称", 150},

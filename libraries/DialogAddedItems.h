@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-class CPropertiesWnd;
+class CDataAddPage;
 class CXPToolBar;
 class ManageFile;
 namespace platform {
@@ -41,7 +41,7 @@ public:
     void OnCancelDialog();
 
     CVuRaVO m_Grid;
-    CPropertiesWnd* m_pOwnerPage = nullptr;
+    CDataAddPage* m_pOwnerPage = nullptr;
     int m_bModified = 0;
     std::unique_ptr<frame::TickListEditor> m_editor;
 
@@ -50,7 +50,7 @@ protected:
         const char* header;
         int width;  // 0: kept, never shown
     };
-    CDialogAddedItems(CPropertiesWnd* page, int idd, const char* caption, int gridId,
+    CDialogAddedItems(CDataAddPage* page, int idd, const char* caption, int gridId,
                       const std::vector<Column>& textColumns, const char* question);
 
     // The table's rows as texts of the grid's columns from 2 on.
@@ -76,7 +76,7 @@ private:
 class CDialogQingdanDingeAdded : public CDialogAddedItems {
 public:
     enum { IDD = 383, IDC_GRID = 1076 };
-    explicit CDialogQingdanDingeAdded(CPropertiesWnd* page);
+    explicit CDialogQingdanDingeAdded(CDataAddPage* page);
 
 private:
     std::vector<std::vector<std::string>> ReadRows(ManageFile& store, platform::Database& db) override;
@@ -89,7 +89,7 @@ private:
 class CDialogXiangAdded : public CDialogAddedItems {
 public:
     enum { IDD = 387, IDC_GRID = 1094 };
-    explicit CDialogXiangAdded(CPropertiesWnd* page);
+    explicit CDialogXiangAdded(CDataAddPage* page);
 
 private:
     std::vector<std::vector<std::string>> ReadRows(ManageFile& store, platform::Database& db) override;

@@ -4,8 +4,7 @@
 #include "ui/XPToolBar.h"
 #include "libraries/BillLibraryTree.h"
 #include "settings/store/RelatedItemStore.h"
-#include "drawing/panes/PropertiesWnd.h"
-#include "drawing/VeltranoView.h"
+#include "libraries/DataAddPage.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "Ordaline/Records.h"
@@ -112,7 +111,7 @@ bool ChangyongKeepsPopUp(const MINGCHENG& item, const GUIGE* size)
 
 }  // namespace
 
-CDialogChangyong::CDialogChangyong(CPropertiesWnd* page)
+CDialogChangyong::CDialogChangyong(CDataAddPage* page)
     : wxDialog(page, IDD, ChangyongU8("常用组选择对话框"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_pOwnerPage(page)
@@ -302,8 +301,8 @@ long CDialogChangyong::SelectedRow(const CVuRaVO& grid) const
 
 std::string CDialogChangyong::ProjectType() const
 {
-    CVeltranoView* view = m_pOwnerPage ? m_pOwnerPage->View() : nullptr;
-    return view && view->m_pProject ? view->m_pProject->strProjectType : std::string();
+    Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
+    return project ? project->strProjectType : std::string();
 }
 
 std::filesystem::path CDialogChangyong::DatabasePath() const
@@ -499,89 +498,13 @@ void CDialogChangyong::OnRelatedKeyPress(CVuRaVOEvent& event)
 
 void CDialogChangyong::ApplyGroupToPage(long row)
 {
-    CPropertiesWnd* page = m_pOwnerPage;
+    CDataAddPage* page = m_pOwnerPage;
     ZUHE_DATA* group = MainRecord(row);
     if (!page || !group)
         return;
     StoreMainRows();
     StoreRelatedRows();
-    page->SetPropertyText(page->m_propName, platform::ToWx(group->strMingcheng));
-    page->SetPropertyText(page->m_propLocation, platform::ToWx(group->strGuige));
-    page->SetPropertyText(page->m_propRule, platform::ToWx(group->strGuize));
-    page->SetPropertyText(page->m_propUnit, platform::ToWx(group->strDanwei));
-    page->SetPropertyText(page->m_propDecimals, platform::ToWx(group->strXiaoshu));
-    page->SetPropertyText(page->m_propIncrement, platform::ToWx(group->strDinge));
-    page->SetPropertyText(page->m_propDeduction, platform::ToWx(group->strQingdan));
-    page->SetPropertyText(page->m_propFeature, platform::ToWx(group->strTezheng));
-    page->SetPickedCodes(group->strDingeCode, group->strQingdanCode);
-    if (page->m_pRelatedItemDlg)
-        page->m_pRelatedItemDlg->Hide();
-
-    CVuRaVO& grid = page->RelatedGrid();
-    const int nameColumn = page->FindColumnByHeader(ChangyongU8("项目名称"));
-    const int locationColumn = page->FindColumnByHeader(ChangyongU8("项目位置"));
-    auto text = [&grid](long r, int column) {
-        return column < 0 ? std::string() : platform::ToUtf8(grid.CellGetValue(r, column));
-    };
-    grid.GridSetAllowDraw(0);
-    // A row equal in name and location to one of the group's items goes:
-    // the group brings it again, ticked.
-    for (long r = grid.RowGetCount() - 1; r >= 1; --r) {
-        const std::string name = text(r, nameColumn);
-        const std::string location = text(r, locationColumn);
-        const bool equal = std::any_of(group->listChildren.begin(), group->listChildren.end(), [&](const auto& item) {
-            return (nameColumn < 0 ? std::string() : item->strMingcheng) == name &&
-                   (locationColumn < 0 ? std::string() : item->strGuige) == location;
-        });
-        if (equal)
-            grid.RowDelete(r, 1);
-    }
-    for (long r = 1; r < grid.RowGetCount(); ++r)
-        grid.CellSetChecked(r, 1, 0);
-    page->StripeRelatedRows();
-
-    const SetTiqu& take = Program().AppSettings.m_setTiqu;
-    long after = 0;
-    for (const auto& item : group->listChildren) {
-        grid.RowInsert(after, 1, 1);
-        const long added = ++after;
-        grid.CellSetControl(added, 1, platform::kVuRaVOTickBox);
-        grid.CellSetReadOnly(added, 1, 0);
-        grid.CellSetValue(added, 1, wxString());
-        for (const char* header : {"项目名称", "项目位置", "计算规则", "单位"}) {
-            const int column = page->FindColumnByHeader(ChangyongU8(header));
-            if (column >= 0)
-                grid.CellSetControl(added, column, platform::kVuRaVODropDownButton);
-        }
-        const struct {
-            const char* header;
-            int ZhuTake;
-            const std::string* value;
-            bool button;
-        } cells[] = {
-            {"项目名称", take.iMingcheng, &item->strMingcheng, false},
-            {"项目位置", take.iGuige, &item->strGuige, false},
-            {"计算规则", take.iGuize, &item->strGuize, false},
-            {"特征", take.iTezheng, &item->strTezheng, true},
-            {"增量", take.iDinge, &item->strDinge, true},
-            {"扣减", take.iQingdan, &item->strQingdan, true},
-            {"单位", take.iDanwei, &item->strDanwei, false},
-        };
-        for (const auto& cell : cells) {
-            const int column = page->FindColumnByHeader(ChangyongU8(cell.header));
-            if (column < 0 || cell.ZhuTake != 1)
-                continue;
-            if (cell.button)
-                grid.CellSetControl(added, column, platform::kVuRaVODropDownButton);
-            grid.CellSetValue(added, column, platform::ToWx(*cell.value));
-        }
-        grid.CellSetChecked(added, 1, 1);
-        page->SetRelatedCodes(added, item->strDingeCode, item->strQingdanCode);
-        grid.RowSetBackColor(added, frame::TickListEditor::kTicked);
-    }
-    grid.GridSetAllowDraw(1);
-    grid.GridRefresh();
-    page->RebuildXgxListFromGrid();
+    page->ApplyCommonGroup(*group);
     Hide();
 }
 
@@ -666,7 +589,7 @@ void CDialogChangyong::ApplyPickedCellText(int ownerKind, const std::string& tex
 
 void CDialogChangyong::OpenPickList(bool main, long row, long column)
 {
-    CPropertiesWnd* page = m_pOwnerPage;
+    CDataAddPage* page = m_pOwnerPage;
     CVuRaVO& grid = main ? m_gridMain : m_gridRelated;
     if (!page || !page->m_pPicker || row < 1 || row >= grid.RowGetCount() || column < kChangyongFirstText)
         return;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-class CPropertiesWnd;
+class CDataAddPage;
 class CXPToolBar;
 struct MINGCHENG;
 struct GUIGE;
@@ -44,7 +44,7 @@ public:
         ID_RELATED_ADD = 37411,
     };
 
-    explicit CDialogChangyong(CPropertiesWnd* page);
+    explicit CDialogChangyong(CDataAddPage* page);
     ~CDialogChangyong() override;
 
     // 刷新 (37400): the groups of the project type afresh, unsaved edits
@@ -85,7 +85,7 @@ public:
     ZUHE_DATA* MainRecord(long row) const;
     ZUHE_DATA_CHILD* RelatedRecord(long row) const;
 
-    CPropertiesWnd* m_pOwnerPage = nullptr;
+    CDataAddPage* m_pOwnerPage = nullptr;
     CVuRaVO m_gridMain;
     CVuRaVO m_gridRelated;
     // Each grid keeps its own cut range.

@@ -2,9 +2,7 @@
 
 #include "settings/store/ProgramState.h"
 #include "settings/store/SettingsPageStore.h"
-#include "drawing/panes/PropertiesWnd.h"
-#include "drawing/ChildFrame.h"
-#include "drawing/VeltranoView.h"
+#include "libraries/DataAddPage.h"
 #include "libraries/records/TemplateFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
@@ -35,7 +33,7 @@ struct TemplateNode : wxTreeItemData {
 
 }  // namespace
 
-CDialogMoban::CDialogMoban(CPropertiesWnd* page) : CTemplateEditorDialog(page, IDD)
+CDialogMoban::CDialogMoban(CDataAddPage* page) : CTemplateEditorDialog(page, IDD)
 {
     m_pTree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent&) { OnTreeDblClk(); });
     Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& e) { OnGridCheckBox(e.nRow, e.nCol); }, IDC_GRID);
@@ -45,8 +43,7 @@ CDialogMoban::CDialogMoban(CPropertiesWnd* page) : CTemplateEditorDialog(page, I
 
 LibraryMap* CDialogMoban::Library() const
 {
-    auto* frame = FrameOfPane(m_pOwnerPage);
-    return frame ? frame->m_pTemplateLibrary.get() : nullptr;
+    return m_pOwnerPage ? m_pOwnerPage->TemplateLibrary() : nullptr;
 }
 
 // ---- the tree --------------------------------------------------------------
@@ -212,7 +209,7 @@ void CDialogMoban::OnTreeDblClk()
     OnTreeSelChanged();
     if (!m_pMingcheng || !m_pOwnerPage || (m_iLevel != 2 && m_iLevel != 3))
         return;
-    CPropertiesWnd& page = *m_pOwnerPage;
+    CDataAddPage& page = *m_pOwnerPage;
     MINGCHENG& item = *m_pMingcheng;
     const std::string category = m_pLeibie ? m_pLeibie->strName : std::string();
     const GUIGE* only = item.listGuige.size() == 1 ? item.listGuige.front().get() : nullptr;
@@ -235,13 +232,13 @@ void CDialogMoban::OnTreeDblClk()
         page.RelatedGrid().GridRefresh();
         return;
     }
-    page.SetPropertyText(page.m_propName, platform::ToWx(fullName));
-    page.SetPropertyText(page.m_propLocation, platform::ToWx(category));
-    page.SetPropertyText(page.m_propUnit, platform::ToWx(item.strDanwei));
+    page.SetPropertyText(page.NameCell(), platform::ToWx(fullName));
+    page.SetPropertyText(page.LocationCell(), platform::ToWx(category));
+    page.SetPropertyText(page.UnitCell(), platform::ToWx(item.strDanwei));
     if (!item.strZhuGuize.empty())
-        page.SetPropertyText(page.m_propRule, platform::ToWx(item.strZhuGuize));
+        page.SetPropertyText(page.RuleCell(), platform::ToWx(item.strZhuGuize));
     if (m_iLevel == 2)
-        page.SetPropertyText(page.m_propLocation, wxString());
+        page.SetPropertyText(page.LocationCell(), wxString());
     Hide();
 }
 
@@ -421,11 +418,11 @@ void CDialogMoban::OnGridCellButton(long row, long col)
     int widest = 0;
     if (!unit) {
         std::vector<std::string> rules;
-        CVeltranoView* view = m_pOwnerPage->View();
+        Project* project = m_pOwnerPage->PageProject();
         try {
-            if (Program().m_dbSet && view && view->m_pProject)
+            if (Program().m_dbSet && project)
                 for (const settingsdb::RuleEntry& rule :
-                     settingsdb::ReadRules(*Program().m_dbSet, view->m_pProject->strProjectType))
+                     settingsdb::ReadRules(*Program().m_dbSet, project->strProjectType))
                     if (rule.strFlag == (mainRule ? "主项" : "相关项"))
                         rules.push_back(rule.strGuize);
         } catch (const std::exception& e) {

@@ -21,7 +21,7 @@ class CDialogMoban : public CTemplateEditorDialog {
 public:
     enum { IDD = 384 };
 
-    explicit CDialogMoban(CPropertiesWnd* page);
+    explicit CDialogMoban(CDataAddPage* page);
 
     // The tree from the library's type "装修": categories, their items, the
     // items' sizes with a text.

@@ -1,7 +1,6 @@
 #include "libraries/DialogMobanZj.h"
 
-#include "drawing/panes/PropertiesWnd.h"
-#include "drawing/VeltranoView.h"
+#include "libraries/DataAddPage.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
@@ -41,13 +40,13 @@ int IsVariableInUse(CDialogMobanZj& editor, const std::string& category, const s
     if (variable.empty() || category.empty())
         return 0;
     const std::string key = variable == "空" ? "{" + category + "&" : "{" + category + "&" + variable + "}";
-    CVeltranoView* view = editor.m_pOwnerPage ? editor.m_pOwnerPage->View() : nullptr;
-    if (!view || !view->m_pProject || !view->m_pProject->pTable)
+    Project* project = editor.m_pOwnerPage ? editor.m_pOwnerPage->PageProject() : nullptr;
+    if (!project || !project->pTable)
         return 0;
     const auto uses = [&key](const RowData& row) {
         return row.strDinge.find(key) != std::string::npos || row.strQingdan.find(key) != std::string::npos;
     };
-    for (const auto& row : view->m_pProject->pTable->listRow) {
+    for (const auto& row : project->pTable->listRow) {
         if (uses(*row))
             return 1;
         for (const auto& child : row->listChild)
@@ -57,7 +56,7 @@ int IsVariableInUse(CDialogMobanZj& editor, const std::string& category, const s
     return 0;
 }
 
-CDialogMobanZj::CDialogMobanZj(CPropertiesWnd* page) : CTemplateEditorDialog(page, IDD)
+CDialogMobanZj::CDialogMobanZj(CDataAddPage* page) : CTemplateEditorDialog(page, IDD)
 {
     Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& e) {
         if (e.nCol == kTickColumn && RowRecord<void>(e.nRow))
@@ -260,8 +259,8 @@ void CDialogMobanZj::OnAddRow()
 bool CDialogMobanZj::SaveIncrementTemplates()
 {
     m_editor->m_bCutPending = false;
-    CVeltranoView* view = m_pOwnerPage ? m_pOwnerPage->View() : nullptr;
-    if (!view || !view->m_pProject)
+    Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
+    if (!project)
         return false;
     // A category name is written once (new, still unnamed categories share
     // the empty one), so reading the tables back doubles nothing.
@@ -279,7 +278,7 @@ bool CDialogMobanZj::SaveIncrementTemplates()
         }
     }
     try {
-        ManageFile(view->m_strAppFolderA).Access_WriteZJ(view->m_pProject->Db(), categories, values);
+        ManageFile(m_pOwnerPage->StoreFolder()).Access_WriteZJ(project->Db(), categories, values);
     } catch (const std::exception& e) {
         platform::ShowFailure(this, MobanZjU8("增减量模板数据没有保存"), e);
         return false;

@@ -17,7 +17,7 @@ class CDialogMobanZj : public CTemplateEditorDialog {
 public:
     enum { IDD = 602 };
 
-    explicit CDialogMobanZj(CPropertiesWnd* page);
+    explicit CDialogMobanZj(CDataAddPage* page);
 
     // The root "增减量模板数据" with one node per category.
     void FillVariableTree();

@@ -1,11 +1,8 @@
 #include "libraries/DialogQingdanDinge.h"
 
-#include "drawing/panes/PropertiesWnd.h"
-#include "drawing/ChildFrame.h"
-#include "drawing/VeltranoView.h"
+#include "libraries/DataAddPage.h"
 #include "Ordaline/Records.h"
 #include "libraries/records/NormLibrary.h"
-#include "platform/Message.h"
 #include "platform/WxText.h"
 
 #include <wx/button.h>
@@ -79,7 +76,7 @@ wxTreeItemId QingdanDingeAppendSize(wxTreeCtrl& tree, const wxTreeItemId& parent
 
 }  // namespace
 
-CDialogQingdanDinge::CDialogQingdanDinge(CPropertiesWnd* page)
+CDialogQingdanDinge::CDialogQingdanDinge(CDataAddPage* page)
     : wxDialog(page, IDD, QingdanDingeU8("清单定额选择窗口"), wxDefaultPosition, wxSize(320, 560),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_pOwnerPage(page)
@@ -116,10 +113,8 @@ void CDialogQingdanDinge::UseLibrary(const LibraryMap* library, const std::strin
 
 void CDialogQingdanDinge::FillLibraryTree()
 {
-    CVeltranoView* view = m_pOwnerPage ? m_pOwnerPage->View() : nullptr;
-    CChildFrame* frame = view ? view->GetChildFrame() : nullptr;
-    if (frame && view->m_pProject)
-        UseLibrary(&FrameNormLibrary(*frame, *view->m_pProject), view->m_pProject->strProjectType);
+    if (LibraryMap* library = m_pOwnerPage ? m_pOwnerPage->ProjectNormLibrary() : nullptr)
+        UseLibrary(library, m_pOwnerPage->PageProject()->strProjectType);
     if (m_pLibrary)
         for (const std::string& known : NormLibraryTypes(*m_pLibrary))
             if (m_comboFilter->FindString(platform::ToWx(known), true) == wxNOT_FOUND)
@@ -251,7 +246,7 @@ bool CDialogQingdanDinge::ApplySelectedPick()
     LibraryPick pick;
     if (node->level >= 3 && node->item)
         pick = PickOfItem(*node->item, node->level == 4 ? node->size : nullptr);
-    return ApplyLibraryPick(*m_pOwnerPage, m_iChoiceMode, pick);
+    return m_pOwnerPage->ApplyLibraryPick(m_iChoiceMode, pick);
 }
 
 void CDialogQingdanDinge::OnSearchTextChanged(wxCommandEvent&)
@@ -341,69 +336,4 @@ void CDialogQingdanDinge::OnSize(wxSizeEvent& event)
         const wxRect r = m_treeLibrary->GetRect();
         m_treeLibrary->SetSize(0, r.GetTop(), cx, std::max(cy - r.GetTop(), 10));
     }
-}
-
-bool ApplyLibraryPick(CPropertiesWnd& page, int choiceMode, const LibraryPick& pick)
-{
-    if (choiceMode == 1) {
-        long row = -1, col = -1, endRow = -1, endCol = -1;
-        page.RelatedGrid().GridGetSelectRange(&row, &col, &endRow, &endCol);
-        if (row < 1) {
-            platform::Inform(QingdanDingeU8("请选中相关项表格要添加的数据行！"), &page);
-            return false;
-        }
-        if (page.WriteRelatedRow(row,
-                                 {{QingdanDingeU8("项目名称"), pick.name},
-                                  {QingdanDingeU8("项目位置"), pick.size},
-                                  {QingdanDingeU8("单位"), pick.unit}},
-                                 true))
-            page.SetRelatedCodes(row, pick.sizeCode, pick.itemCode);
-        if (wxWindow* grid = page.RelatedGrid().GetWindow())
-            grid->Refresh();
-        return true;
-    }
-    page.SetPropertyText(page.m_propName, platform::ToWx(pick.name));
-    page.SetPropertyText(page.m_propLocation, platform::ToWx(pick.size));
-    page.SetPropertyText(page.m_propUnit, platform::ToWx(pick.unit));
-    page.SetPickedCodes(pick.sizeCode, pick.itemCode);
-    return true;
-}
-
-void CDialogQingdanDinge::OnMainCodeTyped(CPropertiesWnd& page, const wxString& text)
-{
-    CVeltranoView* view = page.View();
-    CChildFrame* frame = view ? view->GetChildFrame() : nullptr;
-    if (!frame || !view->m_pProject)
-        return;
-    const auto pick = FindLibraryCode(FrameNormLibrary(*frame, *view->m_pProject), platform::ToUtf8(text));
-    if (!pick) {
-        // A code typed half-way finds nothing: what the user typed into the
-        // cells stays, only the codes of an earlier hit go.
-        page.m_strDingeCode.clear();
-        page.m_strQingdanCode.clear();
-        return;
-    }
-    page.SetPropertyText(page.m_propName, platform::ToWx(pick->name));
-    page.SetPropertyText(page.m_propLocation, platform::ToWx(pick->size));
-    page.SetPropertyText(page.m_propUnit, platform::ToWx(pick->unit));
-    page.m_strDingeCode = pick->sizeCode;
-    page.m_strQingdanCode = pick->itemCode;
-}
-
-void CDialogQingdanDinge::OnRelatedCodeTyped(CPropertiesWnd& page, const wxString& text)
-{
-    long row = -1, col = -1, endRow = -1, endCol = -1;
-    page.RelatedGrid().GridGetSelectRange(&row, &col, &endRow, &endCol);
-    if (row < 1) {
-        platform::Inform(QingdanDingeU8("请在相关项表格中，选中要添加定额数据的数据行！"), &page);
-        return;
-    }
-    CVeltranoView* view = page.View();
-    CChildFrame* frame = view ? view->GetChildFrame() : nullptr;
-    if (!frame || !view->m_pProject)
-        return;
-    if (const auto pick = FindLibraryCode(FrameNormLibrary(*frame, *view->m_pProject), platform::ToUtf8(text)))
-        ApplyLibraryPick(page, 1, *pick);
-    else  // As in the main item's box: a code typed past a hit drops the codes.
-        page.SetRelatedCodes(row, {}, {});
 }

@@ -19,7 +19,7 @@
 
 #include <string>
 
-class CPropertiesWnd;
+class CDataAddPage;
 class wxButton;
 class wxComboBox;
 class wxSizeEvent;
@@ -32,7 +32,7 @@ class CDialogQingdanDinge : public wxDialog {
 public:
     enum { IDD = 310, IDC_TREE = 1086, IDC_FILTER = 1087, IDC_SEARCH = 1088, IDC_SHOW_ALL = 1089 };
 
-    explicit CDialogQingdanDinge(CPropertiesWnd* page);
+    explicit CDialogQingdanDinge(CDataAddPage* page);
 
     // The filter box's types and the tree of the open project's type (the
     // library of the page's drawing window, read on first need).
@@ -45,7 +45,7 @@ public:
     // an empty text.
     void SearchLibrary(const std::string& typed);
 
-    CPropertiesWnd* m_pOwnerPage = nullptr;
+    CDataAddPage* m_pOwnerPage = nullptr;
     // 0: a pick fills the page's main item; 1: the selected related row.
     int m_iChoiceMode = 0;
 
@@ -54,10 +54,6 @@ public:
     wxComboBox* m_comboSearch = nullptr;
     wxButton* m_btnShowAll = nullptr;
 
-    // What the page's main and related code boxes do (33024, 33025).
-    static void OnMainCodeTyped(CPropertiesWnd& page, const wxString& text);
-    static void OnRelatedCodeTyped(CPropertiesWnd& page, const wxString& text);
-
 private:
     // The filter box's type, or the project's when the box is empty.
     std::string ChosenType() const;
@@ -65,8 +61,9 @@ private:
     void FinishTree(const wxTreeItemId& root);
     // Children made when a node is first opened.
     void OnTreeExpanding(wxTreeEvent& event);
-    // Writes the pick of the selected node; false when mode 1 has no data
-    // row to write (after the message) or the node is a volume or chapter.
+    // Hands the pick of the selected node to the page; false when mode 1
+    // has no data row to write (after the page's message) or the node is a
+    // volume or chapter.
     bool ApplySelectedPick();
 
     void OnSearchTextChanged(wxCommandEvent& event);
@@ -82,7 +79,3 @@ private:
     const LibraryMap* m_pLibrary = nullptr;
     std::string m_strProjectType;
 };
-
-// Writes a pick into the page: mode 0 its main item, mode 1 the selected
-// related-item row ("请选中相关项表格要添加的数据行！" and false without one).
-bool ApplyLibraryPick(CPropertiesWnd& page, int choiceMode, const LibraryPick& pick);

@@ -1,11 +1,11 @@
 #include "libraries/DialogXiangGuanli.h"
 
-#include "drawing/panes/PropertiesWnd.h"
-#include "drawing/VeltranoView.h"
+#include "libraries/DataAddPage.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
+#include "platform/vuravo/VuRaVO.h"
 
 #include <wx/button.h>
 #include <wx/grid.h>
@@ -24,7 +24,7 @@ constexpr const char* kXiangGuanliHeaders[] = {"项目名称", "项目位置", "
 
 }  // namespace
 
-CDialogXiangGuanli::CDialogXiangGuanli(CPropertiesWnd* page)
+CDialogXiangGuanli::CDialogXiangGuanli(CDataAddPage* page)
     : wxDialog(page, IDD, XiangGuanliU8("相关项管理"), wxDefaultPosition, wxSize(760, 460),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_pOwnerPage(page)
@@ -42,11 +42,11 @@ CDialogXiangGuanli::CDialogXiangGuanli(CPropertiesWnd* page)
         m_Grid.SetItemText(0, c, XiangGuanliU8(columns[c].header));
         m_Grid.SetColumnWidth(c, columns[c].width);
     }
-    CVeltranoView* view = page ? page->View() : nullptr;
-    if (view && view->m_pProject && view->m_pProject->database) {
+    Project* project = page ? page->PageProject() : nullptr;
+    if (project && project->database) {
         try {
-            ManageFile store(view->m_strAppFolderA);
-            for (const auto& record : store.Access_ReadXiangguanxiangAdded(view->m_pProject->Db())) {
+            ManageFile store(page->StoreFolder());
+            for (const auto& record : store.Access_ReadXiangguanxiangAdded(project->Db())) {
                 const int row = m_Grid.InsertRow(wxString());
                 for (int i = 0; i < 8; ++i)
                     m_Grid.SetItemText(row, 2 + i, platform::ToWx(record[static_cast<size_t>(i)]));
@@ -149,8 +149,8 @@ void CDialogXiangGuanli::MoveDraggedRow(int source, int target)
 
 void CDialogXiangGuanli::AddTickedToPage()
 {
-    CVeltranoView* view = m_pOwnerPage ? m_pOwnerPage->View() : nullptr;
-    if (!view || !view->m_pProject || !view->m_pProject->database)
+    Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
+    if (!project || !project->database)
         return;
     std::vector<std::array<std::string, 8>> ticked;
     for (int row = 1; row < m_Grid.GetRowCount(); ++row)
@@ -159,8 +159,8 @@ void CDialogXiangGuanli::AddTickedToPage()
     if (ticked.empty())
         return;
     try {
-        ManageFile store(view->m_strAppFolderA);
-        platform::Database& db = view->m_pProject->Db();
+        ManageFile store(m_pOwnerPage->StoreFolder());
+        platform::Database& db = project->Db();
         platform::Transaction tx(db);
         for (const auto& t : ticked)
             store.Access_WriteXiangguanxiang(db, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
@@ -190,14 +190,14 @@ bool CDialogXiangGuanli::AskAndSave()
 {
     if (!platform::AskYesNo(XiangGuanliU8("是否要保存相关项？"), this))
         return true;
-    CVeltranoView* view = m_pOwnerPage ? m_pOwnerPage->View() : nullptr;
-    if (!view || !view->m_pProject || !view->m_pProject->database)
+    Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
+    if (!project || !project->database)
         return true;
     std::vector<std::array<std::string, 8>> rows;
     for (int row = 1; row < m_Grid.GetRowCount(); ++row)
         rows.push_back(RowTexts(row));
     try {
-        ManageFile(view->m_strAppFolderA).Access_ReplaceXiangguanxiangAdded(view->m_pProject->Db(), rows);
+        ManageFile(m_pOwnerPage->StoreFolder()).Access_ReplaceXiangguanxiangAdded(project->Db(), rows);
     } catch (const std::exception& e) {
         platform::ShowFailure(this, XiangGuanliU8("相关项无法保存"), e);
         return false;

@@ -12,7 +12,7 @@
 #include <array>
 #include <string>
 
-class CPropertiesWnd;
+class CDataAddPage;
 
 class CDialogXiangGuanli : public wxDialog {
 public:
@@ -29,7 +29,7 @@ public:
     static constexpr int kColumns = 10;
 
     // Reads the table of the page's project into the grid.
-    explicit CDialogXiangGuanli(CPropertiesWnd* page);
+    explicit CDialogXiangGuanli(CDataAddPage* page);
 
     // Moves the dragged row to just after the drop row (-1: to the end).
     void MoveDraggedRow(int source, int target);
@@ -39,7 +39,7 @@ public:
     // The question on leaving; false when a save failed (the dialog stays).
     bool AskAndSave();
 
-    CPropertiesWnd* m_pOwnerPage = nullptr;
+    CDataAddPage* m_pOwnerPage = nullptr;
     CGridCtrl m_Grid;
 
 private:

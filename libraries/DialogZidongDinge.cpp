@@ -10,7 +10,6 @@
 #include "platform/TabText.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tables/TableView.h"
 #include "tables/ProGridButton.h"
 
 #include <wx/button.h>
@@ -64,11 +63,12 @@ std::string ZidongScope(std::initializer_list<const std::string*> parts)
 
 // ---- editor ------------------------------------------------------------------
 
-CDialogZidongDinge::CDialogZidongDinge(wxWindow* parent, CTableView* view, std::filesystem::path databasePath)
+CDialogZidongDinge::CDialogZidongDinge(wxWindow* parent, NormLibraryHolder* libraryHolder,
+                                       std::filesystem::path databasePath)
     : wxDialog(parent, IDD, ZidongU8("自动套清单定额设置对话框"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMAXIMIZE_BOX),
       m_strDatabasePath(std::move(databasePath)),
-      m_pTableView(view)
+      m_pLibraryHolder(libraryHolder)
 {
     SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "MS Shell Dlg"));
     m_tree = new wxTreeCtrl(this, IDC_TREE, wxDefaultPosition, wxSize(ConvertDialogToPixels(wxSize(122, 0)).x, -1),
@@ -408,8 +408,8 @@ void CDialogZidongDinge::FillNormTree()
     if (!tree->IsEmpty())
         return;
     const wxTreeItemId root = tree->AddRoot(ZidongU8("定额库数据"));
-    if (m_pTableView) {
-        const LibraryMap& library = TableNormLibrary(*m_pTableView);
+    if (m_pLibraryHolder) {
+        const LibraryMap& library = m_pLibraryHolder->NormLibrary();
         for (const std::string& type : NormLibraryTypes(library)) {
             const wxTreeItemId typeNode = tree->AppendItem(root, platform::ToWx(type));
             for (const auto& [name, volume] : NormVolumesOfType(library, type)) {

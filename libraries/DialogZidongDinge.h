@@ -19,7 +19,7 @@
 #include <vector>
 
 class CProGridButton;
-class CTableView;
+class NormLibraryHolder;
 class CXPToolBar;
 class wxTreeCtrl;
 struct PickerNode;
@@ -30,9 +30,10 @@ public:
     enum ControlId { IDC_TREE = 1368, IDC_GRID = 1369, IDR_TOOLBAR = 457 };
     enum Command { ID_ADD = 37402, ID_SAVE = 37404 };
 
-    // The editor of the templates in `databasePath`; the view's norm
-    // library feeds the norm tree of its pop-up (none without a view).
-    CDialogZidongDinge(wxWindow* parent, CTableView* view, std::filesystem::path databasePath);
+    // The editor of the templates in `databasePath`; the norm library of
+    // the window that opens it feeds the norm tree of its pop-up (none
+    // without one).
+    CDialogZidongDinge(wxWindow* parent, NormLibraryHolder* libraryHolder, std::filesystem::path databasePath);
     ~CDialogZidongDinge() override;
 
     // Selecting the root shows the categories, a category node its rules;
@@ -56,7 +57,7 @@ public:
     CProGridButton* Picker() const { return m_pPicker; }
 
     std::filesystem::path m_strDatabasePath;
-    CTableView* m_pTableView = nullptr;
+    NormLibraryHolder* m_pLibraryHolder = nullptr;
     std::optional<platform::Database> m_Database;
     AutoAssignTemplates m_listLeibie;
     CProGridButton* m_pPicker = nullptr;

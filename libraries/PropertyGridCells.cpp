@@ -2,8 +2,7 @@
 
 #include "settings/store/ProgramState.h"
 #include "settings/store/RelatedItemStore.h"
-#include "drawing/panes/PropertiesWnd.h"
-#include "drawing/VeltranoView.h"
+#include "libraries/DataAddPage.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -36,13 +35,13 @@ wxRect CellsBelowRightAligned(const wxRect& cell, int width, int height)
 // A value list of the drawing window's project into a pick list: at the top
 // one by one (so newest first), or in order. False after the message of a
 // failed read.
-bool CellsFillValueList(CPropertiesWnd& page, wxListBox& list, ValueList values, bool newestFirst)
+bool CellsFillValueList(CDataAddPage& page, wxListBox& list, ValueList values, bool newestFirst)
 {
-    CVeltranoView* view = page.View();
+    Project* project = page.PageProject();
     std::vector<std::string> read;
-    if (view && view->m_pProject && view->m_pProject->database) {
+    if (project && project->database) {
         try {
-            read = ManageFile(view->m_strAppFolderA).Access_ReadValues(view->m_pProject->Db(), values);
+            read = ManageFile(page.StoreFolder()).Access_ReadValues(project->Db(), values);
         } catch (const std::exception& e) {
             platform::ShowFailure(&page, CellsU8("列表无法读取"), e);
             return false;
@@ -96,9 +95,9 @@ bool CPageCell::OnEvent(wxPropertyGrid* grid, wxWindow* primary, wxEvent& event)
     return wxStringProperty::OnEvent(grid, primary, event);
 }
 
-CPropertiesWnd* CPageCell::Page() const
+CDataAddPage* CPageCell::Page() const
 {
-    if (auto* page = dynamic_cast<CPropertiesWnd*>(m_pOwner))
+    if (auto* page = dynamic_cast<CDataAddPage*>(m_pOwner))
         return page;
     if (auto* dialog = dynamic_cast<CXiangguanxiangDlg*>(m_pOwner))
         return dialog->m_pOwnerPage;
@@ -131,7 +130,7 @@ void CPageCell::SetText(const wxString& text)
 
 void CPageCell::ShowMainItemTree()
 {
-    CPropertiesWnd* page = Page();
+    CDataAddPage* page = Page();
     if (!page || !page->m_pPicker)
         return;
     page->PrepareMainItemTree();
@@ -148,7 +147,7 @@ void CMFCPropertyGridName::OnClickButton()
 
 void CMFCPropertyGridName::OnRClick()
 {
-    if (CPropertiesWnd* page = Page())
+    if (CDataAddPage* page = Page())
         page->PickDrawingTextIntoProperty(GetLabel());
 }
 
@@ -159,13 +158,13 @@ void CMFCPropertyGridGuige::OnClickButton()
 
 void CMFCPropertyGridGuige::OnRClick()
 {
-    if (CPropertiesWnd* page = Page())
+    if (CDataAddPage* page = Page())
         page->PickDrawingTextIntoProperty(GetLabel());
 }
 
 void CMFCPropertyGridGuize::OnClickButton()
 {
-    CPropertiesWnd* page = Page();
+    CDataAddPage* page = Page();
     if (!page || !page->m_pPicker)
         return;
     CProGridButton& picker = *page->m_pPicker;
@@ -179,13 +178,13 @@ void CMFCPropertyGridGuize::OnClickButton()
 void CMFCPropertyGridGuize::OnEndEdit()
 {
     SetText(NormaliseRuleText(GetValueAsString()));
-    if (CPropertiesWnd* page = Page())
+    if (CDataAddPage* page = Page())
         page->ShowRebuiltPageFormula();
 }
 
 void CMFCPropertyGridDine::OnClickButton()
 {
-    CPropertiesWnd* page = Page();
+    CDataAddPage* page = Page();
     if (!page || !page->m_pPicker)
         return;
     page->FillIncrementTree();
@@ -198,7 +197,7 @@ void CMFCPropertyGridDine::OnClickButton()
 
 void CMFCPropertyGridTongyong::OnClickButton()
 {
-    CPropertiesWnd* page = Page();
+    CDataAddPage* page = Page();
     if (!page || !page->m_pPicker)
         return;
     if (m_bInRelatedItemDialog) {
@@ -245,7 +244,7 @@ void CMFCPropertyGridTongyong::OnClickButton()
 
 void CMFCPropertyGridTongyong::OnClickButtonInDialog()
 {
-    CPropertiesWnd* page = Page();
+    CDataAddPage* page = Page();
     CProGridButton& picker = *page->m_pPicker;
     const wxString caption = GetLabel();
     const wxRect rect = ScreenRect();
@@ -258,11 +257,11 @@ void CMFCPropertyGridTongyong::OnClickButtonInDialog()
                      wxRect(rect.GetRight() + 1 - 200, rect.y - 300, 202, 300));
     } else if (caption == CellsU8("计算规则")) {
         wxListBox* list = picker.List(CProGridButton::IDC_LIST_RELATED_RULE);
-        CVeltranoView* view = page->View();
+        Project* project = page->PageProject();
         std::vector<std::string> rules;
         try {
-            if (Program().m_dbSet && view && view->m_pProject)
-                rules = relateditems::ReadRules(*Program().m_dbSet, view->m_pProject->strProjectType);
+            if (Program().m_dbSet && project)
+                rules = relateditems::ReadRules(*Program().m_dbSet, project->strProjectType);
         } catch (const std::exception& e) {
             platform::ShowFailure(page, CellsU8("计算规则无法读取"), e);
             return;
@@ -293,7 +292,7 @@ void CMFCPropertyGridTongyong::OnClickButtonInDialog()
 
 void CMFCPropertyGridTongyong::OnEndEdit()
 {
-    CPropertiesWnd* page = Page();
+    CDataAddPage* page = Page();
     if (!page)
         return;
     const wxString caption = GetLabel();
@@ -322,7 +321,7 @@ void CMFCPropertyGridTongyong::OnRClick()
 {
     if (m_bInRelatedItemDialog)
         return;
-    if (CPropertiesWnd* page = Page())
+    if (CDataAddPage* page = Page())
         page->PickDrawingTextIntoProperty(GetLabel());
 }
 

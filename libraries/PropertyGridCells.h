@@ -7,7 +7,7 @@
 
 #include <wx/propgrid/props.h>
 
-class CPropertiesWnd;
+class CDataAddPage;
 class wxPropertyGrid;
 class wxWindow;
 
@@ -37,7 +37,7 @@ public:
 
 protected:
     // The data-add page: the owner, or the owner dialog's page; null when none.
-    CPropertiesWnd* Page() const;
+    CDataAddPage* Page() const;
     // The property's rectangle on the screen, and the width of its value column.
     wxRect ScreenRect() const;
     int ValueWidth() const;

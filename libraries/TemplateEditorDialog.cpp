@@ -1,7 +1,7 @@
 #include "libraries/TemplateEditorDialog.h"
 
 #include "ui/XPToolBar.h"
-#include "drawing/panes/PropertiesWnd.h"
+#include "libraries/DataAddPage.h"
 #include "platform/Message.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-CTemplateEditorDialog::CTemplateEditorDialog(CPropertiesWnd* page, int idd)
+CTemplateEditorDialog::CTemplateEditorDialog(CDataAddPage* page, int idd)
     : wxDialog(page, idd, wxString::FromUTF8("模板"), wxDefaultPosition,
                wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_pOwnerPage(page)

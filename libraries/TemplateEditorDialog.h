@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-class CPropertiesWnd;
+class CDataAddPage;
 class CXPToolBar;
 class wxTreeCtrl;
 
@@ -40,7 +40,7 @@ public:
     // refused save leaves it open.
     void OnCancel();
 
-    CPropertiesWnd* m_pOwnerPage = nullptr;
+    CDataAddPage* m_pOwnerPage = nullptr;
     int m_iLevel = 0;
     int m_bEdited = 0;
     CVuRaVO m_Grid;
@@ -48,7 +48,7 @@ public:
     std::unique_ptr<frame::TickListEditor> m_editor;
 
 protected:
-    CTemplateEditorDialog(CPropertiesWnd* page, int idd);
+    CTemplateEditorDialog(CDataAddPage* page, int idd);
 
     // A new row's tick box (and what else the level puts in a row).
     virtual void PrepareRow(long row);

@@ -1,5 +1,5 @@
 #include "libraries/XiangguanxiangDlg.h"
-#include "drawing/panes/PropertiesWnd.h"
+#include "libraries/DataAddPage.h"
 #include "libraries/records/LibraryRecords.h"
 #include "platform/WxText.h"
 #include "tables/ProGridButton.h"
@@ -7,7 +7,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
 
-CXiangguanxiangDlg::CXiangguanxiangDlg(CPropertiesWnd* page)
+CXiangguanxiangDlg::CXiangguanxiangDlg(CDataAddPage* page)
     : wxDialog(page, IDD, wxString::FromUTF8("相关项"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxCLOSE_BOX),
       m_pOwnerPage(page)
@@ -61,7 +61,7 @@ void CXiangguanxiangDlg::ApplyPickedItem(MINGCHENG* item, GUIGE* size)
     if (item->pLeibie)
         texts.emplace_back(u8("项目位置"), item->pLeibie->strName);
     texts.emplace_back(u8("项目名称"),
-                       CPropertiesWnd::PickedItemName(*item, size ? &size->strGuige : nullptr));
+                       CDataAddPage::PickedItemName(*item, size ? &size->strGuige : nullptr));
     texts.emplace_back(u8("单位"), item->strDanwei);
     texts.emplace_back(u8("计算规则"), item->strXiangGuize);
     if (!m_pOwnerPage->WriteRelatedRow(m_iRow, texts, true))

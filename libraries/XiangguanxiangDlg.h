@@ -9,7 +9,7 @@
 
 #include <string>
 
-class CPropertiesWnd;
+class CDataAddPage;
 class wxPropertyCategory;
 class wxPropertyGrid;
 struct GUIGE;
@@ -20,7 +20,7 @@ public:
     enum { IDD = 580 };
     enum ControlId { IDC_PROPERTY_GRID = 3 };
 
-    CXiangguanxiangDlg(CPropertiesWnd* page);
+    CXiangguanxiangDlg(CDataAddPage* page);
 
     // The cell of that caption among the nine, or null.
     CMFCPropertyGridTongyong* Cell(const wxString& caption) const;
@@ -38,7 +38,7 @@ public:
     wxPropertyCategory* m_groupSecond = nullptr;
     // 项目名称, 项目位置, 计算规则, 项目特征, 增量, 扣减, 单位, 倍数, 描述.
     CMFCPropertyGridTongyong* m_cells[9] = {};
-    CPropertiesWnd* m_pOwnerPage = nullptr;
+    CDataAddPage* m_pOwnerPage = nullptr;
     // The page grid's row the dialog shows.
     long m_iRow = 0;
 };

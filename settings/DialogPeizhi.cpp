@@ -5,8 +5,7 @@
 #include "ui/TickList.h"
 #include "ui/XPToolBar.h"
 #include "ui/WindowSlots.h"
-#include "drawing/panes/PropertiesWnd.h"
-#include "drawing/VeltranoView.h"
+#include "libraries/DataAddPage.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
@@ -61,7 +60,7 @@ ValueList StoreListOf(CDialogPeizhi::ConfigList list)
 
 }  // namespace
 
-CDialogPeizhi::CDialogPeizhi(CPropertiesWnd* pane)
+CDialogPeizhi::CDialogPeizhi(CDataAddPage* pane)
     : wxDialog(pane, IDD, wxString::FromUTF8("配置文件管理器"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP | wxRESIZE_BORDER),
       m_pPane(pane),
@@ -159,10 +158,10 @@ void CDialogPeizhi::LayOut()
 
 Project* CDialogPeizhi::FindProject() const
 {
-    CVeltranoView* view = m_pPane ? m_pPane->View() : nullptr;
-    if (!view || !view->m_pDrawing || !view->m_pProject || !view->m_pProject->database)
+    Project* project = m_pPane ? m_pPane->PageProject() : nullptr;
+    if (!project || !m_pPane->ShowsDrawing() || !project->database)
         return nullptr;
-    return view->m_pProject;
+    return project;
 }
 
 void CDialogPeizhi::PrepareRow(long row)
@@ -280,17 +279,4 @@ void CDialogPeizhi::OnGridDblClick(long nRow, long nCol)
     for (long row = 1; row < m_grid->RowGetCount(); ++row)
         m_grid->CellSetText(row, kNumberColumn, std::to_string(row));
     m_grid->GridRefresh();
-}
-
-void RegisterConfigListWindow()
-{
-    CPropertiesWnd::RegisterPageDialog(
-        37422, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogPeizhi(&page); },
-                [](CPropertiesWnd&, wxWindow& window, int, bool firstUse) {
-                    auto& dialog = static_cast<CDialogPeizhi&>(window);
-                    if (firstUse)
-                        dialog.LoadFenbu();
-                    else
-                        dialog.Reopen();
-                }});
 }

@@ -5,7 +5,7 @@
 // only hides it. A list is written back whole when the user saves, switches
 // to another list or answers Yes on closing.
 //
-//   RegisterConfigListWindow();   // start-up: 37422 of every data-add pane opens it
+//   RegisterConfigListWindow();   // start-up (drawing/panes/LibraryDialogs.h): 37422 of every data-add pane opens it
 #pragma once
 
 #include <wx/dialog.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-class CPropertiesWnd;
+class CDataAddPage;
 class CVuRaVO;
 class CXPToolBar;
 class Project;
@@ -48,7 +48,7 @@ public:
     enum class ConfigList { Fenbu, Buwei, Yongtu, Liguan, Beishu, Miaoshu, Find };
     static constexpr const char* kCloseQuestion = "相关项已添加数据已经被更改过，是否保存？";
 
-    explicit CDialogPeizhi(CPropertiesWnd* pane);
+    explicit CDialogPeizhi(CDataAddPage* pane);
     ~CDialogPeizhi() override;
 
     // Fills the grid with one list and makes it the shown one.
@@ -72,7 +72,7 @@ public:
     CXPToolBar* ToolBar() const { return m_toolBar; }
     wxRadioButton* Radio(ConfigList list) const { return m_radios[static_cast<size_t>(list)]; }
 
-    CPropertiesWnd* m_pPane = nullptr;
+    CDataAddPage* m_pPane = nullptr;
     int m_bModified = 0;
 
 private:
@@ -91,6 +91,3 @@ private:
     std::array<wxRadioButton*, 7> m_radios{};
     ConfigList m_shownList = ConfigList::Fenbu;
 };
-
-// Makes 37422 of the data-add pane open the window.
-void RegisterConfigListWindow();

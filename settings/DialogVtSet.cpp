@@ -2,9 +2,6 @@
 
 #include "VeltranoMfc/GridCtrl.h"
 #include "settings/store/ProgramState.h"
-#include "drawing/panes/OutputWnd.h"
-#include "drawing/panes/PropertiesWnd.h"
-#include "drawing/ChildFrame.h"
 #include "platform/Message.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "settings/SettingsPages.h"
@@ -20,27 +17,12 @@
 #include <initializer_list>
 #include <vector>
 
-// What the drawing window does after a page's save.
-enum class CDialogVtSet::ReapplyStep {
-    None,
-    PropertyGroups,
-    RelatedItemGrid,
-    ItemTrees,
-    Columns,
-    ElementSizes,
-    Precision,
-    Sync,
-    BaseColour,
-    Wiring,
-    ElementDefaults,
-};
-
 // One text of the page tree: its page (none for the group texts that still
 // count as a page left) and what the drawing window does after its save.
 struct CDialogVtSet::Entry {
     const char* text;
     CSettingsPage* (*page)(const CDialogVtSet&);
-    ReapplyStep reapply;
+    SettingsChange reapply;
 };
 
 namespace {
@@ -105,32 +87,32 @@ private:
 const CDialogVtSet::Entry* CDialogVtSet::Find(const wxString& text)
 {
     static const Entry kEntries[] = {
-        {"设置项", NoPage, ReapplyStep::None},
-        {"数据添加页", NoPage, ReapplyStep::None},
-        {"数据区", NoPage, ReapplyStep::None},
-        {"图形区", NoPage, ReapplyStep::None},
-        {"主项数据显示", PageAt<&CDialogVtSet::m_zhuxiang>, ReapplyStep::PropertyGroups},
-        {"相关项表格", PageAt<&CDialogVtSet::m_xiangguanxiang>, ReapplyStep::RelatedItemGrid},
-        {"倍数", PageAt<&CDialogVtSet::m_beishu>, ReapplyStep::None},
-        {"下拉框显示设置", PageAt<&CDialogVtSet::m_xiala>, ReapplyStep::ItemTrees},
-        {"计算规则设置", PageAt<&CDialogVtSet::m_guize>, ReapplyStep::None},
-        {"数据列显示", PageAt<&CDialogVtSet::m_row>, ReapplyStep::Columns},
-        {"提取设置", PageAt<&CDialogVtSet::m_tiqu>, ReapplyStep::None},
-        {"数据列显示设置", PageAt<&CDialogVtSet::m_shujulie>, ReapplyStep::None},
-        {"排序设置", PageAt<&CDialogVtSet::m_paixu>, ReapplyStep::None},
-        {"图元尺寸设置", PageAt<&CDialogVtSet::m_chicun>, ReapplyStep::ElementSizes},
-        {"精度", PageAt<&CDialogVtSet::m_jingdu>, ReapplyStep::Precision},
-        {"数据同步", PageAt<&CDialogVtSet::m_tongbu>, ReapplyStep::Sync},
-        {"底图及测量图元设置", PageAt<&CDialogVtSet::m_dituCeliang>, ReapplyStep::BaseColour},
-        {"快速布线参数设置", PageAt<&CDialogVtSet::m_buxian>, ReapplyStep::Wiring},
-        {"汇总表设置", PageAt<&CDialogVtSet::m_huizong>, ReapplyStep::None},
-        {"统计表设置", PageAt<&CDialogVtSet::m_tongji>, ReapplyStep::None},
-        {"明细表设置", PageAt<&CDialogVtSet::m_mingxi>, ReapplyStep::None},
-        {"测量图元与数据关联设置", PageAt<&CDialogVtSet::m_celiang>, ReapplyStep::ElementDefaults},
-        {"测量图元默认值设置", PageAt<&CDialogVtSet::m_tuyuanMoren>, ReapplyStep::ElementDefaults},
-        {"I值对应图元颜色", PageAt<&CDialogVtSet::m_yanseI>, ReapplyStep::None},
-        {"汇总表明细统计设置", PageAt<&CDialogVtSet::m_fenzu>, ReapplyStep::None},
-        {"备份", PageAt<&CDialogVtSet::m_beifen>, ReapplyStep::None},
+        {"设置项", NoPage, SettingsChange::None},
+        {"数据添加页", NoPage, SettingsChange::None},
+        {"数据区", NoPage, SettingsChange::None},
+        {"图形区", NoPage, SettingsChange::None},
+        {"主项数据显示", PageAt<&CDialogVtSet::m_zhuxiang>, SettingsChange::PropertyGroups},
+        {"相关项表格", PageAt<&CDialogVtSet::m_xiangguanxiang>, SettingsChange::RelatedItemGrid},
+        {"倍数", PageAt<&CDialogVtSet::m_beishu>, SettingsChange::None},
+        {"下拉框显示设置", PageAt<&CDialogVtSet::m_xiala>, SettingsChange::ItemTrees},
+        {"计算规则设置", PageAt<&CDialogVtSet::m_guize>, SettingsChange::None},
+        {"数据列显示", PageAt<&CDialogVtSet::m_row>, SettingsChange::Columns},
+        {"提取设置", PageAt<&CDialogVtSet::m_tiqu>, SettingsChange::None},
+        {"数据列显示设置", PageAt<&CDialogVtSet::m_shujulie>, SettingsChange::None},
+        {"排序设置", PageAt<&CDialogVtSet::m_paixu>, SettingsChange::None},
+        {"图元尺寸设置", PageAt<&CDialogVtSet::m_chicun>, SettingsChange::ElementSizes},
+        {"精度", PageAt<&CDialogVtSet::m_jingdu>, SettingsChange::Precision},
+        {"数据同步", PageAt<&CDialogVtSet::m_tongbu>, SettingsChange::Sync},
+        {"底图及测量图元设置", PageAt<&CDialogVtSet::m_dituCeliang>, SettingsChange::BaseColour},
+        {"快速布线参数设置", PageAt<&CDialogVtSet::m_buxian>, SettingsChange::Wiring},
+        {"汇总表设置", PageAt<&CDialogVtSet::m_huizong>, SettingsChange::None},
+        {"统计表设置", PageAt<&CDialogVtSet::m_tongji>, SettingsChange::None},
+        {"明细表设置", PageAt<&CDialogVtSet::m_mingxi>, SettingsChange::None},
+        {"测量图元与数据关联设置", PageAt<&CDialogVtSet::m_celiang>, SettingsChange::ElementDefaults},
+        {"测量图元默认值设置", PageAt<&CDialogVtSet::m_tuyuanMoren>, SettingsChange::ElementDefaults},
+        {"I值对应图元颜色", PageAt<&CDialogVtSet::m_yanseI>, SettingsChange::None},
+        {"汇总表明细统计设置", PageAt<&CDialogVtSet::m_fenzu>, SettingsChange::None},
+        {"备份", PageAt<&CDialogVtSet::m_beifen>, SettingsChange::None},
     };
     for (const Entry& entry : kEntries)
         if (text == wxString::FromUTF8(entry.text))
@@ -303,9 +285,8 @@ void CDialogVtSet::ChoosePage(const wxString& text)
         try {
             if (page == m_chicun) {
                 std::array<float, 6> sizes{};
-                if (m_pFrame && m_pFrame->m_wndAddPage)
-                    m_pFrame->m_wndAddPage->ReadElementSizes(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4],
-                                                             sizes[5]);
+                if (m_pFrame)
+                    m_pFrame->ReadSettingsElementSizes(sizes);
                 m_chicun->LoadPage(sizes);
             } else {
                 page->LoadPage();
@@ -345,62 +326,17 @@ bool CDialogVtSet::SaveCurrentPage()
 void CDialogVtSet::Reapply(const wxString& text)
 {
     const Entry* entry = Find(text);
-    // Without a frame (the quantity table window) nothing is re-applied.
-    if (!entry || !m_pFrame)
+    // Without a window to tell (the quantity table window) nothing is re-applied.
+    if (!entry || !m_pFrame || entry->reapply == SettingsChange::None)
         return;
-    CPropertiesWnd* pane = m_pFrame->m_wndAddPage;
-    COutputWnd* table = m_pFrame->m_wndOutput;
-    switch (entry->reapply) {
-    case ReapplyStep::None:
-        break;
-    case ReapplyStep::PropertyGroups:
-        if (pane)
-            pane->RebuildPropertyGroups();
-        break;
-    case ReapplyStep::RelatedItemGrid:
-        if (pane)
-            pane->RebuildRelatedItemGrid();
-        break;
-    case ReapplyStep::ItemTrees:
-        if (pane) {
-            pane->FillRelatedItemTree();
-            pane->FillMainItemTree();
-        }
-        break;
-    case ReapplyStep::Columns:
-        if (table)
-            table->ResetColumns();
-        break;
-    case ReapplyStep::ElementSizes:
-        if (pane) {
-            const std::array<float, 6> s = m_chicun->Sizes();
-            try {
-                pane->WriteElementSizes(s[0], s[1], s[2], s[3], s[4], s[5]);
-            } catch (const std::exception& e) {
-                platform::ShowFailure(this, wxString::FromUTF8("设置“") + text + wxString::FromUTF8("”无法保存。"), e);
-            }
-        }
-        break;
-    case ReapplyStep::Precision:
-        if (pane)
-            pane->ApplyPrecisionSettings();
-        break;
-    case ReapplyStep::Sync:
-        if (pane)
-            pane->ApplySyncSettings();
-        break;
-    case ReapplyStep::BaseColour:
-        if (pane)
-            pane->ApplyBaseDrawingColour();
-        break;
-    case ReapplyStep::Wiring:
-        if (pane)
-            pane->ApplyWiringSettings();
-        break;
-    case ReapplyStep::ElementDefaults:
-        if (pane)
-            pane->ApplyElementDefaults();
-        break;
+    if (entry->reapply != SettingsChange::ElementSizes) {
+        m_pFrame->SettingsChanged(entry->reapply, {});
+        return;
+    }
+    try {
+        m_pFrame->SettingsChanged(entry->reapply, m_chicun->Sizes());
+    } catch (const std::exception& e) {
+        platform::ShowFailure(this, wxString::FromUTF8("设置“") + text + wxString::FromUTF8("”无法保存。"), e);
     }
 }
 
@@ -446,7 +382,7 @@ void CDialogVtSet::End(int code)
         Hide();
 }
 
-int OpenSettingsWindow(wxWindow* parent, CChildFrame* frame, int setMode, int fromDataArea)
+int OpenSettingsWindow(wxWindow* parent, CSettingsListener* frame, int setMode, int fromDataArea)
 {
     CDialogVtSet window(parent);
     window.m_pFrame = frame;

@@ -14,6 +14,7 @@
 // clicks never outlive a page that was not saved.
 #pragma once
 
+#include "settings/SettingsListener.h"
 #include "settings/store/AppSettings.h"
 
 #include <wx/dialog.h>
@@ -25,7 +26,6 @@
 class wxStaticBox;
 class wxTreeCtrl;
 class wxTreeEvent;
-class CChildFrame;
 class CSettingsPage;
 class CCtrlBeishu;
 class CCtrlZhuxiang;
@@ -83,7 +83,8 @@ public:
     // The page of a tree text, null when there is none or it was not created.
     CSettingsPage* PageOf(const wxString& text) const;
 
-    CChildFrame* m_pFrame = nullptr;
+    // The window told about each saved page; null for the quantity table window.
+    CSettingsListener* m_pFrame = nullptr;
     wxString m_strCurPage;
     int m_iSetMode = 1;
     int m_iFromDataArea = 0;
@@ -112,7 +113,6 @@ public:
     CCtrlBeifen* m_beifen = nullptr;
 
 private:
-    enum class ReapplyStep;
     struct Entry;
     class ChangeWatch;
     static const Entry* Find(const wxString& text);
@@ -135,4 +135,4 @@ private:
 
 // Runs the settings window modally; setMode 1 from a drawing window, 2 from
 // a quantity table window (frame null); fromDataArea 1 from the data table.
-int OpenSettingsWindow(wxWindow* parent, CChildFrame* frame, int setMode = 1, int fromDataArea = 0);
+int OpenSettingsWindow(wxWindow* parent, CSettingsListener* frame, int setMode = 1, int fromDataArea = 0);

@@ -5,8 +5,7 @@
 #include "ui/TickList.h"
 #include "ui/XPToolBar.h"
 #include "settings/store/SettingsPageStore.h"
-#include "drawing/ChildFrame.h"
-#include "drawing/VeltranoView.h"
+#include "settings/SettingsListener.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
@@ -85,11 +84,7 @@ CCtrlGuize::~CCtrlGuize() = default;
 
 bool CCtrlGuize::ProjectType(std::string& type) const
 {
-    auto* view = m_pFrame ? dynamic_cast<CVeltranoView*>(m_pFrame->GetView()) : nullptr;
-    if (!view || !view->m_pProject)
-        return false;
-    type = view->m_pProject->strProjectType;
-    return true;
+    return m_pFrame && m_pFrame->SettingsProjectType(type);
 }
 
 void CCtrlGuize::PrepareRow(long row)

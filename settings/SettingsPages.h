@@ -25,7 +25,7 @@ class wxComboBox;
 class wxRadioButton;
 class wxTextCtrl;
 class CButtonColor;
-class CChildFrame;
+class CSettingsListener;
 class CGridCtrl;
 class CProGridButton;
 class CVuRaVO;
@@ -350,7 +350,7 @@ public:
     // The 标识 pop-up, made on first use.
     CProGridButton* Picker();
 
-    CChildFrame* m_pFrame = nullptr;
+    CSettingsListener* m_pFrame = nullptr;
 
 private:
     // The project type of the frame's project; false without one.

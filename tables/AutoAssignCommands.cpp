@@ -109,7 +109,7 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules)
         texts.push_back(first.strMingcheng + "￥" + first.strGuige);
     }
     const std::vector<autoassign::RowAssignment> plan = autoassign::PlanAssignments(
-        texts, rules, TableNormLibrary(*this), project->strProjectType, &project->m_mapVariables);
+        texts, rules, NormLibrary(), project->strProjectType, &project->m_mapVariables);
     if (plan.empty())
         return 0;
 
@@ -234,4 +234,10 @@ void BindAutoAssignCommands(CTableFrame& frame)
     bind(kImportTemplateCommand, &CTableView::OnImportNormTemplate);
     AppFrame::MarkCommandsBuilt(
         {kAutoApplyCommand, kEditTemplateCommand, kExportTemplateCommand, kImportTemplateCommand});
+}
+
+LibraryMap& CTableView::NormLibrary()
+{
+    const TableClass* table = GetTable();
+    return CachedNormLibrary(m_pNormLibrary, table ? table->pProject : nullptr);
 }

@@ -1,7 +1,7 @@
 #include "tables/ProGridButton.h"
 
 #include "drawing/panes/PropertiesWnd.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "libraries/DialogChangyong.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/XiangguanxiangDlg.h"

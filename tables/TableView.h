@@ -4,6 +4,7 @@
 
 #include "calc/IncrementVariables.h"
 #include "libraries/records/LibraryRecords.h"
+#include "libraries/records/NormLibrary.h"
 #include "platform/Sqlite.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "tables/fill/MatchTree.h"
@@ -31,7 +32,7 @@ class TableClass;
 class wxTreeCtrl;
 class wxTreeItemData;
 
-class CTableView : public wxView {
+class CTableView : public wxView, public NormLibraryHolder {
 public:
     enum { IDC_TABLE_GRID = 37425 };
 
@@ -241,9 +242,9 @@ public:
     // project's (read at their first use after the project was taken), none
     // for any other project. A store that cannot be read leaves them empty.
     const IncrementVariables& PaneIncrementsOf(const Project* project);
-    // The project's norm library, read at its first use (TableNormLibrary,
-    // libraries/records/NormLibrary.h).
+    // The project's norm library, read at its first use (NormLibrary).
     std::unique_ptr<LibraryMap> m_pNormLibrary;
+    LibraryMap& NormLibrary() override;
 
     // ---- the grid dialog's tables (PricingExport.cpp, InstallStatistics.cpp)
     // The output window of the table commands (tables/DialogGrid.h), made

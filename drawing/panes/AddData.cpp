@@ -420,7 +420,7 @@ std::string CPropertiesWnd::FindLibraryCode(const std::string& name, const std::
         return {};
     // The project's norm library speaks first; the item templates fill in
     // what it does not know.
-    for (const LibraryMap* library : {FrameNormLibrary(*frame), frame->m_pTemplateLibrary.get()})
+    for (const LibraryMap* library : {frame->NormLibrary(), frame->m_pTemplateLibrary.get()})
         if (library)
             if (std::string d = FindSizeDValue(*library, name, location, increment); !d.empty())
                 return d;

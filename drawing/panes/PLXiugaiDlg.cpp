@@ -180,7 +180,7 @@ void CPLXiugaiDlg::FillNormTree()
     m_iTreeFilled = 1;
     const wxTreeItemId root = m_tree->AddRoot(wxString::FromUTF8("定额数据"));
     auto* frame = FrameOfPane(m_pOutputWnd);
-    if (LibraryMap* library = frame ? FrameNormLibrary(*frame) : nullptr) {
+    if (LibraryMap* library = frame ? frame->NormLibrary() : nullptr) {
         const std::string open = "【";
         const std::string close = "】";
         // Volume keys by their project type, types in the order first met.
@@ -223,7 +223,7 @@ void CPLXiugaiDlg::OnTreeDblClk(wxTreeEvent& event)
     const wxTreeItemId node = event.GetItem().IsOk() ? event.GetItem() : m_tree->GetSelection();
     const std::vector<std::string> path = PLXiugaiDlgPath(*m_tree, node);
     auto* frame = FrameOfPane(m_pOutputWnd);
-    LibraryMap* library = frame ? FrameNormLibrary(*frame) : nullptr;
+    LibraryMap* library = frame ? frame->NormLibrary() : nullptr;
     if ((path.size() != 4 && path.size() != 5) || !library)
         return;
     // The library may have changed since the tree was filled: a node it no

@@ -4,10 +4,12 @@
 
 #include "settings/store/ProgramState.h"
 #include "settings/store/RelatedItemStore.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
+#include "libraries/records/CommonGroups.h"
 #include "libraries/records/LibraryRecords.h"
+#include "libraries/records/NormLibrary.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/ManageFile.h"
@@ -17,11 +19,13 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/ProGridButton.h"
+#include "ui/TickList.h"
 
 #include <wx/listbox.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -117,13 +121,181 @@ void CPropertiesWnd::CreatePagePopups()
     m_pRelatedItemDlg = new CXiangguanxiangDlg(this);
 }
 
-std::string CPropertiesWnd::PickedItemName(const MINGCHENG& item, const std::string* size)
+Project* CPropertiesWnd::PageProject() const
 {
-    if (size)
-        return size->empty() ? item.strName : item.strName + " " + *size;
-    if (item.listGuige.size() == 1 && !item.listGuige.front()->strGuige.empty())
-        return item.strName + " " + item.listGuige.front()->strGuige;
-    return item.strName;
+    CVeltranoView* view = View();
+    return view ? view->m_pProject : nullptr;
+}
+
+bool CPropertiesWnd::ShowsDrawing() const
+{
+    CVeltranoView* view = View();
+    return view && view->m_pDrawing;
+}
+
+std::string CPropertiesWnd::StoreFolder() const
+{
+    CVeltranoView* view = View();
+    return view ? view->m_strAppFolderA : std::string();
+}
+
+LibraryMap* CPropertiesWnd::TemplateLibrary() const
+{
+    auto* frame = FrameOfPane(this);
+    return frame ? frame->m_pTemplateLibrary.get() : nullptr;
+}
+
+LibraryMap* CPropertiesWnd::ProjectNormLibrary()
+{
+    CVeltranoView* view = View();
+    CChildFrame* frame = view ? view->GetChildFrame() : nullptr;
+    if (!frame || !view->m_pProject)
+        return nullptr;
+    return &CachedNormLibrary(frame->m_mapNormLibrary, view->m_pProject);
+}
+
+bool CPropertiesWnd::ApplyLibraryPick(int choiceMode, const LibraryPick& pick)
+{
+    if (choiceMode == 1) {
+        long row = -1, col = -1, endRow = -1, endCol = -1;
+        RelatedGrid().GridGetSelectRange(&row, &col, &endRow, &endCol);
+        if (row < 1) {
+            platform::Inform(PagePickersU8("请选中相关项表格要添加的数据行！"), this);
+            return false;
+        }
+        if (WriteRelatedRow(row,
+                            {{PagePickersU8("项目名称"), pick.name},
+                             {PagePickersU8("项目位置"), pick.size},
+                             {PagePickersU8("单位"), pick.unit}},
+                            true))
+            SetRelatedCodes(row, pick.sizeCode, pick.itemCode);
+        if (wxWindow* grid = RelatedGrid().GetWindow())
+            grid->Refresh();
+        return true;
+    }
+    SetPropertyText(m_propName, platform::ToWx(pick.name));
+    SetPropertyText(m_propLocation, platform::ToWx(pick.size));
+    SetPropertyText(m_propUnit, platform::ToWx(pick.unit));
+    SetPickedCodes(pick.sizeCode, pick.itemCode);
+    return true;
+}
+
+void CPropertiesWnd::OnMainCodeTyped(const wxString& text)
+{
+    LibraryMap* library = ProjectNormLibrary();
+    if (!library)
+        return;
+    const auto pick = ::FindLibraryCode(*library, platform::ToUtf8(text));
+    if (!pick) {
+        // A code typed half-way finds nothing: what the user typed into the
+        // cells stays, only the codes of an earlier hit go.
+        m_strDingeCode.clear();
+        m_strQingdanCode.clear();
+        return;
+    }
+    SetPropertyText(m_propName, platform::ToWx(pick->name));
+    SetPropertyText(m_propLocation, platform::ToWx(pick->size));
+    SetPropertyText(m_propUnit, platform::ToWx(pick->unit));
+    m_strDingeCode = pick->sizeCode;
+    m_strQingdanCode = pick->itemCode;
+}
+
+void CPropertiesWnd::OnRelatedCodeTyped(const wxString& text)
+{
+    long row = -1, col = -1, endRow = -1, endCol = -1;
+    RelatedGrid().GridGetSelectRange(&row, &col, &endRow, &endCol);
+    if (row < 1) {
+        platform::Inform(PagePickersU8("请在相关项表格中，选中要添加定额数据的数据行！"), this);
+        return;
+    }
+    LibraryMap* library = ProjectNormLibrary();
+    if (!library)
+        return;
+    if (const auto pick = ::FindLibraryCode(*library, platform::ToUtf8(text)))
+        ApplyLibraryPick(1, *pick);
+    else  // As in the main item's box: a code typed past a hit drops the codes.
+        SetRelatedCodes(row, {}, {});
+}
+
+void CPropertiesWnd::ApplyCommonGroup(const ZUHE_DATA& group)
+{
+    SetPropertyText(m_propName, platform::ToWx(group.strMingcheng));
+    SetPropertyText(m_propLocation, platform::ToWx(group.strGuige));
+    SetPropertyText(m_propRule, platform::ToWx(group.strGuize));
+    SetPropertyText(m_propUnit, platform::ToWx(group.strDanwei));
+    SetPropertyText(m_propDecimals, platform::ToWx(group.strXiaoshu));
+    SetPropertyText(m_propIncrement, platform::ToWx(group.strDinge));
+    SetPropertyText(m_propDeduction, platform::ToWx(group.strQingdan));
+    SetPropertyText(m_propFeature, platform::ToWx(group.strTezheng));
+    SetPickedCodes(group.strDingeCode, group.strQingdanCode);
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+
+    CVuRaVO& grid = RelatedGrid();
+    const int nameColumn = FindColumnByHeader(PagePickersU8("项目名称"));
+    const int locationColumn = FindColumnByHeader(PagePickersU8("项目位置"));
+    auto text = [&grid](long r, int column) {
+        return column < 0 ? std::string() : platform::ToUtf8(grid.CellGetValue(r, column));
+    };
+    grid.GridSetAllowDraw(0);
+    // A row equal in name and location to one of the group's items goes:
+    // the group brings it again, ticked.
+    for (long r = grid.RowGetCount() - 1; r >= 1; --r) {
+        const std::string name = text(r, nameColumn);
+        const std::string location = text(r, locationColumn);
+        const bool equal = std::any_of(group.listChildren.begin(), group.listChildren.end(), [&](const auto& item) {
+            return (nameColumn < 0 ? std::string() : item->strMingcheng) == name &&
+                   (locationColumn < 0 ? std::string() : item->strGuige) == location;
+        });
+        if (equal)
+            grid.RowDelete(r, 1);
+    }
+    for (long r = 1; r < grid.RowGetCount(); ++r)
+        grid.CellSetChecked(r, 1, 0);
+    StripeRelatedRows();
+
+    const SetTiqu& take = wxGetApp().AppSettings.m_setTiqu;
+    long after = 0;
+    for (const auto& item : group.listChildren) {
+        grid.RowInsert(after, 1, 1);
+        const long added = ++after;
+        grid.CellSetControl(added, 1, platform::kVuRaVOTickBox);
+        grid.CellSetReadOnly(added, 1, 0);
+        grid.CellSetValue(added, 1, wxString());
+        for (const char* header : {"项目名称", "项目位置", "计算规则", "单位"}) {
+            const int column = FindColumnByHeader(PagePickersU8(header));
+            if (column >= 0)
+                grid.CellSetControl(added, column, platform::kVuRaVODropDownButton);
+        }
+        const struct {
+            const char* header;
+            int ZhuTake;
+            const std::string* value;
+            bool button;
+        } cells[] = {
+            {"项目名称", take.iMingcheng, &item->strMingcheng, false},
+            {"项目位置", take.iGuige, &item->strGuige, false},
+            {"计算规则", take.iGuize, &item->strGuize, false},
+            {"特征", take.iTezheng, &item->strTezheng, true},
+            {"增量", take.iDinge, &item->strDinge, true},
+            {"扣减", take.iQingdan, &item->strQingdan, true},
+            {"单位", take.iDanwei, &item->strDanwei, false},
+        };
+        for (const auto& cell : cells) {
+            const int column = FindColumnByHeader(PagePickersU8(cell.header));
+            if (column < 0 || cell.ZhuTake != 1)
+                continue;
+            if (cell.button)
+                grid.CellSetControl(added, column, platform::kVuRaVODropDownButton);
+            grid.CellSetValue(added, column, platform::ToWx(*cell.value));
+        }
+        grid.CellSetChecked(added, 1, 1);
+        SetRelatedCodes(added, item->strDingeCode, item->strQingdanCode);
+        grid.RowSetBackColor(added, frame::TickListEditor::kTicked);
+    }
+    grid.GridSetAllowDraw(1);
+    grid.GridRefresh();
+    RebuildXgxListFromGrid();
 }
 
 FENLEI* CPropertiesWnd::TemplateProjectType() const

@@ -2,10 +2,9 @@
 #include "settings/store/ProgramState.h"
 #include "drawing/panes/PageBarStyle.h"
 #include "calc/RuleLanguage.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
-#include "libraries/DialogQingdanDinge.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/PropertyGridCells.h"
 #include "Ordaline/ManageFile.h"
@@ -71,7 +70,7 @@ void AddPageTool(wxToolBar* bar, int command, const char* label, const wxArtID& 
 
 }  // namespace
 
-CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
+CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : CDataAddPage(parent, id)
 {
     m_barPage = MakePageBar(this, kPageBarId);
     AddPageTool(m_barPage, 33007, "清单、定额选择", wxART_FIND);
@@ -128,10 +127,10 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : wxPanel(parent, id)
 
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddDataToProject(); }, 33023);
     m_comboMainCode->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
-        CDialogQingdanDinge::OnMainCodeTyped(*this, event.GetString());
+        OnMainCodeTyped(event.GetString());
     });
     m_comboRelatedCode->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
-        CDialogQingdanDinge::OnRelatedCodeTyped(*this, event.GetString());
+        OnRelatedCodeTyped(event.GetString());
     });
     Bind(wxEVT_SIZE, &CPropertiesWnd::OnSize, this);
     Bind(wxEVT_SET_FOCUS, &CPropertiesWnd::OnSetFocus, this);

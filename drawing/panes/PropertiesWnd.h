@@ -15,6 +15,7 @@
 
 #include "calc/IncrementVariables.h"
 #include "drawing/JisuanshiShow.h"
+#include "libraries/DataAddPage.h"
 #include "libraries/PropertyGridCells.h"
 #include "platform/vuravo/VuRaVO.h"
 
@@ -88,7 +89,7 @@ private:
     void OnLButtonUp(wxMouseEvent& event);
 };
 
-class CPropertiesWnd : public wxPanel {
+class CPropertiesWnd : public CDataAddPage {
 public:
     static constexpr int kRelatedGridId = 22222;
     static constexpr int kPageBarId = 322;
@@ -99,13 +100,13 @@ public:
     ~CPropertiesWnd() override;
 
     // ---- the pane (PropertiesWnd.cpp) ----------------------------------
-    wxPropertyGrid* PropertyGrid() const { return m_gridProps; }
+    wxPropertyGrid* PropertyGrid() const override { return m_gridProps; }
     wxToolBar* ToolBar() const { return m_barPage; }
     wxTextCtrl* FormulaText() const { return m_editFormula; }
-    CVuRaVO& RelatedGrid() { return m_gridRelated; }
+    CVuRaVO& RelatedGrid() override { return m_gridRelated; }
 
     // Sets a property's text.
-    void SetPropertyText(wxPGProperty* property, const wxString& text);
+    void SetPropertyText(wxPGProperty* property, const wxString& text) override;
     // A property's text, UTF-8.
     std::string PropertyText(const wxPGProperty* property) const;
     // The property of that caption among the sixteen (the hidden ones
@@ -125,11 +126,11 @@ public:
     void FillRelatedItemGrid();
     void RebuildRelatedItemGrid();
     // The first column whose header is exactly the text, or -1.
-    int FindColumnByHeader(const wxString& header) const;
+    int FindColumnByHeader(const wxString& header) const override;
     // The ticked rows of the related-item grid, top to bottom.
     std::vector<RelatedItemInput> TickedRelatedItems();
     // Stripes data rows: odd white, even 0xFFFF96.
-    void StripeRelatedRows();
+    void StripeRelatedRows() override;
     // The record behind a related-item grid row (item data of column 0), or null.
     Xgx* RelatedRecord(long row) const;
     // Puts a record behind a grid row; the page keeps it alive while a row shows it.
@@ -138,9 +139,9 @@ public:
     // them there; a row without one (a common group brought it) keeps them on
     // this page only, never in the settings table.
     std::pair<std::string, std::string> RelatedCodes(long row) const;
-    void SetRelatedCodes(long row, const std::string& normCode, const std::string& billCode);
+    void SetRelatedCodes(long row, const std::string& normCode, const std::string& billCode) override;
     // m_listXgx becomes the records of the grid's rows, top to bottom.
-    void RebuildXgxListFromGrid();
+    void RebuildXgxListFromGrid() override;
 
     // ---- page settings, element sizes, increment data --------------------
     void ReadElementSizes(float& s1, float& s2, float& s3, float& s4, float& s5, float& s6);
@@ -183,7 +184,7 @@ public:
                                 const std::string& increment) const;
 
     // ---- commands (PageCommands.cpp) -------------------------------------
-    void AddRelatedRowFromRow(long afterRow);
+    void AddRelatedRowFromRow(long afterRow) override;
     void DeleteRelatedRow(long row);
 
     // The library dialogs the page opens (310 for 33007 and 32789, 383 for
@@ -237,43 +238,40 @@ public:
     void CreatePagePopups();
     // Event 13 of the related-item grid: the pop-up for the cell's column.
     void OnRelatedCellButton(long row, long column);
-    void FillRelatedItemTree();
-    void FillMainItemTree();
-    void FillIncrementTree();
+    void FillRelatedItemTree() override;
+    void FillMainItemTree() override;
+    void FillIncrementTree() override;
     void ApplyPickedMainItem(MINGCHENG* item, const std::string* size);
     void ApplyPickedSpecification(const std::string& text);
     void ApplyPickedRelatedItem(MINGCHENG* item, const std::string* size);
     void ApplyPickedRelatedSpecification(const std::string& text);
-    GUIGE* FindMainItemSpecRecord(const std::string& name, const std::string& size) const;
-    GUIGE* FindRelatedItemSpecRecord(const std::string& name, const std::string& size) const;
-    void PickDrawingTextIntoProperty(const wxString& caption);
+    GUIGE* FindMainItemSpecRecord(const std::string& name, const std::string& size) const override;
+    GUIGE* FindRelatedItemSpecRecord(const std::string& name, const std::string& size) const override;
+    void PickDrawingTextIntoProperty(const wxString& caption) override;
     // The item trees ready to show: filled on first use; the main-item tree
     // again when it shows added items and adding data marked them stale,
     // the related-item tree whenever it shows added items (adding data may
     // have added some).
-    void PrepareMainItemTree();
-    void PrepareRelatedItemTree();
+    void PrepareMainItemTree() override;
+    void PrepareRelatedItemTree() override;
     // Rebuilds tree 1308 from the increment categories when its mark is set.
-    void FillDeductionTree();
+    void FillDeductionTree() override;
     // The page formula rebuilt into the formula edit, scrolled to its end.
-    void ShowRebuiltPageFormula();
+    void ShowRebuiltPageFormula() override;
     // Writes texts into a related-item row by column header (a missing
     // column is skipped), into the single related-item dialog's cells when
     // it shows that row and, with store, into the row's record and its
     // settings row (name, location, rule, unit). The settings go first: when
     // they fail, one message and nothing changes (false).
-    bool WriteRelatedRow(long row, const std::vector<std::pair<wxString, std::string>>& texts, bool store);
-    // The name a picked item gives: with the size picked, or with its only
-    // size when picked bare; an empty size adds nothing.
-    static std::string PickedItemName(const MINGCHENG& item, const std::string* size);
+    bool WriteRelatedRow(long row, const std::vector<std::pair<wxString, std::string>>& texts, bool store) override;
     // The template project type "装修" of the drawing window, or null.
-    FENLEI* TemplateProjectType() const;
+    FENLEI* TemplateProjectType() const override;
     // The template editors changed or freed records the pop-up's trees
     // show: the trees are emptied at once (no node outlives its record) and
     // filled again before they next show (the item trees when found empty,
     // the increment and deduction trees by their refill marks).
-    void MarkItemTreesStale();
-    void MarkIncrementTreesStale();
+    void MarkItemTreesStale() override;
+    void MarkIncrementTreesStale() override;
 
     // ---- a data row into the page (PageFromRow.cpp) -----------------------
     // The page's properties from the row (every one when `all`, else those
@@ -313,25 +311,19 @@ public:
     CMFCPropertyGridTongyong* m_propDecimals = nullptr;
     CMFCPropertyGridDine* m_propIncrement = nullptr;
     CMFCPropertyGridTongyong* m_propDeduction = nullptr;
+    wxPGProperty* NameCell() const override { return m_propName; }
+    wxPGProperty* LocationCell() const override { return m_propLocation; }
+    wxPGProperty* UnitCell() const override { return m_propUnit; }
+    wxPGProperty* RuleCell() const override { return m_propRule; }
+    // The increment data, the picker, the added items, the related-item
+    // editor and the picked codes: CDataAddPage.
     wxPropertyCategory* m_groupItem = nullptr;
     wxPropertyCategory* m_groupPlace = nullptr;
     wxPropertyCategory* m_groupOther = nullptr;
 
-    // Increment categories with their values (LoadIncrementData).
-    std::vector<std::unique_ptr<LEIBIE>> m_listIncrementCategories;
-    // Increment variables: "category&name" to the value text (a later
-    // record with the same key wins).
-    IncrementVariables m_mapIncrementValues;
     // The element spans of the page formula, in text order.
     std::vector<JISUANSHI_WEIZHI> m_listPageSpans;
 
-    CProGridButton* m_pPicker = nullptr;
-    // The project's added main and related items, one per name in the
-    // shape of a template item without category (FillMainItemTree,
-    // FillRelatedItemTree); the trees' nodes point into them.
-    std::vector<std::unique_ptr<MINGCHENG>> m_listAddedMain;
-    std::vector<std::unique_ptr<MINGCHENG>> m_listAddedRelated;
-    CXiangguanxiangDlg* m_pRelatedItemDlg = nullptr;
     // The library dialogs the page commands make on first use.
     wxWindow* m_pDlgQingdanDinge = nullptr;
     wxWindow* m_pDlgQingdanDingeAdded = nullptr;
@@ -341,13 +333,9 @@ public:
     wxWindow* m_pDlgChangyong = nullptr;
     wxWindow* m_pDlgPeizhi = nullptr;
 
-    // The norm and bill codes of the last library pick or typed code (the
-    // row's codes, never its 增量 or 扣减); empty when none.
-    std::string m_strDingeCode;
-    std::string m_strQingdanCode;
     // Keeps the codes of a browser pick and shows the norm code (else the
     // bill code) in the main code box without looking it up again.
-    void SetPickedCodes(const std::string& normCode, const std::string& billCode);
+    void SetPickedCodes(const std::string& normCode, const std::string& billCode) override;
     // The code boxes, each on a line of its own below its toolbar: main
     // items below 322, the selected related row below 372 (window ids are
     // below 32767, so the boxes take ids of their own).
@@ -358,10 +346,23 @@ public:
     wxFont m_fontPage;
     int m_nPropGridHeight = 0;
     int m_bAddedItemsStale = 0;
-    int m_bIncrementTreeStale = 1;
-    int m_bDeductionTreeStale = 1;
 
     CVeltranoView* View() const;
+
+    // ---- the window the page works for, picks (PagePickers.cpp) -----------
+    Project* PageProject() const override;
+    bool ShowsDrawing() const override;
+    std::string StoreFolder() const override;
+    LibraryMap* TemplateLibrary() const override;
+    LibraryMap* ProjectNormLibrary() override;
+    bool ApplyLibraryPick(int choiceMode, const LibraryPick& pick) override;
+    void ApplyCommonGroup(const ZUHE_DATA& group) override;
+    // A code typed into the main code box: a hit fills the main cells and
+    // keeps its codes; a miss drops the codes of an earlier hit and leaves
+    // what the user typed.
+    void OnMainCodeTyped(const wxString& text);
+    // A code typed into the related code box, into the selected related row.
+    void OnRelatedCodeTyped(const wxString& text);
 
 private:
     wxToolBar* m_barPage = nullptr;

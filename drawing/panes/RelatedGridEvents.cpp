@@ -1,7 +1,7 @@
 #include "settings/store/ProgramState.h"
 #include "settings/store/RelatedItemStore.h"
 #include "drawing/panes/PropertiesWnd.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "platform/Sqlite.h"
 #include "platform/Clipboard.h"

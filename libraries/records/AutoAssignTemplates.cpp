@@ -1,6 +1,5 @@
 #include "libraries/records/AutoAssignTemplates.h"
 
-#include "settings/store/SettingsSchema.h"
 #include "platform/DatabaseFile.h"
 #include "platform/ProgramFolder.h"
 
@@ -38,7 +37,7 @@ std::array<const std::string*, 7> ZIDONG_QD_DE::Texts() const
 
 fs::path AutoAssignDatabasePath()
 {
-    return platform::ProgramPath(settingsdb::kZidongDatabaseName);
+    return platform::ProgramPath(kAutoAssignDatabaseName);
 }
 
 platform::Database OpenAutoAssignDatabase(const fs::path& file)

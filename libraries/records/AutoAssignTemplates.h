@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One rule, its seven texts in the order of the table's columns.
@@ -43,6 +44,9 @@ class AutoAssignFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The file name of the assignment templates in the program folder.
+inline constexpr std::string_view kAutoAssignDatabaseName = "ZiDongDuiying.zd";
 
 // <program folder>/ZiDongDuiying.zd.
 std::filesystem::path AutoAssignDatabasePath();

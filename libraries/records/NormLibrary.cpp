@@ -1,13 +1,10 @@
 #include "libraries/records/NormLibrary.h"
 
-#include "drawing/ChildFrame.h"
-#include "drawing/VeltranoView.h"
 #include "Ordaline/Records.h"
 #include "libraries/records/Pinyin.h"
 #include "libraries/records/TemplateFile.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
-#include "tables/TableView.h"
 
 #include <algorithm>
 #include <set>
@@ -52,31 +49,12 @@ fs::path NormLibraryPath(const Project& project)
     return platform::Utf8Path(project.strFolder) / platform::Utf8Path(std::string(kProjectNormLibraryName));
 }
 
-LibraryMap& FrameNormLibrary(CChildFrame& frame, const Project& project)
+LibraryMap& CachedNormLibrary(std::unique_ptr<LibraryMap>& cache, const Project* project)
 {
-    if (!frame.m_mapNormLibrary)
-        frame.m_mapNormLibrary =
-            std::make_unique<LibraryMap>(LoadNormLibrary(NormLibraryPath(project), project.strProjectType));
-    return *frame.m_mapNormLibrary;
-}
-
-LibraryMap* FrameNormLibrary(CChildFrame& frame)
-{
-    if (frame.m_mapNormLibrary)
-        return frame.m_mapNormLibrary.get();
-    auto* view = dynamic_cast<CVeltranoView*>(frame.GetView());
-    return view && view->m_pProject ? &FrameNormLibrary(frame, *view->m_pProject) : nullptr;
-}
-
-LibraryMap& TableNormLibrary(CTableView& view)
-{
-    if (!view.m_pNormLibrary) {
-        const TableClass* table = view.GetTable();
-        const Project* project = table ? table->pProject : nullptr;
-        view.m_pNormLibrary = std::make_unique<LibraryMap>(
+    if (!cache)
+        cache = std::make_unique<LibraryMap>(
             project ? LoadNormLibrary(NormLibraryPath(*project), project->strProjectType) : LibraryMap());
-    }
-    return *view.m_pNormLibrary;
+    return *cache;
 }
 
 std::vector<std::string> NormLibraryTypes(const LibraryMap& library)

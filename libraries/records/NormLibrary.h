@@ -10,13 +10,12 @@
 #include "libraries/records/LibraryRecords.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class CChildFrame;
-class CTableView;
 class Project;
 
 // The five texts a pick of an item or size gives.
@@ -35,13 +34,20 @@ LibraryPick PickOfItem(const MINGCHENG& item, const GUIGE* size);
 // The project's norm library file.
 std::filesystem::path NormLibraryPath(const Project& project);
 
-// The drawing window's norm library, read from the project's file the first
-// time something needs it.
-LibraryMap& FrameNormLibrary(CChildFrame& frame, const Project& project);
-// The same for the project the window shows; null without one.
-LibraryMap* FrameNormLibrary(CChildFrame& frame);
-// The table view's, the same way (empty without a project).
-LibraryMap& TableNormLibrary(CTableView& view);
+// A window that keeps its project's norm library, as a library dialog it
+// opens asks for it.
+class NormLibraryHolder {
+public:
+    // Read the first time it is asked for; empty without a project.
+    virtual LibraryMap& NormLibrary() = 0;
+
+protected:
+    ~NormLibraryHolder() = default;
+};
+
+// A window's norm library kept in `cache`: read from the project's file the
+// first time something needs it (empty without a project).
+LibraryMap& CachedNormLibrary(std::unique_ptr<LibraryMap>& cache, const Project* project);
 
 // The project types the library's keys name, each once, in key order.
 std::vector<std::string> NormLibraryTypes(const LibraryMap& library);

@@ -1,5 +1,5 @@
 #include "settings/store/RelatedItemStore.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 
 namespace relateditems {
 

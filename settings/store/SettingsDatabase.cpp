@@ -8,7 +8,7 @@
 #include "settings/store/ProjectRegister.h"
 #include "project/ProjectFolders.h"
 #include "platform/ProgramFolder.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "libraries/records/LibraryRecords.h"
 
 #include <sqlite3.h>

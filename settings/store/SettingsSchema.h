@@ -21,7 +21,6 @@ namespace settingsdb {
 inline constexpr std::string_view kSettingsFolderName = "配置";
 inline constexpr std::string_view kSettingsFileName = "Set.vt";
 inline constexpr std::string_view kNormDatabaseName = "定额库.vt";
-inline constexpr std::string_view kZidongDatabaseName = "ZiDongDuiying.zd";
 
 // The schema version this program writes and reads.
 inline constexpr std::string_view kSettingsSchemaVersion = "6";

@@ -8,7 +8,7 @@
 #include "calc/IncrementVariables.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "libraries/records/LibraryRecords.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"

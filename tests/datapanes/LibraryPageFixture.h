@@ -5,7 +5,7 @@
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
 #include "drawing/panes/PropertiesWnd.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 
 #include <functional>
 #include <memory>

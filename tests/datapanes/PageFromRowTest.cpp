@@ -7,7 +7,7 @@
 #include "ui/ToolBarButtons.h"
 #include "app/manager/RowsWindowFixture.h"
 #include "drawing/panes/PropertiesWnd.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "platform/WxText.h"
 

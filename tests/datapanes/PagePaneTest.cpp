@@ -2,7 +2,7 @@
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
 #include "drawing/panes/PropertiesWnd.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "platform/AtomicFile.h"
 #include "platform/Sqlite.h"

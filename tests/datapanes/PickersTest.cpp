@@ -3,7 +3,7 @@
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
 #include "drawing/panes/PropertiesWnd.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/PropertyGridCells.h"
 #include "libraries/XiangguanxiangDlg.h"

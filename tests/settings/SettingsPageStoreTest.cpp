@@ -6,7 +6,7 @@
 
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
 

@@ -12,7 +12,7 @@
 #include "app/manager/ManageTreeWnd.h"
 #include "app/manager/WindowOpeners.h"
 #include "app/manager/XTreeCtrl.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "libraries/records/LibraryRecords.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"

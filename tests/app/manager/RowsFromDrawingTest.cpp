@@ -4,7 +4,7 @@
 // each written in one transaction that, failing, changes nothing.
 #include "app/manager/RowsWindowFixture.h"
 #include "app/VeltranoApp.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogPDXSet.h"
 #include "drawing/panes/PropertiesWnd.h"

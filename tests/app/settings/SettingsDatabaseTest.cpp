@@ -7,7 +7,7 @@
 #include "settings/store/ProjectRegister.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
-#include "drawing/panes/Xgx.h"
+#include "libraries/records/Xgx.h"
 #include "libraries/records/LibraryRecords.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "libraries/LibraryDialogs.h"
+#include "drawing/panes/LibraryDialogs.h"
 
 #include "drawing/panes/PropertiesWnd.h"
 #include "libraries/DialogAddedItems.h"
@@ -7,6 +7,7 @@
 #include "libraries/DialogMobanZj.h"
 #include "libraries/DialogQingdanDinge.h"
 #include "libraries/DialogXiangGuanli.h"
+#include "settings/DialogPeizhi.h"
 #include "tables/ProGridButton.h"
 
 void RegisterLibraryDialogs()
@@ -64,4 +65,17 @@ void RegisterLibraryDialogs()
     };
     variables.keepSize = true;
     CPropertiesWnd::RegisterPageDialog(37537, variables);
+}
+
+void RegisterConfigListWindow()
+{
+    CPropertiesWnd::RegisterPageDialog(
+        37422, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogPeizhi(&page); },
+                [](CPropertiesWnd&, wxWindow& window, int, bool firstUse) {
+                    auto& dialog = static_cast<CDialogPeizhi&>(window);
+                    if (firstUse)
+                        dialog.LoadFenbu();
+                    else
+                        dialog.Reopen();
+                }});
 }
