@@ -7,7 +7,7 @@
 #include "libraries/DialogMobanZj.h"
 #include "libraries/DialogQingdanDinge.h"
 #include "libraries/DialogXiangGuanli.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 void RegisterLibraryDialogs()
 {
