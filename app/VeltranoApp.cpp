@@ -8,6 +8,7 @@
 #include "app/manager/WindowOpeners.h"
 #include "app/project/ProjectCommands.h"
 #include "settings/store/SettingsDatabase.h"
+#include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "platform/FailureText.h"
 #include "platform/Message.h"
@@ -23,6 +24,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Translations.h"
 #include "platform/WxText.h"
+#include "ui/DrawingWindowLink.h"
 
 #include <wx/docview.h>
 #include <wx/image.h>
@@ -146,6 +148,11 @@ bool CVeltranoApp::OnInit()
     RegisterDrawingBinCommands();
     RegisterLibraryDialogs();
     RegisterConfigListWindow();
+    // The table window reaches a drawing window through its link only.
+    SetDrawingWindowOpener([](Drawing& drawing) -> DrawingWindowLink* {
+        auto* frame = dynamic_cast<CChildFrame*>(OpenDrawingWindow(wxGetApp().GetMainFrame(), &drawing, nullptr));
+        return frame && dynamic_cast<CVeltranoView*>(frame->GetView()) ? frame : nullptr;
+    });
     OpenManagerWindow(m_pMainFrame);
     m_pMainFrame->Maximize(true);
     m_pMainFrame->Show(true);
