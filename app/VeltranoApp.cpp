@@ -11,6 +11,7 @@
 #include "app/project/ProjectCommands.h"
 #include "app/project/Review.h"
 #include "settings/store/SettingsDatabase.h"
+#include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "platform/FailureText.h"
 #include "platform/Message.h"
@@ -28,6 +29,7 @@
 #include "platform/WxText.h"
 #include "ui/AppFrame.h"
 #include "ui/WindowSlots.h"
+#include "ui/DrawingWindowLink.h"
 
 #include <wx/docview.h>
 #include <wx/image.h>

@@ -17,7 +17,7 @@
 #include "bench/SummaryWindow.h"
 #include "platform/WxText.h"
 #include "tables/fill/MatchTree.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <wx/frame.h>
 #include <wx/treectrl.h>

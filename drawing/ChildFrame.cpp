@@ -5,6 +5,7 @@
 #include "ui/MainToolBar.h"
 #include "ui/MenuResources.h"
 #include "tables/fill/TableKinds.h"
+#include "ui/PaneFrame.h"
 #include "ui/WindowSlots.h"
 #include "Ordaline/DrawingEvent.h"
 #include "Ordaline/Records.h"
@@ -21,7 +22,6 @@
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
-#include <wx/aui/floatpane.h>
 #include <wx/grid.h>
 #include <wx/textctrl.h>
 
@@ -83,17 +83,17 @@ void CCadHost::FitChildren()
 
 CChildFrame* FrameOfPane(const wxWindow* pane)
 {
-    for (const wxWindow* window = pane; window;) {
-        if (auto* frame = dynamic_cast<CChildFrame*>(const_cast<wxWindow*>(window)))
-            return frame;
-        // The floating frame's owner is the window it was dragged out of.
-        const auto* floating = dynamic_cast<const wxAuiFloatingFrame*>(window);
-        if (floating && floating->GetOwnerManager())
-            window = floating->GetOwnerManager()->GetManagedWindow();
-        else
-            window = window->GetParent();
-    }
-    return nullptr;
+    return ui::OwningFrame<CChildFrame>(pane);
+}
+
+void CChildFrame::ShowOnlyRows(const std::function<bool(const RowData&)>& shown)
+{
+    if (!m_wndOutput)
+        return;
+    m_wndOutput->PlaceRows(shown, COutputWnd::RowPlacing::MatchingOnly);
+    m_wndOutput->m_iShowAll = 0;
+    // The drawing shows the elements of exactly these rows.
+    m_wndOutput->ShowElementsOfShownRows();
 }
 
 CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/DockManager.h"
+#include "ui/DrawingWindowLink.h"
 #include "ui/PendingMeasurement.h"
 #include "libraries/records/LibraryRecords.h"
 #include "settings/SettingsListener.h"
@@ -13,6 +14,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <memory>
 #include <filesystem>
 #include <string>
@@ -37,6 +39,7 @@ class CPropertiesWnd;
 class CJisuanshiShow;
 class CDialogCeng;
 class CVeltranoView;
+class RowData;
 
 class CChildFrame;
 
@@ -50,10 +53,17 @@ CChildFrame* FrameOfPane(const wxWindow* pane);
 // once the window exists.
 void LoadItemTemplateFile(CChildFrame& frame);
 
-class CChildFrame : public wxDocMDIChildFrame, public CPendingMeasurementHolder, public CSettingsListener {
+class CChildFrame : public wxDocMDIChildFrame,
+                    public CPendingMeasurementHolder,
+                    public CSettingsListener,
+                    public DrawingWindowLink {
 public:
     CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent);
     ~CChildFrame() override;
+
+    // What the table window asks of the drawing window.
+    void ShowOnlyRows(const std::function<bool(const RowData&)>& shown) override;
+    void BringForward() override { Raise(); }
 
     wxAuiManager& GetAuiManager() { return m_aui; }
     // The window in the middle, where the drawing is shown.

@@ -9,7 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <wx/grid.h>
 #include <wx/listbox.h>

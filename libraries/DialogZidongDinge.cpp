@@ -10,7 +10,7 @@
 #include "platform/TabText.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <wx/button.h>
 #include <wx/grid.h>
@@ -462,7 +462,6 @@ void CDialogZidongDinge::OnGridCellButton(CVuRaVOEvent& event)
         return;
     if (!m_pPicker) {
         m_pPicker = new CProGridButton(this);
-        m_pPicker->m_pOwner = this;
         m_pPicker->m_onTreePick = [this](int treeId, const PickerNode& node, bool doubleClick) {
             OnTreePick(treeId, node, doubleClick);
         };

@@ -8,7 +8,7 @@
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <wx/listbox.h>
 #include <wx/propgrid/propgrid.h>

@@ -2,7 +2,7 @@
 #include "libraries/DataAddPage.h"
 #include "libraries/records/LibraryRecords.h"
 #include "platform/WxText.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>

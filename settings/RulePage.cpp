@@ -9,7 +9,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <wx/grid.h>
 #include <wx/listbox.h>
@@ -71,7 +71,6 @@ CProGridButton* CCtrlGuize::Picker()
     // the window opens far more often than the 标识 button is clicked.
     if (!m_pPicker) {
         m_pPicker = new CProGridButton(this);
-        m_pPicker->m_pOwner = this;
         m_pPicker->m_onOwnerPick = [this](const wxString& text) {
             if (m_pickRow > 0 && m_pickRow < m_grid->RowGetCount())
                 m_grid->CellSetValue(m_pickRow, m_pickCol, text);

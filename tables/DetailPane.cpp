@@ -8,11 +8,8 @@
 #include "settings/store/ProgramState.h"
 #include "ui/CommandIds.h"
 #include "tables/fill/TableKinds.h"
-#include "ui/WindowSlots.h"
+#include "ui/DrawingWindowLink.h"
 #include "calc/Formula.h"
-#include "drawing/panes/OutputWnd.h"
-#include "drawing/ChildFrame.h"
-#include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Clipboard.h"
@@ -23,6 +20,8 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
+#include "ui/DrawingWindowLink.h"
+#include "ui/PaneFrame.h"
 
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -62,7 +61,7 @@ CDetailGridPane::CDetailGridPane(wxWindow* parent, int id, int gridId) : wxPanel
 
 CTableFrame* CDetailGridPane::Frame() const
 {
-    return dynamic_cast<CTableFrame*>(GetParent());
+    return ui::OwningFrame<CTableFrame>(this);
 }
 
 CTableView* CDetailGridPane::View() const
@@ -447,26 +446,12 @@ void CTableRow::OnDetailRowCommand(int command)
 
 void CTableRow::LocateRowSource(Drawing& drawing)
 {
-    auto* frame = dynamic_cast<CChildFrame*>(openers::OpenDrawing(&drawing));
-    auto* view = frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
-    if (!view)
-        return;
-    FillLocatedRows(*view);
-    frame->Raise();
-}
-
-void CTableRow::FillLocatedRows(CVeltranoView& view)
-{
-    CChildFrame* frame = view.GetChildFrame();
-    COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
-    if (!table)
+    DrawingWindowLink* window = OpenDrawingWindowLink(drawing);
+    if (!window)
         return;
     const std::unordered_set<const RowData*> located(m_LocateRows.begin(), m_LocateRows.end());
-    table->PlaceRows([&](const RowData& row) { return located.count(&row) != 0; },
-                     COutputWnd::RowPlacing::MatchingOnly);
-    table->m_iShowAll = 0;
-    // The drawing shows the elements of exactly these rows.
-    table->ShowElementsOfShownRows();
+    window->ShowOnlyRows([&](const RowData& row) { return located.count(&row) != 0; });
+    window->BringForward();
 }
 
 // ---- use texts and the clipboard ------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "ui/TickList.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
+#include "ui/PaneFrame.h"
 
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
@@ -89,10 +90,8 @@ CDialogHuizong::CDialogHuizong(wxWindow* parent) : wxPanel(parent, IDD)
 CTableView* CDialogHuizong::View() const
 {
     // The panel sits in the filter pane's panel area, inside the frame.
-    for (wxWindow* window = GetParent(); window; window = window->GetParent())
-        if (auto* frame = dynamic_cast<CTableFrame*>(window))
-            return dynamic_cast<CTableView*>(frame->GetView());
-    return nullptr;
+    auto* frame = ui::OwningFrame<CTableFrame>(this);
+    return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
 }
 
 bool CDialogHuizong::DetailKind() const

@@ -13,6 +13,7 @@
 #include "tables/fill/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
+#include "ui/PaneFrame.h"
 #include "VeltranoMfc/Expression.h"
 
 #include <wx/artprov.h>
@@ -102,7 +103,7 @@ CShenFenzu::CShenFenzu(wxWindow* parent) : CFenzu(parent, IDD, IDC_TREE) {}
 
 CTableView* CFenzu::View() const
 {
-    auto* frame = dynamic_cast<CTableFrame*>(GetParent());
+    auto* frame = ui::OwningFrame<CTableFrame>(this);
     return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
 }
 
@@ -157,13 +158,13 @@ int CShenFenzu::LevelImage(const std::string& level) const
 
 CDetailGridPane* CFenzu::DetailPane() const
 {
-    auto* frame = dynamic_cast<CTableFrame*>(GetParent());
+    auto* frame = ui::OwningFrame<CTableFrame>(this);
     return frame ? frame->GetRowPane() : nullptr;
 }
 
 CDetailGridPane* CShenFenzu::DetailPane() const
 {
-    auto* frame = dynamic_cast<CTableFrame*>(GetParent());
+    auto* frame = ui::OwningFrame<CTableFrame>(this);
     return frame ? frame->GetReviewRowPane() : nullptr;
 }
 

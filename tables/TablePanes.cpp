@@ -5,6 +5,7 @@
 #include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
+#include "ui/PaneFrame.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -33,7 +34,7 @@ CTableGuolv::CTableGuolv(wxWindow* parent) : wxPanel(parent, IDD)
 
 CTableView* CTableGuolv::View() const
 {
-    auto* frame = dynamic_cast<CTableFrame*>(GetParent());
+    auto* frame = ui::OwningFrame<CTableFrame>(this);
     return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
 }
 
@@ -86,7 +87,7 @@ void CTableGuolv::FillFilterGrids()
 void CTableGuolv::OnResetFilter()
 {
     CTableView* view = View();
-    auto* frame = dynamic_cast<CTableFrame*>(GetParent());
+    auto* frame = ui::OwningFrame<CTableFrame>(this);
     if (!view || !frame)
         return;
     // The tree and the detail rows point at entries the refill replaces.

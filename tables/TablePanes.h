@@ -24,7 +24,6 @@
 class CDialogHuizong;
 class CTableFrame;
 class CTableView;
-class CVeltranoView;
 class Drawing;
 class Project;
 class RowData;
@@ -130,8 +129,6 @@ public:
     // Shows the located rows and elements in a drawing window of `drawing`,
     // opening one when none is open.
     void LocateRowSource(Drawing& drawing);
-    // The drawing window's data table lists the located rows only.
-    void FillLocatedRows(CVeltranoView& view);
 
     int m_iMenuRow = -1;
     std::vector<RowData*> m_LocateRows;

@@ -9,7 +9,7 @@
 #include "Ordaline/Records.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <wx/listbox.h>
 #include <wx/treectrl.h>
@@ -90,8 +90,25 @@ void CTableView::OnGridCellButtonDown(long row, long col)
         return;
     if (!m_pPicker) {
         m_pPicker = new CProGridButton(gridWindow->GetParent());
-        m_pPicker->m_pOwner = gridWindow->GetParent();
-        m_pPicker->m_pTableView = this;
+        CProGridButton& picker = *m_pPicker;
+        picker.m_onMatchPick = [this, &picker](wxTreeItemData& node) {
+            if (m_onMatchTreeClick)
+                m_onMatchTreeClick(picker.m_iCellRow, picker.m_iCellCol, &node);
+        };
+        picker.m_onPick = [this, &picker](int controlId, const wxString& text) {
+            if (controlId != CProGridButton::IDC_LIST_COLUMN || picker.m_iShownControl != kSubmittedListCode)
+                return false;
+            if (m_onCorrespondencePick)
+                m_onCorrespondencePick(picker.m_iCellRow, picker.m_iCellCol, text);
+            return true;
+        };
+        picker.m_onSettingsText = [this, &picker](const wxString& text) {
+            if (picker.m_iOwnerKind != 7)
+                return;
+            // Hidden first: applying the text may refill the table.
+            picker.HideAllControls();
+            ApplyPickerSettingsText(picker.m_iEditRow, picker.m_iEditCol, text);
+        };
     }
     CProGridButton& picker = *m_pPicker;
     picker.m_iCellRow = picker.m_iEditRow = row;

@@ -8,7 +8,7 @@
 #include "libraries/DialogQingdanDinge.h"
 #include "libraries/DialogXiangGuanli.h"
 #include "settings/DialogPeizhi.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 void RegisterLibraryDialogs()
 {

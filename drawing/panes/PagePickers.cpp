@@ -8,6 +8,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/records/CommonGroups.h"
+#include "libraries/DialogChangyong.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/records/NormLibrary.h"
 #include "libraries/XiangguanxiangDlg.h"
@@ -18,7 +19,7 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 #include "ui/TickList.h"
 
 #include <wx/listbox.h>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -111,13 +113,259 @@ void PagePickersAppendItem(wxTreeCtrl& tree, const wxTreeItemId& parent, MINGCHE
             tree.AppendItem(node, platform::ToWx(size->strGuige), -1, -1, new PickerNode(4, size.get()));
 }
 
+// The common-groups dialog the page holds open, for owner kinds 1 and 2.
+CDialogChangyong* PagePickersCommonGroups(CPropertiesWnd& page)
+{
+    return dynamic_cast<CDialogChangyong*>(page.m_pDlgChangyong);
+}
+
+// A list pick of owner kind 1 (main items) or 2 (related items): false when
+// the list serves no such pick.
+bool PagePickersCommonGroupsPick(CDialogChangyong& groups, int ownerKind, int listId, const std::string& text)
+{
+    const bool main = ownerKind == 1;
+    switch (listId) {
+    case CProGridButton::IDC_LIST_MAIN_LOCATION:
+        if (!main)
+            return false;
+        groups.ApplyPickedListValue(text);
+        return true;
+    case CProGridButton::IDC_LIST_RELATED_LOCATION:
+        if (main)
+            return false;
+        groups.ApplyPickedLocation(text);
+        return true;
+    case CProGridButton::IDC_LIST_MAIN_RULE:
+    case CProGridButton::IDC_LIST_DECIMALS:
+        if (!main)
+            return false;
+        groups.ApplyPickedCellText(ownerKind, text);
+        return true;
+    case CProGridButton::IDC_LIST_RELATED_RULE:
+        if (main)
+            return false;
+        groups.ApplyPickedCellText(ownerKind, text);
+        return true;
+    case CProGridButton::IDC_LIST_UNIT:
+        groups.ApplyPickedCellText(ownerKind, text);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An item or size picked in tree 1305 or 1302: into the page, the single
+// related-item dialog or the common-groups dialog, by who opened the tree.
+void PagePickersTreeNode(CPropertiesWnd& page, int ownerKind, int treeId, const PickerNode& node)
+{
+    if (node.iKind != 3 && node.iKind != 4)
+        return;
+    MINGCHENG* item = nullptr;
+    GUIGE* size = nullptr;
+    if (node.iKind == 3) {
+        item = static_cast<MINGCHENG*>(node.pRecord);
+    } else {
+        size = static_cast<GUIGE*>(node.pRecord);
+        item = size->pMingcheng;
+    }
+    if (!item)
+        return;
+    if (treeId == CProGridButton::IDC_TREE_MAIN && ownerKind == 0) {
+        page.ApplyPickedMainItem(item, size ? &size->strGuige : nullptr);
+        page.ShowRebuiltPageFormula();
+    } else if (treeId == CProGridButton::IDC_TREE_RELATED && ownerKind == 0) {
+        page.ApplyPickedRelatedItem(item, size ? &size->strGuige : nullptr);
+    } else if (treeId == CProGridButton::IDC_TREE_RELATED && ownerKind == 13 && page.m_pRelatedItemDlg) {
+        page.m_pRelatedItemDlg->ApplyPickedItem(item, size);
+    } else if (CDialogChangyong* groups = PagePickersCommonGroups(page)) {
+        // The dialog hides the pop-up itself once nothing is left to pick.
+        if (treeId == CProGridButton::IDC_TREE_MAIN && ownerKind == 1)
+            groups->ApplyPickedMainItem(item, size);
+        else if (treeId == CProGridButton::IDC_TREE_RELATED && ownerKind == 2)
+            groups->ApplyPickedRelatedItem(item, size);
+    }
+}
+
+// A value picked in tree 1307 or 1308, appended as "{category&value}" to the
+// increment or deduction of the selected related row, the page's property or
+// the single related-item dialog's row.
+void PagePickersVariable(CPropertiesWnd& page, CProGridButton& picker, int treeId, const PickerNode& node)
+{
+    const int ownerKind = picker.m_iOwnerKind;
+    if (ownerKind != 0 && ownerKind != 12 && ownerKind != 13)
+        return;
+    const auto* value = static_cast<const MINGCHENG*>(node.pRecord);
+    if (!value->pLeibie)
+        return;
+    const bool increment = treeId == CProGridButton::IDC_TREE_INCREMENT;
+    const wxString caption = PagePickersU8(increment ? "增量" : "扣减");
+    auto appended = [&](const wxString& current) {
+        return current + (current.empty() ? "{" : "+{") + platform::ToWx(value->pLeibie->strName) + "&" +
+               platform::ToWx(value->strName) + "}";
+    };
+    CVuRaVO& grid = page.RelatedGrid();
+    if (ownerKind == 0) {
+        long row = -1, col = -1, endRow = -1, endCol = -1;
+        grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
+        if (row < 1 || col < 0)
+            return;
+        grid.CellSetValue(row, col, appended(grid.CellGetValue(row, col)));
+    } else if (ownerKind == 12) {
+        wxPGProperty* property = page.PropertyByCaption(caption);
+        if (!property)
+            return;
+        page.SetPropertyText(property, appended(property->GetValueAsString()));
+    } else if (CXiangguanxiangDlg* dialog = page.m_pRelatedItemDlg) {
+        CMFCPropertyGridTongyong* cell = dialog->Cell(caption);
+        if (!cell)
+            return;
+        const wxString text = appended(cell->GetValueAsString());
+        dialog->SetCellText(caption, text);
+        page.WriteRelatedRow(dialog->m_iRow, {{caption, platform::ToUtf8(text)}}, false);
+    }
+    picker.HideAllControls();
+}
+
+void PagePickersTreePick(CPropertiesWnd& page, CProGridButton& picker, int treeId, const PickerNode& node,
+                         bool doubleClick)
+{
+    if (doubleClick)
+        return;
+    if (treeId == CProGridButton::IDC_TREE_INCREMENT || treeId == CProGridButton::IDC_TREE_DEDUCTION)
+        PagePickersVariable(page, picker, treeId, node);
+    else if (treeId == CProGridButton::IDC_TREE_MAIN || treeId == CProGridButton::IDC_TREE_RELATED)
+        PagePickersTreeNode(page, picker.m_iOwnerKind, treeId, node);
+}
+
+// A line of a list, or the calendar's date, into the page, the single
+// related-item dialog or the common-groups dialog: true when taken.
+bool PagePickersPick(CPropertiesWnd& page, int ownerKind, int controlId, const wxString& text)
+{
+    if (controlId == CProGridButton::IDC_CALENDAR) {
+        page.SetPropertyText(page.m_propDate, text);
+        return true;
+    }
+    const std::string text8 = platform::ToUtf8(text);
+    if (ownerKind == 1 || ownerKind == 2) {
+        CDialogChangyong* groups = PagePickersCommonGroups(page);
+        return groups && PagePickersCommonGroupsPick(*groups, ownerKind, controlId, text8);
+    }
+    CXiangguanxiangDlg* dialog = page.m_pRelatedItemDlg;
+    // The related-item row a rule or unit pick goes to: the selected one for
+    // the page, the dialog's for the dialog.
+    auto relatedRow = [&]() -> long {
+        if (ownerKind == 13)
+            return dialog ? dialog->m_iRow : -1;
+        long row = -1, col = -1, endRow = -1, endCol = -1;
+        page.RelatedGrid().GridGetSelectRange(&row, &col, &endRow, &endCol);
+        return row;
+    };
+    switch (controlId) {
+    case CProGridButton::IDC_LIST_RELATED_LOCATION:
+        if (ownerKind == 0)
+            page.ApplyPickedRelatedSpecification(text8);
+        else if (ownerKind == 13 && dialog)
+            dialog->ApplyPickedLocation(text);
+        else
+            return false;
+        return true;
+    case CProGridButton::IDC_LIST_RELATED_RULE:
+    case CProGridButton::IDC_LIST_UNIT:
+        if (ownerKind == 0 || ownerKind == 13) {
+            const long row = relatedRow();
+            if (row < 1)
+                return false;
+            page.WriteRelatedRow(
+                row, {{PagePickersU8(controlId == CProGridButton::IDC_LIST_UNIT ? "单位" : "计算规则"), text8}}, true);
+        } else if (ownerKind == 4 && controlId == CProGridButton::IDC_LIST_UNIT) {
+            page.SetPropertyText(page.m_propUnit, text);
+        } else {
+            return false;
+        }
+        return true;
+    case CProGridButton::IDC_LIST_MAIN_RULE:
+    case CProGridButton::IDC_LIST_DECIMALS:
+        if (ownerKind != 0)
+            return false;
+        page.SetPropertyText(controlId == CProGridButton::IDC_LIST_MAIN_RULE
+                                 ? static_cast<wxPGProperty*>(page.m_propRule)
+                                 : page.m_propDecimals,
+                             text);
+        page.ShowRebuiltPageFormula();
+        return true;
+    case CProGridButton::IDC_LIST_MAIN_LOCATION:
+        if (ownerKind != 0)
+            return false;
+        page.ApplyPickedSpecification(text8);
+        return true;
+    case CProGridButton::IDC_LIST_FEATURE:
+    case CProGridButton::IDC_LIST_FLOOR:
+    case CProGridButton::IDC_LIST_ROOM:
+    case CProGridButton::IDC_LIST_SYSTEM:
+    case CProGridButton::IDC_LIST_BRANCH:
+    case CProGridButton::IDC_LIST_USE: {
+        if (ownerKind != 0)
+            return false;
+        const std::map<int, wxPGProperty*> target{{CProGridButton::IDC_LIST_FEATURE, page.m_propFeature},
+                                                  {CProGridButton::IDC_LIST_FLOOR, page.m_propFloor},
+                                                  {CProGridButton::IDC_LIST_ROOM, page.m_propRoom},
+                                                  {CProGridButton::IDC_LIST_SYSTEM, page.m_propSystem},
+                                                  {CProGridButton::IDC_LIST_BRANCH, page.m_propBranch},
+                                                  {CProGridButton::IDC_LIST_USE, page.m_propUse}};
+        page.SetPropertyText(target.at(controlId), text);
+        return true;
+    }
+    case CProGridButton::IDC_LIST_MULTIPLE:
+        if (ownerKind == 0) {
+            page.SetPropertyText(page.m_propMultiple, text);
+        } else if (ownerKind == 13 && dialog) {
+            dialog->SetCellText(PagePickersU8("倍数"), text);
+            page.WriteRelatedRow(dialog->m_iRow, {{PagePickersU8("倍数"), text8}}, false);
+        } else {
+            return false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The feature panel's text into the page's property, the selected related
+// cell, or the single related-item dialog and its row.
+void PagePickersSettingsText(CPropertiesWnd& page, CProGridButton& picker, const wxString& text)
+{
+    const int ownerKind = picker.m_iOwnerKind;
+    if (ownerKind != 0 && ownerKind != 12 && ownerKind != 13)
+        return;
+    const wxString feature = PagePickersU8("项目特征");
+    CXiangguanxiangDlg* dialog = page.m_pRelatedItemDlg;
+    if (ownerKind == 12) {
+        page.SetPropertyText(page.m_propFeature, text);
+    } else if (ownerKind == 0) {
+        if (dialog)
+            dialog->SetCellText(feature, text);
+        if (picker.m_iEditRow > 0 && picker.m_iEditCol >= 0)
+            page.RelatedGrid().CellSetValue(picker.m_iEditRow, picker.m_iEditCol, text);
+    } else if (dialog) {
+        dialog->SetCellText(feature, text);
+        page.WriteRelatedRow(dialog->m_iRow, {{PagePickersU8("特征"), platform::ToUtf8(text)}}, false);
+    }
+    picker.HideAllControls();
+}
+
 }  // namespace
 
 void CPropertiesWnd::CreatePagePopups()
 {
     m_pPicker = new CProGridButton(this);
-    m_pPicker->m_pOwner = this;
-    m_pPicker->m_pPropertiesWnd = this;
+    CProGridButton& picker = *m_pPicker;
+    picker.m_onTreePick = [this, &picker](int treeId, const PickerNode& node, bool doubleClick) {
+        PagePickersTreePick(*this, picker, treeId, node, doubleClick);
+    };
+    picker.m_onPick = [this, &picker](int controlId, const wxString& text) {
+        return PagePickersPick(*this, picker.m_iOwnerKind, controlId, text);
+    };
+    picker.m_onSettingsText = [this, &picker](const wxString& text) { PagePickersSettingsText(*this, picker, text); };
     m_pRelatedItemDlg = new CXiangguanxiangDlg(this);
 }
 

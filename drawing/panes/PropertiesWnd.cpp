@@ -12,7 +12,7 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 #include "libraries/XiangguanxiangDlg.h"
 
 #include <array>
@@ -461,8 +461,11 @@ void CPropertiesWnd::AppendRelatedRows()
 void CPropertiesWnd::FillRelatedItemGrid()
 {
     AppendRelatedRows();
-    if (m_pPicker)
-        m_pPicker->FillTemplateTrees();
+    if (m_pPicker) {
+        FillMainItemTree();
+        FillRelatedItemTree();
+        m_pPicker->FillFixedLists();
+    }
 }
 
 void CPropertiesWnd::RebuildRelatedItemGrid()

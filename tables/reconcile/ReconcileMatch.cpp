@@ -7,7 +7,7 @@
 #include "platform/WxText.h"
 #include "tables/reconcile/ReconcileState.h"
 #include "tables/TableView.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 #include "tables/fill/SpecNumber.h"
 #include "tables/fill/SummaryEntries.h"
 

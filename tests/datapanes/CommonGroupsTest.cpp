@@ -13,7 +13,7 @@
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <chrono>
 #include <fstream>

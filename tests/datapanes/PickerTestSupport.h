@@ -3,7 +3,7 @@
 #pragma once
 
 #include "libraries/records/LibraryRecords.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <gtest/gtest.h>
 #include <wx/treectrl.h>

@@ -10,7 +10,7 @@
 #include "Ordaline/CadEntities.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 #include "PickerTestSupport.h"
 
 #include <wx/checkbox.h>

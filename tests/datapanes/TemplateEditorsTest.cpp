@@ -11,7 +11,7 @@
 #include "Ordaline/ManageFile.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/listbox.h>

@@ -11,7 +11,7 @@
 #include "platform/vuravo/VuRaVO.h"
 #include "settings/DialogVtSet.h"
 #include "settings/SettingsPages.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 #include "TickListGrid.h"
 
 #include <wx/grid.h>

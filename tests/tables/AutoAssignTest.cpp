@@ -19,7 +19,7 @@
 #include "tables/DialogGrid.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <wx/config.h>
 #include <wx/treectrl.h>

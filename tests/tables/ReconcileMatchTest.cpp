@@ -3,7 +3,7 @@
 // through the real window and picker, checked in the grid and in DL_ tables.
 #include "tables/ReconcileFixture.h"
 #include "tables/fill/MatchTree.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <wx/grid.h>
 #include <wx/treectrl.h>

@@ -5,7 +5,7 @@
 #include "ui/CommandIds.h"
 #include "workbook/XlsxWorkbook.h"
 #include "tables/reconcile/DuiliangShowNo.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <wx/grid.h>
 #include <wx/menu.h>

@@ -7,6 +7,7 @@
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/ChildFrame.h"
 
+#include <wx/aui/floatpane.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
@@ -103,6 +104,48 @@ TEST_F(TablePanesTest, ASummaryRowClickListsItsRowsAndGroupsThem)
     EXPECT_EQ(rows.RowGetCount(), 1);
     EXPECT_TRUE(tree->IsEmpty());
     EXPECT_EQ(frame->GetGroupPane()->m_pEntry, nullptr);
+}
+
+// The panes floated out of the window, as a drag of their captions leaves
+// them, still reach their window: the summary row lists its rows and groups,
+// a group's click lists its rows, 重新汇总 empties what pointed at the old
+// entries.
+TEST_F(TablePanesTest, FloatingPanesListAndGroupRowsAndResummarizeAsDocked)
+{
+    StoreRows({{"灯具", "1.25", "1F", "客厅"}, {"灯具", "2.25", "1F", "卧室"}, {"灯具", "1", "2F", "客厅"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    App().AppSettings.m_listFenzu = {"楼层", "房号"};
+    CTableFrame* frame = FrameOf(view);
+    wxAuiManager& docks = frame->GetAuiManager();
+    const std::vector<wxWindow*> panes{frame->GetFilterPane(), frame->GetRowPane(), frame->GetGroupPane()};
+    int offset = 40;
+    for (wxWindow* pane : panes) {
+        docks.GetPane(pane).Float().FloatingPosition(frame->GetScreenPosition() + wxPoint(offset, offset));
+        offset += 40;
+    }
+    docks.Update();
+    testsupport::RunEventLoopFor(50ms);
+    for (wxWindow* pane : panes)
+        ASSERT_NE(dynamic_cast<wxAuiFloatingFrame*>(pane->GetParent()), nullptr);
+
+    const long lamps = SummaryLine(view, "灯具");
+    ASSERT_GT(lamps, 0);
+    Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, lamps, 1);
+    CVuRaVO& rows = frame->GetRowPane()->m_Grid;
+    ASSERT_EQ(rows.RowGetCount(), 4);
+    wxTreeCtrl* tree = frame->GetGroupPane()->GetTree();
+    const wxTreeItemId first = ChildNamed(tree, tree->GetRootItem(), "1F：3.50");
+    ASSERT_TRUE(first.IsOk());
+    tree->Expand(first);
+    wxRect rect;
+    ASSERT_TRUE(tree->GetBoundingRect(ChildNamed(tree, first, "客厅：1.25"), rect, true));
+    frame->GetGroupPane()->OnGroupClick(rect.GetPosition() + wxPoint(2, rect.height / 2));
+    EXPECT_EQ(Column(rows, 4), (std::vector<std::string>{"客厅"}));
+
+    PressResummarize(view);
+    EXPECT_EQ(rows.RowGetCount(), 1);
+    EXPECT_TRUE(tree->IsEmpty());
 }
 
 TEST_F(TablePanesTest, RowsWithoutAValueAreMarkedAndAnEmptyMultipleCountsOnce)

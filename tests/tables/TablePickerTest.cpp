@@ -3,7 +3,7 @@
 #include "TablePanesFixture.h"
 
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
 #include <wx/checkbox.h>
 #include <wx/listbox.h>

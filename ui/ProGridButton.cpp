@@ -1,67 +1,20 @@
-#include "tables/ProGridButton.h"
+#include "ui/ProGridButton.h"
 
-#include "drawing/panes/PropertiesWnd.h"
-#include "libraries/records/Xgx.h"
-#include "libraries/DialogChangyong.h"
-#include "libraries/records/LibraryRecords.h"
-#include "libraries/XiangguanxiangDlg.h"
-#include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
-#include "tables/TableView.h"
 
 #include <wx/button.h>
 #include <wx/calctrl.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
-#include <wx/propgrid/propgrid.h>
 #include <wx/treectrl.h>
+
+#include <algorithm>
 
 namespace {
 
 wxString ProGridButtonU8(const char* text)
 {
     return wxString::FromUTF8(text);
-}
-
-// The common-groups dialog the page holds open, for owner kinds 1 and 2.
-CDialogChangyong* ProGridButtonCommonGroups(CPropertiesWnd* page)
-{
-    return page ? dynamic_cast<CDialogChangyong*>(page->m_pDlgChangyong) : nullptr;
-}
-
-// A list pick of owner kind 1 (main items) or 2 (related items): false when
-// the list serves no such pick.
-bool ProGridButtonCommonGroupsPick(CDialogChangyong& groups, int ownerKind, int listId, const std::string& text)
-{
-    const bool main = ownerKind == 1;
-    switch (listId) {
-    case CProGridButton::IDC_LIST_MAIN_LOCATION:
-        if (!main)
-            return false;
-        groups.ApplyPickedListValue(text);
-        return true;
-    case CProGridButton::IDC_LIST_RELATED_LOCATION:
-        if (main)
-            return false;
-        groups.ApplyPickedLocation(text);
-        return true;
-    case CProGridButton::IDC_LIST_MAIN_RULE:
-    case CProGridButton::IDC_LIST_DECIMALS:
-        if (!main)
-            return false;
-        groups.ApplyPickedCellText(ownerKind, text);
-        return true;
-    case CProGridButton::IDC_LIST_RELATED_RULE:
-        if (main)
-            return false;
-        groups.ApplyPickedCellText(ownerKind, text);
-        return true;
-    case CProGridButton::IDC_LIST_UNIT:
-        groups.ApplyPickedCellText(ownerKind, text);
-        return true;
-    default:
-        return false;
-    }
 }
 
 }  // namespace
@@ -227,15 +180,6 @@ std::vector<wxWindow*> CProGridButton::SettingsPanel() const
             m_btnClose};
 }
 
-void CProGridButton::FillTemplateTrees()
-{
-    if (m_pPropertiesWnd) {
-        m_pPropertiesWnd->FillMainItemTree();
-        m_pPropertiesWnd->FillRelatedItemTree();
-    }
-    FillFixedLists();
-}
-
 void CProGridButton::FillFixedLists()
 {
     wxListBox* units = List(IDC_LIST_UNIT);
@@ -322,93 +266,16 @@ void CProGridButton::ClickTreeAt(int treeId, const wxPoint& point, bool doubleCl
         wxTreeItemData* data = tree->GetItemData(item);
         if (!data)
             return;
-        if (m_pTableView && m_pTableView->m_onMatchTreeClick)
-            m_pTableView->m_onMatchTreeClick(m_iCellRow, m_iCellCol, data);
+        if (m_onMatchPick)
+            m_onMatchPick(*data);
         HideAllControls();
         return;
     }
     const auto* node = dynamic_cast<const PickerNode*>(tree->GetItemData(item));
     if (!node || !node->pRecord)
         return;
-    if (m_iOwnerKind >= 15 && m_iOwnerKind <= 17) {
-        if (m_onTreePick && (treeId == IDC_TREE_INCREMENT || treeId == IDC_TREE_DEDUCTION))
-            m_onTreePick(treeId, *node, doubleClick);
-        return;
-    }
-    if (doubleClick)
-        return;
-    if (treeId == IDC_TREE_INCREMENT || treeId == IDC_TREE_DEDUCTION)
-        PickVariable(treeId, *node);
-    else if (treeId == IDC_TREE_MAIN || treeId == IDC_TREE_RELATED)
-        PickTreeNode(treeId, *node);
-}
-
-void CProGridButton::PickTreeNode(int treeId, const PickerNode& node)
-{
-    CPropertiesWnd* page = m_pPropertiesWnd;
-    if (!page || (node.iKind != 3 && node.iKind != 4))
-        return;
-    MINGCHENG* item = nullptr;
-    GUIGE* size = nullptr;
-    if (node.iKind == 3) {
-        item = static_cast<MINGCHENG*>(node.pRecord);
-    } else {
-        size = static_cast<GUIGE*>(node.pRecord);
-        item = size->pMingcheng;
-    }
-    if (!item)
-        return;
-    if (treeId == IDC_TREE_MAIN && m_iOwnerKind == 0) {
-        page->ApplyPickedMainItem(item, size ? &size->strGuige : nullptr);
-        page->ShowRebuiltPageFormula();
-    } else if (treeId == IDC_TREE_RELATED && m_iOwnerKind == 0) {
-        page->ApplyPickedRelatedItem(item, size ? &size->strGuige : nullptr);
-    } else if (treeId == IDC_TREE_RELATED && m_iOwnerKind == 13 && page->m_pRelatedItemDlg) {
-        page->m_pRelatedItemDlg->ApplyPickedItem(item, size);
-    } else if (CDialogChangyong* groups = ProGridButtonCommonGroups(page)) {
-        // The dialog hides the pop-up itself once nothing is left to pick.
-        if (treeId == IDC_TREE_MAIN && m_iOwnerKind == 1)
-            groups->ApplyPickedMainItem(item, size);
-        else if (treeId == IDC_TREE_RELATED && m_iOwnerKind == 2)
-            groups->ApplyPickedRelatedItem(item, size);
-    }
-}
-
-void CProGridButton::PickVariable(int treeId, const PickerNode& node)
-{
-    CPropertiesWnd* page = m_pPropertiesWnd;
-    if (!page || (m_iOwnerKind != 0 && m_iOwnerKind != 12 && m_iOwnerKind != 13))
-        return;
-    const auto* value = static_cast<const MINGCHENG*>(node.pRecord);
-    if (!value->pLeibie)
-        return;
-    const bool increment = treeId == IDC_TREE_INCREMENT;
-    const wxString caption = ProGridButtonU8(increment ? "增量" : "扣减");
-    auto appended = [&](const wxString& current) {
-        return current + (current.empty() ? "{" : "+{") + platform::ToWx(value->pLeibie->strName) + "&" +
-               platform::ToWx(value->strName) + "}";
-    };
-    CVuRaVO& grid = page->RelatedGrid();
-    if (m_iOwnerKind == 0) {
-        long row = -1, col = -1, endRow = -1, endCol = -1;
-        grid.GridGetSelectRange(&row, &col, &endRow, &endCol);
-        if (row < 1 || col < 0)
-            return;
-        grid.CellSetValue(row, col, appended(grid.CellGetValue(row, col)));
-    } else if (m_iOwnerKind == 12) {
-        wxPGProperty* property = page->PropertyByCaption(caption);
-        if (!property)
-            return;
-        page->SetPropertyText(property, appended(property->GetValueAsString()));
-    } else if (CXiangguanxiangDlg* dialog = page->m_pRelatedItemDlg) {
-        CMFCPropertyGridTongyong* cell = dialog->Cell(caption);
-        if (!cell)
-            return;
-        const wxString text = appended(cell->GetValueAsString());
-        dialog->SetCellText(caption, text);
-        page->WriteRelatedRow(dialog->m_iRow, {{caption, platform::ToUtf8(text)}}, false);
-    }
-    HideAllControls();
+    if (m_onTreePick)
+        m_onTreePick(treeId, *node, doubleClick);
 }
 
 void CProGridButton::PickListItem(int listId, int index)
@@ -416,17 +283,16 @@ void CProGridButton::PickListItem(int listId, int index)
     wxListBox* list = List(listId);
     if (m_bOpening || !list || index < 0 || index >= static_cast<int>(list->GetCount()))
         return;
-    // List 1319 gives its pick to the reconciliation only while shown
-    // under its code, whatever the owner kind.
-    if (listId == IDC_LIST_COLUMN) {
-        if (m_iShownControl != 22)
-            return;
-        if (m_pTableView && m_pTableView->m_onCorrespondencePick)
-            m_pTableView->m_onCorrespondencePick(m_iCellRow, m_iCellCol, list->GetString(index));
+    const wxString picked = list->GetString(index);
+    // List 1319 serves the table view and the import dialog alike: the code
+    // shown says whose pick it is, not the owner kind.
+    if (listId == IDC_LIST_COLUMN && m_iShownControl == 20) {
+        if (m_onOwnerPick)
+            m_onOwnerPick(picked == ProGridButtonU8("---删除---") ? wxString() : picked);
         HideAllControls();
         return;
     }
-    if (m_iOwnerKind == 5 || m_iOwnerKind == 3) {
+    if (listId != IDC_LIST_COLUMN && (m_iOwnerKind == 5 || m_iOwnerKind == 3)) {
         // The rule settings page takes a main rule, the item-template editor
         // a rule, unit or decimals, each into the cell that opened the pop-up.
         const bool served = m_iOwnerKind == 5 ? listId == IDC_LIST_MAIN_RULE
@@ -434,101 +300,12 @@ void CProGridButton::PickListItem(int listId, int index)
                                                     listId == IDC_LIST_MAIN_RULE || listId == IDC_LIST_DECIMALS;
         if (!served)
             return;
-        const wxString picked = list->GetString(index);
         if (m_onOwnerPick)
             m_onOwnerPick(picked);
         HideAllControls();
         return;
     }
-    CPropertiesWnd* page = m_pPropertiesWnd;
-    if (!page)
-        return;
-    const wxString text = list->GetString(index);
-    const std::string text8 = platform::ToUtf8(text);
-    if (m_iOwnerKind == 1 || m_iOwnerKind == 2) {
-        CDialogChangyong* groups = ProGridButtonCommonGroups(page);
-        if (groups && ProGridButtonCommonGroupsPick(*groups, m_iOwnerKind, listId, text8))
-            HideAllControls();
-        return;
-    }
-    CXiangguanxiangDlg* dialog = page->m_pRelatedItemDlg;
-    // The related-item row a rule or unit pick goes to: the selected one for
-    // the page, the dialog's for the dialog.
-    auto relatedRow = [&]() -> long {
-        if (m_iOwnerKind == 13)
-            return dialog ? dialog->m_iRow : -1;
-        long row = -1, col = -1, endRow = -1, endCol = -1;
-        page->RelatedGrid().GridGetSelectRange(&row, &col, &endRow, &endCol);
-        return row;
-    };
-    bool picked = true;
-    switch (listId) {
-    case IDC_LIST_RELATED_LOCATION:
-        if (m_iOwnerKind == 0)
-            page->ApplyPickedRelatedSpecification(text8);
-        else if (m_iOwnerKind == 13 && dialog)
-            dialog->ApplyPickedLocation(text);
-        else
-            picked = false;
-        break;
-    case IDC_LIST_RELATED_RULE:
-    case IDC_LIST_UNIT:
-        if (m_iOwnerKind == 0 || m_iOwnerKind == 13) {
-            const long row = relatedRow();
-            if (row < 1)
-                return;
-            page->WriteRelatedRow(row, {{ProGridButtonU8(listId == IDC_LIST_UNIT ? "单位" : "计算规则"), text8}}, true);
-        } else if (m_iOwnerKind == 4 && listId == IDC_LIST_UNIT) {
-            page->SetPropertyText(page->m_propUnit, text);
-        } else {
-            picked = false;
-        }
-        break;
-    case IDC_LIST_MAIN_RULE:
-    case IDC_LIST_DECIMALS:
-        if (m_iOwnerKind != 0)
-            return;
-        page->SetPropertyText(listId == IDC_LIST_MAIN_RULE ? static_cast<wxPGProperty*>(page->m_propRule)
-                                                           : page->m_propDecimals,
-                              text);
-        page->ShowRebuiltPageFormula();
-        break;
-    case IDC_LIST_MAIN_LOCATION:
-        if (m_iOwnerKind != 0)
-            return;
-        page->ApplyPickedSpecification(text8);
-        break;
-    case IDC_LIST_FEATURE:
-    case IDC_LIST_FLOOR:
-    case IDC_LIST_ROOM:
-    case IDC_LIST_SYSTEM:
-    case IDC_LIST_BRANCH:
-    case IDC_LIST_USE: {
-        if (m_iOwnerKind != 0)
-            return;
-        const std::map<int, wxPGProperty*> target{{IDC_LIST_FEATURE, page->m_propFeature},
-                                                  {IDC_LIST_FLOOR, page->m_propFloor},
-                                                  {IDC_LIST_ROOM, page->m_propRoom},
-                                                  {IDC_LIST_SYSTEM, page->m_propSystem},
-                                                  {IDC_LIST_BRANCH, page->m_propBranch},
-                                                  {IDC_LIST_USE, page->m_propUse}};
-        page->SetPropertyText(target.at(listId), text);
-        break;
-    }
-    case IDC_LIST_MULTIPLE:
-        if (m_iOwnerKind == 0) {
-            page->SetPropertyText(page->m_propMultiple, text);
-        } else if (m_iOwnerKind == 13 && dialog) {
-            dialog->SetCellText(ProGridButtonU8("倍数"), text);
-            page->WriteRelatedRow(dialog->m_iRow, {{ProGridButtonU8("倍数"), text8}}, false);
-        } else {
-            picked = false;
-        }
-        break;
-    default:
-        picked = false;
-    }
-    if (picked)
+    if (m_onPick && m_onPick(listId, picked))
         HideAllControls();
 }
 
@@ -537,10 +314,14 @@ void CProGridButton::PickDate()
     const wxDateTime date = m_calendar->GetDate();
     const wxString text = wxString::Format(ProGridButtonU8("%d年%d月%d日"), date.GetYear(),
                                            static_cast<int>(date.GetMonth()) + 1, date.GetDay());
-    if (!m_pPropertiesWnd)
+    if (m_iOwnerKind == 6) {
+        if (m_onOwnerPick)
+            m_onOwnerPick(text);
+        HideAllControls();
         return;
-    m_pPropertiesWnd->SetPropertyText(m_pPropertiesWnd->m_propDate, text);
-    HideAllControls();
+    }
+    if (m_onPick && m_onPick(IDC_CALENDAR, text))
+        HideAllControls();
 }
 
 wxString CProGridButton::BuildSettingsText() const
@@ -578,31 +359,6 @@ wxString CProGridButton::BuildSettingsText() const
 
 void CProGridButton::ApplySettingsText()
 {
-    if (m_iOwnerKind == 7) {
-        if (!m_pTableView)
-            return;
-        // Hidden first: applying the text may refill the table.
-        const wxString text = BuildSettingsText();
-        HideAllControls();
-        m_pTableView->ApplyPickerSettingsText(m_iEditRow, m_iEditCol, text);
-        return;
-    }
-    CPropertiesWnd* page = m_pPropertiesWnd;
-    if (!page || (m_iOwnerKind != 0 && m_iOwnerKind != 12 && m_iOwnerKind != 13))
-        return;
-    const wxString text = BuildSettingsText();
-    const wxString feature = ProGridButtonU8("项目特征");
-    CXiangguanxiangDlg* dialog = page->m_pRelatedItemDlg;
-    if (m_iOwnerKind == 12) {
-        page->SetPropertyText(page->m_propFeature, text);
-    } else if (m_iOwnerKind == 0) {
-        if (dialog)
-            dialog->SetCellText(feature, text);
-        if (m_iEditRow > 0 && m_iEditCol >= 0)
-            page->RelatedGrid().CellSetValue(m_iEditRow, m_iEditCol, text);
-    } else if (dialog) {
-        dialog->SetCellText(feature, text);
-        page->WriteRelatedRow(dialog->m_iRow, {{ProGridButtonU8("特征"), platform::ToUtf8(text)}}, false);
-    }
-    HideAllControls();
+    if (m_onSettingsText)
+        m_onSettingsText(BuildSettingsText());
 }

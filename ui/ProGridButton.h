@@ -1,7 +1,9 @@
 // The cell pop-up (dialog 456): a borderless window holding the pick trees,
 // lists, the calendar and the two feature tick grids that cells of the
 // data-add page, its dialogs and the table view open under a cell. It shows
-// one control at a time and hides when that control loses the focus.
+// one control at a time and hides when that control loses the focus. It
+// knows none of the windows it serves: the window that makes it fills its
+// controls and says through the slots below what a pick does.
 #pragma once
 
 #include "platform/vuravo/VuRaVO.h"
@@ -17,8 +19,6 @@
 #include <string>
 #include <vector>
 
-class CPropertiesWnd;
-class CTableView;
 class wxButton;
 class wxCheckBox;
 class wxListBox;
@@ -76,26 +76,30 @@ public:
     // related-item dialog, ...), and the code of the control shown.
     int m_iOwnerKind = 0;
     int m_iShownControl = -1;
-    // The window the picks of owners other than the data-add page go to.
-    wxWindow* m_pOwner = nullptr;
     // Where the pick of an owner outside the data-add page goes, which
     // writes it into its own selected cell or edit: list 1029 for kind 5 (a
     // list page of the settings window), lists 1303, 1304, 1029 and 1316 for
     // kind 3 (the item-template editor, which sets it before each use).
     std::function<void(const wxString&)> m_onOwnerPick;
-    // Kind 7: the quantity table view whose cell opened the pop-up.
-    CTableView* m_pTableView = nullptr;
-    // The data-add page whose pop-up this is.
-    CPropertiesWnd* m_pPropertiesWnd = nullptr;
+    // The picks of the window that made the pop-up, which m_onOwnerPick
+    // does not take: a list's line (controlId the list) or the calendar's
+    // date (IDC_CALENDAR). True when the pick was taken; the pop-up then
+    // hides.
+    std::function<bool(int controlId, const wxString& text)> m_onPick;
+    // A click (or a double click) on a node of a pick tree other than 1311.
+    std::function<void(int treeId, const PickerNode& node, bool doubleClick)> m_onTreePick;
+    // A click on a node of tree 1311 that carries data; the pop-up hides
+    // after it.
+    std::function<void(wxTreeItemData& data)> m_onMatchPick;
+    // The "设置" button's text; the slot hides the pop-up when it takes the
+    // text (first, when applying it may refill the window).
+    std::function<void(const wxString& text)> m_onSettingsText;
     // The cell the settings text goes to.
     long m_iEditRow = 0;
     long m_iEditCol = 0;
     // The table-view cell that opened list 1319 or tree 1311.
     long m_iCellRow = 0;
     long m_iCellCol = 0;
-    // Owner kinds 15 to 17 (the assignment-template editor): where a click
-    // (or a double click) on a node of tree 1307 or 1308 goes.
-    std::function<void(int treeId, const PickerNode& node, bool doubleClick)> m_onTreePick;
 
     wxTreeCtrl* Tree(int id) const;
     wxListBox* List(int id) const;
@@ -107,8 +111,8 @@ public:
 
     // Hides every control and the pop-up.
     void HideAllControls();
-    // Fills the main-item and related-item trees, the unit and decimals lists.
-    void FillTemplateTrees();
+    // Fills the unit and decimals lists, which hold the same texts always.
+    void FillFixedLists();
     // Shows one control, filled already, over the screen rectangle: the
     // owner kind and control code are set, the other controls hidden, the
     // control gets the focus.
@@ -128,8 +132,6 @@ public:
     wxString BuildSettingsText() const;
 
 private:
-    // The unit and decimals lists, which hold the same texts always.
-    void FillFixedLists();
     // The grids, check boxes and buttons of the feature settings panel.
     std::vector<wxWindow*> SettingsPanel() const;
     void OnSize(wxSizeEvent& event);
@@ -147,8 +149,6 @@ private:
         CProGridButton& m_popup;
     };
     bool Show(bool show = true) override;
-    void PickTreeNode(int treeId, const PickerNode& node);
-    void PickVariable(int treeId, const PickerNode& node);
     void PickDate();
     void ApplySettingsText();
     void SetUpTickGrid(CVuRaVO& grid, int id, const wxRect& rect,

@@ -1,0 +1,10 @@
+#include "ui/DrawingWindowLink.h"
+
+#include "ui/WindowSlots.h"
+
+#include <wx/mdi.h>
+
+DrawingWindowLink* OpenDrawingWindowLink(Drawing& drawing)
+{
+    return dynamic_cast<DrawingWindowLink*>(openers::OpenDrawing(&drawing));
+}
