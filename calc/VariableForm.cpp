@@ -129,6 +129,88 @@ PartSetup PrepareRule(Builder builder, RowKind kind, const RuleOptions& options,
     return setup;
 }
 
+namespace {
+
+// The element variables' formula: each counted element's term (an
+// electrical line's apart, the others counted alike), then the tail.
+// Returns whether an element had no value for a variable.
+bool AppendElementTerms(const PartSetup& setup, const std::vector<const CCeliangLine*>& elements,
+                        std::string_view tail, TermCounter& counter, PartOutcome& out)
+{
+    const RowData& row = *setup.row;
+    const Project& project = *setup.project;
+    counter.Clear();
+    bool unassigned = false;
+    const bool review = InReview(project);
+    const bool electrical = project.strProjectType == kElectricalProject;
+    std::string term;
+    for (const CCeliangLine* e : elements) {
+        if (review && e->iDelFlag == 1)
+            continue;
+        term.clear();
+        if (!AppendElementTerm(setup.tokens, *e, row.strDian, term)) {
+            unassigned = true;
+            continue;
+        }
+        if (setup.describe && !e->strBeizhu.empty())
+            term += "[" + e->strBeizhu + "]";
+        if (electrical && (e->iFlag == 0 || e->iFlag == 1)) {
+            if (!out.formula.empty())
+                out.formula += "+";
+            out.formula += term;
+            continue;
+        }
+        if (ContainsAny(term, "+-")) {
+            term.insert(term.begin(), '(');
+            term += ')';
+        }
+        counter.Add(term);
+    }
+    counter.ForEachInOrder([&](const std::string& text, int count) {
+        if (!out.formula.empty())
+            out.formula += "+";
+        out.formula += text;
+        if (count > 1)
+            out.formula.append("*").append(std::to_string(count));
+    });
+    counter.Clear();
+    AddTail(out.formula, tail);
+    return unassigned;
+}
+
+// The row variables' formula: G, D, H and N replaced by the row's values, then the tail.
+void AppendRowVariables(const PartSetup& setup, const std::vector<const CCeliangLine*>& elements,
+                        std::string_view tail, PartOutcome& out)
+{
+    const RowData& row = *setup.row;
+    const std::string mainG = setup.kind == RowKind::Main ? MainG(setup, elements) : std::string();
+    for (const auto& token : setup.tokens) {
+        if (token.iFlag == 0) {
+            out.formula += token.strText;
+            continue;
+        }
+        switch (token.strText[0]) {
+        case 'G':
+            out.formula += setup.kind == RowKind::Main ? mainG : setup.relatedG;
+            break;
+        case 'D':
+            out.formula += row.strXR.empty() ? std::string("D") : row.strXR;
+            break;
+        case 'H':
+            out.formula += setup.heightText.empty() ? std::string("H") : setup.heightText;
+            break;
+        case 'N':
+            out.formula += std::to_string(setup.linkedCount);
+            break;
+        default:
+            break;
+        }
+    }
+    AddTail(out.formula, tail);
+}
+
+}  // namespace
+
 PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLine*>& elements,
                       std::string_view tail, TermCounter& counter)
 {
@@ -164,42 +246,7 @@ PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLi
     }
 
     if (setup.shape.elementVariables) {
-        counter.Clear();
-        bool unassigned = false;
-        const bool review = InReview(project);
-        const bool electrical = project.strProjectType == kElectricalProject;
-        std::string term;
-        for (const CCeliangLine* e : elements) {
-            if (review && e->iDelFlag == 1)
-                continue;
-            term.clear();
-            if (!AppendElementTerm(setup.tokens, *e, row.strDian, term)) {
-                unassigned = true;
-                continue;
-            }
-            if (setup.describe && !e->strBeizhu.empty())
-                term += "[" + e->strBeizhu + "]";
-            if (electrical && (e->iFlag == 0 || e->iFlag == 1)) {
-                if (!out.formula.empty())
-                    out.formula += "+";
-                out.formula += term;
-                continue;
-            }
-            if (ContainsAny(term, "+-")) {
-                term.insert(term.begin(), '(');
-                term += ')';
-            }
-            counter.Add(term);
-        }
-        counter.ForEachInOrder([&](const std::string& text, int count) {
-            if (!out.formula.empty())
-                out.formula += "+";
-            out.formula += text;
-            if (count > 1)
-                out.formula.append("*").append(std::to_string(count));
-        });
-        counter.Clear();
-        AddTail(out.formula, tail);
+        const bool unassigned = AppendElementTerms(setup, elements, tail, counter, out);
 
         const bool hasSign = ContainsAny(out.formula, "+-*/");
         switch (setup.builder) {
@@ -227,30 +274,7 @@ PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLi
     }
 
     if (setup.shape.rowVariables) {
-        const std::string mainG = setup.kind == RowKind::Main ? MainG(setup, elements) : std::string();
-        for (const auto& token : setup.tokens) {
-            if (token.iFlag == 0) {
-                out.formula += token.strText;
-                continue;
-            }
-            switch (token.strText[0]) {
-            case 'G':
-                out.formula += setup.kind == RowKind::Main ? mainG : setup.relatedG;
-                break;
-            case 'D':
-                out.formula += row.strXR.empty() ? std::string("D") : row.strXR;
-                break;
-            case 'H':
-                out.formula += setup.heightText.empty() ? std::string("H") : setup.heightText;
-                break;
-            case 'N':
-                out.formula += std::to_string(setup.linkedCount);
-                break;
-            default:
-                break;
-            }
-        }
-        AddTail(out.formula, tail);
+        AppendRowVariables(setup, elements, tail, out);
         switch (setup.builder) {
         case Builder::LiveMain:
             if (evaluate() != kEvalOk)

@@ -46,6 +46,37 @@ BreakElementsRow& BreakElementsWorkOf(std::vector<BreakElementsRow>& rows, RowDa
     return rows.back();
 }
 
+// Stores a break in the caller's store: the cut elements go, the pieces
+// come with their lengths, the rows take the pieces for the cut elements;
+// the element map (`map`) follows. Throws when the store refused.
+void StoreBreak(CVeltranoView& view, ManageFile& store, platform::Database& db, const std::string& drawName,
+                const DissectCadFile& plan, std::map<int, CCeliangLine*>& map, const std::vector<CCeliangLine*>& cut,
+                const std::vector<CCeliangLine*>& pieces, std::vector<BreakElementsRow>& rows)
+{
+    platform::Transaction tx(db);
+    // The pieces have taken new numbers.
+    store.Access_UpdataCLCount(db, drawName, plan.m_iCeliangNum);
+    for (CCeliangLine* e : cut) {
+        store.Access_DelCL(db, *e, drawName);
+        map.erase(e->iNum);
+    }
+    for (CCeliangLine* piece : pieces) {
+        view.ComputeElementLength(*piece);
+        store.Access_AddCL(db, *piece, drawName);
+        map[piece->iNum] = piece;
+    }
+    for (BreakElementsRow& work : rows) {
+        RowData& row = *work.row;
+        for (int number : work.lost)
+            if (const auto it = std::find(row.listCL.begin(), row.listCL.end(), number); it != row.listCL.end())
+                row.listCL.erase(it);
+        row.listCL.insert(row.listCL.end(), work.gained.begin(), work.gained.end());
+        RecomputeRow(view, row);
+        StoreRowWithChildren(view, store, db, row);
+    }
+    tx.Commit();
+}
+
 }  // namespace
 
 void CVeltranoView::BreakByCurrentElement()
@@ -105,28 +136,7 @@ void CVeltranoView::BreakByCurrentElement()
     try {
         platform::Database& db = m_pProject->Db();
         ManageFile store(m_strAppFolderA);
-        platform::Transaction tx(db);
-        // The pieces have taken new numbers.
-        store.Access_UpdataCLCount(db, drawName, plan->m_iCeliangNum);
-        for (CCeliangLine* e : cut) {
-            store.Access_DelCL(db, *e, drawName);
-            map.erase(e->iNum);
-        }
-        for (CCeliangLine* piece : pieces) {
-            ComputeElementLength(*piece);
-            store.Access_AddCL(db, *piece, drawName);
-            map[piece->iNum] = piece;
-        }
-        for (BreakElementsRow& work : rows) {
-            RowData& row = *work.row;
-            for (int number : work.lost)
-                if (const auto it = std::find(row.listCL.begin(), row.listCL.end(), number); it != row.listCL.end())
-                    row.listCL.erase(it);
-            row.listCL.insert(row.listCL.end(), work.gained.begin(), work.gained.end());
-            RecomputeRow(*this, row);
-            StoreRowWithChildren(*this, store, db, row);
-        }
-        tx.Commit();
+        StoreBreak(*this, store, db, drawName, *plan, map, cut, pieces, rows);
     } catch (const std::exception& e) {
         putMapBack();
         keep.Restore();

@@ -173,6 +173,21 @@ COrdaline* CChildFrame::GetCadControl() const
 
 void CChildFrame::BindCadCommands()
 {
+    BindControlCommands();
+    BindToolCommands();
+    BindModeCommands();
+    BindBaseDrawingCommands();
+
+    std::vector<int> built;
+    for (const auto& command : kControlCommands) built.push_back(command.id);
+    for (const auto& command : kModeCommands) built.push_back(command.id);
+    for (const auto& [id, opacity] : kOpacityCommands) built.push_back(id);
+    for (int id : {32960, 37335, 37306, 32991, 37418, 37535, 37536, 37494}) built.push_back(id);
+    for (int id : built) AppFrame::MarkCommandsBuilt({id});
+}
+
+void CChildFrame::BindControlCommands()
+{
     for (const ControlCommand& command : kControlCommands) {
         Bind(wxEVT_MENU, [this, command](wxCommandEvent&) {
             if ((command.steps & kReview) && RefusedInReview())
@@ -214,6 +229,10 @@ void CChildFrame::BindCadCommands()
                 control->SetFocus();
         }, command.id);
     }
+}
+
+void CChildFrame::BindToolCommands()
+{
     // 通风管道延伸: the reach of the extension is fixed.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (RefusedInReview())
@@ -258,7 +277,10 @@ void CChildFrame::BindCadCommands()
         auto colour = std::make_unique<CAD_COLOR>(CAD_COLOR{dialog.GetRed(), dialog.GetGreen(), dialog.GetBlue()});
         control->FindChongfu(dialog.m_iMode, colour.get());
     }, 37418);
+}
 
+void CChildFrame::BindModeCommands()
+{
     for (const ModeCommand& command : kModeCommands) {
         Bind(wxEVT_MENU, [this, command](wxCommandEvent&) {
             COrdaline* control = GetCadControl();
@@ -296,7 +318,10 @@ void CChildFrame::BindCadCommands()
         control->ReSetBitmap();
         control->SetFocus();
     }, 32960);
+}
 
+void CChildFrame::BindBaseDrawingCommands()
+{
     // 底图 复制 and 粘贴 reach the view as the control's events, so the
     // menu and the control take one way.
     for (const auto& [id, code] : {std::pair{37535, 322}, std::pair{37536, 323}}) {
@@ -312,13 +337,6 @@ void CChildFrame::BindCadCommands()
         if (auto* view = dynamic_cast<CVeltranoView*>(GetView()))
             GenerateDistributionBoxRows(*view);
     }, 37494);
-
-    std::vector<int> built;
-    for (const auto& command : kControlCommands) built.push_back(command.id);
-    for (const auto& command : kModeCommands) built.push_back(command.id);
-    for (const auto& [id, opacity] : kOpacityCommands) built.push_back(id);
-    for (int id : {32960, 37335, 37306, 32991, 37418, 37535, 37536, 37494}) built.push_back(id);
-    for (int id : built) AppFrame::MarkCommandsBuilt({id});
 }
 
 namespace {
@@ -352,7 +370,7 @@ CDialogCeng& CChildFrame::MakeLayerDialog()
     return *dialog;
 }
 
-void CChildFrame::BindSelectionCommands()
+void CChildFrame::BindSelectCurrentCommands()
 {
     for (const SelectCurrentCommand& command : kSelectCurrentCommands) {
         Bind(wxEVT_MENU, [this, command](wxCommandEvent&) {
@@ -382,6 +400,11 @@ void CChildFrame::BindSelectionCommands()
                                   DisposePayload<UndoCurrentPayload>);
         }, command.id);
     }
+}
+
+void CChildFrame::BindSelectionCommands()
+{
+    BindSelectCurrentCommands();
 
     // 测量图元加锁: the button's state is the main frame's, for every
     // drawing window; the lock itself is this window's control's.

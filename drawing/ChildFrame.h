@@ -118,9 +118,19 @@ private:
     // The canvas commands: selection modes, base-drawing views, opacity,
     // grey, the takeoff tools.
     void BindCadCommands();
+    // The control's takeoff commands of kControlCommands, run in their steps.
+    void BindControlCommands();
+    // The wiring and duct tools with steps of their own, and the duplicate finder.
+    void BindToolCommands();
+    // The mouse modes, the base drawing's opacity and its grey.
+    void BindModeCommands();
+    // The base drawing's copy and paste, and the distribution box rows.
+    void BindBaseDrawingCommands();
     // The selection commands, the element lock and the windows that show
     // the selection's rows and the drawing's layers.
     void BindSelectionCommands();
+    // The commands that select the current elements of a kind, each an undo step.
+    void BindSelectCurrentCommands();
     // The scale, the colours of elements and rows, the Excel exports
     // (ScaleColourCommands.cpp).
     void BindScaleColourCommands();

@@ -171,22 +171,31 @@ void ElementEventsFailed(CVeltranoView& view, RowRollback& keep, std::unique_loc
 constexpr const char* kElementEventsDeleteFailed = "选中的图元未能删除，图纸和数据没有改变。";
 constexpr const char* kElementEventsTakeOutFailed = "选中的图元未能从数据行中取出，图纸和数据没有改变。";
 
-// Code 3 outside review: the elements and the rows they emptied go into
-// one undo step, which owns them from then on.
-void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, COutputWnd* table,
-                         ElementEventsGridPause& pause, std::unique_lock<std::recursive_mutex>& lock)
+// What a delete outside review takes: the undo step's records, the rows
+// that lose elements, the elements that leave the map and those that lose
+// their stored record.
+struct ElementEventsDeletePlan {
+    std::unique_ptr<UndoDeletePayload> payload;
+    ElementEventsRows rows;
+    std::vector<CCeliangLine*> deleted;      // leave the element map
+    std::vector<CCeliangLine*> unstored;     // lose their stored record
+};
+
+// Sorts the selection into a delete's records: linked elements by their
+// row, descriptions, and the current measurement (a stored element among
+// it recorded as stored). The wiring window keeps what it works on.
+void ElementEventsPlanDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, ElementEventsDeletePlan& out)
 {
     const bool wiringOpen = cad.m_iFireWiringOpen == 1;
-    const std::string& drawName = view.m_pDrawing->strName;
-
-    auto payload = std::make_unique<UndoDeletePayload>();
+    std::unique_ptr<UndoDeletePayload>& payload = out.payload;
+    payload = std::make_unique<UndoDeletePayload>();
     payload->iVariant = 1;
-    ElementEventsRows rows;
+    ElementEventsRows& rows = out.rows;
     std::vector<std::unique_ptr<CHEXIAO_DEL_TUYUAN>> rowRecords;
     std::unordered_map<const RowData*, CHEXIAO_DEL_TUYUAN*> recordOfRow;
     CHEXIAO_DEL_TUYUAN* current = nullptr;
-    std::vector<CCeliangLine*> deleted;      // leave the element map
-    std::vector<CCeliangLine*> unstored;     // lose their stored record
+    std::vector<CCeliangLine*>& deleted = out.deleted;
+    std::vector<CCeliangLine*>& unstored = out.unstored;
     for (CCeliangLine* e : cad.m_listSelected) {
         const bool linked = e->iRowNum != -1;
         const bool description = e->iFlag == 9;
@@ -244,6 +253,21 @@ void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
     }
     for (auto& record : rowRecords)
         payload->elementRecords.push_back(std::move(record));
+}
+
+// Code 3 outside review: the elements and the rows they emptied go into
+// one undo step, which owns them from then on.
+void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, COutputWnd* table,
+                         ElementEventsGridPause& pause, std::unique_lock<std::recursive_mutex>& lock)
+{
+    const std::string& drawName = view.m_pDrawing->strName;
+
+    ElementEventsDeletePlan planned;
+    ElementEventsPlanDelete(view, cad, plan, planned);
+    std::unique_ptr<UndoDeletePayload>& payload = planned.payload;
+    ElementEventsRows& rows = planned.rows;
+    const std::vector<CCeliangLine*>& deleted = planned.deleted;
+    const std::vector<CCeliangLine*>& unstored = planned.unstored;
 
     RowRollback keep;
     for (const auto& work : rows.All())
@@ -301,17 +325,15 @@ void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
     ElementEventsShowSelectedFormula(view, table, plan);
 }
 
-// Code 3 in review: elements and rows from before the review are marked
-// deleted and stay; what the review added goes for good. No undo step.
-void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, COutputWnd* table,
-                                 ElementEventsGridPause& pause, std::unique_lock<std::recursive_mutex>& lock)
+// Sorts the selection of a delete in review: what the review added is
+// `removed`, what was there before is `marked` with its drawing's name;
+// `rows` the rows that lose elements. The wiring window keeps what it works on.
+void ElementEventsPlanReviewDelete(CVeltranoView& view, COrdaline& cad, ElementEventsRows& rows,
+                                   std::vector<CCeliangLine*>& removed,
+                                   std::vector<std::pair<CCeliangLine*, const std::string*>>& marked)
 {
     const bool wiringOpen = cad.m_iFireWiringOpen == 1;
     const std::string& drawName = view.m_pDrawing->strName;
-
-    ElementEventsRows rows;
-    std::vector<CCeliangLine*> removed;   // added in the review: leave the store and the map
-    std::vector<std::pair<CCeliangLine*, const std::string*>> marked;
     for (CCeliangLine* e : cad.m_listSelected) {
         const bool linked = e->iRowNum != -1;
         const bool description = e->iFlag == 9;
@@ -337,6 +359,48 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
                 marked.emplace_back(e, &drawName);
         }
     }
+}
+
+// After a delete in review: the rows that went for good leave the table,
+// the window and the undo histories; the changed and marked rows show anew.
+void ElementEventsDropReviewRows(CVeltranoView& view, COutputWnd* table, const std::vector<RowData*>& emptied,
+                                 std::vector<RowData*>& changed, const std::vector<RowData*>& markedRows,
+                                 const std::vector<RowData*>& droppedChildren)
+{
+    if (table) {
+        std::vector<RowData*> gone = emptied;
+        gone.insert(gone.end(), droppedChildren.begin(), droppedChildren.end());
+        table->RemoveRowsFromTable(gone);
+    }
+    // Rows the review added and that lost their last element go for good:
+    // nothing can bring them back, and no older step may still name them.
+    if (!droppedChildren.empty() || !emptied.empty())
+        view.ClearUndoHistories();
+    for (RowData* child : droppedChildren) {
+        ElementEventsForgetRow(view, table, child);
+        RowData* parent = child->pParent;
+        std::erase_if(parent->listChild, [child](const auto& owned) { return owned.get() == child; });
+    }
+    for (RowData* row : emptied)
+        ForEachRowPart(*row, [&](RowData& part) { ElementEventsForgetRow(view, table, &part); });
+    view.m_pProject->pTable->RemoveRows(emptied);
+    if (table) {
+        changed.insert(changed.end(), markedRows.begin(), markedRows.end());
+        table->UpdateRowsInTable(changed);
+    }
+}
+
+// Code 3 in review: elements and rows from before the review are marked
+// deleted and stay; what the review added goes for good. No undo step.
+void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, COutputWnd* table,
+                                 ElementEventsGridPause& pause, std::unique_lock<std::recursive_mutex>& lock)
+{
+    const std::string& drawName = view.m_pDrawing->strName;
+
+    ElementEventsRows rows;
+    std::vector<CCeliangLine*> removed;   // added in the review: leave the store and the map
+    std::vector<std::pair<CCeliangLine*, const std::string*>> marked;
+    ElementEventsPlanReviewDelete(view, cad, rows, removed, marked);
 
     RowRollback keep;
     for (const auto& work : rows.All())
@@ -392,27 +456,7 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
         return;
     }
 
-    if (table) {
-        std::vector<RowData*> gone = emptied;
-        gone.insert(gone.end(), droppedChildren.begin(), droppedChildren.end());
-        table->RemoveRowsFromTable(gone);
-    }
-    // Rows the review added and that lost their last element go for good:
-    // nothing can bring them back, and no older step may still name them.
-    if (!droppedChildren.empty() || !emptied.empty())
-        view.ClearUndoHistories();
-    for (RowData* child : droppedChildren) {
-        ElementEventsForgetRow(view, table, child);
-        RowData* parent = child->pParent;
-        std::erase_if(parent->listChild, [child](const auto& owned) { return owned.get() == child; });
-    }
-    for (RowData* row : emptied)
-        ForEachRowPart(*row, [&](RowData& part) { ElementEventsForgetRow(view, table, &part); });
-    view.m_pProject->pTable->RemoveRows(emptied);
-    if (table) {
-        changed.insert(changed.end(), markedRows.begin(), markedRows.end());
-        table->UpdateRowsInTable(changed);
-    }
+    ElementEventsDropReviewRows(view, table, emptied, changed, markedRows, droppedChildren);
 
     // The elements added in the review stay in the drawing's pool, which
     // owns every element of the drawing, so nothing else may still point
@@ -427,6 +471,47 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
         table->RenumberRows(emptied.empty() && droppedChildren.empty() && markedRows.empty() ? 1 : 0);
     pause.Resume();
     ElementEventsShowSelectedFormula(view, table, plan);
+}
+
+// Sorts the selection of a take-out: each linked element into its row's
+// record, a stored element of no row into a record of its own; `unstored`
+// the elements that leave the store.
+void ElementEventsPlanTakeOut(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, UndoChangePayload& payload,
+                              ElementEventsRows& rows, std::vector<CCeliangLine*>& unstored)
+{
+    std::unordered_map<const RowData*, CHEXIAO_BIANGENG_CL*> recordOfRow;
+    for (CCeliangLine* e : cad.m_listSelected) {
+        RowData* row = e->iRowNum != -1 ? view.FindRowOfElement(*e) : nullptr;
+        if (row) {
+            bool made = false;
+            rows.Of(row, &made).numbers.insert(e->iNum);
+            if (made) {
+                payload.records.push_back(std::make_unique<CHEXIAO_BIANGENG_CL>());
+                payload.records.back()->pRow = row;
+                recordOfRow[row] = payload.records.back().get();
+            }
+            CHEXIAO_BIANGENG_CL& record = *recordOfRow[row];
+            record.elements.push_back(e);
+            record.red = e->color.red;
+            record.green = e->color.green;
+            record.blue = e->color.blue;
+        }
+        // Every selected element joins the current measurement, so a stored
+        // one leaves the store; one of no row gets a record of its own
+        // (no row, its colour), so that taking the step back stores it again.
+        const bool stored = plan.StoresCeliang(*e);
+        if (!row && stored) {
+            payload.records.push_back(std::make_unique<CHEXIAO_BIANGENG_CL>());
+            CHEXIAO_BIANGENG_CL& record = *payload.records.back();
+            record.elements.push_back(e);
+            record.red = e->color.red;
+            record.green = e->color.green;
+            record.blue = e->color.blue;
+        }
+        if (row || stored)
+            unstored.push_back(e);
+    }
+
 }
 
 }  // namespace
@@ -474,40 +559,8 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
 
     auto payload = std::make_unique<UndoChangePayload>();
     ElementEventsRows rows;
-    std::unordered_map<const RowData*, CHEXIAO_BIANGENG_CL*> recordOfRow;
     std::vector<CCeliangLine*> unstored;
-    for (CCeliangLine* e : cad.m_listSelected) {
-        RowData* row = e->iRowNum != -1 ? FindRowOfElement(*e) : nullptr;
-        if (row) {
-            bool made = false;
-            rows.Of(row, &made).numbers.insert(e->iNum);
-            if (made) {
-                payload->records.push_back(std::make_unique<CHEXIAO_BIANGENG_CL>());
-                payload->records.back()->pRow = row;
-                recordOfRow[row] = payload->records.back().get();
-            }
-            CHEXIAO_BIANGENG_CL& record = *recordOfRow[row];
-            record.elements.push_back(e);
-            record.red = e->color.red;
-            record.green = e->color.green;
-            record.blue = e->color.blue;
-        }
-        // Every selected element joins the current measurement, so a stored
-        // one leaves the store; one of no row gets a record of its own
-        // (no row, its colour), so that taking the step back stores it again.
-        const bool stored = plan->StoresCeliang(*e);
-        if (!row && stored) {
-            payload->records.push_back(std::make_unique<CHEXIAO_BIANGENG_CL>());
-            CHEXIAO_BIANGENG_CL& record = *payload->records.back();
-            record.elements.push_back(e);
-            record.red = e->color.red;
-            record.green = e->color.green;
-            record.blue = e->color.blue;
-        }
-        if (row || stored)
-            unstored.push_back(e);
-    }
-
+    ElementEventsPlanTakeOut(*this, cad, *plan, *payload, rows, unstored);
     RowRollback keep;
     for (const auto& work : rows.All())
         keep.Keep(*work->row);

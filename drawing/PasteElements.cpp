@@ -360,6 +360,148 @@ std::unique_ptr<RowData> PasteElementsNewRow(const RowData& b, const CDialogZhan
     return r;
 }
 
+// A pasted row with the elements that come with it, the drawing's once stored.
+struct PastedRow {
+    std::unique_ptr<RowData> row;
+    std::vector<std::unique_ptr<CCeliangLine>> elements;
+};
+
+// What the steps of one paste share: where the copies go, the counters new
+// ids come from and the rows and elements made of the copies.
+struct PasteRun {
+    PasteRun(Project& p, const std::string& name, const CDialogZhantieSet* a) : project(p), drawName(name), answers(a) {}
+
+    Project& project;
+    const std::string& drawName;
+    const CDialogZhantieSet* answers = nullptr;
+    int delFlag = 0;
+    double dx = 0;
+    double dy = 0;
+    int order = 1;
+    int rowCounter = 0;
+    int elementCounter = 0;
+    std::vector<PastedRow> rows;
+    std::vector<std::unique_ptr<CCeliangLine>> unlinked;
+};
+
+// The rows in ascending order of their copies, each with its elements,
+// then the copies of no row. The caller holds the control's data lock.
+void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<RowData>>& copyRows,
+                           const std::map<int, std::unique_ptr<CCeliangLine>>& copies)
+{
+    Project& project = run.project;
+    const std::string& drawName = run.drawName;
+    const int delFlag = run.delFlag;
+    const double dx = run.dx;
+    const double dy = run.dy;
+    int& order = run.order;
+    int& rowCounter = run.rowCounter;
+    int& elementCounter = run.elementCounter;
+    std::vector<PastedRow>& rows = run.rows;
+
+    std::vector<const RowData*> buffered;
+    buffered.reserve(copyRows.size());
+    for (const auto& [id, row] : copyRows)
+        buffered.push_back(row.get());
+    std::stable_sort(buffered.begin(), buffered.end(),
+                     [](const RowData* a, const RowData* b) { return a->iShunxu < b->iShunxu; });
+    rows.reserve(buffered.size());
+    for (const RowData* b : buffered) {
+        PastedRow pasted;
+        pasted.row = PasteElementsNewRow(*b, run.answers, drawName, ++rowCounter, delFlag);
+        RowData& r = *pasted.row;
+        r.iShunxu = order++;
+        calc::ElementMap own;
+        for (int number : b->listCL) {
+            const auto copy = copies.find(number);
+            if (copy == copies.end())
+                continue;
+            pasted.elements.push_back(
+                PasteElementsPlace(*copy->second, dx, dy, elementCounter++, r.iCount, drawName, delFlag));
+            CCeliangLine* e = pasted.elements.back().get();
+            r.listCL.push_back(e->iNum);
+            own[e->iNum] = e;
+        }
+        for (const auto& k : b->listChild) {
+            RowData& m = r.AddChild(PasteElementsNewRow(*k, run.answers, drawName, ++rowCounter, delFlag));
+            m.listCL = r.listCL;
+        }
+        ForEachRowPart(r, [&](RowData& part) { UpdateRowExpression(part, project, own); });
+        rows.push_back(std::move(pasted));
+    }
+    // Unlinked copies: descriptions are stored at once, the measured ones
+    // wait in the current measurement for the next data addition.
+    for (const auto& [number, copy] : copies)
+        if (copy->iRowNum == -1)
+            run.unlinked.push_back(PasteElementsPlace(*copy, dx, dy, elementCounter++, -1, drawName, delFlag));
+}
+
+// The counters, the rows and the stored elements (the descriptions among
+// the unlinked) in one transaction; throws when the store refused.
+void PasteElementsStore(const PasteRun& run, const std::string& appFolder)
+{
+    const std::string& drawName = run.drawName;
+    const std::vector<PastedRow>& rows = run.rows;
+    platform::Database& db = run.project.Db();
+    ManageFile store(appFolder);
+    platform::Transaction tx(db);
+    store.Access_UpdataCLCount(db, drawName, run.elementCounter);
+    store.Access_UpdataProjieRowCount(db, run.rowCounter);
+    std::vector<const CCeliangLine*> stored;
+    std::vector<const RowData*> storedRows;
+    storedRows.reserve(rows.size());
+    for (const PastedRow& pasted : rows) {
+        for (const auto& e : pasted.elements)
+            stored.push_back(e.get());
+        storedRows.push_back(pasted.row.get());
+    }
+    for (const auto& e : run.unlinked)
+        if (e->iFlag == 9)
+            stored.push_back(e.get());
+    store.Access_AddCLs(db, stored, drawName);
+    store.Access_AddRows(db, storedRows);
+    tx.Commit();
+}
+
+// After the commit: the drawing and the table take the rows and elements
+// over, selected, recorded in `payload`. Returns the rows to show and
+// whether a copy joined the current measurement (`measured`). The caller
+// holds the control's data lock.
+std::vector<RowData*> PasteElementsAdopt(PasteRun& run, DissectCadFile* plan, COrdaline* cad,
+                                         UndoPastePayload& payload, bool& measured)
+{
+    Project& project = run.project;
+    std::vector<RowData*> shown;
+    shown.reserve(run.rows.size());
+    for (PastedRow& pasted : run.rows) {
+        auto record = std::make_unique<CHEXIAO_ZHANTIE_ROW>();
+        for (auto& owned : pasted.elements) {
+            CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
+            plan->m_mapCeliang[e->iNum] = e;
+            cad->m_listSelected.push_back(e);
+            record->elements.push_back(e);
+        }
+        record->pRow = pasted.row.get();
+        shown.push_back(pasted.row.get());
+        project.pTable->listRow.push_back(std::move(pasted.row));
+        payload.rows.push_back(std::move(record));
+    }
+    for (auto& owned : run.unlinked) {
+        CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
+        cad->m_listSelected.push_back(e);
+        if (e->iFlag == 9) {
+            // Stored already, in the drawing rather than the current measurement.
+            plan->m_mapCeliang[e->iNum] = e;
+            payload.descriptions.push_back(e);
+            continue;
+        }
+        (*cad->m_pCurrentMap)[e->iNum] = e;
+        payload.elements.push_back(e);
+        measured = true;
+    }
+    return shown;
+}
+
 }  // namespace
 
 void PasteElementsWithRows(CVeltranoView& view)
@@ -386,78 +528,19 @@ void PasteElementsWithRows(CVeltranoView& view)
 
     PasteElementsGridPause pause(table);
     std::unique_lock lock(cad->m_csData);
-    const int delFlag = project.iShenji == 1 ? 2 : 0;
+    PasteRun run{project, drawName, dialog.get()};
+    run.delFlag = project.iShenji == 1 ? 2 : 0;
     double cornerX = 0, cornerY = 0;
     PasteElementsCorner(copies, cornerX, cornerY);
-    const double dx = cornerX - cad->m_fPickX;
-    const double dy = cornerY - cad->m_fPickY;
-    int order = frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
-    int rowCounter = project.pTable->iRowCount;
-    int elementCounter = plan->m_iCeliangNum;
-
-    // The rows in ascending order of their copies, each with its elements.
-    std::vector<const RowData*> buffered;
-    buffered.reserve(app.m_mapCopyRows.size());
-    for (const auto& [id, row] : app.m_mapCopyRows)
-        buffered.push_back(row.get());
-    std::stable_sort(buffered.begin(), buffered.end(),
-                     [](const RowData* a, const RowData* b) { return a->iShunxu < b->iShunxu; });
-    struct PastedRow {
-        std::unique_ptr<RowData> row;
-        std::vector<std::unique_ptr<CCeliangLine>> elements;
-    };
-    std::vector<PastedRow> rows;
-    rows.reserve(buffered.size());
-    for (const RowData* b : buffered) {
-        PastedRow pasted;
-        pasted.row = PasteElementsNewRow(*b, dialog.get(), drawName, ++rowCounter, delFlag);
-        RowData& r = *pasted.row;
-        r.iShunxu = order++;
-        calc::ElementMap own;
-        for (int number : b->listCL) {
-            const auto copy = copies.find(number);
-            if (copy == copies.end())
-                continue;
-            pasted.elements.push_back(
-                PasteElementsPlace(*copy->second, dx, dy, elementCounter++, r.iCount, drawName, delFlag));
-            CCeliangLine* e = pasted.elements.back().get();
-            r.listCL.push_back(e->iNum);
-            own[e->iNum] = e;
-        }
-        for (const auto& k : b->listChild) {
-            RowData& m = r.AddChild(PasteElementsNewRow(*k, dialog.get(), drawName, ++rowCounter, delFlag));
-            m.listCL = r.listCL;
-        }
-        ForEachRowPart(r, [&](RowData& part) { UpdateRowExpression(part, project, own); });
-        rows.push_back(std::move(pasted));
-    }
-    // Unlinked copies: descriptions are stored at once, the measured ones
-    // wait in the current measurement for the next data addition.
-    std::vector<std::unique_ptr<CCeliangLine>> unlinked;
-    for (const auto& [number, copy] : copies)
-        if (copy->iRowNum == -1)
-            unlinked.push_back(PasteElementsPlace(*copy, dx, dy, elementCounter++, -1, drawName, delFlag));
+    run.dx = cornerX - cad->m_fPickX;
+    run.dy = cornerY - cad->m_fPickY;
+    run.order = frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
+    run.rowCounter = project.pTable->iRowCount;
+    run.elementCounter = plan->m_iCeliangNum;
+    PasteElementsMakeRows(run, app.m_mapCopyRows, copies);
 
     try {
-        platform::Database& db = project.Db();
-        ManageFile store(view.m_strAppFolderA);
-        platform::Transaction tx(db);
-        store.Access_UpdataCLCount(db, drawName, elementCounter);
-        store.Access_UpdataProjieRowCount(db, rowCounter);
-        std::vector<const CCeliangLine*> stored;
-        std::vector<const RowData*> storedRows;
-        storedRows.reserve(rows.size());
-        for (const PastedRow& pasted : rows) {
-            for (const auto& e : pasted.elements)
-                stored.push_back(e.get());
-            storedRows.push_back(pasted.row.get());
-        }
-        for (const auto& e : unlinked)
-            if (e->iFlag == 9)
-                stored.push_back(e.get());
-        store.Access_AddCLs(db, stored, drawName);
-        store.Access_AddRows(db, storedRows);
-        tx.Commit();
+        PasteElementsStore(run, view.m_strAppFolderA);
     } catch (const std::exception& e) {
         lock.unlock();
         platform::ShowFailure(frame, wxString::FromUTF8(kPasteElementsFailed), e);
@@ -465,45 +548,18 @@ void PasteElementsWithRows(CVeltranoView& view)
     }
 
     // Committed: the drawing, the table and the control take them over.
-    plan->m_iCeliangNum = elementCounter;
-    project.pTable->iRowCount = rowCounter;
+    plan->m_iCeliangNum = run.elementCounter;
+    project.pTable->iRowCount = run.rowCounter;
     project.iChanged = 1;
     auto payload = std::make_unique<UndoPastePayload>();
-    std::vector<RowData*> shown;
-    shown.reserve(rows.size());
-    for (PastedRow& pasted : rows) {
-        auto record = std::make_unique<CHEXIAO_ZHANTIE_ROW>();
-        for (auto& owned : pasted.elements) {
-            CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
-            plan->m_mapCeliang[e->iNum] = e;
-            cad->m_listSelected.push_back(e);
-            record->elements.push_back(e);
-        }
-        record->pRow = pasted.row.get();
-        shown.push_back(pasted.row.get());
-        project.pTable->listRow.push_back(std::move(pasted.row));
-        payload->rows.push_back(std::move(record));
-    }
     bool measured = false;
-    for (auto& owned : unlinked) {
-        CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
-        cad->m_listSelected.push_back(e);
-        if (e->iFlag == 9) {
-            // Stored already, in the drawing rather than the current measurement.
-            plan->m_mapCeliang[e->iNum] = e;
-            payload->descriptions.push_back(e);
-            continue;
-        }
-        (*cad->m_pCurrentMap)[e->iNum] = e;
-        payload->elements.push_back(e);
-        measured = true;
-    }
+    const std::vector<RowData*> shown = PasteElementsAdopt(run, plan, cad, *payload, measured);
     cad->ElementsChanged();
     lock.unlock();
 
     if (table)
         table->AddRowsToTable(shown);
-    if (measured || !unlinked.empty())
+    if (measured || !run.unlinked.empty())
         view.RefreshAddPageFormula();
     if (!payload->rows.empty() || !payload->elements.empty() || !payload->descriptions.empty()) {
         CBu* step = view.BeginUndoStep();

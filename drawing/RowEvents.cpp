@@ -240,7 +240,11 @@ void CVeltranoView::StoreUpdatedElement(CCeliangLine& e)
         frame->m_wndJisuanshi->HighlightElementFormula(e.iNum);
 }
 
-void RegisterRowEvents(DrawingEventTable& table)
+namespace {
+
+// An element's and a row's stored state after the control changed them:
+// 32, 159 and 602, the pipe events 192–195 and 202.
+void RegisterStoreEvents(DrawingEventTable& table)
 {
     table.Add(32, [](CVeltranoView& view, std::intptr_t lParam) {
         if (auto* e = reinterpret_cast<CCeliangLine*>(lParam))
@@ -278,6 +282,11 @@ void RegisterRowEvents(DrawingEventTable& table)
             RowEventsStore(view, "图元未能保存。", [&](ManageFile& store, platform::Database& db,
                                                      const std::string& name) { store.Access_AddCL(db, *e, name); });
     });
+}
+
+// The control's new rows: 203, 204, 308 and 309.
+void RegisterNewRowEvents(DrawingEventTable& table)
+{
     // A row registered by 204: stored with the counters, then shown. A row
     // the table does not hold (its registration failed) stays its sender's
     // and is neither stored nor shown.
@@ -313,7 +322,11 @@ void RegisterRowEvents(DrawingEventTable& table)
             RowEventsRegister(view, *row, false);
     });
     table.Add(309, RowEventsFromBlocks);
+}
 
+// 300: the moved selection.
+void RegisterMoveEvent(DrawingEventTable& table)
+{
     // The selection the control moved: its stored elements written, then
     // the handed-over geometry records become one modify step. A failure
     // records nothing and the records go with the payload.
@@ -352,7 +365,11 @@ void RegisterRowEvents(DrawingEventTable& table)
         step->m_iKind = 3;
         step->m_pModify = std::move(payload);
     });
+}
 
+// A row's order and formula, the counter and the table: 312, 313 and 604.
+void RegisterRowTableEvents(DrawingEventTable& table)
+{
     // A row's order and its formula with the value; nothing is stored. A
     // main row becomes the table's.
     table.Add(312, [](CVeltranoView& view, std::intptr_t lParam) {
@@ -405,4 +422,14 @@ void RegisterRowEvents(DrawingEventTable& table)
         if (COutputWnd* output = RowEventsTable(view))
             output->RefreshDataTable();
     });
+}
+
+}  // namespace
+
+void RegisterRowEvents(DrawingEventTable& table)
+{
+    RegisterStoreEvents(table);
+    RegisterNewRowEvents(table);
+    RegisterMoveEvent(table);
+    RegisterRowTableEvents(table);
 }

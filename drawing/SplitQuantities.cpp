@@ -282,6 +282,192 @@ bool CVeltranoView::TakeSplitOptions()
     return true;
 }
 
+namespace {
+
+// What the steps of one split share: the source rows' works, what puts
+// them back, what the worker writes and the counters new ids come from.
+struct SplitRun {
+    SplitRun(DissectCadFile& p, TableClass& t, bool place) : plan(p), table(t), inPlace(place) {}
+
+    DissectCadFile& plan;
+    TableClass& table;
+    bool inPlace = false;
+    std::vector<SplitQuantitiesWork> works;
+    RowRollback keep;
+    SplitQuantitiesWrites writes;
+    int rowCounter = 0;
+    int elementCounter = 0;
+    std::map<const RowData*, SplitQuantitiesWork*> bySource;
+    std::vector<RowData*> order;
+};
+
+// Which elements leave which row, rows in the order of their first
+// element in the selection. The caller holds the control's data lock.
+void TakeSplitElements(CVeltranoView& view, COrdaline& cad, SplitRun& run)
+{
+    std::vector<SplitQuantitiesWork>& works = run.works;
+    RowRollback& keep = run.keep;
+    std::map<const RowData*, std::size_t> workOf;
+    for (CCeliangLine* e : cad.m_listSelected) {
+        if (e->iRowNum == -1)
+            continue;
+        RowData* source = view.FindRowOfElement(*e);
+        if (!source || std::find(source->listCL.begin(), source->listCL.end(), e->iNum) == source->listCL.end())
+            continue;
+        auto [it, added] = workOf.emplace(source, works.size());
+        if (added) {
+            works.push_back({});
+            works.back().source = source;
+            keep.Keep(*source);
+        }
+        keep.Keep(*e);
+        std::erase(source->listCL, e->iNum);
+        works[it->second].moved.push_back(e);
+    }
+}
+
+// Each source row's new row with its elements, its locator copy and the
+// formulas of both; `base` comes before the new rows' order numbers. The
+// caller holds the control's data lock.
+void MakeSplitRows(CVeltranoView& view, SplitRun& run, int base)
+{
+    DissectCadFile& plan = run.plan;
+    RowRollback& keep = run.keep;
+    Project& project = *view.m_pProject;
+    int& rowCounter = run.rowCounter;
+    int& elementCounter = run.elementCounter;
+    // A copied locator sits a quarter of the control's first size (s3) to the
+    // right of its source, so the two never cover each other.
+    const double shift = view.m_wndCad ? 0.25 * static_cast<double>(view.m_wndCad->m_fSizes[0]) : 0.0;
+    for (SplitQuantitiesWork& work : run.works) {
+        RowData& source = *work.source;
+        // A row left with only its locator has nothing to mark: the locator
+        // goes along with the elements.
+        if (source.listCL.size() == 1) {
+            const auto found = plan.m_mapCeliang.find(source.listCL.front());
+            if (found != plan.m_mapCeliang.end() && !found->second->m_bSelected &&
+                SplitQuantitiesIsLocator(*found->second)) {
+                keep.Keep(*found->second);
+                work.moved.push_back(found->second);
+                source.listCL.clear();
+            }
+        }
+        work.emptied = source.listCL.empty();
+        work.made = SplitQuantitiesMakeRow(source, view.m_splitOptions, rowCounter, source.iShunxu + base);
+        RowData& made = *work.made;
+        for (CCeliangLine* e : work.moved) {
+            e->iRowNum = made.iCount;
+            made.listCL.push_back(e->iNum);
+        }
+        for (int number : source.listCL) {
+            const auto found = plan.m_mapCeliang.find(number);
+            if (found != plan.m_mapCeliang.end() && SplitQuantitiesIsLocator(*found->second)) {
+                // The counter is the next number; one the drawing already
+                // uses is passed over rather than stored twice.
+                while (plan.m_mapCeliang.count(elementCounter))
+                    ++elementCounter;
+                work.locator = SplitQuantitiesCopyLocator(*found->second, elementCounter++, made.iCount, shift);
+                made.listCL.push_back(work.locator->iNum);
+                break;
+            }
+        }
+        // The new row's formula counts its own elements, the locator copy
+        // among them before it is the drawing's.
+        calc::ElementMap own;
+        for (CCeliangLine* e : work.moved)
+            own[e->iNum] = e;
+        if (work.locator)
+            own[work.locator->iNum] = work.locator.get();
+        ForEachRowPart(made, [&](RowData& part) { UpdateRowExpression(part, project, own); });
+        if (!work.emptied)
+            ForEachRowPart(source, [&](RowData& part) { UpdateRowExpression(part, project, plan.m_mapCeliang); });
+    }
+}
+
+// In place, each new row takes its source's place in the order (an
+// emptied source leaves it) and every row of the project is numbered anew.
+void OrderSplitRows(SplitRun& run)
+{
+    std::vector<SplitQuantitiesWork>& works = run.works;
+    std::map<const RowData*, SplitQuantitiesWork*>& bySource = run.bySource;
+    std::vector<RowData*>& order = run.order;
+    for (SplitQuantitiesWork& work : works)
+        bySource[work.source] = &work;
+    if (run.inPlace) {
+        std::set<const RowData*> made;
+        for (const SplitQuantitiesWork& work : works)
+            made.insert(work.made.get());
+        for (const auto& row : run.table.listRow) {
+            const auto it = bySource.find(row.get());
+            if (it == bySource.end() || !it->second->emptied)
+                order.push_back(row.get());
+            if (it != bySource.end())
+                order.push_back(it->second->made.get());
+        }
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const int number = static_cast<int>(i) + 1;
+            if (made.count(order[i]))
+                order[i]->iShunxu = number;
+            else
+                run.writes.orders.emplace_back(order[i], number);
+        }
+    }
+}
+
+// After the commit: the locator copies join the drawing and the new rows
+// the table (an emptied source row leaves it into `emptiedRows`); the undo
+// records into `payload`. The caller holds the control's data lock.
+void ApplySplitRows(SplitRun& run, std::vector<std::unique_ptr<CHEXIAO_CAIFEN_CL>>& payload,
+                    std::vector<std::unique_ptr<RowData>>& emptiedRows)
+{
+    DissectCadFile& plan = run.plan;
+    TableClass& table = run.table;
+    std::vector<SplitQuantitiesWork>& works = run.works;
+    std::map<const RowData*, SplitQuantitiesWork*>& bySource = run.bySource;
+    for (SplitQuantitiesWork& work : works) {
+        auto record = std::make_unique<CHEXIAO_CAIFEN_CL>();
+        record->elements = work.moved;
+        if (work.locator) {
+            CCeliangLine* copy = plan.AdoptCeliang(std::move(work.locator));
+            plan.m_mapCeliang[copy->iNum] = copy;
+            record->madeElements.push_back(copy);
+        }
+        record->pSourceRow = work.source;
+        record->pNewRow = work.made.get();
+        payload.push_back(std::move(record));
+    }
+    if (run.inPlace) {
+        for (const auto& [row, number] : run.writes.orders)
+            row->iShunxu = number;
+        std::vector<std::unique_ptr<RowData>> listed;
+        listed.reserve(run.order.size());
+        for (auto& row : table.listRow) {
+            const auto it = bySource.find(row.get());
+            if (it == bySource.end()) {
+                listed.push_back(std::move(row));
+                continue;
+            }
+            SplitQuantitiesWork& work = *it->second;
+            if (work.emptied)
+                emptiedRows.push_back(std::move(row));
+            else
+                listed.push_back(std::move(row));
+            listed.push_back(std::move(work.made));
+        }
+        table.listRow = std::move(listed);
+    } else {
+        std::vector<RowData*> emptied;
+        for (SplitQuantitiesWork& work : works)
+            if (work.emptied)
+                emptied.push_back(work.source);
+        emptiedRows = table.RemoveRows(emptied);
+        for (SplitQuantitiesWork& work : works)
+            table.listRow.push_back(std::move(work.made));
+    }
+}
+
+}  // namespace
+
 void CVeltranoView::SplitQuantities()
 {
     CChildFrame* frame = GetChildFrame();
@@ -311,79 +497,17 @@ void CVeltranoView::SplitQuantities()
     const bool inPlace = m_splitOptions.iAppendAfter == 1;
     const int base = frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
 
-    // Which elements leave which row, rows in the order of their first
-    // element in the selection.
-    std::vector<SplitQuantitiesWork> works;
-    std::map<const RowData*, std::size_t> workOf;
-    RowRollback keep;
-    SplitQuantitiesWrites writes;
+    SplitRun run{plan, table, inPlace};
+    std::vector<SplitQuantitiesWork>& works = run.works;
+    RowRollback& keep = run.keep;
+    SplitQuantitiesWrites& writes = run.writes;
     std::unique_lock lock(cad.m_csData);
-    for (CCeliangLine* e : cad.m_listSelected) {
-        if (e->iRowNum == -1)
-            continue;
-        RowData* source = FindRowOfElement(*e);
-        if (!source || std::find(source->listCL.begin(), source->listCL.end(), e->iNum) == source->listCL.end())
-            continue;
-        auto [it, added] = workOf.emplace(source, works.size());
-        if (added) {
-            works.push_back({});
-            works.back().source = source;
-            keep.Keep(*source);
-        }
-        keep.Keep(*e);
-        std::erase(source->listCL, e->iNum);
-        works[it->second].moved.push_back(e);
-    }
+    TakeSplitElements(*this, cad, run);
     // New ids follow the selection; the records and the rows placed at the
     // end follow the source rows' ids.
-    int rowCounter = table.iRowCount;
-    int elementCounter = plan.m_iCeliangNum;
-    // A copied locator sits a quarter of the control's first size (s3) to the
-    // right of its source, so the two never cover each other.
-    const double shift = m_wndCad ? 0.25 * static_cast<double>(m_wndCad->m_fSizes[0]) : 0.0;
-    for (SplitQuantitiesWork& work : works) {
-        RowData& source = *work.source;
-        // A row left with only its locator has nothing to mark: the locator
-        // goes along with the elements.
-        if (source.listCL.size() == 1) {
-            const auto found = plan.m_mapCeliang.find(source.listCL.front());
-            if (found != plan.m_mapCeliang.end() && !found->second->m_bSelected &&
-                SplitQuantitiesIsLocator(*found->second)) {
-                keep.Keep(*found->second);
-                work.moved.push_back(found->second);
-                source.listCL.clear();
-            }
-        }
-        work.emptied = source.listCL.empty();
-        work.made = SplitQuantitiesMakeRow(source, m_splitOptions, rowCounter, source.iShunxu + base);
-        RowData& made = *work.made;
-        for (CCeliangLine* e : work.moved) {
-            e->iRowNum = made.iCount;
-            made.listCL.push_back(e->iNum);
-        }
-        for (int number : source.listCL) {
-            const auto found = plan.m_mapCeliang.find(number);
-            if (found != plan.m_mapCeliang.end() && SplitQuantitiesIsLocator(*found->second)) {
-                // The counter is the next number; one the drawing already
-                // uses is passed over rather than stored twice.
-                while (plan.m_mapCeliang.count(elementCounter))
-                    ++elementCounter;
-                work.locator = SplitQuantitiesCopyLocator(*found->second, elementCounter++, made.iCount, shift);
-                made.listCL.push_back(work.locator->iNum);
-                break;
-            }
-        }
-        // The new row's formula counts its own elements, the locator copy
-        // among them before it is the drawing's.
-        calc::ElementMap own;
-        for (CCeliangLine* e : work.moved)
-            own[e->iNum] = e;
-        if (work.locator)
-            own[work.locator->iNum] = work.locator.get();
-        ForEachRowPart(made, [&](RowData& part) { UpdateRowExpression(part, *m_pProject, own); });
-        if (!work.emptied)
-            ForEachRowPart(source, [&](RowData& part) { UpdateRowExpression(part, *m_pProject, plan.m_mapCeliang); });
-    }
+    run.rowCounter = table.iRowCount;
+    run.elementCounter = plan.m_iCeliangNum;
+    MakeSplitRows(*this, run, base);
     lock.unlock();
     // Only elements whose rows are not this drawing's: nothing to split.
     if (works.empty())
@@ -392,35 +516,11 @@ void CVeltranoView::SplitQuantities()
         return l.source->iCount < r.source->iCount;
     });
 
-    // In place, each new row takes its source's place in the order (an
-    // emptied source leaves it) and every row of the project is numbered anew.
-    std::map<const RowData*, SplitQuantitiesWork*> bySource;
-    for (SplitQuantitiesWork& work : works)
-        bySource[work.source] = &work;
-    std::vector<RowData*> order;
-    if (inPlace) {
-        std::set<const RowData*> made;
-        for (const SplitQuantitiesWork& work : works)
-            made.insert(work.made.get());
-        for (const auto& row : table.listRow) {
-            const auto it = bySource.find(row.get());
-            if (it == bySource.end() || !it->second->emptied)
-                order.push_back(row.get());
-            if (it != bySource.end())
-                order.push_back(it->second->made.get());
-        }
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            const int number = static_cast<int>(i) + 1;
-            if (made.count(order[i]))
-                order[i]->iShunxu = number;
-            else
-                writes.orders.emplace_back(order[i], number);
-        }
-    }
+    OrderSplitRows(run);
     writes.appFolder = m_strAppFolderA;
     writes.drawName = drawName;
-    writes.rowCounter = rowCounter;
-    writes.elementCounter = elementCounter;
+    writes.rowCounter = run.rowCounter;
+    writes.elementCounter = run.elementCounter;
     writes.works = &works;
     try {
         platform::Database& db = m_pProject->Db();
@@ -438,51 +538,12 @@ void CVeltranoView::SplitQuantities()
 
     // Committed: the table, the drawing and the history follow.
     lock.lock();
-    table.iRowCount = rowCounter;
-    plan.m_iCeliangNum = elementCounter;
+    table.iRowCount = run.rowCounter;
+    plan.m_iCeliangNum = run.elementCounter;
     m_pProject->iChanged = 1;
     auto payload = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_CAIFEN_CL>>>();
     std::vector<std::unique_ptr<RowData>> emptiedRows;
-    for (SplitQuantitiesWork& work : works) {
-        auto record = std::make_unique<CHEXIAO_CAIFEN_CL>();
-        record->elements = work.moved;
-        if (work.locator) {
-            CCeliangLine* copy = plan.AdoptCeliang(std::move(work.locator));
-            plan.m_mapCeliang[copy->iNum] = copy;
-            record->madeElements.push_back(copy);
-        }
-        record->pSourceRow = work.source;
-        record->pNewRow = work.made.get();
-        payload->push_back(std::move(record));
-    }
-    if (inPlace) {
-        for (const auto& [row, number] : writes.orders)
-            row->iShunxu = number;
-        std::vector<std::unique_ptr<RowData>> listed;
-        listed.reserve(order.size());
-        for (auto& row : table.listRow) {
-            const auto it = bySource.find(row.get());
-            if (it == bySource.end()) {
-                listed.push_back(std::move(row));
-                continue;
-            }
-            SplitQuantitiesWork& work = *it->second;
-            if (work.emptied)
-                emptiedRows.push_back(std::move(row));
-            else
-                listed.push_back(std::move(row));
-            listed.push_back(std::move(work.made));
-        }
-        table.listRow = std::move(listed);
-    } else {
-        std::vector<RowData*> emptied;
-        for (SplitQuantitiesWork& work : works)
-            if (work.emptied)
-                emptied.push_back(work.source);
-        emptiedRows = table.RemoveRows(emptied);
-        for (SplitQuantitiesWork& work : works)
-            table.listRow.push_back(std::move(work.made));
-    }
+    ApplySplitRows(run, *payload, emptiedRows);
     cad.ElementsChanged();
     lock.unlock();
     cad.QuXiaoXuanZe();

@@ -36,6 +36,71 @@ fs::path FindOnPath(std::string_view name)
     return {};
 }
 
+namespace {
+
+// The forked child: its own process group, its limits, /dev/null in and
+// `output` out, then the program; a failed exec reports its errno on
+// `execReport[1]`. Only async-signal-safe calls here.
+[[noreturn]] void ExecChild(const ChildLimits& limits, int input, int output, const int (&execReport)[2],
+                            const std::string& programPath, const std::vector<char*>& args)
+{
+    ::setpgid(0, 0);
+    if (limits.memoryBytes) {
+        const rlimit cap{limits.memoryBytes, limits.memoryBytes};
+        ::setrlimit(RLIMIT_DATA, &cap);
+    }
+    if (limits.cpuLimit.count() > 0) {
+        // SIGXCPU at the limit; the hard limit a second later kills a
+        // child that ignores it.
+        const auto seconds = static_cast<rlim_t>((limits.cpuLimit.count() + 999) / 1000);
+        const rlimit cpu{seconds, seconds + 1};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+    }
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::dup2(input, 0);
+    ::dup2(output, 1);
+    ::dup2(output, 2);
+    ::close_range(3, static_cast<unsigned>(execReport[1]) - 1, 0);
+    ::close_range(static_cast<unsigned>(execReport[1]) + 1, ~0U, 0);
+    ::close(execReport[0]);
+    ::execve(programPath.c_str(), args.data(), environ);
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(execReport[1], &error, sizeof error);
+    ::_exit(127);
+}
+
+// The child's times and peak memory, and how it ended, from its wait
+// `status` and `usage`.
+void TakeChildEnd(ChildResult& result, int status, const rusage& usage, std::chrono::steady_clock::time_point start,
+                  const ChildLimits& limits)
+{
+    result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    result.peakMemoryKb = static_cast<std::uint64_t>(usage.ru_maxrss);
+    const auto toMs = [](const timeval& t) {
+        return std::chrono::milliseconds(static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_usec / 1000);
+    };
+    result.cpuTime = toMs(usage.ru_utime) + toMs(usage.ru_stime);
+    if (result.end == ChildResult::End::TimedOut)
+        return;
+    if (WIFEXITED(status)) {
+        result.end = ChildResult::End::Exited;
+        result.code = WEXITSTATUS(status);
+        return;
+    }
+    result.end = ChildResult::End::Signalled;
+    result.code = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    // SIGXCPU, or the kill of the hard limit after it, once the child has
+    // used its processor time.
+    const std::chrono::seconds cpuSeconds((limits.cpuLimit.count() + 999) / 1000);
+    if (limits.cpuLimit.count() > 0 &&
+        (result.code == SIGXCPU ||
+         (result.code == SIGKILL && result.cpuTime + std::chrono::milliseconds(100) >= cpuSeconds)))
+        result.end = ChildResult::End::CpuLimit;
+}
+
+}  // namespace
+
 ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLimits& limits,
                             const fs::path& outputFile)
 {
@@ -71,32 +136,8 @@ ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLim
 
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        if (limits.memoryBytes) {
-            const rlimit cap{limits.memoryBytes, limits.memoryBytes};
-            ::setrlimit(RLIMIT_DATA, &cap);
-        }
-        if (limits.cpuLimit.count() > 0) {
-            // SIGXCPU at the limit; the hard limit a second later kills a
-            // child that ignores it.
-            const auto seconds = static_cast<rlim_t>((limits.cpuLimit.count() + 999) / 1000);
-            const rlimit cpu{seconds, seconds + 1};
-            ::setrlimit(RLIMIT_CPU, &cpu);
-        }
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        ::dup2(input, 0);
-        ::dup2(output, 1);
-        ::dup2(output, 2);
-        ::close_range(3, static_cast<unsigned>(execReport[1]) - 1, 0);
-        ::close_range(static_cast<unsigned>(execReport[1]) + 1, ~0U, 0);
-        ::close(execReport[0]);
-        ::execve(programPath.c_str(), args.data(), environ);
-        const int error = errno;
-        [[maybe_unused]] const ssize_t written = ::write(execReport[1], &error, sizeof error);
-        ::_exit(127);
-    }
+    if (pid == 0)
+        ExecChild(limits, input, output, execReport, programPath, args);
     const int forkError = errno;
     ::close(input);
     ::close(output);
@@ -140,28 +181,7 @@ ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLim
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    result.peakMemoryKb = static_cast<std::uint64_t>(usage.ru_maxrss);
-    const auto toMs = [](const timeval& t) {
-        return std::chrono::milliseconds(static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_usec / 1000);
-    };
-    result.cpuTime = toMs(usage.ru_utime) + toMs(usage.ru_stime);
-    if (result.end == ChildResult::End::TimedOut)
-        return result;
-    if (WIFEXITED(status)) {
-        result.end = ChildResult::End::Exited;
-        result.code = WEXITSTATUS(status);
-        return result;
-    }
-    result.end = ChildResult::End::Signalled;
-    result.code = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    // SIGXCPU, or the kill of the hard limit after it, once the child has
-    // used its processor time.
-    const std::chrono::seconds cpuSeconds((limits.cpuLimit.count() + 999) / 1000);
-    if (limits.cpuLimit.count() > 0 &&
-        (result.code == SIGXCPU ||
-         (result.code == SIGKILL && result.cpuTime + std::chrono::milliseconds(100) >= cpuSeconds)))
-        result.end = ChildResult::End::CpuLimit;
+    TakeChildEnd(result, status, usage, start, limits);
     return result;
 }
 

@@ -79,6 +79,27 @@ std::unique_ptr<RowData> AddDataChildRow(const RelatedItemInput& item, const Row
 
 }  // namespace
 
+// What the steps of one add share: the row the page gives, the measured
+// elements and what storing the row settled.
+struct CPropertiesWnd::AddDataRun {
+    AddDataRun(Project& p, COrdaline& c, const SettingsBlock& s) : project(p), cad(c), settings(s) {}
+
+    Project& project;
+    COrdaline& cad;
+    const SettingsBlock& settings;
+    std::unique_ptr<RowData> row;
+    std::string location;
+    int decimals = 0;
+    int review = 0;
+    std::vector<CCeliangLine*> elements;
+    std::vector<std::unique_ptr<RowData>> children;
+    DissectCadFile* plan = nullptr;
+    RowData* modified = nullptr;
+    CAD_COLOR colour{};
+    int id = 0;
+    bool itemAdded = false;
+};
+
 void CPropertiesWnd::OnAddDataToProject()
 {
     CVeltranoView* view = View();
@@ -93,10 +114,31 @@ void CPropertiesWnd::OnAddDataToProject()
     }
     std::scoped_lock lock(cad.m_csData);
     const SettingsBlock& settings = Program().AppSettings;
+    AddDataRun run{project, cad, settings};
+    ReadAddedRow(*view, run);
+    if (!AddedRowAccepted(run))
+        return;
+    TakeAddedRowSize(run);
+
+    ManageFile store(view->m_strAppFolderA);
+    if (!RememberAddedRowValues(run, store) || !AddedFormulaAccepted(run) || !BuildAddedChildren(run) ||
+        !StoreAddedRow(run, store))
+        return;
+    RowData* added = ShowAddedRow(*view, run);
+    RecordAddedRowUndo(*view, run, added);
+}
+
+// The row as the page gives it, with the elements measured for it.
+void CPropertiesWnd::ReadAddedRow(const CVeltranoView& view, AddDataRun& run)
+{
+    Project& project = run.project;
+    COrdaline& cad = run.cad;
+    std::unique_ptr<RowData>& row = run.row;
+    std::string& location = run.location;
     const auto text = [this](const wxPGProperty* cell) { return cell ? PropertyText(cell) : std::string(); };
     const auto cleaned = [&](const wxPGProperty* cell) { return PageTrimmed(PageQuoted(text(cell))); };
 
-    auto row = std::make_unique<RowData>();
+    row = std::make_unique<RowData>();
     row->strNeirong = cleaned(m_propFeature);
     row->strMingcheng = cleaned(m_propName);
     row->strDanwei = cleaned(m_propUnit);
@@ -115,17 +157,28 @@ void CPropertiesWnd::OnAddDataToProject()
     row->strQingdan = PageTrimmed(text(m_propDeduction));
     row->strDingeCode = m_strDingeCode;
     row->strQingdanCode = m_strQingdanCode;
-    row->strDrawName = view->m_pDrawing->strName;
-    std::string location = PageQuoted(text(m_propLocation));
+    row->strDrawName = view.m_pDrawing->strName;
+    location = PageQuoted(text(m_propLocation));
     for (const char* colon : {"：", ";", "；"})
         calc::ReplaceAll(location, colon, ":");
     row->strGong = platform::ToUtf8(m_editFormula->GetValue());
-    const int decimals = calc::ReadInt(row->strDian);
-    const int review = project.iShenji == 1 ? 2 : 0;
-    std::vector<CCeliangLine*> elements;
+    run.decimals = calc::ReadInt(row->strDian);
+    run.review = project.iShenji == 1 ? 2 : 0;
+    std::vector<CCeliangLine*>& elements = run.elements;
     for (const auto& [number, e] : *cad.m_pCurrentMap)
         if (e)
             elements.push_back(e);
+}
+
+// False after the message that refuses the row: a missing name or quantity,
+// or a figure of the row or of a ticked related item it could not be counted by.
+bool CPropertiesWnd::AddedRowAccepted(AddDataRun& run)
+{
+    Project& project = run.project;
+    const std::unique_ptr<RowData>& row = run.row;
+    const std::vector<CCeliangLine*>& elements = run.elements;
+    const int review = run.review;
+    const auto text = [this](const wxPGProperty* cell) { return cell ? PropertyText(cell) : std::string(); };
 
     if (row->strMingcheng.empty() || row->strGong.empty()) {
         // A measurement that the rule gives nothing of is the rule's fault, not a missing quantity.
@@ -135,7 +188,7 @@ void CPropertiesWnd::OnAddDataToProject()
                 : RuleFitRefusal({elements.begin(), elements.end()}, review != 0, calc::FoldFullWidth(text(m_propRule)));
         platform::Inform(refusal.empty() ? wxString::FromUTF8("项目名称、工程量项不能为空！") : platform::ToWx(refusal),
                          this);
-        return;
+        return false;
     }
     // Figures the row could not be counted by are refused before anything is stored.
     IncrementVariables increments;
@@ -143,7 +196,7 @@ void CPropertiesWnd::OnAddDataToProject()
         LoadIncrementVariables(increments, project);
     } catch (const std::exception& ex) {
         platform::ShowFailure(this, wxString::FromUTF8("数据未能添加到工程。"), ex);
-        return;
+        return false;
     }
     const CValueMap* variables = &project.m_mapVariables;
     const auto fieldRefusal = [&](const std::string& multiple, const std::string& increment,
@@ -161,7 +214,7 @@ void CPropertiesWnd::OnAddDataToProject()
         refusal = fieldRefusal(row->strXishu, row->strDinge, row->strQingdan);
     if (!refusal.empty()) {
         platform::Inform(platform::ToWx(refusal), this);
-        return;
+        return false;
     }
     for (const RelatedItemInput& item : TickedRelatedItems())
         if (const std::string itemRefusal = fieldRefusal(item.multiple.empty() ? row->strXishu : item.multiple,
@@ -170,8 +223,18 @@ void CPropertiesWnd::OnAddDataToProject()
             platform::Inform(wxString::Format(wxString::FromUTF8("相关项序号%d，"), static_cast<int>(item.row)) +
                                  platform::ToWx(itemRefusal),
                              this);
-            return;
+            return false;
         }
+    return true;
+}
+
+// The size (D value) of the row and its location without it.
+void CPropertiesWnd::TakeAddedRowSize(AddDataRun& run)
+{
+    const SettingsBlock& settings = run.settings;
+    const std::unique_ptr<RowData>& row = run.row;
+    std::string& location = run.location;
+    const auto text = [this](const wxPGProperty* cell) { return cell ? PropertyText(cell) : std::string(); };
 
     // "name:25" carries the D value after the colon when the D cell gives none.
     const std::string dCell = PageTrimmed(text(m_propDValue));
@@ -191,8 +254,15 @@ void CPropertiesWnd::OnAddDataToProject()
         row->strXR = FindLibraryCode(row->strMingcheng, location, row->strDinge);
     }
     row->strGuige = location;
+}
 
-    ManageFile store(view->m_strAppFolderA);
+// The page's values the project remembers for the next rows; false after
+// the message when the store refused.
+bool CPropertiesWnd::RememberAddedRowValues(AddDataRun& run, ManageFile& store)
+{
+    Project& project = run.project;
+    const std::unique_ptr<RowData>& row = run.row;
+
     // The remembered values stand whatever becomes of the row.
     try {
         platform::Database& db = project.Db();
@@ -212,34 +282,55 @@ void CPropertiesWnd::OnAddDataToProject()
         tx.Commit();
     } catch (const std::exception& ex) {
         platform::ShowFailure(this, wxString::FromUTF8("数据未能添加到工程。"), ex);
-        return;
+        return false;
     }
+    return true;
+}
+
+// False after the message when the row's formula gives no value.
+bool CPropertiesWnd::AddedFormulaAccepted(AddDataRun& run)
+{
+    Project& project = run.project;
+    const std::unique_ptr<RowData>& row = run.row;
+    const int decimals = run.decimals;
 
     std::string value;
     switch (EvaluateExpression(&project.m_mapVariables, row->strGong.substr(0, row->strGong.find('=')), 1.0, value,
                                decimals)) {
     case kEvalRemarkUnbalanced:
         platform::Inform(wxString::FromUTF8("注释中的符号不匹配！"), this);
-        return;
+        return false;
     case kEvalSyntax:
         platform::Inform(wxString::FromUTF8("主项公式错误！"), this);
-        return;
+        return false;
     case kEvalNoValue:
         platform::Inform(wxString::FromUTF8("除数为0！"), this);
-        return;
+        return false;
     default:
         break;
     }
+    return true;
+}
+
+// The child rows of the ticked related items; false after the message that
+// refuses one of them (or after the keyword message), none made then.
+bool CPropertiesWnd::BuildAddedChildren(AddDataRun& run)
+{
+    Project& project = run.project;
+    const std::unique_ptr<RowData>& row = run.row;
+    const std::vector<CCeliangLine*>& elements = run.elements;
+    const int decimals = run.decimals;
+    const int review = run.review;
 
     // Every related item is checked before anything is given an id, so a
     // refused add leaves the row under change and the counter as they were.
-    std::vector<std::unique_ptr<RowData>> children;
+    std::vector<std::unique_ptr<RowData>>& children = run.children;
     for (const RelatedItemInput& item : TickedRelatedItems()) {
         if (item.name.empty() || item.rule.empty()) {
             platform::Inform(wxString::Format(wxString::FromUTF8("相关项序号%d，名称和计算规则不能为空！"),
                                               static_cast<int>(item.row)),
                              this);
-            return;
+            return false;
         }
         // A related row without a quantity is no row: the rule is refused with the one that fits.
         if (const std::string ruleRefusal = RuleFitRefusal({elements.begin(), elements.end()}, review != 0, item.rule);
@@ -247,23 +338,39 @@ void CPropertiesWnd::OnAddDataToProject()
             platform::Inform(wxString::Format(wxString::FromUTF8("相关项序号%d，"), static_cast<int>(item.row)) +
                                  platform::ToWx(ruleRefusal),
                              this);
-            return;
+            return false;
         }
         const std::string expression = BuildRelatedItemExpression(item.rule, row->strDian);
         // A rule without a keyword was refused with its message: no row of it.
         if (FormulaKeyword(item.rule).empty())
-            return;
+            return false;
         auto child = AddDataChildRow(item, *row, AddDataWithValue(project, expression, decimals), review);
         child->strXR = row->strXR;
         child->strBeizhu = row->strBeizhu;
         child->strShijian = row->strShijian;
         children.push_back(std::move(child));
     }
+    return true;
+}
+
+// Stores the row, its children and its elements in one transaction; false
+// after the message when the store refused, the elements as they were.
+bool CPropertiesWnd::StoreAddedRow(AddDataRun& run, ManageFile& store)
+{
+    Project& project = run.project;
+    COrdaline& cad = run.cad;
+    const std::unique_ptr<RowData>& row = run.row;
+    const std::vector<CCeliangLine*>& elements = run.elements;
+    std::vector<std::unique_ptr<RowData>>& children = run.children;
+    const int review = run.review;
 
     TableClass& table = *project.pTable;
-    DissectCadFile* plan = cad.Dissect();
-    RowData* modified = m_pRowBeingModified;
-    const CAD_COLOR colour = cad.m_pCurrentColour ? *cad.m_pCurrentColour : CAD_COLOR{};
+    run.plan = cad.Dissect();
+    DissectCadFile* plan = run.plan;
+    run.modified = m_pRowBeingModified;
+    RowData* modified = run.modified;
+    run.colour = cad.m_pCurrentColour ? *cad.m_pCurrentColour : CAD_COLOR{};
+    const CAD_COLOR colour = run.colour;
     RowRollback keep;
     for (CCeliangLine* e : elements)
         keep.Keep(*e);
@@ -305,11 +412,26 @@ void CPropertiesWnd::OnAddDataToProject()
     } catch (const std::exception& ex) {
         keep.Restore();
         platform::ShowFailure(this, wxString::FromUTF8("数据未能添加到工程。"), ex);
-        return;
+        return false;
     }
+    run.id = id;
+    run.itemAdded = itemAdded;
+    return true;
+}
 
-    table.iRowCount = id;
-    for (CCeliangLine* e : elements)
+// The stored row joins the table and the data table; the page is ready for the next.
+RowData* CPropertiesWnd::ShowAddedRow(CVeltranoView& view, AddDataRun& run)
+{
+    Project& project = run.project;
+    COrdaline& cad = run.cad;
+    const SettingsBlock& settings = run.settings;
+    std::unique_ptr<RowData>& row = run.row;
+    TableClass& table = *project.pTable;
+    DissectCadFile* plan = run.plan;
+    RowData* modified = run.modified;
+
+    table.iRowCount = run.id;
+    for (CCeliangLine* e : run.elements)
         if (plan)
             plan->m_mapCeliang[e->iNum] = e;
     cad.QuXiaoXuanZe();
@@ -319,27 +441,35 @@ void CPropertiesWnd::OnAddDataToProject()
     project.iChanged = 1;
     if (modified)
         m_pRowBeingModified = nullptr;
-    if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndOutput) {
+    if (CChildFrame* frame = view.GetChildFrame(); frame && frame->m_wndOutput) {
         if (modified)
             frame->m_wndOutput->RebuildDataTable(added);
         else
             frame->m_wndOutput->AddRowToTable(added);
     }
-    if (itemAdded && settings.m_setXiala.iZhuMoban != 1)
+    if (run.itemAdded && settings.m_setXiala.iZhuMoban != 1)
         m_bAddedItemsStale = 1;
     m_editFormula->ChangeValue(wxString());
     m_listPageSpans.clear();
     if (settings.m_setBeishu.iBeishu == 1)
         SetPropertyText(m_propMultiple, "1");
+    return added;
+}
+
+// The step that takes the added row (`added`) and its elements' colour back.
+void CPropertiesWnd::RecordAddedRowUndo(CVeltranoView& view, AddDataRun& run, RowData* added)
+{
+    COrdaline& cad = run.cad;
+    const CAD_COLOR colour = run.colour;
 
     auto payload = std::make_unique<UndoAddPayload>();
     payload->iVariant = 2;
-    payload->elements = elements;
+    payload->elements = run.elements;
     payload->pRow = added;
     payload->red = colour.red;
     payload->green = colour.green;
     payload->blue = colour.blue;
-    CBu* step = view->BeginUndoStep();
+    CBu* step = view.BeginUndoStep();
     step->m_iKind = 1;
     step->m_pAdd = std::move(payload);
     cad.ElementsChanged();

@@ -253,6 +253,13 @@ void COutputWnd::MoveCutRows()
     step->m_pOrder = std::move(records);
     project.iChanged = 1;
 
+    ShowMovedRows(cut, target, lastLine);
+}
+
+// The moved groups' lines below `target`'s group (or at the top) in the
+// moved colour, their old lines gone, every line numbered anew.
+void COutputWnd::ShowMovedRows(const std::vector<RowData*>& cut, const RowData* target, long lastLine)
+{
     // The old lines of the moved groups are found by their rows, not by
     // their colour: a row may have the cut colour as its own, or have been
     // shown again since the cut.

@@ -183,20 +183,27 @@ void COutputWnd::InsertEmptyRows(int count)
     m_grid.GridRefresh();
 }
 
-bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector<RowData*>& remove)
-{
-    CVeltranoView* view = View();
-    COrdaline* cad = view ? view->m_wndCad : nullptr;
-    DissectCadFile* plan = cad ? cad->Dissect() : nullptr;
-    if (!plan || !view->m_pProject || !view->m_pProject->pTable || !view->m_pDrawing)
-        return false;
-    const std::string& drawName = view->m_pDrawing->strName;
-    std::unique_lock lock(cad->m_csData);
+namespace {
 
-    // Flagging keeps a live row and its live related rows with their
-    // elements; what the review itself added goes for real.
+// What a delete does: the rows and elements flagged in review, the
+// elements the review added that go for real, and the rows that leave
+// (related rows first) with their main rows' elements.
+struct RowDeletion {
     std::vector<RowData*> flagged;
     std::vector<CCeliangLine*> flaggedElements, droppedElements;
+    std::vector<RowData*> children, mains;
+    std::vector<std::vector<CCeliangLine*>> mainElements;
+};
+
+RowDeletion PlanRowDeletion(DissectCadFile& plan, const std::vector<RowData*>& flag,
+                            const std::vector<RowData*>& remove)
+{
+    // Flagging keeps a live row and its live related rows with their
+    // elements; what the review itself added goes for real.
+    RowDeletion out;
+    std::vector<RowData*>& flagged = out.flagged;
+    std::vector<CCeliangLine*>& flaggedElements = out.flaggedElements;
+    std::vector<CCeliangLine*>& droppedElements = out.droppedElements;
     std::vector<RowData*> childrenToRemove;
     for (RowData* row : flag) {
         flagged.push_back(row);
@@ -209,13 +216,14 @@ bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector
                 flagged.push_back(child.get());
         }
         for (int number : row->listCL)
-            if (CCeliangLine* e = DataTableRowsElement(*plan, number))
+            if (CCeliangLine* e = DataTableRowsElement(plan, number))
                 (e->iDelFlag == 2 ? droppedElements : flaggedElements).push_back(e);
     }
     // Related rows go before their main rows; a related row whose main
     // row goes too leaves with it, so that an undo finds its main row back.
     const std::set<const RowData*> leaving(remove.begin(), remove.end());
-    std::vector<RowData*> children, mains;
+    std::vector<RowData*>& children = out.children;
+    std::vector<RowData*>& mains = out.mains;
     for (RowData* row : childrenToRemove)
         children.push_back(row);
     for (RowData* row : remove) {
@@ -225,13 +233,30 @@ bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector
                  std::find(children.begin(), children.end(), row) == children.end())
             children.push_back(row);
     }
-    std::vector<std::vector<CCeliangLine*>> mainElements;
+    std::vector<std::vector<CCeliangLine*>>& mainElements = out.mainElements;
     for (RowData* row : mains) {
         mainElements.emplace_back();
         for (int number : row->listCL)
-            if (CCeliangLine* e = DataTableRowsElement(*plan, number))
+            if (CCeliangLine* e = DataTableRowsElement(plan, number))
                 mainElements.back().push_back(e);
     }
+    return out;
+}
+
+}  // namespace
+
+bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector<RowData*>& remove)
+{
+    CVeltranoView* view = View();
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    DissectCadFile* plan = cad ? cad->Dissect() : nullptr;
+    if (!plan || !view->m_pProject || !view->m_pProject->pTable || !view->m_pDrawing)
+        return false;
+    const std::string& drawName = view->m_pDrawing->strName;
+    std::unique_lock lock(cad->m_csData);
+
+    RowDeletion deletion = PlanRowDeletion(*plan, flag, remove);
+    auto& [flagged, flaggedElements, droppedElements, children, mains, mainElements] = deletion;
 
     try {
         ManageFile store(view->m_strAppFolderA);

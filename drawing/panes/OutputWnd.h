@@ -367,6 +367,8 @@ private:
     // above every row's. Order numbers run through the whole project, so
     // the rows of other drawings keep theirs and no two rows share one.
     std::vector<int> OrdersInNewOrder(const std::vector<RowData*>& rows) const;
+    // MoveCutRows' grid once the new order is stored.
+    void ShowMovedRows(const std::vector<RowData*>& cut, const RowData* target, long lastLine);
     // Puts the rows (each followed by its related rows) into the grid from
     // line 1 on; with `reuse`, over the lines there are, else on new lines.
     void FillLines(const std::vector<RowData*>& rows, bool reuse);

@@ -39,6 +39,7 @@ class CProGridButton;
 class CPropertiesWnd;
 class CVeltranoView;
 class CXiangguanxiangDlg;
+class ManageFile;
 class RowData;
 class wxPGProperty;
 class wxPropertyCategory;
@@ -410,6 +411,18 @@ private:
     // Tick box, buttons and wrapping of a new related row.
     void DressRelatedRow(long row);
     void AppendRelatedRows();
+    // The steps of OnAddDataToProject (AddData.cpp); a step that returns
+    // false has shown its message and the add stops there.
+    struct AddDataRun;
+    void ReadAddedRow(const CVeltranoView& view, AddDataRun& run);
+    bool AddedRowAccepted(AddDataRun& run);
+    void TakeAddedRowSize(AddDataRun& run);
+    bool RememberAddedRowValues(AddDataRun& run, ManageFile& store);
+    bool AddedFormulaAccepted(AddDataRun& run);
+    bool BuildAddedChildren(AddDataRun& run);
+    bool StoreAddedRow(AddDataRun& run, ManageFile& store);
+    RowData* ShowAddedRow(CVeltranoView& view, AddDataRun& run);
+    void RecordAddedRowUndo(CVeltranoView& view, AddDataRun& run, RowData* added);
 
     bool m_bRelatedCut = false;
 

@@ -468,7 +468,8 @@ void ReadPoints(Cursor& c, std::vector<CadPoint>& list) {
     for (auto& p : list) p = c.Point();
 }
 
-std::unique_ptr<CAD_ENTITY> ReadBody(Cursor& c, int kind) {
+// The lines and curves: line, arc, circle, ellipse, polyline, spline.
+std::unique_ptr<CAD_ENTITY> ReadCurve(Cursor& c, int kind) {
     switch (kind) {
     case CAD_KIND_LINE: {
         auto e = std::make_unique<CAD_LINE>();
@@ -512,6 +513,25 @@ std::unique_ptr<CAD_ENTITY> ReadBody(Cursor& c, int kind) {
         ReadVertices(c, e->listPoints);
         return e;
     }
+    case CAD_KIND_SPLINE: {
+        auto e = std::make_unique<CAD_SPLINE>();
+        ReadCommon(c, *e);
+        e->iDegree = c.Int();
+        e->iFlags = c.Int();
+        ReadDoubles(c, e->listKnots);
+        ReadPoints(c, e->listControlPoints);
+        ReadDoubles(c, e->listWeights);
+        ReadPoints(c, e->listFitPoints);
+        return e;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// The dimensions and texts.
+std::unique_ptr<CAD_ENTITY> ReadAnnotation(Cursor& c, int kind) {
+    switch (kind) {
     case CAD_KIND_DIMENSION: {
         auto e = std::make_unique<CAD_DIMENSION>();
         ReadCommon(c, *e);
@@ -562,6 +582,53 @@ std::unique_ptr<CAD_ENTITY> ReadBody(Cursor& c, int kind) {
         e->strRawText = c.Text();
         return e;
     }
+    default:
+        return nullptr;
+    }
+}
+
+// A hatch with its boundary loops and their edges.
+std::unique_ptr<CAD_ENTITY> ReadHatch(Cursor& c) {
+    auto e = std::make_unique<CAD_HATCH>();
+    ReadCommon(c, *e);
+    e->strPattern = c.Text();
+    e->bSolid = c.Int();
+    e->dbScale = c.Double();
+    e->dbAngle = c.Double();
+    e->ptOrigin = c.Point();
+    e->listLoops.resize(c.Count(4));
+    for (auto& loop : e->listLoops) {
+        // An edge takes at least its fixed members and five counts.
+        loop.listEdges.resize(c.Count(4 + 16 * 4 + 8 * 4 + 8 + 20));
+        for (auto& edge : loop.listEdges) {
+            edge.iType = c.Int();
+            edge.pt1 = c.Point();
+            edge.pt2 = c.Point();
+            edge.ptCenter = c.Point();
+            edge.dbRadius = c.Double();
+            edge.ptMajor = c.Point();
+            edge.dbRatio = c.Double();
+            edge.dbStartAngle = c.Double();
+            edge.dbEndAngle = c.Double();
+            edge.bCcw = c.Int();
+            edge.iDegree = c.Int();
+            ReadDoubles(c, edge.listKnots);
+            ReadPoints(c, edge.listControlPoints);
+            ReadDoubles(c, edge.listWeights);
+            ReadPoints(c, edge.listFitPoints);
+            ReadVertices(c, edge.listVertices);
+        }
+    }
+    return e;
+}
+
+std::unique_ptr<CAD_ENTITY> ReadBody(Cursor& c, int kind) {
+    switch (kind) {
+    case CAD_KIND_LINE: case CAD_KIND_ARC: case CAD_KIND_CIRCLE: case CAD_KIND_ELLIPSE:
+    case CAD_KIND_LWPOLYLINE: case CAD_KIND_SPLINE:
+        return ReadCurve(c, kind);
+    case CAD_KIND_DIMENSION: case CAD_KIND_TEXT: case CAD_KIND_MTEXT:
+        return ReadAnnotation(c, kind);
     case CAD_KIND_INSERT: {
         auto e = std::make_unique<CAD_INSERT>();
         ReadCommon(c, *e);
@@ -583,50 +650,8 @@ std::unique_ptr<CAD_ENTITY> ReadBody(Cursor& c, int kind) {
         for (auto& p : e->pt) p = c.Point();
         return e;
     }
-    case CAD_KIND_SPLINE: {
-        auto e = std::make_unique<CAD_SPLINE>();
-        ReadCommon(c, *e);
-        e->iDegree = c.Int();
-        e->iFlags = c.Int();
-        ReadDoubles(c, e->listKnots);
-        ReadPoints(c, e->listControlPoints);
-        ReadDoubles(c, e->listWeights);
-        ReadPoints(c, e->listFitPoints);
-        return e;
-    }
-    case CAD_KIND_HATCH: {
-        auto e = std::make_unique<CAD_HATCH>();
-        ReadCommon(c, *e);
-        e->strPattern = c.Text();
-        e->bSolid = c.Int();
-        e->dbScale = c.Double();
-        e->dbAngle = c.Double();
-        e->ptOrigin = c.Point();
-        e->listLoops.resize(c.Count(4));
-        for (auto& loop : e->listLoops) {
-            // An edge takes at least its fixed members and five counts.
-            loop.listEdges.resize(c.Count(4 + 16 * 4 + 8 * 4 + 8 + 20));
-            for (auto& edge : loop.listEdges) {
-                edge.iType = c.Int();
-                edge.pt1 = c.Point();
-                edge.pt2 = c.Point();
-                edge.ptCenter = c.Point();
-                edge.dbRadius = c.Double();
-                edge.ptMajor = c.Point();
-                edge.dbRatio = c.Double();
-                edge.dbStartAngle = c.Double();
-                edge.dbEndAngle = c.Double();
-                edge.bCcw = c.Int();
-                edge.iDegree = c.Int();
-                ReadDoubles(c, edge.listKnots);
-                ReadPoints(c, edge.listControlPoints);
-                ReadDoubles(c, edge.listWeights);
-                ReadPoints(c, edge.listFitPoints);
-                ReadVertices(c, edge.listVertices);
-            }
-        }
-        return e;
-    }
+    case CAD_KIND_HATCH:
+        return ReadHatch(c);
     case CAD_KIND_PICTURE: {
         auto e = std::make_unique<CAD_PICTURE>();
         ReadCommon(c, *e);

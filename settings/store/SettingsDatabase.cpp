@@ -426,17 +426,12 @@ std::vector<std::string> LoadTexts(platform::Database& db, const char* sql)
     return texts;
 }
 
-void LoadSettingsTables(platform::Database& db, SettingsBlock& s, std::vector<std::string>& messages)
-{
-    std::vector<std::string> unreadable;
-    const auto attempt = [&](const char* table, const std::function<void()>& load) {
-        try {
-            load();
-        } catch (const platform::DbError&) {
-            unreadable.emplace_back(table);
-        }
-    };
+// Runs one table's load; a table that cannot be read is named in the message.
+using SettingsAttempt = std::function<void(const char* table, const std::function<void()>& load)>;
 
+// The data page: multiples, precision, picking, its lists and the fields it shows.
+void LoadPageSettings(platform::Database& db, SettingsBlock& s, const SettingsAttempt& attempt)
+{
     attempt("Set_Beishu", [&] { LoadGroup<SetBeishu>(db, "Set_Beishu", s.m_setBeishu, {{"iBeishu", &SetBeishu::iBeishu}}); });
     attempt("Set_Jingdu", [&] {
         using G = SetJingdu;
@@ -485,6 +480,11 @@ void LoadSettingsTables(platform::Database& db, SettingsBlock& s, std::vector<st
                       {"iXitong", &G::iXitong}, {"iZhilu", &G::iZhilu}, {"iXiang", &G::iXiang},
                       {"iJisuanshi", &G::iJisuanshi}});
     });
+}
+
+// The base drawing's colours and the wiring.
+void LoadDrawingSettings(platform::Database& db, SettingsBlock& s, const SettingsAttempt& attempt)
+{
     attempt("Set_DituCeliang", [&] {
         using G = SetDituCeliang;
         LoadGroup<G>(db, "Set_DituCeliang", s.m_setDituCeliang,
@@ -498,6 +498,11 @@ void LoadSettingsTables(platform::Database& db, SettingsBlock& s, std::vector<st
                       {"strLiguanPlt", &G::strLiguanPlt}, {"strLiguanPdx", &G::strLiguanPdx}, {"iYuan", &G::iYuan},
                       {"iKuai", &G::iKuai}, {"iDuoduanxian", &G::iDuoduanxian}, {"iJiaodian", &G::iJiaodian}});
     });
+}
+
+// The summary, the statistics and the detail sheet with their orders and groups.
+void LoadSummarySettings(platform::Database& db, SettingsBlock& s, const SettingsAttempt& attempt)
+{
     attempt("Set_Huizong", [&] {
         using G = SetHuizong;
         LoadGroup<G>(db, "Set_Huizong", s.m_setHuizong,
@@ -529,6 +534,11 @@ void LoadSettingsTables(platform::Database& db, SettingsBlock& s, std::vector<st
         for (auto& text : LoadTexts(db, "SELECT strVal FROM Set_Fenzu ORDER BY rowid"))
             s.m_listFenzu.push_back(std::move(text));
     });
+}
+
+// Selecting and describing elements, the formula pane and the element defaults.
+void LoadElementSettings(platform::Database& db, SettingsBlock& s, const SettingsAttempt& attempt)
+{
     attempt("Set_SelectCL",
             [&] { LoadGroup<SetSelectCL>(db, "Set_SelectCL", s.m_setSelectCL, {{"iSelect", &SetSelectCL::iSelect}}); });
     attempt("Set_Celiang",
@@ -545,6 +555,11 @@ void LoadSettingsTables(platform::Database& db, SettingsBlock& s, std::vector<st
                       {"strQjR", &G::strQjR}, {"strQjC", &G::strQjC}, {"strQjS", &G::strQjS}, {"strQjV", &G::strQjV},
                       {"strLiguan", &G::strLiguan}, {"strQjLiguan", &G::strQjLiguan}});
     });
+}
+
+// The data table's columns and widths, the table panes, the I colours and the backup.
+void LoadGridSettings(platform::Database& db, SettingsBlock& s, const SettingsAttempt& attempt)
+{
     attempt("Set_Row", [&] {
         using G = SetRow;
         LoadGroup<G>(db, "Set_Row", s.m_setRow,
@@ -583,6 +598,24 @@ void LoadSettingsTables(platform::Database& db, SettingsBlock& s, std::vector<st
     });
     attempt("Set_Beifen",
             [&] { LoadGroup<SetBeifen>(db, "Set_Beifen", s.m_setBeifen, {{"strVal", &SetBeifen::strVal}}); });
+}
+
+void LoadSettingsTables(platform::Database& db, SettingsBlock& s, std::vector<std::string>& messages)
+{
+    std::vector<std::string> unreadable;
+    const auto attempt = [&](const char* table, const std::function<void()>& load) {
+        try {
+            load();
+        } catch (const platform::DbError&) {
+            unreadable.emplace_back(table);
+        }
+    };
+
+    LoadPageSettings(db, s, attempt);
+    LoadDrawingSettings(db, s, attempt);
+    LoadSummarySettings(db, s, attempt);
+    LoadElementSettings(db, s, attempt);
+    LoadGridSettings(db, s, attempt);
 
     if (unreadable.empty())
         return;

@@ -532,25 +532,31 @@ std::vector<RowData*> DetailOrder(const std::vector<RowData*>& scope, int style)
     return ordered;
 }
 
-// The quantity statistics: one row per item (name, location and unit), its
-// quantities split by the group value of the mode (floor in mode 4, room in
-// mode 2; none in another mode), a row total and a foot row of column
-// totals. A row adds the quantity the summary adds for it, so the
-// statistics and the summary agree; totals add the cells as they show (2
-// decimals), so the figures of the page add up as printed.
-void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const IncrementVariables& increments,
-                    JinduState& progress, FillResult& result)
-{
-    const std::vector<std::string>* listOrder = s.mode == 4 ? &s.lists.floors : s.mode == 2 ? &s.lists.rooms : nullptr;
-    struct Item {
-        RowData* first = nullptr;
-        std::vector<double> sums;  // by column, in the order columns were met
-        std::vector<char> present;
-        int unevaluated = 0;
-    };
-    std::vector<Item> items;
-    std::unordered_map<std::string, std::size_t> itemOf;
+// One item of the statistics: its first row, its quantities by column and
+// how many of its rows had no value.
+struct StatisticsItem {
+    RowData* first = nullptr;
+    std::vector<double> sums;  // by column, in the order columns were met
+    std::vector<char> present;
+    int unevaluated = 0;
+};
+
+// The items of the statistics and the group values, both in the order met.
+struct StatisticsTally {
+    std::vector<StatisticsItem> items;
     std::vector<std::string> columns;  // the group values, in the order met
+};
+
+// Adds up the listed rows' quantities by item and by group value
+// (`listOrder` null: one column); counts the rows without a value in `result`.
+StatisticsTally StatisticsAddUp(const FillSnapshot& s, const ListedTest& listed, const IncrementVariables& increments,
+                                JinduState& progress, const std::vector<std::string>* listOrder, FillResult& result)
+{
+    using Item = StatisticsItem;
+    StatisticsTally tally;
+    std::vector<Item>& items = tally.items;
+    std::unordered_map<std::string, std::size_t> itemOf;
+    std::vector<std::string>& columns = tally.columns;
     std::unordered_map<std::string, std::size_t> columnOf;
     std::string key;
     std::size_t first = 0;
@@ -595,8 +601,14 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
         first += stretch.rows.size();
     }
 
-    // Columns in the order of the panel's list; rows in the summary's
-    // category order of item names and sizes.
+    return tally;
+}
+
+// The columns' places in the order of the panel's list (`listOrder`), a
+// value not in it after the others.
+std::vector<std::size_t> StatisticsColumnOrder(const std::vector<std::string>& columns,
+                                               const std::vector<std::string>* listOrder)
+{
     std::vector<std::size_t> shownColumns(columns.size());
     for (std::size_t c = 0; c < shownColumns.size(); ++c)
         shownColumns[c] = c;
@@ -611,6 +623,27 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
         std::stable_sort(shownColumns.begin(), shownColumns.end(),
                          [&](std::size_t x, std::size_t y) { return placeOf(x) < placeOf(y); });
     }
+    return shownColumns;
+}
+
+// The quantity statistics: one row per item (name, location and unit), its
+// quantities split by the group value of the mode (floor in mode 4, room in
+// mode 2; none in another mode), a row total and a foot row of column
+// totals. A row adds the quantity the summary adds for it, so the
+// statistics and the summary agree; totals add the cells as they show (2
+// decimals), so the figures of the page add up as printed.
+void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const IncrementVariables& increments,
+                    JinduState& progress, FillResult& result)
+{
+    const std::vector<std::string>* listOrder = s.mode == 4 ? &s.lists.floors : s.mode == 2 ? &s.lists.rooms : nullptr;
+    using Item = StatisticsItem;
+    StatisticsTally tally = StatisticsAddUp(s, listed, increments, progress, listOrder, result);
+    const std::vector<Item>& items = tally.items;
+    const std::vector<std::string>& columns = tally.columns;
+
+    // Columns in the order of the panel's list; rows in the summary's
+    // category order of item names and sizes.
+    const std::vector<std::size_t> shownColumns = StatisticsColumnOrder(columns, listOrder);
     std::vector<std::string> titles;
     for (const std::size_t c : shownColumns)
         titles.push_back(columns[c]);
@@ -816,6 +849,82 @@ std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData
     return out;
 }
 
+namespace {
+
+// The detail table: the listed names' rows in the detail order under one entry.
+void FillDetail(const FillSnapshot& s, const TextSet& names, const IncrementVariables& increments,
+                JinduState& progress, FillResult& result)
+{
+    HUIZONG_VAL& entry = result.maps.EntryFor(1, RowData(), false);
+    for (RowData* row : DetailOrder(s.scopeRows, s.mode)) {
+        progress.Step();
+        if (!names.count(row->strMingcheng))
+            continue;
+        entry.listRow.push_back(row);
+        if (row->strFlag.empty())
+            entry.bAllMarked = false;
+    }
+    int counter = 0;
+    result.rows = FillDetailRowsByRoom(s.mode, entry.listRow, counter, s.variables, increments);
+    progress.Step(3);
+}
+
+// The summaries' entries: each listed row's quantity added to the entry of
+// its group (in the bill summary also to the norm line under its bill row).
+void AddUpSummaryEntries(const FillSnapshot& s, const ListedTest& listed, const IncrementVariables& increments,
+                         bool billSummary, JinduState& progress, FillResult& result)
+{
+    const GroupKey keyOf = billSummary ? GroupKey([&](const RowData& row, std::string& key) {
+        JoinBillGroup(s.mode, row, s.withLocation, key);
+    })
+                                       : SummaryGroupKey(s);
+    // The stretches in row order, so every entry lists and adds its rows
+    // in row order.
+    std::size_t first = 0;
+    // The bill summary's entries of each group key, found once: every
+    // stretch meets most groups again.
+    std::unordered_map<std::string, std::array<HUIZONG_VAL*, 2>> billEntries;
+    std::string key;
+    for (const GroupedStretch& stretch : GroupScopeRows(s, listed, keyOf, increments, progress)) {
+        // A row of the bill summary counts in its bill row and in the
+        // norm line under it.
+        std::vector<std::array<HUIZONG_VAL*, 2>> entries(stretch.firstRows.size(), {nullptr, nullptr});
+        for (std::size_t group = 0; group < entries.size(); ++group) {
+            if (!stretch.listed[group])
+                continue;
+            const RowData& row = *stretch.firstRows[group];
+            if (!billSummary) {
+                entries[group][0] = &result.maps.EntryFor(s.mode, row, s.withLocation);
+                continue;
+            }
+            keyOf(row, key);
+            auto [known, added] = billEntries.try_emplace(key, std::array<HUIZONG_VAL*, 2>{nullptr, nullptr});
+            if (added) {
+                known->second[0] = &result.maps.EntryAt(s.mode, BillLevels(s.mode, row, s.withLocation, false));
+                if (!row.strQingdanCode.empty() && !row.strDingeCode.empty()) {
+                    HUIZONG_VAL& line = result.maps.EntryAt(s.mode, BillLevels(s.mode, row, s.withLocation, true));
+                    line.bNormLine = true;
+                    known->second[1] = &line;
+                }
+            }
+            entries[group] = known->second;
+        }
+        for (std::size_t i = 0; i < stretch.rows.size(); ++i) {
+            const RowPart& part = stretch.rows[i];
+            if (!entries[part.group][0])
+                continue;
+            for (HUIZONG_VAL* entry : entries[part.group])
+                if (entry)
+                    AddRowPart(*entry, part, s.scopeRows[first + i], s.review);
+            if (part.unevaluated)
+                ++result.unevaluatedRows;
+        }
+        first += stretch.rows.size();
+    }
+}
+
+}  // namespace
+
 FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& progress)
 {
     progress.SetTotal(static_cast<int>(s.scopeRows.size()) + 4);
@@ -834,18 +943,7 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
     FillResult result;
     const TextSet names = SetOf(s.lists.names);
     if (s.kind == kDetailTable) {
-        HUIZONG_VAL& entry = result.maps.EntryFor(1, RowData(), false);
-        for (RowData* row : DetailOrder(s.scopeRows, s.mode)) {
-            progress.Step();
-            if (!names.count(row->strMingcheng))
-                continue;
-            entry.listRow.push_back(row);
-            if (row->strFlag.empty())
-                entry.bAllMarked = false;
-        }
-        int counter = 0;
-        result.rows = FillDetailRowsByRoom(s.mode, entry.listRow, counter, s.variables, increments);
-        progress.Step(3);
+        FillDetail(s, names, increments, progress, result);
         return result;
     }
 
@@ -867,53 +965,7 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
     }
     const bool billSummary = s.kind == kBillSummaryTable;
     if (GroupsInMode(s.mode)) {
-        const GroupKey keyOf = billSummary ? GroupKey([&](const RowData& row, std::string& key) {
-            JoinBillGroup(s.mode, row, s.withLocation, key);
-        })
-                                           : SummaryGroupKey(s);
-        // The stretches in row order, so every entry lists and adds its rows
-        // in row order.
-        std::size_t first = 0;
-        // The bill summary's entries of each group key, found once: every
-        // stretch meets most groups again.
-        std::unordered_map<std::string, std::array<HUIZONG_VAL*, 2>> billEntries;
-        std::string key;
-        for (const GroupedStretch& stretch : GroupScopeRows(s, listed, keyOf, increments, progress)) {
-            // A row of the bill summary counts in its bill row and in the
-            // norm line under it.
-            std::vector<std::array<HUIZONG_VAL*, 2>> entries(stretch.firstRows.size(), {nullptr, nullptr});
-            for (std::size_t group = 0; group < entries.size(); ++group) {
-                if (!stretch.listed[group])
-                    continue;
-                const RowData& row = *stretch.firstRows[group];
-                if (!billSummary) {
-                    entries[group][0] = &result.maps.EntryFor(s.mode, row, s.withLocation);
-                    continue;
-                }
-                keyOf(row, key);
-                auto [known, added] = billEntries.try_emplace(key, std::array<HUIZONG_VAL*, 2>{nullptr, nullptr});
-                if (added) {
-                    known->second[0] = &result.maps.EntryAt(s.mode, BillLevels(s.mode, row, s.withLocation, false));
-                    if (!row.strQingdanCode.empty() && !row.strDingeCode.empty()) {
-                        HUIZONG_VAL& line = result.maps.EntryAt(s.mode, BillLevels(s.mode, row, s.withLocation, true));
-                        line.bNormLine = true;
-                        known->second[1] = &line;
-                    }
-                }
-                entries[group] = known->second;
-            }
-            for (std::size_t i = 0; i < stretch.rows.size(); ++i) {
-                const RowPart& part = stretch.rows[i];
-                if (!entries[part.group][0])
-                    continue;
-                for (HUIZONG_VAL* entry : entries[part.group])
-                    if (entry)
-                        AddRowPart(*entry, part, s.scopeRows[first + i], s.review);
-                if (part.unevaluated)
-                    ++result.unevaluatedRows;
-            }
-            first += stretch.rows.size();
-        }
+        AddUpSummaryEntries(s, listed, increments, billSummary, progress, result);
     } else {
         progress.Step(static_cast<int>(s.scopeRows.size()));
     }

@@ -1521,29 +1521,16 @@ struct RendererImpl {
         cairo_restore(cr);
     }
 
-    void DrawElement(const CCeliangLine& el, const ViewTransform& view, const ElementStyle& style, ElementRole role) {
-        if (!el.m_bShown) return;
-        const Affine2 m = ViewAffine(view);
-        if (!IsFinite(m)) return;
-        const auto channel = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
-        const std::uint32_t rgb = channel(el.color.red) << 16 | channel(el.color.green) << 8 | channel(el.color.blue);
-        double width = std::clamp(std::isfinite(style.lineWidth) ? style.lineWidth : 1.0, 1.0, 32.0);
-        if (el.iFlag == 8) width *= 3;
-        if (role == ElementRole::Current) width += 2;
-        const double zoom = view.m_dZoom;
-        const auto sizePx = [&](double units, double fallback) {
-            const double px = units > 0 ? units * zoom : fallback;
-            return std::isfinite(px) ? px : fallback;
-        };
-        const double mark = std::clamp(sizePx(style.markSize, 12), 3.0, 4096.0);
+    // The element's strokes as runs in screen pixels (pts), its grips
+    // (elementGrips) and its outline in drawing units (elementLocal);
+    // `filled` for an area whose outline is filled as well. False when the
+    // element has no place on the screen.
+    bool TraceElement(const CCeliangLine& el, const Affine2& m, double mark, bool& filled) {
         const CadPoint b{el.dbBx, el.dbBy}, e{el.dbEx, el.dbEy};
-
-        // The element's strokes as runs in screen pixels; fills separately.
         std::vector<CadPoint>& runs = pts;
         runs.clear();
         std::vector<CadPoint>& grips = elementGrips;
         grips.clear();
-        bool filled = false;
         const auto world = [&](const std::vector<CadPoint>& local) {
             StrokeWriter w(runs, clip);
             for (const CadPoint& p : local) w.Add(m.Apply(p));
@@ -1562,7 +1549,7 @@ struct RendererImpl {
         case 1: {
             // An arc from the begin point: centre = B − r(cos a0, sin a0), sweeping dbAngle.
             const double a0 = el.dbBeginAngle, sweep = el.dbAngle, r = el.dbRadii;
-            if (!std::isfinite(a0) || !std::isfinite(sweep) || !std::isfinite(r)) return;
+            if (!std::isfinite(a0) || !std::isfinite(sweep) || !std::isfinite(r)) return false;
             const CadPoint c{b.x - r * std::cos(a0 * kPi / 180), b.y - r * std::sin(a0 * kPi / 180)};
             if (std::fabs(sweep) >= 360) AppendCircle(local, c, r, Tolerance(m));
             else if (sweep >= 0) AppendArc(local, c, r, a0, a0 + sweep, Tolerance(m));
@@ -1577,7 +1564,7 @@ struct RendererImpl {
         case 28: {
             // A riser: a circle with a dot (a tray riser: a square with a dot).
             const CadPoint s = PixelCentre(m.Apply(b));
-            if (!IsFinite(s)) return;
+            if (!IsFinite(s)) return false;
             const double r = mark / 2;
             if (el.iFlag == 2) screenCircle(s, r);
             else {
@@ -1592,7 +1579,7 @@ struct RendererImpl {
         case 3: {
             // A count mark: a circle with a cross.
             const CadPoint s = PixelCentre(m.Apply(b));
-            if (!IsFinite(s)) return;
+            if (!IsFinite(s)) return false;
             const double r = mark / 2;
             screenCircle(s, r);
             StrokeWriter w(runs, clip);
@@ -1634,6 +1621,87 @@ struct RendererImpl {
             break;
         }
         }
+        return true;
+    }
+
+    // A description's own text, or the label of another element when the
+    // style shows labels; `sizePx` gives a size's screen pixels.
+    template <class SizePx>
+    void LabelElement(const CCeliangLine& el, const Affine2& m, const ElementStyle& style, std::uint32_t rgb,
+                      const SizePx& sizePx) {
+        const CadPoint b{el.dbBx, el.dbBy}, e{el.dbEx, el.dbEy};
+        const CadPoint labelAt{el.dbPosX, el.dbPosY};
+        if (el.iFlag == 9) {
+            const double px = sizePx(style.descriptionSize, 14);
+            const CadPoint s = m.Apply(labelAt);
+            DrawLabel(el.strBeizhu, s.x, s.y, px, rgb, 0);
+        } else if (style.labels) {
+            std::string label;
+            const auto add = [&label](const std::string& part) {
+                if (part.empty()) return;
+                if (!label.empty()) label += ' ';
+                label += part;
+            };
+            if (el.iFlag == 2 || el.iFlag == 28) add(el.strW.empty() ? el.strX : el.strW);
+            else {
+                add(el.strL);
+                add(el.strS);
+                add(el.strX);
+            }
+            if (!label.empty()) {
+                CadPoint at = labelAt;
+                if (at.x == 0 && at.y == 0) {
+                    if (el.iFlag == 30 && !el.listPoints.empty()) {
+                        at = {0, 0};
+                        for (const auto& p : el.listPoints) at = {at.x + p.x, at.y + p.y};
+                        at = {at.x / el.listPoints.size(), at.y / el.listPoints.size()};
+                    } else if (el.iFlag == 2 || el.iFlag == 3 || el.iFlag == 28)
+                        at = b;
+                    else
+                        at = {(b.x + e.x) / 2, (b.y + e.y) / 2};
+                }
+                const CadPoint s = m.Apply(at);
+                DrawLabel(label, s.x, s.y, sizePx(style.textSize, 12), rgb, 1);
+            }
+        }
+    }
+
+    // The grips of a selected element.
+    void DrawGrips(const std::vector<CadPoint>& grips) {
+        cairo_set_line_width(cr, 1);
+        for (const CadPoint& g : grips) {
+            if (!IsFinite(g) || !cull.Contains(g.x, g.y)) continue;
+            cairo_new_path(cr);
+            cairo_rectangle(cr, std::round(g.x) - 3.5, std::round(g.y) - 3.5, 7, 7);
+            SetRgb(cr, kGripRgb);
+            cairo_fill_preserve(cr);
+            SetRgb(cr, 0xFFFFFF);
+            cairo_stroke(cr);
+        }
+    }
+
+    void DrawElement(const CCeliangLine& el, const ViewTransform& view, const ElementStyle& style, ElementRole role) {
+        if (!el.m_bShown) return;
+        const Affine2 m = ViewAffine(view);
+        if (!IsFinite(m)) return;
+        const auto channel = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
+        const std::uint32_t rgb = channel(el.color.red) << 16 | channel(el.color.green) << 8 | channel(el.color.blue);
+        double width = std::clamp(std::isfinite(style.lineWidth) ? style.lineWidth : 1.0, 1.0, 32.0);
+        if (el.iFlag == 8) width *= 3;
+        if (role == ElementRole::Current) width += 2;
+        const double zoom = view.m_dZoom;
+        const auto sizePx = [&](double units, double fallback) {
+            const double px = units > 0 ? units * zoom : fallback;
+            return std::isfinite(px) ? px : fallback;
+        };
+        const double mark = std::clamp(sizePx(style.markSize, 12), 3.0, 4096.0);
+        const CadPoint b{el.dbBx, el.dbBy};
+
+        // The element's strokes as runs in screen pixels; fills separately.
+        bool filled = false;
+        if (!TraceElement(el, m, mark, filled)) return;
+        const std::vector<CadPoint>& runs = pts;
+        const std::vector<CadPoint>& local = elementLocal;
 
         cairo_save(cr);
         ToScreen();
@@ -1673,52 +1741,9 @@ struct RendererImpl {
         }
 
         // Texts: a description's own, the others' labels.
-        if (el.iFlag == 9) {
-            const double px = sizePx(style.descriptionSize, 14);
-            const CadPoint s = m.Apply(labelAt);
-            DrawLabel(el.strBeizhu, s.x, s.y, px, rgb, 0);
-        } else if (style.labels) {
-            std::string label;
-            const auto add = [&label](const std::string& part) {
-                if (part.empty()) return;
-                if (!label.empty()) label += ' ';
-                label += part;
-            };
-            if (el.iFlag == 2 || el.iFlag == 28) add(el.strW.empty() ? el.strX : el.strW);
-            else {
-                add(el.strL);
-                add(el.strS);
-                add(el.strX);
-            }
-            if (!label.empty()) {
-                CadPoint at = labelAt;
-                if (at.x == 0 && at.y == 0) {
-                    if (el.iFlag == 30 && !el.listPoints.empty()) {
-                        at = {0, 0};
-                        for (const auto& p : el.listPoints) at = {at.x + p.x, at.y + p.y};
-                        at = {at.x / el.listPoints.size(), at.y / el.listPoints.size()};
-                    } else if (el.iFlag == 2 || el.iFlag == 3 || el.iFlag == 28)
-                        at = b;
-                    else
-                        at = {(b.x + e.x) / 2, (b.y + e.y) / 2};
-                }
-                const CadPoint s = m.Apply(at);
-                DrawLabel(label, s.x, s.y, sizePx(style.textSize, 12), rgb, 1);
-            }
-        }
+        LabelElement(el, m, style, rgb, sizePx);
 
-        if (el.m_bSelected) {
-            cairo_set_line_width(cr, 1);
-            for (const CadPoint& g : grips) {
-                if (!IsFinite(g) || !cull.Contains(g.x, g.y)) continue;
-                cairo_new_path(cr);
-                cairo_rectangle(cr, std::round(g.x) - 3.5, std::round(g.y) - 3.5, 7, 7);
-                SetRgb(cr, kGripRgb);
-                cairo_fill_preserve(cr);
-                SetRgb(cr, 0xFFFFFF);
-                cairo_stroke(cr);
-            }
-        }
+        if (el.m_bSelected) DrawGrips(elementGrips);
         cairo_restore(cr);
     }
 };

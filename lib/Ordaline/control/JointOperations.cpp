@@ -576,6 +576,112 @@ void COrdaline::ReadTaoguan()
 
 // ---- junction boxes ----------------------------------------------------------------
 
+namespace {
+
+// Straight runs: lines joined end to end in line (within `straightDegrees`),
+// two at a joint and nothing else there; each run in order from the end
+// drawn first.
+std::vector<std::vector<CCeliangLine*>> JointStraightRuns(const std::vector<CCeliangLine*>& lines,
+                                                         const std::vector<Joint>& joints, double straightDegrees)
+{
+    std::map<CCeliangLine*, std::vector<CCeliangLine*>> next;   // straight neighbours
+    for (const Joint& j : joints)
+        if (j.ends.size() == 2 && j.through.empty() && j.ends[0].element->iFlag == 0 &&
+            j.ends[1].element->iFlag == 0 && JointStraight(j.ends[0].dir, j.ends[1].dir, straightDegrees)) {
+            next[j.ends[0].element].push_back(j.ends[1].element);
+            next[j.ends[1].element].push_back(j.ends[0].element);
+        }
+    std::set<CCeliangLine*> done;
+    std::vector<std::vector<CCeliangLine*>> runs;
+    for (CCeliangLine* first : lines) {
+        if (first->iFlag != 0 || done.count(first))
+            continue;
+        // Walk to one end of the run, then along it.
+        CCeliangLine* from = first;
+        CCeliangLine* prev = nullptr;
+        std::set<CCeliangLine*> seen{first};
+        for (;;) {
+            CCeliangLine* step = nullptr;
+            for (CCeliangLine* n : next[from])
+                if (n != prev && !seen.count(n))
+                    step = n;
+            if (!step)
+                break;
+            seen.insert(step);
+            prev = from;
+            from = step;
+        }
+        std::vector<CCeliangLine*> run{from};
+        done.insert(from);
+        for (CCeliangLine* at = from;;) {
+            CCeliangLine* step = nullptr;
+            for (CCeliangLine* n : next[at])
+                if (!done.count(n))
+                    step = n;
+            if (!step)
+                break;
+            done.insert(step);
+            run.push_back(step);
+            at = step;
+        }
+        // Boxes are counted from the end of the run drawn first.
+        if (run.back()->iNum < run.front()->iNum)
+            std::reverse(run.begin(), run.end());
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+// The run's points in order: each line's outer ends, turned to follow the one before.
+std::vector<CadPoint> JointRunPath(const std::vector<CCeliangLine*>& run)
+{
+    std::vector<CadPoint> path;
+    const auto outerEnds = [](CCeliangLine* e) {
+        std::vector<JointEndRef> ends;
+        JointEndsOf(*e, ends);
+        return std::make_pair(ends[0].at, ends[1].at);
+    };
+    for (CCeliangLine* e : run) {
+        auto [a, b] = outerEnds(e);
+        // The first line leaves the run's free end towards the second.
+        const auto gap = [&](CadPoint p) {
+            const auto [c1, c2] = outerEnds(run[1]);
+            return std::min(JointDistance(p, c1), JointDistance(p, c2));
+        };
+        if (path.empty() ? run.size() > 1 && gap(a) < gap(b)
+                         : JointDistance(path.back(), b) < JointDistance(path.back(), a))
+            std::swap(a, b);
+        if (path.empty())
+            path.push_back(a);
+        path.push_back(b);
+    }
+    return path;
+}
+
+// The points every `step` along `path`, short of its end by more than `tol`.
+std::vector<CadPoint> JointPointsAlong(const std::vector<CadPoint>& path, double step, double tol)
+{
+    std::vector<CadPoint> points;
+    double length = 0;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        length += JointDistance(path[i - 1], path[i]);
+    double walked = 0;
+    std::size_t seg = 1;
+    for (double at = step; at < length - tol; at += step) {
+        while (seg + 1 < path.size() && walked + JointDistance(path[seg - 1], path[seg]) < at) {
+            walked += JointDistance(path[seg - 1], path[seg]);
+            ++seg;
+        }
+        const double segLen = JointDistance(path[seg - 1], path[seg]);
+        const double t = segLen > 0 ? (at - walked) / segLen : 0;
+        points.push_back({path[seg - 1].x + t * (path[seg].x - path[seg - 1].x),
+                          path[seg - 1].y + t * (path[seg].y - path[seg - 1].y)});
+    }
+    return points;
+}
+
+}  // namespace
+
 void COrdaline::ReadJiexianhe()
 {
     DissectCadFile* d = Dissect();
@@ -609,87 +715,9 @@ void COrdaline::ReadJiexianhe()
         // and nothing else there. A box every fDuanxian along a longer run;
         // no length set means no boxes along runs.
         if (fDuanxian > 0) {
-            std::map<CCeliangLine*, std::vector<CCeliangLine*>> next;   // straight neighbours
-            for (const Joint& j : joints)
-                if (j.ends.size() == 2 && j.through.empty() && j.ends[0].element->iFlag == 0 &&
-                    j.ends[1].element->iFlag == 0 && JointStraight(j.ends[0].dir, j.ends[1].dir, fDuanxianDu)) {
-                    next[j.ends[0].element].push_back(j.ends[1].element);
-                    next[j.ends[1].element].push_back(j.ends[0].element);
-                }
-            std::set<CCeliangLine*> done;
-            for (CCeliangLine* first : lines) {
-                if (first->iFlag != 0 || done.count(first))
-                    continue;
-                // Walk to one end of the run, then along it.
-                CCeliangLine* from = first;
-                CCeliangLine* prev = nullptr;
-                std::set<CCeliangLine*> seen{first};
-                for (;;) {
-                    CCeliangLine* step = nullptr;
-                    for (CCeliangLine* n : next[from])
-                        if (n != prev && !seen.count(n))
-                            step = n;
-                    if (!step)
-                        break;
-                    seen.insert(step);
-                    prev = from;
-                    from = step;
-                }
-                std::vector<CCeliangLine*> run{from};
-                done.insert(from);
-                for (CCeliangLine* at = from;;) {
-                    CCeliangLine* step = nullptr;
-                    for (CCeliangLine* n : next[at])
-                        if (!done.count(n))
-                            step = n;
-                    if (!step)
-                        break;
-                    done.insert(step);
-                    run.push_back(step);
-                    at = step;
-                }
-                // Boxes are counted from the end of the run drawn first.
-                if (run.back()->iNum < run.front()->iNum)
-                    std::reverse(run.begin(), run.end());
-                // The run's points in order: each line's outer ends, turned
-                // to follow the one before.
-                std::vector<CadPoint> path;
-                const auto outerEnds = [](CCeliangLine* e) {
-                    std::vector<JointEndRef> ends;
-                    JointEndsOf(*e, ends);
-                    return std::make_pair(ends[0].at, ends[1].at);
-                };
-                for (CCeliangLine* e : run) {
-                    auto [a, b] = outerEnds(e);
-                    // The first line leaves the run's free end towards the second.
-                    const auto gap = [&](CadPoint p) {
-                        const auto [c1, c2] = outerEnds(run[1]);
-                        return std::min(JointDistance(p, c1), JointDistance(p, c2));
-                    };
-                    if (path.empty() ? run.size() > 1 && gap(a) < gap(b)
-                                     : JointDistance(path.back(), b) < JointDistance(path.back(), a))
-                        std::swap(a, b);
-                    if (path.empty())
-                        path.push_back(a);
-                    path.push_back(b);
-                }
-                double length = 0;
-                for (std::size_t i = 1; i < path.size(); ++i)
-                    length += JointDistance(path[i - 1], path[i]);
-                double walked = 0;
-                std::size_t seg = 1;
-                for (double at = fDuanxian; at < length - tol; at += fDuanxian) {
-                    while (seg + 1 < path.size() && walked + JointDistance(path[seg - 1], path[seg]) < at) {
-                        walked += JointDistance(path[seg - 1], path[seg]);
-                        ++seg;
-                    }
-                    const double segLen = JointDistance(path[seg - 1], path[seg]);
-                    const double t = segLen > 0 ? (at - walked) / segLen : 0;
-                    place({path[seg - 1].x + t * (path[seg].x - path[seg - 1].x),
-                           path[seg - 1].y + t * (path[seg].y - path[seg - 1].y)},
-                          *run.front());
-                }
-            }
+            for (const std::vector<CCeliangLine*>& run : JointStraightRuns(lines, joints, fDuanxianDu))
+                for (const CadPoint& at : JointPointsAlong(JointRunPath(run), fDuanxian, tol))
+                    place(at, *run.front());
         }
     }
     if (boxes.empty()) {
