@@ -199,7 +199,7 @@ bool ExportGroupedSummaryToExcelThread(JinduState& progress, const TableSnapshot
 
 namespace {
 
-struct DetailColumn {
+struct DetailsSheetColumn {
     const char* tableHeader;  // the grid's header
     const char* excelHeader;  // row 1 of the sheet
     double width;
@@ -235,9 +235,9 @@ std::vector<DetailPart> DetailPartsOf(int mode)
     return parts;
 }
 
-std::vector<DetailColumn> SummaryColumnsOf(int mode)
+std::vector<DetailsSheetColumn> SummaryColumnsOf(int mode)
 {
-    std::vector<DetailColumn> columns;
+    std::vector<DetailsSheetColumn> columns;
     if (mode == 4 || mode == 5)
         columns.push_back({"增量", "'定额编号", 8});
     // The bill summary's code, feature and unit stand where its grid has
@@ -285,7 +285,7 @@ DetailsLooks DetailsLooksOf(const TableSnapshot& table)
 // grouping columns, the summary columns, the detail parts.
 struct DetailsLayout {
     struct Shown {
-        DetailColumn column;
+        DetailsSheetColumn column;
         long gridColumn;
     };
     long group = -1, outer = -1, inner = -1;
@@ -311,7 +311,7 @@ DetailsLayout DetailsLayoutOf(const TableSnapshot& table, int mode)
             layout.outer = layout.inner = -1;
     }
     layout.grouped = layout.group >= 0 || layout.outer >= 0;
-    for (const DetailColumn& column : SummaryColumnsOf(mode))
+    for (const DetailsSheetColumn& column : SummaryColumnsOf(mode))
         if (const long at = FindColumn(table, column.tableHeader); at >= 0)
             layout.summary.push_back({column, at});
     layout.details = DetailPartsOf(mode);

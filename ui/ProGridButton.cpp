@@ -284,14 +284,6 @@ void CProGridButton::PickListItem(int listId, int index)
     if (m_bOpening || !list || index < 0 || index >= static_cast<int>(list->GetCount()))
         return;
     const wxString picked = list->GetString(index);
-    // List 1319 serves the table view and the import dialog alike: the code
-    // shown says whose pick it is, not the owner kind.
-    if (listId == IDC_LIST_COLUMN && m_iShownControl == 20) {
-        if (m_onOwnerPick)
-            m_onOwnerPick(picked == ProGridButtonU8("---删除---") ? wxString() : picked);
-        HideAllControls();
-        return;
-    }
     if (listId != IDC_LIST_COLUMN && (m_iOwnerKind == 5 || m_iOwnerKind == 3)) {
         // The rule settings page takes a main rule, the item-template editor
         // a rule, unit or decimals, each into the cell that opened the pop-up.
@@ -314,12 +306,6 @@ void CProGridButton::PickDate()
     const wxDateTime date = m_calendar->GetDate();
     const wxString text = wxString::Format(ProGridButtonU8("%d年%d月%d日"), date.GetYear(),
                                            static_cast<int>(date.GetMonth()) + 1, date.GetDay());
-    if (m_iOwnerKind == 6) {
-        if (m_onOwnerPick)
-            m_onOwnerPick(text);
-        HideAllControls();
-        return;
-    }
     if (m_onPick && m_onPick(IDC_CALENDAR, text))
         HideAllControls();
 }

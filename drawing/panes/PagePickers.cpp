@@ -502,7 +502,7 @@ void CPropertiesWnd::ApplyCommonGroup(const ZUHE_DATA& group)
         grid.CellSetChecked(r, 1, 0);
     StripeRelatedRows();
 
-    const SetTiqu& take = wxGetApp().AppSettings.m_setTiqu;
+    const SetTiqu& take = Program().AppSettings.m_setTiqu;
     long after = 0;
     for (const auto& item : group.listChildren) {
         grid.RowInsert(after, 1, 1);
