@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 
