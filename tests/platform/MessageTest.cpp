@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/app.h>
+#include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 
 #include <sqlite3.h>
