@@ -13,6 +13,7 @@
 #include "drawing/VeltranoView.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/records/TemplateFile.h"
+#include "settings/store/ProgramState.h"
 
 #include <string>
 #include <utility>

@@ -10,6 +10,7 @@
 #include <wx/uiaction.h>
 
 using namespace reconciletest;
+using namespace panestest;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <wx/menu.h>
 
 using namespace reconciletest;
+using namespace panestest;
 
 namespace {
 
