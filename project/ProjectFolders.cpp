@@ -13,11 +13,17 @@
 #include "platform/WxText.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -676,4 +682,160 @@ int PruneBackupFiles(const fs::path& folder, std::string_view backupLimitText, c
             ++deleted;
     }
     return deleted;
+}
+
+namespace {
+
+// "YZN<n>" and what may follow it: ".jpg", then ".new" or ".old", then a
+// scratch suffix ".tmp<pid>-<n>"; or the replace note "YZN<n>.replace".
+// Null for any other name.
+struct DrawingFileName {
+    std::string entity;  // "YZN<n>"
+    bool picture = false;
+    std::string_view replace;  // "", ".new" or ".old"
+    bool note = false;
+    bool scratch = false;
+};
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+constexpr std::string_view kReplaceNote = ".replace";
+
+std::optional<DrawingFileName> ParseDrawingFileName(std::string_view name)
+{
+    if (!name.starts_with("YZN"))
+        return std::nullopt;
+    const size_t end = name.find_first_not_of("0123456789", 3);
+    DrawingFileName parsed;
+    parsed.entity = std::string(name.substr(0, end));
+    if (parsed.entity.size() == 3)
+        return std::nullopt;
+    std::string_view rest = end == std::string_view::npos ? std::string_view() : name.substr(end);
+    if (rest.starts_with(kReplaceNote)) {
+        parsed.note = true;
+        rest.remove_prefix(kReplaceNote.size());
+    } else {
+        if (rest.starts_with(".jpg")) {
+            parsed.picture = true;
+            rest.remove_prefix(4);
+        }
+        for (const std::string_view suffix : {std::string_view(".new"), std::string_view(".old")})
+            if (rest.starts_with(suffix)) {
+                parsed.replace = suffix;
+                rest.remove_prefix(suffix.size());
+            }
+    }
+    if (rest.starts_with(".tmp")) {
+        const std::string_view tail = rest.substr(4);
+        const size_t dash = tail.find('-');
+        if (dash == std::string_view::npos || !AllDigits(tail.substr(0, dash)) || !AllDigits(tail.substr(dash + 1)))
+            return std::nullopt;
+        parsed.scratch = true;
+        rest = {};
+    }
+    if (!rest.empty())
+        return std::nullopt;
+    return parsed;
+}
+
+std::array<double, 5> RecordExtents(const Drawing& record)
+{
+    return {record.dbMaxX, record.dbMaxY, record.dbMinX, record.dbMinY, record.dbDimTextHeight};
+}
+
+// Whether a replace of `record` whose note is `note` was stored: the record
+// has the extents the note names. Null when the note cannot be read.
+std::optional<bool> ReplaceStored(const fs::path& note, const Drawing& record)
+{
+    std::string text;
+    try {
+        text = platform::ReadWholeFile(note);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    std::array<double, 5> noted{};
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (double& value : noted) {
+        while (at < end && *at == ' ')
+            ++at;
+        const auto [next, error] = std::from_chars(at, end, value);
+        if (error != std::errc())
+            return std::nullopt;
+        at = next;
+    }
+    return noted == RecordExtents(record);
+}
+
+}  // namespace
+
+fs::path DrawingReplaceNotePath(const fs::path& entityFile)
+{
+    fs::path note = entityFile;
+    note += std::string(kReplaceNote);
+    return note;
+}
+
+std::string DrawingReplaceNote(const Drawing& record)
+{
+    std::string text;
+    for (const double value : RecordExtents(record)) {
+        char buffer[32];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        if (!text.empty())
+            text += ' ';
+        text.append(buffer, error == std::errc() ? end : buffer);
+    }
+    return text;
+}
+
+int TidyDrawingFiles(const fs::path& projectFolder, const std::vector<std::unique_ptr<Drawing>>& records) noexcept
+{
+    std::map<std::string, const Drawing*> owned;
+    for (const auto& record : records)
+        if (record && !record->strFileName.empty())
+            owned.emplace(record->strFileName, record.get());
+    int tidied = 0;
+    std::error_code ec;
+    std::vector<std::pair<fs::path, DrawingFileName>> found;
+    for (fs::directory_iterator it(projectFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        if (!it->is_regular_file(typeEc))
+            continue;
+        if (auto parsed = ParseDrawingFileName(platform::PathUtf8(it->path().filename())))
+            found.emplace_back(it->path(), std::move(*parsed));
+    }
+    // Whether each noted replace was stored, read before any note goes.
+    std::map<std::string, std::optional<bool>> stored;
+    for (const auto& [path, name] : found)
+        if (name.note && !name.scratch)
+            if (const auto record = owned.find(name.entity); record != owned.end())
+                stored[name.entity] = ReplaceStored(path, *record->second);
+    for (const auto& [path, name] : found) {
+        const auto record = owned.find(name.entity);
+        const bool isOwned = record != owned.end();
+        if (!name.scratch && !name.note && name.replace.empty() && isOwned)
+            continue;
+        if (!name.scratch && name.replace == ".old" && isOwned) {
+            fs::path target = path;
+            target.replace_extension();
+            const auto noted = stored.find(name.entity);
+            // Without a note (or one that cannot be read) only a missing
+            // target tells: the replace had not put its file in place.
+            const bool putBack = noted != stored.end() && noted->second ? !*noted->second
+                                                                        : !platform::PathExists(target);
+            if (putBack) {
+                std::error_code renameEc;
+                fs::rename(path, target, renameEc);
+                tidied += renameEc ? 0 : 1;
+                continue;
+            }
+        }
+        std::error_code removeEc;
+        tidied += fs::remove(path, removeEc) ? 1 : 0;
+    }
+    return tidied;
 }

@@ -9,7 +9,9 @@
 
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,6 +34,8 @@ inline constexpr std::string_view kReconcileFolderMark = "工程Veltrano对量";
 inline constexpr int kMaxProjectScanDepth = 8;
 
 // A failure with a message for the user.
+class Drawing;
+
 class ProjectFolderError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -148,6 +152,27 @@ std::string CommitBackupRestore(const std::filesystem::path& projectFolder, cons
 // drawing files it had placed are put back), and the scratch files go
 // (staged ".restore" copies, unfinished ".bf.part" backups).
 void FinishBackupRestore(const std::filesystem::path& projectFolder) noexcept;
+
+// The note a replace leaves beside the entity file "YZN<n>" while it puts
+// its new files in place ("YZN<n>.replace"): the extents the drawing's
+// record gets with them. Whether the record has them tells, after a kill,
+// whether the replace was stored.
+std::filesystem::path DrawingReplaceNotePath(const std::filesystem::path& entityFile);
+std::string DrawingReplaceNote(const Drawing& record);
+
+// Removes the drawing files of the project folder that no drawing owns, as
+// a run killed while adding, splitting or replacing a drawing leaves them:
+// entity files "YZN<n>" and picture copies "YZN<n>.jpg" that no record in
+// `records` names, the ".new" files of a replace, its note and scratch
+// files of those names. A replace's ".old" files go when its record was
+// stored with the new extents its note names, and are put back otherwise;
+// without a note, an ".old" file is put back only when its target is
+// missing. Only top-level files of exactly these names are touched:
+// backups, the recycle bin (in the program folder) and everything else
+// stay. Returns how many files went or were put back; a file that cannot be
+// removed stays for the next time.
+int TidyDrawingFiles(const std::filesystem::path& projectFolder,
+                     const std::vector<std::unique_ptr<Drawing>>& records) noexcept;
 
 // Removes the staged files of PrepareBackupRestore that are not going to be used.
 void DiscardBackupRestore(const BackupRestore& restore) noexcept;

@@ -111,6 +111,9 @@ ProjectLoadReport LoadProjectRowsThread(Project& project, JinduState& progress, 
     progress.SetTotal(total);
     progress.Pos().store(0);
     RepairCounters(store, db, project);
+    // Files a killed add, split or replace left beside the drawings go
+    // before the backup gathers the drawing files.
+    TidyDrawingFiles(Utf8Path(project.strFolder), store.Access_ReadDraws(db));
 
     // The copy is made while the rows are read, from a read-only connection
     // of its own (both only read the file now that the counters are stored);

@@ -12,8 +12,10 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/control/Ordaline.h"
 #include "Ordaline/Records.h"
+#include "project/ProjectFolders.h"
 #include "platform/AtomicFile.h"
 #include "platform/FailureText.h"
+#include "platform/KillPoint.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
@@ -80,6 +82,10 @@ std::unique_ptr<CCadManage> ReadDrawingFile(JinduState& progress, const std::str
     progress.SetCaption("正在分析图元数据");
     if (read != 0)
         throw UnreadableDrawing(manager->LastError().empty() ? "无法读取图纸文件" : manager->LastError());
+    // A file that gives no entity is damaged or blank: either way nothing
+    // can be measured on it, and a replaced drawing would lose its base.
+    if (manager->Dissect().m_arrEntities.empty())
+        throw UnreadableDrawing("图纸中没有可以读取的图元，文件可能已损坏、不完整或是一张空白图纸。");
     Advance(progress);
     return manager;
 }
@@ -145,8 +151,11 @@ std::unique_ptr<Drawing> AddOneDrawing(JinduState& progress, const AddDrawingsJo
     const bool picture = ReadAsPicture(*manager, file.path);
     try {
         WriteEntityFile(progress, job.strAppFolder, manager->Dissect(), entityFile);
-        if (picture)
+        platform::KillPoint("drawing.add.written");
+        if (picture) {
             platform::CopyFileAtomically(file.path, pictureFile);
+            platform::KillPoint("drawing.add.copied");
+        }
         ManageFile store(job.strAppFolder);
         platform::Database& db = project.Db();
         platform::Transaction tx(db);
@@ -447,7 +456,14 @@ void ReplaceDrawingThread(JinduState& progress, const ReplaceDrawingJob& job, Re
         const bool picture = ReadAsPicture(*manager, job.path);
 
         // The new files are written beside the old ones first; the swaps
-        // remove them again unless they are kept.
+        // remove them again unless they are kept. The note, written before
+        // the swaps and gone after them, lets the next load of a project
+        // whose run was killed in between tell which files the record has.
+        const fs::path note = DrawingReplaceNotePath(entityFile);
+        const struct NoteRemover {
+            const fs::path& note;
+            ~NoteRemover() { platform::RemoveQuietly(note); }
+        } noteRemover{note};
         FileSwap entitySwap(entityFile, newEntity);
         FileSwap pictureSwap(pictureFile, picture ? newPicture : fs::path());
         platform::RemoveQuietly(newEntity);
@@ -473,12 +489,16 @@ void ReplaceDrawingThread(JinduState& progress, const ReplaceDrawingJob& job, Re
         record.iShunxu = drawing.iShunxu;
         TakeExtents(record, manager->Dissect());
 
+        platform::WriteFileAtomically(note, DrawingReplaceNote(record));
+        platform::KillPoint("drawing.replace.noted");
         platform::Database& db = project.Db();
         platform::Transaction tx(db);
         entitySwap.Swap();
         pictureSwap.Swap();  // a picture left from an earlier file goes as well
+        platform::KillPoint("drawing.replace.swapped");
         ManageFile(job.strAppFolder).Access_UpdataDraw(db, record);
         tx.Commit();
+        platform::KillPoint("drawing.replace.stored");
         entitySwap.Keep();
         pictureSwap.Keep();
 

@@ -907,48 +907,29 @@ void CManageTreeWnd::RenameProject(const wxTreeItemId& item, Project& project, c
     if (!EnsureProjectOpen(project))
         return;
 
+    // The folder follows the name. The name, the name file, the folder and
+    // its register rows change as one step that a kill cannot leave half
+    // done. A folder with an open window keeps its place, as the window's
+    // files are in use.
     CVeltranoApp& app = wxGetApp();
-    ManageFile store(app.m_strAppFolderA);
+    fs::path oldFolder = fs::path(project.strFolder);
+    if (!oldFolder.has_filename())
+        oldFolder = oldFolder.parent_path();
+    const fs::path newFolder = oldFolder.parent_path() / fs::path(newName);
+    bool moved = false;
     try {
-        store.Access_SetGongchengName(project.Db(), newName);
+        moved = ChangeRegisteredProject(app.m_dbSet ? &*app.m_dbSet : nullptr, project, newName,
+                                        project.strProjectType, newFolder, !ProjectHasOpenWindows(project));
     } catch (const std::exception& e) {
         platform::ShowMessage(platform::ToWx("工程名称保存失败：") + platform::ToWx(platform::FailureText(e)), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, this);
         return;
     }
-    project.strName = newName;
     m_wndTree->SetItemText(item, platform::ToWx(ProjectNodeLabel(project.strProjectType, newName)));
-
-    fs::path oldFolder = fs::path(project.strFolder);
-    if (!oldFolder.has_filename())
-        oldFolder = oldFolder.parent_path();
-    try {
-        WriteProjectNameFile(oldFolder, newName, project.strProjectType);
-    } catch (const std::exception& e) {
-        platform::ShowMessage(platform::ToWx("“工程 名称.ini”写入失败：") + platform::ToWx(platform::FailureText(e)),
-                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
-    }
-
-    // The folder follows the name. Its register rows change in the same
-    // step: the folder is moved inside the register's transaction, so that
-    // either both have the new path or both keep the old one. A folder with
-    // an open window keeps its place, as the window's files are in use.
-    store.Access_Close(project);
-    const fs::path newFolder = oldFolder.parent_path() / fs::path(newName);
-    const bool moved = app.m_dbSet && !ProjectHasOpenWindows(project) &&
-                       MoveRegisteredProjectFolder(*app.m_dbSet, project.strFolder, oldFolder, newFolder);
-    if (moved)
-        project.strFolder = newFolder.string();
-    else
+    if (!moved)
         platform::ShowMessage(platform::ToWx("修改工程文件夹失败，可能是工程文件夹所在目录中有相同名称的文件夹，"
                                 "或者您打开了这个工程文件夹，或者本工程文件夹中有文件被打开！"),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
-    try {
-        store.Access_Open(project);
-    } catch (const std::exception&) {
-        // The next click on the project opens it again and says why it cannot.
-        store.Access_Close(project);
-    }
 }
 
 // ---- dragging ------------------------------------------------------------------

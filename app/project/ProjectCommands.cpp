@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -272,35 +273,22 @@ void RunRecalc(CManageTreeWnd& pane, RecalcKind kind)
                               platform::MessageIcon::Warning, &pane);
 }
 
-// The folder and its register rows follow the project's name and tag. The
-// connections on the folder are closed meanwhile and opened again on
-// whichever folder the project has afterwards; windows showing the project
-// are given the new folder.
-bool MoveProjectFolder(Project& project, const fs::path& newFolder)
+// While the folder of a project moves, the connections on it are closed;
+// they are opened again on whichever folder the project has afterwards, and
+// windows showing the project are given that folder.
+std::function<void(bool)> ProjectConnections(Project& project)
 {
-    CVeltranoApp& app = wxGetApp();
-    const fs::path oldFolder = PlainFolder(fs::path(project.strFolder));
-    std::vector<CTableView*> tableViews = ViewsOf<CTableView>(project);
-    for (CTableView* view : tableViews)
-        view->m_Database.reset();
-    ManageFile store(app.m_strAppFolderA);
-    store.Access_Close(project);
-
-    const bool moved = app.m_dbSet && MoveRegisteredProjectFolder(*app.m_dbSet, project.strFolder, oldFolder, newFolder);
-    if (moved) {
-        project.strFolder = newFolder.string();
+    return [&project, tableViews = ViewsOf<CTableView>(project)](bool open) {
+        if (!open) {
+            for (CTableView* view : tableViews)
+                view->m_Database.reset();
+            return;
+        }
         for (CVeltranoView* view : ViewsOf<CVeltranoView>(project))
             view->m_strProjectFolder = project.strFolder;
-    }
-    try {
-        store.Access_Open(project);
-    } catch (const std::exception&) {
-        // The next click on the project opens it again and says why it cannot.
-        store.Access_Close(project);
-    }
-    for (CTableView* view : tableViews)
-        view->OpenProjectDatabase(project);
-    return moved;
+        for (CTableView* view : tableViews)
+            view->OpenProjectDatabase(project);
+    };
 }
 
 void ShowFolderMoveFailure(wxWindow* parent)
@@ -594,43 +582,22 @@ void SetProjectType(CManageTreeWnd& pane, const std::string& type)
         platform::Inform(platform::ToWx("工程名称不能用作文件夹名称，工程类型没有改变：\n") + platform::ToWx(refusal), &pane);
         return;
     }
+    // The record, the name file and the folder with its register rows
+    // change as one step that a kill cannot leave half done.
     const fs::path folder = PlainFolder(fs::path(project->strFolder));
-    const std::string oldType = project->strProjectType;
-    ManageFile store(wxGetApp().m_strAppFolderA);
-    bool nameFileWritten = false;
+    const fs::path newFolder = folder.parent_path() / fs::path(project->strName + tag);
+    CVeltranoApp& app = wxGetApp();
+    bool moved = false;
     try {
-        ProjectNameFileBytes(project->strName, type);  // refuses before anything changes
-        platform::Database& db = project->Db();
-        platform::Transaction tx(db);
-        if (store.Access_Xiugai(db, "Project", "strProjectType", type, 0, 0, 0, "strProjectType", oldType, 0, 0, "") ==
-            0) {
-            project->strProjectType = type;  // no record of that type: the record is written whole
-            store.Access_WriteProject(db, *project);
-        }
-        // The record and the name file change together: the file is
-        // replaced inside the record's transaction and put back if the
-        // record cannot be committed.
-        WriteProjectNameFile(folder, project->strName, type);
-        nameFileWritten = true;
-        tx.Commit();
+        moved = ChangeRegisteredProject(app.m_dbSet ? &*app.m_dbSet : nullptr, *project, project->strName, type,
+                                        newFolder, true, ProjectConnections(*project));
     } catch (const std::exception& e) {
-        if (nameFileWritten) {
-            try {
-                WriteProjectNameFile(folder, project->strName, oldType);
-            } catch (const std::exception&) {
-                // The record keeps the old type, which is what counts.
-            }
-        }
-        project->strProjectType = oldType;
         ShowFailure(&pane, platform::ToWx("工程类型无法保存。"), e);
         return;
     }
-    project->strProjectType = type;
     if (const wxTreeItemId item = pane.FindProjectItem(project); item.IsOk())
         pane.GetTree()->SetItemText(item, platform::ToWx(ProjectNodeLabel(type, project->strName)));
-
-    const fs::path newFolder = folder.parent_path() / fs::path(project->strName + tag);
-    if (newFolder != folder && !MoveProjectFolder(*project, newFolder))
+    if (!moved)
         ShowFolderMoveFailure(&pane);
 }
 

@@ -25,7 +25,38 @@ constexpr std::array<std::string_view, 7> kReadVersions = {"AC1014", "AC1015", "
                                                            "AC1024", "AC1027", "AC1032"};
 
 // The converter's exit codes (tools/dwg2dxf/dwg2dxf.mjs).
-enum ConverterExit { kNotDwg = 3, kUnknownVersion = 4, kDamaged = 5, kCannotWrite = 6, kObjectsLost = 7 };
+enum ConverterExit {
+    kNotDwg = 3,
+    kUnknownVersion = 4,
+    kDamaged = 5,
+    kCannotWrite = 6,
+    kObjectsLost = 7,
+    kReaderMissing = 8,
+};
+
+// How a missing piece of the DWG reader gets back: a program built from
+// source gets Node.js and LibreDWG from scripts/setup.sh and the copy into
+// the program folder from the build; an installed one from its installer.
+constexpr const char* kInstallAdvice =
+    "从源代码构建时，请运行scripts/setup.sh（它会安装Node.js和转换程序所需的软件包）后重新构建；"
+    "否则请重新安装本程序。";
+
+std::string NodeMissingMessage() {
+    return "没有找到Node.js，无法读取DWG格式的图纸：DWG转换程序要用它运行。请安装Node.js"
+           "（例如在终端中运行 sudo apt-get install nodejs）后再添加图纸；" +
+           std::string(kInstallAdvice);
+}
+
+std::string ScriptMissingMessage(const fs::path& script) {
+    return "没有找到DWG转换程序（" + (script.empty() ? std::string("dwg2dxf/dwg2dxf.mjs") : script.string()) +
+           "），无法读取DWG格式的图纸。" + kInstallAdvice;
+}
+
+std::string ReaderMissingMessage() {
+    return "DWG转换程序旁没有DWG读取组件（LibreDWG，程序文件夹中的dwg2dxf/wasm），或者它已不完整，"
+           "无法读取DWG格式的图纸。" +
+           std::string(kInstallAdvice);
+}
 
 // The heads of drawings older than R14: R1.x and R2.x ("AC1.40", "AC2.10"),
 // MicroCAD ("MC0.0") and R2.5 to R13 ("AC1002" … "AC1012").
@@ -40,23 +71,42 @@ std::string TooOldMessage(const std::string& head) {
 }
 
 // A drawing the converter read only in part is refused: a quantity taken
-// off a drawing with entities missing would be short without a sign. The
-// converter tells "lost READ DECLARED ERRORS" (see dwg2dxf.mjs).
+// off a drawing with entities missing would be short without a sign, and so
+// would one counted through a block (a lamp) short of an entity. The
+// converter tells "lost READ DECLARED ERRORS [BLOCK]" (see dwg2dxf.mjs).
 std::string ObjectsLostMessage(const std::string& report) {
     long long read = -1, declared = -1, bits = 0;
-    // The converter's line, after whatever Node.js may have said before it.
-    const size_t at = report.rfind("lost ");
-    std::istringstream in(at == std::string::npos ? std::string() : report.substr(at));
+    // The converter's line is the last one starting so, after whatever
+    // Node.js may have said before it; a block name may hold the word too.
+    std::string line;
+    {
+        std::istringstream lines(report);
+        for (std::string each; std::getline(lines, each);)
+            if (each.rfind("lost ", 0) == 0)
+                line = each;
+    }
+    std::istringstream in(line);
     std::string word;
     in >> word >> read >> declared >> bits;
+    const bool told = word == "lost" && !in.fail();
+    std::string block;
+    if (told) {
+        std::getline(in >> std::ws, block);
+        while (!block.empty() && (block.back() == '\r' || block.back() == ' '))
+            block.pop_back();
+    }
+    const std::string where = block.empty() ? "图纸" : "图块“" + block + "”";
     std::string what;
-    if (word != "lost" || !in)
+    if (!told)
         what = "部分对象无法读取";
     else if (declared >= 0)
-        what = "图纸记有" + std::to_string(declared) + "个图元，只能读出其中" + std::to_string(read) + "个，其余" +
+        what = where + "记有" + std::to_string(declared) + "个图元，只能读出其中" + std::to_string(read) + "个，其余" +
                std::to_string(declared - read) + "个已丢失";
-    else if (read >= 0)
-        what = "图元在第" + std::to_string(read) + "个之后断开，其后的图元已丢失";
+    else if (read == 0)
+        what = (block.empty() ? std::string() : where + "的") + "图元从第1个起就已断开，无法读出";
+    else if (read > 0)
+        what = (block.empty() ? std::string() : where + "的") + "图元在第" + std::to_string(read) +
+               "个之后断开，其后有图元已丢失";
     else
         what = "部分图元的类型或所引用的图层、图块已无法读取";
     return "DWG图纸已损坏（" + what + "），为免少算工程量，没有读取此图纸。请打开原图纸检查或修复后再添加。";
@@ -127,9 +177,11 @@ std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& convert
     if (std::find(kReadVersions.begin(), kReadVersions.end(), head) == kReadVersions.end())
         throw CadReadError("不支持此版本的DWG图纸（" + head + "），只能读取R14至2018版本的DWG图纸。");
 
+    if (converter.node.empty())
+        throw CadReadError(NodeMissingMessage());
     std::error_code scriptError;
-    if (converter.node.empty() || converter.script.empty() || !fs::is_regular_file(converter.script, scriptError))
-        throw CadReadError("没有找到DWG转换程序（Node.js和dwg2dxf），无法读取DWG格式的图纸，请重新安装本程序。");
+    if (converter.script.empty() || !fs::is_regular_file(converter.script, scriptError))
+        throw CadReadError(ScriptMissingMessage(converter.script));
 
     ScratchFolder scratch;
     const fs::path output = scratch.Path() / "drawing.dxf";
@@ -187,6 +239,8 @@ std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& convert
     }
     case kDamaged:
         throw CadReadError("DWG图纸已损坏或含有无法识别的内容，无法读取。");
+    case kReaderMissing:
+        throw CadReadError(ReaderMissingMessage());
     case kCannotWrite:
         throw CadReadError("无法写入转换后的图纸，请检查临时文件夹的剩余空间。");
     default:

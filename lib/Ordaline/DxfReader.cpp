@@ -360,8 +360,25 @@ public:
     bool m_bPaperFound = false;
     int m_iEntitiesSeen = 0;
     bool m_bSectionSeen = false;
+    // The first block whose definition ran into the end of its section, or
+    // of the file, without its ENDBLK.
+    std::string m_strUnendedBlock;
+    bool m_bUnendedBlock = false;
+    bool BlockLeftOpen() const { return m_bUnendedBlock || m_bInBlock; }
+    const std::string& OpenBlockName() const { return m_bUnendedBlock ? m_strUnendedBlock : m_strBlockName; }
 
+    // dxflib calls this after every object, not only at a section's end.
     void endSection() override { m_bSectionSeen = true; }
+
+    // The feed has handed on a section's end (or the file's): every entity
+    // after a block left open there would go into the block, and the
+    // drawing would come out empty or short without a sign.
+    void SectionEnded() {
+        if (m_bInBlock && !m_bUnendedBlock) {
+            m_bUnendedBlock = true;
+            m_strUnendedBlock = m_strBlockName;
+        }
+    }
 
     void setVariableString(const std::string& key, const std::string& value, int) override {
         m_bSectionSeen = true;
@@ -407,6 +424,7 @@ public:
         m_bInBlock = true;
         m_target = nullptr;
         const std::string name = DecodeCached(data.name);
+        m_strBlockName = name;
         if (IStartsWith(name, "*Model_Space") || IStartsWith(name, "$Model_Space")) {
             if (!m_bPaperSpace) m_target = &m_out.m_arrEntities;
             return;
@@ -763,6 +781,7 @@ private:
     std::unordered_map<std::string, std::string> m_cache;
     std::vector<CAD_META>* m_target = nullptr;
     bool m_bInBlock = false;
+    std::string m_strBlockName;
     bool m_bPaperBlock = false;
     CAD_LWPOLYLINE* m_pPolyline = nullptr;
     CAD_SPLINE* m_pSpline = nullptr;
@@ -784,7 +803,7 @@ bool LooksLikeAsciiDxf(std::string_view head) {
 const char kBinaryDxfSentinel[] = "AutoCAD Binary DXF";
 
 // A message for the user, naming the file when there is one.
-std::string WithName(const char* reason, const std::string& name) {
+std::string WithName(std::string_view reason, const std::string& name) {
     return std::string(reason) + (name.empty() ? std::string("。") : "：" + name);
 }
 
@@ -869,7 +888,7 @@ public:
     // dxflib ran out of memory: its arrays may be freed twice (see ReadDxfBytes).
     bool m_bOutOfMemory = false;
 
-    DxfGroupFeed(DL_Dxf& dxf, DL_CreationInterface& adapter) : m_dxf(dxf), m_adapter(adapter), m_stream(&m_text) {
+    DxfGroupFeed(DL_Dxf& dxf, CadDxfAdapter& adapter) : m_dxf(dxf), m_adapter(adapter), m_stream(&m_text) {
         // dxflib's reading state begins as a new file's (read from nothing).
         std::istringstream nothing;
         m_dxf.in(nothing, &m_adapter);
@@ -946,6 +965,8 @@ private:
         }
         m_run.clear();
         Hand();
+        // dxflib ends the object before a section's end as it reads that end.
+        if (TrimLine(type) == "ENDSEC" || TrimLine(type) == "EOF") m_adapter.SectionEnded();
     }
     void Emit(int code, std::string_view value) {
         m_out += std::to_string(code);
@@ -970,7 +991,7 @@ private:
     }
 
     DL_Dxf& m_dxf;
-    DL_CreationInterface& m_adapter;
+    CadDxfAdapter& m_adapter;
     RebuiltText m_text;
     std::istream m_stream;
     std::string m_out;             // the rebuilt groups of the entity being handed on
@@ -1030,6 +1051,12 @@ bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, Dissec
     if (feed.m_bFailed) {
         out.Clear();
         throw CadReadError(WithName("DXF图纸已损坏，无法读取", name));
+    }
+    if (adapter.BlockLeftOpen()) {
+        out.Clear();
+        throw CadReadError(WithName("DXF图纸已损坏：图块“" + adapter.OpenBlockName() +
+                                        "”的定义没有结束标记（ENDBLK），其后的图元无法读取",
+                                    name));
     }
     try {
         return Finish(adapter, paperSpace, out, name);

@@ -408,6 +408,14 @@ void ManageFile::Access_SetGongchengName(platform::Database& db, const std::stri
     tx.Commit();
 }
 
+void ManageFile::Access_SetNameAndType(platform::Database& db, const std::string& name, const std::string& type)
+{
+    platform::Transaction tx(db);
+    EnsureProjectRecord(db);
+    db.Prepare("UPDATE Project SET strName=?, strProjectType=?").BindAll(name, type).Run();
+    tx.Commit();
+}
+
 void ManageFile::Access_UpdataProjieRowCount(platform::Database& db, int iRowCount)
 {
     platform::Transaction tx(db);

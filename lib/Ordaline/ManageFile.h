@@ -202,6 +202,8 @@ public:
     // Writes the project record (the one row of table Project).
     void Access_WriteProject(platform::Database& db, const Project& project);
     void Access_SetGongchengName(platform::Database& db, const std::string& name);
+    // The project's name and type, as a rename or a type change stores them.
+    void Access_SetNameAndType(platform::Database& db, const std::string& name, const std::string& type);
     void Access_UpdataProjieRowCount(platform::Database& db, int iRowCount);
     void Access_UpdataProjieFileCount(platform::Database& db, int iFileCount);
     void Access_UpdataShenji(platform::Database& db, int iShenji);

@@ -1,14 +1,23 @@
 #include "settings/store/ProjectRegister.h"
 
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectDatabase.h"
+#include "Ordaline/Records.h"
 #include "platform/AtomicFile.h"
+#include "platform/FailureText.h"
+#include "platform/FolderLock.h"
 #include "platform/KillPoint.h"
 #include "platform/ProgramFolder.h"
+#include "project/ProjectNameFile.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
-#include <system_error>
+#include <optional>
 #include <set>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -232,12 +241,110 @@ void RewriteProjectRegister(platform::Database& db, const std::vector<RegisterEn
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // The note of a folder move under way, beside the register's file.
-std::filesystem::path MoveNoteOf(const platform::Database& db)
+fs::path MoveNoteOf(const platform::Database& db)
 {
-    std::filesystem::path note = db.Path();
+    fs::path note = db.Path();
     note += ".move";
     return note;
+}
+
+// What a note names: the registered path, the old and the new folder and,
+// for a rename or a type change, the project's name and type before and
+// after (empty for a move of the folder alone).
+struct MoveNote {
+    std::string registeredPath;
+    fs::path oldFolder, newFolder;
+    std::string oldName, oldType, newName, newType;
+};
+
+std::string NoteText(const MoveNote& note)
+{
+    std::string text;
+    for (const std::string& part : {note.registeredPath, note.oldFolder.string(), note.newFolder.string(), note.oldName,
+                                    note.oldType, note.newName, note.newType}) {
+        if (!text.empty())
+            text += '\0';
+        text += part;
+    }
+    return text;
+}
+
+// Null for a text that is no note; an earlier version wrote the first
+// three parts only.
+std::optional<MoveNote> ParseNote(const std::string& text)
+{
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == '\0')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    if (parts.size() != 3 && parts.size() != 7)
+        return std::nullopt;
+    parts.resize(7);
+    return MoveNote{parts[0], fs::path(parts[1]), fs::path(parts[2]), parts[3], parts[4], parts[5], parts[6]};
+}
+
+// Finishes what a note of an earlier run left, then notes the new change.
+void WriteMoveNote(platform::Database& db, const MoveNote& note)
+{
+    FinishProjectFolderMove(db);
+    platform::WriteFileAtomically(MoveNoteOf(db), NoteText(note));
+    platform::KillPoint("project.move.noted");
+}
+
+// The note goes when the change ends, whichever way it ended.
+class NoteRemover {
+public:
+    explicit NoteRemover(fs::path note) : m_note(std::move(note)) {}
+    ~NoteRemover()
+    {
+        if (!m_note.empty())
+            platform::RemoveQuietly(m_note);
+    }
+    NoteRemover(const NoteRemover&) = delete;
+    NoteRemover& operator=(const NoteRemover&) = delete;
+
+private:
+    fs::path m_note;
+};
+
+// Moves the folder inside the register's transaction, under a note already
+// written (see MoveRegisteredProjectFolder for the steps).
+bool MoveFolderUnderNote(platform::Database& db, const std::string& registeredPath, const fs::path& oldFolder,
+                         const fs::path& newFolder)
+{
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(newFolder, ec)))
+        return false;
+    try {
+        platform::Transaction tx(db);
+        MoveRegisterProjectPath(db, registeredPath, newFolder.string());
+        fs::rename(oldFolder, newFolder);
+        platform::KillPoint("project.move.renamed");
+        try {
+            tx.Commit();
+        } catch (...) {
+            fs::rename(newFolder, oldFolder, ec);
+            throw;
+        }
+        platform::KillPoint("project.move.committed");
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// What a rename or a type change was, for the message at the next start.
+std::string ChangeText(const MoveNote& note)
+{
+    if (note.oldName != note.newName)
+        return "工程“" + note.oldName + "”改名为“" + note.newName + "”";
+    return "工程“" + note.oldName + "”的工程类型由“" + note.oldType + "”改为“" + note.newType + "”";
 }
 
 }  // namespace
@@ -255,66 +362,138 @@ std::filesystem::path MoveNoteOf(const platform::Database& db)
 // folder; otherwise the folder stayed and the register, not committed,
 // still names it.
 bool MoveRegisteredProjectFolder(platform::Database& db, const std::string& registeredPath,
-                                 const std::filesystem::path& oldFolder, const std::filesystem::path& newFolder)
+                                 const fs::path& oldFolder, const fs::path& newFolder)
 {
-    namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(newFolder, ec)))
         return false;
-    const fs::path note = MoveNoteOf(db);
     try {
-        // A note of an earlier run is finished before it is replaced.
-        FinishProjectFolderMove(db);
-        std::string text = registeredPath;
-        text += '\0';
-        text += oldFolder.string();
-        text += '\0';
-        text += newFolder.string();
-        platform::WriteFileAtomically(note, text);
-        platform::KillPoint("project.move.noted");
-        platform::Transaction tx(db);
-        MoveRegisterProjectPath(db, registeredPath, newFolder.string());
-        fs::rename(oldFolder, newFolder);
-        platform::KillPoint("project.move.renamed");
-        try {
-            tx.Commit();
-        } catch (...) {
-            fs::rename(newFolder, oldFolder, ec);
-            throw;
-        }
-        platform::KillPoint("project.move.committed");
+        WriteMoveNote(db, {registeredPath, oldFolder, newFolder, {}, {}, {}, {}});
     } catch (const std::exception&) {
-        fs::remove(note, ec);
+        platform::RemoveQuietly(MoveNoteOf(db));
         return false;
     }
-    fs::remove(note, ec);
-    return true;
+    const NoteRemover remover(MoveNoteOf(db));
+    return MoveFolderUnderNote(db, registeredPath, oldFolder, newFolder);
 }
 
-void FinishProjectFolderMove(platform::Database& db)
+// The stored name and type live in the project database and in the name
+// file, and the folder's name follows them; a kill between these writes
+// would leave a project whose tree label, name file and folder disagree.
+// So the steps are:
+//   1. a note names the folders and the name and type before and after;
+//   2. the project record changes (not committed yet), the name file is
+//      replaced, the record commits;
+//   3. the folder moves with its register rows (MoveRegisteredProjectFolder's
+//      steps 2 and 3);
+//   4. the note goes.
+// At the next start FinishProjectFolderMove finishes the change where the
+// folder moved and undoes it where the folder stayed, so the record and the
+// name file name what the folder and the register say.
+bool ChangeRegisteredProject(platform::Database* settingsDb, Project& project, const std::string& name,
+                             const std::string& type, const fs::path& newFolder, bool folderMayMove,
+                             const std::function<void(bool open)>& connections)
 {
-    namespace fs = std::filesystem;
-    const fs::path note = MoveNoteOf(db);
-    if (!platform::PathExists(note))
-        return;
+    const fs::path oldFolder = platform::PlainFolder(platform::Utf8Path(project.strFolder));
+    ProjectNameFileBytes(name, type);  // refuses a name the file cannot hold before anything changes
+    fs::path note;
+    if (settingsDb) {
+        WriteMoveNote(*settingsDb, {project.strFolder, oldFolder, newFolder, project.strName, project.strProjectType,
+                                    name, type});
+        note = MoveNoteOf(*settingsDb);
+    }
+    const NoteRemover remover(note);
+
+    ManageFile store(platform::ProgramFolder().string());
+    bool nameFileWritten = false;
+    try {
+        platform::Database& db = project.Db();
+        platform::Transaction tx(db);
+        store.Access_SetNameAndType(db, name, type);
+        WriteProjectNameFile(oldFolder, name, type);
+        nameFileWritten = true;
+        platform::KillPoint("project.change.named");
+        tx.Commit();
+    } catch (...) {
+        if (nameFileWritten) {
+            try {
+                WriteProjectNameFile(oldFolder, project.strName, project.strProjectType);
+            } catch (const std::exception&) {
+                // The record keeps the old name and type, which is what the tree shows.
+            }
+        }
+        throw;
+    }
+    platform::KillPoint("project.change.stored");
+    project.strName = name;
+    project.strProjectType = type;
+    if (newFolder == oldFolder)
+        return true;
+    if (!settingsDb || !folderMayMove)
+        return false;
+
+    if (connections)
+        connections(false);
+    store.Access_Close(project);
+    const bool moved = MoveFolderUnderNote(*settingsDb, project.strFolder, oldFolder, newFolder);
+    if (moved)
+        project.strFolder = newFolder.string();
+    try {
+        store.Access_Open(project);
+    } catch (const std::exception&) {
+        // The next click on the project opens it again and says why it cannot.
+        store.Access_Close(project);
+    }
+    if (connections)
+        connections(true);
+    return moved;
+}
+
+std::string FinishProjectFolderMove(platform::Database& db)
+{
+    const fs::path notePath = MoveNoteOf(db);
+    if (!platform::PathExists(notePath))
+        return {};
     std::string text;
     try {
-        text = platform::ReadWholeFile(note);
+        text = platform::ReadWholeFile(notePath);
     } catch (const std::exception&) {
-        return;  // unreadable: the register is read as it is
+        return {};  // unreadable: the register is read as it is
     }
-    std::vector<std::string> parts(1);
-    for (char c : text) {
-        if (c == '\0')
-            parts.emplace_back();
-        else
-            parts.back() += c;
+    const std::optional<MoveNote> note = ParseNote(text);
+    if (!note) {
+        platform::RemoveQuietly(notePath);
+        return {};
     }
     std::error_code ec;
-    if (parts.size() == 3) {
-        const fs::path oldFolder(parts[1]), newFolder(parts[2]);
-        if (fs::exists(newFolder, ec) && !fs::exists(oldFolder, ec))
-            MoveRegisterProjectPath(db, parts[0], newFolder.string());
+    const bool moved = fs::exists(note->newFolder, ec) && !fs::exists(note->oldFolder, ec);
+    if (moved)
+        MoveRegisterProjectPath(db, note->registeredPath, note->newFolder.string());
+
+    std::string message;
+    if (!note->newName.empty()) {
+        // The project record and the name file follow the folder.
+        const fs::path& folder = moved ? note->newFolder : note->oldFolder;
+        const std::string& name = moved ? note->newName : note->oldName;
+        const std::string& type = moved ? note->newType : note->oldType;
+        const std::string where = "\n工程文件夹：" + platform::PathUtf8(folder);
+        if (fs::is_directory(folder, ec)) {
+            try {
+                const auto lock = ordaline::LockProjectFolder(folder);
+                platform::Database project =
+                    ordaline::OpenProjectDatabase(folder / ordaline::kProjectDatabaseName, ordaline::ProjectCheck::Light);
+                ManageFile().Access_SetNameAndType(project, name, type);
+                WriteProjectNameFile(folder, name, type);
+            } catch (const std::exception& e) {
+                // The note stays: the next start tries again.
+                return "上次运行中" + ChangeText(*note) + "时被中断，现在无法完成或撤销这次修改：\n" +
+                       platform::FailureText(e) + where;
+            }
+            message = "上次运行中" + ChangeText(*note) + "时被中断，" +
+                      (moved ? std::string("程序已完成这次修改。") : std::string("程序已撤销这次修改，工程保持原来的名称和类型。")) +
+                      where;
+        }
     }
-    fs::remove(note, ec);
+    platform::RemoveQuietly(notePath);
+    return message;
 }

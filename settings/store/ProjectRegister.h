@@ -17,8 +17,11 @@
 #include "platform/Sqlite.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+class Project;
 
 // One entry of the tree's first level.
 struct RegisterEntry {
@@ -56,11 +59,31 @@ void MoveRegisterProjectPath(platform::Database& db, const std::string& oldPath,
 bool MoveRegisteredProjectFolder(platform::Database& db, const std::string& registeredPath,
                                  const std::filesystem::path& oldFolder, const std::filesystem::path& newFolder);
 
-// Finishes a folder move that a killed run left halfway (its note is beside
-// the register's file): the register follows the folder where the folder
-// moved. Start-up runs it before reading the register. Throws
-// platform::DbError when the register cannot be written (the note stays).
-void FinishProjectFolderMove(platform::Database& db);
+// Gives a registered project, open (project.Db()), a new name and type and
+// moves its folder to `newFolder` to match, so that the stored name and type
+// (project record and "工程 名称.ini"), the folder and its register rows
+// agree even when the program is killed meanwhile (the next start finishes
+// or undoes the change: FinishProjectFolderMove). The name and type are
+// stored first; the folder then moves when `folderMayMove` and the settings
+// database is there, with the project's connection closed meanwhile
+// (`connections(false)` before, `connections(true)` after it is opened
+// again on the folder it ends in). Throws, having changed nothing, when the
+// name and type cannot be stored. Returns whether the folder is at
+// `newFolder`; when it could not move, the new name and type stay stored in
+// the old folder.
+bool ChangeRegisteredProject(platform::Database* settingsDb, Project& project, const std::string& name,
+                             const std::string& type, const std::filesystem::path& newFolder, bool folderMayMove,
+                             const std::function<void(bool open)>& connections = {});
+
+// Finishes a folder move, rename or type change that a killed run left
+// halfway (its note is beside the register's file): where the folder moved,
+// the register follows it and the project takes the new name and type;
+// where it stayed, the project keeps the old ones. Start-up runs it before
+// reading the register. Returns the message for the user, empty when there
+// was nothing to say; a project that could not be written keeps the note
+// for the next start. Throws platform::DbError when the register cannot be
+// written (the note stays).
+std::string FinishProjectFolderMove(platform::Database& db);
 
 // Registers a project under the root, a project in a directory, a new
 // directory (false when the name is taken).

@@ -285,7 +285,8 @@ void ReadRegister(platform::Database& db, ManageFile& store, std::vector<std::un
     };
     std::vector<Entry> entries;
     try {
-        FinishProjectFolderMove(db);
+        if (std::string text = FinishProjectFolderMove(db); !text.empty())
+            messages.push_back(std::move(text));
         NormalizeProjectRegister(db);
     } catch (const platform::DbError& e) {
         // The folders are still read in their plain spelling below.

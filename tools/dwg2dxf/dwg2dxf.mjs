@@ -9,10 +9,13 @@
 // Exit codes: 0 written; 2 wrong arguments; 3 not a DWG file; 4 a version
 // the reader does not know; 5 the drawing is damaged; 6 the output could
 // not be written; 7 the drawing reads only in part (objects of it are
-// lost). The reason goes to stderr as one line; with 7 it is
-// "lost READ DECLARED ERRORS": the model-space entities read and those the
-// drawing declares (-1 when the file does not tell) and LibreDWG's error
-// bits, for the program to word.
+// lost); 8 LibreDWG is missing beside this script or cannot be loaded. The
+// reason goes to stderr as one line; with 7 it is
+// "lost READ DECLARED ERRORS [BLOCK]": the entities read of the model or
+// paper space or block that lost some and those it declares (-1 when the
+// file does not tell; READ is then where its chain broke; both -1 when
+// objects were dropped outside any count), LibreDWG's error bits and, for a
+// block an INSERT draws, its name, for the program to word.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -46,6 +49,12 @@ const kInvalidType = 8;
 const kInvalidHandle = 16;
 const kLostObjects = kInvalidType | kInvalidHandle;
 
+// LibreDWG's object types the check follows: the references that draw a
+// block, and the block they draw.
+const kInsert = 7;
+const kMinsert = 8;
+const kBlockHeader = 49;
+
 async function loadReader() {
   // The wasm module is copied beside this script by the program's build;
   // in the source tree it is found in node_modules.
@@ -54,36 +63,89 @@ async function loadReader() {
     path.join(here, 'node_modules', '@mlightcad', 'libredwg-web', 'wasm', 'libredwg-web.js'),
   ];
   const found = candidates.find((file) => fs.existsSync(file));
-  if (!found) fail(5, 'LibreDWG is not installed beside the converter');
-  const { default: createModule } = await import(pathToFileURL(found).href);
-  // The reader's own diagnostics would only fill the program's log.
-  return createModule({ print: () => {}, printErr: () => {} });
+  if (!found) fail(8, 'LibreDWG is not installed beside the converter');
+  // A module that cannot be loaded (its .wasm file missing beside it, a
+  // partial copy) is an installation to repair, not a damaged drawing.
+  try {
+    const { default: createModule } = await import(pathToFileURL(found).href);
+    // The reader's own diagnostics would only fill the program's log.
+    return await createModule({ print: () => {}, printErr: () => {} });
+  } catch (e) {
+    fail(8, `LibreDWG cannot be loaded: ${e?.message ?? e}`);
+  }
 }
 
-// The entities of a block (model or paper space) its owner chain reaches,
-// against what the block declares: from 2004 on its count of owned
-// entities; before, its last entity, where a whole chain ends. Returns
-// [read, declared], declared -1 when unknown and the chain is whole.
-function ownedEntities(reader, block, limit) {
+// The entities of a block its owner chain reaches, against what the block
+// declares. From 2004 on a block header declares its count of owned
+// entities. Before, it names its first and last entity, and each entity
+// names its neighbours (or, without links of its own, the entities one
+// handle below and above it): a chain whose end is not its last entity, or
+// whose link leads to no object, lost entities on the way. A block with
+// nothing to walk is empty when it names no entity at all. Returns
+// { read, declared, whole, inserted }: declared -1 when the file does not
+// tell, inserted the blocks its INSERTs draw (null for a reference that
+// leads nowhere). `linked`: the drawing is older than 2004, whose entities
+// name their neighbours.
+function ownedEntities(reader, data, block, limit, linked) {
+  const header = reader.dwg_object_to_object_tio(block);
+  const field = (name) => {
+    const value = reader.dwg_dynapi_entity_value(header, name);
+    return value.success ? value.data : 0;
+  };
+  const owned = field('num_owned');
+  const declared = owned > 0 ? owned : -1;
+  const firstRef = field('first_entity');
+  const lastRef = field('last_entity');
+  const end = lastRef ? reader.dwg_ref_get_object(lastRef) : 0;
+  const inserted = [];
   let read = 0;
   let last = 0;
+  let chained = true;
   for (let obj = reader.get_first_owned_entity(block); obj && read <= limit;
        obj = reader.get_next_owned_entity(block, obj)) {
     ++read;
     last = obj;
+    const type = reader.dwg_object_get_type(obj);
+    if (type === kInsert || type === kMinsert) {
+      const ref = reader.dwg_dynapi_entity_value(reader.dwg_object_to_entity_tio(obj), 'block_header');
+      const drawn = ref.success && ref.data ? reader.dwg_ref_get_object(ref.data) : 0;
+      inserted.push(drawn && reader.dwg_object_get_type(drawn) === kBlockHeader ? drawn : null);
+    }
+    if (!linked || obj === end || !linksToALostEntity(reader, data, obj)) continue;
+    chained = false;
+    break;
   }
-  const header = reader.dwg_object_to_object_tio(block);
-  const owned = reader.dwg_dynapi_entity_value(header, 'num_owned');
-  if (owned.success && owned.data > 0) return [read, owned.data];
-  const end = reader.dwg_dynapi_entity_value(header, 'last_entity');
-  if (!end.success || !end.data) return [read, -1];
-  const lastObject = reader.dwg_ref_get_object(end.data);
+  if (declared >= 0) return { read, declared, whole: read === declared, inserted };
+  if (!chained) return { read, declared, whole: false, inserted };
+  if (read === 0) {
+    // Empty, unless it names an entity, found or lost.
+    const names = (ref) => ref && (reader.dwg_ref_get_object(ref) || reader.dwg_ref_get_absref(ref));
+    return { read, declared, whole: !names(firstRef) && !names(lastRef), inserted };
+  }
   // A chain broken on the way stops short of the last entity.
-  return [read, lastObject && lastObject === last ? -1 : -2];
+  return { read, declared, whole: !lastRef || (end !== 0 && end === last), inserted };
+}
+
+// Whether an entity of a drawing before 2004 names as its next one an
+// entity that was not read. Entities without links of their own have their
+// neighbours one handle above and below.
+function linksToALostEntity(reader, data, obj) {
+  const entity = reader.dwg_object_to_entity_tio(obj);
+  const nolinks = reader.dwg_dynapi_common_value(entity, 'nolinks');
+  if (!nolinks.success) return false;
+  let next = 0n;
+  if (nolinks.data) {
+    next = reader.dwg_obj_get_handle_value(obj) + 1n;
+  } else {
+    const ref = reader.dwg_dynapi_common_value(entity, 'next_entity');
+    if (ref.success && ref.data) next = BigInt(reader.dwg_ref_get_absref(ref.data));
+  }
+  return next !== 0n && !reader.dwg_resolve_handle_silent(data, next);
 }
 
 // Reads the drawing and ends the process (7, or 5 when nothing was read)
-// when objects of it are lost.
+// when objects of it are lost: entities of the model or paper space, or of
+// a block an INSERT there draws (and the blocks those draw, each once).
 function checkWhole(reader) {
   const { error, data } = reader.dwg_read_file('/in.dwg');
   if (error >= kCriticalError || !data) {
@@ -91,18 +153,39 @@ function checkWhole(reader) {
     fail(5, `damaged drawing (LibreDWG error ${error})`);
   }
   const limit = reader.dwg_get_num_objects(data);
+  const version = reader.dwg_get_version_type(data);
+  const linked = version < reader.Dwg_Version_Type.R_2004a.value;
+  const unicode = version >= reader.Dwg_Version_Type.R_2007a.value;
+  const spaces = [reader.dwg_model_space_object(data), reader.dwg_paper_space_object(data)];
+  const pending = [...spaces];
+  const checked = new Set();
   let lost = null;
-  for (const block of [reader.dwg_model_space_object(data), reader.dwg_paper_space_object(data)]) {
-    if (!block) continue;
-    const [read, declared] = ownedEntities(reader, block, limit);
-    if (declared === -2 || (declared >= 0 && read !== declared)) {
-      lost = [read, Math.max(declared, -1)];
-      break;
+  while (pending.length && !lost) {
+    const block = pending.shift();
+    if (!block || checked.has(block)) continue;
+    checked.add(block);
+    const { read, declared, whole, inserted } = ownedEntities(reader, data, block, limit, linked);
+    if (!whole) {
+      const name = spaces.includes(block) ? '' : blockName(reader, block, unicode);
+      lost = `${read} ${declared} ${error}${name ? ` ${name}` : ''}`;
+    } else if (inserted.includes(null)) {
+      lost = `-1 -1 ${error}`;
+    } else {
+      pending.push(...inserted);
     }
   }
-  if (!lost && (error & kLostObjects)) lost = [-1, -1];
+  if (!lost && (error & kLostObjects)) lost = `-1 -1 ${error}`;
   reader.dwg_free(data);
-  if (lost) fail(7, `lost ${lost[0]} ${lost[1]} ${error}`);
+  if (lost) fail(7, `lost ${lost}`);
+}
+
+// The block's name for the message, on one line. Before 2007 names are in
+// the drawing's code page, which comes out garbled: only a plain ASCII
+// name is given then.
+function blockName(reader, block, unicode) {
+  const value = reader.dwg_dynapi_entity_value(reader.dwg_object_to_object_tio(block), 'name');
+  const name = value.success && typeof value.data === 'string' ? value.data.replace(/\s+/g, ' ').trim() : '';
+  return unicode || /^[\x20-\x7e]*$/.test(name) ? name : '';
 }
 
 async function main() {

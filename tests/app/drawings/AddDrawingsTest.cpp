@@ -25,6 +25,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <cstddef>
+#include <string>
+#include <vector>
 
 using namespace managertest;
 
@@ -471,6 +474,60 @@ TEST_F(AddDrawingsTest, UnreadableFilesAreLeftOutOfTheBatchAndEachIsNamedWithIts
     EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5", "YZN6"})) << "nothing of the refused files";
 }
 
+// Files that read as a drawing of no entity: a block left without its end
+// (every entity after it went into the block), NUL bytes where a crash left
+// them, a blank drawing. Each is named with its reason; none leaves a drawing.
+TEST_F(AddDrawingsTest, FilesThatGiveNoEntityAreRefusedByName)
+{
+    const std::string head = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n";
+    const std::string line = "0\nLINE\n8\n墙\n10\n0\n20\n0\n30\n0\n11\n100\n21\n0\n31\n0\n";
+    const std::string entities = "0\nSECTION\n2\nENTITIES\n" + line + line + "0\nENDSEC\n0\nEOF\n";
+    const std::string block = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n灯具\n70\n0\n10\n0\n20\n0\n30\n0\n3\n灯具\n" +
+                              line + "0\nENDSEC\n";
+    // The entities' bytes zeroed up to their section's end, the line ends kept.
+    std::string zeroed = head + entities;
+    const size_t from = zeroed.find("0\nLINE"), to = zeroed.find("0\nENDSEC", from);
+    std::replace_if(zeroed.begin() + static_cast<std::ptrdiff_t>(from), zeroed.begin() + static_cast<std::ptrdiff_t>(to),
+                    [](char c) { return c != '\n'; }, '\0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"没有结束的图块", head + block + entities, "图块“灯具”的定义没有结束标记"},
+        {"空字节", zeroed, "没有可以读取的图元"},
+        {"空白", head + "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", "没有可以读取的图元"},
+    };
+    std::vector<fs::path> chosen;
+    for (const Case& c : cases) {
+        WriteText(files / (std::string(c.name) + ".dxf"), c.bytes);
+        chosen.push_back(files / (std::string(c.name) + ".dxf"));
+    }
+    WriteDxf(files / "好.dxf", 2);
+    chosen.push_back(files / "好.dxf");
+    picker.Add(chosen);
+    Start();
+
+    AddThroughDialog({}, true);
+
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    const std::string message = platform::ToUtf8(m_messages.Texts().front());
+    EXPECT_NE(message.find("已添加1张图纸"), std::string::npos) << message;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto at = message.find("图纸“" + std::string(c.name) + "”");
+        ASSERT_NE(at, std::string::npos) << message;
+        const std::string part = message.substr(at, message.find("图纸“", at + 1) - at);
+        EXPECT_NE(part.find(platform::PathUtf8(files / (std::string(c.name) + ".dxf"))), std::string::npos) << message;
+        EXPECT_NE(part.find(c.reason), std::string::npos) << message;
+    }
+    EXPECT_EQ(Labels(Find({"A"})),
+              (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层", "好"}));
+    EXPECT_EQ(StoredDrawings().size(), 2u);
+    EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"})) << "nothing of the refused files";
+}
+
 TEST_F(AddDrawingsTest, AFailureAfterTheFilesWereWrittenRemovesThemAndRollsTheRowBack)
 {
     WriteDxf(files / "好.dxf", 2);
@@ -816,6 +873,7 @@ TEST_F(ReplaceDrawingTest, AFailedReplacementLeavesTheDrawingAsItWas)
     Drawing& drawing = *A().FindDrawing("平面图");
     WritePicture(files / "底图.jpg", wxBITMAP_TYPE_JPEG);
     WriteText(files / "坏.dxf", "");
+    WriteText(files / "空白.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
     const std::string dwg = ReadBytes(kDwgSample);
     WriteText(files / "坏.dwg", dwg.substr(0, dwg.size() / 2));
     struct Case {
@@ -826,6 +884,7 @@ TEST_F(ReplaceDrawingTest, AFailedReplacementLeavesTheDrawingAsItWas)
     };
     const Case cases[] = {
         {"unreadable file", files / "坏.dxf", false, "无法读取"},
+        {"blank drawing", files / "空白.dxf", false, "没有可以读取的图元"},
         {"damaged DWG", files / "坏.dwg", false, "DWG图纸已损坏"},
         {"record not stored", files / "底图.jpg", true, "injected failure"},
     };

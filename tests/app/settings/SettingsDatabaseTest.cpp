@@ -4,6 +4,7 @@
 
 #include "Ordaline/ManageFile.h"
 #include "project/ProjectFolders.h"
+#include "project/ProjectNameFile.h"
 #include "settings/store/ProjectRegister.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
@@ -325,6 +326,77 @@ TEST_F(SettingsTest, AFolderMoveKilledAtAnyStepKeepsTheProjectListed)
             EXPECT_TRUE(fs::is_directory(U8(project->strFolder))) << project->strFolder;
         // The note of the move is gone.
         EXPECT_EQ(std::distance(fs::directory_iterator(SettingsFile().parent_path()), fs::directory_iterator()), 1);
+    }
+}
+
+// A rename or a type change killed at any step leaves, after the next
+// start, one project whose register row, folder, stored name and type and
+// name file agree: the change finished where the folder had moved, undone
+// where it had not, and the start says which.
+TEST_F(SettingsTest, ARenameOrTypeChangeKilledAtAnyStepIsFinishedOrUndoneAtTheNextStart)
+{
+    struct Case {
+        const char* place;
+        bool rename;    // else the type changes to 消防工程
+        bool finished;  // the folder had moved
+    };
+    const Case cases[] = {
+        {"project.move.noted", true, false},      {"project.change.named", true, false},
+        {"project.change.stored", true, false},   {"project.move.renamed", true, true},
+        {"project.move.committed", true, true},   {"project.move.noted", false, false},
+        {"project.change.named", false, false},   {"project.change.stored", false, false},
+        {"project.move.renamed", false, true},    {"project.move.committed", false, true},
+    };
+    PlaceSettings(6);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.place) + (c.rename ? " rename" : " type"));
+        const std::string name = Numbered("猴子工程", static_cast<int>(i));
+        const std::string oldFolder = MakeProject("【装修】" + name, name);
+        WriteProjectNameFile(U8(oldFolder), name, "装修");
+        {
+            platform::Database db = Open();
+            AddRegisterRootProject(db, oldFolder);
+        }
+        const std::string newName = c.rename ? name + "改" : name;
+        const std::string newType = c.rename ? "装修" : "消防工程";
+        const fs::path newFolder = U8(oldFolder).parent_path() / U8(c.rename ? newName : name + "【消】");
+
+        dbSet.reset();
+        const testsupport::ChildEnd end = testsupport::RunKilledAt(c.place, [&] {
+            Project project;
+            project.strFolder = oldFolder;
+            store.Access_Open(project);
+            store.Access_ReadProject(project.Db(), project);
+            platform::Database db = Open();
+            ChangeRegisteredProject(&db, project, newName, newType, newFolder, true);
+        });
+        ASSERT_EQ(end, testsupport::ChildEnd::Killed);
+
+        // The next start.
+        const std::vector<std::string> messages = Load();
+        const fs::path folder = c.finished ? newFolder : U8(oldFolder);
+        const std::string wantName = c.finished ? newName : name;
+        const std::string wantType = c.finished ? newType : "装修";
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("“" + name + "”"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(c.finished ? "已完成" : "已撤销"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(Utf8(folder)), std::string::npos) << messages[0];
+
+        EXPECT_TRUE(fs::is_directory(folder));
+        EXPECT_FALSE(fs::exists(c.finished ? U8(oldFolder) : newFolder));
+        EXPECT_EQ(Column("SELECT strPath FROM Set_Mulu WHERE strFlag = '0' ORDER BY rowid").back(), Utf8(folder));
+        const auto listed = std::find_if(listProject.begin(), listProject.end(),
+                                         [&](const auto& project) { return project->strFolder == Utf8(folder); });
+        ASSERT_NE(listed, listProject.end());
+        EXPECT_EQ((*listed)->strName, wantName);
+        EXPECT_EQ((*listed)->strProjectType, wantType);
+        const ProjectNameFileContent nameFile = ReadProjectNameFile(folder);
+        EXPECT_EQ(nameFile.strName, wantName);
+        EXPECT_EQ(nameFile.strProjectType, wantType);
+        // The note is gone, and a second start has nothing more to say.
+        EXPECT_EQ(std::distance(fs::directory_iterator(SettingsFile().parent_path()), fs::directory_iterator()), 1);
+        EXPECT_TRUE(Load().empty());
     }
 }
 

@@ -1,7 +1,11 @@
 // Counts the model-space entities of each DWG drawing given, by DXF name,
 // as LibreDWG's object map holds them (not through DXF): the reference the
 // reading tests compare with. An INSERT's attributes are counted as ATTRIB.
-//   node --liftoff-only tests/data/dwg/count_entities.mjs tests/data/dwg/*.dwg
+// With --blocks, each block an INSERT draws (nested ones too, each once)
+// follows on a line of its own: its name, the entities its chain reaches
+// by kind, and the count it declares (2004 on; "-" before, where a block
+// names only its first and last entity).
+//   node --liftoff-only tests/data/dwg/count_entities.mjs [--blocks] tests/data/dwg/*.dwg
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -10,20 +14,52 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const wasm = path.join(here, '..', '..', '..', 'tools', 'dwg2dxf', 'node_modules', '@mlightcad', 'libredwg-web', 'wasm', 'libredwg-web.js');
 const { default: createModule } = await import(pathToFileURL(wasm).href);
 const reader = await createModule({ print: () => {}, printErr: () => {} });
-for (const file of process.argv.slice(2)) {
-  reader.FS.writeFile('/in.dwg', fs.readFileSync(file));
-  const { data } = reader.dwg_read_file('/in.dwg');
+const args = process.argv.slice(2);
+const blocks = args.includes('--blocks');
+const kInsert = 7;
+const kMinsert = 8;
+
+// The entities of a block by kind, and the blocks its INSERTs draw.
+function countOwned(block) {
   const counts = {};
+  const drawn = [];
   const count = (name) => { counts[name] = (counts[name] ?? 0) + 1; };
-  const model = reader.dwg_model_space_object(data);
-  for (let obj = reader.get_first_owned_entity(model); obj; obj = reader.get_next_owned_entity(model, obj)) {
+  for (let obj = reader.get_first_owned_entity(block); obj; obj = reader.get_next_owned_entity(block, obj)) {
     const name = reader.dwg_object_get_dxfname(obj);
     count(name);
-    if (name !== 'INSERT') continue;
+    const type = reader.dwg_object_get_type(obj);
+    if (type !== kInsert && type !== kMinsert) continue;
     for (let sub = reader.get_first_owned_subentity(obj); sub; sub = reader.get_next_owned_subentity(obj, sub))
       if (reader.dwg_object_get_dxfname(sub) === 'ATTRIB') count('ATTRIB');
+    const ref = reader.dwg_dynapi_entity_value(reader.dwg_object_to_entity_tio(obj), 'block_header');
+    if (ref.success && ref.data) drawn.push(reader.dwg_ref_get_object(ref.data));
   }
-  console.log(path.basename(file), JSON.stringify(counts));
+  return { counts, drawn };
+}
+
+for (const file of args.filter((arg) => arg !== '--blocks')) {
+  reader.FS.writeFile('/in.dwg', fs.readFileSync(file));
+  const { data } = reader.dwg_read_file('/in.dwg');
+  const model = countOwned(reader.dwg_model_space_object(data));
+  console.log(path.basename(file), JSON.stringify(model.counts));
+  if (blocks) {
+    const paper = reader.dwg_paper_space_object(data);
+    const pending = [...model.drawn, ...(paper ? countOwned(paper).drawn : [])];
+    const seen = new Set();
+    while (pending.length) {
+      const block = pending.shift();
+      if (!block || seen.has(block)) continue;
+      seen.add(block);
+      const header = reader.dwg_object_to_object_tio(block);
+      const name = reader.dwg_dynapi_entity_value(header, 'name').data;
+      const owned = reader.dwg_dynapi_entity_value(header, 'num_owned');
+      const { counts, drawn } = countOwned(block);
+      const read = Object.values(counts).reduce((sum, n) => sum + n, 0);
+      const declared = owned.success && owned.data > 0 ? owned.data : '-';
+      console.log(`  block ${name}: ${read} of ${declared} ${JSON.stringify(counts)}`);
+      pending.push(...drawn);
+    }
+  }
   reader.dwg_free(data);
 }
 process.exit(0);

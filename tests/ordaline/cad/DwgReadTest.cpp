@@ -1,7 +1,8 @@
 // Reading DWG drawings through the converter: real files of every version
 // from R14 to 2018 against LibreDWG's own count of their entities, the
-// entity file afterwards, and damaged files, a missing converter and one
-// that hangs, each ending in a message with nothing read.
+// entity file afterwards, and damaged files (a block short of an entity
+// among them), a missing converter, Node.js or LibreDWG and one that
+// hangs, each ending in a message with nothing read.
 #include "Ordaline/CadModel.h"
 #include "support/TempDir.h"
 #include "Ordaline/DwgReader.h"
@@ -16,7 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <span>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -104,6 +108,32 @@ std::map<std::string, int> WithAttributeDefinitions(std::map<std::string, int> c
 }
 const std::map<std::string, int> kExample2004 = WithAttributeDefinitions(kExample);
 
+// Every version the converter reads has a sample; a model space of one
+// entity and an empty paper space whose references lead nowhere (R14 and
+// 2000 drawings of LibreDWG's test data) read too.
+const Sample kSamples[] = {
+    {"example_r14.dwg", kExample},
+    {"example_2000.dwg", kExample},
+    {"example_2004.dwg", kExample2004},
+    {"example_2007.dwg", kExample2004},
+    {"example_2010.dwg", kExample2004},
+    {"example_2013.dwg", kExample2004},
+    {"example_2018.dwg", kExample2004},
+    {"hatch_2004.dwg", {{"LWPOLYLINE", 2}, {"HATCH", 2}}},
+    {"text_2007.dwg", {{"MTEXT", 1}}},
+    {"r14_v.dwg", {{"LINE", 16}, {"TEXT", 1}}},
+    {"2000_Arc.dwg", {{"ARC", 1}}},
+    {"2000_Line.dwg", {{"LINE", 1}}},
+    {"2000_Polyline.dwg", {{"LWPOLYLINE", 1}}},
+};
+
+TEST(DwgSampleSet, EveryVersionTheConverterReadsHasASample) {
+    std::set<std::string> heads;
+    for (const auto& sample : kSamples) heads.insert(ReadBytes(kDwg / sample.file).substr(0, 6));
+    for (const char* head : {"AC1014", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"})
+        EXPECT_TRUE(heads.count(head)) << head;
+}
+
 class DwgSamples : public DwgTest, public ::testing::WithParamInterface<Sample> {};
 
 TEST_P(DwgSamples, EntityCountsMatchTheReferenceAndSurviveTheEntityFile) {
@@ -137,15 +167,8 @@ TEST_P(DwgSamples, EntityCountsMatchTheReferenceAndSurviveTheEntityFile) {
     EXPECT_EQ(back.m_mapLayers.size(), d.m_mapLayers.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, DwgSamples,
-    ::testing::Values(Sample{"example_r14.dwg", kExample}, Sample{"example_2000.dwg", kExample},
-                      Sample{"example_2004.dwg", kExample2004}, Sample{"example_2007.dwg", kExample2004},
-                      Sample{"example_2010.dwg", kExample2004}, Sample{"example_2013.dwg", kExample2004},
-                      Sample{"example_2018.dwg", kExample2004},
-                      Sample{"hatch_2004.dwg", {{"LWPOLYLINE", 2}, {"HATCH", 2}}},
-                      Sample{"text_2007.dwg", {{"MTEXT", 1}}}),
-    [](const auto& info) { return fs::path(info.param.file).stem().string(); });
+INSTANTIATE_TEST_SUITE_P(Files, DwgSamples, ::testing::ValuesIn(kSamples),
+                         [](const auto& info) { return fs::path(info.param.file).stem().string(); });
 
 // Texts come out in UTF-8 whatever the drawing's code page: an AutoCAD 2000
 // drawing in code page 936 and an AutoCAD 2007 one (UTF-16 in the file).
@@ -187,6 +210,8 @@ TEST_F(DwgTest, DamagedFilesEndInAMessageOrADrawing) {
     ::setenv("TMPDIR", scratch.c_str(), 1);
     const std::string r14 = ReadBytes(kDwg / "example_r14.dwg");
     const std::string v2018 = ReadBytes(kDwg / "example_2018.dwg");
+    const std::string line2000 = ReadBytes(kDwg / "2000_Line.dwg");
+    const std::string r14v = ReadBytes(kDwg / "r14_v.dwg");
     auto flipped = [](std::string bytes, size_t from, size_t count, unsigned char mask = 0xFF) {
         for (size_t i = from; i < from + count && i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ mask);
         return bytes;
@@ -207,6 +232,20 @@ TEST_F(DwgTest, DamagedFilesEndInAMessageOrADrawing) {
         // reports only the error bits a sound drawing carries too.
         {"lost_7_of_68.dwg", flipped(v2018, 27605, 8, 0x5A), "只能读出其中61个"},
         {"lost_49_of_68.dwg", flipped(v2018, 20890, 8, 0x5A), "只能读出其中19个"},
+        // A block the model space draws ten times short of one of its 13
+        // entities, the model space whole (see tests/data/dwg/README.md):
+        // before 2004 the block's chain skips the lost entity and still
+        // ends at its last one, but the entity before it names it.
+        {"block_entity_lost_r14.dwg", ReadBytes(kDwg / "block_entity_lost_r14.dwg"),
+         "图块“CIRKLO_PUNKTOJ”的图元在第6个之后断开"},
+        {"block_entity_lost_2018.dwg", ReadBytes(kDwg / "block_entity_lost_2018.dwg"),
+         "图块“CIRKLO_PUNKTOJ”记有13个图元，只能读出其中12个"},
+        // The only model entity of a 2000 drawing lost (its size byte
+        // flipped): the space walks no entity, like an empty one, but its
+        // references still name the lost one. The first of an R14 drawing's
+        // 17 lost: nothing walked while the last entity is there.
+        {"only_entity_lost_2000.dwg", flipped(line2000, 35625, 1, 0x5A), "图元从第1个起就已断开"},
+        {"first_entity_lost_r14.dwg", flipped(r14v, 1602, 1, 0x5A), "图元从第1个起就已断开"},
         {"r12.dwg", "AC1009" + oldHead, "太旧（R14之前"},
         {"r13.dwg", "AC1012" + oldHead, "太旧（R14之前"},
         {"r1_4.dwg", "AC1.40" + oldHead, "太旧（R14之前"},
@@ -240,8 +279,10 @@ TEST_F(DwgTest, DamagedFilesEndInAMessageOrADrawing) {
         ::unsetenv("TMPDIR");
 }
 
-// The converter itself failing: missing, hanging past its time limit,
-// growing past its memory cap. Each ends in its own message.
+// The converter itself failing: missing, without Node.js, without LibreDWG
+// beside it or with only half of it, hanging past its time limit, growing
+// past its memory cap. Each ends in its own message; a missing piece says
+// which one and how to install it, never that the drawing is damaged.
 TEST_F(DwgTest, ConverterFailuresEndInTheirMessage) {
     testsupport::TempDir dir;
     const fs::path dwg = kDwg / "example_r14.dwg";
@@ -255,6 +296,24 @@ TEST_F(DwgTest, ConverterFailuresEndInTheirMessage) {
     missing.script = dir.Path() / "gone.mjs";
     ordaline::DwgConverter noNode = program;
     noNode.node.clear();
+    // The program folder's converter copied where neither its wasm folder
+    // nor a node_modules folder is beside it, and where only the module's
+    // script is (its .wasm file missing).
+    auto copied = [&](const std::string& folder, bool withScriptOfTheModule) {
+        const fs::path to = dir.Path() / folder;
+        fs::create_directories(to);
+        fs::copy_file(program.script, to / "dwg2dxf.mjs");
+        fs::copy_file(program.script.parent_path() / "package.json", to / "package.json");
+        if (withScriptOfTheModule) {
+            fs::create_directories(to / "wasm");
+            fs::copy_file(program.script.parent_path() / "wasm" / "libredwg-web.js", to / "wasm" / "libredwg-web.js");
+        }
+        ordaline::DwgConverter converter = program;
+        converter.script = to / "dwg2dxf.mjs";
+        return converter;
+    };
+    const ordaline::DwgConverter noReader = copied("bare", false);
+    const ordaline::DwgConverter halfReader = copied("half", true);
     ordaline::DwgConverter hangs = withScript("hang.mjs", "setInterval(() => {}, 1000);\n");
     hangs.timeLimit = std::chrono::milliseconds(1500);
     ordaline::DwgConverter greedy =
@@ -265,13 +324,16 @@ TEST_F(DwgTest, ConverterFailuresEndInTheirMessage) {
     struct Case {
         const char* name;
         ordaline::DwgConverter converter;
-        const char* reason;
+        std::vector<std::string> reasons;  // each in the message
+        bool pieceMissing;                  // the drawing is never called damaged
     } cases[] = {
-        {"script missing", missing, "没有找到DWG转换程序"},
-        {"node missing", noNode, "没有找到DWG转换程序"},
-        {"time limit", hangs, "时间限制"},
-        {"memory cap", greedy, "意外结束"},
-        {"no output", silent, "损坏"},
+        {"script missing", missing, {"没有找到DWG转换程序", "gone.mjs", "scripts/setup.sh", "重新安装本程序"}, true},
+        {"node missing", noNode, {"没有找到Node.js", "sudo apt-get install nodejs", "scripts/setup.sh"}, true},
+        {"LibreDWG missing", noReader, {"LibreDWG", "dwg2dxf/wasm", "scripts/setup.sh", "重新构建"}, true},
+        {"LibreDWG half there", halfReader, {"LibreDWG", "不完整", "scripts/setup.sh"}, true},
+        {"time limit", hangs, {"时间限制"}, false},
+        {"memory cap", greedy, {"意外结束"}, false},
+        {"no output", silent, {"损坏"}, false},
     };
     for (const auto& c : cases) {
         DissectCadFile out;
@@ -281,7 +343,12 @@ TEST_F(DwgTest, ConverterFailuresEndInTheirMessage) {
             ordaline::ReadDwgFile(dwg.string(), false, false, out, c.converter);
             ADD_FAILURE() << c.name << ": read";
         } catch (const CadReadError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.name << ": " << e.what();
+            const std::string message = e.what();
+            for (const auto& reason : c.reasons)
+                EXPECT_NE(message.find(reason), std::string::npos) << c.name << ": " << reason << " in " << message;
+            if (c.pieceMissing) {
+                EXPECT_EQ(message.find("损坏"), std::string::npos) << c.name << ": " << message;
+            }
         }
         // Bounded even on a busy machine: nothing waits for a stuck converter.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.name;

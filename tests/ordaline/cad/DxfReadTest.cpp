@@ -400,6 +400,9 @@ const Repro kRepros[] = {
          EXPECT_DOUBLE_EQ(d.dbMaxY, 10);
      }},
     {"huge_coord.dxf", "坐标超出了可以处理的范围", nullptr},
+    // A block without its ENDBLK would take every entity after it: the
+    // drawing would come out empty.
+    {"unended_block.dxf", "图块“LAMP”的定义没有结束标记（ENDBLK）", nullptr},
 };
 
 TEST(DxfRepro, DamagedFilesEndInAMessageOrACorrectDrawing) {
