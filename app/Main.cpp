@@ -10,7 +10,8 @@ wxIMPLEMENT_WX_THEME_SUPPORT;
 int main(int argc, char** argv)
 {
     // The updater starts a newly installed program so before putting it in
-    // place: it answers before anything needs a display.
+    // place: it answers before anything needs a display, and before the
+    // start tidies what an update left (the updater is still at work then).
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%.*s\n", static_cast<int>(kProgramVersion.size()), kProgramVersion.data());
         return std::fflush(stdout) == 0 ? 0 : 1;

@@ -30,6 +30,7 @@
 #include "ui/AppFrame.h"
 #include "ui/WindowSlots.h"
 #include "ui/DrawingWindowLink.h"
+#include "updater/Install.h"
 
 #include <wx/docview.h>
 #include <wx/image.h>
@@ -119,6 +120,17 @@ void RegisterWindowSlots()
     openers::Register(std::move(slots));
 }
 
+// An update cut short (the updater killed, the power lost) is finished or
+// undone, and its download folder removed, before anything of the program
+// folder is read; never while the updater is at work. The user hears once
+// which program he has.
+void TidyUpdateLeftovers()
+{
+    const novaltic::InstallRecovery recovered = novaltic::TidyUpdateLeftovers(platform::ProgramFolder());
+    if (const char* text = novaltic::InstallRecoveryText(recovered))
+        platform::Inform(wxString::FromUTF8(text));
+}
+
 } // namespace
 
 void CVeltranoApp::SetInstanceLockFolder(const wxString& folder)
@@ -154,6 +166,8 @@ bool CVeltranoApp::OnInit()
                               platform::MessageIcon::Information);
         return false;
     }
+
+    TidyUpdateLeftovers();
 
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,21 +102,23 @@ bool RemoveTree(const fs::path& folder)
     return S_ISDIR(st.st_mode) ? CMyFun::EmptyFolder(folder, true) : ::unlink(folder.c_str()) == 0;
 }
 
-// The locked marker of one install (or of one recovery). Locking checks that
-// the locked file is still the one of that name: a recovery that finished
-// meanwhile has unlinked it.
-class Marker {
+}  // namespace
+
+// A file locked by one install, one recovery or one updater session.
+// Locking checks that the locked file is still the one of that name: a
+// holder that finished meanwhile has unlinked it.
+class LockedFile {
 public:
-    explicit Marker(fs::path path) : m_path(std::move(path)) {}
-    ~Marker()
+    explicit LockedFile(fs::path path) : m_path(std::move(path)) {}
+    ~LockedFile()
     {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    Marker(const Marker&) = delete;
-    Marker& operator=(const Marker&) = delete;
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
 
-    // False when another install holds it or it cannot be made.
+    // False when another holds it or it cannot be made.
     bool Lock(bool create)
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -135,7 +138,7 @@ public:
         return false;
     }
 
-    // The staging folder's identity, when written, and whether the old
+    // A marker's staging folder identity, when written, and whether the old
     // folder was to move to "<program folder>.old" (a folder of that name
     // is ours only then).
     struct Content {
@@ -166,7 +169,7 @@ public:
                ::fsync(m_fd) == 0;
     }
 
-    // Removes the marker while it is still locked.
+    // Removes the file while it is still locked.
     bool Remove() const
     {
         const bool removed = ::unlink(m_path.c_str()) == 0 || errno == ENOENT;
@@ -179,22 +182,28 @@ private:
     int m_fd = -1;
 };
 
+namespace {
+
 // The leftovers of an install under a held marker, resolved as the header
-// describes; true when none is left.
-bool Resolve(const Marker& marker, const fs::path& programFolder)
+// describes; true when none is left. recovered, when given, tells which
+// program stays.
+bool Resolve(const LockedFile& marker, const fs::path& programFolder, InstallRecovery* recovered = nullptr)
 {
     const fs::path staging = StagingFolderOf(programFolder);
     const fs::path old = OldFolderOf(programFolder);
-    const Marker::Content content = marker.Read();
+    const LockedFile::Content content = marker.Read();
+    bool isNew = content.staged && IdentityOf(programFolder) == content.staged;
     if (!Exists(programFolder)) {
         // Between the two renames: the staged folder was whole before the
         // first of them.
-        const bool staged = content.staged && IdentityOf(staging) == content.staged;
-        const fs::path back = staged ? staging : old;
+        isNew = content.staged && IdentityOf(staging) == content.staged;
+        const fs::path back = isNew ? staging : old;
         if (!content.renames || ::rename(back.c_str(), programFolder.c_str()) != 0)
             return false;
         SyncFolder(programFolder.parent_path());
     }
+    if (recovered)
+        *recovered = isNew ? InstallRecovery::Finished : InstallRecovery::Undone;
     // Whichever is in place now is whole; the other name holds the other
     // program or a part of it.
     return RemoveTree(staging) && (!content.renames || RemoveTree(old));
@@ -286,7 +295,7 @@ void SyncTree(const fs::path& folder)
 // Puts staging in place of programFolder; afterwards the old program is
 // under the staging name (an exchange) or the old name (two renames, noted
 // in the marker first).
-bool Swap(const fs::path& staging, const fs::path& programFolder, const Marker& marker, const Identity& staged)
+bool Swap(const fs::path& staging, const fs::path& programFolder, const LockedFile& marker, const Identity& staged)
 {
     if (!TestHooks().noExchange) {
         if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, programFolder.c_str(), RENAME_EXCHANGE) == 0)
@@ -353,15 +362,86 @@ void SetInstallTestHooks(InstallTestHooks hooks)
     TestHooks() = std::move(hooks);
 }
 
-bool FinishInterruptedInstall(const fs::path& folder)
+fs::path UpdateSessionLockOf(const fs::path& programFolder)
 {
+    return Sibling(programFolder, ".updating");
+}
+
+bool FinishInterruptedInstall(const fs::path& folder, InstallRecovery* recovered)
+{
+    if (recovered)
+        *recovered = InstallRecovery::None;
     const fs::path programFolder = Plain(folder);
-    Marker marker(InstallMarkerOf(programFolder));
+    LockedFile marker(InstallMarkerOf(programFolder));
     if (!Exists(InstallMarkerOf(programFolder)))
         return true;
     if (!marker.Lock(false))
         return !Exists(InstallMarkerOf(programFolder));  // gone meanwhile, or an install runs
-    return Resolve(marker, programFolder) && marker.Remove();
+    return Resolve(marker, programFolder, recovered) && marker.Remove();
+}
+
+const char* InstallRecoveryText(InstallRecovery recovered)
+{
+    switch (recovered) {
+    case InstallRecovery::None: return nullptr;
+    case InstallRecovery::Finished: return "上次被中断的更新已完成,程序已升级为新版本!";
+    case InstallRecovery::Undone: return "上次更新被中断,程序已恢复为更新前的版本!";
+    }
+    return nullptr;
+}
+
+UpdateSession::UpdateSession(const fs::path& programFolder, std::chrono::milliseconds wait)
+    : m_programFolder(Plain(programFolder))
+{
+    const auto end = std::chrono::steady_clock::now() + wait;
+    while (true) {
+        auto lock = std::make_unique<LockedFile>(UpdateSessionLockOf(m_programFolder));
+        if (lock->Lock(true)) {
+            m_lock = std::move(lock);
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+UpdateSession::~UpdateSession()
+{
+    if (m_lock)
+        m_lock->Remove();
+}
+
+bool UpdateSession::Held() const
+{
+    return m_lock != nullptr;
+}
+
+bool UpdateSession::Tidy(InstallRecovery* recovered) const
+{
+    if (recovered)
+        *recovered = InstallRecovery::None;
+    if (!Held())
+        return false;
+    const bool resolved = FinishInterruptedInstall(m_programFolder, recovered);
+    // After an install that finished, "temp" went with the old folder.
+    const fs::path download = m_programFolder / kDownloadFolderName;
+    struct stat st {};
+    const bool downloadGone = ::lstat(download.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+                              CMyFun::EmptyFolder(download, true);
+    return resolved && downloadGone;
+}
+
+InstallRecovery TidyUpdateLeftovers(const fs::path& folder)
+{
+    const fs::path programFolder = Plain(folder);
+    if (!Exists(InstallMarkerOf(programFolder)) && !Exists(programFolder / kDownloadFolderName) &&
+        !Exists(UpdateSessionLockOf(programFolder)))
+        return InstallRecovery::None;
+    InstallRecovery recovered = InstallRecovery::None;
+    const UpdateSession session(programFolder);
+    session.Tidy(&recovered);
+    return recovered;
 }
 
 InstallResult InstallUnpackedUpdate(const InstallRequest& request)
@@ -372,7 +452,7 @@ InstallResult InstallUnpackedUpdate(const InstallRequest& request)
         return InstallResult::CannotStage;
     if (!MainProgramEnded(request))
         return InstallResult::MainProgramRuns;
-    Marker marker(InstallMarkerOf(programFolder));
+    LockedFile marker(InstallMarkerOf(programFolder));
     if (!marker.Lock(true))
         return InstallResult::CannotStage;
     // A staging folder without a marker is not ours.

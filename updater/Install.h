@@ -18,17 +18,27 @@
 // staging folder's identity (device and inode) once it exists, and whether
 // the old folder is to move to "<program folder>.old"; the running install
 // keeps it locked. An install cut short (killed, power lost) is
-// finished by FinishInterruptedInstall, which the next install runs first:
+// finished by FinishInterruptedInstall, which the next start of either
+// program (below) and the next install run first:
 // when the program folder is the staged folder the exchange happened and the
 // old one is removed; when the program folder is missing (between the two
 // renames) the staged folder is put in place; otherwise the exchange never
 // happened and the staging folder is removed, keeping the old program.
+//
+// An updater holds "<program folder>.updating" locked from its start to its
+// end (UpdateSession): while it downloads into "temp" of the program folder
+// there is no marker yet, and nothing else may touch that folder. Whoever
+// holds the session at a start, the updater or the main program, finishes or
+// undoes an install cut short and removes "temp". The main program's start
+// only takes the session without waiting, so it never tidies under a running
+// updater; a killed holder's lock ends with its process.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace novaltic {
@@ -36,6 +46,8 @@ namespace novaltic {
 // The main program, which must start from the new folder before it is put
 // in place.
 inline constexpr const char* kMainProgramName = "Brevanta";
+// The updater's download folder in the program folder, left out of the copy.
+inline constexpr const char* kDownloadFolderName = "temp";
 
 enum class InstallStep {
     Marked,          // the marker holds the staging folder's identity
@@ -75,13 +87,55 @@ struct InstallRequest {
 // Everything but Installed leaves the program folder as it was.
 InstallResult InstallUnpackedUpdate(const InstallRequest& request);
 
+// What became of an install that was cut short.
+enum class InstallRecovery {
+    None,      // there was none (or another install runs, or it could not be resolved)
+    Finished,  // the new program was in place already, or has been put there
+    Undone     // the old program stays
+};
+
 // Finishes or undoes an install that was cut short, as described above.
 // True when nothing is left over (also when there was nothing); false when
-// another install is running or a leftover could not be removed.
-bool FinishInterruptedInstall(const std::filesystem::path& programFolder);
+// another install is running or a leftover could not be removed. recovered,
+// when given, tells which way it went.
+bool FinishInterruptedInstall(const std::filesystem::path& programFolder, InstallRecovery* recovered = nullptr);
+
+// What the user is told once of a recovery (UTF-8); null for None.
+const char* InstallRecoveryText(InstallRecovery recovered);
+
+class LockedFile;
+
+// An updater's hold on the program folder, as described above.
+class UpdateSession {
+public:
+    // Tries to take the session until wait has passed (only once when zero).
+    explicit UpdateSession(const std::filesystem::path& programFolder,
+                           std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+    // Lets it go; the lock file goes too, so nothing of it stays beside the
+    // program folder.
+    ~UpdateSession();
+    UpdateSession(const UpdateSession&) = delete;
+    UpdateSession& operator=(const UpdateSession&) = delete;
+
+    bool Held() const;
+    // Finishes or undoes an install cut short and removes "temp" (a real
+    // folder; a file or link of that name is not ours). False when it is
+    // not held or something is left over.
+    bool Tidy(InstallRecovery* recovered = nullptr) const;
+
+private:
+    std::filesystem::path m_programFolder;
+    std::unique_ptr<LockedFile> m_lock;
+};
+
+// The main program's start: when an update left anything, takes the
+// session without waiting and tidies. Nothing is touched (and no lock file
+// made) when nothing is left or an updater holds the session.
+InstallRecovery TidyUpdateLeftovers(const std::filesystem::path& programFolder);
 
 std::filesystem::path StagingFolderOf(const std::filesystem::path& programFolder);
 std::filesystem::path InstallMarkerOf(const std::filesystem::path& programFolder);
+std::filesystem::path UpdateSessionLockOf(const std::filesystem::path& programFolder);
 
 // Tests stop the install at each step (a forked child kills itself there)
 // and take the way of two renames as on a file system that cannot exchange.

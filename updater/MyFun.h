@@ -1,6 +1,7 @@
 // The updater's toolbox: HTTPS queries and downloads, the maker's public key,
 // the careful unpacking of an update archive, and small file operations.
-// Nothing here touches a window; the dialog's worker calls it.
+// Nothing here touches a window; the dialog's worker calls it. The small file
+// operations (MyFunFiles.cpp) need no outside library: the install uses them.
 #pragma once
 
 #include <atomic>

@@ -13,8 +13,10 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -46,6 +48,7 @@ constexpr const char* kScriptFailed = "执行更新文件失败!";
 constexpr const char* kVersionNotRecorded = "记录新版本号失败!";
 constexpr const char* kMainProgramRuns = "请先关闭Veltrano程序再更新,程序未作更改!";
 constexpr const char* kStagingFailed = "准备安装新版本失败,程序未作更改!";
+constexpr const char* kAnotherUpdater = "另一个更新程序正在运行,程序未作更改!";
 constexpr const char* kProgramDoesNotStart = "新版本程序无法启动,程序未作更改!";
 constexpr const char* kSwapFailed = "替换程序文件夹失败,程序未作更改!";
 constexpr const char* kUpdated = "您的程序已经升级为最新版本!";
@@ -149,7 +152,8 @@ CNovalticDlg::CNovalticDlg(wxWindow* parent, fs::path programFolder)
                wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxSTAY_ON_TOP),
       m_programFolder(programFolder.empty() ? CMyFun::GetModuleFilePath().parent_path() : std::move(programFolder)),
       m_iniPath(m_programFolder / kIniFile),
-      m_tempFolder(m_programFolder / "temp"),
+      m_tempFolder(m_programFolder / novaltic::kDownloadFolderName),
+      m_session(std::make_unique<novaltic::UpdateSession>(m_programFolder)),
       m_shared(std::make_shared<Shared>())
 {
     // The layout is given in dialog units, as the window was designed.
@@ -180,6 +184,13 @@ CNovalticDlg::CNovalticDlg(wxWindow* parent, fs::path programFolder)
 
     SetClientSize(dus(320, 185));
     Centre();
+
+    // What an update killed earlier left is resolved at once, and the user
+    // hears which program he has.
+    novaltic::InstallRecovery recovered = novaltic::InstallRecovery::None;
+    m_session->Tidy(&recovered);
+    if (const char* text = novaltic::InstallRecoveryText(recovered))
+        SetStatus(U(text));
 }
 
 CNovalticDlg::~CNovalticDlg()
@@ -197,6 +208,12 @@ wxString CNovalticDlg::StatusText() const
 
 int CNovalticDlg::PrepareUpdateFolder()
 {
+    // Only the session's holder may fill "temp". A main program tidying at
+    // its start holds it for a moment.
+    if (!m_session->Held())
+        m_session = std::make_unique<novaltic::UpdateSession>(m_programFolder, std::chrono::seconds(10));
+    if (!m_session->Held())
+        return 2;
     // An install cut short is finished or undone before anything else.
     if (!novaltic::FinishInterruptedInstall(m_programFolder))
         return 1;
@@ -227,8 +244,8 @@ void CNovalticDlg::OnStartUpdate(wxCommandEvent&)
     m_status->SetLabel(U(kUpdating));
     m_status->Show();
     m_start->Hide();
-    if (PrepareUpdateFolder() != 0) {
-        SetStatus(U(kPrepareFailed));
+    if (const int prepared = PrepareUpdateFolder(); prepared != 0) {
+        SetStatus(U(prepared == 2 ? kAnotherUpdater : kPrepareFailed));
         WorkerEnded(false, true);
         return;
     }

@@ -8,7 +8,9 @@
 // recorded in it). The worker never touches a window: it posts its status
 // texts and its progress to the dialog. "取消" and the close box stop a running worker
 // (between steps and within a transfer; a running script is waited for) and
-// end the dialog once it has ended.
+// end the dialog once it has ended. The dialog holds the updater's session
+// (updater/Install.h) from its making to its end, and on taking it finishes
+// what an earlier update left.
 #pragma once
 
 #include <wx/dialog.h>
@@ -22,6 +24,10 @@
 class wxButton;
 class wxGauge;
 class wxStaticText;
+
+namespace novaltic {
+class UpdateSession;
+}
 
 class CNovalticDlg : public wxDialog {
 public:
@@ -39,8 +45,10 @@ public:
     bool Succeeded() const { return m_succeeded; }
     wxString StatusText() const;
 
-    // Finishes an install that was cut short, then empties "temp" (or makes
-    // it): 0 when it is ready, 1 when not.
+    // Takes the session when another held it at the start (waiting a few
+    // seconds for a main program that tidies), finishes an install that was
+    // cut short, then empties "temp" (or makes it): 0 when it is ready, 1
+    // when not, 2 when another updater holds the session.
     int PrepareUpdateFolder();
 
 private:
@@ -65,6 +73,7 @@ private:
     wxStaticText* m_bytes = nullptr;
     wxButton* m_start = nullptr;
     wxButton* m_cancel = nullptr;
+    std::unique_ptr<novaltic::UpdateSession> m_session;
     std::shared_ptr<Shared> m_shared;
     std::thread m_worker;
     bool m_running = false;

@@ -28,7 +28,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -229,4 +231,43 @@ TEST(Startup, PrintsNoToolkitWarnings)
     const std::string text = capture.Text();
     EXPECT_EQ(text.find("Gtk-WARNING"), std::string::npos) << text;
     EXPECT_EQ(text.find("Gtk-CRITICAL"), std::string::npos) << text;
+}
+
+// What a killed update left: an install cut short right after it began (its
+// marker and a part of the staging copy beside the program folder) and the
+// download folder "temp". The start undoes it and says so once; the old
+// program stays, and nothing of the update is left.
+TEST(Startup, AnUpdateCutShortIsUndoneAndSaidOnce)
+{
+    testsupport::TempProgramFolder programFolder;
+    const fs::path folder = programFolder.Path();
+    const fs::path marker = folder.parent_path() / (folder.filename().string() + ".install");
+    const fs::path staging = folder.parent_path() / (folder.filename().string() + ".staging");
+    std::ofstream(marker).flush();
+    fs::create_directories(staging / u8"配置");
+    std::ofstream(staging / u8"配置" / "part").flush();
+    fs::create_directories(folder / "temp");
+    std::ofstream(folder / "temp" / "update.zip") << "the first bytes";
+
+    auto& app = wxGetApp();
+    for (const bool first : {true, false}) {
+        platform::MessageRecorder messages;
+        ASSERT_TRUE(app.CallOnInit());
+        wxWeakRef<CMainFrame> frame = app.GetMainFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(messages.Texts(), first ? std::vector<wxString>{wxString::FromUTF8(
+                                                "上次更新被中断,程序已恢复为更新前的版本!")}
+                                          : std::vector<wxString>{});
+        EXPECT_TRUE(frame->Close(true));
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return !frame; }, 5s));
+        EXPECT_EQ(app.OnExit(), 0);
+    }
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_FALSE(fs::exists(folder / "temp"));
+    EXPECT_FALSE(fs::exists(folder.parent_path() / (folder.filename().string() + ".updating")));
+    EXPECT_TRUE(fs::exists(folder / u8"配置"));
+    std::error_code ec;
+    fs::remove_all(staging, ec);
+    fs::remove(marker, ec);
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,31 @@ void WriteFileWithMode(const fs::path& path, const std::string& bytes, fs::perms
     WriteWholeFile(path, bytes);
     fs::permissions(path, mode);
 }
+
+// Where an install (or the updater before it) is killed. A step of the
+// install, or, without one, by its own script (duringScript) or while the
+// updater downloads into "temp" (no install yet).
+struct KillCase {
+    const char* what;
+    std::optional<InstallStep> step;
+    bool isNew;               // the new program is the one that stays
+    bool noExchange = false;  // as on a file system that cannot exchange two names
+    bool downloading = false;
+};
+const KillCase kKillCases[] = {
+    {"marker written", InstallStep::Marked, false},
+    {"folder copied", InstallStep::Copied, false},
+    {"during the script", std::nullopt, false},
+    {"script run", InstallStep::ScriptRun, false},
+    {"program checked", InstallStep::Checked, false},
+    {"version written", InstallStep::VersionWritten, false},
+    {"swapped", InstallStep::Swapped, true},
+    {"old folder removed", InstallStep::LeftoverRemoved, true},
+    {"renames: version written", InstallStep::VersionWritten, false, true},
+    {"renames: between the two", InstallStep::MovedAside, true, true},
+    {"renames: swapped", InstallStep::Swapped, true, true},
+    {"renames: old folder removed", InstallStep::LeftoverRemoved, true, true},
+};
 
 // An old program folder, the unpacked archive beside it, and pictures of the
 // old and the new program (files, contents, links and modes).
@@ -78,6 +104,54 @@ protected:
     novaltic::InstallRequest Request(const std::atomic<bool>* stop = nullptr) const
     {
         return {m_program, m_unpacked, m_unpacked / "update.sh", "2.1.0.0", stop};
+    }
+
+    // Makes the old program anew and runs the install in a child process
+    // that is killed where c says. asUpdater: as Novaltic runs it, in its
+    // session, with the archive unpacked into the program folder's "temp".
+    void RunKilled(const KillCase& c, bool asUpdater)
+    {
+        fs::remove_all(m_program);
+        MakeOldProgram(m_program);
+        WriteWholeFile(m_unpacked / "update.sh",
+                       c.step || c.downloading ? std::string(kInstallScript)
+                                               : std::string(kInstallScript) + "kill -9 $PPID\nsleep 1\n");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            novaltic::SetInstallTestHooks({[step = c.step](InstallStep reached) {
+                                               if (step == reached)
+                                                   ::raise(SIGKILL);
+                                           },
+                                           c.noExchange});
+            auto request = Request();
+            std::optional<novaltic::UpdateSession> session;
+            if (asUpdater) {
+                session.emplace(m_program);
+                request.unpackedFolder = m_program / novaltic::kDownloadFolderName;
+                request.script = request.unpackedFolder / "update.sh";
+                fs::copy(m_unpacked, request.unpackedFolder, fs::copy_options::recursive);
+            }
+            if (c.downloading)
+                ::raise(SIGKILL);
+            novaltic::InstallUnpackedUpdate(request);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.what;
+        EXPECT_EQ(fs::exists(m_program), c.step != InstallStep::MovedAside) << c.what;
+    }
+
+    // What the program folder's main program answers to "--version", which
+    // must be the version its "veltrano.ini" records.
+    std::string AnsweredVersion() const
+    {
+        const auto [output, code] = testsupport::RunToEnd({(m_program / "Brevanta").string(), "--version"});
+        EXPECT_EQ(code, 0);
+        const std::string ini = testsupport::ReadWholeFile(m_program / "veltrano.ini");
+        EXPECT_EQ(ini.substr(ini.find("Version=") + 8) + "\n", output);
+        return output;
     }
 
     // The program folder is exactly the old or the new program, and
@@ -182,54 +256,83 @@ TEST_F(InstallTest, AStagingFolderThatIsNotOursIsLeftAlone)
 }
 
 // Runs the install in a child process that is killed at the given step (or
-// by its own script), then lets the next start finish or undo it.
+// by its own script), then lets the next install finish or undo it.
 TEST_F(InstallTest, KilledAtAnyStepTheProgramIsTheOldOrTheNewAfterRecovery)
 {
-    struct Case {
-        const char* what;
-        std::optional<InstallStep> killAt;  // nothing: the script kills the install
-        bool isNew;
-        bool noExchange = false;  // as on a file system that cannot exchange two names
-    };
-    const Case cases[] = {
-        {"marker written", InstallStep::Marked, false},
-        {"folder copied", InstallStep::Copied, false},
-        {"during the script", std::nullopt, false},
-        {"script run", InstallStep::ScriptRun, false},
-        {"program checked", InstallStep::Checked, false},
-        {"version written", InstallStep::VersionWritten, false},
-        {"swapped", InstallStep::Swapped, true},
-        {"old folder removed", InstallStep::LeftoverRemoved, true},
-        {"renames: version written", InstallStep::VersionWritten, false, true},
-        {"renames: between the two", InstallStep::MovedAside, true, true},
-        {"renames: swapped", InstallStep::Swapped, true, true},
-        {"renames: old folder removed", InstallStep::LeftoverRemoved, true, true},
-    };
-    for (const Case& c : cases) {
-        fs::remove_all(m_program);
-        MakeOldProgram(m_program);
-        WriteWholeFile(m_unpacked / "update.sh",
-                       c.killAt ? std::string(kInstallScript)
-                                : std::string(kInstallScript) + "kill -9 $PPID\nsleep 1\n");
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            novaltic::SetInstallTestHooks({[step = c.killAt](InstallStep reached) {
-                                               if (step == reached)
-                                                   ::raise(SIGKILL);
-                                           },
-                                           c.noExchange});
-            novaltic::InstallUnpackedUpdate(Request());
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.what;
-        EXPECT_EQ(fs::exists(m_program), c.killAt != InstallStep::MovedAside) << c.what;
-
+    for (const KillCase& c : kKillCases) {
+        RunKilled(c, false);
         EXPECT_TRUE(novaltic::FinishInterruptedInstall(m_program)) << c.what;
         ExpectWhole(c.isNew, c.what);
     }
+}
+
+// The updater killed anywhere, from its download on; the next start of the
+// main program or of the updater leaves one whole program, says which, and
+// leaves nothing else of the update in or beside the program folder.
+TEST_F(InstallTest, AStartAfterAKilledUpdateLeavesOneWholeProgramAndNothingElse)
+{
+    using novaltic::InstallRecovery;
+    std::vector<KillCase> cases(std::begin(kKillCases), std::end(kKillCases));
+    cases.push_back({"downloading", std::nullopt, false, false, true});
+    for (const bool mainProgram : {true, false})
+        for (const KillCase& c : cases) {
+            const std::string what = std::string(mainProgram ? "Brevanta: " : "Novaltic: ") + c.what;
+            RunKilled(c, true);
+            InstallRecovery recovered = InstallRecovery::None;
+            if (mainProgram) {
+                recovered = novaltic::TidyUpdateLeftovers(m_program);
+            } else {
+                const novaltic::UpdateSession session(m_program);
+                ASSERT_TRUE(session.Held()) << what;
+                EXPECT_TRUE(session.Tidy(&recovered)) << what;
+            }
+            EXPECT_EQ(recovered, c.downloading ? InstallRecovery::None
+                                 : c.isNew     ? InstallRecovery::Finished
+                                               : InstallRecovery::Undone)
+                << what;
+            ExpectWhole(c.isNew, what);
+            EXPECT_EQ(AnsweredVersion(), c.isNew ? "2.1.0.0\n" : "1.0.0.0\n") << what;
+        }
+}
+
+// While an updater holds the session (it downloads, or it is about to
+// finish a killed install itself), a start touches nothing; once it has
+// ended, the start tidies.
+TEST_F(InstallTest, AStartLeavesEverythingAloneWhileAnUpdaterHoldsTheSession)
+{
+    RunKilled({"folder copied", InstallStep::Copied, false}, true);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t updater = ::fork();
+    ASSERT_GE(updater, 0);
+    if (updater == 0) {
+        const novaltic::UpdateSession session(m_program);
+        WriteWholeFile(m_program / novaltic::kDownloadFolderName / "update.zip", "the first bytes");
+        const char held = session.Held() ? '1' : '0';
+        (void)::write(ready[1], &held, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char held = 0;
+    EXPECT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(held, '1');
+
+    const std::string before = FolderPicture(m_side, true);
+    EXPECT_TRUE(fs::exists(novaltic::StagingFolderOf(m_program)));
+    EXPECT_EQ(novaltic::TidyUpdateLeftovers(m_program), novaltic::InstallRecovery::None);
+    {
+        const novaltic::UpdateSession second(m_program);
+        EXPECT_FALSE(second.Held());
+        EXPECT_FALSE(second.Tidy());
+    }
+    EXPECT_EQ(FolderPicture(m_side, true), before);
+
+    ::kill(updater, SIGKILL);
+    ASSERT_EQ(::waitpid(updater, nullptr, 0), updater);
+    EXPECT_EQ(novaltic::TidyUpdateLeftovers(m_program), novaltic::InstallRecovery::Undone);
+    ExpectWhole(false, "once the updater has ended");
 }
 
 }  // namespace

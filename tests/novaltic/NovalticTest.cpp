@@ -1,5 +1,7 @@
 #include "updater/NovalticDlg.h"
 
+#include "updater/Install.h"
+
 #include "support/TempDir.h"
 #include "support/UpdateFixtures.h"
 #include "support/WxTestUtil.h"
@@ -11,8 +13,13 @@
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -210,6 +217,33 @@ TEST_F(UpdaterFixture, AnUpdaterKilledDuringTheScriptLeavesTheOldProgramAndVersi
         beside.push_back(entry.path().filename().string());
     EXPECT_EQ(std::count(beside.begin(), beside.end(), "program folder.staging"), 0);
     EXPECT_EQ(std::count(beside.begin(), beside.end(), "program folder.install"), 0);
+}
+
+TEST_F(UpdaterFixture, AStartAfterAnUpdaterKilledDuringTheDownloadRemovesWhatItLeft)
+{
+    std::string filler(2'000'000, '\0');
+    for (std::size_t i = 0; i < filler.size(); ++i)
+        filler[i] = static_cast<char>(i * 2654435761u >> 13);
+    Publish({{"update/update.sh", kMarkerScript}, {"update/big.bin", filler}}, Signature::Good, "slow/update.zip");
+    const std::string before = testsupport::FolderPicture(m_program, true);
+    const fs::path partial = m_program / "temp" / "update.zip";
+
+    testsupport::ChildProcess updater({(m_program / "Novaltic").string(), "-u", "-a"});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::error_code ec;
+    while ((fs::file_size(partial, ec) == 0 || ec) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GT(fs::file_size(partial, ec), 0u) << "the download has begun";
+    // The main program started meanwhile leaves the download alone.
+    EXPECT_EQ(novaltic::TidyUpdateLeftovers(m_program), novaltic::InstallRecovery::None);
+    EXPECT_TRUE(fs::exists(partial));
+
+    ::kill(updater.Pid(), SIGKILL);
+    ASSERT_TRUE(updater.Wait(std::chrono::seconds(10)));
+    EXPECT_EQ(novaltic::TidyUpdateLeftovers(m_program), novaltic::InstallRecovery::None);
+    EXPECT_EQ(testsupport::FolderPicture(m_program, true), before);
+    EXPECT_FALSE(fs::exists(novaltic::UpdateSessionLockOf(m_program)));
+    EXPECT_EQ(Version(), "1.0.0.0");
 }
 
 // Runs the dialog modally over the fixture's program folder; step runs inside
