@@ -16,6 +16,10 @@
 // file does not tell; READ is then where its chain broke; both -1 when
 // objects were dropped outside any count), LibreDWG's error bits and, for a
 // block an INSERT draws, its name, for the program to word.
+//
+// LibreDWG's DXF writer negates the colour (group 62) of every layer, the
+// mark of a layer switched off, whatever the drawing says; the written
+// LAYER records get the sign the drawing holds, by each record's handle.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -54,6 +58,7 @@ const kLostObjects = kInvalidType | kInvalidHandle;
 const kInsert = 7;
 const kMinsert = 8;
 const kBlockHeader = 49;
+const kLayer = 51;
 
 async function loadReader() {
   // The wasm module is copied beside this script by the program's build;
@@ -143,9 +148,29 @@ function linksToALostEntity(reader, data, obj) {
   return next !== 0n && !reader.dwg_resolve_handle_silent(data, next);
 }
 
+// Whether each layer of the drawing is switched off, by its handle (upper
+// case hex, as DXF group 5 gives it). From 2000 on the layer's flags say
+// so; before, R13 and R14 also mark it by a negative colour, as DXF does.
+function layersOff(reader, data, linked) {
+  const off = new Map();
+  const count = reader.dwg_get_num_objects(data);
+  for (let i = 0; i < count; ++i) {
+    const obj = reader.dwg_get_object(data, i);
+    if (!obj || reader.dwg_object_get_type(obj) !== kLayer) continue;
+    const layer = reader.dwg_object_to_object_tio(obj);
+    const flag = reader.dwg_dynapi_entity_value(layer, 'off');
+    const color = reader.dwg_dynapi_entity_value(layer, 'color');
+    const negative = linked && color.success && color.data && color.data.index < 0;
+    off.set(reader.dwg_obj_get_handle_value(obj).toString(16).toUpperCase(),
+            Boolean((flag.success && flag.data) || negative));
+  }
+  return off;
+}
+
 // Reads the drawing and ends the process (7, or 5 when nothing was read)
 // when objects of it are lost: entities of the model or paper space, or of
 // a block an INSERT there draws (and the blocks those draw, each once).
+// Returns whether each layer is off (layersOff).
 function checkWhole(reader) {
   const { error, data } = reader.dwg_read_file('/in.dwg');
   if (error >= kCriticalError || !data) {
@@ -175,8 +200,83 @@ function checkWhole(reader) {
     }
   }
   if (!lost && (error & kLostObjects)) lost = `-1 -1 ${error}`;
+  const off = lost ? null : layersOff(reader, data, linked);
   reader.dwg_free(data);
   if (lost) fail(7, `lost ${lost}`);
+  return off;
+}
+
+// The edits that give each LAYER record of the DXF text the on/off state of
+// its layer: { start, end, text } for the value line of its group 62, in
+// the order of the file. One pass over the group pairs, which stops at the
+// end of the layer table (the TABLES section comes before the entities).
+// A record whose handle names no layer of the drawing is left on: the
+// writer's sign tells nothing.
+function layerEdits(dxf, off) {
+  const edits = [];
+  let pos = 0;
+  const line = () => {
+    const start = pos;
+    let end = dxf.indexOf(10, pos);
+    if (end < 0) end = dxf.length;
+    pos = end + 1;
+    if (end > start && dxf[end - 1] === 13) --end;
+    return { start, end };
+  };
+  const text = ({ start, end }) => dxf.toString('latin1', start, end);
+  let inLayerTable = false;
+  let lastZero = '';
+  let record = null;
+  const finish = () => {
+    if (!record?.colour) return;
+    const { start, end } = record.colour;
+    const value = Number.parseInt(text(record.colour), 10);
+    if (!Number.isFinite(value) || value === 0) return;
+    const magnitude = Math.abs(value);
+    const wanted = off.get(record.handle) ? -magnitude : magnitude;
+    if (wanted !== value) edits.push({ start, end, text: String(wanted).padStart(end - start) });
+  };
+  while (pos < dxf.length) {
+    const code = text(line()).trim();
+    const valueLine = line();
+    if (code === '0') {
+      const value = text(valueLine).trim();
+      if (inLayerTable) {
+        finish();
+        record = value === 'LAYER' ? { handle: '', colour: null } : null;
+        if (value === 'ENDTAB') break;
+      }
+      lastZero = value;
+    } else if (code === '2' && lastZero === 'TABLE' && !inLayerTable && !record) {
+      inLayerTable = text(valueLine).trim() === 'LAYER';
+      lastZero = '';
+    } else if (record && code === '5') {
+      record.handle = text(valueLine).trim().toUpperCase().replace(/^0+(?=.)/, '');
+    } else if (record && code === '62') {
+      record.colour = valueLine;
+    }
+  }
+  return edits;
+}
+
+// Writes the DXF text with the edits, the rest straight from the text it
+// was read into: no second copy of a large drawing.
+function writeDxf(output, dxf, edits) {
+  const fd = fs.openSync(output, 'w');
+  const write = (bytes) => {
+    for (let at = 0; at < bytes.length;) at += fs.writeSync(fd, bytes, at, bytes.length - at);
+  };
+  try {
+    let at = 0;
+    for (const { start, end, text } of edits) {
+      write(dxf.subarray(at, start));
+      write(Buffer.from(text, 'latin1'));
+      at = end;
+    }
+    write(dxf.subarray(at));
+  } finally {
+    fs.closeSync(fd);
+  }
 }
 
 // The block's name for the message, on one line. Before 2007 names are in
@@ -209,8 +309,9 @@ async function main() {
   bytes = null;
   // The writer reports only its own errors, those of its reading never: the
   // drawing is read once on its own to learn them.
+  let off;
   try {
-    checkWhole(reader);
+    off = checkWhole(reader);
   } catch (e) {
     fail(5, `damaged drawing (${e.message ?? e})`);
   }
@@ -222,12 +323,15 @@ async function main() {
   }
   if (error >= kCriticalError || !reader.FS.analyzePath('/out.dxf', false).exists)
     fail(5, `damaged drawing (LibreDWG error ${error})`);
-  const dxf = reader.FS.readFile('/out.dxf');
+  const written = reader.FS.readFile('/out.dxf');
+  reader.FS.unlink('/out.dxf');
+  const dxf = Buffer.from(written.buffer, written.byteOffset, written.length);
   // A DXF without its end is what a reader that gave up half-way leaves.
-  const tail = Buffer.from(dxf.subarray(Math.max(0, dxf.length - 32))).toString('latin1');
+  const tail = dxf.toString('latin1', Math.max(0, dxf.length - 32));
   if (!/\n\s*EOF\s*$/.test(tail)) fail(5, 'damaged drawing (the conversion stopped early)');
+  const edits = layerEdits(dxf, off);
   try {
-    fs.writeFileSync(output, dxf);
+    writeDxf(output, dxf, edits);
   } catch (e) {
     fail(6, `cannot write the converted drawing: ${e.code ?? e.message}`);
   }

@@ -4,8 +4,9 @@
 // With --blocks, each block an INSERT draws (nested ones too, each once)
 // follows on a line of its own: its name, the entities its chain reaches
 // by kind, and the count it declares (2004 on; "-" before, where a block
-// names only its first and last entity).
-//   node --liftoff-only tests/data/dwg/count_entities.mjs [--blocks] tests/data/dwg/*.dwg
+// names only its first and last entity). With --layers, the layers that
+// are switched off and those frozen follow, as LibreDWG's LAYER objects say.
+//   node --liftoff-only tests/data/dwg/count_entities.mjs [--blocks] [--layers] tests/data/dwg/*.dwg
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -16,8 +17,24 @@ const { default: createModule } = await import(pathToFileURL(wasm).href);
 const reader = await createModule({ print: () => {}, printErr: () => {} });
 const args = process.argv.slice(2);
 const blocks = args.includes('--blocks');
+const layers = args.includes('--layers');
 const kInsert = 7;
 const kMinsert = 8;
+const kLayer = 51;
+
+// The names of the layers whose field `off`, resp. `frozen`, is set.
+function layerStates(data) {
+  const states = { off: [], frozen: [] };
+  for (let i = 0, n = reader.dwg_get_num_objects(data); i < n; ++i) {
+    const obj = reader.dwg_get_object(data, i);
+    if (!obj || reader.dwg_object_get_type(obj) !== kLayer) continue;
+    const layer = reader.dwg_object_to_object_tio(obj);
+    const name = reader.dwg_dynapi_entity_value(layer, 'name').data;
+    for (const state of ['off', 'frozen'])
+      if (reader.dwg_dynapi_entity_value(layer, state).data) states[state].push(name);
+  }
+  return states;
+}
 
 // The entities of a block by kind, and the blocks its INSERTs draw.
 function countOwned(block) {
@@ -37,11 +54,15 @@ function countOwned(block) {
   return { counts, drawn };
 }
 
-for (const file of args.filter((arg) => arg !== '--blocks')) {
+for (const file of args.filter((arg) => !arg.startsWith('--'))) {
   reader.FS.writeFile('/in.dwg', fs.readFileSync(file));
   const { data } = reader.dwg_read_file('/in.dwg');
   const model = countOwned(reader.dwg_model_space_object(data));
   console.log(path.basename(file), JSON.stringify(model.counts));
+  if (layers) {
+    const { off, frozen } = layerStates(data);
+    console.log(`  layers off ${JSON.stringify(off)} frozen ${JSON.stringify(frozen)}`);
+  }
   if (blocks) {
     const paper = reader.dwg_paper_space_object(data);
     const pending = [...model.drawn, ...(paper ? countOwned(paper).drawn : [])];

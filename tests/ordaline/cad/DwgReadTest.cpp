@@ -1,6 +1,6 @@
 // Reading DWG drawings through the converter: real files of every version
-// from R14 to 2018 against LibreDWG's own count of their entities, the
-// entity file afterwards, and damaged files (a block short of an entity
+// from R14 to 2018 against LibreDWG's own count of their entities and the
+// on/off state of their layers, the entity file afterwards, and damaged files (a block short of an entity
 // among them), a missing converter, Node.js or LibreDWG and one that
 // hangs, each ending in a message with nothing read.
 #include "Ordaline/CadModel.h"
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <set>
 #include <span>
 #include <string>
@@ -88,7 +89,14 @@ struct Sample {
     // Model-space entities by kind as LibreDWG's object map holds them
     // (tests/data/dwg/count_entities.mjs), not through DXF.
     std::map<std::string, int> reference;
+    // The layers its LAYER objects switch off, and those they freeze
+    // (count_entities.mjs --layers); every other layer is on.
+    std::set<std::string> off = {};
+    std::set<std::string> frozen = {};
 };
+
+// A failing case names its file.
+void PrintTo(const Sample& sample, std::ostream* os) { *os << sample.file; }
 
 // The "example" drawing saved in each version: every kind of entity.
 const std::map<std::string, int> kExample = {
@@ -111,10 +119,15 @@ const std::map<std::string, int> kExample2004 = WithAttributeDefinitions(kExampl
 // Every version the converter reads has a sample; a model space of one
 // entity and an empty paper space whose references lead nowhere (R14 and
 // 2000 drawings of LibreDWG's test data) read too.
+// The example before 2007 keeps Autodesk's layer for lights frozen. The
+// same drawing with one layer switched off (layer_off_2000.dwg, made by
+// tests/data/dwg/make_layer_off.mjs) keeps that layer off.
+const std::set<std::string> kLightsFrozen = {"ADSK_SYSTEM_LIGHTS"};
 const Sample kSamples[] = {
-    {"example_r14.dwg", kExample},
-    {"example_2000.dwg", kExample},
-    {"example_2004.dwg", kExample2004},
+    {"example_r14.dwg", kExample, {}, kLightsFrozen},
+    {"example_2000.dwg", kExample, {}, kLightsFrozen},
+    {"layer_off_2000.dwg", kExample, {"Tavolo 2"}, kLightsFrozen},
+    {"example_2004.dwg", kExample2004, {}, kLightsFrozen},
     {"example_2007.dwg", kExample2004},
     {"example_2010.dwg", kExample2004},
     {"example_2013.dwg", kExample2004},
@@ -165,6 +178,34 @@ TEST_P(DwgSamples, EntityCountsMatchTheReferenceAndSurviveTheEntityFile) {
     ordaline::ParseDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), back);
     EXPECT_EQ(KindCounts(back.m_arrEntities), expected);
     EXPECT_EQ(back.m_mapLayers.size(), d.m_mapLayers.size());
+}
+
+// LibreDWG's DXF writer marks every layer off (a negative colour); each
+// layer comes out on, off or frozen as the drawing holds it, and the
+// drawing window draws the entities of the layers that are on, so it opens
+// without asking whether to show a drawing whose layers are all off.
+TEST_P(DwgSamples, LayersComeOutOnOrOffAsTheDrawingHoldsThem) {
+    CCadManage manage("");
+    int layout = 0;
+    ASSERT_EQ(manage.InsertCadFile((kDwg / GetParam().file).string(), 0, layout), 0) << manage.LastError();
+    const DissectCadFile& d = manage.Dissect();
+    for (const auto& names : {GetParam().off, GetParam().frozen})
+        for (const auto& name : names) EXPECT_NE(d.FindLayer(name), nullptr) << name;
+    for (const auto& [name, layer] : d.m_mapLayers) {
+        EXPECT_EQ(layer.bOn, GetParam().off.count(name) ? 0 : 1) << name;
+        EXPECT_EQ(layer.bFrozen, GetParam().frozen.count(name) ? 1 : 0) << name;
+    }
+    int shown = 0;
+    for (const auto& m : d.m_arrEntities) {
+        const CAD_LAYER* layer = d.FindLayer(m.pEntity->strLayer);
+        ASSERT_NE(layer, nullptr) << m.pEntity->strLayer;
+        EXPECT_EQ(d.IsShown(m), !m.pEntity->m_bHidden && layer->bOn && !layer->bFrozen) << layer->strName;
+        shown += d.IsShown(m) ? 1 : 0;
+    }
+    EXPECT_GT(shown, 0);
+    if (!GetParam().off.empty()) {
+        EXPECT_LT(shown, static_cast<int>(d.m_arrEntities.size())) << "the entities of a layer off are not drawn";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DwgSamples, ::testing::ValuesIn(kSamples),
