@@ -58,7 +58,7 @@ double EvaluateOurs(const std::string& text)
     if (expression.ChangeExpression(text) >= 0)
         return NAN;
     double value = 0.0;
-    if (expression.Value(value) == 1)
+    if (expression.Value(value) != CExpression::kValue)
         return NAN;
     return value;
 }

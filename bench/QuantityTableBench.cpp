@@ -194,20 +194,19 @@ void QuantityBenchCheck(const std::vector<std::vector<std::string>>& cells,
         if (sum == sums.end())
             fail("a row of no key: " + key);
         const double base = before.at(key);
-        double compared = sum->second;
-        if (at(row, "确认量") == "8") {
+        // A confirmed quantity is no change of the review.
+        if (at(row, "确认量") == "8")
             ++shownConfirmed;
-            compared = 8;
-        } else if (!at(row, "确认量").empty()) {
+        else if (!at(row, "确认量").empty())
             fail("confirmed " + at(row, "确认量"));
-        }
-        const double shownBase = calc::ReadNumber(platform::FormatFixed(base, 2));
-        const double change = calc::ReadNumber(platform::FormatFixed(compared, 2)) - shownBase;
-        const bool changed = std::fabs(change) > 0.003;
+        const double change = sum->second - base;
+        const bool changed = std::fabs(change) > 0.003 + 1e-9;
         if (at(row, "工程量") != platform::FormatFixed(sum->second, 2) ||
             at(row, "(原)工程量") != platform::FormatFixed(base, 2) ||
             at(row, "改动增减量") != (changed ? platform::FormatFixed(change, 2) : "") ||
-            at(row, "改动增减比例") != (changed ? platform::FormatFixed(change * 100 / shownBase, 2) + "%" : ""))
+            at(row, "改动增减比例") != (!changed     ? std::string()
+                                        : base == 0 ? std::string("新增")
+                                                    : platform::FormatFixed(change * 100 / base, 2) + "%"))
             fail("the quantities of " + key + ": " + at(row, "工程量") + ", " + at(row, "(原)工程量") + ", " +
                  at(row, "改动增减量") + ", " + at(row, "改动增减比例"));
     }

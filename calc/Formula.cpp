@@ -35,7 +35,8 @@ bool StripRemarks(std::string& text, char open, char close)
 
 }  // namespace
 
-int EvaluateValue(const CValueMap* variables, std::string_view text, double factor, double& value)
+int EvaluateValue(const CValueMap* variables, std::string_view text, double factor, double& value,
+                  NoValueCause* cause)
 {
     std::string formula(text);
     if (!StripRemarks(formula, '<', '>') || !StripRemarks(formula, '[', ']'))
@@ -45,13 +46,26 @@ int EvaluateValue(const CValueMap* variables, std::string_view text, double fact
     expression.AtachVariables(variables);
     if (expression.ChangeExpression(formula) >= 0)
         return kEvalSyntax;
-    double computed = 0.0;
-    if (expression.Value(computed) == 1)
+    const auto noValue = [cause](NoValueCause why) {
+        if (cause)
+            *cause = why;
         return kEvalNoValue;
+    };
+    double computed = 0.0;
+    switch (expression.Value(computed)) {
+    case CExpression::kValue:
+        break;
+    case CExpression::kDivisionByZero:
+        return noValue(NoValueCause::DivisionByZero);
+    case CExpression::kNotFinite:
+        return noValue(NoValueCause::TooBig);
+    default:
+        return noValue(NoValueCause::NoName);
+    }
     computed *= factor;
     // A huge factor can still overflow; an infinite value is no value.
     if (!std::isfinite(computed))
-        return kEvalNoValue;
+        return noValue(NoValueCause::TooBig);
     value = computed;
     return kEvalOk;
 }
@@ -174,6 +188,28 @@ std::string FormatRowValue(double value, std::string_view dian)
 {
     const int decimals = DecimalsForValues(dian);
     return decimals < 0 ? std::string() : platform::FormatFixed(value, decimals);
+}
+
+double AddQuantity(double sum, double quantity) noexcept
+{
+    const double added = sum + quantity;
+    // Past 2^53 thousandths a double holds no third decimal to put back.
+    constexpr double kLargest = 9.0e12;
+    if (!std::isfinite(added) || std::fabs(added) >= kLargest)
+        return added;
+    return std::round(added * 1000.0) / 1000.0;
+}
+
+RowAmounts ShownRowAmounts(const CValueMap* variables, std::string_view formula, std::string_view multiple,
+                           std::string_view dian)
+{
+    RowAmounts amounts;
+    double value = 0;
+    if (DecimalsForValues(dian) < 0 || EvaluateValue(variables, formula, 1.0, value) != kEvalOk)
+        return amounts;
+    amounts.subtotal = FormatRowValue(value, dian);
+    amounts.total = FormatRowValue(ReadNumber(amounts.subtotal) * RowMultiple(variables, multiple).value_or(0.0), dian);
+    return amounts;
 }
 
 }  // namespace calc

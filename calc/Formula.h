@@ -16,7 +16,7 @@
 // Results of EvaluateExpression.
 enum : int {
     kEvalOk = 0,
-    kEvalNoValue = -1,         // parsed, but no value (unknown name, division by zero)
+    kEvalNoValue = -1,         // parsed, but no value (unknown name, division by zero, too big)
     kEvalSyntax = -2,          // not a formula the evaluator accepts
     kEvalRemarkUnbalanced = -3 // a remark opened and not closed, closed without being opened, or nested
 };
@@ -30,11 +30,21 @@ enum : int {
 int EvaluateExpression(const CValueMap* variables, std::string_view text, double factor,
                        std::string& result, int decimals);
 
+// Why a formula that parsed has no value (kEvalNoValue), for the messages
+// that tell a user what to put right.
+enum class NoValueCause {
+    NoName,          // a name without value
+    DivisionByZero,  // a divisor of 0
+    TooBig,          // a number or result too big for a double
+};
+
 // EvaluateExpression in its two steps, for callers that write one value
 // with several counts of decimals: the value times `factor` (kEvalOk), or
-// the failure with `value` untouched; then the value written as
-// EvaluateExpression writes it.
-int EvaluateValue(const CValueMap* variables, std::string_view text, double factor, double& value);
+// the failure with `value` untouched, and after kEvalNoValue its cause in
+// `cause` when one is given; then the value written as EvaluateExpression
+// writes it.
+int EvaluateValue(const CValueMap* variables, std::string_view text, double factor, double& value,
+                  NoValueCause* cause = nullptr);
 void WriteEvaluatedValue(double value, int decimals, std::string& result);
 
 // A number text with 0 to 5 decimals. A text holding any of + - * / comes back
@@ -78,6 +88,27 @@ std::optional<double> RowMultiple(const CValueMap* variables, std::string_view m
 // `value` written as a row writes its values: with DecimalsForValues(dian)
 // places, or "" when the decimals text is not one the row accepts.
 std::string FormatRowValue(double value, std::string_view dian);
+
+// `sum` plus `quantity`, both quantities of rows (3 decimals, as
+// FormatValueTimesMultiple writes them), as the decimal sum: binary doubles
+// added up drift below the decimal value (1.005 three times gives
+// 3.0149999…, which shows 3.01 where the decimal 3.015 shows 3.02), so the
+// sum is put back on its 3 decimals. Every total of rows' quantities adds
+// them with this and rounds once, when it is shown.
+double AddQuantity(double sum, double quantity) noexcept;
+
+// A row's subtotal and total as the row shows them: `formula` (the row's
+// formula with its increment and deduction) with the row's decimals
+// (DecimalsForValues of `dian`), the total that shown subtotal times the
+// row's multiple (RowMultiple; 0 when it has no value) with the same
+// decimals; both round half away from zero. Both empty when the formula has
+// no value or `dian` is not a count of decimals the row accepts.
+struct RowAmounts {
+    std::string subtotal;
+    std::string total;
+};
+RowAmounts ShownRowAmounts(const CValueMap* variables, std::string_view formula, std::string_view multiple,
+                           std::string_view dian);
 
 // True when `text` holds any of the characters in `signs`.
 inline bool ContainsAny(std::string_view text, std::string_view signs) noexcept

@@ -16,10 +16,13 @@
 #include <cmath>
 #include <future>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -129,14 +132,15 @@ struct StoredText
 };
 
 // The keyword form of a row over its elements, with its value: the text the
-// data-add page gave the row when it added it.
+// data-add page gave the row when it added it. `describe`: the terms are
+// followed by their elements' descriptions.
 StoredText KeywordText(const Project& project, const RowData& row, bool related, const std::string& rule,
-                       const ElementList& elements, std::size_t linked)
+                       const ElementList& elements, std::size_t linked, bool describe)
 {
     StoredText out;
     const int decimals = calc::ReadInt(row.strDian);
     KeywordExpression built =
-        BuildKeywordExpression(rule, elements, linked, decimals, project.iShenji == 1, false, related);
+        BuildKeywordExpression(rule, elements, linked, decimals, project.iShenji == 1, describe, related);
     std::string value;
     out.computed = !built.terms.empty() &&
                    EvaluateExpression(&project.m_mapVariables, built.text, 1.0, value, decimals) == kEvalOk &&
@@ -150,18 +154,119 @@ StoredText KeywordText(const Project& project, const RowData& row, bool related,
     return out;
 }
 
+// A formula as a recalculation sees it: the numbers it may change and the
+// rest it keeps, remarks ("[…]", "<…>") left out of the comparison.
+struct RecalcFormulaShape
+{
+    std::string skeleton;  // the text without its remarks, each number as '#'
+    std::vector<std::string> numbers;
+};
+
+bool RecalcIsNumberChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.';
+}
+
+// Walks a formula: `remark` gets each remark whole, `number` each number,
+// `other` every other character. An unclosed remark is other text.
+template <class Remark, class Number, class Other>
+void RecalcWalkFormula(std::string_view text, Remark remark, Number number, Other other)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '[' || c == '<') {
+            if (const std::size_t close = text.find(c == '[' ? ']' : '>', i + 1); close != std::string_view::npos) {
+                remark(text.substr(i, close + 1 - i));
+                i = close + 1;
+                continue;
+            }
+        }
+        if (RecalcIsNumberChar(c)) {
+            std::size_t end = i;
+            while (end < text.size() && RecalcIsNumberChar(text[end]))
+                ++end;
+            number(text.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        other(c);
+        ++i;
+    }
+}
+
+RecalcFormulaShape RecalcShapeOf(std::string_view text)
+{
+    RecalcFormulaShape shape;
+    RecalcWalkFormula(
+        text, [](std::string_view) {},
+        [&](std::string_view n) {
+            shape.skeleton += '#';
+            shape.numbers.emplace_back(n);
+        },
+        [&](char c) { shape.skeleton += c; });
+    return shape;
+}
+
+bool RecalcHasRemark(std::string_view text)
+{
+    bool found = false;
+    RecalcWalkFormula(text, [&](std::string_view) { found = true; }, [](std::string_view) {}, [](char) {});
+    return found;
+}
+
+// A recalculation changes a row's numbers, never the form the row was
+// given: the remarks written into its formula stay where they were, the
+// "=value" is written only when the row had one, and a quantity written as
+// a bare total without a value (the batch count's "3") stays a total. Only
+// a formula whose terms no longer match (its rule or its elements changed)
+// is replaced by the new one.
+void KeepStoredForm(const std::string& stored, StoredText& text)
+{
+    if (!text.computed || !text.value)
+        return;
+    const std::size_t equals = stored.find('=');
+    const std::string_view before = std::string_view(stored).substr(0, equals);
+    const std::string_view formula =
+        std::string_view(text.gong).substr(0, text.gong.size() - text.value->size() - 1);
+    const RecalcFormulaShape was = RecalcShapeOf(before);
+    const RecalcFormulaShape now = RecalcShapeOf(formula);
+    std::string kept;
+    if (was.skeleton == now.skeleton) {
+        std::size_t next = 0;
+        RecalcWalkFormula(
+            before, [&](std::string_view remark) { kept += remark; },
+            [&](std::string_view) { kept += now.numbers[next++]; }, [&](char c) { kept += c; });
+    } else if (was.skeleton == "#" && equals == std::string::npos) {
+        kept = *text.value;
+    } else {
+        return;
+    }
+    if (equals != std::string::npos) {
+        kept += '=';
+        kept += *text.value;
+    }
+    text.gong = std::move(kept);
+}
+
 // The new strGong of a main row (main null) or of a related row of `main`,
 // over the elements already looked up; the row itself is left as it is.
 // A keyword rule gives the keyword form, any other the variable form.
+// `keepForm`: the row keeps the form of its formula (KeepStoredForm), and a
+// keyword row written with its elements' descriptions is written so again.
 StoredText NewStoredText(Variant variant, const Project& project, const RowData& row, const RowData* main,
                          const ElementList& elements, const std::string& mainValue, const std::string& thickness,
-                         calc::TermCounter& counter)
+                         calc::TermCounter& counter, bool keepForm = false)
 {
     const std::size_t linked = (main != nullptr ? main->listCL : row.listCL).size();
     // A group without elements (a related row written by hand) is read as
     // the variable form, as before there were keyword rows.
-    if (const std::string rule = KeywordRuleOf(row); !rule.empty() && !elements.empty())
-        return KeywordText(project, row, main != nullptr, rule, elements, linked);
+    if (const std::string rule = KeywordRuleOf(row); !rule.empty() && !elements.empty()) {
+        StoredText out = KeywordText(project, row, main != nullptr, rule, elements, linked,
+                                     keepForm && RecalcHasRemark(row.strGong));
+        if (keepForm)
+            KeepStoredForm(row.strGong, out);
+        return out;
+    }
     StoredText out;
     std::string formula;
     std::optional<double> checked;
@@ -185,10 +290,13 @@ StoredText NewStoredText(Variant variant, const Project& project, const RowData&
     out.gong += value;
     if (readsBack)
         out.value = std::move(value);
+    if (keepForm)
+        KeepStoredForm(row.strGong, out);
     return out;
 }
 
-// `keep`: a new text without a value leaves the row as it was.
+// `keep`: a new text without a value leaves the row as it was, and the row
+// keeps the form of its formula.
 int RowFormula(Variant variant, RowData& row, const RecalcContext& context, const std::string& thickness,
                bool keep = false, bool* computed = nullptr)
 {
@@ -197,7 +305,8 @@ int RowFormula(Variant variant, RowData& row, const RecalcContext& context, cons
     const ElementList elements = LinkedElements(context.elements, numbers);
     const std::string mainValue = main != nullptr ? StoredValue(context.project, *main) : std::string();
     calc::TermCounter counter;
-    StoredText text = NewStoredText(variant, context.project, row, main, elements, mainValue, thickness, counter);
+    StoredText text =
+        NewStoredText(variant, context.project, row, main, elements, mainValue, thickness, counter, keep);
     if (computed != nullptr)
         *computed = text.computed;
     if (keep && !text.computed)
@@ -215,8 +324,8 @@ double Distance(double x1, double y1, double x2, double y2)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// The measured value strX of a line or an arc, or nothing (see RecalcLineLength).
-std::optional<std::string> MeasuredX(const CCeliangLine& e, std::string_view horizontalScale,
+// The measured length of a line or an arc, or nothing (see RecalcLineLength).
+std::optional<std::string> RemeasuredLength(const CCeliangLine& e, std::string_view horizontalScale,
                                      std::string_view verticalScale, int shortest)
 {
     if (e.iFlag != 0 && e.iFlag != 1)
@@ -376,31 +485,36 @@ void Compute(DrawingWork& work, const Project& project, Variant variant, bool re
 {
     if (remeasure) {
         const Drawing& drawing = *work.drawing;
-        // Elements of rows in the keyword form hold their measured length in
-        // L, X being their factor: re-measuring into X would multiply the
-        // length by itself, so they keep their values here.
-        std::vector<int> keyword;
+        // Each element's length goes where its row's rule reads it; an
+        // element of no row is measured as the variable form measures. An
+        // element that a keyword row shares with others keeps X as that
+        // row's factor.
+        std::unordered_map<int, const std::string*> rules;
         if (work.rows != nullptr)
             for (const RowData* row : *work.rows)
-                if (!KeywordRuleOf(*row).empty())
-                    keyword.insert(keyword.end(), row->listCL.begin(), row->listCL.end());
-        std::sort(keyword.begin(), keyword.end());
+                for (const int number : row->listCL) {
+                    const auto [at, added] = rules.emplace(number, &row->strXGongshi);
+                    if (!added && FormulaKeyword(calc::FoldFullWidth(*at->second)).empty())
+                        at->second = &row->strXGongshi;
+                }
+        static const std::string kNoRule;
         for (CCeliangLine& element : work.elements) {
             const bool extendedLine = element.iFlag == 0 && element.iPointFlag >= 1 && element.iPointFlag <= 3;
-            if ((!extendedLine && element.iFlag != 1) ||
-                std::binary_search(keyword.begin(), keyword.end(), element.iNum))
+            if (!extendedLine && element.iFlag != 1)
                 continue;
-            std::optional<std::string> x =
-                MeasuredX(element, drawing.strBilichi, drawing.strBilichiZ, project.iZuiduanFlag);
-            if (!x) {
+            std::optional<std::string> length =
+                RemeasuredLength(element, drawing.strBilichi, drawing.strBilichiZ, project.iZuiduanFlag);
+            if (!length) {
                 ++work.elementsWithoutScale;
                 continue;
             }
             if (keepRemeasured)
                 work.remeasured.push_back(&element);
+            const auto rule = rules.find(element.iNum);
+            std::string& measured = MeasuredLengthText(element, rule == rules.end() ? kNoRule : *rule->second);
             // An element measured to the text it has is not rewritten.
-            if (*x != element.strX) {
-                element.strX = std::move(*x);
+            if (*length != measured) {
+                measured = std::move(*length);
                 work.changedElements.push_back(&element);
             }
         }
@@ -415,7 +529,7 @@ void Compute(DrawingWork& work, const Project& project, Variant variant, bool re
             continue;
         double thickness = calc::ReadNumber(row->strHoudu);
         StoredText text = NewStoredText(variant, project, *row, nullptr, elements, {},
-                                        platform::FormatFixed(thickness, 3), counter);
+                                        platform::FormatFixed(thickness, 3), counter, true);
         // The value a related row takes as G is that of the main row's
         // stored formula; reading it back would give the value just written.
         const std::string mainValue =
@@ -424,7 +538,7 @@ void Compute(DrawingWork& work, const Project& project, Variant variant, bool re
         for (const auto& child : row->listChild) {
             thickness += calc::ReadNumber(child->strHoudu);
             StoredText childText = NewStoredText(variant, project, *child, row, elements, mainValue,
-                                                 platform::FormatFixed(thickness, 3), counter);
+                                                 platform::FormatFixed(thickness, 3), counter, true);
             work.Apply(*child, std::move(childText), &row->listCL);
         }
     }
@@ -488,7 +602,12 @@ RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, cons
     std::array<DrawingWork, 2> works;
     RowSnapshot snapshot;
     // Copies into windows' element maps happen only once the store has taken them.
-    std::vector<std::pair<CCeliangLine*, std::string>> loadedUpdates;
+    struct LoadedUpdate
+    {
+        CCeliangLine* element;
+        std::string strX, strL;
+    };
+    std::vector<LoadedUpdate> loadedUpdates;
     const bool keepRemeasured = remeasure && static_cast<bool>(loaded);
 
     try {
@@ -521,7 +640,7 @@ RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, cons
             if (calc::ElementMap* open = keepRemeasured ? loaded(*work.drawing) : nullptr) {
                 for (const CCeliangLine* element : work.remeasured) {
                     if (const auto found = open->find(element->iNum); found != open->end())
-                        loadedUpdates.emplace_back(found->second, element->strX);
+                        loadedUpdates.push_back(LoadedUpdate{found->second, element->strX, element->strL});
                 }
             }
             if (!work.changedRows.empty() || !work.changedElements.empty())
@@ -542,8 +661,10 @@ RecalcReport Recalculate(Project& project, Variant variant, bool remeasure, cons
         snapshot.Restore();
         throw;
     }
-    for (auto& [element, strX] : loadedUpdates)
-        element->strX = std::move(strX);
+    for (auto& update : loadedUpdates) {
+        update.element->strX = std::move(update.strX);
+        update.element->strL = std::move(update.strL);
+    }
     return report;
 }
 
@@ -569,7 +690,7 @@ std::string KeptRowsText(const std::vector<const RowData*>& rows)
 bool RecalcLineLength(CCeliangLine& element, std::string_view horizontalScale, std::string_view verticalScale,
                       int shortest)
 {
-    std::optional<std::string> x = MeasuredX(element, horizontalScale, verticalScale, shortest);
+    std::optional<std::string> x = RemeasuredLength(element, horizontalScale, verticalScale, shortest);
     if (!x)
         return false;
     element.strX = std::move(*x);

@@ -5,8 +5,9 @@
 // Three commands of the project tree run it: RecalcProjectRows (547),
 // RecalcProjectRowsAlt (548, which also takes the rule's braces apart and
 // keeps "(X+Y)" and "X+Y" whole) and RecalcLinesAndRows (555, which first
-// re-measures lines and arcs from their geometry into X; those of rows in
-// the keyword form, whose X is a factor, keep their values).
+// re-measures lines and arcs from their geometry: into L for rows in the
+// keyword form, whose X is a factor, into X for the others, as
+// MeasuredLengthText decides).
 //
 // A row may name an element number that is not stored for its drawing: that
 // number is skipped. A main row none of whose element numbers is stored is
@@ -17,7 +18,10 @@
 // "个数", "体积") is rebuilt in the keyword form, exactly as the data-add
 // page wrote it (BuildKeywordExpression); every other rule in the variable
 // form. A row whose new formula has no value keeps the one it had and is
-// listed in the report.
+// listed in the report. A recalculation changes the numbers of a formula,
+// not its form: the remarks written into it stay, and a quantity written as
+// a bare total (the batch count's "3") stays a total; a formula whose terms
+// no longer match its rule and elements is written anew.
 #pragma once
 
 #include "Ordaline/Records.h"

@@ -3,6 +3,8 @@
 #include "calc/Formula.h"
 #include "platform/NumberFormat.h"
 
+#include <cmath>
+#include <string>
 #include <utility>
 
 namespace calc {
@@ -25,16 +27,18 @@ double PreReviewQuantity(const CValueMap* variables, const IncrementVariables& i
     return ReadNumber(FormatValueTimesMultiple(variables, value, row.strOldBeishu));
 }
 
-std::string ShownChange(double now, double before, int decimals)
+QuantityChange CompareQuantity(double now, double base)
 {
-    if (decimals < 0 || decimals > 5)
-        return {};
-    const double shownNow = ReadNumber(platform::FormatFixed(now, decimals));
-    const double shownBefore = ReadNumber(platform::FormatFixed(before, decimals));
-    std::string change = platform::FormatFixed(shownNow - shownBefore, decimals);
-    if (ReadNumber(change) == 0)
-        change.clear();
-    return change;
+    // 0.003 on the decimal values: 10.003 - 10 is 0.0030000000000001 in
+    // binary, and still no difference.
+    constexpr double kNoDifference = 0.003 + 1e-9;
+    const double difference = now - base;
+    QuantityChange result;
+    if (!(std::fabs(difference) > kNoDifference))
+        return result;
+    result.change = platform::FormatFixed(difference, 2);
+    result.ratio = base == 0 ? std::string("新增") : platform::FormatFixed(difference * 100 / base, 2) + "%";
+    return result;
 }
 
 }  // namespace calc

@@ -1,8 +1,8 @@
 // The quantities of a review: what a row amounted to before the review, and
-// the change between two quantities as the tables show it. The quantity
-// summary, its detail and group panes and the drawing window's data table
-// all take them from here, so that a row the review left alone shows no
-// change anywhere and a change shows alike everywhere.
+// the one comparison of two quantities. The quantity summary, its detail and
+// group panes, the reconciliation and the drawing window's data table all
+// take them from here, so that a row the review left alone shows no change
+// anywhere and a change shows alike everywhere.
 #pragma once
 
 #include "calc/IncrementVariables.h"
@@ -28,14 +28,18 @@ std::string PreReviewFormula(const IncrementVariables& increments, const RowData
 // formula that does not evaluate counts 0.
 double PreReviewQuantity(const CValueMap* variables, const IncrementVariables& increments, const RowData& row);
 
-// The change from `before` to `now` as a table shows it. Quantities are
-// shown rounded to `decimals` places (a row's decimals, 2 in the quantity
-// summary), so a change is a difference that shows: both values are rounded
-// as shown and their difference is written with the same places. Values
-// that show alike give "" whatever their binary values; any difference of
-// one unit of the last shown place (0.01 at 2 places) shows. A fixed
-// threshold would either let a binary rounding through or hide a change the
-// values show. "" too when `decimals` is not 0 to 5 (no value is shown).
-std::string ShownChange(double now, double before, int decimals);
+// A compared quantity against its base, as every table, pane and export of
+// the program shows it: review changes (改动增减量), reconciliation
+// (审核增减量) and the confirmed quantities alike. A difference of at most
+// 0.003 either way is none (both texts empty): quantities are kept to 3
+// places, so anything within one unit of the third place is binary noise
+// or rounding. Any larger difference shows as "%.2f", also when that reads
+// "0.00" (10.004 against 10), since the estimator must see that the two
+// differ; its ratio to the base is "%.2f%", or "新增" over a base of 0.
+struct QuantityChange {
+    std::string change;
+    std::string ratio;
+};
+QuantityChange CompareQuantity(double now, double base);
 
 }  // namespace calc

@@ -105,6 +105,11 @@ std::string KeywordRuleOf(const RowData& row)
     return FormulaKeyword(rule).empty() ? std::string() : rule;
 }
 
+std::string& MeasuredLengthText(CCeliangLine& element, const std::string& rule)
+{
+    return FormulaKeyword(calc::FoldFullWidth(rule)).empty() ? element.strX : element.strL;
+}
+
 KeywordExpression BuildKeywordExpression(const std::string& rule, const std::vector<const CCeliangLine*>& elements,
                                          std::size_t linked, int decimals, bool review, bool describe, bool related)
 {

@@ -35,6 +35,13 @@ std::string FormulaKeyword(const std::string& rule);
 // rule included), whose line elements carry their length in X.
 std::string KeywordRuleOf(const RowData& row);
 
+// The value text a line's or an arc's measured length goes into for a row
+// of `rule` (as typed; full-width signs are folded here): L in the keyword
+// form, whose X is the element's factor, so that a length written into X
+// would be multiplied by L; X in the variable form. Every writer of a
+// measured length asks here.
+std::string& MeasuredLengthText(CCeliangLine& element, const std::string& rule);
+
 // One element's term for a keyword, its factor X included ("1" counts it);
 // none when the element lacks a text the keyword needs or has no factor. A
 // count mark without a factor (the batch count makes them so) counts one.

@@ -109,9 +109,7 @@ void CVeltranoView::BreakByCurrentElement()
     payload->after = pieces;
     std::vector<BreakElementsRow> rows;
     const auto record = [&payload, &rows, this](CCeliangLine* e, bool leaves) {
-        if (e->iRowNum == -1) {
-            payload->storedUnlinked.insert(e);
-        } else if (RowData* row = FindRowOfElement(*e)) {
+        if (RowData* row = FindRowOfElement(*e)) {
             BreakElementsRow& work = BreakElementsWorkOf(rows, row);
             (leaves ? work.lost : work.gained).push_back(e->iNum);
             payload->rows[row->iCount] = row;

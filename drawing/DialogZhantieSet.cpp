@@ -1,6 +1,9 @@
 #include "drawing/DialogZhantieSet.h"
 
+#include "drawing/panes/RowFieldChecks.h"
 #include "platform/DialogPlacement.h"
+#include "platform/Message.h"
+#include "platform/WxText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -9,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <string>
 
 wxIMPLEMENT_CLASS(CDialogZhantieSet, wxDialog);
 
@@ -249,6 +253,15 @@ void CDialogZhantieSet::OnCalendarSelected(wxCalendarEvent& event)
 
 void CDialogZhantieSet::OnOK(wxCommandEvent&)
 {
+    // An empty multiple has each caller's meaning; any other must count.
+    if (m_useMultiple->GetValue() && !m_multiple->GetValue().empty()) {
+        if (const std::string refusal = MultipleRefusal(m_pVariables, platform::ToUtf8(m_multiple->GetValue()));
+            !refusal.empty()) {
+            platform::Inform(platform::ToWx(refusal), this);
+            m_multiple->SetFocus();
+            return;
+        }
+    }
     for (TextLine& line : m_lines) {
         *line.text = line.box->GetValue();
         *line.beforeFlag = line.before->GetValue() ? 1 : 0;

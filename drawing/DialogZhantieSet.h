@@ -7,13 +7,18 @@
 //
 //   CDialogZhantieSet dialog(frame);
 //   dialog.m_bShowAppendOption = 1;          // the split asks where its rows go
+//   dialog.m_pVariables = &project.m_mapVariables;
 //   if (dialog.ShowModal() == wxID_OK) { ... read the members ... }
 //
-// The dialog only collects the answers; its callers apply them. A field is
+// The dialog only collects the answers; its callers apply them. A multiple
+// the rows could not be counted by is refused with the data-add page's
+// message and the dialog stays open. A field is
 // to be re-set when its m_iUse flag is 1 after OK. Cancel ("不进行重新设置")
 // leaves every use flag 0, so nothing is re-set, but m_iAppendAfter is
 // taken with either button.
 #pragma once
+
+#include "VeltranoMfc/Expression.h"
 
 #include <wx/calctrl.h>
 #include <wx/dialog.h>
@@ -60,6 +65,8 @@ public:
 
     int m_iAppendAfter = 0;        // 1385 "数据添加到被拆分数据后" when the dialog closed
     int m_bShowAppendOption = 0;   // set by the caller: 1 shows 1385
+    // Set by the caller: the project's variables a multiple may name.
+    const CValueMap* m_pVariables = nullptr;
 
     int m_iUseName = 0, m_iUseLocation = 0, m_iUseFloor = 0, m_iUseRoom = 0, m_iUseSystem = 0, m_iUseBranch = 0,
         m_iUseDescription = 0, m_iUseMultiple = 0, m_iUseDate = 0;

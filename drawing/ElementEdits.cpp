@@ -11,6 +11,7 @@
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 
+#include "Ordaline/CadModel.h"
 #include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ElementEdit.h"
 #include "Ordaline/ManageFile.h"
@@ -85,13 +86,6 @@ bool ElementEditsSameColour(const CeliangColor& a, const CeliangColor& b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-// The store holds a linked element and a description; the current
-// measurement's other elements are stored only when they join a row.
-bool ElementEditsIsStored(const CCeliangLine& e)
-{
-    return e.iRowNum != -1 || e.iFlag == 9;
-}
-
 }  // namespace
 
 void GiveColoursAndStore(CVeltranoView& view, const UndoModifyPayload& payload)
@@ -122,7 +116,8 @@ void GiveColoursAndStore(CVeltranoView& view, const UndoModifyPayload& payload)
 void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
 {
     COrdaline* control = m_wndCad;
-    if (!control || !control->Dissect() || !m_pProject || !m_pDrawing)
+    DissectCadFile* plan = control ? control->Dissect() : nullptr;
+    if (!plan || !m_pProject || !m_pDrawing)
         return;
     // An edit that changed nothing is no step.
     auto payload = record && !record->entries.empty() ? std::make_unique<UndoModifyPayload>() : nullptr;
@@ -135,7 +130,9 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
     {
         std::lock_guard lock(control->m_csData);
         for (CCeliangLine* e : control->m_listSelected) {
-            if (ElementEditsIsStored(*e))
+            // Stored is what the element map holds, linked or not: a review
+            // purge or a break leaves stored elements without a row.
+            if (plan->StoresCeliang(*e))
                 stored.push_back(e);
             if (e->iRowNum != -1 && e->iFlag != 9)
                 if (RowData* row = FindRowOfElement(*e))
@@ -165,7 +162,7 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
                 const auto& colour = *payload->colourRecords.back();
                 e->color = CeliangColor{colour.newRed, colour.newGreen, colour.newBlue};
                 recoloured = true;
-                if (ElementEditsIsStored(*e) && std::find(stored.begin(), stored.end(), e) == stored.end())
+                if (plan->StoresCeliang(*e) && std::find(stored.begin(), stored.end(), e) == stored.end())
                     stored.push_back(e);
             }
         }
@@ -244,9 +241,6 @@ void CVeltranoView::RecalculateElements()
                 RowData& row = *owned;
                 if (row.strDrawName != drawing.strName)
                     continue;
-                // A row of the keyword form holds its elements' lengths in L,
-                // their X being a factor; the variable form measures into X.
-                const bool lengthInL = !KeywordRuleOf(row).empty();
                 for (int number : row.listCL) {
                     const auto found = d->m_mapCeliang.find(number);
                     if (found == d->m_mapCeliang.end())
@@ -262,7 +256,7 @@ void CVeltranoView::RecalculateElements()
                         continue;
                     }
                     keep.Keep(e);
-                    std::string& measured = lengthInL ? e.strL : e.strX;
+                    std::string& measured = MeasuredLengthText(e, row.strXGongshi);
                     // In review a value the new scale changed is marked for
                     // the reviewer, once.
                     if (review && e.iDelFlag != 2 && e.iRowNum != -1) {

@@ -7,8 +7,10 @@
 #include "ui/MainToolBar.h"
 #include "ui/ToolBarButtons.h"
 #include "calc/Formula.h"
+#include "calc/RowFormula.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/ChildFrame.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/Chexiao.h"
 #include "drawing/DrawingEvents.h"
 #include "drawing/VeltranoView.h"
@@ -28,6 +30,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -250,6 +253,15 @@ std::optional<double> MeasureEvaluate(CVeltranoView& view, const std::string& te
 
 }  // namespace
 
+std::string& LengthTextOf(CVeltranoView& view, CCeliangLine& e)
+{
+    if (const RowData* row = view.FindRowOfElement(e))
+        return MeasuredLengthText(e, (row->pParent ? *row->pParent : *row).strXGongshi);
+    const CChildFrame* frame = view.GetChildFrame();
+    const CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
+    return MeasuredLengthText(e, page ? page->PropertyText(page->m_propRule) : std::string());
+}
+
 LengthMode CVeltranoView::MeasureMode(bool straightAllowed) const
 {
     LengthMode mode;
@@ -345,7 +357,7 @@ void CVeltranoView::MeasureSelectionIntoX()
         std::lock_guard lock(m_wndCad->m_csData);
         for (const auto& [number, e] : *m_wndCad->m_pCurrentMap)
             if (e->iFlag == 0 || e->iFlag == 8 || e->iFlag == 1)
-                scaled = SetElementLength(*e, e->strX, false) && scaled;
+                scaled = SetElementLength(*e, LengthTextOf(*this, *e), false) && scaled;
     }
     if (!scaled)
         MeasureAskForScale();
@@ -356,7 +368,7 @@ void CVeltranoView::MeasureElementIntoX(CCeliangLine& e)
 {
     if (e.iFlag != 0 && e.iFlag != 1)
         return;
-    if (!SetElementLength(e, e.strX, true))
+    if (!SetElementLength(e, LengthTextOf(*this, e), true))
         MeasureAskForScale();
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 class CCeliangLine;
+class CVeltranoView;
 class Drawing;
 
 // The area of an outline (shoelace formula fanned from the first point);
@@ -48,3 +49,8 @@ void ShowDrawingStatus(const wxString& text);
 
 // "%f" of a value, the form of the element's value texts.
 std::string MeasureValueText(double value);
+
+// The value text of a line or an arc that its measured length goes into
+// (MeasuredLengthText): by the rule of its row, or of the data-add page
+// while it belongs to no row.
+std::string& LengthTextOf(CVeltranoView& view, CCeliangLine& e);

@@ -522,6 +522,7 @@ void PasteElementsWithRows(CVeltranoView& view)
     std::unique_ptr<CDialogZhantieSet> dialog;
     if (PasteElementsAnyLinked(copies)) {
         dialog = std::make_unique<CDialogZhantieSet>(frame);
+        dialog->m_pVariables = &project.m_mapVariables;
         if (dialog->ShowModal() != wxID_OK)
             dialog.reset();   // keep the copied texts
     }

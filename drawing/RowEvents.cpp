@@ -1,7 +1,7 @@
 // The view's handlers that store what the control changed or made: an
-// element it changed (32), rows it recomputes (159, 602), pipe entries
-// (192–195), new elements and rows (202–204, 308, 309, 312), a selection it
-// moved (300), the row counter (313) and the table shown again (604).
+// element it changed (32), pipe entries (192–195), new elements and block
+// rows (202, 308, 309), a selection it moved (300) and the row counter with
+// the table shown again (313).
 //
 // Each event's writes are one transaction. Rows, counters, the element map
 // and the data table change only once it committed; what a handler has to
@@ -11,8 +11,6 @@
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 
-#include "calc/Formula.h"
-#include "calc/RowFormula.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/JisuanshiShow.h"
@@ -71,12 +69,6 @@ int RowEventsNextOrder(CVeltranoView& view)
     return frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
 }
 
-int RowEventsElementCounter(CVeltranoView& view)
-{
-    const DissectCadFile* d = view.m_wndCad ? view.m_wndCad->Dissect() : nullptr;
-    return d ? d->m_iCeliangNum : (view.m_pDrawing ? view.m_pDrawing->iCLJNum : 0);
-}
-
 // A main or branch pipe entry for a base line or light-weight polyline.
 void RowEventsPipe(CVeltranoView& view, std::intptr_t lParam, bool add, int kind)
 {
@@ -96,23 +88,19 @@ void RowEventsPipe(CVeltranoView& view, std::intptr_t lParam, bool add, int kind
 
 // A new row's id: the table's counter raised by one, stored; the row and
 // the counter change once it is stored.
-bool RowEventsRegister(CVeltranoView& view, RowData& row, bool withOrder)
+bool RowEventsRegister(CVeltranoView& view, RowData& row)
 {
     TableClass& table = *view.m_pProject->pTable;
     const int id = table.iRowCount + 1;
-    int order = row.iShunxu;
     const bool stored = RowEventsStore(view, "数据行未能保存。", [&](ManageFile& store, platform::Database& db,
                                                                    const std::string&) {
         store.Access_UpdataProjieRowCount(db, id);
-        if (withOrder)
-            order = RowEventsNextOrder(view);
     });
     if (!stored)
         return false;
     table.iRowCount = id;
     row.iCount = id;
     row.strDrawName = view.m_pDrawing->strName;
-    row.iShunxu = order;
     return true;
 }
 
@@ -242,36 +230,14 @@ void CVeltranoView::StoreUpdatedElement(CCeliangLine& e)
 
 namespace {
 
-// An element's and a row's stored state after the control changed them:
-// 32, 159 and 602, the pipe events 192–195 and 202.
+// An element's stored state after the control changed or made it: 32,
+// 202, and the pipe events 192–195.
 void RegisterStoreEvents(DrawingEventTable& table)
 {
     table.Add(32, [](CVeltranoView& view, std::intptr_t lParam) {
         if (auto* e = reinterpret_cast<CCeliangLine*>(lParam))
             view.StoreUpdatedElement(*e);
     });
-    // The row's formula and, for a main row, its related rows' formulas;
-    // the data table's line of the row shows them.
-    table.Add(159, [](CVeltranoView& view, std::intptr_t lParam) {
-        auto* row = reinterpret_cast<RowData*>(lParam);
-        if (!row)
-            return;
-        RowRollback keep;
-        keep.Keep(*row);
-        if (!RowEventsStore(view, "数据行的计算式未能保存。",
-                            [&](ManageFile& store, platform::Database& db, const std::string&) {
-                                RecomputeRow(view, *row);
-                                StoreRowWithChildren(view, store, db, *row);
-                            })) {
-            keep.Restore();
-            return;
-        }
-        if (COutputWnd* output = RowEventsTable(view))
-            if (const long line = output->LineOfRow(row); line >= 0)
-                output->UpdateRowInTable(row, line);
-    });
-    table.Add(602, [](CVeltranoView& view, std::intptr_t lParam) { view.OnDrawingEvent(159, lParam); });
-
     table.Add(192, [](CVeltranoView& view, std::intptr_t lParam) { RowEventsPipe(view, lParam, true, 0); });
     table.Add(193, [](CVeltranoView& view, std::intptr_t lParam) { RowEventsPipe(view, lParam, false, 0); });
     table.Add(194, [](CVeltranoView& view, std::intptr_t lParam) { RowEventsPipe(view, lParam, true, 1); });
@@ -284,42 +250,14 @@ void RegisterStoreEvents(DrawingEventTable& table)
     });
 }
 
-// The control's new rows: 203, 204, 308 and 309.
+// The block groups' rows: 308 and 309.
 void RegisterNewRowEvents(DrawingEventTable& table)
 {
-    // A row registered by 204: stored with the counters, then shown. A row
-    // the table does not hold (its registration failed) stays its sender's
-    // and is neither stored nor shown.
-    table.Add(203, [](CVeltranoView& view, std::intptr_t lParam) {
-        auto* row = reinterpret_cast<RowData*>(lParam);
-        if (!row || !view.m_pProject || row->IsChild() || view.m_pProject->pTable->FindRow(row->iCount) != row)
-            return;
-        const int counter = view.m_pProject->pTable->iRowCount;
-        if (!RowEventsStore(view, "数据行未能保存。",
-                            [&](ManageFile& store, platform::Database& db, const std::string& name) {
-                                store.Access_UpdataProjieRowCount(db, counter);
-                                store.Access_UpdataCLCount(db, name, RowEventsElementCounter(view));
-                                store.Access_AddRow(db, *row);
-                            }))
-            return;
-        if (COutputWnd* output = RowEventsTable(view))
-            output->AddRowToTable(row);
-    });
-    // A new row of the control: its id, drawing and order; the table takes
-    // it over. When the counter cannot be stored the row stays the
-    // sender's, unchanged.
-    table.Add(204, [](CVeltranoView& view, std::intptr_t lParam) {
-        auto* row = reinterpret_cast<RowData*>(lParam);
-        if (!row || !view.m_pProject || !view.m_pDrawing)
-            return;
-        if (RowEventsRegister(view, *row, true))
-            view.m_pProject->pTable->listRow.emplace_back(row);
-    });
     // A block group's row: its id and drawing; 309 takes it into the table.
     table.Add(308, [](CVeltranoView& view, std::intptr_t lParam) {
         auto* row = reinterpret_cast<RowData*>(lParam);
         if (row && view.m_pProject && view.m_pDrawing)
-            RowEventsRegister(view, *row, false);
+            RowEventsRegister(view, *row);
     });
     table.Add(309, RowEventsFromBlocks);
 }
@@ -367,44 +305,9 @@ void RegisterMoveEvent(DrawingEventTable& table)
     });
 }
 
-// A row's order and formula, the counter and the table: 312, 313 and 604.
+// The counter and the table: 313.
 void RegisterRowTableEvents(DrawingEventTable& table)
 {
-    // A row's order and its formula with the value; nothing is stored. A
-    // main row becomes the table's.
-    table.Add(312, [](CVeltranoView& view, std::intptr_t lParam) {
-        auto* row = reinterpret_cast<RowData*>(lParam);
-        if (!row || !view.m_pProject)
-            return;
-        int order = 0;
-        try {
-            order = RowEventsNextOrder(view);
-        } catch (const std::exception& e) {
-            platform::ShowFailure(view.GetChildFrame(), wxString::FromUTF8("数据行的顺序号无法读取。"), e);
-            return;
-        }
-        std::string formula;
-        int built = -1;
-        {
-            static const calc::ElementMap kNoElements;
-            COrdaline* cad = view.m_wndCad;
-            DissectCadFile* d = cad ? cad->Dissect() : nullptr;
-            if (d) {
-                std::scoped_lock lock(cad->m_csData);
-                built = BuildRowExpression(*view.m_pProject, d->m_mapCeliang, *row, formula);
-            } else {
-                built = BuildRowExpression(*view.m_pProject, kNoElements, *row, formula);
-            }
-        }
-        std::string value;
-        if (built >= 0)
-            EvaluateExpression(&view.m_pProject->m_mapVariables, formula, 1.0, value, 2);
-        row->strGong = built >= 0 ? formula + "=" + value : std::string();
-        row->iShunxu = order;
-        if (!row->IsChild())
-            view.m_pProject->pTable->listRow.emplace_back(row);
-    });
-
     table.Add(313, [](CVeltranoView& view, std::intptr_t) {
         if (!view.m_pProject)
             return;
@@ -414,11 +317,6 @@ void RegisterRowTableEvents(DrawingEventTable& table)
                                 store.Access_UpdataProjieRowCount(db, counter);
                             }))
             return;
-        if (COutputWnd* output = RowEventsTable(view))
-            output->RefreshDataTable();
-    });
-    // Rows the control changed after they were shown: the table only.
-    table.Add(604, [](CVeltranoView& view, std::intptr_t) {
         if (COutputWnd* output = RowEventsTable(view))
             output->RefreshDataTable();
     });

@@ -57,6 +57,9 @@ struct RowsFromDrawingBatch {
     // its ticked related items as child rows; the control's groups are
     // rows of their own and take none.
     bool relatedItems = false;
+    // What the message says when the writes failed: nothing of the batch
+    // was stored.
+    std::string failure = "数据行未能保存。";
 };
 
 // Every row of the batch gets a child row for each ticked related item of
@@ -143,7 +146,7 @@ std::optional<std::vector<RowData*>> RowsFromDrawingStore(CVeltranoView& view, R
     } catch (const std::exception& ex) {
         keep.Restore();
         batch.rows.clear();
-        platform::ShowFailure(frame, wxString::FromUTF8("数据行未能保存。"), ex);
+        platform::ShowFailure(frame, wxString::FromUTF8(batch.failure), ex);
         return std::nullopt;
     }
     table.iRowCount = id;
@@ -201,6 +204,8 @@ void RowsFromDrawingCommitGroups(CVeltranoView& view, RowsFromDrawingBatch& batc
             cad.m_pCurrentMap->erase(at);
     }
     RowsFromDrawingRecordStep(view, *made, elements);
+    // The page's formula was built from what just left the measurement.
+    view.RefreshAddPageFormula();
 }
 
 // A new main row with the count-group defaults: rule "X", no decimals, the
@@ -483,6 +488,8 @@ void RowsFromDrawingCommitPending(CVeltranoView& view, std::list<RowData*>& pend
         return;
     RowsFromDrawingRecordStep(view, *made, elements);
     cad->m_pCurrentMap->clear();
+    // The page's formula was built from what just left the measurement.
+    view.RefreshAddPageFormula();
 }
 
 }  // namespace
@@ -493,38 +500,59 @@ void CommitPendingRows(CVeltranoView& view)
         RowsFromDrawingCommitPending(view, view.m_wndCad->m_listPendingRows);
 }
 
-void CommitLineGroup(CVeltranoView& view, LineGroup& group)
+void CommitLineGroups(CVeltranoView& view, LineGroups& circuits)
 {
     COrdaline* cad = view.m_wndCad;
-    if (!cad)
+    if (!cad || circuits.groups.empty())
         return;
     std::scoped_lock lock(cad->m_csData);
     RowsFromDrawingBatch batch;
     batch.currentColour = true;
-    // A rule of the group's own is computed as any row's is, related rows
-    // included, in the one transaction that stores the row.
-    batch.formula = group.strRule.empty() ? RowsFromDrawingFormula::Built : RowsFromDrawingFormula::Recomputed;
-    RowsFromDrawingRow r;
-    r.row = std::make_unique<RowData>();
-    RowData& row = *r.row;
-    row.strBuwei = group.strRoom;
-    row.strMingcheng = group.strItemName;
-    row.strGuige = group.strLocation;
-    row.strDanwei = "m";
-    row.strXishu = "1";
-    row.strXGongshi = group.strRule.empty() ? std::string("X") : group.strRule;
-    row.strDian = "2";
-    for (const auto& [line, unused] : group.mapLines)
-        for (const auto& [number, e] : *cad->m_pCurrentMap) {
-            const bool takes = line == 0 ? e->iFlag == 2 : e->iLineCount == line;
-            // A riser whose line number is also a key is linked once.
-            if (takes && std::find(r.elements.begin(), r.elements.end(), e) == r.elements.end())
+    // A circuit's row is its wire: every run's and riser's length times the
+    // wires it carries, computed as any row's is in the one transaction
+    // that stores all the circuits.
+    batch.formula = RowsFromDrawingFormula::Recomputed;
+    batch.failure = "布线的回路未能保存，这次布线的" + std::to_string(circuits.groups.size()) + "个回路都没有保存。";
+    std::vector<RowData*> slots;
+    std::vector<CCeliangLine*> elements;
+    for (const LineGroup& group : circuits.groups) {
+        RowsFromDrawingRow r;
+        r.row = std::make_unique<RowData>();
+        RowData& row = *r.row;
+        row.strBuwei = group.strRoom;
+        row.strMingcheng = group.strItemName;
+        row.strGuige = group.strLocation;
+        row.strDanwei = "m";
+        row.strXishu = "1";
+        const int wires = group.mapLines.empty() ? 1 : std::max(group.mapLines.rbegin()->first, 1);
+        row.strXGongshi = wires > 1 ? "长度*" + std::to_string(wires) : std::string("长度");
+        row.strDian = "2";
+        // The circuit's own elements that are still measured, by the line
+        // numbers the group names (key 0: its risers).
+        for (CCeliangLine* e : group.listElements) {
+            const auto at = cad->m_pCurrentMap->find(e->iNum);
+            if (at == cad->m_pCurrentMap->end() || at->second != e)
+                continue;
+            const bool takes = std::any_of(group.mapLines.begin(), group.mapLines.end(), [e](const auto& key) {
+                return key.first == 0 ? e->iFlag == 2 : e->iLineCount == key.first;
+            });
+            if (takes && std::find(r.elements.begin(), r.elements.end(), e) == r.elements.end()) {
                 RowsFromDrawingAttach(r, e);
+                elements.push_back(e);
+            }
         }
-    RowData* made = r.row.get();
-    batch.rows.push_back(std::move(r));
-    if (RowsFromDrawingStore(view, batch))
-        group.pRow = made;
+        slots.push_back(r.row.get());
+        batch.rows.push_back(std::move(r));
+    }
+    const auto made = RowsFromDrawingStore(view, batch);
+    if (!made)
+        return;
+    for (std::size_t i = 0; i < circuits.groups.size(); ++i)
+        circuits.groups[i].pRow = slots[i];
+    for (CCeliangLine* e : elements)
+        cad->m_pCurrentMap->erase(e->iNum);
+    RowsFromDrawingRecordStep(view, *made, elements);
+    view.RefreshAddPageFormula();
 }
 
 void GenerateRowsFromTexts(CVeltranoView& view, std::intptr_t lParam)
@@ -617,6 +645,12 @@ void GenerateDistributionBoxRows(CVeltranoView& view)
             CCeliangLine* e = RowsFromDrawingMark(*cad, 3, "配电箱", "1", texts[i].CentreX(), texts[i].CentreY());
             if (!e)
                 return;
+            // A box's mark carries the measuring defaults (L, W, R, C, S), as
+            // the positioning riser of a label does; a count mark of the
+            // counting tools carries none.
+            const auto& defaults = cad->m_arrTuyuanMoren;
+            e->strL = defaults[0], e->strW = defaults[1], e->strR = defaults[2];
+            e->strC = defaults[3], e->strS = defaults[4];
             RowsFromDrawingAttach(r, e);
         }
         batch.rows.push_back(std::move(r));
@@ -636,8 +670,8 @@ void RegisterRowsFromDrawingEvents(DrawingEventTable& table)
             CommitPendingRows(view);
     });
     table.Add(311, [](CVeltranoView& view, std::intptr_t lParam) {
-        if (auto* group = reinterpret_cast<LineGroup*>(lParam))
-            CommitLineGroup(view, *group);
+        if (auto* circuits = reinterpret_cast<LineGroups*>(lParam))
+            CommitLineGroups(view, *circuits);
     });
     table.Add(650, GenerateRowsFromTexts);
 }

@@ -18,6 +18,7 @@
 #include "drawing/DialogToExcel.h"
 #include "drawing/ElementEdits.h"
 #include "drawing/ExportWorkers.h"
+#include "drawing/MeasuredValues.h"
 #include "export/TableExport.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/RowUpdates.h"
@@ -35,6 +36,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -109,7 +111,8 @@ void CChildFrame::OnSetScale()
         drawing.strBilichi = ScaleCommandText(sides[0].drawn, sides[0].real);
         drawing.strBilichiZ = ScaleCommandText(sides[1].drawn, sides[1].real);
         store.Access_SetBilichi(db, drawing.strName, drawing.strBilichi, drawing.strBilichiZ);
-        // Each measured line takes its real length; a stored one is stored
+        // Each measured line takes its real length where its rule reads it
+        // (L in the keyword form, X otherwise); a stored one is stored
         // again, and its row follows.
         for (const auto& side : sides) {
             if (!side.line || side.drawn.empty() || side.real.empty())
@@ -120,7 +123,7 @@ void CChildFrame::OnSetScale()
             if (std::find(selected.begin(), selected.end(), &line) == selected.end())
                 continue;
             keep.Keep(line);
-            line.strX = platform::ToUtf8(side.real);
+            LengthTextOf(*view, line) = platform::ToUtf8(side.real);
             if (!d || !d->StoresCeliang(line))
                 continue;
             store.Access_UpdataCLValue(db, line, drawing.strName);

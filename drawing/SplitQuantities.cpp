@@ -99,15 +99,21 @@ void SplitQuantitiesResetFields(RowData& made, const RowData& old, const CVeltra
 }
 
 // The new main row made from a source row, with a new related row for each
-// of the source's; ids from the counter, formulas left to the caller.
+// of the source's; ids from the counter, formulas left to the caller. The
+// increment and deduction are added once per row: they stay with the
+// source row and go to the new row only when the source row leaves (the
+// `takesIncrements` of an emptied source), so a split never changes the
+// total.
 std::unique_ptr<RowData> SplitQuantitiesMakeRow(const RowData& source, const CVeltranoView::SplitOptions& options,
-                                                int& counter, int order)
+                                                int& counter, int order, bool takesIncrements)
 {
     auto made = std::make_unique<RowData>();
     made->strDrawName = source.strDrawName;
     made->iCount = ++counter;
-    made->strQingdan = source.strQingdan;
-    made->strDinge = source.strDinge;
+    if (takesIncrements) {
+        made->strQingdan = source.strQingdan;
+        made->strDinge = source.strDinge;
+    }
     made->strDingeCode = source.strDingeCode;
     made->strQingdanCode = source.strQingdanCode;
     made->strNeirong = source.strNeirong;
@@ -128,8 +134,10 @@ std::unique_ptr<RowData> SplitQuantitiesMakeRow(const RowData& source, const CVe
         auto child = std::make_unique<RowData>();
         child->strDrawName = kept->strDrawName;
         child->iCount = ++counter;
-        child->strQingdan = kept->strQingdan;
-        child->strDinge = kept->strDinge;
+        if (takesIncrements) {
+            child->strQingdan = kept->strQingdan;
+            child->strDinge = kept->strDinge;
+        }
         child->strDingeCode = kept->strDingeCode;
         child->strQingdanCode = kept->strQingdanCode;
         child->strNeirong = kept->strNeirong;
@@ -251,6 +259,7 @@ bool CVeltranoView::TakeSplitOptions()
     m_splitOptions.iMultipleMode = 0;
     CDialogZhantieSet dialog(GetChildFrame());
     dialog.m_bShowAppendOption = 1;
+    dialog.m_pVariables = m_pProject ? &m_pProject->m_mapVariables : nullptr;
     if (dialog.ShowModal() != wxID_OK)
         return false;
     SplitOptions& o = m_splitOptions;
@@ -353,7 +362,8 @@ void MakeSplitRows(CVeltranoView& view, SplitRun& run, int base)
             }
         }
         work.emptied = source.listCL.empty();
-        work.made = SplitQuantitiesMakeRow(source, view.m_splitOptions, rowCounter, source.iShunxu + base);
+        work.made = SplitQuantitiesMakeRow(source, view.m_splitOptions, rowCounter, source.iShunxu + base,
+                                           work.emptied);
         RowData& made = *work.made;
         for (CCeliangLine* e : work.moved) {
             e->iRowNum = made.iCount;

@@ -360,21 +360,7 @@ void RegisterUndoEvents(DrawingEventTable& table)
         step->m_pAdd = std::move(payload);
         view.MakeStep(std::move(step), wxString::FromUTF8("未能布置立管，数据没有改变。"));
     });
-    for (int code : {517, 521})
-        table.Add(code, RecordHandedOver(1, &CBu::m_pAdd));
-    for (int code : {515, 520})
-        table.Add(code, RecordHandedOver(9, &CBu::m_pReplace));
-    // A break that replaced nothing is not a step.
-    table.Add(516, [](CVeltranoView& view, std::intptr_t lParam) {
-        auto payload = TakeUndoPayload<UndoBreakPayload>(lParam);
-        if (!payload || payload->before.empty())
-            return;
-        CBu* step = view.BeginUndoStep();
-        step->m_iKind = 10;
-        step->m_pBreak = std::move(payload);
-    });
-    for (int code : {518, 523})
-        table.Add(code, RecordHandedOver(2, &CBu::m_pDelete));
+    table.Add(515, RecordHandedOver(9, &CBu::m_pReplace));
     table.Add(519, RecordHandedOver(3, &CBu::m_pModify));
     table.Add(522, SwitchUndoMode);
 }

@@ -260,23 +260,6 @@ void ReplayContext::BringRowBack(RowData& row, bool recompute)
     NoteTable();
 }
 
-void ReplayContext::AppendToList(UndoElements* list, CCeliangLine* e)
-{
-    Require(list != nullptr && InPool(e), "list or element gone");
-    list->push_back(e);
-    Journal([list] { list->pop_back(); });
-}
-
-void ReplayContext::RemoveFromList(UndoElements* list, CCeliangLine* e)
-{
-    Require(list != nullptr, "list gone");
-    const auto it = std::find(list->begin(), list->end(), e);
-    Require(it != list->end(), "element not in the list");
-    const auto position = it - list->begin();
-    list->erase(it);
-    Journal([list, e, position] { list->insert(list->begin() + position, e); });
-}
-
 // ---- selection, split, order, paste, replace, break (kinds 4, 6 to 10) --------
 
 CAD_META& ReplayContext::Entity(std::uint64_t id) const
@@ -910,50 +893,9 @@ void RedoPipeDelete(ReplayContext& ctx, CBu& step)
     }
 }
 
-// The control's system-list mode: each record names one of its lists.
-template <class Record>
-void UndoReplaySystem(ReplayContext& ctx, const std::vector<std::unique_ptr<Record>>& records, bool bringIn)
-{
-    for (const auto& record : records)
-        for (CCeliangLine* e : record->elements) {
-            if (bringIn) {
-                ctx.AppendToList(record->pList, e);
-                ctx.PutCurrent(e);
-            } else {
-                ctx.RemoveFromList(record->pList, e);
-                ctx.TakeCurrent(e);
-            }
-        }
-    ctx.NoteRepaint();
-}
-
-void UndoSystemAdd(ReplayContext& ctx, CBu& step)
-{
-    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
-    UndoReplaySystem(ctx, step.m_pAdd->systemRecords, false);
-}
-
-void RedoSystemAdd(ReplayContext& ctx, CBu& step)
-{
-    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
-    UndoReplaySystem(ctx, step.m_pAdd->systemRecords, true);
-}
-
-void UndoSystemDelete(ReplayContext& ctx, CBu& step)
-{
-    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
-    UndoReplaySystem(ctx, step.m_pDelete->systemRecords, true);
-}
-
-void RedoSystemDelete(ReplayContext& ctx, CBu& step)
-{
-    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
-    UndoReplaySystem(ctx, step.m_pDelete->systemRecords, false);
-}
-
 // Risers placed at tray risers (variant 8) are stored and linked to the
-// project's rows whatever tool window's history is in force: their step
-// replays in every mode as it does in mode 0.
+// project's rows while a pipe wiring window's history is in force too:
+// their step replays as it does in mode 0.
 template <ReplayFunction own, ReplayFunction risers>
 void UndoReplayOwnOrRisers(ReplayContext& ctx, CBu& step)
 {
@@ -1047,13 +989,13 @@ void UndoReplayNewest(CVeltranoView& view, bool undo)
 
 void RegisterAddDeleteReplays(ReplayTable& table)
 {
-    table.Add(1, {0}, UndoAdd, RedoAdd);
-    table.Add(2, {0}, UndoDelete, RedoDelete);
+    // The system wiring windows keep their circuits to themselves until they
+    // hand them over: what their mode records is the drawing's and the
+    // project's, replayed as in the normal mode.
+    table.Add(1, {0, 3}, UndoAdd, RedoAdd);
+    table.Add(2, {0, 3}, UndoDelete, RedoDelete);
     table.Add(1, {1}, UndoReplayOwnOrRisers<UndoPipeAdd, UndoAdd>, UndoReplayOwnOrRisers<RedoPipeAdd, RedoAdd>);
     table.Add(2, {1}, UndoPipeDelete, RedoPipeDelete);
-    table.Add(1, {3}, UndoReplayOwnOrRisers<UndoSystemAdd, UndoAdd>,
-              UndoReplayOwnOrRisers<RedoSystemAdd, RedoAdd>);
-    table.Add(2, {3}, UndoSystemDelete, RedoSystemDelete);
     table.Add(5, {0, 1, 3}, UndoChange, RedoChange);
 }
 

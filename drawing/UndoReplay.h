@@ -105,10 +105,6 @@ public:
     // A pipe row given to or taken from the control's pipe-row mode; the
     // control hears of it after the commit.
     void NotePipeRow(RowData& row, bool add) { m_pipeRows.emplace_back(&row, add); }
-    // One of the control's element lists (system-list mode).
-    void AppendToList(UndoElements* list, CCeliangLine* e);
-    // Removes the first entry holding the element; it must be there.
-    void RemoveFromList(UndoElements* list, CCeliangLine* e);
 
     // ---- selection, split, order, paste, replace, break (kinds 4, 6 to 10) ----
     // The drawing's top-level entity of that id; stale when it has none.

@@ -279,9 +279,8 @@ void RedoPipeReplace(ReplayContext& ctx, CBu& step)
 
 // ---- kind 10: broken elements -------------------------------------------------------------
 //
-// An element that leaves is stored or current as the element map says. One
-// that comes back is stored when it names a row or the step lists it among
-// its stored elements of no row, else current.
+// A break cuts stored elements only: what leaves and what comes back is the
+// drawing's, linked to its row when it names one.
 
 void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
 {
@@ -299,27 +298,18 @@ void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
     for (CCeliangLine* e : leaving) {
         ctx.RequireElement(e);
         ctx.Deselect(e);
-        if (ctx.IsStored(e)) {
-            ctx.RemoveElement(e);
-            if (RowData* row = rowOf(e))
-                ctx.Unlink(*row, e->iNum);
-        } else {
-            ctx.TakeCurrent(e);
-        }
+        ctx.RemoveElement(e);
+        if (RowData* row = rowOf(e))
+            ctx.Unlink(*row, e->iNum);
     }
     for (CCeliangLine* e : coming) {
         ctx.RequireElement(e);
-        if (e->iRowNum != -1 || p.storedUnlinked.count(e) != 0) {
-            ctx.StoreElement(e);
-            if (RowData* row = rowOf(e))
-                ctx.Link(*row, e->iNum);
-        } else {
-            ctx.PutCurrent(e);
-        }
+        ctx.StoreElement(e);
+        if (RowData* row = rowOf(e))
+            ctx.Link(*row, e->iNum);
     }
     for (const auto& [id, row] : p.rows)
         ctx.RecomputeAndStore(*row);
-    ctx.NoteFormula();
     ctx.NoteRepaint();
 }
 

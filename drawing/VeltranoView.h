@@ -93,7 +93,8 @@ public:
     // New elements of a measurement: their values and the height of the
     // toolbar's box, the control's current measurement and one undo step.
     void MeasureNewElements(const std::vector<CCeliangLine*>& elements);
-    // The length of every line and arc of the current measurement into its strX.
+    // The length of every line and arc of the current measurement into the
+    // value its rule reads it from (LengthTextOf: X, or L in the keyword form).
     void MeasureSelectionIntoX();
     // Shows the data-add page's formula rebuilt over the selected elements,
     // unless the fire-protection wiring window is open.
@@ -104,7 +105,8 @@ public:
     // Refills the control's maps of count marks and of box marks (count
     // marks of rows whose name and location hold "箱" or "柜").
     void CollectCountMarks();
-    // The length of one line or arc into its strX.
+    // The length of one line or arc into the value its rule reads it from
+    // (LengthTextOf).
     void MeasureElementIntoX(CCeliangLine& e);
     // The ruler's length in the status bar; lParam is ±(length × unit factor)².
     void ShowLength(std::intptr_t value);

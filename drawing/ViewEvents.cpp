@@ -143,10 +143,6 @@ void ViewEventsLocationChosen(CVeltranoView& view, ItemTemplateQuery& query)
 
 void RegisterViewEvents(DrawingEventTable& table)
 {
-    // Codes the control sends that ask nothing of the view.
-    for (int code : {0, 200, 201, 206, 304, 502, 888})
-        table.Add(code, [](CVeltranoView&, std::intptr_t) {});
-
     // The attribute box; the keys go back to the drawing afterwards.
     const auto attributeBox = [](void (COrdaline::*operation)()) {
         return [operation](CVeltranoView& view, std::intptr_t) {

@@ -2,7 +2,9 @@
 
 #include "ui/DialogJindu.h"
 #include "calc/Formula.h"
+#include "platform/NumberFormat.h"
 #include "tables/fill/SummaryEntries.h"
+#include "tables/fill/TableFill.h"
 #include "workbook/XlsxWorkbook.h"
 
 #include <algorithm>
@@ -45,12 +47,18 @@ std::string DetailFormula(const ExportRow& row)
     return formula.empty() ? std::string("0") : formula;
 }
 
-// The formula's value with `decimals` places, empty when it has none.
-std::string DetailSubtotal(const TableSnapshot& table, const std::string& formula, int decimals)
+// The quantity the summary counted for the row, with the 3 decimals it
+// was counted with: a row without a value counted 0.
+std::string DetailTotal(const ExportRow& row)
 {
-    std::string value;
-    EvaluateExpression(&table.variables, formula, 1.0, value, decimals);
-    return value;
+    return platform::FormatFixed(row.quantity.value_or(0.0), 3);
+}
+
+// What each grid row of a summary is; a grid whose copy says nothing (a
+// kind without entries) has entries only.
+GridLine LineOf(const TableSnapshot& table, std::size_t row)
+{
+    return row < table.lines.size() ? table.lines[row] : GridLine::Entry;
 }
 
 }  // namespace
@@ -69,10 +77,14 @@ void ExportGridToExcelThread(JinduState& progress, const TableSnapshot& table, c
     else
         sheet.HideGridlines();
     const xlsx::CellLook look = TableLook(table);
+    xlsx::CellLook unevaluatedLook = look;
+    unevaluatedLook.fill = xlsx::FromColorRef(kUnevaluatedBack);
     for (std::size_t r = first; r < table.cells.size(); ++r) {
+        const bool unevaluated = r < table.unevaluated.size() && table.unevaluated[r];
         for (std::size_t k = first; k < columns; ++k)
             sheet.Write(static_cast<std::uint32_t>(r - first), static_cast<std::uint16_t>(k - first),
-                        k < table.cells[r].size() ? table.cells[r][k] : std::string(), look,
+                        k < table.cells[r].size() ? table.cells[r][k] : std::string(),
+                        unevaluated ? unevaluatedLook : look,
                         table.marked[k] ? xlsx::CellKind::Text : xlsx::CellKind::Value);
         progress.Step();
     }
@@ -112,12 +124,10 @@ bool ExportDetailToExcelThread(JinduState& progress, const TableSnapshot& table,
             sheet.Write(0, c, kHeaders[c], look, xlsx::CellKind::Text);
         std::uint32_t line = 1;
         const auto put = [&](const ExportRow& row, const std::string& number) {
-            const std::string formula = DetailFormula(row);
-            const std::string subtotal = DetailSubtotal(table, formula, 2);
-            const std::string cells[13] = {"'" + number, row.strFenbu, row.strBuwei, row.strMingcheng,
-                                           row.strGuige, row.strBeizhu, row.strDanwei, formula,
-                                           "'" + row.strQingdan, "'" + row.strDinge, subtotal, row.strXishu,
-                                           FormatValueTimesMultiple(&table.variables, subtotal, row.strXishu)};
+            const std::string cells[13] = {"'" + number,    row.strFenbu,      row.strBuwei,   row.strMingcheng,
+                                           row.strGuige,    row.strBeizhu,     row.strDanwei,  DetailFormula(row),
+                                           "'" + row.deduction, "'" + row.increment, row.subtotal, row.strXishu,
+                                           DetailTotal(row)};
             for (std::uint16_t c = 0; c < 13; ++c)
                 sheet.Write(line, c, cells[c], look);
             ++line;
@@ -155,15 +165,37 @@ bool ExportGroupedSummaryToExcelThread(JinduState& progress, const TableSnapshot
         if (found != header.end())
             keyColumn = static_cast<std::size_t>(found - header.begin());
     }
-    // The data rows bucketed once by their key text, in order of first appearance.
+    // The data rows bucketed once by their key text, in order of first
+    // appearance. A norm line has no groups of its own: it goes where its
+    // bill row goes. A heading is no row of a sheet: it goes before the
+    // first row under it on each sheet that holds one.
     std::vector<std::string> values;
-    std::map<std::string, std::vector<std::size_t>> buckets;
+    struct Bucket {
+        std::vector<std::size_t> rows;  // grid rows, headings included
+        std::optional<std::size_t> heading;
+    };
+    std::map<std::string, Bucket> buckets;
+    std::optional<std::size_t> heading;
+    const std::string* billKey = nullptr;
+    static const std::string kNoText;
     for (std::size_t r = 1; r < table.cells.size(); ++r) {
-        const std::string& value = keyColumn < table.cells[r].size() ? table.cells[r][keyColumn] : std::string();
+        const GridLine kind = LineOf(table, r);
+        if (kind == GridLine::Heading) {
+            heading = r;
+            continue;
+        }
+        const std::string& own = keyColumn < table.cells[r].size() ? table.cells[r][keyColumn] : kNoText;
+        const std::string& value = kind == GridLine::NormLine && billKey ? *billKey : own;
+        if (kind == GridLine::Entry)
+            billKey = &own;
         auto [at, added] = buckets.try_emplace(value);
         if (added)
             values.push_back(value);
-        at->second.push_back(r);
+        if (heading && at->second.heading != heading) {
+            at->second.heading = heading;
+            at->second.rows.push_back(*heading);
+        }
+        at->second.rows.push_back(r);
     }
     if (values.empty())
         return false;
@@ -171,19 +203,24 @@ bool ExportGroupedSummaryToExcelThread(JinduState& progress, const TableSnapshot
 
     xlsx::Workbook book(target, true);
     const xlsx::CellLook look = TableLook(table);
+    xlsx::CellLook unevaluatedLook = look;
+    unevaluatedLook.fill = xlsx::FromColorRef(kUnevaluatedBack);
     // Column 0, the row numbers, stays behind; column j goes to column j - 1.
-    const auto put = [&](xlsx::Sheet& sheet, std::uint32_t line, const std::vector<std::string>& cells) {
+    const auto put = [&](xlsx::Sheet& sheet, std::uint32_t line, std::size_t r) {
+        const std::vector<std::string>& cells = table.cells[r];
+        const bool unevaluated = r < table.unevaluated.size() && table.unevaluated[r];
         for (std::size_t j = 1; j < columns; ++j)
-            sheet.Write(line, static_cast<std::uint16_t>(j - 1), j < cells.size() ? cells[j] : std::string(), look,
+            sheet.Write(line, static_cast<std::uint16_t>(j - 1), j < cells.size() ? cells[j] : std::string(),
+                        unevaluated ? unevaluatedLook : look,
                         table.marked[j] ? xlsx::CellKind::Text : xlsx::CellKind::Value);
     };
     for (const std::string& value : values) {
         xlsx::Sheet& sheet = book.AddSheet(value);
         StartTableSheet(sheet);
-        put(sheet, 0, table.cells[0]);
+        put(sheet, 0, 0);
         std::uint32_t line = 1;
-        for (const std::size_t r : buckets[value]) {
-            put(sheet, line++, table.cells[r]);
+        for (const std::size_t r : buckets[value].rows) {
+            put(sheet, line++, r);
             progress.Step();
         }
         for (std::size_t j = 1; j < columns; ++j) {
@@ -268,13 +305,14 @@ long FindColumn(const TableSnapshot& table, const std::string& text)
 
 // The fills of the details sheet over the table's own look.
 struct DetailsLooks {
-    xlsx::CellLook plain, grey, amber, lightRed;
+    xlsx::CellLook plain, grey, amber, lightRed, unevaluated;
 };
 
 DetailsLooks DetailsLooksOf(const TableSnapshot& table)
 {
-    DetailsLooks looks{TableLook(table), {}, {}, {}};
-    looks.grey = looks.amber = looks.lightRed = looks.plain;
+    DetailsLooks looks{TableLook(table), {}, {}, {}, {}};
+    looks.grey = looks.amber = looks.lightRed = looks.unevaluated = looks.plain;
+    looks.unevaluated.fill = xlsx::FromColorRef(kUnevaluatedBack);
     looks.grey.fill = xlsx::FromColorRef(kGrey);
     looks.amber.fill = xlsx::FromColorRef(kAmber);
     looks.lightRed.fill = xlsx::FromColorRef(kLightRed);
@@ -395,6 +433,13 @@ public:
         }
     }
 
+    // After a heading every group opens again under it.
+    void Reset()
+    {
+        m_previous.reset();
+        m_previousInner.reset();
+    }
+
 private:
     void Line(const char* mark, const std::string& text, const xlsx::CellLook& fill, int level)
     {
@@ -410,16 +455,10 @@ private:
     std::optional<std::string> m_previous, m_previousInner;
 };
 
-// Grid row `u`'s summary line with the detail parts' sub-headers; its
-// summary cells span the lines of its calculation rows.
+// The summary cells of a grid row from column `c` on.
 template <class Text>
-void WriteSummaryLine(DetailsLines& out, xlsx::Sheet& sheet, const TableSnapshot& table, const DetailsLayout& layout,
-                      const DetailsLooks& looks, std::size_t u, std::size_t rowCount, const Text& text, int level)
+void PutSummaryCells(DetailsLines& out, const TableSnapshot& table, const DetailsLayout& layout, const Text& text)
 {
-    if (rowCount > 0)
-        for (std::uint16_t m = 0; m < layout.summaryWidth; ++m)
-            sheet.MergeColumn(m, out.Next(), out.Next() + static_cast<std::uint32_t>(rowCount));
-    out.line[0] = std::to_string(u);
     std::uint16_t c = layout.grouped ? 2 : 1;
     for (const DetailsLayout::Shown& shown : layout.summary) {
         out.line[c] = text(shown.gridColumn);
@@ -427,6 +466,24 @@ void WriteSummaryLine(DetailsLines& out, xlsx::Sheet& sheet, const TableSnapshot
             out.line[c] = "'" + out.line[c];
         ++c;
     }
+}
+
+// A summary line numbered `number` with the detail parts' sub-headers; its
+// summary cells span the lines of its calculation rows, pink as in the
+// table when a row of it has no value.
+template <class Text>
+void WriteSummaryLine(DetailsLines& out, xlsx::Sheet& sheet, const TableSnapshot& table, const DetailsLayout& layout,
+                      const DetailsLooks& looks, int number, std::size_t rowCount, const Text& text, int level,
+                      bool unevaluated)
+{
+    if (rowCount > 0)
+        for (std::uint16_t m = 0; m < layout.summaryWidth; ++m)
+            sheet.MergeColumn(m, out.Next(), out.Next() + static_cast<std::uint32_t>(rowCount));
+    out.line[0] = std::to_string(number);
+    PutSummaryCells(out, table, layout, text);
+    if (unevaluated)
+        std::fill(out.looks.begin(), out.looks.begin() + layout.summaryWidth, &looks.unevaluated);
+    std::uint16_t c = layout.summaryWidth;
     for (const DetailPart& part : layout.details) {
         out.line[c] = part.subHeader;
         out.looks[c++] = &looks.grey;
@@ -434,26 +491,32 @@ void WriteSummaryLine(DetailsLines& out, xlsx::Sheet& sheet, const TableSnapshot
     out.Flush(level);
 }
 
+// A norm line of the bill summary inside its bill row's group, after the
+// bill row's calculation rows (which hold its rows): unnumbered, its code,
+// name, unit and quantity in the summary columns.
+template <class Text>
+void WriteNormLine(DetailsLines& out, const TableSnapshot& table, const DetailsLayout& layout, const Text& text,
+                   int level)
+{
+    PutSummaryCells(out, table, layout, text);
+    out.Flush(level);
+}
+
 // One calculation row below its summary line, in the detail parts.
-void WriteCalculationLine(DetailsLines& out, const TableSnapshot& table, const DetailsLayout& layout,
-                          const ExportRow& row, int level)
+void WriteCalculationLine(DetailsLines& out, const DetailsLayout& layout, const ExportRow& row, int level)
 {
     std::uint16_t c = layout.summaryWidth;
-    const std::string formula = DetailFormula(row);
-    const std::string subtotal = DetailSubtotal(table, formula, 3);
     for (const DetailPart& part : layout.details) {
         switch (part.field) {
         case DetailField::Room: out.line[c] = row.strBuwei; break;
         case DetailField::Floor: out.line[c] = row.strFenbu; break;
         case DetailField::Use: out.line[c] = row.strBeizhu; break;
-        case DetailField::Formula: out.line[c] = formula; break;
-        case DetailField::Increment: out.line[c] = row.strDinge; break;
-        case DetailField::Deduction: out.line[c] = row.strQingdan; break;
-        case DetailField::Subtotal: out.line[c] = subtotal; break;
+        case DetailField::Formula: out.line[c] = DetailFormula(row); break;
+        case DetailField::Increment: out.line[c] = row.increment; break;
+        case DetailField::Deduction: out.line[c] = row.deduction; break;
+        case DetailField::Subtotal: out.line[c] = row.subtotal; break;
         case DetailField::Multiple: out.line[c] = row.strXishu; break;
-        case DetailField::Total:
-            out.line[c] = FormatValueTimesMultiple(&table.variables, subtotal, row.strXishu);
-            break;
+        case DetailField::Total: out.line[c] = DetailTotal(row); break;
         }
         ++c;
     }
@@ -497,15 +560,32 @@ void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, c
     // The outline levels: group lines above summary lines above their rows.
     const int summaryLevel = mode == 5 && layout.grouped ? 2 : layout.grouped ? 1 : 0;
     DetailsGroups groups(out, layout, looks);
+    // Summary lines are numbered as the table numbers them: norm lines and
+    // headings take no number.
+    int number = 0;
     for (std::size_t u = 1; u < table.cells.size(); ++u) {
         const std::vector<std::string>& cells = table.cells[u];
         const auto text = [&](long col) { return col >= 0 && static_cast<std::size_t>(col) < cells.size() ? cells[col] : std::string(); };
-        groups.Before(text);
-        static const std::vector<ExportRow> kNoRows;
-        const std::vector<ExportRow>& rows = u < table.entryRows.size() ? table.entryRows[u] : kNoRows;
-        WriteSummaryLine(out, sheet, table, layout, looks, u, rows.size(), text, summaryLevel);
-        for (const ExportRow& row : rows)
-            WriteCalculationLine(out, table, layout, row, summaryLevel + 1);
+        switch (LineOf(table, u)) {
+        case GridLine::Heading:
+            out.line[1] = text(1);
+            out.Flush(0);
+            groups.Reset();
+            break;
+        case GridLine::NormLine:
+            WriteNormLine(out, table, layout, text, summaryLevel + 1);
+            break;
+        case GridLine::Entry: {
+            groups.Before(text);
+            static const std::vector<ExportRow> kNoRows;
+            const std::vector<ExportRow>& rows = u < table.entryRows.size() ? table.entryRows[u] : kNoRows;
+            WriteSummaryLine(out, sheet, table, layout, looks, ++number, rows.size(), text, summaryLevel,
+                             u < table.unevaluated.size() && table.unevaluated[u]);
+            for (const ExportRow& row : rows)
+                WriteCalculationLine(out, layout, row, summaryLevel + 1);
+            break;
+        }
+        }
         progress.Step();
     }
     SetDetailsWidths(sheet, layout);

@@ -10,9 +10,11 @@
 #pragma once
 
 #include "VeltranoMfc/Expression.h"
+#include "calc/IncrementVariables.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,17 +31,42 @@ struct ExportRow {
     std::string strDrawName, strFenbu, strBuwei, strMingcheng, strGuige, strBeizhu, strDanwei, strGong,
         strQingdan, strDinge, strXishu;
     std::vector<ExportRow> children;
+    // What the summary counts for the row, worked out by SnapshotRow with
+    // the summary's own routine, so a detail line adds up as its summary
+    // line does: the quantity (unset when it has no value, which counts 0),
+    // the subtotal before the multiple (or what names no value, as the
+    // panes show it) and the increment and deduction expanded.
+    std::optional<double> quantity;
+    std::string subtotal, increment, deduction;
 };
+
+// How the summary counts a project's rows: its variables, its increment
+// variables and whether it is in review (a row deleted in review counts 0).
+struct RowCounting {
+    const CValueMap* variables = nullptr;
+    const IncrementVariables* increments = nullptr;
+    bool review = false;
+};
+
+// What a grid row of a summary kind is: a summary row, a norm line under
+// the bill row before it, or a heading without an entry (未套清单项目).
+enum class GridLine { Entry, NormLine, Heading };
 
 struct TableSnapshot {
     std::vector<std::vector<std::string>> cells;  // the grid's texts, row 0 the header
     std::vector<bool> marked;                     // per column: its texts go over as text
     std::vector<long> widths;                     // per column, in pixels
+    // Per grid row: it counts a calculation row 0 for want of a value (the
+    // table draws it pink; the workbook fills it so).
+    std::vector<char> unevaluated;
     double fontSize = 0;                          // of grid cell (0, 0)
     int summaryMode = 1;                          // the view's summary mode
     int lastFillMode = 0;                         // the summary mode of the last fill
     // Per grid row: the calculation rows of its summary entry (summary kinds).
     std::vector<std::vector<ExportRow>> entryRows;
+    // Per grid row of a summary kind (row 0 included); empty for the other
+    // kinds, whose rows are all taken as entries.
+    std::vector<GridLine> lines;
     std::vector<std::string> drawings;            // the project's drawings in list order
     std::vector<ExportRow> rows;                  // the project's main rows in list order
     CValueMap variables;                          // the project's increment variables
@@ -47,7 +74,7 @@ struct TableSnapshot {
 
 enum class TableSnapshotParts { Grid, Entries, Project };
 
-ExportRow SnapshotRow(const RowData& row);
+ExportRow SnapshotRow(const RowData& row, const RowCounting& counting);
 // A grid's texts, header marks, widths and the font size of cell (0, 0).
 TableSnapshot SnapshotGrid(const CVuRaVO& grid);
 // Grid: texts, marks, widths and font size; Entries: also the rows behind
@@ -66,11 +93,16 @@ void ExportGridToExcelThread(JinduState& progress, const TableSnapshot& table, c
 // The numbered calculation detail, one sheet per drawing; false (no file
 // written) when the project has no drawings.
 bool ExportDetailToExcelThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target);
-// One sheet per value of the grouping column; false (no file written) when
-// the grid has no data rows.
+// One sheet per value of the grouping column; a norm line goes with its
+// bill row, a heading goes before the first row under it on each sheet.
+// False (no file written) when the grid has no data rows.
 bool ExportGroupedSummaryToExcelThread(JinduState& progress, const TableSnapshot& table,
                                        const std::filesystem::path& target);
-// The summary with each row's calculation rows grouped below it.
+// Whether a table kind offers 带明细导出: only the two summaries, whose
+// lines have calculation rows behind them.
+bool OffersExportWithDetails(const std::string& kind);
+// The summary with each row's calculation rows grouped below it; a bill
+// row's norm lines follow its calculation rows inside its group.
 void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target);
 
 // The workbook a command is to write, asked through ChooseFileToSave: the

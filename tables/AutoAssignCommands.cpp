@@ -157,8 +157,11 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules)
         }
         if (quantityColumn && !quantity.empty())
             m_Grid.CellSetText(line, quantityColumn, quantity);
-        m_Grid.RowSetBackColor(line, assigned % 2 == 0 ? autoassign::kAssignedColourEven
-                                                       : autoassign::kAssignedColourOdd);
+        // A row counted 0 for want of a value stays pink: an assignment
+        // gives it no value.
+        if (m_Grid.CellGetItemData(line, 0) != kUnevaluatedRowMark)
+            m_Grid.RowSetBackColor(line, assigned % 2 == 0 ? autoassign::kAssignedColourEven
+                                                           : autoassign::kAssignedColourOdd);
         ++assigned;
     }
     m_Grid.GridSetAllowDraw(1);

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kGridDialogButtonWidth = 175;
 constexpr size_t kBillCodeLength = 12;
-constexpr size_t kBillItemCodeLength = 9;
 
 }  // namespace
 
@@ -29,10 +28,8 @@ const std::string* CodeNames::Find(const std::string& code) const
 {
     if (code.empty())
         return nullptr;
-    if (code.size() == kBillCodeLength) {
-        const auto found = bill.find(code.substr(0, kBillItemCodeLength));
-        return found == bill.end() ? nullptr : &found->second;
-    }
+    if (code.size() == kBillCodeLength)
+        return bill.Find(code);
     const auto found = norm.find(code);
     return found == norm.end() ? nullptr : &found->second;
 }
@@ -40,10 +37,7 @@ const std::string* CodeNames::Find(const std::string& code) const
 CodeNames BuildCodeNames(const std::vector<std::unique_ptr<FENLEI>>& billVolumes, const LibraryMap& normLibrary)
 {
     CodeNames names;
-    for (const auto& volume : billVolumes)
-        for (const auto& chapter : volume->listLeibie)
-            for (const auto& item : chapter->listMingcheng)
-                names.bill[item->strNum] = item->strName;
+    names.bill = BillItemNames(billVolumes);
     for (const auto& [key, volume] : normLibrary)
         for (const auto& chapter : volume->listLeibie)
             for (const auto& item : chapter->listMingcheng)

@@ -29,7 +29,7 @@ class Project;
 // text is empty) by the size's code. Where a code is given twice the later
 // one in library order stands.
 struct CodeNames {
-    std::unordered_map<std::string, std::string> bill;
+    BillItemNames bill;
     std::unordered_map<std::string, std::string> norm;
 
     // The name a grid code stands for, or null: a code of 12 characters by

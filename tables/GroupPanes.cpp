@@ -2,6 +2,7 @@
 // summary row grouped by up to three levels of Set_Fenzu, with totals. The
 // panes own their group records; the rows belong to the project and the
 // entry to the view's last fill.
+#include "calc/Formula.h"
 #include "tables/TablePanes.h"
 
 #include "settings/store/ProgramState.h"
@@ -216,17 +217,17 @@ void CFenzu::BuildGroupTree()
         const double quantity = SummaryRowQuantity(*row, variables, increments, review).value_or(0.0);
         FENZU_1& first = GroupPaneFind(m_Groups, LevelValue(*row, levels[0]));
         first.listRow.push_back(row);
-        first.fGong += quantity;
+        first.fGong = calc::AddQuantity(first.fGong, quantity);
         if (!has2)
             continue;
         FENZU_2& second = GroupPaneFind(first.mapSub, LevelValue(*row, levels[1]));
         second.listRow.push_back(row);
-        second.fGong += quantity;
+        second.fGong = calc::AddQuantity(second.fGong, quantity);
         if (!has3)
             continue;
         FENZU_3& third = GroupPaneFind(second.mapSub, LevelValue(*row, levels[2]));
         third.listRow.push_back(row);
-        third.fGong += quantity;
+        third.fGong = calc::AddQuantity(third.fGong, quantity);
     }
 
     const wxTreeItemId root =

@@ -13,14 +13,15 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-enum class PricingLineKind { Group, Bill, Norm };
-
-// Walks the lines of the export in order: emit(kind, entry, group text).
-void WalkPricingLines(const std::vector<PricingEntry>& entries, int mode, bool billSummary,
-                      const std::function<void(PricingLineKind, const PricingEntry&, const std::string&)>& emit)
+// Walks the lines of the export in order: emit(entry, group text or null).
+void WalkPricingLines(const std::vector<PricingEntry>& entries, int mode,
+                      const std::function<void(const PricingEntry&, const std::string*)>& emit)
 {
     if (mode < 1 || mode > 6)
         return;
@@ -34,53 +35,69 @@ void WalkPricingLines(const std::vector<PricingEntry>& entries, int mode, bool b
     };
     std::optional<std::string> first, second;
     for (const PricingEntry& entry : entries) {
-        if (mode >= 2 && mode <= 4 && firstKey(entry) != first) {
-            first = firstKey(entry);
-            emit(PricingLineKind::Group, entry, *first);
-        } else if (mode >= 5) {
-            if (entry.floor != first) {
-                first = entry.floor;
-                second = secondKey(entry);
-                emit(PricingLineKind::Group, entry, *first);
-                emit(PricingLineKind::Group, entry, *second);
-            } else if (secondKey(entry) != second) {
-                second = secondKey(entry);
-                emit(PricingLineKind::Group, entry, *second);
+        if (entry.kind == PricingEntry::Kind::Heading) {
+            first.reset();
+            second.reset();
+            emit(entry, nullptr);
+            continue;
+        }
+        // A norm line belongs to the bill row before it, in its groups.
+        if (entry.kind != PricingEntry::Kind::Norm) {
+            if (mode >= 2 && mode <= 4 && firstKey(entry) != first) {
+                first = firstKey(entry);
+                emit(entry, &*first);
+            } else if (mode >= 5) {
+                if (entry.floor != first) {
+                    first = entry.floor;
+                    second = secondKey(entry);
+                    emit(entry, &*first);
+                    emit(entry, &*second);
+                } else if (secondKey(entry) != second) {
+                    second = secondKey(entry);
+                    emit(entry, &*second);
+                }
             }
         }
-        if (billSummary && !entry.billCode.empty())
-            emit(PricingLineKind::Bill, entry, {});
-        emit(PricingLineKind::Norm, entry, {});
+        emit(entry, nullptr);
     }
 }
 
 }  // namespace
 
+std::vector<std::string> PricingColumns(bool billSummary)
+{
+    if (billSummary)
+        return {"序号", "编号", "项目名称", "项目特征描述", "项目位置", "单位", "工程量"};
+    return {"序号", "编号", "项目名称", "项目位置", "单位", "工程量"};
+}
+
 std::vector<std::vector<std::string>> PricingLines(const std::vector<PricingEntry>& entries, int mode,
                                                    bool billSummary, JinduState& progress)
 {
     int total = 0;
-    WalkPricingLines(entries, mode, billSummary, [&](PricingLineKind, const PricingEntry&, const std::string&) {
-        ++total;
-    });
+    WalkPricingLines(entries, mode, [&](const PricingEntry&, const std::string*) { ++total; });
     progress.SetTotal(total);
     std::vector<std::vector<std::string>> lines;
     lines.reserve(static_cast<size_t>(total));
     int number = 0;
-    WalkPricingLines(entries, mode, billSummary,
-                     [&](PricingLineKind kind, const PricingEntry& entry, const std::string& group) {
-                         if (kind == PricingLineKind::Group)
-                             lines.push_back({"", "", group, "", "", ""});
-                         else if (kind == PricingLineKind::Bill)
-                             lines.push_back({std::to_string(++number), entry.billCode, "", "", entry.unit,
-                                              entry.quantity});
-                         else
-                             lines.push_back({billSummary && !entry.billCode.empty() ? std::string()
-                                                                                     : std::to_string(++number),
-                                              entry.normCode, entry.name, entry.location, entry.unit,
-                                              entry.quantity});
-                         progress.Step();
-                     });
+    WalkPricingLines(entries, mode, [&](const PricingEntry& entry, const std::string* group) {
+        using Kind = PricingEntry::Kind;
+        // 序号, 编号, 项目名称, 项目特征描述, 项目位置, 单位, 工程量
+        std::vector<std::string> line(7);
+        if (group) {
+            line[2] = *group;
+        } else if (entry.kind == Kind::Heading) {
+            line[2] = entry.name;
+        } else {
+            if (entry.kind != Kind::Norm)
+                line[0] = std::to_string(++number);
+            line = {line[0], entry.code, entry.name, entry.feature, entry.location, entry.unit, entry.quantity};
+        }
+        if (!billSummary)
+            line.erase(line.begin() + 3);
+        lines.push_back(std::move(line));
+        progress.Step();
+    });
     return lines;
 }
 
@@ -96,11 +113,40 @@ void CTableView::OnExportPricingFormat()
     std::vector<PricingEntry> entries;
     for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
         const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
-        if (!entry || entry->listRow.empty())
+        if (!entry) {
+            // The bill summary's heading over its rows without bill code.
+            if (billSummary && !m_Grid.CellGetValue(line, 1).empty()) {
+                PricingEntry& heading = entries.emplace_back();
+                heading.kind = PricingEntry::Kind::Heading;
+                heading.name = platform::ToUtf8(m_Grid.CellGetValue(line, 1));
+            }
+            continue;
+        }
+        if (entry->listRow.empty())
             continue;
         const RowData& first = *entry->listRow.front();
-        entries.push_back({first.strFenbu, first.strBuwei, first.strXitong, first.strMingcheng, first.strGuige,
-                           first.strDanwei, SummaryQuantityText(*entry), first.strDingeCode, first.strQingdanCode});
+        PricingEntry& out = entries.emplace_back();
+        out.floor = first.strFenbu;
+        out.room = first.strBuwei;
+        out.system = first.strXitong;
+        out.unit = first.strDanwei;
+        out.quantity = SummaryQuantityText(*entry);
+        // Every text describes the whole line, whose quantity counts all
+        // of its rows.
+        if (entry->bNormLine) {
+            out.kind = PricingEntry::Kind::Norm;
+            out.code = first.strDingeCode;
+            out.name = entry->strName;
+        } else if (billSummary && !first.strQingdanCode.empty()) {
+            out.kind = PricingEntry::Kind::Bill;
+            out.code = first.strQingdanCode;
+            out.name = entry->strName;
+            out.feature = first.strNeirong;
+        } else {
+            out.code = JoinedRowTexts(*entry, &RowData::strDingeCode);
+            out.name = first.strMingcheng;
+            out.location = JoinedRowTexts(*entry, &RowData::strGuige);
+        }
     }
     const int mode = m_iLastFillMode;
     std::vector<std::vector<std::string>> lines;
@@ -114,11 +160,23 @@ void CTableView::OnExportPricingFormat()
         return;
     }
     const SetKuandu& widths = Program().AppSettings.m_setKuandu;
-    m_pGridDialog->ShowTable({{"序号", 50, true},
-                              {"编号", 100, true},
-                              {"项目名称", widths.iMing, true},
-                              {"项目位置", widths.iGuige},
-                              {"单位", widths.iDanwei},
-                              {"工程量", widths.iGong}},
-                             lines, true);
+    std::vector<GridDialogColumn> columns;
+    for (const std::string& title : PricingColumns(billSummary)) {
+        // 序号 is a number; codes are texts: "030412001" keeps its zero.
+        if (title == "序号")
+            columns.push_back({title, 50});
+        else if (title == "编号")
+            columns.push_back({title, 100, true});
+        else if (title == "项目名称")
+            columns.push_back({title, widths.iMing, true});
+        else if (title == "项目特征描述")
+            columns.push_back({title, 160});
+        else if (title == "项目位置")
+            columns.push_back({title, widths.iGuige});
+        else if (title == "单位")
+            columns.push_back({title, widths.iDanwei});
+        else
+            columns.push_back({title, widths.iGong});
+    }
+    m_pGridDialog->ShowTable(columns, lines, true);
 }

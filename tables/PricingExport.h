@@ -12,18 +12,36 @@ inline constexpr int kPricingExportCommand = 37431;
 
 // What one summary row gives the export, copied on the user-interface thread.
 struct PricingEntry {
+    enum class Kind {
+        Item,     // a quantity-summary row, or a bill-summary row without bill code
+        Bill,     // a bill row of the bill summary
+        Norm,     // a norm line under the bill row before it
+        Heading,  // the bill summary's heading over its rows without bill code
+    };
+    Kind kind = Kind::Item;
     std::string floor, room, system;  // strFenbu, strBuwei, strXitong of its first row
-    std::string name, location, unit;
-    std::string quantity;             // SummaryQuantityText of the entry
-    std::string normCode, billCode;   // strDingeCode, strQingdanCode of its first row
+    // Item: its rows' norm codes; Bill: the bill code; Norm: the norm code.
+    std::string code;
+    std::string name;     // as the row shows it; a heading's text
+    std::string feature;  // a bill row's 项目特征
+    // Item: its rows' locations, each once (JoinedRowTexts): the line's
+    // quantity counts them all.
+    std::string location;
+    std::string unit;
+    std::string quantity;  // SummaryQuantityText of the entry
 };
 
-// The lines of the export (序号, 编号, 项目名称, 项目位置, 单位, 工程量):
-// modes 2, 3, 4 a group line (room, system, floor) where the key changes;
-// modes 5 and 6 a floor line and a room (5) or system (6) line at each
-// change of floor and the second line alone at a change of that key; then
-// per entry its norm code line, after its bill code line in the bill
-// summary when it has one. Modes outside 1 to 6 give no line. Each line
-// steps the progress, whose total is the number of lines.
+// The columns of the export: 序号, 编号, 项目名称, in the bill summary
+// 项目特征描述, then 项目位置, 单位, 工程量.
+std::vector<std::string> PricingColumns(bool billSummary);
+
+// The lines of the export, one text per column: modes 2, 3, 4 a group line
+// (room, system, floor) where the key changes; modes 5 and 6 a floor line
+// and a room (5) or system (6) line at each change of floor and the second
+// line alone at a change of that key; then a numbered line per item or bill
+// row, each norm line unnumbered under its bill row with its own quantity;
+// a heading line alone, after which the groups begin again. Modes outside 1
+// to 6 give no line. Each line steps the progress, whose total is the
+// number of lines.
 std::vector<std::vector<std::string>> PricingLines(const std::vector<PricingEntry>& entries, int mode,
                                                    bool billSummary, JinduState& progress);

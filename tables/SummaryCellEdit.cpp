@@ -25,24 +25,23 @@
 namespace {
 
 // A column whose text is part of the summary row's key: the row field it
-// writes, the saved-order column it renames (none for the bill summary's
-// unit, which the saved order does not record), the kind it serves and the
-// column whose review change flag its edits set (codes set none).
+// writes, the kind it serves and the column whose review change flag its
+// edits set (codes set none). The saved order records what the key's
+// record (PaixuRecordOf) takes of the fields.
 enum class CellEditKinds { Quantity, Bill, Both };
 struct CellEditKeyColumn {
     std::string_view title;
     std::string RowData::*field;
-    std::string PaixuRecord::*paixu;
     CellEditKinds kinds;
     std::string_view flag;
 };
 constexpr std::array<CellEditKeyColumn, 6> kCellEditKeyColumns = {{
-    {"项目编码", &RowData::strQingdanCode, &PaixuRecord::strQingdan, CellEditKinds::Bill, ""},
-    {"项目特征描述", &RowData::strNeirong, &PaixuRecord::strTezheng, CellEditKinds::Bill, "项目特征"},
-    {"计量单位", &RowData::strDanwei, nullptr, CellEditKinds::Bill, "单位"},
-    {"增量", &RowData::strDinge, &PaixuRecord::strDinge, CellEditKinds::Quantity, "增量"},
-    {"项目名称", &RowData::strMingcheng, &PaixuRecord::strMing, CellEditKinds::Both, "项目名称"},
-    {"项目位置", &RowData::strGuige, &PaixuRecord::strGuige, CellEditKinds::Quantity, "项目位置"},
+    {"项目编码", &RowData::strQingdanCode, CellEditKinds::Bill, ""},
+    {"项目特征描述", &RowData::strNeirong, CellEditKinds::Bill, "项目特征"},
+    {"计量单位", &RowData::strDanwei, CellEditKinds::Bill, "单位"},
+    {"增量", &RowData::strDinge, CellEditKinds::Quantity, "增量"},
+    {"项目名称", &RowData::strMingcheng, CellEditKinds::Both, "项目名称"},
+    {"项目位置", &RowData::strGuige, CellEditKinds::Quantity, "项目位置"},
 }};
 
 const CellEditKeyColumn* CellEditKeyColumnOf(std::string_view title, bool bill)
@@ -102,6 +101,15 @@ bool CTableView::ApplyCellEdit(long line, long col)
     }
     if (title == "确认量")
         return StoreConfirmedQuantity(line, col, *entry, kind);
+    // A bill row shows its bill item's name, which is no row's to rename:
+    // the cell shows it again.
+    if (bill && title == "项目名称" && !first.strQingdanCode.empty()) {
+        if (text != entry->strName) {
+            m_Grid.CellSetText(line, col, entry->strName);
+            m_Grid.GridRefresh();
+        }
+        return true;
+    }
 
     std::string RowData::*field = nullptr;
     const CellEditKeyColumn* key = CellEditKeyColumnOf(title, bill);
@@ -119,15 +127,13 @@ bool CTableView::ApplyCellEdit(long line, long col)
     if (key) {
         const QuerenliangKey oldKey = QuerenliangKeyOf(mode, first, kind);
         const PaixuRecord from = PaixuRecordOf(first, kind);
-        PaixuRecord to = from;
-        if (key->paixu)
-            to.*(key->paixu) = text;
-        moveKey = [&, oldKey, from, to](platform::Database& db) {
+        moveKey = [&, oldKey, from](platform::Database& db) {
             ManageFile store;
             const std::string value = store.Access_Get_Querenliang(db, oldKey);
             store.Access_Del_Querenliang(db, oldKey);
-            store.Access_RenamePaixu(db, kind, mode, from, to);
-            // The first row holds the new text by now.
+            // The first row holds the new text by now; a bill code given or
+            // taken also changes whether the item name is part of the keys.
+            store.Access_RenamePaixu(db, kind, mode, from, PaixuRecordOf(first, kind));
             const QuerenliangKey newKey = QuerenliangKeyOf(mode, first, kind);
             if (value.empty())
                 store.Access_Del_Querenliang(db, newKey);
@@ -186,26 +192,11 @@ bool CTableView::StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry,
         platform::ShowFailure(GetFrame(), wxString::FromUTF8("确认量没有保存。"), e);
         return false;
     }
-    if (kind == PaixuKind::Quantity) {
-        // The row's changes against the pre-review and the submitted
-        // quantity follow the confirmed one.
-        const double computed = calc::ReadNumber(SummaryQuantityText(entry));
-        auto compare = [&](const char* base, const char* change, const char* ratio) {
-            const long baseColumn = FindViewColumnByHeader(wxString::FromUTF8(base));
-            const long changeColumn = FindViewColumnByHeader(wxString::FromUTF8(change));
-            const long ratioColumn = FindViewColumnByHeader(wxString::FromUTF8(ratio));
-            if (baseColumn < 0 || changeColumn < 0 || ratioColumn < 0)
-                return;
-            const QuantityChange result = CompareQuantities(
-                computed, text, calc::ReadNumber(platform::ToUtf8(m_Grid.CellGetValue(line, baseColumn))));
-            m_Grid.CellSetText(line, changeColumn, result.change);
-            m_Grid.CellSetText(line, ratioColumn, result.ratio);
-        };
-        if (project.iShenji == 1)
-            compare("(原)工程量", "改动增减量", "改动增减比例");
-        if (m_iSummaryMode <= 4 && m_iReconcileSummaryMode == m_iSummaryMode)
-            compare("(送审)工程量", "审核增减量", "审核增减比例");
-    }
+    // The reconciliation compares the agreed quantity when there is one;
+    // the review's change (改动增减量) compares the 工程量, which a
+    // confirmed quantity leaves as it was.
+    if (kind == PaixuKind::Quantity && m_iSummaryMode <= 4 && m_iReconcileSummaryMode == m_iSummaryMode)
+        ShowReconcileLinks();
     m_Grid.GridRefresh();
     return true;
 }

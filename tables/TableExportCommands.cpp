@@ -6,6 +6,8 @@
 #include "ui/DialogJindu.h"
 #include "ui/FileChoosers.h"
 #include "export/DialogShuchuXunwen.h"
+#include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
@@ -18,13 +20,30 @@
 #include <functional>
 #include <string>
 
-ExportRow SnapshotRow(const RowData& row)
+ExportRow SnapshotRow(const RowData& row, const RowCounting& counting)
 {
     ExportRow copy{row.strDrawName, row.strFenbu,  row.strBuwei,   row.strMingcheng,
                    row.strGuige,    row.strBeizhu, row.strDanwei,  row.strGong,
                    row.strQingdan,  row.strDinge,  row.strXishu,   {}};
+    static const IncrementVariables kNone;
+    const IncrementVariables& increments = counting.increments ? *counting.increments : kNone;
+    copy.quantity = SummaryRowQuantity(row, counting.variables, increments, counting.review);
+    copy.increment = row.strDinge.empty() ? std::string() : ExpandBraceVariables(increments, row.strDinge);
+    copy.deduction = row.strQingdan.empty() ? std::string() : ExpandBraceVariables(increments, row.strQingdan);
+    // The subtotal is what the quantity was taken from before the multiple;
+    // a row deleted in review was taken as 0.
+    if (counting.review && row.iDelFlag == 1) {
+        copy.subtotal = "0";
+    } else if (std::string errors = IncrementErrors(increments, row.strDinge, row.strQingdan); !errors.empty()) {
+        copy.subtotal = std::move(errors);
+    } else {
+        std::string formula = row.strGong;
+        CutAtEquals(formula);
+        EvaluateExpression(counting.variables, FormulaWithIncrements(increments, formula, row.strDinge, row.strQingdan),
+                           1.0, copy.subtotal, 3);
+    }
     for (const auto& child : row.listChild)
-        copy.children.push_back(SnapshotRow(*child));
+        copy.children.push_back(SnapshotRow(*child, counting));
     return copy;
 }
 
@@ -40,6 +59,7 @@ TableSnapshot SnapshotGrid(const CVuRaVO& grid)
         std::vector<std::string>& cells = table.cells.emplace_back();
         for (long col = 0; col < columns; ++col)
             cells.push_back(platform::ToUtf8(grid.CellGetValue(row, col)));
+        table.unevaluated.push_back(row > 0 && columns > 0 && grid.CellGetItemData(row, 0) == kUnevaluatedRowMark);
     }
     long size = 0;
     if (columns > 0 && grid.RowGetCount() > 0)
@@ -58,11 +78,19 @@ TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts)
     const Project* project = rows ? rows->pProject : nullptr;
     if (project)
         table.variables = project->m_mapVariables;
+    // The rows are counted as the last fill counted them.
+    const RowCounting counting{project ? &project->m_mapVariables : nullptr, &view.m_PaneIncrements,
+                               project && project->iShenji == 1};
     const std::string& kind = view.TableKind();
+    const bool summary = kind == kSummaryTable || kind == kBillSummaryTable;
     // After an assignment the 工程量 cell shows the chosen item's name before
     // the number; the workbook takes the entry's quantity, as every reader
     // of a row's quantity does.
-    if (kind == kSummaryTable || kind == kBillSummaryTable) {
+    if (summary) {
+        table.lines.assign(table.cells.size(), GridLine::Heading);
+        for (long row = 1; row < grid.RowGetCount() && row < static_cast<long>(table.lines.size()); ++row)
+            if (const auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(row, 1))
+                table.lines[row] = entry->bNormLine ? GridLine::NormLine : GridLine::Entry;
         const long quantity = view.FindViewColumnByHeader(platform::ToWx("工程量"));
         for (long row = 1; quantity > 0 && row < grid.RowGetCount() && row < static_cast<long>(table.cells.size());
              ++row)
@@ -72,19 +100,19 @@ TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts)
     }
     // Only the summary kinds keep an entry behind a row; the other kinds
     // keep a calculation row there, which is no entry.
-    if (parts == TableSnapshotParts::Entries && (kind == kSummaryTable || kind == kBillSummaryTable)) {
+    if (parts == TableSnapshotParts::Entries && summary) {
         table.entryRows.resize(table.cells.size());
         // A norm line's rows are listed under its bill row already.
         for (long row = 1; row < grid.RowGetCount(); ++row)
             if (const auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(row, 1); entry && !entry->bNormLine)
                 for (const RowData* calc : entry->listRow)
-                    table.entryRows[row].push_back(SnapshotRow(*calc));
+                    table.entryRows[row].push_back(SnapshotRow(*calc, counting));
     }
     if (parts == TableSnapshotParts::Project && project && rows) {
         for (const auto& drawing : project->listDrawing)
             table.drawings.push_back(drawing->strName);
         for (const auto& row : rows->listRow)
-            table.rows.push_back(SnapshotRow(*row));
+            table.rows.push_back(SnapshotRow(*row, counting));
     }
     return table;
 }
@@ -119,6 +147,13 @@ void RunWorkbookExport(wxWindow* parent, const std::filesystem::path& target,
     }
     if (written)
         InformExportedTo(parent, target);
+}
+
+bool OffersExportWithDetails(const std::string& kind)
+{
+    // Only the summaries have rows behind their lines: the statistics' cells
+    // and the calculation detail's rows have none to list.
+    return kind == kSummaryTable || kind == kBillSummaryTable;
 }
 
 namespace {
@@ -174,7 +209,7 @@ void CTableView::OnExportToExcel()
 void CTableView::OnExportWithDetails()
 {
     CTableFrame* frame = GetTableFrame();
-    if (!frame || IsJinduRunning())
+    if (!frame || IsJinduRunning() || !OffersExportWithDetails(TableKind()))
         return;
     const std::filesystem::path target = ChooseExportWorkbook(frame, ShownProject(*this), TableKind());
     if (target.empty())

@@ -7,6 +7,7 @@
 #include "ui/MenuResources.h"
 #include "tables/fill/TableKinds.h"
 #include "ui/WindowSlots.h"
+#include "export/TableExport.h"
 #include "settings/store/SettingsDatabase.h"
 #include "ui/DialogJindu.h"
 #include "platform/FailureText.h"
@@ -38,6 +39,7 @@ constexpr int kSummarizeAllCommand = 37356;    // 所有数据汇总
 constexpr int kTableSettingsCommand = 37259;  // 表格显示设置: the settings window's table pages
 constexpr int kExportToExcelCommand = 37121;
 constexpr int kExportWithDetailsCommand = 37432;
+constexpr int kExportWithDetailsButton = 13;
 // 表格: the project's other table kinds, one command per kind.
 constexpr int kFirstTableKindCommand = 37600;
 constexpr std::array<const char*, 4> kTableKinds = {kSummaryTable, kBillSummaryTable, kStatisticsTable, kDetailTable};
@@ -147,6 +149,9 @@ CTableFrame::CTableFrame(wxDocument* doc, CTableView* view, wxMDIParentFrame* pa
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
         event.Enable(m_strTableKind == kSummaryTable || m_strTableKind == kBillSummaryTable);
     }, kPricingExportCommand);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        event.Enable(OffersExportWithDetails(m_strTableKind));
+    }, kExportWithDetailsCommand);
     for (const int command : {kRiserStatisticsCommand, kYPartStatisticsCommand, kDuctStatisticsCommand})
         Bind(wxEVT_MENU, [this, command](wxCommandEvent&) {
             if (CTableView* view = ActiveTableView())
@@ -253,7 +258,7 @@ void CTableFrame::OnChildActivate()
         } else {
             // 10, 11 and 14 (print, preview, pricing export) keep their state.
             for (int position : {9, 12, 13, 15, 16, 17, 18, 19, 20})
-                show(position, true);
+                show(position, position != kExportWithDetailsButton || OffersExportWithDetails(m_strTableKind));
             if (kEditStateButton < count)
                 bar.SetButtonImage(kEditStateButton, cmd::IMAGE_EDIT_OFF);
         }

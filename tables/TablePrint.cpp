@@ -3,6 +3,7 @@
 // pages the print gives.
 #include "tables/TableView.h"
 
+#include "tables/fill/TableFill.h"
 #include "tables/fill/TableKinds.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
@@ -56,6 +57,10 @@ void CTableView::PreparePrintGrid()
                 print.CellSetValue(row, col, m_Grid.CellGetValue(row, col));
         }
         print.RowSetHeight(row, m_Grid.RowGetHeight(row));
+        // The print keeps the one colour that says something: a row that
+        // counts a calculation row 0 for want of a value.
+        if (row > 0 && m_Grid.CellGetItemData(row, 0) == kUnevaluatedRowMark)
+            print.RowSetBackColor(row, kUnevaluatedBack);
     }
     for (long col = 0; col < cols; ++col) {
         long width = m_Grid.ColumnGetWidth(col);

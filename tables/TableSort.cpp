@@ -8,6 +8,7 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "tables/fill/ScratchOrder.h"
+#include "tables/fill/TableFill.h"
 
 #include <algorithm>
 #include <array>
@@ -158,11 +159,16 @@ void CTableView::ShowRowsInOrder(const std::vector<long>& order)
             // The bill summary's norm lines and heading keep their own
             // colours and go unnumbered; the stripes of the others stay in
             // place.
+            // A row counted 0 for want of a value stays pink wherever it
+            // goes, and leaves no pink behind.
             const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+            const bool unevaluated = m_Grid.CellGetItemData(line, 0) == kUnevaluatedRowMark;
+            long back = backs[static_cast<std::size_t>(line - 1)];
             if (bill && static_cast<std::size_t>(line - 1) < order.size())
-                m_Grid.RowSetBackColor(line, backs[static_cast<std::size_t>(order[static_cast<std::size_t>(line - 1)] - 1)]);
-            else
-                m_Grid.RowSetBackColor(line, backs[static_cast<std::size_t>(line - 1)]);
+                back = backs[static_cast<std::size_t>(order[static_cast<std::size_t>(line - 1)] - 1)];
+            else if (back == static_cast<long>(kUnevaluatedBack))
+                back = static_cast<long>(SummaryStripe(line));
+            m_Grid.RowSetBackColor(line, unevaluated ? static_cast<long>(kUnevaluatedBack) : back);
             if (bill && (!entry || entry->bNormLine))
                 continue;
             ++number;

@@ -197,6 +197,8 @@ void CTableView::ShowFilledRows(const std::vector<FilledRow>& rows)
         ++r;
         if (row.back)
             m_Grid.RowSetBackColor(r, *row.back);
+        if (row.unevaluated)
+            m_Grid.CellSetItemData(r, 0, kUnevaluatedRowMark);
         if (row.mergeTo > 1)
             m_Grid.GridMergeCells(r, 1, r, row.mergeTo);
         if (row.entry)
@@ -250,11 +252,12 @@ void CTableView::RefreshTableGrid()
     snapshot.scopeRows = m_ScopeRows;
     snapshot.lists = m_FilterLists;
     snapshot.variables = &project.m_mapVariables;
+    snapshot.billLibrary = &Program().m_listFenlei;
 
     // An imported submitted project is compared in whatever mode is shown;
     // an imported Excel summary only in the mode it was made in.
     if (kind == kSummaryTable && m_iReconcileMode == 1) {
-        if (m_iReconcileSummaryMode != m_iSummaryMode)
+        if (m_iReconcileSummaryMode != m_iSummaryMode || m_iSubmittedWithLocation != m_iNameWithLocation)
             m_bSummarizeSubmitted = true;
         m_iReconcileSummaryMode = m_iSummaryMode;
     }

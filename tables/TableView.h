@@ -304,8 +304,11 @@ public:
     // rows there were. The summary's refill runs it when due.
     void SummarizeReviewedProject();
     // Set when the submitted rows are to be summed again: a new copy, or
-    // another reconciliation summary mode.
+    // another reconciliation summary mode or 项目位置参与汇总.
     bool m_bSummarizeSubmitted = false;
+    // m_iNameWithLocation when the submitted project's rows were last summed
+    // (-1 not yet in this window): they are grouped as the own rows are.
+    int m_iSubmittedWithLocation = -1;
     // Mode 1: each submitted row carries the copy's rows behind it (none
     // without a copy), which the review panes list.
     void AttachSubmittedSourceRows();

@@ -39,31 +39,18 @@ std::string WriterFormula(const std::string& stored)
     return formula;
 }
 
-// A row's subtotal and total as the pane shows them: `formula` (the row's
-// formula with its increment and deduction, as the summary adds the row)
-// with the row's decimals ("" gives 2), times the row's multiple
-// (calc::RowMultiple); both round half away from zero. A formula that does
-// not evaluate shows nothing; `errors`, what an increment or deduction names
+// A row's subtotal and total as the pane shows them (calc::ShownRowAmounts
+// of `formula`, the row's formula with its increment and deduction, as the
+// summary adds the row); `errors`, what an increment or deduction names
 // without a value, shows in the subtotal as the data table shows it.
-struct WriterAmounts {
-    std::string subtotal;
-    std::string total;
-};
+using WriterAmounts = calc::RowAmounts;
 
 WriterAmounts WriterEvaluate(const CValueMap* variables, const std::string& formula, const std::string& multiple,
                              const std::string& dian, const std::string& errors = {})
 {
-    WriterAmounts amounts;
-    amounts.subtotal = errors;
-    if (!amounts.subtotal.empty())
-        return amounts;
-    double value = 0;
-    if (EvaluateValue(variables, formula, 1.0, value) != kEvalOk)
-        return amounts;
-    amounts.subtotal = calc::FormatRowValue(value, dian);
-    amounts.total = calc::FormatRowValue(
-        calc::ReadNumber(amounts.subtotal) * calc::RowMultiple(variables, multiple).value_or(0.0), dian);
-    return amounts;
+    if (!errors.empty())
+        return {errors, {}};
+    return calc::ShownRowAmounts(variables, formula, multiple, dian);
 }
 
 // Writes texts of one grid row under their titles.
@@ -189,8 +176,7 @@ void CTableView::WritePaneRow(CVuRaVO& grid, RowData& row, long line, bool submi
         put.Figure("(原)小计", before.subtotal);
         put.Figure("(原)倍数", row.strOldBeishu);
         put.Figure("(原)合计", before.total);
-        put.Figure("改动增减量", calc::ShownChange(calc::ReadNumber(now.total), calc::ReadNumber(before.total),
-                                                   calc::DecimalsForValues(row.strDian)));
+        put.Figure("改动增减量", calc::CompareQuantity(calc::ReadNumber(now.total), calc::ReadNumber(before.total)).change);
     }
     if (row.iRowColor != 0)
         grid.RowSetBackColor(line, static_cast<unsigned>(row.iRowColor));

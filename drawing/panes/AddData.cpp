@@ -162,7 +162,7 @@ void CPropertiesWnd::ReadAddedRow(const CVeltranoView& view, AddDataRun& run)
     for (const char* colon : {"：", ";", "；"})
         calc::ReplaceAll(location, colon, ":");
     row->strGong = platform::ToUtf8(m_editFormula->GetValue());
-    run.decimals = calc::ReadInt(row->strDian);
+    run.decimals = calc::DecimalsForValues(row->strDian);
     run.review = project.iShenji == 1 ? 2 : 0;
     std::vector<CCeliangLine*>& elements = run.elements;
     for (const auto& [number, e] : *cad.m_pCurrentMap)
@@ -180,6 +180,15 @@ bool CPropertiesWnd::AddedRowAccepted(AddDataRun& run)
     const int review = run.review;
     const auto text = [this](const wxPGProperty* cell) { return cell ? PropertyText(cell) : std::string(); };
 
+    // A formula the page built from a measurement that has since gone (its
+    // elements stored by a tool, or dropped) counts nothing now: the page
+    // shows what is current, and nothing is added.
+    if (elements.empty() && !m_listPageSpans.empty()) {
+        if (CVeltranoView* view = View())
+            view->RefreshAddPageFormula();
+        platform::Inform(wxString::FromUTF8("当前没有测量的图元，数据没有添加。"), this);
+        return false;
+    }
     if (row->strMingcheng.empty() || row->strGong.empty()) {
         // A measurement that the rule gives nothing of is the rule's fault, not a missing quantity.
         const std::string refusal =
@@ -292,24 +301,29 @@ bool CPropertiesWnd::AddedFormulaAccepted(AddDataRun& run)
 {
     Project& project = run.project;
     const std::unique_ptr<RowData>& row = run.row;
-    const int decimals = run.decimals;
 
-    std::string value;
-    switch (EvaluateExpression(&project.m_mapVariables, row->strGong.substr(0, row->strGong.find('=')), 1.0, value,
-                               decimals)) {
+    double value = 0;
+    NoValueCause cause = NoValueCause::NoName;
+    const char* refusal = nullptr;
+    switch (EvaluateValue(&project.m_mapVariables, row->strGong.substr(0, row->strGong.find('=')), 1.0, value,
+                          &cause)) {
     case kEvalRemarkUnbalanced:
-        platform::Inform(wxString::FromUTF8("注释中的符号不匹配！"), this);
-        return false;
+        refusal = "注释中的符号不匹配！";
+        break;
     case kEvalSyntax:
-        platform::Inform(wxString::FromUTF8("主项公式错误！"), this);
-        return false;
+        refusal = "主项公式错误！";
+        break;
     case kEvalNoValue:
-        platform::Inform(wxString::FromUTF8("除数为0！"), this);
-        return false;
+        refusal = cause == NoValueCause::DivisionByZero ? "除数为0！"
+                  : cause == NoValueCause::TooBig       ? "主项公式的数值太大！"
+                                                        : "主项公式中有没有值的名称！";
+        break;
     default:
         break;
     }
-    return true;
+    if (refusal)
+        platform::Inform(wxString::FromUTF8(refusal), this);
+    return refusal == nullptr;
 }
 
 // The child rows of the ticked related items; false after the message that
@@ -488,7 +502,7 @@ void CPropertiesWnd::AddRelatedItemRows(RowData* parent, CBu* step)
     const std::vector<RelatedItemInput> items = TickedRelatedItems();
     if (items.empty())
         return;
-    const int decimals = calc::ReadInt(parent->strDian);
+    const int decimals = calc::DecimalsForValues(parent->strDian);
     std::vector<std::unique_ptr<RowData>> children;
     for (const RelatedItemInput& item : items) {
         const std::string expression = BuildRelatedItemExpressionForRow(*parent, item.rule, parent->strDian);

@@ -157,7 +157,7 @@ void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh)
             put(RenderColumn::OldSubtotal, before.subtotal);
             put(RenderColumn::OldTotal, before.total);
             put(RenderColumn::Change,
-                calc::ShownChange(calc::ReadNumber(now.total), calc::ReadNumber(before.total), decimals));
+                calc::CompareQuantity(calc::ReadNumber(now.total), calc::ReadNumber(before.total)).change);
         }
     }
     if (review && row->iDelFlag == 1)

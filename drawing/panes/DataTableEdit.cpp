@@ -20,7 +20,9 @@
 #include "platform/WxText.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -34,7 +36,7 @@ enum class DataTableEditKind {
     Text,        // stored as typed
     Amount,      // 增量, 扣减: the row's total follows
     Multiple,    // 倍数: an empty text is refused
-    Decimals,    // 小数点: one of "012345", the formula follows
+    Decimals,    // 小数点: empty or one of "012345", the formula follows
     Rule,        // 计算规则: the formula follows
     Formula,     // 计算式: only for rows whose formula is typed
     Thickness,   // 厚度(m)
@@ -169,6 +171,8 @@ struct COutputWnd::CellWrites {
     // A formula could not be built for want of its parameters (kept as it
     // was); the user is told once the edit is stored.
     bool parametersMissing = false;
+    // Why cells were put back, each once, told after the write.
+    std::vector<std::string> refusals;
 };
 
 int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, CellSource source, CellWrites& writes)
@@ -191,25 +195,32 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
         m_grid.CellSetValue(line, at, platform::ToWx(value));
         return 0;
     };
+    const auto refuse = [&](const std::string& refusal) {
+        if (std::find(writes.refusals.begin(), writes.refusals.end(), refusal) == writes.refusals.end())
+            writes.refusals.push_back(refusal);
+        return putBack(field);
+    };
     bool recompute = false;
     // A pasted thickness only changes how the row is shown.
     bool flags = column->flag >= 0;
     switch (column->kind) {
     case DataTableEditKind::Multiple:
         // A multiple, increment or deduction the quantities could not be counted by is no change.
-        if (!MultipleRefusal(&project.m_mapVariables, text).empty())
-            return putBack(field);
+        if (std::string refusal = MultipleRefusal(&project.m_mapVariables, text); !refusal.empty())
+            return refuse(refusal);
         break;
     case DataTableEditKind::Amount: {
         IncrementVariables increments;
         LoadIncrementVariables(increments, writes.db);
-        if (!AmountRefusal(column->header, increments, &project.m_mapVariables, text).empty())
-            return putBack(field);
+        if (std::string refusal = AmountRefusal(column->header, increments, &project.m_mapVariables, text);
+            !refusal.empty())
+            return refuse(refusal);
         break;
     }
     case DataTableEditKind::Decimals:
-        if (!DecimalsRefusal(text).empty())
-            return putBack(field);
+        // Empty is the rows' own default of 2 decimals, as on the data-add page.
+        if (std::string refusal = text.empty() ? std::string() : DecimalsRefusal(text); !refusal.empty())
+            return refuse(refusal);
         recompute = true;
         break;
     case DataTableEditKind::Rule:
@@ -299,8 +310,19 @@ void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
         platform::ShowFailure(this, wxString::FromUTF8("修改没有保存。"), e);
         return;
     }
-    if (writes.fields.empty() && writes.formulas.empty())
+    // The cells put back are told as the page tells them, after what was stored.
+    const auto tellRefusals = [this, &writes] {
+        if (writes.refusals.empty())
+            return;
+        std::string told;
+        for (const std::string& refusal : writes.refusals)
+            told += (told.empty() ? "" : "\n") + refusal;
+        platform::Inform(platform::ToWx(told), this);
+    };
+    if (writes.fields.empty() && writes.formulas.empty()) {
+        tellRefusals();
         return;
+    }
 
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = 4;
@@ -331,6 +353,7 @@ void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
         m_grid.CellSetBackColor(LineOfRow(cell.row), cell.column, kDataTableEditChangedCell);
     m_grid.GridSetAllowDraw(1);
     m_grid.GridRefresh();
+    tellRefusals();
     if (writes.parametersMissing)
         platform::Inform(wxString::FromUTF8(calc::kParametersEmptyMessage.data(), calc::kParametersEmptyMessage.size()),
                          this);

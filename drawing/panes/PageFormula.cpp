@@ -3,6 +3,7 @@
 #include "calc/Formula.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/VeltranoView.h"
+#include "drawing/panes/RowFieldChecks.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
@@ -51,6 +52,14 @@ bool PageFormulaFits(const wxTextCtrl& edit, const JISUANSHI_WEIZHI& span)
 std::string RuleFitRefusal(const std::vector<const CCeliangLine*>& elements, bool review, const std::string& rule)
 {
     const std::string keyword = FormulaKeyword(rule);
+    // A rule that is a formula of numbers and fails has a cause of its own,
+    // which no other rule would mend.
+    if (keyword.empty()) {
+        double value = 0;
+        NoValueCause cause = NoValueCause::NoName;
+        if (EvaluateValue(nullptr, rule, 1.0, value, &cause) == kEvalNoValue && cause != NoValueCause::NoName)
+            return ValueRefusal("计算规则", nullptr, rule, rule);
+    }
     bool lines = false, areas = false, marks = false;
     for (const CCeliangLine* e : elements) {
         if (!e || (review && e->iDelFlag == 1))
@@ -93,7 +102,7 @@ std::string CPropertiesWnd::RebuildPageFormula()
     const std::map<int, CCeliangLine*>& current = *cad.m_pCurrentMap;
     if (current.empty())
         return {};
-    const int decimals = static_cast<int>(calc::ReadNumber(PropertyText(m_propDecimals)));
+    const int decimals = calc::DecimalsForValues(PropertyText(m_propDecimals));
     const std::string rule = calc::FoldFullWidth(PropertyText(m_propRule));
     const bool review = view->m_pProject->iShenji == 1;
     const bool describe = Program().AppSettings.m_setCeliang.iMiaoshu == 1;
@@ -138,7 +147,7 @@ std::string CPropertiesWnd::BuildRelatedItemExpression(const std::string& rule, 
                 elements.push_back(e);
         review = view->m_pProject && view->m_pProject->iShenji == 1;
     }
-    return PageFormulaRelatedExpression(this, elements, review, rule, calc::ReadInt(decimals), elements.size());
+    return PageFormulaRelatedExpression(this, elements, review, rule, calc::DecimalsForValues(decimals), elements.size());
 }
 
 std::string CPropertiesWnd::BuildRelatedItemExpressionForRow(const RowData& row, const std::string& rule,
@@ -160,7 +169,7 @@ std::string CPropertiesWnd::BuildRelatedItemExpressionForRow(const RowData& row,
         }
         review = view->m_pProject && view->m_pProject->iShenji == 1;
     }
-    return PageFormulaRelatedExpression(this, elements, review, rule, calc::ReadInt(decimals), row.listCL.size());
+    return PageFormulaRelatedExpression(this, elements, review, rule, calc::DecimalsForValues(decimals), row.listCL.size());
 }
 
 void CPropertiesWnd::LocateFormulaElement()

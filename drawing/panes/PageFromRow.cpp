@@ -121,37 +121,29 @@ void CPropertiesWnd::PutChildRowsAsRelatedItems(const RowData& row, bool extract
     };
     if (extraction)
         UntickRelatedRows();
+    if (m_pRelatedItemDlg)
+        m_pRelatedItemDlg->Hide();
+    // The row's items change the page only: the related-item template the
+    // grid's records hold is the user's, changed by its own commands alone.
+    // An unticked item the grid shows below the rows placed so far is taken
+    // up to its place; any other becomes a row of the page without record.
+    m_gridRelated.GridSetAllowDraw(0);
     long k = 0;
     for (const auto& child : row.listChild) {
-        // Extraction takes an item the grid shows below the rows placed so
-        // far up to its place: adding it again would store it twice.
         long shown = -1;
-        if (extraction)
-            for (long line = k + 1; line < m_gridRelated.RowGetCount() && shown < 0; ++line)
-                if (sameItem(line, *child))
-                    shown = line;
+        for (long line = k + 1; line < m_gridRelated.RowGetCount() && shown < 0; ++line)
+            if (m_gridRelated.CellGetChecked(line, 1) == 0 && sameItem(line, *child))
+                shown = line;
         if (shown > k + 1) {
             std::vector<long> order;
             for (long line = 1; line < m_gridRelated.RowGetCount(); ++line)
                 if (line != shown)
                     order.push_back(line);
             order.insert(order.begin() + k, shown);
-            if (!ReorderRelatedRows(order, "相关项的顺序无法保存"))
-                continue;
+            m_gridRelated.RowSetOrder(order);
         } else if (shown < 0) {
-            if (!extraction) {
-                // The same item unticked is replaced; a ticked one stays.
-                for (long line = 1; line < m_gridRelated.RowGetCount(); ++line) {
-                    if (sameItem(line, *child) && m_gridRelated.CellGetChecked(line, 1) == 0) {
-                        DeleteRelatedRow(line);
-                        break;
-                    }
-                }
-            }
-            const long count = m_gridRelated.RowGetCount();
-            AddRelatedRowFromRow(k);
-            if (m_gridRelated.RowGetCount() != count + 1)
-                continue;
+            m_gridRelated.RowInsert(k, 1, 1);
+            DressRelatedRow(k + 1);
         }
         const long line = ++k;
         m_gridRelated.CellSetControl(line, 1, platform::kVuRaVOTickBox);
@@ -165,9 +157,10 @@ void CPropertiesWnd::PutChildRowsAsRelatedItems(const RowData& row, bool extract
             m_gridRelated.CellSetValue(line, column, platform::ToWx((*child).*(cell.field)));
             if (extraction || cell.button)
                 m_gridRelated.CellSetControl(line, column, platform::kVuRaVODropDownButton);
-            StoreRelatedRowCells(line, column);
         }
     }
+    StripeRelatedRows();
+    m_gridRelated.GridSetAllowDraw(1);
 }
 
 void COutputWnd::FillAddPageFromRow(const RowData* row)

@@ -278,12 +278,12 @@ public:
     // The page's properties from the row (every one when `all`, else those
     // the extraction settings take); the D value only by extraction.
     void SetPropertiesFromRow(const RowData& row, bool all);
-    // The row's child rows as ticked related-item rows 1, 2, … (through
-    // AddRelatedRowFromRow and StoreRelatedRowCells); `extraction` chooses
-    // the extraction's columns and flags, else every column. Extraction
-    // takes an item the grid already shows (same name and location) up to
-    // its place instead of adding it again, so extracting never stores an
-    // item twice.
+    // The row's child rows as ticked related-item rows 1, 2, … of the page;
+    // `extraction` chooses the extraction's columns and flags, else every
+    // column. An unticked item the grid already shows (same name and
+    // location) is taken up to its place instead of being added again; any
+    // other gets a row without record. The page changes, never the stored
+    // related-item template nor `m_listXgx`.
     void PutChildRowsAsRelatedItems(const RowData& row, bool extraction);
     // Unticks every related-item row.
     void UntickRelatedRows();

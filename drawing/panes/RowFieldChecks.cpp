@@ -27,24 +27,33 @@ std::string RowFieldQuoted(std::string_view text)
     return quoted + "”";
 }
 
-// Why a number or formula gives no value, or empty when it gives one.
-std::string RowFieldValueRefusal(std::string_view field, const CValueMap* variables, std::string_view shown,
-                                 std::string_view text)
+}  // namespace
+
+std::string ValueRefusal(std::string_view field, const CValueMap* variables, std::string_view shown,
+                         std::string_view text)
 {
     double value = 0;
-    switch (EvaluateValue(variables, text, 1.0, value)) {
+    NoValueCause cause = NoValueCause::NoName;
+    const std::string named = std::string(field) + RowFieldQuoted(shown);
+    switch (EvaluateValue(variables, text, 1.0, value, &cause)) {
     case kEvalOk:
         return {};
     case kEvalRemarkUnbalanced:
-        return std::string(field) + RowFieldQuoted(shown) + "中的注释符号不匹配！";
+        return named + "中的注释符号不匹配！";
     case kEvalSyntax:
-        return std::string(field) + RowFieldQuoted(shown) + "不是数字或算式！";
+        return named + "不是数字或算式！";
     default:
-        return std::string(field) + RowFieldQuoted(shown) + "算不出数值：其中有没有值的名称、除数为0或数值太大！";
+        break;
+    }
+    switch (cause) {
+    case NoValueCause::DivisionByZero:
+        return named + "中的除数为0！";
+    case NoValueCause::TooBig:
+        return named + "的数值太大！";
+    default:
+        return named + "中有没有值的名称！";
     }
 }
-
-}  // namespace
 
 std::string DecimalsRefusal(std::string_view decimals)
 {
@@ -57,7 +66,7 @@ std::string MultipleRefusal(const CValueMap* variables, std::string_view multipl
 {
     if (multiple.empty())
         return "倍数不能为空！";
-    return RowFieldValueRefusal("倍数", variables, multiple, multiple);
+    return ValueRefusal("倍数", variables, multiple, multiple);
 }
 
 std::string AmountRefusal(std::string_view field, const IncrementVariables& increments, const CValueMap* variables,
@@ -79,5 +88,5 @@ std::string AmountRefusal(std::string_view field, const IncrementVariables& incr
         if (amount.find("{" + name + "}") != std::string_view::npos)
             return std::string(field) + "中的变量" + RowFieldQuoted(name) + "没有值！";
     }
-    return RowFieldValueRefusal(field, variables, amount, expanded);
+    return ValueRefusal(field, variables, amount, expanded);
 }

@@ -13,6 +13,14 @@
 #include <string>
 #include <string_view>
 
+// Why a number or formula entered for `field` gives no value with
+// `variables`: the message naming the field, the text as `shown` (the
+// entered text, where `text` is its expansion) and the cause (not a
+// formula, unbalanced remark, a name without value, a divisor of 0, a value
+// too big); empty when it gives one.
+std::string ValueRefusal(std::string_view field, const CValueMap* variables, std::string_view shown,
+                         std::string_view text);
+
 // The decimals a row's values are written with: one digit from 0 to 5 (the
 // counts the formulas write). Otherwise the message naming the field and
 // the range; empty when it fits.

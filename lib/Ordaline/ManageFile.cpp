@@ -875,15 +875,16 @@ void ManageFile::Access_UpdataRecalc(platform::Database& db, std::span<const Row
         update.BindAll(row->strGong, row->iCount, row->strDrawName).Run();
         RequireOneChange(db, RowKeyText(*row, row->strDrawName));
     }
-    auto updateLineById = db.Prepare("UPDATE celiangbiao SET strX=? WHERE iID=? AND iNum=? AND strDrawName=?");
-    auto updateLine = db.Prepare("UPDATE celiangbiao SET strX=? WHERE iNum=? AND strDrawName=?");
+    auto updateLineById =
+        db.Prepare("UPDATE celiangbiao SET strX=?, strL=? WHERE iID=? AND iNum=? AND strDrawName=?");
+    auto updateLine = db.Prepare("UPDATE celiangbiao SET strX=?, strL=? WHERE iNum=? AND strDrawName=?");
     for (const CCeliangLine* l : lines) {
         if (l->iID > 0) {
-            updateLineById.BindAll(l->strX, l->iID, l->iNum, l->strDrawName).Run();
+            updateLineById.BindAll(l->strX, l->strL, l->iID, l->iNum, l->strDrawName).Run();
             if (db.Changes() == 1)
                 continue;
         }
-        updateLine.BindAll(l->strX, l->iNum, l->strDrawName).Run();
+        updateLine.BindAll(l->strX, l->strL, l->iNum, l->strDrawName).Run();
         RequireOneChange(db, ClKeyText(l->iNum, l->strDrawName));
     }
     tx.Commit();

@@ -295,7 +295,7 @@ public:
     void Access_UpdataCLCount(platform::Database& db, const std::string& drawName, int iCLJNum);
 
     // The recalculation's store: the formula strGong of many rows and the
-    // measured value strX of many elements (the only values a recalculation
+    // measured values strX and strL of many elements (the only values a recalculation
     // changes; Access_UpdataRow and Access_UpdataCLValue write everything),
     // each under its own strDrawName, in one transaction with one prepared
     // statement per table.

@@ -1,7 +1,7 @@
 // What an undo step of the drawing window records: one payload per step
 // kind, each with its records. The control builds some of them (moves,
-// flips, replaced or broken current elements, tool rows) and hands them to
-// the view, which takes them over; the view's history builds the others.
+// flips, replaced current elements, risers at tray risers) and hands them
+// to the view, which takes them over; the view's history builds the others.
 //
 // A payload owns its records (unique_ptr). Elements stay in their drawing's
 // pool and rows in the project's row table or with the step that took them
@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -35,12 +34,6 @@ inline UndoEntities UndoEntitiesOf(const std::vector<CAD_META*>& picked)
     return ids;
 }
 
-// Elements appended to one of the control's element lists (system mode).
-struct CHEXIAO_ADD_XT {
-    UndoElements elements;
-    UndoElements* pList = nullptr;
-};
-
 // Elements stored and linked to an existing row.
 struct CHEXIAO_ADD_LIGUAN {
     UndoElements elements;
@@ -54,7 +47,6 @@ struct UndoAddPayload {
     RowData* pRow = nullptr;
     std::vector<RowData*> rows;
     int red = 0, green = 0, blue = 0;
-    std::vector<std::unique_ptr<CHEXIAO_ADD_XT>> systemRecords;
     std::vector<std::unique_ptr<CHEXIAO_ADD_LIGUAN>> riserRecords;
 };
 
@@ -69,17 +61,11 @@ struct CHEXIAO_DEL_ROW {
     UndoElements elements;
 };
 
-struct CHEXIAO_DEL_XT {
-    UndoElements* pList = nullptr;
-    UndoElements elements;
-};
-
 // Kind 2: elements or rows deleted, or the current measurement dropped.
 struct UndoDeletePayload {
     int iVariant = 0;   // 1 element records, else row records
     std::vector<std::unique_ptr<CHEXIAO_DEL_TUYUAN>> elementRecords;
     std::vector<std::unique_ptr<CHEXIAO_DEL_ROW>> rowRecords;
-    std::vector<std::unique_ptr<CHEXIAO_DEL_XT>> systemRecords;
 };
 
 struct CHEXIAO_XIUGAI_YANSE {
@@ -187,14 +173,10 @@ struct UndoReplacePayload {
     RowData* pPipeRow = nullptr;   // the pipe row whose numbers change with them (pipe-row mode)
 };
 
-// Kind 10: elements broken or replaced with their links to rows.
+// Kind 10: stored elements broken, with their links to rows.
 struct UndoBreakPayload {
     UndoElements before, after;
     std::map<int, RowData*> rows;   // row id → row
-    // The elements of no row (iRowNum −1) that are the drawing's stored
-    // elements on their side of the step; any other one of no row belongs
-    // to the current measurement.
-    std::set<const CCeliangLine*> storedUnlinked;
 };
 
 struct CHEXIAO_BIANGENG_CL {

@@ -50,26 +50,29 @@ constexpr double kPowersOfTen[] = {
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
 };
 
-// Reads the number that starts at p (a digit or "."). Returns the end of the
-// number, or null when there is no digit in it.
+// Reads the number that starts at p (a digit or "."), with its exponent.
+// Returns the end of the number, or null when there is no digit in it.
 const char* ReadNumber(const char* p, const char* end, double& value)
 {
     const char* const start = p;
     std::uint64_t mantissa = 0;
     int digits = 0;
     int decimals = 0;
+    int wholeDigits = 0;
+    int firstNonZero = -1;  // digits before the first one other than 0
     bool point = false;
-    bool wholeNonZero = false;  // a digit other than 0 before the point
     for (; p != end; ++p) {
         const char c = *p;
         if (IsDigit(c)) {
             if (digits < 19)
                 mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+            if (firstNonZero < 0 && c != '0')
+                firstNonZero = digits;
             ++digits;
             if (point)
                 ++decimals;
-            else if (c != '0')
-                wholeNonZero = true;
+            else
+                ++wholeDigits;
         } else if (c == '.' && !point) {
             point = true;
         } else {
@@ -78,18 +81,41 @@ const char* ReadNumber(const char* p, const char* end, double& value)
     }
     if (digits == 0)
         return nullptr;
+    // An exponent only when a digit follows its letter and sign: "2E" stays a
+    // number followed by a name, which fails as before.
+    int exponent = 0;
+    bool hasExponent = false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        const bool negative = q != end && *q == '-';
+        if (q != end && (*q == '+' || *q == '-'))
+            ++q;
+        if (q != end && IsDigit(*q)) {
+            for (; q != end && IsDigit(*q); ++q)
+                if (exponent < 100000)
+                    exponent = exponent * 10 + (*q - '0');
+            if (negative)
+                exponent = -exponent;
+            hasExponent = true;
+            p = q;
+        }
+    }
 
     // Both the integer and the power of ten are exact doubles, so a single
     // division rounds correctly: this covers nearly every number of a formula.
-    if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && decimals <= 22) {
+    if (!hasExponent && digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && decimals <= 22) {
         value = static_cast<double>(mantissa) / kPowersOfTen[decimals];
         return p;
     }
     const auto result = std::from_chars(start, p, value);
-    if (result.ec == std::errc::result_out_of_range)
-        value = wholeNonZero ? HUGE_VAL : 0.0;  // too big leaves no value later
-    else if (result.ec != std::errc{} || result.ptr != p)
+    if (result.ec == std::errc::result_out_of_range) {
+        // The power of ten of the first digit other than 0 tells too big
+        // (no value later) from too small (0).
+        const int magnitude = wholeDigits - 1 - firstNonZero + exponent;
+        value = firstNonZero >= 0 && magnitude > 0 ? HUGE_VAL : 0.0;
+    } else if (result.ec != std::errc{} || result.ptr != p) {
         return nullptr;
+    }
     return p;
 }
 
@@ -264,7 +290,7 @@ int CExpression::ChangeExpression(std::string_view text)
 int CExpression::Value(double& value) const
 {
     if (!m_parsed)
-        return 1;
+        return kNoValue;
 
     double result;
     const std::size_t steps = m_code.size();
@@ -290,11 +316,11 @@ int CExpression::Value(double& value) const
                 break;
             case kName: {
                 if (m_vars == nullptr)
-                    return 1;
+                    return kNoValue;
                 const std::size_t length = *nameLength++;
                 const auto found = m_vars->find(std::string(name, length));
                 if (found == m_vars->end())
-                    return 1;
+                    return kNoValue;
                 name += length;
                 stack[sp++] = found->second.GetValue();
                 break;
@@ -313,10 +339,12 @@ int CExpression::Value(double& value) const
                 break;
             case kDiv:
                 --sp;
+                if (stack[sp] == 0.0)
+                    return kDivisionByZero;
                 // Dividing by something infinite would turn an overflow into
                 // a harmless-looking zero.
-                if (stack[sp] == 0.0 || !std::isfinite(stack[sp]))
-                    return 1;
+                if (!std::isfinite(stack[sp]))
+                    return kNotFinite;
                 stack[sp - 1] /= stack[sp];
                 break;
             default:  // kNegate
@@ -327,7 +355,7 @@ int CExpression::Value(double& value) const
         result = stack[0];
     }
     if (!std::isfinite(result))
-        return 1;
+        return kNotFinite;
     value = result + 0.0;  // -0.0 becomes 0.0, so no "-0.00" is ever printed
-    return 0;
+    return kValue;
 }

@@ -6,9 +6,12 @@
 //   expression := term { ("+" | "-") term }
 //   term       := factor { ("*" | "/" | "//") factor }
 //   factor     := { "+" | "-" } ( number | name | "(" expression ")" )
-//   number     := digit { digit } [ "." { digit } ] | "." digit { digit }
+//   number     := mantissa [ ("e" | "E") [ "+" | "-" ] digit { digit } ]
+//   mantissa   := digit { digit } [ "." { digit } ] | "." digit { digit }
 //   name       := letter { letter | digit | "_" }
-// - "." is the only decimal sign; there are no exponents, so "1e5" fails.
+// - "." is the only decimal sign; "1e5" and "1E-3" are numbers, as every
+//   other reader of numbers in the program takes them, so that "1e400" is a
+//   number too big rather than a text that is none.
 // - "//" is the typed division sign and divides like "/": "1//2" is 0.5.
 // - Unary signs bind tighter than every binary operator and may repeat
 //   ("2*-3", "--3"); binary operators are left-associative.
@@ -19,8 +22,8 @@
 // - Names are looked up (exact bytes, case-sensitive) when the value is
 //   computed: an unknown name, or any name while no map is attached, leaves
 //   the formula without a value, but it still parses.
-// - Division by zero and results that are not finite leave no value; a zero
-//   result is always +0.0.
+// - Division by zero and results that are not finite leave no value, and
+//   Value says which of the two it was; a zero result is always +0.0.
 #pragma once
 
 #include <cstddef>
@@ -62,9 +65,18 @@ public:
     // failure the object holds no formula.
     int ChangeExpression(std::string_view text);
 
-    // Returns 0 and writes the value, or 1 when there is no value (nothing
-    // parsed, an unknown name, no map for a name, division by zero, a result
-    // that is not finite); value is left untouched then.
+    // What Value returns: the value, or why there is none. A user is told
+    // the cause, so a division by zero is never reported as a number too big.
+    enum : int {
+        kValue = 0,
+        kNoValue = 1,         // nothing parsed, an unknown name, no map for a name
+        kDivisionByZero = 2,  // a divisor of 0
+        kNotFinite = 3,       // a number, a result or a divisor too big for a double
+    };
+
+    // Returns kValue and writes the value, or the reason there is none;
+    // value is left untouched then. The first failure met in evaluation
+    // order is the one returned.
     int Value(double& value) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "libraries/records/LibraryRecords.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -50,4 +51,29 @@ std::string FindSizeDValue(const LibraryMap& library, std::string_view name, std
         }
     }
     return {};
+}
+
+namespace {
+
+constexpr std::size_t kBillCodeLength = 12;
+constexpr std::size_t kBillItemCodeLength = 9;
+
+}  // namespace
+
+BillItemNames::BillItemNames(const std::vector<std::unique_ptr<FENLEI>>& volumes)
+{
+    for (const auto& volume : volumes)
+        for (const auto& chapter : volume->listLeibie)
+            for (const auto& item : chapter->listMingcheng)
+                m_names[item->strNum] = item->strName;
+}
+
+const std::string* BillItemNames::Find(std::string_view code) const
+{
+    if (code.empty())
+        return nullptr;
+    if (code.size() == kBillCodeLength)
+        code = code.substr(0, kBillItemCodeLength);
+    const auto found = m_names.find(std::string(code));
+    return found == m_names.end() ? nullptr : &found->second;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct FENLEI;
@@ -72,3 +73,19 @@ GUIGE* FindListEntryByName(std::string_view name, const MINGCHENG* item);
 // empty; the first found, empty when none.
 std::string FindSizeDValue(const LibraryMap& library, std::string_view name, std::string_view size,
                            std::string_view increment);
+
+// The bill library's (清单库) item names by their codes, for whatever shows
+// the item a row's bill code stands for. Where a code is given twice the
+// later one in library order stands.
+class BillItemNames {
+public:
+    BillItemNames() = default;
+    explicit BillItemNames(const std::vector<std::unique_ptr<FENLEI>>& volumes);
+    // The name of the item a bill code stands for: a code of 12 characters
+    // is the item's 9-character code followed by a serial and is found by
+    // its first 9, any other code as it is; null when the library has none.
+    const std::string* Find(std::string_view code) const;
+
+private:
+    std::unordered_map<std::string, std::string> m_names;
+};

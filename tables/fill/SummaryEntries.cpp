@@ -69,16 +69,22 @@ void AppendKeyPart(std::string& key, const std::string& text)
 
 void SummaryMaps::JoinLevels(int mode, const RowData& row, bool withLocation, std::string& key)
 {
+    JoinLevelTexts(mode, {row.strFenbu, row.strBuwei, row.strXitong, row.strMingcheng, row.strGuige}, withLocation,
+                   key);
+}
+
+void SummaryMaps::JoinLevelTexts(int mode, const LevelTexts& texts, bool withLocation, std::string& key)
+{
     key.clear();
     if (ModeHasFloor(mode))
-        AppendKeyPart(key, row.strFenbu);
+        AppendKeyPart(key, texts.fenbu);
     if (ModeHasRoom(mode))
-        AppendKeyPart(key, row.strBuwei);
+        AppendKeyPart(key, texts.buwei);
     if (ModeHasSystem(mode))
-        AppendKeyPart(key, row.strXitong);
-    AppendKeyPart(key, row.strMingcheng);
+        AppendKeyPart(key, texts.xitong);
+    AppendKeyPart(key, texts.name);
     static const std::string kNoLocation;
-    AppendKeyPart(key, withLocation ? row.strGuige : kNoLocation);
+    AppendKeyPart(key, withLocation ? texts.location : kNoLocation);
 }
 
 HUIZONG_VAL& SummaryMaps::EntryFor(int mode, const RowData& row, bool withLocation)
@@ -122,6 +128,23 @@ bool SummaryMaps::Empty() const
         if (!map.empty())
             return false;
     return true;
+}
+
+std::string JoinedRowTexts(const HUIZONG_VAL& entry, std::string RowData::*field)
+{
+    std::vector<const std::string*> met;
+    std::string joined;
+    for (const RowData* row : entry.listRow) {
+        const std::string& text = row->*field;
+        if (text.empty() ||
+            std::any_of(met.begin(), met.end(), [&](const std::string* known) { return *known == text; }))
+            continue;
+        if (!met.empty())
+            joined += "、";
+        joined += text;
+        met.push_back(&text);
+    }
+    return joined;
 }
 
 // ---- key sets ---------------------------------------------------------------------
@@ -224,7 +247,8 @@ std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys)
 PaixuRecord PaixuRecordOf(const RowData& row, PaixuKind kind)
 {
     if (kind == PaixuKind::Bill)
-        return {row.strFenbu, row.strBuwei, row.strXitong, {}, row.strMingcheng, {}, row.strQingdanCode,
+        return {row.strFenbu, row.strBuwei, row.strXitong, {},
+                row.strQingdanCode.empty() ? row.strMingcheng : std::string(), {}, row.strQingdanCode,
                 row.strNeirong};
     return {row.strFenbu, row.strBuwei, row.strXitong, row.strDinge, row.strMingcheng, row.strGuige,
             row.strQingdan, row.strNeirong};
@@ -264,7 +288,8 @@ QuerenliangKey QuerenliangKeyOf(int mode, const RowData& first, PaixuKind kind)
         key.strBuwei = first.strBuwei;
     if (ModeHasSystem(mode))
         key.strXitong = first.strXitong;
-    key.strMing = first.strMingcheng;
+    if (kind != PaixuKind::Bill || first.strQingdanCode.empty())
+        key.strMing = first.strMingcheng;
     if (kind == PaixuKind::Bill) {
         key.strKey = first.strQingdanCode + " " + first.strDanwei + " " + first.strNeirong;
     } else {

@@ -35,7 +35,15 @@ struct HUIZONG_VAL {
     // A norm line of the bill summary: the rows of one norm code under a
     // bill row, shown for reading; its cells edit nothing.
     bool bNormLine = false;
+    // What the row's 项目名称 shows when no one row's name stands for it: a
+    // bill row's bill item, a norm line's item names. Empty: its first row's.
+    std::string strName;
 };
+
+// The distinct texts of a field among an entry's rows, in the order met,
+// joined with "、"; rows with an empty text add nothing. What a line that
+// spans rows of several item names or locations names.
+std::string JoinedRowTexts(const HUIZONG_VAL& entry, std::string RowData::*field);
 
 // One submitted row of a reconciliation: its stored fields (DL_Row, with the
 // own row it is linked to), the submitted project's rows behind it (not
@@ -74,6 +82,17 @@ public:
     // The same levels joined into `key` (its old text replaced): rows of one
     // entry, and only they, give one key.
     static void JoinLevels(int mode, const RowData& row, bool withLocation, std::string& key);
+    // The same from the texts of a row that is no calculation row (a
+    // submitted row, or the own row a submitted one is linked to), so that
+    // both sides of a comparison meet under the summary's key.
+    struct LevelTexts {
+        const std::string& fenbu;
+        const std::string& buwei;
+        const std::string& xitong;
+        const std::string& name;
+        const std::string& location;
+    };
+    static void JoinLevelTexts(int mode, const LevelTexts& texts, bool withLocation, std::string& key);
 
 private:
     std::array<Map, 6> m_maps;
@@ -137,7 +156,8 @@ std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys);
 
 // The texts of a row as a saved order of `kind` records them: the bill
 // summary records the bill code (strQingdanCode) as strQingdan and no
-// increment, location or unit, which are no part of its rows' keys.
+// increment, location or unit, which are no part of its rows' keys; nor,
+// for a row with a bill code, its item name: a bill row spans item names.
 PaixuRecord PaixuRecordOf(const RowData& row, PaixuKind kind = PaixuKind::Quantity);
 
 // The levels a summary mode groups by before the item: 1 none, 2 the room
@@ -170,8 +190,9 @@ std::string SummaryKey(int mode, const PaixuRecord& texts, bool withLocation);
 
 // The key of an entry's confirmed quantity from its first row: the mode's
 // groups, name, location, and strDinge (quantity summary); or the mode's
-// groups, name, no location, and the bill key text strQingdanCode, strDanwei
-// and strNeirong joined with blanks (bill summary).
+// groups, no location, and the bill key text strQingdanCode, strDanwei and
+// strNeirong joined with blanks (bill summary), with the name only for a
+// row without a bill code (a bill row spans item names).
 QuerenliangKey QuerenliangKeyOf(int mode, const RowData& first, PaixuKind kind);
 
 // The row field behind a grouping column ("楼层" strFenbu, "房号" strBuwei,

@@ -2,6 +2,7 @@
 
 #include "calc/Formula.h"
 #include "calc/ReviewQuantity.h"
+#include "libraries/records/LibraryRecords.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/JinduState.h"
@@ -27,7 +28,7 @@ constexpr std::uint32_t kAlternate = 0xFFFF96;  // every second row, and group h
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kBlue = 0xFF0000;
 // An entry with rows counted 0 for want of a value.
-constexpr std::uint32_t kUnevaluated = 0xC8C8FF;
+constexpr std::uint32_t kUnevaluated = kUnevaluatedBack;
 constexpr int kAlignRight = 6;
 
 // Cells written by title, so that the fill and the layout never disagree
@@ -288,15 +289,27 @@ void PutQuantityCells(const FillSnapshot& s, const RowWriter& w, FilledRow& row,
         cell->colour = kRed;
     std::string confirmed;
     if (stored && w.Has("确认量")) {
-        confirmed = stored->Of(QuerenliangKeyOf(s.mode, *entry.listRow.front(), kind));
+        const RowData& first = *entry.listRow.front();
+        QuerenliangKey key = QuerenliangKeyOf(s.mode, first, kind);
+        confirmed = stored->Of(key);
+        // A bill row was once keyed with its rows' item name too: what was
+        // confirmed then is found under each name of the row's rows.
+        if (confirmed.empty() && kind == PaixuKind::Bill && !first.strQingdanCode.empty())
+            for (const RowData* part : entry.listRow) {
+                key.strMing = part->strMingcheng;
+                confirmed = stored->Of(key);
+                if (!confirmed.empty())
+                    break;
+            }
         w.Put(row, "确认量", confirmed, false);
     }
     if (s.review) {
         const std::string oldText = platform::FormatFixed(entry.dbOldQuantity, 2);
         w.Put(row, "(原)工程量", oldText);
-        // Compared as the cells show them.
-        QuantityChange compared =
-            CompareQuantities(calc::ReadNumber(quantityText), confirmed, calc::ReadNumber(oldText));
+        // The quantities themselves, not their two-decimal texts: 10.004
+        // against 10 is a change, as the reconciliation says too. A
+        // confirmed quantity is no change of the review.
+        QuantityChange compared = CompareQuantities(entry.dbQuantity, {}, entry.dbOldQuantity);
         for (auto [title, text] :
              {std::pair{"改动增减量", &compared.change}, std::pair{"改动增减比例", &compared.ratio}}) {
             if (FilledCell* cell = w.Put(row, title, *text)) {
@@ -317,7 +330,8 @@ FilledRow EntryRowStart(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& 
     // otherwise regrow every row's cells several times.
     row.cells.reserve(w.Columns());
     row.entry = &entry;
-    row.back = entry.iUnevaluatedRows > 0 ? kUnevaluated : r % 2 ? kWhite : kAlternate;
+    row.unevaluated = entry.iUnevaluatedRows > 0;
+    row.back = row.unevaluated ? kUnevaluated : SummaryStripe(r);
     if (entry.bAllMarked) {
         row.cells.push_back({0, "√", kRed});
     } else {
@@ -350,17 +364,18 @@ void AddRowPart(HUIZONG_VAL& entry, const RowPart& part, RowData* row, bool revi
     if (part.unevaluated)
         ++entry.iUnevaluatedRows;
     else
-        entry.dbQuantity += part.quantity;
+        entry.dbQuantity = calc::AddQuantity(entry.dbQuantity, part.quantity);
     if (review)
-        entry.dbOldQuantity += part.oldQuantity;
+        entry.dbOldQuantity = calc::AddQuantity(entry.dbOldQuantity, part.oldQuantity);
 }
 
 // ---- the bill summary ---------------------------------------------------------
 //
-// Rows with a bill code are summed per bill code, mode groups, item name,
-// feature and unit (a bill row), and under it per norm code (its norm
-// lines); rows without one are summed as the quantity summary sums them and
-// come last. The map levels make the order: "1" before "2", and a bill row's
+// Rows with a bill code are summed per bill code, mode groups, feature and
+// unit (a bill row, named by its bill item: a code is one item of the bill
+// whatever the rows behind it are called), and under it per norm code (its
+// norm lines, named by their rows' item names); rows without one are summed
+// as the quantity summary sums them and come last. The map levels make the order: "1" before "2", and a bill row's
 // levels are the start of its norm lines', so each bill row comes just
 // before its own norm lines.
 
@@ -377,12 +392,12 @@ SummaryMaps::Levels BillLevels(int mode, const RowData& row, bool withLocation, 
         levels.insert(levels.begin(), kUnbilled);
         return levels;
     }
-    // The mode's groups, item name and an empty location.
+    // The mode's groups, without item name and location.
     SummaryMaps::Levels groups = SummaryMaps::LevelsOf(mode, row, false);
-    levels.reserve(groups.size() + 4);
+    levels.reserve(groups.size() + 3);
     levels.push_back(kBilled);
     levels.push_back(row.strQingdanCode);
-    levels.insert(levels.end(), groups.begin(), groups.end() - 1);
+    levels.insert(levels.end(), groups.begin(), groups.end() - 2);
     levels.push_back(row.strNeirong);
     levels.push_back(row.strDanwei);
     if (normLine)
@@ -391,7 +406,7 @@ SummaryMaps::Levels BillLevels(int mode, const RowData& row, bool withLocation, 
 }
 
 // The key of a row's group in the bill summary: its bill row and norm line
-// together.
+// together, and its item name, which the filter lists test.
 void JoinBillGroup(int mode, const RowData& row, bool withLocation, std::string& key)
 {
     const bool billed = !row.strQingdanCode.empty();
@@ -403,11 +418,24 @@ void JoinBillGroup(int mode, const RowData& row, bool withLocation, std::string&
         AppendKeyPart(key, *text);
 }
 
-// The bill row's place in a saved order: the mode's groups and item name,
-// the bill code and the feature.
+// The bill row's place in a saved order: the mode's groups, the bill code
+// and the feature. A record of a bill code matches whatever item name it
+// holds (orders saved while bill rows were split by item name too).
 std::string BillOrderKey(int mode, const PaixuRecord& record)
 {
-    return SummaryKey(mode, record, false) + "￥" + record.strQingdan + "￥" + record.strTezheng;
+    PaixuRecord texts = record;
+    if (!texts.strQingdan.empty())
+        texts.strMing.clear();
+    return SummaryKey(mode, texts, false) + "￥" + record.strQingdan + "￥" + record.strTezheng;
+}
+
+// A bill row's name: its bill item's from the library; without one, the
+// item names of its rows, so that the row still says what it counts.
+std::string BillRowName(const HUIZONG_VAL& entry, const BillItemNames& library)
+{
+    if (const std::string* name = library.Find(entry.listRow.front()->strQingdanCode))
+        return *name;
+    return JoinedRowTexts(entry, &RowData::strMingcheng);
 }
 
 FilledRow BillRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& entry, int r,
@@ -416,7 +444,9 @@ FilledRow BillRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& entry,
     const RowData& first = *entry.listRow.front();
     FilledRow row = EntryRowStart(s, w, entry, r);
     w.Put(row, "项目编码", first.strQingdanCode, !s.editable);
-    w.Put(row, "项目名称", first.strMingcheng, !s.editable);
+    // A bill row's name is its item's, no row's to edit.
+    w.Put(row, "项目名称", entry.strName.empty() ? first.strMingcheng : entry.strName,
+          !s.editable || !entry.strName.empty());
     w.Put(row, "项目特征描述", first.strNeirong, !s.editable);
     w.Put(row, "计量单位", first.strDanwei, !s.editable);
     PutQuantityCells(s, w, row, entry, stored, PaixuKind::Bill);
@@ -432,9 +462,10 @@ FilledRow NormLine(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& entry
     FilledRow row;
     row.cells.reserve(w.Columns());
     row.entry = &entry;
-    row.back = entry.iUnevaluatedRows > 0 ? kUnevaluated : kNormLineBack;
+    row.unevaluated = entry.iUnevaluatedRows > 0;
+    row.back = row.unevaluated ? kUnevaluated : kNormLineBack;
     w.Put(row, "项目编码", first.strDingeCode);
-    w.Put(row, "项目名称", first.strMingcheng);
+    w.Put(row, "项目名称", entry.strName);
     w.Put(row, "计量单位", first.strDanwei);
     PutQuantityCells(s, w, row, entry, nullptr, PaixuKind::Bill);
     for (FilledCell& cell : row.cells)
@@ -450,15 +481,19 @@ std::vector<FilledRow> BillSummaryRows(const FillSnapshot& s, const RowWriter& w
         HUIZONG_VAL* bill = nullptr;
         std::vector<HUIZONG_VAL*> norms;
     };
+    const BillItemNames library = s.billLibrary ? BillItemNames(*s.billLibrary) : BillItemNames();
     std::vector<Block> blocks;
     std::vector<HUIZONG_VAL*> unbilled;
     for (const auto& [levels, entry] : maps.Of(s.mode)) {
-        if (levels.front() == kUnbilled)
+        if (levels.front() == kUnbilled) {
             unbilled.push_back(entry.get());
-        else if (entry->bNormLine && !blocks.empty())
+        } else if (entry->bNormLine && !blocks.empty()) {
+            entry->strName = JoinedRowTexts(*entry, &RowData::strMingcheng);
             blocks.back().norms.push_back(entry.get());
-        else
+        } else {
+            entry->strName = BillRowName(*entry, library);
             blocks.push_back({entry.get(), {}});
+        }
     }
     // The saved places first, in saved order (a second copy of a key and
     // keys of vanished rows are passed over); the rest in code order.
@@ -591,7 +626,7 @@ StatisticsTally StatisticsAddUp(const FillSnapshot& s, const ListedTest& listed,
                 item.sums.resize(col + 1, 0.0);
                 item.present.resize(col + 1, 0);
             }
-            item.sums[col] += part.quantity;
+            item.sums[col] = calc::AddQuantity(item.sums[col], part.quantity);
             item.present[col] = 1;
             if (part.unevaluated) {
                 ++item.unevaluated;
@@ -628,10 +663,12 @@ std::vector<std::size_t> StatisticsColumnOrder(const std::vector<std::string>& c
 
 // The quantity statistics: one row per item (name, location and unit), its
 // quantities split by the group value of the mode (floor in mode 4, room in
-// mode 2; none in another mode), a row total and a foot row of column
-// totals. A row adds the quantity the summary adds for it, so the
-// statistics and the summary agree; totals add the cells as they show (2
-// decimals), so the figures of the page add up as printed.
+// mode 2; none in another mode), a row total and foot rows of column
+// totals per unit. A row adds the quantity the summary adds for it, and
+// every figure, cell or total, is the sum of its rows' quantities rounded
+// once when shown, as the summary's are: so the statistics, by floor or by
+// room, and the summary agree (cells added as shown would not: three rows of
+// 0.004 on three floors show 0.00 each and 0.01 together).
 void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const IncrementVariables& increments,
                     JinduState& progress, FillResult& result)
 {
@@ -660,11 +697,26 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
 
     const int firstGroup = 4;
     const int totalCol = firstGroup + static_cast<int>(titles.size());
-    std::vector<double> columnTotals(titles.size() + 1, 0.0);
+    // The foot's totals of one unit: 个, m and m2 make no sum.
+    struct UnitTotals {
+        std::string unit;
+        std::vector<double> columns;  // by shown column
+        std::vector<char> present;
+        double total = 0;
+    };
+    std::vector<UnitTotals> feet;
+    auto footOf = [&](const std::string& unit) -> UnitTotals& {
+        for (UnitTotals& foot : feet)
+            if (foot.unit == unit)
+                return foot;
+        UnitTotals& foot = feet.emplace_back();
+        foot.unit = unit;
+        foot.columns.assign(titles.size(), 0.0);
+        foot.present.assign(titles.size(), 0);
+        return foot;
+    };
     auto number = [](FilledRow& row, int col, double value) {
         row.cells.push_back({col, platform::FormatFixed(value, 2), std::nullopt, true, kAlignRight});
-        // What the cell shows is what adds up.
-        return calc::ReadNumber(row.cells.back().text);
     };
     result.rows.reserve(order.size() + 1);
     int r = 0;
@@ -673,32 +725,42 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
         const RowData& firstRow = *item.first;
         FilledRow& row = result.rows.emplace_back();
         ++r;
-        row.back = item.unevaluated > 0 ? kUnevaluated : r % 2 ? kWhite : kAlternate;
+        row.unevaluated = item.unevaluated > 0;
+        row.back = row.unevaluated ? kUnevaluated : r % 2 ? kWhite : kAlternate;
         row.cells.push_back({0, std::to_string(r), std::nullopt});
         row.cells.push_back({1, firstRow.strMingcheng, std::nullopt});
         row.cells.push_back({2, firstRow.strGuige, std::nullopt});
         row.cells.push_back({3, firstRow.strDanwei, std::nullopt});
+        UnitTotals& foot = footOf(firstRow.strDanwei);
         double total = 0;
         if (listOrder) {
             for (std::size_t k = 0; k < shownColumns.size(); ++k) {
                 const std::size_t c = shownColumns[k];
                 if (c >= item.present.size() || !item.present[c])
                     continue;
-                const double shown = number(row, firstGroup + static_cast<int>(k), item.sums[c]);
-                columnTotals[k] += shown;
-                total += shown;
+                number(row, firstGroup + static_cast<int>(k), item.sums[c]);
+                foot.columns[k] = calc::AddQuantity(foot.columns[k], item.sums[c]);
+                foot.present[k] = 1;
+                total = calc::AddQuantity(total, item.sums[c]);
             }
-            total = number(row, totalCol, total);
-        } else {
-            total = number(row, totalCol, item.sums.empty() ? 0.0 : item.sums.front());
+        } else if (!item.sums.empty()) {
+            total = item.sums.front();
         }
-        columnTotals.back() += total;
+        number(row, totalCol, total);
+        foot.total = calc::AddQuantity(foot.total, total);
     }
-    FilledRow& foot = result.rows.emplace_back();
-    foot.back = kAlternate;
-    foot.cells.push_back({1, "合计", std::nullopt});
-    for (std::size_t k = 0; k < columnTotals.size(); ++k)
-        number(foot, firstGroup + static_cast<int>(k), columnTotals[k]);
+    if (feet.empty())
+        footOf(std::string());
+    for (const UnitTotals& totals : feet) {
+        FilledRow& foot = result.rows.emplace_back();
+        foot.back = kAlternate;
+        foot.cells.push_back({1, "合计", std::nullopt});
+        foot.cells.push_back({3, totals.unit, std::nullopt});
+        for (std::size_t k = 0; k < totals.columns.size(); ++k)
+            if (totals.present[k])
+                number(foot, firstGroup + static_cast<int>(k), totals.columns[k]);
+        number(foot, totalCol, totals.total);
+    }
 }
 
 }  // namespace
@@ -732,7 +794,8 @@ std::vector<TableColumn> BillSummaryLayout(int mode, bool confirmed, bool review
 {
     if (!GroupsInMode(mode))
         return {};
-    std::vector<TableColumn> columns{{"序号", 50, true}};
+    // 序号 goes into a workbook as the number it is.
+    std::vector<TableColumn> columns{{"序号", 50}};
     if (ModeHasFloor(mode) && show.iFenbu == 1)
         columns.push_back({"楼层", widths.iFenbu});
     if (ModeHasRoom(mode) && show.iBuwei == 1)
@@ -803,7 +866,8 @@ std::optional<double> SummaryRowQuantity(const RowData& row, const CValueMap* va
 // 工装 (2) under "项目名称：" headers, in 普通 (3) without headers and with
 // alternating backgrounds.
 std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData*>& rows, int& counter,
-                                            const CValueMap* variables, const IncrementVariables& increments)
+                                            const CValueMap* variables, const IncrementVariables& increments,
+                                            bool review)
 {
     std::vector<FilledRow> out;
     const RowWriter w(DetailLayout(style));
@@ -839,12 +903,15 @@ std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData
         w.Put(row, "计算式", formula);
         w.Put(row, "扣减", deduction);
         w.Put(row, "增量", increment);
-        std::string subtotal;
-        EvaluateExpression(variables, FormulaWithIncrements(increments, formula, r.strDinge, r.strQingdan), 1.0,
-                           subtotal, 2);
-        w.Put(row, "小计", subtotal);
+        // With the row's own decimals, as the data table and the detail
+        // panes show the row.
+        const bool deleted = review && r.iDelFlag == 1;
+        const calc::RowAmounts amounts = calc::ShownRowAmounts(
+            variables, deleted ? std::string("0") : FormulaWithIncrements(increments, formula, r.strDinge, r.strQingdan),
+            r.strXishu, r.strDian);
+        w.Put(row, "小计", amounts.subtotal);
         w.Put(row, "倍数", r.strXishu);
-        w.Put(row, "合计", FormatValueTimesMultiple(variables, subtotal, r.strXishu));
+        w.Put(row, "合计", amounts.total);
     }
     return out;
 }
@@ -865,7 +932,7 @@ void FillDetail(const FillSnapshot& s, const TextSet& names, const IncrementVari
             entry.bAllMarked = false;
     }
     int counter = 0;
-    result.rows = FillDetailRowsByRoom(s.mode, entry.listRow, counter, s.variables, increments);
+    result.rows = FillDetailRowsByRoom(s.mode, entry.listRow, counter, s.variables, increments, s.review);
     progress.Step(3);
 }
 
@@ -1016,11 +1083,5 @@ QuantityChange CompareQuantities(double computed, const std::string& confirmedTe
         else if (text.front() == '0')
             compared = 0.0;
     }
-    // The summary shows its quantities with 2 decimals.
-    QuantityChange result;
-    result.change = calc::ShownChange(compared, base, 2);
-    if (!result.change.empty())
-        result.ratio = base == 0 ? std::string("新增")
-                                 : platform::FormatFixed(calc::ReadNumber(result.change) * 100 / base, 2) + "%";
-    return result;
+    return calc::CompareQuantity(compared, base);
 }

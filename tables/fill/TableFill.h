@@ -8,15 +8,18 @@
 
 #include "settings/store/AppSettings.h"
 #include "calc/IncrementVariables.h"
+#include "calc/ReviewQuantity.h"
 #include "tables/fill/SummaryEntries.h"
 #include "VeltranoMfc/Expression.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class JinduState;
+struct FENLEI;
 namespace platform {
 class Database;
 }
@@ -36,7 +39,9 @@ std::vector<TableColumn> SummaryLayout(int mode, bool withLocation, bool confirm
                                        const SetHuizong& show, const SetKuandu& widths);
 // The bill summary's columns for a mode (none for modes 3 and 6): the
 // groups, the bill code, name, feature, unit and quantity, then as in the
-// quantity summary. `confirmed` is whether 确认量 may show (setting on, no
+// quantity summary. A bill row shows its bill item's name (from the bill
+// library; without one, its rows' item names) and stands for every row of
+// its bill code, groups, feature and unit, whatever their item names. `confirmed` is whether 确认量 may show (setting on, no
 // filter applied).
 std::vector<TableColumn> BillSummaryLayout(int mode, bool confirmed, bool review, const SetHuizong& show,
                                            const SetKuandu& widths);
@@ -61,6 +66,9 @@ struct FillSnapshot {
     std::vector<RowData*> scopeRows;
     FilterLists lists;
     const CValueMap* variables = nullptr;  // the project's; not changed while a fill runs
+    // The bill library (清单库), whose item names the bill summary's bill
+    // rows show; not changed while a fill runs. Null: no library.
+    const std::vector<std::unique_ptr<FENLEI>>* billLibrary = nullptr;
 };
 
 // One cell of a written row.
@@ -72,12 +80,26 @@ struct FilledCell {
     int align = -1;  // -1 keeps the grid's
 };
 
+// A grid row that counts a calculation row 0 for want of a value is drawn
+// in this colour (COLORREF), and its column 0 carries kUnevaluatedRowMark as
+// item data: the mark goes wherever a sort or move takes the row, and
+// whatever repaints, prints or exports the table reads it there.
+constexpr std::uint32_t kUnevaluatedBack = 0xC8C8FF;
+constexpr std::int64_t kUnevaluatedRowMark = 1;
+// The background of a summary's `number`th row when nothing marks it: white
+// and pale yellow in turn.
+constexpr std::uint32_t SummaryStripe(long number)
+{
+    return number % 2 ? 0xFFFFFF : 0xFFFF96;
+}
+
 // One grid row: its entry (summary) or row (detail) as item data of column 1,
 // or a group header whose cells 1 to mergeTo are merged.
 struct FilledRow {
     HUIZONG_VAL* entry = nullptr;
     RowData* row = nullptr;
     std::optional<std::uint32_t> back;
+    bool unevaluated = false;  // it counts a row 0 for want of a value
     int mergeTo = 0;
     std::vector<FilledCell> cells;
 };
@@ -101,8 +123,11 @@ FillResult FillTable(const FillSnapshot& snapshot, platform::Database& db, Jindu
 // "楼层->房号：" headers), 2 (工装: under "项目名称：" headers) or 3 (普通:
 // alternating backgrounds); `counter` is the last grid row written and
 // grows by one per row, headers included. Every call begins with a header.
+// In `review` a row deleted in review shows its formula and counts 0, as
+// the summary counts it.
 std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData*>& rows, int& counter,
-                                            const CValueMap* variables, const IncrementVariables& increments);
+                                            const CValueMap* variables, const IncrementVariables& increments,
+                                            bool review);
 
 // The quantity of one calculation row as the summary adds it: its formula with
 // increment and deduction ("0" for a row deleted in review), evaluated with
@@ -118,15 +143,12 @@ std::optional<double> SummaryRowQuantity(const RowData& row, const CValueMap* va
 // assignment puts the chosen item's name before the number there.
 std::string SummaryQuantityText(const HUIZONG_VAL& entry);
 
-// A summary row against a base quantity (the pre-review or the submitted
-// one). The compared quantity is the confirmed text's number when above 0, 0
-// when it reads 0 or less and begins with "0", else the computed quantity
-// (the text is taken without surrounding blanks). Quantities that show alike
-// with 2 decimals give two empty texts (calc::ShownChange); else the
-// difference as shown with 2 decimals and its ratio to the base "%.2f%", or
-// "新增" over a base of 0.
-struct QuantityChange {
-    std::string change;
-    std::string ratio;
-};
+// A summary row against a base quantity by the program's one comparison
+// (calc::CompareQuantity). The compared quantity is the confirmed text's
+// number when above 0, 0 when it reads 0 or less and begins with "0", else
+// the computed quantity (the text is taken without surrounding blanks). The
+// review's change (改动增减量) passes no confirmed text: it compares the
+// 工程量 the review changed, whatever was agreed beside it; the
+// reconciliation (审核增减量) compares the agreed quantity when there is one.
+using QuantityChange = calc::QuantityChange;
 QuantityChange CompareQuantities(double computed, const std::string& confirmedText, double base);

@@ -60,6 +60,10 @@ int DuiliangHeaderScore(const std::vector<std::string>& cells)
 
 std::string DuiliangKindOfHeader(const std::string& text)
 {
+    // The pre-review and submitted quantities a review summary shows beside
+    // its 工程量 are no quantity of the sheet's own rows.
+    if (DaoruContains(text, {"(原)", "（原）", "(送审)", "（送审）"}))
+        return {};
     if (DaoruContains(text, {"项目名称"}))
         return "项目名称";
     if (DaoruContains(text, {"项目位置", "型号"}))

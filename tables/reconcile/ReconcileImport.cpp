@@ -39,6 +39,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A reason that names a file of the scratch copy names it in the folder it
+// was copied from.
+std::string WithChosenFolder(std::string reason, const fs::path& scratch, const fs::path& chosen)
+{
+    const std::string from = platform::PathUtf8(scratch);
+    const std::string to = platform::PathUtf8(chosen);
+    if (from.empty())
+        return reason;
+    for (size_t at = reason.find(from); at != std::string::npos; at = reason.find(from, at + to.size()))
+        reason.replace(at, from.size(), to);
+    return reason;
+}
+
 // A folder name beside `target` that nothing uses yet.
 fs::path ReconcileFreeNameBeside(const fs::path& target, const char* suffix)
 {
@@ -81,46 +94,57 @@ void ReconcileReplaceFolder(const fs::path& fresh, const fs::path& target)
     fs::remove_all(old, ec);
 }
 
-// The imported rows indexed for the automatic matching: the first row of
-// each key, for each own key the keys of the rows linked to it before the
+// The imported rows indexed for the automatic matching: the rows of each
+// key, for each own key the keys of the rows linked to it before the
 // import, and the correspondences the user recorded (own name and location
-// to submitted name and 规格; own group value to submitted ones).
+// to submitted name and 规格; own group value to submitted ones). Keys are
+// the summary's of the mode, with the location only `withLocation`.
 struct SubmittedRowIndex {
     SubmittedRowIndex(std::vector<std::unique_ptr<DUILIANG_ROW>>& rows,
-                      const std::vector<std::unique_ptr<DUILIANG_ROW>>& previous, int mode)
-        : rows(rows), mode(mode)
+                      const std::vector<std::unique_ptr<DUILIANG_ROW>>& previous, int mode, bool withLocation)
+        : rows(rows), mode(mode), withLocation(withLocation)
     {
         for (size_t i = 0; i < rows.size(); ++i)
-            firstOfKey.try_emplace(ReconcileSubmittedKey(*rows[i], mode), i);
+            rowsOfKey[ReconcileSubmittedKey(*rows[i], mode, withLocation)].push_back(i);
         for (const auto& before : previous)
-            carried[ReconcileLinkedKey(*before, mode)].push_back(ReconcileSubmittedKey(*before, mode));
+            carried[ReconcileLinkedKey(*before, mode, withLocation)].push_back(
+                ReconcileSubmittedKey(*before, mode, withLocation));
     }
 
     std::vector<std::unique_ptr<DUILIANG_ROW>>& rows;
     int mode;
-    std::unordered_map<std::string, size_t> firstOfKey;
+    bool withLocation;
+    std::unordered_map<std::string, std::vector<size_t>> rowsOfKey;  // in list order
     std::unordered_map<std::string, std::vector<std::string>> carried;
     std::multimap<std::pair<std::string, std::string>, std::pair<std::string, std::string>> names;
     std::unordered_map<std::string, std::vector<std::string>> groups;
 };
 
-// Links the first submitted row in list order, linked or not, that holds the
-// own row's name, location and group, the texts of a row linked to this own
-// row before the import, or texts that correspond to the own row's.
+// Links the submitted rows of one key to the own row: of the keys that the
+// own row's name, location and group give, that a row linked to this own
+// row before the import had, or that texts corresponding to the own row's
+// give, the one whose first row comes first in list order, linked or not.
+// Every row of that key is linked, since the own row sums all that its key
+// holds (several rows of a sheet under one name when the location takes no
+// part).
 void MatchSubmittedRowsByKey(const RowData& own, SubmittedRowIndex& index)
 {
-    const std::string key = ReconcileOwnKey(own, index.mode);
-    size_t best = index.rows.size();
+    const std::string key = ReconcileOwnKey(own, index.mode, index.withLocation);
+    const std::vector<size_t>* best = nullptr;
     auto consider = [&](const std::string& submittedKey) {
-        if (const auto found = index.firstOfKey.find(submittedKey); found != index.firstOfKey.end())
-            best = std::min(best, found->second);
+        if (const auto found = index.rowsOfKey.find(submittedKey); found != index.rowsOfKey.end())
+            if (!best || found->second.front() < best->front())
+                best = &found->second;
     };
     consider(key);
     if (const auto carried = index.carried.find(key); carried != index.carried.end())
         for (const std::string& submittedKey : carried->second)
             consider(submittedKey);
-    std::vector<std::pair<std::string, std::string>> texts{{own.strMingcheng, own.strGuige}};
-    const auto [firstName, lastName] = index.names.equal_range({own.strMingcheng, own.strGuige});
+    // A correspondence was recorded with the location the table showed.
+    static const std::string kNoLocation;
+    const std::string& ownLocation = index.withLocation ? own.strGuige : kNoLocation;
+    std::vector<std::pair<std::string, std::string>> texts{{own.strMingcheng, ownLocation}};
+    const auto [firstName, lastName] = index.names.equal_range({own.strMingcheng, ownLocation});
     for (auto it = firstName; it != lastName; ++it)
         texts.push_back(it->second);
     const std::string ownGroup = ReconcileOwnGroup(own, index.mode);
@@ -129,20 +153,23 @@ void MatchSubmittedRowsByKey(const RowData& own, SubmittedRowIndex& index)
         groups.insert(groups.end(), found->second.begin(), found->second.end());
     for (const auto& [name, location] : texts)
         for (const std::string& group : groups)
-            consider(ReconcileKeyOf(name, location, group));
-    if (best == index.rows.size())
+            consider(ReconcileKeyOf(index.mode, index.withLocation, name, location, group));
+    if (!best)
         return;
-    DUILIANG_ROW& linked = *index.rows[best];
-    const std::string group = ReconcileOwnGroup(own, index.mode);
-    if (index.mode == 2)
-        linked.strGLBuwei = group;
-    else if (index.mode == 3)
-        linked.strGLXitong = group;
-    else if (index.mode == 4)
-        linked.strGLFenbu = group;
-    linked.strGLMingcheng = own.strMingcheng;
-    linked.strGLGuige = own.strGuige;
-    linked.iFlag = 1;
+    for (const size_t i : *best) {
+        DUILIANG_ROW& linked = *index.rows[i];
+        if (index.mode == 2)
+            linked.strGLBuwei = ownGroup;
+        else if (index.mode == 3)
+            linked.strGLXitong = ownGroup;
+        else if (index.mode == 4)
+            linked.strGLFenbu = ownGroup;
+        linked.strGLMingcheng = own.strMingcheng;
+        // Linked by name alone, a row's 规格 stands for the location it
+        // meets once the location takes part again.
+        linked.strGLGuige = index.withLocation ? own.strGuige : linked.strGuige;
+        linked.iFlag = 1;
+    }
 }
 
 }  // namespace
@@ -155,17 +182,18 @@ void ForEachSubmittedProjectRow(Project& project, const std::function<void(RowDa
         ForEachRowPart(*row, visit);
 }
 
-std::vector<std::unique_ptr<DUILIANG_ROW>> SummarizeSubmittedProject(Project& project, int summaryMode)
+std::vector<std::unique_ptr<DUILIANG_ROW>> SummarizeSubmittedProject(Project& project, int summaryMode,
+                                                                     bool withLocation)
 {
     IncrementVariables increments;
     if (project.database)
         LoadIncrementVariables(increments, project);
     const bool review = project.iShenji == 1;
-    // The 规格 always takes part: the submitted side shows it beside the
-    // name, and a row is linked by both.
+    // Grouped as the own summary groups its rows: an own row that sums
+    // three locations is compared with the submitted rows of the three.
     SummaryMaps maps;
     ForEachSubmittedProjectRow(project, [&](RowData& row) {
-        HUIZONG_VAL& entry = maps.EntryFor(summaryMode, row, true);
+        HUIZONG_VAL& entry = maps.EntryFor(summaryMode, row, withLocation);
         entry.listRow.push_back(&row);
         entry.dbQuantity += SummaryRowQuantity(row, &project.m_mapVariables, increments, review).value_or(0.0);
     });
@@ -174,7 +202,8 @@ std::vector<std::unique_ptr<DUILIANG_ROW>> SummarizeSubmittedProject(Project& pr
         const RowData& first = *entry->listRow.front();
         auto row = std::make_unique<DUILIANG_ROW>();
         row->strMingcheng = first.strMingcheng;
-        row->strGuige = first.strGuige;
+        if (withLocation)
+            row->strGuige = first.strGuige;
         row->strDanwei = first.strDanwei;
         if (summaryMode == 2)
             row->strBuwei = first.strBuwei;
@@ -189,7 +218,7 @@ std::vector<std::unique_ptr<DUILIANG_ROW>> SummarizeSubmittedProject(Project& pr
         if (quantity == "-0")
             quantity = "0";
         row->strGongchengliang = quantity;
-        row->fGong = static_cast<float>(entry->dbQuantity);
+        row->fGong = entry->dbQuantity;
         row->iNum = static_cast<int>(rows.size()) + 1;
         row->listRow = entry->listRow;
         rows.push_back(std::move(row));
@@ -204,9 +233,10 @@ void CTableView::SummarizeReviewedProject()
         return;
     m_bSummarizeSubmitted = false;
     wxWindow* parent = GetFrame();
+    const bool withLocation = m_iNameWithLocation == 1;
     std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
     try {
-        rows = SummarizeSubmittedProject(*m_pReviewedProject, mode);
+        rows = SummarizeSubmittedProject(*m_pReviewedProject, mode, withLocation);
     } catch (const std::exception& e) {
         platform::ShowFailure(parent, wxString::FromUTF8("无法读取被审工程："), e);
         return;
@@ -217,7 +247,7 @@ void CTableView::SummarizeReviewedProject()
     for (const auto& before : m_listDuiliangRow)
         if (before->iFlag == 1)
             previous.push_back(std::make_unique<DUILIANG_ROW>(*before));
-    SubmittedRowIndex index(rows, previous, mode);
+    SubmittedRowIndex index(rows, previous, mode, withLocation);
     for (const auto& [key, correspondence] : m_mapMingGui)
         index.names.emplace(std::make_pair(correspondence->strMing, correspondence->strGui),
                             std::make_pair(correspondence->strMingS, correspondence->strGuiS));
@@ -243,6 +273,7 @@ void CTableView::SummarizeReviewedProject()
     // The tree points at the rows replaced here.
     DropMatchTree();
     m_listDuiliangRow = std::move(rows);
+    m_iSubmittedWithLocation = withLocation ? 1 : 0;
 }
 
 void CTableView::OnImportReviewedProject()
@@ -294,6 +325,9 @@ void CTableView::OnImportReviewedProject()
     }
     fs::remove_all(scratch, ec);
     if (!copy) {
+        // The copy is ours; the user knows the folder chosen, where the
+        // damaged file is.
+        reason = WithChosenFolder(std::move(reason), scratch, chosen);
         if (m_iReconcileMode != previousMode || m_iReconcileSummaryMode != previousSummaryMode) {
             m_iReconcileMode = previousMode;
             m_iReconcileSummaryMode = previousSummaryMode;
@@ -463,11 +497,12 @@ bool CTableView::ImportExcelSummary(const fs::path& path)
             previous.push_back(std::make_unique<DUILIANG_ROW>(*before));
     int newMode = m_iReconcileMode;
     int newSummaryMode = m_iReconcileSummaryMode;
+    const bool withLocation = m_iNameWithLocation == 1;
     try {
         RunWithJindu(parent, [&](JinduState& progress) {
             progress.SetCaption("正在导入对量数据");
             rows = SubmittedRowsOfSheet(sheetRows, mode, values);
-            SubmittedRowIndex index(rows, previous, mode);
+            SubmittedRowIndex index(rows, previous, mode, withLocation);
             for (const RowData* own : ownRows)
                 MatchSubmittedRowsByKey(*own, index);
             if (!rows.empty()) {

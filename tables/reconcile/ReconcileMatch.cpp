@@ -404,7 +404,7 @@ void CTableView::TakeRowOutOfMatchTree(DUILIANG_ROW& row)
 
 void CTableView::LinkReconcileRow(DUILIANG_ROW& submitted, long row)
 {
-    WriteReconcileLinkCells(*this, row, submitted);
+    WriteReconcileLinkCells(*this, row, {&submitted});
     submitted.iFlag = 1;
     m_Grid.RowSetBackColor(row, m_Grid.CellGetBackColor(row, 1));
 }

@@ -6,6 +6,7 @@
 #include "ui/AppFrame.h"
 #include "settings/store/ProgramState.h"
 #include "ui/CommandIds.h"
+#include "tables/fill/TableFill.h"
 #include "tables/fill/TableKinds.h"
 #include "project/ProjectFolders.h"
 #include "ui/DialogJindu.h"
@@ -18,17 +19,25 @@
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
-std::string ReconcileKeyOf(const std::string& name, const std::string& location, const std::string& group)
+std::string ReconcileKeyOf(int summaryMode, bool withLocation, const std::string& name, const std::string& location,
+                           const std::string& group)
 {
+    static const std::string none;
     std::string key;
-    AppendKeyPart(key, name);
-    AppendKeyPart(key, location);
-    AppendKeyPart(key, group);
+    SummaryMaps::JoinLevelTexts(summaryMode,
+                                {summaryMode == 4 ? group : none, summaryMode == 2 ? group : none,
+                                 summaryMode == 3 ? group : none, name, location},
+                                withLocation, key);
     return key;
 }
 
@@ -49,20 +58,21 @@ std::string ReconcileOwnGroup(const RowData& row, int summaryMode)
     return ReconcileGroupOf(summaryMode, row.strFenbu, row.strBuwei, row.strXitong);
 }
 
-std::string ReconcileOwnKey(const RowData& row, int summaryMode)
+std::string ReconcileOwnKey(const RowData& row, int summaryMode, bool withLocation)
 {
-    return ReconcileKeyOf(row.strMingcheng, row.strGuige, ReconcileOwnGroup(row, summaryMode));
+    return ReconcileKeyOf(summaryMode, withLocation, row.strMingcheng, row.strGuige,
+                          ReconcileOwnGroup(row, summaryMode));
 }
 
-std::string ReconcileSubmittedKey(const ReconcileRowRecord& row, int summaryMode)
+std::string ReconcileSubmittedKey(const ReconcileRowRecord& row, int summaryMode, bool withLocation)
 {
-    return ReconcileKeyOf(row.strMingcheng, row.strGuige,
+    return ReconcileKeyOf(summaryMode, withLocation, row.strMingcheng, row.strGuige,
                           ReconcileGroupOf(summaryMode, row.strFenbu, row.strBuwei, row.strXitong));
 }
 
-std::string ReconcileLinkedKey(const ReconcileRowRecord& row, int summaryMode)
+std::string ReconcileLinkedKey(const ReconcileRowRecord& row, int summaryMode, bool withLocation)
 {
-    return ReconcileKeyOf(row.strGLMingcheng, row.strGLGuige,
+    return ReconcileKeyOf(summaryMode, withLocation, row.strGLMingcheng, row.strGLGuige,
                           ReconcileGroupOf(summaryMode, row.strGLFenbu, row.strGLBuwei, row.strGLXitong));
 }
 
@@ -71,8 +81,26 @@ fs::path ReconcileWorkFolder(const Project& project)
     return platform::Utf8Path(project.strFolder) / platform::Utf8Path(kReconcileFolderMark);
 }
 
-void WriteReconcileLinkCells(CTableView& view, long row, const DUILIANG_ROW& link)
+namespace {
+
+// The decimals a figure's text gives ("3.02" 2, "10" 0).
+int ReconcileFigureDecimals(std::string_view text)
 {
+    const size_t point = text.find('.');
+    if (point == std::string_view::npos)
+        return 0;
+    int decimals = 0;
+    for (size_t i = point + 1; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        ++decimals;
+    return decimals;
+}
+
+}  // namespace
+
+void WriteReconcileLinkCells(CTableView& view, long row, const std::vector<const DUILIANG_ROW*>& links)
+{
+    if (links.empty())
+        return;
     CVuRaVO& grid = view.m_Grid;
     auto set = [&](const char* title, const std::string& text) {
         const long col = view.FindViewColumnByHeader(wxString::FromUTF8(title));
@@ -80,30 +108,44 @@ void WriteReconcileLinkCells(CTableView& view, long row, const DUILIANG_ROW& lin
             grid.CellSetValue(row, col, platform::ToWx(text));
         return col;
     };
+    auto textOf = [&](const char* title) {
+        const long col = view.FindViewColumnByHeader(wxString::FromUTF8(title));
+        return col >= 0 ? platform::ToUtf8(grid.CellGetValue(row, col)) : std::string();
+    };
+    const DUILIANG_ROW& first = *links.front();
+    double submitted = 0;
+    bool oneSpec = true;
+    for (const DUILIANG_ROW* link : links) {
+        submitted += calc::ReadNumber(link->strGongchengliang);
+        oneSpec = oneSpec && link->strGuige == first.strGuige;
+    }
     // The entry's quantity, not its two-decimal text: 10.004 against 10 is
     // a difference the estimator must see.
-    double own = 0;
-    if (const auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(row, 1)) {
-        own = entry->dbQuantity;
-    } else {
-        const long ownCol = view.FindViewColumnByHeader(wxString::FromUTF8("工程量"));
-        own = ownCol >= 0 ? calc::ReadNumber(platform::ToUtf8(grid.CellGetValue(row, ownCol))) : 0.0;
+    const auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
+    double own = entry ? entry->dbQuantity : calc::ReadNumber(textOf("工程量"));
+    // A figure read from a sheet is only as precise as its text: the own
+    // quantity is compared at that precision (at least the two decimals a
+    // table shows), so a sheet written from the same rows shows no change.
+    if (first.listRow.empty()) {
+        int decimals = 2;
+        for (const DUILIANG_ROW* link : links)
+            decimals = std::max(decimals, ReconcileFigureDecimals(link->strGongchengliang));
+        own = calc::ReadNumber(platform::FormatFixed(own, decimals));
     }
-    const double submitted = calc::ReadNumber(link.strGongchengliang);
-    const double difference = own - submitted;
-    std::string change, ratio;
-    if (difference > 0.003 || difference < -0.003) {
-        change = platform::FormatFixed(difference, 2);
-        ratio = submitted == 0 ? std::string("新增") : platform::FormatFixed(difference * 100 / submitted, 2) + "%";
-    }
-    set("(送审)工程量", link.strGongchengliang);
-    set("审核增减量", change);
-    set("审核增减比例", ratio);
-    set("(送审)规格", link.strGuige);
-    set("(送审)单位", link.strDanwei);
-    const long nameCol = set("(送审)名称", link.strMingcheng);
+    const QuantityChange compared = CompareQuantities(own, textOf("确认量"), submitted);
+    // Shown as the rows behind it are: the submitted project's, else the
+    // own row's the sheet's rows are compared with.
+    const RowData* behind = !first.listRow.empty()                    ? first.listRow.front()
+                            : entry && !entry->listRow.empty() ? entry->listRow.front()
+                                                                       : nullptr;
+    set("(送审)工程量", calc::FormatRowValue(submitted, behind ? behind->strDian : std::string()));
+    set("审核增减量", compared.change);
+    set("审核增减比例", compared.ratio);
+    set("(送审)规格", oneSpec ? first.strGuige : std::string());
+    set("(送审)单位", first.strDanwei);
+    const long nameCol = set("(送审)名称", first.strMingcheng);
     if (nameCol >= 0)
-        grid.CellSetItemPtr(row, nameCol, const_cast<DUILIANG_ROW*>(&link));
+        grid.CellSetItemPtr(row, nameCol, const_cast<DUILIANG_ROW*>(&first));
 }
 
 void CTableView::ShowReconcileLinks()
@@ -115,11 +157,13 @@ void CTableView::ShowReconcileLinks()
     const long nameCol = FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
     if (nameCol < 0)
         return;
-    // The first linked submitted row of each own key, in list order.
-    std::unordered_map<std::string, DUILIANG_ROW*> linkOf;
+    // The linked submitted rows of each own key, in list order: the own
+    // row is compared with all of them.
+    const bool withLocation = m_iNameWithLocation == 1;
+    std::unordered_map<std::string, std::vector<const DUILIANG_ROW*>> linkOf;
     for (const auto& submitted : m_listDuiliangRow)
         if (submitted->iFlag == 1)
-            linkOf.try_emplace(ReconcileLinkedKey(*submitted, mode), submitted.get());
+            linkOf[ReconcileLinkedKey(*submitted, mode, withLocation)].push_back(submitted.get());
     // Own group value → the submitted value that corresponds to it.
     const std::map<std::string, std::string>* groups = mode == 2 ? &m_mapBuwei : mode == 3 ? &m_mapXitong
                                                     : mode == 4 ? &m_mapFenbu : nullptr;
@@ -129,7 +173,7 @@ void CTableView::ShowReconcileLinks()
         for (const auto& [submitted, own] : *groups)
             submittedOfOwn[own] = submitted;
 
-    std::unordered_set<const DUILIANG_ROW*> shown;
+    std::unordered_set<std::string> shown;
     for (long row = 1; row < m_Grid.RowGetCount(); ++row) {
         const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
         if (!entry || entry->listRow.empty())
@@ -144,9 +188,9 @@ void CTableView::ShowReconcileLinks()
             if (found != submittedOfOwn.end())
                 m_Grid.CellSetValue(row, groupCol, platform::ToWx(found->second));
         }
-        const auto link = linkOf.find(ReconcileOwnKey(own, mode));
-        if (link != linkOf.end() && shown.insert(link->second).second)
-            WriteReconcileLinkCells(*this, row, *link->second);
+        const auto link = linkOf.find(ReconcileOwnKey(own, mode, withLocation));
+        if (link != linkOf.end() && shown.insert(link->first).second)
+            WriteReconcileLinkCells(*this, row, link->second);
     }
 }
 
@@ -203,12 +247,15 @@ void CTableView::AdoptReconcileState(ReconcileState&& state)
 void CTableView::AttachSubmittedSourceRows()
 {
     const int mode = m_iReconcileSummaryMode;
+    // Keyed as the submitted rows were summed.
+    const bool withLocation = m_iSubmittedWithLocation == 1;
     std::unordered_map<std::string, std::vector<RowData*>> rowsOfKey;
     if (m_iReconcileMode == 1 && m_pReviewedProject)
-        ForEachSubmittedProjectRow(*m_pReviewedProject,
-                                   [&](RowData& row) { rowsOfKey[ReconcileOwnKey(row, mode)].push_back(&row); });
+        ForEachSubmittedProjectRow(*m_pReviewedProject, [&](RowData& row) {
+            rowsOfKey[ReconcileOwnKey(row, mode, withLocation)].push_back(&row);
+        });
     for (const auto& submitted : m_listDuiliangRow) {
-        const auto found = rowsOfKey.find(ReconcileSubmittedKey(*submitted, mode));
+        const auto found = rowsOfKey.find(ReconcileSubmittedKey(*submitted, mode, withLocation));
         submitted->listRow = found == rowsOfKey.end() ? std::vector<RowData*>() : found->second;
     }
 }

@@ -16,17 +16,21 @@ class CTableView;
 class Project;
 class RowData;
 
-// Name, location and group as one key: no two triples of texts give one.
-std::string ReconcileKeyOf(const std::string& name, const std::string& location, const std::string& group);
+// The key under which own and submitted rows meet: the quantity summary's
+// own key of the mode (SummaryMaps::JoinLevelTexts) from a name, a location
+// and the mode's group value, the location a part of it only `withLocation`
+// (项目位置参与汇总). Both sides are grouped and matched by it, so an own
+// summary row is never compared with a part of what it sums.
+std::string ReconcileKeyOf(int summaryMode, bool withLocation, const std::string& name, const std::string& location,
+                           const std::string& group);
 // The group value of a row in a reconciliation summary mode (2 strBuwei,
 // 3 strXitong, 4 strFenbu; "" otherwise).
 std::string ReconcileOwnGroup(const RowData& row, int summaryMode);
-// Name, location and the mode's group value of an own row, as one key; the
-// same texts of a submitted row, and of the own row a submitted row is
-// linked to, give the same key.
-std::string ReconcileOwnKey(const RowData& row, int summaryMode);
-std::string ReconcileSubmittedKey(const ReconcileRowRecord& row, int summaryMode);
-std::string ReconcileLinkedKey(const ReconcileRowRecord& row, int summaryMode);
+// The key of an own row; the same of a submitted row's own texts, and of the
+// own row a submitted row is linked to.
+std::string ReconcileOwnKey(const RowData& row, int summaryMode, bool withLocation);
+std::string ReconcileSubmittedKey(const ReconcileRowRecord& row, int summaryMode, bool withLocation);
+std::string ReconcileLinkedKey(const ReconcileRowRecord& row, int summaryMode, bool withLocation);
 
 // "工程Veltrano对量" in the project's folder: the submitted project's copy.
 std::filesystem::path ReconcileWorkFolder(const Project& project);
@@ -37,18 +41,22 @@ std::unique_ptr<Project> ReadSubmittedProjectCopy(const std::filesystem::path& f
 // Each row of a submitted project, main rows each followed by their related
 // rows, as the summary takes its own.
 void ForEachSubmittedProjectRow(Project& project, const std::function<void(RowData&)>& visit);
-// The submitted project's rows summed per item name, 规格 and the summary
-// mode's group, in the order of those levels: each submitted row carries
-// its rows, is numbered from 1 and holds its quantity as the summary sums
-// its own. Throws when the project's increment variables cannot be read.
-// Touches no window.
-std::vector<std::unique_ptr<DUILIANG_ROW>> SummarizeSubmittedProject(Project& project, int summaryMode);
+// The submitted project's rows summed as the quantity summary sums its own
+// in `summaryMode`: per the mode's group, item name and, only
+// `withLocation`, 规格 (empty otherwise), in the order of those levels; each
+// submitted row carries its rows, is numbered from 1 and holds its quantity
+// as the summary sums its own. Throws when the project's increment
+// variables cannot be read. Touches no window.
+std::vector<std::unique_ptr<DUILIANG_ROW>> SummarizeSubmittedProject(Project& project, int summaryMode,
+                                                                     bool withLocation);
 
-// Grid row `row` of the summary shows its link to `link`: the submitted
-// quantity, the difference to the row's 工程量 and its ratio (empty within
-// ±0.003, "新增" against 0), the submitted name (carrying the link as item
-// data), 规格 and unit.
-void WriteReconcileLinkCells(CTableView& view, long row, const DUILIANG_ROW& link);
+// Grid row `row` of the summary shows its link to `links` (one or more
+// submitted rows under the row's key, the first carrying the link as item
+// data of "(送审)名称"): their quantity summed and shown with the decimals
+// of the rows behind it, its difference to the row's quantity (the
+// confirmed one when the row has one) and ratio by calc::CompareQuantity,
+// the first one's name and unit, and the 规格 they share.
+void WriteReconcileLinkCells(CTableView& view, long row, const std::vector<const DUILIANG_ROW*>& links);
 
 // The table window's reconciliation commands 37502, 37504, 37506, 37525 and
 // the unlinking ones (37505-37515 but 37506 and 37508) reach its view.

@@ -1,5 +1,6 @@
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
+#include "platform/NumberFormat.h"
 
 #include "StoreProject.h"
 
@@ -7,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -51,7 +53,7 @@ TEST(EvaluateExpressionTest, RemarksDecimalsAndFailures)
         {"计算式有误", 1.0, 2, kEvalSyntax, kUntouched},
         {"1/0", 1.0, 2, kEvalNoValue, kUntouched},
         {"A*2", 1.0, 2, kEvalNoValue, kUntouched},
-        {"1e300*1e300", 1.0, 2, kEvalSyntax, kUntouched},
+        {"1e300*1e300", 1.0, 2, kEvalNoValue, kUntouched},
         {"1000000*1000000*1000000", 1e300, 2, kEvalNoValue, kUntouched},
     };
     for (const auto& c : cases) {
@@ -59,6 +61,32 @@ TEST(EvaluateExpressionTest, RemarksDecimalsAndFailures)
         std::string result(kUntouched);
         EXPECT_EQ(EvaluateExpression(nullptr, c.text, c.factor, result, c.decimals), c.result);
         EXPECT_EQ(result, c.written);
+    }
+}
+
+// A user is told why a formula has no value, so the causes stay apart.
+TEST(EvaluateExpressionTest, SaysWhyAFormulaHasNoValue)
+{
+    const CValueMap vars{{"A", CValue(2.5)}};
+    const struct {
+        const char* text;
+        double factor;
+        NoValueCause cause;
+    } cases[] = {
+        {"B*2", 1.0, NoValueCause::NoName},
+        {"1/0", 1.0, NoValueCause::DivisionByZero},
+        {"A/(A-2.5)", 1.0, NoValueCause::DivisionByZero},
+        {"1e400", 1.0, NoValueCause::TooBig},
+        {"1e300*1e300", 1.0, NoValueCause::TooBig},
+        {"1e300", 1e300, NoValueCause::TooBig},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = 7;
+        NoValueCause cause = c.cause == NoValueCause::NoName ? NoValueCause::TooBig : NoValueCause::NoName;
+        EXPECT_EQ(EvaluateValue(&vars, c.text, c.factor, value, &cause), kEvalNoValue);
+        EXPECT_EQ(cause, c.cause);
+        EXPECT_EQ(value, 7);
     }
 }
 
@@ -133,6 +161,57 @@ TEST(NumberReadingTest, ReadsLikeTheCLibrary)
     EXPECT_EQ(calc::DecimalsForValues("5"), 5);
     EXPECT_EQ(calc::DecimalsForValues("6"), -1);
     EXPECT_EQ(calc::DecimalsForValues("05"), -1);
+}
+
+// Rows' quantities add up to their decimal sum, which then rounds half away
+// from zero as shown: doubles added up fall short of it.
+TEST(AddQuantityTest, SumsAreTheDecimalSumsOfTheQuantities)
+{
+    struct Case {
+        std::vector<double> quantities;
+        const char* shown;  // with 2 decimals
+    };
+    const Case cases[] = {
+        {{1.005, 1.005, 1.005}, "3.02"},  // 3.0149999… as doubles
+        {{0.004, 0.004, 0.004}, "0.01"},
+        {{0.1, 0.2}, "0.30"},
+        {{-1.005, -1.005, -1.005}, "-3.02"},
+        {{12.345, -0.005}, "12.34"},
+        {{}, "0.00"},
+    };
+    for (const Case& c : cases) {
+        double sum = 0;
+        for (const double quantity : c.quantities)
+            sum = calc::AddQuantity(sum, quantity);
+        EXPECT_EQ(platform::FormatFixed(sum, 2), c.shown) << c.shown;
+    }
+}
+
+// A row's subtotal and total with the row's decimals, the total from the
+// subtotal as shown.
+TEST(ShownRowAmountsTest, TheRowsDecimalsRoundBothAmounts)
+{
+    struct Case {
+        const char* formula;
+        const char* multiple;
+        const char* dian;
+        const char* subtotal;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"1.005", "1", "", "1.01", "1.01"},
+        {"1.005", "1", "3", "1.005", "1.005"},
+        {"1.0005", "2", "3", "1.001", "2.002"},
+        {"2.6", "3", "0", "3", "9"},
+        {"1.005", "2*", "", "1.01", "0.00"},  // a multiple without value counts 0
+        {"2*长", "1", "", "", ""},            // no value
+        {"1", "1", "7", "", ""},              // no decimals the row accepts
+    };
+    for (const Case& c : cases) {
+        const calc::RowAmounts amounts = calc::ShownRowAmounts(nullptr, c.formula, c.multiple, c.dian);
+        EXPECT_EQ(amounts.subtotal, c.subtotal) << c.formula << " " << c.dian;
+        EXPECT_EQ(amounts.total, c.total) << c.formula << " " << c.dian;
+    }
 }
 
 TEST(ExpandBraceVariablesTest, Cases)

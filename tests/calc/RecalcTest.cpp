@@ -506,14 +506,18 @@ ElementsByDrawing RecalculateByRow(Project& project, bool alt, bool remeasure)
             result.pool.push_back(std::move(element));
         }
         if (remeasure) {
-            // The elements of keyword rows keep their values: their X is a factor.
+            // The elements of keyword rows are measured into L (their X is a
+            // factor), the others into X.
             std::set<int> keyword;
             for (const auto& row : project.pTable->listRow)
                 if (row->strDrawName == drawing->strName && !KeywordRuleOf(*row).empty())
                     keyword.insert(row->listCL.begin(), row->listCL.end());
             for (auto& [number, e] : elements) {
-                if (((e->iFlag == 0 && e->iPointFlag >= 1) || e->iFlag == 1) && keyword.count(number) == 0)
-                    RecalcLineLength(*e, drawing->strBilichi, drawing->strBilichiZ, project.iZuiduanFlag);
+                if ((e->iFlag != 0 || e->iPointFlag < 1) && e->iFlag != 1)
+                    continue;
+                CCeliangLine measured = *e;
+                if (RecalcLineLength(measured, drawing->strBilichi, drawing->strBilichiZ, project.iZuiduanFlag))
+                    MeasuredLengthText(*e, keyword.count(number) != 0 ? "长度" : "") = measured.strX;
             }
         }
         const RecalcContext context{project, elements};
@@ -576,8 +580,10 @@ TEST(RecalcVariedProjectTest, EveryCommandAgreesWithTheRowEvaluators)
             }
         }
         for (const auto& [name, reference] : elements.maps) {
-            for (const auto& element : ManageFile().Access_ReadCL(recalculated.project.Db(), name))
+            for (const auto& element : ManageFile().Access_ReadCL(recalculated.project.Db(), name)) {
                 EXPECT_EQ(element->strX, reference.at(element->iNum)->strX) << command.name << " " << name;
+                EXPECT_EQ(element->strL, reference.at(element->iNum)->strL) << command.name << " " << name;
+            }
         }
     }
 }

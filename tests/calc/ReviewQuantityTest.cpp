@@ -54,37 +54,38 @@ TEST(PreReviewQuantityTest, CountsTheIncrementAndDeductionAsTheQuantityDoes)
     }
 }
 
-TEST(ShownChangeTest, AChangeIsADifferenceThatShows)
+TEST(CompareQuantityTest, ADifferenceAbove0_003ShowsWithItsRatio)
 {
     struct Case
     {
-        double now, before;
-        int decimals;
+        double now, base;
         const char* change;
+        const char* ratio;
     };
     static const Case cases[] = {
-        {5, 5, 2, ""},
-        {5, 4, 2, "1.00"},
-        {4, 5, 2, "-1.00"},
-        // One unit of the last place shows, whatever the binary rounding.
-        {0.3, 0.29, 2, "0.01"},
-        {1.01, 1.02, 2, "-0.01"},
-        {100000.01, 100000.0, 2, "0.01"},
-        // Differences that round away do not.
-        {1.004, 1.0, 2, ""},
-        {1.2344, 1.2336, 3, ""},
-        // Taken at the row's places.
-        {1.235, 1.234, 3, "0.001"},
-        {5, 4, 0, "1"},
-        {4.4, 4.0, 0, ""},
-        {2.5, 2.0, 1, "0.5"},
-        // A row whose decimals show no value shows no change.
-        {5, 4, -1, ""},
-        {5, 4, 6, ""},
+        {5, 5, "", ""},
+        {5, 4, "1.00", "25.00%"},
+        {4, 5, "-1.00", "-20.00%"},
+        // At most 0.003 either way is none, on the decimal values (10.003 -
+        // 10 is a little over 0.003 in binary).
+        {10.002, 10, "", ""},
+        {10.003, 10, "", ""},
+        {9.997, 10, "", ""},
+        // Above it the difference shows, even where it reads 0.00.
+        {10.004, 10, "0.00", "0.04%"},
+        {9.996, 10, "0.00", "-0.04%"},
+        {0.3, 0.29, "0.01", "3.45%"},
+        {100000.01, 100000.0, "0.01", "0.00%"},
+        // Against nothing it is new; nothing against something is all of it.
+        {5, 0, "5.00", "新增"},
+        {0, 5, "-5.00", "-100.00%"},
+        {0.002, 0, "", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.now) + " " + std::to_string(c.before) + " " + std::to_string(c.decimals));
-        EXPECT_EQ(calc::ShownChange(c.now, c.before, c.decimals), c.change);
+        SCOPED_TRACE(std::to_string(c.now) + " " + std::to_string(c.base));
+        const calc::QuantityChange compared = calc::CompareQuantity(c.now, c.base);
+        EXPECT_EQ(compared.change, c.change);
+        EXPECT_EQ(compared.ratio, c.ratio);
     }
 }
 

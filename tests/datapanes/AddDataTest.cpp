@@ -172,6 +172,8 @@ TEST_F(AddDataTest, ARefusedAddLeavesPageMeasurementRowUnderChangeAndDatabaseAsT
         {"镀锌钢管", "[1+2", {}, "注释中的符号不匹配！"},
         {"镀锌钢管", "(1+2", {}, "主项公式错误！"},
         {"镀锌钢管", "1/0", {}, "除数为0！"},
+        {"镀锌钢管", "1e300*1e300", {}, "主项公式的数值太大！"},
+        {"镀锌钢管", "2*Q", {}, "主项公式中有没有值的名称！"},
         {"镀锌钢管", "10.00+5.50=15.50", {{"刷漆", "面积"}, {"保温", ""}}, "相关项序号2，名称和计算规则不能为空！"},
         {"镀锌钢管", "10.00+5.50=15.50", {{"", "面积"}}, "相关项序号1，名称和计算规则不能为空！"},
     };
@@ -211,24 +213,27 @@ TEST_F(AddDataTest, FiguresTheRowCouldNotBeCountedByAreRefusedNamingTheFieldAndN
     SetCell(page->m_propName, "镀锌钢管");
     const std::string nines(100000, '9');
     const std::string tooDeep = std::string(20000, '(') + "1" + std::string(20000, ')');
-    const char* const noValue = "算不出数值：其中有没有值的名称、除数为0或数值太大！";
+    const char* const noName = "中有没有值的名称！";
+    const char* const tooBig = "的数值太大！";
     const struct {
         wxPGProperty* cell;
         std::string typed;
         std::string message;
     } cases[] = {
         // Letters are upper-cased as the row would store them.
-        {page->m_propMultiple, "NaN", std::string("倍数“NAN”") + noValue},
-        {page->m_propMultiple, "1e400", "倍数“1E400”不是数字或算式！"},
-        {page->m_propMultiple, "abc", std::string("倍数“ABC”") + noValue},
-        {page->m_propMultiple, nines, "倍数“" + std::string(20, '9') + "…”" + noValue},
-        {page->m_propMultiple, "1/0", std::string("倍数“1/0”") + noValue},
+        {page->m_propMultiple, "NaN", std::string("倍数“NAN”") + noName},
+        {page->m_propMultiple, "1e400", std::string("倍数“1E400”") + tooBig},
+        {page->m_propMultiple, "abc", std::string("倍数“ABC”") + noName},
+        {page->m_propMultiple, nines, "倍数“" + std::string(20, '9') + "…”" + tooBig},
+        {page->m_propMultiple, "1/0", "倍数“1/0”中的除数为0！"},
+        {page->m_propMultiple, "2/(1-1)*1e400", "倍数“2/(1-1)*1E400”中的除数为0！"},
         {page->m_propMultiple, tooDeep, "倍数“" + std::string(20, '(') + "…”不是数字或算式！"},
         {page->m_propMultiple, "", "倍数不能为空！"},
         {page->m_propIncrement, "{墙&抹灰}", "增量中的变量“墙&抹灰”没有值！"},
         {page->m_propIncrement, "1+{墙&抹灰", "增量“1+{墙&抹灰”中的“{”没有对应的“}”！"},
         {page->m_propIncrement, "2*", "增量“2*”不是数字或算式！"},
-        {page->m_propDeduction, "H", std::string("扣减“H”") + noValue},
+        {page->m_propDeduction, "H", std::string("扣减“H”") + noName},
+        {page->m_propIncrement, "1e200*1e200", std::string("增量“1e200*1e200”") + tooBig},
         {page->m_propDeduction, "[0.5", "扣减“[0.5”中的注释符号不匹配！"},
         {page->m_propDecimals, "abc", "小数点只能是0到5中的一个数字！"},
         {page->m_propDecimals, "99", "小数点只能是0到5中的一个数字！"},
@@ -267,7 +272,7 @@ TEST_F(AddDataTest, FiguresTheRowCouldNotBeCountedByAreRefusedNamingTheFieldAndN
         platform::MessageRecorder messages;
         Command(frame, 33023);
         EXPECT_EQ(messages.Texts(),
-                  std::vector<wxString>{wxString::FromUTF8(std::string("相关项序号1，倍数“abc”") + noValue)});
+                  std::vector<wxString>{wxString::FromUTF8(std::string("相关项序号1，倍数“abc”") + noName)});
         EXPECT_EQ(Dump(), before);
     }
     page->RebuildRelatedItemGrid();
@@ -294,6 +299,25 @@ TEST_F(AddDataTest, FiguresTheRowCouldNotBeCountedByAreRefusedNamingTheFieldAndN
     EXPECT_EQ(SummaryRowQuantity(row, &view->m_pProject->m_mapVariables, increments, false), 34.5);
 }
 
+// An empty 小数点 writes the row's values with 2 decimals, as the row shows
+// them everywhere once stored.
+TEST_F(AddDataTest, AnEmptyDecimalsCellWritesTwoDecimals)
+{
+    SetCell(page->m_propDecimals, "");
+    MeasureTwoAreas();
+    EXPECT_EQ(page->FormulaText()->GetValue(), "10.00+5.50=15.50");
+    TickItems({{"刷漆", "面积*2"}});
+    SetCell(page->m_propName, "镀锌钢管");
+    platform::MessageRecorder messages;
+    Command(frame, 33023);   // 功能 > 添加数据到工程
+    EXPECT_TRUE(messages.Texts().empty());
+    const RowData& row = *LastRow();
+    EXPECT_EQ(row.strDian, "");
+    EXPECT_EQ(StoredText("Row", "strGong", row.iCount), "10.00+5.50=15.50");
+    ASSERT_EQ(row.listChild.size(), 1u);
+    EXPECT_EQ(StoredText("RowChild", "strGong", row.listChild[0]->iCount), "(10.00+5.50)*2=31.00");
+}
+
 TEST_F(AddDataTest, ARuleThatGivesTheMeasurementNoQuantityIsRefusedWithTheRuleThatFits)
 {
     TickItems({});
@@ -307,7 +331,10 @@ TEST_F(AddDataTest, ARuleThatGivesTheMeasurementNoQuantityIsRefusedWithTheRuleTh
         {"面积", {0}, "计算规则“面积”从选中的测量图元得不出工程量：线请用“长度”！"},
         {"长度", {30}, "计算规则“长度”从选中的测量图元得不出工程量：面积请用“面积”！"},
         {"体积", {0, 3}, "计算规则“体积”从选中的测量图元得不出工程量：线请用“长度”，计数标记请用“个数”！"},
-        {"1/0", {0}, "计算规则“1/0”从选中的测量图元得不出工程量：线请用“长度”！"},
+        // A rule that is a formula failing for its own cause is told that cause.
+        {"1/0", {0}, "计算规则“1/0”中的除数为0！"},
+        {"1e400", {30}, "计算规则“1E400”的数值太大！"},
+        {"2", {0}, "计算规则“2”从选中的测量图元得不出工程量：线请用“长度”！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);

@@ -123,7 +123,9 @@ TEST_F(DataTableClipboardTest, CopiedCellsPasteBackAsTheyWereAndClipboardLinesFi
             EXPECT_EQ(Stored(f.row, f.column), f.text) << f.row << ' ' << f.column;
     }
     EXPECT_EQ(Cell(0, "项目名称"), "项目名称");
-    EXPECT_TRUE(m_messages.Shown().empty());
+    // The multiple that stayed is told as the data-add page tells it.
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("倍数不能为空！")});
+    m_messages.Clear();
 
     // A clipboard without text pastes nothing.
     const std::size_t steps = Undo().size();
@@ -159,6 +161,9 @@ TEST_F(DataTableClipboardTest, LinesPastedIntoUseFillEachGroupAndDeleteEmptiesTh
     Select(Line(10), Column("用途"), Line(12), Column("倍数"));
     DeleteKey();
     ASSERT_EQ(Undo().size(), 2u);
+    // Why the multiples stayed, once for the whole delete.
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("倍数不能为空！")});
+    m_messages.Clear();
     for (const auto& [id, use] : uses)
         EXPECT_EQ(Stored(id, "strBeizhu"), id == 21 || id == 22 ? "丙" : "") << id;
     EXPECT_EQ(Stored(11, "strXGongshi"), "X");

@@ -64,20 +64,28 @@ TEST_F(DataTableEditTest, TypedCellsAreStoredAsOneUndoStepOrPutBack)
         const char* stored;  // column of Row or RowChild
         const char* cell;    // the cell afterwards
         bool step;
+        const char* message = "";  // why the cell was put back, as the data-add page says it
     };
+    const char* const decimals = "小数点只能是0到5中的一个数字！";
     const Case cases[] = {
         {"a floor", 10, "楼层", " 3层 ", "3层", "strFenbu", "3层", true},
         {"a related row's use", 20, "用途", "保洁", "保洁", "strBeizhu", "保洁", true},
         {"the same name again", 10, "项目名称", "墙面", "墙面", "strMingcheng", "墙面", false},
-        {"decimals out of range", 10, "小数点", "7", "", "strDian", "", false},
-        {"two-digit decimals", 10, "小数点", "12", "", "strDian", "", false},
+        {"decimals out of range", 10, "小数点", "7", "", "strDian", "", false, decimals},
+        {"two-digit decimals", 10, "小数点", "12", "", "strDian", "", false, decimals},
         {"decimals", 10, "小数点", "3", "3", "strDian", "3", true},
-        {"an empty multiple", 10, "倍数", "", "1", "strXishu", "1", false},
+        {"no decimals: the default 2", 10, "小数点", "", "", "strDian", "", true},
+        {"decimals again", 10, "小数点", "3", "3", "strDian", "3", true},
+        {"an empty multiple", 10, "倍数", "", "1", "strXishu", "1", false, "倍数不能为空！"},
         {"a multiple", 10, "倍数", "2", "2", "strXishu", "2", true},
-        {"a multiple that is no number", 10, "倍数", "abc", "2", "strXishu", "2", false},
-        {"a multiple without value", 10, "倍数", "1/0", "2", "strXishu", "2", false},
-        {"an increment naming no variable", 10, "增量", "{墙&抹灰}", "", "strDinge", "", false},
-        {"a deduction that is no formula", 10, "扣减", "2*", "", "strQingdan", "", false},
+        {"a multiple naming no variable", 10, "倍数", "abc", "2", "strXishu", "2", false,
+         "倍数“abc”中有没有值的名称！"},
+        {"a multiple dividing by 0", 10, "倍数", "1/0", "2", "strXishu", "2", false, "倍数“1/0”中的除数为0！"},
+        {"a multiple too big", 10, "倍数", "1e400", "2", "strXishu", "2", false, "倍数“1e400”的数值太大！"},
+        {"an increment naming no variable", 10, "增量", "{墙&抹灰}", "", "strDinge", "", false,
+         "增量中的变量“墙&抹灰”没有值！"},
+        {"a deduction that is no formula", 10, "扣减", "2*", "", "strQingdan", "", false,
+         "扣减“2*”不是数字或算式！"},
         {"an empty rule", 11, "计算规则", "", "面积", "strXGongshi", "面积", true},
         {"a thickness", 10, "厚度(m)", "0.2", "0.2", "strHoudu", "0.2", true},
         {"a D value", 10, "D值", "25", "25", "strXR", "25", true},
@@ -87,12 +95,15 @@ TEST_F(DataTableEditTest, TypedCellsAreStoredAsOneUndoStepOrPutBack)
         SCOPED_TRACE(c.name);
         RowData* row = AnyRow(c.row);
         const std::size_t steps = Undo().size();
+        m_messages.Clear();
         ASSERT_NO_FATAL_FAILURE(Type(row, c.header, c.typed));
         EXPECT_EQ(Undo().size(), steps + (c.step ? 1 : 0));
         EXPECT_EQ(StoredText(row->IsChild() ? "RowChild" : "Row", c.stored, c.row), c.field);
         EXPECT_EQ(Cell(row, c.header), c.cell);
+        EXPECT_EQ(m_messages.Texts(),
+                  *c.message ? std::vector<wxString>{wxString::FromUTF8(c.message)} : std::vector<wxString>{});
     }
-    EXPECT_TRUE(m_messages.Shown().empty());
+    m_messages.Clear();
 
     // A row whose formula comes from its elements keeps it.
     const std::string wall = Row(10)->strGong;
@@ -103,7 +114,7 @@ TEST_F(DataTableEditTest, TypedCellsAreStoredAsOneUndoStepOrPutBack)
     // Each typed change is its own step: undoing the formula's and then
     // the D value's and so on back to the floor's leaves everything stored.
     std::size_t steps = Undo().size();
-    ASSERT_EQ(steps, 8u);
+    ASSERT_EQ(steps, 10u);
     while (steps-- > 1)
         UndoCommand();
     EXPECT_EQ(Row(11)->strGong, "1+1=2");

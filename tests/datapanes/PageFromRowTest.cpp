@@ -12,6 +12,8 @@
 #include "platform/WxText.h"
 
 #include <iterator>
+#include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -244,11 +246,29 @@ TEST_F(PageFromRowTest, TheRowsChildRowsBecomeTickedRelatedItems)
     EXPECT_EQ(grid.CellGetChecked(1, 1), 1);
 }
 
+// The user's related-item template as stored and as the program holds it
+// (name/rule), in its order.
+std::vector<std::string> StoredTemplate()
+{
+    std::vector<std::string> items;
+    auto q = wxGetApp().m_dbSet->Prepare("SELECT strName, strGuize FROM Xiangguanxiang ORDER BY iShunxu");
+    while (q.Step())
+        items.push_back(q.GetText(0) + "/" + q.GetText(1));
+    return items;
+}
+std::vector<std::string> HeldTemplate()
+{
+    std::vector<std::string> items;
+    for (const auto& record : wxGetApp().m_listXgx)
+        items.push_back(record->strName + "/" + record->strGuize);
+    return items;
+}
+
 // Extracting rows again and again (33017) takes the items their children
-// name up to the top each time: every item stays stored once, in the order
-// the grid shows, and a stored item of the same name and location is the
-// one taken.
-TEST_F(PageFromRowTest, ExtractingAgainNeverStoresARelatedItemTwice)
+// name up to the top each time, a shown item of the same name and location
+// being the one taken, so the grid never shows an item twice; the user's
+// template, stored and held, stays as it was throughout.
+TEST_F(PageFromRowTest, ExtractingAgainNeverShowsARelatedItemTwiceNorStoresOne)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     CPropertiesWnd& page = Page();
@@ -264,6 +284,8 @@ TEST_F(PageFromRowTest, ExtractingAgainNeverStoresARelatedItemTwice)
         grid.CellSetValue(grid.RowGetCount() - 1, name, wxString::FromUTF8(item));
         page.StoreRelatedRowCells(grid.RowGetCount() - 1, name);
     }
+    const std::vector<std::string> userTemplate{"找平/", "保温/"};
+    ASSERT_EQ(StoredTemplate(), userTemplate);
     wxGetApp().AppSettings.m_setTiqu = SetTiqu{};
     wxGetApp().AppSettings.m_setTiqu.iXiang = 1;
     wxGetApp().AppSettings.m_setTiqu.iMingcheng = 1;
@@ -274,13 +296,6 @@ TEST_F(PageFromRowTest, ExtractingAgainNeverStoresARelatedItemTwice)
             lines.push_back(platform::ToUtf8(grid.CellGetValue(line, name)) +
                             (grid.CellGetChecked(line, 1) == 1 ? "+" : ""));
         return lines;
-    };
-    const auto stored = [] {
-        std::vector<std::string> names;
-        auto q = wxGetApp().m_dbSet->Prepare("SELECT strName FROM Xiangguanxiang ORDER BY iShunxu");
-        while (q.Step())
-            names.push_back(q.GetText(0));
-        return names;
     };
     const struct {
         int row;   // 10: 踢脚; 12: 清理, 找平
@@ -297,19 +312,68 @@ TEST_F(PageFromRowTest, ExtractingAgainNeverStoresARelatedItemTwice)
         SCOPED_TRACE(i);
         OnLine(Row(steps[i].row), 33017);
         EXPECT_EQ(shown(), steps[i].lines);
-        std::vector<std::string> names;
-        for (std::string line : steps[i].lines) {
-            if (line.back() == '+')
-                line.pop_back();
-            names.push_back(line);
-        }
-        EXPECT_EQ(stored(), names);
-        std::vector<std::string> listed;
-        for (const auto& record : wxGetApp().m_listXgx)
-            listed.push_back(record->strName);
-        EXPECT_EQ(listed, names);
+        EXPECT_EQ(StoredTemplate(), userTemplate);
+        EXPECT_EQ(HeldTemplate(), userTemplate);
     }
     EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// With the factory 提取 settings a row's related items come onto the page
+// with their own rules, while the template item of the same name keeps the
+// rule the user gave it, stored and held; the add then makes the row's
+// related row as the page shows it, and undo leaves the template as it was.
+TEST_F(PageFromRowTest, ExtractionWithTheFactorySettingsLeavesTheRelatedItemTemplateAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(Open([](Project& project) {
+        project.pTable->listRow[0]->listChild[0]->strXGongshi = "长度*0.15";
+    }));
+    const SetTiqu& take = wxGetApp().AppSettings.m_setTiqu;
+    ASSERT_EQ(take.iXiang, 1) << "the factory settings take the related items";
+    ASSERT_EQ(take.iGuize, 1) << "and their rules";
+    CPropertiesWnd& page = Page();
+    CVuRaVO& grid = page.RelatedGrid();
+    wxGetApp().m_listXgx.clear();
+    grid.RowSetCount(1);
+    page.FillRelatedItemGrid();
+    const int name = page.FindColumnByHeader(wxString::FromUTF8("项目名称"));
+    const int rule = page.FindColumnByHeader(wxString::FromUTF8("计算规则"));
+    ASSERT_GT(name, 1);
+    ASSERT_GT(rule, 1);
+    // The user's template item 踢脚 with rule 长度, typed into the grid.
+    page.AddRelatedRowFromRow(0);
+    for (const auto& [column, text] : {std::pair{name, "踢脚"}, std::pair{rule, "长度"}}) {
+        grid.CellSetValue(1, column, wxString::FromUTF8(text));
+        page.StoreRelatedRowCells(1, column);
+    }
+    const std::vector<std::string> userTemplate{"踢脚/长度"};
+    ASSERT_EQ(StoredTemplate(), userTemplate);
+    ASSERT_EQ(HeldTemplate(), userTemplate);
+
+    OnLine(Row(10), 33017);   // 提取
+    ASSERT_EQ(grid.RowGetCount(), 2) << "the item shown is the one taken";
+    EXPECT_EQ(grid.CellGetValue(1, name), wxString::FromUTF8("踢脚"));
+    EXPECT_EQ(grid.CellGetValue(1, rule), wxString::FromUTF8("长度*0.15"));
+    EXPECT_EQ(grid.CellGetChecked(1, 1), 1);
+    EXPECT_EQ(StoredTemplate(), userTemplate);
+    EXPECT_EQ(HeldTemplate(), userTemplate);
+
+    // The row's own item goes with the add; the template still stands.
+    {
+        std::scoped_lock lock(cad->m_csData);
+        CCeliangLine* e = Current();
+        e->strL = "4";
+        e->strX = "1";
+    }
+    page.SetPropertyText(page.m_propRule, wxString::FromUTF8("长度"));
+    view->RefreshAddPageFormula();
+    Command(frame, 33023);   // 添加工程量
+    EXPECT_TRUE(m_messages.Shown().empty());
+    const RowData& added = *view->m_pProject->pTable->listRow.back();
+    ASSERT_EQ(added.listChild.size(), 1u);
+    EXPECT_EQ(added.listChild[0]->strXGongshi, "长度*0.15");
+    UndoCommand();
+    EXPECT_EQ(StoredTemplate(), userTemplate);
+    EXPECT_EQ(HeldTemplate(), userTemplate);
 }
 
 }  // namespace

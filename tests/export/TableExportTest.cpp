@@ -2,11 +2,17 @@
 // a table and read back through openpyxl.
 #include "export/TableExport.h"
 
+#include "Ordaline/Records.h"
 #include "ui/DialogJindu.h"
 #include "support/TempDir.h"
+#include "platform/NumberFormat.h"
 #include "support/WorkbookDump.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using testsupport::DumpedSheet;
@@ -17,6 +23,10 @@ class TableExportTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
     OwnJinduState progress;
+    // What the rows are counted with, as the project holds it.
+    CValueMap variables;
+    IncrementVariables increments;
+    bool review = false;
 
     fs::path Target(const char* name) const { return dir.Path() / name; }
 
@@ -32,10 +42,12 @@ protected:
         return table;
     }
 
-    static ExportRow Row(const char* floor, const char* room, const char* formula, const char* multiple,
-                         const char* drawing = "一层")
+    // A calculation row with an increment of 0.5, copied as the commands
+    // copy it: counted as the summary counts it.
+    ExportRow Row(const char* floor, const char* room, const char* formula, const char* multiple,
+                  const char* drawing = "一层", std::vector<ExportRow> children = {})
     {
-        ExportRow row;
+        RowData row;
         row.strDrawName = drawing;
         row.strFenbu = floor;
         row.strBuwei = room;
@@ -46,7 +58,9 @@ protected:
         row.strXishu = multiple;
         row.strDinge = "0.5";
         row.strQingdan = "";
-        return row;
+        ExportRow copy = SnapshotRow(row, RowCounting{&variables, &increments, review});
+        copy.children = std::move(children);
+        return copy;
     }
 
     static std::vector<std::string> RowValues(const DumpedSheet& sheet, int row, int columns)
@@ -92,11 +106,12 @@ TEST_F(TableExportTest, NumberedDetailHasASheetPerDrawingWithValidDistinctNames)
     TableSnapshot table = Grid({{"序号"}});
     const std::string forty(40, 'd');
     table.drawings = {"a/b", "A", "a", forty, "空图"};
-    ExportRow main = Row("1F", "厨房", "2*3=6", "2", "a/b");
-    main.children = {Row("1F", "厨房", "", "1", "a/b"), Row("1F", "厨房", "L*2", "1", "a/b")};
+    variables["L"] = CValue(4.0);
+    table.variables = variables;
+    ExportRow main = Row("1F", "厨房", "2*3=6", "2", "a/b",
+                         {Row("1F", "厨房", "", "1", "a/b"), Row("1F", "厨房", "L*2", "1", "a/b")});
     table.rows = {main, Row("2F", "客厅", "1+1", "1", "a"), Row("2F", "x", "7", "1", "A"),
                   Row("3F", "x", "1", "1", "other")};
-    table.variables["L"] = CValue(4.0);
     ASSERT_TRUE(ExportDetailToExcelThread(progress, table, Target("detail.xlsx")));
 
     const auto sheets = testsupport::DumpWorkbook(Target("detail.xlsx"));
@@ -110,18 +125,19 @@ TEST_F(TableExportTest, NumberedDetailHasASheetPerDrawingWithValidDistinctNames)
     EXPECT_EQ(RowValues(first, 1, 13),
               (std::vector<std::string>{"序号", "楼层", "房号", "项目名称", "项目位置", "描述", "单位", "计算式", "扣减",
                                         "增量", "小计", "倍数", "合计"}));
+    // 小计 and 合计 take the increment as the summary does: (6 + 0.5) × 2.
     EXPECT_EQ(RowValues(first, 2, 13), (std::vector<std::string>{"1", "1F", "厨房", "墙面", "", "抹灰", "m2", "2*3",
-                                                                 "", "0.5", "6", "2", "12"}));
+                                                                 "", "0.5", "6.5", "2", "13"}));
     for (const char* number : {"A2", "A3", "A4", "J2", "H2"})
         EXPECT_EQ(first.Cell(number).type, "s") << number;
     EXPECT_EQ(first.Value("A3"), "1.1");
     EXPECT_EQ(first.Value("A4"), "1.2");
-    EXPECT_EQ(first.Cell("K2").format, "0.00");
+    EXPECT_EQ(first.Cell("K2").format, "0.000");
     EXPECT_EQ(first.Cell("M2").format, "0.000");
     // An empty formula is "0"; a variable of the project takes its value.
     EXPECT_EQ(first.Value("H3"), "0");
-    EXPECT_EQ(first.Value("K3"), "0");
-    EXPECT_EQ(first.Value("K4"), "8");
+    EXPECT_EQ(first.Value("K3"), "0.5");
+    EXPECT_EQ(first.Value("K4"), "8.5");
     EXPECT_EQ(sheets[2].Value("A2"), "1");  // every sheet counts from 1
     EXPECT_TRUE(sheets[4].cells.count("A2") == 0);
 }
@@ -143,6 +159,8 @@ TEST_F(TableExportTest, GroupedSummaryHasASheetPerRoomInOrderOfFirstAppearance)
                                 {"4", "", "踢脚", "4"}},
                                {true, false, false, false});
     table.lastFillMode = 2;
+    // 客厅's row has no value: it stays pink on its sheet.
+    table.unevaluated = {0, 0, 1, 0, 0};
     ASSERT_TRUE(ExportGroupedSummaryToExcelThread(progress, table, Target("grouped.xlsx")));
 
     const auto sheets = testsupport::DumpWorkbook(Target("grouped.xlsx"));
@@ -155,6 +173,8 @@ TEST_F(TableExportTest, GroupedSummaryHasASheetPerRoomInOrderOfFirstAppearance)
     EXPECT_EQ(RowValues(sheets[0], 3, 3), (std::vector<std::string>{"厨房", "顶棚", "3"}));
     EXPECT_EQ(sheets[0].Value("A4"), "");
     EXPECT_EQ(RowValues(sheets[2], 2, 3), (std::vector<std::string>{"", "踢脚", "4"}));
+    EXPECT_EQ(sheets[1].Cell("B2").fill, "FFC8C8");
+    EXPECT_EQ(sheets[0].Cell("B2").fill, "-");
     for (const DumpedSheet& sheet : sheets)
         EXPECT_EQ(sheet.freeze, "A2") << sheet.name;
 
@@ -174,6 +194,8 @@ TEST_F(TableExportTest, WithDetailsByItemNameGroupsAndMergesTheCalculationRows)
                                {true, false, false, false, false});
     table.summaryMode = 1;
     table.entryRows = {{}, {Row("1F", "厨房", "2*3=6", "2"), Row("1F", "厨房", "", "1")}, {Row("2F", "客厅", "bad(", "1")}};
+    // 地面's row has no value: its summary cells stay pink as in the table.
+    table.unevaluated = {0, 0, 1};
     ExportWithDetailsThread(progress, table, Target("details1.xlsx"));
 
     const auto sheets = testsupport::DumpWorkbook(Target("details1.xlsx"));
@@ -185,8 +207,9 @@ TEST_F(TableExportTest, WithDetailsByItemNameGroupsAndMergesTheCalculationRows)
                                         "增量", "扣减", "明细小计", "倍数", "明细合计"}));
     EXPECT_EQ(RowValues(sheet, 2, 14), (std::vector<std::string>{"1", "墙面", "m2", "12.5", "", "房号", "楼层", "描述",
                                                                  "计算式", "增量", "扣减", "小计", "倍数", "合计"}));
+    // The subtotal and total the summary counted: (6 + 0.5) × 2.
     EXPECT_EQ(RowValues(sheet, 3, 14), (std::vector<std::string>{"", "", "", "", "", "厨房", "1F", "抹灰", "2*3",
-                                                                 "0.5", "", "6", "2", "12"}));
+                                                                 "0.5", "", "6.5", "2", "13"}));
     EXPECT_EQ(sheet.Cell("L3").format, "0.000");
     EXPECT_EQ(sheet.Cell("N3").format, "0.000");
     EXPECT_EQ(sheet.Value("I4"), "0");
@@ -203,6 +226,8 @@ TEST_F(TableExportTest, WithDetailsByItemNameGroupsAndMergesTheCalculationRows)
     EXPECT_EQ(sheet.Cell("A1").fill, "E4E4E4");
     EXPECT_EQ(sheet.Cell("F2").fill, "E4E4E4");
     EXPECT_EQ(sheet.Cell("B2").fill, "-");
+    EXPECT_EQ(sheet.Cell("B5").fill, "FFC8C8");
+    EXPECT_EQ(sheet.Cell("F5").fill, "E4E4E4");
     EXPECT_FALSE(sheet.summaryBelow);
     EXPECT_EQ(sheet.freeze, "A2");
     EXPECT_EQ(sheet.heights.at(1), 28);
@@ -217,8 +242,8 @@ TEST_F(TableExportTest, WithDetailsByRoomOpensAnAmberLineForEachRoom)
                                 {"2", "A", "地面", "2"},
                                 {"3", "B", "墙面", "3"}});
     table.summaryMode = 2;
+    variables["L"] = CValue(2.5);
     table.entryRows = {{}, {Row("1F", "A", "1", "1")}, {}, {Row("1F", "B", "L", "1")}};
-    table.variables["L"] = CValue(2.5);
     ExportWithDetailsThread(progress, table, Target("details2.xlsx"));
 
     const auto sheets = testsupport::DumpWorkbook(Target("details2.xlsx"));
@@ -231,7 +256,7 @@ TEST_F(TableExportTest, WithDetailsByRoomOpensAnAmberLineForEachRoom)
     EXPECT_EQ(sheet.Value("A5"), "2");
     EXPECT_EQ(RowValues(sheet, 6, 2), (std::vector<std::string>{"", "B"}));
     EXPECT_EQ(sheet.Value("A7"), "3");
-    EXPECT_EQ(sheet.Value("J8"), "2.5");  // the project's variable
+    EXPECT_EQ(sheet.Value("J8"), "3");  // the project's variable and the increment
     for (const char* cell : {"A2", "B2", "L2", "A6", "L6"})
         EXPECT_EQ(sheet.Cell(cell).fill, "FFC730") << cell;
     std::vector<int> levels;
@@ -279,6 +304,153 @@ TEST_F(TableExportTest, WithDetailsInAModeWithoutLayoutWritesOneEmptyFrozenSheet
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_TRUE(sheets[0].cells.empty());
     EXPECT_EQ(sheets[0].freeze, "A2");
+}
+
+
+// Each detail line shows what the summary counted for its row: the formula
+// with its increment and deduction (an increment variable expanded), 0 for
+// a row deleted in review and for a row without value, 3-decimal rows as
+// they are; the lines add up to the summary line's 8.78.
+TEST_F(TableExportTest, WithDetailsLinesShowWhatTheSummaryCountedAndAddUpToTheirLine)
+{
+    increments.values["门窗&M1"] = "1.89*2.1";
+    review = true;
+    struct Case {
+        const char* formula;
+        const char* increment;
+        const char* deduction;
+        int deleted;
+        const char* shownIncrement;
+        const char* shownDeduction;
+        const char* subtotal;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"3.2*2.5", "0.5", "{门窗&M1}", 0, "0.5", "1.89*2.1", "4.531", "4.531"},
+        {"1.005*3", "", "", 0, "", "", "3.015", "3.015"},
+        {"4", "", "", 1, "", "", "0", "0"},                                      // deleted in review
+        {"2", "{门窗&M9}", "", 0, "错误：门窗&M9没有匹配值", "", "(增)错误：门窗&M9没有匹配值", "0"},  // no value
+        {"1.234", "", "", 0, "", "", "1.234", "1.234"},
+    };
+    TableSnapshot table = Grid({{"序号", "项目名称", "工程量"}, {"1", "墙面", "8.78"}}, {true, false, false});
+    table.summaryMode = 1;
+    table.entryRows.resize(2);
+    for (const Case& c : cases) {
+        RowData row;
+        row.strMingcheng = "墙面";
+        row.strGong = c.formula;
+        row.strDinge = c.increment;
+        row.strQingdan = c.deduction;
+        row.strXishu = "1";
+        row.iDelFlag = c.deleted;
+        table.entryRows[1].push_back(SnapshotRow(row, RowCounting{&variables, &increments, review}));
+    }
+    ExportWithDetailsThread(progress, table, Target("counted.xlsx"));
+
+    const auto sheets = testsupport::DumpWorkbook(Target("counted.xlsx"));
+    ASSERT_EQ(sheets.size(), 1u);
+    const DumpedSheet& sheet = sheets[0];
+    ASSERT_EQ(RowValues(sheet, 1, 13),
+              (std::vector<std::string>{"序号", "项目名称", "工程量", "房号", "楼层", "描述", "计算式", "增量", "扣减",
+                                        "明细小计", "倍数", "明细合计", ""}));
+    double sum = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.formula);
+        const std::string at = std::to_string(3 + i);
+        EXPECT_EQ(sheet.Value("G" + at), c.formula);
+        EXPECT_EQ(sheet.Value("H" + at), c.shownIncrement);
+        EXPECT_EQ(sheet.Value("I" + at), c.shownDeduction);
+        EXPECT_EQ(sheet.Value("J" + at), c.subtotal);
+        EXPECT_EQ(sheet.Value("L" + at), c.total);
+        sum += std::stod(sheet.Value("L" + at));
+    }
+    EXPECT_EQ(platform::FormatFixed(sum, 2), "8.78");
+}
+
+// The bill summary by floor: each bill row's norm lines go with it to its
+// floor's sheet, and the 未套清单项目 heading goes before the unbilled rows
+// of each sheet that holds some; no sheet "空", no sheet of the heading alone.
+TEST_F(TableExportTest, PagedBillSummaryKeepsNormLinesWithTheirBillRowAndHeadsTheUnbilledRows)
+{
+    TableSnapshot table = Grid({{"序号", "楼层", "项目编码", "项目名称", "工程量"},
+                                {"1", "1F", "011105003001", "块料踢脚线", "3"},
+                                {"", "", "1-1", "踢脚线", "3"},
+                                {"2", "2F", "011105003001", "块料踢脚线", "4"},
+                                {"", "", "1-1", "踢脚线", "2.5"},
+                                {"", "", "1-2", "踢脚线", "1.5"},
+                                {"", "未套清单项目", "", "", ""},
+                                {"3", "1F", "", "墙面", "4.53"},
+                                {"4", "3F", "", "墙面", "0"}},
+                               {true, false, true, false, false});
+    table.lastFillMode = 4;
+    table.lines = {GridLine::Heading, GridLine::Entry,   GridLine::NormLine, GridLine::Entry, GridLine::NormLine,
+                   GridLine::NormLine, GridLine::Heading, GridLine::Entry,    GridLine::Entry};
+    ASSERT_TRUE(ExportGroupedSummaryToExcelThread(progress, table, Target("bill-paged.xlsx")));
+
+    const auto sheets = testsupport::DumpWorkbook(Target("bill-paged.xlsx"));
+    std::vector<std::vector<std::string>> shown;
+    for (const DumpedSheet& sheet : sheets) {
+        std::vector<std::string>& lines = shown.emplace_back(1, sheet.name);
+        for (int row = 2; !sheet.Value("B" + std::to_string(row)).empty() || !sheet.Value("A" + std::to_string(row)).empty(); ++row)
+            lines.push_back(sheet.Value("A" + std::to_string(row)) + "|" + sheet.Value("B" + std::to_string(row)) + "|" +
+                            sheet.Value("D" + std::to_string(row)));
+    }
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{
+                         {"1F", "1F|011105003001|3", "|1-1|3", "未套清单项目||", "1F||4.53"},
+                         {"2F", "2F|011105003001|4", "|1-1|2.5", "|1-2|1.5"},
+                         {"3F", "未套清单项目||", "3F||0"},
+                     }));
+}
+
+// With details: a bill row's norm lines follow its calculation rows inside
+// its group, unnumbered and opening no group; the heading stands alone and
+// the unbilled rows' groups open again under it.
+TEST_F(TableExportTest, WithDetailsKeepsNormLinesInTheirBillRowsGroup)
+{
+    TableSnapshot table = Grid({{"序号", "楼层", "项目编码", "项目名称", "工程量"},
+                                {"1", "1F", "011105003001", "块料踢脚线", "3"},
+                                {"", "", "1-1", "踢脚线", "3"},
+                                {"2", "2F", "011105003001", "块料踢脚线", "4"},
+                                {"", "", "1-1", "踢脚线", "2.5"},
+                                {"", "", "1-2", "踢脚线", "1.5"},
+                                {"", "未套清单项目", "", "", ""},
+                                {"3", "1F", "", "墙面", "1"}},
+                               {true, false, true, false, false});
+    table.summaryMode = 4;
+    table.lines = {GridLine::Heading, GridLine::Entry,    GridLine::NormLine, GridLine::Entry,
+                   GridLine::NormLine, GridLine::NormLine, GridLine::Heading,  GridLine::Entry};
+    table.entryRows = {{}, {Row("1F", "a", "2.5", "1")}, {}, {Row("2F", "a", "2", "1"), Row("2F", "a", "1", "1")},
+                       {}, {}, {}, {Row("1F", "a", "0.5", "1")}};
+    ExportWithDetailsThread(progress, table, Target("bill-details.xlsx"));
+
+    const auto sheets = testsupport::DumpWorkbook(Target("bill-details.xlsx"));
+    ASSERT_EQ(sheets.size(), 1u);
+    const DumpedSheet& sheet = sheets[0];
+    // A 序号, B 分部分项, C 项目编码, D 项目名称, E 工程量, then the details
+    // (房号, 描述, 计算式, 增量, 扣减, 明细小计, 倍数, 明细合计: M).
+    std::vector<std::string> lines;
+    for (int row = 2; row <= 15; ++row) {
+        const std::string at = std::to_string(row);
+        lines.push_back(std::to_string(sheet.Level(row)) + "|" + sheet.Value("A" + at) + "|" + sheet.Value("B" + at) +
+                        "|" + sheet.Value("C" + at) + "|" + sheet.Value("E" + at) + "|" + sheet.Value("M" + at));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "0||1F|||",
+                         "1|1||011105003001|3|合计",
+                         "2|||||3",
+                         "2|||1-1|3|",
+                         "0||2F|||",
+                         "1|2||011105003001|4|合计",
+                         "2|||||2.5",
+                         "2|||||1.5",
+                         "2|||1-1|2.5|",
+                         "2|||1-2|1.5|",
+                         "0||未套清单项目|||",
+                         "0||1F|||",
+                         "1|3|||1|合计",
+                         "2|||||1",
+                     }));
 }
 
 }  // namespace

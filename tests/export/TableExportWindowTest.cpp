@@ -4,7 +4,9 @@
 #include "app/project/ProjectCommands.h"
 #include "ui/DialogJindu.h"
 #include "export/DialogShuchuXunwen.h"
+#include "platform/NumberFormat.h"
 #include "support/WorkbookDump.h"
+#include "ui/MainToolBar.h"
 #include "tables/DialogGrid.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
@@ -171,8 +173,6 @@ TEST_F(TableExportWindowTest, SummaryWithDetailsListsTheRowsBehindEachLine)
 }
 
 // The detail table asks first; "所有数据分页输出" numbers its rows per drawing.
-// Its grid rows carry calculation rows, not summary entries: the export
-// with details lists none under them.
 TEST_F(TableExportWindowTest, CalculationDetailGoesOutPerDrawingAfterTheOptionDialog)
 {
     Start();
@@ -202,13 +202,7 @@ TEST_F(TableExportWindowTest, CalculationDetailGoesOutPerDrawingAfterTheOptionDi
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"=1+1", "灯具", "灯具"}));
 
-    chosen = out.Path() / "带明细.xlsx";
-    Command(frame, 37432);
-    const auto details = testsupport::DumpWorkbook(chosen);
-    ASSERT_EQ(details.size(), 1u);
-    for (const auto& [at, cell] : details[0].cells)
-        EXPECT_NE(details[0].Level(std::stoi(at.substr(1))), 1) << at;
-    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{Exported(out.Path() / "明细.xlsx"), Exported(chosen)}));
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{Exported(out.Path() / "明细.xlsx")}));
 }
 
 TEST_F(TableExportWindowTest, ExportIntoAReadOnlyFolderSaysSoAndKeepsTheEarlierFile)
@@ -331,6 +325,324 @@ TEST_F(TableExportWindowTest, OnlyGroupedSummariesAskFirstAndCancellingTheQuesti
     EXPECT_FALSE(fs::exists(chosen));
     // Only the export that wrote its file said so.
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{Exported(out.Path() / "按名称.xlsx")});
+}
+
+
+// A project as an estimator keeps it, in review: walls with an increment
+// and a deduction through the increment variable {门窗&M1}, a row deleted in
+// review, a row whose increment has no value, 3-decimal rows, one item on
+// three floors and in two locations; a skirting bill item with norm lines
+// on two floors.
+class CountedExportTest : public TableExportWindowTest {
+protected:
+    void SetUp() override
+    {
+        TableExportWindowTest::SetUp();
+        Project project;
+        project.strFolder = folder;
+        ManageFile store(Folder().string());
+        store.Access_Open(project);
+        const std::vector<std::string> categories = {"门窗"};
+        const std::vector<ZJ_Val> values = {{"门窗", "M1", "1.89*2.1", "", 1}};
+        store.Access_WriteZJ(project.Db(), categories, values);
+        struct Given {
+            const char* name;
+            const char* formula;
+            const char* increment;
+            const char* deduction;
+            const char* floor;
+            const char* location;
+            const char* bill;
+            const char* norm;
+            int deleted;
+        };
+        const Given rows[] = {
+            {"墙面", "3.2*2.5", "0.5", "{门窗&M1}", "1F", "东", "", "", 0},  // 4.531
+            {"墙面", "1.005*3", "", "", "2F", "西", "", "", 0},              // 3.015
+            {"墙面", "4", "", "", "1F", "东", "", "", 1},                    // deleted in review: 0
+            {"墙面", "2", "{门窗&M9}", "", "3F", "东", "", "", 0},           // no value: 0
+            {"墙面", "1.234", "", "", "2F", "东", "", "", 0},
+            {"踢脚线", "3", "", "", "1F", "", "011105003001", "1-1", 0},
+            {"踢脚线", "2.5", "", "", "2F", "", "011105003001", "1-1", 0},
+            {"踢脚线", "1.5", "", "", "2F", "", "011105003001", "1-2", 0},
+        };
+        int id = 10;
+        for (const Given& given : rows) {
+            RowData row;
+            row.iCount = ++id;
+            row.iShunxu = id;
+            row.strMingcheng = given.name;
+            row.strGong = given.formula;
+            row.strOldJisuanshi = given.formula;
+            row.strXishu = "1";
+            row.strOldBeishu = "1";
+            row.strDinge = given.increment;
+            row.strQingdan = given.deduction;
+            row.strFenbu = given.floor;
+            row.strBuwei = "客厅";
+            row.strGuige = given.location;
+            row.strDanwei = "m";
+            row.strQingdanCode = given.bill;
+            row.strDingeCode = given.norm;
+            row.strDrawName = "一层";
+            row.iDelFlag = given.deleted;
+            store.Access_AddRow(project.Db(), row);
+        }
+        store.Access_UpdataShenji(project.Db(), 1);
+        store.Access_Close(project);
+    }
+
+    CTableView* Open(const char* kind)
+    {
+        if (!FindProject("A") || !FindProject("A")->database)
+            DoubleClick(Find({"A", "一层"}));
+        Project* project = FindProject("A");
+        if (!project || !project->pTable)
+            return nullptr;
+        auto* frame = dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project->pTable.get(), kind));
+        testsupport::RunEventLoopFor(50ms);
+        return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
+    }
+
+    // The summary by floor, every floor ticked.
+    static void ByFloor(CTableView* view)
+    {
+        view->m_FilterLists.floors = {"1F", "2F", "3F"};
+        view->m_iSummaryMode = 4;
+        view->RefreshTableGrid();
+    }
+
+    // Runs 输出到Excel表 with "所有数据分页输出" chosen.
+    void ExportPaged(CTableView* view)
+    {
+        wxTheApp->CallAfter([] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<CDialogShuchuXunwen*>(window); dialog && dialog->IsModal()) {
+                    testsupport::ClickCheckBox(*dialog, CDialogShuchuXunwen::IDC_PAGED);
+                    testsupport::PressButton(*dialog, wxID_OK);
+                }
+        });
+        Command(view->GetTableFrame(), 37121);
+    }
+
+    // The column (letter) whose row-1 header is `title`.
+    static std::string Column(const testsupport::DumpedSheet& sheet, const std::string& title)
+    {
+        for (char c = 'A'; c <= 'Z'; ++c)
+            if (sheet.Value(std::string(1, c) + "1") == title)
+                return std::string(1, c);
+        ADD_FAILURE() << "no column " << title;
+        return "Z";
+    }
+
+    static double Number(const std::string& text) { return text.empty() ? 0.0 : std::stod(text); }
+};
+
+// 带明细导出 of the quantity summary: each detail line shows the quantity the
+// summary counted for its row, and the lines of every summary line add up to it.
+TEST_F(CountedExportTest, WithDetailsLinesAddUpToEverySummaryLine)
+{
+    Start();
+    CTableView* view = Open("工程量汇总表");
+    ASSERT_NE(view, nullptr);
+    testsupport::TempFolder out;
+    chosen = out.Path() / "带明细.xlsx";
+    Command(view->GetTableFrame(), 37432);
+
+    const auto sheets = testsupport::DumpWorkbook(chosen);
+    ASSERT_EQ(sheets.size(), 1u);
+    const testsupport::DumpedSheet& sheet = sheets[0];
+    const std::string name = Column(sheet, "项目名称"), quantity = Column(sheet, "工程量"),
+                      total = Column(sheet, "明细合计"), deduction = Column(sheet, "扣减");
+    int lines = 0;
+    std::vector<std::string> walls;
+    for (int row = 2; sheet.cells.count("A" + std::to_string(row)); ++row) {
+        if (sheet.Level(row) != 0)
+            continue;
+        const std::string at = std::to_string(row);
+        double sum = 0;
+        int details = 0;
+        for (int below = row + 1; sheet.Level(below) == 1; ++below, ++details) {
+            sum += Number(sheet.Value(total + std::to_string(below)));
+            if (sheet.Value(name + at) == "墙面")
+                walls.push_back(sheet.Value(total + std::to_string(below)) + "|" +
+                                sheet.Value(deduction + std::to_string(below)));
+        }
+        ++lines;
+        EXPECT_NEAR(sum, Number(sheet.Value(quantity + at)), 0.005) << sheet.Value(name + at);
+    }
+    EXPECT_EQ(lines, 4);  // 灯具, =1+1, 墙面, 踢脚线
+    EXPECT_EQ(walls, (std::vector<std::string>{"4.531|1.89*2.1", "3.015|", "0|", "0|", "1.234|"}));
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{Exported(chosen)});
+}
+
+// 所有数据分页输出 of the calculation detail: each row's 合计 is what the
+// summary counted for it, so the walls add up to the summary's 8.78.
+TEST_F(CountedExportTest, NumberedDetailShowsWhatTheSummaryCounted)
+{
+    Start();
+    CTableView* view = Open("工程量计算明细表");
+    ASSERT_NE(view, nullptr);
+    testsupport::TempFolder out;
+    chosen = out.Path() / "明细.xlsx";
+    ExportPaged(view);
+
+    const auto sheets = testsupport::DumpWorkbook(chosen);
+    ASSERT_EQ(sheets.size(), 1u);
+    const testsupport::DumpedSheet& sheet = sheets[0];
+    std::vector<std::string> walls;
+    double sum = 0;
+    for (int row = 2; sheet.cells.count("A" + std::to_string(row)); ++row) {
+        const std::string at = std::to_string(row);
+        if (sheet.Value("D" + at) != "墙面")
+            continue;
+        walls.push_back(sheet.Value("I" + at) + "|" + sheet.Value("J" + at) + "|" + sheet.Value("K" + at) + "|" +
+                        sheet.Value("M" + at));
+        sum += Number(sheet.Value("M" + at));
+    }
+    EXPECT_EQ(walls, (std::vector<std::string>{"1.89*2.1|0.5|4.531|4.531", "||3.015|3.015", "||0|0",
+                                               "|错误：门窗&M9没有匹配值|(增)错误：门窗&M9没有匹配值|0",
+                                               "||1.234|1.234"}));
+    EXPECT_EQ(platform::FormatFixed(sum, 2), "8.78");
+}
+
+// The bill summary by floor, 所有数据分页输出: a sheet per floor, each bill
+// row with its norm lines, the unbilled rows under their heading; no sheet
+// "空" and none of the heading alone.
+TEST_F(CountedExportTest, PagedBillSummaryKeepsNormLinesOnTheirBillRowsFloor)
+{
+    Start();
+    CTableView* view = Open("工程量清单汇总表");
+    ASSERT_NE(view, nullptr);
+    ByFloor(view);
+    testsupport::TempFolder out;
+    chosen = out.Path() / "分页.xlsx";
+    ExportPaged(view);
+
+    const auto sheets = testsupport::DumpWorkbook(chosen);
+    std::vector<std::string> names;
+    for (const testsupport::DumpedSheet& sheet : sheets)
+        names.push_back(sheet.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"1F", "2F", "3F"}));
+    for (const testsupport::DumpedSheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        const std::string code = Column(sheet, "项目编码"), quantity = Column(sheet, "工程量");
+        // Each bill row's norm lines follow it and add up to it.
+        std::vector<std::string> bills;
+        double bill = -1, norms = 0;
+        bool headed = false;
+        for (int row = 2; row <= 30; ++row) {
+            const std::string at = std::to_string(row);
+            const std::string text = sheet.Value(code + at);
+            if (sheet.Value("A" + at) == "未套清单项目") {
+                headed = true;
+            } else if (text == "011105003001") {
+                EXPECT_FALSE(headed);
+                if (bill >= 0)
+                    EXPECT_NEAR(bill, norms, 0.005);
+                bill = Number(sheet.Value(quantity + at));
+                norms = 0;
+                bills.push_back(sheet.Value(quantity + at));
+            } else if (text == "1-1" || text == "1-2") {
+                EXPECT_GE(bill, 0) << "a norm line before its bill row";
+                EXPECT_FALSE(headed);
+                norms += Number(sheet.Value(quantity + at));
+            } else if (!sheet.Value("A" + at).empty()) {
+                EXPECT_TRUE(headed) << "an unbilled row before the heading";
+            }
+        }
+        if (bill >= 0)
+            EXPECT_NEAR(bill, norms, 0.005);
+        EXPECT_EQ(bills, sheet.name == "1F"   ? std::vector<std::string>{"3"}
+                         : sheet.name == "2F" ? std::vector<std::string>{"4"}
+                                              : std::vector<std::string>{});
+        EXPECT_TRUE(headed);  // every floor has unbilled walls
+    }
+}
+
+// The bill summary by floor, 带明细导出: a bill row's norm lines follow its
+// calculation rows inside its floor's group, unnumbered and opening no group
+// of their own; the bill rows' details add up to them.
+TEST_F(CountedExportTest, BillSummaryWithDetailsKeepsNormLinesInTheirBillRowsGroup)
+{
+    Start();
+    CTableView* view = Open("工程量清单汇总表");
+    ASSERT_NE(view, nullptr);
+    ByFloor(view);
+    testsupport::TempFolder out;
+    chosen = out.Path() / "清单带明细.xlsx";
+    Command(view->GetTableFrame(), 37432);
+
+    const auto sheets = testsupport::DumpWorkbook(chosen);
+    ASSERT_EQ(sheets.size(), 1u);
+    const testsupport::DumpedSheet& sheet = sheets[0];
+    const std::string code = Column(sheet, "项目编码"), quantity = Column(sheet, "工程量"),
+                      total = Column(sheet, "明细合计");
+    std::vector<std::string> skirting, groups, numbers;
+    for (int row = 2; row <= 60; ++row) {
+        const std::string at = std::to_string(row);
+        if (sheet.Level(row) == 0 && !sheet.Value("B" + at).empty())
+            groups.push_back(sheet.Value("B" + at));
+        if (sheet.Level(row) == 1 && !sheet.Value("A" + at).empty())
+            numbers.push_back(sheet.Value("A" + at));
+        const std::string text = sheet.Value(code + at);
+        if (text == "011105003001") {
+            double sum = 0;
+            for (int below = row + 1; sheet.Level(below) == 2 && sheet.Value(code + std::to_string(below)).empty();
+                 ++below)
+                sum += Number(sheet.Value(total + std::to_string(below)));
+            EXPECT_NEAR(sum, Number(sheet.Value(quantity + at)), 0.005);
+            skirting.push_back(std::to_string(sheet.Level(row)) + "|" + sheet.Value("A" + at) + "|" +
+                               sheet.Value(quantity + at));
+        } else if (text == "1-1" || text == "1-2") {
+            skirting.push_back(std::to_string(sheet.Level(row)) + "|" + sheet.Value("A" + at) + "|" + text + "|" +
+                               sheet.Value(quantity + at));
+        }
+    }
+    EXPECT_EQ(skirting, (std::vector<std::string>{"1|1|3", "2||1-1|3", "1|2|4", "2||1-1|2.5", "2||1-2|1.5"}));
+    // Group lines only where a floor begins, and again under the heading.
+    EXPECT_EQ(groups, (std::vector<std::string>{"1F", "2F", "未套清单项目", "1F", "2F", "3F"}));
+    std::vector<std::string> expected;
+    for (std::size_t n = 1; n <= numbers.size(); ++n)
+        expected.push_back(std::to_string(n));
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(numbers.size(), 7u);  // two bill rows; 墙面 on three floors, 灯具 and =1+1 on 1F
+}
+
+// 带明细导出 lists the rows behind summary lines: only the two summaries
+// offer it. Elsewhere its menu item is disabled, its button hidden, and the
+// command writes nothing.
+TEST_F(CountedExportTest, WithDetailsIsOfferedByTheSummariesOnly)
+{
+    Start();
+    testsupport::TempFolder out;
+    struct Case {
+        const char* kind;
+        bool offered;
+    };
+    for (const Case c : {Case{"工程量统计表", false}, Case{"工程量计算明细表", false}, Case{"工程量汇总表", true},
+                         Case{"工程量清单汇总表", true}}) {
+        SCOPED_TRACE(c.kind);
+        CTableView* view = Open(c.kind);
+        ASSERT_NE(view, nullptr);
+        CTableFrame* frame = view->GetTableFrame();
+        frame->Activate();
+        testsupport::RunEventLoopFor(100ms);
+        wxUpdateUIEvent update(37432);
+        update.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(update);
+        EXPECT_TRUE(update.GetSetEnabled());
+        EXPECT_EQ(update.GetEnabled(), c.offered);
+        EXPECT_EQ(m_mainFrame->GetMainToolBar().IsButtonVisible(13), c.offered);
+
+        m_messages.Clear();
+        chosen = out.Path() / (std::string(c.kind) + ".xlsx");
+        const int dialogs = saveDialogs;
+        Command(frame, 37432);
+        EXPECT_EQ(fs::exists(chosen), c.offered);
+        EXPECT_EQ(saveDialogs, dialogs + (c.offered ? 1 : 0));
+        EXPECT_EQ(m_messages.Texts(), c.offered ? std::vector<wxString>{Exported(chosen)} : std::vector<wxString>{});
+    }
 }
 
 }  // namespace

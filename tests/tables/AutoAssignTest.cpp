@@ -14,6 +14,7 @@
 #include "support/GridClipboard.h"
 #include "support/NormLibraryFile.h"
 #include "support/TempDir.h"
+#include "support/WorkbookDump.h"
 #include "support/WorkbookReader.h"
 #include "tables/fill/AutoAssign.h"
 #include "tables/DialogGrid.h"
@@ -331,12 +332,16 @@ TEST_F(AutoAssignWindowTest, TickedCategoriesGiveTheRowsTheirCodes)
     EXPECT_EQ(offered, (std::vector<std::string>{"照明", "给水", "阀门"}));
     EXPECT_TRUE(m_messages.Texts().empty());
 
-    // Colours alternate over the assigned rows in grid order.
+    // Colours alternate over the assigned rows in grid order; the pipes,
+    // whose increment names no value, stay pink.
     std::vector<long> assigned{pipe, plastic, valve};
     std::sort(assigned.begin(), assigned.end());
-    EXPECT_EQ(grid.RowGetBackColor(assigned[0]), static_cast<long>(autoassign::kAssignedColourEven));
-    EXPECT_EQ(grid.RowGetBackColor(assigned[1]), static_cast<long>(autoassign::kAssignedColourOdd));
-    EXPECT_EQ(grid.RowGetBackColor(assigned[2]), static_cast<long>(autoassign::kAssignedColourEven));
+    for (std::size_t i = 0; i < assigned.size(); ++i) {
+        const long colour = assigned[i] == pipe ? 0xC8C8FF
+                            : i % 2 == 0        ? static_cast<long>(autoassign::kAssignedColourEven)
+                                                : static_cast<long>(autoassign::kAssignedColourOdd);
+        EXPECT_EQ(grid.RowGetBackColor(assigned[i]), colour) << i;
+    }
     EXPECT_EQ(grid.RowGetBackColor(lamp), lampColour);
     EXPECT_EQ(grid.CellGetValue(pipe, quantity), U("镀锌钢管 ") + pipeQuantity);
 
@@ -466,6 +471,69 @@ TEST_F(AutoAssignWindowTest, AssignedRowsKeepTheirQuantityForExportSumAndCompari
         written[book[line].at(1)] = book[line].at(at);
     EXPECT_EQ(written, (std::map<std::string, std::string>{{"镀锌钢管", "5"}, {"塑料管", "2"}}));
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("已导出到：") + platform::PathToWx(workbook)}));
+}
+
+// A summary row with a row counted 0 for want of a value stays pink through
+// an assignment, which gives the row no value, and its workbook and its
+// print carry the pink.
+TEST_F(AutoAssignWindowTest, ARowWithoutValueStaysPinkAndItsWorkbookAndPrintShowIt)
+{
+    // The pipes: a row without value and the related row of 塑料管.
+    StoreRows({{"镀锌钢管", "DN25", ""}, {"塑料管", "DN18", ""}});
+    {
+        auto db = platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadWrite);
+        db.Execute("UPDATE Row SET strGong='2*长' WHERE iCount=1");
+    }
+    WriteTemplates({{"给水",
+                     {Rule("镀锌钢管;DN", "031001001", "", "2-1001", "", "镀锌钢管"),
+                      Rule("塑料管", "031001006", "A<=a", "", "第八册 给排水￥第一章 管道￥塑料管")}}});
+    Start();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    CVuRaVO& grid = view->m_Grid;
+    const long pipe = LineOf(grid, "镀锌钢管");
+    const long plastic = LineOf(grid, "塑料管");
+    ASSERT_GT(std::min(pipe, plastic), 0);
+    constexpr long kPink = 0xC8C8FF;
+    ASSERT_EQ(grid.RowGetBackColor(pipe), kPink);
+
+    WithChooser([&] { view->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
+        Tick(chooser, "给水");
+        PressKey(chooser, WXK_RETURN);
+    });
+    ASSERT_EQ(StoredCodes("Row").at(2)[2], "031001006");  // both were assigned
+    EXPECT_EQ(grid.RowGetBackColor(pipe), kPink);
+    EXPECT_NE(grid.RowGetBackColor(plastic), kPink);
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    // 输出到Excel表: the pipe's row filled pink, the other row not.
+    testsupport::TempFolder out;
+    const fs::path workbook = out.Path() / fs::path(u8"汇总.xlsx");
+    ProjectCommandChoosers choosers;
+    choosers.saveFile = [&](wxWindow*, const wxString&, const wxString&) { return workbook; };
+    const ProjectCommandChoosers previous = SetProjectCommandChoosers(choosers);
+    view->OnExportToExcel();
+    SetProjectCommandChoosers(previous);
+    const auto sheets = testsupport::DumpWorkbook(workbook);
+    ASSERT_EQ(sheets.size(), 1u);
+    const testsupport::DumpedSheet& sheet = sheets.front();
+    for (const char* column : {"A", "B"}) {
+        EXPECT_EQ(sheet.Cell(column + std::to_string(pipe + 1)).fill, "FFC8C8") << column;
+        EXPECT_EQ(sheet.Cell(column + std::to_string(plastic + 1)).fill, "-") << column;
+    }
+    EXPECT_EQ(sheet.Value("B" + std::to_string(pipe + 1)), "镀锌钢管");
+
+    // 打印预览: the print grid has the pink on the pipe's row alone.
+    wxCommandEvent preview(wxEVT_MENU, 33083);
+    view->GetFrame()->GetEventHandler()->ProcessEvent(preview);
+    CVuRaVO& print = view->PrintGrid();
+    ASSERT_EQ(print.RowGetCount(), grid.RowGetCount());
+    EXPECT_EQ(print.RowGetBackColor(pipe), kPink);
+    EXPECT_NE(print.RowGetBackColor(plastic), kPink);
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetLabel() == U("打印预览窗口"))
+            window->Close(true);
+    testsupport::RunEventLoopFor(50ms);
 }
 
 TEST_F(AutoAssignWindowTest, MissingEmptyOrRefusedRunsChangeNothing)

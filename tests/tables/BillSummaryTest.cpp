@@ -10,7 +10,12 @@
 
 #include <wx/config.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,6 +34,7 @@ struct CodedRow {
     const char* floor = "1F";
     int deletedInReview = 0;
     std::vector<CodedRow> related = {};
+    const char* location = "";
 };
 
 class BillSummaryTest : public TablePanesTest {
@@ -58,6 +64,7 @@ protected:
             row.strBuwei = "客厅";
             row.strDrawName = "一层";
             row.iDelFlag = given.deletedInReview;
+            row.strGuige = given.location;
         };
         for (const CodedRow& given : rows) {
             RowData row;
@@ -102,6 +109,46 @@ protected:
         return rows;
     }
 
+    // The application's bill library (清单库): one volume of these items.
+    void SetBillLibrary(const std::vector<std::pair<const char*, const char*>>& items)
+    {
+        auto volume = std::make_unique<FENLEI>();
+        volume->strName = "第01册 建筑装饰";
+        auto chapter = std::make_unique<LEIBIE>();
+        chapter->pFenlei = volume.get();
+        for (const auto& [code, name] : items) {
+            auto item = std::make_unique<MINGCHENG>();
+            item->strNum = code;
+            item->strName = name;
+            item->pLeibie = chapter.get();
+            chapter->listMingcheng.push_back(std::move(item));
+        }
+        volume->listLeibie.push_back(std::move(chapter));
+        App().m_listFenlei.push_back(std::move(volume));
+    }
+
+    // Runs `command` with `workbook` as the answer to its file question.
+    static void AnsweringWith(const fs::path& workbook, const std::function<void()>& command)
+    {
+        const ProjectCommandChoosers previousChoosers = SetProjectCommandChoosers({});
+        const frame::FileDialogAnswer previousAnswer =
+            frame::SetFileDialogAnswer([&](const frame::FileRequest&) { return std::vector<fs::path>{workbook}; });
+        command();
+        frame::SetFileDialogAnswer(previousAnswer);
+        SetProjectCommandChoosers(previousChoosers);
+    }
+
+    // Whether a workbook's first sheet holds a number in a cell.
+    static bool IsNumberCell(const fs::path& workbook, const char* reference)
+    {
+        const std::string sheet = testsupport::ZipMember(workbook, "xl/worksheets/sheet1.xml");
+        const std::size_t at = sheet.find(std::string("<c r=\"") + reference + "\"");
+        if (at == std::string::npos)
+            return false;
+        const std::string type = testsupport::XmlAttribute(sheet.substr(at, sheet.find('>', at) - at), "t");
+        return type.empty() || type == "n";
+    }
+
     platform::Database ProjectDb(platform::OpenMode mode = platform::OpenMode::ReadOnly)
     {
         return platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), mode);
@@ -142,6 +189,150 @@ TEST_F(BillSummaryTest, BillRowsSumTheRowsBehindThemWithNormLinesAndUnbilledRows
                                     }));
 }
 
+
+// Two item names under one bill code, one bill code with two norm codes, and
+// an item without bill code measured in three locations.
+const std::vector<CodedRow> kSkirtingLampsAndTiles = {
+    {"踢脚线", "4", "011105003001", "1-1", "", "m"},
+    {"灯具", "2", "030412001", "2-1", "", "套"},
+    {"踢脚线瓷砖", "6", "011105003001", "1-1", "", "m"},
+    {"灯具", "3", "030412001", "2-2", "", "套"},
+    {"地砖楼地面", "53.2", "", "", "", "m2", "", "", "1F", 0, {}, "800*800"},
+    {"地砖楼地面", "10.1", "", "", "", "m2", "", "", "1F", 0, {}, "600*600"},
+    {"地砖楼地面", "4", "", "", "", "m2", "", "", "1F", 0, {}, "300*300"},
+};
+
+TEST_F(BillSummaryTest, OneRowPerBillCodeNamedByTheBillItemWithItsRowsNamesOnTheNormLine)
+{
+    StoreCodedRows(kSkirtingLampsAndTiles);
+    SetBillLibrary({{"011105003", "块料踢脚线"}});
+    CTableView* view = OpenBillSummary();
+    ASSERT_NE(view, nullptr);
+    using Rows = std::vector<std::vector<std::string>>;
+    // A code missing from the library names its row by its rows' names.
+    EXPECT_EQ(Shown(view, {"序号", "项目编码", "项目名称", "计量单位", "工程量"}),
+              (Rows{
+                  {"1", "011105003001", "块料踢脚线", "m", "10.00"},
+                  {"", "1-1", "踢脚线、踢脚线瓷砖", "m", "10.00"},
+                  {"2", "030412001", "灯具", "套", "5.00"},
+                  {"", "2-1", "灯具", "套", "2.00"},
+                  {"", "2-2", "灯具", "套", "3.00"},
+                  {"", "未套清单项目", "", "", ""},
+                  {"3", "", "地砖楼地面", "m2", "67.30"},
+              }));
+    // The detail pane lists the rows behind the bill row, both names.
+    view->ListClickedSummaryRow(1);
+    CTableRow* pane = FrameOf(view)->GetRowPane();
+    ASSERT_NE(pane, nullptr);
+    const long nameColumn = platform::FindVuRaVOColumn(pane->m_Grid, U("项目名称"), 0);
+    ASSERT_GE(nameColumn, 0);
+    std::vector<std::string> names;
+    for (long line = 1; line < pane->m_Grid.RowGetCount(); ++line)
+        names.push_back(platform::ToUtf8(pane->m_Grid.CellGetValue(line, nameColumn)));
+    EXPECT_EQ(names, (std::vector<std::string>{"踢脚线", "踢脚线瓷砖"}));
+
+    // The bill row's name is its item's, no row's: an edit of it is undone
+    // and the rows keep their names. Its confirmed quantity and saved place
+    // hold for the code whatever row comes first.
+    App().AppSettings.m_setHuizong = SetHuizong{};
+    view->RefreshTableGrid();
+    Edit(view, 1, "项目名称", "踢脚");
+    EXPECT_EQ(Cell(view, 1, "项目名称"), "块料踢脚线");
+    // A quantity confirmed when bill rows were keyed with a row's name too
+    // is still shown.
+    ManageFile().Access_Add_Querenliang(*view->m_Database, {1, "", "", "", "踢脚线瓷砖", "", "011105003001 m "}, "7");
+    view->RefreshTableGrid();
+    EXPECT_EQ(Cell(view, 1, "确认量"), "7");
+    Edit(view, 1, "确认量", "9.5");
+    {
+        auto db = ProjectDb();
+        auto query = db.Prepare("SELECT strMingcheng FROM Row ORDER BY iCount");
+        std::vector<std::string> stored;
+        while (query.Step())
+            stored.push_back(query.GetText(0));
+        EXPECT_EQ(stored[0], "踢脚线");
+        EXPECT_EQ(stored[2], "踢脚线瓷砖");
+        EXPECT_EQ(ManageFile().Access_Get_Querenliang(db, {1, "", "", "", "", "", "011105003001 m "}), "9.5");
+    }
+    // The rows of the other name alone still make the one bill row, with
+    // its confirmed quantity.
+    std::vector<std::string>& listed = view->m_FilterLists.names;
+    listed.erase(std::remove(listed.begin(), listed.end(), "踢脚线"), listed.end());
+    view->RefreshTableGrid();
+    EXPECT_EQ(Shown(view, {"项目编码", "项目名称", "工程量", "确认量"})[0],
+              (std::vector<std::string>{"011105003001", "块料踢脚线", "6.00", "9.5"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// 计价格式导出 of the bill summary, written by the grid dialog's 37430 and read
+// back: each bill row once with its quantity, its norm lines under it with
+// theirs, and each line's texts describing the whole line.
+TEST_F(BillSummaryTest, ThePricingWorkbookWritesEachBillRowOnceWithItsNormLines)
+{
+    StoreCodedRows(kSkirtingLampsAndTiles);
+    SetBillLibrary({{"011105003", "块料踢脚线"}, {"030412001", "普通灯具"}});
+    CTableView* view = OpenBillSummary();
+    ASSERT_NE(view, nullptr);
+    view->OnExportPricingFormat();
+    ASSERT_NE(view->m_pGridDialog, nullptr);
+    testsupport::TempDir out;
+    const fs::path workbook = out.Path() / fs::path(u8"计价.xlsx");
+    AnsweringWith(workbook, [&] { view->m_pGridDialog->OnExportToExcel(); });
+    using Rows = std::vector<std::vector<std::string>>;
+    Rows book = testsupport::SheetRows(workbook);
+    for (auto& row : book)
+        row.resize(7);
+    EXPECT_EQ(book, (Rows{
+                        {"序号", "编号", "项目名称", "项目特征描述", "项目位置", "单位", "工程量"},
+                        {"1", "011105003001", "块料踢脚线", "", "", "m", "10"},
+                        {"", "1-1", "踢脚线、踢脚线瓷砖", "", "", "m", "10"},
+                        {"2", "030412001", "普通灯具", "", "", "套", "5"},
+                        {"", "2-1", "灯具", "", "", "套", "2"},
+                        {"", "2-2", "灯具", "", "", "套", "3"},
+                        {"", "", "未套清单项目", "", "", "", ""},
+                        // One line over three locations names them all.
+                        {"3", "", "地砖楼地面", "", "800*800、600*600、300*300", "m2", "67.3"},
+                    }));
+    // Numbers of lines are numbers; codes keep their leading zero as texts.
+    EXPECT_TRUE(IsNumberCell(workbook, "A2"));
+    EXPECT_FALSE(IsNumberCell(workbook, "B4"));
+}
+
+// The quantity summary's pricing lines name the locations their quantity
+// covers: without 项目位置参与汇总 a line spans them all; with it, each
+// line has its own.
+TEST_F(BillSummaryTest, ThePricingLinesOfTheQuantitySummaryNameTheLocationsTheyCount)
+{
+    StoreCodedRows(kSkirtingLampsAndTiles);
+    Start();
+    Click(Find({"A"}));
+    Tree()->Expand(Find({"A"}));
+    DoubleClick(Find({"A", "工程量汇总表"}));
+    testsupport::RunEventLoopFor(50ms);
+    CTableView* view = nullptr;
+    for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+        if (auto* frame = dynamic_cast<CTableFrame*>(child))
+            if (auto* table = dynamic_cast<CTableView*>(frame->GetView()); table && table->TableKind() == kSummaryTable)
+                view = table;
+    ASSERT_NE(view, nullptr);
+    const auto tileLines = [&] {
+        view->OnExportPricingFormat();
+        const CVuRaVO& grid = view->m_pGridDialog->m_wndGrid;
+        std::vector<std::vector<std::string>> lines;
+        for (long row = 2; row < grid.RowGetCount(); ++row)
+            if (grid.CellGetValue(row, 3) == U("地砖楼地面"))
+                lines.push_back({platform::ToUtf8(grid.CellGetValue(row, 4)),
+                                 platform::ToUtf8(grid.CellGetValue(row, 6))});
+        return lines;
+    };
+    using Lines = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(tileLines(), (Lines{{"800*800、600*600、300*300", "67.30"}}));
+    view->m_iNameWithLocation = 1;
+    view->RefreshTableGrid();
+    Lines split = tileLines();
+    std::sort(split.begin(), split.end());
+    EXPECT_EQ(split, (Lines{{"300*300", "4.00"}, {"600*600", "10.10"}, {"800*800", "53.20"}}));
+}
 
 TEST_F(BillSummaryTest, ReviewModeComparesEachBillRowWithItsPreReviewQuantity)
 {
@@ -185,7 +376,8 @@ TEST_F(BillSummaryTest, CellEditsSavedOrderAndTheOtherKindsWorkFromTheWindow)
     Edit(view, 4, "确认量", "12");
     {
         auto db = ProjectDb();
-        EXPECT_EQ(ManageFile().Access_Get_Querenliang(db, {1, "", "", "", "灯具", "", "030412002 套 吸顶"}), "12");
+        // A bill row spans item names: its key holds none.
+        EXPECT_EQ(ManageFile().Access_Get_Querenliang(db, {1, "", "", "", "", "", "030412002 套 吸顶"}), "12");
     }
 
     // The order saved now comes back after a refill, though the new code
@@ -225,12 +417,7 @@ TEST_F(BillSummaryTest, TheWorkbookReadsBackWithTheShownCodesAndNumbers)
     ASSERT_NE(view, nullptr);
     testsupport::TempDir out;
     const fs::path workbook = out.Path() / fs::path(u8"清单.xlsx");
-    const ProjectCommandChoosers previousChoosers = SetProjectCommandChoosers({});
-    const frame::FileDialogAnswer previousAnswer =
-        frame::SetFileDialogAnswer([&](const frame::FileRequest&) { return std::vector<fs::path>{workbook}; });
-    view->OnExportToExcel();
-    frame::SetFileDialogAnswer(previousAnswer);
-    SetProjectCommandChoosers(previousChoosers);
+    AnsweringWith(workbook, [&] { view->OnExportToExcel(); });
     const auto book = testsupport::SheetRows(workbook);
     ASSERT_EQ(book.size(), static_cast<std::size_t>(view->m_Grid.RowGetCount()));
     const auto at = [&](const char* title) {
@@ -250,6 +437,8 @@ TEST_F(BillSummaryTest, TheWorkbookReadsBackWithTheShownCodesAndNumbers)
                                                                          {"2-1", "5"},
                                                                          {"未套清单项目", ""},
                                                                          {"", "5"}}));
+    // 序号 is a number.
+    EXPECT_TRUE(IsNumberCell(workbook, "A2"));
 }
 
 }  // namespace

@@ -355,34 +355,65 @@ TEST_F(GridDialogTest, PricingExportListsRoomsAndCodedRowsThatNamesByCodeComplet
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
-TEST(PricingLines, GroupLinesFollowTheModeAndBillCodesComeFirstInTheBillSummary)
+TEST(PricingLines, GroupLinesFollowTheModeAndNormLinesFollowTheirBillRow)
 {
-    const std::vector<PricingEntry> entries = {
-        {"1F", "卫生间", "给水", "灯具", "", "套", "2.00", "2-3", "030412001001"},
-        {"1F", "厨房", "给水", "阀门", "", "个", "1.00", "8-1", ""},
-        {"2F", "厨房", "排水", "插座", "", "个", "3.00", "", ""},
+    using Kind = PricingEntry::Kind;
+    const auto entry = [](Kind kind, const char* floor, const char* room, const char* system, const char* code,
+                          const char* name) {
+        PricingEntry e;
+        e.kind = kind;
+        e.floor = floor;
+        e.room = room;
+        e.system = system;
+        e.code = code;
+        e.name = name;
+        return e;
     };
-    // mode, bill summary → the lines as "[group]" or "code:name"
+    const std::vector<PricingEntry> items = {
+        entry(Kind::Item, "1F", "卫生间", "给水", "2-3", "灯具"),
+        entry(Kind::Item, "1F", "厨房", "给水", "8-1", "阀门"),
+        entry(Kind::Item, "2F", "厨房", "排水", "", "插座"),
+    };
+    // A bill row with its two norm lines, a second bill row on another
+    // floor, then the rows without bill code under their heading.
+    const std::vector<PricingEntry> bills = {
+        entry(Kind::Bill, "1F", "卫生间", "给水", "030412001001", "普通灯具"),
+        entry(Kind::Norm, "1F", "卫生间", "给水", "2-3", "灯具"),
+        entry(Kind::Norm, "1F", "卫生间", "给水", "2-4", "灯具"),
+        entry(Kind::Bill, "2F", "厨房", "排水", "030404035001", "插座"),
+        entry(Kind::Heading, "", "", "", "", "未套清单项目"),
+        entry(Kind::Item, "1F", "厨房", "给水", "8-1", "阀门"),
+    };
+    // mode, bill summary → the lines as "[group]", "n code:name" or "code:name" (unnumbered)
     const struct {
         int mode;
         bool bill;
         std::vector<std::string> lines;
     } cases[] = {
-        {1, false, {"2-3:灯具", "8-1:阀门", ":插座"}},
-        {2, false, {"[卫生间]", "2-3:灯具", "[厨房]", "8-1:阀门", ":插座"}},
-        {3, false, {"[给水]", "2-3:灯具", "8-1:阀门", "[排水]", ":插座"}},
-        {4, false, {"[1F]", "2-3:灯具", "8-1:阀门", "[2F]", ":插座"}},
-        {5, false, {"[1F]", "[卫生间]", "2-3:灯具", "[厨房]", "8-1:阀门", "[2F]", "[厨房]", ":插座"}},
-        {6, false, {"[1F]", "[给水]", "2-3:灯具", "8-1:阀门", "[2F]", "[排水]", ":插座"}},
-        {1, true, {"030412001001:", "2-3:灯具", "8-1:阀门", ":插座"}},
+        {1, false, {"1 2-3:灯具", "2 8-1:阀门", "3 :插座"}},
+        {2, false, {"[卫生间]", "1 2-3:灯具", "[厨房]", "2 8-1:阀门", "3 :插座"}},
+        {3, false, {"[给水]", "1 2-3:灯具", "2 8-1:阀门", "[排水]", "3 :插座"}},
+        {4, false, {"[1F]", "1 2-3:灯具", "2 8-1:阀门", "[2F]", "3 :插座"}},
+        {5, false, {"[1F]", "[卫生间]", "1 2-3:灯具", "[厨房]", "2 8-1:阀门", "[2F]", "[厨房]", "3 :插座"}},
+        {6, false, {"[1F]", "[给水]", "1 2-3:灯具", "2 8-1:阀门", "[2F]", "[排水]", "3 :插座"}},
+        {1, true,
+         {"1 030412001001:普通灯具", "2-3:灯具", "2-4:灯具", "2 030404035001:插座", "[未套清单项目]", "3 8-1:阀门"}},
+        // The heading ends the groups: the rows under it begin their own.
+        {4, true,
+         {"[1F]", "1 030412001001:普通灯具", "2-3:灯具", "2-4:灯具", "[2F]", "2 030404035001:插座",
+          "[未套清单项目]", "[1F]", "3 8-1:阀门"}},
         {7, false, {}},
     };
     for (const auto& c : cases) {
         OwnJinduState progress;
-        const auto lines = PricingLines(entries, c.mode, c.bill, progress);
+        const auto lines = PricingLines(c.bill ? bills : items, c.mode, c.bill, progress);
         std::vector<std::string> shape;
-        for (const auto& line : lines)
-            shape.push_back(line[1].empty() && line[0].empty() ? "[" + line[2] + "]" : line[1] + ":" + line[2]);
+        for (const auto& line : lines) {
+            ASSERT_EQ(line.size(), PricingColumns(c.bill).size());
+            shape.push_back(line[1].empty() && line[0].empty() ? "[" + line[2] + "]"
+                                                                : (line[0].empty() ? "" : line[0] + " ") + line[1] +
+                                                                      ":" + line[2]);
+        }
         EXPECT_EQ(shape, c.lines) << c.mode << " " << c.bill;
         EXPECT_EQ(progress.Max().load(), static_cast<int>(c.lines.size())) << c.mode;
         EXPECT_EQ(progress.Pos().load(), progress.Max().load()) << c.mode;

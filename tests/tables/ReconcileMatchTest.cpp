@@ -236,12 +236,14 @@ TEST_F(ReconcileMatchTest, AClickLinksTheRowAndLinksSizesAlikeByAnalogy)
     EXPECT_FALSE(view->m_pPicker->IsShown());
     EXPECT_TRUE(m_messages.Texts().empty());
 
+    // The sheet's 10 is compared with the own 10.004 at the precision the
+    // sheet gives (two decimals at least): no change.
     EXPECT_EQ(Row(view->m_Grid, dn25, kLinkTitles),
-              (std::vector<std::string>{"10", "0.00", "0.04%", "焊接钢管", "Φ25", "m"}));
+              (std::vector<std::string>{"10.00", "", "", "焊接钢管", "Φ25", "m"}));
     EXPECT_EQ(Row(view->m_Grid, Line(view, "镀锌钢管", "DN32"), kLinkTitles),
-              (std::vector<std::string>{"6", "1.00", "16.67%", "焊接钢管", "Φ32", "m"}));
+              (std::vector<std::string>{"6.00", "1.00", "16.67%", "焊接钢管", "Φ32", "m"}));
     EXPECT_EQ(Row(view->m_Grid, Line(view, "镀锌钢管", "沟槽连接"), kLinkTitles),
-              (std::vector<std::string>{"0", "2.00", "新增", "焊接钢管", "沟槽连接", "m"}));
+              (std::vector<std::string>{"0.00", "2.00", "新增", "焊接钢管", "沟槽连接", "m"}));
     EXPECT_EQ(Row(view->m_Grid, Line(view, "镀锌钢管", "DN40"), kLinkTitles),
               (std::vector<std::string>{"", "", "", "", "", ""}));
     EXPECT_EQ(Stored("SELECT iNum, iFlag, strGLMingcheng, strGLGuige FROM DL_Row ORDER BY iNum"),
@@ -256,7 +258,7 @@ TEST_F(ReconcileMatchTest, AClickLinksTheRowAndLinksSizesAlikeByAnalogy)
     DropDown(view, dn25);
     Click(view, tree, {"配管", "焊接钢管", "DN50"});
     EXPECT_EQ(Row(view->m_Grid, dn25, kLinkTitles),
-              (std::vector<std::string>{"3", "7.00", "233.47%", "焊接钢管", "DN50", "m"}));
+              (std::vector<std::string>{"3.00", "7.00", "233.33%", "焊接钢管", "DN50", "m"}));
     EXPECT_EQ(Items(tree), (std::vector<std::string>{"工程量未匹配项", " 配电箱", " 灯具", " 开关插座", " 桥架线槽",
                                                      " 配管", "  焊接钢管", "   Φ32", "   Φ25", " 配线", " 电缆相关",
                                                      " 其他"}));
@@ -268,7 +270,7 @@ TEST_F(ReconcileMatchTest, AClickLinksTheRowAndLinksSizesAlikeByAnalogy)
     view = OpenElectricalSummary(1);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Row(view->m_Grid, Line(view, "镀锌钢管", "DN32"), kLinkTitles),
-              (std::vector<std::string>{"6", "1.00", "16.67%", "焊接钢管", "Φ32", "m"}));
+              (std::vector<std::string>{"6.00", "1.00", "16.67%", "焊接钢管", "Φ32", "m"}));
 }
 
 // Summary mode 2: the tree holds the rows of the pressed row's submitted
@@ -300,7 +302,7 @@ TEST_F(ReconcileMatchTest, ByRoomTheTreeFollowsTheSubmittedRoomAndPicksReplaceCo
               (std::vector<std::string>{"2|0|||", "3|0|卫生间||", "4|1|卫生间|镀锌钢管|DN25"}));
     view->RefreshTableGrid();
     EXPECT_EQ(Row(view->m_Grid, line, {"(送审)楼层", "(送审)工程量", "(送审)名称"}),
-              (std::vector<std::string>{"卫生间B", "11", "镀锌钢管"}));
+              (std::vector<std::string>{"卫生间B", "11.00", "镀锌钢管"}));
 
     // The room now corresponds to 卫生间A: the record of 卫生间B goes.
     view->OnCorrespondencePick(line, roomCol, "卫生间A");
@@ -341,7 +343,7 @@ TEST_F(ReconcileMatchTest, ADecorationProjectIsReconciledAgainstASubmittedFolder
 
     const long tile = Line(view, "地砖", "600*600");
     EXPECT_EQ(Row(view->m_Grid, tile, kLinkTitles),
-              (std::vector<std::string>{"10", "2.00", "20.00%", "地砖", "600*600", ""}));
+              (std::vector<std::string>{"10.00", "2.00", "20.00%", "地砖", "600*600", ""}));
     EXPECT_EQ(Stored("SELECT iNum, strMingcheng, strGuige, strGongchengliang, iFlag, strGLMingcheng FROM DL_Row "
                      "ORDER BY iNum"),
               (std::vector<std::string>{"1|地砖|600*600|10|1|地砖", "2|墙面涂料||28|0|", "3|木门|M1|2|0|",
@@ -360,7 +362,7 @@ TEST_F(ReconcileMatchTest, ADecorationProjectIsReconciledAgainstASubmittedFolder
                                                      " 其他"}));
     Click(view, tree, {"墙柱面", "墙面涂料"});
     EXPECT_EQ(Row(view->m_Grid, wall, kLinkTitles),
-              (std::vector<std::string>{"28", "2.00", "7.14%", "墙面涂料", "", ""}));
+              (std::vector<std::string>{"28.00", "2.00", "7.14%", "墙面涂料", "", ""}));
     EXPECT_EQ(Stored("SELECT strKey, strMing, strGui, strMingS, strGuiS FROM DL_MingGui"),
               (std::vector<std::string>{"墙面涂料￥|墙面乳胶漆||墙面涂料|"}));
 
@@ -368,9 +370,9 @@ TEST_F(ReconcileMatchTest, ADecorationProjectIsReconciledAgainstASubmittedFolder
     const long h100 = Line(view, "踢脚线", "H100"), h120 = Line(view, "踢脚线", "H120");
     Click(view, DropDown(view, h100), {"楼地面", "踢脚板", "H100"});
     EXPECT_EQ(Row(view->m_Grid, h100, kLinkTitles),
-              (std::vector<std::string>{"7", "1.00", "14.29%", "踢脚板", "H100", ""}));
+              (std::vector<std::string>{"7.00", "1.00", "14.29%", "踢脚板", "H100", ""}));
     EXPECT_EQ(Row(view->m_Grid, h120, kLinkTitles),
-              (std::vector<std::string>{"4", "1.00", "25.00%", "踢脚板", "H120", ""}));
+              (std::vector<std::string>{"4.00", "1.00", "25.00%", "踢脚板", "H120", ""}));
     EXPECT_EQ(Items(tree), (std::vector<std::string>{"工程量未匹配项", " 楼地面", " 墙柱面", " 天棚", " 门窗",
                                                      "  木门", "   M1", " 其他"}));
 

@@ -4,13 +4,17 @@
 
 #include "ui/DialogJindu.h"
 #include "platform/AtomicFile.h"
+#include "platform/WxText.h"
 #include "support/DamagedDatabase.h"
 #include "support/HandMadeWorkbook.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 using namespace reconciletest;
 
@@ -22,6 +26,9 @@ TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReo
         CTableView* view = OpenSummary();
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(view->m_iReconcileMode, 0);
+        // Matched by name and 规格: the location takes part in the summary.
+        view->m_iNameWithLocation = 1;
+        view->RefreshTableGrid();
         // The .xls's formula cell has no value to read: imported anyway.
         if (std::string(name).ends_with(".xls"))
             m_messages.Answer(platform::MessageAnswer::Yes);
@@ -46,7 +53,7 @@ TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReo
             const long pipe = SummaryLine(view, "镀锌钢管");
             ASSERT_GT(pipe, 0);
             EXPECT_EQ(Row(view->m_Grid, pipe, kLinkTitles),
-                      (std::vector<std::string>{"10", "2.00", "20.00%", "镀锌钢管", "DN25", "m"}));
+                      (std::vector<std::string>{"10.00", "2.00", "20.00%", "镀锌钢管", "DN25", "m"}));
             // Its own name but another 规格: no link.
             EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "灯具"), kLinkTitles),
                       (std::vector<std::string>{"", "", "", "", "", ""}));
@@ -55,6 +62,8 @@ TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReo
                 view = OpenSummary();
                 ASSERT_NE(view, nullptr);
                 EXPECT_EQ(view->m_iReconcileMode, 2);
+                view->m_iNameWithLocation = 1;
+                view->RefreshTableGrid();
             }
         }
         // 37525 takes it all away, in the tables and in the window.
@@ -128,7 +137,7 @@ TEST_F(ReconcileTest, AFailedStoreDuringAnImportShowsOneMessageAndChangesNothing
     ASSERT_EQ(view->m_listDuiliangRow.size(), 3u);
     EXPECT_EQ(view->m_listDuiliangRow.front().get(), first);
     EXPECT_EQ(view->m_iReconcileMode, 2);
-    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "镀锌钢管"), {"(送审)工程量"}), (std::vector<std::string>{"10"}));
+    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "镀锌钢管"), {"(送审)工程量"}), (std::vector<std::string>{"10.00"}));
 }
 
 TEST_F(ReconcileTest, AFolderImportShowsTheSubmittedProjectAndABadChoiceChangesNothing)
@@ -188,6 +197,12 @@ TEST_F(ReconcileTest, AFolderImportShowsTheSubmittedProjectAndABadChoiceChangesN
             ASSERT_EQ(m_messages.Texts().size(), 1u);
             EXPECT_TRUE(platform::ToUtf8(m_messages.Texts()[0]).starts_with(c.message));
             EXPECT_TRUE(m_messages.Texts()[0].Contains(wxString::FromUTF8(c.detail))) << m_messages.Texts()[0];
+            // A damaged file is named where the user chose it, never in our scratch copy.
+            if (std::string_view(c.detail).size() > 0) {
+                EXPECT_TRUE(m_messages.Texts()[0].Contains(platform::PathToWx(c.folder / fs::path(u8"装修工程.vt"))))
+                    << m_messages.Texts()[0];
+                EXPECT_FALSE(m_messages.Texts()[0].Contains(".part")) << m_messages.Texts()[0];
+            }
         } else {
             EXPECT_TRUE(m_messages.Texts().empty());
         }
@@ -220,6 +235,8 @@ TEST_F(ReconcileTest, AReimportKeepsALinkMadeBeforeToARowOfOtherTexts)
     StoreRows({Own("镀锌钢管", "DN25", "12"), Own("灯具", "Φ32", "5")});
     CTableView* view = OpenSummary();
     ASSERT_NE(view, nullptr);
+    view->m_iNameWithLocation = 1;
+    view->RefreshTableGrid();
     ImportWorkbook(view, Workbook("submitted.xlsx"));
     ASSERT_EQ(view->m_listDuiliangRow.size(), 3u);
     // A link made by hand: the submitted 灯具 "Φ32" stands for the own 灯具 Φ32.
@@ -233,7 +250,7 @@ TEST_F(ReconcileTest, AReimportKeepsALinkMadeBeforeToARowOfOtherTexts)
     EXPECT_EQ(Stored("SELECT iNum, iFlag, strGLMingcheng, strGLGuige FROM DL_Row ORDER BY iNum"),
               (std::vector<std::string>{"2|1|镀锌钢管|DN25", "3|1|灯具|Φ32", "4|0||"}));
     EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "灯具"), kLinkTitles),
-              (std::vector<std::string>{"0.3", "4.70", "1566.67%", "灯具", "\"Φ32\"", "套"}));
+              (std::vector<std::string>{"0.30", "4.70", "1566.67%", "灯具", "\"Φ32\"", "套"}));
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
@@ -344,4 +361,124 @@ TEST(ReconcileImportDialogTest, TheFirstRowIsAHeaderByItsScoreAndItsTextsGiveThe
     using Kinds = std::vector<std::string>;
     EXPECT_EQ(DuiliangKindList(1), (Kinds{"项目名称", "规格型号", "单位", "工程量", "---删除---"}));
     EXPECT_EQ(DuiliangKindList(4), (Kinds{"房号", "项目名称", "规格型号", "单位", "工程量", "---删除---"}));
+}
+
+namespace {
+
+// A workbook of one sheet: a header row 项目名称, 规格型号, 单位, 工程量 and
+// the given rows under it.
+void WriteSheet(const fs::path& path, const std::vector<std::array<const char*, 4>>& rows)
+{
+    auto cell = [](char column, int row, const char* text) {
+        return std::string("<c r=\"") + column + std::to_string(row) + "\" t=\"inlineStr\"><is><t>" + text +
+               "</t></is></c>";
+    };
+    std::string xml;
+    std::vector<std::array<const char*, 4>> all{{"项目名称", "规格型号", "单位", "工程量"}};
+    all.insert(all.end(), rows.begin(), rows.end());
+    for (size_t r = 0; r < all.size(); ++r) {
+        const int number = static_cast<int>(r) + 1;
+        xml += "<row r=\"" + std::to_string(number) + "\">";
+        for (int c = 0; c < 4; ++c)
+            xml += r > 0 && c == 3 ? std::string("<c r=\"D") + std::to_string(number) + "\"><v>" + all[r][c] + "</v></c>"
+                                   : cell(static_cast<char>('A' + c), number, all[r][c]);
+        xml += "</row>";
+    }
+    testsupport::WriteHandMadeWorkbook(path, testsupport::SheetXml(xml));
+}
+
+}  // namespace
+
+// An own item in three locations, summed by name alone (项目位置参与汇总 off),
+// is compared with the submitted rows of all three, by folder and by
+// workbook; with the location in the key each location with its own.
+TEST_F(ReconcileTest, BothSidesAreGroupedByTheSummarysKeyWithOrWithoutTheLocation)
+{
+    StoreRows({Own("地砖楼地面", "800*800", "53.2"), Own("地砖楼地面", "600*600", "10.1"),
+               Own("地砖楼地面", "300*300", "4")});
+    StoreRows({Own("地砖楼地面", "800*800", "53.8"), Own("地砖楼地面", "600*600", "10.1"),
+               Own("地砖楼地面", "300*300", "4")},
+              submitted);
+    const fs::path sheet = Folder() / "submitted-floor.xlsx";
+    WriteSheet(sheet, {{"地砖楼地面", "800*800", "m2", "53.8"},
+                       {"地砖楼地面", "600*600", "m2", "10.1"},
+                       {"地砖楼地面", "300*300", "m2", "4"}});
+    for (const bool byFolder : {true, false}) {
+        SCOPED_TRACE(byFolder ? "folder" : "workbook");
+        CTableView* view = OpenSummary();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->m_iSummaryMode, 1);
+        ASSERT_EQ(view->m_iNameWithLocation, 0);
+        if (byFolder) {
+            ProjectCommandChoosers choosers;
+            choosers.chooseFolder = [this](wxWindow*, const wxString&) { return fs::path(submitted); };
+            SetProjectCommandChoosers(choosers);
+            Command(view, 37504);
+        } else {
+            ImportWorkbook(view, sheet);
+        }
+        ASSERT_TRUE(m_messages.Texts().empty()) << m_messages.Texts()[0];
+        // 67.30 against 67.90, not against 800*800's 53.8 alone.
+        const long floor = SummaryLine(view, "地砖楼地面");
+        ASSERT_GT(floor, 0);
+        EXPECT_EQ(Row(view->m_Grid, floor, {"工程量", "(送审)工程量", "审核增减量", "审核增减比例", "(送审)名称", "(送审)规格"}),
+                  (std::vector<std::string>{"67.30", "67.90", "-0.60", "-0.88%", "地砖楼地面", ""}));
+
+        // With the location in the key, each location meets its own.
+        view->m_iNameWithLocation = 1;
+        view->RefreshTableGrid();
+        EXPECT_TRUE(m_messages.Texts().empty());
+        struct Expected {
+            const char* location;
+            std::vector<std::string> texts;
+        };
+        const Expected expected[] = {{"800*800", {"53.20", "53.80", "-0.60", "-1.12%", "800*800"}},
+                                     {"600*600", {"10.10", "10.10", "", "", "600*600"}},
+                                     {"300*300", {"4.00", "4.00", "", "", "300*300"}}};
+        for (const Expected& e : expected) {
+            SCOPED_TRACE(e.location);
+            long line = -1;
+            for (long l = 1; l < view->m_Grid.RowGetCount(); ++l)
+                if (Row(view->m_Grid, l, {"项目位置"}) == std::vector<std::string>{e.location})
+                    line = l;
+            ASSERT_GT(line, 0);
+            EXPECT_EQ(Row(view->m_Grid, line, {"工程量", "(送审)工程量", "审核增减量", "审核增减比例", "(送审)规格"}),
+                      e.texts);
+        }
+        Command(view, 37525);
+        Close(view);
+    }
+}
+
+// 10.004 against 10 is one difference wherever two quantities are compared:
+// the review's change and the reconciliation show "0.00" and "0.04%"; 10.002
+// is none in either. The submitted quantity shows with the row's decimals.
+TEST_F(ReconcileTest, OneComparisonRuleForTheReviewAndTheReconciliation)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "10.004"), Own("灯具", "", "10.002")});
+    {
+        auto db = platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadWrite);
+        db.Execute("UPDATE Row SET strOldJisuanshi='10', strOldBeishu='1', strDian='3'");
+    }
+    StoreRows({Own("镀锌钢管", "DN25", "10"), Own("灯具", "", "10")}, submitted);
+    {
+        auto db = platform::Database::Open(fs::path(submitted) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadWrite);
+        db.Execute("UPDATE Row SET strDian='3'");
+    }
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    FindProject("A")->iShenji = 1;
+    ProjectCommandChoosers choosers;
+    choosers.chooseFolder = [this](wxWindow*, const wxString&) { return fs::path(submitted); };
+    SetProjectCommandChoosers(choosers);
+    Command(view, 37504);
+    ASSERT_TRUE(m_messages.Texts().empty());
+    const std::initializer_list<const char*> titles = {"改动增减量", "改动增减比例", "(送审)工程量", "审核增减量",
+                                                       "审核增减比例"};
+    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "镀锌钢管"), titles),
+              (std::vector<std::string>{"0.00", "0.04%", "10.000", "0.00", "0.04%"}));
+    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "灯具"), titles),
+              (std::vector<std::string>{"", "", "10.000", "", ""}));
+    Command(view, 37525);
+    Close(view);
 }

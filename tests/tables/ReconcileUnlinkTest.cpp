@@ -154,7 +154,7 @@ TEST_F(ReconcileUnlinkTest, AnExcelReconciliationByRoomIsUnlinkedRowByRowAndList
     EXPECT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|1|卫生间|镀锌钢管|DN25", "3|1|卫生间|灯具|Φ32", "4|0|卫生间||"}));
     EXPECT_EQ(Row(view->m_Grid, NameLine(view, "镀锌钢管"), kUnlinkCells),
-              (std::vector<std::string>{"10", "2.00", "20.00%", "镀锌钢管", "DN25", "m"}));
+              (std::vector<std::string>{"10.00", "2.00", "20.00%", "镀锌钢管", "DN25", "m"}));
     EXPECT_EQ(view->m_listDuiliangRow.front()->iFlag, 1);
     UseReadOnlyDatabase(view, false);
     m_messages.Clear();

@@ -9,6 +9,7 @@
 #include <wx/statusbr.h>
 #include <wx/print.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
@@ -125,14 +126,13 @@ protected:
 
     // The statistics' rows by item "name unit" (location left out: none
     // has one), each the texts from the unit's next column on; the foot
-    // row under "合计".
+    // rows, one per unit, under "合计 unit".
     static std::map<std::string, Texts> Figures(const CVuRaVO& grid)
     {
         std::map<std::string, Texts> figures;
         for (long row = 1; row < grid.RowGetCount(); ++row) {
             const Texts texts = Row(grid, row);
-            const std::string name = texts[1] == "合计" ? texts[1] : texts[1] + " " + texts[3];
-            figures[name] = Texts(texts.begin() + 4, texts.end());
+            figures[texts[1] + " " + texts[3]] = Texts(texts.begin() + 4, texts.end());
         }
         return figures;
     }
@@ -146,8 +146,9 @@ protected:
         return text.str();
     }
 
-    // The group columns add up to the 合计 column in every row, and the
-    // item rows add up to the foot row in every column.
+    // For figures of 2 decimals, which no rounding changes: the group
+    // columns add up to the 合计 column in every row, and the item rows of
+    // a unit add up to that unit's foot row in every column.
     static void ExpectTotalsAddUp(const CVuRaVO& grid)
     {
         const long columns = grid.ColumnGetCount();
@@ -161,11 +162,27 @@ protected:
                 EXPECT_NEAR(sum, Number(platform::ToUtf8(grid.CellGetValue(row, columns - 1))), 1e-9) << row;
             }
         }
-        for (long col = 4; col < columns; ++col) {
-            double sum = 0;
-            for (long row = 1; row < rows - 1; ++row)
-                sum += Number(platform::ToUtf8(grid.CellGetValue(row, col)));
-            EXPECT_NEAR(sum, Number(platform::ToUtf8(grid.CellGetValue(rows - 1, col))), 1e-9) << col;
+        std::map<std::string, std::vector<double>> byUnit;
+        std::map<std::string, long> footOf;
+        for (long row = 1; row < rows; ++row) {
+            const std::string unit = platform::ToUtf8(grid.CellGetValue(row, 3));
+            if (platform::ToUtf8(grid.CellGetValue(row, 1)) == "合计") {
+                EXPECT_TRUE(footOf.emplace(unit, row).second) << "a second foot row of " << unit;
+                continue;
+            }
+            EXPECT_TRUE(footOf.empty()) << "an item row below the foot: " << row;
+            std::vector<double>& sums = byUnit[unit];
+            sums.resize(static_cast<std::size_t>(columns), 0.0);
+            for (long col = 4; col < columns; ++col)
+                sums[static_cast<std::size_t>(col)] += Number(platform::ToUtf8(grid.CellGetValue(row, col)));
+        }
+        ASSERT_EQ(footOf.size(), byUnit.size());
+        for (const auto& [unit, sums] : byUnit) {
+            ASSERT_TRUE(footOf.count(unit)) << unit;
+            for (long col = 4; col < columns; ++col)
+                EXPECT_NEAR(sums[static_cast<std::size_t>(col)],
+                            Number(platform::ToUtf8(grid.CellGetValue(footOf.at(unit), col))), 1e-9)
+                    << unit << " " << col;
         }
     }
 };
@@ -179,17 +196,20 @@ TEST_F(StatisticsTableTest, FloorColumnsAddUpToTheRowTotalsAndToTheQuantitySumma
     ASSERT_NE(view, nullptr);
     const CVuRaVO& grid = view->m_Grid;
     EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "1F", "2F", "合计"}));
-    // The deleted 2F row counts 0 in review; 墙面 by m2 and by m apart.
+    // The deleted 2F row counts 0 in review; 墙面 by m2 and by m apart,
+    // and the foot totals each unit apart: m2 and m make no sum.
     EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"墙面 m2", {"12.00", "4.50", "16.50"}},
                                                            {"墙面 m", {"2.00", "", "2.00"}},
                                                            {"踢脚 m", {"1.50", "", "1.50"}},
                                                            {"地面 m2", {"30.00", "", "30.00"}},
                                                            {"找平 m2", {"", "2.25", "2.25"}},
-                                                           {"合计", {"45.50", "6.75", "52.25"}}}));
+                                                           {"合计 m2", {"42.00", "6.75", "48.75"}},
+                                                           {"合计 m", {"3.50", "", "3.50"}}}));
     ExpectTotalsAddUp(grid);
-    // Item rows numbered, the foot row last and unnumbered.
-    EXPECT_EQ(Column(grid, 0), (Texts{"1", "2", "3", "4", "5", ""}));
+    // Item rows numbered, the foot rows last and unnumbered.
+    EXPECT_EQ(Column(grid, 0), (Texts{"1", "2", "3", "4", "5", "", ""}));
     EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(6, 1)), "合计");
+    EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(7, 1)), "合计");
 
     // The quantity summary of the same rows comes to the same total.
     CTableView* summary = OpenFromTree(kSummaryTable);
@@ -225,7 +245,8 @@ TEST_F(StatisticsTableTest, TheRoomSwitchGivesRoomColumnsAndThePanelsTicksNarrow
                                                            {"踢脚 m", {"1.50", "", "1.50"}},
                                                            {"地面 m2", {"", "30.00", "30.00"}},
                                                            {"找平 m2", {"", "2.25", "2.25"}},
-                                                           {"合计", {"13.50", "38.75", "52.25"}}}));
+                                                           {"合计 m2", {"12.00", "36.75", "48.75"}},
+                                                           {"合计 m", {"1.50", "2.00", "3.50"}}}));
     ExpectTotalsAddUp(grid);
 
     // An unticked room loses its column, an unticked name its row.
@@ -236,7 +257,8 @@ TEST_F(StatisticsTableTest, TheRoomSwitchGivesRoomColumnsAndThePanelsTicksNarrow
     EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"墙面 m2", {"4.50", "4.50"}},
                                                            {"墙面 m", {"2.00", "2.00"}},
                                                            {"找平 m2", {"2.25", "2.25"}},
-                                                           {"合计", {"8.75", "8.75"}}}));
+                                                           {"合计 m2", {"6.75", "6.75"}},
+                                                           {"合计 m", {"2.00", "2.00"}}}));
 
     // Back to floors: the room box goes, every floor is listed again.
     Click(panel, panel.FloorSwitch());
@@ -248,7 +270,7 @@ TEST_F(StatisticsTableTest, TheRoomSwitchGivesRoomColumnsAndThePanelsTicksNarrow
     EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "2F", "合计"}));
     EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"墙面 m2", {"4.50", "4.50"}},
                                                            {"找平 m2", {"2.25", "2.25"}},
-                                                           {"合计", {"6.75", "6.75"}}}));
+                                                           {"合计 m2", {"6.75", "6.75"}}}));
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
@@ -267,7 +289,8 @@ TEST_F(StatisticsTableTest, TheFilterDialogNarrowsTheRowsOfTheStatistics)
                                                            {"墙面 m", {"2.00", "", "2.00"}},
                                                            {"地面 m2", {"30.00", "", "30.00"}},
                                                            {"找平 m2", {"", "2.25", "2.25"}},
-                                                           {"合计", {"32.00", "6.75", "38.75"}}}));
+                                                           {"合计 m2", {"30.00", "6.75", "36.75"}},
+                                                           {"合计 m", {"2.00", "", "2.00"}}}));
     ExpectTotalsAddUp(grid);
 }
 
@@ -301,7 +324,11 @@ TEST_F(StatisticsTableTest, TheWorkbookAndThePrintShowTheTableAsShownWithNumbers
                 EXPECT_EQ(read[col], shown[col]) << row << "," << col;
         }
     }
-    EXPECT_EQ(sheet.back()[4], "45.5");
+    const auto squareMetres = std::find_if(sheet.begin(), sheet.end(), [](const Texts& row) {
+        return row.size() > 4 && row[1] == "合计" && row[3] == "m2";
+    });
+    ASSERT_NE(squareMetres, sheet.end());
+    EXPECT_EQ((*squareMetres)[4], "42");
 
     // The print copies the table with its own numbering and unnumbered foot row.
     wxCommandEvent preview(wxEVT_MENU, 33083);
@@ -324,7 +351,7 @@ TEST_F(StatisticsTableTest, ARowWithoutValueCountsZeroAndIsNamedAndThePlainBoxLe
     const CVuRaVO& grid = view->m_Grid;
     EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"灯具 个", {"0.00", "3.00", "3.00"}},
                                                            {"开关 个", {"", "4.00", "4.00"}},
-                                                           {"合计", {"0.00", "7.00", "7.00"}}}));
+                                                           {"合计 个", {"0.00", "7.00", "7.00"}}}));
     // The item with a row counted 0 is drawn pink and the status bar says so.
     for (long row = 1; row < grid.RowGetCount() - 1; ++row) {
         const bool lamp = platform::ToUtf8(grid.CellGetValue(row, 1)) == "灯具";
@@ -340,5 +367,42 @@ TEST_F(StatisticsTableTest, ARowWithoutValueCountsZeroAndIsNamedAndThePlainBoxLe
     EXPECT_EQ(view->m_iSummaryMode, 3);
     EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "合计"}));
     EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{
-                                 {"灯具 个", {"3.00"}}, {"开关 个", {"4.00"}}, {"合计", {"7.00"}}}));
+                                 {"灯具 个", {"3.00"}}, {"开关 个", {"4.00"}}, {"合计 个", {"7.00"}}}));
+}
+
+// Every figure adds the rows' quantities and rounds once, when shown: three
+// rows of 1.005 come to 3.015, which shows 3.02 (doubles added up show
+// 3.01, cells added as shown 3.03), three of 0.004 to 0.012, which shows
+// 0.01 (0.00 added as shown), by floor, by room and in the quantity summary
+// alike.
+TEST_F(StatisticsTableTest, EveryFigureAddsTheRowsQuantitiesAndRoundsOnceWhenShown)
+{
+    StoreStatRows({{"墙面", "m2", "1.005", "1F", "卫生间"},
+                   {"墙面", "m2", "1.005", "2F", "客厅"},
+                   {"墙面", "m2", "1.005", "3F", "厨房"},
+                   {"地面", "m2", "0.004", "1F", "卫生间"},
+                   {"地面", "m2", "0.004", "2F", "客厅"},
+                   {"地面", "m2", "0.004", "3F", "厨房"}});
+    CTableView* view = OpenFromTree(kStatisticsTable);
+    ASSERT_NE(view, nullptr);
+    // Each column is a floor or a room holding one row of each item.
+    const std::map<std::string, Texts> figures{{"墙面 m2", {"1.01", "1.01", "1.01", "3.02"}},
+                                               {"地面 m2", {"0.00", "0.00", "0.00", "0.01"}},
+                                               {"合计 m2", {"1.01", "1.01", "1.01", "3.03"}}};
+    EXPECT_EQ(view->m_iSummaryMode, 4);
+    EXPECT_EQ(Figures(view->m_Grid), figures) << "by floor";
+    CDialogHuizong& panel = Panel(view);
+    Click(panel, panel.RoomSwitch());
+    PressResummarize(view);
+    EXPECT_EQ(view->m_iSummaryMode, 2);
+    EXPECT_EQ(Figures(view->m_Grid), figures) << "by room";
+
+    CTableView* summary = OpenFromTree(kSummaryTable);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->m_iSummaryMode, 1);
+    std::map<std::string, std::string> quantities;
+    for (long line = 1; line < summary->m_Grid.RowGetCount(); ++line)
+        quantities[Cell(summary, line, "项目名称")] = Cell(summary, line, "工程量");
+    EXPECT_EQ(quantities, (std::map<std::string, std::string>{{"墙面", "3.02"}, {"地面", "0.01"}}));
+    EXPECT_TRUE(m_messages.Texts().empty());
 }

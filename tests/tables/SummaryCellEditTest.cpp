@@ -7,6 +7,7 @@
 #include "drawing/ChildFrame.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -179,12 +180,19 @@ TEST_F(SummaryCellEditTest, AConfirmedQuantityIsStoredAsTypedAndTheRowsChangesFo
 {
     StoreRows({{"灯具", "12", "1F", "客厅"}});
     ProjectDb().Execute("UPDATE Row SET strOldJisuanshi='10', strOldBeishu='1'");
-    // Reconciled in mode 1 from a summary without this row: its submitted
-    // quantity is 0.
+    // Reconciled in mode 1 with a submitted 灯具 of 10 linked to the row.
     CTableView* view = OpenReviewedSummary(1);
     ASSERT_NE(view, nullptr);
+    auto lamp = std::make_unique<DUILIANG_ROW>();
+    lamp->strMingcheng = lamp->strGLMingcheng = "灯具";
+    lamp->strGongchengliang = "10";
+    lamp->iNum = 1;
+    lamp->iFlag = 1;
+    view->m_listDuiliangRow.push_back(std::move(lamp));
+    view->RefreshTableGrid();
     ASSERT_EQ(Cell(view, 1, "工程量"), "12.00");
     ASSERT_EQ(Cell(view, 1, "(原)工程量"), "10.00");
+    ASSERT_EQ(Cell(view, 1, "(送审)工程量"), "10.00");
     struct Case {
         const char* typed;
         const char* change;
@@ -192,14 +200,17 @@ TEST_F(SummaryCellEditTest, AConfirmedQuantityIsStoredAsTypedAndTheRowsChangesFo
         const char* audit;
         const char* auditRatio;
     };
+    // The review's change compares the 工程量, which a confirmed quantity
+    // leaves; the reconciliation compares the agreed quantity.
     const Case cases[] = {
-        {"10.002", "", "", "10.00", "新增"},
-        {"8", "-2.00", "-20.00%", "8.00", "新增"},
-        {"0", "-10.00", "-100.00%", "", ""},
-        {"-5", "2.00", "20.00%", "12.00", "新增"},
-        {"abc", "2.00", "20.00%", "12.00", "新增"},
-        {" 7 ", "-3.00", "-30.00%", "7.00", "新增"},
-        {"", "2.00", "20.00%", "12.00", "新增"},
+        {"10.002", "2.00", "20.00%", "", ""},
+        {"8", "2.00", "20.00%", "-2.00", "-20.00%"},
+        {"0", "2.00", "20.00%", "-10.00", "-100.00%"},
+        {"-5", "2.00", "20.00%", "2.00", "20.00%"},
+        {"abc", "2.00", "20.00%", "2.00", "20.00%"},
+        {" 7 ", "2.00", "20.00%", "-3.00", "-30.00%"},
+        {"10.004", "2.00", "20.00%", "0.00", "0.04%"},
+        {"", "2.00", "20.00%", "2.00", "20.00%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -245,14 +256,15 @@ TEST_F(SummaryCellEditTest, BillSummaryEditsMoveTheBillKeysConfirmedQuantityAndS
 {
     StoreRows({{"灯具", "1", "1F", "客厅"}, {"灯具", "2", "1F", "客厅"}, {"灯具", "3", "1F", "客厅"},
                {"开关", "4", "1F", "客厅"}});
+    // A bill row spans item names: its keys and saved place hold none.
     const auto billKey = [](int mode, const char* key) {
-        return QuerenliangKey{mode, {}, "客厅", {}, "灯具", "", key};
+        return QuerenliangKey{mode, {}, "客厅", {}, "", "", key};
     };
     {
         auto db = ProjectDb();
         db.Execute("UPDATE Row SET strQingdanCode='030412001', strDingeCode='2-1', strNeirong='吸顶', strDanwei='套'");
         ManageFile store;
-        const std::vector<PaixuRecord> order{{"", "客厅", "", "", "灯具", "", "030412001", "吸顶"}};
+        const std::vector<PaixuRecord> order{{"", "客厅", "", "", "", "", "030412001", "吸顶"}};
         store.Access_WritePaixu(db, PaixuKind::Bill, 2, order);
         // The old key has no quantity, the new one has: it ends with none.
         store.Access_Add_Querenliang(db, billKey(2, "030412002 套 吸顶"), "9");
@@ -296,7 +308,7 @@ TEST_F(SummaryCellEditTest, BillSummaryEditsMoveTheBillKeysConfirmedQuantityAndS
     const std::string featureFlag = "0000000100000000";
     EXPECT_EQ(Stored("strXiugai"), (std::vector<std::string>{featureFlag, featureFlag, featureFlag, ""}));
     EXPECT_EQ(Saved(PaixuKind::Bill, 2),
-              (std::vector<PaixuRecord>{{"", "客厅", "", "", "灯具", "", "030412002", "嵌入"}}));
+              (std::vector<PaixuRecord>{{"", "客厅", "", "", "", "", "030412002", "嵌入"}}));
     EXPECT_EQ(Confirmed(billKey(2, "030412002 套 吸顶")), "");
     EXPECT_EQ(Confirmed(billKey(2, "030412002 套 嵌入")), "5");
 

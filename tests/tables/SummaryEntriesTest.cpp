@@ -208,6 +208,12 @@ TEST(TableQuerenliangKeyTest, TheKeyOfARowReachesTheModesRecord)
     EXPECT_EQ(quantity, (QuerenliangKey{5, "一层", "卫生间", "", "灯具", "客厅", "030412001"}));
     const QuerenliangKey bill = QuerenliangKeyOf(2, row, PaixuKind::Bill);
     // The bill summary keys by bill code, unit and feature; the location and
-    // the increment and deduction are no part of it.
-    EXPECT_EQ(bill, (QuerenliangKey{2, "", "卫生间", "", "灯具", "", "030412001001 套 吸顶灯"}));
+    // the increment and deduction are no part of it, nor the item name, as
+    // a bill row spans item names. A row without bill code keeps its name,
+    // as it keeps it in its saved place.
+    EXPECT_EQ(bill, (QuerenliangKey{2, "", "卫生间", "", "", "", "030412001001 套 吸顶灯"}));
+    EXPECT_EQ(PaixuRecordOf(row, PaixuKind::Bill).strMing, "");
+    row.strQingdanCode.clear();
+    EXPECT_EQ(QuerenliangKeyOf(2, row, PaixuKind::Bill), (QuerenliangKey{2, "", "卫生间", "", "灯具", "", " 套 吸顶灯"}));
+    EXPECT_EQ(PaixuRecordOf(row, PaixuKind::Bill).strMing, "灯具");
 }

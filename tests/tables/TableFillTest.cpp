@@ -2,6 +2,8 @@
 // comparison, the calculation detail and store failures.
 #include "tables/fill/TableFill.h"
 
+#include "calc/Formula.h"
+
 #include "ui/DialogJindu.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -217,7 +219,9 @@ TEST_F(TableFillTest, ALargeScopeGivesEveryEntryItsRowsInRowOrder)
             continue;
         Expected& entry = expected[{row->strFenbu, row->strMingcheng}];
         entry.rows.push_back(row.get());
-        entry.quantity += SummaryRowQuantity(*row, &project.m_mapVariables, IncrementVariables(), false).value_or(0.0);
+        entry.quantity = calc::AddQuantity(
+            entry.quantity,
+            SummaryRowQuantity(*row, &project.m_mapVariables, IncrementVariables(), false).value_or(0.0));
     }
     ASSERT_EQ(result.maps.Of(4).size(), expected.size());
     for (const auto& [levels, entry] : result.maps.Of(4)) {
@@ -245,20 +249,22 @@ TEST_F(TableFillTest, SavedOrderPlacesItsEntriesFirstQuotesAsTyped)
     EXPECT_EQ(Names(s, Fill(s)), (std::vector<std::string>{"A灯", "E插座", "B开关", "C 'D'"}));
 }
 
-TEST_F(TableFillTest, ReviewComparesWithTheConfirmedOrComputedQuantity)
+TEST_F(TableFillTest, ReviewComparesTheShownQuantityWithTheOneBeforeTheReview)
 {
     struct Case {
         const char* confirmed;
         const char* change;
         const char* ratio;
     };
+    // 改动增减量 compares what the 工程量 column shows with what the row
+    // counted before the review, whatever quantity was confirmed.
     const Case cases[] = {
-        {"8", "-2.00", "-20.00%"},
+        {"8", "2.00", "20.00%"},
         {"", "2.00", "20.00%"},
-        {"0", "-10.00", "-100.00%"},
-        {"-3", "2.00", "20.00%"},   // a negative confirmed quantity leaves the computed one
-        {"abc", "2.00", "20.00%"},  // so does a text that is no number
-        {"10.002", "", ""},         // within 0.003: no change shown
+        {"0", "2.00", "20.00%"},
+        {"-3", "2.00", "20.00%"},
+        {"abc", "2.00", "20.00%"},
+        {"10.002", "2.00", "20.00%"},
     };
     RowData& kept = Add({"灯具", "12", "", "", "1", "1F", "卫生间", "客厅"});
     kept.strOldJisuanshi = "10";

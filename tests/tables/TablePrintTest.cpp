@@ -3,12 +3,10 @@
 // renders and reads back.
 #include "TablePanesFixture.h"
 
+#include "PrintToPdf.h"
 #include "platform/vuravo/VuRaVOPrint.h"
 
-#include <gtk/gtk.h>
-#include <gtk/gtkunixprint.h>
 #include <wx/dcsvg.h>
-#include <wx/gtk/print.h>
 #include <wx/print.h>
 #include <wx/weakref.h>
 
@@ -18,39 +16,13 @@
 #include <sstream>
 
 using namespace panestest;
+using namespace printtest;
 
 namespace {
 
 wxString U8(const char* text)
 {
     return wxString::FromUTF8(text);
-}
-
-// The standard output of a command, or "" when it fails.
-std::string CommandOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        if (::pclose(pipe) != 0)
-            return {};
-    }
-    return out;
-}
-
-std::string Quoted(const fs::path& path)
-{
-    return "'" + path.string() + "'";
-}
-
-int PdfPages(const fs::path& pdf)
-{
-    const std::string info = CommandOutput("pdfinfo " + Quoted(pdf) + " 2>/dev/null");
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
 }
 
 // Rows of a page rendered in grey at 50 dpi that a dark line crosses for
@@ -80,24 +52,6 @@ int RuledLines(const fs::path& pdf, int page, const fs::path& folder)
             ++lines;
     }
     return lines;
-}
-
-// Presses 打印 in the toolkit's print dialog once it shows with its printer
-// chosen, as a user does; counts the presses.
-gboolean PressPrintInTheDialog(gpointer presses)
-{
-    GList* windows = gtk_window_list_toplevels();
-    bool pressed = false;
-    for (GList* at = windows; at && !pressed; at = at->next) {
-        if (!GTK_IS_PRINT_UNIX_DIALOG(at->data) ||
-            !gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(at->data)))
-            continue;
-        gtk_dialog_response(GTK_DIALOG(at->data), GTK_RESPONSE_OK);
-        ++*static_cast<int*>(presses);
-        pressed = true;
-    }
-    g_list_free(windows);
-    return pressed ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
 class TablePrintTest : public TablePanesTest {
@@ -220,24 +174,9 @@ TEST_F(TablePrintTest, PreviewAndPrintGiveTheSamePagesWithHeaderFooterAndGridLin
 
     // 打印 to the toolkit's file printer, chosen in the print dialog; the
     // test machine has no print server to ask for printers.
-    g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
     const fs::path pdf = out.Path() / "表.pdf";
-    platform::GridPrinterSetup& setup = platform::SharedGridPrinterSetup();
-    wxPrintData& data = setup.data.GetPrintData();
-    // The file printer goes by its name in the toolkit's language.
-    const char* filePrinter = g_dgettext("gtk30", "Print to File");
-    data.SetPrinterName(wxString::FromUTF8(filePrinter));
-    data.ConvertToNative();
-    auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
-    ASSERT_NE(native, nullptr);
-    GtkPrintSettings* settings = native->GetPrintConfig();
-    gtk_print_settings_set_printer(settings, filePrinter);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    g_free(uri);
     int presses = 0;
-    g_timeout_add(100, PressPrintInTheDialog, &presses);
+    ASSERT_TRUE(ChooseFilePrinter(pdf, presses));
     Command(view, 33084);
     EXPECT_EQ(presses, 1);
     ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return PdfPages(pdf) > 0; }, 20s));
@@ -248,7 +187,7 @@ TEST_F(TablePrintTest, PreviewAndPrintGiveTheSamePagesWithHeaderFooterAndGridLin
     EXPECT_EQ(PdfPages(pdf), previewPages);
     for (int page = 1; page <= PdfPages(pdf); ++page)
         EXPECT_GT(RuledLines(pdf, page, out.Path()), 10) << "page " << page;
-    const std::string text = CommandOutput("pdftotext -layout " + Quoted(pdf) + " -");
+    const std::string text = PdfText(pdf);
     EXPECT_NE(text.find("工程名称：" + projectName), std::string::npos) << text;
     EXPECT_NE(text.find("2/2"), std::string::npos);
     std::size_t headers = 0;

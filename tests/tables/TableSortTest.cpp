@@ -10,6 +10,10 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace managertest;
@@ -382,4 +386,39 @@ TEST_F(TableSortTest, PastedUnitsReachEveryRowBehindTheirSummaryRow)
     EXPECT_EQ(Column(grid, "单位"), (std::vector<std::string>{"m", "set"}));
     EXPECT_EQ(stored(), (std::vector<std::string>{"m|" + unitChanged, "set|" + unitChanged, "m|" + unitChanged}));
     EXPECT_EQ(m_messages.Texts().size(), 1u);
+}
+
+// The pink of a summary row with a row counted 0 for want of a value is the
+// row's: 排序 takes it along and leaves the stripes where they were.
+TEST_F(TableSortTest, TheMarkOfARowWithoutValueGoesWithItsRow)
+{
+    StoreRows({{"A", "1", "1F", "卫生间", "个"}, {"B", "2*长", "1F", "卫生间", "m"}, {"C", "3", "1F", "卫生间", "m2"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    CVuRaVO& grid = view->m_Grid;
+    constexpr long kPink = 0xC8C8FF;
+    auto pinkNames = [&] {
+        std::vector<std::string> names;
+        for (long line = 1; line < grid.RowGetCount(); ++line)
+            if (grid.RowGetBackColor(line) == kPink)
+                names.push_back(platform::ToUtf8(grid.CellGetValue(line, ColumnTitled(grid, "项目名称"))));
+        return names;
+    };
+    ASSERT_EQ(pinkNames(), (std::vector<std::string>{"B"}));
+
+    // By unit: m, m2, 个 puts B first.
+    App().AppSettings.m_listPaixu = {"单位"};
+    ToolbarCommand(view, 37446);
+    ASSERT_EQ(Names(grid), (std::vector<std::string>{"B", "C", "A"}));
+    EXPECT_EQ(pinkNames(), (std::vector<std::string>{"B"}));
+    // The other rows take the stripes of their places.
+    for (long line = 2; line < grid.RowGetCount(); ++line)
+        EXPECT_EQ(grid.RowGetBackColor(line), line % 2 ? 0xFFFFFF : 0xFFFF96) << line;
+
+    // By name again: B back in the middle, still pink.
+    App().AppSettings.m_listPaixu = {"项目名称"};
+    ToolbarCommand(view, 37446);
+    ASSERT_EQ(Names(grid), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(pinkNames(), (std::vector<std::string>{"B"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
 }

@@ -737,7 +737,7 @@ TEST_F(TableWindowTest, TheHomeDetailGroupsByFloorAndRoomAndLeavesFormulasAsStor
     ASSERT_GE(lamp, 2);
     const std::vector<std::string> texts = RowTexts(grid, lamp);
     EXPECT_EQ(std::vector<std::string>(texts.begin() + 5, texts.end()),
-              (std::vector<std::string>{"3*4", "1+2", "", "9.00", "1", "9.000"}));
+              (std::vector<std::string>{"3*4", "1+2", "", "9.00", "1", "9.00"}));
     const RowData* row = grid.CellGetItemPtr<RowData>(lamp, 1);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->strGong, "3*4=12");
@@ -746,6 +746,57 @@ TEST_F(TableWindowTest, TheHomeDetailGroupsByFloorAndRoomAndLeavesFormulasAsStor
     auto query = db.Prepare("SELECT strGong FROM Row WHERE iCount = 1");
     ASSERT_TRUE(query.Step());
     EXPECT_EQ(query.GetText(0), "3*4=12");
+}
+
+// The detail shows each row's 小计 and 合计 with the row's own 小数点 ("" the
+// usual 2), as the data table and the detail panes show the row: a 1.005
+// row with 3 decimals is not cut to 1.01, nor a 2-decimal total written
+// with 3.
+TEST_F(TableWindowTest, TheDetailShowsEachRowWithItsOwnDecimals)
+{
+    struct Case {
+        const char* name;
+        const char* formula;
+        const char* decimals;
+        const char* multiple;
+        const char* subtotal;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"灯具", "1.005", "", "1", "1.01", "1.01"},
+        {"开关", "1.005", "3", "1", "1.005", "1.005"},
+        {"插座", "1.0005", "3", "2", "1.001", "2.002"},
+        {"面板", "2.6", "0", "3", "3", "9"},
+        {"筒灯", "0.125", "1", "2", "0.1", "0.2"},
+    };
+    std::vector<std::array<const char*, 4>> rows;
+    for (const Case& c : cases)
+        rows.push_back({c.name, c.formula, "", ""});
+    StoreRows(rows);
+    {
+        auto db = platform::Database::Open(std::filesystem::path(folder) / std::filesystem::path(u8"装修工程.vt"),
+                                           platform::OpenMode::ReadWrite);
+        for (const Case& c : cases)
+            db.Execute(std::string("UPDATE Row SET strDian='") + c.decimals + "', strXishu='" + c.multiple +
+                       "' WHERE strMingcheng='" + c.name + "'");
+    }
+    Start();
+    CTableView* view = OpenTable("工程量计算明细表");
+    ASSERT_NE(view, nullptr);
+    const CVuRaVO& grid = view->m_Grid;
+    const long subtotal = view->FindViewColumnByHeader(wxString::FromUTF8("小计"));
+    const long total = view->FindViewColumnByHeader(wxString::FromUTF8("合计"));
+    ASSERT_GT(std::min(subtotal, total), 0);
+    for (const Case& c : cases) {
+        long line = -1;
+        for (long r = 1; r < grid.RowGetCount(); ++r)
+            if (grid.CellGetValue(r, 1) == wxString::FromUTF8(c.name))
+                line = r;
+        ASSERT_GT(line, 0) << c.name;
+        EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(line, subtotal)), c.subtotal) << c.name;
+        EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(line, total)), c.total) << c.name;
+    }
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(TableWindowTest, AClickListsTheRowsBehindASummaryRowUnderTheirTitles)

@@ -14,12 +14,15 @@ namespace {
 constexpr int kParsed = -1;
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 constexpr double kUntouched = 12345.0;
+constexpr int kByZero = CExpression::kDivisionByZero;
+constexpr int kTooBig = CExpression::kNotFinite;
 
 struct Case
 {
     std::string_view text;
     int parse;       // kParsed, or the offset where parsing must fail
     double value;    // kNoValue when the formula parses but has no value
+    int why = CExpression::kNoValue;  // what Value then says
 };
 
 // Runs one formula the way the program does: a fresh object, the map, the
@@ -45,7 +48,7 @@ void ExpectCase(const Case& c, const CValueMap* vars)
     const int parse = Evaluate(c.text, vars, valueResult, value);
     ASSERT_EQ(parse, c.parse);
     if (c.parse != kParsed || std::isnan(c.value)) {
-        EXPECT_EQ(valueResult, 1);
+        EXPECT_EQ(valueResult, c.parse != kParsed ? CExpression::kNoValue : c.why);
         EXPECT_EQ(value, kUntouched);
     } else {
         EXPECT_EQ(valueResult, 0);
@@ -92,24 +95,35 @@ TEST(ExpressionTest, FormulasWithoutNames)
         {"123456789.123456789", kParsed, 123456789.123456789},
         {"0.000000000000000000000000000001", kParsed, 1e-30},
         {"18446744073709551617", kParsed, 18446744073709551617.0},
+        // exponents, as every other reader of numbers in the program takes them
+        {"1e5", kParsed, 1e5},
+        {"2.5E-3", kParsed, 2.5e-3},
+        {"1e+2*3", kParsed, 300},
+        {".5e1", kParsed, 5},
+        {"1e-400", kParsed, 0},
+        {"0e999", kParsed, 0},
+        {"1e400", kParsed, kNoValue, kTooBig},
+        {"1e2e3", 3, 0},
         // zero is never negative
         {"-0", kParsed, 0},
         {"0*-1", kParsed, 0},
-        // parsed, but no value
-        {"1/0", kParsed, kNoValue},
-        {"0/0", kParsed, kNoValue},
-        {"1//0", kParsed, kNoValue},
-        {"-1/0", kParsed, kNoValue},
-        {"1/(2-2)", kParsed, kNoValue},
-        {"1/(0*-1)", kParsed, kNoValue},
-        {"(1/0)*0", kParsed, kNoValue},
+        // parsed, but no value: a divisor of 0
+        {"1/0", kParsed, kNoValue, kByZero},
+        {"0/0", kParsed, kNoValue, kByZero},
+        {"1//0", kParsed, kNoValue, kByZero},
+        {"-1/0", kParsed, kNoValue, kByZero},
+        {"1/(2-2)", kParsed, kNoValue, kByZero},
+        {"1/(0*-1)", kParsed, kNoValue, kByZero},
+        {"(1/0)*0", kParsed, kNoValue, kByZero},
         // parse failures at the offending byte
         {"", 0, 0},
         {"   ", 3, 0},
         {".", 0, 0},
         {"..5", 0, 0},
         {"1.2.3", 3, 0},
-        {"1e5", 1, 0},
+        {"2E", 1, 0},
+        {"1e-", 1, 0},
+        {"1e+A", 1, 0},
         {"2H", 1, 0},
         {"2 3", 2, 0},
         {"2(3)", 1, 0},
@@ -151,7 +165,7 @@ TEST_F(ExpressionNamesTest, NamesAreLookedUpInTheMap)
         {"2*A+Width2", kParsed, 8},
         {"-A", kParsed, -2},
         {"(A+L)//A", kParsed, 2.75},
-        {"A/H_2", kParsed, kNoValue},      // division by a name worth zero
+        {"A/H_2", kParsed, kNoValue, kByZero},  // division by a name worth zero
         {"A+B", kParsed, kNoValue},        // unknown name
         {"a", kParsed, kNoValue},          // names are case-sensitive
         {"Width", kParsed, kNoValue},
@@ -194,17 +208,19 @@ TEST_F(ExpressionNamesTest, NonFiniteValuesGiveNoValue)
     vars["Inf"] = std::numeric_limits<double>::infinity();
     vars["NaN"] = std::numeric_limits<double>::quiet_NaN();
     for (std::string_view text : {"Inf", "NaN*0", "A/Inf", "Inf-Inf"})
-        ExpectCase({text, kParsed, kNoValue}, &vars);
+        ExpectCase({text, kParsed, kNoValue, kTooBig}, &vars);
 }
 
 TEST(ExpressionTest, OverflowGivesNoValueNeverInfinityOrZero)
 {
     const std::string huge = "1" + std::string(400, '0');
     const std::string big = "1" + std::string(308, '0');  // 1e308, still finite
-    ExpectCase({huge, kParsed, kNoValue}, nullptr);
-    ExpectCase({big + "*10", kParsed, kNoValue}, nullptr);
-    ExpectCase({"1/(" + big + "*10)", kParsed, kNoValue}, nullptr);
-    ExpectCase({"0*" + huge, kParsed, kNoValue}, nullptr);
+    ExpectCase({huge, kParsed, kNoValue, kTooBig}, nullptr);
+    ExpectCase({big + "*10", kParsed, kNoValue, kTooBig}, nullptr);
+    ExpectCase({"1/(" + big + "*10)", kParsed, kNoValue, kTooBig}, nullptr);
+    ExpectCase({"0*" + huge, kParsed, kNoValue, kTooBig}, nullptr);
+    ExpectCase({"1e308*10", kParsed, kNoValue, kTooBig}, nullptr);
+    ExpectCase({"1/0*1e400", kParsed, kNoValue, kByZero}, nullptr);
     ExpectCase({"0." + std::string(400, '0') + "1+1", kParsed, 1.0}, nullptr);
 }
 
@@ -241,6 +257,12 @@ TEST(ExpressionTest, NumbersRoundLikeTheStandardLibrary)
         double expected = 0.0;
         std::from_chars(text.data(), text.data() + text.size(), expected);
         ExpectCase({text, kParsed, expected}, nullptr);
+        // The same number with an exponent rounds the same.
+        const auto scientific = std::to_chars(buffer, buffer + sizeof buffer, source,
+                                              std::chars_format::scientific, decimals(random)).ptr;
+        const std::string_view withExponent(buffer, static_cast<std::size_t>(scientific - buffer));
+        std::from_chars(withExponent.data(), withExponent.data() + withExponent.size(), expected);
+        ExpectCase({withExponent, kParsed, expected}, nullptr);
         if (HasFailure())
             return;
     }

@@ -4,6 +4,7 @@
 
 #include "Ordaline/control/CadTool.h"
 
+#include <string>
 
 namespace ordaline {
 
@@ -13,6 +14,9 @@ namespace ordaline {
 // passes through the middle point.
 class ArcTool : public CadTool {
 public:
+    void Activate(COrdaline& ctl) override { m_ctl = &ctl; }
+    // The next click of the three, read from the control's clicked points.
+    std::string Prompt() const override;
     void OnLeftDown(COrdaline&, const ToolPoint&) override;
     void OnRightDown(COrdaline&, const ToolPoint&) override;
     void OnMove(COrdaline&, const ToolPoint&, bool leftDown) override;
@@ -20,6 +24,9 @@ public:
     void PaintOverlay(COrdaline&, cairo_t*) override;
     void Cancel(COrdaline&) override;
     bool WantsSnaps() const override { return true; }
+
+private:
+    const COrdaline* m_ctl = nullptr;
 };
 
 // Mode 30: the vertices of an outline; right click, a double click, Enter
@@ -27,6 +34,9 @@ public:
 // vertex.
 class AreaTool : public CadTool {
 public:
+    void Activate(COrdaline& ctl) override { m_ctl = &ctl; }
+    // The next vertex, and how the outline closes once it can.
+    std::string Prompt() const override;
     void OnLeftDown(COrdaline&, const ToolPoint&) override;
     void OnLeftDouble(COrdaline&, const ToolPoint&) override;
     void OnRightDown(COrdaline&, const ToolPoint&) override;
@@ -40,6 +50,8 @@ private:
     // Closes the outline: an element when it has three distinct vertices
     // and an area, nothing otherwise; the gesture starts again either way.
     void Finish(COrdaline&);
+
+    const COrdaline* m_ctl = nullptr;
 };
 
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <string>
 
 namespace ordaline {
 
@@ -55,6 +56,18 @@ bool ArcThrough(CadPoint b, CadPoint m, CadPoint e, CCeliangLine& arc)
 }
 
 }  // namespace
+
+std::string ArcTool::Prompt() const
+{
+    switch (m_ctl ? m_ctl->m_listTempPoints.size() : 0) {
+    case 0:
+        return "画圆弧：请单击圆弧的起点";
+    case 1:
+        return "画圆弧：请单击圆弧经过的一点；右键取消";
+    default:
+        return "画圆弧：请单击圆弧的终点；右键取消";
+    }
+}
 
 void ArcTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
 {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace ordaline {
@@ -49,6 +50,19 @@ double DoubleArea(const std::vector<CadPoint>& ring, CadPoint& centroid)
 }
 
 }  // namespace
+
+std::string AreaTool::Prompt() const
+{
+    // The vertex's number changes with every click, so the prompt comes
+    // back after the live length of each move has taken its place.
+    const std::size_t vertices = m_ctl ? m_ctl->m_listTempPoints.size() : 0;
+    if (vertices == 0)
+        return "测量面积：请单击面积轮廓的第1个顶点";
+    const std::string next = "测量面积：请单击第" + std::to_string(vertices + 1) + "个顶点";
+    if (vertices < 3)
+        return next + "；Backspace退回上一个顶点；右键取消";
+    return next + "；双击、右键、回车或单击第1个顶点闭合轮廓";
+}
 
 void AreaTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
 {

@@ -18,8 +18,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace ordaline {
@@ -243,8 +245,11 @@ void AttributeBox::Apply(const std::string& member, const std::string& text)
 void AttributeBox::MeasureIntoX()
 {
     const std::vector<CCeliangLine*> selected = SelectionOf(m_ctl);
-    auto record = std::make_unique<ElementEditRecord>();
-    record->strAttribute = "strX";
+    // The view writes the length where the element's rule reads it: X, or L
+    // for a row of the keyword form, whose X is the factor. An edit names
+    // one member: a selection over rows of both forms hands over one edit
+    // of each.
+    std::map<std::string, std::unique_ptr<ElementEditRecord>> records;
     int key = 0;
     for (CCeliangLine* e : selected) {
         if (e->iFlag != 0 && e->iFlag != 1)
@@ -253,17 +258,26 @@ void AttributeBox::MeasureIntoX()
         CCeliangLine probe = *e;
         m_ctl.Send(315, reinterpret_cast<std::intptr_t>(&probe));
         std::lock_guard lock(m_ctl.m_csData);
+        const bool intoL = probe.strL != e->strL;
+        const std::string& measured = intoL ? probe.strL : probe.strX;
+        std::string& value = intoL ? e->strL : e->strX;
         // An element the scale cannot measure keeps its value.
-        if (probe.strX.empty() || probe.strX == e->strX)
+        if (measured.empty() || measured == value)
             continue;
+        auto& record = records[intoL ? "strL" : "strX"];
+        if (!record) {
+            record = std::make_unique<ElementEditRecord>();
+            record->strAttribute = intoL ? "strL" : "strX";
+        }
         auto entry = std::make_unique<ElementEditEntry>();
-        entry->strOld = e->strX;
-        entry->strNew = probe.strX;
+        entry->strOld = value;
+        entry->strNew = measured;
         entry->pElement = e;
-        e->strX = probe.strX;
+        value = measured;
         record->entries.emplace(key++, std::move(entry));
     }
-    HandOver(std::move(record));
+    for (auto& made : records)
+        HandOver(std::move(made.second));
 }
 
 void AttributeBox::HandOver(std::unique_ptr<ElementEditRecord> record)

@@ -42,8 +42,8 @@ private:
     // and the view gets the edit (30).
     void Apply(const std::string& member, const std::string& text);
     // "X值取长度": each selected line or arc takes its measured length as
-    // its X value, measured by the view (315) on a copy; the view gets the
-    // edit (30).
+    // its X value, or as its L where its rule reads the length from L (the
+    // view decides, measuring a copy: 315); the view gets the edit (30).
     void MeasureIntoX();
     // Hands a made edit to the view, unless it changed nothing.
     void HandOver(std::unique_ptr<ElementEditRecord> record);

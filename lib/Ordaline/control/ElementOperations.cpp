@@ -248,11 +248,25 @@ void BreakTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
     // The view offers each highlighted line and tray to DaduanWidthNowCeliang
     // and takes the pieces out of m_listBreakPieces into its map.
     ctl.Send(510);
+    bool helperDropped = false;
     {
         std::lock_guard lock(ctl.m_csData);
         ctl.m_listBreakPieces.clear();
+        // A cutting line drawn for the break is the tool's helper, not a
+        // measurement: it leaves the current measurement, so the next row
+        // never counts it. A stored element used as the cutter stays.
+        if (ctl.InCurrentMeasurement(*cutter)) {
+            ctl.m_pCurrentMap->erase(cutter->iNum);
+            if (cutter->m_bSelected) {
+                cutter->m_bSelected = 0;
+                ctl.m_listSelected.remove(cutter);
+            }
+            helperDropped = true;
+        }
     }
     ctl.ElementsChanged();
+    if (helperDropped)
+        ctl.Send(603);   // the data-add page shows the measurement without it
     ctl.EndOperation();   // this tool is gone now: Cancel clears the highlights
     ctl.Refresh(false);
     ctl.Send(318);
@@ -409,7 +423,9 @@ void COrdaline::BuzhiliguanWithQiaojiaLiguan()
         e->strX = m.trayRiser->strX;
         e->strW = m.trayRiser->strW;
         e->color = m.tray->color;
-        e->strBeizhu = m.row->strMingcheng;
+        // A riser at a tray riser is described as the settings describe
+        // tray risers (桥架立管描述), whatever its row is called.
+        e->strBeizhu = m_arrTuyuanMoren[13];
         e->iRowNum = m.row->iCount;
         m.riser = e;
     }

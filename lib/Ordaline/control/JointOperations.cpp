@@ -480,6 +480,34 @@ bool JointMarkNear(COrdaline& ctl, CadPoint at, double tol, const std::vector<Ca
     return found;
 }
 
+// Whether a row's lines are pipes: its item names a pipe (给水管, 镀锌钢管,
+// 配管 …) or its size is a pipe's nominal size (DN25, De32, dn50). Wires,
+// cables, skirtings and walls are measured with lines as well.
+bool JointIsPipeRow(const RowData* row)
+{
+    if (!row)
+        return false;
+    if (row->strMingcheng.find("管") != std::string::npos)
+        return true;
+    const std::string& size = row->strGuige;
+    return size.size() > 2 && (size[0] == 'D' || size[0] == 'd') && (size[1] == 'N' || size[1] == 'n' || size[1] == 'e') &&
+           size[2] >= '0' && size[2] <= '9';
+}
+
+// Whether a shown count mark of a row of that fitting (弯头, 三通 …) lies
+// within `tol` of `at`: the fitting was counted by an earlier run.
+bool JointFittingCounted(COrdaline& ctl, CadPoint at, double tol, const std::string& name)
+{
+    bool found = false;
+    ctl.Elements().Query({at.x - tol, at.y - tol, at.x + tol, at.y + tol}, [&](CCeliangLine& e) {
+        if (found || e.iFlag != 3 || !JointUsable(&e) || JointDistance({e.dbPosX, e.dbPosY}, at) > tol)
+            return;
+        const RowData* row = JointRowOf(ctl, e);
+        found = row && row->strMingcheng == name;
+    });
+    return found;
+}
+
 // The number of a size text for ordering sizes ("DN100" after "DN50").
 double JointSizeValue(const std::string& size)
 {
@@ -761,9 +789,15 @@ void COrdaline::ReadGuanjianBegin()
         CadPoint at;
     };
     std::vector<Fitting> fittings;
+    std::size_t counted = 0;
     {
         std::lock_guard lock(m_csData);
-        const std::vector<CCeliangLine*> pipes = JointAddedLines(*this, {0, 8});
+        std::vector<CCeliangLine*> pipes = JointAddedLines(*this, {0, 8});
+        // Only pipe routes have pipe fittings: wires, cables, skirtings and
+        // walls bend too, and their corners are no elbows.
+        pipes.erase(std::remove_if(pipes.begin(), pipes.end(),
+                                   [&](const CCeliangLine* e) { return !JointIsPipeRow(JointRowOf(*this, *e)); }),
+                    pipes.end());
         const auto sizeOf = [&](const CCeliangLine& e) {
             const RowData* row = JointRowOf(*this, e);
             return row ? row->strGuige : std::string();
@@ -805,12 +839,20 @@ void COrdaline::ReadGuanjianBegin()
             default:
                 break;
             }
-            if (!name.empty())
+            if (name.empty())
+                continue;
+            // A fitting a run before counted already keeps its mark and row.
+            if (JointFittingCounted(*this, j.at, tol, name))
+                ++counted;
+            else
                 fittings.push_back({name, size, j.at});
         }
     }
     if (fittings.empty()) {
-        platform::Inform(wxString::FromUTF8("已添加的管道上没有找到管件。"), this);
+        if (counted > 0)
+            ShowReport("读取管件：找到管件" + std::to_string(counted) + "个，都已计数，没有新的管件");
+        else
+            platform::Inform(wxString::FromUTF8("已添加的管道上没有找到管件。"), this);
         return;
     }
 
@@ -843,8 +885,8 @@ void COrdaline::ReadGuanjianBegin()
     // the marks join it first.
     SendNewElements(33, marks);
     SendPendingRows(marks);
-    ShowReport("读取管件：找到管件" + std::to_string(marks.size()) + "个，生成数据行" + std::to_string(rowCount) +
-               "行");
+    ShowReport("读取管件：找到管件" + std::to_string(marks.size() + counted) + "个，其中新的" +
+               std::to_string(marks.size()) + "个，生成数据行" + std::to_string(rowCount) + "行");
     Refresh(false);
     Send(318);
 }

@@ -187,6 +187,10 @@ void COrdaline::SendWithOnly(const std::vector<CCeliangLine*>& elements, const s
     }
     current.insert(others.begin(), others.end());
     ElementsChanged();
+    // The view's page followed the measurement the handler saw; it shows
+    // what came back as well.
+    if (!others.empty())
+        Send(603);
 }
 
 void COrdaline::SendPendingRows(const std::vector<CCeliangLine*>& elements)
@@ -622,6 +626,8 @@ void COrdaline::EnsureTool()
         m_tool->Activate(*this);
     if (GetHandle())
         ResetCursor();
+    // A tool of several clicks says its first step as soon as it is chosen.
+    UpdatePrompt();
 }
 
 ordaline::ToolPoint COrdaline::MakePoint(const wxMouseEvent& e)

@@ -65,14 +65,22 @@ struct NamedGroup {
     std::list<CCeliangLine*> listElements;
 };
 
-// One run of a wiring tool handed to the view with 311: the texts of its
-// row, its rule (empty: "X", a row that counts nothing), the line numbers
-// (iLineCount) of the current elements the row takes (key 0: the risers)
-// and the slot where the view puts the row it made.
+// One circuit of a wiring run: the texts of its row, the line numbers
+// (iLineCount) of its elements the row takes (key 0: the risers; the
+// largest key is the wires the row's rule multiplies by), its elements
+// (those still in the current measurement are linked) and the slot where
+// the view puts the row it made.
 struct LineGroup {
-    std::string strRoom, strItemName, strLocation, strRule;
+    std::string strRoom, strItemName, strLocation;
     std::map<int, int> mapLines;
+    std::vector<CCeliangLine*> listElements;
     RowData* pRow = nullptr;
+};
+
+// Every circuit of one 完成, handed to the view with 311: stored together
+// as one undo step, or none of them.
+struct LineGroups {
+    std::vector<LineGroup> groups;
 };
 
 // The tool operations that take the mouse while they wait for the user
@@ -295,9 +303,9 @@ public:
     // std::vector<CCeliangLine*> that the handler takes over.
     void SendNewElements(int code, std::vector<CCeliangLine*> elements);
     // Runs `send` while the current measurement holds only `elements` (the
-    // handlers of 311 and 316 link, and 316 then drops, whatever it holds);
-    // afterwards `elements` (stored by the handler) leave it and what it
-    // held before comes back.
+    // handler of 316 links, then drops, whatever it holds); afterwards
+    // `elements` (stored by the handler) leave it and what it held before
+    // comes back (then 603, so the data-add page shows it).
     void SendWithOnly(const std::vector<CCeliangLine*>& elements, const std::function<void()>& send);
     // Hands the ready-made rows of m_listPendingRows (their elements'
     // numbers set, the elements already in the current measurement) to the

@@ -14,10 +14,6 @@
 
 namespace ordaline {
 
-namespace {
-
-// The point of a click when only some snap kinds count: the control's snap
-// when it is one of them, else the best snap of those kinds, else the pointer.
 CadPoint SnappedTo(COrdaline& ctl, const ToolPoint& p, unsigned kinds)
 {
     if (p.snapKind & kinds)
@@ -28,6 +24,8 @@ CadPoint SnappedTo(COrdaline& ctl, const ToolPoint& p, unsigned kinds)
     const SnapResult snap = FindSnap(*d, ctl.BaseIndex(), ctl.Elements(), p.world, ctl.m_view.ToWorld(8), kinds);
     return snap.Found() ? snap.pt : p.world;
 }
+
+namespace {
 
 // A point element: its mark, its begin and its end are the point.
 void PlaceAt(CCeliangLine& e, CadPoint at)

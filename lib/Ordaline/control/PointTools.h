@@ -24,6 +24,11 @@ protected:
     virtual bool InProgress() const { return false; }
 };
 
+// The point of a click when only some snap kinds (SnapKind bits) count:
+// the control's snap when it is one of them, else the best snap of those
+// kinds near the pointer, else the pointer.
+CadPoint SnappedTo(COrdaline& ctl, const ToolPoint& p, unsigned kinds);
+
 // A riser of that kind (2 or 28) standing at `at`, with the toolbar's height
 // when the view gave one (send 504 first); null when no drawing is shown.
 CCeliangLine* NewRiser(COrdaline& ctl, int kind, CadPoint at);

@@ -2,8 +2,10 @@
 // and 整体布线, with the pipe rows their window lists.
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/control/CadIndex.h"
+#include "Ordaline/control/CadSnap.h"
 #include "Ordaline/control/ItemPicker.h"
 #include "Ordaline/control/Ordaline.h"
+#include "Ordaline/control/PointTools.h"
 #include "Ordaline/control/WiringRoute.h"
 #include "Ordaline/control/WiringTools.h"
 #include "Ordaline/control/ToolWindowOf.h"
@@ -459,6 +461,9 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
             committed = true;
         }
     } else {
+        // Every circuit of the run goes in one 311: the view stores them
+        // all in one transaction and one undo step, or none.
+        LineGroups circuits;
         for (const auto& c : m_circuits) {
             LineGroup group;
             // A room typed in the window wins; else the room of the
@@ -469,28 +474,29 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
             group.strItemName = c->texts.strItemName;
             group.strLocation = c->texts.strLocation;
             // The wire count the window shows when the circuit closes is
-            // the circuit's: every run of it carries that many wires.
+            // the circuit's: every run of it carries that many wires, and
+            // the view's row multiplies the length by it.
             const int wires = std::max(c->texts.iLineCount, 1);
-            std::vector<CCeliangLine*> elements;
             for (CCeliangLine* line : c->lines)
                 if (IsLive(line)) {
                     line->iLineCount = wires;
-                    elements.push_back(line);
+                    group.listElements.push_back(line);
                 }
-            if (elements.empty())
+            if (group.listElements.empty())
                 continue;
             group.mapLines[wires] = 0;
-            // The circuit's row is its wire: the runs' and risers' length
-            // times the wires, stored with the row in one go.
-            group.strRule = wires > 1 ? "长度*" + std::to_string(wires) : std::string("长度");
             for (CCeliangLine* riser : c->risers)
                 if (IsLive(riser)) {
                     // A riser's length is its height: its term is strL × strX.
                     riser->strL = "1";
                     group.mapLines[0] = 0;
-                    elements.push_back(riser);
+                    group.listElements.push_back(riser);
                 }
-            m_ctl.SendWithOnly(elements, [&] { m_ctl.Send(311, reinterpret_cast<std::intptr_t>(&group)); });
+            circuits.groups.push_back(std::move(group));
+        }
+        if (!circuits.groups.empty()) {
+            m_ctl.Send(311, reinterpret_cast<std::intptr_t>(&circuits));
+            m_ctl.ElementsChanged();
             committed = true;
         }
     }
@@ -639,8 +645,14 @@ void WiringTool::Finish()
 {
     if (m_bClosed)
         return;
-    m_session.Commit(Texts(), m_window ? m_window->PipeItemName() : std::string("镀锌钢管"));
+    const CircuitTexts texts = Texts();
+    const std::string pipeItemName = m_window ? m_window->PipeItemName() : std::string("镀锌钢管");
+    // The window's undo mode ends before the hand-over, so the step the
+    // view records for the run is one of the drawing's own history and
+    // survives the window; and the data-add page follows the measurement
+    // again once the sprinkler window is shut.
     Close();
+    m_session.Commit(texts, pipeItemName);
     m_ctl.EndOperation();
 }
 
@@ -682,11 +694,14 @@ bool WiringTool::TakeRowAt(CadPoint at)
     return true;
 }
 
-void WiringTool::OnLeftDown(COrdaline&, const ToolPoint& p)
+void WiringTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
 {
     if (p.ctrl && TakeRowAt(p.world))
         return;
-    ClickAt(p.world);
+    // A run ends on the device, not beside it: a click near a block
+    // reference or a mark is taken at its insertion point, as a count mark
+    // is placed.
+    ClickAt(SnappedTo(ctl, p, SNAP_INSERT));
 }
 
 void WiringTool::OnRightDown(COrdaline&, const ToolPoint&)

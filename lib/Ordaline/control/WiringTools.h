@@ -34,7 +34,7 @@ class ItemPicker;
 namespace ordaline::wiring {
 
 enum class WiringKind {
-    Electric,    // 电气快速布线: circuits clicked box → devices, one 311 each
+    Electric,    // 电气快速布线: circuits clicked box → devices, all in one 311
     Fire,        // 消防快速布线: sprinkler pipes, one pending row per size (316)
     System,      // 根据系统布线: circuits of the marked rows' systems
     FireAlarm,   // 消防电布线: the same for fire-alarm bus circuits
@@ -95,9 +95,9 @@ public:
     // neighbour order, closed at once.
     void RouteCircuit(CadPoint box, const std::vector<CadPoint>& devices, const CircuitTexts& texts,
                       const std::string& system, const std::string& branch);
-    // Hands the result over: 311 per circuit, or the pending rows with 316
-    // for sprinkler pipes. The elements the view stored leave the current
-    // measurement.
+    // Hands the result over: every circuit in one 311 (stored all or none),
+    // or the pending rows with 316 for sprinkler pipes. The elements the
+    // view stored leave the current measurement.
     void Commit(const CircuitTexts& texts, const std::string& pipeItemName);
     // The elements made leave the current measurement: the drawing is as
     // it was.

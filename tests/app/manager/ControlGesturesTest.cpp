@@ -154,10 +154,15 @@ TEST_F(ControlGesturesTest, CtrlClickDuringWiringTakesTheClickedRowsTexts)
 }
 
 // "X值取长度" in the attribute box gives each selected line its measured
-// length as X: stored, its row recomputed, one step that undo takes back.
-TEST_F(ControlGesturesTest, TheAttributeBoxMeasuresTheSelectedLinesIntoX)
+// length where its row reads it: the rows here are 长度 rows, whose X is a
+// factor, so the length goes into L and the quantity is the length, not
+// its square. Stored, its row recomputed, one step that undo takes back.
+TEST_F(ControlGesturesTest, TheAttributeBoxMeasuresTheSelectedLinesIntoTheirLength)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenPlaced());
+    ASSERT_NO_FATAL_FAILURE(OpenPlaced([](Project& project) {
+        for (const auto& row : project.pTable->listRow)
+            row->strDian = "2";
+    }));
     view->m_pDrawing->strBilichi = "1:1";
     view->OnDrawingEvent(196, 0);
     ClickOver(*cad, 200, 100);
@@ -171,17 +176,21 @@ TEST_F(ControlGesturesTest, TheAttributeBoxMeasuresTheSelectedLinesIntoX)
 
     ASSERT_TRUE(testsupport::PressButton(*box, ordaline::AttributeBox::IDC_MEASURE_X));
     EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(std::make_tuple(element[1]->strX, element[4]->strX, element[2]->strX),
-              std::make_tuple(std::string("0.400000"), std::string("0.400000"), std::string("1")));
-    EXPECT_EQ(StoredText("celiangbiao", "strX", 1), "0.400000");
-    EXPECT_EQ(StoredText("celiangbiao", "strX", 4), "0.400000");
-    EXPECT_EQ(Row(10)->strGong.substr(0, Row(10)->strGong.find('=')), "2*0.400000+3");
+    EXPECT_EQ(std::make_tuple(element[1]->strL, element[4]->strL, element[2]->strL),
+              std::make_tuple(std::string("0.400000"), std::string("0.400000"), std::string("3")));
+    EXPECT_EQ(std::make_tuple(element[1]->strX, element[4]->strX), std::make_tuple(std::string("1"), std::string("1")))
+        << "X stays the factor";
+    EXPECT_EQ(StoredText("celiangbiao", "strL", 1), "0.400000");
+    EXPECT_EQ(StoredText("celiangbiao", "strL", 4), "0.400000");
+    EXPECT_EQ(StoredText("celiangbiao", "strX", 1), "1");
+    EXPECT_EQ(Row(10)->strGong.substr(0, Row(10)->strGong.find('=')), "0.40+3.00");
+    EXPECT_EQ(Row(11)->strGong.substr(0, Row(11)->strGong.find('=')), "4.00+0.40");
     EXPECT_EQ(StoredText("Row", "strGong", 10), Row(10)->strGong);
     EXPECT_EQ(Undo().size(), steps + 1);
 
     Command(frame, 37436);
-    EXPECT_EQ(element[1]->strX, "1");
-    EXPECT_EQ(StoredText("celiangbiao", "strX", 4), "1");
+    EXPECT_EQ(element[1]->strL, "2");
+    EXPECT_EQ(StoredText("celiangbiao", "strL", 4), "5");
 }
 
 // A picked text goes into the data-add page's property chosen under "设为"

@@ -270,10 +270,6 @@ TEST_F(DrawingFrameTest, SmallEventsHandStateToTheControl)
     auto* view = dynamic_cast<CVeltranoView*>(frame->GetView());
     ASSERT_TRUE(cad && view);
 
-    // Codes that ask nothing are still the view's.
-    for (int code : {0, 200, 201, 206, 304, 502, 888})
-        EXPECT_TRUE(view->OnDrawingEvent(code, 0)) << code;
-
     const int copied = CVeltranoApp::m_iElementsCopied;
     CVeltranoApp::m_iElementsCopied = 1;
     view->OnDrawingEvent(303, 0);

@@ -13,6 +13,7 @@
 
 #include <wx/propgrid/propgrid.h>
 #include <wx/spinctrl.h>
+#include <wx/weakref.h>
 
 #include <array>
 #include <functional>
@@ -447,4 +448,31 @@ TEST_F(ElementEditsTest, ClickedAndTypedIValuesBecomeTheWiringCount)
     applySettings(0, 1);
     ASSERT_NO_FATAL_FAILURE(EditInBox({element[1]}, "iLineCount", 6L));
     EXPECT_EQ(offered(), 6);
+}
+
+// A stored line no row holds (a review purge and a break leave such
+// lines) takes the box's edit into the store: after the window is closed
+// and the drawing opened again, it reads the edited values.
+TEST_F(ElementEditsTest, AnEditOfAStoredUnlinkedLineSurvivesReopening)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWindow([this](Project&) { elements[2]->iRowNum = -1; }));
+    ASSERT_TRUE(Plan().StoresCeliang(*element[3]));
+    ASSERT_NO_FATAL_FAILURE(EditInBox({element[3]}, "iLineCount", 4L));
+    ASSERT_NO_FATAL_FAILURE(EditInBox({element[3]}, "strBeizhu", wxVariant(wxString::FromUTF8("吊顶边线"))));
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    wxWeakRef<CChildFrame> alive(frame);
+    frame->Close(true);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !alive; }, 5s));
+    frame = OpenPlan();
+    ASSERT_NE(frame, nullptr);
+    view = dynamic_cast<CVeltranoView*>(frame->GetView());
+    table = frame->m_wndOutput;
+    cad = frame->GetCadControl();
+    ASSERT_TRUE(cad && cad->Dissect());
+    const auto reopened = Plan().m_mapCeliang.find(3);
+    ASSERT_NE(reopened, Plan().m_mapCeliang.end());
+    EXPECT_EQ(reopened->second->iRowNum, -1);
+    EXPECT_EQ(reopened->second->iLineCount, 4);
+    EXPECT_EQ(reopened->second->strBeizhu, "吊顶边线");
 }

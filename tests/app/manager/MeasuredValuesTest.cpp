@@ -11,6 +11,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/MeasuredValues.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -18,15 +19,19 @@
 #include "calc/Formula.h"
 #include "drawing/panes/OutputWnd.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "platform/WxText.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <array>
 #include <cmath>
 #include <functional>
+#include <tuple>
+#include <string>
 
 using namespace managertest;
 
@@ -144,11 +149,60 @@ TEST_F(MeasuredValuesTest, RulerAndAreaClickedOnTheDrawingGetTheirValues)
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 
+// 画圆弧 and 测量面积 say their next click in the status bar from the
+// moment they are chosen, as the other tools of several clicks do; leaving
+// the tool clears it.
+TEST_F(MeasuredValuesTest, ArcAndAreaToolsSayTheirNextStep)
+{
+    OpenWindow();
+    SetScale("1:1", "");
+    struct Step {
+        double x, y;   // the click, or none before the first prompt
+        const char* prompt;
+    };
+    struct Case {
+        int command;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {32926,
+         {{0, 0, "画圆弧：请单击圆弧的起点"},
+          {0, 0, "画圆弧：请单击圆弧经过的一点；右键取消"},
+          {1000, 1000, "画圆弧：请单击圆弧的终点；右键取消"},
+          {2000, 0, "画圆弧：请单击圆弧的起点"}}},
+        {37357,
+         {{0, 0, "测量面积：请单击面积轮廓的第1个顶点"},
+          {1000, 2000, "测量面积：请单击第2个顶点；Backspace退回上一个顶点；右键取消"},
+          {2000, 2000, "测量面积：请单击第3个顶点；Backspace退回上一个顶点；右键取消"},
+          {2000, 3000, "测量面积：请单击第4个顶点；双击、右键、回车或单击第1个顶点闭合轮廓"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Command(frame, c.command);
+        cad->SetFocus();
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (i > 0)
+                ClickOver(*cad, c.steps[i].x, c.steps[i].y);
+            EXPECT_EQ(Status(), wxString::FromUTF8(c.steps[i].prompt));
+        }
+        m_mouse.Char(WXK_ESCAPE);
+        m_mouse.Char(WXK_ESCAPE);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 0; }, 3s));
+        EXPECT_EQ(Status(), wxString()) << "the tool is left";
+    }
+    EXPECT_EQ(Current(1).size(), 1u) << "the arc was made";
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
 // A length whose scale has no finite result stays empty, the status bar
-// asks for the scale, and no "inf" or "nan" reaches an element.
+// asks for the scale, and no "inf" or "nan" reaches an element. The element
+// belongs to no row and the page's rule is one of variables: the length
+// goes into X.
 TEST_F(MeasuredValuesTest, LengthsFollowTheScaleAndStayEmptyWithoutOne)
 {
     OpenWindow();
+    frame->m_wndAddPage->SetPropertyText(frame->m_wndAddPage->m_propRule, "X");
     CCeliangLine* e = cad->NewElement(0);
     ASSERT_NE(e, nullptr);
     e->dbEx = 5000;
@@ -258,12 +312,16 @@ TEST_F(MeasuredValuesTest, RulerLengthUsesTheScaleOfItsDirection)
 }
 
 // 310 writes the length of every line and arc of the current measurement
-// into its coefficient and leaves other kinds alone.
-TEST_F(MeasuredValuesTest, CurrentMeasurementLengthsIntoTheCoefficient)
+// where the data-add page's rule reads it: into the coefficient for a rule
+// of variables, into L for a keyword rule (长度), whose X is the factor;
+// other kinds are left alone. The page then shows the length, not its
+// square (通风管道延伸 sends 310 after it lengthened a duct).
+TEST_F(MeasuredValuesTest, CurrentMeasurementLengthsGoWhereThePageRuleReadsThem)
 {
     OpenWindow();
     SetScale("1:1", "");
     view->m_pProject->iZuiduanFlag = 1;  // not used here: the extension is counted
+    CPropertiesWnd& page = *frame->m_wndAddPage;
     CCeliangLine* line = cad->NewElement(0);
     line->dbEx = 3000;
     line->iPointFlag = 2;
@@ -281,10 +339,33 @@ TEST_F(MeasuredValuesTest, CurrentMeasurementLengthsIntoTheCoefficient)
         for (CCeliangLine* e : {line, arc, mark})
             (*cad->m_pCurrentMap)[e->iNum] = e;
     }
-    view->OnDrawingEvent(310, 0);
-    EXPECT_EQ(line->strX, "4.000000");
-    EXPECT_EQ(arc->strX, "1.570796");
-    EXPECT_EQ(mark->strX, "1");
+    const struct {
+        const char* rule;
+        const char* lineX;
+        const char* lineL;
+        const char* arcX;
+        const char* arcL;
+        const char* formula;
+    } cases[] = {
+        {"X", "4.000000", "0.75", "1.570796", "0.5", ""},
+        {"长度", "1", "4.000000", "1", "1.570796", "4.00+1.57=5.57"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        for (CCeliangLine* e : {line, arc}) {
+            e->strX = "1";
+            e->strL = e == line ? "0.75" : "0.5";
+        }
+        page.SetPropertyText(page.m_propRule, wxString::FromUTF8(c.rule));
+        page.SetPropertyText(page.m_propDecimals, "2");
+        view->OnDrawingEvent(310, 0);
+        EXPECT_EQ(std::make_tuple(line->strX, line->strL, arc->strX, arc->strL),
+                  std::make_tuple(std::string(c.lineX), std::string(c.lineL), std::string(c.arcX),
+                                  std::string(c.arcL)));
+        EXPECT_EQ(mark->strX, "1");
+        if (*c.formula)
+            EXPECT_EQ(platform::ToUtf8(page.FormulaText()->GetValue()), c.formula);
+    }
 }
 
 // 31 after the control changed an element: its values follow the new

@@ -238,6 +238,48 @@ TEST_F(PasteElementsTest, CopiedRowPastesAsNewRowsWithNewIdsAfterTheHighestOrder
     EXPECT_EQ(Lines().size(), 8u);
 }
 
+// A multiple the pasted rows could not be counted by is refused in 数据设置
+// with the data-add page's message, the dialog stays open and nothing is
+// pasted until a multiple that counts is given.
+TEST_F(PasteElementsTest, AMultipleTheRowsCouldNotBeCountedByIsRefusedInTheDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithMultiples());
+    Copy({element[1], element[2]});
+    const std::vector<std::pair<const char*, const char*>> refused = {
+        {"abc", "倍数“abc”中有没有值的名称！"},
+        {"1e400", "倍数“1e400”的数值太大！"},
+        {"1/0", "倍数“1/0”中的除数为0！"},
+        {"2*", "倍数“2*”不是数字或算式！"},
+    };
+    std::vector<std::string> told;
+    Paste(1000, 2000, [&](D& d) {
+        Toggle(d, D::IDC_USE_MULTIPLE);
+        Toggle(d, D::IDC_MULTIPLY_MULTIPLE);
+        for (const auto& [typed, message] : refused) {
+            m_messages.Clear();
+            Type(d, D::IDC_MULTIPLE, typed);
+            Press(d, wxID_OK);
+            EXPECT_TRUE(d.IsModal()) << typed;
+            EXPECT_TRUE(PastedRows().empty()) << typed;
+            for (const wxString& text : m_messages.Texts())
+                told.push_back(platform::ToUtf8(text));
+        }
+        m_messages.Clear();
+        Type(d, D::IDC_MULTIPLE, "3");
+    });
+    std::vector<std::string> expected;
+    for (const auto& [typed, message] : refused)
+        expected.push_back(message);
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(m_dialogs, 1);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    const std::vector<RowData*> rows = PastedRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(StoredText("Row", "strXishu", rows[0]->iCount), "(1+1)*3");
+    ASSERT_EQ(rows[0]->listChild.size(), 1u);
+    EXPECT_EQ(StoredText("RowChild", "strXishu", rows[0]->listChild[0]->iCount), "1.5*3");
+}
+
 TEST_F(PasteElementsTest, ACopyPastesIntoAnotherDrawingWindow)
 {
     // The project has a second drawing "二层" on the same plan.

@@ -232,9 +232,40 @@ TEST_F(RecalcRowsTest, EveryRecalculationKeepsTheQuantitiesOfRowsMadeOnTheDrawin
             EXPECT_DOUBLE_EQ(Total(ids[i]), cases[i].total) << cases[i].name;
             EXPECT_EQ(view->m_pProject->pTable->FindRow(ids[i])->strGong, formulas[i]) << cases[i].name;
         }
-        // The batch count's "3" may be written out term by term; its quantity stays.
+        // The batch count wrote its total: it stays a total.
+        EXPECT_EQ(Stored(batch, "strGong"), "3");
         EXPECT_DOUBLE_EQ(Total(batch), 3);
     }
+}
+
+// A recalculation changes a formula's numbers, never its form: remarks a
+// user wrote behind the terms stay where they were, also when the drawing's
+// new scale changes every number (重新计算).
+TEST_F(RecalcRowsTest, ARecalculationKeepsTheRemarksOfAFormulaAndChangesOnlyItsNumbers)
+{
+    ASSERT_NO_FATAL_FAILURE(Walls());
+    Select();
+    SetCell(page->m_propName, "墙面");
+    SetCell(page->m_propRule, "长度");
+    SetCell(page->m_propDecimals, "2");
+    view->RefreshAddPageFormula();
+    ASSERT_EQ(platform::ToUtf8(page->FormulaText()->GetValue()), "5.00+3.00=8.00");
+    page->FormulaText()->ChangeValue(wxString::FromUTF8("5.00[东墙]+3.00<南墙>=8.00"));
+    Command(frame, 33023);
+    const int id = view->m_pProject->pTable->listRow.back()->iCount;
+    ASSERT_EQ(Stored(id, "strGong"), "5.00[东墙]+3.00<南墙>=8.00");
+
+    for (const auto& [command, run] : Recalculations()) {
+        SCOPED_TRACE(command);
+        m_messages.Clear();
+        run();
+        EXPECT_TRUE(m_messages.Shown().empty());
+        EXPECT_EQ(Stored(id, "strGong"), "5.00[东墙]+3.00<南墙>=8.00");
+        EXPECT_EQ(view->m_pProject->pTable->FindRow(id)->strGong, "5.00[东墙]+3.00<南墙>=8.00");
+    }
+    view->m_pDrawing->strBilichi = "1:2";
+    Command(frame, 37300);
+    EXPECT_EQ(Stored(id, "strGong"), "10.00[东墙]+6.00<南墙>=16.00");
 }
 
 // A row whose rule its elements cannot give a value for (the room was

@@ -167,7 +167,7 @@ protected:
 // An area the control reshaped: its outline is written anew (no earlier
 // point remains), its row and related row follow and are stored and shown.
 // A moved selection is stored and becomes one modify step with the very
-// payload; recomputing a row (159, 602) stores it with its related row.
+// payload.
 TEST_F(RowEventsTest, ChangedElementsAreStoredAndTheirRowsFollow)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
@@ -231,44 +231,17 @@ TEST_F(RowEventsTest, ChangedElementsAreStoredAndTheirRowsFollow)
     EXPECT_EQ(step.m_pModify.get(), handed);
     EXPECT_EQ(step.m_pModify->iVariant, 2);
     EXPECT_EQ(s_disposed, 0);
-
-    // Recomputing: 159 on the main row, 602 as 159.
-    for (int code : {159, 602}) {
-        SCOPED_TRACE(code);
-        area->strS = code == 159 ? "7" : "8";
-        Send(code, floor);
-        const std::string value = code == 159 ? "7.00" : "8.00";
-        EXPECT_EQ(Stored("Row", "strGong", 10), value);
-        EXPECT_EQ(Stored("RowChild", "strGong", 21), value + "*2");
-    }
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 
-// Rows the control makes: registered (204, 308) with the next id and
-// stored (203, 309) with their elements, given their formula (312), and
-// the counter stored with the table refreshed (313).
+// Rows the batch count makes: registered (308) with the next id and
+// stored (309) with their elements, and the counter stored with the table
+// refreshed (313).
 TEST_F(RowEventsTest, RowsTheControlMakesAreRegisteredStoredAndShown)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     ASSERT_EQ(Table().iRowCount, 30);
-    const int nextOrder = frame->m_wndAddPage->NextRowOrder();
-    ASSERT_EQ(nextOrder, 8);
-
-    auto made = std::make_unique<RowData>();
-    made->strMingcheng = "吊顶";
-    RowData* row = made.release();   // the table takes it
-    Send(204, row);
-    EXPECT_EQ(row->iCount, 31);
-    EXPECT_EQ(Table().iRowCount, 31);
-    EXPECT_EQ(StoredRowCounter(), 31);
-    EXPECT_EQ(row->strDrawName, "一层");
-    EXPECT_EQ(row->iShunxu, nextOrder);
-    EXPECT_EQ(Row(31), row);
-    EXPECT_EQ(Stored("Row", "strMingcheng", 31), "<none>") << "stored only by 203";
-    Send(203, row);
-    EXPECT_EQ(Stored("Row", "strMingcheng", 31), "吊顶");
-    EXPECT_GE(output->LineOfRow(row), 1);
-    EXPECT_EQ(StoredCount("SELECT iCLJNum FROM Drawing WHERE strName='一层'"), cad->Dissect()->m_iCeliangNum);
+    ASSERT_EQ(frame->m_wndAddPage->NextRowOrder(), 8);
 
     // Two block groups, as the batch count hands them over.
     const int firstOrder = frame->m_wndAddPage->NextRowOrder();
@@ -300,16 +273,16 @@ TEST_F(RowEventsTest, RowsTheControlMakesAreRegisteredStoredAndShown)
         cad->m_mapBlockGroups.clear();
     }
     EXPECT_EQ(s_disposed, 0);
-    EXPECT_EQ(Table().iRowCount, 33);
-    EXPECT_EQ(StoredRowCounter(), 33);
+    EXPECT_EQ(Table().iRowCount, 32);
+    EXPECT_EQ(StoredRowCounter(), 32);
     for (int g = 0; g < 2; ++g) {
         SCOPED_TRACE(g);
-        RowData* blockRow = Row(32 + g);
+        RowData* blockRow = Row(31 + g);
         ASSERT_NE(blockRow, nullptr);
         EXPECT_EQ(blockRow->iShunxu, firstOrder + g);
         EXPECT_EQ(blockRow->strDrawName, "一层");
         EXPECT_EQ(blockRow->listCL.size(), marks[g].size());
-        EXPECT_EQ(Stored("Row", "iShunxu", 32 + g), std::to_string(firstOrder + g));
+        EXPECT_EQ(Stored("Row", "iShunxu", 31 + g), std::to_string(firstOrder + g));
         EXPECT_GE(output->LineOfRow(blockRow), 1);
         EXPECT_EQ(ManageFile().Access_ReadBolckName(Db(), g == 0 ? "灯A" : "灯B"), blockRow->strMingcheng);
         for (CCeliangLine* mark : marks[g]) {
@@ -321,28 +294,18 @@ TEST_F(RowEventsTest, RowsTheControlMakesAreRegisteredStoredAndShown)
         }
     }
 
-    // A formula with its value; nothing is stored.
-    const int rowsStored = StoredCount("SELECT COUNT(*) FROM Row");
-    const int orderBefore = frame->m_wndAddPage->NextRowOrder();
-    auto formula = std::make_unique<RowData>();
-    formula->strXGongshi = "面积*2";
-    formula->strDian = "2";
-    formula->listCL = {1};
-    RowData* formulaRow = formula.release();
-    Send(312, formulaRow);
-    EXPECT_EQ(formulaRow->strGong, "12.50*2=25.00");
-    EXPECT_EQ(formulaRow->iShunxu, orderBefore);
-    EXPECT_EQ(Table().listRow.back().get(), formulaRow);
-    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), rowsStored);
-
     // The counter stored and the table reloaded with a row it did not show.
+    auto later = std::make_unique<RowData>();
+    later->strMingcheng = "风管";
+    later->strDrawName = "一层";
+    later->iCount = 40;
+    RowData* laterRow = later.get();
+    Table().listRow.push_back(std::move(later));
     Table().iRowCount = 40;
-    formulaRow->iCount = 40;
-    formulaRow->strDrawName = "一层";
-    ASSERT_LT(output->LineOfRow(formulaRow), 0);
+    ASSERT_LT(output->LineOfRow(laterRow), 0);
     Send(313);
     EXPECT_EQ(StoredRowCounter(), 40);
-    EXPECT_GE(output->LineOfRow(formulaRow), 1);
+    EXPECT_GE(output->LineOfRow(laterRow), 1);
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 
@@ -404,15 +367,6 @@ TEST_F(RowEventsTest, AFailedStoreChangesNothing)
     EXPECT_EQ(FormulaCell(floor), shownBefore);
     EXPECT_EQ(view->m_pProject->iChanged, 0);
 
-    // The related row cannot be written: the main row keeps its formula too.
-    m_messages.Clear();
-    Db().Prepare("CREATE TRIGGER refuseChild BEFORE UPDATE ON RowChild BEGIN SELECT RAISE(ABORT, 'refused'); END")
-        .Run();
-    Send(159, floor);
-    EXPECT_EQ(m_messages.Shown().size(), 1u);
-    EXPECT_EQ(floor->strGong, formulaBefore);
-    EXPECT_EQ(Stored("Row", "strGong", 10), formulaBefore);
-
     // The blocks' names cannot be written: no row, mark or link is left.
     m_messages.Clear();
     const std::size_t rowsBefore = Table().listRow.size();
@@ -468,28 +422,20 @@ TEST_F(RowEventsTest, AFailedStoreChangesNothing)
     EXPECT_NE(StoredCount("SELECT dbPosX FROM celiangbiao WHERE iNum=1"), 777);
     EXPECT_EQ(area->dbPosX, storedX);
 
-    // The counter cannot be written: the row is not registered.
+    // The counter cannot be written: a block group's row is not registered.
     m_messages.Clear();
     const int counterBefore = Table().iRowCount;
     const int storedCounterBefore = StoredRowCounter();
     Db().Prepare("CREATE TRIGGER refuseCounter BEFORE UPDATE ON Project BEGIN SELECT RAISE(ABORT, 'refused'); END")
         .Run();
     RowData loose;
-    Send(204, &loose);
+    Send(308, &loose);
     EXPECT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(loose.iCount, 0);
     EXPECT_EQ(loose.strDrawName, "");
     EXPECT_EQ(Table().iRowCount, counterBefore);
     EXPECT_EQ(StoredRowCounter(), storedCounterBefore);
     EXPECT_EQ(Table().listRow.size(), rowsBefore);
-    // Its sender stores it next: the table does not hold it, so it is
-    // neither stored nor shown.
-    m_messages.Clear();
-    const int storedRows = StoredCount("SELECT COUNT(*) FROM Row");
-    Send(203, &loose);
-    EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), storedRows);
-    EXPECT_LT(output->LineOfRow(&loose), 0);
 }
 
 }  // namespace

@@ -9,12 +9,16 @@
 #include "drawing/DialogPDXSet.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/RowsFromDrawing.h"
+#include "settings/store/SettingsPageStore.h"
 #include "Ordaline/CadEntities.h"
 #include "calc/Formula.h"
+#include "platform/NumberFormat.h"
+#include "platform/WxText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 
+#include <array>
 #include <deque>
 #include <mutex>
 
@@ -218,13 +222,13 @@ TEST_F(RowsFromDrawingTest, OnlyRowsFromThePageTakeItsTickedRelatedItems)
         cad->m_listPendingRows.push_back(pending);
         cad->SendPendingRows({});
     }
-    LineGroup group;
-    group.strItemName = "配管";
-    cad->Send(311, reinterpret_cast<std::intptr_t>(&group));
+    LineGroups wiring;
+    wiring.groups.emplace_back().strItemName = "配管";
+    cad->Send(311, reinterpret_cast<std::intptr_t>(&wiring));
     EXPECT_TRUE(m_messages.Shown().empty());
     const std::vector<RowData*> counted = LastRows(4);
     ASSERT_EQ(counted.size(), 4u);
-    EXPECT_EQ(counted[3], group.pRow);
+    EXPECT_EQ(counted[3], wiring.groups[0].pRow);
     for (std::size_t i = 0; i < counted.size(); ++i) {
         SCOPED_TRACE(counted[i]->strMingcheng);
         EXPECT_TRUE(counted[i]->listChild.empty());
@@ -256,8 +260,10 @@ TEST_F(RowsFromDrawingTest, OnlyRowsFromThePageTakeItsTickedRelatedItems)
 
 // The control's ready-made rows (316) link the current elements they list
 // and get their formula; a number the current measurement lacks stays in
-// the row's list unstored; one undo step. A line group (311) links the
-// current elements of its lines and, for key 0, the risers; no step.
+// the row's list unstored; one undo step. A line group (311) links those of
+// its elements that are current and on its lines (key 0: the risers), which
+// then leave the current measurement; its row's rule is the wire, the
+// length times the largest line number; one undo step.
 TEST_F(RowsFromDrawingTest, PendingRowsAndLineGroupsLinkTheCurrentElements)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWith(30));
@@ -294,32 +300,37 @@ TEST_F(RowsFromDrawingTest, PendingRowsAndLineGroupsLinkTheCurrentElements)
     CCeliangLine* riser = cad->NewElement(2);
     riser->iLineCount = 2;
     (*cad->m_pCurrentMap)[riser->iNum] = riser;
-    LineGroup group;
+    LineGroups circuits;
+    LineGroup& group = circuits.groups.emplace_back();
     group.strRoom = "101";
     group.strItemName = "配管";
     group.mapLines = {{0, 0}, {2, 0}};
-    cad->Send(311, reinterpret_cast<std::intptr_t>(&group));
+    group.listElements = {line1, line2, riser, riser};
+    cad->Send(311, reinterpret_cast<std::intptr_t>(&circuits));
     ASSERT_NE(group.pRow, nullptr);
     EXPECT_EQ(group.pRow, LastRows(1)[0]);
     EXPECT_EQ(group.pRow->strBuwei, "101");
     EXPECT_EQ(group.pRow->strDanwei, "m");
     EXPECT_EQ(group.pRow->strDian, "2");
-    EXPECT_EQ(group.pRow->listCL, (std::vector<int>{riser->iNum, line2->iNum})) << "the riser linked once";
+    EXPECT_EQ(group.pRow->strXGongshi, "长度*2");
+    EXPECT_EQ(group.pRow->listCL, (std::vector<int>{line2->iNum, riser->iNum})) << "the riser linked once";
     EXPECT_EQ(line1->iRowNum, -1);
     EXPECT_EQ(cad->m_pCurrentMap->count(line1->iNum), 1u);
-    EXPECT_EQ(Undo().size(), steps + 1);
+    EXPECT_EQ(cad->m_pCurrentMap->count(line2->iNum), 0u);
+    EXPECT_EQ(Undo().size(), steps + 2);
 
-    // A group with a rule of its own (a wiring circuit's wire) is stored
-    // computed by that rule, in the one write that stores the row.
+    // A wiring circuit's row is its wire, computed in the one write that
+    // stores the row.
     CCeliangLine* wire = Current();
     wire->iLineCount = 3;
     wire->strL = "5";
     wire->strX = "1";
-    LineGroup wired;
+    LineGroups wiring;
+    LineGroup& wired = wiring.groups.emplace_back();
     wired.strItemName = "配线";
-    wired.strRule = "长度*3";
     wired.mapLines = {{3, 0}};
-    cad->Send(311, reinterpret_cast<std::intptr_t>(&wired));
+    wired.listElements = {wire};
+    cad->Send(311, reinterpret_cast<std::intptr_t>(&wiring));
     ASSERT_NE(wired.pRow, nullptr);
     EXPECT_EQ(wired.pRow->strXGongshi, "长度*3");
     std::string wireLength;
@@ -327,6 +338,60 @@ TEST_F(RowsFromDrawingTest, PendingRowsAndLineGroupsLinkTheCurrentElements)
     EXPECT_EQ(wireLength, "15.00") << wired.pRow->strGong;
     EXPECT_EQ(StoredText("Row", "strGong", wired.pRow->iCount), wired.pRow->strGong);
     EXPECT_EQ(StoredText("Row", "strXGongshi", wired.pRow->iCount), "长度*3");
+}
+
+// The circuits of one wiring run are stored all or none: when the second
+// circuit's row is refused, the first is not stored either, the message
+// says that none of the run's circuits was stored, and the elements stay
+// measured. Stored, one undo step takes every circuit back.
+TEST_F(RowsFromDrawingTest, TheCircuitsOfAWiringRunAreStoredAllOrNone)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWith(30));
+    const auto circuit = [this](LineGroups& run, const char* room, double length) {
+        CCeliangLine* wire = Current();
+        wire->iLineCount = 2;
+        wire->strL = platform::FormatFixed(length, 2);
+        wire->strX = "1";
+        LineGroup& group = run.groups.emplace_back();
+        group.strRoom = room;
+        group.strItemName = "配线";
+        group.mapLines = {{2, 0}};
+        group.listElements = {wire};
+        return wire;
+    };
+    const std::size_t steps = Undo().size();
+    Db().Prepare("CREATE TRIGGER refuse BEFORE INSERT ON Row WHEN NEW.strBuwei = '卧室' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+        .Run();
+    LineGroups refused;
+    CCeliangLine* first = circuit(refused, "客厅", 3);
+    CCeliangLine* second = circuit(refused, "卧室", 4);
+    const std::string measured = Dump();
+    cad->Send(311, reinterpret_cast<std::intptr_t>(&refused));
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(platform::ToUtf8(m_messages.Texts()[0]).find("2个回路都没有保存"), std::string::npos)
+        << platform::ToUtf8(m_messages.Texts()[0]);
+    m_messages.Clear();
+    EXPECT_EQ(refused.groups[0].pRow, nullptr);
+    EXPECT_EQ(refused.groups[1].pRow, nullptr);
+    EXPECT_EQ(Query("SELECT iCount FROM Row WHERE strBuwei = '客厅'"), std::set<int>{});
+    EXPECT_EQ(Dump(), measured);
+    EXPECT_EQ(first->iRowNum, -1);
+    EXPECT_EQ(cad->m_pCurrentMap->count(second->iNum), 1u);
+    EXPECT_EQ(Undo().size(), steps);
+
+    Db().Prepare("DROP TRIGGER refuse").Run();
+    cad->Send(311, reinterpret_cast<std::intptr_t>(&refused));
+    EXPECT_TRUE(m_messages.Shown().empty());
+    ASSERT_NE(refused.groups[0].pRow, nullptr);
+    ASSERT_NE(refused.groups[1].pRow, nullptr);
+    EXPECT_EQ(Query("SELECT iCount FROM Row WHERE strMingcheng = '配线'"),
+              (std::set<int>{refused.groups[0].pRow->iCount, refused.groups[1].pRow->iCount}));
+    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    ASSERT_EQ(Undo().size(), steps + 1);
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Query("SELECT iCount FROM Row WHERE strMingcheng = '配线'"), std::set<int>{});
 }
 
 // Picked labels become rows with running branches and one locator riser
@@ -395,9 +460,13 @@ TEST_F(RowsFromDrawingTest, PickedLabelsBecomeBranchRowsWithLocators)
 
 // 37494: each way of the dialog, a cancel that changes nothing, the
 // refusal in review, and rows and marks added in review marked as added.
+// The marks carry the measuring defaults of 测量图元默认值设置 as saved.
 TEST_F(RowsFromDrawingTest, DistributionBoxesFromPickedTexts)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWith(30));
+    settingsdb::StoreTuyuanMoren(*App().m_dbSet, App().AppSettings,
+                                 {"9", "0.3", "0.5", "2", "4", "", "8", "0.2", "0.6", "3", "5", "", "消防立管", "电缆竖井"});
+    frame->m_wndAddPage->ApplyElementDefaults();
     SetPage(&CPropertiesWnd::m_propBranch, "WL");
     SetPage(&CPropertiesWnd::m_propRule, "个数");
     const auto pickThree = [&] { Pick({{"AL1", 0, 0, 10, 10}, {"AL2", 20, 0, 30, 10}, {"AL1", 40, 0, 50, 10}}); };
@@ -431,6 +500,10 @@ TEST_F(RowsFromDrawingTest, DistributionBoxesFromPickedTexts)
     EXPECT_EQ(mark.iFlag, 3);
     EXPECT_EQ(mark.strBeizhu, "配电箱");
     EXPECT_EQ(mark.strX, "1");
+    EXPECT_EQ((std::array{mark.strL, mark.strW, mark.strR, mark.strC, mark.strS}),
+              (std::array<std::string, 5>{"9", "0.3", "0.5", "2", "4"}));
+    EXPECT_EQ(StoredText("celiangbiao", "strL", mark.iNum), "9");
+    EXPECT_EQ(StoredText("celiangbiao", "strS", mark.iNum), "4");
     EXPECT_DOUBLE_EQ(mark.dbPosX, 45);
     EXPECT_TRUE(cad->m_listPicked.empty());
 

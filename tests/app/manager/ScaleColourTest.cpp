@@ -3,6 +3,7 @@
 // lines: a 5000-unit horizontal one, a red one and a green one.
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
+#include "calc/Formula.h"
 #include "ui/ColourChooser.h"
 #include "ui/MainToolBar.h"
 #include "ui/ToolBarButtons.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <string>
 
 using namespace managertest;
 
@@ -161,13 +163,20 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
     EXPECT_EQ(drawing.GetText(1), "1:1");
 
     // The line takes its real length and its row follows, in memory, in the
-    // store and in the data table.
-    EXPECT_EQ(Element(kLong)->strX, "5");
-    auto element = Stored("SELECT strX FROM celiangbiao WHERE iNum=1");
+    // store and in the data table. The row's rule is 长度: the length goes
+    // into L and X stays the factor, so the row counts 5 + 1 + 1 metres,
+    // not 1 × 5 + 1 + 1.
+    EXPECT_EQ(Element(kLong)->strL, "5");
+    EXPECT_EQ(Element(kLong)->strX, "1");
+    auto element = Stored("SELECT strL, strX FROM celiangbiao WHERE iNum=1");
     ASSERT_TRUE(element.Step());
     EXPECT_EQ(element.GetText(0), "5");
+    EXPECT_EQ(element.GetText(1), "1");
     EXPECT_NE(Row()->strGong, formulaBefore);
-    EXPECT_NE(Row()->strGong.find("*5"), std::string::npos) << Row()->strGong;
+    EXPECT_EQ(Row()->strGong.find("*5"), std::string::npos) << Row()->strGong;
+    std::string total;
+    ASSERT_EQ(EvaluateExpression(nullptr, Row()->strGong.substr(0, Row()->strGong.find('=')), 1.0, total, 2), kEvalOk);
+    EXPECT_EQ(total, "7.00") << Row()->strGong;
     auto row = Stored("SELECT strGong FROM Row WHERE iCount=10");
     ASSERT_TRUE(row.Step());
     EXPECT_EQ(row.GetText(0), Row()->strGong);
@@ -175,7 +184,7 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
     const long formulaColumn = platform::FindVuRaVOColumn(frame->m_wndOutput->Grid(), wxString::FromUTF8("计算式"), 1);
     ASSERT_GE(line, 1);
     ASSERT_GE(formulaColumn, 1);
-    EXPECT_NE(frame->m_wndOutput->Grid().CellGetValue(line, formulaColumn).Find("*5"), wxNOT_FOUND);
+    EXPECT_EQ(frame->m_wndOutput->Grid().CellGetValue(line, formulaColumn).Find("5"), 0);
 
     // With nothing selected every length is typed; a side without its real
     // length is "1:1".
@@ -192,7 +201,7 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
     Command(frame, 32938);
     EXPECT_EQ(view->m_pDrawing->strBilichi, "1:1");
     EXPECT_EQ(view->m_pDrawing->strBilichiZ, "2:4");
-    EXPECT_EQ(Element(kLong)->strX, "5") << "no line was measured";
+    EXPECT_EQ(Element(kLong)->strL, "5") << "no line was measured";
 
     // A store that refuses the row: the scale, the line and the row stay as
     // they were, in memory and stored.
@@ -209,9 +218,9 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
     EXPECT_TRUE(m_messages.Texts().front().StartsWith(wxString::FromUTF8("比例设置没有保存。")));
     EXPECT_EQ(view->m_pDrawing->strBilichi, "1:1");
     EXPECT_EQ(view->m_pDrawing->strBilichiZ, "2:4");
-    EXPECT_EQ(Element(kLong)->strX, "5");
+    EXPECT_EQ(Element(kLong)->strL, "5");
     EXPECT_EQ(Row()->strGong, formula);
-    auto unchanged = Stored("SELECT d.strBilichi, c.strX FROM Drawing d, celiangbiao c "
+    auto unchanged = Stored("SELECT d.strBilichi, c.strL FROM Drawing d, celiangbiao c "
                             "WHERE d.strName='一层' AND c.iNum=1");
     ASSERT_TRUE(unchanged.Step());
     EXPECT_EQ(unchanged.GetText(0), "1:1");

@@ -9,6 +9,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogZhantieSet.h"
 #include "drawing/panes/PropertiesWnd.h"
+#include "platform/WxText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace managertest;
@@ -156,6 +158,59 @@ TEST_F(SplitQuantitiesTest, TheElementsMoveIntoNewRowsAndTheStepTakesItBackAndMa
     EXPECT_EQ(Dump(), split);
 }
 
+// An increment or deduction is added once per row, so a split that copied
+// it would change the total: it stays with the source row that keeps
+// elements (its related rows' too), and goes to the new row only when the
+// source row leaves the table.
+TEST_F(SplitQuantitiesTest, TheIncrementAndDeductionStayWithOneRow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenForSplit([](Project& project) {
+        RowData& wall = *project.pTable->listRow[0];
+        wall.strDinge = "2.4";
+        wall.strQingdan = "0.5";
+        wall.listChild[0]->strDinge = "0.3";
+        RowData& floor = *project.pTable->listRow[1];
+        floor.strDinge = "1.2";
+        floor.strQingdan = "0.2";
+    }));
+    const std::string before = Dump();
+    Select({element[2], element[3], element[4]});
+    AnswerDialog({}, wxID_CANCEL);
+    Command(frame, 37364);
+    m_answer.Stop();
+
+    EXPECT_TRUE(m_messages.Shown().empty());
+    const std::vector<RowData*> made = MadeRows();
+    ASSERT_EQ(made.size(), 2u);
+    const RowData& wallPart = *made[0];
+    const RowData& floorPart = *made[1];
+    ASSERT_EQ(Links(floorPart), (std::set<int>{3, 4}));
+    ASSERT_EQ(wallPart.listChild.size(), 1u);
+    struct Case {
+        const char* table;
+        const RowData* row;
+        const char* increment;
+        const char* deduction;
+    } const cases[] = {
+        {"Row", Row(10), "2.4", "0.5"},
+        {"RowChild", Row(10)->listChild[0].get(), "0.3", ""},
+        {"Row", &wallPart, "", ""},
+        {"RowChild", wallPart.listChild[0].get(), "", ""},
+        {"Row", &floorPart, "1.2", "0.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row->strMingcheng + " " + std::to_string(c.row->iCount));
+        EXPECT_EQ(c.row->strDinge, c.increment);
+        EXPECT_EQ(c.row->strQingdan, c.deduction);
+        EXPECT_EQ(StoredText(c.table, "strDinge", c.row->iCount), c.increment);
+        EXPECT_EQ(StoredText(c.table, "strQingdan", c.row->iCount), c.deduction);
+    }
+
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Dump(), before);
+}
+
 TEST_F(SplitQuantitiesTest, ReSetValuesGoToTheNewRowsWhichFollowTheirSourcesRenumbered)
 {
     ASSERT_NO_FATAL_FAILURE(OpenForSplit([](Project& project) {
@@ -250,6 +305,52 @@ TEST_F(SplitQuantitiesTest, AMultipleLeftEmptyKeepsTheSourcesMultiple)
         for (const auto& child : part.listChild)
             EXPECT_EQ(child->strXishu, "3");
     }
+}
+
+// A multiple the new rows could not be counted by is refused in 数据设置 with
+// the data-add page's message; the dialog stays open, nothing is split
+// meanwhile, and the multiple that counts is the one the new row gets.
+TEST_F(SplitQuantitiesTest, AMultipleTheNewRowsCouldNotBeCountedByIsRefusedInTheDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenForSplit());
+    const std::vector<std::pair<const char*, const char*>> refused = {
+        {"abc", "倍数“abc”中有没有值的名称！"},
+        {"1e400", "倍数“1e400”的数值太大！"},
+        {"1/0", "倍数“1/0”中的除数为0！"},
+    };
+    std::vector<std::string> told;
+    bool stayed = true;
+    bool unsplit = true;
+    Select({element[2]});
+    AnswerDialog(
+        [&](CDialogZhantieSet& dialog) {
+            Tick(dialog, CDialogZhantieSet::IDC_USE_MULTIPLE);
+            for (const auto& [typed, message] : refused) {
+                m_messages.Clear();
+                Type(dialog, CDialogZhantieSet::IDC_MULTIPLE, typed);
+                EXPECT_TRUE(testsupport::PressButton(dialog, wxID_OK));
+                stayed = stayed && dialog.IsModal();
+                unsplit = unsplit && MadeRows().empty();
+                for (const wxString& text : m_messages.Texts())
+                    told.push_back(platform::ToUtf8(text));
+            }
+            m_messages.Clear();
+            Type(dialog, CDialogZhantieSet::IDC_MULTIPLE, "2*1.5");
+        },
+        wxID_OK);
+    Command(frame, 37364);
+    m_answer.Stop();
+    EXPECT_EQ(m_asked, 1);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(unsplit);
+    std::vector<std::string> expected;
+    for (const auto& [typed, message] : refused)
+        expected.push_back(message);
+    EXPECT_EQ(told, expected);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    const std::vector<RowData*> made = MadeRows();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(StoredText("Row", "strXishu", made[0]->iCount), "2*1.5");
 }
 
 TEST_F(SplitQuantitiesTest, AKeptLocatorIsCopiedAndALoneOneGoesAlong)

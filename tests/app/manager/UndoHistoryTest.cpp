@@ -63,16 +63,12 @@ protected:
         cad->SendHandOver(code, reinterpret_cast<std::intptr_t>(payload.release()), CountingDispose<Payload>);
     }
 
-    // A delete step of one unlinked element taken out of the drawing.
+    // A delete step: the element, alone in the current measurement, is
+    // dropped as the commands that start over drop it.
     CCeliangLine* RecordDeleteOf(CCeliangLine* e)
     {
-        auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
-        record->iType = 3;
-        record->elements = {e};
-        auto payload = std::make_unique<UndoDeletePayload>();
-        payload->iVariant = 1;
-        payload->elementRecords.push_back(std::move(record));
-        HandOver(518, std::move(payload));
+        (*cad->m_pCurrentMap)[e->iNum] = e;
+        view->DropCurrentMeasurementWithUndo();
         return e;
     }
 
@@ -104,22 +100,12 @@ TEST_F(UndoHistoryTest, EachHandedOverStepIsRecordedWithItsPayload)
         cases.push_back(std::move(c));
     };
     add(512, 4, &CBu::m_pCurrent, std::function<void(UndoCurrentPayload&)>{});
-    for (int code : {514, 517, 521})
-        add(code, 1, &CBu::m_pAdd, std::function<void(UndoAddPayload&)>([&](UndoAddPayload& p) {
-                p.iVariant = 7;
-            }));
-    for (int code : {515, 520})
-        add(code, 9, &CBu::m_pReplace, std::function<void(UndoReplacePayload&)>([&](UndoReplacePayload& p) {
-                p.after = {Plan().NewCeliang()};
-            }));
-    add(516, 10, &CBu::m_pBreak, std::function<void(UndoBreakPayload&)>([&](UndoBreakPayload& p) {
-            p.before = {Plan().NewCeliang()};
-            p.after = {Stored()};
+    add(514, 1, &CBu::m_pAdd, std::function<void(UndoAddPayload&)>([&](UndoAddPayload& p) {
+            p.iVariant = 7;
         }));
-    for (int code : {518, 523})
-        add(code, 2, &CBu::m_pDelete, std::function<void(UndoDeletePayload&)>([&](UndoDeletePayload& p) {
-                p.iVariant = 2;
-            }));
+    add(515, 9, &CBu::m_pReplace, std::function<void(UndoReplacePayload&)>([&](UndoReplacePayload& p) {
+            p.after = {Plan().NewCeliang()};
+        }));
     add(519, 3, &CBu::m_pModify, std::function<void(UndoModifyPayload&)>([&](UndoModifyPayload& p) {
             p.iVariant = 1;
         }));
@@ -144,7 +130,7 @@ TEST_F(UndoHistoryTest, EachHandedOverStepIsRecordedWithItsPayload)
 
 // The view builds the payload of 511 (a new stored element) and 513 (one
 // element moved: its record, and the row that must be recomputed when the
-// element is linked); a break that broke nothing is no step.
+// element is linked); a break (510) that broke nothing is no step.
 TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
 {
     OpenWindow();
@@ -199,10 +185,7 @@ TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
     }
 
     const std::size_t steps = History().m_listUndo0.size();
-    auto nothing = std::make_unique<UndoBreakPayload>();
-    nothing->after = {Stored()};
-    HandOver(516, std::move(nothing));
-    EXPECT_EQ(s_disposed, 0) << "the view frees it: the control must not";
+    cad->Send(510);
     EXPECT_EQ(History().m_listUndo0.size(), steps);
     EXPECT_EQ(History().m_listUndo0.front()->m_iKind, 3);
 }
@@ -218,10 +201,11 @@ TEST_F(UndoHistoryTest, TheEleventhStepFreesTheOldestDeletion)
     record->iType = 3;
     CCeliangLine* oldest = Plan().NewCeliang();
     record->elements = {oldest, stillStored, oldest};
-    auto payload = std::make_unique<UndoDeletePayload>();
-    payload->iVariant = 1;
-    payload->elementRecords.push_back(std::move(record));
-    HandOver(518, std::move(payload));
+    CBu* first = view->BeginUndoStep();
+    first->m_iKind = 2;
+    first->m_pDelete = std::make_unique<UndoDeletePayload>();
+    first->m_pDelete->iVariant = 1;
+    first->m_pDelete->elementRecords.push_back(std::move(record));
 
     std::vector<CCeliangLine*> kept;
     for (int i = 0; i < 9; ++i)
@@ -260,7 +244,7 @@ TEST_F(UndoHistoryTest, ExplodingABlockReferenceEmptiesTheHistories)
     d.m_arrEntities.push_back(CAD_META{CAD_KIND_INSERT, std::move(reference)});
     d.LinkBlocks();
     d.RebuildIndex();
-    RecordDeleteOf(Stored());
+    RecordDeleteOf(Plan().NewCeliang());
     ASSERT_EQ(History().m_listUndo0.size(), 1u);
 
     const std::size_t entities = d.m_arrEntities.size();

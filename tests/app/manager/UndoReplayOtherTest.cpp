@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -361,8 +362,8 @@ TEST_F(UndoReplayOtherTest, APasteIsUndoneAndRedoneAndFreedOnlyOnceOut)
 TEST_F(UndoReplayOtherTest, ReplacedCurrentElementsComeBackAndWhatLeftIsFreedSafely)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    // Mode 0 (code 515) and the pipe-row mode (code 520), whose pipe row's
-    // numbers follow the elements.
+    // Mode 0 and the pipe-row mode, whose pipe row's numbers follow the
+    // elements: both as 515 hands them over.
     for (const bool pipeMode : {false, true}) {
         SCOPED_TRACE(pipeMode);
         RowData pipe;
@@ -391,7 +392,7 @@ TEST_F(UndoReplayOtherTest, ReplacedCurrentElementsComeBackAndWhatLeftIsFreedSaf
         payload->before = {old};
         payload->after = {fresh};
         payload->pPipeRow = pipeMode ? &pipe : nullptr;
-        view->OnDrawingEvent(pipeMode ? 520 : 515, reinterpret_cast<std::intptr_t>(payload.release()));
+        view->OnDrawingEvent(515, reinterpret_cast<std::intptr_t>(payload.release()));
         const int freshNumber = fresh->iNum;
         ASSERT_EQ(Steps().size(), 1u);
         const std::string after = Dump();
@@ -435,48 +436,41 @@ TEST_F(UndoReplayOtherTest, ReplacedCurrentElementsComeBackAndWhatLeftIsFreedSaf
     }
 }
 
-TEST_F(UndoReplayOtherTest, BrokenElementsComeBackStoredLinkedOrCurrentAsTheyWere)
+// A break (510) records the stored elements it cut and their pieces, and
+// the rows they belong to; the replays work on exactly those.
+TEST_F(UndoReplayOtherTest, BrokenElementsComeBackStoredAndLinkedAsTheyWere)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     struct Case {
         const char* name;
-        bool linked;   // element 1 of row 10 and a current element, else a stored element of no row
+        bool linked;   // element 1 of row 10, else a stored element of no row
     };
-    for (const Case& c : {Case{"linked and current", true}, Case{"stored, of no row", false}}) {
+    for (const Case& c : {Case{"linked", true}, Case{"stored, of no row", false}}) {
         SCOPED_TRACE(c.name);
         RowData* wall = Row(10);
-        CCeliangLine* current = Made(-1);
-        (*cad->m_pCurrentMap)[current->iNum] = current;
         CCeliangLine* whole = c.linked ? element[1] : Loose();
         element[whole->iNum] = whole;
         // The pieces keep their element's row and place.
         std::vector<CCeliangLine*> pieces{Made(whole->iRowNum), Made(whole->iRowNum)};
-        if (c.linked)
-            pieces.push_back(Made(-1));
         const std::string before = Dump();
 
         DropElement(whole);
-        for (CCeliangLine* e : {pieces[0], pieces[1]}) {
+        for (CCeliangLine* e : pieces) {
             StoreElement(e);
             if (c.linked)
                 wall->listCL.push_back(e->iNum);
         }
         auto payload = std::make_unique<UndoBreakPayload>();
         payload->before = {whole};
-        payload->after = {pieces[0], pieces[1]};
-        if (!c.linked)
-            payload->storedUnlinked = {whole, pieces[0], pieces[1]};
+        payload->after = pieces;
         if (c.linked) {
             Unlink(*wall, whole->iNum);
             Restore(*wall);
-            cad->m_pCurrentMap->erase(current->iNum);
-            (*cad->m_pCurrentMap)[pieces[2]->iNum] = pieces[2];
-            payload->before.push_back(current);
-            payload->after.push_back(pieces[2]);
             payload->rows[10] = wall;
         }
-        view->OnDrawingEvent(516, reinterpret_cast<std::intptr_t>(payload.release()));
-        ASSERT_EQ(Undo().size(), 1u);
+        CBu* step = view->BeginUndoStep();
+        step->m_iKind = 10;
+        step->m_pBreak = std::move(payload);
         const std::string broken = Dump();
         ASSERT_NE(broken, before);
 
@@ -487,52 +481,16 @@ TEST_F(UndoReplayOtherTest, BrokenElementsComeBackStoredLinkedOrCurrentAsTheyWer
         EXPECT_TRUE(m_messages.Shown().empty());
         EXPECT_EQ(Dump(), broken);
 
-        // Discarded in effect: the elements before are freed, nothing in use.
+        // Discarded in effect: the element cut is freed, its pieces stay.
         element.erase(whole->iNum);
-        element.erase(current->iNum);
         const std::string left = Dump();
         view->ClearUndoHistories();
         EXPECT_FALSE(InPool(whole));
-        EXPECT_NE(InPool(current), c.linked);
         EXPECT_TRUE(std::all_of(pieces.begin(), pieces.end(), [&](auto* e) { return InPool(e); }));
         EXPECT_EQ(Dump(), left);
         for (CCeliangLine* e : pieces)
             element.erase(e->iNum);
-        cad->m_pCurrentMap->clear();
     }
-}
-
-TEST_F(UndoReplayOtherTest, BrokenElementsOfNoRowComeBackStoredOrCurrentAsTheStepRecordsThem)
-{
-    ASSERT_NO_FATAL_FAILURE(Open());
-    // One current element and one stored element of no row are replaced by
-    // a current and a stored piece: the step alone tells them apart.
-    CCeliangLine* current = Made(-1);
-    (*cad->m_pCurrentMap)[current->iNum] = current;
-    CCeliangLine* loose = Loose();
-    element[loose->iNum] = loose;
-    CCeliangLine* currentPiece = Made(-1);
-    CCeliangLine* storedPiece = Made(-1);
-    const std::string before = Dump();
-
-    cad->m_pCurrentMap->erase(current->iNum);
-    (*cad->m_pCurrentMap)[currentPiece->iNum] = currentPiece;
-    DropElement(loose);
-    StoreElement(storedPiece);
-    auto payload = std::make_unique<UndoBreakPayload>();
-    payload->before = {current, loose};
-    payload->after = {currentPiece, storedPiece};
-    payload->storedUnlinked = {loose, storedPiece};
-    view->OnDrawingEvent(516, reinterpret_cast<std::intptr_t>(payload.release()));
-    ASSERT_EQ(Undo().size(), 1u);
-    const std::string broken = Dump();
-
-    UndoCommand();
-    EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(Dump(), before);
-    RedoCommand();
-    EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(Dump(), broken);
 }
 
 }  // namespace

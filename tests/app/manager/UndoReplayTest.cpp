@@ -6,6 +6,8 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/panes/OutputWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
+#include "settings/store/SettingsPageStore.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
@@ -134,7 +136,7 @@ TEST_F(UndoReplayTest, AStoredElementStepIsUndoneAndTheEleventhStepDropsTheOldes
     EXPECT_EQ(StoredElements().count(added[1]->iNum), 1u);
 }
 
-TEST_F(UndoReplayTest, AddStepsHandedOverByTheControlAreUndoneAndRedone)
+TEST_F(UndoReplayTest, AddStepsOfALinkAndOfANewRowAreUndoneAndRedone)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     ManageFile store(view->m_strAppFolderA);
@@ -169,7 +171,8 @@ TEST_F(UndoReplayTest, AddStepsHandedOverByTheControlAreUndoneAndRedone)
     EXPECT_EQ(StoredLinks(10), (std::set<int>{1, 2, linked->iNum}));
     EXPECT_TRUE(cad->m_pCurrentMap->empty());
 
-    // 517: a new row made from two current elements (variant 2).
+    // A new row made from two current elements (variant 2), recorded as
+    // the data-add page records it.
     CCeliangLine* f = Current();
     CCeliangLine* g = Current();
     auto made = std::make_unique<RowData>();
@@ -193,7 +196,9 @@ TEST_F(UndoReplayTest, AddStepsHandedOverByTheControlAreUndoneAndRedone)
     add->pRow = row;
     add->elements = {f, g};
     add->red = 1, add->green = 2, add->blue = 3;
-    view->OnDrawingEvent(517, reinterpret_cast<std::intptr_t>(add.release()));
+    CBu* step = view->BeginUndoStep();
+    step->m_iKind = 1;
+    step->m_pAdd = std::move(add);
     table->RefreshDataTable();
     const std::string withRow = Dump();
     UndoCommand();
@@ -212,7 +217,7 @@ TEST_F(UndoReplayTest, AddStepsHandedOverByTheControlAreUndoneAndRedone)
     EXPECT_EQ(Dump(), withRow);
 }
 
-TEST_F(UndoReplayTest, TheControlsOwnModesReplayOnTheirListsAndKeepTheUndoneFlag)
+TEST_F(UndoReplayTest, TheWiringWindowsModesReplayTheirStepsAndKeepTheUndoneFlag)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     const auto pipeRows = [&] { return std::vector<RowData*>(cad->m_listPipeRows.begin(), cad->m_listPipeRows.end()); };
@@ -243,24 +248,27 @@ TEST_F(UndoReplayTest, TheControlsOwnModesReplayOnTheirListsAndKeepTheUndoneFlag
     view->OnDrawingEvent(522, 20);
     cad->GeipaishuiDelRow(&pipe);
 
-    // System-list mode: an element deleted from one of the control's lists.
-    view->OnDrawingEvent(522, 31);
-    UndoElements system;
-    CCeliangLine* wire = cad->NewElement(0);
-    auto drop = std::make_unique<UndoDeletePayload>();
-    drop->systemRecords.push_back(std::make_unique<CHEXIAO_DEL_XT>());
-    drop->systemRecords.back()->pList = &system;
-    drop->systemRecords.back()->elements = {wire};
-    view->OnDrawingEvent(518, reinterpret_cast<std::intptr_t>(drop.release()));
-    UndoCommand();
-    EXPECT_EQ(system, (UndoElements{wire}));
-    EXPECT_EQ(cad->m_pCurrentMap->count(wire->iNum), 1u);
-    RedoCommand();
-    EXPECT_TRUE(system.empty());
-    EXPECT_EQ(cad->m_pCurrentMap->count(wire->iNum), 0u);
-    EXPECT_TRUE(m_messages.Shown().empty());
-    view->OnDrawingEvent(522, 30);
     EXPECT_EQ(Dump(), stored) << "nothing stored changed";
+
+    // A system wiring window's mode: the window keeps its circuits to
+    // itself, so elements deleted meanwhile come back and go again as in the
+    // normal mode.
+    view->OnDrawingEvent(522, 31);
+    Select({element[1], element[3], element[4]});
+    view->OnDrawingEvent(3, 0);
+    ASSERT_EQ(view->m_pChexiao->m_listUndo3.size(), 1u);
+    const std::string deleted = Dump();
+    ASSERT_NE(deleted, stored);
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    Select({});
+    for (int n : {1, 3, 4})
+        element[n]->m_bSelected = 0;
+    EXPECT_EQ(Dump(), stored);
+    RedoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Dump(), deleted);
+    view->OnDrawingEvent(522, 30);
 }
 
 TEST_F(UndoReplayTest, AFailedWriteShowsOneMessageAndChangesNothing)
@@ -285,7 +293,8 @@ TEST_F(UndoReplayTest, AFailedWriteShowsOneMessageAndChangesNothing)
 // and 11 meet: the run is one transaction and one step. A store refused at
 // the second riser leaves rows, element map, selection and database as
 // they were, with one message; the run that succeeds stores and links a
-// riser per row at once, and its undo and redo take them out and back.
+// riser per row at once, described as the settings describe tray risers,
+// and its undo and redo take them out and back.
 TEST_F(UndoReplayTest, RisersAtATrayRiserAreOneTransactionAndOneStep)
 {
     ASSERT_NO_FATAL_FAILURE(Open([this](Project&) {
@@ -299,6 +308,9 @@ TEST_F(UndoReplayTest, RisersAtATrayRiserAreOneTransactionAndOneStep)
         trayRiser.iFlag = 28;
         trayRiser.strX = "3";
     }));
+    settingsdb::StoreTuyuanMoren(*App().m_dbSet, App().AppSettings,
+                                 {"", "", "", "", "", "", "", "", "", "", "", "", "消防立管", "电缆竖井"});
+    frame->m_wndAddPage->ApplyElementDefaults();
     Select({element[5]});
     const std::string before = Dump();
 
@@ -322,6 +334,7 @@ TEST_F(UndoReplayTest, RisersAtATrayRiserAreOneTransactionAndOneStep)
         ASSERT_EQ(Plan().m_mapCeliang.count(riser), 1u);
         EXPECT_EQ(Plan().m_mapCeliang[riser]->iFlag, 2);
         EXPECT_EQ(Plan().m_mapCeliang[riser]->strX, "3");
+        EXPECT_EQ(StoredText("celiangbiao", "strBeizhu", riser), "电缆竖井");
         EXPECT_EQ(StoredLinks(row).count(riser), 1u);
         EXPECT_EQ(StoredText("Row", "strGong", row), Row(row)->strGong);
     }

@@ -17,6 +17,7 @@
 #include "app/manager/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
 #include "app/drawings/DialogAddDraw.h"
+#include "drawing/DialogZhantieSet.h"
 #include "ui/MainToolBar.h"
 #include "ui/ToolBarButtons.h"
 #include "app/project/DialogNewProject.h"
@@ -26,6 +27,7 @@
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/Ordaline.h"
 #include "Ordaline/control/WiringTools.h"
 #include "platform/Message.h"
@@ -33,6 +35,7 @@
 #include "support/WorkbookReader.h"
 
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/msgdlg.h>  // before the generic box, which derives from its base
 #include <wx/generic/msgdlgg.h>
 #include <wx/spinctrl.h>
@@ -558,6 +561,92 @@ TEST_F(TakeoffPathTest, AnInstallationPlanIsMeasuredAddedRecalculatedUndoneExpor
         Key(WXK_ESCAPE);
     }
 
+    // ---- a water pipe measured and its fittings read: the page then shows
+    // what is current, and Enter with nothing measured adds nothing
+    {
+        SCOPED_TRACE("fittings of a pipe, then a stale page");
+        PrepareRow("给水管", "长度");
+        Command(frame, 37249);   // 连续画线
+        ClickAt({0, 0});
+        ClickAt({6000, 0});
+        ClickAt({6000, 4000});
+        ClickAt({6000, 4000}, wxMOUSE_BTN_RIGHT);
+        AddRow("给水管");
+        rows.push_back({"给水管", 6.00 + 4.00});
+        Key(WXK_ESCAPE);
+        PrepareRow("照明配电箱", "个数");
+        const std::size_t before = P().pTable->listRow.size();
+        Command(frame, 32936);   // 读取管件: one elbow; the skirting, walls and wires bend too, but are no pipes
+        EXPECT_EQ(P().pTable->listRow.size(), before + 1);
+        ASSERT_NE(RowNamed("弯头"), nullptr);
+        rows.push_back({"弯头", 1});
+        ExpectNoMessages("reading fittings");
+        EXPECT_TRUE(CurrentElements().empty());
+        EXPECT_EQ(platform::ToUtf8(page->FormulaText()->GetValue()), "") << "the page still shows the stored marks";
+        Key(WXK_RETURN);   // 添加工程量 with nothing measured
+        EXPECT_EQ(P().pTable->listRow.size(), before + 1) << "a row with no element behind it was added";
+        m_messages.Clear();
+        Command(frame, 32936);   // again: the elbow is counted already
+        EXPECT_EQ(P().pTable->listRow.size(), before + 1);
+        ExpectNoMessages("reading fittings again");
+    }
+
+    // ---- quick wiring of two circuits whose second row is refused: none
+    // is stored and the message says so; then stored, one undo takes both
+    {
+        SCOPED_TRACE("quick wiring of two circuits, all or none");
+        Db().Prepare("CREATE TRIGGER refuse BEFORE INSERT ON Row WHEN NEW.strBuwei = '卧室' "
+                     "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+            .Run();
+        const auto wireTwoCircuits = [&] {
+            Command(frame, 32932);   // 电气快速布线
+            auto* wiring = ordaline::wiring::CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Electric);
+            ASSERT_NE(wiring, nullptr);
+            wiring->Move(m_mainFrame->GetScreenRect().GetRight() - wiring->GetSize().x,
+                         m_mainFrame->GetScreenRect().GetBottom() - wiring->GetSize().y);
+            testsupport::RunEventLoopFor(100ms);
+            using ordaline::wiring::CWiringDlg;
+            testsupport::FindControl<wxComboBox>(wiring, CWiringDlg::IDC_ITEM)->ChangeValue(wxString::FromUTF8("照明配线"));
+            ClickAt(box);
+            ClickAt(lamps[0]);
+            ClickAt(lamps[0], wxMOUSE_BTN_RIGHT);   // the next circuit, from the box again
+            testsupport::FindControl<wxComboBox>(wiring, CWiringDlg::IDC_ROOM)->ChangeValue(wxString::FromUTF8("卧室"));
+            ClickAt(lamps[1]);
+            wxCommandEvent finish(wxEVT_BUTTON, CWiringDlg::IDC_FINISH);
+            testsupport::FindControl<wxButton>(wiring, CWiringDlg::IDC_FINISH)->GetEventHandler()->ProcessEvent(finish);
+            testsupport::RunEventLoopFor(200ms);
+        };
+        const auto storedWires = [&] {
+            auto q = Db().Prepare("SELECT COUNT(*) FROM Row WHERE strMingcheng = '照明配线'");
+            return q.Step() ? q.GetInt(0) : -1;
+        };
+        const std::size_t before = P().pTable->listRow.size();
+        wireTwoCircuits();
+        EXPECT_EQ(P().pTable->listRow.size(), before);
+        EXPECT_EQ(storedWires(), 0) << "the first circuit was stored alone";
+        const std::vector<wxString> said = m_messages.Texts();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(platform::ToUtf8(said[0]).find("2个回路都没有保存"), std::string::npos) << platform::ToUtf8(said[0]);
+        m_messages.Clear();
+        Db().Prepare("DROP TRIGGER refuse").Run();
+        Command(frame, 32936);   // 读取管件 drops what the refused run left measured
+        EXPECT_TRUE(CurrentElements().empty());
+        ExpectNoMessages("after the refused wiring");
+
+        wireTwoCircuits();
+        EXPECT_EQ(P().pTable->listRow.size(), before + 2);
+        EXPECT_EQ(storedWires(), 2);
+        ExpectNoMessages("wiring two circuits");
+        Command(frame, 37436);   // 撤销: one step takes both circuits back
+        EXPECT_EQ(P().pTable->listRow.size(), before);
+        EXPECT_EQ(storedWires(), 0);
+        Command(frame, 37437);   // 重复
+        EXPECT_EQ(P().pTable->listRow.size(), before + 2);
+        EXPECT_EQ(storedWires(), 2);
+        ExpectNoMessages("undo and redo of the wiring");
+        Key(WXK_ESCAPE);
+    }
+
     // ---- every row against the plan
     ExpectRows("as added", rows);
 
@@ -609,6 +698,29 @@ TEST_F(TakeoffPathTest, AnInstallationPlanIsMeasuredAddedRecalculatedUndoneExpor
         testsupport::RunEventLoopFor(200ms);
         ExpectRows("after the window's recalculation", rows);
         m_messages.Clear();
+    }
+    // ---- X值取长度 in the attribute box on the skirting's bottom wall: a
+    // 长度 row reads the length from L and takes X as its factor, so the
+    // measured length goes into L and the row still counts metres, not
+    // their square
+    {
+        SCOPED_TRACE("X值取长度 on a 长度 row");
+        Command(frame, 32924);   // 鼠标选择测量状态
+        ClickAt({3000, 0});
+        ASSERT_EQ(cad->m_listSelected.size(), 1u);
+        CCeliangLine* bottom = cad->m_listSelected.front();
+        ASSERT_EQ(bottom->iRowNum, RowNamed("踢脚线")->iCount);
+        Command(frame, 32931);   // 属性
+        ordaline::AttributeBox* box = ordaline::AttributeBox::Of(*cad, false);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(testsupport::PressButton(*box, ordaline::AttributeBox::IDC_MEASURE_X));
+        testsupport::RunEventLoopFor(200ms);
+        ExpectNoMessages("X值取长度");
+        EXPECT_EQ(bottom->strX, "1") << "X stays the factor";
+        EXPECT_NEAR(FormulaValue(bottom->strL).value_or(-1), 6.00, 0.005);
+        ExpectRows("after X值取长度", rows);
+        box->Hide();
+        Key(WXK_ESCAPE);
     }
 
     // ---- Escape on the real delete question keeps the row
@@ -715,6 +827,45 @@ TEST_F(TakeoffPathTest, AnInstallationPlanIsMeasuredAddedRecalculatedUndoneExpor
         EXPECT_GT(testsupport::CountColour(picture, colour, 90), 0)
             << "no pixel of the arc's colour " << platform::ToUtf8(colour.GetAsString()) << " at " << at.x << ","
             << at.y << " on the canvas at " << canvas.x << "," << canvas.y << elsewhere;
+    }
+
+    // ---- 拆分工程量 of one line of a row with an increment: the increment
+    // stays with one row, so the two rows add up to the row split
+    {
+        SCOPED_TRACE("split quantities");
+        PrepareRow("线槽", "长度");
+        SetCell(page->m_propIncrement, "0.5");
+        Command(frame, 37249);   // 连续画线
+        ClickAt({500, 3000});
+        ClickAt({2500, 3000});
+        ClickAt({2500, 2000});
+        ClickAt({2500, 2000}, wxMOUSE_BTN_RIGHT);
+        AddRow("线槽");
+        SetCell(page->m_propIncrement, "");
+        Key(WXK_ESCAPE);
+        RowData* duct = RowNamed("线槽");
+        ASSERT_NE(duct, nullptr);
+        const double whole = GridTotal(duct).value_or(-1);
+        ASSERT_NEAR(whole, 2.00 + 1.00 + 0.5, 0.05);
+        const std::size_t before = P().pTable->listRow.size();
+        Command(frame, 32924);   // 鼠标选择测量状态
+        ClickAt({2500, 2500});
+        ASSERT_EQ(cad->m_listSelected.size(), 1u);
+        OnModal<CDialogZhantieSet> answer([](CDialogZhantieSet& dialog) {
+            wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+            dialog.FindWindow(wxID_CANCEL)->GetEventHandler()->ProcessEvent(press);
+        });
+        Command(frame, 37364);   // 拆分工程量
+        testsupport::RunEventLoopFor(200ms);
+        ExpectNoMessages("split quantities");
+        ASSERT_EQ(P().pTable->listRow.size(), before + 1);
+        const RowData* part = P().pTable->listRow.back().get();
+        EXPECT_NEAR(GridTotal(duct).value_or(-1) + GridTotal(part).value_or(-1), whole, 0.005)
+            << "the split changed the total";
+        EXPECT_NEAR(GridTotal(part).value_or(-1), FormulaValue(part->strGong).value_or(-2), 0.005)
+            << "the split-off part carries no increment";
+        EXPECT_NEAR(GridTotal(part).value_or(-1), 1.00, 0.05);
+        Key(WXK_ESCAPE);
     }
 }
 

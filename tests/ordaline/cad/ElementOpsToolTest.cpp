@@ -260,6 +260,8 @@ TEST_F(ElementOpsToolTest, ATrayRiserGetsOneLinkedRiserPerCableRowOfItsTrays)
     Show();
     m_ctl->m_pCurrentProject = &project;
     m_ctl->fDianDian = 5;
+    m_ctl->m_arrTuyuanMoren[12] = "消防立管";
+    m_ctl->m_arrTuyuanMoren[13] = "电缆竖井";
     m_ctl->SelectElements({trayRiser, a}, COrdaline::SelectHow::Replace);
     m_log->events.clear();
 
@@ -283,7 +285,7 @@ TEST_F(ElementOpsToolTest, ATrayRiserGetsOneLinkedRiserPerCableRowOfItsTrays)
         EXPECT_EQ(100, riser->dbPosY);
         EXPECT_EQ("3.5", riser->strW);
         EXPECT_EQ("3.2", riser->strX) << "the height its row counts";
-        EXPECT_EQ(rows[i]->strMingcheng, riser->strBeizhu);
+        EXPECT_EQ("电缆竖井", riser->strBeizhu) << "the tray riser description, not the row's name";
         EXPECT_EQ(rows[i]->iCount, riser->iRowNum);
         EXPECT_EQ(i == 0 ? 10 : 40, riser->color.red);   // the colour of its row's tray
         EXPECT_TRUE(rows[i]->listCL.empty()) << "linked by the view once stored";
@@ -310,6 +312,47 @@ TEST_F(ElementOpsToolTest, ATrayRiserGetsOneLinkedRiserPerCableRowOfItsTrays)
 // Line A (100,100)–(300,100) of row 4 with both extension points is
 // selected and broken at a clicked element; the view's handler is played
 // by the test at 510.
+// A cutting line drawn for the break is the tool's helper: after the break
+// it leaves the current measurement (and the page is told, 603), so the
+// next row counts only what was measured for it, here two sockets.
+TEST_F(ElementOpsToolTest, TheBreaksCuttingLineLeavesTheCurrentMeasurement)
+{
+    CCeliangLine* a = Stored(0, {100, 100}, {300, 100}, 4);
+    Show();
+    std::vector<int> sockets;
+    for (double x : {500.0, 600.0}) {
+        CCeliangLine* mark = m_ctl->NewElement(3);
+        mark->dbBx = mark->dbEx = mark->dbPosX = x;
+        mark->dbBy = mark->dbEy = mark->dbPosY = 300;
+        (*m_ctl->m_pCurrentMap)[mark->iNum] = mark;
+        sockets.push_back(mark->iNum);
+    }
+    CCeliangLine* cutter = m_ctl->NewElement(0);
+    cutter->dbBx = cutter->dbEx = cutter->dbPosX = 200;
+    cutter->dbBy = 50, cutter->dbEy = 150, cutter->dbPosY = 100;
+    (*m_ctl->m_pCurrentMap)[cutter->iNum] = cutter;
+    m_ctl->ElementsChanged();
+    m_ctl->fDianDian = 5;
+    m_ctl->SelectElements({a}, COrdaline::SelectHow::Replace);
+    m_log->onEvent = [&](DrawingEvent& e) {
+        if (e.GetCode() == 510)
+            m_ctl->DaduanWidthNowCeliang(a);
+    };
+    m_log->events.clear();
+    m_ctl->DaduanXuanzhong();
+    Click(200, 140);
+    m_log->onEvent = nullptr;
+    const std::vector<int> codes = m_log->Codes();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.front(), 510);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 603), codes.end());
+    std::vector<int> current;
+    for (const auto& [num, el] : *m_ctl->m_pCurrentMap)
+        current.push_back(num);
+    EXPECT_EQ(current, sockets);
+    EXPECT_FALSE(cutter->m_bSelected);
+}
+
 TEST_F(ElementOpsToolTest, BreakingCutsTheSelectedLineAtTheClickedElement)
 {
     struct Piece {

@@ -6,6 +6,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/control/JointTools.h"
 #include "platform/Message.h"
+#include "platform/WxText.h"
 
 // The store fixture's program folder is the build's.
 #ifndef ORDALINE_TEST_PROGRAM_DIR
@@ -250,6 +251,74 @@ TEST_F(JointToolTest, FittingsAtTheJointsOfAddedPipes)
         {{"异径", "DN100×DN50"}, {{900, 0}}},
     };
     EXPECT_EQ(fittings, expected);
+}
+
+// Run after run, a fitting already counted is not counted again and the
+// report says how many were new; only pipe routes give fittings: the bends
+// of a wiring route and of a skirting are no elbows.
+TEST_F(JointToolTest, FittingsAreCountedOnceAndOnlyOnPipes)
+{
+    Row(1, "DN50").strMingcheng = "镀锌钢管";
+    Row(2, "BV-2.5").strMingcheng = "配线";
+    Row(3, "").strMingcheng = "踢脚线";
+    Row(4, "").strMingcheng = "给水管";
+    // The pipe bends at (100, 0) and (100, 100); the wire at (500, 0), the
+    // skirting at (900, 0); nothing of them is a fitting.
+    Added(0, {0, 0}, {100, 0}, 1);
+    Added(0, {100, 0}, {100, 100}, 1);
+    Added(0, {100, 100}, {200, 100}, 1);
+    Added(0, {400, 0}, {500, 0}, 2);
+    Added(0, {500, 0}, {500, 100}, 2);
+    Added(0, {800, 0}, {900, 0}, 3);
+    Added(0, {900, 0}, {900, 100}, 3);
+    Show();
+    m_ctl->fDianDian = 5;
+    m_ctl->fDuanxianDu = 5;
+    std::vector<std::string> reports;
+    m_ctl->SetPromptSink([&](const wxString& text) { reports.push_back(platform::ToUtf8(text)); });
+    // As the view: the rows of 316 are stored with their marks.
+    int nextRow = 10;
+    std::vector<std::vector<JointMark>> runs;
+    m_log->onEvent = [&](DrawingEvent& e) {
+        if (e.GetCode() != 316)
+            return;
+        std::vector<JointMark> marks;
+        for (RowData* pending : m_ctl->m_listPendingRows) {
+            RowData& row = Row(++nextRow, pending->strGuige);
+            row.strMingcheng = pending->strMingcheng;
+            for (int num : pending->listCL) {
+                CCeliangLine* mark = m_ctl->m_mapCurrent.at(num);
+                mark->iRowNum = row.iCount;
+                Model().m_mapCeliang[num] = mark;
+                row.listCL.push_back(num);
+                marks.push_back({mark->dbPosX, mark->dbPosY});
+            }
+        }
+        std::sort(marks.begin(), marks.end());
+        runs.push_back(marks);
+    };
+    m_log->onEvent = [&, view = m_log->onEvent](DrawingEvent& e) {
+        if (e.GetCode() == 33)
+            for (CCeliangLine* mark : *reinterpret_cast<std::vector<CCeliangLine*>*>(e.GetPayload()))
+                m_ctl->m_mapCurrent[mark->iNum] = mark;
+        view(e);
+    };
+    m_ctl->ReadGuanjianBegin();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], (std::vector<JointMark>{{100, 0}, {100, 100}}));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), "读取管件：找到管件2个，其中新的2个，生成数据行1行");
+
+    // The same pipes again: nothing new. A new bend of another pipe: one.
+    m_ctl->ReadGuanjianBegin();
+    EXPECT_EQ(runs.size(), 1u);
+    EXPECT_EQ(reports.back(), "读取管件：找到管件2个，都已计数，没有新的管件");
+    Added(0, {200, 100}, {200, 300}, 4);
+    m_ctl->ElementsChanged();
+    m_ctl->ReadGuanjianBegin();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1], (std::vector<JointMark>{{200, 100}}));
+    EXPECT_EQ(reports.back(), "读取管件：找到管件3个，其中新的1个，生成数据行1行");
 }
 
 // ---- junction boxes ----------------------------------------------------------------

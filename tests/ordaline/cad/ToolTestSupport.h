@@ -107,18 +107,13 @@ private:
         case 512:
             Keep<UndoCurrentPayload>(payload);
             return true;
-        case 514: case 517: case 521: case 511:
-            if (code != 511)
-                Keep<UndoAddPayload>(payload);
+        case 514:
+            Keep<UndoAddPayload>(payload);
             return true;
-        case 515: case 520:
+        case 511:
+            return true;
+        case 515:
             Keep<UndoReplacePayload>(payload);
-            return true;
-        case 516:
-            Keep<UndoBreakPayload>(payload);
-            return true;
-        case 518: case 523:
-            Keep<UndoDeletePayload>(payload);
             return true;
         default:
             return false;

@@ -37,7 +37,7 @@ Segment SegmentOf(const CCeliangLine& e)
 // would link.
 struct Commit {
     int code = 0;
-    std::string room, item, location, size, rule;
+    std::string room, item, location, size;
     std::set<int> lineKeys;
     std::vector<Segment> lines;
     std::vector<int> numbers;   // the row's (316) or the linked (311) element numbers
@@ -98,29 +98,39 @@ protected:
             for (CCeliangLine* el : *reinterpret_cast<std::vector<CCeliangLine*>*>(e.GetPayload()))
                 current[el->iNum] = el;
         } else if (e.GetCode() == 311) {
-            auto* group = reinterpret_cast<LineGroup*>(e.GetPayload());
-            Commit c;
-            c.code = 311;
-            c.room = group->strRoom;
-            c.item = group->strItemName;
-            c.location = group->strLocation;
-            c.rule = group->strRule;
-            for (const auto& [key, unused] : group->mapLines)
-                c.lineKeys.insert(key);
-            for (const auto& [n, el] : current) {
-                const bool linked = el->iFlag == 2 ? group->mapLines.count(0) > 0
-                                                   : el->iFlag == 0 && group->mapLines.count(el->iLineCount) > 0;
-                if (!linked)
-                    continue;
-                c.numbers.push_back(n);
-                if (el->iFlag == 2)
-                    ++c.risers;
-                else
-                    c.lines.push_back(SegmentOf(*el));
+            // One event for every circuit of the run, each with its own
+            // elements; what a row links leaves the current measurement.
+            auto* run = reinterpret_cast<LineGroups*>(e.GetPayload());
+            ++m_runs;
+            std::vector<int> linked;
+            for (LineGroup& group : run->groups) {
+                Commit c;
+                c.code = 311;
+                c.room = group.strRoom;
+                c.item = group.strItemName;
+                c.location = group.strLocation;
+                for (const auto& [key, unused] : group.mapLines)
+                    c.lineKeys.insert(key);
+                for (CCeliangLine* el : group.listElements) {
+                    const auto at = current.find(el->iNum);
+                    const bool takes = at != current.end() && at->second == el &&
+                                        (el->iFlag == 2 ? group.mapLines.count(0) > 0
+                                                        : el->iFlag == 0 && group.mapLines.count(el->iLineCount) > 0);
+                    if (!takes)
+                        continue;
+                    c.numbers.push_back(el->iNum);
+                    if (el->iFlag == 2)
+                        ++c.risers;
+                    else
+                        c.lines.push_back(SegmentOf(*el));
+                }
+                linked.insert(linked.end(), c.numbers.begin(), c.numbers.end());
+                m_rows.push_back(std::make_unique<RowData>());
+                group.pRow = m_rows.back().get();
+                m_commits.push_back(c);
             }
-            m_rows.push_back(std::make_unique<RowData>());
-            group->pRow = m_rows.back().get();
-            m_commits.push_back(c);
+            for (int n : linked)
+                current.erase(n);
         } else if (e.GetCode() == 316) {
             for (RowData* row : m_ctl->m_listPendingRows) {
                 Commit c;
@@ -181,6 +191,7 @@ protected:
 
     Project m_project;
     std::vector<Commit> m_commits;
+    int m_runs = 0;   // the 311 events
     std::vector<std::unique_ptr<RowData>> m_rows;
 };
 
@@ -218,14 +229,13 @@ TEST_F(WiringToolTest, ElectricCircuitClickedBoxToDevicesBecomesOneRow)
     EXPECT_EQ(m_ctl->m_listPipeRows.front()->listCL.size(), 4u);
 
     Press(window, CWiringDlg::IDC_FINISH);
-    // The circuit's row is handed over whole with 311, its rule the wire
-    // (the route's length times the wires): the view stores it in one go,
-    // and nothing changes it afterwards.
-    EXPECT_EQ(m_log->Codes(), (std::vector<int>{651, 501, 522, 33, 33, 33, 311, 603, 522}));
+    // The window's undo mode ends first, so the step the view records for
+    // the run is the drawing's own; then the circuit's row is handed over
+    // whole with 311, its lines carrying the wires the row multiplies by.
+    EXPECT_EQ(m_log->Codes(), (std::vector<int>{651, 501, 522, 33, 33, 33, 522, 311, 603}));
     ASSERT_EQ(m_rows.size(), 1u);
     EXPECT_EQ(UndoModes(), (std::vector<std::intptr_t>{21, 20}));
     ASSERT_EQ(m_commits.size(), 1u);
-    EXPECT_EQ(m_commits[0].rule, "长度*4");
     EXPECT_EQ(m_commits[0].item, "配线");
     EXPECT_EQ(m_commits[0].lineKeys, (std::set<int>{4}));
     EXPECT_EQ(m_commits[0].lines, expected);
@@ -236,10 +246,51 @@ TEST_F(WiringToolTest, ElectricCircuitClickedBoxToDevicesBecomesOneRow)
     EXPECT_EQ(m_ctl->m_iAddBlocked, 0);
 }
 
-// Two circuits of the same line count and an element measured before: each
-// 311 sees only its own circuit, and the earlier element is neither linked
-// nor lost. The box riser joins each circuit when a height is set.
-TEST_F(WiringToolTest, EachCircuitIsCommittedAloneAndEarlierElementsStay)
+// A click beside a device that has no mark yet ends the run on the
+// device's insertion point, as a count mark placed there would stand, not
+// where the pointer was.
+TEST_F(WiringToolTest, RunsEndOnTheInsertionPointOfTheDeviceClicked)
+{
+    auto block = std::make_unique<CAD_BLOCK>();
+    block->strName = "灯";
+    auto circle = std::make_unique<CAD_CIRCLE>();
+    circle->id = Model().NewId();
+    circle->strLayer = "0";
+    circle->dbRadius = 15;
+    block->listEntities.push_back(CAD_META{CAD_KIND_CIRCLE, std::move(circle)});
+    Model().m_mapBlocks[block->strName] = std::move(block);
+    for (CadPoint at : {CadPoint{300, 100}, CadPoint{300, 300}}) {
+        auto insert = std::make_unique<CAD_INSERT>();
+        insert->id = Model().NewId();
+        insert->strLayer = "0";
+        insert->strBlockName = "灯";
+        insert->ptInsert = at;
+        Model().m_arrEntities.push_back(CAD_META{CAD_KIND_INSERT, std::move(insert)});
+    }
+    Model().LinkBlocks();
+    Show();
+    m_ctl->m_pCurrentProject = &m_project;
+    AddMarks("照明配电箱", "AL1", "", {{100, 100}});
+    m_ctl->DianqiBuxian();
+    CWiringDlg* window = Window(WiringKind::Electric);
+    ASSERT_NE(window, nullptr);
+    window->Move(m_frame->GetRect().GetRight() + 20, 60);
+    testsupport::RunEventLoopFor(50ms);
+    Click(104, 97);
+    Click(304, 97);
+    Click(297, 305);
+    std::vector<Segment> lines;
+    for (CCeliangLine* e : m_log->Elements())
+        lines.push_back(SegmentOf(*e));
+    EXPECT_EQ(lines, (std::vector<Segment>{{100, 100, 300, 100}, {300, 100, 300, 300}}));
+    Press(window, CWiringDlg::IDC_CANCEL);
+}
+
+// Two circuits of the same line count and an element measured before: one
+// 311 hands both over (stored together or not at all), each group with
+// only its own circuit's elements, and the earlier element is neither
+// linked nor lost. The box riser joins each circuit when a height is set.
+TEST_F(WiringToolTest, TheCircuitsOfARunGoInOne311EachWithItsOwnElements)
 {
     AddMarks("动力配电柜", "AP1", "", {{100, 100}});
     AddMarks("插座", "AP1", "WX1", {{300, 100}, {100, 300}});
@@ -256,6 +307,7 @@ TEST_F(WiringToolTest, EachCircuitIsCommittedAloneAndEarlierElementsStay)
     EXPECT_EQ(m_ctl->m_listPipeRows.size(), 2u);
     Press(window, CWiringDlg::IDC_FINISH);
 
+    EXPECT_EQ(m_runs, 1);
     ASSERT_EQ(m_commits.size(), 2u);
     EXPECT_EQ(m_commits[0].lines, (std::vector<Segment>{{100, 100, 300, 100}}));
     EXPECT_EQ(m_commits[1].lines, (std::vector<Segment>{{100, 100, 100, 300}}));
@@ -325,7 +377,7 @@ TEST_F(WiringToolTest, SprinklerPipeSizesStepWithTheHeadsDownstream)
     Press(window, CWiringDlg::IDC_FINISH);
 
     const std::vector<int> codes = m_log->Codes();
-    EXPECT_EQ(std::vector<int>(codes.end() - 3, codes.end()), (std::vector<int>{316, 603, 522}));
+    EXPECT_EQ(std::vector<int>(codes.end() - 3, codes.end()), (std::vector<int>{522, 316, 603}));
     ASSERT_EQ(m_commits.size(), 4u);
     const struct {
         const char* size;
@@ -373,8 +425,8 @@ TEST_F(WiringToolTest, SystemWiringRoutesThePickedCircuit)
     EXPECT_EQ(m_ctl->GetXitongEndText(), "");
 }
 
-// 整体布线: every circuit of every system with a marked box, each alone in
-// its 311, then 313. Devices of a system without a box (or whose box was
+// 整体布线: every circuit of every system with a marked box, all in one
+// 311. Devices of a system without a box (or whose box was
 // deleted) and hidden marks are not wired; a drawing with nothing to wire
 // says so.
 TEST_F(WiringToolTest, WholeDrawingWiresEveryCircuitOfEverySystem)
@@ -401,7 +453,7 @@ TEST_F(WiringToolTest, WholeDrawingWiresEveryCircuitOfEverySystem)
 
     std::vector<int> codes = m_log->Codes();
     codes.erase(std::remove(codes.begin(), codes.end(), 33), codes.end());
-    EXPECT_EQ(codes, (std::vector<int>{651, 311, 311, 311, 603}));
+    EXPECT_EQ(codes, (std::vector<int>{651, 311, 603}));
     ASSERT_EQ(m_commits.size(), 3u);
     EXPECT_EQ(m_commits[0].lines, (std::vector<Segment>{{100, 100, 100, 200}, {100, 200, 100, 300}}));
     EXPECT_EQ(m_commits[1].lines, (std::vector<Segment>{{100, 100, 300, 100}, {300, 100, 300, 150}}));

@@ -1,0 +1,890 @@
+// Every number the four quantity tables, their exports and a reconciliation
+// against an unchanged copy show for one project adds up: each table in each
+// summary mode, with and without the item location, read back from every
+// workbook it writes, against quantities chosen by hand for the rows.
+#include "tables/ReconcileFixture.h"
+
+#include "PrintToPdf.h"
+
+#include "export/DialogShuchuXunwen.h"
+#include "platform/WxText.h"
+#include "support/WorkbookDump.h"
+#include "tables/DialogGrid.h"
+#include "tables/DialogHuizong.h"
+#include "tables/TablePanes.h"
+#include "tables/fill/SummaryEntries.h"
+#include "tables/fill/TableKinds.h"
+#include "tables/PricingExport.h"
+
+#include <wx/event.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace reconciletest;
+
+namespace {
+
+// One stored row and the quantity it counts in review mode, in thousandths,
+// worked out by hand from its formula, increment, deduction and review state.
+struct Given {
+    const char* name;
+    const char* unit;
+    const char* formula;
+    const char* floor;
+    const char* room;
+    const char* location;
+    const char* bill;
+    const char* norm;
+    long milli;
+    const char* increment = "";
+    const char* deduction = "";
+    const char* decimals = "";
+    int deletedInReview = 0;
+    bool related = false;  // a related row of the main row before it
+};
+
+// 地砖楼地面 in three locations (67.3 in all, 800*800 alone 53.8); two norm
+// codes under 011102003001, two item names under 011105003001; a row
+// deleted in review, a row without value, 3-decimal rows whose sums round
+// only once (3 × 1.005 = 3.015 → 3.02, 3 × 0.004 = 0.012 → 0.01).
+const std::vector<Given> kRows = {
+    {"地砖楼地面", "m2", "30", "1F", "客厅", "800*800", "011102003001", "1-1", 30000},
+    {"地砖楼地面", "m2", "20+4", "2F", "卧室", "800*800", "011102003001", "1-1", 23800, "1", "1.2"},  // 24 + 1 − 1.2
+    {"地砖楼地面", "m2", "8", "1F", "卫生间", "600*600", "011102003001", "1-2", 8000},
+    {"地砖楼地面", "m2", "5.5", "2F", "厨房", "300*300", "011102003001", "1-2", 5500},
+    {"踢脚线", "m", "12", "1F", "客厅", "", "011105003001", "1-5", 12000},
+    {"踢脚线瓷砖", "m", "8.5", "2F", "卧室", "", "011105003001", "1-5", 8500},
+    {"灯具", "套", "2", "1F", "客厅", "", "030412001001", "2-1", 2000},
+    {"开关", "个", "1", "1F", "客厅", "", "030404034001", "2-9", 1000, "", "", "", 0, true},
+    {"灯具", "套", "3", "2F", "卧室", "", "030412001001", "2-2", 3000},
+    {"灯具", "套", "4", "2F", "卧室", "", "030412001001", "2-1", 0, "", "", "", 1},  // deleted in review
+    {"乳胶漆墙面", "m2", "2*长", "1F", "客厅", "", "", "", 0},                     // 长 has no value
+    {"乳胶漆墙面", "m2", "15", "2F", "卧室", "", "", "", 15000},
+    {"防水涂料", "m2", "1.005", "1F", "卫生间", "", "010904002001", "1-9", 1005, "", "", "3"},
+    {"防水涂料", "m2", "1.005", "2F", "卫生间", "", "010904002001", "1-9", 1005, "", "", "3"},
+    {"防水涂料", "m2", "1.005", "3F", "阳台", "", "010904002001", "1-9", 1005, "", "", "3"},
+    {"密封胶", "m", "0.004", "1F", "客厅", "", "", "", 4, "", "", "3"},
+    {"密封胶", "m", "0.004", "2F", "卧室", "", "", "", 4, "", "", "3"},
+    {"密封胶", "m", "0.004", "3F", "阳台", "", "", "", 4, "", "", "3"},
+};
+
+// The totals per unit: m2 30 + 23.8 + 8 + 5.5 + 15 + 3.015; m 12 + 8.5 + 0.012.
+const std::map<std::string, long> kTotals = {{"m2", 85315}, {"m", 20512}, {"套", 5000}, {"个", 1000}};
+
+using Key = std::vector<std::string>;
+using Cells = std::vector<std::vector<std::string>>;
+
+// A table as read: its name (a sheet's) and its rows, the titles first.
+struct Table {
+    std::string name;
+    Cells rows;
+
+    // The column under a title (a leading "'" of a sheet's title left out), -1 when none.
+    long Col(const std::string& title) const
+    {
+        if (rows.empty())
+            return -1;
+        for (std::size_t c = 0; c < rows[0].size(); ++c) {
+            std::string text = rows[0][c];
+            if (!text.empty() && text[0] == '\'')
+                text.erase(0, 1);
+            if (text == title)
+                return static_cast<long>(c);
+        }
+        return -1;
+    }
+    std::string At(std::size_t row, long col) const
+    {
+        return col >= 0 && row < rows.size() && static_cast<std::size_t>(col) < rows[row].size() ? rows[row][col]
+                                                                                                  : std::string();
+    }
+};
+
+Table FromGrid(const CVuRaVO& grid)
+{
+    Table table{"grid", {}};
+    for (long r = 0; r < grid.RowGetCount(); ++r) {
+        auto& row = table.rows.emplace_back();
+        for (long c = 0; c < grid.ColumnGetCount(); ++c)
+            row.push_back(platform::ToUtf8(grid.CellGetValue(r, c)));
+    }
+    return table;
+}
+
+std::vector<Table> ReadBack(const fs::path& workbook)
+{
+    std::vector<Table> tables;
+    for (const testsupport::DumpedSheet& sheet : testsupport::DumpWorkbook(workbook)) {
+        Table& table = tables.emplace_back(Table{sheet.name, {}});
+        for (const auto& [at, cell] : sheet.cells) {
+            std::size_t col = 0, i = 0;
+            for (; i < at.size() && at[i] >= 'A' && at[i] <= 'Z'; ++i)
+                col = col * 26 + static_cast<std::size_t>(at[i] - 'A' + 1);
+            const std::size_t row = std::stoul(at.substr(i));
+            table.rows.resize(std::max(table.rows.size(), row));
+            table.rows[row - 1].resize(std::max(table.rows[row - 1].size(), col));
+            table.rows[row - 1][col - 1] = cell.value;
+        }
+    }
+    return tables;
+}
+
+bool IsNumber(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return *end == '\0';
+}
+// A number in thousandths.
+long Milli(const std::string& text)
+{
+    return IsNumber(text) ? std::lround(std::strtod(text.c_str(), nullptr) * 1000) : 0;
+}
+int DecimalsOf(const std::string& text)
+{
+    const auto dot = text.find('.');
+    return dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+}
+// Thousandths rounded half away from zero to `decimals` places.
+long Rounded(long milli, int decimals)
+{
+    if (decimals >= 3)
+        return milli;
+    long factor = 1;
+    for (int i = decimals; i < 3; ++i)
+        factor *= 10;
+    const long away = (std::labs(milli) + factor / 2) / factor * factor;
+    return milli < 0 ? -away : away;
+}
+// A shown quantity against the exact one: the exact one rounded to the
+// places shown, at least 2 (a workbook drops trailing zeros).
+::testing::AssertionResult ShowsQuantity(const std::string& text, long exact)
+{
+    if (!IsNumber(text))
+        return ::testing::AssertionFailure() << "\"" << text << "\" is no number; expected " << exact / 1000.0;
+    const long want = Rounded(exact, std::max(2, DecimalsOf(text)));
+    if (Milli(text) == want)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shows " << text << ", the rows give " << exact / 1000.0 << " (" << want / 1000.0
+                                         << " rounded)";
+}
+
+std::string Joined(const Key& key)
+{
+    std::string text;
+    for (const std::string& part : key)
+        text += (text.empty() ? "" : "|") + part;
+    return text;
+}
+
+// Expected quantities by key, with the number of rows behind each.
+struct Expected {
+    std::map<Key, long> milli;
+    std::map<Key, int> rows;
+    void Add(const Key& key, long value)
+    {
+        milli[key] += value;
+        ++rows[key];
+    }
+};
+
+// The group texts of a summary mode for a row.
+Key GroupsOf(int mode, const Given& row)
+{
+    Key key;
+    if (ModeHasFloor(mode))
+        key.push_back(row.floor);
+    if (ModeHasRoom(mode))
+        key.push_back(row.room);
+    return key;
+}
+
+Expected SummaryLinesOf(int mode, bool withLocation)
+{
+    Expected expected;
+    for (const Given& row : kRows) {
+        Key key = GroupsOf(mode, row);
+        key.insert(key.end(), {row.name, withLocation ? row.location : "", row.unit});
+        expected.Add(key, row.milli);
+    }
+    return expected;
+}
+
+// The bill summary: bill rows by groups, code and unit; their norm lines by
+// the same and the norm code; rows without a bill code by groups, name and unit.
+struct BillExpected {
+    Expected bills, norms, unbilled;
+};
+BillExpected BillLinesOf(int mode)
+{
+    BillExpected expected;
+    for (const Given& row : kRows) {
+        Key key = GroupsOf(mode, row);
+        if (std::string(row.bill).empty()) {
+            key.insert(key.end(), {row.name, row.unit});
+            expected.unbilled.Add(key, row.milli);
+            continue;
+        }
+        key.insert(key.end(), {row.bill, row.unit});
+        expected.bills.Add(key, row.milli);
+        key.push_back(row.norm);
+        expected.norms.Add(key, row.milli);
+    }
+    return expected;
+}
+
+// Texts of the group columns, carried down from the row that shows them.
+class GroupTexts {
+public:
+    GroupTexts(const Table& table, int mode)
+    {
+        if (ModeHasFloor(mode))
+            m_cols.push_back(table.Col("楼层"));
+        if (ModeHasRoom(mode))
+            m_cols.push_back(table.Col("房号"));
+        m_last.resize(m_cols.size());
+    }
+    Key Of(const Table& table, std::size_t row)
+    {
+        for (std::size_t i = 0; i < m_cols.size(); ++i)
+            if (const std::string text = table.At(row, m_cols[i]); !text.empty())
+                m_last[i] = text;
+        return m_last;
+    }
+
+private:
+    std::vector<long> m_cols;
+    Key m_last;
+};
+
+// Checks the quantity summary's lines of a table (the grid, a workbook, a
+// sheet of one) against the rows; counts the keys met in `seen`.
+void CheckSummaryLines(const Table& table, int mode, bool withLocation, const Expected& expected,
+                       std::map<Key, int>& seen)
+{
+    SCOPED_TRACE("table " + table.name);
+    const long name = table.Col("项目名称"), location = table.Col("项目位置"), unit = table.Col("单位"),
+               quantity = table.Col("工程量");
+    ASSERT_GE(name, 0);
+    ASSERT_GE(quantity, 0);
+    ASSERT_GE(unit, 0);
+    ASSERT_EQ(location >= 0, withLocation);
+    GroupTexts groups(table, mode);
+    for (std::size_t r = 1; r < table.rows.size(); ++r) {
+        Key key = groups.Of(table, r);
+        if (table.At(r, name).empty())
+            continue;
+        key.insert(key.end(), {table.At(r, name), table.At(r, location), table.At(r, unit)});
+        const auto found = expected.milli.find(key);
+        if (found == expected.milli.end()) {
+            ADD_FAILURE() << "line " << r << " " << Joined(key) << " belongs to no rows";
+            continue;
+        }
+        ++seen[key];
+        EXPECT_TRUE(ShowsQuantity(table.At(r, quantity), found->second)) << "line " << r << " " << Joined(key);
+    }
+}
+void ExpectEachSeenOnce(const std::map<Key, long>& expected, const std::map<Key, int>& seen)
+{
+    for (const auto& [key, milli] : expected) {
+        const auto found = seen.find(key);
+        EXPECT_EQ(found == seen.end() ? 0 : found->second, 1) << Joined(key) << " " << milli / 1000.0;
+    }
+}
+
+// Checks the bill summary's lines of a table: each bill row once with its
+// quantity, its norm lines right under it adding up to it, the rows without
+// bill code after the heading 未套清单项目. `codeTitle` is the code column's title.
+void CheckBillLines(const Table& table, int mode, const BillExpected& expected, std::map<Key, int>& seen,
+                    const char* codeTitle = "项目编码", const char* unitTitle = "计量单位")
+{
+    SCOPED_TRACE("table " + table.name);
+    const long code = table.Col(codeTitle), name = table.Col("项目名称"), unit = table.Col(unitTitle),
+               quantity = table.Col("工程量");
+    ASSERT_GE(code, 0);
+    ASSERT_GE(unit, 0);
+    ASSERT_GE(quantity, 0);
+    GroupTexts groups(table, mode);
+    bool unbilled = false;
+    std::optional<Key> bill;
+    long normSum = 0;
+    const auto closeBill = [&] {
+        if (bill)
+            EXPECT_EQ(normSum, expected.bills.milli.at(*bill))
+                << "the norm lines under " << Joined(*bill) << " add up to " << normSum / 1000.0;
+        bill.reset();
+    };
+    for (std::size_t r = 1; r < table.rows.size(); ++r) {
+        Key key = groups.Of(table, r);
+        const std::string text = table.At(r, code);
+        if (text == "未套清单项目") {
+            closeBill();
+            unbilled = true;
+            continue;
+        }
+        if (table.At(r, quantity).empty())
+            continue;  // a group line
+        if (!unbilled && text.size() == 12) {
+            closeBill();
+            key.insert(key.end(), {text, table.At(r, unit)});
+            const auto found = expected.bills.milli.find(key);
+            if (found == expected.bills.milli.end()) {
+                ADD_FAILURE() << "line " << r << " " << Joined(key) << " belongs to no bill rows";
+                continue;
+            }
+            ++seen[key];
+            bill = key;
+            normSum = 0;
+            EXPECT_TRUE(ShowsQuantity(table.At(r, quantity), found->second)) << "line " << r << " " << Joined(key);
+        } else if (!unbilled && !text.empty()) {
+            if (!bill) {
+                ADD_FAILURE() << "line " << r << " norm " << text << " stands without its bill row";
+                continue;
+            }
+            Key normKey = *bill;
+            normKey.push_back(text);
+            const auto found = expected.norms.milli.find(normKey);
+            if (found == expected.norms.milli.end()) {
+                ADD_FAILURE() << "line " << r << " " << Joined(normKey) << " belongs to no rows";
+                continue;
+            }
+            ++seen[normKey];
+            normSum += found->second;
+            EXPECT_TRUE(ShowsQuantity(table.At(r, quantity), found->second)) << "line " << r << " " << Joined(normKey);
+        } else {
+            closeBill();
+            key.insert(key.end(), {table.At(r, name), table.At(r, unit)});
+            const auto found = expected.unbilled.milli.find(key);
+            if (found == expected.unbilled.milli.end()) {
+                ADD_FAILURE() << "line " << r << " " << Joined(key) << " belongs to no unbilled rows";
+                continue;
+            }
+            ++seen[key];
+            EXPECT_TRUE(ShowsQuantity(table.At(r, quantity), found->second)) << "line " << r << " " << Joined(key);
+        }
+    }
+    closeBill();
+}
+void ExpectEachBillLineOnce(const BillExpected& expected, const std::map<Key, int>& seen)
+{
+    ExpectEachSeenOnce(expected.bills.milli, seen);
+    ExpectEachSeenOnce(expected.norms.milli, seen);
+    ExpectEachSeenOnce(expected.unbilled.milli, seen);
+}
+
+// A workbook written as shown holds the grid's cells, numbers as numbers.
+void ExpectAsShown(const Table& grid, const std::vector<Table>& book)
+{
+    ASSERT_EQ(book.size(), 1u);
+    const Table& sheet = book[0];
+    ASSERT_EQ(sheet.rows.size(), grid.rows.size());
+    for (std::size_t r = 0; r < grid.rows.size(); ++r)
+        for (std::size_t c = 0; c < grid.rows[r].size(); ++c) {
+            const std::string& shown = grid.rows[r][c];
+            const std::string read = sheet.At(r, static_cast<long>(c));
+            if (r > 0 && IsNumber(shown) && IsNumber(read))
+                EXPECT_EQ(Milli(read), Milli(shown)) << r << "," << c;
+            else
+                EXPECT_EQ(read, shown) << r << "," << c;
+        }
+}
+
+// The lines of a 带明细导出 sheet: each summary line (the one whose 明细合计
+// column reads 合计) with the detail lines under it.
+struct DetailGroup {
+    std::size_t line;
+    std::string number, quantity;
+    std::vector<std::string> totals;  // 明细合计 of each detail line
+};
+std::vector<DetailGroup> DetailGroupsOf(const Table& sheet)
+{
+    std::vector<DetailGroup> groups;
+    const long total = sheet.Col("明细合计"), formula = sheet.Col("计算式"), quantity = sheet.Col("工程量");
+    EXPECT_GE(total, 0);
+    EXPECT_GE(quantity, 0);
+    for (std::size_t r = 1; r < sheet.rows.size(); ++r) {
+        if (sheet.At(r, total) == "合计")
+            groups.push_back({r, sheet.At(r, 0), sheet.At(r, quantity), {}});
+        else if (!sheet.At(r, formula).empty() || !sheet.At(r, total).empty()) {
+            if (groups.empty())
+                ADD_FAILURE() << "detail line " << r << " under no summary line";
+            else
+                groups.back().totals.push_back(sheet.At(r, total));
+        } else if (!groups.empty() && groups.back().totals.empty() && Milli(groups.back().quantity) != 0) {
+            ADD_FAILURE() << "line " << r << " ends summary line " << groups.back().line << " ("
+                          << groups.back().quantity << ") before any detail line";
+        }
+    }
+    return groups;
+}
+// Each summary line with detail lines is their sum.
+void ExpectDetailsAddUp(const std::vector<DetailGroup>& groups)
+{
+    for (const DetailGroup& group : groups) {
+        long sum = 0;
+        for (const std::string& text : group.totals)
+            sum += Milli(text);
+        if (!group.totals.empty())
+            EXPECT_TRUE(ShowsQuantity(group.quantity, sum))
+                << "summary line " << group.line << " (序号 " << group.number << ") over " << group.totals.size()
+                << " detail lines adding up to " << sum / 1000.0;
+    }
+}
+
+class TablesAddUp : public ReconcileTest {
+protected:
+    void SetUp() override
+    {
+        ReconcileTest::SetUp();
+        StoreProject(folder);
+        ProjectCommandChoosers choosers;
+        choosers.saveFile = [this](wxWindow*, const wxString&, const wxString&) { return chosen; };
+        choosers.chooseFolder = [this](wxWindow*, const wxString&) { return chosenFolder; };
+        SetProjectCommandChoosers(choosers);
+    }
+
+    // The rows as the data table stores them, the project in review mode.
+    void StoreProject(const std::string& in)
+    {
+        Project project;
+        project.strFolder = in;
+        ManageFile store(Folder().string());
+        store.Access_Open(project);
+        store.Access_UpdataShenji(project.Db(), 1);
+        std::vector<std::unique_ptr<RowData>> mains;
+        int id = 0;
+        for (const Given& given : kRows) {
+            auto row = std::make_unique<RowData>();
+            row->iCount = ++id;
+            row->iShunxu = id;
+            row->strMingcheng = given.name;
+            row->strDanwei = given.unit;
+            row->strGong = given.formula;
+            row->strOldJisuanshi = given.formula;
+            row->strXishu = "1";
+            row->strOldBeishu = "1";
+            row->strDinge = given.increment;
+            row->strQingdan = given.deduction;
+            row->strFenbu = given.floor;
+            row->strBuwei = given.room;
+            row->strGuige = given.location;
+            row->strQingdanCode = given.bill;
+            row->strDingeCode = given.norm;
+            row->strDian = given.decimals;
+            row->strDrawName = "一层";
+            row->iDelFlag = given.deletedInReview;
+            if (given.related)
+                mains.back()->AddChild(std::move(row));
+            else
+                mains.push_back(std::move(row));
+        }
+        for (const auto& row : mains)
+            store.Access_AddRow(project.Db(), *row);
+        store.Access_Close(project);
+    }
+
+    CTableView* Open(const char* kind)
+    {
+        if (!m_started) {
+            App().AppSettings.m_setHuizong = SetHuizong{};
+            Start();
+        }
+        return OpenTableOfKind(kind);
+    }
+
+    // The panel's boxes set as the mode asks (modes 2, 4, 5 by room and
+    // floor; in the quantity summary the location box adds the location to
+    // the key, in the other kinds it is 普通, mode 3), then 重新汇总.
+    static void Refill(CTableView* view, int mode, bool withLocation)
+    {
+        CDialogHuizong& panel = *FrameOf(view)->GetFilterPane()->GetPanel();
+        const bool summary = view->TableKind() == kSummaryTable;
+        const bool floor = ModeHasFloor(mode), room = ModeHasRoom(mode);
+        const bool location = summary ? withLocation : mode == 3;
+        // Unticked first: in the statistics a ticked box unticks the others.
+        for (const bool ticking : {false, true})
+            for (const auto& [box, want] : {std::pair{panel.FloorSwitch(), floor}, std::pair{panel.RoomSwitch(), room},
+                                            std::pair{panel.LocationSwitch(), location}})
+                if (box->GetValue() != want && want == ticking)
+                    ASSERT_TRUE(testsupport::ClickCheckBox(panel, box->GetId(), want));
+        PressResummarize(view);
+        ASSERT_EQ(view->m_iLastFillMode, mode);
+    }
+
+    // Whether the window offers a command (its menu item enabled).
+    static bool Offered(CTableView* view, int id)
+    {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(FrameOf(view));
+        FrameOf(view)->ProcessWindowEvent(event);
+        return !event.GetSetEnabled() || event.GetEnabled();
+    }
+
+    // Runs an export command into a workbook of its own and reads it back;
+    // `paged` answers the output question where it is asked.
+    std::vector<Table> Export(CTableView* view, int id, bool paged = false)
+    {
+        chosen = out.Path() / ("book" + std::to_string(++m_books) + ".xlsx");
+        wxTheApp->CallAfter([paged] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<CDialogShuchuXunwen*>(window); dialog && dialog->IsModal()) {
+                    testsupport::ClickCheckBox(
+                        *dialog, paged ? CDialogShuchuXunwen::IDC_PAGED : CDialogShuchuXunwen::IDC_SHOWN, true);
+                    testsupport::PressButton(*dialog, wxID_OK);
+                }
+        });
+        Command(view, id);
+        testsupport::RunEventLoopFor(20ms);
+        EXPECT_TRUE(fs::exists(chosen)) << "command " << id << " wrote no workbook";
+        return fs::exists(chosen) ? ReadBack(chosen) : std::vector<Table>{};
+    }
+
+    // 打印 to the toolkit's file printer: the PDF's text.
+    std::string Printed(CTableView* view)
+    {
+        const fs::path pdf = out.Path() / ("printed" + std::to_string(++m_books) + ".pdf");
+        int presses = 0;
+        EXPECT_TRUE(printtest::ChooseFilePrinter(pdf, presses));
+        Command(view, 33084);
+        EXPECT_EQ(presses, 1);
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return printtest::PdfPages(pdf) > 0; }, std::chrono::seconds(20)));
+        platform::SharedGridPrinterSetup() = platform::GridPrinterSetup();
+        return printtest::PdfText(pdf);
+    }
+
+    // 计价格式导出, written from the grid dialog.
+    std::vector<Table> PricingExport(CTableView* view)
+    {
+        Command(view, kPricingExportCommand);
+        chosen = out.Path() / ("pricing" + std::to_string(++m_books) + ".xlsx");
+        wxCommandEvent command(wxEVT_MENU, CDialogGrid::ID_EXPORT);
+        view->m_pGridDialog->GetEventHandler()->ProcessEvent(command);
+        EXPECT_TRUE(fs::exists(chosen));
+        return fs::exists(chosen) ? ReadBack(chosen) : std::vector<Table>{};
+    }
+
+    testsupport::TempFolder out;
+    fs::path chosen, chosenFolder;
+    int m_books = 0;
+};
+
+struct Mode {
+    int mode;
+    bool withLocation;
+};
+const Mode kSummaryModes[] = {{1, false}, {1, true}, {2, false}, {2, true}, {4, false}, {4, true}, {5, false}, {5, true}};
+
+std::string Described(const Mode& m)
+{
+    return "mode " + std::to_string(m.mode) + (m.withLocation ? " with location" : " without location");
+}
+
+}  // namespace
+
+TEST_F(TablesAddUp, TheQuantitySummaryAndEachOfItsExportsGiveTheRowsQuantities)
+{
+    CTableView* view = Open(kSummaryTable);
+    ASSERT_NE(view, nullptr);
+    for (const Mode& m : kSummaryModes) {
+        SCOPED_TRACE(Described(m));
+        Refill(view, m.mode, m.withLocation);
+        const Expected expected = SummaryLinesOf(m.mode, m.withLocation);
+        const Table grid = FromGrid(view->m_Grid);
+        std::map<Key, int> seen;
+        CheckSummaryLines(grid, m.mode, m.withLocation, expected, seen);
+        ExpectEachSeenOnce(expected.milli, seen);
+
+        // As shown; 所有数据分页输出 where the mode groups: its sheets hold
+        // every line once.
+        ExpectAsShown(grid, Export(view, 37121));
+        if (m.mode != 1) {
+            std::map<Key, int> paged;
+            for (const Table& sheet : Export(view, 37121, true))
+                CheckSummaryLines(sheet, m.mode, m.withLocation, expected, paged);
+            ExpectEachSeenOnce(expected.milli, paged);
+        }
+
+        // 打印: each line of the table on a printed line with its quantity.
+        if (m.mode == 1 && !m.withLocation) {
+            const std::string printed = Printed(view);
+            const long name = grid.Col("项目名称"), quantity = grid.Col("工程量");
+            for (std::size_t r = 1; r < grid.rows.size(); ++r) {
+                bool found = false;
+                for (std::size_t at = printed.find(grid.At(r, name)); !found && at != std::string::npos;
+                     at = printed.find(grid.At(r, name), at + 1)) {
+                    const std::size_t end = printed.find('\n', at);
+                    found = printed.substr(at, end == std::string::npos ? end : end - at).find(" " + grid.At(r, quantity)) !=
+                            std::string::npos;
+                }
+                EXPECT_TRUE(found) << grid.At(r, name) << " " << grid.At(r, quantity) << " not printed:\n" << printed;
+            }
+        }
+
+        // 带明细导出: a detail line per row behind each line, adding up to it.
+        const std::vector<Table> details = Export(view, 37432);
+        ASSERT_EQ(details.size(), 1u);
+        const std::vector<DetailGroup> groups = DetailGroupsOf(details[0]);
+        ExpectDetailsAddUp(groups);
+        std::size_t lines = 0, rows = 0;
+        for (const DetailGroup& group : groups)
+            rows += group.totals.size(), ++lines;
+        EXPECT_EQ(lines, expected.milli.size());
+        EXPECT_EQ(rows, kRows.size());
+
+        // 计价格式导出: the summary's lines, each named as much as its
+        // quantity covers: the location only where its rows have that one.
+        const std::vector<Table> pricing = PricingExport(view);
+        ASSERT_EQ(pricing.size(), 1u);
+        const Table& lines_ = pricing[0];
+        const long name = lines_.Col("项目名称"), location = lines_.Col("项目位置"), unit = lines_.Col("单位"),
+                   quantity = lines_.Col("工程量");
+        std::map<Key, int> priced;
+        for (std::size_t r = 1; r < lines_.rows.size(); ++r) {
+            if (lines_.At(r, quantity).empty())
+                continue;  // a group line
+            const std::string where = lines_.At(r, location);
+            std::set<std::string> locations;
+            for (const Given& row : kRows)
+                if (lines_.At(r, name) == row.name)
+                    locations.insert(row.location);
+            std::set<std::string> named;
+            for (std::size_t at = 0; !where.empty() && at != std::string::npos;) {
+                const std::size_t next = where.find("、", at);
+                named.insert(where.substr(at, next == std::string::npos ? next : next - at));
+                at = next == std::string::npos ? next : next + std::string("、").size();
+            }
+            // A whole item (mode 1) names all its locations; a group's line those in the group.
+            if (!m.withLocation && !where.empty() && m.mode == 1)
+                EXPECT_EQ(named, locations) << "pricing line " << r << " names " << lines_.At(r, name) << " " << where
+                                            << " for " << lines_.At(r, quantity);
+            ++priced[{lines_.At(r, name), m.withLocation ? where : "", lines_.At(r, unit)}];
+        }
+        // Every summary line once (groups left aside: the pricing lines
+        // name them on lines of their own).
+        std::map<Key, int> shownLines;
+        for (const auto& [key, milli] : expected.milli)
+            ++shownLines[Key(key.end() - 3, key.end())];
+        EXPECT_EQ(priced, shownLines);
+    }
+}
+
+TEST_F(TablesAddUp, TheBillSummaryItsExportsAndItsPricingLinesGiveTheRowsQuantities)
+{
+    CTableView* view = Open(kBillSummaryTable);
+    ASSERT_NE(view, nullptr);
+    // The panel offers the bill summary by item (as it opens), by floor and by room.
+    for (const Mode& m : {Mode{1, false}, Mode{4, false}, Mode{2, false}}) {
+        SCOPED_TRACE(Described(m));
+        if (m.mode != 1)
+            Refill(view, m.mode, false);
+        const BillExpected expected = BillLinesOf(m.mode);
+        const Table grid = FromGrid(view->m_Grid);
+        std::map<Key, int> seen;
+        CheckBillLines(grid, m.mode, expected, seen);
+        ExpectEachBillLineOnce(expected, seen);
+
+        ExpectAsShown(grid, Export(view, 37121));
+        if (m.mode != 1) {
+            std::map<Key, int> paged;
+            for (const Table& sheet : Export(view, 37121, true))
+                CheckBillLines(sheet, m.mode, expected, paged);
+            ExpectEachBillLineOnce(expected, paged);
+        }
+
+        // 带明细导出: numbered as the grid numbers its bill rows; each line
+        // with details adds them up; the bill rows' details are all the rows.
+        const std::vector<Table> details = Export(view, 37432);
+        ASSERT_EQ(details.size(), 1u);
+        const std::vector<DetailGroup> groups = DetailGroupsOf(details[0]);
+        ExpectDetailsAddUp(groups);
+        std::vector<std::string> numbers, gridNumbers;
+        std::size_t rows = 0;
+        for (const DetailGroup& group : groups)
+            if (!group.totals.empty())
+                numbers.push_back(group.number), rows += group.totals.size();
+        for (std::size_t r = 1; r < grid.rows.size(); ++r)
+            if (!grid.At(r, 0).empty())
+                gridNumbers.push_back(grid.At(r, 0));
+        EXPECT_EQ(numbers, gridNumbers);
+        EXPECT_EQ(rows, kRows.size());
+
+        // 计价格式导出: each bill row once with its quantity, its norm lines
+        // under it with theirs (by item: grouped modes add lines of groups).
+        if (m.mode == 1) {
+            const std::vector<Table> pricing = PricingExport(view);
+            ASSERT_EQ(pricing.size(), 1u);
+            std::map<Key, int> priced;
+            CheckBillLines(pricing[0], 1, expected, priced, "编号", "单位");
+            ExpectEachBillLineOnce(expected, priced);
+        }
+    }
+}
+
+TEST_F(TablesAddUp, TheStatisticsByFloorByRoomAndPlainAddUpOnceToTheRowsQuantities)
+{
+    CTableView* view = Open(kStatisticsTable);
+    ASSERT_NE(view, nullptr);
+    for (const Mode& m : {Mode{4, false}, Mode{2, false}, Mode{3, false}}) {
+        SCOPED_TRACE(Described(m));
+        Refill(view, m.mode, m.withLocation);
+        // Item → group (floor, room or none) → thousandths.
+        std::map<Key, std::map<std::string, long>> cells;
+        std::map<Key, long> items;
+        for (const Given& row : kRows) {
+            const Key item{row.name, row.location, row.unit};
+            cells[item][m.mode == 4 ? row.floor : m.mode == 2 ? row.room : ""] += row.milli;
+            items[item] += row.milli;
+        }
+        const Table grid = FromGrid(view->m_Grid);
+        const long name = grid.Col("项目名称"), location = grid.Col("项目位置"), unit = grid.Col("单位"),
+                   total = grid.Col("合计");
+        ASSERT_GT(total, unit);
+        std::map<Key, int> seen;
+        for (std::size_t r = 1; r < grid.rows.size(); ++r) {
+            if (grid.At(r, name) == "合计") {
+                // The foot: a total per unit, or none; never units added together.
+                const std::string footUnit = grid.At(r, unit);
+                if (footUnit.empty()) {
+                    for (long c = unit + 1; c <= total; ++c)
+                        EXPECT_EQ(grid.At(r, c), "") << "the foot adds " << kTotals.size() << " units into one number";
+                } else {
+                    ASSERT_TRUE(kTotals.count(footUnit)) << footUnit;
+                    EXPECT_TRUE(ShowsQuantity(grid.At(r, total), kTotals.at(footUnit))) << "foot " << footUnit;
+                }
+                continue;
+            }
+            const Key item{grid.At(r, name), grid.At(r, location), grid.At(r, unit)};
+            const auto found = items.find(item);
+            if (found == items.end()) {
+                ADD_FAILURE() << "line " << r << " " << Joined(item) << " belongs to no rows";
+                continue;
+            }
+            ++seen[item];
+            EXPECT_TRUE(ShowsQuantity(grid.At(r, total), found->second)) << "合计 of " << Joined(item);
+            for (long c = unit + 1; c < total; ++c) {
+                const std::string group = grid.At(0, c);
+                const auto cell = cells[item].find(group);
+                if (cell == cells[item].end())
+                    EXPECT_EQ(grid.At(r, c), "") << Joined(item) << " in " << group;
+                else
+                    EXPECT_TRUE(ShowsQuantity(grid.At(r, c), cell->second)) << Joined(item) << " in " << group;
+            }
+        }
+        ExpectEachSeenOnce(items, seen);
+
+        ExpectAsShown(grid, Export(view, 37121));
+        // 带明细导出, where offered, writes the statistics' numbers.
+        if (Offered(view, 37432)) {
+            std::multiset<long> numbers;
+            for (const Table& sheet : Export(view, 37432))
+                for (const auto& row : sheet.rows)
+                    for (const std::string& text : row)
+                        if (IsNumber(text))
+                            numbers.insert(Milli(text));
+            for (const auto& [item, milli] : items)
+                EXPECT_TRUE(numbers.count(Rounded(milli, 2)) || numbers.count(milli))
+                    << "带明细导出 of the statistics writes no quantity " << milli / 1000.0 << " for " << Joined(item);
+        }
+        EXPECT_FALSE(Offered(view, kPricingExportCommand));
+    }
+}
+
+TEST_F(TablesAddUp, TheCalculationDetailShowsEachRowsQuantityInEveryStyleAndExport)
+{
+    CTableView* view = Open(kDetailTable);
+    ASSERT_NE(view, nullptr);
+    // The lines of calculation rows (those with a formula) by unit; each
+    // 3-decimal row shows its 3 places.
+    const auto expectRows = [](const std::vector<Table>& tables) {
+        std::map<std::string, long> sums;
+        std::size_t lines = 0;
+        for (const Table& table : tables) {
+            SCOPED_TRACE("table " + table.name);
+            const long unit = table.Col("单位"), formula = table.Col("计算式"), subtotal = table.Col("小计"),
+                       total = table.Col("合计");
+            ASSERT_GE(unit, 0);
+            ASSERT_GE(total, 0);
+            for (std::size_t r = 1; r < table.rows.size(); ++r) {
+                if (table.At(r, formula).empty() || table.At(r, unit).empty())
+                    continue;
+                ++lines;
+                sums[table.At(r, unit)] += Milli(table.At(r, total));
+                const std::string f = table.At(r, formula);
+                if (f == "1.005" || f == "0.004")
+                    for (const long c : {subtotal, total})
+                        EXPECT_EQ(table.At(r, c), f) << "line " << r << " of a 3-decimal row";
+            }
+        }
+        EXPECT_EQ(lines, kRows.size());
+        for (const auto& [unitText, milli] : kTotals)
+            EXPECT_EQ(sums[unitText], milli) << "the lines in " << unitText << " add up to " << sums[unitText] / 1000.0;
+    };
+    for (const int style : {4, 2, 3}) {
+        SCOPED_TRACE("style " + std::to_string(style));
+        Refill(view, style, false);
+        const Table grid = FromGrid(view->m_Grid);
+        expectRows({grid});
+        ExpectAsShown(grid, Export(view, 37121));
+        // 所有数据分页输出: a sheet per drawing (一层 holds the rows), every
+        // row with its quantity.
+        expectRows(Export(view, 37121, true));
+    }
+}
+
+TEST_F(TablesAddUp, ReconcilingAgainstAnUnchangedCopyFromItsFolderOrItsWorkbookShowsNoDifference)
+{
+    const fs::path copy = Folder() / "copy";
+    fs::copy(folder, copy, fs::copy_options::recursive);
+    CTableView* view = Open(kSummaryTable);
+    ASSERT_NE(view, nullptr);
+    // Every line's submitted quantity is its own, with no change shown.
+    const auto expectNoDifference = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        const Table grid = FromGrid(view->m_Grid);
+        const long name = grid.Col("项目名称"), quantity = grid.Col("工程量"), submittedQuantity = grid.Col("(送审)工程量"),
+                   change = grid.Col("审核增减量"), ratio = grid.Col("审核增减比例");
+        ASSERT_GE(submittedQuantity, 0);
+        ASSERT_GE(change, 0);
+        int lines = 0;
+        for (std::size_t r = 1; r < grid.rows.size(); ++r) {
+            if (grid.At(r, name).empty())
+                continue;
+            ++lines;
+            EXPECT_TRUE(ShowsQuantity(grid.At(r, quantity), Milli(grid.At(r, submittedQuantity))))
+                << grid.At(r, name) << " " << grid.At(r, submittedQuantity) << " against " << grid.At(r, quantity);
+            EXPECT_EQ(grid.At(r, change), "") << grid.At(r, name) << " " << grid.At(r, ratio);
+        }
+        EXPECT_GT(lines, 0);
+    };
+
+    // 37504: the copy's folder; the submitted side follows the mode and the location.
+    chosenFolder = copy;
+    Command(view, 37504);
+    ASSERT_NE(view->m_pReviewedProject, nullptr);
+    // Reconciliation shows in modes 1, 2 and 4.
+    for (const Mode& m : kSummaryModes) {
+        if (m.mode == 5)
+            continue;
+        Refill(view, m.mode, m.withLocation);
+        expectNoDifference("folder, " + Described(m));
+    }
+    Command(view, 37525);
+
+    // 37502: the summary as exported, imported back.
+    for (const bool withLocation : {false}) {
+        Refill(view, 1, withLocation);
+        const std::vector<Table> book = Export(view, 37121);
+        ImportWorkbook(view, chosen);
+        expectNoDifference(std::string("workbook, mode 1") + (withLocation ? " with location" : " without location"));
+        Command(view, 37525);
+    }
+}
