@@ -453,7 +453,7 @@ void CDialogShowSelectRows::SelectElementsOf(const std::vector<const RowData*>& 
 
 void CDialogShowSelectRows::OnBnClickedExportExcel()
 {
-    CDialogToExcel dialog(this);
+    CDialogToExcel dialog(this, m_pView ? m_pView->m_pProject : nullptr, "选中图元工程量");
     if (dialog.ShowModal() != wxID_OK)
         return;
     m_strExportPath = dialog.TargetFile();

@@ -1,6 +1,9 @@
 #include "drawing/DialogToExcel.h"
 
 #include "ui/FileDialogs.h"
+#include "export/TableExport.h"
+#include "Ordaline/Records.h"
+#include "platform/ProgramFolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/DialogPlacement.h"
@@ -27,19 +30,23 @@ CDialogExcelTarget::FolderPicker CDialogExcelTarget::PickFolder = [](wxWindow* p
     return folder.empty() ? wxString() : platform::PathToWx(folder);
 };
 
-CDialogExcelTarget::CDialogExcelTarget(wxWindow* parent, int id, const wxString& title, bool refuseExisting)
+CDialogExcelTarget::CDialogExcelTarget(wxWindow* parent, int id, const wxString& title, bool refuseExisting,
+                                       const Project* project, const std::string& part)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_bRefuseExisting(refuseExisting)
 {
     auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
     auto dus = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
     new wxStaticText(this, wxID_ANY, platform::ToWx("名称："), du(10, 12), dus(45, 10));
-    m_pName = new wxTextCtrl(this, IDC_NAME, wxString(), du(58, 10), dus(150, 12));
+    m_pName = new wxTextCtrl(this, IDC_NAME, platform::ToWx(ExportWorkbookName(project, part)), du(58, 10),
+                             dus(150, 12));
     new wxStaticText(this, wxID_ANY, platform::ToWx("路径："), du(10, 30), dus(45, 10));
     m_pFolder = new wxTextCtrl(this, IDC_FOLDER, wxString(), du(58, 28), dus(130, 12));
     new wxButton(this, IDC_CHOOSE_FOLDER, "...", du(190, 28), dus(18, 12));
-    // A folder the user can write: the last one used, else the home folder.
-    m_strPath = platform::PathToWx(frame::FileDialogStartFolder());
+    // A folder the user can write: the last one used, else the project's,
+    // else the home folder.
+    m_strPath = platform::PathToWx(
+        frame::FileDialogStartFolder(project ? platform::Utf8Path(project->strFolder) : std::filesystem::path()));
     m_pFolder->ChangeValue(m_strPath);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseFolder(); }, IDC_CHOOSE_FOLDER);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedOk(); }, wxID_OK);
@@ -55,6 +62,8 @@ void CDialogExcelTarget::FinishLayout(int height)
     SetClientSize(dus(220, height + 22));
     platform::CentreOnOwner(*this);
     m_pName->SetFocus();
+    // The name offered is typed over at once.
+    m_pName->SelectAll();
 }
 
 std::filesystem::path CDialogExcelTarget::TargetFile() const
@@ -98,14 +107,14 @@ void CDialogExcelTarget::OnBnClickedOk()
     EndModal(wxID_OK);
 }
 
-CDialogToExcel::CDialogToExcel(wxWindow* parent)
-    : CDialogExcelTarget(parent, IDD, platform::ToWx("工程量输出到Excel表"), true)
+CDialogToExcel::CDialogToExcel(wxWindow* parent, const Project* project, const std::string& part)
+    : CDialogExcelTarget(parent, IDD, platform::ToWx("工程量输出到Excel表"), true, project, part)
 {
     FinishLayout(kBelowBoxes + 4);
 }
 
-CDialogToExcelView::CDialogToExcelView(wxWindow* parent)
-    : CDialogExcelTarget(parent, IDD, platform::ToWx("数据输出到excel表中"), true)
+CDialogToExcelView::CDialogToExcelView(wxWindow* parent, const Project* project, const std::string& part)
+    : CDialogExcelTarget(parent, IDD, platform::ToWx("数据输出到excel表中"), true, project, part)
 {
     m_pRiser = new wxCheckBox(this, IDC_RISER, platform::ToWx("立管计算式单独列出"),
                                ConvertDialogToPixels(wxPoint(58, kBelowBoxes)),

@@ -5,7 +5,10 @@
 // is missing or the workbook is there already. The data export first cleans
 // the name of characters that workbooks and file names take badly.
 //
-//   CDialogToExcelView dialog(frame);
+// Both offer the name every export offers ("<project>-<part>") and, unless
+// the user has a last export folder, the project's folder.
+//
+//   CDialogToExcelView dialog(frame, project, drawingName + "-工程量");
 //   if (dialog.ShowModal() == wxID_OK)
 //       ... dialog.TargetFile(), dialog.m_strName, dialog.m_iRiser ...
 #pragma once
@@ -15,7 +18,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
+class Project;
 class wxCheckBox;
 class wxTextCtrl;
 
@@ -37,7 +42,8 @@ public:
     std::filesystem::path TargetFile() const;
 
 protected:
-    CDialogExcelTarget(wxWindow* parent, int id, const wxString& title, bool refuseExisting);
+    CDialogExcelTarget(wxWindow* parent, int id, const wxString& title, bool refuseExisting, const Project* project,
+                       const std::string& part);
     // The controls below the two boxes start at this height (dialog units).
     static constexpr int kBelowBoxes = 44;
     // Sets the client height (dialog units) with the buttons at its foot.
@@ -59,7 +65,7 @@ private:
 class CDialogToExcel : public CDialogExcelTarget {
 public:
     enum { IDD = 388 };
-    explicit CDialogToExcel(wxWindow* parent);
+    explicit CDialogToExcel(wxWindow* parent, const Project* project = nullptr, const std::string& part = {});
 };
 
 // "数据输出到excel表中": the data export.
@@ -67,7 +73,7 @@ class CDialogToExcelView : public CDialogExcelTarget {
 public:
     enum { IDD = 447 };
     enum { IDC_RISER = 1036 };
-    explicit CDialogToExcelView(wxWindow* parent);
+    explicit CDialogToExcelView(wxWindow* parent, const Project* project = nullptr, const std::string& part = {});
 
     // 1 when "立管计算式单独列出" was ticked.
     int m_iRiser = 0;

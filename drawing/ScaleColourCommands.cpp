@@ -233,15 +233,16 @@ void CChildFrame::RunExcelExport(int command)
     if (!view || !m_wndOutput)
         return;
     bool split = false;
+    const std::string drawing = view->m_pDrawing ? view->m_pDrawing->strName : std::string();
     if (command == kDataExportCommand) {
-        CDialogToExcelView dialog(this);
+        CDialogToExcelView dialog(this, view->m_pProject, drawing.empty() ? "工程量" : drawing + "-工程量");
         if (dialog.ShowModal() != wxID_OK)
             return;
         m_strExportPath = dialog.TargetFile();
         m_strExportName = platform::ToUtf8(dialog.m_strName);
         split = dialog.m_iRiser == 1;
     } else {
-        CDialogToExcel dialog(this);
+        CDialogToExcel dialog(this, view->m_pProject, drawing.empty() ? "数据表" : drawing + "-数据表");
         if (dialog.ShowModal() != wxID_OK)
             return;
         m_strExportPath = dialog.TargetFile();

@@ -105,9 +105,11 @@ bool OffersExportWithDetails(const std::string& kind);
 // row's norm lines follow its calculation rows inside its group.
 void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target);
 
+// The name (without ending) every export offers: "<project>-<part>" (part:
+// the table, drawing or selection exported), one file name.
+std::string ExportWorkbookName(const Project* project, const std::string& part);
 // The workbook a command is to write, asked through ChooseFileToSave: the
-// name offered is "<project>-<part>.xlsx" (part: the table or drawing
-// shown), the dialog starts in the project's folder when the user has no
+// name offered is ExportWorkbookName + ".xlsx", the dialog starts in the project's folder when the user has no
 // last folder, ".xlsx" is added to any other ending; empty when the user
 // cancelled.
 std::filesystem::path ChooseExportWorkbook(wxWindow* parent, const Project* project, const std::string& part);

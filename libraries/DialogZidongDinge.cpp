@@ -23,9 +23,9 @@ namespace {
 
 constexpr long kZidongTickColumn = 1;
 constexpr long kZidongFirstText = 2;
-constexpr const char* kZidongRuleHeaders[] = {"关键字", "扣减", "清单名称", "定额关键字",
+constexpr const char* kZidongRuleHeaders[] = {"关键字", "清单编码", "清单名称", "定额关键字",
                                              "条件",   "唯一数据对应", "查找范围"};
-// The rule columns with a drop-down button: 扣减, 定额关键字, 唯一数据对应, 查找范围.
+// The rule columns with a drop-down button: 清单编码, 定额关键字, 唯一数据对应, 查找范围.
 constexpr long kZidongButtonColumns[] = {3, 5, 7, 8};
 constexpr std::string_view kZidongScopeSeparator = "￥";
 
@@ -456,7 +456,7 @@ void CDialogZidongDinge::OnGridCellButton(CVuRaVOEvent& event)
         ownerKind = 16;
     else if (header == "查找范围")
         ownerKind = 17;
-    else if (header == "扣减")
+    else if (header == "清单编码")
         ownerKind = 15, normTree = false;
     else
         return;
@@ -500,7 +500,7 @@ void CDialogZidongDinge::OnTreePick(int treeId, const PickerNode& node, bool dou
     bool written = false;
     if (treeId == CProGridButton::IDC_TREE_DEDUCTION && kind == 15 && node.iKind == 3) {
         const auto* item = static_cast<const MINGCHENG*>(node.pRecord);
-        WritePick(column("扣减"), item->strNum);
+        WritePick(column("清单编码"), item->strNum);
         WritePick(column("清单名称"), item->strName);
         written = true;
     } else if (treeId == CProGridButton::IDC_TREE_INCREMENT && kind == 15 && node.iKind == 3 && !doubleClick) {

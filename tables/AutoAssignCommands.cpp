@@ -18,6 +18,7 @@
 #include "tables/TableView.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -52,6 +53,31 @@ long LastColumnHeaded(const CVuRaVO& grid, const char* title)
     return found;
 }
 
+// What a run gave, told once it is stored: a run that changes less than
+// the estimator expected says which rule came to nothing and why.
+std::string AssignmentReport(const autoassign::AssignmentOutcome& outcome)
+{
+    std::string text = "自动套清单定额完毕：" + std::to_string(outcome.normCodes) + "行套上定额编码，" +
+                       std::to_string(outcome.billCodes) + "行套上清单编码。";
+    for (const autoassign::MissedRule& missed : outcome.missed) {
+        text += "\n规则“" + missed.rule->strData + "”没有套上定额：";
+        switch (missed.why) {
+        case autoassign::RuleMiss::NoRow:
+            text += "没有与关键字相符的行";
+            break;
+        case autoassign::RuleMiss::NoScope:
+            text += "没有唯一数据对应，也没有查找范围";
+            break;
+        case autoassign::RuleMiss::NoMatch:
+            text += "查找范围“" + missed.rule->strFenwei + "”中没有" +
+                    (missed.rule->strTiaojian.empty() ? std::string("相符") : "符合条件“" + missed.rule->strTiaojian + "”") +
+                    "的定额";
+            break;
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 void CTableView::OnAutoApplyNorms()
@@ -81,10 +107,12 @@ void CTableView::OnAutoApplyNorms()
         platform::ShowFailure(parent, AutoAssignU8("自动套定额模板文件无法读取："), e);
         return;
     }
-    ApplyAutoAssignRules(rules);
+    autoassign::AssignmentOutcome outcome;
+    if (ApplyAutoAssignRules(rules, &outcome) >= 0)
+        platform::Inform(AutoAssignU8(AssignmentReport(outcome).c_str()), parent);
 }
 
-int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules)
+int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, autoassign::AssignmentOutcome* outcome)
 {
     const TableClass* table = GetTable();
     const Project* project = table ? table->pProject : nullptr;
@@ -110,6 +138,8 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules)
     }
     const std::vector<autoassign::RowAssignment> plan = autoassign::PlanAssignments(
         texts, rules, NormLibrary(), project->strProjectType, &project->m_mapVariables);
+    if (outcome)
+        *outcome = autoassign::OutcomeOf(plan, rules);
     if (plan.empty())
         return 0;
 

@@ -132,8 +132,11 @@ bool CDialogGrid::IsNameButtonShown() const
 }
 
 void CDialogGrid::ShowTable(const std::vector<GridDialogColumn>& columns,
-                            const std::vector<std::vector<std::string>>& lines, bool nameButton)
+                            const std::vector<std::vector<std::string>>& lines, bool nameButton,
+                            const std::string& what)
 {
+    m_strWhat = what;
+    SetTitle(wxString::FromUTF8(what.empty() ? "导出到Excel表中" : what.c_str()));
     ShowNameButton(nameButton);
     if (!IsShown())
         Show();
@@ -188,7 +191,9 @@ void CDialogGrid::OnExportToExcel()
         return;
     const TableClass* rows = m_pTableView ? m_pTableView->GetTable() : nullptr;
     const std::filesystem::path target = ChooseExportWorkbook(this, rows ? rows->pProject : nullptr,
-                                                              m_pTableView ? m_pTableView->TableKind() : std::string());
+                                                              !m_strWhat.empty() ? m_strWhat
+                                                              : m_pTableView    ? m_pTableView->TableKind()
+                                                                                : std::string());
     if (target.empty())
         return;
     m_strExportPath = target;

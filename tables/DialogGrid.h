@@ -63,9 +63,11 @@ public:
     // Lays the grid out as the table commands show their results: a narrow
     // fixed row 0 and column 0, the titles in row 1 (columns 1 on), then one
     // grid row per line (its texts from column 1 on); the name button shown
-    // or hidden; the window shown and raised.
+    // or hidden; the window shown and raised. `what` names the table: the
+    // window's title and the export's file "<project>-<what>.xlsx"; empty,
+    // the title "导出到Excel表中" and the table window's kind.
     void ShowTable(const std::vector<GridDialogColumn>& columns, const std::vector<std::vector<std::string>>& lines,
-                   bool nameButton);
+                   bool nameButton, const std::string& what = std::string());
     // 37438 on the toolbar or not.
     void ShowNameButton(bool shown);
     bool IsNameButtonShown() const;
@@ -85,6 +87,8 @@ public:
     CVuRaVO m_wndGrid;
     CXPToolBar* m_wndToolBar = nullptr;
     std::filesystem::path m_strExportPath;
+    // What the table shown is (see ShowTable); empty for the table kind.
+    std::string m_strWhat;
     // The norm library as read at the first 37438, and its names by code.
     std::unique_ptr<LibraryMap> m_pNormLibrary;
     CodeNames m_CodeNames;

@@ -298,6 +298,16 @@ void CDialogHuizong::OnLocationSwitch()
         for (int index = 0; index < 3; ++index)
             ShowList(index, false);
     }
+    // The statistics splits by floors, by rooms or not at all: 普通 takes
+    // the place of the other two.
+    if (view->TableKind() == kStatisticsTable && m_locationBox->IsChecked()) {
+        m_floorBox->SetValue(false);
+        m_roomBox->SetValue(false);
+        FloorList().RowSetCount(1);
+        RoomList().RowSetCount(1);
+        ShowList(0, false);
+        ShowList(1, false);
+    }
 }
 
 void CDialogHuizong::UpdateLists()

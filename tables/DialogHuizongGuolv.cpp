@@ -31,7 +31,7 @@ const std::string& GuolvField(const RowData& row, int level)
 
 constexpr const char* kGuolvLabels[] = {"图纸过滤项", "楼层过滤项", "房号过滤项", "系统过滤项"};
 // The room list is titled as the floor list of the panel is.
-constexpr const char* kGuolvHeaders[] = {"图纸过滤选项", "分部过滤选项", "楼层过滤选项", "系统过滤选项"};
+constexpr const char* kGuolvHeaders[] = {"图纸过滤选项", "楼层过滤选项", "房号过滤选项", "系统过滤选项"};
 constexpr int kGuolvPatternIds[] = {CDialogHuizongGuolv::IDC_DRAWING_PATTERN, CDialogHuizongGuolv::IDC_FLOOR_PATTERN,
                                     CDialogHuizongGuolv::IDC_ROOM_PATTERN, CDialogHuizongGuolv::IDC_SYSTEM_PATTERN};
 constexpr int kGuolvGridIds[] = {CDialogHuizongGuolv::IDC_DRAWING_GRID, CDialogHuizongGuolv::IDC_FLOOR_GRID,

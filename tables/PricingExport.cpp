@@ -11,6 +11,10 @@
 #include "tables/fill/TableFill.h"
 #include "tables/TableView.h"
 
+#include <wx/dcscreen.h>
+#include <wx/font.h>
+
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,6 +64,14 @@ void WalkPricingLines(const std::vector<PricingEntry>& entries, int mode,
         }
         emit(entry, nullptr);
     }
+}
+
+// A bill row's code has 12 digits; the column shows it on one line.
+long CodeColumnWidth()
+{
+    wxScreenDC dc;
+    dc.SetFont(wxFont(wxFontInfo(9).FaceName(wxString::FromUTF8("宋体"))));
+    return std::max(100L, static_cast<long>(dc.GetTextExtent("000000000000").x) + 16);
 }
 
 }  // namespace
@@ -166,7 +178,7 @@ void CTableView::OnExportPricingFormat()
         if (title == "序号")
             columns.push_back({title, 50});
         else if (title == "编号")
-            columns.push_back({title, 100, true});
+            columns.push_back({title, CodeColumnWidth(), true});
         else if (title == "项目名称")
             columns.push_back({title, widths.iMing, true});
         else if (title == "项目特征描述")
@@ -178,5 +190,5 @@ void CTableView::OnExportPricingFormat()
         else
             columns.push_back({title, widths.iGong});
     }
-    m_pGridDialog->ShowTable(columns, lines, true);
+    m_pGridDialog->ShowTable(columns, lines, true, "计价格式");
 }

@@ -117,7 +117,7 @@ TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts)
     return table;
 }
 
-std::filesystem::path ChooseExportWorkbook(wxWindow* parent, const Project* project, const std::string& part)
+std::string ExportWorkbookName(const Project* project, const std::string& part)
 {
     std::string name = project ? project->strName : std::string();
     if (!part.empty()) {
@@ -130,7 +130,12 @@ std::filesystem::path ChooseExportWorkbook(wxWindow* parent, const Project* proj
     // The name offered is one file name; a slash in a drawing's name would
     // make it a path.
     std::replace(name.begin(), name.end(), '/', '_');
-    return ChooseFileToSave(parent, "导出到Excel文件", platform::ToWx(name + ".xlsx"),
+    return name;
+}
+
+std::filesystem::path ChooseExportWorkbook(wxWindow* parent, const Project* project, const std::string& part)
+{
+    return ChooseFileToSave(parent, "导出到Excel文件", platform::ToWx(ExportWorkbookName(project, part) + ".xlsx"),
                             platform::ToWx("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx", true,
                             project ? platform::Utf8Path(project->strFolder) : std::filesystem::path());
 }

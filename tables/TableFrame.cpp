@@ -152,6 +152,12 @@ CTableFrame::CTableFrame(wxDocument* doc, CTableView* view, wxMDIParentFrame* pa
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
         event.Enable(OffersExportWithDetails(m_strTableKind));
     }, kExportWithDetailsCommand);
+    // The statistics is laid out anew from its rows at every fill: it keeps
+    // no order of its own and stores no cell edit, so it offers neither.
+    for (const int command : {kDefaultSortCommand, kSaveOrderCommand, kEditStateCommand})
+        Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+            event.Enable(m_strTableKind != kStatisticsTable);
+        }, command);
     for (const int command : {kRiserStatisticsCommand, kYPartStatisticsCommand, kDuctStatisticsCommand})
         Bind(wxEVT_MENU, [this, command](wxCommandEvent&) {
             if (CTableView* view = ActiveTableView())
@@ -345,7 +351,7 @@ void CTableFrame::OnSaveCurrentOrder()
 void CTableFrame::OnToggleEditState()
 {
     CTableView* view = ActiveTableView();
-    if (!view)
+    if (!view || m_strTableKind == kStatisticsTable)
         return;
     view->m_iEditable = view->m_iEditable == 0 ? 1 : 0;
     const short readOnly = view->m_iEditable ? 0 : 1;

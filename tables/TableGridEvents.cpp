@@ -221,9 +221,21 @@ void CTableView::ClearSelectedRowMarks()
         }
     if (entries.empty() || !StoreRowMarks(entries, ""))
         return;
-    for (long line : lines) {
+    // The bill summary numbers its bill rows only: a norm line stays blank
+    // and does not count.
+    const bool bill = TableKind() == kBillSummaryTable;
+    std::size_t next = 0;
+    long number = 0;
+    for (long line = 1; next < lines.size(); ++line) {
+        const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+        const bool normLine = bill && (!entry || entry->bNormLine);
+        if (!normLine)
+            ++number;
+        if (line != lines[next])
+            continue;
+        ++next;
         m_Grid.CellSetTextColor(line, 0, kTableGridBlack);
-        m_Grid.CellSetText(line, 0, std::to_string(line));
+        m_Grid.CellSetText(line, 0, normLine ? std::string() : std::to_string(bill ? number : line));
     }
     m_Grid.GridRefresh();
 }

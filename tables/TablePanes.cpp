@@ -9,6 +9,7 @@
 
 #include <wx/button.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 
@@ -22,7 +23,14 @@ CTableGuolv::CTableGuolv(wxWindow* parent) : wxPanel(parent, IDD)
     auto* reset = new wxButton(this, wxID_ANY, wxString::FromUTF8("∑ 重新汇总"));
     reset->SetName(wxString::Format("%d", static_cast<int>(ID_RESET_FILTER)));
     reset->SetToolTip(wxString::FromUTF8("重新汇总"));
+    // Once the filter dialog has closed, nothing else tells that the table
+    // counts only part of the project's rows.
+    m_filterNotice = new wxStaticText(this, wxID_ANY,
+                                      wxString::FromUTF8("已过滤：表中只汇总数据过滤所选的行（所有数据汇总可取消）"));
+    m_filterNotice->SetForegroundColour(*wxRED);
+    m_filterNotice->Hide();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_filterNotice, 0, wxEXPAND | wxALL, 2);
     sizer->Add(m_Panel, 1, wxEXPAND);
     sizer->Add(reset, 0, wxEXPAND);
     SetSizer(sizer);
@@ -93,6 +101,11 @@ void CTableGuolv::OnResetFilter()
     // The tree and the detail rows point at entries the refill replaces.
     frame->ClearEntryPanes();
     m_Panel->ApplySummaryOptions();
+    const bool filtered = view->m_iFiltered == 1;
+    if (m_filterNotice->IsShown() != filtered) {
+        m_filterNotice->Show(filtered);
+        Layout();
+    }
 }
 
 void CTableGuolv::RenameFilterKey(const std::string& oldName, const std::string& newName)

@@ -29,6 +29,7 @@ class Project;
 class RowData;
 class wxImageList;
 class wxMenu;
+class wxStaticText;
 struct SetRow;
 
 // Row colours of the detail panes (COLORREF; 0 is no colour).
@@ -263,9 +264,12 @@ public:
     void RenameFilterKey(const std::string& oldName, const std::string& newName);
 
     CDialogHuizong* GetPanel() const { return m_Panel; }
+    // Shown while a 数据过滤 leaves rows out of the table.
+    wxStaticText* FilterNotice() const { return m_filterNotice; }
 
 private:
     CTableView* View() const;
 
     CDialogHuizong* m_Panel = nullptr;
+    wxStaticText* m_filterNotice = nullptr;
 };

@@ -1,10 +1,14 @@
 // The drop-down button of a table cell: the view's own picker (owner kind 7)
 // under the cell, with the control the column's title asks for. Picks come
-// back through the picker: the "设置" text to ApplyPickerSettingsText, the
-// reconciliation's tree and list to the hooks it sets on the view.
+// back through the picker: a code picked in a library tree and the "设置"
+// text are applied as an edit of the cell, the reconciliation's tree and
+// list go to the hooks it sets on the view.
 #include "tables/TableView.h"
 
 #include "libraries/BillLibraryTree.h"
+#include "libraries/records/NormLibrary.h"
+#include "platform/Message.h"
+#include "tables/fill/TableKinds.h"
 #include "settings/store/ProgramState.h"
 #include "Ordaline/Records.h"
 #include "platform/WxText.h"
@@ -15,13 +19,15 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <exception>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
 namespace {
 
 // Shown-control codes the view sets.
-constexpr int kIncrementTreeCode = 17;
+constexpr int kNormTreeCode = 17;
 constexpr int kLibraryTreeCode = 18;
 constexpr int kMatchTreeCode = 21;
 constexpr int kSubmittedListCode = 22;
@@ -79,7 +85,71 @@ void TablePickerAppendLine(CVuRaVO& grid, const std::string& part, bool feature)
         grid.CellSetText(row, 3, value);
 }
 
+// The project's norm library as a pick tree: its volumes of the project's
+// type, their chapters, items and sizes; a size's node stands for its norm
+// code, an item's for the code of its only size.
+void FillNormLibraryTree(wxTreeCtrl& tree, const LibraryMap& library, const std::string& type)
+{
+    const wxTreeItemId root = tree.AddRoot(wxString::FromUTF8("定额库"));
+    for (const auto& [name, volume] : NormVolumesOfType(library, type)) {
+        const wxTreeItemId volumeNode = tree.AppendItem(root, platform::ToWx(name));
+        for (const auto& chapter : volume->listLeibie) {
+            const wxTreeItemId chapterNode = tree.AppendItem(volumeNode, platform::ToWx(chapter->strName));
+            for (const auto& item : chapter->listMingcheng) {
+                const wxTreeItemId itemNode = tree.AppendItem(chapterNode, platform::ToWx(item->strName), -1, -1,
+                                                              new PickerNode(3, item.get()));
+                for (const auto& size : item->listGuige)
+                    tree.AppendItem(itemNode, platform::ToWx(size->strGuige + " " + size->strZengjia), -1, -1,
+                                    new PickerNode(4, size.get()));
+            }
+        }
+    }
+    tree.Expand(root);
+}
+
 }  // namespace
+
+void CTableView::ApplyPickedCode(long row, long col, int treeId, const PickerNode& node)
+{
+    if (row < 1 || col < 0 || row >= m_Grid.RowGetCount() || col >= m_Grid.ColumnGetCount())
+        return;
+    auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
+    if (!entry || entry->listRow.empty())
+        return;
+    if (treeId == CProGridButton::IDC_TREE_DEDUCTION) {
+        // A bill row takes the item's bill code as a typed code would.
+        if (entry->bNormLine || node.iKind != 3)
+            return;
+        m_pPicker->HideAllControls();
+        m_Grid.CellSetText(row, col, static_cast<const MINGCHENG*>(node.pRecord)->strNum);
+        ApplySummaryCellEdit(row, col, 1);
+        return;
+    }
+    // A norm line takes the norm code of a size, or of an item's only size;
+    // an item of several sizes waits for one of them.
+    if (!entry->bNormLine)
+        return;
+    const GUIGE* size = nullptr;
+    if (node.iKind == 4)
+        size = static_cast<const GUIGE*>(node.pRecord);
+    else if (const auto* item = static_cast<const MINGCHENG*>(node.pRecord); item->listGuige.size() == 1)
+        size = item->listGuige.front().get();
+    if (!size || size->strZengjia.empty())
+        return;
+    m_pPicker->HideAllControls();
+    const std::string code = size->strZengjia;
+    if (entry->listRow.front()->strDingeCode == code)
+        return;
+    try {
+        StoreEntryFields(&RowData::strDingeCode, {{entry, code}}, wxString(), nullptr);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(GetFrame(), wxString::FromUTF8("定额编号没有保存。"), e);
+        return;
+    }
+    m_Grid.CellSetText(row, col, code);
+    RelistEntryRows(entry, row);
+    m_Grid.GridRefresh();
+}
 
 void CTableView::OnGridCellButtonDown(long row, long col)
 {
@@ -102,6 +172,10 @@ void CTableView::OnGridCellButtonDown(long row, long col)
                 m_onCorrespondencePick(picker.m_iCellRow, picker.m_iCellCol, text);
             return true;
         };
+        picker.m_onTreePick = [this, &picker](int treeId, const PickerNode& node, bool doubleClick) {
+            if (picker.m_iOwnerKind == 7 && !doubleClick)
+                ApplyPickedCode(picker.m_iEditRow, picker.m_iEditCol, treeId, node);
+        };
         picker.m_onSettingsText = [this, &picker](const wxString& text) {
             if (picker.m_iOwnerKind != 7)
                 return;
@@ -123,23 +197,31 @@ void CTableView::OnGridCellButtonDown(long row, long col)
     const wxRect gridArea(gridWindow->ClientToScreen(wxPoint(0, 0)), gridWindow->GetClientSize());
     auto below = [&](int width, int height) { return wxRect(cell.x, cell.y + cell.height + 2, width, height); };
 
-    if (title == "增量") {
-        picker.PopUp(7, kIncrementTreeCode, picker.Tree(CProGridButton::IDC_TREE_INCREMENT), below(502, 300));
-    } else if (title == "扣减") {
+    // The bill summary's code column holds a bill row's bill code and a
+    // norm line's norm code; its feature column the bill row's 项目特征.
+    const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
+    const bool billCell = TableKind() == kBillSummaryTable && entry && !entry->listRow.empty();
+    if (billCell && title == "项目编码" && entry->bNormLine) {
+        wxTreeCtrl& tree = *picker.Tree(CProGridButton::IDC_TREE_INCREMENT);
+        if (tree.IsEmpty()) {
+            const TableClass* table = GetTable();
+            FillNormLibraryTree(tree, NormLibrary(),
+                                table && table->pProject ? table->pProject->strProjectType : std::string());
+        }
+        picker.PopUp(7, kNormTreeCode, &tree, below(502, 300));
+    } else if (billCell && title == "项目编码") {
         wxTreeCtrl& tree = *picker.Tree(CProGridButton::IDC_TREE_DEDUCTION);
         if (tree.IsEmpty())
             FillBillLibraryTree(tree, Program().m_listFenlei,
                                 [](MINGCHENG& item) { return new PickerNode(3, &item); });
         picker.PopUp(7, kLibraryTreeCode, &tree, below(352, 400));
-    } else if (title == "项目特征") {
+    } else if (billCell && title == "项目特征描述" && !entry->bNormLine) {
         CVuRaVO& content = picker.ContentGrid();
         CVuRaVO& features = picker.FeatureGrid();
         content.RowSetCount(1);
         features.RowSetCount(1);
         // The bill code is the row's own code column, never its deduction.
-        const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
-        const std::string code =
-            entry && !entry->listRow.empty() ? entry->listRow.front()->strQingdanCode : std::string();
+        const std::string& code = entry->listRow.front()->strQingdanCode;
         const MINGCHENG* match = nullptr;
         if (!code.empty())
             for (const auto& volume : Program().m_listFenlei)

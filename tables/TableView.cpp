@@ -212,6 +212,8 @@ void CTableView::ShowFilledRows(const std::vector<FilledRow>& rows)
             m_Grid.CellSetReadOnly(r, cell.col, cell.readOnly ? 1 : 0);
             if (cell.align >= 0)
                 m_Grid.CellSetAlign(r, cell.col, cell.align);
+            if (cell.dropDown)
+                m_Grid.CellSetControl(r, cell.col, platform::kVuRaVODropDownButton);
         }
     }
 }

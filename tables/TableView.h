@@ -24,9 +24,13 @@
 
 class CDialogGrid;
 class CProGridButton;
+struct PickerNode;
 class CTableFrame;
 class Project;
 struct ZIDONG_QD_DE;
+namespace autoassign {
+struct AssignmentOutcome;
+}
 class RowData;
 class TableClass;
 class wxTreeCtrl;
@@ -170,10 +174,15 @@ public:
 
     // ---- cell picker (TablePicker.cpp) -----------------------------------
     // A cell's drop-down button: the picker under the cell with what the
-    // column's title asks for (清单库 under 扣减, the work content and
-    // features of the row's bill code under 项目特征, the reconciliation's
-    // tree and lists under its columns).
+    // column's title asks for (in the bill summary's 项目编码 清单库 for a
+    // bill row and the project's norm library for a norm line, under
+    // 项目特征描述 the work content and features of the row's bill code; the
+    // reconciliation's tree and lists under its columns).
     void OnGridCellButtonDown(long row, long col);
+    // A node picked in a library tree (IDC_TREE_DEDUCTION: a bill item,
+    // IDC_TREE_INCREMENT: a norm item or size) for the code cell (row, col):
+    // the code into the cell and the rows behind it, as an edit of the cell.
+    void ApplyPickedCode(long row, long col, int treeId, const PickerNode& node);
     // The view's picker, made on the first drop-down.
     CProGridButton* m_pPicker = nullptr;
     // The cell whose drop-down button was pressed or that was right-clicked last.
@@ -197,8 +206,9 @@ public:
     void OnImportNormTemplate();
     // The rules applied to the summary rows: stored as one change, then the
     // rows in memory and the grid; returns the rows assigned, or -1 after
-    // one message when the store failed (nothing changed then).
-    int ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules);
+    // one message when the store failed (nothing changed then). `outcome`,
+    // when given, learns what each code and rule came to.
+    int ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, autoassign::AssignmentOutcome* outcome = nullptr);
 
     CVuRaVO m_Grid;  // row 0 the titles; data rows carry their entry (or row) in column 1
     // The rows the next fill works on (the project's rows, not owned).

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <iterator>
 #include <system_error>
 
@@ -84,6 +87,35 @@ bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes)
     if (!ok)
         ::unlink(scratch.c_str());
     return ok;
+}
+
+// The number text begins with in the given base (10 or 16), the way the C
+// library's strtol reads it but without its locale, kept to 32 bits.
+std::int32_t LeadingNumber(std::string_view text, int base)
+{
+    std::size_t at = 0;
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    constexpr std::int64_t limit = std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1;
+    std::int64_t magnitude = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            break;
+        magnitude = std::min(magnitude * base + digit, limit);  // stays far below overflow
+    }
+    const std::int64_t value = negative ? -magnitude : std::min(magnitude, limit - 1);
+    return static_cast<std::int32_t>(value);
 }
 
 }  // namespace
@@ -168,6 +200,18 @@ std::optional<std::string> ReadIniString(std::string_view section, std::string_v
     if (!FindIniEntry(section, key, *text, found))
         return std::nullopt;
     return text->substr(found.valueBegin, found.valueEnd - found.valueBegin);
+}
+
+std::int32_t ReadIniInt(std::string_view section, std::string_view key, std::int32_t fallback,
+                        const std::filesystem::path& path)
+{
+    const std::optional<std::string> value = ReadIniString(section, key, path);
+    if (!value)
+        return fallback;
+    const std::string_view text = std::string_view(*value).substr(0, 31);
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return LeadingNumber(text.substr(2), 16);
+    return LeadingNumber(text, 10);
 }
 
 std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key,

@@ -17,6 +17,7 @@
 // On disk lines end in CR LF; in memory a CR LF pair is one '\n'.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -69,6 +70,15 @@ bool FindIniEntry(std::string_view section, std::string_view key, std::string_vi
 // The value, or nothing when the file, the section or the key is missing.
 std::optional<std::string> ReadIniString(std::string_view section, std::string_view key,
                                          const std::filesystem::path& path);
+
+// The value as a number, or fallback when the file, the section or the key is
+// missing. Only the value's first 31 characters count. A value that begins
+// "0x" or "0X" is read as hexadecimal after those two characters, any other as
+// decimal; either way leading blanks are skipped, a sign may come first, the
+// number ends at the first character that is no digit (none: 0), and a number
+// beyond the 32-bit range gives that range's nearer end.
+std::int32_t ReadIniInt(std::string_view section, std::string_view key, std::int32_t fallback,
+                        const std::filesystem::path& path);
 
 // Sets key's value, adding the key (first line of the section's body) or the
 // section (at the end) when missing; every other byte stays as it was. The

@@ -61,6 +61,9 @@ bool CManageFrame::CreatePanes(CManageView* view, wxWindow* centre)
                                     .CloseButton(false));
     m_aui.AddPane(centre, wxAuiPaneInfo().Name("328").CenterPane());
     m_aui.Update();
+    // Made before it has its size, the window would keep the tree pane as
+    // narrow as its first tiny layout left it, cutting off the table names.
+    m_aui.SizeDocksWhenSized();
     return true;
 }
 

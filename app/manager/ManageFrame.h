@@ -6,6 +6,8 @@
 #include <wx/aui/framemanager.h>
 #include <wx/docmdi.h>
 
+#include "ui/DockManager.h"
+
 class CManageGonggaoWnd;
 class CManageTreeWnd;
 class CManageView;
@@ -49,7 +51,7 @@ private:
     void ForwardToMainFrame(int command);
     void OnUpdateCommand(wxUpdateUIEvent& event);
 
-    wxAuiManager m_aui;
+    CDockManager m_aui;
     CManageTreeWnd* m_wndTree = nullptr;
     CManageGonggaoWnd* m_wndGonggao = nullptr;
 };

@@ -17,8 +17,10 @@
 #include "platform/WxText.h"
 
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <set>
@@ -146,6 +148,11 @@ CManageTreeWnd::CManageTreeWnd(wxWindow* parent, CManageView* view)
     // selection), in the order they came, and are dropped when a task under
     // the progress dialog starts before they run. A click is a press and a
     // release without a drag between, acting at the place pressed.
+    m_clickWait.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (!IsJinduRunning())
+            RunProjectTreeClick(m_ptWaitingClick);
+    }, m_clickWait.GetId());
     m_wndTree->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
         m_ptPress = event.GetPosition();
         m_bPressIsClick = true;
@@ -624,6 +631,19 @@ void CManageTreeWnd::SetCurrentNode(const wxTreeItemId& item, const TreeItemObje
 
 void CManageTreeWnd::OnProjectTreeClick(const wxPoint& point)
 {
+    const TreeItemObject object = FindTreeItemObject(HitNode(point));
+    const bool opensOnDoubleClick = object.kind == TreeNodeKind::Table || object.kind == TreeNodeKind::Drawing;
+    if (opensOnDoubleClick && object.project && !object.project->database) {
+        m_ptWaitingClick = point;
+        m_clickWait.StartOnce(std::max(1, wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, m_wndTree)));
+        return;
+    }
+    m_clickWait.Stop();  // a later click replaces the waiting one
+    RunProjectTreeClick(point);
+}
+
+void CManageTreeWnd::RunProjectTreeClick(const wxPoint& point)
+{
     ClearCurrentNode();
     const wxTreeItemId item = HitNode(point);
     SetCurrentNode(item, FindTreeItemObject(item), true);
@@ -635,6 +655,7 @@ void CManageTreeWnd::OnProjectTreeClick(const wxPoint& point)
 
 void CManageTreeWnd::OnProjectTreeDblClick(const wxPoint& point)
 {
+    m_clickWait.Stop();  // the double-click opens the project itself
     ClearCurrentNode();
     TreeItemObject object = FindTreeItemObject(HitNode(point));
     if (object.kind != TreeNodeKind::Table && object.kind != TreeNodeKind::Drawing)
@@ -651,6 +672,7 @@ void CManageTreeWnd::OnProjectTreeDblClick(const wxPoint& point)
 
 void CManageTreeWnd::OnProjectTreeRightClick(const wxPoint& point)
 {
+    m_clickWait.Stop();  // the menu's commands act on the node right-clicked
     ClearCurrentNode();
     const wxPoint menuPoint = ScreenToClient(m_wndTree->ClientToScreen(point));
     const wxTreeItemId item = HitNode(point);
@@ -726,6 +748,7 @@ std::unique_ptr<wxMenu> CManageTreeWnd::BuildContextMenu(TreeNodeKind kind) cons
         {ID_COPY_NORM_LIBRARY, "导入定额库", project},
         {ID_STRAIGHT_DISTANCE, "按最短距离计算", project},
         {0, nullptr, false},
+        {ID_TYPE_DECORATION, "装修", project},
         {ID_TYPE_ELECTRIC, "电气设备安装工程", project},
         {ID_TYPE_WATER, "给排水、采暖、燃气工程", project},
         {ID_TYPE_FIRE, "消防工程", project},
@@ -926,6 +949,7 @@ void CManageTreeWnd::RenameProject(const wxTreeItemId& item, Project& project, c
         return;
     }
     m_wndTree->SetItemText(item, platform::ToWx(ProjectNodeLabel(project.strProjectType, newName)));
+    RetitleProjectWindows(project);
     if (!moved)
         platform::ShowMessage(platform::ToWx("修改工程文件夹失败，可能是工程文件夹所在目录中有相同名称的文件夹，"
                                 "或者您打开了这个工程文件夹，或者本工程文件夹中有文件被打开！"),

@@ -15,6 +15,7 @@
 #include "platform/Worker.h"
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 #include <wx/treebase.h>
 
 #include <functional>
@@ -62,6 +63,7 @@ public:
         ID_SAVE_PROJECT_AS = 562,
         ID_PROJECT_DOCUMENTS = 563,
         ID_SET_REVIEW_PASSWORD = 564,
+        ID_TYPE_DECORATION = 565,
         ID_NEW_PROJECT = 572,
         ID_FIRST_COMMAND = 535,
         ID_LAST_COMMAND = 572,
@@ -109,7 +111,12 @@ public:
 
     // The mouse actions at a point of the tree (client coordinates), as the
     // tree's clicks run them.
+    // A click on a table or drawing node of a project not yet open waits the
+    // double-click time first: the opening it starts takes seconds under a
+    // modal progress dialog, which would swallow the second press of a
+    // double-click meant to open that table or drawing.
     void OnProjectTreeClick(const wxPoint& point);
+    bool IsClickWaiting() const { return m_clickWait.IsRunning(); }
     void OnProjectTreeDblClick(const wxPoint& point);
     void OnProjectTreeRightClick(const wxPoint& point);
 
@@ -165,11 +172,14 @@ private:
     void RenameDrawing(const wxTreeItemId& item, Drawing& drawing, const std::string& newName);
     void RenameProject(const wxTreeItemId& item, Project& project, const std::string& newName);
     void OnMenuCommand(wxCommandEvent& event);
+    void RunProjectTreeClick(const wxPoint& point);
 
     CManageView* m_pView;
     CXTreeCtrl* m_wndTree = nullptr;
     wxPoint m_ptPress;             // where the left button went down
     bool m_bPressIsClick = false;  // until the press turns into a drag
+    wxTimer m_clickWait;           // a click waiting for a possible double-click
+    wxPoint m_ptWaitingClick;
     bool m_bTreeBuilt = false;
     int m_iBuildGeneration = 0;
     platform::Worker m_builder;

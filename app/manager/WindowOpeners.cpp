@@ -43,10 +43,16 @@ constexpr const char* kManagerTitle = "工程管理器";
 // that the changes made there are kept apart as review changes.
 constexpr const char* kReviewMark = "（审核状态）";
 
+// A table or drawing window's title and tab: its name, then its project's,
+// as two projects open side by side have windows of the same names.
 wxString WindowTitle(const std::string& name, const Project* project)
 {
     wxString title = platform::ToWx(name);
-    if (project && project->iShenji == 1)
+    if (!project)
+        return title;
+    if (!project->strName.empty())
+        title += wxString::FromUTF8(" - ") + platform::ToWx(project->strName);
+    if (project->iShenji == 1)
         title += wxString::FromUTF8(kReviewMark);
     return title;
 }
@@ -444,10 +450,8 @@ void RetitleProjectWindows(const Project& project)
                 if (document->m_pDrawing->pProject == &project)
                     SetDocumentTitle(*document, WindowTitle(document->m_pDrawing->strName, &project));
             } else if (document->m_pTable && document->m_pTable->pProject == &project) {
-                // A table window is named by its table kind, which only its title keeps.
-                wxString kind = document->GetTitle();
-                kind.EndsWith(wxString::FromUTF8(kReviewMark), &kind);
-                SetDocumentTitle(*document, WindowTitle(platform::ToUtf8(kind), &project));
+                if (const CTableView* view = FirstView<CTableView>(document))
+                    SetDocumentTitle(*document, WindowTitle(view->TableKind(), &project));
             }
         }
 }

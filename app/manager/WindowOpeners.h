@@ -69,6 +69,7 @@ bool ProjectHasOpenWindows(const Project& project);
 // Gives the drawing windows of a renamed drawing its new name as title.
 void RetitleDrawingWindows(const Drawing& drawing);
 
-// Titles the drawing and table windows of a project by their names, followed
-// by "（审核状态）" while the project is in review.
+// Titles the drawing and table windows of a project by their names and the
+// project's ("工程量汇总表 - 项目A"), followed by "（审核状态）" while the
+// project is in review; after a rename or a switch of review mode.
 void RetitleProjectWindows(const Project& project);

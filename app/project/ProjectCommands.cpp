@@ -360,6 +360,7 @@ void RegisterProjectCommands()
         {Pane::ID_OPEN_PROJECT_FOLDER, projectcmd::OpenProjectFolder},
         {Pane::ID_BACKUP_MANAGER, projectcmd::OnBackupManager},
         {Pane::ID_STRAIGHT_DISTANCE, projectcmd::SwitchStraightDistance},
+        {Pane::ID_TYPE_DECORATION, [](Pane& pane) { projectcmd::SetProjectType(pane, "装修"); }},
         {Pane::ID_TYPE_ELECTRIC, [](Pane& pane) { projectcmd::SetProjectType(pane, "电气设备安装工程"); }},
         {Pane::ID_TYPE_WATER, [](Pane& pane) { projectcmd::SetProjectType(pane, "给排水、采暖、燃气工程"); }},
         {Pane::ID_TYPE_FIRE, [](Pane& pane) { projectcmd::SetProjectType(pane, "消防工程"); }},
@@ -577,15 +578,18 @@ void SetProjectType(CManageTreeWnd& pane, const std::string& type)
     if (!project)
         return;
     const std::string tag = ProjectTypeTag(type);
-    // The name with its tag becomes the folder's name.
-    if (const std::string refusal = FolderNameRefusal(project->strName, tag); !refusal.empty()) {
+    // The folder is named as a new project of the type would be: the name
+    // with its tag, or "【装修】" before the name of a type without one.
+    if (const std::string refusal =
+            FolderNameRefusal(project->strName, tag.empty() ? kNewProjectFolderPrefix : std::string_view(tag));
+        !refusal.empty()) {
         platform::Inform(platform::ToWx("工程名称不能用作文件夹名称，工程类型没有改变：\n") + platform::ToWx(refusal), &pane);
         return;
     }
     // The record, the name file and the folder with its register rows
     // change as one step that a kill cannot leave half done.
     const fs::path folder = PlainFolder(fs::path(project->strFolder));
-    const fs::path newFolder = folder.parent_path() / fs::path(project->strName + tag);
+    const fs::path newFolder = folder.parent_path() / fs::path(NewProjectFolderName(type, project->strName));
     CVeltranoApp& app = wxGetApp();
     bool moved = false;
     try {
@@ -606,12 +610,24 @@ void SwitchReview(CManageTreeWnd& pane)
     Project* project = OpenCurrentProject(pane);
     if (!project)
         return;
-    OnSwitchReview(&pane, *project, [&pane](Project& p) { return CloseWindowsForUnload(pane, p); });
+    std::size_t windows = 0;
+    OnSwitchReview(&pane, *project, [&pane, &windows](Project& p) {
+        windows = ::ProjectDocuments(p).size();
+        return CloseWindowsForUnload(pane, p);
+    });
     RetitleProjectWindows(*project);
-    // Switched off, the project was unloaded: its drawings are gone until
-    // the next click opens it again.
-    if (!project->database)
-        RemoveDrawingNodes(pane, *project);
+    if (project->database)
+        return;
+    // Switched off, the project was unloaded to drop what the review
+    // deleted; it is read again at once, so that the tree and the
+    // information rows show it as it now is rather than without drawings.
+    RemoveDrawingNodes(pane, *project);
+    pane.EnsureProjectOpen(*project);
+    pane.ShowCurrentNodeInfo();
+    if (windows > 0)
+        platform::Inform(platform::ToWx("已退出审核状态。审核中删除的数据已清除，工程已重新读入，"
+                                        "所以本工程打开的图纸窗口和工程量表窗口已关闭。"),
+                         &pane);
 }
 
 void SetReviewPassword(CManageTreeWnd& pane)

@@ -348,4 +348,29 @@ std::vector<RowAssignment> PlanAssignments(const std::vector<std::string>& rowTe
     return plan;
 }
 
+AssignmentOutcome OutcomeOf(const std::vector<RowAssignment>& plan, const std::vector<ZIDONG_QD_DE>& rules)
+{
+    AssignmentOutcome outcome;
+    std::unordered_map<const ZIDONG_QD_DE*, bool> gaveNorm;  // rule → whether a row took its norm code
+    for (const RowAssignment& row : plan) {
+        const bool norm = row.kind != AssignCase::NoCandidate && !row.normCode.empty();
+        outcome.normCodes += norm ? 1 : 0;
+        outcome.billCodes += row.billCode.empty() ? 0 : 1;
+        bool& gave = gaveNorm[row.rule];
+        gave = gave || norm;
+    }
+    for (const ZIDONG_QD_DE& rule : rules) {
+        const auto it = gaveNorm.find(&rule);
+        if (it != gaveNorm.end() && it->second)
+            continue;
+        RuleMiss why = RuleMiss::NoMatch;
+        if (it == gaveNorm.end())
+            why = RuleMiss::NoRow;
+        else if (AutoAssignTrim(rule.strFenwei).empty())
+            why = RuleMiss::NoScope;
+        outcome.missed.push_back({&rule, why});
+    }
+    return outcome;
+}
+
 }  // namespace autoassign

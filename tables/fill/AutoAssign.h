@@ -100,6 +100,27 @@ std::vector<RowAssignment> PlanAssignments(const std::vector<std::string>& rowTe
                                            const std::vector<ZIDONG_QD_DE>& rules, const LibraryMap& library,
                                            std::string_view projectType, const CValueMap* variables);
 
+// Why a rule gave no row a norm code.
+enum class RuleMiss {
+    NoRow,        // its keywords fit no row (or another rule took the rows)
+    NoScope,      // no fixed code and no 查找范围 to search
+    NoMatch,      // no candidate of its 查找范围 met its 条件
+};
+
+struct MissedRule {
+    const ZIDONG_QD_DE* rule = nullptr;
+    RuleMiss why = RuleMiss::NoRow;
+};
+
+// What a plan gives: the rows that take a norm code, those that take a bill
+// code, and each rule (in rule order) that gives no row a norm code.
+struct AssignmentOutcome {
+    int normCodes = 0;
+    int billCodes = 0;
+    std::vector<MissedRule> missed;
+};
+AssignmentOutcome OutcomeOf(const std::vector<RowAssignment>& plan, const std::vector<ZIDONG_QD_DE>& rules);
+
 // Row colours of assigned rows, alternating over the rows assigned.
 inline constexpr unsigned kAssignedColourEven = 13608762;  // RGB(58,167,207)
 inline constexpr unsigned kAssignedColourOdd = 6269863;    // RGB(167,171,95)

@@ -207,7 +207,8 @@ namespace {
 bool TakesPart(const RowData& row, const KeySets& keys)
 {
     return keys.drawings.Tick(row.strDrawName) != 0 && keys.floors.Tick(row.strFenbu) == 1 &&
-           keys.rooms.Tick(row.strBuwei) == 1 && keys.names.Tick(row.strMingcheng) == 1;
+           keys.rooms.Tick(row.strBuwei) == 1 && keys.systems.Tick(row.strXitong) == 1 &&
+           keys.names.Tick(row.strMingcheng) == 1;
 }
 
 }  // namespace

@@ -443,11 +443,14 @@ FilledRow BillRow(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& entry,
 {
     const RowData& first = *entry.listRow.front();
     FilledRow row = EntryRowStart(s, w, entry, r);
-    w.Put(row, "项目编码", first.strQingdanCode, !s.editable);
+    // The code and the feature are picked from the bill library too.
+    if (FilledCell* code = w.Put(row, "项目编码", first.strQingdanCode, !s.editable))
+        code->dropDown = true;
+    if (FilledCell* feature = w.Put(row, "项目特征描述", first.strNeirong, !s.editable))
+        feature->dropDown = true;
     // A bill row's name is its item's, no row's to edit.
     w.Put(row, "项目名称", entry.strName.empty() ? first.strMingcheng : entry.strName,
           !s.editable || !entry.strName.empty());
-    w.Put(row, "项目特征描述", first.strNeirong, !s.editable);
     w.Put(row, "计量单位", first.strDanwei, !s.editable);
     PutQuantityCells(s, w, row, entry, stored, PaixuKind::Bill);
     return row;
@@ -464,7 +467,9 @@ FilledRow NormLine(const FillSnapshot& s, const RowWriter& w, HUIZONG_VAL& entry
     row.entry = &entry;
     row.unevaluated = entry.iUnevaluatedRows > 0;
     row.back = row.unevaluated ? kUnevaluated : kNormLineBack;
-    w.Put(row, "项目编码", first.strDingeCode);
+    // Its code is picked from the project's norm library, never typed.
+    if (FilledCell* code = w.Put(row, "项目编码", first.strDingeCode))
+        code->dropDown = true;
     w.Put(row, "项目名称", entry.strName);
     w.Put(row, "计量单位", first.strDanwei);
     PutQuantityCells(s, w, row, entry, nullptr, PaixuKind::Bill);

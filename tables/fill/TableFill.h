@@ -78,6 +78,7 @@ struct FilledCell {
     std::optional<std::uint32_t> colour;  // text colour, COLORREF
     bool readOnly = true;
     int align = -1;  // -1 keeps the grid's
+    bool dropDown = false;  // the cell carries a drop-down button (the view's picker)
 };
 
 // A grid row that counts a calculation row 0 for want of a value is drawn

@@ -3,6 +3,7 @@
 #include "ui/FileDialogs.h"
 #include "drawing/DialogToExcel.h"
 #include "export/DialogShuchuXunwen.h"
+#include "Ordaline/Records.h"
 
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
@@ -20,6 +21,9 @@
 #include <wx/utils.h>
 
 #include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -176,6 +180,34 @@ TEST(ExportDialogsTest, TheTargetFolderIsTheUsersAndTheLastOneUsedIsOfferedNext)
               wxID_OK);
     EXPECT_EQ(offered(), platform::PathToWx(out.Path()));
     EXPECT_FALSE(platform::IsInProgramFolder(platform::WxToPath(offered())));
+}
+
+// Given the project and what is exported, both dialogs offer
+// "<project>-<part>" in the project's folder while the user has no last
+// export folder, and the last export folder once there is one.
+TEST(ExportDialogsTest, TheProjectsNameAndFolderAreOffered)
+{
+    wxConfigBase::Get()->DeleteEntry("FileDialogs/LastFolder");
+    testsupport::TempFolder folder;
+    Project project;
+    project.strName = "住宅楼";
+    project.strFolder = folder.Path().string();
+    const auto offered = [&](bool dataExport, const std::string& part) {
+        std::unique_ptr<CDialogExcelTarget> dialog;
+        if (dataExport)
+            dialog = std::make_unique<CDialogToExcelView>(nullptr, &project, part);
+        else
+            dialog = std::make_unique<CDialogToExcel>(nullptr, &project, part);
+        return std::pair{testsupport::FindControl<wxTextCtrl>(dialog.get(), CDialogExcelTarget::IDC_NAME)->GetValue(),
+                         testsupport::FindControl<wxTextCtrl>(dialog.get(), CDialogExcelTarget::IDC_FOLDER)->GetValue()};
+    };
+    const wxString projectFolder = platform::PathToWx(folder.Path());
+    EXPECT_EQ(offered(false, "一层-数据表"), std::pair(wxString::FromUTF8("住宅楼-一层-数据表"), projectFolder));
+    EXPECT_EQ(offered(true, "一/层-工程量"), std::pair(wxString::FromUTF8("住宅楼-一_层-工程量"), projectFolder));
+    testsupport::TempFolder last;
+    frame::RememberFileDialogFolder(last.Path());
+    EXPECT_EQ(offered(false, "选中图元工程量").second, platform::PathToWx(last.Path()));
+    wxConfigBase::Get()->DeleteEntry("FileDialogs/LastFolder");
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstdint>
 #include <optional>
 
 namespace {
 
 using novaltic::ParseIniText;
+using novaltic::ReadIniInt;
 using novaltic::ReadIniString;
 using novaltic::WriteIniString;
 using testsupport::ReadWholeFile;
@@ -58,6 +60,41 @@ TEST(IniFile, ReadsByItsStrictGrammar)
         EXPECT_EQ(ReadIniString(c.section, c.key, path), c.value) << c.file;
     }
     EXPECT_EQ(ReadIniString("COMMON", "Version", dir.Path() / "missing.ini"), std::nullopt);
+}
+
+TEST(IniFile, ReadsIntegersInHexOrDecimal)
+{
+    struct Case {
+        const char* file;
+        std::int32_t value;  // read with the fallback -7
+    };
+    const Case cases[] = {
+        {"[COMMON]\r\nN=0x1F\r\n", 31},
+        {"[COMMON]\r\nN=0X10\r\n", 16},
+        {"[COMMON]\r\nN=0xzz\r\n", 0},
+        {"[COMMON]\r\nN=0x -a\r\n", -10},
+        {"[COMMON]\r\nN=12abc\r\n", 12},
+        {"[COMMON]\r\nN=\r\n", 0},
+        {"[COMMON]\r\nN=abc\r\n", 0},
+        {"[COMMON]\r\nN=  -42\r\n", -42},
+        {"[COMMON]\r\nN=+8\r\n", 8},
+        {"[COMMON]\r\nN=012\r\n", 12},  // a leading 0 is no octal
+        {"[COMMON]\r\nN=99999999999\r\n", 2147483647},
+        {"[COMMON]\r\nN=-99999999999\r\n", -2147483647 - 1},
+        {"[COMMON]\r\nN=0xFFFFFFFF\r\n", 2147483647},
+        // Only the first 31 characters count.
+        {"[COMMON]\r\nN=0000000000000000000000000000012345\r\n", 12},
+        {"[COMMON]\r\nM=5\r\n", -7},
+        {"[OTHER]\r\nN=5\r\n", -7},
+        {"[COMMON]\r\nN = 5\r\n", -7},
+    };
+    testsupport::TempDir dir;
+    const auto path = dir.Path() / "veltrano.ini";
+    for (const Case& c : cases) {
+        WriteWholeFile(path, c.file);
+        EXPECT_EQ(ReadIniInt("COMMON", "N", -7, path), c.value) << c.file;
+    }
+    EXPECT_EQ(ReadIniInt("COMMON", "N", 3, dir.Path() / "missing.ini"), 3);
 }
 
 TEST(IniFile, ParsesSectionsAndEntriesInFileOrder)

@@ -330,7 +330,9 @@ TEST_F(AutoAssignWindowTest, TickedCategoriesGiveTheRowsTheirCodes)
         PressKey(chooser, WXK_RETURN);
     });
     EXPECT_EQ(offered, (std::vector<std::string>{"照明", "给水", "阀门"}));
-    EXPECT_TRUE(m_messages.Texts().empty());
+    // The run tells what it gave, and why the valve took no norm code.
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("自动套清单定额完毕：2行套上定额编码，3行套上清单编码。\n"
+                                                           "规则“阀门”没有套上定额：查找范围“无此册”中没有相符的定额")}));
 
     // Colours alternate over the assigned rows in grid order; the pipes,
     // whose increment names no value, stay pink.
@@ -414,6 +416,8 @@ TEST_F(AutoAssignWindowTest, AssignedRowsKeepTheirQuantityForExportSumAndCompari
         Tick(chooser, "给水");
         PressKey(chooser, WXK_RETURN);
     });
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("自动套清单定额完毕：2行套上定额编码，2行套上清单编码。")}));
+    m_messages.Clear();
     ASSERT_EQ(grid.CellGetValue(pipe, quantity), U("镀锌钢管 5.00"));
     ASSERT_TRUE(grid.CellGetValue(plastic, quantity).EndsWith(" 2.00"));
 
@@ -504,7 +508,8 @@ TEST_F(AutoAssignWindowTest, ARowWithoutValueStaysPinkAndItsWorkbookAndPrintShow
     ASSERT_EQ(StoredCodes("Row").at(2)[2], "031001006");  // both were assigned
     EXPECT_EQ(grid.RowGetBackColor(pipe), kPink);
     EXPECT_NE(grid.RowGetBackColor(plastic), kPink);
-    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("自动套清单定额完毕：2行套上定额编码，2行套上清单编码。")}));
+    m_messages.Clear();
 
     // 输出到Excel表: the pipe's row filled pink, the other row not.
     testsupport::TempFolder out;
@@ -534,6 +539,34 @@ TEST_F(AutoAssignWindowTest, ARowWithoutValueStaysPinkAndItsWorkbookAndPrintShow
         if (window->GetLabel() == U("打印预览窗口"))
             window->Close(true);
     testsupport::RunEventLoopFor(50ms);
+}
+
+// Each rule that gives no norm code is named with its reason: no row fits
+// its keywords, it has neither a fixed code nor a 查找范围, or no norm of its
+// 查找范围 meets its 条件.
+TEST_F(AutoAssignWindowTest, TheRunReportsItsCountsAndWhyARuleGaveNoNormCode)
+{
+    StoreRows({{"镀锌钢管", "DN25", ""}, {"阀门", "", ""}, {"塑料管", "DN99", ""}});
+    WriteTemplates({{"给水",
+                     {Rule("水表", "031003013"), Rule("阀门", "031003001"),
+                      Rule("塑料管", "031001006", "A=a", "", "第八册 给排水￥第一章 管道￥塑料管"),
+                      Rule("镀锌钢管;DN", "031001001", "", "2-1001")}}});
+    Start();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    WithChooser([&] { view->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
+        Tick(chooser, "给水");
+        PressKey(chooser, WXK_RETURN);
+    });
+    EXPECT_EQ(m_messages.Texts(),
+              (std::vector<wxString>{U("自动套清单定额完毕：1行套上定额编码，3行套上清单编码。\n"
+                                       "规则“水表”没有套上定额：没有与关键字相符的行\n"
+                                       "规则“阀门”没有套上定额：没有唯一数据对应，也没有查找范围\n"
+                                       "规则“塑料管”没有套上定额：查找范围“第八册 给排水￥第一章 管道￥塑料管”中没有符合条件“A=a”的定额")}));
+    const auto rows = StoredCodes("Row");
+    EXPECT_EQ(rows.at(1), (std::array<std::string, 3>{"", "2-1001", "031001001"}));
+    EXPECT_EQ(rows.at(2), (std::array<std::string, 3>{"", "OLD", "031003001"}));
+    EXPECT_EQ(rows.at(3), (std::array<std::string, 3>{"", "OLD", "031001006"}));
 }
 
 TEST_F(AutoAssignWindowTest, MissingEmptyOrRefusedRunsChangeNothing)
@@ -896,9 +929,10 @@ TEST_F(AutoAssignEditorTest, MovedCategoriesKeepTheirRulesAndPicksFillTheirColum
         EXPECT_EQ(editor.m_Grid.CellGetValue(1, 2), U("镀锌钢管"));
 
         // 唯一数据对应 from a size: its code, and name and size as the keyword;
-        // 扣减 from the bill library: its code and its name.
+        // 清单编码 from the bill library: its code and its name.
         PickFromCell(editor, 1, 7, CProGridButton::IDC_TREE_INCREMENT,
                      {"装修", "第八册 给排水", "第一章 管道", "镀锌钢管", "DN32"});
+        EXPECT_EQ(editor.m_Grid.CellGetValue(0, 3), U("清单编码"));
         PickFromCell(editor, 1, 3, CProGridButton::IDC_TREE_DEDUCTION, {"给排水工程", "管道", "镀锌钢管"});
         std::vector<std::string> texts;
         for (long col = 2; col <= 8; ++col)

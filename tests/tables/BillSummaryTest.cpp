@@ -4,11 +4,18 @@
 #include "TablePanesFixture.h"
 #include "ui/CommandIds.h"
 #include "ui/FileDialogs.h"
+#include "ui/FileChoosers.h"
+#include "tables/DialogGrid.h"
+#include "tables/TableView.h"
+#include "Ordaline/Records.h"
+#include "platform/WxText.h"
 #include "app/project/ProjectCommands.h"
 #include "support/TempDir.h"
 #include "support/WorkbookReader.h"
 
 #include <wx/config.h>
+#include <wx/dcscreen.h>
+#include <wx/grid.h>
 
 #include <algorithm>
 #include <functional>
@@ -190,6 +197,38 @@ TEST_F(BillSummaryTest, BillRowsSumTheRowsBehindThemWithNormLinesAndUnbilledRows
 }
 
 
+// Esc unmarks the selected rows: the bill rows take back their own numbers,
+// counted over bill rows only, and the norm lines stay unnumbered.
+TEST_F(BillSummaryTest, EscUnmarksBillRowsWithTheirOwnNumbersAndLeavesNormLinesBlank)
+{
+    StoreCodedRows(kLampsAndSwitches);
+    {
+        platform::Database db = ProjectDb(platform::OpenMode::ReadWrite);
+        db.Execute("UPDATE Row SET strFlag='1'");
+        db.Execute("UPDATE RowChild SET strFlag='1'");
+    }
+    CTableView* view = OpenBillSummary();
+    ASSERT_NE(view, nullptr);
+    const auto numbers = [&] {
+        std::vector<std::string> shown;
+        for (const auto& row : Shown(view, {"序号"}))
+            shown.push_back(row.front());
+        return shown;
+    };
+    ASSERT_EQ(numbers(), (std::vector<std::string>{"√", "", "√", "√", "", "", "√", "", "", "√"}));
+
+    wxWindow* grid = view->m_Grid.GetWindow();
+    Select(view->m_Grid, 1, 1, view->m_Grid.RowGetCount() - 1, 3);
+    grid->SetFocus();
+    testsupport::RunEventLoopFor(50ms);
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+    testsupport::RunEventLoopFor(100ms);
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"1", "", "2", "3", "", "", "4", "", "", "5"}));
+    const std::vector<std::string> stored = Stored("strFlag");
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), "1"), 0);
+}
+
+
 // Two item names under one bill code, one bill code with two norm codes, and
 // an item without bill code measured in three locations.
 const std::vector<CodedRow> kSkirtingLampsAndTiles = {
@@ -296,6 +335,38 @@ TEST_F(BillSummaryTest, ThePricingWorkbookWritesEachBillRowOnceWithItsNormLines)
     // Numbers of lines are numbers; codes keep their leading zero as texts.
     EXPECT_TRUE(IsNumberCell(workbook, "A2"));
     EXPECT_FALSE(IsNumberCell(workbook, "B4"));
+}
+
+// The pricing window names itself, offers "<project>-计价格式.xlsx" in
+// place of the summary's name, and shows a 12-digit code on one line.
+TEST_F(BillSummaryTest, ThePricingWindowNamesItselfAndItsWorkbook)
+{
+    StoreCodedRows(kSkirtingLampsAndTiles);
+    SetBillLibrary({{"011105003", "块料踢脚线"}, {"030412001", "普通灯具"}});
+    CTableView* view = OpenBillSummary();
+    ASSERT_NE(view, nullptr);
+    view->OnExportPricingFormat();
+    CDialogGrid* dialog = view->m_pGridDialog;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("计价格式"));
+    wxString offered;
+    const ProjectCommandChoosers previousChoosers = SetProjectCommandChoosers({});
+    const frame::FileDialogAnswer previousAnswer = frame::SetFileDialogAnswer([&](const frame::FileRequest& request) {
+        offered = request.defaultName;
+        return std::vector<fs::path>{};
+    });
+    dialog->OnExportToExcel();
+    frame::SetFileDialogAnswer(previousAnswer);
+    SetProjectCommandChoosers(previousChoosers);
+    const Project* project = view->GetTable()->pProject;
+    EXPECT_EQ(offered, wxString::FromUTF8(project->strName + "-计价格式.xlsx"));
+    wxGrid* grid = dialog->m_wndGrid.GetWindow();
+    ASSERT_NE(grid, nullptr);
+    const long code = 2;
+    EXPECT_EQ(platform::ToUtf8(dialog->m_wndGrid.CellGetValue(2, code)), "011105003001");
+    wxScreenDC dc;
+    dc.SetFont(grid->GetCellFont(2, code));
+    EXPECT_GE(dialog->m_wndGrid.ColumnGetWidth(code), dc.GetTextExtent("011105003001").x + 8);
 }
 
 // The quantity summary's pricing lines name the locations their quantity

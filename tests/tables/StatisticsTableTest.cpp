@@ -6,6 +6,7 @@
 #include "support/WorkbookReader.h"
 
 #include <wx/checkbox.h>
+#include <wx/event.h>
 #include <wx/statusbr.h>
 #include <wx/print.h>
 
@@ -368,6 +369,51 @@ TEST_F(StatisticsTableTest, ARowWithoutValueCountsZeroAndIsNamedAndThePlainBoxLe
     EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "合计"}));
     EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{
                                  {"灯具 个", {"3.00"}}, {"开关 个", {"4.00"}}, {"合计 个", {"7.00"}}}));
+}
+
+// 普通 takes the place of 家装 and 工装 as each takes the other's; the
+// statistics offers no order to sort or keep and no edit state, since it
+// keeps neither.
+TEST_F(StatisticsTableTest, ThePlainBoxUnticksTheOthersAndOrderAndEditCommandsAreNotOffered)
+{
+    StoreProject();
+    CTableView* view = OpenFromTree(kStatisticsTable);
+    ASSERT_NE(view, nullptr);
+    CDialogHuizong& panel = Panel(view);
+    const CVuRaVO& grid = view->m_Grid;
+    for (wxCheckBox* other : {panel.FloorSwitch(), panel.RoomSwitch()}) {
+        if (!other->GetValue())
+            Click(panel, other);
+        ASSERT_TRUE(other->GetValue());
+        Click(panel, panel.LocationSwitch());
+        EXPECT_FALSE(panel.FloorSwitch()->GetValue());
+        EXPECT_FALSE(panel.RoomSwitch()->GetValue());
+        EXPECT_FALSE(panel.FloorList().GetWindow()->IsShown());
+        EXPECT_FALSE(panel.RoomList().GetWindow()->IsShown());
+        PressResummarize(view);
+        EXPECT_EQ(view->m_iSummaryMode, 3);
+        EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "合计"}));
+    }
+
+    const auto offered = [](CTableView* table, int id) {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(FrameOf(table));
+        FrameOf(table)->ProcessWindowEvent(event);
+        return !event.GetSetEnabled() || event.GetEnabled();
+    };
+    constexpr int kSort = 37446, kSaveOrder = 37433, kEditState = 37473;
+    for (const int id : {kSort, kSaveOrder, kEditState})
+        EXPECT_FALSE(offered(view, id)) << id;
+    // Sent all the same, the edit state stays off.
+    wxCommandEvent edit(wxEVT_MENU, kEditState);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(edit);
+    EXPECT_EQ(view->m_iEditable, 0);
+
+    CTableView* summary = OpenFromTree(kSummaryTable);
+    ASSERT_NE(summary, nullptr);
+    for (const int id : {kSort, kSaveOrder, kEditState})
+        EXPECT_TRUE(offered(summary, id)) << id;
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 // Every figure adds the rows' quantities and rounds once, when shown: three

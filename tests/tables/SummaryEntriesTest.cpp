@@ -19,6 +19,7 @@ struct RowTexts {
     const char* room;
     const char* name;
     const char* location = "";
+    const char* system = "";
 };
 
 std::unique_ptr<RowData> MakeRow(int id, const RowTexts& t)
@@ -30,6 +31,7 @@ std::unique_ptr<RowData> MakeRow(int id, const RowTexts& t)
     row->strBuwei = t.room;
     row->strMingcheng = t.name;
     row->strGuige = t.location;
+    row->strXitong = t.system;
     return row;
 }
 
@@ -51,6 +53,7 @@ TEST(TableScopeRowsTest, RowsTakePartByTheirTickedValues)
     table.listRow.push_back(MakeRow(3, {"一层", "3F", "卫生间", "灯具"}));  // floor not in its set
     table.listRow.push_back(MakeRow(4, {"新图", "1F", "卫生间", "灯具"}));  // drawing not met yet
     table.listRow.push_back(MakeRow(5, {"旧图", "1F", "卫生间", "灯具"}));  // drawing not ticked
+    table.listRow.push_back(MakeRow(9, {"一层", "1F", "卫生间", "灯具", "", "弱电"}));  // system not ticked
     // A main row left out keeps a related row that passes, and a related row
     // is tested on its own values.
     table.listRow[1]->AddChild(MakeRow(6, {"一层", "1F", "卫生间", "开关"}));
@@ -66,6 +69,8 @@ TEST(TableScopeRowsTest, RowsTakePartByTheirTickedValues)
     keys.rooms.Add("厨房", 0);
     keys.names.Add("灯具");
     keys.names.Add("开关");
+    keys.systems.Add("");
+    keys.systems.Add("弱电", 0);
     EXPECT_EQ(Ids(ScopeRowsOf(table, keys)), (std::vector<int>{1, 8, 6, 4}));
 
     keys.names.SetTick("灯具", 0);
@@ -98,6 +103,7 @@ TEST(TableScopeRowsTest, ALargeTableKeepsItsRowOrder)
     keys.rooms.Add("厨房", 0);
     keys.names.Add("灯具");
     keys.names.Add("开关");
+    keys.systems.Add("");
     EXPECT_EQ(Ids(ScopeRowsOf(table, keys)), expected);
 }
 

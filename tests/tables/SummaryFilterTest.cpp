@@ -6,10 +6,13 @@
 #include "tables/DialogHuizongGuolv.h"
 
 #include <wx/checkbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace panestest;
 
@@ -238,6 +241,51 @@ TEST_F(SummaryFilterTest, ADrawingLeftOutHidesTheConfirmedQuantity)
     ASSERT_EQ(view->m_Grid.RowGetCount(), 2);
     EXPECT_EQ(Cell(view, 1, "工程量"), "1.00");
     EXPECT_EQ(Cell(view, 1, "确认量"), "(none)");
+}
+
+// A filter on a system alone filters like the others, and the filter pane
+// says that a filter is on until 所有数据汇总 lifts it.
+TEST_F(SummaryFilterTest, ASystemLeftOutFiltersTheRowsAndThePaneShowsTheFilter)
+{
+    StoreRows({{"灯具", "1", "1F", "客厅", "一层", "照明"}, {"灯具", "2", "1F", "客厅", "一层", "弱电"}});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    App().AppSettings.m_setHuizong.iQueren = 1;
+    CTableGuolv& pane = *FrameOf(view)->GetFilterPane();
+    ASSERT_TRUE(testsupport::ClickCheckBox(*pane.GetPanel(), CDialogHuizong::IDC_LOCATION_SWITCH, true));
+    PressResummarize(view);
+    ASSERT_EQ(Cell(view, 1, "工程量"), "3.00");
+    Edit(view, 1, "确认量", "3");
+    ASSERT_EQ(Cell(view, 1, "确认量"), "3");
+    EXPECT_FALSE(pane.FilterNotice()->IsShown());
+
+    using L = CDialogHuizongGuolv;
+    WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
+        // Each list is captioned by what it lists.
+        std::vector<std::string> captions;
+        for (L::Level level : {L::Drawings, L::Floors, L::Rooms, L::Systems})
+            captions.push_back(platform::ToUtf8(dialog.Grid(level).CellGetValue(0, 2)));
+        EXPECT_EQ(captions, (std::vector<std::string>{"图纸过滤选项", "楼层过滤选项", "房号过滤选项", "系统过滤选项"}));
+        CVuRaVO& systems = dialog.Grid(L::Systems);
+        for (long line = 1; line < systems.RowGetCount(); ++line)
+            if (platform::ToUtf8(systems.CellGetValue(line, 2)) == "弱电") {
+                systems.CellSetChecked(line, 1, 0);
+                Send(systems, EVT_VURAVO_CELL_CHECKBOX_CHECKED, line, 1);
+            }
+        ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_APPLY));
+    });
+    EXPECT_EQ(view->m_iFiltered, 1);
+    EXPECT_EQ(view->m_ScopeRows.size(), 1u);
+    ASSERT_EQ(view->m_Grid.RowGetCount(), 2);
+    EXPECT_EQ(Cell(view, 1, "工程量"), "1.00");
+    EXPECT_EQ(Cell(view, 1, "确认量"), "(none)");
+    EXPECT_TRUE(pane.FilterNotice()->IsShown());
+    EXPECT_EQ(platform::ToUtf8(pane.FilterNotice()->GetLabel()), "已过滤：表中只汇总数据过滤所选的行（所有数据汇总可取消）");
+
+    wxCommandEvent all(wxEVT_MENU, 37356);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(all);
+    EXPECT_EQ(Cell(view, 1, "工程量"), "3.00");
+    EXPECT_FALSE(pane.FilterNotice()->IsShown());
 }
 
 // After 过滤 the panel lists only the floors and rooms the dialog left ticked,

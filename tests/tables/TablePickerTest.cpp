@@ -2,6 +2,7 @@
 // every pick of the picker goes back, and the picker's dismissal.
 #include "TablePanesFixture.h"
 
+#include "support/NormLibraryFile.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "ui/ProGridButton.h"
 
@@ -9,6 +10,12 @@
 #include <wx/listbox.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace panestest;
 
@@ -24,7 +31,7 @@ protected:
     // The bill summary of project A over a norm library of two items, its
     // grid written as its layout writes it: one row whose entry holds the
     // project's rows, with the bill code 030801001 in the code column and an
-    // increment-variable deduction in 扣减.
+    // increment-variable deduction in the rows' 扣减.
     CTableView* OpenBillSummary()
     {
         StoreRows({{"镀锌钢管", "1", "1F", "卫生间"}, {"镀锌钢管", "2", "1F", "厨房"}});
@@ -59,14 +66,14 @@ protected:
         CVuRaVO& grid = view->m_Grid;
         grid.ColumnSetCount(5);
         grid.RowSetCount(2);
-        const char* titles[] = {"序号", "项目名称", "增量", "扣减", "项目特征"};
+        const char* titles[] = {"序号", "项目名称", "计量单位", "项目编码", "项目特征描述"};
         for (long col = 0; col < 5; ++col) {
             grid.ColumnSetWidth(col, 120);
             grid.CellSetValue(0, col, U8(titles[col]));
         }
         grid.CellSetValue(1, 0, "1");
         grid.CellSetValue(1, 1, U8("镀锌钢管"));
-        grid.CellSetValue(1, 3, U8("{墙&抹灰}"));
+        grid.CellSetValue(1, 3, "030801002");
         grid.CellSetItemPtr(1, 1, &entry);
         for (long col = 2; col <= 4; ++col)
             grid.CellSetControl(1, col, platform::kVuRaVODropDownButton);
@@ -132,7 +139,7 @@ TEST_F(TablePickerTest, TheDeductionAndFeatureColumnsOpenTheLibraryAndTheRowsBil
     CTableView* view = OpenBillSummary();
     ASSERT_NE(view, nullptr);
 
-    // 扣减: 清单库 over the norm volumes, chapters and items.
+    // 项目编码: 清单库 over the library's volumes, chapters and items.
     DropDown(view, 1, 3);
     ASSERT_NE(view->m_pPicker, nullptr);
     CProGridButton& picker = *view->m_pPicker;
@@ -156,12 +163,13 @@ TEST_F(TablePickerTest, TheDeductionAndFeatureColumnsOpenTheLibraryAndTheRowsBil
     const wxTreeItemId item = library->GetFirstChild(chapter, cookie);
     EXPECT_EQ(platform::ToUtf8(library->GetItemText(item)), "镀锌钢管");
     EXPECT_EQ(library->GetChildrenCount(chapter), 2u);
-    // The table takes nothing from the library tree: a click leaves the cell.
+    // A click on an item takes its code into the cell.
     ASSERT_NO_FATAL_FAILURE(ClickNode(picker, CProGridButton::IDC_TREE_DEDUCTION, item));
-    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(1, 3)), "{墙&抹灰}");
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(1, 3)), "030801001");
+    EXPECT_FALSE(picker.IsShown());
 
-    // 项目特征: the work content and features of the bill code in the rows'
-    // code column, not of the deduction text, every line ticked.
+    // 项目特征描述: the work content and features of the bill code in the
+    // rows' code column, not of the deduction text, every line ticked.
     DropDown(view, 1, 4);
     EXPECT_EQ(picker.m_iShownControl, 19);
     EXPECT_FALSE(library->IsShown());
@@ -290,4 +298,203 @@ TEST_F(TablePickerTest, APressOutsideThePopUpHidesIt)
     sim.MouseClick();
     EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return !picker.IsShown(); }, 2s));
     EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(1, 4)), "");
+}
+
+namespace {
+
+// The bill summary as the estimator opens it from the project tree, with the
+// project's norm library and the program's bill library behind its pickers.
+class TablePickerPathTest : public TablePanesTest {
+protected:
+    CTableView* OpenCodedBillSummary()
+    {
+        StoreRows({{"镀锌钢管", "1", "1F", "卫生间"}, {"镀锌钢管", "2", "1F", "厨房"}, {"阀门", "3", "1F", "厨房"}});
+        {
+            auto db = platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"),
+                                               platform::OpenMode::ReadWrite);
+            db.Execute("UPDATE Row SET strQingdanCode='030801002', strDingeCode='2-3', strQingdan='2' "
+                       "WHERE strMingcheng='镀锌钢管'");
+        }
+        testsupport::WriteNormLibrary(fs::path(folder) / "安装定额.bj", testsupport::SmallNormLibrary());
+        Start();
+        auto volume = std::make_unique<FENLEI>();
+        volume->strName = "第08册 给排水";
+        auto chapter = std::make_unique<LEIBIE>();
+        chapter->strName = "第01章 管道";
+        chapter->pFenlei = volume.get();
+        for (const auto& [code, name, features, content] :
+             std::vector<std::array<const char*, 4>>{{"030801001", "镀锌钢管", "材质：镀锌 规格：DN25", "安装 试压"},
+                                                     {"030801002", "塑料管", "材质：PVC", "安装"}}) {
+            auto item = std::make_unique<MINGCHENG>();
+            item->strNum = code;
+            item->strName = name;
+            item->strXiangGuize = features;
+            item->strZhuGuize = content;
+            item->pLeibie = chapter.get();
+            chapter->listMingcheng.push_back(std::move(item));
+        }
+        volume->listLeibie.push_back(std::move(chapter));
+        App().m_listFenlei.push_back(std::move(volume));
+
+        Click(Find({"A"}));
+        Tree()->Expand(Find({"A"}));
+        DoubleClick(Find({"A", "工程量清单汇总表"}));
+        testsupport::RunEventLoopFor(100ms);
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+            if (auto* frame = dynamic_cast<CTableFrame*>(child))
+                if (auto* view = dynamic_cast<CTableView*>(frame->GetView());
+                    view && view->TableKind() == kBillSummaryTable)
+                    return view;
+        return nullptr;
+    }
+
+    // The first grid line whose cell under `title` reads `text`, -1 when none.
+    static long LineOf(CTableView* view, const char* title, const char* text)
+    {
+        const long col = view->FindViewColumnByHeader(U8(title));
+        for (long line = 1; col >= 0 && line < view->m_Grid.RowGetCount(); ++line)
+            if (platform::ToUtf8(view->m_Grid.CellGetValue(line, col)) == text)
+                return line;
+        return -1;
+    }
+
+    // The mouse on the drop-down button of a cell (the 10 pixels at its
+    // right), as the estimator presses it; the picker then shown, or null.
+    static CProGridButton* PressDropDown(CTableView* view, long line, const char* title)
+    {
+        const long col = view->FindViewColumnByHeader(U8(title));
+        if (line < 1 || col < 0)
+            return nullptr;
+        if (auto* grid = dynamic_cast<wxGrid*>(view->m_Grid.GetWindow()))
+            grid->MakeCellVisible(static_cast<int>(line), static_cast<int>(col));
+        testsupport::RunEventLoopFor(50ms);
+        long l = 0, t = 0, r = 0, b = 0;
+        view->m_Grid.CellGetRect(line, col, &l, &t, &r, &b);
+        wxUIActionSimulator sim;
+        sim.MouseMove(view->m_Grid.GetWindow()->ClientToScreen(wxPoint(r - 5, t + (b - t) / 2)));
+        testsupport::RunEventLoopFor(30ms);
+        sim.MouseClick();
+        testsupport::RunEventLoopFor(100ms);
+        CProGridButton* picker = view->m_pPicker;
+        return picker && picker->IsShown() && view->m_iPickRow == line && view->m_iPickCol == col ? picker : nullptr;
+    }
+
+    // The node under the root whose text is `text`, at any depth.
+    static wxTreeItemId FindNode(const wxTreeCtrl& tree, const char* text)
+    {
+        std::function<wxTreeItemId(const wxTreeItemId&)> walk = [&](const wxTreeItemId& at) -> wxTreeItemId {
+            if (platform::ToUtf8(tree.GetItemText(at)) == text)
+                return at;
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree.GetFirstChild(at, cookie); child.IsOk();
+                 child = tree.GetNextChild(at, cookie))
+                if (const wxTreeItemId found = walk(child); found.IsOk())
+                    return found;
+            return {};
+        };
+        return tree.IsEmpty() ? wxTreeItemId() : walk(tree.GetRootItem());
+    }
+
+    // A click on a node of a shown tree, at the node as the mouse gives it.
+    static void PickNode(CProGridButton& picker, int treeId, const char* text)
+    {
+        wxTreeCtrl* tree = picker.Tree(treeId);
+        const wxTreeItemId item = FindNode(*tree, text);
+        ASSERT_TRUE(item.IsOk()) << text;
+        tree->EnsureVisible(item);
+        wxRect rect;
+        ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
+        picker.ClickTreeAt(treeId, rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    }
+
+    static std::vector<std::string> RowTexts(const HUIZONG_VAL* entry, std::string RowData::*field)
+    {
+        std::vector<std::string> texts;
+        if (entry)
+            for (const RowData* row : entry->listRow)
+                texts.push_back(row->*field);
+        return texts;
+    }
+};
+
+}  // namespace
+
+// The code and feature cells of the bill summary drop down their libraries:
+// a bill row and an unbilled row take a bill code from 清单库, a norm line a
+// norm code from the project's norm library, a bill row its 项目特征 from the
+// settings panel; each pick lands in the cell, the rows behind it and the
+// store, and never in the rows' 增量 or 扣减.
+TEST_F(TablePickerPathTest, TheCodeAndFeatureCellsPickFromTheLibrariesIntoTheRows)
+{
+    CTableView* view = OpenCodedBillSummary();
+    ASSERT_NE(view, nullptr);
+    const long bill = LineOf(view, "项目编码", "030801002");
+    const long norm = LineOf(view, "项目编码", "2-3");
+    const long unbilled = LineOf(view, "项目名称", "阀门");
+    ASSERT_GT(bill, 0);
+    ASSERT_GT(norm, 0);
+    ASSERT_GT(unbilled, 0);
+    const auto* billEntry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(bill, 1);
+    const auto* normEntry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(norm, 1);
+    const auto* unbilledEntry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(unbilled, 1);
+    // Columns of no picker show none.
+    EXPECT_EQ(PressDropDown(view, bill, "项目名称"), nullptr);
+
+    // A bill row: 清单库, and the picked item's code.
+    CProGridButton* picker = PressDropDown(view, bill, "项目编码");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->m_iShownControl, 18);
+    EXPECT_EQ(platform::ToUtf8(picker->Tree(CProGridButton::IDC_TREE_DEDUCTION)->GetItemText(
+                  picker->Tree(CProGridButton::IDC_TREE_DEDUCTION)->GetRootItem())),
+              "清单库");
+    ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_DEDUCTION, "镀锌钢管"));
+    EXPECT_FALSE(picker->IsShown());
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(bill, view->FindViewColumnByHeader(U8("项目编码")))),
+              "030801001");
+    EXPECT_EQ(RowTexts(billEntry, &RowData::strQingdanCode), (std::vector<std::string>{"030801001", "030801001"}));
+    EXPECT_EQ(Stored("strQingdanCode"), (std::vector<std::string>{"030801001", "030801001", ""}));
+    EXPECT_EQ(Stored("strQingdan"), (std::vector<std::string>{"2", "2", ""}));
+
+    // Its feature: the work content and features of the code it has now.
+    picker = PressDropDown(view, bill, "项目特征描述");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->m_iShownControl, 19);
+    EXPECT_EQ(platform::ToUtf8(picker->FeatureGrid().CellGetValue(2, 2)), "规格");
+    ASSERT_TRUE(testsupport::PressButton(*picker, CProGridButton::IDC_BUTTON_SET));
+    const std::string feature = "[工程内容]\n1.安装\n2.试压\n[项目特征]\n1.材质：镀锌\n2.规格：DN25";
+    EXPECT_FALSE(picker->IsShown());
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(bill, view->FindViewColumnByHeader(U8("项目特征描述")))),
+              feature);
+    EXPECT_EQ(RowTexts(billEntry, &RowData::strNeirong), (std::vector<std::string>{feature, feature}));
+    EXPECT_EQ(Stored("strNeirong"), (std::vector<std::string>{feature, feature, ""}));
+
+    // A norm line: the project's norm library; an item of two sizes waits
+    // for a size, whose norm code the rows take.
+    picker = PressDropDown(view, norm, "项目编码");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->m_iShownControl, 17);
+    ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_INCREMENT, "管道"));
+    EXPECT_TRUE(picker->IsShown());
+    EXPECT_EQ(Stored("strDingeCode"), (std::vector<std::string>{"2-3", "2-3", ""}));
+    ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_INCREMENT, "DN32 2-4"));
+    EXPECT_FALSE(picker->IsShown());
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(norm, view->FindViewColumnByHeader(U8("项目编码")))),
+              "2-4");
+    EXPECT_EQ(RowTexts(normEntry, &RowData::strDingeCode), (std::vector<std::string>{"2-4", "2-4"}));
+    EXPECT_EQ(Stored("strDingeCode"), (std::vector<std::string>{"2-4", "2-4", ""}));
+    EXPECT_EQ(Stored("strDinge"), (std::vector<std::string>{"", "", ""}));
+
+    // An unbilled row takes its first bill code the same way.
+    picker = PressDropDown(view, unbilled, "项目编码");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_DEDUCTION, "塑料管"));
+    EXPECT_EQ(RowTexts(unbilledEntry, &RowData::strQingdanCode), (std::vector<std::string>{"030801002"}));
+    EXPECT_EQ(Stored("strQingdanCode"), (std::vector<std::string>{"030801001", "030801001", "030801002"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    // A refill shows the picked codes where the rows now group.
+    view->RefreshTableGrid();
+    EXPECT_GT(LineOf(view, "项目编码", "030801001"), 0);
+    EXPECT_GT(LineOf(view, "项目编码", "2-4"), 0);
+    EXPECT_GT(LineOf(view, "项目编码", "030801002"), 0);
 }

@@ -241,6 +241,12 @@ protected:
         Mouse(wxEVT_LEFT_DOWN, point, true);
         Mouse(wxEVT_LEFT_UP, point, false);
         testsupport::RunEventLoopFor(50ms);
+        // A click on a table or drawing of a project not yet open first
+        // waits out the double-click time; the user's pause after it too.
+        if (Pane()->IsClickWaiting()) {
+            EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return !Pane()->IsClickWaiting(); }, 5s));
+            testsupport::RunEventLoopFor(50ms);
+        }
     }
     void DoubleClick(const wxTreeItemId& item)
     {

@@ -184,7 +184,10 @@ TEST_F(MeasuredValuesTest, ArcAndAreaToolsSayTheirNextStep)
             SCOPED_TRACE(i);
             if (i > 0)
                 ClickOver(*cad, c.steps[i].x, c.steps[i].y);
-            EXPECT_EQ(Status(), wxString::FromUTF8(c.steps[i].prompt));
+            // A busy machine may take a while to deliver the click.
+            const wxString prompt = wxString::FromUTF8(c.steps[i].prompt);
+            testsupport::RunEventLoopUntil([&] { return Status() == prompt; }, 3s);
+            EXPECT_EQ(Status(), prompt);
         }
         m_mouse.Char(WXK_ESCAPE);
         m_mouse.Char(WXK_ESCAPE);

@@ -16,6 +16,8 @@
 #include "drawing/VeltranoView.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
+#include "platform/ProgramFolder.h"
+#include "ui/FileDialogs.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "support/WorkbookReader.h"
 
@@ -324,6 +326,7 @@ TEST_F(ScaleColourTest, DataExportWritesTheTableUnderTheGridsCaptions)
     testsupport::TempFolder out;
     std::vector<wxString> refused;
     WhenModalShown<CDialogToExcelView>([&](CDialogToExcelView& dialog) {
+        TypeInto(dialog, CDialogExcelTarget::IDC_NAME, "");  // the name offered, taken away
         PressOk(dialog);  // no name
         TypeInto(dialog, CDialogExcelTarget::IDC_NAME, "工程量");
         TypeInto(dialog, CDialogExcelTarget::IDC_FOLDER, "");  // the folder offered, taken away
@@ -393,6 +396,32 @@ TEST_F(ScaleColourTest, DataExportWritesTheTableUnderTheGridsCaptions)
     frame->GetEventHandler()->ProcessEvent(activate);
     frame::CMainToolBar& bar = m_mainFrame->GetMainToolBar();
     EXPECT_TRUE(bar.IsButtonVisible(bar.CommandToIndex(32941)));
+}
+
+// Both exports of the window offer a name of the project and what is
+// written, and start where every export starts for this project (its folder
+// while the user has no last export folder: ExportDialogsTest).
+TEST_F(ScaleColourTest, ExportsOfferANameOfProjectAndContent)
+{
+    OpenWindow();
+    const wxString start =
+        platform::PathToWx(frame::FileDialogStartFolder(platform::Utf8Path(view->m_pProject->strFolder)));
+    for (const auto& [command, offered] : {std::pair{37121, "A-一层-数据表"}, std::pair{32941, "A-一层-工程量"}}) {
+        wxString name, folder;
+        const auto read = [&](CDialogExcelTarget& dialog) {
+            name = testsupport::FindControl<wxTextCtrl>(&dialog, CDialogExcelTarget::IDC_NAME)->GetValue();
+            folder = testsupport::FindControl<wxTextCtrl>(&dialog, CDialogExcelTarget::IDC_FOLDER)->GetValue();
+            dialog.EndModal(wxID_CANCEL);
+        };
+        if (command == 37121)
+            WhenModalShown<CDialogToExcel>([&](CDialogToExcel& dialog) { read(dialog); });
+        else
+            WhenModalShown<CDialogToExcelView>([&](CDialogToExcelView& dialog) { read(dialog); });
+        Command(frame, command);
+        EXPECT_EQ(name, wxString::FromUTF8(offered)) << command;
+        EXPECT_EQ(folder, start) << command;
+    }
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(ScaleColourTest, ExportThatCannotWriteSaysSoAndLeavesTheEarlierFile)

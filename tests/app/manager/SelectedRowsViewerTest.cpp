@@ -10,6 +10,9 @@
 #include "drawing/DialogToExcel.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"
+#include "platform/ProgramFolder.h"
+#include "ui/FileDialogs.h"
+#include "platform/WxText.h"
 #include "support/WorkbookDump.h"
 
 #include <wx/grid.h>
@@ -418,6 +421,26 @@ TEST_F(SelectedRowsViewerTest, TotalsKeepTheRowsDecimalsInTheGridAndTheWorkbook)
             found = true;
         }
     EXPECT_TRUE(found);
+}
+
+// The export offers a name of the project and what is written, and starts
+// where every export starts for this project.
+TEST_F(SelectedRowsViewerTest, ExportOffersANameOfProjectAndContent)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    Select({6, 7});
+    CDialogShowSelectRows* viewer = ShowViewer();
+    ASSERT_NE(viewer, nullptr);
+    wxString name, folder;
+    WhenModalShown<CDialogToExcel>([&](CDialogToExcel& dialog) {
+        name = testsupport::FindControl<wxTextCtrl>(&dialog, CDialogExcelTarget::IDC_NAME)->GetValue();
+        folder = testsupport::FindControl<wxTextCtrl>(&dialog, CDialogExcelTarget::IDC_FOLDER)->GetValue();
+        dialog.EndModal(wxID_CANCEL);
+    });
+    ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_EXPORT));
+    EXPECT_EQ(name, wxString::FromUTF8("A-选中图元工程量"));
+    EXPECT_EQ(folder, platform::PathToWx(frame::FileDialogStartFolder(platform::Utf8Path(w.view->m_pProject->strFolder))));
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(SelectedRowsViewerTest, ExportWritesTheGridIntoItsNamedSheetAndKeepsAnEarlierFile)

@@ -159,7 +159,7 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingBoxSwitchesTheWindowAndDropsEverythingO
     EXPECT_EQ(Shown(), "二层");
     EXPECT_EQ(cad->m_pDrawing, view->m_pDrawing);
     EXPECT_EQ(dynamic_cast<CVeltranoDoc*>(view->GetDocument())->m_pDrawing, view->m_pDrawing);
-    EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8("二层"));
+    EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8("二层 - A"));
     ASSERT_NE(cad->Dissect(), nullptr);
     EXPECT_EQ(cad->Dissect()->m_arrEntities.size(), 1u);
     for (CChexiao* history : {view->m_pChexiao.get(), view->m_pChexiao2.get(), view->m_pChexiao3.get(),

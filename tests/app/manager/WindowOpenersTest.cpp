@@ -10,8 +10,14 @@
 #include "Ordaline/control/Ordaline.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
+#include "ui/DialogJindu.h"
 
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
@@ -19,6 +25,35 @@
 using namespace managertest;
 
 namespace {
+
+// The text the toolkit shows on a child window's tab: its plain label, or the
+// label beside the close box.
+wxString TabText(wxMDIChildFrame& child)
+{
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    auto getTabLabel = reinterpret_cast<void* (*)(void*, void*)>(dlsym(RTLD_DEFAULT, "gtk_notebook_get_tab_label"));
+    auto typeCheck = reinterpret_cast<int (*)(void*, unsigned long)>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    auto labelType = reinterpret_cast<unsigned long (*)()>(dlsym(RTLD_DEFAULT, "gtk_label_get_type"));
+    auto children = reinterpret_cast<List* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_container_get_children"));
+    auto freeList = reinterpret_cast<void (*)(List*)>(dlsym(RTLD_DEFAULT, "g_list_free"));
+    auto labelText = reinterpret_cast<const char* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_label_get_text"));
+    if (!getTabLabel || !typeCheck || !labelType || !children || !freeList || !labelText)
+        return "<no toolkit>";
+    void* tab = getTabLabel(child.GetParent()->GetHandle(), child.GetHandle());
+    if (!tab)
+        return "<no tab>";
+    if (typeCheck(tab, labelType()))
+        return wxString::FromUTF8(labelText(tab));
+    List* list = children(tab);
+    wxString text = list && typeCheck(list->data, labelType()) ? wxString::FromUTF8(labelText(list->data))
+                                                               : wxString("<no label>");
+    freeList(list);
+    return text;
+}
 
 class WindowOpenersTest : public ManagerTest {
 protected:
@@ -57,7 +92,7 @@ TEST_F(WindowOpenersTest, ADrawingNodeOpensOneWindowThatASecondDoubleClickBrings
     auto* doc = dynamic_cast<CVeltranoDoc*>(view->GetDocument());
     EXPECT_EQ(doc->m_pTable, project.pTable.get());
     EXPECT_EQ(doc->m_pDrawing, project.FindDrawing("一层"));
-    EXPECT_EQ(first->GetTitle(), U("一层"));
+    EXPECT_EQ(first->GetTitle(), U("一层 - A"));
     EXPECT_EQ(App().m_iTableRefreshFlag, 1);
     // The main toolbar shows the drawing settings.
     EXPECT_EQ(m_mainFrame->m_iLockFlag, App().AppSettings.m_setDituCeliang.iLock);
@@ -162,7 +197,7 @@ TEST_F(WindowOpenersTest, EachTableKindHasItsOwnWindowBroughtForwardByItsOwnRequ
     EXPECT_EQ(view->TableKind(), "工程量计算明细表");
     EXPECT_EQ(view->m_iSummaryMode, 4);
     EXPECT_TRUE(view->m_Database.has_value());
-    EXPECT_EQ(detail->GetTitle(), U("工程量计算明细表"));
+    EXPECT_EQ(detail->GetTitle(), U("工程量计算明细表 - A"));
 
     // The summary of the same project opens beside it; the detail stays
     // what it was.
@@ -177,7 +212,7 @@ TEST_F(WindowOpenersTest, EachTableKindHasItsOwnWindowBroughtForwardByItsOwnRequ
     ASSERT_NE(summaryView, nullptr);
     EXPECT_EQ(summaryView->TableKind(), "工程量汇总表");
     EXPECT_EQ(summaryView->m_iSummaryMode, 1);
-    EXPECT_EQ(summary->GetTitle(), U("工程量汇总表"));
+    EXPECT_EQ(summary->GetTitle(), U("工程量汇总表 - A"));
     EXPECT_EQ(Active(), summary);
     EXPECT_EQ(view->TableKind(), "工程量计算明细表");
     EXPECT_EQ(view->m_iSummaryMode, 4);
@@ -219,30 +254,135 @@ TEST_F(WindowOpenersTest, WindowsOfAProjectInReviewSaySoUntilReviewIsLeft)
 
     ASSERT_TRUE(ChooseTreeCommand(Find({"A"}), CManageTreeWnd::ID_SWITCH_REVIEW));
     ASSERT_EQ(project.iShenji, 1);
-    EXPECT_EQ(drawing->GetTitle(), U("一层（审核状态）"));
-    EXPECT_EQ(table->GetTitle(), U("工程量计算明细表（审核状态）"));
+    EXPECT_EQ(drawing->GetTitle(), U("一层 - A（审核状态）"));
+    EXPECT_EQ(table->GetTitle(), U("工程量计算明细表 - A（审核状态）"));
     // A window opened during the review says so from the start.
     DoubleClick(Find({"A", "二层"}));
     wxString opened;
     for (CChildFrame* frame : Frames<CChildFrame>())
         if (frame != drawing)
             opened = frame->GetTitle();
-    EXPECT_EQ(opened, U("二层（审核状态）"));
+    EXPECT_EQ(opened, U("二层 - A（审核状态）"));
 
-    // Left (no password set): the windows close with the unload, and the
-    // drawing opened again is named by its name alone.
+    // Left (no password set): the windows close with the unload, the user
+    // is told why, the tree shows the drawings again at once, and the
+    // drawing opened again is named without the review mark.
     ASSERT_TRUE(ChooseTreeCommand(Find({"A"}), CManageTreeWnd::ID_SWITCH_REVIEW));
     ASSERT_EQ(project.iShenji, 0);
-    Click(Find({"A"}));
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Find({"A", "一层"}).IsOk(); }, 10s));
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(m_messages.Texts()[0].Contains(U("窗口已关闭"))) << m_messages.Texts()[0];
+    m_messages.Clear();
+    EXPECT_EQ(Labels(Find({"A"})),
+              (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层", "二层"}));
     DoubleClick(Find({"A", "一层"}));
     ASSERT_TRUE(testsupport::RunEventLoopUntil([&] {
         for (CChildFrame* frame : Frames<CChildFrame>())
-            if (!wxTheApp->IsScheduledForDestruction(frame) && frame->GetTitle() == U("一层"))
+            if (!wxTheApp->IsScheduledForDestruction(frame) && frame->GetTitle() == U("一层 - A"))
                 return true;
         return false;
     }, 5s));
     EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// The opening of a project with rows runs under the progress dialog, which
+// takes all input while it runs; a double-click on a table of a project not
+// yet open must not lose its second press to the opening its first one
+// started.
+TEST_F(WindowOpenersTest, TheFirstDoubleClickOnATableOfAProjectNotYetOpenOpensIt)
+{
+    {
+        ManageFile store(Folder().string());
+        Project project;
+        project.strFolder = a;
+        store.Access_Open(project);
+        RowData row;
+        row.iCount = 1;
+        row.strDrawName = "一层";
+        store.Access_AddRow(project.Db(), row);
+        store.Access_Close(project);
+    }
+    Start();
+    const wxPoint point = IconPoint(Find({"A", "工程量汇总表"}));
+    const auto secondPress = [this, point] {
+        Mouse(wxEVT_LEFT_DOWN, point, true);
+        Mouse(wxEVT_LEFT_DCLICK, point, true);
+        Mouse(wxEVT_LEFT_UP, point, false);
+    };
+    // When an opening starts before the second press, that press comes
+    // while the worker reads, as the user's would.
+    std::atomic<bool> secondPressSent{false};
+    auto previousHook = SetJinduWorkerHook([&] {
+        if (!secondPressSent.exchange(true))
+            Pane()->CallAfter(secondPress);
+        std::this_thread::sleep_for(700ms);
+    });
+    struct Restore {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[&] { SetJinduWorkerHook(std::move(previousHook)); }};
+
+    Mouse(wxEVT_LEFT_DOWN, point, true);
+    Mouse(wxEVT_LEFT_UP, point, false);
+    testsupport::RunEventLoopFor(100ms);  // well inside the double-click time
+    if (!secondPressSent.exchange(true))
+        secondPress();
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !Frames<CTableFrame>().empty(); }, 10s));
+    testsupport::RunEventLoopFor(600ms);  // past the double-click time: nothing more comes
+
+    Project& project = *FindProject("A");
+    EXPECT_EQ(project.pTable->listRow.size(), 1u);
+    ASSERT_EQ(Frames<CTableFrame>().size(), 1u);
+    auto* view = dynamic_cast<CTableView*>(Frames<CTableFrame>()[0]->GetView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->TableKind(), "工程量汇总表");
+    EXPECT_EQ(Active(), Frames<CTableFrame>()[0]);
+    EXPECT_TRUE(m_messages.Shown().empty());
+
+    // A click on a table of the project, now open, takes it at once.
+    Click(Find({"A", "工程量计算明细表"}));
+    EXPECT_EQ(Pane()->m_pCurProject, &project);
+}
+
+// Two projects open side by side: every tab and title says whose window it
+// is, and follows a rename of the project.
+TEST_F(WindowOpenersTest, TabsAndTitlesNameTheirProject)
+{
+    const std::string b = MakeProject("B", {"一层"});
+    WriteRegister([&](platform::Database& db) { AddRoot(db, b); });
+    Start();
+    DoubleClick(Find({"A", "工程量汇总表"}));
+    DoubleClick(Find({"B", "工程量汇总表"}));
+    DoubleClick(Find({"B", "一层"}));
+    testsupport::RunEventLoopFor(200ms);
+    auto shown = [&] {
+        std::vector<std::string> texts;
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+            if (child != m_manager) {
+                texts.push_back(platform::ToUtf8(child->GetTitle()));
+                EXPECT_EQ(TabText(*child), child->GetTitle());
+            }
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"一层 - B", "工程量汇总表 - A", "工程量汇总表 - B"}));
+
+    Pane()->RenameNode(Find({"B"}), U("乙"));
+    testsupport::RunEventLoopFor(200ms);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"一层 - 乙", "工程量汇总表 - A", "工程量汇总表 - 乙"}));
+}
+
+// The manager opens with its tree wide enough for the longest table name of
+// a project in a directory.
+TEST_F(WindowOpenersTest, TheProjectTreeOpensWideEnoughForItsTableNames)
+{
+    const std::string b = MakeProject("住宅楼", {"一层"});
+    WriteRegister([&](platform::Database& db) { AddDirectory(db, "一号地块", {b}); });
+    Start();
+    const wxTreeItemId table = Find({"一号地块", "住宅楼", "工程量清单汇总表"});
+    ASSERT_TRUE(table.IsOk());
+    const wxRect label = LabelRect(table);
+    const int treeWidth = Tree()->GetClientSize().x;
+    EXPECT_LE(label.GetRight(), treeWidth) << "label ends at " << label.GetRight() << ", tree " << treeWidth;
 }
 
 TEST_F(WindowOpenersTest, TheUpdateMarkerIsRemovedAndTheProgramClosesShortlyAfter)

@@ -368,6 +368,17 @@ TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
     EXPECT_EQ(nameFile.strProjectType, "电气设备安装工程");
     EXPECT_EQ(ManageFile().ReadProjectFromFile(electrical.string())->strProjectType, "电气设备安装工程");
 
+    // Back to decoration from the same sub-menu: the folder is named as a new
+    // decoration project's, the label loses the tag; then electrical again.
+    ASSERT_TRUE(ChooseTreeCommand(Find({"【电】住宅"}), CManageTreeWnd::ID_TYPE_DECORATION));
+    EXPECT_EQ(project->strProjectType, "装修");
+    EXPECT_EQ(project->strFolder, created.string());
+    EXPECT_TRUE(fs::exists(created / "装修工程.vt"));
+    EXPECT_EQ(Labels(root), (std::vector<std::string>{"住宅"}));
+    EXPECT_EQ(ReadProjectNameFile(created).strProjectType, "装修");
+    ASSERT_TRUE(ChooseTreeCommand(Find({"住宅"}), CManageTreeWnd::ID_TYPE_ELECTRIC));
+    EXPECT_EQ(project->strFolder, electrical.string());
+
     // An existing project folder found by the add-project dialog.
     const std::string office = MakeProject("办公楼");
     OnDialog<CDialogAddProject> add([&](CDialogAddProject& dialog) {
@@ -430,7 +441,8 @@ TEST_F(CommandsTest, ANewUserCarriesAProjectFromCreationToRemoval)
         EXPECT_TRUE(right.Ran());
     }
     EXPECT_EQ(project->iShenji, 0);
-    EXPECT_FALSE(project->database.has_value());  // unloaded: the next click reads it again
+    // Unloaded to drop what the review deleted, and read again at once.
+    ASSERT_TRUE(project->database.has_value());
     EXPECT_EQ(ManageFile().ReadProjectFromFile(electrical.string())->iShenji, 0);
 
     // Removing it unregisters it and keeps its folder.
@@ -554,16 +566,22 @@ TEST_F(CommandsTest, ReviewOffAndBatchRemovalCloseTheProjectsWindowsBeforeFreein
     DoubleClick(Find({"甲", kDetailTable}));
     ASSERT_EQ(Windows(kVeltranoDocName) + Windows(kHuizongDocName), 2);
 
-    // No password set: switched off at once, its windows closed, its
-    // drawings freed with their nodes; a click opens it again.
+    // No password set: switched off at once, its windows closed with a
+    // word why, its drawings freed and read again: the tree and the
+    // information rows show the project as it is, without a click.
     Send(Find({"甲", "一层"}), 561);
     EXPECT_EQ(project->iShenji, 0);
     EXPECT_EQ(Windows(kVeltranoDocName) + Windows(kHuizongDocName), 0);
-    EXPECT_TRUE(project->listDrawing.empty());
-    EXPECT_EQ(Labels(Find({"甲"})), (std::vector<std::string>{kSummaryTable, kBillSummaryTable, kStatisticsTable, kDetailTable}));
-    EXPECT_EQ(Pane()->m_pCurDrawing, nullptr);
-    Open(Find({"甲"}));
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_TRUE(m_messages.Texts()[0].Contains(U("图纸窗口和工程量表窗口已关闭"))) << m_messages.Texts()[0];
+    EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("已退出审核状态"))) << m_messages.Texts()[0];
+    m_messages.Clear();
+    ASSERT_TRUE(project->database.has_value());
+    ASSERT_EQ(project->listDrawing.size(), 1u);
     EXPECT_EQ(Labels(Find({"甲"})), (std::vector<std::string>{kSummaryTable, kBillSummaryTable, kStatisticsTable, kDetailTable, "一层"}));
+    EXPECT_EQ(Pane()->m_pCurDrawing, nullptr);
+    EXPECT_EQ(Pane()->m_hCurItem, Find({"甲"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程路径|" + a, "2|图纸数量|1"}));
 
     // The batch removal dialog takes the ticked project out, closing its window first.
     DoubleClick(Find({"甲", "一层"}));
