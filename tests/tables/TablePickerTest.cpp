@@ -12,6 +12,7 @@
 #include <wx/uiaction.h>
 
 #include <array>
+#include <tuple>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,29 @@
 using namespace panestest;
 
 namespace {
+
+// A bill library of one volume and chapter holding 030801001 镀锌钢管 and
+// 030801002 塑料管, each with its features and content.
+void AddBillLibrary(std::array<const char*, 2> pipe, std::array<const char*, 2> plastic)
+{
+    auto volume = std::make_unique<FENLEI>();
+    volume->strName = "第08册 给排水";
+    auto chapter = std::make_unique<LEIBIE>();
+    chapter->strName = "第01章 管道";
+    chapter->pFenlei = volume.get();
+    for (const auto& [code, name, texts] : std::vector<std::tuple<const char*, const char*, std::array<const char*, 2>>>{
+             {"030801001", "镀锌钢管", pipe}, {"030801002", "塑料管", plastic}}) {
+        auto item = std::make_unique<MINGCHENG>();
+        item->strNum = code;
+        item->strName = name;
+        item->strXiangGuize = texts[0];
+        item->strZhuGuize = texts[1];
+        item->pLeibie = chapter.get();
+        chapter->listMingcheng.push_back(std::move(item));
+    }
+    volume->listLeibie.push_back(std::move(chapter));
+    wxGetApp().m_listFenlei.push_back(std::move(volume));
+}
 
 wxString U8(const char* text)
 {
@@ -36,24 +60,7 @@ protected:
     {
         StoreRows({{"镀锌钢管", "1", "1F", "卫生间"}, {"镀锌钢管", "2", "1F", "厨房"}});
         Start();
-        auto volume = std::make_unique<FENLEI>();
-        volume->strName = "第08册 给排水";
-        auto chapter = std::make_unique<LEIBIE>();
-        chapter->strName = "第01章 管道";
-        chapter->pFenlei = volume.get();
-        for (const auto& [code, name, features, content] :
-             std::vector<std::array<const char*, 4>>{{"030801001", "镀锌钢管", "材质：PVC", "A"},
-                                                     {"030801002", "塑料管", "规格：DN25 连接方式", "B C"}}) {
-            auto item = std::make_unique<MINGCHENG>();
-            item->strNum = code;
-            item->strName = name;
-            item->strXiangGuize = features;
-            item->strZhuGuize = content;
-            item->pLeibie = chapter.get();
-            chapter->listMingcheng.push_back(std::move(item));
-        }
-        volume->listLeibie.push_back(std::move(chapter));
-        App().m_listFenlei.push_back(std::move(volume));
+        AddBillLibrary({"材质：PVC", "A"}, {"规格：DN25 连接方式", "B C"});
 
         CTableView* view = OpenTableOfKind(kBillSummaryTable);
         if (!view)
@@ -317,24 +324,7 @@ protected:
         }
         testsupport::WriteNormLibrary(fs::path(folder) / "安装定额.bj", testsupport::SmallNormLibrary());
         Start();
-        auto volume = std::make_unique<FENLEI>();
-        volume->strName = "第08册 给排水";
-        auto chapter = std::make_unique<LEIBIE>();
-        chapter->strName = "第01章 管道";
-        chapter->pFenlei = volume.get();
-        for (const auto& [code, name, features, content] :
-             std::vector<std::array<const char*, 4>>{{"030801001", "镀锌钢管", "材质：镀锌 规格：DN25", "安装 试压"},
-                                                     {"030801002", "塑料管", "材质：PVC", "安装"}}) {
-            auto item = std::make_unique<MINGCHENG>();
-            item->strNum = code;
-            item->strName = name;
-            item->strXiangGuize = features;
-            item->strZhuGuize = content;
-            item->pLeibie = chapter.get();
-            chapter->listMingcheng.push_back(std::move(item));
-        }
-        volume->listLeibie.push_back(std::move(chapter));
-        App().m_listFenlei.push_back(std::move(volume));
+        AddBillLibrary({"材质：镀锌 规格：DN25", "安装 试压"}, {"材质：PVC", "安装"});
 
         Click(Find({"A"}));
         Tree()->Expand(Find({"A"}));

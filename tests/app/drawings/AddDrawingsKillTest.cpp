@@ -61,19 +61,27 @@ std::string ReadBytes(const fs::path& file)
 
 class AddDrawingsKillTest : public ManagerTest {
 protected:
-    // The next opening and load of the project, as clicking it does; `check`
-    // sees the project while it is open.
-    void LoadAndClose(const fs::path& folder, const std::function<void(Project&)>& check)
+    // The project of `folder` opened and read for `use`, then closed.
+    void WithProject(const fs::path& folder, const std::function<void(Project&)>& use)
     {
         Project project;
         project.strFolder = folder.string();
         ManageFile store(Folder().string());
         store.Access_Open(project);
         store.Access_ReadProject(project.Db(), project);
-        OwnJinduState progress;
-        LoadProjectRowsThread(project, progress, "不限");
-        check(project);
+        use(project);
         store.Access_Close(project);
+    }
+
+    // The next opening and load of the project, as clicking it does; `check`
+    // sees the project while it is open.
+    void LoadAndClose(const fs::path& folder, const std::function<void(Project&)>& check)
+    {
+        WithProject(folder, [&](Project& project) {
+            OwnJinduState progress;
+            LoadProjectRowsThread(project, progress, "不限");
+            check(project);
+        });
     }
 };
 
@@ -101,18 +109,15 @@ TEST_F(AddDrawingsKillTest, AnAddKilledBeforeItsRecordIsStoredLeavesNoFileBehind
         // had set the old file aside but not put the new one in place.
         std::ofstream(folder / "YZN1.new") << "new entity file";
         const testsupport::ChildEnd end = testsupport::RunKilledAt(c.place, [&] {
-            Project project;
-            project.strFolder = folder.string();
-            ManageFile store(Folder().string());
-            store.Access_Open(project);
-            store.Access_ReadProject(project.Db(), project);
-            AddDrawingsJob job;
-            job.pProject = &project;
-            job.strAppFolder = Folder().string();
-            job.files = {{"二层", sources / (c.picture ? "照片.jpg" : "平面.dxf")}};
-            OwnJinduState progress;
-            AddDrawingsResult result;
-            AddDrawingThread(progress, job, result);
+            WithProject(folder, [&](Project& project) {
+                AddDrawingsJob job;
+                job.pProject = &project;
+                job.strAppFolder = Folder().string();
+                job.files = {{"二层", sources / (c.picture ? "照片.jpg" : "平面.dxf")}};
+                OwnJinduState progress;
+                AddDrawingsResult result;
+                AddDrawingThread(progress, job, result);
+            });
         });
         ASSERT_EQ(end, testsupport::ChildEnd::Killed);
         EXPECT_TRUE(DrawingFiles(folder).size() > 2u) << "the kill left the new drawing's files";
@@ -147,19 +152,16 @@ TEST_F(AddDrawingsKillTest, AReplaceKilledAtAnyStepLeavesTheFilesItsRecordNames)
         const fs::path folder = MakeProject(std::string("R") + c.place, {"一层", "二层"});
         const std::string before = ReadBytes(folder / "YZN1");
         const testsupport::ChildEnd end = testsupport::RunKilledAt(c.place, [&] {
-            Project project;
-            project.strFolder = folder.string();
-            ManageFile store(Folder().string());
-            store.Access_Open(project);
-            store.Access_ReadProject(project.Db(), project);
-            ReplaceDrawingJob job;
-            job.pProject = &project;
-            job.pDrawing = project.FindDrawing("一层");
-            job.path = sources / "平面.dxf";
-            job.strAppFolder = Folder().string();
-            OwnJinduState progress;
-            ReplaceDrawingResult result;
-            ReplaceDrawingThread(progress, job, result);
+            WithProject(folder, [&](Project& project) {
+                ReplaceDrawingJob job;
+                job.pProject = &project;
+                job.pDrawing = project.FindDrawing("一层");
+                job.path = sources / "平面.dxf";
+                job.strAppFolder = Folder().string();
+                OwnJinduState progress;
+                ReplaceDrawingResult result;
+                ReplaceDrawingThread(progress, job, result);
+            });
         });
         ASSERT_EQ(end, testsupport::ChildEnd::Killed);
 

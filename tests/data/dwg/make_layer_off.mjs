@@ -6,7 +6,7 @@
 // with every other field of every layer as it was (in an AutoCAD 2000
 // drawing that is bit 2 of the layer's flags). The object's CRC (CRC-16,
 // seed 0xC0C1, over its size and data) is then written anew, so LibreDWG
-// reads the copy with the same error bits as the original.
+// reads the copy with the same error bits as example_2000.dwg itself.
 //   node --liftoff-only tests/data/dwg/make_layer_off.mjs
 import fs from 'node:fs';
 import path from 'node:path';
