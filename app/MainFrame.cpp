@@ -254,6 +254,26 @@ void CMainFrame::CreateBars()
         command.SetString(event.GetString());
         GetEventHandler()->ProcessEvent(command);
     });
+    // The function keys are the active window's (its tools: F4 the ruler,
+    // F5 the area ...), wherever the focus is: the toolkit offers a key to
+    // the accelerators of the focused window's parents only, and a box of
+    // the bar has the main frame for its parent, not that window. Typing
+    // in the boxes keeps every other key.
+    for (wxWindow* box : {static_cast<wxWindow*>(bar.GetHeightCombo()), static_cast<wxWindow*>(bar.GetDrawingCombo())})
+        box->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+            const int key = event.GetKeyCode();
+            wxMDIChildFrame* child = GetActiveChild();
+            const int command = child && key >= WXK_F1 && key <= WXK_F24 && child->GetAcceleratorTable()->IsOk()
+                                    ? child->GetAcceleratorTable()->GetCommand(event)
+                                    : -1;
+            if (command == -1) {
+                event.Skip();
+                return;
+            }
+            wxCommandEvent run(wxEVT_MENU, command);
+            run.SetEventObject(child);
+            child->GetEventHandler()->ProcessEvent(run);
+        });
     m_aui.AddPane(bar.GetBar(), wxAuiPaneInfo()
                                     .Name("382")
                                     .Caption(wxString::FromUTF8("标准"))

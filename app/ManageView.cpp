@@ -52,3 +52,11 @@ void CManageView::AddRow(const wxString& number, const wxString& item, const wxS
     m_wndList->SetItem(index, 1, item);
     m_wndList->SetItem(index, 2, value);
 }
+
+void CManageView::SetRowValue(long index, const wxString& value)
+{
+    // Only a value that reads otherwise is written: the list is not
+    // repainted for every change of the rows it counts.
+    if (m_wndList && index >= 0 && index < m_wndList->GetItemCount() && m_wndList->GetItemText(index, 2) != value)
+        m_wndList->SetItem(index, 2, value);
+}

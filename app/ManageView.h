@@ -21,6 +21,9 @@ public:
     // The information rows: all removed, one appended (number, item, value).
     void ClearRows();
     void AddRow(const wxString& number, const wxString& item, const wxString& value);
+    // The value of the row at that place (from 0) changed; a place beyond
+    // the rows is none.
+    void SetRowValue(long index, const wxString& value);
 
     wxListCtrl* m_wndList = nullptr;
 

@@ -117,6 +117,10 @@ void RegisterWindowSlots()
     slots.showRowsInDrawings = [](const Project& project, const std::vector<RowData*>& rows) {
         ShowRowsInDrawingWindows(project, rows);
     };
+    slots.showRowCounts = [](const Project& project) {
+        if (CManageTreeWnd* pane = ManagerTreePane())
+            pane->ShowRowCounts(project);
+    };
     openers::Register(std::move(slots));
 }
 
@@ -226,6 +230,23 @@ void CVeltranoApp::OpenRecycleProject()
         platform::ShowMessage(wxString::FromUTF8("回收站无法打开：") + platform::ToWx(platform::FailureText(e)),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning);
     }
+}
+
+bool CVeltranoApp::ProcessIdle()
+{
+    if (m_nestedRuns.Inside())
+        return frame::IdleKeepingDeletions(*this);
+    return wxApp::ProcessIdle();
+}
+
+void CVeltranoApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const
+{
+    struct Running {
+        frame::NestedRuns& runs;
+        explicit Running(frame::NestedRuns& counted) : runs(counted) { runs.EnterHandler(); }
+        ~Running() { runs.LeaveHandler(); }
+    } running(m_nestedRuns);
+    wxApp::CallEventHandler(handler, functor, event);
 }
 
 int CVeltranoApp::OnExit()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/store/ProgramState.h"
+#include "ui/WindowDeletion.h"
 
 #include <wx/app.h>
 
@@ -27,6 +28,11 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    // Windows scheduled for deletion go only in the outermost loop's idle
+    // time, never inside an event handler's or a modal dialog's nested loop
+    // (ui/WindowDeletion.h).
+    bool ProcessIdle() override;
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame; }
     wxDocManager* GetDocManager() const { return m_pDocManager.get(); }
@@ -59,6 +65,8 @@ private:
     void LoadSettings();
     void OpenRecycleProject();
 
+    // Counted from const CallEventHandler.
+    mutable frame::NestedRuns m_nestedRuns;
     std::unique_ptr<wxSingleInstanceChecker> m_pInstanceChecker;
     std::unique_ptr<wxDocManager> m_pDocManager;
     CMainFrame* m_pMainFrame = nullptr;

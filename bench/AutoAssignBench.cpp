@@ -12,9 +12,13 @@
 // library of 10 volumes × 10 chapters × 50 items × 10 sizes (50,000 sizes)
 // with the condition "C<=d" (the row's size against the size of the norm).
 //
-//   floor    the same code pairs written into Row and RowChild by one
-//            prepared UPDATE each, in one transaction
-//   run      37449 after the chooser (limit 1 s, ratio aimed under 3)
+//   per row  the same code pairs written into Row and RowChild by one
+//            prepared UPDATE each, in one transaction (what a row-by-row
+//            write costs, for comparison)
+//   floor    the same code pairs put into a temporary table and written
+//            by one UPDATE … FROM per table, in one transaction
+//   run      37449 after the chooser (limit 1 s, ratio to the floor aimed
+//            under 1.5)
 //
 // The result is checked: every summary row assigned, and each row's codes
 // the ones its rule and size give.
@@ -180,7 +184,7 @@ size_t AssignBenchShape(Project& project, int mainRows)
     return rows;
 }
 
-double AssignBenchFloor(platform::Database& db, const TableClass& table)
+double AssignBenchRowFloor(platform::Database& db, const TableClass& table)
 {
     const auto start = std::chrono::steady_clock::now();
     platform::Transaction tx(db);
@@ -194,6 +198,33 @@ double AssignBenchFloor(platform::Database& db, const TableClass& table)
             related.Reset();
         }
     }
+    tx.Commit();
+    return Seconds(start);
+}
+
+// The least a set-based write can do: the key and codes of every row into a
+// temporary table in the table's order, one UPDATE … FROM per table, in one
+// transaction.
+double AssignBenchSetFloor(platform::Database& db, const TableClass& table)
+{
+    const auto start = std::chrono::steady_clock::now();
+    platform::Transaction tx(db);
+    db.Execute("CREATE TEMP TABLE FloorCodes (bChild INTEGER NOT NULL, iCount INTEGER NOT NULL, "
+               "strDrawName TEXT NOT NULL, strDingeCode TEXT NOT NULL, strQingdanCode TEXT NOT NULL)");
+    db.Execute("PRAGMA temp.cache_size = -65536");
+    {
+        auto insert = db.Prepare("INSERT INTO temp.FloorCodes VALUES(?, ?, ?, ?, ?)");
+        for (const auto& row : table.listRow) {
+            insert.BindAll(0, row->iCount, row->strDrawName, row->strDingeCode, row->strQingdanCode).Run();
+            for (const auto& child : row->listChild)
+                insert.BindAll(1, child->iCount, child->strDrawName, child->strDingeCode, child->strQingdanCode).Run();
+        }
+    }
+    db.Execute("UPDATE Row SET strDingeCode=c.strDingeCode, strQingdanCode=c.strQingdanCode FROM temp.FloorCodes c "
+               "WHERE c.bChild=0 AND Row.iCount=c.iCount AND Row.strDrawName=c.strDrawName");
+    db.Execute("UPDATE RowChild SET strDingeCode=c.strDingeCode, strQingdanCode=c.strQingdanCode FROM temp.FloorCodes c "
+               "WHERE c.bChild=1 AND RowChild.iCount=c.iCount AND RowChild.strDrawName=c.strDrawName");
+    db.Execute("DROP TABLE temp.FloorCodes");
     tx.Commit();
     return Seconds(start);
 }
@@ -228,6 +259,7 @@ int main(int argc, char** argv)
         const fs::path project = mainRows == kRows
             ? EnsureFixture(platform::ProgramFolder())
             : EnsureGeneratedProject(platform::ProgramFolder(), "quantity", mainRows, 2);
+        double rowFloor = 0;
         double floor = 0;
         double seconds = 0;
         size_t rows = 0;
@@ -259,18 +291,23 @@ int main(int argc, char** argv)
             }
             seconds = Median(times);
             AssignBenchCheck(*opened.pTable, assigned);
+            std::vector<double> rowFloorTimes;
             std::vector<double> floorTimes;
-            for (int run = 0; run < runs; ++run)
-                floorTimes.push_back(AssignBenchFloor(*view->m_Database, *opened.pTable));
+            for (int run = 0; run < runs; ++run) {
+                rowFloorTimes.push_back(AssignBenchRowFloor(*view->m_Database, *opened.pTable));
+                floorTimes.push_back(AssignBenchSetFloor(*view->m_Database, *opened.pTable));
+            }
+            rowFloor = Median(rowFloorTimes);
             floor = Median(floorTimes);
             return seconds;
         });
         std::printf("自动套清单定额 on %ld summary rows of %zu rows, %d rules in 3 categories, "
                     "a norm library of 50,000 sizes\n",
                     summaryRows, rows, kAssignRules);
-        std::printf("%-36s %9.3f s\n", "floor (one prepared UPDATE each)", floor);
+        std::printf("%-36s %9.3f s\n", "a prepared UPDATE per row", rowFloor);
+        std::printf("%-36s %9.3f s\n", "floor (temporary table, UPDATE FROM)", floor);
         benchtiming::Report("chooser's close to the last grid write", seconds, "s", 1.0, "limit 1 s");
-        benchtiming::ReportRatio("ratio run/floor", seconds, floor, 3);
+        benchtiming::ReportRatio("ratio run/floor", seconds, floor, 1.5);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_auto_assign: %s\n", e.what());
         status = 1;

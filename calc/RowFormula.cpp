@@ -29,6 +29,42 @@ std::string WrappedFactor(const std::string& text, std::string_view signs)
     return calc::ContainsAny(text, signs) ? "(" + text + ")" : text;
 }
 
+// The element's texts a keyword multiplies, before its factor X.
+struct KeywordTexts
+{
+    const std::string CCeliangLine::* first = nullptr;
+    const std::string CCeliangLine::* height = nullptr;
+};
+
+KeywordTexts TextsOfKeyword(const std::string& keyword)
+{
+    if (keyword == "面积")
+        return {&CCeliangLine::strS, nullptr};
+    if (keyword == "长度")
+        return {&CCeliangLine::strL, nullptr};
+    if (keyword == "长度*高度")
+        return {&CCeliangLine::strL, &CCeliangLine::strW};
+    if (keyword == "体积")
+        return {&CCeliangLine::strS, &CCeliangLine::strW};
+    return {};
+}
+
+// A count mark stands for one item whatever else it lacks.
+bool CountsOne(const CCeliangLine& e) noexcept
+{
+    return e.iFlag == 3 && e.strX.empty();
+}
+
+MissingTermValues MissingTexts(const CCeliangLine& e, const KeywordTexts& texts)
+{
+    MissingTermValues missing;
+    if (texts.first && (e.*texts.first).empty())
+        (texts.first == &CCeliangLine::strS ? missing.area : missing.length) = true;
+    missing.height = texts.height && (e.*texts.height).empty();
+    missing.factor = e.strX.empty() && !CountsOne(e);
+    return missing;
+}
+
 bool IsRiser(const CCeliangLine& e) noexcept
 {
     return e.iFlag == 2 || e.iFlag == 28;
@@ -75,25 +111,20 @@ std::string FormulaKeyword(const std::string& rule)
     return {};
 }
 
+MissingTermValues MissingValuesForTerm(const CCeliangLine& e, const std::string& keyword)
+{
+    return MissingTexts(e, TextsOfKeyword(keyword));
+}
+
 std::optional<std::string> FormulaTerm(const CCeliangLine& e, const std::string& keyword, int decimals)
 {
-    const std::string* first = nullptr;
-    const std::string* height = nullptr;
-    if (keyword == "面积")
-        first = &e.strS;
-    else if (keyword == "长度")
-        first = &e.strL;
-    else if (keyword == "长度*高度")
-        first = &e.strL, height = &e.strW;
-    else if (keyword == "体积")
-        first = &e.strS, height = &e.strW;
-    // A count mark stands for one item whatever else it lacks.
-    const bool countsOne = e.iFlag == 3 && e.strX.empty();
-    if ((first && first->empty()) || (height && height->empty()) || (e.strX.empty() && !countsOne))
+    const KeywordTexts texts = TextsOfKeyword(keyword);
+    if (MissingTexts(e, texts).Any())
         return std::nullopt;
-    std::string term = first ? WrappedFactor(FormatByPrecision(*first, decimals), "+-") : std::string("1");
-    if (height)
-        term += "*" + WrappedFactor(*height, "+-*/");
+    const bool countsOne = CountsOne(e);
+    std::string term = texts.first ? WrappedFactor(FormatByPrecision(e.*texts.first, decimals), "+-") : std::string("1");
+    if (texts.height)
+        term += "*" + WrappedFactor(e.*texts.height, "+-*/");
     if (!countsOne && e.strX != "1")
         term += "*" + WrappedFactor(e.strX, "+-");
     return term;

@@ -47,6 +47,18 @@ std::string& MeasuredLengthText(CCeliangLine& element, const std::string& rule);
 // count mark without a factor (the batch count makes them so) counts one.
 std::optional<std::string> FormulaTerm(const CCeliangLine& element, const std::string& keyword, int decimals);
 
+// The texts an element lacks for a keyword's term (none of them when
+// FormulaTerm gives one), so that a refusal can name the value to fill in.
+struct MissingTermValues
+{
+    bool length = false;   // L
+    bool area = false;     // S
+    bool height = false;   // W
+    bool factor = false;   // X
+    bool Any() const noexcept { return length || area || height || factor; }
+};
+MissingTermValues MissingValuesForTerm(const CCeliangLine& element, const std::string& keyword);
+
 // One element's term in a keyword expression: the element and the bytes of
 // the expression its term (with its description) covers.
 struct KeywordTerm

@@ -2,6 +2,7 @@
 #include "ui/AppFrame.h"
 #include "settings/store/ProgramState.h"
 #include "ui/CommandIds.h"
+#include "ui/DialogJindu.h"
 #include "ui/MainToolBar.h"
 #include "ui/MenuResources.h"
 #include "tables/fill/TableKinds.h"
@@ -21,6 +22,7 @@
 #include "platform/WxText.h"
 
 #include <wx/accel.h>
+#include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/grid.h>
 #include <wx/textctrl.h>
@@ -49,6 +51,7 @@ constexpr int kDrawingButtons[] = {
 constexpr int kInstallationButtons[] = {32927, 32929, 32932, 32933, 37306, 32991, 32934, 32935, 32936};
 constexpr const char* kDecorationProject = "装修";
 constexpr int kAddDataCommand = 33023;       // 添加数据到工程
+constexpr int kBaseSelectCommand = 32922;    // 底图选择状态
 constexpr int kSummaryViewCommand = 37257;   // 切换到汇总表视图
 constexpr int kTutorialPosition = 72;
 
@@ -152,6 +155,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     m_aui.GetPane(m_wndOutput).dock_proportion = 300000;
     m_aui.GetPane(m_wndJisuanshi).dock_proportion = 100000;
     m_aui.Update();
+    m_aui.RememberPlaces();
     m_aui.SizeDocksWhenSized();
     BindCadCommands();
     BindSelectionCommands();
@@ -163,6 +167,36 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     BindDrawingSwitchCommands();
     BindKeys();
     Bind(wxEVT_ACTIVATE, &CChildFrame::OnChildActivate, this);
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        FollowChangedRows();
+    });
+}
+
+void CChildFrame::RowsChanged()
+{
+    m_bRowsChanged = true;
+    if (m_bFollowQueued)
+        return;
+    m_bFollowQueued = true;
+    CallAfter([this] {
+        m_bFollowQueued = false;
+        FollowChangedRows();
+    });
+}
+
+void CChildFrame::FollowChangedRows()
+{
+    // A worker started after the change owns the rows until it ends; the
+    // first idle time after it serves the change. A closing window shows
+    // nothing more.
+    if (!m_bRowsChanged || IsJinduRunning() || IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(this))
+        return;
+    m_bRowsChanged = false;
+    if (m_wndOutput)
+        m_wndOutput->FollowSelectedRowFormula();
+    if (const CVeltranoView* view = DrawingView(); view && view->m_pProject)
+        openers::ShowRowCounts(*view->m_pProject);
 }
 
 void CChildFrame::OnChildActivate(wxActivateEvent& event)
@@ -216,13 +250,9 @@ void CChildFrame::OnCloseWindow(wxCommandEvent&)
 void CChildFrame::BindFrameCommands()
 {
     Bind(wxEVT_MENU, &CChildFrame::OnCloseWindow, this, 32921);
-    // 恢复属性窗口位置: empties the pane-position file; a missing file stays missing.
-    Bind(wxEVT_MENU, [](wxCommandEvent&) {
-        const std::filesystem::path file = platform::ProgramPath("属性窗口设置.ini");
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec))
-            std::filesystem::resize_file(file, 0, ec);
-    }, 37541);
+    // 恢复属性窗口位置: every pane docked at its place as the window opened,
+    // a floating one too.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_aui.DockEveryPaneInPlace(); }, 37541);
     // 记事本: the project's notebook, made empty the first time so that the
     // system's editor has a file to open.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
@@ -310,6 +340,19 @@ bool CChildFrame::FocusKeepsEnter() const
     return false;
 }
 
+bool CChildFrame::FocusKeepsF2() const
+{
+    const wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || FrameOfPane(focus) != this)
+        return false;
+    // F2 opens a grid's current cell for typing wherever the cell takes a
+    // text, as in every window of the program; an open editor keeps it.
+    for (const wxWindow* window = focus; window && window != this; window = window->GetParent())
+        if (const auto* grid = dynamic_cast<const wxGrid*>(window))
+            return grid->IsCellEditControlShown() || grid->CanEnableCellControl();
+    return false;
+}
+
 void CChildFrame::BindKeys()
 {
     // Enter is 添加数据到工程 wherever the window with the focus does not
@@ -323,11 +366,22 @@ void CChildFrame::BindKeys()
         add.SetEventObject(this);
         GetEventHandler()->ProcessEvent(add);
     }, m_iEnterKeyCommand);
-    wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F2, 32922},       {wxACCEL_NORMAL, WXK_F3, 32924},
-                                 {wxACCEL_NORMAL, WXK_F4, 32925},       {wxACCEL_NORMAL, WXK_F5, 37357},
-                                 {wxACCEL_NORMAL, WXK_F6, 32928},       {wxACCEL_NORMAL, WXK_F7, 32931},
-                                 {wxACCEL_CTRL, 'F', 32937},            {wxACCEL_ALT, 'X', 37348},
-                                 {wxACCEL_CTRL, 'E', 37314},            {wxACCEL_CTRL, 'B', 37364},
+    // F2 is 底图选择状态 unless the focused grid opens its cell with it.
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        if (FocusKeepsF2()) {
+            event.Skip();
+            return;
+        }
+        wxCommandEvent select(wxEVT_MENU, kBaseSelectCommand);
+        select.SetEventObject(this);
+        GetEventHandler()->ProcessEvent(select);
+    }, m_iF2KeyCommand);
+    wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F3, 32924},       {wxACCEL_NORMAL, WXK_F4, 32925},
+                                 {wxACCEL_NORMAL, WXK_F5, 37357},       {wxACCEL_NORMAL, WXK_F6, 32928},
+                                 {wxACCEL_NORMAL, WXK_F7, 32931},       {wxACCEL_CTRL, 'F', 32937},
+                                 {wxACCEL_ALT, 'X', 37348},             {wxACCEL_CTRL, 'E', 37314},
+                                 {wxACCEL_CTRL, 'B', 37364},
+                                 {wxACCEL_NORMAL, WXK_F2, m_iF2KeyCommand},
                                  {wxACCEL_NORMAL, WXK_RETURN, m_iEnterKeyCommand},
                                  {wxACCEL_NORMAL, WXK_NUMPAD_ENTER, m_iEnterKeyCommand}};
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
@@ -337,6 +391,7 @@ CChildFrame::~CChildFrame()
 {
     m_aui.UnInit();
     wxWindow::UnreserveControlId(m_iEnterKeyCommand);
+    wxWindow::UnreserveControlId(m_iF2KeyCommand);
 }
 
 void LoadItemTemplateFile(CChildFrame& frame)

@@ -114,7 +114,20 @@ public:
     std::filesystem::path m_strExportPath;
     std::string m_strExportName;
 
+    // The rows the window shows changed: the data table wrote, added,
+    // removed or moved lines. Whatever the command, the formula pane and
+    // the project's row counts follow from here, once the burst of changes
+    // is over (one call queued per burst, never served while a worker owns
+    // the rows), so a refill of a large drawing costs them one refresh.
+    void RowsChanged();
+
 private:
+    // What RowsChanged promised: the formula pane shows the current row as
+    // it is, and the windows that count the project's rows count again.
+    void FollowChangedRows();
+    bool m_bRowsChanged = false;
+    bool m_bFollowQueued = false;
+
     // The canvas commands: selection modes, base-drawing views, opacity,
     // grey, the takeoff tools.
     void BindCadCommands();
@@ -155,13 +168,16 @@ private:
     // to the top, else this window switches to it after the questions the
     // close asks; a tool window that is shown keeps the drawing.
     void OnDrawingBox(wxCommandEvent& event);
-    // Closing, the pane layout file, the notebook, the key forward to the
+    // Closing, the panes' places, the notebook, the key forward to the
     // drawing and 切换到汇总表视图.
     void BindFrameCommands();
     // The window's keys (its accelerator table).
     void BindKeys();
     // Whether the focused window of this window uses Enter itself.
     bool FocusKeepsEnter() const;
+    // Whether the focus is in a grid whose current cell F2 opens for typing
+    // (or whose editor is open).
+    bool FocusKeepsF2() const;
     // 撤销 and 重复, enabled by m_iUndoEnabled and m_iRedoEnabled (UndoReplay.cpp).
     void BindUndoCommands();
     // 退出: asks about a pending measurement or a row taken out for change.
@@ -175,6 +191,8 @@ private:
     // The command of the Enter key, which is 添加数据到工程 only where the
     // focused window does not use the key.
     const int m_iEnterKeyCommand = wxWindow::NewControlId();
+    // The command of F2, which is 底图选择状态 only where no grid cell opens.
+    const int m_iF2KeyCommand = wxWindow::NewControlId();
     CDockManager m_aui;
     CCadHost* m_wndCanvas = nullptr;
     // The windows of the selection's rows and of the layers, while open.

@@ -228,6 +228,7 @@ void CVeltranoView::RecalculateElements()
     RowRollback keep;
     int skipped = 0;
     bool changed = false;
+    int recomputed = 0;
     std::vector<const RowData*> kept;
     std::optional<std::runtime_error> failure;
     {
@@ -274,12 +275,16 @@ void CVeltranoView::RecalculateElements()
                 keep.Keep(row);
                 // A formula that would have no value is kept, never emptied.
                 double thickness = calc::ReadNumber(row.strHoudu);
-                if (!RecalcRowKeepingFormula(row, context, platform::FormatFixed(thickness, 3)))
+                if (RecalcRowKeepingFormula(row, context, platform::FormatFixed(thickness, 3)))
+                    ++recomputed;
+                else
                     kept.push_back(&row);
                 store.Access_UpdataRow(db, row);
                 for (const auto& child : row.listChild) {
                     thickness += calc::ReadNumber(child->strHoudu);
-                    if (!RecalcRowKeepingFormula(*child, context, platform::FormatFixed(thickness, 3)))
+                    if (RecalcRowKeepingFormula(*child, context, platform::FormatFixed(thickness, 3)))
+                        ++recomputed;
+                    else
                         kept.push_back(child.get());
                     store.Access_UpdataRow(db, *child);
                 }
@@ -301,6 +306,15 @@ void CVeltranoView::RecalculateElements()
     if (frame && frame->m_wndOutput)
         frame->m_wndOutput->RefreshDataTable();
     control->Refresh(false);
+    // The run changes numbers the user may not be looking at: the status
+    // bar says that it ran and what became of the rows.
+    wxString done = recomputed == 0 && kept.empty()
+                        ? wxString::FromUTF8("重新计算：本图纸没有连接测量图元的数据行")
+                        : wxString::Format(wxString::FromUTF8("重新计算：已重新计算%d行"), recomputed);
+    if (!kept.empty())
+        done += wxString::Format(wxString::FromUTF8("，%d行算不出工程量，保留了原来的计算式"),
+                                 static_cast<int>(kept.size()));
+    ShowDrawingStatus(done);
     if (skipped > 0)
         platform::Inform(wxString::Format(wxString::FromUTF8("比例无效，%d个测量图元的长度没有重新计算，请先进行比例设置。"),
                                           skipped),

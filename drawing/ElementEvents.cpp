@@ -15,7 +15,6 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/DrawingEvents.h"
-#include "drawing/JisuanshiShow.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/RowUpdates.h"
@@ -119,25 +118,15 @@ void ElementEventsClearSelection(COrdaline& cad)
     cad.SelectElements({}, COrdaline::SelectHow::Replace);
 }
 
-// Grid row 1 gets its height again and the formula pane follows the grid's
-// selected row (empty when none).
-void ElementEventsShowSelectedFormula(CVeltranoView& view, COutputWnd* table, const DissectCadFile& plan)
+// Grid row 1 gets its height again. The formula pane follows the selected
+// line by itself: the table's changes announce it (CChildFrame::RowsChanged).
+void ElementEventsRefitFirstLine(COutputWnd* table)
 {
-    CChildFrame* frame = view.GetChildFrame();
-    if (!table || !frame)
+    if (!table)
         return;
     CVuRaVO& grid = table->Grid();
     if (grid.RowGetCount() > 1)
         grid.RowSetHeight(1, grid.RowGetHeight(1));
-    if (!frame->m_wndJisuanshi)
-        return;
-    long top = -1, left = -1, bottom = -1, right = -1;
-    grid.GridGetSelectRange(&top, &left, &bottom, &right);
-    const RowData* shown = top > 0 ? table->RowOfLine(top) : nullptr;
-    if (shown)
-        frame->m_wndJisuanshi->BuildFormulaText(*view.m_pProject, plan.m_mapCeliang, *shown);
-    else
-        frame->m_wndJisuanshi->ClearFormula();
 }
 
 // Nothing of the window keeps pointing at a row that is freed.
@@ -322,7 +311,7 @@ void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
     if (table)
         table->RenumberRows(emptied.empty() ? 1 : 0);
     pause.Resume();
-    ElementEventsShowSelectedFormula(view, table, plan);
+    ElementEventsRefitFirstLine(table);
 }
 
 // Sorts the selection of a delete in review: what the review added is
@@ -470,7 +459,7 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
     if (table)
         table->RenumberRows(emptied.empty() && droppedChildren.empty() && markedRows.empty() ? 1 : 0);
     pause.Resume();
-    ElementEventsShowSelectedFormula(view, table, plan);
+    ElementEventsRefitFirstLine(table);
 }
 
 // Sorts the selection of a take-out: each linked element into its row's

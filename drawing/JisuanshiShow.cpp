@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -100,18 +101,34 @@ CJisuanshiShow::CJisuanshiShow(wxWindow* parent, int id) : wxPanel(parent, id)
     SetSizer(sizer);
 }
 
-wxString CJisuanshiShow::BuildFormulaText(const Project& project, const calc::ElementMap& elements,
-                                          const RowData& row)
+std::optional<wxString> CJisuanshiShow::RowText(const Project& project, const calc::ElementMap& elements,
+                                                const RowData& row) const
 {
     CChildFrame* frame = FrameOfPane(this);
     if (!frame || !frame->m_wndOutput)
-        return {};
+        return std::nullopt;
     const bool describe = Program().AppSettings.m_setCeliang.iMiaoshu == 1;
-    const wxString text = platform::ToWx(
-        ::BuildFormulaText(project, elements, row, describe, frame->m_wndOutput->m_listFormulaSpans));
-    m_wndText->ChangeValue(text);
+    return platform::ToWx(::BuildFormulaText(project, elements, row, describe, frame->m_wndOutput->m_listFormulaSpans));
+}
+
+wxString CJisuanshiShow::BuildFormulaText(const Project& project, const calc::ElementMap& elements,
+                                          const RowData& row)
+{
+    const std::optional<wxString> text = RowText(project, elements, row);
+    if (!text)
+        return {};
+    m_wndText->ChangeValue(*text);
     ResetFormulaFont(*m_wndText);
-    return text;
+    return *text;
+}
+
+void CJisuanshiShow::FollowRow(const Project& project, const calc::ElementMap& elements, const RowData& row)
+{
+    const std::optional<wxString> text = RowText(project, elements, row);
+    if (!text || *text == m_wndText->GetValue())
+        return;
+    m_wndText->ChangeValue(*text);
+    ResetFormulaFont(*m_wndText);
 }
 
 void CJisuanshiShow::ClearFormula()

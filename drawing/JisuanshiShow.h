@@ -63,6 +63,10 @@ public:
     // Shows the row's formula text (descriptions as the settings say) and
     // makes its spans the data table's; returns the text shown.
     wxString BuildFormulaText(const Project& project, const calc::ElementMap& elements, const RowData& row);
+    // The same text for a row that changed while it was shown: the text is
+    // written only when it reads otherwise, so a text that stays the same
+    // keeps the terms the user highlighted in it.
+    void FollowRow(const Project& project, const calc::ElementMap& elements, const RowData& row);
     // Shows no formula; the spans go with the text.
     void ClearFormula();
     // Highlights the terms of the selected elements that belong to the row
@@ -75,6 +79,10 @@ public:
     wxTextCtrl* FormulaText() const { return m_wndText; }
 
 private:
+    // The row's text with its spans made the data table's; none without a
+    // data table beside the pane.
+    std::optional<wxString> RowText(const Project& project, const calc::ElementMap& elements,
+                                    const RowData& row) const;
     // The span in the highlight format, the caret at its end or its start.
     void HighlightSpan(const JISUANSHI_WEIZHI& span, bool caretAtEnd);
     void OnTextLeftUp(wxMouseEvent& event);

@@ -390,7 +390,32 @@ void CVeltranoView::ShowLength(std::intptr_t value)
         MeasureAskForScale();
         return;
     }
-    ShowDrawingStatus(wxString::Format(wxString::FromUTF8("长度：%.4f"), *length));
+    wxString shown = wxString::Format(wxString::FromUTF8("长度：%.4f"), *length);
+    // An arc's rubber band is told by the length the arc will get as an
+    // element (its chord in a straight-distance project); before its end
+    // is chosen there is no arc yet, only the straight distance from its
+    // start, and it is called so.
+    if (m_wndCad->m_iMouseMode == 12 && m_wndCad->m_iOperationFlag == 0) {
+        bool arc = false;
+        std::optional<double> arcLength;
+        {
+            std::lock_guard lock(m_wndCad->m_csData);
+            if (const CCeliangLine* preview = m_wndCad->m_pTempObject; preview && preview->iFlag == 1) {
+                arc = true;
+                arcLength = MeasuredLength(*preview, *m_pDrawing, MeasureMode(true));
+            }
+        }
+        if (arc && !arcLength) {
+            MeasureAskForScale();
+            return;
+        }
+        shown = arc ? wxString::Format(wxString::FromUTF8("长度：%.4f"), *arcLength)
+                    : wxString::Format(wxString::FromUTF8("直线长度：%.4f"), *length);
+    }
+    // The pane also holds the tool's next step, which a pointer move must
+    // not take away.
+    const std::string& prompt = m_wndCad->CurrentPrompt();
+    ShowDrawingStatus(prompt.empty() ? shown : platform::ToWx(prompt) + wxString::FromUTF8("　　") + shown);
 }
 
 void CVeltranoView::ApplyRiserHeight(const std::vector<CCeliangLine*>& elements)

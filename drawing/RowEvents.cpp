@@ -104,6 +104,16 @@ bool RowEventsRegister(CVeltranoView& view, RowData& row)
     return true;
 }
 
+// The item name the data-add page gives a row, "" when it gives none.
+std::string RowEventsPageItemName(CVeltranoView& view)
+{
+    const CChildFrame* frame = view.GetChildFrame();
+    const CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
+    if (!page || !page->m_propName)
+        return {};
+    return PageTrimmed(PageQuoted(page->PropertyText(page->m_propName)));
+}
+
 // The rows of the control's block groups with their marks: one row per
 // group, numbered upward from the next order, its marks linked, coloured
 // and stored. The control holds m_csData while it fills and hands over the
@@ -127,6 +137,12 @@ void RowEventsFromBlocks(CVeltranoView& view, std::intptr_t lParam)
     }
     if (!d || made.empty())
         return;
+    // One block counted is what the user set the page for: its row takes
+    // the page's item name, which the block then keeps. Several blocks keep
+    // a name each, as one name would add them up as one item.
+    if (made.size() == 1)
+        if (std::string name = RowEventsPageItemName(view); !name.empty())
+            made.front().second->strMingcheng = std::move(name);
     const CAD_COLOR colour = cad->m_pCurrentColour ? *cad->m_pCurrentColour : CAD_COLOR{};
     RowRollback keep;
     for (auto& [group, row] : made)

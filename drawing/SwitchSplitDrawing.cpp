@@ -22,6 +22,7 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 
+#include <wx/app.h>
 #include <wx/combobox.h>
 
 #include <algorithm>
@@ -112,8 +113,12 @@ bool CVeltranoView::SwitchDrawing(const std::string& name)
         openers::RetitleDrawing(*target);
     }
     if (frame) {
-        if (frame->m_wndOutput)
+        // No row of the drawing shown now is chosen yet: the table keeps no
+        // selected line, which the formula pane would follow.
+        if (frame->m_wndOutput) {
             frame->m_wndOutput->RefreshDataTable();
+            frame->m_wndOutput->Grid().GridClearSelection();
+        }
         if (frame->m_wndJisuanshi)
             frame->m_wndJisuanshi->ClearFormula();
         if (CDialogCeng* layers = frame->LayerDialog(); layers && layers->IsShown())

@@ -199,7 +199,9 @@ public:
     void OnElementEdited(std::unique_ptr<ElementEditRecord> record);
     // The measured value of every linked line, arc and tray of the drawing
     // from its geometry and the drawing's scale (317, 重新计算), with the
-    // rows they are in; in review a changed value is marked "(比例)".
+    // rows they are in; in review a changed value is marked "(比例)". The
+    // status bar says how many rows were recomputed and how many kept
+    // their formula.
     void RecalculateElements();
     // The colour of its I value from the settings to every shown line, arc
     // and riser of the drawing, as one undo step of what changed.

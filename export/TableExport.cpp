@@ -66,8 +66,8 @@ GridLine LineOf(const TableSnapshot& table, std::size_t row)
 void ExportGridToExcelThread(JinduState& progress, const TableSnapshot& table, const fs::path& target,
                              GridSheetPart part)
 {
-    // The body leaves out row 0 and column 0: sheet cell A1 takes grid cell (1, 1).
-    const std::size_t first = part == GridSheetPart::Body ? 1 : 0;
+    // The plain sheet leaves out column 0: sheet cell A1 takes grid cell (0, 1).
+    const std::size_t first = part == GridSheetPart::Plain ? 1 : 0;
     const std::size_t columns = table.marked.size();
     progress.SetTotal(static_cast<int>(table.cells.size() + columns) + 2);
     xlsx::Workbook book(target, true);
@@ -79,10 +79,10 @@ void ExportGridToExcelThread(JinduState& progress, const TableSnapshot& table, c
     const xlsx::CellLook look = TableLook(table);
     xlsx::CellLook unevaluatedLook = look;
     unevaluatedLook.fill = xlsx::FromColorRef(kUnevaluatedBack);
-    for (std::size_t r = first; r < table.cells.size(); ++r) {
+    for (std::size_t r = 0; r < table.cells.size(); ++r) {
         const bool unevaluated = r < table.unevaluated.size() && table.unevaluated[r];
         for (std::size_t k = first; k < columns; ++k)
-            sheet.Write(static_cast<std::uint32_t>(r - first), static_cast<std::uint16_t>(k - first),
+            sheet.Write(static_cast<std::uint32_t>(r), static_cast<std::uint16_t>(k - first),
                         k < table.cells[r].size() ? table.cells[r][k] : std::string(),
                         unevaluated ? unevaluatedLook : look,
                         table.marked[k] ? xlsx::CellKind::Text : xlsx::CellKind::Value);

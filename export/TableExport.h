@@ -82,11 +82,11 @@ TableSnapshot SnapshotGrid(const CVuRaVO& grid);
 // the drawings and rows of the project. The variables come with both.
 TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts);
 
-// Whole: the grid as shown, its header row frozen. Body: grid rows 1 on and
-// columns 1 on from cell A1 on, nothing frozen (the table grid dialog, whose
-// row 0 and column 0 hold no data); a grid of one row gives a sheet without
-// texts.
-enum class GridSheetPart { Whole, Body };
+// Whole: the grid as shown, its header row frozen. Plain: every grid row
+// and columns 1 on from cell A1 on (the header row the sheet's first),
+// nothing frozen, no gridlines (the table grid dialog, whose column 0 holds
+// no data).
+enum class GridSheetPart { Whole, Plain };
 // The grid, one sheet.
 void ExportGridToExcelThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target,
                              GridSheetPart part = GridSheetPart::Whole);

@@ -1,12 +1,19 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -104,6 +111,58 @@ void CopyFileAtomically(const fs::path& from, const fs::path& to)
         RemoveQuietly(scratch);
         throw;
     }
+}
+
+std::vector<fs::path> RestoreFilesLeftAside(const fs::path& folder) noexcept
+{
+    struct Scratch {
+        fs::path path;
+        fs::file_time_type written;
+    };
+    std::map<std::string, std::vector<Scratch>> byName;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // "<name>.tmp<pid>-<n>", as ScratchName gives them.
+        const std::size_t tmp = name.rfind(".tmp");
+        if (tmp == std::string::npos || tmp == 0)
+            continue;
+        const std::string tail = name.substr(tmp + 4);
+        const std::size_t dash = tail.find('-');
+        if (dash == 0 || dash == std::string::npos || dash + 1 == tail.size() ||
+            tail.find_first_not_of("0123456789-") != std::string::npos || tail.find('-', dash + 1) != std::string::npos)
+            continue;
+        const long pid = std::strtol(tail.substr(0, dash).c_str(), nullptr, 10);
+        // A running program may be in the middle of its own replacement.
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code statError;
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), statError)))
+            continue;
+        const fs::file_time_type written = fs::last_write_time(it->path(), statError);
+        if (statError)
+            continue;
+        byName[name.substr(0, tmp)].push_back({it->path(), written});
+    }
+    std::vector<fs::path> restored;
+    for (auto& [name, copies] : byName) {
+        const fs::path file = folder / fs::path(name);
+        if (!PathExists(file)) {
+            // The file in use keeps its own time when moved aside; a copy
+            // made to replace it is written later.
+            auto oldest = std::min_element(copies.begin(), copies.end(),
+                                           [](const Scratch& a, const Scratch& b) { return a.written < b.written; });
+            std::error_code renameError;
+            fs::rename(oldest->path, file, renameError);
+            if (renameError)
+                continue;
+            restored.push_back(file);
+            copies.erase(oldest);
+        }
+        for (const Scratch& copy : copies)
+            RemoveQuietly(copy.path);
+    }
+    return restored;
 }
 
 fs::path ScratchPathBeside(const fs::path& file)

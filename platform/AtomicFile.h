@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -39,6 +40,13 @@ std::optional<int> FirstFreeNumber(int from, const std::function<bool(int)>& hel
 
 // A name beside `file` for a scratch file that becomes `file` later.
 std::filesystem::path ScratchPathBeside(const std::filesystem::path& file);
+
+// What a replacement killed between its steps by an earlier version left in
+// `folder`: a file whose name is missing gets back the copy it was moved
+// aside to (the oldest scratch copy of that name: the others are copies made
+// for the replacement, which never finished). Scratch files of programs no
+// longer running are removed. Never throws; returns the names restored.
+std::vector<std::filesystem::path> RestoreFilesLeftAside(const std::filesystem::path& folder) noexcept;
 
 // Forces the finished `scratch` to disk and renames it over `file`.
 // Throws std::filesystem::filesystem_error; the scratch file is removed

@@ -1,6 +1,7 @@
 #include "platform/DatabaseFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/KillPoint.h"
 #include "platform/Sqlite.h"
 
 #include <sqlite3.h>
@@ -74,6 +75,10 @@ void CheckDatabaseFileWhole(const fs::path& file)
 
 void PutFileInPlace(const fs::path& fresh, const fs::path& file)
 {
+    // The journals SQLite may have left beside the old file would be played
+    // into the new one: they go aside first. The file itself is never
+    // moved away: the new one is renamed straight over it, so a kill at any
+    // step leaves the old file or the new one under the name, never none.
     struct Moved {
         fs::path from;
         fs::path to;
@@ -87,26 +92,27 @@ void PutFileInPlace(const fs::path& fresh, const fs::path& file)
     };
     try {
         const fs::path aside = ScratchPathBeside(file);
-        const auto moveAside = [&](const fs::path& from, const fs::path& to) {
+        for (std::string_view suffix : kJournalSuffixes) {
+            const fs::path from = WithJournalSuffix(file, suffix);
             if (!PathExists(from))
-                return;
+                continue;
+            const fs::path to = WithJournalSuffix(aside, suffix);
             fs::rename(from, to);
             moved.push_back({from, to});
-        };
-        moveAside(file, aside);
-        for (std::string_view suffix : kJournalSuffixes)
-            moveAside(WithJournalSuffix(file, suffix), WithJournalSuffix(aside, suffix));
+        }
     } catch (const fs::filesystem_error&) {
         putBack();
         RemoveQuietly(fresh);
         throw;
     }
+    KillPoint("file.replace.aside");
     try {
         ReplaceWithScratch(fresh, file);
     } catch (const fs::filesystem_error&) {
         putBack();
         throw;
     }
+    KillPoint("file.replace.renamed");
     for (const Moved& m : moved)
         RemoveQuietly(m.to);
 }

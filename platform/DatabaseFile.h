@@ -45,11 +45,12 @@ void CheckDatabaseWhole(Database& db);
 void CheckDatabaseFileWhole(const std::filesystem::path& file);
 
 // Puts the finished file `fresh` (beside `file`, on its file system) in the
-// place of `file`: `file` and any journal SQLite left beside it (a journal
-// left behind would be played into the new file) are first moved aside,
-// `fresh` is forced to disk and renamed into place, and only then is the old
-// file removed. Throws std::filesystem::filesystem_error when a step fails:
-// `fresh` is then removed and `file` is back as it was.
+// place of `file`: any journal SQLite left beside `file` (a journal left
+// behind would be played into the new file) is first moved aside, then
+// `fresh` is forced to disk and renamed over `file` in one step, so the name
+// always holds the old file or the new one. Throws
+// std::filesystem::filesystem_error when a step fails: `fresh` is then
+// removed and `file` and its journals are back as they were.
 void PutFileInPlace(const std::filesystem::path& fresh, const std::filesystem::path& file);
 
 // Copies `from` onto `to` so that `to` is either the old file or a whole new

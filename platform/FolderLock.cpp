@@ -266,6 +266,21 @@ std::shared_ptr<FolderLock> TakeFolderLock(const fs::path& file, const LockHolde
     throw FolderLockedError(ReadLockHolder(absolute), absolute);
 }
 
+bool FolderLockHeldByAnother(const fs::path& file, const LockHolder& me)
+{
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno != ENOENT;  // unreadable: left alone as if held
+    const LockHolder holder = ParseHolder(ReadSmall(fd));
+    const bool letGo = flock(fd, LOCK_SH | LOCK_NB) == 0;
+    close(fd);
+    if (holder.host != me.host)
+        return true;
+    if (holder.pid == me.pid)
+        return false;
+    return !letGo && ProcessAlive(holder.pid);
+}
+
 LockHolder ReadLockHolder(const fs::path& file)
 {
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);

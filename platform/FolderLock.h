@@ -69,6 +69,11 @@ private:
 std::shared_ptr<FolderLock> TakeFolderLock(const std::filesystem::path& file,
                                            const LockHolder& me = LockHolder::Current());
 
+// Whether another running program holds the lock file `file` (one made on
+// another computer counts as held), without taking it: a check for work
+// that only tidies up and must leave a folder in use alone.
+bool FolderLockHeldByAnother(const std::filesystem::path& file, const LockHolder& me = LockHolder::Current());
+
 // The holder written in a lock file; an empty holder (pid 0) when the file
 // is missing or holds no holder.
 LockHolder ReadLockHolder(const std::filesystem::path& file);

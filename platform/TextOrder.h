@@ -18,6 +18,15 @@ std::string GbkSortKey(std::string_view utf8);
 // <0, 0 or >0 as `a` sorts before, with or after `b`.
 int CompareGbkOrder(std::string_view a, std::string_view b);
 
+// The order of names that number what they name, as floors and rooms do:
+// each run of digits (ASCII or full-width), and each run of the Chinese
+// numerals 零〇一二两三四五六七八九 with 十百千, counts as its number, so
+// "2层" comes before "10层" and "二层" before "十层"; a number comes before
+// a text, and texts compare as CompareGbkOrder. Names whose parts all
+// compare equal ("2F", "02F") are ordered by CompareGbkOrder of the whole,
+// so only equal texts compare 0. The empty text comes first.
+int CompareNaturalOrder(std::string_view a, std::string_view b);
+
 class Database;
 // Registers the collation "GBK" (CompareGbkOrder) on the connection; texts
 // are then ordered with "ORDER BY column COLLATE GBK". Registering again is

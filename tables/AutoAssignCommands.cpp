@@ -18,8 +18,10 @@
 #include "tables/TableView.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -149,12 +151,15 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
     try {
         if (!m_Database)
             throw std::runtime_error("无法打开工程数据库。");
-        ManageFile store;
-        platform::Transaction transaction(*m_Database);
+        size_t rows = 0;
+        for (const autoassign::RowAssignment& a : plan)
+            rows += entries[a.row]->listRow.size();
+        std::vector<RowCodes> codes;
+        codes.reserve(rows);
         for (const autoassign::RowAssignment& a : plan)
             for (const RowData* row : entries[a.row]->listRow)
-                store.Access_UpdataRowCodes(*m_Database, *row, normCodeOf(a, *row), a.billCode);
-        transaction.Commit();
+                codes.push_back({row, normCodeOf(a, *row), a.billCode});
+        ManageFile().Access_UpdataRowsCodes(*m_Database, codes);
     } catch (const std::exception& e) {
         platform::ShowFailure(GetFrame(), AutoAssignU8("清单定额没有套用，工程数据没有改变："), e);
         return -1;

@@ -23,7 +23,9 @@
 #include "ui/DrawingWindowLink.h"
 #include "ui/PaneFrame.h"
 
+#include <wx/grid.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -80,6 +82,19 @@ void CDetailGridPane::ClearRows()
 long CDetailGridPane::ColumnOf(const char* caption) const
 {
     return platform::FindVuRaVOColumn(m_Grid, wxString::FromUTF8(caption), 0);
+}
+
+int CDetailGridPane::ColumnsWidth() const
+{
+    int width = 0;
+    for (long col = 0; col < m_Grid.ColumnGetCount(); ++col)
+        width += static_cast<int>(m_Grid.ColumnGetWidth(col));
+    if (const wxGrid* window = m_Grid.GetWindow()) {
+        width += window->GetWindowBorderSize().x;
+        // Reserved whether or not the rows listed now need the bar.
+        width += std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, window), 0);
+    }
+    return width;
 }
 
 void CDetailGridPane::AddColumn(std::vector<Column>& columns, bool present, const std::string& caption, int width,
@@ -370,6 +385,9 @@ void CTableRow::OnDetailRowClick(long row, long column)
         }
         return;
     }
+    // A cell the user may type into (用途) opens for editing, as F2 opens it.
+    if (m_Grid.CellStartEdit(row, column))
+        return;
     const std::string caption = platform::ToUtf8(m_Grid.CellGetValue(0, column));
     if (caption == "序号" || caption == "用途")
         return;

@@ -13,6 +13,7 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/TableView.h"
 
+#include <wx/grid.h>
 #include <wx/sizer.h>
 
 #include <string>
@@ -144,9 +145,12 @@ void CDialogGrid::ShowTable(const std::vector<GridDialogColumn>& columns,
 
     CVuRaVO& grid = m_wndGrid;
     grid.GridSetAllowDraw(0);
+    // Nothing stays of what the grid held before: another table, or the
+    // copy a print of the table window made in it.
+    grid.GridDeleteAllCells();
     grid.GridSetAllowAutoSizeRow(1);
     grid.ColumnSetCount(static_cast<long>(columns.size()) + 1);
-    grid.RowSetCount(2);
+    grid.RowSetCount(1);
     grid.ColumnSetFixedCount(1);
     grid.RowSetFixedCount(1);
     grid.GridSetBackColor(0xFFFFFF);
@@ -155,34 +159,22 @@ void CDialogGrid::ShowTable(const std::vector<GridDialogColumn>& columns,
     grid.ColumnSetWidth(0, 10);
     for (size_t i = 0; i < columns.size(); ++i) {
         const long col = static_cast<long>(i) + 1;
-        grid.CellSetText(0, col, "");
+        grid.CellSetText(0, col, columns[i].title);
         grid.CellSetItemData(0, col, columns[i].textColumn ? 1 : 0);
-        grid.CellSetText(1, col, columns[i].title);
         grid.ColumnSetWidth(col, columns[i].width);
         grid.ColumnGetObject(col).SetiTextWrap(1);
     }
     if (!lines.empty())
-        grid.RowInsert(1, static_cast<long>(lines.size()), 1);
-    long row = 1;
+        grid.RowInsert(0, static_cast<long>(lines.size()), 1);
+    long row = 0;
     for (const std::vector<std::string>& line : lines) {
         ++row;
-        grid.CellSetText(row, 0, "");
         for (size_t i = 0; i < line.size() && i < columns.size(); ++i)
             grid.CellSetText(row, static_cast<long>(i) + 1, line[i]);
     }
-    grid.GridAutoSizeRows(1, grid.RowGetCount() - 1);
+    grid.GridAutoSizeRows(0, grid.RowGetCount() - 1);
     grid.GridSetAllowDraw(1);
-    NarrowTitleStrip();
     Refresh();
-}
-
-void CDialogGrid::NarrowTitleStrip()
-{
-    // Row 0 holds no text: it is a strip 10 pixels high, lower than a
-    // fitted row may be, so fitting is off while it is set.
-    m_wndGrid.GridSetAllowAutoSizeRow(0);
-    m_wndGrid.RowSetHeight(0, 10);
-    m_wndGrid.GridSetAllowAutoSizeRow(1);
 }
 
 void CDialogGrid::OnExportToExcel()
@@ -199,7 +191,7 @@ void CDialogGrid::OnExportToExcel()
     m_strExportPath = target;
     const TableSnapshot table = SnapshotGrid(m_wndGrid);
     RunWorkbookExport(this, target, [&](JinduState& progress) {
-        ExportGridToExcelThread(progress, table, target, GridSheetPart::Body);
+        ExportGridToExcelThread(progress, table, target, GridSheetPart::Plain);
         return true;
     });
 }
@@ -253,15 +245,14 @@ void CDialogGrid::OnGridLClickUp(CVuRaVOEvent& event)
     if (event.nRow < 0 || event.nCol < 0)
         return;
     if (m_bColumnResized == 1) {
-        // A narrower column wraps its texts onto more lines: the rows fit them again.
+        // A narrower column wraps its texts onto more lines: the rows, the
+        // title row too, fit them again.
         CVuRaVO& grid = m_wndGrid;
         grid.GridSetAllowDraw(0);
-        for (long row = 1; row < grid.RowGetCount(); ++row) {
+        for (long row = 1; row < grid.RowGetCount(); ++row)
             grid.CellSetValue(row, 0, wxString());
-            grid.GridAutoSizeRow(row);
-        }
+        grid.GridAutoSizeRows(0, grid.RowGetCount() - 1);
         grid.GridSetAllowDraw(1);
-        NarrowTitleStrip();
     }
     m_bColumnResized = 0;
 }

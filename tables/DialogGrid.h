@@ -5,7 +5,7 @@
 // codes in column 2 (37438 编号对应名称) and Ctrl+C. Each table view makes
 // one, hidden, and keeps it; its close box hides it.
 //
-//   view.m_pGridDialog->ShowTable(columns, lines, true);   // rows from grid row 2 on
+//   view.m_pGridDialog->ShowTable(columns, lines, true);   // titles in row 0, lines from row 1 on
 #pragma once
 
 #include "libraries/records/LibraryRecords.h"
@@ -60,9 +60,10 @@ public:
     CDialogGrid(wxWindow* parent, CTableView* view);
     ~CDialogGrid() override;
 
-    // Lays the grid out as the table commands show their results: a narrow
-    // fixed row 0 and column 0, the titles in row 1 (columns 1 on), then one
-    // grid row per line (its texts from column 1 on); the name button shown
+    // Lays the grid out as the table commands show their results: the
+    // titles in the fixed row 0 (columns 1 on) beside a narrow fixed column
+    // 0, then one grid row per line (its texts from column 1 on), every row
+    // fitted to its texts; whatever the grid held before goes. The name button shown
     // or hidden; the window shown and raised. `what` names the table: the
     // window's title and the export's file "<project>-<what>.xlsx"; empty,
     // the title "导出到Excel表中" and the table window's kind.
@@ -72,9 +73,9 @@ public:
     void ShowNameButton(bool shown);
     bool IsNameButtonShown() const;
 
-    // 37430: asks for a workbook and writes grid rows 1 on, columns 1 on,
-    // under the progress dialog; a failure shows one message and keeps the
-    // file that was there.
+    // 37430: asks for a workbook and writes every grid row, columns 1 on
+    // (the titles the first sheet row), under the progress dialog; a failure
+    // shows one message and keeps the file that was there.
     void OnExportToExcel();
     // 37438: the name of each code in column 2 (rows 1 on) into column 3;
     // a code that matches nothing leaves its name as it was. The library
@@ -99,7 +100,6 @@ public:
 private:
     wxBitmapBundle m_NameButtonFace;  // 37438's face while the button is off the toolbar
 
-    void NarrowTitleStrip();
     void OnGridLClickUp(CVuRaVOEvent& event);
     void OnGridKeyPress(CVuRaVOEvent& event);
 };

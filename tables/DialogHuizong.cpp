@@ -2,21 +2,28 @@
 
 #include "tables/fill/TableKinds.h"
 #include "Ordaline/Records.h"
+#include "platform/TextOrder.h"
 #include "platform/Wildcard.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "ui/TickList.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
+#include "tables/fill/SummaryEntries.h"
 #include "ui/PaneFrame.h"
 
 #include <wx/checkbox.h>
+#include <wx/grid.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <unordered_set>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 // ---- the pattern test ---------------------------------------------------------------
 
@@ -42,6 +49,17 @@ namespace {
 const char* const kListHeaders[] = {"楼层过滤选项", "房号过滤选项", "系统过滤选项", "项目名称过滤项"};
 const int kListIds[] = {CDialogHuizong::IDC_FLOOR_LIST, CDialogHuizong::IDC_ROOM_LIST,
                         CDialogHuizong::IDC_SYSTEM_LIST, CDialogHuizong::IDC_NAME_LIST};
+
+// Item data of the value cell of the entry that stands for the rows without
+// a value: its text is a name for them, its value the empty text (a floor
+// may well be called "空").
+constexpr CVuRaVO::ItemData kEmptyValueMark = 1;
+
+std::string PanelListValue(const CVuRaVO& list, long row)
+{
+    return list.CellGetItemData(row, 2) == kEmptyValueMark ? std::string()
+                                                            : platform::ToUtf8(list.CellGetValue(row, 2));
+}
 
 }  // namespace
 
@@ -110,6 +128,7 @@ void CDialogHuizong::SetTableKind(const std::string& tableKind)
     // The bill summary groups by the same switches as the quantity summary.
     const bool summary = tableKind == kSummaryTable || tableKind == kBillSummaryTable;
     m_strTableKind = summary ? kSummaryTable : kDetailTable;
+    m_bOrderedGroups = tableKind == kStatisticsTable;
     m_floorBox->SetLabel(wxString::FromUTF8(summary ? "楼层" : "家装"));
     m_roomBox->SetLabel(wxString::FromUTF8(summary ? "房号" : "工装"));
     m_locationBox->SetLabel(wxString::FromUTF8(summary ? "项目位置参与汇总" : "普通"));
@@ -135,7 +154,7 @@ std::vector<std::string> CDialogHuizong::Values(const CVuRaVO& list)
 {
     std::vector<std::string> values;
     for (long row = 1; row < list.RowGetCount(); ++row)
-        values.push_back(platform::ToUtf8(list.CellGetValue(row, 2)));
+        values.push_back(PanelListValue(list, row));
     return values;
 }
 
@@ -144,13 +163,35 @@ std::vector<std::string> CDialogHuizong::TickedValues(const CVuRaVO& list)
     std::vector<std::string> values;
     for (long row = 1; row < list.RowGetCount(); ++row)
         if (list.CellGetChecked(row, 1) == 1)
-            values.push_back(platform::ToUtf8(list.CellGetValue(row, 2)));
+            values.push_back(PanelListValue(list, row));
     return values;
 }
 
 void CDialogHuizong::FillList(CVuRaVO& list, const std::vector<std::string>& values)
 {
-    frame::FillTickList(list, 1, 2, values, [](const std::string&) { return 1; });
+    FillList(list, values, [](const std::string&) { return 1; });
+}
+
+void CDialogHuizong::FillList(CVuRaVO& list, std::vector<std::string> values,
+                              const std::function<int(const std::string&)>& tickOf)
+{
+    const bool ordered = m_bOrderedGroups && (&list == &FloorList() || &list == &RoomList());
+    if (!ordered) {
+        frame::FillTickList(list, 1, 2, values, tickOf);
+        return;
+    }
+    // The rows without a floor or room are no floor or room: they come last.
+    std::stable_sort(values.begin(), values.end(), [](const std::string& a, const std::string& b) {
+        if (a.empty() || b.empty())
+            return !a.empty() && b.empty();
+        return platform::CompareNaturalOrder(a, b) < 0;
+    });
+    frame::FillTickList(list, 1, 2, values, tickOf);
+    for (long row = 1; row < list.RowGetCount(); ++row)
+        if (list.CellGetValue(row, 2).empty()) {
+            list.CellSetText(row, 2, ShownGroupValue(std::string()));
+            list.CellSetItemData(row, 2, kEmptyValueMark);
+        }
 }
 
 namespace {
@@ -316,20 +357,20 @@ void CDialogHuizong::UpdateLists()
     if (!view)
         return;
     const KeySets& keys = view->m_KeySets;
-    auto update = [](CVuRaVO& list, const KeySet& present) {
-        std::unordered_set<std::string> listed;
-        for (long row = list.RowGetCount() - 1; row >= 1; --row) {
-            const std::string value = platform::ToUtf8(list.CellGetValue(row, 2));
-            if (present.Tick(value) < 0)
-                list.RowDelete(row, 1);
-            else
-                listed.insert(value);
+    auto update = [this](CVuRaVO& list, const KeySet& present) {
+        std::vector<std::string> values;
+        std::unordered_map<std::string, int> ticks;
+        for (long row = 1; row < list.RowGetCount(); ++row) {
+            std::string value = PanelListValue(list, row);
+            if (present.Tick(value) >= 0 && ticks.emplace(value, list.CellGetChecked(row, 1)).second)
+                values.push_back(std::move(value));
         }
         // New values come ticked: rows of a drawing added since the last
         // visit take part at once.
         for (const std::string& value : present.Values())
-            if (!listed.count(value) && present.Tick(value) == 1)
-                frame::SetTickListRow(list, platform::AppendVuRaVORow(list), 1, 2, value, 1);
+            if (present.Tick(value) == 1 && ticks.emplace(value, 1).second)
+                values.push_back(value);
+        FillList(list, values, [&ticks](const std::string& value) { return ticks.at(value); });
     };
     if (m_floorBox->IsChecked())
         update(FloorList(), keys.floors);

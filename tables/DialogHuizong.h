@@ -2,13 +2,17 @@
 // summary mode (or the detail's style) and whether the item location takes
 // part in the key; four tick-box lists choose the floors, rooms, systems and
 // item names that take part. Nothing changes the table until the options
-// are applied (ApplySummaryOptions).
+// are applied (ApplySummaryOptions). The statistics takes its columns from
+// the floor or room list: there the two lists are in the natural order of
+// floors and rooms (CompareNaturalOrder), the rows without one last, shown
+// as "空".
 #pragma once
 
 #include "platform/vuravo/VuRaVO.h"
 
 #include <wx/panel.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -143,7 +147,8 @@ public:
         IDC_NAME_ALL = 1011, IDC_NAME_INVERT = 1012, IDC_NAME_NONE = 1013,
     };
 
-    // The values of a list, and those ticked, in list order.
+    // The values of a list, and those ticked, in list order ("" for the
+    // entry shown as "空").
     static std::vector<std::string> Values(const CVuRaVO& list);
     static std::vector<std::string> TickedValues(const CVuRaVO& list);
 
@@ -156,11 +161,17 @@ private:
     void SecondListTicks(int index, bool invert);
     CTableView* View() const;
     std::string PatternOf(const wxTextCtrl* box) const;
+    // Refills a list with the values, each ticked, or ticked as `tickOf`
+    // says; in the lists the statistics orders, in that order.
     void FillList(CVuRaVO& list, const std::vector<std::string>& values);
+    void FillList(CVuRaVO& list, std::vector<std::string> values,
+                  const std::function<int(const std::string&)>& tickOf);
     void ShowList(int index, bool shown);
     bool DetailKind() const;
 
     std::string m_strTableKind;
+    // The floor and room lists are ordered (the statistics).
+    bool m_bOrderedGroups = false;
     wxCheckBox* m_floorBox = nullptr;
     wxCheckBox* m_roomBox = nullptr;
     wxCheckBox* m_locationBox = nullptr;

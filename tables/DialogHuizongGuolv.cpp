@@ -10,6 +10,7 @@
 #include "tables/TableView.h"
 
 #include <wx/button.h>
+#include <wx/grid.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -79,8 +80,6 @@ CDialogHuizongGuolv::CDialogHuizongGuolv(CTableFrame* frame)
             },
             kGuolvGridIds[level]);
     }
-    // The systems take part in every cascade without being shown.
-    lists->Hide(3);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* apply = new wxButton(this, IDC_APPLY, wxString::FromUTF8("过滤"));
     auto* cancel = new wxButton(this, IDC_CANCEL, wxString::FromUTF8("取消"));

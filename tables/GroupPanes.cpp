@@ -11,6 +11,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
+#include "tables/fill/SummaryEntries.h"
 #include "tables/fill/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
@@ -42,7 +43,7 @@ private:
 
 wxString GroupPaneLabel(const std::string& name, double total)
 {
-    return platform::ToWx(name.empty() ? std::string("空") : name) + wxString::FromUTF8("：") +
+    return platform::ToWx(ShownGroupValue(name)) + wxString::FromUTF8("：") +
            platform::ToWx(platform::FormatFixed(total, 2));
 }
 

@@ -173,6 +173,11 @@ bool CTableView::StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry,
     const QuerenliangKey key = QuerenliangKeyOf(m_iSummaryMode, *entry.listRow.front(), kind);
     // Stored as typed: blanks and texts that are no number too.
     const std::string text = platform::ToUtf8(m_Grid.CellGetValue(line, col));
+    // The cell shows the stored quantity with its line's decimals: an edit
+    // that leaves that figure as it was keeps what was typed (10.004 is not
+    // made the 10.00 shown).
+    if (text == ConfirmedQuantityText(entry.strConfirmed))
+        return true;
     std::string oldText;
     try {
         platform::Database& db = project.Db();
@@ -187,11 +192,13 @@ bool CTableView::StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry,
             store.Access_Add_Querenliang(db, key, text);
         transaction.Commit();
     } catch (const std::exception& e) {
-        m_Grid.CellSetText(line, col, oldText);
+        m_Grid.CellSetText(line, col, ConfirmedQuantityText(oldText));
         m_Grid.GridRefresh();
         platform::ShowFailure(GetFrame(), wxString::FromUTF8("确认量没有保存。"), e);
         return false;
     }
+    entry.strConfirmed = text;
+    m_Grid.CellSetText(line, col, ConfirmedQuantityText(text));
     // The reconciliation compares the agreed quantity when there is one;
     // the review's change (改动增减量) compares the 工程量, which a
     // confirmed quantity leaves as it was.

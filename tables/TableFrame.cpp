@@ -10,6 +10,7 @@
 #include "export/TableExport.h"
 #include "settings/store/SettingsDatabase.h"
 #include "ui/DialogJindu.h"
+#include "ui/WindowDeletion.h"
 #include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
@@ -21,9 +22,11 @@
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 
+#include <wx/aui/dockart.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <string>
@@ -104,7 +107,11 @@ CTableFrame::CTableFrame(wxDocument* doc, CTableView* view, wxMDIParentFrame* pa
     }
     ApplyKeptPaneSizes();
     m_aui.Update();
-    m_aui.SizeDocksWhenSized();
+    m_aui.SizeDocksWhenSized([this] {
+        m_bPanesSized = true;
+        FitRowPaneToColumns(m_wndRow, m_wndFenzu);
+        FitRowPaneToColumns(m_wndShenRow, m_wndShenFenzu);
+    });
 
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSaveCurrentOrder(); }, kSaveOrderCommand);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnToggleEditState(); }, kEditStateCommand);
@@ -240,14 +247,51 @@ void CTableFrame::ClearEntryPanes()
 
 void CTableFrame::ShowReviewPanes(bool shown)
 {
+    bool appeared = false;
     for (wxWindow* pane : {static_cast<wxWindow*>(m_wndShenRow), static_cast<wxWindow*>(m_wndShenFenzu)})
-        if (pane)
-            m_aui.GetPane(pane).Show(shown);
+        if (pane) {
+            wxAuiPaneInfo& info = m_aui.GetPane(pane);
+            appeared = appeared || (shown && !info.IsShown());
+            info.Show(shown);
+        }
+    m_aui.Update();
+    if (appeared && m_bPanesSized)
+        FitRowPaneToColumns(m_wndShenRow, m_wndShenFenzu);
+}
+
+void CTableFrame::FitRowPaneToColumns(CDetailGridPane* rows, wxWindow* groups)
+{
+    if (!rows || !groups)
+        return;
+    wxAuiPaneInfo& rowsPane = m_aui.GetPane(rows);
+    wxAuiPaneInfo& groupsPane = m_aui.GetPane(groups);
+    // The two share a width only side by side in one row of docked panes.
+    if (!rowsPane.IsOk() || !groupsPane.IsOk() || !rowsPane.IsShown() || !groupsPane.IsShown() ||
+        !rowsPane.IsDocked() || !groupsPane.IsDocked() || rowsPane.dock_direction != groupsPane.dock_direction ||
+        rowsPane.dock_layer != groupsPane.dock_layer || rowsPane.dock_row != groupsPane.dock_row)
+        return;
+    const int now = rows->GetSize().x;
+    const int both = now + groups->GetSize().x;
+    // The rows' columns first (小计 and 合计 come last); the group tree
+    // keeps at least its least width.
+    const int width = std::min(rows->ColumnsWidth(), both - std::max(groupsPane.min_size.x, 0));
+    if (width <= now)
+        return;
+    // A dock shares its length in proportion, borders included: proportions
+    // of the widths with their borders give the panes these widths.
+    const int border = m_aui.GetArtProvider()->GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE);
+    rowsPane.dock_proportion = width + (rowsPane.HasBorder() ? 2 * border : 0);
+    groupsPane.dock_proportion = both - width + (groupsPane.HasBorder() ? 2 * border : 0);
     m_aui.Update();
 }
 
 void CTableFrame::OnChildActivate()
 {
+    // An activation as the windows go (the program or this window closing)
+    // starts nothing: the main frame may be half gone, and a refill would
+    // run its progress dialog under windows on their way out.
+    if (frame::IsClosing(*this))
+        return;
     ProgramState& app = Program();
     if (AppFrame* mainFrame = GetAppFrame()) {
         frame::CMainToolBar& bar = mainFrame->GetMainToolBar();

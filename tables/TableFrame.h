@@ -11,6 +11,7 @@
 
 #include <string>
 
+class CDetailGridPane;
 class CFenzu;
 class CShenFenzu;
 class CShenRow;
@@ -39,11 +40,13 @@ public:
     // (送审)明细窗口, null in the kinds without it.
     CShenRow* GetReviewRowPane() const { return m_wndShenRow; }
     CShenFenzu* GetReviewGroupPane() const { return m_wndShenFenzu; }
-    // Shows or hides the two review panes.
+    // Shows or hides the two review panes (the rows pane fitted to its
+    // columns when they appear).
     void ShowReviewPanes(bool shown);
 
     // The window became the active child: the toolbar shows the table's
     // buttons, and a refresh asked for since this window's last one is done.
+    // Nothing happens while the program closes the window.
     void OnChildActivate();
     // 保存当前顺序 (37433): the current order of the summary rows is stored
     // for the table kind and summary mode; says 保存完毕 once stored.
@@ -62,6 +65,12 @@ private:
     // settings database when a table window closes.
     void ApplyKeptPaneSizes();
     void KeepPaneSizes();
+    // A rows pane opens wide enough for its columns where the window has
+    // room: it takes that width from the group pane beside it, which keeps
+    // at least its least width. A wider rows pane (a kept size, a wide
+    // window) stays as it is. Done when the window first has its size, not
+    // at each listing, so that a sash the user moved stays where it is.
+    void FitRowPaneToColumns(CDetailGridPane* rows, wxWindow* groups);
 
     CDockManager m_aui;
     wxWindow* m_wndCanvas = nullptr;
@@ -73,4 +82,6 @@ private:
     CShenFenzu* m_wndShenFenzu = nullptr;
     // The application's refresh request count this window last answered.
     int m_iRefreshSeen = 0;
+    // The window had its first size and its docks their panes' best sizes.
+    bool m_bPanesSized = false;
 };

@@ -1,5 +1,6 @@
-// The table grid's keys and clicks: copy, row marks, row selection, the
-// summary's column widths and the sum of the selected quantities.
+// The table grid's keys and clicks: copy, row marks, row selection, cells
+// opened by a double click, the summary's column widths and the sum of the
+// selected quantities.
 #include "tables/TableView.h"
 
 #include "ui/AppFrame.h"
@@ -16,6 +17,8 @@
 #include "tables/fill/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
+
+#include <wx/grid.h>
 
 #include <algorithm>
 #include <array>
@@ -273,7 +276,13 @@ void CTableView::OnGridDblClick(CVuRaVOEvent& event)
     event.Skip();
     const long line = event.nRow;
     const TableClass* table = GetTable();
-    if (line < 0 || event.nCol < 0 || line >= m_Grid.RowGetCount() || !table || TableKind() != kSummaryTable)
+    if (line < 0 || event.nCol < 0 || line >= m_Grid.RowGetCount() || !table)
+        return;
+    // A cell the user may type into opens for editing, as F2 opens it; the
+    // meanings below belong to the cells that are not typed into.
+    if (m_Grid.CellStartEdit(line, event.nCol))
+        return;
+    if (TableKind() != kSummaryTable)
         return;
     if (line == 0) {
         if (event.nCol == 0)
@@ -392,7 +401,9 @@ void CTableView::RewriteSummaryRowTexts(long line, long onlyColumn)
         if (!m_Database)
             throw std::runtime_error("无法打开工程数据库。");
         ManageFile store;
-        return store.Access_Get_Querenliang(*m_Database, QuerenliangKeyOf(mode, first, PaixuKind::Quantity));
+        entry->strConfirmed =
+            store.Access_Get_Querenliang(*m_Database, QuerenliangKeyOf(mode, first, PaixuKind::Quantity));
+        return ConfirmedQuantityText(entry->strConfirmed);
     });
     if (const long col = FindViewColumnByHeader(wxString::FromUTF8("工程量")); col >= 0)
         m_Grid.CellSetReadOnly(line, col, 1);

@@ -63,6 +63,9 @@ public:
     void ShowSelectedSum(const std::vector<std::string>& summedColumns) { ShowGridColumnSum(m_Grid, summedColumns); }
     // The grid column under that caption, or -1.
     long ColumnOf(const char* caption) const;
+    // The width the pane needs to show its columns side by side: theirs,
+    // the grid's border and room for a vertical scroll bar.
+    int ColumnsWidth() const;
 
 protected:
     CDetailGridPane(wxWindow* parent, int id, int gridId);

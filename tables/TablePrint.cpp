@@ -15,6 +15,7 @@
 #include <wx/print.h>
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -55,6 +56,9 @@ void CTableView::PreparePrintGrid()
                 print.CellSetValue(row, 0, row == 0 ? wxString::FromUTF8("序号") : wxString::Format("%ld", row));
             else
                 print.CellSetValue(row, col, m_Grid.CellGetValue(row, col));
+            // Placed as the table shows it: numbers at the right of their
+            // column, titles centred.
+            print.CellSetAlign(row, col, m_Grid.CellGetAlign(row, col));
         }
         print.RowSetHeight(row, m_Grid.RowGetHeight(row));
         // The print keeps the one colour that says something: a row that
@@ -76,13 +80,14 @@ void CTableView::PreparePrintGrid()
 
 namespace {
 
-// What preview and print put around the table alike.
-void SetTablePrintFrame(CVuRaVO& print, const TableClass* table)
+// What preview and print put around the table alike; the header names the
+// project and the table printed.
+void SetTablePrintFrame(CVuRaVO& print, const TableClass* table, const std::string& kind)
 {
     const std::string name = table && table->pProject ? table->pProject->strName : std::string();
     print.PRTSetPreviewWndTitle(wxString::FromUTF8("打印预览窗口"));
     print.PRTSetRepeatRange("0", 1);
-    print.PRTSetHeaderLeft(wxString::FromUTF8("工程名称：") + platform::ToWx(name));
+    print.PRTSetHeaderLeft(wxString::FromUTF8("工程名称：") + platform::ToWx(name + " - " + kind));
     print.PRTSetFooterCenter(wxString::FromUTF8("&[页码]/&[总页数]"));
     for (const auto& [position, millimetres] : kPrintMargins)
         print.PRTSetPageMargin(position, millimetres);
@@ -97,7 +102,7 @@ void CTableView::OnFilePrintPreview()
         return;
     PreparePrintGrid();
     CVuRaVO& print = PrintGrid();
-    SetTablePrintFrame(print, GetTable());
+    SetTablePrintFrame(print, GetTable(), TableKind());
     if (!print.PRTPopupPreview())
         platform::ShowMessage(wxString::FromUTF8("无法打印预览：没有可用的打印机设置。"), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning, GetFrame());
@@ -110,7 +115,7 @@ void CTableView::OnFilePrint()
     PreparePrintGrid();
     CVuRaVO& print = PrintGrid();
     // The pages printed are the pages the preview showed.
-    SetTablePrintFrame(print, GetTable());
+    SetTablePrintFrame(print, GetTable(), TableKind());
     if (!print.PRTPrint() && wxPrinter::GetLastError() == wxPRINTER_ERROR)
         platform::ShowMessage(wxString::FromUTF8("打印没有完成：打印机或输出文件不可用。"), platform::MessageButtons::Ok,
                               platform::MessageIcon::Error, GetFrame());

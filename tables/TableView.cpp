@@ -15,6 +15,7 @@
 #include "tables/DialogGrid.h"
 #include "tables/TableFrame.h"
 
+#include <wx/grid.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
@@ -171,6 +172,10 @@ void CTableView::LayOutColumns(const std::vector<TableColumn>& columns, bool aut
     m_Grid.GridSetBackColor(0xFFFFFF);
     m_Grid.GridSetDrawTopLeftMost(0);
     m_Grid.GridSetSelBoxLineWidth(2);
+    // Only the two summaries carry a typed text back to their rows; in the
+    // statistics and the calculation detail no cell opens for a text that
+    // would be lost.
+    m_Grid.GridSetReadOnly(TableKind() == kSummaryTable || TableKind() == kBillSummaryTable ? 0 : 1);
     for (size_t i = 0; i < columns.size(); ++i) {
         const long col = static_cast<long>(i);
         m_Grid.CellSetText(0, col, columns[i].title);

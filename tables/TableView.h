@@ -164,11 +164,13 @@ public:
     // which preview and print copy the table; only while m_pGridDialog is set.
     CVuRaVO& PrintGrid();
     // The table's cells, row heights and widths into the print grid, with
-    // borders, the header cell "序号" and the rows numbered 1.. in column 0.
+    // borders, each cell aligned as the table shows it, the header cell
+    // "序号" and the rows numbered 1.. in column 0.
     void PreparePrintGrid();
-    // 打印预览 (33083) and 打印 (33084): the print grid with the project's
-    // name at the top, "page/pages" at the bottom and the title row on every
-    // page; a print that fails shows one message.
+    // 打印预览 (33083) and 打印 (33084): the print grid with
+    // "工程名称：<project> - <table kind>" at the top, "page/pages" at the
+    // bottom and the title row on every page; a print that fails shows one
+    // message.
     void OnFilePrintPreview();
     void OnFilePrint();
 

@@ -3,14 +3,31 @@
 #include "ui/ColourPresets.h"
 #include "ui/CommandIds.h"
 #include "ui/Icons.h"
+#include "ui/MenuResources.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/aui/framemanager.h>
 #include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace frame {
 
 namespace {
+
+CMainToolBar::MenuPresenter& OverflowPresenter()
+{
+    static CMainToolBar::MenuPresenter presenter = [](wxWindow& bar, wxMenu& menu, const wxPoint& at) {
+        return bar.GetPopupMenuSelectionFromUser(menu, at);
+    };
+    return presenter;
+}
 
 using K = ButtonKind;
 
@@ -29,7 +46,7 @@ const std::array<ToolbarButtonDef, kMainToolbarCount> kButtons{{
     {32872, "修改图纸名称"},
     {32873, "复制图纸"},
     {32874, "粘贴图纸"},
-    {33085, ""},
+    {33085, "关闭当前窗口"},
     {33084, "打印"},
     {33083, "打印预览"},
     {37259, "表格显示设置"},
@@ -149,8 +166,125 @@ CMainToolBar::CMainToolBar(wxWindow* parent, int id)
             button.control->SetToolTip(wxString::FromUTF8(button.def.tooltip));
         m_buttons.push_back(button);
     }
+    // The arrow's menu is the bar's own: the framework's would list only
+    // plain buttons, by ids a menu cannot carry.
+    m_pBar->Bind(wxEVT_AUITOOLBAR_OVERFLOW_CLICK, [this](wxAuiToolBarEvent& event) {
+        ShowOverflowMenu(wxPoint(event.GetClickPoint().x, m_pBar->GetClientSize().y));
+    });
+    m_pBar->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        // While the bar lays itself out it passes through sizes of its own;
+        // it has its place for the arrow only when the arrow is on then.
+        if (!m_bRealizing)
+            FitOverflow(m_pBar->GetClientSize().x);
+    });
     AdjustLayout();
     m_pColorButton->Attach(m_pBar);
+}
+
+CMainToolBar::MenuPresenter CMainToolBar::SetOverflowPresenter(MenuPresenter presenter)
+{
+    return std::exchange(OverflowPresenter(), std::move(presenter));
+}
+
+void CMainToolBar::FitOverflow(int width)
+{
+    int right = 0;
+    for (size_t i = 0; i < m_pBar->GetToolCount(); ++i)
+        if (wxSizerItem* item = m_pBar->FindToolByIndex(static_cast<int>(i))->GetSizerItem())
+            right = std::max(right, item->GetRect().GetRight() + 1);
+    const bool fits = right < width;
+    if (m_pBar->GetOverflowVisible() == fits) {
+        m_pBar->SetOverflowVisible(!fits);
+        m_pBar->Refresh(false);
+    }
+}
+
+void CMainToolBar::ShowOverflowMenu(const wxPoint& at)
+{
+    // The buttons the bar has no room for, in their order.
+    std::vector<int> hidden;
+    unsigned entryCount = 0;
+    for (int position = 0; position < GetCount(); ++position) {
+        const Button& button = m_buttons[static_cast<std::size_t>(position)];
+        if (!button.visible)
+            continue;
+        const int index = m_pBar->GetToolIndex(button.control ? button.control->GetId() : button.def.id);
+        if (index == wxNOT_FOUND || m_pBar->GetToolFitsByIndex(index))
+            continue;
+        hidden.push_back(position);
+        if (button.def.kind == ButtonKind::Combo)
+            entryCount += static_cast<wxComboBox*>(button.control)->GetCount();
+    }
+    // The boxes' entries take ids of their own for as long as the menu shows.
+    const int firstEntry = entryCount > 0 ? wxWindow::NewControlId(static_cast<int>(entryCount)) : wxID_NONE;
+    struct Release {
+        int first, count;
+        ~Release()
+        {
+            if (count > 0)
+                wxWindow::UnreserveControlId(first, count);
+        }
+    } release{firstEntry, static_cast<int>(entryCount)};
+    std::map<int, std::pair<wxComboBox*, unsigned>> entries;
+    int nextEntry = firstEntry;
+
+    wxMenu menu;
+    for (const int position : hidden) {
+        const Button& button = m_buttons[static_cast<std::size_t>(position)];
+        const wxString text = wxString::FromUTF8(button.def.tooltip);
+        const int item = cmd::MenuId(button.def.id);
+        switch (button.def.kind) {
+        case ButtonKind::Combo: {
+            auto* box = static_cast<wxComboBox*>(button.control);
+            if (box->GetCount() == 0)
+                break;
+            auto* list = new wxMenu;
+            for (unsigned i = 0; i < box->GetCount(); ++i) {
+                entries[nextEntry] = {box, i};
+                list->AppendRadioItem(nextEntry++, box->GetString(i))->Check(box->GetValue() == box->GetString(i));
+            }
+            menu.AppendSubMenu(list, text);
+            break;
+        }
+        case ButtonKind::DropDown:
+            if (wxMenu* dropDown = CreatePopupMenu(button.def.menu)) {
+                dropDown->Prepend(item, text);
+                dropDown->InsertSeparator(1);
+                menu.AppendSubMenu(dropDown, text);
+                break;
+            }
+            menu.Append(item, text);
+            break;
+        case ButtonKind::Check:
+            menu.AppendCheckItem(item, text)->Check(IsButtonChecked(position));
+            break;
+        case ButtonKind::Normal:
+        case ButtonKind::ColourMenu:
+            menu.Append(item, text);
+            break;
+        }
+    }
+    if (menu.GetMenuItemCount() == 0)
+        return;
+    const int chosen = OverflowPresenter()(*m_pBar, menu, at);
+    if (chosen == wxID_NONE)
+        return;
+    if (const auto entry = entries.find(chosen); entry != entries.end()) {
+        // As if picked in the box itself.
+        auto [box, index] = entry->second;
+        box->SetSelection(static_cast<int>(index));
+        wxCommandEvent pick(wxEVT_COMBOBOX, box->GetId());
+        pick.SetEventObject(box);
+        pick.SetInt(static_cast<int>(index));
+        pick.SetString(box->GetString(index));
+        box->GetEventHandler()->ProcessEvent(pick);
+        return;
+    }
+    // As the button's click, under the command's own id.
+    wxCommandEvent command(wxEVT_MENU, cmd::CommandOfMenuId(chosen));
+    command.SetEventObject(m_pBar);
+    m_pBar->GetEventHandler()->ProcessEvent(command);
 }
 
 CMainToolBar::~CMainToolBar() = default;
@@ -239,6 +373,8 @@ void CMainToolBar::AdjustLayout()
             button.checked = m_pBar->GetToolToggled(button.def.id);
 
     m_pBar->Clear();
+    // The arrow has its place in the layout; it shows only when needed.
+    m_pBar->SetOverflowVisible(true);
     for (auto& button : m_buttons) {
         if (button.control)
             button.control->Show(button.visible);
@@ -267,10 +403,13 @@ void CMainToolBar::AdjustLayout()
             break;
         }
     }
+    m_bRealizing = true;
     m_pBar->Realize();
+    m_bRealizing = false;
     for (const auto& button : m_buttons)
         if (button.visible && button.def.kind == ButtonKind::Check)
             m_pBar->ToggleTool(button.def.id, button.checked);
+    FitOverflow(m_pBar->GetClientSize().x);
     m_pBar->Refresh(false);
 
     // A bar docked by a manager keeps the size it was given; tell it the new one.

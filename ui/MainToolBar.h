@@ -11,11 +11,14 @@
 #include "ui/ToolBarButtons.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class wxAuiToolBar;
 class wxComboBox;
+class wxMenu;
+class wxPoint;
 class wxWindow;
 
 namespace frame {
@@ -80,6 +83,14 @@ public:
     // images.
     void AdjustLayout();
 
+    // The bar's overflow arrow shows only while some buttons do not fit;
+    // its menu holds those buttons (a drop-down button with its menu, a box
+    // with its entries) and runs the one chosen as its click would.
+    // Showing the menu goes through a presenter that returns the chosen
+    // item's id (wxID_NONE for none); tests set their own.
+    using MenuPresenter = std::function<int(wxWindow& bar, wxMenu& menu, const wxPoint& at)>;
+    static MenuPresenter SetOverflowPresenter(MenuPresenter presenter);
+
     // The two combo boxes (32951, 32952); as windows they carry their
     // commands' aliases, cmd::MenuId(32951) and cmd::MenuId(32952).
     CMFCToolBarLiguan* GetHeightCombo() const { return m_pHeightCombo; }
@@ -97,12 +108,17 @@ private:
     };
 
     bool Valid(int position) const { return position >= 0 && position < GetCount(); }
+    // The arrow shown exactly when the last tool does not fit `width`.
+    void FitOverflow(int width);
+    // The menu of the buttons that do not fit, shown at `at` (the bar's pixels).
+    void ShowOverflowMenu(const wxPoint& at);
 
     wxAuiToolBar* m_pBar;
     std::vector<Button> m_buttons;
     CMFCToolBarLiguan* m_pHeightCombo = nullptr;
     wxComboBox* m_pDrawingCombo = nullptr;
     std::unique_ptr<CMFCToolBarMenuColorButton> m_pColorButton;
+    bool m_bRealizing = false;
 };
 
 }  // namespace frame

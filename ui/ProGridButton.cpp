@@ -5,10 +5,14 @@
 #include <wx/button.h>
 #include <wx/calctrl.h>
 #include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
 #include <wx/listbox.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -85,6 +89,10 @@ CProGridButton::~CProGridButton()
 {
     if (m_bFiltering)
         wxEvtHandler::RemoveFilter(&m_outsideClickFilter);
+    // A control shown with the focus loses it as the window goes, after
+    // this part of the window is gone: it must not call back.
+    for (wxWindow* child : GetChildren())
+        child->Unbind(wxEVT_KILL_FOCUS, &CProGridButton::OnControlLostFocus, this);
 }
 
 bool CProGridButton::Show(bool show)

@@ -64,4 +64,10 @@ void ShowRowsInDrawings(const Project& project, const std::vector<RowData*>& row
         Slots().showRowsInDrawings(project, rows);
 }
 
+void ShowRowCounts(const Project& project)
+{
+    if (Slots().showRowCounts)
+        Slots().showRowCounts(project);
+}
+
 }  // namespace openers

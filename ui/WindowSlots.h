@@ -6,6 +6,7 @@
 //
 //     openers::OpenTable(project.pTable.get(), kSummaryTable);
 //     openers::SyncDrawingNodes(project);   // a drawing was added
+//     openers::ShowRowCounts(project);      // rows were added or removed
 #pragma once
 
 #include <functional>
@@ -42,6 +43,9 @@ struct WindowSlots {
     std::function<bool(wxWindow* parent, Project& project)> confirmReviewPassword;
     // Every open drawing window of the project shows these rows as they are now.
     std::function<void(const Project& project, const std::vector<RowData*>& rows)> showRowsInDrawings;
+    // The project's rows changed: a window that shows how many rows the
+    // project or one of its drawings holds counts them again.
+    std::function<void(const Project& project)> showRowCounts;
 };
 
 // Replaces the registered slots.
@@ -55,5 +59,6 @@ void SyncDrawingNodes(Project& project);
 void ForgetDrawing(Project& project, Drawing& drawing);
 bool ConfirmReviewPassword(wxWindow* parent, Project& project);
 void ShowRowsInDrawings(const Project& project, const std::vector<RowData*>& rows);
+void ShowRowCounts(const Project& project);
 
 }  // namespace openers

@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -490,6 +492,7 @@ void CManageTreeWnd::ShowRegisteredProjects()
 {
     if (!m_pView)
         return;
+    m_counted = {};
     m_pView->ClearRows();
     int number = 0;
     for (const auto& project : wxGetApp().m_listProject)
@@ -502,6 +505,7 @@ void CManageTreeWnd::ShowProjectInfo(const Project& project)
 {
     if (!m_pView)
         return;
+    m_counted = {};
     m_pView->ClearRows();
     m_pView->AddRow("1", platform::ToWx("工程路径"), platform::ToWx(project.strFolder));
     m_pView->AddRow("2", platform::ToWx("图纸数量"), wxString::Format("%d", static_cast<int>(project.listDrawing.size())));
@@ -509,19 +513,30 @@ void CManageTreeWnd::ShowProjectInfo(const Project& project)
 
 namespace {
 
-// Groups are main rows; rows count each main row with its related rows.
-void AddCountRows(CManageView& view, const TableClass& table, const std::string* drawName)
-{
+// The first two information rows of a table and of a drawing: groups are
+// main rows; rows count each main row with its related rows.
+struct InfoRowCounts {
     int groups = 0;
     int rows = 0;
+};
+
+InfoRowCounts CountInfoRows(const TableClass& table, const std::string* drawName)
+{
+    InfoRowCounts counts;
     for (const auto& row : table.listRow) {
         if (row->pParent || (drawName && row->strDrawName != *drawName))
             continue;
-        ++groups;
-        rows += static_cast<int>(row->listChild.size()) + 1;
+        ++counts.groups;
+        counts.rows += static_cast<int>(row->listChild.size()) + 1;
     }
-    view.AddRow("1", platform::ToWx("工程量组数"), wxString::Format("%d", groups));
-    view.AddRow("2", platform::ToWx("工程量条数"), wxString::Format("%d", rows));
+    return counts;
+}
+
+void AddCountRows(CManageView& view, const TableClass& table, const std::string* drawName)
+{
+    const InfoRowCounts counts = CountInfoRows(table, drawName);
+    view.AddRow("1", platform::ToWx("工程量组数"), wxString::Format("%d", counts.groups));
+    view.AddRow("2", platform::ToWx("工程量条数"), wxString::Format("%d", counts.rows));
 }
 
 }  // namespace
@@ -530,6 +545,7 @@ void CManageTreeWnd::ShowTableInfo(const TableClass& table)
 {
     if (!m_pView)
         return;
+    m_counted = {table.pProject, std::nullopt};
     m_pView->ClearRows();
     AddCountRows(*m_pView, table, nullptr);
 }
@@ -538,10 +554,12 @@ void CManageTreeWnd::ShowDrawingInfo(const Drawing& drawing)
 {
     if (!m_pView)
         return;
+    m_counted = {};
     m_pView->ClearRows();
     Project* project = drawing.pProject;
     if (!project)
         return;
+    m_counted = {project, drawing.strName};
     AddCountRows(*m_pView, *project->pTable, &drawing.strName);
     if (!project->database)
         return;
@@ -583,10 +601,20 @@ void CManageTreeWnd::ShowCurrentNodeInfo()
     case TreeNodeKind::Directory:  // keeps the rows of the node shown before
         break;
     case TreeNodeKind::None:  // the node is gone: nothing of it is shown
+        m_counted = {};
         if (m_pView)
             m_pView->ClearRows();
         break;
     }
+}
+
+void CManageTreeWnd::ShowRowCounts(const Project& project)
+{
+    if (!m_pView || m_counted.project != &project || !project.pTable)
+        return;
+    const InfoRowCounts counts = CountInfoRows(*project.pTable, m_counted.drawing ? &*m_counted.drawing : nullptr);
+    m_pView->SetRowValue(0, wxString::Format("%d", counts.groups));
+    m_pView->SetRowValue(1, wxString::Format("%d", counts.rows));
 }
 
 // ---- mouse -------------------------------------------------------------------

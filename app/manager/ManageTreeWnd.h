@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,9 @@ public:
     // The rows of the current node, shown again whenever it or what it
     // stands for changes (a click, a right-click, a command, a rename).
     void ShowCurrentNodeInfo();
+    // The project's rows changed: when the information rows count the rows
+    // of its table or of one of its drawings, they count them again.
+    void ShowRowCounts(const Project& project);
 
     // The mouse actions at a point of the tree (client coordinates), as the
     // tree's clicks run them.
@@ -173,6 +177,16 @@ private:
     void RenameProject(const wxTreeItemId& item, Project& project, const std::string& newName);
     void OnMenuCommand(wxCommandEvent& event);
     void RunProjectTreeClick(const wxPoint& point);
+
+    // Whose rows the information rows count: the project's table (no
+    // drawing name) or one of its drawings; no project while they count none.
+    // Kept apart from the current node, which a double-click clears while
+    // the rows it showed stay.
+    struct CountedRows {
+        const Project* project = nullptr;
+        std::optional<std::string> drawing;
+    };
+    CountedRows m_counted;
 
     CManageView* m_pView;
     CXTreeCtrl* m_wndTree = nullptr;

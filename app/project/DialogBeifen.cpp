@@ -13,6 +13,7 @@
 #include "Ordaline/Records.h"
 #include "platform/DialogPlacement.h"
 #include "platform/FailureText.h"
+#include "platform/FolderLock.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -264,6 +265,10 @@ void CDialogBeifen::RestoreBackup(long row)
         return;
     }
 
+    // The folder stays ours from the unload to the open again: another
+    // program must neither open the database being replaced nor tidy away
+    // the files staged for it.
+    const std::shared_ptr<platform::FolderLock> held = project.lock;
     UnloadProject(project);
     bool restored = true;
     try {

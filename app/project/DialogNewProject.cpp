@@ -12,9 +12,11 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -25,23 +27,43 @@ CDialogNewProject::CDialogNewProject(wxWindow* parent)
     : wxDialog(parent, IDD, platform::ToWx("新建工程对话框"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
-    auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
-    auto dus = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
-
-    new wxStaticText(this, wxID_ANY, platform::ToWx("工程名称(必填)："), du(7, 12), dus(66, 8));
-    m_pName = new wxTextCtrl(this, IDC_NAME, wxString(), du(75, 10), dus(190, 12));
-    new wxStaticText(this, wxID_ANY, platform::ToWx("工程类型："), du(7, 32), dus(66, 8));
-    m_pType = new wxChoice(this, IDC_TYPE, du(75, 30), dus(190, 12));
+    // Every field as tall as its text needs (a choice is taller than a
+    // line of text on this toolkit), the fields as wide as the design's.
+    const int fieldWidth = ConvertDialogToPixels(wxSize(190, 0)).x;
+    const int gap = ConvertDialogToPixels(wxSize(4, 0)).x;
+    auto* fields = new wxFlexGridSizer(2, gap, gap);
+    fields->AddGrowableCol(1);
+    const auto addRow = [&](const char* label, wxWindow* field) {
+        fields->Add(new wxStaticText(this, wxID_ANY, platform::ToWx(label)), 0, wxALIGN_CENTER_VERTICAL);
+        fields->Add(field, 1, wxEXPAND);
+    };
+    m_pName = new wxTextCtrl(this, IDC_NAME, wxString(), wxDefaultPosition, wxSize(fieldWidth, -1));
+    addRow("工程名称(必填)：", m_pName);
+    m_pType = new wxChoice(this, IDC_TYPE);
     for (const char* type : kProjectTypes)
         m_pType->Append(platform::ToWx(type));
     m_pType->SetSelection(0);
-    new wxStaticText(this, wxID_ANY, platform::ToWx("工程路径(可忽略)："), du(7, 52), dus(66, 8));
-    m_pFolder = new wxTextCtrl(this, IDC_FOLDER, wxString(), du(75, 50), dus(170, 12));
-    new wxButton(this, IDC_BROWSE, "...", du(247, 50), dus(18, 12));
-    auto* create = new wxButton(this, wxID_OK, platform::ToWx("创建"), du(160, 72), dus(50, 14));
-    new wxButton(this, wxID_CANCEL, platform::ToWx("取消"), du(215, 72), dus(50, 14));
+    m_pType->SetMinSize(wxSize(std::max(fieldWidth, m_pType->GetBestSize().x), -1));
+    addRow("工程类型：", m_pType);
+    auto* folderRow = new wxBoxSizer(wxHORIZONTAL);
+    m_pFolder = new wxTextCtrl(this, IDC_FOLDER);
+    folderRow->Add(m_pFolder, 1, wxALIGN_CENTER_VERTICAL);
+    folderRow->Add(new wxButton(this, IDC_BROWSE, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
+                   wxLEFT | wxALIGN_CENTER_VERTICAL, gap);
+    fields->Add(new wxStaticText(this, wxID_ANY, platform::ToWx("工程路径(可忽略)：")), 0, wxALIGN_CENTER_VERTICAL);
+    fields->Add(folderRow, 1, wxEXPAND);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* create = new wxButton(this, wxID_OK, platform::ToWx("创建"));
+    buttons->Add(create, 0, wxRIGHT, gap);
+    buttons->Add(new wxButton(this, wxID_CANCEL, platform::ToWx("取消")));
     create->SetDefault();
-    SetClientSize(dus(272, 94));
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    const int border = ConvertDialogToPixels(wxSize(7, 0)).x;
+    sizer->Add(fields, 1, wxEXPAND | wxALL, border);
+    sizer->Add(buttons, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, border);
+    SetSizerAndFit(sizer);
     platform::CentreOnOwner(*this);
 
     m_strParentFolder = platform::PathToWx(ReadDefaultProjectFolder());

@@ -22,6 +22,7 @@
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
+#include "platform/FolderLock.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -610,6 +611,9 @@ void SwitchReview(CManageTreeWnd& pane)
     Project* project = OpenCurrentProject(pane);
     if (!project)
         return;
+    // Leaving review unloads the project and reads it again: the folder
+    // stays ours in between.
+    const std::shared_ptr<platform::FolderLock> held = project->lock;
     std::size_t windows = 0;
     OnSwitchReview(&pane, *project, [&pane, &windows](Project& p) {
         windows = ::ProjectDocuments(p).size();

@@ -92,6 +92,7 @@ void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh)
     CVeltranoView* view = View();
     if (!view || !view->m_pProject)
         return;
+    AnnounceRowChange();
     const Project& project = *view->m_pProject;
     const bool review = project.iShenji == 1;
     if (m_renderColumns.empty())

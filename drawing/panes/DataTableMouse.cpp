@@ -24,6 +24,7 @@
 #include "settings/DialogVtSet.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -407,6 +408,12 @@ void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
     event.Skip();
     const long r = event.nRow;
     const long k = event.nCol;
+    // In edit state a cell the user may type into opens for editing, as F2
+    // opens it. Number, tick, mark and link are never typed into, and a
+    // read-only table has no such cell: their double clicks keep the
+    // meanings below.
+    if (m_grid.CellStartEdit(r, k))
+        return;
     CVeltranoView* view = View();
     COrdaline* cad = view ? view->m_wndCad : nullptr;
     DissectCadFile* plan = cad ? cad->Dissect() : nullptr;

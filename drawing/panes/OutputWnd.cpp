@@ -20,6 +20,7 @@
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
 #include <wx/combobox.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -338,8 +339,15 @@ RowData* COutputWnd::RowOfLine(long line) const
     return m_grid.CellGetItemPtr<RowData>(line, 1);
 }
 
+void COutputWnd::AnnounceRowChange()
+{
+    if (CChildFrame* frame = FrameOfPane(this))
+        frame->RowsChanged();
+}
+
 void COutputWnd::IndexLines()
 {
+    AnnounceRowChange();
     m_mapRowLine.clear();
     for (long line = 1; line < m_grid.RowGetCount(); ++line)
         if (const RowData* row = m_grid.CellGetItemPtr<RowData>(line, 1))
@@ -581,6 +589,8 @@ void COutputWnd::RemoveRowFromTable(RowData* row)
 
 void COutputWnd::RemoveRowsFromTable(const std::vector<RowData*>& rows)
 {
+    // Rows the table does not show (a filter hides them) leave the drawing too.
+    AnnounceRowChange();
     std::vector<long> lines;
     for (const RowData* row : rows) {
         const long line = LineOfRow(row);
@@ -684,6 +694,24 @@ void COutputWnd::ShowRowFormula(int rowId)
     }
     std::scoped_lock lock(cad->m_csData);
     frame->m_wndJisuanshi->BuildFormulaText(*view->m_pProject, cad->m_pCadManage->Dissect().m_mapCeliang, *row);
+}
+
+void COutputWnd::FollowSelectedRowFormula()
+{
+    auto* frame = FrameOfPane(this);
+    if (!frame || !frame->m_wndJisuanshi)
+        return;
+    long top = -1, left = -1, bottom = -1, right = -1;
+    m_grid.GridGetSelectRange(&top, &left, &bottom, &right);
+    const RowData* row = top > 0 ? RowOfLine(top) : nullptr;
+    CVeltranoView* view = View();
+    COrdaline* cad = view ? view->m_wndCad : nullptr;
+    if (!row || !view || !view->m_pProject || !cad || !cad->m_pCadManage) {
+        frame->m_wndJisuanshi->ClearFormula();
+        return;
+    }
+    std::scoped_lock lock(cad->m_csData);
+    frame->m_wndJisuanshi->FollowRow(*view->m_pProject, cad->m_pCadManage->Dissect().m_mapCeliang, *row);
 }
 
 void COutputWnd::OnToggleFormulaPane()

@@ -97,6 +97,10 @@ public:
     // Selects the line of the main row with that id, shows its formula in the
     // formula pane and scrolls to it.
     void ShowRowFormula(int rowId);
+    // The formula pane shows the row of the selected line as the row is now,
+    // or nothing when no line is selected: after the rows changed, the line
+    // the user sees chosen is the current row (CChildFrame::RowsChanged).
+    void FollowSelectedRowFormula();
     // Shows only the rows of m_mapSelectionRows.
     void ShowSelectionRows();
     // Fills the data-add page from a main row: its properties, formula and
@@ -381,6 +385,9 @@ private:
     long ColumnOf(const char* header) const;
     // Rebuilds the row → line map after lines moved.
     void IndexLines();
+    // Every write, insertion, removal or move of lines says so here: the
+    // window's other panes then follow the rows once the burst is over.
+    void AnnounceRowChange();
     void OnSize(wxSizeEvent& event);
     // The rows of the grid's selected lines, each once, in line order.
     std::vector<RowData*> SelectedRows() const;

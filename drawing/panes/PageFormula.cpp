@@ -1,6 +1,7 @@
 #include "drawing/panes/PropertiesWnd.h"
 #include "settings/store/ProgramState.h"
 #include "calc/Formula.h"
+#include "calc/RowFormula.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/VeltranoView.h"
 #include "drawing/panes/RowFieldChecks.h"
@@ -47,6 +48,86 @@ bool PageFormulaFits(const wxTextCtrl& edit, const JISUANSHI_WEIZHI& span)
     return span.iStart >= 0 && span.iStart <= span.iEnd && span.iEnd <= edit.GetLastPosition();
 }
 
+// The kinds of measured element a rule is advised for: each has the rule
+// that gives its quantity. A description carries no quantity at all.
+enum class AdvisedKind { Line, Riser, Area, Mark, None };
+
+AdvisedKind AdvisedKindOf(const CCeliangLine& e)
+{
+    switch (e.iFlag) {
+    case 30:
+        return AdvisedKind::Area;
+    case 3:
+        return AdvisedKind::Mark;
+    case 2:
+    case 28:
+        return AdvisedKind::Riser;
+    case 9:
+        return AdvisedKind::None;
+    default:
+        return AdvisedKind::Line;
+    }
+}
+
+// Whether the keyword is one that takes this kind's quantity: a riser's is
+// its height, which it carries as its factor, so 个数 gives it.
+bool KeywordSuits(AdvisedKind kind, const std::string& keyword)
+{
+    switch (kind) {
+    case AdvisedKind::Line:
+        return keyword == "长度" || keyword == "长度*高度";
+    case AdvisedKind::Area:
+        return keyword == "面积" || keyword == "体积";
+    case AdvisedKind::Riser:
+    case AdvisedKind::Mark:
+        return keyword == "个数";
+    case AdvisedKind::None:
+        break;
+    }
+    return false;
+}
+
+// The values the elements lack for a rule that suits them, each with what
+// gives it; empty when nothing is known to be missing.
+std::string MissingValuesAdvice(const std::vector<const CCeliangLine*>& elements, const std::string& keyword)
+{
+    MissingTermValues missing;
+    bool risersOnlyLackFactor = true;
+    for (const CCeliangLine* e : elements) {
+        const MissingTermValues lacks = MissingValuesForTerm(*e, keyword);
+        missing.length = missing.length || lacks.length;
+        missing.area = missing.area || lacks.area;
+        missing.height = missing.height || lacks.height;
+        missing.factor = missing.factor || lacks.factor;
+        if (lacks.factor && AdvisedKindOf(*e) != AdvisedKind::Riser)
+            risersOnlyLackFactor = false;
+    }
+    std::vector<std::string> names, remedies;
+    if (missing.length)
+        names.push_back("长度（L值）");
+    if (missing.area)
+        names.push_back("面积（S值）");
+    if (missing.length || missing.area)
+        remedies.push_back("比例无效时量不出长度和面积，请先进行比例设置，再重新测量");
+    if (missing.height) {
+        names.push_back("高度（W值）");
+        remedies.push_back("请先在工具栏的高度选择输入框中输入高度再测量，或选中它们在“测量图元属性”中填写W值");
+    }
+    if (missing.factor) {
+        names.push_back(risersOnlyLackFactor ? "立管高度（X值）" : "系数（X值）");
+        remedies.push_back("请选中它们在“测量图元属性”中填写X值");
+    }
+    if (names.empty())
+        return {};
+    std::string advice;
+    for (const std::string& name : names)
+        advice += (advice.empty() ? "" : "、") + name;
+    advice += "：";
+    for (std::size_t i = 0; i < remedies.size(); ++i)
+        advice += (i ? "；" : "") + remedies[i];
+    return advice;
+}
+
 }  // namespace
 
 std::string RuleFitRefusal(const std::vector<const CCeliangLine*>& elements, bool review, const std::string& rule)
@@ -60,34 +141,48 @@ std::string RuleFitRefusal(const std::vector<const CCeliangLine*>& elements, boo
         if (EvaluateValue(nullptr, rule, 1.0, value, &cause) == kEvalNoValue && cause != NoValueCause::NoName)
             return ValueRefusal("计算规则", nullptr, rule, rule);
     }
-    bool lines = false, areas = false, marks = false;
+    std::vector<const CCeliangLine*> counted;
+    bool present[4] = {};
     for (const CCeliangLine* e : elements) {
         if (!e || (review && e->iDelFlag == 1))
             continue;
         if (!keyword.empty() && FormulaTerm(*e, keyword, 2))
             return {};
-        (e->iFlag == 30 ? areas : e->iFlag == 3 ? marks : lines) = true;
+        const AdvisedKind kind = AdvisedKindOf(*e);
+        if (kind == AdvisedKind::None)
+            continue;
+        present[static_cast<int>(kind)] = true;
+        counted.push_back(e);
     }
     const struct {
-        bool measured;
-        const char* what;
-        const char* fits;
-    } kinds[] = {{lines, "线", "长度"}, {areas, "面积", "面积"}, {marks, "计数标记", "个数"}};
+        AdvisedKind kind;
+        const char* advice;
+    } kinds[] = {
+        {AdvisedKind::Line, "线请用“长度”"},
+        {AdvisedKind::Riser, "立管请用“个数”（个数取立管的高度）"},
+        {AdvisedKind::Area, "面积请用“面积”"},
+        {AdvisedKind::Mark, "计数标记请用“个数”"},
+    };
     std::string advice;
-    bool fitsAlready = true;
+    bool suitsAll = true;
     for (const auto& kind : kinds) {
-        if (!kind.measured)
+        if (!present[static_cast<int>(kind.kind)])
             continue;
         if (!advice.empty())
             advice += "，";
-        advice += std::string(kind.what) + "请用“" + kind.fits + "”";
-        fitsAlready = fitsAlready && keyword == kind.fits;
+        advice += kind.advice;
+        suitsAll = suitsAll && KeywordSuits(kind.kind, keyword);
     }
     if (advice.empty())
         return {};
-    // The rule suits them, but the elements lack the values it takes.
-    if (fitsAlready)
+    // The rule suits them, but the elements lack a value it takes: that
+    // value is the cause, and another rule would only hide it.
+    if (suitsAll) {
+        const std::string missing = MissingValuesAdvice(counted, keyword);
+        if (!missing.empty())
+            return "选中的测量图元没有计算规则“" + rule + "”所需的" + missing + "！";
         return "选中的测量图元没有计算规则“" + rule + "”所需的数值（或系数）！";
+    }
     return "计算规则“" + rule + "”从选中的测量图元得不出工程量：" + advice + "！";
 }
 

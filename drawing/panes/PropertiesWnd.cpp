@@ -29,8 +29,20 @@
 #include <wx/settings.h>
 #include <wx/toolbar.h>
 
+namespace {
+
+// The page's parts that keep a height of their own, and the width it is
+// designed for (its bars' tools fit it).
+constexpr int kFormulaHeight = 55;
+constexpr int kAddBarHeight = 36;
+constexpr int kPageWidth = 260;
+// Lines of the related-item grid a page shown whole has room for.
+constexpr int kRelatedLinesShown = 6;
+
+}  // namespace
+
 CProEdit::CProEdit(CPropertiesWnd* pane)
-    : wxTextCtrl(pane, kId, wxEmptyString, wxDefaultPosition, wxSize(-1, 55),
+    : wxTextCtrl(pane, kId, wxEmptyString, wxDefaultPosition, wxSize(-1, kFormulaHeight),
                  wxTE_MULTILINE | wxTE_RICH2 | wxVSCROLL),
       m_pPane(pane)
 {
@@ -239,19 +251,32 @@ void CPropertiesWnd::AdjustLayout(int propGridHeight)
     const int bar = m_barPage->GetBestSize().y;
     const int code = m_comboMainCode->GetBestSize().y;
     const int h = propGridHeight;
-    // The property grid's scroll bar lies beyond the pane's right edge.
-    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_gridProps);
     m_barPage->SetSize(0, 0, width, bar);
     m_comboMainCode->SetSize(0, bar, width, code);
     const int top = bar + code;
-    m_gridProps->SetSize(0, top, width + std::max(scrollBar, 0), h);
-    m_editFormula->SetSize(0, top + h, width, 55);
-    m_barRelated->SetSize(0, top + h + 55, width, bar);
-    m_comboRelatedCode->SetSize(0, top + h + 55 + bar, width, code);
-    const int related = 2 * top + h + 55;
-    m_gridRelated.GetWindow()->SetSize(0, related, width, std::max(client.y - related - 36, 0));
-    m_barAdd->SetSize(0, client.y - 36, width, 36);
+    // The grid within the page: the buttons of its cells sit at its right
+    // edge, which must be the page's, not beyond it.
+    m_gridProps->SetSize(0, top, width, h);
+    m_editFormula->SetSize(0, top + h, width, kFormulaHeight);
+    m_barRelated->SetSize(0, top + h + kFormulaHeight, width, bar);
+    m_comboRelatedCode->SetSize(0, top + h + kFormulaHeight + bar, width, code);
+    const int related = 2 * top + h + kFormulaHeight;
+    m_gridRelated.GetWindow()->SetSize(0, related, width, std::max(client.y - related - kAddBarHeight, 0));
+    m_barAdd->SetSize(0, client.y - kAddBarHeight, width, kAddBarHeight);
     m_gridProps->SetSplitterPosition(95);
+}
+
+wxSize CPropertiesWnd::DoGetBestSize() const
+{
+    if (!m_barPage || !m_barRelated || !m_gridProps || !m_comboMainCode)
+        return CDataAddPage::DoGetBestSize();
+    // Every field in sight: both bars and code boxes, each cell of the
+    // grid, the formula, a few related rows and the add button.
+    const int bar = m_barPage->GetBestSize().y;
+    const int code = m_comboMainCode->GetBestSize().y;
+    const int related = kRelatedLinesShown * m_gridProps->GetRowHeight();
+    const int width = std::max({kPageWidth, m_barPage->GetBestSize().x, m_barRelated->GetBestSize().x});
+    return {width, 2 * (bar + code) + m_nPropGridHeight + kFormulaHeight + related + kAddBarHeight};
 }
 
 void CPropertiesWnd::RebuildPropertyGroups()

@@ -65,9 +65,11 @@ std::string PageQuoted(std::string text);
 std::string PageTrimmed(const std::string& text);
 
 // Why `rule` gives no quantity over the measured elements (those deleted in
-// review left out when `review`), naming the rule that fits them: 长度 for
-// measured lines, 面积 for areas, 个数 for count marks. Empty when some
-// element gives the rule a term, or when none is measured.
+// review left out when `review`). A rule that suits them is told the value
+// they lack and what gives it (a height missing: the toolbar's height box);
+// any other is told the rule that fits them: 长度 for measured lines, 个数
+// for risers (their height) and count marks, 面积 for areas. Empty when
+// some element gives the rule a term, or when none is measured.
 std::string RuleFitRefusal(const std::vector<const CCeliangLine*>& elements, bool review, const std::string& rule);
 
 // One ticked row of the page's related-item grid, its texts as a child row
@@ -117,6 +119,9 @@ public:
     std::array<wxPGProperty*, 16> AllCells() const;
 
     void AdjustLayout(int propGridHeight);
+    // The size that shows every field of the page (a floating page's frame
+    // opens at it).
+    wxSize DoGetBestSize() const override;
     void SetPropListFont();
     void FillItemPropertyGrid();
     // After the settings saved 主项数据显示: the cells whose flags are 1 back

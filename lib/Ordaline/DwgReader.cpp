@@ -237,8 +237,20 @@ std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& convert
         }
         throw CadReadError(ObjectsLostMessage(report));
     }
-    case kDamaged:
+    case kDamaged: {
+        std::string report;
+        try {
+            report = platform::ReadWholeFile(log);
+        } catch (const fs::filesystem_error&) {
+            // Worded without the cause.
+        }
+        // A section whose check sum is wrong may read as a drawing that is
+        // not the one drawn: nothing of it is taken.
+        if (report.find("wrong CRC") != std::string::npos)
+            throw CadReadError("DWG图纸已损坏（校验码不符，读出的图元可能与原图不同），为免算错工程量，没有读取此图纸。"
+                               "请打开原图纸检查或修复后再添加。");
         throw CadReadError("DWG图纸已损坏或含有无法识别的内容，无法读取。");
+    }
     case kReaderMissing:
         throw CadReadError(ReaderMissingMessage());
     case kCannotWrite:

@@ -100,6 +100,14 @@ struct QuerenliangKey {
     bool operator==(const QuerenliangKey&) const = default;
 };
 
+// The norm and bill codes (strDingeCode, strQingdanCode) one row (main or
+// related) is to store; the texts are the caller's and must outlive the write.
+struct RowCodes {
+    const RowData* row = nullptr;
+    std::string_view normCode;
+    std::string_view billCode;
+};
+
 // The two table kinds that keep saved row orders.
 enum class PaixuKind {
     Quantity,  // 工程量汇总表: tables Paixu_*
@@ -249,10 +257,11 @@ public:
     void Access_UpdataRowAndChildren(platform::Database& db, const RowData& row);
     // Stores the mark flag (strFlag).
     void Access_UpdataRowFlag(platform::Database& db, const RowData& row);
-    // Stores a row's norm and bill codes (strDingeCode, strQingdanCode) as
-    // given, in Row or RowChild; throws DbError when no record matches.
-    void Access_UpdataRowCodes(platform::Database& db, const RowData& row, const std::string& normCode,
-                               const std::string& billCode);
+    // Stores the codes of many rows in one transaction, by one UPDATE of Row
+    // and one of RowChild whatever the number of rows. A row given twice
+    // stores its last codes. Throws DbError, and stores nothing, when a
+    // row has no record.
+    void Access_UpdataRowsCodes(platform::Database& db, std::span<const RowCodes> rows);
     // Deletes a row. A main row takes its related rows along and its elements
     // of that drawing become unlinked (iRowNum -1); a related row goes alone.
     void Access_DelRow(platform::Database& db, const RowData& row, const std::string& drawName);

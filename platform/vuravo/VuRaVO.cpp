@@ -264,6 +264,20 @@ short CVuRaVO::CellSetReadOnly(long nRow, long nCol, short bReadOnly)
     return 1;
 }
 
+bool CVuRaVO::CellIsEditable(long nRow, long nCol) const
+{
+    const GridData& d = *m_impl->data;
+    return d.ValidCell(nRow, nCol) && !d.TextReadOnly(nRow, nCol);
+}
+
+short CVuRaVO::CellStartEdit(long nRow, long nCol)
+{
+    GridWindow* window = m_impl->Window();
+    if (!window || !CellIsEditable(nRow, nCol) || m_impl->data->LayoutHeight(nRow) == 0)
+        return 0;
+    return window->OpenEditor(static_cast<int>(nRow), static_cast<int>(nCol)) ? 1 : 0;
+}
+
 short CVuRaVO::CellSetControl(long nRow, long nCol, const wxString& strCtlXml)
 {
     CheckUiThread();
@@ -340,6 +354,12 @@ short CVuRaVO::CellSetAlign(long nRow, long nCol, long nAlign)
     if (GridWindow* window = m_impl->Window())
         window->CellChanged(nRow, nCol);
     return 1;
+}
+
+long CVuRaVO::CellGetAlign(long nRow, long nCol) const
+{
+    const GridData& d = *m_impl->data;
+    return d.ValidCell(nRow, nCol) ? d.Align(static_cast<int>(nRow), static_cast<int>(nCol)) : 0;
 }
 
 short CVuRaVO::CellGetRect(long nRow, long nCol, long* nLeft, long* nTop, long* nRight, long* nBottom) const

@@ -225,6 +225,16 @@ public:
     // "fontname" or "fontsize" of the font the cell is drawn with.
     wxString CellGetTextFontProperty(long nRow, long nCol, const wxString& strPropertyName) const;
     short CellSetReadOnly(long nRow, long nCol, short bReadOnly);
+    // Whether the user may type into the cell: a cell below and right of the
+    // fixed ones, no tick box, and neither it, its column nor the grid read
+    // only. F2 opens such a cell, and so does an owner's double click
+    // through CellStartEdit (the grid's own double click only reports).
+    bool CellIsEditable(long nRow, long nCol) const;
+    // Opens the cell's editor as F2 does there: the cell takes the cursor
+    // and comes into view, the owner is asked (GridCellStartEdit) and hears
+    // the end (GridCellEndEdit) as of any edit. 1 when the editor is open;
+    // 0 for a cell that is not editable, a refused edit or no window.
+    short CellStartEdit(long nRow, long nCol);
     // Puts the control of a markup text into the cell (tick box, button,
     // drop-down list; see VuRaVOMarkup.h); an empty text removes it. A text
     // that is not a control element is refused (0).
@@ -233,6 +243,10 @@ public:
                         platform::GridColour crLineColor, long nLineWidth);
     short CellSetTextWrap(long nRow, long nCol, short bWrap);
     short CellSetAlign(long nRow, long nCol, long nAlign);
+    // The alignment code the cell is drawn with: its own, else its column's
+    // (below the fixed rows), else 5 for a fixed cell and 4 for the others;
+    // 0 outside the grid.
+    long CellGetAlign(long nRow, long nCol) const;
     short CellGetRect(long nRow, long nCol, long* nLeft, long* nTop, long* nRight, long* nBottom) const;
     void CellSetChecked(long nRow, long nCol, short iChecked);
     short CellGetChecked(long nRow, long nCol) const;

@@ -918,6 +918,23 @@ void GridWindow::FinishEditingAt(int row, int col)
     }
 }
 
+bool GridWindow::OpenEditor(int row, int col)
+{
+    if (IsCellEditControlShown() && GetGridCursorRow() == row && GetGridCursorCol() == col)
+        return true;
+    // An edit of another cell ends first, keeping what was typed there.
+    FinishEditing();
+    ClearSelection();
+    SetGridCursor(row, col);
+    if (GetGridCursorRow() != row || GetGridCursorCol() != col)
+        return false;
+    MakeCellVisible(row, col);
+    if (!CanEnableCellControl())
+        return false;
+    EnableCellEditControl();
+    return IsCellEditControlShown();
+}
+
 void GridWindow::SettleEndedEdit()
 {
     // Told now, while the edited cell still holds the stored text: the change
@@ -1379,7 +1396,8 @@ bool GridWindow::ToggleTreeBox(const Hit& hit)
 void GridWindow::OnCellDoubleClick(wxGridEvent& event)
 {
     // Handled here: a double click reports to the owner and does not open an
-    // editor (the owners use it to sort, mark or pick).
+    // editor itself. The owners use it to sort, mark or pick, and open a
+    // cell that takes a text with CVuRaVO::CellStartEdit where they mean to.
     if (!m_owner) {
         event.Skip();
         return;

@@ -61,6 +61,9 @@ public:
     // only that cell).
     void FinishEditing();
     void FinishEditingAt(int row, int col);
+    // Opens the editor of a cell the data lets the user type into, the
+    // cursor moved there first; false when wxGrid or the owner refuses.
+    bool OpenEditor(int row, int col);
 
     // Selection and scrolling.
     void SelectWholeRow(int row);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -432,6 +433,10 @@ bool ChangeRegisteredProject(platform::Database* settingsDb, Project& project, c
     if (!settingsDb || !folderMayMove)
         return false;
 
+    // The folder stays ours from the close to the open again: another program
+    // must not open it in between, nor find it half moved. The lock file
+    // moves with the folder and is taken over by the open at its new place.
+    const std::shared_ptr<platform::FolderLock> held = project.lock;
     if (connections)
         connections(false);
     store.Access_Close(project);

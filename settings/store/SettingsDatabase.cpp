@@ -1,9 +1,11 @@
 #include "settings/store/SettingsDatabase.h"
 #include "platform/AtomicFile.h"
 #include "platform/FailureText.h"
+#include "platform/FolderLock.h"
 #include "platform/OnlyRow.h"
 
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
 #include "settings/store/ProjectRegister.h"
 #include "project/ProjectFolders.h"
@@ -267,8 +269,14 @@ std::unique_ptr<Project> ReadRegisteredProject(ManageFile& store, const std::str
 {
     if (folder.empty() || !fs::path(std::u8string(folder.begin(), folder.end())).is_absolute())
         return nullptr;
-    // What a killed restore or backup left in the folder is finished first.
-    FinishBackupRestore(fs::path(std::u8string(folder.begin(), folder.end())));
+    // What a killed restore, backup or file replacement left in the folder is
+    // finished first, unless another program has the folder open: its
+    // staged files are its own work in progress.
+    const fs::path path(std::u8string(folder.begin(), folder.end()));
+    if (!platform::FolderLockHeldByAnother(platform::PathInside(path, ordaline::kProjectLockName))) {
+        FinishBackupRestore(path);
+        platform::RestoreFilesLeftAside(path);
+    }
     try {
         return store.ReadProjectFromFile(folder);
     } catch (const std::exception&) {
@@ -715,6 +723,11 @@ std::vector<std::string> LoadSettingsAndProjects(const fs::path& programFolder, 
                                                  std::vector<std::unique_ptr<Project>>& listProject)
 {
     std::vector<std::string> messages;
+    // Files an earlier version was killed while replacing get their name back
+    // before anything reads them.
+    for (const fs::path& folder : {programFolder, programFolder / platform::Utf8Path("配置")})
+        for (const fs::path& file : platform::RestoreFilesLeftAside(folder))
+            messages.push_back("上次运行中断时正在替换的文件已恢复为替换前的内容：" + platform::PathUtf8(file));
     if (!EnsureSettingsFile(programFolder, messages))
         return messages;
     const fs::path file = settingsdb::SettingsDatabasePath(programFolder);

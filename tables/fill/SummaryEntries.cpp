@@ -36,6 +36,11 @@ const char* ModeGroupTitle(int mode)
     return ModeHasFloor(mode) ? "楼层" : ModeHasRoom(mode) ? "房号" : ModeHasSystem(mode) ? "系统" : nullptr;
 }
 
+std::string ShownGroupValue(const std::string& value)
+{
+    return value.empty() ? std::string("空") : value;
+}
+
 const char* SubmittedGroupTitle(int mode)
 {
     return mode == 2 ? "(送审)楼层" : mode == 3 ? "(送审)系统" : mode == 4 ? "(送审)分部" : nullptr;

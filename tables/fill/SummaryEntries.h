@@ -38,6 +38,9 @@ struct HUIZONG_VAL {
     // What the row's 项目名称 shows when no one row's name stands for it: a
     // bill row's bill item, a norm line's item names. Empty: its first row's.
     std::string strName;
+    // The row's confirmed quantity as stored (as typed), while the table
+    // shows 确认量; its cell shows it with the line's decimals.
+    std::string strConfirmed;
 };
 
 // The distinct texts of a field among an entry's rows, in the order met,
@@ -147,11 +150,11 @@ struct FilterLists {
 };
 
 // The rows that take part in a fill, in the row table's order: a main row
-// whose drawing, floor, room and item name are ticked, each followed by those
-// of its related rows that pass the same test (also when the main row does
-// not). A drawing the sets have not met yet counts as ticked, so rows of a
-// drawing added after the window opened show; other values not in their set
-// count as not ticked. The systems set is not consulted.
+// whose drawing, floor, room, system and item name are ticked, each followed
+// by those of its related rows that pass the same test (also when the main
+// row does not). A drawing the sets have not met yet counts as ticked, so
+// rows of a drawing added after the window opened show; other values not in
+// their set count as not ticked.
 std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys);
 
 // The texts of a row as a saved order of `kind` records them: the bill
@@ -170,6 +173,9 @@ bool ModeHasSystem(int mode);
 // The title of the column the mode's groups begin with (the floor before the
 // room or system): "楼层", "房号" or "系统"; null in mode 1 or out of range.
 const char* ModeGroupTitle(int mode);
+// What a list, a column or a group tree shows for a group value (floor,
+// room, system): the value, or "空" for the rows without one.
+std::string ShownGroupValue(const std::string& value);
 // The title of a reconciliation's column of the submitted group in modes 2
 // to 4: "(送审)楼层", "(送审)系统", "(送审)分部"; null in the other modes.
 const char* SubmittedGroupTitle(int mode);

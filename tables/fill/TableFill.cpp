@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -30,6 +32,8 @@ constexpr std::uint32_t kBlue = 0xFF0000;
 // An entry with rows counted 0 for want of a value.
 constexpr std::uint32_t kUnevaluated = kUnevaluatedBack;
 constexpr int kAlignRight = 6;
+// The decimals a summary row shows its quantity and confirmed quantity with.
+constexpr int kSummaryDecimals = 2;
 
 // Cells written by title, so that the fill and the layout never disagree
 // about where a column is.
@@ -281,7 +285,7 @@ std::vector<HUIZONG_VAL*> OrderedEntries(const SummaryMaps& maps, int mode, bool
 // The quantity and what compares it: 工程量, 确认量 (when the layout has it
 // and `stored` is given) and in review mode the pre-review quantity and the
 // change against it.
-void PutQuantityCells(const FillSnapshot& s, const RowWriter& w, FilledRow& row, const HUIZONG_VAL& entry,
+void PutQuantityCells(const FillSnapshot& s, const RowWriter& w, FilledRow& row, HUIZONG_VAL& entry,
                       const ConfirmedQuantities* stored, PaixuKind kind)
 {
     const std::string quantityText = SummaryQuantityText(entry);
@@ -301,7 +305,8 @@ void PutQuantityCells(const FillSnapshot& s, const RowWriter& w, FilledRow& row,
                 if (!confirmed.empty())
                     break;
             }
-        w.Put(row, "确认量", confirmed, false);
+        entry.strConfirmed = confirmed;
+        w.Put(row, "确认量", ConfirmedQuantityText(confirmed), false);
     }
     if (s.review) {
         const std::string oldText = platform::FormatFixed(entry.dbOldQuantity, 2);
@@ -684,11 +689,12 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
     const std::vector<std::string>& columns = tally.columns;
 
     // Columns in the order of the panel's list; rows in the summary's
-    // category order of item names and sizes.
+    // category order of item names and sizes. The rows without a floor or
+    // room get a column titled as the panel lists them.
     const std::vector<std::size_t> shownColumns = StatisticsColumnOrder(columns, listOrder);
     std::vector<std::string> titles;
     for (const std::size_t c : shownColumns)
-        titles.push_back(columns[c]);
+        titles.push_back(ShownGroupValue(columns[c]));
     result.columns = StatisticsLayout(titles, s.widths);
 
     std::vector<HUIZONG_VAL> entries(items.size());
@@ -1066,7 +1072,26 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
 
 std::string SummaryQuantityText(const HUIZONG_VAL& entry)
 {
-    return platform::FormatFixed(entry.dbQuantity, 2);
+    return platform::FormatFixed(entry.dbQuantity, kSummaryDecimals);
+}
+
+std::string ConfirmedQuantityText(const std::string& stored)
+{
+    std::string_view text = stored;
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t begin = text.find_first_not_of(kBlanks);
+    if (begin == std::string_view::npos)
+        return stored;
+    text = text.substr(begin, text.find_last_not_of(kBlanks) - begin + 1);
+    // A sign, digits with at most one point among or around them, nothing else.
+    std::string_view digits = text;
+    if (digits.front() == '+' || digits.front() == '-')
+        digits.remove_prefix(1);
+    const std::size_t point = digits.find('.');
+    const bool number = digits.find_first_not_of("0123456789.") == std::string_view::npos &&
+                        digits.find_first_of("0123456789") != std::string_view::npos &&
+                        (point == std::string_view::npos || digits.find('.', point + 1) == std::string_view::npos);
+    return number ? platform::FormatFixed(calc::ReadNumber(text), kSummaryDecimals) : stored;
 }
 
 QuantityChange CompareQuantities(double computed, const std::string& confirmedText, double base)

@@ -143,6 +143,11 @@ std::optional<double> SummaryRowQuantity(const RowData& row, const CValueMap* va
 // selection sum, the comparisons) takes. Read the entry, never the cell: an
 // assignment puts the chosen item's name before the number there.
 std::string SummaryQuantityText(const HUIZONG_VAL& entry);
+// What a summary row's 确认量 cell shows for a confirmed quantity as stored:
+// a number (blanks around it allowed) with the decimals of the 工程量 beside
+// it, rounded half away from zero ("53.8" shows "53.80"); any other text as
+// typed. Exports and the print take the cell, so they write the same figure.
+std::string ConfirmedQuantityText(const std::string& stored);
 
 // A summary row against a base quantity by the program's one comparison
 // (calc::CompareQuantity). The compared quantity is the confirmed text's

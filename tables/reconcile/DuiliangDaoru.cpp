@@ -6,6 +6,7 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 
 #include <wx/button.h>
+#include <wx/grid.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 
@@ -168,17 +169,18 @@ void CDuiliangDaoru::FillGrid()
 {
     const bool header = !m_listRow.empty() && DuiliangHeaderScore(m_listRow.front().cells) > 1;
     m_Grid.GridSetAllowDraw(0);
-    m_Grid.RowSetCount(m_iRowCount - (header ? 1 : 0) + 2);
+    m_Grid.RowSetCount(m_iRowCount - (header ? 1 : 0) + 1);
     m_Grid.ColumnSetCount(m_iColumnCount + 2);
     m_Grid.RowSetFixedCount(1);
     m_Grid.ColumnSetFixedCount(2);
     m_Grid.ColumnSetWidth(1, 22);
-    long gridRow = 2;
+    long gridRow = 1;
     for (size_t i = 0; i < m_listRow.size(); ++i) {
         DAORU_DATAROW& row = m_listRow[i];
         if (i == 0 && header) {
             for (size_t c = 0; c < row.cells.size(); ++c)
-                m_Grid.CellSetValue(1, static_cast<long>(c) + 2, platform::ToWx(DuiliangKindOfHeader(row.cells[c])));
+                m_Grid.CellSetValue(kKindRow, static_cast<long>(c) + 2,
+                                    platform::ToWx(DuiliangKindOfHeader(row.cells[c])));
             continue;
         }
         m_Grid.CellSetControl(gridRow, 1, platform::kVuRaVOTickBox);
@@ -188,19 +190,19 @@ void CDuiliangDaoru::FillGrid()
         ++gridRow;
     }
     for (long col = 2; col < m_Grid.ColumnGetCount(); ++col) {
-        m_Grid.CellSetControl(1, col, platform::kVuRaVODropDownButton);
-        m_Grid.CellSetReadOnly(1, col, 1);
+        m_Grid.CellSetControl(kKindRow, col, platform::kVuRaVODropDownButton);
+        m_Grid.CellSetReadOnly(kKindRow, col, 1);
     }
     m_Grid.GridSetAllowDraw(1);
 }
 
 void CDuiliangDaoru::OnHeaderButton(long row, long col)
 {
-    if (row != 1 || col < 2)
+    if (row != kKindRow || col < 2)
         return;
     std::vector<std::string> kinds = DuiliangKindList(m_iSummaryMode);
     for (long c = 2; c < m_Grid.ColumnGetCount(); ++c) {
-        const std::string set = platform::ToUtf8(m_Grid.CellGetValue(1, c));
+        const std::string set = platform::ToUtf8(m_Grid.CellGetValue(kKindRow, c));
         kinds.erase(std::remove(kinds.begin(), kinds.end(), set), kinds.end());
     }
     m_iKindCol = col;
@@ -223,14 +225,14 @@ void CDuiliangDaoru::OnHeaderButton(long row, long col)
 void CDuiliangDaoru::OnKindPicked(const std::string& kind)
 {
     if (m_iKindCol >= 2)
-        m_Grid.CellSetValue(1, m_iKindCol, kind == kDeleteKind ? wxString() : platform::ToWx(kind));
+        m_Grid.CellSetValue(kKindRow, m_iKindCol, kind == kDeleteKind ? wxString() : platform::ToWx(kind));
     m_pKinds->Hide();
 }
 
 void CDuiliangDaoru::OnDeleteCheckedRows()
 {
     m_Grid.GridSetAllowDraw(0);
-    for (long row = m_Grid.RowGetCount() - 1; row >= 2; --row)
+    for (long row = m_Grid.RowGetCount() - 1; row > kKindRow; --row)
         if (m_Grid.CellGetChecked(row, 1) == 1)
             m_Grid.RowDelete(row, 1);
     m_Grid.GridSetAllowDraw(1);
@@ -239,8 +241,8 @@ void CDuiliangDaoru::OnDeleteCheckedRows()
 void CDuiliangDaoru::OnImportRows()
 {
     for (long col = 2; col < m_Grid.ColumnGetCount(); ++col) {
-        const std::string kind = platform::ToUtf8(m_Grid.CellGetValue(1, col));
-        for (long row = 2; row < m_Grid.RowGetCount(); ++row) {
+        const std::string kind = platform::ToUtf8(m_Grid.CellGetValue(kKindRow, col));
+        for (long row = kKindRow + 1; row < m_Grid.RowGetCount(); ++row) {
             auto* data = m_Grid.CellGetItemPtr<DAORU_DATAROW>(row, 0);
             if (std::string* text = data ? DaoruMappedText(*data, kind) : nullptr)
                 *text = platform::ToUtf8(m_Grid.CellGetValue(row, col));

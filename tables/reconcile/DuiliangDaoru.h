@@ -46,9 +46,14 @@ private:
 
 // 汇总数据导入: the sheet's rows under a row of column kinds; ticked rows can
 // be taken out; 导入数据 maps every kept row's cells to their kinds.
+//
+//   grid row 0 (fixed): the kind of each sheet column, a drop-down button each
+//   grid rows 1 on:     the sheet's rows but its header, a tick box in column 1
+//   columns 2 on:       the sheet's columns
 class CDuiliangDaoru : public wxDialog {
 public:
     enum { IDD = 591 };
+    static constexpr long kKindRow = 0;
     enum ControlId { IDC_GRID = 1383, IDC_IMPORT = 1002, IDC_DELETE_CHECKED = 1003, IDC_CANCEL = 1280,
                      IDC_KINDS = 1319 };
 
@@ -58,7 +63,7 @@ public:
                    int summaryMode);
 
     CVuRaVO m_Grid;
-    // Row 1's button at column `col`: the kinds not yet set in another
+    // The kind row's button at column `col`: the kinds not yet set in another
     // column, in a list under the cell; a pick sets the column's kind.
     void OnHeaderButton(long row, long col);
     // Writes the picked kind (none for "---删除---") into the pressed cell.

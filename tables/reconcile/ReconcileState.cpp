@@ -132,7 +132,9 @@ void WriteReconcileLinkCells(CTableView& view, long row, const std::vector<const
             decimals = std::max(decimals, ReconcileFigureDecimals(link->strGongchengliang));
         own = calc::ReadNumber(platform::FormatFixed(own, decimals));
     }
-    const QuantityChange compared = CompareQuantities(own, textOf("确认量"), submitted);
+    // The confirmed quantity as typed, not the figure its cell shows.
+    const QuantityChange compared =
+        CompareQuantities(own, entry ? entry->strConfirmed : textOf("确认量"), submitted);
     // Shown as the rows behind it are: the submitted project's, else the
     // own row's the sheet's rows are compared with.
     const RowData* behind = !first.listRow.empty()                    ? first.listRow.front()

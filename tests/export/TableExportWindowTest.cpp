@@ -4,12 +4,19 @@
 #include "app/project/ProjectCommands.h"
 #include "ui/DialogJindu.h"
 #include "export/DialogShuchuXunwen.h"
+#include "Ordaline/ManageFile.h"
 #include "platform/NumberFormat.h"
+#include "platform/Sqlite.h"
+#include "platform/vuravo/VuRaVO.h"
+#include "settings/store/AppSettings.h"
 #include "support/WorkbookDump.h"
 #include "ui/MainToolBar.h"
 #include "tables/DialogGrid.h"
+#include "tables/fill/SummaryEntries.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
+
+#include <wx/grid.h>
 
 #include <algorithm>
 #include <fstream>
@@ -238,23 +245,17 @@ TEST_F(TableExportWindowTest, ExportIntoAReadOnlyFolderSaysSoAndKeepsTheEarlierF
     EXPECT_EQ(std::distance(fs::directory_iterator(out.Path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(TableExportWindowTest, GridDialogWritesRowsAndColumnsFromOneOnWithNothingFrozen)
+TEST_F(TableExportWindowTest, GridDialogWritesItsTitlesAndRowsFromColumnOneOnWithNothingFrozen)
 {
     Start();
     CTableFrame* frame = OpenSummary();
     ASSERT_NE(frame, nullptr);
     CDialogGrid* dialog = dynamic_cast<CTableView*>(frame->GetView())->m_pGridDialog;
     ASSERT_NE(dialog, nullptr);
-    CVuRaVO& grid = dialog->m_wndGrid;
-    grid.ColumnSetCount(4);
-    grid.RowSetCount(5);
-    for (long r = 0; r < 5; ++r)
-        for (long k = 0; k < 4; ++k)
-            grid.CellSetText(r, k, "r" + std::to_string(r) + "k" + std::to_string(k));
-    // A marked column keeps its texts as texts; others write plain numbers.
-    grid.CellSetItemData(0, 2, 1);
-    grid.CellSetText(2, 2, "007");
-    grid.CellSetText(3, 3, "12.5");
+    // The titles in the grid's first row, a marked column keeping its texts
+    // as texts; the others write plain numbers.
+    dialog->ShowTable({{"编号", 60, true}, {"项目名称", 80}, {"工程量", 60}},
+                      {{"007", "灯具", "12.5"}, {"2-3", "开关", "3"}}, false);
     testsupport::TempFolder out;
     chosen = out.Path() / "表格";
     Command(dialog, CDialogGrid::ID_EXPORT);
@@ -264,25 +265,89 @@ TEST_F(TableExportWindowTest, GridDialogWritesRowsAndColumnsFromOneOnWithNothing
     ASSERT_EQ(sheets.size(), 1u);
     const testsupport::DumpedSheet& sheet = sheets[0];
     EXPECT_EQ(sheet.freeze, "-");
-    for (long r = 1; r < 5; ++r)
+    EXPECT_FALSE(sheet.gridlines);
+    const CVuRaVO& grid = dialog->m_wndGrid;
+    ASSERT_EQ(grid.RowGetCount(), 3);
+    for (long r = 0; r < 3; ++r)
         for (long k = 1; k < 4; ++k) {
-            const std::string at = std::string(1, static_cast<char>('A' + k - 1)) + std::to_string(r);
+            const std::string at = std::string(1, static_cast<char>('A' + k - 1)) + std::to_string(r + 1);
             EXPECT_EQ(sheet.Value(at), platform::ToUtf8(grid.CellGetValue(r, k))) << at;
         }
-    EXPECT_EQ(sheet.Cell("B2").type, "s");
-    EXPECT_EQ(sheet.Cell("C3").type, "n");
+    EXPECT_EQ(sheet.Value("A1"), "编号");
+    EXPECT_EQ(sheet.Cell("A2").type, "s");
+    EXPECT_EQ(sheet.Cell("C2").type, "n");
     for (const auto& [at, cell] : sheet.cells)
-        EXPECT_TRUE(cell.value.empty() || (at[0] <= 'C' && std::stoi(at.substr(1)) <= 4)) << at;
+        EXPECT_TRUE(cell.value.empty() || (at[0] <= 'C' && std::stoi(at.substr(1)) <= 3)) << at;
 
-    // A grid of its title row alone gives a sheet without texts.
-    grid.RowSetCount(1);
+    // A table without lines gives its titles alone.
+    dialog->ShowTable({{"项目名称", 80}}, {}, false);
     chosen = out.Path() / "空.xlsx";
     Command(dialog, CDialogGrid::ID_EXPORT);
     sheets = testsupport::DumpWorkbook(out.Path() / "空.xlsx");
     ASSERT_EQ(sheets.size(), 1u);
     for (const auto& [at, cell] : sheets[0].cells)
-        EXPECT_TRUE(cell.value.empty()) << at;
+        EXPECT_TRUE(cell.value.empty() || at == "A1") << at;
+    EXPECT_EQ(sheets[0].Value("A1"), "项目名称");
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{Exported(out.Path() / "表格.xlsx"), Exported(chosen)}));
+}
+
+// 确认量 shows with the decimals of the 工程量 beside it, and each workbook
+// of the table writes the figure the grid shows; the store keeps what was
+// typed.
+TEST_F(TableExportWindowTest, AConfirmedQuantityGoesToTheWorkbooksAsTheGridShowsIt)
+{
+    Start();
+    CTableFrame* frame = OpenSummary();
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CTableView*>(frame->GetView());
+    App().AppSettings.m_setHuizong = SetHuizong{};
+    view->m_iNameWithLocation = 1;
+    view->RefreshTableGrid();
+    CVuRaVO& grid = view->m_Grid;
+    const long confirmed = view->FindViewColumnByHeader(wxString::FromUTF8("确认量"));
+    ASSERT_GT(confirmed, 0);
+    long lamp = -1;
+    for (long row = 1; row < grid.RowGetCount(); ++row)
+        if (grid.CellGetValue(row, 1) == wxString::FromUTF8("灯具"))
+            lamp = row;
+    ASSERT_GT(lamp, 0);
+    grid.CellSetText(lamp, confirmed, "53.8");
+    CVuRaVOEvent edited(EVT_VURAVO_CELL_END_EDIT, CTableView::IDC_TABLE_GRID);
+    edited.nRow = lamp;
+    edited.nCol = confirmed;
+    edited.nType = 1;
+    grid.GetWindow()->GetParent()->GetEventHandler()->ProcessEvent(edited);
+    EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(lamp, confirmed)), "53.80");
+    {
+        auto db = platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadOnly);
+        EXPECT_EQ(ManageFile().Access_Get_Querenliang(db, QuerenliangKeyOf(1, *view->GetTable()->listRow.front(),
+                                                                           PaixuKind::Quantity)),
+                  "53.8");
+    }
+
+    testsupport::TempFolder out;
+    for (const int command : {37121, 37432}) {
+        SCOPED_TRACE(command);
+        chosen = out.Path() / ("汇总" + std::to_string(command) + ".xlsx");
+        Command(frame, command);
+        const auto sheets = testsupport::DumpWorkbook(chosen);
+        ASSERT_FALSE(sheets.empty());
+        const testsupport::DumpedSheet& sheet = sheets[0];
+        std::string column;
+        for (char letter = 'A'; letter <= 'Z' && column.empty(); ++letter)
+            if (sheet.Value(std::string(1, letter) + "1") == "确认量")
+                column = std::string(1, letter);
+        ASSERT_FALSE(column.empty());
+        // The summary line of 灯具 (the rows behind it are one level down).
+        std::string lampLine;
+        for (int row = 2; row <= 10 && lampLine.empty(); ++row)
+            if (sheet.Level(row) == 0 && sheet.Value("B" + std::to_string(row)) == "灯具")
+                lampLine = std::to_string(row);
+        ASSERT_FALSE(lampLine.empty());
+        EXPECT_EQ(sheet.Cell(column + lampLine).type, "n");
+        EXPECT_EQ(sheet.Cell(column + lampLine).format, "0.00");
+        EXPECT_EQ(sheet.Value(column + lampLine), "53.8");
+    }
 }
 
 // The summary by item name goes straight to the save dialog; a grouped

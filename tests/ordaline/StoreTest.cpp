@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -202,6 +203,56 @@ TEST_F(StoreTest, LibraryCodesOfRowsComeBackAfterReopeningApartFromIncrements)
     EXPECT_EQ(read.listChild[0]->strQingdan, "0.1");
     EXPECT_EQ(read.listChild[0]->strDingeCode, "2-118");
     EXPECT_EQ(read.listChild[0]->strQingdanCode, "");
+}
+
+TEST_F(StoreTest, CodesOfManyRowsAreStoredTogetherOrNotAtAll)
+{
+    // A main and a related row share id 1, two drawings share id 3: each
+    // code lands on its own record, and only in the code columns.
+    auto first = MakeRow(1, "甲");
+    first->AddChild(MakeRow(1, "甲子"));
+    auto other = MakeRow(3, "乙");
+    other->strDrawName = "二层平面";
+    auto same = MakeRow(3, "丙");
+    for (RowData* row : {first.get(), other.get(), same.get()})
+        store.Access_AddRow(Db(), *row);
+    auto stored = [&] {
+        TableClass table;
+        store.Access_ReadRows(Db(), table);
+        std::vector<std::array<std::string, 4>> codes;
+        for (const auto& row : table.listRow)
+            for (const RowData* r : {row.get(), row->listChild.empty() ? nullptr : row->listChild[0].get()})
+                if (r)
+                    codes.push_back({r->strDrawName + "#" + std::to_string(r->iCount), r->strDingeCode,
+                                     r->strQingdanCode, r->strDinge + "|" + r->strQingdan});
+        return codes;
+    };
+    const std::string firstIncrements = first->strDinge + "|" + first->strQingdan;
+
+    // Given out of key order, and the related row twice: its later codes hold.
+    const RowCodes codes[] = {{same.get(), "3-1", "0303"},          {first->listChild[0].get(), "old", "old"},
+                              {other.get(), "3-2", "0304"},         {first.get(), "1-1", "0301"},
+                              {first->listChild[0].get(), "1-2", "0302"}};
+    store.Access_UpdataRowsCodes(Db(), codes);
+    const auto after = stored();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[0], (std::array<std::string, 4>{kDrawing + "#1", "1-1", "0301", firstIncrements}));
+    EXPECT_EQ(after[1][0], kDrawing + "#1");
+    EXPECT_EQ((std::array{after[1][1], after[1][2]}), (std::array<std::string, 2>{"1-2", "0302"}));
+    // Rows of the same order come back in either order.
+    std::vector<std::array<std::string, 3>> drawingThree;
+    for (const auto& row : after)
+        if (row[0].ends_with("#3"))
+            drawingThree.push_back({row[0], row[1], row[2]});
+    std::sort(drawingThree.begin(), drawingThree.end());
+    EXPECT_EQ(drawingThree, (std::vector<std::array<std::string, 3>>{{kDrawing + "#3", "3-1", "0303"},
+                                                                      {"二层平面#3", "3-2", "0304"}}));
+
+    // A row that was never stored fails the whole write.
+    auto stranger = MakeRow(99, "无");
+    const RowCodes withStranger[] = {{first.get(), "X", "X"}, {stranger.get(), "X", "X"}};
+    EXPECT_THROW(store.Access_UpdataRowsCodes(Db(), withStranger), platform::DbError);
+    EXPECT_EQ(stored(), after);
 }
 
 TEST_F(StoreTest, FailedAddRowLeavesNothingBehind)

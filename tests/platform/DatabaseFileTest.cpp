@@ -4,16 +4,21 @@
 #include "platform/DatabaseFile.h"
 #include "platform/Sqlite.h"
 #include "support/DamagedDatabase.h"
+#include "support/KilledChild.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -135,6 +140,61 @@ TEST(DatabaseFileCheck, AFileTakesThePlaceOfAnotherWithoutItsJournals)
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"file", "file-journal"}));
     EXPECT_EQ(platform::ReadWholeFile(dir.Path() / "file"), "old file");
     EXPECT_EQ(platform::ReadWholeFile(dir.Path() / "file-journal"), "old journal");
+}
+
+// A kill between the steps of a replacement (the journal moved aside, the
+// new file renamed in) leaves the old file or the new one under the name,
+// never none; the next start finds nothing to restore.
+TEST(DatabaseFileCheck, AReplacementKilledBetweenItsStepsLeavesAWholeFile)
+{
+    struct Case {
+        const char* place;
+        const char* left;  // what the name holds after the kill
+    };
+    const Case cases[] = {
+        {"file.replace.aside", "old file"},
+        {"file.replace.renamed", "new file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Write("file", "old file");
+        dir.Write("file-journal", "old journal");
+        const fs::path source = dir.Write("source", "new file");
+        ASSERT_EQ(testsupport::RunKilledAt(c.place, [&] { platform::ReplaceFileChecked(source, file); }),
+                  testsupport::ChildEnd::Killed);
+        EXPECT_EQ(platform::ReadWholeFile(file), c.left);
+        EXPECT_TRUE(platform::RestoreFilesLeftAside(dir.Path()).empty());
+        EXPECT_EQ(platform::ReadWholeFile(file), c.left);
+    }
+}
+
+// An earlier version moved the file in use aside before renaming the new
+// one in: killed between, the name was missing. The next start gives the
+// name back its old content and removes the dead program's copies; a running
+// program's scratch files are left alone.
+TEST(DatabaseFileCheck, AFileLeftAsideByAKilledReplacementIsRestored)
+{
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const std::string deadTag = ".tmp" + std::to_string(dead);
+    const std::string liveTag = ".tmp" + std::to_string(::getppid());
+
+    testsupport::TempDir dir;
+    const fs::path old = dir.Write("模板.de35" + deadTag + "-8", "templates in use");
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    dir.Write("模板.de35" + deadTag + "-7", "imported copy");
+    dir.Write("Set.vt", "settings");
+    dir.Write("Set.vt" + deadTag + "-3", "stray scratch");
+    dir.Write("Kept.zd" + liveTag + "-1", "a running program's scratch");
+
+    const std::vector<fs::path> restored = platform::RestoreFilesLeftAside(dir.Path());
+    EXPECT_EQ(restored, std::vector<fs::path>{dir.Path() / "模板.de35"});
+    EXPECT_EQ(platform::ReadWholeFile(dir.Path() / "模板.de35"), "templates in use");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"Kept.zd" + liveTag + "-1", "Set.vt", "模板.de35"}));
 }
 
 }  // namespace

@@ -425,7 +425,7 @@ TEST_F(AutoAssignWindowTest, AssignedRowsKeepTheirQuantityForExportSumAndCompari
     ASSERT_NE(view->m_pGridDialog, nullptr);
     const CVuRaVO& exported = view->m_pGridDialog->m_wndGrid;
     std::vector<std::string> quantities;
-    for (long row = 2; row < exported.RowGetCount(); ++row)
+    for (long row = 1; row < exported.RowGetCount(); ++row)
         quantities.push_back(platform::ToUtf8(exported.CellGetValue(row, exported.ColumnGetCount() - 1)));
     std::sort(quantities.begin(), quantities.end());
     EXPECT_EQ(quantities, (std::vector<std::string>{"2.00", "5.00"}));

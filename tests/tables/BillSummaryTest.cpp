@@ -281,7 +281,7 @@ TEST_F(BillSummaryTest, OneRowPerBillCodeNamedByTheBillItemWithItsRowsNamesOnThe
     // is still shown.
     ManageFile().Access_Add_Querenliang(*view->m_Database, {1, "", "", "", "踢脚线瓷砖", "", "011105003001 m "}, "7");
     view->RefreshTableGrid();
-    EXPECT_EQ(Cell(view, 1, "确认量"), "7");
+    EXPECT_EQ(Cell(view, 1, "确认量"), "7.00");
     Edit(view, 1, "确认量", "9.5");
     {
         auto db = ProjectDb();
@@ -299,7 +299,7 @@ TEST_F(BillSummaryTest, OneRowPerBillCodeNamedByTheBillItemWithItsRowsNamesOnThe
     listed.erase(std::remove(listed.begin(), listed.end(), "踢脚线"), listed.end());
     view->RefreshTableGrid();
     EXPECT_EQ(Shown(view, {"项目编码", "项目名称", "工程量", "确认量"})[0],
-              (std::vector<std::string>{"011105003001", "块料踢脚线", "6.00", "9.5"}));
+              (std::vector<std::string>{"011105003001", "块料踢脚线", "6.00", "9.50"}));
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
@@ -363,9 +363,9 @@ TEST_F(BillSummaryTest, ThePricingWindowNamesItselfAndItsWorkbook)
     wxGrid* grid = dialog->m_wndGrid.GetWindow();
     ASSERT_NE(grid, nullptr);
     const long code = 2;
-    EXPECT_EQ(platform::ToUtf8(dialog->m_wndGrid.CellGetValue(2, code)), "011105003001");
+    EXPECT_EQ(platform::ToUtf8(dialog->m_wndGrid.CellGetValue(1, code)), "011105003001");
     wxScreenDC dc;
-    dc.SetFont(grid->GetCellFont(2, code));
+    dc.SetFont(grid->GetCellFont(1, code));
     EXPECT_GE(dialog->m_wndGrid.ColumnGetWidth(code), dc.GetTextExtent("011105003001").x + 8);
 }
 
@@ -390,7 +390,7 @@ TEST_F(BillSummaryTest, ThePricingLinesOfTheQuantitySummaryNameTheLocationsTheyC
         view->OnExportPricingFormat();
         const CVuRaVO& grid = view->m_pGridDialog->m_wndGrid;
         std::vector<std::vector<std::string>> lines;
-        for (long row = 2; row < grid.RowGetCount(); ++row)
+        for (long row = 1; row < grid.RowGetCount(); ++row)
             if (grid.CellGetValue(row, 3) == U("地砖楼地面"))
                 lines.push_back({platform::ToUtf8(grid.CellGetValue(row, 4)),
                                  platform::ToUtf8(grid.CellGetValue(row, 6))});
@@ -457,7 +457,7 @@ TEST_F(BillSummaryTest, CellEditsSavedOrderAndTheOtherKindsWorkFromTheWindow)
     view->RefreshTableGrid();
     const std::vector<std::vector<std::string>> shown = Shown(view, {"序号", "项目编码", "项目特征描述", "工程量", "确认量"});
     ASSERT_GE(shown.size(), 8u);
-    EXPECT_EQ(shown[3], (std::vector<std::string>{"3", "030412002", "吸顶", "10.00", "12"}));
+    EXPECT_EQ(shown[3], (std::vector<std::string>{"3", "030412002", "吸顶", "10.00", "12.00"}));
     EXPECT_EQ(shown[6], (std::vector<std::string>{"4", "030412001", "嵌入", "5.00", ""}));
 
     // 表格 lists the other three kinds; one opens the project's summary.

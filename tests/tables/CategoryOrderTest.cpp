@@ -1,5 +1,6 @@
-// The default order of the quantity summary, the size splitter and the GBK
-// text order that the category order and the table's sorts share.
+// The default order of the quantity summary, the size splitter, the GBK
+// text order that the category order and the table's sorts share, and the
+// natural order of floors and rooms.
 #include "tables/fill/CategoryOrder.h"
 
 #include "Ordaline/Records.h"
@@ -143,6 +144,20 @@ TEST(CategoryOrderTest, TextsOrderByTheirGbkBytesInMemoryAndOnAConnection)
     EXPECT_EQ(OrderThroughScratchTable(db, sizeColumns, sizes, {}), (std::vector<int>{7, 3, 5, 1}));
     const std::vector<std::string> unknown = {"strGuige; DROP TABLE Linshi_Paixu"};
     EXPECT_THROW(OrderThroughScratchTable(db, unknown, {}, {}), std::invalid_argument);
+}
+
+// Floors and rooms named by numbers, in digits or in Chinese numerals, order
+// by those numbers; names that tie on their parts by their texts.
+TEST(CategoryOrderTest, NamesThatNumberOrderByTheirNumbers)
+{
+    const std::vector<std::string> sorted = {"", "1F", "一层", "02F", "2F", "二层", "３层", "10F", "10层", "十层",
+                                             "十一层", "二十层", "一百零五层", "B1", "B2", "B10", "屋面"};
+    for (size_t i = 0; i < sorted.size(); ++i)
+        for (size_t j = 0; j < sorted.size(); ++j) {
+            const int order = platform::CompareNaturalOrder(sorted[i], sorted[j]);
+            EXPECT_EQ(order < 0, i < j) << sorted[i] << " " << sorted[j];
+            EXPECT_EQ(order == 0, i == j) << sorted[i] << " " << sorted[j];
+        }
 }
 
 TEST(CategoryOrderTest, TheSummaryListsCategoriesInTheirOrderWithSizesInOrder)

@@ -9,6 +9,9 @@
 #include "tables/InstallStatistics.h"
 #include "tables/PricingExport.h"
 
+#include <wx/checkbox.h>
+#include <wx/grid.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -52,12 +55,12 @@ protected:
         wxCommandEvent click(wxEVT_MENU, id);
         view->GetFrame()->GetEventHandler()->ProcessEvent(click);
     }
-    // The texts of the dialog's data lines (rows 2 on), columns 1 on.
+    // The texts of the dialog's data lines (rows 1 on), columns 1 on.
     static std::vector<std::vector<std::string>> Lines(CDialogGrid* dialog)
     {
         std::vector<std::vector<std::string>> lines;
         const CVuRaVO& grid = dialog->m_wndGrid;
-        for (long row = 2; row < grid.RowGetCount(); ++row) {
+        for (long row = 1; row < grid.RowGetCount(); ++row) {
             std::vector<std::string>& line = lines.emplace_back();
             for (long col = 1; col < grid.ColumnGetCount(); ++col)
                 line.push_back(platform::ToUtf8(grid.CellGetValue(row, col)));
@@ -182,13 +185,13 @@ TEST_F(GridDialogTest, NamesByCodeFillColumnThreeFromBillAndNormLibrariesReadOnc
         expected.push_back(name);
     EXPECT_EQ(names, expected);
     // The title row is left as it is.
-    EXPECT_EQ(platform::ToUtf8(dialog->m_wndGrid.CellGetValue(1, 3)), "项目名称");
+    EXPECT_EQ(platform::ToUtf8(dialog->m_wndGrid.CellGetValue(0, 3)), "项目名称");
 
     // What was read is kept: a changed file is not read again.
     testsupport::WriteNormLibrary(NormLibraryFile(), {});
-    dialog->m_wndGrid.CellSetText(4, 3, "旧");
+    dialog->m_wndGrid.CellSetText(3, 3, "旧");
     Tool(dialog, CDialogGrid::ID_FILL_NAMES);
-    EXPECT_EQ(platform::ToUtf8(dialog->m_wndGrid.CellGetValue(4, 3)), "管道 DN25");
+    EXPECT_EQ(platform::ToUtf8(dialog->m_wndGrid.CellGetValue(3, 3)), "管道 DN25");
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
@@ -218,7 +221,7 @@ TEST_F(GridDialogTest, CtrlCCopiesTheSelectionOnlyWhileTheKeySaysCtrl)
     dialog->ShowTable({{"A", 60}, {"B", 60}}, {{"a", "b"}, {"c\nd", "e"}}, false);
     CVuRaVO& grid = dialog->m_wndGrid;
     SetClipboard("old");
-    testsupport::SelectGridBlock(*grid.GetWindow(), 2, 1, 3, 2);
+    testsupport::SelectGridBlock(*grid.GetWindow(), 1, 1, 2, 2);
     // Ctrl pressed and let go elsewhere: a bare C copies nothing.
     SendDialog(dialog, EVT_VURAVO_KEY_PRESS, -1, -1, 17, CVuRaVOEvent::kKeyControl);
     SendDialog(dialog, EVT_VURAVO_KEY_PRESS, -1, -1, 'C', 0);
@@ -234,26 +237,28 @@ TEST_F(GridDialogTest, AClickAfterAColumnResizeFitsTheRowsOnce)
     ASSERT_NE(dialog, nullptr);
     dialog->ShowTable({{"项目名称", 200}}, {{"一个很长的名称 一个很长的名称 一个很长的名称"}, {"短"}}, false);
     CVuRaVO& grid = dialog->m_wndGrid;
-    grid.CellSetText(2, 0, "x");
-    grid.CellSetText(3, 0, "y");
-    grid.RowSetHeight(0, 30);
-    const long before = grid.RowGetHeight(2);
+    grid.CellSetText(1, 0, "x");
+    grid.CellSetText(2, 0, "y");
+    const long titleBefore = grid.RowGetHeight(0);
+    const long before = grid.RowGetHeight(1);
     grid.ColumnSetWidth(1, 40);
     SendDialog(dialog, EVT_VURAVO_COLUMN_RESIZE, -1, 1);
     // A click outside the cells waits for one on a cell.
     SendDialog(dialog, EVT_VURAVO_LCLICK_UP, -1, -1);
-    EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(2, 0)), "x");
-    SendDialog(dialog, EVT_VURAVO_LCLICK_UP, 2, 1);
+    EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(1, 0)), "x");
+    SendDialog(dialog, EVT_VURAVO_LCLICK_UP, 1, 1);
+    EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(1, 0)), "");
     EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(2, 0)), "");
-    EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(3, 0)), "");
-    EXPECT_EQ(grid.RowGetHeight(0), 10);
-    EXPECT_GT(grid.RowGetHeight(2), before);
-    // The next click changes nothing more.
-    grid.CellSetText(2, 0, "x");
-    grid.RowSetHeight(0, 30);
-    SendDialog(dialog, EVT_VURAVO_LCLICK_UP, 2, 1);
-    EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(2, 0)), "x");
-    EXPECT_EQ(grid.RowGetHeight(0), 30);
+    // The title wraps in the narrower column as the lines do.
+    EXPECT_GT(grid.RowGetHeight(0), titleBefore);
+    EXPECT_GT(grid.RowGetHeight(1), before);
+    // The next click changes nothing more: a title row made higher by hand
+    // stays so.
+    grid.CellSetText(1, 0, "x");
+    grid.RowSetHeight(0, 80);
+    SendDialog(dialog, EVT_VURAVO_LCLICK_UP, 1, 1);
+    EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(1, 0)), "x");
+    EXPECT_EQ(grid.RowGetHeight(0), 80);
 }
 
 TEST_F(GridDialogTest, RiserAndYPartStatisticsCountTheChosenElementsOfPipeRows)
@@ -277,8 +282,10 @@ TEST_F(GridDialogTest, RiserAndYPartStatisticsCountTheChosenElementsOfPipeRows)
     ASSERT_EQ(grid.ColumnGetCount(), 6);
     std::vector<std::string> titles;
     for (long col = 1; col < 6; ++col)
-        titles.push_back(platform::ToUtf8(grid.CellGetValue(1, col)));
+        titles.push_back(platform::ToUtf8(grid.CellGetValue(0, col)));
     EXPECT_EQ(titles, (std::vector<std::string>{"序号", "项目名称", "项目位置", "单位", "工程量"}));
+    // The titles are the one fixed row: nothing stands above them.
+    EXPECT_EQ(grid.GetWindow()->GetNumberFrozenRows(), 1);
     EXPECT_EQ(grid.CellGetItemData(0, 1), 1);
     EXPECT_EQ(grid.CellGetItemData(0, 2), 1);
     EXPECT_EQ(grid.CellGetItemData(0, 3), 0);

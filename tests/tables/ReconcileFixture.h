@@ -68,9 +68,11 @@ protected:
             if (!shown && std::chrono::steady_clock::now() < deadline)
                 return;
             timer->Stop();
-            wxTheApp->CallAfter([timer] { delete timer; });
+            // `act` belongs to this handler: the timer goes only after it
+            // returned, as `act` may run the event loop itself.
             if (shown)
                 act(*shown);
+            wxTheApp->CallAfter([timer] { delete timer; });
         });
         timer->Start(20);
     }

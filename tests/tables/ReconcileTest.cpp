@@ -16,6 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include <wx/grid.h>
+#include <wx/listbox.h>
+#include <wx/uiaction.h>
+
 using namespace reconciletest;
 
 TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReopening)
@@ -36,12 +40,13 @@ TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReo
         long gridRows = 0;
         ImportWorkbook(view, Workbook(name), [&](CDuiliangDaoru& dialog) {
             for (long col = 2; col < dialog.m_Grid.ColumnGetCount(); ++col)
-                kinds.push_back(platform::ToUtf8(dialog.m_Grid.CellGetValue(1, col)));
+                kinds.push_back(platform::ToUtf8(dialog.m_Grid.CellGetValue(0, col)));
             gridRows = dialog.m_Grid.RowGetCount();
         });
-        // The header row gives the kinds and is not listed among the rows.
+        // The header row gives the kinds, the grid's first row, and is not
+        // listed among the sheet's three rows.
         EXPECT_EQ(kinds, (std::vector<std::string>{"", "项目名称", "规格型号", "单位", "工程量"}));
-        EXPECT_EQ(gridRows, 5);
+        EXPECT_EQ(gridRows, 4);
         EXPECT_EQ(Stored("SELECT iNum, strMingcheng, strGuige, strGongchengliang, fGong, iFlag, strGLMingcheng, "
                          "strGLGuige FROM DL_Row ORDER BY iNum"),
                   (std::vector<std::string>{"2|镀锌钢管|DN25|10|10.0|1|镀锌钢管|DN25",
@@ -80,6 +85,63 @@ TEST_F(ReconcileTest, AnExcelSummaryIsMatchedByNameAndModelAndShownAgainAfterReo
     EXPECT_TRUE(m_messages.Shown()[0].text.Contains(wxString::FromUTF8("1个公式单元格（F4）读不到计算结果")))
         << m_messages.Shown()[0].text;
     EXPECT_TRUE(m_messages.Shown()[0].text.Contains(wxString::FromUTF8("另存为.xlsx"))) << m_messages.Shown()[0].text;
+}
+
+// The rows dialog as the estimator works it with the mouse: the kinds are
+// the grid's one fixed row, above the sheet's rows, each kind set from its
+// cell's drop-down button; a ticked row is taken out before the import.
+TEST_F(ReconcileTest, TheImportDialogsKindRowIsItsFixedRowAndItsButtonsSetTheKinds)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    std::vector<std::string> offered;
+    long frozen = -1;
+    std::string firstRow, unitKind = "(unchanged)";
+    ImportWorkbook(view, Workbook("submitted.xlsx"), [&](CDuiliangDaoru& dialog) {
+        CVuRaVO& grid = dialog.m_Grid;
+        frozen = grid.GetWindow()->GetNumberFrozenRows();
+        firstRow = platform::ToUtf8(grid.CellGetValue(1, 3));
+        long unit = -1;
+        for (long col = 2; col < grid.ColumnGetCount(); ++col)
+            if (grid.CellGetValue(0, col) == wxString::FromUTF8("单位"))
+                unit = col;
+        ASSERT_GT(unit, 0);
+        wxUIActionSimulator mouse;
+        const auto click = [&](long row, long col, bool atRight) {
+            long l = 0, t = 0, r = 0, b = 0;
+            grid.CellGetRect(row, col, &l, &t, &r, &b);
+            mouse.MouseMove(grid.GetWindow()->ClientToScreen(wxPoint(atRight ? r - 5 : (l + r) / 2, (t + b) / 2)));
+            testsupport::RunEventLoopFor(30ms);
+            mouse.MouseClick();
+        };
+        // The unit column's button: every other kind is set, so only the
+        // removal is offered, and it takes the kind away. The list is read
+        // once filled: the display has no window manager to keep the focus
+        // in it, so it may hide again at once.
+        wxListBox* kinds = dialog.GetKindList();
+        click(0, unit, true);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return kinds->GetCount() > 0; }, 2s));
+        for (unsigned i = 0; i < kinds->GetCount(); ++i)
+            offered.push_back(platform::ToUtf8(kinds->GetString(i)));
+        kinds->SetSelection(0);
+        wxCommandEvent pick(wxEVT_LISTBOX, kinds->GetId());
+        pick.SetEventObject(kinds);
+        pick.SetInt(0);
+        pick.SetString(kinds->GetString(0));
+        kinds->GetEventHandler()->ProcessEvent(pick);
+        unitKind = platform::ToUtf8(grid.CellGetValue(0, unit));
+        // The sheet's first row ticked and taken out.
+        click(1, 1, false);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return grid.CellGetChecked(1, 1) == 1; }, 2s));
+        testsupport::PressButton(dialog, CDuiliangDaoru::IDC_DELETE_CHECKED);
+    });
+    EXPECT_EQ(frozen, 1);
+    EXPECT_EQ(firstRow, "镀锌钢管");
+    EXPECT_EQ(offered, (std::vector<std::string>{"---删除---"}));
+    EXPECT_EQ(unitKind, "");
+    EXPECT_EQ(Stored("SELECT strMingcheng, strDanwei FROM DL_Row ORDER BY iNum"),
+              (std::vector<std::string>{"灯具|", "配电箱|"}));
 }
 
 TEST_F(ReconcileTest, AnXlsWhoseFormulasCannotBeReadIsImportedOnlyWhenTheUserSaysSo)

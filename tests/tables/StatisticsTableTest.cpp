@@ -240,14 +240,15 @@ TEST_F(StatisticsTableTest, TheRoomSwitchGivesRoomColumnsAndThePanelsTicksNarrow
     PressResummarize(view);
     EXPECT_EQ(view->m_iSummaryMode, 2);
     const CVuRaVO& grid = view->m_Grid;
-    EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "卫生间", "客厅", "合计"}));
-    EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"墙面 m2", {"12.00", "4.50", "16.50"}},
-                                                           {"墙面 m", {"", "2.00", "2.00"}},
-                                                           {"踢脚 m", {"1.50", "", "1.50"}},
-                                                           {"地面 m2", {"", "30.00", "30.00"}},
-                                                           {"找平 m2", {"", "2.25", "2.25"}},
-                                                           {"合计 m2", {"12.00", "36.75", "48.75"}},
-                                                           {"合计 m", {"1.50", "2.00", "3.50"}}}));
+    // Rooms in their sorted order, not as the rows met them.
+    EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "客厅", "卫生间", "合计"}));
+    EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"墙面 m2", {"4.50", "12.00", "16.50"}},
+                                                           {"墙面 m", {"2.00", "", "2.00"}},
+                                                           {"踢脚 m", {"", "1.50", "1.50"}},
+                                                           {"地面 m2", {"30.00", "", "30.00"}},
+                                                           {"找平 m2", {"2.25", "", "2.25"}},
+                                                           {"合计 m2", {"36.75", "12.00", "48.75"}},
+                                                           {"合计 m", {"2.00", "1.50", "3.50"}}}));
     ExpectTotalsAddUp(grid);
 
     // An unticked room loses its column, an unticked name its row.
@@ -272,6 +273,72 @@ TEST_F(StatisticsTableTest, TheRoomSwitchGivesRoomColumnsAndThePanelsTicksNarrow
     EXPECT_EQ(Figures(grid), (std::map<std::string, Texts>{{"墙面 m2", {"4.50", "4.50"}},
                                                            {"找平 m2", {"2.25", "2.25"}},
                                                            {"合计 m2", {"6.75", "6.75"}}}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// Floors and rooms come as an estimator counts them, in the panel and as
+// columns: 2F before 10F, the rows without a floor or room last under
+// "空". Unticked, "空" takes those rows out; the totals add up either way.
+TEST_F(StatisticsTableTest, FloorsAndRoomsComeInTheirNaturalOrderWithTheRowsWithoutOneLast)
+{
+    StoreStatRows({{"墙面", "m2", "1", "10F", "卫生间"},
+                   {"墙面", "m2", "2", "2F", ""},
+                   {"墙面", "m2", "4", "", "客厅"},
+                   {"地面", "m2", "8", "1F", "卫生间"},
+                   {"地面", "m2", "16", "2F", "客厅"}});
+    CTableView* view = OpenFromTree(kStatisticsTable);
+    ASSERT_NE(view, nullptr);
+    CDialogHuizong& panel = Panel(view);
+    const CVuRaVO& grid = view->m_Grid;
+    struct Case {
+        const char* by;
+        bool rooms;
+        Texts values;  // as the panel lists them and the columns are titled
+        std::map<std::string, Texts> figures;
+        std::map<std::string, Texts> withoutEmpty;
+    };
+    const Case cases[] = {
+        {"floors",
+         false,
+         {"1F", "2F", "10F", "空"},
+         {{"墙面 m2", {"", "2.00", "1.00", "4.00", "7.00"}},
+          {"地面 m2", {"8.00", "16.00", "", "", "24.00"}},
+          {"合计 m2", {"8.00", "18.00", "1.00", "4.00", "31.00"}}},
+         {{"墙面 m2", {"", "2.00", "1.00", "3.00"}},
+          {"地面 m2", {"8.00", "16.00", "", "24.00"}},
+          {"合计 m2", {"8.00", "18.00", "1.00", "27.00"}}}},
+        {"rooms",
+         true,
+         {"客厅", "卫生间", "空"},
+         {{"墙面 m2", {"4.00", "1.00", "2.00", "7.00"}},
+          {"地面 m2", {"16.00", "8.00", "", "24.00"}},
+          {"合计 m2", {"20.00", "9.00", "2.00", "31.00"}}},
+         {{"墙面 m2", {"4.00", "1.00", "5.00"}},
+          {"地面 m2", {"16.00", "8.00", "24.00"}},
+          {"合计 m2", {"20.00", "9.00", "29.00"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.by);
+        if (c.rooms) {
+            Click(panel, panel.RoomSwitch());
+            PressResummarize(view);
+        }
+        CVuRaVO& list = c.rooms ? panel.RoomList() : panel.FloorList();
+        EXPECT_EQ(Column(list, 2), c.values);
+        Texts header{"序号", "项目名称", "项目位置", "单位"};
+        header.insert(header.end(), c.values.begin(), c.values.end());
+        header.push_back("合计");
+        EXPECT_EQ(Row(grid, 0), header);
+        EXPECT_EQ(Figures(grid), c.figures);
+        ExpectTotalsAddUp(grid);
+
+        Untick(list, "空");
+        PressResummarize(view);
+        header.erase(header.end() - 2);
+        EXPECT_EQ(Row(grid, 0), header);
+        EXPECT_EQ(Figures(grid), c.withoutEmpty);
+        ExpectTotalsAddUp(grid);
+    }
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 

@@ -117,13 +117,13 @@ TEST_F(SummaryCellEditTest, ANameEditMovesTheRowsSavedPlaceConfirmedQuantityName
     EXPECT_EQ(link.strGLMingcheng, "B'1");
     Edit(view, line, "确认量", "5");
     EXPECT_EQ(m_messages.Texts().size(), 2u);
-    EXPECT_EQ(Cell(view, line, "确认量"), "7");
+    EXPECT_EQ(Cell(view, line, "确认量"), "7.00");
     db.Execute("PRAGMA query_only=0");
 
     // A refill finds the renamed row at its saved place with its quantity.
     view->RefreshTableGrid();
     EXPECT_EQ(Column(view->m_Grid, 1), (std::vector<std::string>{"B'1", "开关"}));
-    EXPECT_EQ(Cell(view, 1, "确认量"), "7");
+    EXPECT_EQ(Cell(view, 1, "确认量"), "7.00");
 
     // Reconciliation data of another mode keep their link as it is.
     view->m_Grid.CellSetItemPtr(1, view->FindViewColumnByHeader(wxString::FromUTF8("(送审)名称")), &link);
@@ -195,27 +195,36 @@ TEST_F(SummaryCellEditTest, AConfirmedQuantityIsStoredAsTypedAndTheRowsChangesFo
     ASSERT_EQ(Cell(view, 1, "(送审)工程量"), "10.00");
     struct Case {
         const char* typed;
+        const char* shown;
         const char* change;
         const char* ratio;
         const char* audit;
         const char* auditRatio;
     };
-    // The review's change compares the 工程量, which a confirmed quantity
-    // leaves; the reconciliation compares the agreed quantity.
+    // The cell shows a number with the decimals of the 工程量 beside it and
+    // any other text as typed. The review's change compares the 工程量,
+    // which a confirmed quantity leaves; the reconciliation compares the
+    // agreed quantity as typed, not the figure shown (10.004 is a change).
     const Case cases[] = {
-        {"10.002", "2.00", "20.00%", "", ""},
-        {"8", "2.00", "20.00%", "-2.00", "-20.00%"},
-        {"0", "2.00", "20.00%", "-10.00", "-100.00%"},
-        {"-5", "2.00", "20.00%", "2.00", "20.00%"},
-        {"abc", "2.00", "20.00%", "2.00", "20.00%"},
-        {" 7 ", "2.00", "20.00%", "-3.00", "-30.00%"},
-        {"10.004", "2.00", "20.00%", "0.00", "0.04%"},
-        {"", "2.00", "20.00%", "2.00", "20.00%"},
+        {"10.002", "10.00", "2.00", "20.00%", "", ""},
+        {"8", "8.00", "2.00", "20.00%", "-2.00", "-20.00%"},
+        {"0", "0.00", "2.00", "20.00%", "-10.00", "-100.00%"},
+        {"-5", "-5.00", "2.00", "20.00%", "2.00", "20.00%"},
+        {"abc", "abc", "2.00", "20.00%", "2.00", "20.00%"},
+        {" 7 ", "7.00", "2.00", "20.00%", "-3.00", "-30.00%"},
+        {"10.004", "10.00", "2.00", "20.00%", "0.00", "0.04%"},
+        {"53.8", "53.80", "2.00", "20.00%", "43.80", "438.00%"},
+        {"10.005", "10.01", "2.00", "20.00%", "0.01", "0.05%"},
+        {"+.5", "0.50", "2.00", "20.00%", "-9.50", "-95.00%"},
+        {"1e3", "1e3", "2.00", "20.00%", "990.00", "9900.00%"},
+        {"1.2.3", "1.2.3", "2.00", "20.00%", "-8.80", "-88.00%"},
+        {"", "", "2.00", "20.00%", "2.00", "20.00%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         Edit(view, 1, "确认量", c.typed);
         EXPECT_EQ(Confirmed(NameKey("灯具", "", "")), c.typed);
+        EXPECT_EQ(Cell(view, 1, "确认量"), c.shown);
         EXPECT_EQ(Cell(view, 1, "改动增减量"), c.change);
         EXPECT_EQ(Cell(view, 1, "改动增减比例"), c.ratio);
         EXPECT_EQ(Cell(view, 1, "审核增减量"), c.audit);

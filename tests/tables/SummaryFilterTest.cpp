@@ -6,10 +6,13 @@
 #include "tables/DialogHuizongGuolv.h"
 
 #include <wx/checkbox.h>
+#include <wx/grid.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +37,27 @@ protected:
     static std::vector<std::string> Ticked(const CVuRaVO& grid)
     {
         return Sorted(CDialogHuizong::TickedValues(grid));
+    }
+    // The list row of a value, -1 when none.
+    static long Line(const CVuRaVO& grid, const char* value)
+    {
+        for (long line = 1; line < grid.RowGetCount(); ++line)
+            if (platform::ToUtf8(grid.CellGetValue(line, 2)) == value)
+                return line;
+        return -1;
+    }
+    // A click with the mouse on a list row's tick box, as the user gives it.
+    static void ClickTick(CVuRaVO& grid, long line)
+    {
+        wxGrid* window = grid.GetWindow();
+        window->MakeCellVisible(static_cast<int>(line), 1);
+        testsupport::RunEventLoopFor(50ms);
+        long l = 0, t = 0, r = 0, b = 0;
+        grid.CellGetRect(line, 1, &l, &t, &r, &b);
+        wxUIActionSimulator sim;
+        sim.MouseMove(window->ClientToScreen(wxPoint((l + r) / 2, (t + b) / 2)));
+        testsupport::RunEventLoopFor(30ms);
+        sim.MouseClick();
     }
 };
 
@@ -225,7 +249,7 @@ TEST_F(SummaryFilterTest, ADrawingLeftOutHidesTheConfirmedQuantity)
     PressResummarize(view);
     ASSERT_EQ(Cell(view, 1, "工程量"), "3.00");
     Edit(view, 1, "确认量", "3");
-    ASSERT_EQ(Cell(view, 1, "确认量"), "3");
+    ASSERT_EQ(Cell(view, 1, "确认量"), "3.00");
 
     using L = CDialogHuizongGuolv;
     WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
@@ -243,8 +267,11 @@ TEST_F(SummaryFilterTest, ADrawingLeftOutHidesTheConfirmedQuantity)
     EXPECT_EQ(Cell(view, 1, "确认量"), "(none)");
 }
 
-// A filter on a system alone filters like the others, and the filter pane
-// says that a filter is on until 所有数据汇总 lifts it.
+// The systems are chosen in the dialog as the other levels are: their list
+// stands beside the others with its caption, pattern box and buttons, and
+// a system left out (unticked with the mouse, or kept out by the pattern)
+// filters the rows like the others; the filter pane says that a filter is
+// on until 所有数据汇总 lifts it.
 TEST_F(SummaryFilterTest, ASystemLeftOutFiltersTheRowsAndThePaneShowsTheFilter)
 {
     StoreRows({{"灯具", "1", "1F", "客厅", "一层", "照明"}, {"灯具", "2", "1F", "客厅", "一层", "弱电"}});
@@ -256,36 +283,68 @@ TEST_F(SummaryFilterTest, ASystemLeftOutFiltersTheRowsAndThePaneShowsTheFilter)
     PressResummarize(view);
     ASSERT_EQ(Cell(view, 1, "工程量"), "3.00");
     Edit(view, 1, "确认量", "3");
-    ASSERT_EQ(Cell(view, 1, "确认量"), "3");
+    ASSERT_EQ(Cell(view, 1, "确认量"), "3.00");
     EXPECT_FALSE(pane.FilterNotice()->IsShown());
 
     using L = CDialogHuizongGuolv;
-    WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
-        // Each list is captioned by what it lists.
-        std::vector<std::string> captions;
-        for (L::Level level : {L::Drawings, L::Floors, L::Rooms, L::Systems})
-            captions.push_back(platform::ToUtf8(dialog.Grid(level).CellGetValue(0, 2)));
-        EXPECT_EQ(captions, (std::vector<std::string>{"图纸过滤选项", "楼层过滤选项", "房号过滤选项", "系统过滤选项"}));
-        CVuRaVO& systems = dialog.Grid(L::Systems);
-        for (long line = 1; line < systems.RowGetCount(); ++line)
-            if (platform::ToUtf8(systems.CellGetValue(line, 2)) == "弱电") {
-                systems.CellSetChecked(line, 1, 0);
-                Send(systems, EVT_VURAVO_CELL_CHECKBOX_CHECKED, line, 1);
-            }
-        ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_APPLY));
-    });
-    EXPECT_EQ(view->m_iFiltered, 1);
-    EXPECT_EQ(view->m_ScopeRows.size(), 1u);
-    ASSERT_EQ(view->m_Grid.RowGetCount(), 2);
-    EXPECT_EQ(Cell(view, 1, "工程量"), "1.00");
-    EXPECT_EQ(Cell(view, 1, "确认量"), "(none)");
-    EXPECT_TRUE(pane.FilterNotice()->IsShown());
-    EXPECT_EQ(platform::ToUtf8(pane.FilterNotice()->GetLabel()), "已过滤：表中只汇总数据过滤所选的行（所有数据汇总可取消）");
+    struct Case {
+        const char* how;
+        std::function<void(CDialogHuizongGuolv&)> leaveOut;  // leaves 弱电 out
+    };
+    const Case cases[] = {
+        {"unticked with the mouse",
+         [](CDialogHuizongGuolv& dialog) {
+             CVuRaVO& systems = dialog.Grid(L::Systems);
+             const long line = Line(systems, "弱电");
+             ASSERT_GT(line, 0);
+             ClickTick(systems, line);
+             // The grid reports the tick after the click; the dialog then
+             // reads the list again.
+             EXPECT_TRUE(
+                 testsupport::RunEventLoopUntil([&] { return dialog.m_Keys.systems.Tick("弱电") == 0; }, 3s));
+             EXPECT_EQ(CDialogHuizong::TickedValues(systems), (std::vector<std::string>{"照明"}));
+         }},
+        {"kept out by the pattern",
+         [](CDialogHuizongGuolv& dialog) {
+             dialog.PatternBox(L::Systems)->SetValue(wxString::FromUTF8("照"));
+             EXPECT_EQ(CDialogHuizong::Values(dialog.Grid(L::Systems)), (std::vector<std::string>{"照明"}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
+            // Each list is captioned by what it lists, and shown with its
+            // pattern box, buttons and caption.
+            std::vector<std::string> captions;
+            for (L::Level level : {L::Drawings, L::Floors, L::Rooms, L::Systems})
+                captions.push_back(platform::ToUtf8(dialog.Grid(level).CellGetValue(0, 2)));
+            EXPECT_EQ(captions,
+                      (std::vector<std::string>{"图纸过滤选项", "楼层过滤选项", "房号过滤选项", "系统过滤选项"}));
+            wxWindow* systems = dialog.Grid(L::Systems).GetWindow();
+            ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return systems->IsShownOnScreen(); }, 3s));
+            EXPECT_EQ(systems->GetSize(), dialog.Grid(L::Floors).GetWindow()->GetSize());
+            EXPECT_TRUE(dialog.PatternBox(L::Systems)->IsShownOnScreen());
+            wxWindow* caption = wxWindow::FindWindowByLabel(wxString::FromUTF8("系统过滤项"), &dialog);
+            EXPECT_TRUE(caption && caption->IsShownOnScreen());
+            for (const int id : {L::IDC_SYSTEM_ALL, L::IDC_SYSTEM_INVERT, L::IDC_SYSTEM_NONE})
+                EXPECT_TRUE(dialog.FindWindow(id) && dialog.FindWindow(id)->IsShownOnScreen()) << id;
+            c.leaveOut(dialog);
+            ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_APPLY));
+        });
+        EXPECT_EQ(view->m_iFiltered, 1);
+        EXPECT_EQ(view->m_ScopeRows.size(), 1u);
+        ASSERT_EQ(view->m_Grid.RowGetCount(), 2);
+        EXPECT_EQ(Cell(view, 1, "工程量"), "1.00");
+        EXPECT_EQ(Cell(view, 1, "确认量"), "(none)");
+        EXPECT_TRUE(pane.FilterNotice()->IsShown());
+        EXPECT_EQ(platform::ToUtf8(pane.FilterNotice()->GetLabel()),
+                  "已过滤：表中只汇总数据过滤所选的行（所有数据汇总可取消）");
 
-    wxCommandEvent all(wxEVT_MENU, 37356);
-    FrameOf(view)->GetEventHandler()->ProcessEvent(all);
-    EXPECT_EQ(Cell(view, 1, "工程量"), "3.00");
-    EXPECT_FALSE(pane.FilterNotice()->IsShown());
+        wxCommandEvent all(wxEVT_MENU, 37356);
+        FrameOf(view)->GetEventHandler()->ProcessEvent(all);
+        EXPECT_EQ(Cell(view, 1, "工程量"), "3.00");
+        EXPECT_FALSE(pane.FilterNotice()->IsShown());
+    }
 }
 
 // After 过滤 the panel lists only the floors and rooms the dialog left ticked,

@@ -186,7 +186,7 @@ TEST_F(TableFillTest, RowsSharingTextsCountEachByTheirOwn)
         shown.push_back({Cell(s, row, "项目名称"), Cell(s, row, "工程量"), Cell(s, row, "(原)工程量"),
                          Cell(s, row, "确认量")});
     // Without a saved order lights come before switches.
-    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"灯具", "30.00", "15.00", "8"},
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"灯具", "30.00", "15.00", "8.00"},
                                                             {"开关", "18.00", "0.00", ""}}));
 }
 
@@ -253,18 +253,20 @@ TEST_F(TableFillTest, ReviewComparesTheShownQuantityWithTheOneBeforeTheReview)
 {
     struct Case {
         const char* confirmed;
+        const char* shown;  // with the decimals of the 工程量 beside it
         const char* change;
         const char* ratio;
     };
     // 改动增减量 compares what the 工程量 column shows with what the row
     // counted before the review, whatever quantity was confirmed.
     const Case cases[] = {
-        {"8", "2.00", "20.00%"},
-        {"", "2.00", "20.00%"},
-        {"0", "2.00", "20.00%"},
-        {"-3", "2.00", "20.00%"},
-        {"abc", "2.00", "20.00%"},
-        {"10.002", "2.00", "20.00%"},
+        {"8", "8.00", "2.00", "20.00%"},
+        {"", "", "2.00", "20.00%"},
+        {"0", "0.00", "2.00", "20.00%"},
+        {"-3", "-3.00", "2.00", "20.00%"},
+        {"abc", "abc", "2.00", "20.00%"},
+        {"10.002", "10.00", "2.00", "20.00%"},
+        {"1.005", "1.01", "2.00", "20.00%"},
     };
     RowData& kept = Add({"灯具", "12", "", "", "1", "1F", "卫生间", "客厅"});
     kept.strOldJisuanshi = "10";
@@ -282,7 +284,10 @@ TEST_F(TableFillTest, ReviewComparesTheShownQuantityWithTheOneBeforeTheReview)
         const FilledRow& row = result.rows[0];
         EXPECT_EQ(Cell(s, row, "工程量"), "12.00");  // the deleted row adds nothing
         EXPECT_EQ(Cell(s, row, "(原)工程量"), "10.00");
-        EXPECT_EQ(Cell(s, row, "确认量"), c.confirmed);
+        EXPECT_EQ(Cell(s, row, "确认量"), c.shown);
+        // The entry keeps what was typed for the comparisons.
+        ASSERT_NE(row.entry, nullptr);
+        EXPECT_EQ(row.entry->strConfirmed, c.confirmed);
         EXPECT_EQ(Cell(s, row, "改动增减量"), c.change);
         EXPECT_EQ(Cell(s, row, "改动增减比例"), c.ratio);
     }

@@ -8,8 +8,12 @@
 #include "drawing/ChildFrame.h"
 
 #include <wx/aui/floatpane.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+
+#include <algorithm>
+#include <chrono>
 
 using namespace panestest;
 
@@ -61,6 +65,71 @@ TEST_F(TablePanesTest, DetailColumnsFollowTheRowWidthsAndTheReviewFlag)
     const std::vector<std::string> header = Row(review->m_Grid, 0);
     EXPECT_EQ(std::vector<std::string>(header.end() - 3, header.end()),
               (std::vector<std::string>{"合计", "(送审)合计", "审核增减量"}));
+}
+
+// The detail pane opens wide enough to show its columns, 小计 and 合计 at
+// the end, without scrolling: it takes the width from the group pane beside
+// it, which keeps its least width. A kept width that shows them already
+// stays as the user left it.
+TEST_F(TablePanesTest, TheDetailPaneOpensWideEnoughToShowItsColumns)
+{
+    StoreRows({{"灯具", "1.25", "1F", "客厅"}, {"开关", "2", "1F", "卧室"}});
+    Start();
+    SetRow widths = DefaultWidths();
+    widths.iGuige = 100;  // 项目位置
+    widths.iGong = 200;   // 计算式
+    App().AppSettings.m_setRow = widths;
+    DoubleClick(Find({"A", "一层"}));
+    ASSERT_NE(FindProject("A"), nullptr);
+    auto kept = [](int rows, int groups) {
+        SetTablePanes panes;
+        panes.i202Width = rows;
+        panes.i202Height = 200;
+        panes.i219Width = groups;
+        panes.i219Height = 200;
+        return panes;
+    };
+    struct Case {
+        const char* kept;
+        SetTablePanes panes;
+        bool keptWider;
+    };
+    const Case cases[] = {{"no kept sizes", {}, false},
+                          {"kept narrower than the columns", kept(300, 700), false},
+                          {"kept wider", kept(900, 100), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        App().AppSettings.m_setTablePanes = c.panes;
+        // Opened from the project tree, as the user opens it.
+        DoubleClick(Find({"A", kSummaryTable}));
+        CTableFrame* frame = nullptr;
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+            if (auto* table = dynamic_cast<CTableFrame*>(child); table && table->GetRowPane())
+                frame = table;
+        ASSERT_NE(frame, nullptr);
+        frame->Activate();
+        CTableRow* rows = frame->GetRowPane();
+        const CVuRaVO& grid = rows->m_Grid;
+        long columns = 0;
+        for (long col = 0; col < grid.ColumnGetCount(); ++col)
+            columns += grid.ColumnGetWidth(col);
+        const long last = grid.ColumnGetCount() - 1;
+        ASSERT_EQ(platform::ToUtf8(grid.CellGetValue(0, last)), "合计");
+        // The last column ends inside the grid: nothing to scroll to.
+        long l = 0, t = 0, r = 0, b = 0;
+        ASSERT_EQ(grid.CellGetRect(0, last, &l, &t, &r, &b), 1);
+        EXPECT_TRUE(testsupport::RunEventLoopUntil(
+            [&] { return grid.GetWindow()->GetClientSize().x >= std::max(columns, r); }, 3s))
+            << grid.GetWindow()->GetClientSize().x << " pixels for " << columns;
+        const int groups = frame->GetGroupPane()->GetSize().x;
+        EXPECT_GE(groups, 100);
+        if (c.keptWider) {
+            EXPECT_LT(groups, 200);
+        }
+        frame->Close(true);
+        testsupport::RunEventLoopFor(100ms);
+    }
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(TablePanesTest, ASummaryRowClickListsItsRowsAndGroupsThem)

@@ -5,15 +5,21 @@
 
 #include "PrintToPdf.h"
 #include "platform/vuravo/VuRaVOPrint.h"
+#include "settings/store/AppSettings.h"
+#include "tables/fill/TableKinds.h"
 
 #include <wx/dcsvg.h>
 #include <wx/print.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 using namespace panestest;
 using namespace printtest;
@@ -96,7 +102,92 @@ protected:
         view->GetFrame()->GetEventHandler()->ProcessEvent(event);
     }
 
+    // 打印预览 as the estimator presses it: waits for the preview window,
+    // draws the first page of the print grid's printout as the preview
+    // draws it (into an SVG file, whose texts and lines say where each
+    // thing went) and closes the window again. Empty when no preview shows.
+    std::string PreviewFirstPage(CTableView* view, const fs::path& svg)
+    {
+        Command(view, 33083);
+        wxPreviewFrame* preview = nullptr;
+        testsupport::RunEventLoopUntil([&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (window->GetLabel() == U8("打印预览窗口"))
+                    preview = dynamic_cast<wxPreviewFrame*>(window);
+            return preview != nullptr;
+        });
+        if (!preview)
+            return {};
+        auto printout = view->PrintGrid().PRTCreatePrintout();
+        auto* page = dynamic_cast<platform::GridPrintout*>(printout.get());
+        if (page) {
+            wxSVGFileDC dc(svg.string(), 1240, 1754);
+            page->SetDC(&dc);
+            page->SetPageSizeMM(210, 297);
+            page->SetPageSizePixels(1240, 1754);
+            page->SetPaperRectPixels(wxRect(0, 0, 1240, 1754));
+            page->SetPPIPrinter(150, 150);
+            page->OnPreparePrinting();
+            page->OnPrintPage(1);
+            page->SetDC(nullptr);
+        }
+        wxWeakRef<wxWindow> previewRef(preview);
+        preview->Close(true);
+        testsupport::RunEventLoopUntil([&] { return !previewRef; }, 5s);
+        std::ifstream in(svg);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
     std::string projectName;
+};
+
+// A text the page drew: where it starts, its width and baseline, in the
+// printout's own units; and the lines of the cell borders.
+struct PageText {
+    double x = 0, y = 0, width = 0;
+    std::string text;
+};
+struct PageLine {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+struct PrintedPage {
+    std::vector<PageText> texts;
+    std::vector<PageLine> lines;
+
+    static PrintedPage Read(const std::string& svg)
+    {
+        PrintedPage page;
+        static const std::regex text(
+            R"re(<text x="([-0-9.]+)" y="([-0-9.]+)" textLength="([-0-9.]+)"[^>]*>([^<]*)</text>)re");
+        static const std::regex line(R"re(<path d="M([-0-9.]+) ([-0-9.]+) L([-0-9.]+) ([-0-9.]+)")re");
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it)
+            page.texts.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), (*it)[4]});
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), line); it != std::sregex_iterator(); ++it)
+            page.lines.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+        return page;
+    }
+    std::vector<const PageText*> Find(const std::string& wanted) const
+    {
+        std::vector<const PageText*> found;
+        for (const PageText& t : texts)
+            if (t.text == wanted)
+                found.push_back(&t);
+        return found;
+    }
+    // The room between a text and the borders of its cell, left and right.
+    std::pair<double, double> Margins(const PageText& t) const
+    {
+        double left = -1e9, right = 1e9;
+        for (const PageLine& l : lines) {
+            if (l.x1 != l.x2 || t.y < std::min(l.y1, l.y2) || t.y > std::max(l.y1, l.y2))
+                continue;
+            if (l.x1 <= t.x + 0.5)
+                left = std::max(left, l.x1);
+            if (l.x1 >= t.x + t.width - 0.5)
+                right = std::min(right, l.x1);
+        }
+        return {t.x - left, right - (t.x + t.width)};
+    }
 };
 
 }  // namespace
@@ -203,5 +294,64 @@ TEST_F(TablePrintTest, PreviewAndPrintGiveTheSamePagesWithHeaderFooterAndGridLin
         std::string number;
         line >> number;
         EXPECT_EQ(number, std::to_string(row));
+    }
+}
+
+// The preview names the project and the table, and places each figure as
+// the table shows it: the quantities at the right of their columns (the
+// confirmed quantity with the decimals of the quantity beside it), the
+// names at the left.
+TEST_F(TablePrintTest, ThePreviewNamesTheTableAndPlacesNumbersAsTheTableShowsThem)
+{
+    StoreRows({{"灯具", "12.5", "1F", "客厅"}, {"开关", "3", "1F", "卧室"}});
+    Start();
+    projectName = FindProject("A")->strName;
+    struct Case {
+        const char* kind;
+        std::vector<const char*> rightAligned;  // texts at the right of their cells
+    };
+    // The calculation detail shows its figures where the plain style puts
+    // them, at the left, and prints them so.
+    const Case cases[] = {
+        {kSummaryTable, {"12.50", "53.80"}},
+        {kBillSummaryTable, {"12.50"}},
+        {kStatisticsTable, {"12.50"}},
+        {kDetailTable, {}},
+    };
+    testsupport::TempFolder out;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CTableView* view = OpenTableOfKind(c.kind);
+        ASSERT_NE(view, nullptr);
+        if (std::string(c.kind) == kSummaryTable) {
+            App().AppSettings.m_setHuizong = SetHuizong{};
+            view->m_iNameWithLocation = 1;
+            view->RefreshTableGrid();
+            Edit(view, SummaryLine(view, "灯具"), "确认量", "53.8");
+        }
+        const PrintedPage page =
+            PrintedPage::Read(PreviewFirstPage(view, out.Path() / (std::string(c.kind) + ".svg")));
+        std::vector<std::string> headers;
+        for (const PageText& t : page.texts)
+            if (t.text.starts_with("工程名称："))
+                headers.push_back(t.text);
+        EXPECT_EQ(headers, std::vector<std::string>{"工程名称：" + projectName + " - " + c.kind});
+        for (const char* number : c.rightAligned) {
+            const auto found = page.Find(number);
+            ASSERT_FALSE(found.empty()) << number;
+            for (const PageText* t : found) {
+                const auto [left, right] = page.Margins(*t);
+                EXPECT_LE(right, 2) << number;
+                EXPECT_GT(left, right + 2) << number;
+            }
+        }
+        const auto names = page.Find("开关");
+        ASSERT_FALSE(names.empty());
+        for (const PageText* t : names) {
+            const auto [left, right] = page.Margins(*t);
+            EXPECT_LE(left, 3);
+            EXPECT_GT(right, left);
+        }
+        EXPECT_TRUE(m_messages.Texts().empty());
     }
 }

@@ -7,7 +7,8 @@
 //   node dwg2dxf.mjs INPUT.dwg OUTPUT.dxf
 //
 // Exit codes: 0 written; 2 wrong arguments; 3 not a DWG file; 4 a version
-// the reader does not know; 5 the drawing is damaged; 6 the output could
+// the reader does not know; 5 the drawing is damaged (a section's CRC
+// included); 6 the output could
 // not be written; 7 the drawing reads only in part (objects of it are
 // lost); 8 LibreDWG is missing beside this script or cannot be loaded. The
 // reason goes to stderr as one line; with 7 it is
@@ -43,12 +44,16 @@ const kVersions = new Map([
 const kCriticalError = 128;
 // Below it, two bits mean objects were dropped: an object of an invalid
 // type, and a reference that leads nowhere (an entity whose layer, block
-// or owner is gone). The others are read over: a wrong CRC, a feature not
-// yet supported, an unhandled class (proxy objects), invalid extended data
-// and a value out of bounds all come with sound drawings from the field
-// (every sample drawing of every version carries the last), so they alone
-// cannot refuse a drawing; the count of entities below catches the damage
-// they hide.
+// or owner is gone). A wrong CRC means the bytes of a section are not the
+// ones written: what was read over it may differ from the drawing without
+// any count showing it, and no sound drawing of the field carries it, so
+// the drawing is refused as damaged. The others are read over: a feature
+// not yet supported, an unhandled class (proxy objects), invalid extended
+// data and a value out of bounds all come with sound drawings from the
+// field (every sample drawing of every version carries the last), so they
+// alone cannot refuse a drawing; the count of entities below catches the
+// damage they hide.
+const kWrongCrc = 1;
 const kInvalidType = 8;
 const kInvalidHandle = 16;
 const kLostObjects = kInvalidType | kInvalidHandle;
@@ -177,6 +182,7 @@ function checkWhole(reader) {
     if (data) reader.dwg_free(data);
     fail(5, `damaged drawing (LibreDWG error ${error})`);
   }
+
   const limit = reader.dwg_get_num_objects(data);
   const version = reader.dwg_get_version_type(data);
   const linked = version < reader.Dwg_Version_Type.R_2004a.value;
@@ -203,6 +209,8 @@ function checkWhole(reader) {
   const off = lost ? null : layersOff(reader, data, linked);
   reader.dwg_free(data);
   if (lost) fail(7, `lost ${lost}`);
+  // Counted whole, but read over bytes that are not the drawing's.
+  if (error & kWrongCrc) fail(5, `wrong CRC (LibreDWG error ${error})`);
   return off;
 }
 

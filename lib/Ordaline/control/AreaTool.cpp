@@ -53,8 +53,8 @@ double DoubleArea(const std::vector<CadPoint>& ring, CadPoint& centroid)
 
 std::string AreaTool::Prompt() const
 {
-    // The vertex's number changes with every click, so the prompt comes
-    // back after the live length of each move has taken its place.
+    // The vertex's number changes with every click, so each click shows
+    // the next step.
     const std::size_t vertices = m_ctl ? m_ctl->m_listTempPoints.size() : 0;
     if (vertices == 0)
         return "测量面积：请单击面积轮廓的第1个顶点";

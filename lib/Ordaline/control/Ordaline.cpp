@@ -26,6 +26,7 @@
 #include <wx/graphics.h>
 #include <wx/settings.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <unordered_set>
@@ -52,6 +53,10 @@ constexpr int kPickAperturePixels = 5;
 constexpr std::chrono::milliseconds kRedrawAfterRest{80};
 // How much of the drawing a pan or a zoom must leave in the window.
 constexpr double kKeepVisiblePixels = 32;
+// What a whole-plan view leaves on every side, as a part of its width and
+// height; and its distance from a tool window shown over the canvas.
+constexpr double kFitMargin = 0.05;
+constexpr int kToolWindowGap = 8;
 
 // The cairo context of a paint DC (GTK 3 paints through cairo).
 cairo_t* PaintContextOf(wxPaintDC& dc)
@@ -92,7 +97,9 @@ COrdaline::~COrdaline()
     // The sinks write into the main frame, which may be going too.
     m_statusSink = nullptr;
     m_promptSink = nullptr;
-    // The tool windows point at the control: they go before it.
+    // The tool windows point at the control: they go before it (and their
+    // hiding fits nothing any more).
+    m_bFitOnSize = false;
     for (wxWindow* window : m_arrToolWindows)
         window->Destroy();
     m_arrToolWindows.clear();
@@ -409,14 +416,55 @@ bool COrdaline::ContentBox(WorldBox& box)
     return any;
 }
 
+wxRect COrdaline::FreeViewArea(const WorldBox& box) const
+{
+    const wxSize client = GetClientSize();
+    wxRect free(0, 0, std::max(client.x, 1), std::max(client.y, 1));
+    // How large the box shows in a part of the client area.
+    const auto scale = [&box](const wxRect& part) {
+        const double w = box.x2 - box.x1, h = box.y2 - box.y1;
+        if (!(w > 0) && !(h > 0))
+            return double(part.width) * part.height;
+        return std::min(w > 0 ? part.width / w : 1e300, h > 0 ? part.height / h : 1e300);
+    };
+    for (const wxWindow* window : m_arrPlacedToolWindows) {
+        if (!window->IsShown())
+            continue;
+        wxRect covered = window->GetScreenRect();
+        covered.SetPosition(ScreenToClient(covered.GetPosition()));
+        covered.Inflate(kToolWindowGap);
+        if (!covered.Intersects(free))
+            continue;
+        const wxRect strips[] = {
+            {free.x, free.y, covered.x - free.x, free.height},
+            {covered.GetRight() + 1, free.y, free.GetRight() - covered.GetRight(), free.height},
+            {free.x, free.y, free.width, covered.y - free.y},
+            {free.x, covered.GetBottom() + 1, free.width, free.GetBottom() - covered.GetBottom()},
+        };
+        const wxRect* best = nullptr;
+        for (const wxRect& strip : strips)
+            if (strip.width >= client.x / 4 && strip.height >= client.y / 4 && (!best || scale(strip) > scale(*best)))
+                best = &strip;
+        // A window that leaves no useful part beside it is left to the user
+        // to move: the plan keeps the canvas.
+        if (best)
+            free = *best;
+    }
+    return free;
+}
+
 void COrdaline::FullShow()
 {
     m_bFitOnSize = true;
     WorldBox box;
-    if (ContentBox(box))
-        m_view.FitBox(box.x1, box.y1, box.x2, box.y2);
-    else
-        m_view.FitBox(0, 0, 0, 0);  // nothing to show: the origin in the middle, the zoom kept
+    // Nothing to show: the origin in the middle, the zoom kept.
+    if (!ContentBox(box))
+        box = WorldBox{0, 0, 0, 0};
+    // The tool windows shown over the canvas keep their part: the plan fits
+    // beside them, where the user can click it.
+    const wxRect area = FreeViewArea(box);
+    m_view.FitBoxIn(box.x1, box.y1, box.x2, box.y2, kFitMargin, area.x, area.y, area.width, area.height);
+    m_fittedView = m_view;
     Refresh(false);
 }
 
@@ -927,9 +975,21 @@ void COrdaline::ShowToolWindow(wxTopLevelWindow& window)
         m_arrPlacedToolWindows.end()) {
         platform::PlaceOverCanvasCorner(window, *this);
         m_arrPlacedToolWindows.push_back(&window);
+        // A plan shown whole takes the canvas again once the window hides.
+        window.Bind(wxEVT_SHOW, [control = wxWeakRef<COrdaline>(this)](wxShowEvent& event) {
+            event.Skip();
+            if (control && control->ShowsWholePlan() && !event.IsShown())
+                control->CallAfter([control] {
+                    if (control && control->ShowsWholePlan())
+                        control->FullShow();
+                });
+        });
     }
     window.Show();
     window.Raise();
+    // A plan shown whole moves clear of the window.
+    if (ShowsWholePlan())
+        FullShow();
 }
 
 void COrdaline::EndOperation()

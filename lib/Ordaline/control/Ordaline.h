@@ -220,7 +220,8 @@ public:
     void ReSetBitmap();
     void ReaderText(CAD_TEXT* text);
     void ReaderText(CAD_MTEXT* text);
-    // Zooms to the base drawing's extents with the elements'.
+    // Zooms to the base drawing's extents with the elements', in the part
+    // of the canvas the shown tool windows leave (FreeViewArea).
     void FullShow();
     // Scales the base drawing and its elements about the origin.
     void ZhengtiFangda();
@@ -343,6 +344,9 @@ public:
     // Shows the active tool's next step when it changed; empty once the
     // tool needs no word any more.
     void UpdatePrompt();
+    // The active tool's step last shown (UTF-8): a live length is shown
+    // beside it, so the user keeps seeing what to click next.
+    const std::string& CurrentPrompt() const { return m_strPrompt; }
     // Mode switch as the frame's commands do it (the tool follows
     // m_iMouseMode). `segmented` and `subMode` (when not −1) are the
     // command's extra assignments, made after the history has read the old
@@ -374,7 +378,8 @@ public:
     void AddToolWindow(wxWindow* window) { m_arrToolWindows.push_back(window); }
     // Shows a tool window of the control; the first time beside the
     // canvas's top right corner, over the drawing, never over the menu and
-    // toolbars. Later it opens where the user left it.
+    // toolbars. Later it opens where the user left it. While it shows, a
+    // plan shown whole (FullShow) fits beside it.
     void ShowToolWindow(wxTopLevelWindow& window);
     const std::vector<wxWindow*>& ToolWindows() const { return m_arrToolWindows; }
     bool IsToolWindowShown() const;
@@ -422,6 +427,10 @@ private:
     // Pulls the drawing back when a pan or zoom pushed it out of the window.
     void KeepDrawingInView();
     bool ContentBox(ordaline::WorldBox& box);
+    // The part of the client area a whole-plan view fits `box` into: beside
+    // the shown tool windows placed over the canvas (the part where the box
+    // shows largest), the whole area when none covers it.
+    wxRect FreeViewArea(const ordaline::WorldBox& box) const;
     // Unmarks without repainting (QuXiaoXuanZe and the drawing switch).
     void ClearLists(bool unmark);
 
@@ -449,6 +458,10 @@ private:
     // The view shows the whole drawing and the user has not moved it since:
     // a new size fits it again (the window is laid out after it is given a drawing).
     bool m_bFitOnSize = false;
+    // The view FullShow made last: a view set any other way since is the
+    // user's, which a tool window shown or hidden leaves alone.
+    ordaline::ViewTransform m_fittedView;
+    bool ShowsWholePlan() const { return m_bFitOnSize && m_view == m_fittedView; }
     // When the pointer last moved the view: the picture is drawn again once
     // the wheel or the pan has rested a moment, not between two notches.
     std::chrono::steady_clock::time_point m_lastNavigation;

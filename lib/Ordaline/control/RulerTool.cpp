@@ -46,6 +46,16 @@ void SetRulerSegment(CCeliangLine& e, CadPoint from, CadPoint to)
 
 }  // namespace
 
+std::string RulerTool::Prompt() const
+{
+    if (m_iKind != 8)
+        return {};
+    if (m_ctl && RulerSegmentOpen(*m_ctl))
+        return "桥架线槽：请单击桥架的下一点；右键、回车或Esc结束";
+    // The run's count stays in view with the next step after it.
+    return m_strReport.empty() ? std::string("桥架线槽：请单击桥架的起点") : m_strReport + "；请单击桥架的起点";
+}
+
 void RulerTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
 {
     CCeliangLine* finished = nullptr;
@@ -62,6 +72,7 @@ void RulerTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
             SetRulerSegment(*band, at, at);
             ctl.m_pTempObject = band;
             m_iMade = 0;
+            m_strReport.clear();
             return;
         }
         const CadPoint from = *ctl.m_listTempPoints.back();
@@ -91,9 +102,10 @@ void RulerTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
 void RulerTool::EndGesture(COrdaline& ctl)
 {
     gesture::Clear(ctl);
+    // Shown by the prompt that follows the key or click that ended the run.
     if (m_iKind == 8)
-        ctl.ShowReport(m_iMade > 0 ? "桥架线槽：已画桥架" + std::to_string(m_iMade) + "段"
-                                   : std::string("桥架线槽：没有画出桥架（至少要单击两个点）"));
+        m_strReport = m_iMade > 0 ? "桥架线槽：已画桥架" + std::to_string(m_iMade) + "段"
+                                  : std::string("桥架线槽：没有画出桥架（至少要单击两个点）");
     m_iMade = 0;
 }
 

@@ -5,6 +5,8 @@
 
 #include "Ordaline/control/CadTool.h"
 
+#include <string>
+
 namespace ordaline {
 
 class RulerTool : public CadTool {
@@ -18,6 +20,10 @@ public:
     {
     }
 
+    void Activate(COrdaline& ctl) override { m_ctl = &ctl; }
+    // The tray says its next click, and after a run how many trays it
+    // made; the ruler needs no word beside its live length.
+    std::string Prompt() const override;
     void OnLeftDown(COrdaline&, const ToolPoint&) override;
     // The second press of a double click is a click like any other.
     void OnLeftDouble(COrdaline& c, const ToolPoint& p) override { OnLeftDown(c, p); }
@@ -36,6 +42,8 @@ private:
     const int m_iCode;
     const bool m_bFollowSegmented;
     int m_iMade = 0;   // elements made since the gesture began
+    const COrdaline* m_ctl = nullptr;
+    std::string m_strReport;   // what the last tray run made, until the next begins
 };
 
 }  // namespace ordaline

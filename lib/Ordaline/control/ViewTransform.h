@@ -66,10 +66,16 @@ public:
     // with `margin` (a fraction) left on every side. An empty or degenerate
     // box is centred at the current zoom.
     void FitBox(double x1, double y1, double x2, double y2, double margin = 0.05, int right = 0, int bottom = 0) {
+        FitBoxIn(x1, y1, x2, y2, margin, 0, 0, m_iWidth - right, m_iHeight - bottom);
+    }
+
+    // The same into the part of the client area from (left, top), `width`
+    // by `height` pixels (window pixels, y down).
+    void FitBoxIn(double x1, double y1, double x2, double y2, double margin, int left, int top, int width, int height) {
         if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
         if (x1 > x2) std::swap(x1, x2);
         if (y1 > y2) std::swap(y1, y2);
-        const double w = std::max(m_iWidth - right, 1), h = std::max(m_iHeight - bottom, 1);
+        const double w = std::max(width, 1), h = std::max(height, 1);
         const double bw = x2 - x1, bh = y2 - y1;
         double zoom = m_dZoom;
         if (bw > 0 || bh > 0) {
@@ -79,9 +85,9 @@ public:
         }
         m_dZoom = std::clamp(zoom, kMinZoom, kMaxZoom);
         const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
-        // The box's centre at the centre of the free area (top left part of the client).
-        m_dOffsetX = cx * m_dZoom - w / 2;
-        m_dOffsetY = cy * m_dZoom - (m_iHeight - h / 2);
+        // The box's centre at the centre of the part.
+        m_dOffsetX = cx * m_dZoom - (left + w / 2);
+        m_dOffsetY = cy * m_dZoom - (m_iHeight - (top + h / 2));
     }
 
     bool operator==(const ViewTransform&) const = default;

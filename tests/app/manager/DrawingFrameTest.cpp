@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "ui/MainToolBar.h"
 #include "drawing/ChildFrame.h"
+#include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/DialogCeng.h"
 #include "platform/vuravo/VuRaVO.h"
@@ -15,16 +16,14 @@
 #include "Ordaline/DrawingEvent.h"
 #include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/Ordaline.h"
-#include "platform/ProgramFolder.h"
 #include "ui/VeltranoDoc.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/aui/framemanager.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
-
-#include <fstream>
 
 using namespace managertest;
 
@@ -316,7 +315,7 @@ TEST_F(DrawingFrameTest, SmallEventsHandStateToTheControl)
     }
 }
 
-TEST_F(DrawingFrameTest, ComboBoxLayersKeysAndPaneLayoutFile)
+TEST_F(DrawingFrameTest, ComboBoxLayersKeysAndPanePlaces)
 {
     Start();
     CChildFrame* frame = OpenPlan();
@@ -365,14 +364,15 @@ TEST_F(DrawingFrameTest, ComboBoxLayersKeysAndPaneLayoutFile)
     frame->GetEventHandler()->ProcessEvent(key);
     EXPECT_EQ(cad->m_bSnapOn, !snap);
 
-    // 恢复属性窗口位置 empties the file and makes none.
-    const fs::path file = platform::ProgramPath("属性窗口设置.ini");
-    fs::remove(file);
+    // 恢复属性窗口位置 docks every pane at its place, a floating one too.
+    wxAuiManager& panes = frame->GetAuiManager();
+    panes.GetPane(frame->m_wndOutput).Float();
+    panes.GetPane(frame->m_wndAddPage).Left();
+    panes.Update();
     Command(frame, 37541);
-    EXPECT_FALSE(fs::exists(file));
-    std::ofstream(file) << "[Pane]\nx=1\n";
-    Command(frame, 37541);
-    EXPECT_EQ(fs::file_size(file), 0u);
+    EXPECT_TRUE(panes.GetPane(frame->m_wndOutput).IsDocked());
+    EXPECT_EQ(panes.GetPane(frame->m_wndOutput).dock_direction, wxAUI_DOCK_BOTTOM);
+    EXPECT_EQ(panes.GetPane(frame->m_wndAddPage).dock_direction, wxAUI_DOCK_RIGHT);
 }
 
 TEST_F(DrawingFrameTest, CtrlBReachesTheQuantitySplit)

@@ -218,13 +218,19 @@ protected:
         frame->GetEventHandler()->ProcessEvent(event);
     }
 
+    // Where a point of the drawing is on the screen.
+    static wxPoint ScreenOver(COrdaline& control, double x, double y)
+    {
+        double sx = 0, sy = 0;
+        control.m_view.WorldToScreen(x, y, sx, sy);
+        return control.ClientToScreen(wxPoint(int(std::lround(sx)), int(std::lround(sy))));
+    }
+
     // The pointer moved over a point of the drawing, and a left click
     // there, as the user does.
     void MoveOver(COrdaline& control, double x, double y)
     {
-        double sx = 0, sy = 0;
-        control.m_view.WorldToScreen(x, y, sx, sy);
-        m_mouse.MouseMove(control.ClientToScreen(wxPoint(int(std::lround(sx)), int(std::lround(sy)))));
+        m_mouse.MouseMove(ScreenOver(control, x, y));
         testsupport::RunEventLoopFor(50ms);
     }
     void ClickOver(COrdaline& control, double x, double y)
@@ -232,6 +238,23 @@ protected:
         MoveOver(control, x, y);
         m_mouse.MouseClick();
         testsupport::RunEventLoopFor(50ms);
+    }
+    // A left drag on the drawing in steps, as a hand makes it; both ends
+    // are in sight.
+    void DragOver(COrdaline& control, CadPoint from, CadPoint to)
+    {
+        const wxRect sight = control.GetScreenRect();
+        EXPECT_TRUE(sight.Contains(ScreenOver(control, from.x, from.y))) << from.x << ',' << from.y;
+        EXPECT_TRUE(sight.Contains(ScreenOver(control, to.x, to.y))) << to.x << ',' << to.y;
+        MoveOver(control, from.x, from.y);
+        m_mouse.MouseDown();
+        testsupport::RunEventLoopFor(50ms);
+        for (int step = 1; step <= 4; ++step) {
+            m_mouse.MouseMove(ScreenOver(control, from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4));
+            testsupport::RunEventLoopFor(30ms);
+        }
+        m_mouse.MouseUp();
+        testsupport::RunEventLoopFor(200ms);
     }
 
     std::string a;   // the project's folder

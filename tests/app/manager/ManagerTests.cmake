@@ -23,6 +23,7 @@ brevanta_test(manager_tests WX SHARDS 2 APP ${CMAKE_SOURCE_DIR}/tests/app/AppTes
     ${CMAKE_CURRENT_LIST_DIR}/UndoReplayOtherTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UndoReplayModifyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FormulaPaneTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PanesFollowRowsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RestoreBackupTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ElementEditsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BreakElementsTest.cpp
@@ -36,6 +37,8 @@ brevanta_test(manager_tests WX SHARDS 2 APP ${CMAKE_SOURCE_DIR}/tests/app/AppTes
     ${CMAKE_CURRENT_LIST_DIR}/RecalcRowsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawnOverlaysTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlGesturesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DrawingGuidanceTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DrawingWindowLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../shell/ScreenPicture.cpp
   LIBS BrevantaCore X11::X11)
 # The export tests read the written workbooks back.

@@ -151,11 +151,9 @@ TEST_F(MeasuredValuesTest, RulerAndAreaClickedOnTheDrawingGetTheirValues)
 
 // 画圆弧 and 测量面积 say their next click in the status bar from the
 // moment they are chosen, as the other tools of several clicks do; leaving
-// the tool clears it.
-// Disabled: in a whole-suite run the area tool's prompt is at times not in
-// the status bar (the live length of a pointer move shares its pane), so
-// the prompt's hand-over to that pane must be settled first.
-TEST_F(MeasuredValuesTest, DISABLED_ArcAndAreaToolsSayTheirNextStep)
+// the tool clears it. A pointer move's live length is shown after the step,
+// never in its place.
+TEST_F(MeasuredValuesTest, ArcAndAreaToolsSayTheirNextStep)
 {
     OpenWindow();
     SetScale("1:1", "");
@@ -189,11 +187,24 @@ TEST_F(MeasuredValuesTest, DISABLED_ArcAndAreaToolsSayTheirNextStep)
                 ClickOver(*cad, c.steps[i].x, c.steps[i].y);
             // A busy machine may take a while to deliver the click.
             const wxString prompt = wxString::FromUTF8(c.steps[i].prompt);
-            testsupport::RunEventLoopUntil([&] { return Status() == prompt; }, 3s);
-            EXPECT_EQ(Status(), prompt);
+            testsupport::RunEventLoopUntil([&] { return Status().StartsWith(prompt); }, 3s);
+            EXPECT_TRUE(Status().StartsWith(prompt)) << Status();
+            // A move between clicks shows its length after the step.
+            if (i > 0 && std::string(c.steps[i].prompt) != c.steps[0].prompt) {
+                MoveOver(*cad, c.steps[i].x + (1000 - c.steps[i].x) / 4, c.steps[i].y + (1500 - c.steps[i].y) / 4);
+                testsupport::RunEventLoopUntil([&] { return Status().Contains(wxString::FromUTF8("长度：")); }, 3s);
+                EXPECT_TRUE(Status().StartsWith(prompt)) << Status();
+                EXPECT_TRUE(Status().Contains(wxString::FromUTF8("长度："))) << Status();
+            }
         }
-        m_mouse.Char(WXK_ESCAPE);
-        m_mouse.Char(WXK_ESCAPE);
+        // Esc drops the outline begun, then leaves the tool. Each press is
+        // waited for: one still on its way would reach the next tool.
+        for (int press = 0; press < 2 && cad->m_iMouseMode != 0; ++press) {
+            const bool begun = !cad->m_listTempPoints.empty();
+            m_mouse.Char(WXK_ESCAPE);
+            ASSERT_TRUE(testsupport::RunEventLoopUntil(
+                [&] { return cad->m_iMouseMode == 0 || (begun && cad->m_listTempPoints.empty()); }, 3s));
+        }
         ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 0; }, 3s));
         EXPECT_EQ(Status(), wxString()) << "the tool is left";
     }

@@ -19,6 +19,7 @@
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -202,7 +203,9 @@ TEST_F(RecalcRowsTest, EveryRecalculationKeepsTheQuantitiesOfRowsMadeOnTheDrawin
         EXPECT_EQ(Stored(ids.back(), "strGong"), c.formula);
         EXPECT_DOUBLE_EQ(Total(ids.back()), c.total);
     }
-    // The batch count of the lamp: one row of three marks.
+    // The batch count of the lamp: one row of three marks, named by the
+    // block (the page left without a name, which it would take).
+    SetCell(page->m_propName, "");
     Select();
     {
         std::lock_guard lock(cad->m_csData);
@@ -292,6 +295,33 @@ TEST_F(RecalcRowsTest, ARowThatCannotBeComputedKeepsItsFormulaAndIsNamed)
         EXPECT_NE(text.find("地面（一层）"), std::string::npos) << text;
         EXPECT_NE(text.find("保留了原来的计算式"), std::string::npos) << text;
     }
+}
+
+// The window's 重新计算 says in the status bar that it ran: how many rows
+// it recomputed and how many kept their formula, or that the drawing has
+// no rows of measured elements.
+TEST_F(RecalcRowsTest, TheWindowsRecalculationSaysInTheStatusBarWhatBecameOfTheRows)
+{
+    const auto status = [this] { return platform::ToUtf8(m_mainFrame->GetStatusBar()->GetStatusText(0)); };
+    Command(frame, 37300);
+    EXPECT_EQ(status(), "重新计算：本图纸没有连接测量图元的数据行");
+
+    SetHeight("");
+    ASSERT_NO_FATAL_FAILURE(Walls());
+    AddRow("墙面", "长度", "5.00+3.00=8.00");
+    ASSERT_NO_FATAL_FAILURE(Room());
+    const int floor = AddRow("地面", "面积", "1.00=1.00");
+    Command(frame, 37300);
+    EXPECT_EQ(status(), "重新计算：已重新计算2行");
+    EXPECT_TRUE(m_messages.Shown().empty());
+
+    // The room has no height: under 体积 its row keeps its formula.
+    RowData& row = *view->m_pProject->pTable->FindRow(floor);
+    row.strXGongshi = "体积";
+    ManageFile(view->m_strAppFolderA).Access_UpdataRow(Db(), row);
+    Command(frame, 37300);
+    EXPECT_EQ(status(), "重新计算：已重新计算1行，1行算不出工程量，保留了原来的计算式");
+    EXPECT_EQ(m_messages.Shown().size(), 1u) << "the kept row is named in a message";
 }
 
 }  // namespace

@@ -243,7 +243,9 @@ TEST_F(RowEventsTest, RowsTheControlMakesAreRegisteredStoredAndShown)
     ASSERT_EQ(Table().iRowCount, 30);
     ASSERT_EQ(frame->m_wndAddPage->NextRowOrder(), 8);
 
-    // Two block groups, as the batch count hands them over.
+    // Two block groups, as the batch count hands them over. The page's
+    // name is no name for two blocks: each keeps its own.
+    frame->m_wndAddPage->SetPropertyText(frame->m_wndAddPage->m_propName, wxString::FromUTF8("插座"));
     const int firstOrder = frame->m_wndAddPage->NextRowOrder();
     std::vector<std::vector<CCeliangLine*>> marks(2);
     {

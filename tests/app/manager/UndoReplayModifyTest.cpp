@@ -564,31 +564,6 @@ protected:
         e.strL = length;
     }
 
-    wxPoint Screen(CadPoint p) const
-    {
-        double sx = 0, sy = 0;
-        cad->m_view.WorldToScreen(p.x, p.y, sx, sy);
-        const wxPoint inside(static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)));
-        EXPECT_TRUE(wxRect(cad->GetClientSize()).Contains(inside)) << p.x << ',' << p.y;
-        return cad->ClientToScreen(inside);
-    }
-
-    // A left drag on the drawing in steps, as a hand makes it.
-    void Drag(CadPoint from, CadPoint to)
-    {
-        wxUIActionSimulator mouse;
-        mouse.MouseMove(Screen(from));
-        testsupport::RunEventLoopFor(50ms);
-        mouse.MouseDown();
-        testsupport::RunEventLoopFor(50ms);
-        for (int step = 1; step <= 4; ++step) {
-            mouse.MouseMove(Screen({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4}));
-            testsupport::RunEventLoopFor(30ms);
-        }
-        mouse.MouseUp();
-        testsupport::RunEventLoopFor(200ms);
-    }
-
     std::string Total(const RowData* row) const
     {
         const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("合计"), 4);
@@ -613,7 +588,7 @@ TEST_F(StretchUndoTest, AStretchedLineTakesItsLengthAndQuantityBackAndForth)
     Command(frame, 37269);  // 移动测量图元位置
     ASSERT_EQ(cad->m_iMouseMode, 20);
     const std::size_t steps = Undo().size();
-    Drag({6000, 2000}, {8000, 2000});
+    DragOver(*cad, {6000, 2000}, {8000, 2000});
     ASSERT_EQ(Undo().size(), steps + 1);
     EXPECT_TRUE(m_messages.Shown().empty());
     EXPECT_EQ(line->dbEx, 8000);

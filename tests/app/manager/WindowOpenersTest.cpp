@@ -344,7 +344,7 @@ TEST_F(WindowOpenersTest, TheFirstDoubleClickOnATableOfAProjectNotYetOpenOpensIt
 }
 
 // Two projects open side by side: every tab and title says whose window it
-// is, and follows a rename of the project.
+// is, two drawings named alike too, and follows a rename of the project.
 TEST_F(WindowOpenersTest, TabsAndTitlesNameTheirProject)
 {
     const std::string b = MakeProject("B", {"一层"});
@@ -352,6 +352,7 @@ TEST_F(WindowOpenersTest, TabsAndTitlesNameTheirProject)
     Start();
     DoubleClick(Find({"A", "工程量汇总表"}));
     DoubleClick(Find({"B", "工程量汇总表"}));
+    DoubleClick(Find({"A", "一层"}));
     DoubleClick(Find({"B", "一层"}));
     testsupport::RunEventLoopFor(200ms);
     auto shown = [&] {
@@ -364,11 +365,11 @@ TEST_F(WindowOpenersTest, TabsAndTitlesNameTheirProject)
         std::sort(texts.begin(), texts.end());
         return texts;
     };
-    EXPECT_EQ(shown(), (std::vector<std::string>{"一层 - B", "工程量汇总表 - A", "工程量汇总表 - B"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"一层 - A", "一层 - B", "工程量汇总表 - A", "工程量汇总表 - B"}));
 
     Pane()->RenameNode(Find({"B"}), U("乙"));
     testsupport::RunEventLoopFor(200ms);
-    EXPECT_EQ(shown(), (std::vector<std::string>{"一层 - 乙", "工程量汇总表 - A", "工程量汇总表 - 乙"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"一层 - A", "一层 - 乙", "工程量汇总表 - A", "工程量汇总表 - 乙"}));
 }
 
 // The manager opens with its tree wide enough for the longest table name of

@@ -175,6 +175,32 @@ TEST_F(ProjectDialogsTest, NewProjectRefusesNamesAndFoldersAndLeavesNothingBehin
     EXPECT_TRUE(dialog.m_strProjectFolder.empty());
 }
 
+// Each field as large as its texts need, none over another: the type
+// choice shows its types, not the top half of them.
+TEST_F(ProjectDialogsTest, NewProjectShowsEveryFieldWhole)
+{
+    CDialogNewProject dialog(nullptr);
+    RunModal(dialog, [&] {
+        const wxRect client(wxPoint(0, 0), dialog.GetClientSize());
+        std::vector<const wxWindow*> fields;
+        for (const wxWindow* child : dialog.GetChildren())
+            if (child->IsShown())
+                fields.push_back(child);
+        ASSERT_GE(fields.size(), 9u);
+        for (const wxWindow* field : fields) {
+            SCOPED_TRACE(platform::ToUtf8(field->GetLabel()) + " #" + std::to_string(field->GetId()));
+            EXPECT_GE(field->GetSize().y, field->GetBestSize().y);
+            EXPECT_TRUE(client.Contains(field->GetRect()));
+            for (const wxWindow* other : fields)
+                if (other != field)
+                    EXPECT_FALSE(field->GetRect().Intersects(other->GetRect())) << "over #" << other->GetId();
+        }
+        const wxWindow* types = dialog.FindWindow(CDialogNewProject::IDC_TYPE);
+        ASSERT_NE(types, nullptr);
+        EXPECT_GE(types->GetSize().x, types->GetBestSize().x);
+    });
+}
+
 // ---- the add-project dialog ------------------------------------------------------
 
 class PickingAddProject : public CDialogAddProject {

@@ -21,6 +21,11 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -470,6 +475,58 @@ TEST_F(SettingsTest, ARestoreKilledAtAnyStepGivesOneWholeStateAtTheNextStart)
                 << name;
         }
     }
+}
+
+// A second program starting while the first is in the middle of a restore
+// leaves the files staged for it alone: the folder is the first's.
+TEST_F(SettingsTest, StartUpLeavesTheStagedFilesOfAFolderAnotherProgramHolds)
+{
+    const std::string folder = MakeProject("办公楼", "办公楼");
+    const std::string backup = WriteDatabaseBackup(U8(folder));
+    PlaceSettings(6);
+    {
+        platform::Database db = Open();
+        AddRegisterRootProject(db, folder);
+    }
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        // The first program: the project open, a restore staged, stopped there.
+        Project project;
+        project.strFolder = folder;
+        ManageFile().Access_Open(project);
+        const BackupRestore restore = PrepareBackupRestore(U8(folder), backup);
+        char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        (void)!::read(go[0], &byte, 1);
+        DiscardBackupRestore(restore);
+        ::_exit(0);
+    }
+    ASSERT_GT(first, 0);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const auto staged = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(U8(folder)))
+            if (Utf8(entry.path().filename()).ends_with(".restore"))
+                names.push_back(Utf8(entry.path().filename()));
+        return names;
+    };
+    const std::vector<std::string> before = staged();
+    EXPECT_FALSE(before.empty());
+
+    Load();
+    EXPECT_EQ(staged(), before) << "the second program tidied away the first's restore";
+    ASSERT_EQ(listProject.size(), 1u);
+
+    (void)!::write(go[1], &byte, 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        ::close(fd);
 }
 
 TEST_F(SettingsTest, RegisteredFoldersAreKeptInOneSpellingSoThatRestoreFindsTheirBackups)

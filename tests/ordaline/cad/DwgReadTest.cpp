@@ -285,6 +285,9 @@ TEST_F(DwgTest, DamagedFilesEndInAMessageOrADrawing) {
         // flipped): the space walks no entity, like an empty one, but its
         // references still name the lost one. The first of an R14 drawing's
         // 17 lost: nothing walked while the last entity is there.
+        // Bytes changed inside a section: every entity is counted, but the
+        // section's CRC is wrong and what was read differs from the drawing.
+        {"wrong_crc_2000.dwg", flipped(line2000, 29200, 8, 0x5A), "校验码不符"},
         {"only_entity_lost_2000.dwg", flipped(line2000, 35625, 1, 0x5A), "图元从第1个起就已断开"},
         {"first_entity_lost_r14.dwg", flipped(r14v, 1602, 1, 0x5A), "图元从第1个起就已断开"},
         {"r12.dwg", "AC1009" + oldHead, "太旧（R14之前"},

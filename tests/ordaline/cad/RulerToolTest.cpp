@@ -103,7 +103,8 @@ const RulerCase kCases[] = {
      8, 20,
      {{100, 100, 300, 100}, {300, 100, 300, 250}},
      0,
-     {"桥架线槽：已画桥架2段"}},
+     {"桥架线槽：请单击桥架的起点", "桥架线槽：请单击桥架的下一点；右键、回车或Esc结束",
+      "桥架线槽：已画桥架2段；请单击桥架的起点"}},
     {"ShiftKeepsTheLargerOffset", 4, 0, {},
      {{Step::Click, 100, 100},
       {Step::ShiftDown},
@@ -147,7 +148,8 @@ const RulerCase kCases[] = {
      8, 20,
      {},
      0,
-     {"桥架线槽：没有画出桥架（至少要单击两个点）"}},
+     {"桥架线槽：请单击桥架的起点", "桥架线槽：请单击桥架的下一点；右键、回车或Esc结束",
+      "桥架线槽：没有画出桥架（至少要单击两个点）；请单击桥架的起点"}},
 };
 
 class RulerToolTest : public ToolTest, public ::testing::WithParamInterface<RulerCase> {
@@ -245,7 +247,8 @@ TEST_P(RulerToolTest, MakesOneElementPerFinishedSegment)
 
     for (const Step& step : c.steps)
         Run(step);
-    // A tray run says how many trays it made once it ends.
+    // The tray says each next step, and how many trays a run made once it
+    // ends; the ruler leaves the pane to its live length.
     EXPECT_EQ(reports, c.reports);
 
     // Each segment is handed over alone, at once, in clicking order.

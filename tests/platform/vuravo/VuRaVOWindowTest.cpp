@@ -8,6 +8,7 @@
 #include "support/WxTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
@@ -589,6 +590,63 @@ TEST_F(VuRaVOWindowTest, DoubleClickReportsTheCellAndOpensNoEditor)
     EXPECT_EQ(Events(EVT_VURAVO_DBLCLICK)[1].nRow, 5);
     RunEventLoopFor(300ms);
     EXPECT_FALSE(window->IsCellEditControlShown());
+}
+
+// What an owner's double click asks for: the cell's editor as F2 opens it,
+// only where a text may be typed, and its end told as of any edit.
+TEST_F(VuRaVOWindowTest, StartEditOpensOnlyCellsThatTakeAText)
+{
+    wxGrid* window = Open();
+    m_grid->CellSetReadOnly(6, 3, 1);
+    const struct {
+        const char* name;
+        long row, col;
+        bool refused;  // by the owner
+        bool opens;
+    } cases[] = {
+        {"a text", 4, 3, false, true},
+        {"a picker's text beside its button", 5, 2, false, true},
+        {"a row below the view, scrolled to", kRows, 3, false, true},
+        {"the header", 0, 3, false, false},
+        {"the number column", 4, 0, false, false},
+        {"a tick box", 4, 1, false, false},
+        {"a read-only cell", 6, 3, false, false},
+        {"an edit the owner refuses", 7, 3, true, false},
+        {"outside the grid", kRows + 1, 3, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_refuseEdit = c.refused;
+        EXPECT_EQ(m_grid->CellIsEditable(c.row, c.col), c.opens || c.refused);
+        EXPECT_EQ(m_grid->CellStartEdit(c.row, c.col), c.opens ? 1 : 0);
+        EXPECT_EQ(window->IsCellEditControlShown(), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(window->GetGridCursorRow(), c.row);
+            EXPECT_EQ(window->GetGridCursorCol(), c.col);
+            EXPECT_TRUE(window->IsVisible(static_cast<int>(c.row), static_cast<int>(c.col)));
+        }
+        window->DisableCellEditControl();
+        RunEventLoopFor(30ms);
+    }
+    m_refuseEdit = false;
+
+    const size_t ended = Events(EVT_VURAVO_CELL_END_EDIT).size();
+    ASSERT_EQ(m_grid->CellStartEdit(4, 3), 1);
+    auto* control = dynamic_cast<wxTextCtrl*>(wxGridCellEditorPtr(window->GetCellEditor(4, 3))->GetWindow());
+    ASSERT_NE(control, nullptr);
+    control->SetValue(L"千克");
+    window->DisableCellEditControl();
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_CELL_END_EDIT, ended + 1));
+    const CVuRaVOEvent end = Events(EVT_VURAVO_CELL_END_EDIT).back();
+    EXPECT_EQ(end.nRow, 4);
+    EXPECT_EQ(end.nCol, 3);
+    EXPECT_EQ(end.nType, 1);
+    EXPECT_EQ(m_grid->CellGetValue(4, 3), L"千克");
+
+    // A grid made read-only as a whole opens nothing.
+    m_grid->GridSetReadOnly(1);
+    EXPECT_FALSE(m_grid->CellIsEditable(4, 3));
+    EXPECT_EQ(m_grid->CellStartEdit(4, 3), 0);
 }
 
 TEST_F(VuRaVOWindowTest, ColumnResizeCanBeRefused)
