@@ -57,7 +57,7 @@ inline std::filesystem::path MakeWorkFolder(const char* name)
 inline void ReportRatio(const char* figure, double value, double floor, double aim)
 {
     const double ratio = value / floor;
-    std::printf("%-36s %9.1f ×   (aim under %g)%s\n", figure, ratio, aim, ratio > aim ? "   OVER" : "");
+    std::printf("%-36s %9.2f ×   (aim under %g)%s\n", figure, ratio, aim, ratio > aim ? "   OVER" : "");
 }
 
 // A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").

@@ -5,12 +5,16 @@
 // "bench-data/" beside the program folder and reused by later runs.
 //
 //   bench_cad [entities] [runs]   (medians of `runs` runs, default 3)
+//   bench_cad [entities] [runs] window   (the floors and the window part only;
+//                                         `bench_cad 1000000 3 window` is the 1M row)
 //
 // Every figure is printed beside its floor or limit and the ratio:
 //   dxflib floor       the bare dxflib parse of the DXF
 //   load               CCadManage::InsertCadFile (limit 2 × floor), and
 //                      reading the entity file written from it, which is
-//                      what the drawing window loads (limit 0.5 s)
+//                      what the drawing window loads (limit 0.5 s), each
+//                      read with the model before dropped and its memory
+//                      given back, as the window's reopen starts
 //   first paint        BaseEntityIndex::Build and CadRenderer::DrawBase of
 //                      the whole drawing into a 1600×1000 picture (limit
 //                      1 s); with the entity-file read, limit 2 × floor + 0.5 s
@@ -18,7 +22,9 @@
 //                      target, as the control pans (limit 16 ms); also onto
 //                      a shown X window when there is a display (Xvfb)
 //   zoom step          DrawBase after each ZoomAt(…, 1.2) from the extents in
-//                      to room level; the worst step (limit 250 ms)
+//                      to room level, each run with a renderer of its own,
+//                      each step its median over the runs; the median and
+//                      the worst step (limit 250 ms; goal: worst 50 ms)
 //   pick, snap         PickEntity and FindSnap at 1,000 random points with
 //                      the aperture of 8 pixels at room level (limit 1 ms)
 //   memory             resident-set growth of a fresh process reading the
@@ -27,14 +33,21 @@
 //                      添加图纸 adds it (the reading worker under the progress
 //                      dialog, the entity file and record written, the
 //                      drawing joining the project and its tree; hatches
-//                      read), limit 2.5 s; with the peak memory of the add
-//                      (VmHWM, reset before) above the resident set before
-//   window: reopen     the drawing window opened on that drawing and closed,
-//                      then opened again with the model dropped, as after
-//                      the project is opened again: ManageFile::LoadDrawing
+//                      read), limit 2.5 s, aim under 1.5 × the dxflib floor;
+//                      with the peak memory of the add (VmHWM, reset before)
+//                      above the resident set before
+//   window: on screen  the add and then the drawing window opened on the
+//                      drawing as added until painted: from the file chosen
+//                      to the plan seen (limit 10 s, meant for 1M entities)
+//   window: reopen     the drawing window closed, then opened again with the
+//                      model dropped (its memory given back), as after the
+//                      project is opened again: ManageFile::LoadDrawing
 //                      reads the entity file, the window opens and counts
-//                      once its control's paint event has run (limit 0.6 s;
-//                      floor: the entity file read and first paint above)
+//                      once its control's paint event has run (limit
+//                      0.6 s; aim under 1.2 × the floor: the
+//                      entity file read and first paint above); then once
+//                      more for its peak memory, measured as the add's (aim
+//                      at most the add's)
 //
 // Fonts are loaded once before the paint is timed, as the running program
 // has them from its own windows.
@@ -45,6 +58,7 @@
 #include "bench/ProjectGenerator.h"
 #include "drawing/ChildFrame.h"
 #include "Ordaline/CadModel.h"
+#include "Ordaline/EntityFile.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/CadIndex.h"
@@ -95,12 +109,11 @@ using benchtiming::Report;
 
 
 // The entity file read as ManageFile::LoadDrawing reads it: one sized
-// read into one allocation (freed afterwards), then ReadDrawing.
+// read into memory of its own, given back as ReadDrawing passes it.
 void ReadEntityFile(const fs::path& file, Drawing& drawing)
 {
-    const std::string bytes = platform::ReadWholeFile(file);
-    ManageFile().ReadDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), drawing,
-                             "YZN1.jpg");
+    ordaline::EntityFileBytes bytes(file);
+    ManageFile().ReadDrawing(bytes.Bytes(), drawing, "YZN1.jpg", [&](std::size_t passed) { bytes.Release(passed); });
 }
 
 constexpr int kWidth = 1600, kHeight = 1000;
@@ -272,7 +285,9 @@ void RunUntil(wxEventLoop& loop, const std::function<bool()>& done)
 
 struct WindowFigures {
     std::vector<double> add, reopen;
-    std::vector<double> peakMb;   // the add's peak above the resident set before it
+    std::vector<double> shown;         // the add and then its window open until painted
+    std::vector<double> peakMb;        // the add's peak above the resident set before it
+    std::vector<double> reopenPeakMb;  // the reopen's peak above the resident set before it
     size_t entities = 0;
 };
 
@@ -308,7 +323,10 @@ WindowFigures WindowPart(const fs::path& dxf, const fs::path& work, char* argv0,
                 throw std::runtime_error("the add failed: " + result.failed.front().strReason);
             FinishAddDrawings(run.pane, run.project, result);
             figures.add.push_back(Seconds(start));
-            figures.peakMb.push_back(static_cast<double>(benchtiming::StatusBytes("VmHWM") - before) / (1024.0 * 1024.0));
+            const auto peakSince = [](long long resident) {
+                return static_cast<double>(benchtiming::StatusBytes("VmHWM") - resident) / (1024.0 * 1024.0);
+            };
+            figures.peakMb.push_back(peakSince(before));
             Drawing* drawing = run.project.FindDrawing(name);
             if (!drawing || !drawing->pCadManage)
                 throw std::runtime_error("the added drawing is not in the project");
@@ -334,16 +352,75 @@ WindowFigures WindowPart(const fs::path& dxf, const fs::path& work, char* argv0,
                 RunUntil(run.loop, [&] { return !open; });
                 drawing->pCadManage.reset();
             };
-            closeWindow(openWindow());
+            // The added drawing on screen: what the user waits for from
+            // choosing the file to seeing the plan.
+            CChildFrame* first = openWindow();
+            figures.shown.push_back(Seconds(start));
+            closeWindow(first);
             programrun::RunPending(run.loop);
+            // The memory the added model held goes back, as the floor's read
+            // starts (and as a drawing opened again after the project was).
+            ::malloc_trim(0);
             start = std::chrono::steady_clock::now();
             CChildFrame* reopened = openWindow();
             figures.reopen.push_back(Seconds(start));
             closeWindow(reopened);
+            // Once more for its memory, measured as the add's: what the
+            // reopen freed goes back first, as before the timed one.
+            programrun::RunPending(run.loop);
+            ::malloc_trim(0);
+            benchtiming::ResetPeakMemory();
+            const long long beforeReopen = benchtiming::StatusBytes("VmRSS");
+            CChildFrame* measured = openWindow();
+            figures.reopenPeakMb.push_back(peakSince(beforeReopen));
+            closeWindow(measured);
         }
         return 0.0;
     });
     return figures;
+}
+
+// The window part run and reported beside its floors: `bare` the dxflib
+// parse, `readAndPaint` the entity file read and the first paint; `modelMb`
+// what the loaded model holds, when measured.
+int ReportWindowPart(const fs::path& dxf, const fs::path& work, char* argv0, int runs, double bare,
+                     double readAndPaint, double modelMb = 0)
+{
+    try {
+        const WindowFigures window = WindowPart(dxf, work / "window", argv0, runs);
+        char limit[96];
+        std::printf("\nin the program: %zu entities added (hatches read)\n", window.entities);
+        std::snprintf(limit, sizeof limit, "limit 2.5 s; floor %.3f s, ratio %.2f", bare, Median(window.add) / bare);
+        Report("window: add the DXF (添加图纸)", Median(window.add), "s", 2.5, limit);
+        benchtiming::ReportRatio("  add / dxflib floor", Median(window.add), bare, 1.5);
+        std::printf("%-34s %9.1f MB", "  peak memory of the add", Median(window.peakMb));
+        if (modelMb > 0)
+            std::printf("   (the model alone: %.1f MB)", modelMb);
+        std::printf("\n");
+        std::snprintf(limit, sizeof limit, "limit 0.6 s; floor %.3f s, ratio %.2f", readAndPaint,
+                      Median(window.reopen) / readAndPaint);
+        Report("window: reopen until painted", Median(window.reopen), "s", 0.6, limit);
+        benchtiming::ReportRatio("  reopen / read + first paint", Median(window.reopen), readAndPaint, 1.2);
+        std::printf("%-34s %9.1f MB\n", "  peak memory of the reopen", Median(window.reopenPeakMb));
+        benchtiming::ReportRatio("  reopen peak / add peak", Median(window.reopenPeakMb), Median(window.peakMb), 1.0);
+        Report("window: add until plan on screen", Median(window.shown), "s", 10, "limit 10 s");
+        benchtiming::ReportRatio("  add until on screen / 10 s", Median(window.shown), 10, 1.0);
+        const auto runs = [](const char* what, const std::vector<double>& values, const char* format) {
+            std::printf("%s", what);
+            for (const double value : values)
+                std::printf(format, value);
+        };
+        runs("  (runs: add", window.add, " %.3f");
+        runs(" s; reopen", window.reopen, " %.3f");
+        runs(" s; on screen", window.shown, " %.3f");
+        runs(" s; peaks add", window.peakMb, " %.0f");
+        runs(" MB, reopen", window.reopenPeakMb, " %.0f");
+        std::printf(" MB)\n");
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_cad: the window part: %s\n", e.what());
+        return 1;
+    }
 }
 
 }  // namespace
@@ -360,6 +437,8 @@ int main(int argc, char** argv)
     }
     const int entities = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 200000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    // "window": only the floors and the program's add and reopen.
+    const bool windowOnly = argc > 3 && std::string(argv[3]) == "window";
     const fs::path work = benchtiming::MakeWorkFolder("bench_cad");
     if (work.empty())
         return 1;
@@ -386,13 +465,16 @@ int main(int argc, char** argv)
                 store.WriteDrawingFile(entityFile, manage.Dissect());
             }
         }
+        // Each read from the state the window's reopen starts from: the
+        // model read before dropped and its memory given back, as a
+        // drawing opened again after the project was.
         Drawing drawing;
         for (int run = 0; run < runs; ++run) {
+            drawing.pCadManage.reset();
+            ::malloc_trim(0);
             const auto start = std::chrono::steady_clock::now();
-            Drawing loaded;
-            ReadEntityFile(entityFile, loaded);
+            ReadEntityFile(entityFile, drawing);
             read.push_back(Seconds(start));
-            drawing = std::move(loaded);
         }
         DissectCadFile& d = drawing.pCadManage->Dissect();
         if (d.m_arrEntities.size() != count)
@@ -445,6 +527,13 @@ int main(int argc, char** argv)
         const double openLimit = 2 * bare + 0.5;
         std::snprintf(limit, sizeof limit, "limit 2 × floor + 0.5 s = %.3f s", openLimit);
         Report("entity file read + first paint", Median(read) + first, "s", openLimit, limit);
+        if (windowOnly) {
+            cairo_surface_destroy(picture);
+            status = ReportWindowPart(dxf, work, argv[0], runs, bare, Median(read) + first);
+            std::error_code ec;
+            fs::remove_all(work, ec);
+            return status;
+        }
 
         // Panning: the picture as it is, shifted.
         cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
@@ -463,24 +552,45 @@ int main(int argc, char** argv)
         }
 
         // Zooming in at the middle of the plan, step by step, to a view two
-        // rooms wide.
+        // rooms wide, as a window does from its first picture: each run with
+        // a renderer of its own (no text laid out yet), painted at the extents
+        // first. Each step's time is its median over the runs.
         const double cx = (d.dbMinX + d.dbMaxX) / 2, cy = (d.dbMinY + d.dbMaxY) / 2;
-        std::vector<double> zoom;
-        double worstWidth = 0;
+        std::vector<std::vector<double>> zoomRuns;
+        std::vector<double> widths;
         double sx = 0, sy = 0;
-        while (view.ToWorld(kWidth) > 12000) {
-            view.WorldToScreen(cx, cy, sx, sy);
-            view.ZoomAt(sx, sy, 1.2);
-            zoom.push_back(Paint(renderer, picture, d, view, index) * 1000);
-            if (zoom.back() >= *std::max_element(zoom.begin(), zoom.end()))
-                worstWidth = view.ToWorld(kWidth);
+        for (int run = 0; run < runs; ++run) {
+            ordaline::CadRenderer zoomRenderer;
+            view = extents;
+            Paint(zoomRenderer, picture, d, view, index);
+            for (size_t step = 0; view.ToWorld(kWidth) > 12000; ++step) {
+                view.WorldToScreen(cx, cy, sx, sy);
+                view.ZoomAt(sx, sy, 1.2);
+                if (step == zoomRuns.size()) {
+                    zoomRuns.emplace_back();
+                    widths.push_back(view.ToWorld(kWidth));
+                }
+                zoomRuns[step].push_back(Paint(zoomRenderer, picture, d, view, index) * 1000);
+            }
+        }
+        std::vector<double> zoom;
+        size_t worstStep = 0;
+        for (size_t step = 0; step < zoomRuns.size(); ++step) {
+            zoom.push_back(Median(zoomRuns[step]));
+            if (zoom.back() > zoom[worstStep])
+                worstStep = step;
         }
         const Spread zoomed = SpreadOf(zoom);
-        std::printf("\n%zu zoom steps from a view %.0f m wide to %.0f m\n", zoom.size(),
+        std::printf("\n%zu zoom steps from a view %.0f m wide to %.0f m; ms per step:\n ", zoom.size(),
                     extents.ToWorld(kWidth) / 1000, view.ToWorld(kWidth) / 1000);
+        for (const double ms : zoom)
+            std::printf(" %.0f", ms);
+        std::printf("\n");
         Report("zoom step re-render (median)", zoomed.median, "ms", 250, "limit 250 ms");
-        std::snprintf(limit, sizeof limit, "limit 250 ms; at a view %.0f m wide", worstWidth / 1000);
+        std::snprintf(limit, sizeof limit, "limit 250 ms; at a view %.0f m wide", widths[worstStep] / 1000);
         Report("zoom step re-render (worst)", zoomed.worst, "ms", 250, limit);
+        std::snprintf(limit, sizeof limit, "goal 50 ms; step %zu, %.0f m wide", worstStep + 1, widths[worstStep] / 1000);
+        Report("zoom step re-render (worst), goal", zoomed.worst, "ms", 50, limit);
 
         // Picking and snapping at room level, anywhere in the plan.
         const double aperture = view.ToWorld(kAperturePixels);
@@ -532,19 +642,7 @@ int main(int argc, char** argv)
         std::printf("\n");
         Report("memory: loaded drawing + index", mb, "MB", 400, "limit 400 MB");
 
-        try {
-            const WindowFigures window = WindowPart(dxf, work / "window", argv[0], runs);
-            std::printf("\nin the program: %zu entities added (hatches read)\n", window.entities);
-            std::snprintf(limit, sizeof limit, "limit 2.5 s; floor %.3f s, ratio %.2f", bare, Median(window.add) / bare);
-            Report("window: add the DXF (添加图纸)", Median(window.add), "s", 2.5, limit);
-            std::printf("%-34s %9.1f MB   (the model alone: %.1f MB)\n", "  peak memory of the add", Median(window.peakMb), mb);
-            std::snprintf(limit, sizeof limit, "limit 0.6 s; floor %.3f s, ratio %.2f", Median(read) + first,
-                          Median(window.reopen) / (Median(read) + first));
-            Report("window: reopen until painted", Median(window.reopen), "s", 0.6, limit);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "bench_cad: the window part: %s\n", e.what());
-            status = 1;
-        }
+        status = ReportWindowPart(dxf, work, argv[0], runs, bare, Median(read) + first, mb);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_cad: %s\n", e.what());
         status = 1;

@@ -125,10 +125,12 @@ std::size_t Pairwise(const std::vector<CCeliangLine*>& elements, double toleranc
     return repeats;
 }
 
+// Over its reference (the limit, or the scan it must beat) is marked.
 void Report(const char* what, double seconds, const char* against, double reference)
 {
-    std::printf("%-16s %9.1f ms   %-14s %9.1f ms   ratio %.3f\n", what, seconds * 1000, against, reference * 1000,
-                reference > 0 ? seconds / reference : 0.0);
+    const double ratio = reference > 0 ? seconds / reference : 0.0;
+    std::printf("%-16s %9.1f ms   %-14s %9.1f ms   ratio %.3f%s\n", what, seconds * 1000, against, reference * 1000,
+                ratio, ratio > 1 ? "   OVER" : "");
 }
 
 }  // namespace

@@ -6,16 +6,16 @@
 //   insert  CCadManage::InsertCadFile + ManageFile::WriteDrawingFile
 //           (aim under 3 s and under twice the floor)
 //   read    the entity file read as ManageFile::LoadDrawing reads it (one
-//           sized read, then ManageFile::ReadDrawing), aim under 0.5 s;
-//           floor: the sized read alone
+//           sized read, then ManageFile::ReadDrawing giving the bytes back
+//           as it passes them), aim under 0.5 s; floor: the sized read alone
 //   memory  in a process of its own, the peak resident set (VmHWM) while
 //           reading the DXF above the resident set before it, beside what
 //           the read drawing itself holds afterwards: the difference is what
 //           reading needed on top (the file's bytes and any copies); then
 //           the peak while writing the entity file.
 #include "Ordaline/CadModel.h"
+#include "Ordaline/EntityFile.h"
 #include "Ordaline/ManageFile.h"
-#include "platform/AtomicFile.h"
 #include "bench/DxfBenchData.h"
 #include "bench/BenchTiming.h"
 
@@ -156,11 +156,10 @@ int main(int argc, char** argv) {
         count = manage.Dissect().m_arrEntities.size();
 
         t = std::chrono::steady_clock::now();
-        const std::string bytes = platform::ReadWholeFile(entityFile);
+        ordaline::EntityFileBytes bytes(entityFile);
         readFloor.push_back(Seconds(t));
         Drawing drawing;
-        store.ReadDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), drawing,
-                          "YZN1.jpg");
+        store.ReadDrawing(bytes.Bytes(), drawing, "YZN1.jpg", [&](std::size_t passed) { bytes.Release(passed); });
         read.push_back(Seconds(t));
         if (drawing.pCadManage->Dissect().m_arrEntities.size() != count) {
             std::fprintf(stderr, "entity count differs after reading back\n");

@@ -3,6 +3,7 @@
 // at a time, texts cell by cell, the row record as item data, drawing on),
 // then scrolls through the table repainting at every step, and prints the
 // figures. Opens a window: run under Xvfb (xvfb-run -a bench_grid).
+#include "bench/BenchTiming.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
@@ -182,8 +183,7 @@ int main(int argc, char** argv)
         std::string load;
         std::getline(loadavg, load);
         std::printf("bench_grid: %d rows x %d text columns (load average %s)\n", kRows, kCols, load.c_str());
-        std::printf("%-32s %8.1f ms (target well under 1000 ms)\n", "fill (drawing off, row by row)",
-                    Ms(filled - fillStart));
+        benchtiming::Report("fill (drawing off, row by row)", Ms(filled - fillStart), "ms", 1000, "limit 1000 ms", 1);
         std::printf("%-32s %8.1f ms\n", "first paint after the fill", Ms(painted - filled));
         std::printf("%-32s %8.1f MB for %d cells\n", "memory of the filled grid", (after - before) / 1024.0,
                     kRows * kCols);

@@ -1,7 +1,8 @@
 // Loading a large project's rows (the first click on a project in the tree):
 // counters, rows with related rows and element numbers, and the checked
 // automatic backup, against the bare floor: the same rows stepped through
-// by plain SELECTs on a connection of their own.
+// by plain SELECTs on a connection of their own, plus a plain copy of the
+// database file's bytes (the backup the load must make).
 //
 //   bench_load [rows] [runs]   (default 100000 rows, 3 elements each, every
 //                               third row with two related rows, 20 drawings;
@@ -51,6 +52,18 @@ double BareSelect(const fs::path& file, long long& checksum)
     return Seconds(start);
 }
 
+// The backup's share of the floor: the database file's bytes copied to a
+// file beside it by the system, nothing checked.
+double BareCopy(const fs::path& file)
+{
+    const fs::path copy = file.parent_path() / "bare-copy.bin";
+    const auto start = std::chrono::steady_clock::now();
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    const double seconds = Seconds(start);
+    fs::remove(copy);
+    return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -69,7 +82,7 @@ int main(int argc, char** argv)
                     rowCount * benchdata::kElementsPerRow, Seconds(start),
                     static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0));
 
-        std::vector<double> total, reading, backup, backupAlone, bare;
+        std::vector<double> total, reading, backup, backupAlone, bare, bareCopy, floors;
         long long checksum = 0;
         int loaded = 0;
         for (int run = 0; run < runs; ++run) {
@@ -99,6 +112,8 @@ int main(int argc, char** argv)
             WriteProjectBackup(project, later);
             backupAlone.push_back(Seconds(start));
             bare.push_back(BareSelect(file, checksum));
+            bareCopy.push_back(BareCopy(file));
+            floors.push_back(bare.back() + bareCopy.back());
         }
         const double load = Median(total);
         const double floor = Median(bare);
@@ -109,7 +124,9 @@ int main(int argc, char** argv)
                     Median(backupAlone));
         std::printf("bare SELECT          %.3f s\n", floor);
         std::printf("ratio load/bare      %.2f (rows only: %.2f)\n", load / floor, Median(reading) / floor);
+        std::printf("bare copy            %.3f s\n", Median(bareCopy));
         std::printf("(checksum %lld)\n", checksum);
+        benchtiming::ReportRatio("load / (bare SELECT + bare copy)", load, Median(floors), 2);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_load: %s\n", e.what());
         fs::remove_all(folder);

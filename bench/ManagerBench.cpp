@@ -125,9 +125,9 @@ int main(int argc, char** argv)
                 pane->GetTree()->Update();
             const double seconds = Seconds(start);
             const size_t nodes = pane ? pane->GetTree()->GetCount() : 0;
-            std::printf("manager window with its tree of %zu registered projects (%zu nodes) shown: %.3f s "
-                        "(target < 1 s)\n",
-                        app->m_listProject.size(), nodes, seconds);
+            std::printf("manager window with its tree of %zu registered projects (%zu nodes)\n",
+                        app->m_listProject.size(), nodes);
+            benchtiming::Report("opened until the tree is shown", seconds, "s", 1, "limit 1 s");
             app->GetMainFrame()->Destroy();
             RunPending(loop);
             app->OnExit();

@@ -175,7 +175,7 @@ int main(int argc, char** argv)
         Report("snap + preview per move (median)", moveMedian, "ms", 1, "limit 1 ms", 4);
         Report("snap + preview per move (worst)", moveWorst, "ms", 1, "limit 1 ms", 4);
         std::printf("%-36s %9.4f ms\n", "floor: scan without index (median)", scanMedian);
-        std::printf("%-36s %9.4f\n", "ratio move / scan", moveMedian / scanMedian);
+        benchtiming::ReportRatio("ratio move / scan", moveMedian, scanMedian, 1);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_movesnap: %s\n", e.what());

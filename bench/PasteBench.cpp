@@ -11,7 +11,10 @@
 //   paste   the target elements copied (301) in the drawing window and
 //           pasted (302, 数据设置 answered "不进行重新设置" at once), with
 //           store, table, control and grid (aim under 1 s and under twice
-//           the floor)
+//           the floor). Of it, the time until 数据设置 is answered (made,
+//           shown and its modal loop run: the program waits for the user
+//           there) is printed apart, and the paste's work after the answer
+//           is set beside the floor (aim under 1.5 ×).
 //
 // Both results are checked (elements and rows in the database, and for the
 // paste in the control, the table and the grid), so neither can time a no-op.
@@ -109,10 +112,16 @@ double MeasureFloor(const fs::path& file)
     return seconds;
 }
 
-double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
+struct PasteTimes {
+    double paste = 0;      // the whole event
+    double answered = 0;   // from its start until 数据设置 was answered
+};
+
+PasteTimes WindowPart(const fs::path& project, const fs::path& work, char* argv0)
 {
-    return RunInDrawingWindow(
-        project, work, argv0, [](Project& opened, CVeltranoView& view, DissectCadFile& model, wxEventLoop& loop) {
+    PasteTimes times;
+    RunInDrawingWindow(
+        project, work, argv0, [&times](Project& opened, CVeltranoView& view, DissectCadFile& model, wxEventLoop& loop) {
             const WindowTargets w = SelectTargets(opened, view, model);
             view.OnDrawingEvent(301, 0);
             RunPending(loop);
@@ -125,14 +134,20 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
             for (const Target& t : w.targets)
                 childLines += static_cast<long>(t.row->listChild.size());
             // 数据设置 is answered as soon as it shows.
-            wxTheApp->CallAfter([] {
+            std::chrono::steady_clock::time_point answer{};
+            wxTheApp->CallAfter([&answer] {
                 for (wxWindow* window : wxTopLevelWindows)
-                    if (auto* dialog = dynamic_cast<CDialogZhantieSet*>(window); dialog && dialog->IsModal())
+                    if (auto* dialog = dynamic_cast<CDialogZhantieSet*>(window); dialog && dialog->IsModal()) {
+                        answer = std::chrono::steady_clock::now();
                         dialog->EndModal(wxID_CANCEL);
+                    }
             });
             const auto start = std::chrono::steady_clock::now();
             view.OnDrawingEvent(302, 0);
-            const double seconds = Seconds(start);
+            times.paste = Seconds(start);
+            if (answer == std::chrono::steady_clock::time_point{})
+                throw std::runtime_error("数据设置 was not shown");
+            times.answered = std::chrono::duration<double>(answer - start).count();
             RunPending(loop);
             RequireCounts("the paste", Count(opened.Db()), PasteBenchExpected(before, w.targets));
             if (opened.pTable->listRow.size() != rows + w.targets.size() ||
@@ -141,8 +156,9 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
                 throw std::runtime_error("the paste did not reach the table and the control");
             if (grid.RowGetCount() != lines + static_cast<long>(w.targets.size()) + childLines)
                 throw std::runtime_error("the paste did not reach the grid");
-            return seconds;
+            return times.paste;
         });
+    return times;
 }
 
 }  // namespace
@@ -166,9 +182,13 @@ int main(int argc, char** argv)
         std::printf("%-36s %9.3f s\n", "floor (prepared once)", floor);
         try {
             // The framework starts once per process: one window run.
-            const double paste = WindowPart(project, work, argv[0]);
-            benchtiming::Report("paste in the drawing window", paste, "s", 1.0, "limit 1 s");
-            benchtiming::ReportRatio("ratio paste/floor", paste, floor, 2);
+            const PasteTimes times = WindowPart(project, work, argv[0]);
+            benchtiming::Report("paste in the drawing window", times.paste, "s", 1.0, "limit 1 s");
+            benchtiming::ReportRatio("ratio paste/floor", times.paste, floor, 2);
+            std::printf("%-36s %9.3f s\n", "of it until its dialog answered", times.answered);
+            const double afterAnswer = times.paste - times.answered;
+            std::printf("%-36s %9.3f s\n", "paste after the answer", afterAnswer);
+            benchtiming::ReportRatio("ratio paste after answer/floor", afterAnswer, floor, 1.5);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "paste in the drawing window: %s\n", e.what());
             status = 1;

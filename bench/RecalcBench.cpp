@@ -262,6 +262,8 @@ int main(int argc, char** argv)
                     median([](const Run& r) { return r.reading; }), median([](const Run& r) { return r.storing; }),
                     median([](const Run& r) { return r.floor; }),
                     median([](const Run& r) { return r.recalc / r.floor; }));
+        benchtiming::ReportRatio("ratio recalc/floor (median)", median([](const Run& r) { return r.recalc; }),
+                                 median([](const Run& r) { return r.floor; }), 1.5);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_recalc: %s\n", e.what());
         status = 1;

@@ -10,11 +10,12 @@
 //
 //   floor    the parts inflated and parsed by expat with no handlers, and
 //            the 160,000 rows stored by the one store call the import makes
+//            (each part's median printed too)
 //   read     the workbook opened and the sheet read into its cells
 //   import   the command from the chosen file to the refilled summary: the
 //            sheet read, both dialogs answered at once, the rows mapped,
-//            grouped by room, matched and stored (limit 1 s, aim under
-//            three times the floor)
+//            grouped by room, matched and stored (limit 1 s, aim under one
+//            and a half times the floor)
 //
 // The import is checked: every row stored, every room listed once.
 #include "bench/BenchTiming.h"
@@ -120,7 +121,12 @@ std::uint64_t BareParse(unzFile zip, const char* part)
     return total;
 }
 
-double Floor(const fs::path& workbook, platform::Database& db, const std::vector<SheetRow>& rows)
+// The floor's two parts: the bare parse and the store.
+struct FloorTimes {
+    double parse = 0, store = 0;
+};
+
+FloorTimes Floor(const fs::path& workbook, platform::Database& db, const std::vector<SheetRow>& rows)
 {
     std::vector<ReconcileRowRecord> records;
     records.reserve(rows.size());
@@ -142,8 +148,12 @@ double Floor(const fs::path& workbook, platform::Database& db, const std::vector
     BareParse(zip, "xl/sharedStrings.xml");
     BareParse(zip, "xl/worksheets/sheet1.xml");
     unzClose(zip);
+    FloorTimes times;
+    times.parse = Seconds(start);
+    const auto stored = std::chrono::steady_clock::now();
     ManageFile().Access_ReplaceReconcileRows(db, records, 2, 4);
-    return Seconds(start);
+    times.store = Seconds(stored);
+    return times;
 }
 
 // The hostile workbook: one sheet of 40,000 cells showing one shared
@@ -228,7 +238,7 @@ int main(int argc, char** argv)
         const std::vector<SheetRow> sheetRows = SubmittedSheetRows();
         const fs::path workbook = work / "submitted.xlsx";
         WriteSubmittedWorkbook(workbook, sheetRows);
-        double floor = 0, read = 0, import = 0;
+        double floor = 0, floorParse = 0, floorStore = 0, read = 0, import = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
                                                        wxEventLoop& loop) {
             auto [frame, view] = benchsummary::OpenSummaryWindow(opened, loop);
@@ -252,9 +262,12 @@ int main(int argc, char** argv)
                 }
             });
             answer.Start(2);
-            std::vector<double> floorTimes, readTimes, importTimes;
+            std::vector<double> floorTimes, parseTimes, storeTimes, readTimes, importTimes;
             for (int run = 0; run < runs; ++run) {
-                floorTimes.push_back(Floor(workbook, opened.Db(), sheetRows));
+                const FloorTimes parts = Floor(workbook, opened.Db(), sheetRows);
+                floorTimes.push_back(parts.parse + parts.store);
+                parseTimes.push_back(parts.parse);
+                storeTimes.push_back(parts.store);
                 auto start = std::chrono::steady_clock::now();
                 {
                     const reconcile::Workbook book(workbook);
@@ -275,6 +288,8 @@ int main(int argc, char** argv)
             }
             answer.Stop();
             floor = Median(floorTimes);
+            floorParse = Median(parseTimes);
+            floorStore = Median(storeTimes);
             read = Median(readTimes);
             import = Median(importTimes);
             return import;
@@ -282,9 +297,11 @@ int main(int argc, char** argv)
         std::printf("导入送审Excel汇总表, %d rows over %d rooms, project of %d main rows\n", kSheetRows,
                     kFloors * kRoomsPerFloor, kRows);
         std::printf("%-36s %9.4f s\n", "floor (bare parse and store)", floor);
+        std::printf("%-36s %9.4f s\n", "  floor: bare parse", floorParse);
+        std::printf("%-36s %9.4f s\n", "  floor: store", floorStore);
         std::printf("%-36s %9.4f s\n", "workbook read", read);
         benchtiming::Report("import until the summary shows", import, "s", 1.0, "limit 1 s", 4);
-        benchtiming::ReportRatio("ratio import/floor", import, floor, 3);
+        benchtiming::ReportRatio("ratio import/floor", import, floor, 1.5);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_reconcile_import: %s\n", e.what());
         status = 1;

@@ -198,9 +198,12 @@ int main(int argc, char** argv)
             const double floor = OpenSettingsAlone(settings, registerRows);
             std::printf("registered projects          %d with %d rows each, %d empty (%zu loaded)\n", numbers.large,
                         numbers.rows, numbers.small, loaded);
-            std::printf("start-up to a shown window   %.3f s (target < 1 s)\n", seconds);
+            benchtiming::Report("start-up to a shown window", seconds, "s", 1, "limit 1 s");
             std::printf("floor: open the settings database alone and read its %zu register rows   %.4f s\n",
                         registerRows, floor);
+            // The settings database is the least a start-up reads; what the
+            // window and the register's 1,000 projects add is measured by the
+            // limit above, so this ratio is shown without an aim.
             std::printf("ratio start-up/floor         %.0f\n", seconds / floor);
             if (loaded != static_cast<size_t>(numbers.large + numbers.small)) {
                 std::fprintf(stderr, "not every registered project was loaded\n");

@@ -13,7 +13,7 @@
 //   redo floor   the delete's writes with statements prepared once
 //   undo, redo   CVeltranoView::Undo() and Redo() after the delete (code 3)
 //                of the selected elements in the drawing window (each aim
-//                under 1 s and under twice its floor).
+//                under 1 s and under 1.5 × its floor).
 //   discard      after the redo, the control discards the normal history
 //                (code 522, 41, as when it enters one of its own modes):
 //                the delete step goes and frees the 10,000 elements it
@@ -254,9 +254,9 @@ int main(int argc, char** argv)
         try {
             const WindowTimes seconds = WindowPart(project, work, argv[0]);
             benchtiming::Report("undo in the drawing window", seconds.undo, "s", 1.0, "limit 1 s");
-            benchtiming::ReportRatio("ratio undo/floor", seconds.undo, floor.undo, 2);
+            benchtiming::ReportRatio("ratio undo/floor", seconds.undo, floor.undo, 1.5);
             benchtiming::Report("redo in the drawing window", seconds.redo, "s", 1.0, "limit 1 s");
-            benchtiming::ReportRatio("ratio redo/floor", seconds.redo, floor.redo, 2);
+            benchtiming::ReportRatio("ratio redo/floor", seconds.redo, floor.redo, 1.5);
             std::printf("%-36s %9.3f ms\n", "discard floor (freeing copies)", seconds.discardFloor * 1000);
             benchtiming::Report("discard of the delete step", seconds.discard * 1000, "ms", 50, "limit 50 ms");
             benchtiming::ReportRatio("ratio discard/floor", seconds.discard, seconds.discardFloor, 5);

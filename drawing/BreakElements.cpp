@@ -72,7 +72,7 @@ void StoreBreak(CVeltranoView& view, ManageFile& store, platform::Database& db, 
                 row.listCL.erase(it);
         row.listCL.insert(row.listCL.end(), work.gained.begin(), work.gained.end());
         RecomputeRow(view, row);
-        StoreRowWithChildren(view, store, db, row);
+        StoreRowWithChildren(view, db, row);
     }
     tx.Commit();
 }

@@ -175,7 +175,7 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
             for (const auto& [id, row] : rows) {
                 keep.Keep(*row);
                 RecomputeRow(*this, *row);
-                StoreRowWithChildren(*this, store, db, *row);
+                StoreRowWithChildren(*this, db, *row);
             }
             tx.Commit();
         } catch (const std::exception& e) {

@@ -273,7 +273,7 @@ void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
             ElementEventsUnlink(*work);
             RecomputeRow(view, row);
             if (!row.listCL.empty()) {
-                StoreRowWithChildren(view, store, db, row);
+                StoreRowWithChildren(view, db, row);
                 changed.push_back(&row);
             } else {
                 store.Access_DelRow(db, row, drawName);
@@ -422,7 +422,7 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
                                   return it != plan.m_mapCeliang.end() && it->second->iDelFlag != 1;
                               });
             if (live) {
-                StoreRowWithChildren(view, store, db, row);
+                StoreRowWithChildren(view, db, row);
                 changed.push_back(&row);
                 continue;
             }
@@ -568,7 +568,7 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
                 store.Access_DelRow(db, row, drawName);
                 emptied.push_back(&row);
             } else {
-                StoreRowWithChildren(*this, store, db, row);
+                StoreRowWithChildren(*this, db, row);
                 changed.push_back(&row);
             }
         }

@@ -24,17 +24,21 @@
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Clipboard.h"
 #include "platform/Message.h"
+#include "platform/SideBySide.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -384,56 +388,119 @@ struct PasteRun {
     std::vector<std::unique_ptr<CCeliangLine>> unlinked;
 };
 
+// One element to make: the copy, its new number and the row it links to.
+struct PasteElementsJob {
+    const CCeliangLine* copy;
+    int number;
+    int rowId;
+};
+
+// One row to make: its buffered copy, its id (its related rows take the
+// ids after it), its order and its elements' jobs [firstJob, endJob).
+struct PasteElementsRowJob {
+    const RowData* copy;
+    int id;
+    int order;
+    std::size_t firstJob;
+    std::size_t endJob;
+};
+
+// Runs make(i) for i in [0, count), thousands side by side: each is a copy
+// of large records into new memory, which is where the time goes, and no
+// copy depends on another.
+void PasteElementsSideBySide(std::size_t count, const std::function<void(std::size_t)>& make)
+{
+    constexpr std::size_t kPerPart = 512;
+    constexpr std::size_t kMostParts = 4;
+    const std::size_t parts =
+        std::max<std::size_t>(1, std::min({count / kPerPart, std::size_t{platform::UsableProcessors()}, kMostParts}));
+    platform::RunSideBySide(parts, [&](std::size_t part) {
+        const std::size_t end = count * (part + 1) / parts;
+        for (std::size_t i = count * part / parts; i < end; ++i)
+            make(i);
+    });
+}
+
 // The rows in ascending order of their copies, each with its elements,
 // then the copies of no row. The caller holds the control's data lock.
 void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<RowData>>& copyRows,
                            const std::map<int, std::unique_ptr<CCeliangLine>>& copies)
 {
-    Project& project = run.project;
-    const std::string& drawName = run.drawName;
-    const int delFlag = run.delFlag;
-    const double dx = run.dx;
-    const double dy = run.dy;
-    int& order = run.order;
-    int& rowCounter = run.rowCounter;
-    int& elementCounter = run.elementCounter;
-    std::vector<PastedRow>& rows = run.rows;
-
     std::vector<const RowData*> buffered;
     buffered.reserve(copyRows.size());
     for (const auto& [id, row] : copyRows)
         buffered.push_back(row.get());
     std::stable_sort(buffered.begin(), buffered.end(),
                      [](const RowData* a, const RowData* b) { return a->iShunxu < b->iShunxu; });
-    rows.reserve(buffered.size());
+    // The copies by number in one list: the look-ups of thousands of
+    // elements stay in the cache, where the buffer's tree is spread over
+    // the memory of its elements.
+    std::vector<std::pair<int, const CCeliangLine*>> byNumber;
+    byNumber.reserve(copies.size());
+    for (const auto& [number, copy] : copies)
+        byNumber.emplace_back(number, copy.get());
+    // Ids, orders and element numbers first, in paste order; the rows and
+    // elements are made after, all at once.
+    std::vector<PasteElementsJob> jobs;
+    jobs.reserve(copies.size());
+    std::vector<PasteElementsRowJob> rowJobs;
+    rowJobs.reserve(buffered.size());
     for (const RowData* b : buffered) {
-        PastedRow pasted;
-        pasted.row = PasteElementsNewRow(*b, run.answers, drawName, ++rowCounter, delFlag);
-        RowData& r = *pasted.row;
-        r.iShunxu = order++;
-        calc::ElementMap own;
+        PasteElementsRowJob& rowJob = rowJobs.emplace_back();
+        rowJob.copy = b;
+        rowJob.id = ++run.rowCounter;
+        run.rowCounter += static_cast<int>(b->listChild.size());
+        rowJob.order = run.order++;
+        rowJob.firstJob = jobs.size();
         for (int number : b->listCL) {
-            const auto copy = copies.find(number);
-            if (copy == copies.end())
-                continue;
-            pasted.elements.push_back(
-                PasteElementsPlace(*copy->second, dx, dy, elementCounter++, r.iCount, drawName, delFlag));
-            CCeliangLine* e = pasted.elements.back().get();
-            r.listCL.push_back(e->iNum);
-            own[e->iNum] = e;
+            const auto copy = std::lower_bound(byNumber.begin(), byNumber.end(), number,
+                                               [](const auto& entry, int n) { return entry.first < n; });
+            if (copy != byNumber.end() && copy->first == number)
+                jobs.push_back({copy->second, run.elementCounter++, rowJob.id});
         }
-        for (const auto& k : b->listChild) {
-            RowData& m = r.AddChild(PasteElementsNewRow(*k, run.answers, drawName, ++rowCounter, delFlag));
-            m.listCL = r.listCL;
-        }
-        ForEachRowPart(r, [&](RowData& part) { UpdateRowExpression(part, project, own); });
-        rows.push_back(std::move(pasted));
+        rowJob.endJob = jobs.size();
     }
     // Unlinked copies: descriptions are stored at once, the measured ones
     // wait in the current measurement for the next data addition.
+    const std::size_t linked = jobs.size();
     for (const auto& [number, copy] : copies)
         if (copy->iRowNum == -1)
-            run.unlinked.push_back(PasteElementsPlace(*copy, dx, dy, elementCounter++, -1, drawName, delFlag));
+            jobs.push_back({copy.get(), run.elementCounter++, -1});
+
+    std::vector<PastedRow>& rows = run.rows;
+    rows.resize(rowJobs.size());
+    run.unlinked.resize(jobs.size() - linked);
+    const auto place = [&run](const PasteElementsJob& job) {
+        return PasteElementsPlace(*job.copy, run.dx, run.dy, job.number, job.rowId, run.drawName, run.delFlag);
+    };
+    PasteElementsSideBySide(rowJobs.size() + run.unlinked.size(), [&](std::size_t i) {
+        if (i >= rowJobs.size()) {
+            run.unlinked[i - rowJobs.size()] = place(jobs[linked + i - rowJobs.size()]);
+            return;
+        }
+        const PasteElementsRowJob& rowJob = rowJobs[i];
+        PastedRow& pasted = rows[i];
+        pasted.row = PasteElementsNewRow(*rowJob.copy, run.answers, run.drawName, rowJob.id, run.delFlag);
+        RowData& r = *pasted.row;
+        r.iShunxu = rowJob.order;
+        pasted.elements.reserve(rowJob.endJob - rowJob.firstJob);
+        r.listCL.reserve(rowJob.endJob - rowJob.firstJob);
+        for (std::size_t k = rowJob.firstJob; k < rowJob.endJob; ++k) {
+            pasted.elements.push_back(place(jobs[k]));
+            r.listCL.push_back(jobs[k].number);
+        }
+        int childId = rowJob.id;
+        for (const auto& k : rowJob.copy->listChild) {
+            RowData& m = r.AddChild(PasteElementsNewRow(*k, run.answers, run.drawName, ++childId, run.delFlag));
+            m.listCL = r.listCL;
+        }
+    });
+    for (PastedRow& pasted : rows) {
+        calc::ElementMap own;
+        for (const auto& e : pasted.elements)
+            own[e->iNum] = e.get();
+        ForEachRowPart(*pasted.row, [&](RowData& part) { UpdateRowExpression(part, run.project, own); });
+    }
 }
 
 // The counters, the rows and the stored elements (the descriptions among
@@ -475,9 +542,11 @@ std::vector<RowData*> PasteElementsAdopt(PasteRun& run, DissectCadFile* plan, CO
     shown.reserve(run.rows.size());
     for (PastedRow& pasted : run.rows) {
         auto record = std::make_unique<CHEXIAO_ZHANTIE_ROW>();
+        record->elements.reserve(pasted.elements.size());
         for (auto& owned : pasted.elements) {
             CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
-            plan->m_mapCeliang[e->iNum] = e;
+            // New numbers come after every number given: each goes in at the end.
+            plan->m_mapCeliang.insert_or_assign(plan->m_mapCeliang.end(), e->iNum, e);
             cad->m_listSelected.push_back(e);
             record->elements.push_back(e);
         }

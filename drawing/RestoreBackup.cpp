@@ -83,7 +83,7 @@ void CVeltranoView::RestoreDeletedData()
                     if (child->iDelFlag == 1)
                         child->iDelFlag = 0;
             }
-            StoreRowWithChildren(*this, store, db, *row);
+            StoreRowWithChildren(*this, db, *row);
         }
         tx.Commit();
     } catch (const std::exception& e) {

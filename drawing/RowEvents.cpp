@@ -225,7 +225,7 @@ void CVeltranoView::StoreUpdatedElement(CCeliangLine& e)
                                            if (!row)
                                                return;
                                            RecomputeRow(*this, *row);
-                                           StoreRowWithChildren(*this, store, db, *row);
+                                           StoreRowWithChildren(*this, db, *row);
                                        });
     if (!stored) {
         keep.Restore();

@@ -89,7 +89,7 @@ bool RecomputeAfterRuleChange(CVeltranoView& view, ManageFile& store, platform::
     RowData& main = row.pParent ? *row.pParent : row;
     if (RowGroupHasElements(row)) {
         RecomputeRow(view, main);
-        StoreRowWithChildren(view, store, db, main);
+        StoreRowWithChildren(view, db, main);
         return true;
     }
     const bool built = EvaluateTypedFormulas(*view.m_pProject, row);
@@ -124,12 +124,18 @@ std::string ResetRowMultiple(const std::string& old, const std::string& value, i
     }
 }
 
-void StoreRowWithChildren(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row)
+void StoreRowWithChildren(CVeltranoView& view, platform::Database& db, RowData& row)
 {
-    store.Access_UpdataRow(db, row);
+    ManageFile::RowWriter write(db);
+    StoreRowWithChildren(view, write, row);
+}
+
+void StoreRowWithChildren(CVeltranoView& view, ManageFile::RowWriter& write, RowData& row)
+{
+    write.Update(row);
     for (const auto& child : row.listChild) {
         RecomputeRow(view, *child);
-        store.Access_UpdataRow(db, *child);
+        write.Update(*child);
     }
 }
 
@@ -171,10 +177,20 @@ void RowRollback::Keep(CCeliangLine& element)
     m_saved.push_back(std::move(saved));
 }
 
+void RowRollback::KeepSelectionMark(CCeliangLine& element)
+{
+    m_marks.push_back({&element, element.m_bSelected, m_saved.size()});
+}
+
 void RowRollback::Restore()
 {
-    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-        Saved& s = **it;
+    // Newest first, marks and copies in the order they were kept, so that
+    // what was kept first is what stays.
+    auto mark = m_marks.rbegin();
+    for (std::size_t i = m_saved.size(); i-- > 0;) {
+        for (; mark != m_marks.rend() && mark->after > i; ++mark)
+            mark->element->m_bSelected = mark->selected;
+        Saved& s = *m_saved[i];
         if (s.row) {
             s.row->listCL = std::move(s.listCL);
             s.row->strGong = std::move(s.strGong);
@@ -186,6 +202,9 @@ void RowRollback::Restore()
             *s.element = *s.copy;
         }
     }
+    for (; mark != m_marks.rend(); ++mark)
+        mark->element->m_bSelected = mark->selected;
     m_saved.clear();
+    m_marks.clear();
     m_keptRows.clear();
 }

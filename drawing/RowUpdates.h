@@ -17,15 +17,16 @@
 //   ... only now the control's maps, the table and the grid change ...
 #pragma once
 
+#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 class CVeltranoView;
-class ManageFile;
 
 namespace platform {
 class Database;
@@ -62,7 +63,9 @@ std::string ResetRowMultiple(const std::string& old, const std::string& value, i
 
 // Stores the row, then recomputes and stores each of its related rows in
 // list order. The caller holds the transaction.
-void StoreRowWithChildren(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row);
+void StoreRowWithChildren(CVeltranoView& view, platform::Database& db, RowData& row);
+// The same through the caller's writer, for many rows in one transaction.
+void StoreRowWithChildren(CVeltranoView& view, ManageFile::RowWriter& write, RowData& row);
 
 // Copies of what an event may change in rows (texts, linked elements,
 // review state, order, id, drawing) and in elements (every field), kept
@@ -77,10 +80,21 @@ public:
     // Keeps a row and its related rows; a row kept twice keeps its first copy.
     void Keep(RowData& row);
     void Keep(CCeliangLine& element);
+    // Keeps only the element's selection mark: no copy of the element,
+    // for the thousands an undo selects again.
+    void KeepSelectionMark(CCeliangLine& element);
     void Restore();
 
 private:
     struct Saved;
     std::vector<std::unique_ptr<Saved>> m_saved;
     std::unordered_set<const RowData*> m_keptRows;
+    // Kept selection marks, each with the number of entries of m_saved
+    // before it: Restore goes back through both in the order they were kept.
+    struct Mark {
+        CCeliangLine* element;
+        int selected;
+        std::size_t after;
+    };
+    std::vector<Mark> m_marks;
 };

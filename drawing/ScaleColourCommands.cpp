@@ -135,7 +135,7 @@ void CChildFrame::OnSetScale()
         }
         for (RowData* row : rows) {
             RecomputeRow(*view, *row);
-            StoreRowWithChildren(*view, store, db, *row);
+            StoreRowWithChildren(*view, db, *row);
         }
         tx.Commit();
     } catch (const std::exception& e) {

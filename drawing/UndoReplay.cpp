@@ -30,6 +30,9 @@ ReplayContext::ReplayContext(CVeltranoView& view, CBu& step)
     m_db = &view.m_pProject->Db();
     m_store = std::make_unique<ManageFile>(view.m_strAppFolderA);
     m_tx = std::make_unique<platform::Transaction>(*m_db);
+    // Inside the replay's one transaction: the row writes keep their
+    // statements for all the rows a step brings back or stores again.
+    m_rowWriter = std::make_unique<ManageFile::RowWriter>(*m_db);
 }
 
 ReplayContext::~ReplayContext() = default;
@@ -64,7 +67,11 @@ void ReplayContext::StoreElement(CCeliangLine* e)
 {
     Require(InPool(e), "element freed");
     Require(m_plan.m_mapCeliang.count(e->iNum) == 0, "element number taken");
-    m_store->Access_AddCL(*m_db, *e, DrawName());
+    // Inside the replay's one transaction: the inserts are prepared once
+    // for all the elements a step brings back.
+    if (!m_elementInserter)
+        m_elementInserter = std::make_unique<ManageFile::ElementInserter>(*m_db);
+    m_elementInserter->Add(*e, DrawName());
     m_plan.m_mapCeliang[e->iNum] = e;
     Journal([this, e] { m_plan.m_mapCeliang.erase(e->iNum); });
 }
@@ -96,7 +103,7 @@ void ReplayContext::TakeCurrent(CCeliangLine* e)
 
 void ReplayContext::Select(CCeliangLine* e)
 {
-    m_keep.Keep(*e);
+    m_keep.KeepSelectionMark(*e);
     e->m_bSelected = 1;
     m_cad.m_listSelected.push_back(e);
     Journal([this] { m_cad.m_listSelected.pop_back(); });
@@ -105,7 +112,7 @@ void ReplayContext::Select(CCeliangLine* e)
 void ReplayContext::Deselect(CCeliangLine* e, bool clearMark)
 {
     if (clearMark) {
-        m_keep.Keep(*e);
+        m_keep.KeepSelectionMark(*e);
         e->m_bSelected = 0;
     }
     std::list<CCeliangLine*>& selected = m_cad.m_listSelected;
@@ -166,7 +173,7 @@ void ReplayContext::RecomputeAndStore(RowData& row)
 {
     m_keep.Keep(row);
     RecomputeRow(m_view, row);
-    StoreRowWithChildren(m_view, *m_store, *m_db, row);
+    StoreRowWithChildren(m_view, *m_rowWriter, row);
     NoteRowLine(&row);
 }
 
@@ -245,9 +252,9 @@ void ReplayContext::BringRowBack(RowData& row, bool recompute)
     if (recompute)
         ForEachRowPart(row, [this](RowData& part) { RecomputeRow(m_view, part); });
     if (row.pParent)
-        m_store->Access_AddRowChild(*m_db, row);
+        m_rowWriter->AddChild(row);
     else
-        m_store->Access_AddRow(*m_db, row);
+        m_rowWriter->Add(row);
     const std::size_t position = static_cast<std::size_t>(it - owned.begin());
     std::vector<std::unique_ptr<RowData>>& holder = UndoReplayHolder(m_view, row);
     holder.push_back(std::move(*it));
@@ -329,12 +336,16 @@ void ReplayContext::SetElementRowNum(CCeliangLine& e, int rowNum)
 
 void ReplayContext::Commit()
 {
+    m_elementInserter.reset();
+    m_rowWriter.reset();
     m_tx->Commit();
     m_journal.clear();
 }
 
 void ReplayContext::Rollback()
 {
+    m_elementInserter.reset();
+    m_rowWriter.reset();
     m_tx.reset();
     for (auto it = m_journal.rbegin(); it != m_journal.rend(); ++it)
         (*it)();

@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "drawing/RowUpdates.h"
+#include "Ordaline/ManageFile.h"
 #include "Ordaline/UndoPayloads.h"
 
 class CBu;
 class CCeliangLine;
 class CVeltranoView;
 class DissectCadFile;
-class ManageFile;
 class RowData;
 class COrdaline;
 
@@ -173,6 +173,8 @@ private:
     platform::Database* m_db = nullptr;
     std::unique_ptr<ManageFile> m_store;
     std::unique_ptr<platform::Transaction> m_tx;
+    std::unique_ptr<ManageFile::ElementInserter> m_elementInserter;   // made at the first element stored
+    std::unique_ptr<ManageFile::RowWriter> m_rowWriter;               // its statements kept for the replay
     std::vector<std::function<void()>> m_journal;
     RowRollback m_keep;
     std::vector<const RowData*> m_takenOut;

@@ -303,11 +303,20 @@ fs::path BackupDrawingsFolder(const fs::path& backup)
     return WithSuffix(backup, kBackupDrawingsSuffix);
 }
 
-void WriteBackupCopy(platform::Database& db, const fs::path& projectFolder, const fs::path& part)
+void WriteBackupDatabase(platform::Database& db, const fs::path& part)
 {
     DiscardBackupCopy(part);
     try {
         ManageFile().Access_Backup(db, part);
+    } catch (...) {
+        DiscardBackupCopy(part);
+        throw;
+    }
+}
+
+void AddBackupDrawings(const fs::path& projectFolder, const fs::path& part)
+{
+    try {
         std::vector<NamedFile> named;
         {
             platform::Database copy = platform::Database::Open(part, platform::OpenMode::ReadOnly);
@@ -318,6 +327,12 @@ void WriteBackupCopy(platform::Database& db, const fs::path& projectFolder, cons
         DiscardBackupCopy(part);
         throw;
     }
+}
+
+void WriteBackupCopy(platform::Database& db, const fs::path& projectFolder, const fs::path& part)
+{
+    WriteBackupDatabase(db, part);
+    AddBackupDrawings(projectFolder, part);
 }
 
 fs::path PutBackupInPlace(const fs::path& part, const fs::path& target)

@@ -95,6 +95,14 @@ std::filesystem::path BackupDrawingsFolder(const std::filesystem::path& backup);
 void WriteBackupCopy(platform::Database& db, const std::filesystem::path& projectFolder,
                      const std::filesystem::path& part);
 
+// WriteBackupCopy in its two steps, for a caller that copies the database on
+// a thread of its own and gathers the drawing files only once they are
+// tidied. WriteBackupDatabase writes the checked copy of `db` to `part`;
+// AddBackupDrawings then gathers the drawing files that copy names. Each
+// throws as WriteBackupCopy does and then leaves neither behind.
+void WriteBackupDatabase(platform::Database& db, const std::filesystem::path& part);
+void AddBackupDrawings(const std::filesystem::path& projectFolder, const std::filesystem::path& part);
+
 // Puts a copy made by WriteBackupCopy in place under `target`, or with
 // " (2)", " (3)", ... before ".bf" when that name (or its drawings folder)
 // is taken: a backup is never overwritten. Returns the backup's path.

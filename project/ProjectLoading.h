@@ -44,22 +44,28 @@ using LocalTimeSource = std::function<std::tm()>;
 
 // The worker: brings the rows of an open project whose row table is empty
 // into memory and backs the database up. In order:
-// - checks the whole database file (ordaline::CheckProjectDatabase): a
-//   damaged file throws ProjectDatabaseError before anything is written;
 // - raises the project's row-id counter (iRowCount, memory and database) to
 //   the highest id of Row and RowChild, and each drawing's element counter
 //   (iCLJNum, memory and database) above its highest element number, in one
-//   transaction;
+//   transaction; the counters are read first, and when one has to be stored
+//   the whole database file is checked before (ordaline::CheckProjectDatabase):
+//   a damaged file throws ProjectDatabaseError before anything is written;
 // - reads every Row record in iShunxu order with its related rows and linked
 //   element numbers, in a fixed number of queries; progress total = rows + 1,
 //   the position follows the rows read and reaches the total at the end;
 // - meanwhile, on a thread and read-only connection of its own, copies the
-//   database with SQLite's online backup, checks the copy and gathers the
-//   drawing files it names (as WriteProjectBackup does); once rows were
-//   read, puts it in place as BackupFileName(now()) (see WriteProjectBackup)
-//   and prunes old backups to backupLimitText (PruneBackupFiles). A
-//   failed backup is reported in the result and leaves no file; the rows
-//   read stay loaded. No backup is kept when no rows were read.
+//   database with SQLite's online backup and checks the copy (as
+//   WriteBackupDatabase does). The copy holds the file's own pages, so its
+//   check stands for the check of the whole file; where no checked copy was
+//   made, the file itself is checked. A damaged file throws
+//   ProjectDatabaseError and leaves the row table empty and no copy behind;
+// - removes the drawing files a killed add, split or replace left
+//   (TidyDrawingFiles); once rows were read, gathers the drawing files the
+//   copy names, puts it in place as BackupFileName(now()) (see
+//   WriteProjectBackup) and prunes old backups to backupLimitText
+//   (PruneBackupFiles). A failed backup is reported in the result and leaves
+//   no file; the rows read stay loaded. No backup is kept when no rows were
+//   read.
 // Throws when the counters or rows cannot be read (the row table is left
 // empty) or when the row table is not empty to begin with.
 ProjectLoadReport LoadProjectRowsThread(Project& project, JinduState& progress, std::string_view backupLimitText,

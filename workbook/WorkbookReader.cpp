@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <string>
@@ -56,14 +57,69 @@ private:
 // `index` of the source's shared texts; a reason back stops the read with
 // it. (The sheet parser calls it from expat's callbacks, which must not be
 // left by an exception.) The watch hears how far the read is.
-struct CellSink {
-    std::function<std::string(int row, int column, std::string_view text)> own;
-    std::function<std::string(int row, int column, std::size_t index)> shared;
-    std::function<bool(std::uint64_t done, std::uint64_t total)> watch;
+//
+// A cell is kept as the number of its text, a shared entry or a text of its
+// own kept once in `own`, with the box of the cells and the bytes they show
+// checked against the limits as it comes; the range handed back keeps the
+// numbers too, so no cell's text is ever copied.
+class CellSink {
+public:
+    struct Cell {
+        int row;
+        int column;
+        std::uint32_t text;
+        bool shared;
+    };
 
-    std::string operator()(int row, int column, std::string_view text) const { return own(row, column, text); }
+    CellSink(const std::string& sheet, const TextTable& shared, const WorkbookLimits& limits, const ReadWatch& watch,
+             std::uint64_t& peakTextBytes)
+        : m_sheet(sheet), m_shared(shared), m_limits(limits), m_watch(watch), m_peakTextBytes(peakTextBytes)
+    {
+    }
+
+    std::string operator()(int row, int column, std::string_view text)
+    {
+        if (!Take(row, column, text.size()))
+            return m_reason;
+        cells.push_back({row, column, static_cast<std::uint32_t>(own.Add(text)), false});
+        Held();
+        return {};
+    }
+    std::string Shared(int row, int column, std::size_t index)
+    {
+        Held();
+        if (!Take(row, column, m_shared.Length(index)))
+            return m_reason;
+        cells.push_back({row, column, static_cast<std::uint32_t>(index), true});
+        return {};
+    }
+    // Room made at once for the cells a part of `bytes` can give (the
+    // shortest cell with a text, <c><v>1</v></c>, takes 15 bytes), no more
+    // than the limit lets a sheet give: the list then never moves as it
+    // grows, and room no cell takes is never touched.
+    void Expect(std::uint64_t bytes)
+    {
+        cells.reserve(static_cast<std::size_t>(std::min(bytes / 15, m_limits.maxRangeCells)));
+    }
     // False once the reader's caller wants the read stopped.
-    bool Going(std::uint64_t done, std::uint64_t total) const { return !watch || watch(done, total); }
+    bool Going(std::uint64_t done, std::uint64_t total) const { return !m_watch || m_watch(done, total); }
+    void Held() { m_peakTextBytes = std::max(m_peakTextBytes, m_shared.Bytes() + own.Bytes()); }
+
+    std::vector<Cell> cells;
+    TextTable own;
+    int top = std::numeric_limits<int>::max(), left = std::numeric_limits<int>::max(), bottom = 0, right = 0;
+
+private:
+    // False, with the reason set, once the cell takes the sheet past a limit.
+    bool Take(int row, int column, std::uint64_t bytes);
+
+    const std::string& m_sheet;
+    const TextTable& m_shared;
+    const WorkbookLimits& m_limits;
+    const ReadWatch& m_watch;
+    std::uint64_t& m_peakTextBytes;
+    std::uint64_t m_shownBytes = 0;
+    std::string m_reason;
 };
 
 namespace {
@@ -76,6 +132,31 @@ std::string MegabytesText(std::uint64_t bytes)
 {
     return std::to_string(bytes >> 20) + " MB";
 }
+
+}  // namespace
+
+bool CellSink::Take(int row, int column, std::uint64_t bytes)
+{
+    top = std::min(top, row);
+    bottom = std::max(bottom, row);
+    left = std::min(left, column);
+    right = std::max(right, column);
+    const std::uint64_t cap = m_limits.maxRangeCells;
+    const std::uint64_t area =
+        static_cast<std::uint64_t>(bottom - top + 1) * static_cast<std::uint64_t>(right - left + 1);
+    if (area > cap || cells.size() >= cap) {
+        m_reason = "工作表“" + m_sheet + "”的已用区域过大（超过" + std::to_string(cap) + "个单元格）";
+        return false;
+    }
+    m_shownBytes += bytes;
+    if (m_shownBytes > m_limits.maxTextBytes) {
+        m_reason = "工作表“" + m_sheet + "”的文字过多（超过" + MegabytesText(m_limits.maxTextBytes) + "）";
+        return false;
+    }
+    return true;
+}
+
+namespace {
 
 std::string WorkbookFailure(const std::filesystem::path& path, const std::string& reason)
 {
@@ -260,30 +341,61 @@ private:
     int m_phonetic = 0;
 };
 
+// True when a number's text in a sheet is already the text its value gives
+// as a cell (CellNumberText): no exponent, no sign but a minus, no leading
+// or trailing zeros, at most 15 significant digits, and an exponent as the
+// value would show between -4 and 14. Any decimal of 15 significant digits
+// comes back as itself from the double nearest to it, so such a text needs
+// no conversion; most numbers a program writes are in this form.
+bool IsCellNumberText(std::string_view text)
+{
+    std::size_t i = text.starts_with('-') ? 1 : 0;
+    const std::size_t intStart = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    const std::size_t intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && text[intStart] == '0'))
+        return false;
+    const bool zeroInteger = text[intStart] == '0';
+    std::size_t significant = zeroInteger ? 0 : intDigits;
+    if (i == text.size())
+        return !(zeroInteger && intStart == 1) && significant <= 15;  // "-0" gives "0"
+    if (text[i] != '.' || i + 1 == text.size() || text.back() == '0')
+        return false;
+    std::size_t leadingZeros = 0;
+    for (std::size_t f = i + 1; f < text.size(); ++f) {
+        if (text[f] < '0' || text[f] > '9')
+            return false;
+        if (significant == 0 && zeroInteger && text[f] == '0')
+            ++leadingZeros;
+        else
+            ++significant;
+    }
+    return significant <= 15 && (!zeroInteger || leadingZeros <= 3);
+}
+
 class SheetHandler : public XmlHandler {
 public:
-    SheetHandler(const TextTable& shared, const CellSink& sink, std::uint64_t maxCellBytes)
+    SheetHandler(const TextTable& shared, CellSink& sink, std::uint64_t maxCellBytes)
         : m_shared(shared), m_sink(sink), m_maxCellBytes(maxCellBytes)
     {
     }
 
+    // Called for every element of the part: the cells' own elements are told
+    // apart by their first letters before anything is compared whole.
     void Start(const char* name, const char** attrs) override
     {
         const char* local = LocalName(name);
-        if (std::strcmp(local, "row") == 0) {
-            const char* r = XmlAttr(attrs, "r");
-            long row = m_row + 1;
-            if (r) {
-                row = std::strtol(r, nullptr, 10);
+        if (local[0] == 'c' && local[1] == '\0') {
+            const char* ref = nullptr;
+            const char* type = nullptr;
+            for (int i = 0; attrs[i]; i += 2) {
+                const char* attr = LocalName(attrs[i]);
+                if (attr[0] == 'r' && attr[1] == '\0')
+                    ref = attrs[i + 1];
+                else if (attr[0] == 't' && attr[1] == '\0')
+                    type = attrs[i + 1];
             }
-            if (row < 1 || row > kWorkbookMaxRow) {
-                Fail("行号超出格式的范围");
-                return;
-            }
-            m_row = static_cast<int>(row);
-            m_column = 0;
-        } else if (std::strcmp(local, "c") == 0) {
-            const char* ref = XmlAttr(attrs, "r");
             int row = std::max(m_row, 1);
             int column = m_column + 1;
             if (ref && !ParseCellReference(ref, row, column)) {
@@ -296,42 +408,55 @@ public:
             }
             m_row = row;
             m_column = column;
-            const char* type = XmlAttr(attrs, "t");
-            m_type = type ? type : "n";
+            m_type = TypeOf(type);
             m_value.clear();
             m_inline.clear();
             m_inCell = true;
-        } else if (m_inCell && std::strcmp(local, "v") == 0) {
+        } else if (m_inCell && local[0] == 'v' && local[1] == '\0') {
             m_inValue = true;
+        } else if (m_inCell && local[0] == 't' && local[1] == '\0') {
+            m_inText = m_phonetic == 0;
+        } else if (std::strcmp(local, "row") == 0) {
+            const char* r = XmlAttr(attrs, "r");
+            long row = m_row + 1;
+            if (r) {
+                row = std::strtol(r, nullptr, 10);
+            }
+            if (row < 1 || row > kWorkbookMaxRow) {
+                Fail("行号超出格式的范围");
+                return;
+            }
+            m_row = static_cast<int>(row);
+            m_column = 0;
         } else if (m_inCell && std::strcmp(local, "rPh") == 0) {
             ++m_phonetic;
-        } else if (m_inCell && std::strcmp(local, "t") == 0) {
-            m_inText = m_phonetic == 0;
         }
     }
 
     void End(const char* name) override
     {
         const char* local = LocalName(name);
-        if (std::strcmp(local, "v") == 0) {
+        if (local[0] == 'v' && local[1] == '\0') {
             m_inValue = false;
-        } else if (std::strcmp(local, "t") == 0) {
+        } else if (local[0] == 't' && local[1] == '\0') {
             m_inText = false;
-        } else if (std::strcmp(local, "rPh") == 0) {
-            --m_phonetic;
-        } else if (std::strcmp(local, "c") == 0 && m_inCell) {
+        } else if (local[0] == 'c' && local[1] == '\0') {
+            if (!m_inCell)
+                return;
             m_inCell = false;
             std::string reason;
-            if (m_type == "s") {
+            if (m_type == CellType::Shared) {
                 // The cell shows the shared entry; the text stays in the
                 // table, however many cells show it.
                 if (const std::size_t index = SharedIndex(); index != kNoEntry && m_shared.Length(index) > 0)
-                    reason = m_sink.shared(m_row, m_column, index);
-            } else if (const std::string text = CellText(); failure.empty() && !text.empty()) {
+                    reason = m_sink.Shared(m_row, m_column, index);
+            } else if (const std::string_view text = CellText(); failure.empty() && !text.empty()) {
                 reason = m_sink(m_row, m_column, text);
             }
             if (!reason.empty())
                 Fail(std::move(reason));
+        } else if (std::strcmp(local, "rPh") == 0) {
+            --m_phonetic;
         }
     }
 
@@ -350,6 +475,22 @@ public:
 private:
     static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
 
+    // The cell types the reader tells apart; the others keep their value's
+    // text.
+    enum class CellType { Number, Shared, Inline, Boolean, Other };
+    static CellType TypeOf(const char* type)
+    {
+        if (!type || std::strcmp(type, "n") == 0)
+            return CellType::Number;
+        if (std::strcmp(type, "s") == 0)
+            return CellType::Shared;
+        if (std::strcmp(type, "inlineStr") == 0)
+            return CellType::Inline;
+        if (std::strcmp(type, "b") == 0)
+            return CellType::Boolean;
+        return CellType::Other;
+    }
+
     // The shared entry a cell of type "s" names, or kNoEntry (for an empty
     // value, or after Fail for one not in the table).
     std::size_t SharedIndex()
@@ -365,31 +506,37 @@ private:
         return index;
     }
 
-    std::string CellText()
+    // The cell's text, good until the next cell.
+    std::string_view CellText()
     {
-        if (m_type == "inlineStr")
+        switch (m_type) {
+        case CellType::Inline:
             return m_inline;
-        if (m_type == "b")
-            return m_value.empty() ? std::string() : (m_value == "0" ? "FALSE" : "TRUE");
-        if (m_type == "n" && !m_value.empty()) {
-            double number = 0;
-            const char* first = m_value.data();
-            const char* last = first + m_value.size();
-            const auto [end, ec] = std::from_chars(first, last, number);
-            if (ec == std::errc() && end == last)
-                return CellNumberText(number);
+        case CellType::Boolean:
+            return m_value.empty() ? std::string_view() : (m_value == "0" ? "FALSE" : "TRUE");
+        case CellType::Number:
+            if (!m_value.empty() && !IsCellNumberText(m_value)) {
+                double number = 0;
+                const char* first = m_value.data();
+                const char* last = first + m_value.size();
+                const auto [end, ec] = std::from_chars(first, last, number);
+                if (ec == std::errc() && end == last)
+                    m_value = CellNumberText(number);
+            }
+            return m_value;
+        default:
+            // Errors ("#N/A"), formula texts ("str"), dates of the strict
+            // form ("d") and numbers that do not parse keep their text.
+            return m_value;
         }
-        // Errors ("#N/A"), formula texts ("str"), dates of the strict form
-        // ("d") and numbers that do not parse keep their text.
-        return m_value;
     }
 
     const TextTable& m_shared;
-    const CellSink& m_sink;
+    CellSink& m_sink;
     std::uint64_t m_maxCellBytes;
     int m_row = 0;
     int m_column = 0;
-    std::string m_type;
+    CellType m_type = CellType::Number;
     std::string m_value;
     std::string m_inline;
     bool m_inCell = false;
@@ -456,14 +603,14 @@ std::string PartFolder(const std::string& part)
 
 struct Workbook::Source {
     virtual ~Source() = default;
-    virtual void ReadCells(std::size_t sheet, const CellSink& sink) = 0;
+    virtual void ReadCells(std::size_t sheet, CellSink& sink) = 0;
     std::vector<std::string> names;
     // Of the last sheet read: its formula cells without a value ({row,
     // column}, from 1).
     std::vector<std::pair<int, int>> valuelessFormulas;
     // The texts cells refer to by number (an .xlsx's shared strings, once
-    // read).
-    TextTable shared;
+    // read); the ranges read keep it too.
+    std::shared_ptr<TextTable> shared = std::make_shared<TextTable>();
 };
 
 namespace {
@@ -506,19 +653,21 @@ public:
                 m_sharedPart = ResolvePartName(folder, rel.target);
     }
 
-    void ReadCells(std::size_t sheet, const CellSink& sink) override
+    void ReadCells(std::size_t sheet, CellSink& sink) override
     {
         // The watch hears of the shared strings and the sheet as one read.
         const std::string& sheetPart = m_sheetParts.at(sheet);
         const std::uint64_t sharedBytes = m_sharedRead ? 0 : PartSize(m_sharedPart);
         const std::uint64_t all = sharedBytes + PartSize(sheetPart);
         if (!m_sharedRead) {
-            shared = TextTable();
-            SharedStringsHandler handler(shared, m_limits);
+            // No range holds the table before it has been read whole.
+            *shared = TextTable();
+            SharedStringsHandler handler(*shared, m_limits);
             ParsePart(m_sharedPart, handler, false, [&](std::uint64_t done) { return sink.Going(done, all); });
             m_sharedRead = true;
         }
-        SheetHandler handler(shared, sink, m_limits.maxTextBytes);
+        sink.Expect(PartSize(sheetPart));
+        SheetHandler handler(*shared, sink, m_limits.maxTextBytes);
         ParsePart(sheetPart, handler, true, [&](std::uint64_t done) { return sink.Going(sharedBytes + done, all); });
     }
 
@@ -698,7 +847,7 @@ public:
         }
     }
 
-    void ReadCells(std::size_t sheet, const CellSink& sink) override
+    void ReadCells(std::size_t sheet, CellSink& sink) override
     {
         if (const int got = freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheet)); got != FREEXL_OK)
             Fail(FreexlReason(got));
@@ -813,55 +962,9 @@ SheetRange Workbook::ReadSheet(const std::string& name, const ReadWatch& watch) 
     if (at == m_source->names.end())
         throw WorkbookError(WorkbookFailure(m_path, "没有名为“" + name + "”的工作表"));
 
-    // Cells hold the number of their text: a shared entry, or a text of
-    // their own kept once in `own`. Texts are copied into cells only once
-    // the whole sheet is known to fit its bounds.
-    struct Cell {
-        int row;
-        int column;
-        std::uint32_t text;
-        bool shared;
-    };
-    std::vector<Cell> cells;
-    TextTable own;
-    std::uint64_t shownBytes = 0;
-    int top = kWorkbookMaxRow + 1, left = kWorkbookMaxColumn + 1, bottom = 0, right = 0;
-    const std::uint64_t cap = m_limits.maxRangeCells;
-    const TextTable& shared = m_source->shared;
-    auto take = [&](int row, int column, std::uint64_t bytes) -> std::string {
-        top = std::min(top, row);
-        bottom = std::max(bottom, row);
-        left = std::min(left, column);
-        right = std::max(right, column);
-        const std::uint64_t area =
-            static_cast<std::uint64_t>(bottom - top + 1) * static_cast<std::uint64_t>(right - left + 1);
-        if (area > cap || cells.size() >= cap)
-            return "工作表“" + name + "”的已用区域过大（超过" + std::to_string(cap) + "个单元格）";
-        shownBytes += bytes;
-        if (shownBytes > m_limits.maxTextBytes)
-            return "工作表“" + name + "”的文字过多（超过" + MegabytesText(m_limits.maxTextBytes) + "）";
-        return {};
-    };
-    auto held = [&] { m_peakTextBytes = std::max(m_peakTextBytes, shared.Bytes() + own.Bytes()); };
-    CellSink sink;
-    sink.own = [&](int row, int column, std::string_view text) {
-        std::string reason = take(row, column, text.size());
-        if (reason.empty()) {
-            cells.push_back({row, column, static_cast<std::uint32_t>(own.Add(text)), false});
-            held();
-        }
-        return reason;
-    };
-    sink.shared = [&](int row, int column, std::size_t index) {
-        held();
-        std::string reason = take(row, column, shared.Length(index));
-        if (reason.empty())
-            cells.push_back({row, column, static_cast<std::uint32_t>(index), true});
-        return reason;
-    };
-    sink.watch = watch;
+    CellSink sink(name, *m_source->shared, m_limits, watch, m_peakTextBytes);
     m_source->ReadCells(static_cast<std::size_t>(at - m_source->names.begin()), sink);
-    held();
+    sink.Held();
 
     SheetRange range;
     range.valuelessFormulas = static_cast<int>(m_source->valuelessFormulas.size());
@@ -870,17 +973,32 @@ SheetRange Workbook::ReadSheet(const std::string& name, const ReadWatch& watch) 
             break;
         range.valuelessFormulaCells.push_back(CellName(row, column));
     }
-    if (cells.empty())
+    if (sink.cells.empty())
         return range;
-    range.firstRow = top;
-    range.firstColumn = left;
-    range.cells.assign(static_cast<std::size_t>(bottom - top + 1),
-                       std::vector<std::string>(static_cast<std::size_t>(right - left + 1)));
+    range.firstRow = sink.top;
+    range.firstColumn = sink.left;
+    range.m_rows = sink.bottom - sink.top + 1;
+    range.m_columns = sink.right - sink.left + 1;
+    range.m_cells.assign(static_cast<std::size_t>(range.m_rows) * static_cast<std::size_t>(range.m_columns), 0);
     // A cell given twice keeps its last text, as a sheet shows the last write.
-    for (const Cell& cell : cells)
-        range.cells[static_cast<std::size_t>(cell.row - top)][static_cast<std::size_t>(cell.column - left)] =
-            cell.shared ? shared.At(cell.text) : own.At(cell.text);
+    for (const CellSink::Cell& cell : sink.cells)
+        range.m_cells[static_cast<std::size_t>(cell.row - sink.top) * static_cast<std::size_t>(range.m_columns) +
+                      static_cast<std::size_t>(cell.column - sink.left)] =
+            cell.shared ? cell.text + 1 : SheetRange::kOwnText | cell.text;
+    range.m_shared = m_source->shared;
+    range.m_own = std::make_shared<const TextTable>(std::move(sink.own));
     return range;
+}
+
+std::string_view SheetRange::Text(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+        return {};
+    const std::uint32_t text =
+        m_cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns) + static_cast<std::size_t>(column)];
+    if (text == 0)
+        return {};
+    return text & kOwnText ? m_own->At(text & ~kOwnText) : m_shared->At(text - 1);
 }
 
 }  // namespace reconcile

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace reconcile {
@@ -28,22 +29,39 @@ public:
     const char* what() const noexcept override { return "workbook read cancelled"; }
 };
 
+class TextTable;
+
 // The used range of a sheet: the smallest box holding every cell with a
 // text. Rows and columns are numbered from 1 as the sheet numbers them; an
-// empty sheet has no cells and first row and column 0.
+// empty sheet has no cells and first row and column 0. The texts are kept
+// once each, as the workbook keeps them (a shared string however many cells
+// show it), and read through Text.
 struct SheetRange {
     int firstRow = 0;
     int firstColumn = 0;
-    // Top to bottom, each row as wide as the box; an empty cell is "".
-    std::vector<std::vector<std::string>> cells;
     // Formula cells whose value could not be read, which read as "": FreeXL
     // reads no formula results, so in an .xls every formula cell is one.
     // Their number, and the first few by name ("F4").
     int valuelessFormulas = 0;
     std::vector<std::string> valuelessFormulaCells;
 
-    int Rows() const { return static_cast<int>(cells.size()); }
-    int Columns() const { return cells.empty() ? 0 : static_cast<int>(cells.front().size()); }
+    int Rows() const { return m_rows; }
+    int Columns() const { return m_columns; }
+    // The text of the cell `row`, `column` of the box, both from 0 (top
+    // left); "" for an empty cell or one outside the box. Good while the
+    // range lives.
+    std::string_view Text(int row, int column) const;
+
+private:
+    friend class Workbook;
+    int m_rows = 0;
+    int m_columns = 0;
+    // Row by row, each cell's text: 0 none, kOwnText | i entry i of `m_own`,
+    // else entry (value - 1) of `m_shared`.
+    static constexpr std::uint32_t kOwnText = std::uint32_t{1} << 31;
+    std::vector<std::uint32_t> m_cells;
+    std::shared_ptr<const TextTable> m_shared;
+    std::shared_ptr<const TextTable> m_own;
 };
 
 // What one workbook may cost to read; a file past either bound is refused.

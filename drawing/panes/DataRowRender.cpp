@@ -89,10 +89,16 @@ static_assert(std::size(kRenderColumns) == static_cast<std::size_t>(RenderColumn
 
 void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh)
 {
-    CVeltranoView* view = View();
+    RenderDataRow(line, row, fresh, FrameOfPane(this));
+}
+
+void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh, CChildFrame* frame)
+{
+    CVeltranoView* view = ViewOfFrame(frame);
     if (!view || !view->m_pProject)
         return;
-    AnnounceRowChange();
+    // As AnnounceRowChange, with the frame in hand.
+    frame->RowsChanged();
     const Project& project = *view->m_pProject;
     const bool review = project.iShenji == 1;
     if (m_renderColumns.empty())
@@ -145,7 +151,7 @@ void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh)
     }
     if (columnOf(RenderColumn::Subtotal) >= 0) {
         const int decimals = calc::DecimalsForValues(row->strDian);
-        const IncrementVariables& increments = IncrementValues();
+        const IncrementVariables& increments = IncrementValuesOf(frame);
         const RenderAmounts now = RenderEvaluate(&project.m_mapVariables, formula, row->strDinge, row->strQingdan,
                                                  row->strXishu, decimals, increments);
         put(RenderColumn::Subtotal, now.subtotal);
@@ -165,11 +171,15 @@ void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh)
         m_grid.RowSetBackColor(line, kRenderDeleted);
 }
 
-const IncrementVariables& COutputWnd::IncrementValues() const
+const IncrementVariables& COutputWnd::IncrementValuesOf(const CChildFrame* frame)
 {
     static const IncrementVariables kNoVariables;
-    auto* frame = FrameOfPane(this);
     return frame && frame->m_wndAddPage ? frame->m_wndAddPage->m_mapIncrementValues : kNoVariables;
+}
+
+const IncrementVariables& COutputWnd::IncrementValues() const
+{
+    return IncrementValuesOf(FrameOfPane(this));
 }
 
 std::string COutputWnd::ExpandBraceVariables(const std::string& text) const

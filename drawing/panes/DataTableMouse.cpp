@@ -375,7 +375,7 @@ void COutputWnd::AddCurrentElementToRow()
         store.Access_UpdataCLCount(db, view->m_pDrawing->strName, plan->m_iCeliangNum);
         for (const CCeliangLine* e : elements)
             store.Access_AddCL(db, *e, view->m_pDrawing->strName);
-        StoreRowWithChildren(*view, store, db, main);
+        StoreRowWithChildren(*view, db, main);
         tx.Commit();
     } catch (const std::exception& e) {
         for (const CCeliangLine* element : elements)

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -284,10 +285,14 @@ std::vector<RowData*> COutputWnd::SelectedRows() const
     return rows;
 }
 
+CVeltranoView* COutputWnd::ViewOfFrame(CChildFrame* frame)
+{
+    return frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
+}
+
 CVeltranoView* COutputWnd::View() const
 {
-    auto* frame = FrameOfPane(this);
-    return frame ? dynamic_cast<CVeltranoView*>(frame->GetView()) : nullptr;
+    return ViewOfFrame(FrameOfPane(this));
 }
 
 void COutputWnd::SetupColumns()
@@ -412,10 +417,12 @@ void COutputWnd::FillLines(const std::vector<RowData*>& rows, bool reuse)
     if (!reuse)
         m_grid.RowSetCount(1);
     m_grid.RowSetCount(static_cast<long>(lines) + 1);
+    // Thousands of lines: the frame is looked up once, not for each.
+    CChildFrame* frame = FrameOfPane(this);
     long line = 1;
     for (RowData* row : rows)
         ForEachRowPart(*row, [&](RowData& part) {
-            RenderDataRow(line, &part, line > kept);
+            RenderDataRow(line, &part, line > kept, frame);
             ++line;
         });
     IndexLines();
@@ -538,16 +545,22 @@ void COutputWnd::AddRowsToTable(const std::vector<RowData*>& rows)
     CVeltranoView* view = View();
     const std::string drawing = view && view->m_pDrawing ? view->m_pDrawing->strName : std::string();
     m_grid.GridSetAllowDraw(0);
+    // The lines are appended in one insertion, then filled.
+    const long first = m_grid.RowGetCount();
+    std::vector<RowData*> parts;
     for (RowData* row : rows) {
         // Only main rows of the drawing shown have lines of their own.
         if (!row || row->IsChild() || row->strDrawName != drawing || LineOfRow(row) >= 0)
             continue;
         ForEachRowPart(*row, [&](RowData& part) {
-            const long line = platform::AppendVuRaVORow(m_grid);
-            RenderDataRow(line, &part, true);
-            m_mapRowLine[&part] = line;
+            m_mapRowLine[&part] = first + static_cast<long>(parts.size());
+            parts.push_back(&part);
         });
     }
+    CChildFrame* frame = FrameOfPane(this);
+    if (!parts.empty() && m_grid.RowInsert(first - 1, static_cast<long>(parts.size()), 1))
+        for (std::size_t k = 0; k < parts.size(); ++k)
+            RenderDataRow(first + static_cast<long>(k), parts[k], true, frame);
     RenumberRows(0);
     m_grid.GridSetAllowDraw(1);
 }

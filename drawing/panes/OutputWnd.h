@@ -378,6 +378,13 @@ private:
     void FillLines(const std::vector<RowData*>& rows, bool reuse);
     // Writes every cell of one line from the row; a fresh line gets its tick box.
     void RenderDataRow(long line, RowData* row, bool fresh);
+    // The same with the pane's frame (FrameOfPane) looked up by the caller,
+    // once for a fill of many lines.
+    void RenderDataRow(long line, RowData* row, bool fresh, CChildFrame* frame);
+    // The view of the pane's frame, and its data-add page's increment
+    // variables (none without a page).
+    static CVeltranoView* ViewOfFrame(CChildFrame* frame);
+    static const IncrementVariables& IncrementValuesOf(const CChildFrame* frame);
     // Re-renders the row's line and its related rows' lines below it.
     void RenderRowLines(RowData* row, long line);
     // The grid column under that header (UTF-8), or -1; remembered until

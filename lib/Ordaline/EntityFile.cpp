@@ -2,13 +2,25 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
+#include "platform/SideBySide.h"
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <new>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 
@@ -281,9 +293,25 @@ void EntityFileWriter::WriteEntity(const CAD_META& meta) {
 
 namespace {
 
-std::string Serialize(const DissectCadFile& d, bool utf8) {
+// Where the parts of an entity file go, in order, as they are made.
+using PartSink = std::function<void(std::string_view)>;
+
+// Top-level entities per part: a part is serialized by one thread, and the
+// parts of a round side by side.
+constexpr size_t kEntitiesPerPart = 8192;
+
+// Hands the whole file to `put` part by part; the checksum is taken as the
+// parts pass, so no part is kept once handed on.
+void Serialize(const DissectCadFile& d, bool utf8, const PartSink& put) {
+    std::uint32_t crc = static_cast<std::uint32_t>(::crc32_z(0, nullptr, 0));
+    const auto hand = [&](std::string& bytes) {
+        crc = static_cast<std::uint32_t>(
+            ::crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+        put(bytes);
+        bytes.clear();
+    };
+    constexpr size_t kPartBytes = size_t{1} << 20;
     EntityFileWriter w(utf8);
-    w.Buffer().reserve(64 + d.m_arrEntities.size() * 140);
     w.Buffer().append(kMagic, 4);
     w.WriteInt(kEntityFileVersion);
     w.WriteInt(utf8 ? kFlagUtf8 : 0);
@@ -303,9 +331,28 @@ std::string Serialize(const DissectCadFile& d, bool utf8) {
         w.WriteInt(block->iHeader2);
         w.WriteInt(static_cast<std::int32_t>(block->listEntities.size()));
         for (const auto& meta : block->listEntities) w.WriteEntity(meta);
+        if (w.Buffer().size() >= kPartBytes) hand(w.Buffer());
     }
     w.WriteInt(static_cast<std::int32_t>(d.m_arrEntities.size()));
-    for (const auto& meta : d.m_arrEntities) w.WriteEntity(meta);
+    hand(w.Buffer());
+    // The entities, most of any drawing: a round of parts side by side, then
+    // handed on in order.
+    const size_t count = d.m_arrEntities.size();
+    const size_t parts = (count + kEntitiesPerPart - 1) / kEntitiesPerPart;
+    const size_t side = std::clamp<size_t>(platform::UsableProcessors(), 1, 8);
+    std::vector<std::string> made(std::min(side, parts));
+    for (size_t first = 0; first < parts; first += side) {
+        const size_t round = std::min(side, parts - first);
+        platform::RunSideBySide(round, [&](size_t i) {
+            EntityFileWriter part(utf8);
+            part.Buffer().swap(made[i]);
+            const size_t begin = (first + i) * kEntitiesPerPart;
+            const size_t end = std::min(count, begin + kEntitiesPerPart);
+            for (size_t k = begin; k < end; ++k) part.WriteEntity(d.m_arrEntities[k]);
+            made[i].swap(part.Buffer());
+        });
+        for (size_t i = 0; i < round; ++i) hand(made[i]);
+    }
     for (const auto& [name, block] : d.m_mapBlocks) w.WritePoint(block->basePoint);
     // Version 2: the layer table and the hidden marks as they are now, which
     // makes them the state the file keeps.
@@ -323,19 +370,79 @@ std::string Serialize(const DissectCadFile& d, bool utf8) {
     const BaseDrawingState state = d.CaptureBaseState();
     w.WriteInt(static_cast<std::int32_t>(state.listHidden.size()));
     for (const std::uint64_t id : state.listHidden) w.WriteU64(id);
+    hand(w.Buffer());
     // Version 3: the checksum of all of it.
-    const std::uint32_t checksum = Checksum(w.Buffer().data(), w.Buffer().size());
-    w.Buffer().append(reinterpret_cast<const char*>(&checksum), 4);
-    return std::move(w.Buffer());
+    put(std::string_view(reinterpret_cast<const char*>(&crc), 4));
+}
+
+// Texts in GBK when every one can be, else the whole file again in UTF-8;
+// `restart` is told before the second try.
+void SerializeEither(const DissectCadFile& d, const PartSink& put, const std::function<void()>& restart) {
+    try {
+        Serialize(d, false, put);
+    } catch (const platform::CodePageError&) {
+        restart();
+        Serialize(d, true, put);
+    }
+}
+
+[[noreturn]] void WriteFailed(const std::filesystem::path& file, int error) {
+    throw EntityFileError("无法写入图纸文件：" + file.string() + "（" +
+                          std::error_code(error, std::generic_category()).message() + "）");
 }
 
 }  // namespace
 
 std::string SerializeDrawing(const DissectCadFile& dissect) {
+    std::string bytes;
+    bytes.reserve(64 + dissect.m_arrEntities.size() * 140);
+    SerializeEither(dissect, [&](std::string_view part) { bytes.append(part); }, [&] { bytes.clear(); });
+    return bytes;
+}
+
+void WriteDrawingFile(const std::filesystem::path& file, const DissectCadFile& dissect) {
+    const std::filesystem::path scratch = platform::ScratchPathBeside(file);
+    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) WriteFailed(file, errno);
+    off_t written = 0, flushed = 0;
+    // The disk starts on what is written while the rest is still being
+    // made, so that the closing flush has little left to wait for.
+    constexpr off_t kFlushBytes = off_t{8} << 20;
+    const auto put = [&](std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                WriteFailed(file, errno);
+            }
+            bytes.remove_prefix(static_cast<size_t>(n));
+            written += n;
+        }
+        if (written - flushed >= kFlushBytes) {
+            (void)::sync_file_range(fd, flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
+            flushed = written;
+        }
+    };
+    const auto restart = [&] {
+        if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) WriteFailed(file, errno);
+        written = flushed = 0;
+    };
     try {
-        return Serialize(dissect, false);
-    } catch (const platform::CodePageError&) {
-        return Serialize(dissect, true);
+        SerializeEither(dissect, put, restart);
+    } catch (...) {
+        ::close(fd);
+        platform::RemoveQuietly(scratch);
+        throw;
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        platform::RemoveQuietly(scratch);
+        WriteFailed(file, error);
+    }
+    try {
+        platform::ReplaceWithScratch(scratch, file);
+    } catch (const std::filesystem::filesystem_error& e) {
+        WriteFailed(file, e.code().value());
     }
 }
 
@@ -351,6 +458,7 @@ public:
 
     size_t Left() const { return m_n - m_pos; }
     size_t Offset() const { return m_pos; }
+    const std::uint8_t* Here() const { return m_p + m_pos; }
 
     [[noreturn]] static void Fail(const std::string& what) {
         throw DamagedEntityFile("图纸文件已损坏，无法读取（" + what + "）。");
@@ -677,10 +785,31 @@ bool KnownKind(int kind) {
     }
 }
 
-void ReadEntities(Cursor& c, std::vector<CAD_META>& list) {
+// Tells the owner of the bytes, every few megabytes, how far the reading
+// has come: what lies before it is not read again.
+class Progress {
+public:
+    Progress(const std::uint8_t* start, const PassedBytes& passed) : m_start(start), m_passed(passed) {}
+    void At(const Cursor& c) {
+        if (!m_passed) return;
+        const size_t offset = static_cast<size_t>(c.Here() - m_start);
+        if (offset < m_next) return;
+        m_passed(offset);
+        m_next = offset + kStep;
+    }
+
+private:
+    static constexpr size_t kStep = size_t{4} << 20;
+    const std::uint8_t* m_start;
+    const PassedBytes& m_passed;
+    size_t m_next = kStep;
+};
+
+void ReadEntities(Cursor& c, std::vector<CAD_META>& list, Progress& progress) {
     const size_t n = c.Count(8);
     list.reserve(n);
     for (size_t i = 0; i < n; ++i) {
+        progress.At(c);
         CAD_META meta;
         meta.iKind = c.Int();
         const std::int32_t length = c.Int();
@@ -722,7 +851,9 @@ void ReadLayers(Cursor& c, DissectCadFile& d) {
 }
 
 // Reads the file into `d`; the ids of hidden top-level entities go to `hidden`.
-void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d, std::vector<std::uint64_t>& hidden) {
+void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d, std::vector<std::uint64_t>& hidden,
+           const PassedBytes& passed) {
+    Progress progress(bytes.data(), passed);
     if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0)
         throw DamagedEntityFile("图纸文件已损坏，或不是本程序的图纸文件。");
     Cursor head(bytes.data() + 4, bytes.size() - 4, false);
@@ -763,12 +894,12 @@ void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d, std::vector<s
         block->strName = c.Text();
         block->iHeader1 = c.Int();
         block->iHeader2 = c.Int();
-        ReadEntities(c, block->listEntities);
+        ReadEntities(c, block->listEntities, progress);
         CAD_BLOCK* raw = block.get();
         if (!d.m_mapBlocks.emplace(raw->strName, std::move(block)).second) Cursor::Fail("图块名称重复");
         order.push_back(raw);
     }
-    ReadEntities(c, d.m_arrEntities);
+    ReadEntities(c, d.m_arrEntities, progress);
     for (CAD_BLOCK* block : order) block->basePoint = c.Point();
     if (version >= 2) {
         ReadLayers(c, d);
@@ -780,14 +911,14 @@ void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d, std::vector<s
 
 }  // namespace
 
-void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out) {
+void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out, const PassedBytes& passed) {
     out.Clear();
     // A file created and never written: a write that failed half-way
     // without our own rename, or a copy that went wrong.
     if (bytes.empty()) Cursor::Fail("文件是空的");
     try {
         BaseDrawingState state;
-        Parse(bytes, out, state.listHidden);
+        Parse(bytes, out, state.listHidden, passed);
         out.LinkBlocks();
         out.RebuildIndex();
         // Only an entity of the drawing itself can be hidden.
@@ -819,12 +950,58 @@ void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out) {
     }
 }
 
-void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes) {
-    try {
-        platform::WriteFileAtomically(file, bytes);
-    } catch (const std::filesystem::filesystem_error& e) {
-        throw EntityFileError("无法写入图纸文件：" + file.string() + "（" + e.code().message() + "）");
+EntityFileBytes::EntityFileBytes(const std::filesystem::path& file) {
+    const auto fail = [&](const char* what, int error) {
+        throw std::filesystem::filesystem_error(what, file, std::error_code(error, std::system_category()));
+    };
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("cannot open", errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail("cannot read", error);
     }
+    const size_t size = static_cast<size_t>(info.st_size);
+    if (size > 0) {
+        // Memory of its own (not the heap's), so that its pages can be
+        // given back as the reading passes them.
+        void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            ::close(fd);
+            throw std::bad_alloc();
+        }
+        m_data = static_cast<std::uint8_t*>(memory);
+        m_capacity = size;
+    }
+    int error = 0;
+    while (m_size < m_capacity) {
+        const ssize_t n = ::read(fd, m_data + m_size, m_capacity - m_size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        if (n == 0) break;  // shorter than it was a moment ago
+        m_size += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (error != 0) {
+        if (m_data) ::munmap(m_data, m_capacity);
+        fail("cannot read", error);
+    }
+}
+
+EntityFileBytes::~EntityFileBytes() {
+    if (m_data) ::munmap(m_data, m_capacity);
+}
+
+void EntityFileBytes::Release(size_t upto) {
+    static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t end = std::min(upto, m_size) / page * page;
+    if (end <= m_released) return;
+    (void)::madvise(m_data + m_released, end - m_released, MADV_DONTNEED);
+    m_released = end;
 }
 
 }  // namespace ordaline

@@ -39,8 +39,10 @@
 
 #include "Ordaline/CadModel.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -105,19 +107,47 @@ private:
     std::string m_buffer;
 };
 
-// The whole entity file of a drawing.
+// The whole entity file of a drawing, in memory.
 std::string SerializeDrawing(const DissectCadFile& dissect);
+
+// Writes the entity file of a drawing to `file` as it is made, part by part
+// (never the whole file in memory), through a scratch file beside it that
+// reaches the disk and then replaces `file`: the file is either the old one
+// or the whole new one, with the bytes SerializeDrawing gives. Throws
+// EntityFileError and leaves no scratch file behind.
+void WriteDrawingFile(const std::filesystem::path& file, const DissectCadFile& dissect);
+
+// Told how far the reading of the bytes has come: the bytes before that
+// offset are not read again.
+using PassedBytes = std::function<void(std::size_t offset)>;
 
 // Fills `out` (emptied first) from an entity file's bytes: blocks linked,
 // index rebuilt, hidden marks set, m_savedState taken, drawing extents from
 // the stored boxes. Throws DamagedEntityFile on bytes that are not a whole,
 // well-formed file (no bytes at all included), CadReadError on a file of a
-// later version; `out` is then empty.
-void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out);
+// later version; `out` is then empty. `passed`, when given, is told every
+// few megabytes of the entities read (after the checksum has been checked).
+void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out, const PassedBytes& passed = {});
 
-// Writes bytes to `file` through a temporary file beside it and a rename,
-// so that the file is either the old one or the whole new one. Throws
-// EntityFileError and leaves no temporary file behind.
-void WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes);
+// The bytes of an entity file, read in one sized read into memory of their
+// own; Release gives back the pages the parse has passed, so that reading
+// a drawing holds little more than the drawing (ParseDrawing's `passed`).
+// Throws std::filesystem::filesystem_error when the file cannot be opened
+// or read, std::bad_alloc when there is no memory for it.
+class EntityFileBytes {
+public:
+    explicit EntityFileBytes(const std::filesystem::path& file);
+    ~EntityFileBytes();
+    EntityFileBytes(const EntityFileBytes&) = delete;
+    EntityFileBytes& operator=(const EntityFileBytes&) = delete;
+
+    std::span<const std::uint8_t> Bytes() const { return {m_data, m_size}; }
+    // The bytes before `upto` are not read again: their memory goes back.
+    void Release(std::size_t upto);
+
+private:
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_capacity = 0, m_size = 0, m_released = 0;
+};
 
 }  // namespace ordaline

@@ -7,14 +7,22 @@
 #include "platform/OnlyRow.h"
 #include "platform/ProgramFolder.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
 #include <unordered_map>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -101,44 +109,55 @@ int BindRowSet(platform::Statement& s, int index, const RowData& r)
     return b.index;
 }
 
+// The columns ReadRowColumns reads, by position: iID first, then kRowColumns.
+// A reader of thousands of rows reads by position, not by name.
+const std::string& RowSelectList()
+{
+    static const std::string list = std::string("iID, ") + kRowColumns;
+    return list;
+}
+
 std::unique_ptr<RowData> ReadRowColumns(const platform::Statement& s)
 {
     auto r = std::make_unique<RowData>();
-    r->iID = s.GetInt64("iID");
-    r->iCount = s.GetInt("iCount");
-    r->strQingdan = s.GetText("strQingdan");
-    r->strDinge = s.GetText("strDinge");
-    r->strXitong = s.GetText("strXitong");
-    r->strZhilu = s.GetText("strZhilu");
-    r->strBuwei = s.GetText("strBuwei");
-    r->strNeirong = s.GetText("strNeirong");
-    r->strMingcheng = s.GetText("strMingcheng");
-    r->strGuige = s.GetText("strGuige");
-    r->strXishu = s.GetText("strXishu");
-    r->strDanwei = s.GetText("strDanwei");
-    r->strGong = s.GetText("strGong");
-    r->strYuliu1 = s.GetText("strYuliu1");
-    r->strHoudu = s.GetText("strHoudu");
-    r->strDrawName = s.GetText("strDrawName");
-    r->strYuliu2 = s.GetText("strYuliu2");
-    r->strXGongshi = s.GetText("strXGongshi");
-    r->strXR = s.GetText("strXR");
-    r->strFenbu = s.GetText("strFenbu");
-    r->strDian = s.GetText("strDian");
-    r->strFlag = s.GetText("strFlag");
-    r->iShunxu = s.GetInt("iShunxu");
-    r->strBeizhu = s.GetText("strBeizhu");
-    r->strYuliu3 = s.GetText("strYuliu3");
-    r->strShijian = s.GetText("strShijian");
-    r->iRowColor = s.GetInt("iRowColor");
-    r->iDelFlag = s.GetInt("iDelFlag");
-    r->strXiugai = s.GetText("strXiugai");
-    r->strOldJisuanshi = s.GetText("strOldJisuanshi");
-    r->strOldBeishu = s.GetText("strOldBeishu");
-    r->strDingeCode = s.GetText("strDingeCode");
-    r->strQingdanCode = s.GetText("strQingdanCode");
+    r->iID = s.GetInt64(0);
+    r->iCount = s.GetInt(1);
+    r->strQingdan = s.GetText(2);
+    r->strDinge = s.GetText(3);
+    r->strXitong = s.GetText(4);
+    r->strZhilu = s.GetText(5);
+    r->strBuwei = s.GetText(6);
+    r->strNeirong = s.GetText(7);
+    r->strMingcheng = s.GetText(8);
+    r->strGuige = s.GetText(9);
+    r->strXishu = s.GetText(10);
+    r->strDanwei = s.GetText(11);
+    r->strGong = s.GetText(12);
+    r->strYuliu1 = s.GetText(13);
+    r->strHoudu = s.GetText(14);
+    r->strDrawName = s.GetText(15);
+    r->strYuliu2 = s.GetText(16);
+    r->strXGongshi = s.GetText(17);
+    r->strXR = s.GetText(18);
+    r->strFenbu = s.GetText(19);
+    r->strDian = s.GetText(20);
+    r->strFlag = s.GetText(21);
+    r->iShunxu = s.GetInt(22);
+    r->strBeizhu = s.GetText(23);
+    r->strYuliu3 = s.GetText(24);
+    r->strShijian = s.GetText(25);
+    r->iRowColor = s.GetInt(26);
+    r->iDelFlag = s.GetInt(27);
+    r->strXiugai = s.GetText(28);
+    r->strOldJisuanshi = s.GetText(29);
+    r->strOldBeishu = s.GetText(30);
+    r->strDingeCode = s.GetText(31);
+    r->strQingdanCode = s.GetText(32);
     return r;
 }
+
+// The related rows' SELECT adds their parent's id after the row columns.
+constexpr int kChildParentColumn = 33;
 
 void BindClColumns(platform::Statement& s, const CCeliangLine& l, const std::string& drawName)
 {
@@ -263,14 +282,6 @@ ListTable ListOf(ValueList list)
 }
 
 using platform::Utf8Path;
-
-std::string KeyOf(int id, const std::string& drawName)
-{
-    std::string key = std::to_string(id);
-    key += '\x1f';
-    key += drawName;
-    return key;
-}
 
 int ScalarInt(platform::Database& db, const char* sql)
 {
@@ -545,54 +556,80 @@ void ManageFile::Access_SetElementColumn(platform::Database& db, std::string_vie
 
 // ---- rows ------------------------------------------------------------------------
 
-void ManageFile::Access_AddRow(platform::Database& db, const RowData& row)
+ManageFile::RowWriter::RowWriter(platform::Database& db) : m_db(db) {}
+
+platform::Statement& ManageFile::RowWriter::Kept(std::optional<platform::Statement>& kept, const std::string& sql)
 {
-    platform::Transaction tx(db);
-    auto insert = db.Prepare(std::string("INSERT INTO Row(") + kRowColumns + ") VALUES(" + kRowParams + ")");
+    if (!kept)
+        kept.emplace(m_db.Prepare(sql));
+    return kept->Reset();
+}
+
+void ManageFile::RowWriter::Add(const RowData& row)
+{
+    static const std::string sql = std::string("INSERT INTO Row(") + kRowColumns + ") VALUES(" + kRowParams + ")";
+    auto& insert = Kept(m_insertRow, sql);
     BindRowColumns(insert, 1, row, row.strDrawName);
     insert.Run();
     for (const auto& child : row.listChild)
-        Access_AddRowChild(db, *child);
+        AddChild(*child, row.iCount);
+}
+
+void ManageFile::RowWriter::AddChild(const RowData& child)
+{
+    if (!child.pParent)
+        throw std::invalid_argument("Access_AddRowChild: the row has no main row");
+    AddChild(child, child.pParent->iCount);
+}
+
+void ManageFile::RowWriter::AddChild(const RowData& child, int parentId)
+{
+    static const std::string sql =
+        std::string("INSERT INTO RowChild(iRowNum, ") + kRowColumns + ") VALUES(?, " + kRowParams + ")";
+    auto& insert = Kept(m_insertChild, sql);
+    insert.Bind(1, parentId);
+    BindRowColumns(insert, 2, child, child.strDrawName);
+    insert.Run();
+}
+
+void ManageFile::RowWriter::Update(const RowData& row)
+{
+    static const std::string rowSql = std::string("UPDATE Row SET ") + kRowSet + " WHERE iCount=? AND strDrawName=?";
+    static const std::string childSql =
+        std::string("UPDATE RowChild SET ") + kRowSet + " WHERE iCount=? AND strDrawName=?";
+    auto& update = row.pParent ? Kept(m_updateChild, childSql) : Kept(m_updateRow, rowSql);
+    const int index = BindRowSet(update, 1, row);
+    update.Bind(index, row.iCount).Bind(index + 1, row.strDrawName);
+    update.Run();
+    // The key's text is made only for the message.
+    if (m_db.Changes() == 0)
+        NotFound(RowKeyText(row, row.strDrawName));
+}
+
+void ManageFile::Access_AddRow(platform::Database& db, const RowData& row)
+{
+    platform::Transaction tx(db);
+    RowWriter(db).Add(row);
     tx.Commit();
 }
 
 void ManageFile::Access_AddRowChild(platform::Database& db, const RowData& child)
 {
-    if (!child.pParent)
-        throw std::invalid_argument("Access_AddRowChild: the row has no main row");
-    auto insert = db.Prepare(std::string("INSERT INTO RowChild(iRowNum, ") + kRowColumns + ") VALUES(?, " +
-                             kRowParams + ")");
-    insert.Bind(1, child.pParent->iCount);
-    BindRowColumns(insert, 2, child, child.strDrawName);
-    insert.Run();
+    RowWriter(db).AddChild(child);
 }
 
 void ManageFile::Access_AddRows(platform::Database& db, const std::vector<const RowData*>& rows)
 {
     platform::Transaction tx(db);
-    auto insert = db.Prepare(std::string("INSERT INTO Row(") + kRowColumns + ") VALUES(" + kRowParams + ")");
-    auto insertChild =
-        db.Prepare(std::string("INSERT INTO RowChild(iRowNum, ") + kRowColumns + ") VALUES(?, " + kRowParams + ")");
-    for (const RowData* row : rows) {
-        BindRowColumns(insert.Reset(), 1, *row, row->strDrawName);
-        insert.Run();
-        for (const auto& child : row->listChild) {
-            insertChild.Reset().Bind(1, row->iCount);
-            BindRowColumns(insertChild, 2, *child, child->strDrawName);
-            insertChild.Run();
-        }
-    }
+    RowWriter write(db);
+    for (const RowData* row : rows)
+        write.Add(*row);
     tx.Commit();
 }
 
 void ManageFile::Access_UpdataRow(platform::Database& db, const RowData& row)
 {
-    auto update = db.Prepare(std::string("UPDATE ") + RowTable(row) + " SET " + kRowSet +
-                             " WHERE iCount=? AND strDrawName=?");
-    const int index = BindRowSet(update, 1, row);
-    update.Bind(index, row.iCount).Bind(index + 1, row.strDrawName);
-    update.Run();
-    RequireOneChange(db, RowKeyText(row, row.strDrawName));
+    RowWriter(db).Update(row);
 }
 
 void ManageFile::Access_UpdataRowAndChildren(platform::Database& db, const RowData& row)
@@ -711,60 +748,86 @@ void ManageFile::Access_ReadRows(platform::Database& db, TableClass& table,
     if (!table.listRow.empty())
         throw std::logic_error("Access_ReadRows: the row table is not empty");
     // Rows are found by id and drawing name; ids alone as a fallback for
-    // related rows stored under another drawing name.
-    std::unordered_map<std::string, RowData*> byKey;
+    // related rows stored under another drawing name. Ids are unique in a
+    // project as the program keeps it, so a row is looked up by its id and
+    // its drawing name compared; rows that share an id with an earlier one
+    // are kept apart and looked through only when there are any.
+    const int expected = ScalarInt(db, "SELECT count(*) FROM Row");
     std::unordered_map<int, RowData*> byId;
+    byId.reserve(static_cast<std::size_t>(expected));
+    std::unordered_multimap<int, RowData*> sameId;
+    const auto find = [&](int id, std::string_view drawName) -> RowData* {
+        const auto it = byId.find(id);
+        if (it == byId.end())
+            return nullptr;
+        if (it->second->strDrawName == drawName)
+            return it->second;
+        const auto [first, last] = sameId.equal_range(id);
+        for (auto other = first; other != last; ++other)
+            if (other->second->strDrawName == drawName)
+                return other->second;
+        return nullptr;
+    };
     std::vector<std::unique_ptr<RowData>> rows;
+    rows.reserve(static_cast<std::size_t>(expected));
     {
-        auto q = db.Prepare("SELECT * FROM Row ORDER BY iShunxu, iID");
+        auto q = db.Prepare("SELECT " + RowSelectList() + " FROM Row ORDER BY iShunxu, iID");
         while (q.Step()) {
             auto row = ReadRowColumns(q);
-            byKey.emplace(KeyOf(row->iCount, row->strDrawName), row.get());
-            byId.emplace(row->iCount, row.get());
+            if (!byId.emplace(row->iCount, row.get()).second)
+                sameId.emplace(row->iCount, row.get());
             rows.push_back(std::move(row));
+            if (progress && rows.size() % 256 == 0)
+                progress(static_cast<int>(rows.size()));
         }
     }
     {
-        auto q = db.Prepare("SELECT * FROM RowChild ORDER BY iID");
+        auto q = db.Prepare("SELECT " + RowSelectList() + ", iRowNum FROM RowChild ORDER BY iID");
         while (q.Step()) {
             auto child = ReadRowColumns(q);
-            const int parentId = q.GetInt("iRowNum");
-            RowData* parent = nullptr;
-            if (auto it = byKey.find(KeyOf(parentId, child->strDrawName)); it != byKey.end())
+            const int parentId = q.GetInt(kChildParentColumn);
+            RowData* parent = find(parentId, child->strDrawName);
+            if (const auto it = byId.find(parentId); !parent && it != byId.end())
                 parent = it->second;
-            else if (auto it2 = byId.find(parentId); it2 != byId.end())
-                parent = it2->second;
             if (parent)
                 parent->AddChild(std::move(child));
         }
     }
     {
         auto q = db.Prepare("SELECT iRowNum, strDrawName, iNum FROM celiangbiao WHERE iRowNum <> -1 ORDER BY iID");
+        std::string drawName;
         while (q.Step()) {
-            auto it = byKey.find(KeyOf(q.GetInt(0), q.GetText(1)));
-            if (it != byKey.end())
-                it->second->listCL.push_back(q.GetInt(2));
+            drawName = q.GetText(1);
+            if (RowData* row = find(q.GetInt(0), drawName))
+                row->listCL.push_back(q.GetInt(2));
         }
     }
-    int done = 0;
-    for (auto& row : rows) {
-        table.listRow.push_back(std::move(row));
-        if (progress && (++done % 256 == 0))
-            progress(done);
-    }
+    table.listRow = std::move(rows);
     if (progress)
         progress(static_cast<int>(table.listRow.size()));
 }
 
 // ---- elements ---------------------------------------------------------------------
 
+ManageFile::ElementInserter::ElementInserter(platform::Database& db)
+    : m_insert(db.Prepare(std::string("INSERT INTO celiangbiao(") + kClColumns + ") VALUES(" + kClParams + ")")),
+      m_outline(db.Prepare("INSERT INTO Mianji(iNum, fX, fY, strDrawName, iShunxu) VALUES(?, ?, ?, ?, ?)"))
+{
+}
+
+void ManageFile::ElementInserter::Add(const CCeliangLine& line, const std::string& drawName)
+{
+    BindClColumns(m_insert.Reset(), line, drawName);
+    m_insert.Run();
+    int order = 0;
+    for (const CeliangPoint& p : line.listPoints)
+        m_outline.BindAll(line.iNum, p.x, p.y, drawName, order++).Run();
+}
+
 void ManageFile::Access_AddCL(platform::Database& db, const CCeliangLine& line, const std::string& drawName)
 {
     platform::Transaction tx(db);
-    auto insert = db.Prepare(std::string("INSERT INTO celiangbiao(") + kClColumns + ") VALUES(" + kClParams + ")");
-    BindClColumns(insert, line, drawName);
-    insert.Run();
-    InsertOutline(db, line, drawName);
+    ElementInserter(db).Add(line, drawName);
     tx.Commit();
 }
 
@@ -772,15 +835,9 @@ void ManageFile::Access_AddCLs(platform::Database& db, const std::vector<const C
                                const std::string& drawName)
 {
     platform::Transaction tx(db);
-    auto insert = db.Prepare(std::string("INSERT INTO celiangbiao(") + kClColumns + ") VALUES(" + kClParams + ")");
-    auto outline = db.Prepare("INSERT INTO Mianji(iNum, fX, fY, strDrawName, iShunxu) VALUES(?, ?, ?, ?, ?)");
-    for (const CCeliangLine* line : lines) {
-        BindClColumns(insert.Reset(), *line, drawName);
-        insert.Run();
-        int order = 0;
-        for (const CeliangPoint& p : line->listPoints)
-            outline.BindAll(line->iNum, p.x, p.y, drawName, order++).Run();
-    }
+    ElementInserter insert(db);
+    for (const CCeliangLine* line : lines)
+        insert.Add(*line, drawName);
     tx.Commit();
 }
 
@@ -1333,6 +1390,83 @@ ProjectRecordCounts ManageFile::Access_CountRecords(platform::Database& db)
     return counts;
 }
 
+namespace {
+
+// Whether the file of `db` holds every committed change, so that a copy of
+// its bytes taken under a read lock is the database: outside a transaction
+// of the connection, and with a rollback journal (in WAL mode the latest
+// changes may still be in the log beside it).
+bool FileHoldsTheDatabase(platform::Database& db)
+{
+    const char* name = sqlite3_db_filename(db.Handle(), "main");
+    if (!name || !*name || !sqlite3_get_autocommit(db.Handle()))
+        return false;
+    auto mode = db.Prepare("PRAGMA journal_mode");
+    return mode.Step() && mode.GetText(0) != "wal";
+}
+
+// Copies the bytes of the database file of `db` to the new file `target`
+// and starts writing them to disk (ForceToDisk waits for them, so the copy
+// is checked meanwhile); the caller holds a read transaction, so no writer
+// changes the file meanwhile. The bytes are read through the connection's
+// own file handle: a second handle would not do, since closing it drops
+// every lock the process holds on the file (POSIX record locks belong to the
+// process and the file), the read locks of all its connections with them.
+// Returns an empty text, or why the copy failed.
+std::string CopyDatabaseBytes(platform::Database& db, const fs::path& target)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return "数据库文件无法读取";
+    sqlite3_int64 size = 0;
+    if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
+        return sqlite3_errstr(rc);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return std::generic_category().message(errno);
+    const auto failed = [fd](std::string why) {
+        ::close(fd);
+        return why;
+    };
+    constexpr sqlite3_int64 kChunk = 1 << 20;
+    std::vector<char> buffer(static_cast<std::size_t>(std::min(size, kChunk)));
+    for (sqlite3_int64 offset = 0; offset < size;) {
+        const int length = static_cast<int>(std::min(size - offset, kChunk));
+        if (const int rc = file->pMethods->xRead(file, buffer.data(), length, offset); rc != SQLITE_OK)
+            return failed(sqlite3_errstr(rc));
+        for (int written = 0; written < length;) {
+            const ssize_t n = ::write(fd, buffer.data() + written, static_cast<std::size_t>(length - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return failed(std::generic_category().message(n < 0 ? errno : EIO));
+            written += static_cast<int>(n);
+        }
+        offset += length;
+    }
+    if (::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) != 0)
+        return failed(std::generic_category().message(errno));
+    if (::close(fd) != 0)
+        return std::generic_category().message(errno);
+    return {};
+}
+
+// Waits until the file's bytes are on the disk; returns an empty text, or
+// why they are not.
+std::string ForceToDisk(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::generic_category().message(errno);
+    const int synced = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    return synced == 0 ? std::string() : std::generic_category().message(err);
+}
+
+}  // namespace
+
 void ManageFile::Access_Backup(platform::Database& db, const fs::path& target)
 {
     std::error_code ec;
@@ -1342,8 +1476,30 @@ void ManageFile::Access_Backup(platform::Database& db, const fs::path& target)
         throw platform::DbError(code, "备份失败（" + target.string() + "）：" + why);
     };
     try {
-        const ProjectRecordCounts expected = Access_CountRecords(db);
-        {
+        ProjectRecordCounts expected;
+        const bool byteCopy = FileHoldsTheDatabase(db);
+        if (byteCopy) {
+            // The file's bytes under one read transaction, with the counts
+            // the copy must show: the database as it was at one moment. A
+            // byte copy is several times as fast as copying page by page.
+            db.Execute("BEGIN");
+            std::string why;
+            try {
+                expected = Access_CountRecords(db);
+                why = CopyDatabaseBytes(db, target);
+            } catch (...) {
+                try {
+                    db.Execute("ROLLBACK");
+                } catch (const platform::DbError&) {
+                    // The copy's own failure is the one to report.
+                }
+                throw;
+            }
+            db.Execute("COMMIT");
+            if (!why.empty())
+                fail(SQLITE_IOERR, why);
+        } else {
+            expected = Access_CountRecords(db);
             platform::Database copy = platform::Database::Open(target, platform::OpenMode::ReadWriteCreate);
             sqlite3_backup* backup = sqlite3_backup_init(copy.Handle(), "main", db.Handle(), "main");
             if (!backup)
@@ -1366,6 +1522,8 @@ void ManageFile::Access_Backup(platform::Database& db, const fs::path& target)
         }
         if (Access_CountRecords(check) != expected)
             fail(SQLITE_CORRUPT, "副本的记录数与工程不符");
+        if (const std::string why = byteCopy ? ForceToDisk(target) : std::string(); !why.empty())
+            fail(SQLITE_IOERR, why);
     } catch (...) {
         fs::remove(target, ec);
         throw;
@@ -1429,7 +1587,7 @@ std::vector<std::unique_ptr<RowData>> ManageFile::Access_ReadRowsOfDraw(platform
     std::vector<std::unique_ptr<RowData>> rows;
     std::unordered_map<int, RowData*> byId;
     {
-        auto q = db.Prepare("SELECT * FROM Row WHERE strDrawName=? ORDER BY iShunxu, iID");
+        auto q = db.Prepare("SELECT " + RowSelectList() + " FROM Row WHERE strDrawName=? ORDER BY iShunxu, iID");
         q.BindAll(drawName);
         while (q.Step()) {
             auto row = ReadRowColumns(q);
@@ -1438,11 +1596,11 @@ std::vector<std::unique_ptr<RowData>> ManageFile::Access_ReadRowsOfDraw(platform
         }
     }
     {
-        auto q = db.Prepare("SELECT * FROM RowChild WHERE strDrawName=? ORDER BY iID");
+        auto q = db.Prepare("SELECT " + RowSelectList() + ", iRowNum FROM RowChild WHERE strDrawName=? ORDER BY iID");
         q.BindAll(drawName);
         while (q.Step()) {
             auto child = ReadRowColumns(q);
-            if (auto it = byId.find(q.GetInt("iRowNum")); it != byId.end())
+            if (auto it = byId.find(q.GetInt(kChildParentColumn)); it != byId.end())
                 it->second->AddChild(std::move(child));
         }
     }
@@ -1563,14 +1721,14 @@ FreeDrawingFile NextDrawingFile(Project& project, int from)
 
 void ManageFile::WriteDrawingFile(const std::filesystem::path& file, const DissectCadFile& dissect)
 {
-    ordaline::WriteFileAtomically(file, ordaline::SerializeDrawing(dissect));
+    ordaline::WriteDrawingFile(file, dissect);
 }
 
 void ManageFile::ReadDrawing(std::span<const std::uint8_t> bytes, Drawing& drawing,
-                             const std::string& pictureFileName)
+                             const std::string& pictureFileName, const ordaline::PassedBytes& passed)
 {
     auto manage = std::make_unique<CCadManage>(m_strAppFolder);
-    ordaline::ParseDrawing(bytes, manage->Dissect());
+    ordaline::ParseDrawing(bytes, manage->Dissect(), passed);
     for (auto& meta : manage->Dissect().m_arrEntities)
         if (meta.iKind == CAD_KIND_PICTURE && meta.pEntity)
             static_cast<CAD_PICTURE&>(*meta.pEntity).strFileName = pictureFileName;
@@ -1580,10 +1738,10 @@ void ManageFile::ReadDrawing(std::span<const std::uint8_t> bytes, Drawing& drawi
 namespace {
 
 // In one sized read: the file is as big as the drawing.
-std::string ReadEntityFile(const fs::path& file)
+std::unique_ptr<ordaline::EntityFileBytes> ReadEntityFile(const fs::path& file)
 {
     try {
-        return platform::ReadWholeFile(file);
+        return std::make_unique<ordaline::EntityFileBytes>(file);
     } catch (const fs::filesystem_error&) {
         if (!platform::PathExists(file))
             throw CadReadError("图纸文件不存在：" + platform::PathUtf8(file));
@@ -1593,37 +1751,44 @@ std::string ReadEntityFile(const fs::path& file)
 
 }  // namespace
 
-void ManageFile::LoadDrawing(platform::Database& db, const fs::path& projectFolder, Drawing& drawing)
+std::unique_ptr<CCadManage> ManageFile::ReadBase(const fs::path& projectFolder, const std::string& fileName) const
 {
-    // Everything is built beside the drawing and handed over at the end, so
-    // a failure anywhere leaves the drawing as it was.
-    std::string bytes;
-    fs::path pictureFile;
     // A drawing without an entity file (none was ever written for it) shows
     // no base drawing, only its elements.
-    if (!drawing.strFileName.empty()) {
-        fs::path entityFile;
-        try {
-            entityFile = platform::PathInside(projectFolder, drawing.strFileName);
-            pictureFile = platform::PathInside(projectFolder, DrawingPictureName(drawing.strFileName));
-        } catch (const std::invalid_argument&) {
-            throw CadReadError("图纸文件名无效：" + drawing.strFileName);
-        }
-        bytes = ReadEntityFile(entityFile);
+    if (fileName.empty())
+        return std::make_unique<CCadManage>(m_strAppFolder);
+    fs::path entityFile, pictureFile;
+    try {
+        entityFile = platform::PathInside(projectFolder, fileName);
+        pictureFile = platform::PathInside(projectFolder, DrawingPictureName(fileName));
+    } catch (const std::invalid_argument&) {
+        throw CadReadError("图纸文件名无效：" + fileName);
     }
     Drawing scratch;
-    if (drawing.strFileName.empty())
-        scratch.pCadManage = std::make_unique<CCadManage>(m_strAppFolder);
-    else
-        ReadDrawing(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), scratch,
-                    DrawingPictureName(drawing.strFileName));
+    {
+        const std::unique_ptr<ordaline::EntityFileBytes> bytes = ReadEntityFile(entityFile);
+        ManageFile(m_strAppFolder).ReadDrawing(bytes->Bytes(), scratch, DrawingPictureName(fileName),
+                                               [&](std::size_t passed) { bytes->Release(passed); });
+    }
     DissectCadFile& dissect = scratch.pCadManage->Dissect();
     const bool picture = std::any_of(dissect.m_arrEntities.begin(), dissect.m_arrEntities.end(), [](const CAD_META& meta) {
         return meta.iKind == CAD_KIND_PICTURE && meta.pEntity;
     });
     if (picture)
         dissect.m_strPicture = platform::PathUtf8(pictureFile);
+    return std::move(scratch.pCadManage);
+}
 
+void ManageFile::LoadDrawing(platform::Database& db, const fs::path& projectFolder, Drawing& drawing)
+{
+    LoadDrawing(db, drawing, ReadBase(projectFolder, drawing.strFileName));
+}
+
+void ManageFile::LoadDrawing(platform::Database& db, Drawing& drawing, std::unique_ptr<CCadManage> base)
+{
+    // Everything is built beside the drawing and handed over at the end, so
+    // a failure anywhere leaves the drawing as it was.
+    DissectCadFile& dissect = base->Dissect();
     int next = drawing.iCLJNum;
     for (auto& element : Access_ReadCL(db, drawing.strName)) {
         CCeliangLine* line = dissect.AdoptCeliang(std::move(element));
@@ -1632,7 +1797,7 @@ void ManageFile::LoadDrawing(platform::Database& db, const fs::path& projectFold
             next = line->iNum < std::numeric_limits<int>::max() ? line->iNum + 1 : line->iNum;
     }
     dissect.m_iCeliangNum = next;
-    drawing.pCadManage = std::move(scratch.pCadManage);
+    drawing.pCadManage = std::move(base);
 }
 
 // ---- the settings database's one-row tables ------------------------------------
@@ -2026,15 +2191,35 @@ void ManageFile::Access_UpdateReconcileRow(platform::Database& db, const Reconci
         .Run();
 }
 
-void ManageFile::Access_ReplaceReconcileRows(platform::Database& db, std::span<const ReconcileRowRecord> rows,
-                                             int iDuiliang, int iDuiliangHz)
+namespace {
+
+// DL_Row becomes `count` rows, `rowAt(i)` each, and DL_Flag (mode, summary
+// mode), in one transaction.
+template <class RowAt>
+void ReconcileReplaceRows(platform::Database& db, std::size_t count, RowAt rowAt, int iDuiliang, int iDuiliangHz)
 {
     platform::Transaction tx(db);
     db.Execute("DELETE FROM DL_Row");
-    for (const ReconcileRowRecord& row : rows)
-        ReconcileInsertRow(db, row);
+    for (std::size_t i = 0; i < count; ++i)
+        ReconcileInsertRow(db, rowAt(i));
     ReconcileWriteFlags(db, iDuiliang, iDuiliangHz);
     tx.Commit();
+}
+
+}  // namespace
+
+void ManageFile::Access_ReplaceReconcileRows(platform::Database& db, std::span<const ReconcileRowRecord> rows,
+                                             int iDuiliang, int iDuiliangHz)
+{
+    ReconcileReplaceRows(db, rows.size(), [rows](std::size_t i) -> const ReconcileRowRecord& { return rows[i]; },
+                         iDuiliang, iDuiliangHz);
+}
+
+void ManageFile::Access_ReplaceReconcileRows(platform::Database& db, std::span<const ReconcileRowRecord* const> rows,
+                                             int iDuiliang, int iDuiliangHz)
+{
+    ReconcileReplaceRows(db, rows.size(), [rows](std::size_t i) -> const ReconcileRowRecord& { return *rows[i]; },
+                         iDuiliang, iDuiliangHz);
 }
 
 void ManageFile::Access_ClearReconciliation(platform::Database& db)

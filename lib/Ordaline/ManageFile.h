@@ -20,6 +20,7 @@
 //   keyed by id and drawing name.
 #pragma once
 
+#include "Ordaline/EntityFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
 #include "platform/Sqlite.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -253,6 +255,26 @@ public:
     void Access_AddRows(platform::Database& db, const std::vector<const RowData*>& rows);
     // Stores every field of one row (main or related) over its record.
     void Access_UpdataRow(platform::Database& db, const RowData& row);
+    // The row writes above (Access_AddRow, Access_AddRowChild,
+    // Access_UpdataRow) with each statement prepared at its first use and
+    // kept, for rows written one at a time inside the caller's open
+    // transaction (an undo's replay writes thousands between its other
+    // writes). Add stores a main row with its related rows, AddChild one
+    // related row (as Access_AddRowChild); Update throws DbError when no
+    // record matches.
+    class RowWriter {
+    public:
+        explicit RowWriter(platform::Database& db);
+        void Add(const RowData& row);
+        void AddChild(const RowData& child);
+        void Update(const RowData& row);
+
+    private:
+        void AddChild(const RowData& child, int parentId);
+        platform::Statement& Kept(std::optional<platform::Statement>& kept, const std::string& sql);
+        platform::Database& m_db;
+        std::optional<platform::Statement> m_insertRow, m_insertChild, m_updateRow, m_updateChild;
+    };
     // The row and all its related rows, in one transaction.
     void Access_UpdataRowAndChildren(platform::Database& db, const RowData& row);
     // Stores the mark flag (strFlag).
@@ -282,6 +304,18 @@ public:
     // statement prepared once.
     void Access_AddCLs(platform::Database& db, const std::vector<const CCeliangLine*>& lines,
                        const std::string& drawName);
+    // The inserts of Access_AddCL prepared once, for elements stored one at
+    // a time inside the caller's open transaction (an undo's replay stores
+    // thousands between its other writes).
+    class ElementInserter {
+    public:
+        explicit ElementInserter(platform::Database& db);
+        void Add(const CCeliangLine& line, const std::string& drawName);
+
+    private:
+        platform::Statement m_insert;
+        platform::Statement m_outline;
+    };
     // Stores every column of an element (and rewrites an area's outline).
     void Access_UpdataCL(platform::Database& db, const CCeliangLine& line, const std::string& drawName);
     // Stores the value columns only: strX, strL, strW, strR, strC, strS, strV,
@@ -433,9 +467,12 @@ public:
     // The record counts a faithful copy of the database must show as well.
     ProjectRecordCounts Access_CountRecords(platform::Database& db);
     // Writes a copy of the open database to `target` (which must not exist)
-    // with SQLite's online backup, then checks the copy: opened read-only, it
-    // must pass quick_check and hold as many rows, related rows and elements
-    // as the database. Throws DbError when any of it fails, leaving no file.
+    // and checks it: opened read-only, it must pass quick_check and hold as
+    // many rows, related rows and elements as the database. Outside a
+    // transaction of `db` the copy is the file's bytes, taken under a read
+    // transaction and forced to disk; inside one (or in WAL mode) it is made
+    // with SQLite's online backup. Either holds the database as it was at one
+    // moment. Throws DbError when any of it fails, leaving no file.
     void Access_Backup(platform::Database& db, const std::filesystem::path& target);
 
     // Review mode on: iShenji 1, and the formula and multiple of every row and
@@ -462,8 +499,9 @@ public:
     // Builds drawing.pCadManage from the bytes of its entity file (no bytes: an
     // empty drawing); the picture (kind 18) refers to `pictureFileName` beside
     // it. Throws CadReadError on a damaged, truncated or foreign file and then
-    // leaves the drawing untouched.
-    void ReadDrawing(std::span<const std::uint8_t> bytes, Drawing& drawing, const std::string& pictureFileName);
+    // leaves the drawing untouched. `passed`: as ordaline::ParseDrawing's.
+    void ReadDrawing(std::span<const std::uint8_t> bytes, Drawing& drawing, const std::string& pictureFileName,
+                     const ordaline::PassedBytes& passed = {});
     // Loads a drawing for the drawing window: its entity file from the
     // project folder (ReadDrawing; a drawing without file name has no base
     // drawing) and its stored elements (Access_ReadCL, outlines included)
@@ -474,6 +512,11 @@ public:
     // name leaving the folder), std::bad_alloc (too big for memory) or
     // DbError, and then leaves the drawing untouched.
     void LoadDrawing(platform::Database& db, const std::filesystem::path& projectFolder, Drawing& drawing);
+    // Its two halves: the base drawing read from the entity file `fileName`
+    // (no database: any thread may read it), and the drawing loaded with a
+    // base read so. They throw what LoadDrawing throws.
+    std::unique_ptr<CCadManage> ReadBase(const std::filesystem::path& projectFolder, const std::string& fileName) const;
+    void LoadDrawing(platform::Database& db, Drawing& drawing, std::unique_ptr<CCadManage> base);
 
     // ---- deleted, restored and pasted drawings ------------------------------------------
 
@@ -542,6 +585,9 @@ public:
     // An import: DL_Row becomes `rows` and DL_Flag (mode, summary mode), all
     // or nothing.
     void Access_ReplaceReconcileRows(platform::Database& db, std::span<const ReconcileRowRecord> rows,
+                                     int iDuiliang, int iDuiliangHz);
+    // The same from rows kept elsewhere (the view's submitted rows), in order.
+    void Access_ReplaceReconcileRows(platform::Database& db, std::span<const ReconcileRowRecord* const> rows,
                                      int iDuiliang, int iDuiliangHz);
     // Clear-all: DL_Flag 0, 0 and the five other tables emptied, all or nothing.
     void Access_ClearReconciliation(platform::Database& db);

@@ -200,6 +200,13 @@ wxString CVuRaVO::CellGetValue(long nRow, long nCol) const
     return d.ValidCell(nRow, nCol) ? d.Text(nRow, nCol) : wxString();
 }
 
+std::string_view CVuRaVO::CellGetText(long nRow, long nCol) const
+{
+    const GridData& d = *m_impl->data;
+    return d.ValidCell(nRow, nCol) ? std::string_view(d.rows[static_cast<std::size_t>(nRow)].cells[static_cast<std::size_t>(nCol)])
+                                   : std::string_view();
+}
+
 short CVuRaVO::CellSetBackColor(long nRow, long nCol, GridColour clColor)
 {
     GridData& d = *m_impl->data;

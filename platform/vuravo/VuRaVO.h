@@ -219,6 +219,9 @@ public:
     // cells from the program's own texts converts nothing.
     short CellSetText(long nRow, long nCol, std::string_view utf8);
     wxString CellGetValue(long nRow, long nCol) const;
+    // The same as the UTF-8 text it is kept as, converting nothing ("" outside
+    // the grid); good until the cell or its row changes.
+    std::string_view CellGetText(long nRow, long nCol) const;
     short CellSetBackColor(long nRow, long nCol, platform::GridColour clColor);
     long CellGetBackColor(long nRow, long nCol) const;
     short CellSetTextColor(long nRow, long nCol, platform::GridColour clColor);

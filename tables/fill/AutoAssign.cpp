@@ -5,8 +5,13 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace autoassign {
 
@@ -85,46 +90,146 @@ std::vector<std::string> SplitKeywords(std::string_view data)
 
 namespace {
 
-int SelectRuleByKeywords(const std::vector<std::vector<std::string>>& keywordsOfRules, std::string_view rowText)
-{
-    int best = -1;
-    std::int64_t bestRest = 0;
-    for (size_t i = 0; i < keywordsOfRules.size(); ++i) {
-        const std::vector<std::string>& keywords = keywordsOfRules[i];
-        if (keywords.empty())
-            continue;
-        // Characters, not bytes: a Chinese keyword weighs what an ASCII one does.
-        std::int64_t rest = static_cast<std::int64_t>(platform::Utf8CharacterCount(rowText));
-        bool all = true;
-        for (const std::string& keyword : keywords) {
-            if (rowText.find(keyword) == std::string_view::npos) {
-                all = false;
-                break;
+// The rules' keywords found in a row text in one pass over its bytes (an
+// Aho-Corasick automaton): a search per keyword of hundreds of rules cost a
+// summary of 20,000 rows more than all the rest of its plan.
+class RuleKeywords {
+public:
+    explicit RuleKeywords(const std::vector<ZIDONG_QD_DE>& rules)
+    {
+        std::unordered_map<std::string, int> idOf;
+        m_nodes.emplace_back();
+        m_rules.reserve(rules.size());
+        for (const ZIDONG_QD_DE& rule : rules) {
+            RuleWords& words = m_rules.emplace_back();
+            const std::vector<std::string> keywords = SplitKeywords(rule.strData);
+            words.active = !keywords.empty();
+            for (const std::string& keyword : keywords) {
+                // Characters, not bytes: a Chinese keyword weighs what an ASCII one does.
+                words.characters += static_cast<std::int64_t>(platform::Utf8CharacterCount(keyword));
+                // An empty keyword is in every text.
+                if (keyword.empty())
+                    continue;
+                const auto [it, fresh] = idOf.try_emplace(keyword, static_cast<int>(idOf.size()));
+                if (fresh)
+                    AddKeyword(keyword, it->second);
+                words.keywords.push_back(it->second);
             }
-            rest -= static_cast<std::int64_t>(platform::Utf8CharacterCount(keyword));
         }
-        if (all && (best < 0 || rest < bestRest)) {
-            best = static_cast<int>(i);
-            bestRest = rest;
+        m_seen.assign(idOf.size(), 0);
+        LinkFailures();
+    }
+
+    // The rule that fits best: every keyword contained, the fewest
+    // characters left over; the earlier rule on a tie. -1 when none.
+    int Select(std::string_view rowText)
+    {
+        ++m_stamp;
+        int node = 0;
+        for (const char c : rowText) {
+            const auto byte = static_cast<unsigned char>(c);
+            int next = Child(node, byte);
+            while (next < 0 && node != 0) {
+                node = m_nodes[static_cast<size_t>(node)].failure;
+                next = Child(node, byte);
+            }
+            node = next < 0 ? 0 : next;
+            for (const int keyword : m_nodes[static_cast<size_t>(node)].ends)
+                m_seen[static_cast<size_t>(keyword)] = m_stamp;
+        }
+        const auto characters = static_cast<std::int64_t>(platform::Utf8CharacterCount(rowText));
+        int best = -1;
+        std::int64_t bestRest = 0;
+        for (size_t i = 0; i < m_rules.size(); ++i) {
+            const RuleWords& words = m_rules[i];
+            if (!words.active)
+                continue;
+            const bool all = std::all_of(words.keywords.begin(), words.keywords.end(),
+                                         [this](int keyword) { return m_seen[static_cast<size_t>(keyword)] == m_stamp; });
+            const std::int64_t rest = characters - words.characters;
+            if (all && (best < 0 || rest < bestRest)) {
+                best = static_cast<int>(i);
+                bestRest = rest;
+            }
+        }
+        return best;
+    }
+
+private:
+    struct RuleWords {
+        bool active = false;
+        std::vector<int> keywords;  // the non-empty ones
+        std::int64_t characters = 0;
+    };
+    struct Node {
+        std::vector<std::pair<unsigned char, int>> children;  // sorted by byte
+        int failure = 0;
+        std::vector<int> ends;  // keywords ending here, through the failures too
+    };
+
+    int Child(int node, unsigned char byte) const
+    {
+        const auto& children = m_nodes[static_cast<size_t>(node)].children;
+        const auto it = std::lower_bound(children.begin(), children.end(), byte,
+                                         [](const std::pair<unsigned char, int>& child, unsigned char b) {
+                                             return child.first < b;
+                                         });
+        return it != children.end() && it->first == byte ? it->second : -1;
+    }
+
+    void AddKeyword(std::string_view keyword, int id)
+    {
+        int node = 0;
+        for (const char c : keyword) {
+            const auto byte = static_cast<unsigned char>(c);
+            int next = Child(node, byte);
+            if (next < 0) {
+                next = static_cast<int>(m_nodes.size());
+                m_nodes.emplace_back();
+                auto& children = m_nodes[static_cast<size_t>(node)].children;
+                children.insert(std::upper_bound(children.begin(), children.end(), std::make_pair(byte, -1)),
+                                {byte, next});
+            }
+            node = next;
+        }
+        m_nodes[static_cast<size_t>(node)].ends.push_back(id);
+    }
+
+    // Breadth first, so that a node's failure is linked before its children.
+    void LinkFailures()
+    {
+        std::vector<int> queue;
+        for (const auto& [byte, child] : m_nodes[0].children)
+            queue.push_back(child);
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const Node& parent = m_nodes[static_cast<size_t>(queue[head])];
+            for (const auto& [byte, child] : parent.children) {
+                int failure = parent.failure;
+                int next = Child(failure, byte);
+                while (next < 0 && failure != 0) {
+                    failure = m_nodes[static_cast<size_t>(failure)].failure;
+                    next = Child(failure, byte);
+                }
+                Node& target = m_nodes[static_cast<size_t>(child)];
+                target.failure = next < 0 ? 0 : next;
+                const std::vector<int>& inherited = m_nodes[static_cast<size_t>(target.failure)].ends;
+                target.ends.insert(target.ends.end(), inherited.begin(), inherited.end());
+                queue.push_back(child);
+            }
         }
     }
-    return best;
-}
 
-std::vector<std::vector<std::string>> KeywordsOfRules(const std::vector<ZIDONG_QD_DE>& rules)
-{
-    std::vector<std::vector<std::string>> keywords;
-    keywords.reserve(rules.size());
-    for (const ZIDONG_QD_DE& rule : rules)
-        keywords.push_back(SplitKeywords(rule.strData));
-    return keywords;
-}
+    std::vector<Node> m_nodes;
+    std::vector<RuleWords> m_rules;
+    std::vector<unsigned> m_seen;  // per keyword: the stamp of the last text holding it
+    unsigned m_stamp = 0;
+};
 
 }  // namespace
 
 int SelectRule(const std::vector<ZIDONG_QD_DE>& rules, std::string_view rowText)
 {
-    return SelectRuleByKeywords(KeywordsOfRules(rules), rowText);
+    return RuleKeywords(rules).Select(rowText);
 }
 
 Condition ParseCondition(std::string_view condition)
@@ -308,10 +413,10 @@ std::vector<RowAssignment> PlanAssignments(const std::vector<std::string>& rowTe
         std::unordered_map<std::string, int> choiceOf;  // row value → candidate
     };
     std::vector<RuleSearch> searches(rules.size());
-    const std::vector<std::vector<std::string>> keywords = KeywordsOfRules(rules);
+    RuleKeywords keywords(rules);
     std::vector<RowAssignment> plan;
     for (size_t r = 0; r < rowTexts.size(); ++r) {
-        const int ruleIndex = SelectRuleByKeywords(keywords, rowTexts[r]);
+        const int ruleIndex = keywords.Select(rowTexts[r]);
         if (ruleIndex < 0)
             continue;
         const ZIDONG_QD_DE& rule = rules[static_cast<size_t>(ruleIndex)];

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -22,23 +25,24 @@ bool DaoruContains(const std::string& text, std::initializer_list<const char*> w
     return std::any_of(words.begin(), words.end(), [&](const char* w) { return text.find(w) != std::string::npos; });
 }
 
-// The mapped text of a kind in a row, or null for no kind.
-std::string* DaoruMappedText(DAORU_DATAROW& row, const std::string& kind)
+// The field of a submitted row that a kind's texts go to, or null for no
+// kind.
+std::string ReconcileRowRecord::*DaoruKindField(const std::string& kind)
 {
     if (kind == "房号")
-        return &row.strFenbu;
+        return &ReconcileRowRecord::strFenbu;
     if (kind == "楼层")
-        return &row.strBuwei;
+        return &ReconcileRowRecord::strBuwei;
     if (kind == "系统")
-        return &row.strXitong;
+        return &ReconcileRowRecord::strXitong;
     if (kind == "项目名称")
-        return &row.strMingcheng;
+        return &ReconcileRowRecord::strMingcheng;
     if (kind == "规格型号")
-        return &row.strGuige;
+        return &ReconcileRowRecord::strGuige;
     if (kind == "单位")
-        return &row.strDanwei;
+        return &ReconcileRowRecord::strDanwei;
     if (kind == "工程量")
-        return &row.strGongchengliang;
+        return &ReconcileRowRecord::strGongchengliang;
     return nullptr;
 }
 
@@ -124,11 +128,10 @@ void CDuiliangDaoruSelect::OnClickedOk()
 
 // ---- 汇总数据导入 ---------------------------------------------------------------
 
-CDuiliangDaoru::CDuiliangDaoru(wxWindow* parent, std::vector<DAORU_DATAROW>& rows, int rowCount, int columnCount,
-                               int summaryMode)
+CDuiliangDaoru::CDuiliangDaoru(wxWindow* parent, const reconcile::SheetRange& sheet, int summaryMode)
     : wxDialog(parent, IDD, wxString::FromUTF8("汇总数据导入"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_listRow(rows), m_iRowCount(rowCount), m_iColumnCount(columnCount), m_iSummaryMode(summaryMode)
+      m_iSummaryMode(summaryMode)
 {
     const wxSize size = FromDIP(wxSize(760, 480));
     SetClientSize(size);
@@ -161,32 +164,37 @@ CDuiliangDaoru::CDuiliangDaoru(wxWindow* parent, std::vector<DAORU_DATAROW>& row
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteCheckedRows(); }, IDC_DELETE_CHECKED);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, IDC_CANCEL);
     SetEscapeId(IDC_CANCEL);
-    FillGrid();
+    FillGrid(sheet);
     platform::CentreOnOwner(*this);
 }
 
-void CDuiliangDaoru::FillGrid()
+void CDuiliangDaoru::FillGrid(const reconcile::SheetRange& sheet)
 {
-    const bool header = !m_listRow.empty() && DuiliangHeaderScore(m_listRow.front().cells) > 1;
+    const int columns = sheet.Columns();
+    std::vector<std::string> first;
+    for (int c = 0; c < columns && sheet.Rows() > 0; ++c)
+        first.emplace_back(sheet.Text(0, c));
+    const bool header = sheet.Rows() > 0 && DuiliangHeaderScore(first) > 1;
     m_Grid.GridSetAllowDraw(0);
-    m_Grid.RowSetCount(m_iRowCount - (header ? 1 : 0) + 1);
-    m_Grid.ColumnSetCount(m_iColumnCount + 2);
+    // The columns first: each new row is then made as wide at once.
+    m_Grid.ColumnSetCount(columns + 2);
+    m_Grid.RowSetCount(sheet.Rows() - (header ? 1 : 0) + 1);
     m_Grid.RowSetFixedCount(1);
     m_Grid.ColumnSetFixedCount(2);
     m_Grid.ColumnSetWidth(1, 22);
+    if (header)
+        for (int c = 0; c < columns; ++c)
+            m_Grid.CellSetText(kKindRow, c + 2, DuiliangKindOfHeader(first[static_cast<size_t>(c)]));
+    // The sheet's texts go in as they are kept, UTF-8: a sheet of a hundred
+    // thousand rows converts nothing.
+    const wxString tickBox(platform::kVuRaVOTickBox);
     long gridRow = 1;
-    for (size_t i = 0; i < m_listRow.size(); ++i) {
-        DAORU_DATAROW& row = m_listRow[i];
-        if (i == 0 && header) {
-            for (size_t c = 0; c < row.cells.size(); ++c)
-                m_Grid.CellSetValue(kKindRow, static_cast<long>(c) + 2,
-                                    platform::ToWx(DuiliangKindOfHeader(row.cells[c])));
-            continue;
-        }
-        m_Grid.CellSetControl(gridRow, 1, platform::kVuRaVOTickBox);
-        for (size_t c = 0; c < row.cells.size(); ++c)
-            m_Grid.CellSetValue(gridRow, static_cast<long>(c) + 2, platform::ToWx(row.cells[c]));
-        m_Grid.CellSetItemPtr(gridRow, 0, &row);
+    for (int r = header ? 1 : 0; r < sheet.Rows(); ++r) {
+        m_Grid.CellSetItemData(gridRow, 0, static_cast<CVuRaVO::ItemData>(r) + 1);
+        m_Grid.CellSetControl(gridRow, 1, tickBox);
+        for (int c = 0; c < columns; ++c)
+            if (const std::string_view text = sheet.Text(r, c); !text.empty())
+                m_Grid.CellSetText(gridRow, c + 2, text);
         ++gridRow;
     }
     for (long col = 2; col < m_Grid.ColumnGetCount(); ++col) {
@@ -240,13 +248,24 @@ void CDuiliangDaoru::OnDeleteCheckedRows()
 
 void CDuiliangDaoru::OnImportRows()
 {
-    for (long col = 2; col < m_Grid.ColumnGetCount(); ++col) {
-        const std::string kind = platform::ToUtf8(m_Grid.CellGetValue(kKindRow, col));
-        for (long row = kKindRow + 1; row < m_Grid.RowGetCount(); ++row) {
-            auto* data = m_Grid.CellGetItemPtr<DAORU_DATAROW>(row, 0);
-            if (std::string* text = data ? DaoruMappedText(*data, kind) : nullptr)
-                *text = platform::ToUtf8(m_Grid.CellGetValue(row, col));
-        }
-    }
     EndModal(wxID_OK);
+}
+
+void CDuiliangDaoru::MapRows(const std::function<ReconcileRowRecord&()>& add) const
+{
+    // The kind of each column once, then the rows one by one, each text
+    // read from the grid as it is kept.
+    std::vector<std::pair<long, std::string ReconcileRowRecord::*>> fields;
+    for (long col = 2; col < m_Grid.ColumnGetCount(); ++col)
+        if (const auto field = DaoruKindField(std::string(m_Grid.CellGetText(kKindRow, col))))
+            fields.emplace_back(col, field);
+    for (long row = kKindRow + 1; row < m_Grid.RowGetCount(); ++row) {
+        const CVuRaVO::ItemData number = m_Grid.CellGetItemData(row, 0);
+        if (number <= 0)
+            continue;
+        ReconcileRowRecord& mapped = add();
+        mapped.iNum = static_cast<int>(number);
+        for (const auto& [col, field] : fields)
+            (mapped.*field).assign(m_Grid.CellGetText(row, col));
+    }
 }

@@ -2,21 +2,17 @@
 // the rows with their column kinds (591).
 #pragma once
 
+#include "Ordaline/ManageFile.h"
 #include "platform/vuravo/VuRaVO.h"
+#include "workbook/WorkbookReader.h"
 
 #include <wx/dialog.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class wxListBox;
-
-// One row of the chosen sheet: its cell texts, then the texts the import
-// dialog mapped to each column kind (empty for a row taken out).
-struct DAORU_DATAROW {
-    std::vector<std::string> cells;
-    std::string strFenbu, strBuwei, strXitong, strMingcheng, strGuige, strDanwei, strGongchengliang;
-};
 
 // The score of a sheet's first row; above 1 it is a header.
 int DuiliangHeaderScore(const std::vector<std::string>& cells);
@@ -49,6 +45,8 @@ private:
 //
 //   grid row 0 (fixed): the kind of each sheet column, a drop-down button each
 //   grid rows 1 on:     the sheet's rows but its header, a tick box in column 1
+//                       and the row's number in the sheet's rows (from 1) as
+//                       item data of column 0
 //   columns 2 on:       the sheet's columns
 class CDuiliangDaoru : public wxDialog {
 public:
@@ -57,10 +55,16 @@ public:
     enum ControlId { IDC_GRID = 1383, IDC_IMPORT = 1002, IDC_DELETE_CHECKED = 1003, IDC_CANCEL = 1280,
                      IDC_KINDS = 1319 };
 
-    // `rows` (one per sheet row, top to bottom) must outlive the dialog and
-    // keep its size: the grid rows point at them.
-    CDuiliangDaoru(wxWindow* parent, std::vector<DAORU_DATAROW>& rows, int rowCount, int columnCount,
-                   int summaryMode);
+    // `sheet`: the sheet's used range; the grid keeps copies of its texts,
+    // so it may go once the dialog is made.
+    CDuiliangDaoru(wxWindow* parent, const reconcile::SheetRange& sheet, int summaryMode);
+
+    // After 导入数据: each kept row, in the grid's order, into a new
+    // submitted row that `add` makes: the texts of its cells under a kind
+    // (strFenbu, strBuwei, strXitong, strMingcheng, strGuige, strDanwei,
+    // strGongchengliang; a later column of a kind wins) and its number among
+    // the sheet's rows (iNum, from 1); nothing else is set.
+    void MapRows(const std::function<ReconcileRowRecord&()>& add) const;
 
     CVuRaVO m_Grid;
     // The kind row's button at column `col`: the kinds not yet set in another
@@ -69,15 +73,13 @@ public:
     // Writes the picked kind (none for "---删除---") into the pressed cell.
     void OnKindPicked(const std::string& kind);
     void OnDeleteCheckedRows();
+    // 导入数据: ends the dialog with OK; the rows are then taken by MapRows.
     void OnImportRows();
     wxListBox* GetKindList() const { return m_pKinds; }
 
 private:
-    void FillGrid();
+    void FillGrid(const reconcile::SheetRange& sheet);
 
-    std::vector<DAORU_DATAROW>& m_listRow;
-    int m_iRowCount;
-    int m_iColumnCount;
     int m_iSummaryMode;
     wxListBox* m_pKinds = nullptr;
     long m_iKindCol = -1;

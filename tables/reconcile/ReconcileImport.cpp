@@ -15,6 +15,7 @@
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SideBySide.h"
 #include "platform/WxText.h"
 #include "tables/reconcile/DuiliangDaoru.h"
 #include "workbook/WorkbookReader.h"
@@ -22,9 +23,12 @@
 #include "tables/fill/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
+#include "platform/vuravo/VuRaVO.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -94,52 +98,39 @@ void ReconcileReplaceFolder(const fs::path& fresh, const fs::path& target)
     fs::remove_all(old, ec);
 }
 
-// The imported rows indexed for the automatic matching: the rows of each
-// key, for each own key the keys of the rows linked to it before the
-// import, and the correspondences the user recorded (own name and location
-// to submitted name and 规格; own group value to submitted ones). Keys are
-// the summary's of the mode, with the location only `withLocation`.
+// What the automatic matching of imported rows knows besides the rows: for
+// each own key the keys of the rows linked to it before the import, and the
+// correspondences the user recorded (own name and location to submitted
+// name and 规格; own group value to submitted ones). Keys are the summary's
+// of the mode, with the location only `withLocation`.
 struct SubmittedRowIndex {
-    SubmittedRowIndex(std::vector<std::unique_ptr<DUILIANG_ROW>>& rows,
-                      const std::vector<std::unique_ptr<DUILIANG_ROW>>& previous, int mode, bool withLocation)
-        : rows(rows), mode(mode), withLocation(withLocation)
+    SubmittedRowIndex(int mode, bool withLocation) : mode(mode), withLocation(withLocation) {}
+
+    // The rows linked before, whose links carry over.
+    void Carry(const std::vector<std::unique_ptr<DUILIANG_ROW>>& previous)
     {
-        for (size_t i = 0; i < rows.size(); ++i)
-            rowsOfKey[ReconcileSubmittedKey(*rows[i], mode, withLocation)].push_back(i);
         for (const auto& before : previous)
-            carried[ReconcileLinkedKey(*before, mode, withLocation)].push_back(
-                ReconcileSubmittedKey(*before, mode, withLocation));
+            if (before->iFlag == 1)
+                carried[ReconcileLinkedKey(*before, mode, withLocation)].push_back(
+                    ReconcileSubmittedKey(*before, mode, withLocation));
     }
 
-    std::vector<std::unique_ptr<DUILIANG_ROW>>& rows;
     int mode;
     bool withLocation;
-    std::unordered_map<std::string, std::vector<size_t>> rowsOfKey;  // in list order
     std::unordered_map<std::string, std::vector<std::string>> carried;
     std::multimap<std::pair<std::string, std::string>, std::pair<std::string, std::string>> names;
     std::unordered_map<std::string, std::vector<std::string>> groups;
 };
 
-// Links the submitted rows of one key to the own row: of the keys that the
-// own row's name, location and group give, that a row linked to this own
-// row before the import had, or that texts corresponding to the own row's
-// give, the one whose first row comes first in list order, linked or not.
-// Every row of that key is linked, since the own row sums all that its key
-// holds (several rows of a sheet under one name when the location takes no
-// part).
-void MatchSubmittedRowsByKey(const RowData& own, SubmittedRowIndex& index)
+// The keys of submitted rows an own row may be linked to: the one its name,
+// location and group give, those of the rows linked to it before the
+// import, and those that texts corresponding to its own give.
+std::vector<std::string> OwnRowCandidateKeys(const RowData& own, const SubmittedRowIndex& index)
 {
     const std::string key = ReconcileOwnKey(own, index.mode, index.withLocation);
-    const std::vector<size_t>* best = nullptr;
-    auto consider = [&](const std::string& submittedKey) {
-        if (const auto found = index.rowsOfKey.find(submittedKey); found != index.rowsOfKey.end())
-            if (!best || found->second.front() < best->front())
-                best = &found->second;
-    };
-    consider(key);
+    std::vector<std::string> keys{key};
     if (const auto carried = index.carried.find(key); carried != index.carried.end())
-        for (const std::string& submittedKey : carried->second)
-            consider(submittedKey);
+        keys.insert(keys.end(), carried->second.begin(), carried->second.end());
     // A correspondence was recorded with the location the table showed.
     static const std::string kNoLocation;
     const std::string& ownLocation = index.withLocation ? own.strGuige : kNoLocation;
@@ -153,23 +144,80 @@ void MatchSubmittedRowsByKey(const RowData& own, SubmittedRowIndex& index)
         groups.insert(groups.end(), found->second.begin(), found->second.end());
     for (const auto& [name, location] : texts)
         for (const std::string& group : groups)
-            consider(ReconcileKeyOf(index.mode, index.withLocation, name, location, group));
-    if (!best)
-        return;
-    for (const size_t i : *best) {
-        DUILIANG_ROW& linked = *index.rows[i];
-        if (index.mode == 2)
-            linked.strGLBuwei = ownGroup;
-        else if (index.mode == 3)
-            linked.strGLXitong = ownGroup;
-        else if (index.mode == 4)
-            linked.strGLFenbu = ownGroup;
-        linked.strGLMingcheng = own.strMingcheng;
-        // Linked by name alone, a row's 规格 stands for the location it
-        // meets once the location takes part again.
-        linked.strGLGuige = index.withLocation ? own.strGuige : linked.strGuige;
-        linked.iFlag = 1;
+            keys.push_back(ReconcileKeyOf(index.mode, index.withLocation, name, location, group));
+    return keys;
+}
+
+// Links the submitted rows (`count` of them, `rowAt(i)` each, in list
+// order) to the own rows, one own row after another: of an own row's
+// candidate keys, the one whose first row comes first in list order, linked
+// or not; every row of that key is linked, since the own row sums all that
+// its key holds (several rows of a sheet under one name when the location
+// takes no part). A row's key never changes with its link, so only the rows
+// under some own row's candidate key are sorted by key at all.
+template <class RowAt>
+void MatchSubmittedRowsByKey(const std::vector<const RowData*>& ownRows, std::size_t count, RowAt rowAt,
+                             const SubmittedRowIndex& index)
+{
+    std::vector<std::vector<std::string>> candidates;
+    candidates.reserve(ownRows.size());
+    std::unordered_map<std::string, std::vector<std::size_t>> rowsOfKey;  // in list order
+    for (const RowData* own : ownRows) {
+        candidates.push_back(OwnRowCandidateKeys(*own, index));
+        for (const std::string& key : candidates.back())
+            rowsOfKey.try_emplace(key);
     }
+    if (rowsOfKey.empty())
+        return;
+    for (std::size_t i = 0; i < count; ++i)
+        if (const auto found = rowsOfKey.find(ReconcileSubmittedKey(rowAt(i), index.mode, index.withLocation));
+            found != rowsOfKey.end())
+            found->second.push_back(i);
+    for (std::size_t o = 0; o < ownRows.size(); ++o) {
+        const std::vector<std::size_t>* best = nullptr;
+        for (const std::string& key : candidates[o])
+            if (const std::vector<std::size_t>& rows = rowsOfKey.at(key); !rows.empty())
+                if (!best || rows.front() < best->front())
+                    best = &rows;
+        if (!best)
+            continue;
+        const RowData& own = *ownRows[o];
+        const std::string ownGroup = ReconcileOwnGroup(own, index.mode);
+        for (const std::size_t i : *best) {
+            ReconcileRowRecord& linked = rowAt(i);
+            if (index.mode == 2)
+                linked.strGLBuwei = ownGroup;
+            else if (index.mode == 3)
+                linked.strGLXitong = ownGroup;
+            else if (index.mode == 4)
+                linked.strGLFenbu = ownGroup;
+            linked.strGLMingcheng = own.strMingcheng;
+            // Linked by name alone, a row's 规格 stands for the location it
+            // meets once the location takes part again.
+            linked.strGLGuige = index.withLocation ? own.strGuige : linked.strGuige;
+            linked.iFlag = 1;
+        }
+    }
+}
+
+// The stored records of submitted rows, in their order (not copied).
+std::vector<const ReconcileRowRecord*> StoredRecords(const std::vector<std::unique_ptr<DUILIANG_ROW>>& rows)
+{
+    std::vector<const ReconcileRowRecord*> records;
+    records.reserve(rows.size());
+    for (const auto& row : rows)
+        records.push_back(row.get());
+    return records;
+}
+
+// The own rows behind the summary lines, in line order.
+std::vector<const RowData*> SummaryOwnRows(const CVuRaVO& grid)
+{
+    std::vector<const RowData*> ownRows;
+    for (long line = 1; line < grid.RowGetCount(); ++line)
+        if (const auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(line, 1); entry && !entry->listRow.empty())
+            ownRows.push_back(entry->listRow.front());
+    return ownRows;
 }
 
 }  // namespace
@@ -243,11 +291,8 @@ void CTableView::SummarizeReviewedProject()
     }
     // Links carry over from the rows summed before, and follow what the
     // user recorded by hand, in this mode or another.
-    std::vector<std::unique_ptr<DUILIANG_ROW>> previous;
-    for (const auto& before : m_listDuiliangRow)
-        if (before->iFlag == 1)
-            previous.push_back(std::make_unique<DUILIANG_ROW>(*before));
-    SubmittedRowIndex index(rows, previous, mode, withLocation);
+    SubmittedRowIndex index(mode, withLocation);
+    index.Carry(m_listDuiliangRow);
     for (const auto& [key, correspondence] : m_mapMingGui)
         index.names.emplace(std::make_pair(correspondence->strMing, correspondence->strGui),
                             std::make_pair(correspondence->strMingS, correspondence->strGuiS));
@@ -257,15 +302,11 @@ void CTableView::SummarizeReviewedProject()
                                                                        : nullptr)
         for (const auto& [submitted, own] : *groups)
             index.groups[own].push_back(submitted);
-    for (long line = 1; line < m_Grid.RowGetCount(); ++line)
-        if (const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1); entry && !entry->listRow.empty())
-            MatchSubmittedRowsByKey(*entry->listRow.front(), index);
+    MatchSubmittedRowsByKey(SummaryOwnRows(m_Grid), rows.size(),
+                            [&rows](std::size_t i) -> ReconcileRowRecord& { return *rows[i]; }, index);
 
-    std::vector<ReconcileRowRecord> records;
-    for (const auto& row : rows)
-        records.push_back(*row);
     try {
-        ManageFile().Access_ReplaceReconcileRows(ReconcileDatabase(), records, 1, mode);
+        ManageFile().Access_ReplaceReconcileRows(ReconcileDatabase(), StoredRecords(rows), 1, mode);
     } catch (const std::exception& e) {
         platform::ShowFailure(parent, wxString::FromUTF8("无法保存对量数据："), e);
         return;
@@ -374,37 +415,66 @@ void CTableView::OnImportExcelForReconcile()
 
 namespace {
 
-// The rows the import dialog mapped, as submitted rows in sheet order, each
-// numbered by its sheet row whether taken or not (a row without name and 规格
-// is not taken); `values` gets the group values of the mode in order of
-// first appearance.
-std::vector<std::unique_ptr<DUILIANG_ROW>> SubmittedRowsOfSheet(const std::vector<DAORU_DATAROW>& sheetRows, int mode,
-                                                                std::vector<std::string>& values)
+// The rows the import dialog mapped as submitted rows, in sheet order,
+// each keeping its sheet row's number; a row without name and 规格 is not
+// taken. `values` gets the group values of the mode in order of first
+// appearance, of taken rows or not.
+void TakeSubmittedRows(std::vector<std::unique_ptr<DUILIANG_ROW>>& rows, int mode, std::vector<std::string>& values)
 {
-    std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
+    const auto bySheetRow = [](const std::unique_ptr<DUILIANG_ROW>& a, const std::unique_ptr<DUILIANG_ROW>& b) {
+        return a->iNum < b->iNum;
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), bySheetRow))
+        std::stable_sort(rows.begin(), rows.end(), bySheetRow);
     std::unordered_set<std::string_view> seen;
-    int number = 0;
-    for (const DAORU_DATAROW& source : sheetRows) {
-        ++number;
-        const std::string* group = ModeGroupField(source, mode);
-        if (group && !group->empty() && seen.insert(*group).second)
+    for (const auto& row : rows)
+        if (const std::string* group = ModeGroupField(*row, mode); group && !group->empty() && seen.insert(*group).second)
             values.push_back(*group);
-        if (source.strMingcheng.empty() && source.strGuige.empty())
-            continue;
-        auto row = std::make_unique<DUILIANG_ROW>();
-        row->strFenbu = source.strFenbu;
-        row->strBuwei = source.strBuwei;
-        row->strXitong = source.strXitong;
-        row->strMingcheng = source.strMingcheng;
-        row->strGuige = source.strGuige;
-        row->strDanwei = source.strDanwei;
-        row->strGongchengliang = source.strGongchengliang;
-        row->fGong = calc::ReadNumber(source.strGongchengliang);
-        row->iNum = number;
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    std::erase_if(rows, [](const auto& row) { return row->strMingcheng.empty() && row->strGuige.empty(); });
+    for (const auto& row : rows)
+        row->fGong = calc::ReadNumber(row->strGongchengliang);
 }
+
+// Submitted rows made ahead, side by side on threads of their own, while
+// the rows dialog is built and shown: a row is some 440 bytes, and a sheet's
+// hundred thousand rows made only once the dialog closes cost more in fresh
+// pages than in their texts. The rows are plain memory; no thread but the
+// caller's sees the dialog. Going out of scope it waits for the threads.
+class SubmittedRowsMadeAhead {
+public:
+    explicit SubmittedRowsMadeAhead(std::size_t count)
+    {
+        try {
+            m_made = std::async(std::launch::async, [count] { return Make(count); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the rows are made as they are taken.
+        }
+    }
+
+    // The rows (once): as many as asked, each as new; none when no thread
+    // could make them.
+    std::vector<std::unique_ptr<DUILIANG_ROW>> Take()
+    {
+        return m_made.valid() ? m_made.get() : std::vector<std::unique_ptr<DUILIANG_ROW>>();
+    }
+
+private:
+    static std::vector<std::unique_ptr<DUILIANG_ROW>> Make(std::size_t count)
+    {
+        constexpr std::size_t kRowsAPart = 8192;
+        const std::size_t parts =
+            std::clamp<std::size_t>(count / kRowsAPart, 1, std::min(platform::UsableProcessors(), 8u));
+        std::vector<std::unique_ptr<DUILIANG_ROW>> rows(count);
+        platform::RunSideBySide(parts, [&rows, parts](std::size_t part) {
+            const std::size_t end = rows.size() * (part + 1) / parts;
+            for (std::size_t i = rows.size() * part / parts; i < end; ++i)
+                rows[i] = std::make_unique<DUILIANG_ROW>();
+        });
+        return rows;
+    }
+
+    std::future<std::vector<std::unique_ptr<DUILIANG_ROW>>> m_made;
+};
 
 }  // namespace
 
@@ -417,11 +487,7 @@ bool CTableView::ImportExcelSummary(const fs::path& path)
     AppJinduState reading;
     reading.AllowCancel();
     std::unique_ptr<reconcile::Workbook> book;
-    std::vector<DAORU_DATAROW> sheetRows;
-    int sheetRowCount = 0;
-    int sheetColumnCount = 0;
-    int valuelessFormulas = 0;
-    std::vector<std::string> valuelessFormulaCells;
+    reconcile::SheetRange sheet;
     try {
         RunWithJindu(parent, reading, [&](JinduState& progress) {
             progress.SetCaption("正在打开Excel文件");
@@ -436,19 +502,11 @@ bool CTableView::ImportExcelSummary(const fs::path& path)
             constexpr int kSteps = 1000;
             progress.SetCaption("正在读取工作表“" + select.m_strSheet + "”");
             progress.SetTotal(kSteps);
-            reconcile::SheetRange range =
-                book->ReadSheet(select.m_strSheet, [&progress](std::uint64_t done, std::uint64_t total) {
-                    if (total > 0)
-                        progress.Pos().store(static_cast<int>(std::min(done, total) * kSteps / total));
-                    return !progress.CancelRequested();
-                });
-            sheetRowCount = range.Rows();
-            sheetColumnCount = range.Columns();
-            valuelessFormulas = range.valuelessFormulas;
-            valuelessFormulaCells = std::move(range.valuelessFormulaCells);
-            sheetRows.reserve(range.cells.size());
-            for (std::vector<std::string>& cells : range.cells)
-                sheetRows.emplace_back().cells = std::move(cells);
+            sheet = book->ReadSheet(select.m_strSheet, [&progress](std::uint64_t done, std::uint64_t total) {
+                if (total > 0)
+                    progress.Pos().store(static_cast<int>(std::min(done, total) * kSteps / total));
+                return !progress.CancelRequested();
+            });
         });
         if (reading.CancelRequested())
             return false;
@@ -459,63 +517,65 @@ bool CTableView::ImportExcelSummary(const fs::path& path)
         return false;
     }
     book.reset();
-    if (valuelessFormulas > 0) {
+    if (sheet.valuelessFormulas > 0) {
         // Such a cell would come in as an empty quantity, that is 0.
         std::string cells;
-        for (const std::string& cell : valuelessFormulaCells)
+        for (const std::string& cell : sheet.valuelessFormulaCells)
             cells += (cells.empty() ? "" : "、") + cell;
-        if (valuelessFormulas > static_cast<int>(valuelessFormulaCells.size()))
+        if (sheet.valuelessFormulas > static_cast<int>(sheet.valuelessFormulaCells.size()))
             cells += "等";
-        const std::string text = "表格中有" + std::to_string(valuelessFormulas) + "个公式单元格（" + cells +
+        const std::string text = "表格中有" + std::to_string(sheet.valuelessFormulas) + "个公式单元格（" + cells +
                                  "）读不到计算结果：.xls文件中公式的结果无法读取，这些单元格将按空白导入。\n"
                                  "建议在Excel中将文件另存为.xlsx后再导入。\n\n仍然导入吗？";
         if (!platform::AskYesNo(wxString::FromUTF8(text), parent))
             return false;
     }
-    if (sheetRows.empty()) {
+    if (sheet.Rows() == 0) {
         platform::Inform(wxString::FromUTF8("表格中没有数据：") + platform::PathToWx(path), parent);
         return false;
     }
+    std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
     {
-        CDuiliangDaoru dialog(parent, sheetRows, sheetRowCount, sheetColumnCount, mode);
+        // No more rows than the sheet's can be kept.
+        SubmittedRowsMadeAhead madeAhead(static_cast<std::size_t>(sheet.Rows()));
+        CDuiliangDaoru dialog(parent, sheet, mode);
+        // The grid holds the texts now.
+        sheet = reconcile::SheetRange();
         if (dialog.ShowModal() != wxID_OK)
             return false;
+        rows = madeAhead.Take();
+        std::size_t used = 0;
+        dialog.MapRows([&rows, &used]() -> ReconcileRowRecord& {
+            if (used == rows.size())
+                rows.push_back(std::make_unique<DUILIANG_ROW>());
+            return *rows[used++];
+        });
+        rows.resize(used);
     }
 
     // Built beside the state, stored, and only then put in its place. The
-    // own rows behind the summary lines are gathered here: the worker never
-    // reads the grid.
-    std::vector<const RowData*> ownRows;
-    for (long line = 1; line < m_Grid.RowGetCount(); ++line)
-        if (const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1); entry && !entry->listRow.empty())
-            ownRows.push_back(entry->listRow.front());
-    std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
+    // own rows behind the summary lines and the links made before are
+    // gathered here: the worker reads neither the grid nor the state.
+    const std::vector<const RowData*> ownRows = SummaryOwnRows(m_Grid);
+    const bool withLocation = m_iNameWithLocation == 1;
+    SubmittedRowIndex index(mode, withLocation);
+    index.Carry(m_listDuiliangRow);
     std::vector<std::string> values;
-    std::vector<std::unique_ptr<DUILIANG_ROW>> previous;
-    for (const auto& before : m_listDuiliangRow)
-        if (before->iFlag == 1)
-            previous.push_back(std::make_unique<DUILIANG_ROW>(*before));
     int newMode = m_iReconcileMode;
     int newSummaryMode = m_iReconcileSummaryMode;
-    const bool withLocation = m_iNameWithLocation == 1;
     try {
         RunWithJindu(parent, [&](JinduState& progress) {
             progress.SetCaption("正在导入对量数据");
-            rows = SubmittedRowsOfSheet(sheetRows, mode, values);
-            SubmittedRowIndex index(rows, previous, mode, withLocation);
-            for (const RowData* own : ownRows)
-                MatchSubmittedRowsByKey(*own, index);
+            TakeSubmittedRows(rows, mode, values);
+            MatchSubmittedRowsByKey(ownRows, rows.size(),
+                                    [&rows](std::size_t i) -> ReconcileRowRecord& { return *rows[i]; }, index);
             if (!rows.empty()) {
                 newMode = 2;
                 newSummaryMode = mode;
             }
-            std::vector<ReconcileRowRecord> records;
-            records.reserve(rows.size());
-            for (const auto& row : rows)
-                records.push_back(*row);
             if (!m_Database)
                 throw std::runtime_error("无法打开工程数据库。");
-            ManageFile().Access_ReplaceReconcileRows(*m_Database, records, newMode, newSummaryMode);
+            ManageFile().Access_ReplaceReconcileRows(*m_Database, StoredRecords(rows), newMode, newSummaryMode);
         });
     } catch (const std::exception& e) {
         platform::ShowFailure(parent, wxString::FromUTF8("无法导入对量数据："), e);

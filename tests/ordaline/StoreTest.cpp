@@ -573,3 +573,40 @@ TEST_F(StoreTest, RecalculationBatchOfALargeProjectIsQuick)
     EXPECT_LT(elapsed, std::chrono::seconds(2));
 #endif
 }
+
+TEST_F(StoreTest, ABackupIsACheckedCopyOfTheDatabaseInOrOutOfATransaction)
+{
+    // Outside a transaction the copy is the file's bytes; inside one (a
+    // caller reading in a transaction of its own) it is copied page by page.
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "inside a transaction" : "outside a transaction");
+        Db().Execute("DELETE FROM RowChild; DELETE FROM Row");
+        auto first = MakeRow(1, "甲");
+        first->AddChild(MakeRow(11, "子"));
+        store.Access_AddRow(Db(), *first);
+        store.Access_AddRow(Db(), *MakeRow(2, "乙"));
+        const std::filesystem::path copy = folder / (inTransaction ? "inside.bf" : "outside.bf");
+        if (inTransaction) {
+            Db().Execute("BEGIN");
+            EXPECT_EQ(Count("SELECT count(*) FROM Row"), 2);
+        }
+        store.Access_Backup(Db(), copy);
+        // A backup is never written over.
+        EXPECT_THROW(store.Access_Backup(Db(), copy), platform::DbError);
+        if (inTransaction)
+            Db().Execute("COMMIT");
+        else
+            EXPECT_EQ(ReadBytes(copy), ReadBytes(Db().Path()));
+
+        platform::Database read = platform::Database::Open(copy, platform::OpenMode::ReadOnly);
+        TableClass table;
+        store.Access_ReadRows(read, table);
+        ASSERT_EQ(table.listRow.size(), 2u);
+        ExpectSameRow(*first, *table.listRow[0]);
+        ASSERT_EQ(table.listRow[0]->listChild.size(), 1u);
+        ExpectSameRow(*first->listChild[0], *table.listRow[0]->listChild[0]);
+    }
+    // The connection works on as before: no transaction is left open.
+    store.Access_AddRow(Db(), *MakeRow(4, "丁"));
+    EXPECT_EQ(Count("SELECT count(*) FROM Row"), 3);
+}

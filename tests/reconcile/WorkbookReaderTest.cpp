@@ -27,6 +27,16 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
+// The range's texts row by row, each row as wide as the range.
+Rows Cells(const SheetRange& range)
+{
+    Rows rows(static_cast<std::size_t>(range.Rows()));
+    for (int r = 0; r < range.Rows(); ++r)
+        for (int c = 0; c < range.Columns(); ++c)
+            rows[static_cast<std::size_t>(r)].emplace_back(range.Text(r, c));
+    return rows;
+}
+
 fs::path DataFile(const char* name)
 {
     return fs::path(BREVANTA_TEST_DATA_DIR) / "workbooks" / name;
@@ -66,6 +76,48 @@ TEST(WorkbookReaderTest, NumbersReadAsCellValuesGiveThem)
         EXPECT_EQ(reconcile::CellNumberText(value), text) << value;
 }
 
+// A number cell's text as the sheet stores it reads as its value gives it:
+// texts already in that form come through as they are, any other is
+// converted, whichever way the producer wrote them.
+TEST(WorkbookReaderTest, NumberCellsReadAsTheirValuesGiveThemHoweverTheyAreWritten)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"7", "7"},
+        {"0", "0"},
+        {"-0", "0"},
+        {"23.25", "23.25"},
+        {"-2.25", "-2.25"},
+        {"2.50", "2.5"},
+        {"007", "7"},
+        {"0.0001", "0.0001"},
+        {"0.00001", "1E-05"},
+        {"-0.00012", "-0.00012"},
+        {"100000000000000", "100000000000000"},
+        {"1000000000000000", "1E+15"},
+        {"123456789012345", "123456789012345"},
+        {"1234567890123456", "1.23456789012346E+15"},
+        {"0.123456789012345", "0.123456789012345"},
+        {"0.1234567890123456", "0.123456789012346"},
+        {"12.3456789012345678", "12.3456789012346"},
+        {"1E+20", "1E+20"},
+        {"1e-5", "1E-05"},
+        {"5.", "5"},
+        {".5", "0.5"},
+        {"+5", "+5"},
+        {"12a", "12a"},
+    };
+    std::string row;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        row += "<c><v>" + std::string(cases[i].first) + "</v></c>";
+    testsupport::TempDir dir;
+    Workbook book(HandMade(dir, "numbers.xlsx", SheetXml("<row>" + row + "</row>")));
+    const SheetRange range = book.ReadSheet("表一");
+    ASSERT_EQ(range.Rows(), 1);
+    ASSERT_EQ(range.Columns(), static_cast<int>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(range.Text(0, static_cast<int>(i)), cases[i].second) << cases[i].first;
+}
+
 TEST(WorkbookReaderTest, WorkbookOfTheExcelWriterReadsAsItsCellsShow)
 {
     testsupport::TempDir dir;
@@ -95,7 +147,7 @@ TEST(WorkbookReaderTest, WorkbookOfTheExcelWriterReadsAsItsCellsShow)
     const SheetRange range = read.ReadSheet("汇总表");
     EXPECT_EQ(range.firstRow, 3);
     EXPECT_EQ(range.firstColumn, 3);
-    EXPECT_EQ(range.cells, (Rows{{"项目名称", "工程量", ""},
+    EXPECT_EQ(Cells(range), (Rows{{"项目名称", "工程量", ""},
                                  {"镀锌钢管\"DN25\"￥", "0.3", ""},
                                  {"灯具", "6", "TRUE"},
                                  {"", "", "FALSE"}}));
@@ -119,7 +171,7 @@ TEST(WorkbookReaderTest, HandMadeSheetWithoutPositionsInlineTextsAndErrors)
     const SheetRange range = book.ReadSheet("表一");
     EXPECT_EQ(range.firstRow, 1);
     EXPECT_EQ(range.firstColumn, 1);
-    EXPECT_EQ(range.cells, (Rows{{"名称", "配电 箱", "#DIV/0!", "2.5"}, {"", "", "", ""}, {"", "名称x", "#N/A", "房号"}}));
+    EXPECT_EQ(Cells(range), (Rows{{"名称", "配电 箱", "#DIV/0!", "2.5"}, {"", "", "", ""}, {"", "名称x", "#N/A", "房号"}}));
 }
 
 TEST(WorkbookReaderTest, WorkbooksSavedByLibreOfficeReadAlike)
@@ -143,7 +195,7 @@ TEST(WorkbookReaderTest, WorkbooksSavedByLibreOfficeReadAlike)
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 5; ++c)
                 if (r < 3 || c < 4 || std::string(name).ends_with(".xlsx"))
-                    EXPECT_EQ(range.cells[r][c], expected[r][c]) << r << "," << c;
+                    EXPECT_EQ(range.Text(r, c), expected[r][c]) << r << "," << c;
         const bool xls = std::string(name).ends_with(".xls");
         EXPECT_EQ(range.valuelessFormulas, xls ? 1 : 0);
         EXPECT_EQ(range.valuelessFormulaCells, xls ? std::vector<std::string>{"F4"} : std::vector<std::string>{});
@@ -262,8 +314,9 @@ TEST(WorkbookReaderTest, CellsShowingOneSharedStringHoldItOnce)
     Workbook book(HandMade(dir, "shared.xlsx", SheetXml(rows), StringsXml("<si><t>" + text + "</t></si>")));
     const SheetRange range = book.ReadSheet("表一");
     ASSERT_EQ(range.Rows(), 3000);
-    EXPECT_EQ(range.cells[0], (std::vector<std::string>{text, "1"}));
-    EXPECT_EQ(range.cells[2999], (std::vector<std::string>{text, "4"}));
+    const Rows cells = Cells(range);
+    EXPECT_EQ(cells[0], (std::vector<std::string>{text, "1"}));
+    EXPECT_EQ(cells[2999], (std::vector<std::string>{text, "4"}));
     // 3 MB shown, the string held once beside the cells' own short texts.
     EXPECT_LT(book.PeakTextBytes(), 20'000u);
 }

@@ -90,7 +90,11 @@ TEST(AutoAssignRules, TheRuleCoveringMostOfTheRowTextWins)
                           Case{{Rule("镀锌"), Rule("DN25")}, "镀锌钢管￥DN25", 1},
                           // and two plus two tie with four, the earlier rule winning either way round.
                           Case{{Rule("钢管;DN"), Rule("镀锌钢管")}, "镀锌钢管￥DN25", 0},
-                          Case{{Rule("镀锌钢管"), Rule("钢管;DN")}, "镀锌钢管￥DN25", 0}})
+                          Case{{Rule("镀锌钢管"), Rule("钢管;DN")}, "镀锌钢管￥DN25", 0},
+                          // A keyword found where another one's start broke off.
+                          Case{{Rule("abcd"), Rule("bce")}, "abce", 1},
+                          Case{{Rule("ab;b")}, "aab", 0},
+                          Case{{Rule("镀锌钢管;DN"), Rule("钢管;DN32")}, "镀锌钢钢管 DN3DN32", 1}})
         EXPECT_EQ(autoassign::SelectRule(c.rules, c.text), c.rule) << c.text << " " << c.rules[0].strData;
     // Empty keywords never match; without ";" nothing matches "灯具".
     EXPECT_EQ(autoassign::SelectRule({Rule(""), Rule("钢管")}, "灯具"), -1);

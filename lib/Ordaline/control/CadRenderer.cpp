@@ -9,7 +9,8 @@
 // Speed: entities are culled by their extent boxes, entities under a pixel
 // become one pixel, strokes of one colour and width are gathered and
 // stroked together after the fills, texts come last, and text layouts are
-// kept per entity.
+// kept per entity. A large paint is traversed in parts and stroked in bands
+// side by side (see DrawInParts and StrokeInBands), to the same pixels.
 #include "Ordaline/control/CadRenderer.h"
 
 #include "Ordaline/CadGeometry.h"
@@ -17,6 +18,7 @@
 #include "Ordaline/control/CadIndex.h"
 #include "Ordaline/control/CadSnap.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SideBySide.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pango/pangocairo.h>
@@ -25,12 +27,16 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace ordaline {
 // Helpers live in a named namespace: the unity build puts this file into one
@@ -45,6 +51,13 @@ constexpr int kMaxDepth = 32;         // nested block references followed at mos
 // Block entities visited in one paint at most: blocks that each hold
 // several references of the next one grow exponentially with the depth.
 constexpr std::int64_t kBlockVisits = 4'000'000;
+// Paints are split over threads from this many entities (resp. points to
+// stroke and fill) on: below, a thread costs more than it saves.
+constexpr size_t kPartEntities = 8192;
+constexpr size_t kBandPoints = 20000;
+constexpr size_t kMaxParts = 8;
+constexpr int kBandMargin = 2;  // rows a band's paths run on beyond it
+constexpr size_t kKeptBatches = 256;  // colours and widths whose batches are kept between paints
 constexpr double kLayoutEm = 100;     // font size of the text layouts, layout units
 constexpr double kCapUnits = 80;      // a text's height (its capitals) in layout units
 constexpr double kGreekPx = 2;        // texts lower than this are drawn as a stroke
@@ -640,8 +653,16 @@ namespace cadrender {
 
 struct RendererImpl {
     // ---- kept between paints
-    ContextPtr textContext = MakeTextContext();
-    double lineHeight = LineHeight(textContext.get());
+    // A part of a paint lays nothing out: it has no context of its own.
+    ContextPtr textContext;
+    double lineHeight = 0;
+    explicit RendererImpl(bool part = false) {
+        if (part) return;
+        textContext = MakeTextContext();
+        lineHeight = LineHeight(textContext.get());
+    }
+    RendererImpl(const RendererImpl&) = delete;
+    RendererImpl& operator=(const RendererImpl&) = delete;
 
     struct TextEntry {
         PangoLayout* layout = nullptr;
@@ -666,11 +687,18 @@ struct RendererImpl {
         std::uint32_t rgb = 0;
         double width = 1;
         bool rectilinear = false;
+        bool active = false;  // in this paint's list
         std::vector<CadPoint> runs;
         std::vector<CadPoint> dots;  // top left corners of single pixels
     };
+    // A colour and width keeps its batch from paint to paint, so a zoom step
+    // refills vectors already grown to the size of that line kind instead of
+    // growing others (page faults and copies cost more than the drawing).
+    // `active` holds the batches of this paint in the order first used,
+    // which is the order they are stroked in.
     std::vector<StrokeBatch> batches;
     std::unordered_map<std::uint64_t, size_t> batchIndex;
+    std::vector<size_t> active;
     std::uint64_t lastBatchKey = ~0ull;
     size_t lastBatch = 0;
 
@@ -707,6 +735,29 @@ struct RendererImpl {
     };
     std::vector<TextJob> textJobs;
     std::deque<CAD_TEXT> dimensionTexts;  // texts of dimensions drawn without their block
+
+    // Fills in screen pixels, each ring ended by kBreak; a job is a range.
+    struct FillJob {
+        size_t from, to;
+        cairo_fill_rule_t rule;
+        std::uint32_t rgb;
+        double alpha;
+    };
+    std::vector<CadPoint> fillPoints;
+    std::vector<FillJob> fills;
+
+    // A large paint is traversed in parts side by side, each a renderer of
+    // its own over a stretch of the entities in drawing order; their strokes,
+    // fills and texts are then joined in that order, so the picture is the
+    // one a single traversal paints.
+    std::vector<std::unique_ptr<RendererImpl>> parts;
+    const RendererImpl* home = this;  // a part's: whose text layouts it reads
+    bool recording = false;           // a part keeps its fills instead of drawing them
+    size_t partsUsed = 0;             // the parts of this paint
+    std::vector<std::pair<size_t, size_t>> joinSizes;  // runs and dots the parts give each batch
+    std::vector<size_t> order;        // the entities drawn, by position
+    bool serialOnly = false;          // a part met what only one traversal draws (a picture)
+    cairo_surface_t* band = nullptr;  // a part's picture for one band of a large picture
 
     // ---- set for one paint
     cairo_t* cr = nullptr;
@@ -748,6 +799,7 @@ struct RendererImpl {
         ClearCaches();
         if (scratch) cairo_destroy(scratch);
         if (scratchSurface) cairo_surface_destroy(scratchSurface);
+        if (band) cairo_surface_destroy(band);
     }
 
     void ClearCaches() {
@@ -782,18 +834,40 @@ struct RendererImpl {
         const double w = view.m_iWidth, h = view.m_iHeight;
         clip = {-kClipMargin, -kClipMargin, w + kClipMargin, h + kClipMargin};
         cull = {-1, -1, w + 1, h + 1};
-        for (auto& b : batches) b.runs.clear();
-        batchIndex.clear();
-        lastBatchKey = ~0ull;
+        grey = false;
+        ClearPaintState();
+        recording = false;
+        partsUsed = 0;
+    }
+
+    // What one paint, or one part of it, gathers and starts with.
+    void ClearPaintState() {
+        outline = false;
+        forcedRgb = -1;
+        ClearBatches();
         textJobs.clear();
         dimensionTexts.clear();
         blockBoxes.clear();
         blockStack.clear();
         blockVisits = kBlockVisits;
         layers.clear();
-        outline = false;
-        forcedRgb = -1;
-        grey = false;
+        fillPoints.clear();
+        fills.clear();
+    }
+
+    // A part of the paint `h` has begun (h's view, colours and caches).
+    void BeginPart(const RendererImpl& h) {
+        home = &h;
+        cr = nullptr;
+        d = h.d;
+        clip = h.clip;
+        cull = h.cull;
+        grey = h.grey;
+        lightBackground = h.lightBackground;
+        baseRgb = h.baseRgb;
+        ClearPaintState();
+        recording = true;
+        serialOnly = false;
     }
 
     // The run list of a colour and width. Axis-parallel runs have batches of
@@ -811,14 +885,16 @@ struct RendererImpl {
         size_t i;
         if (it != batchIndex.end()) i = it->second;
         else {
-            i = batchIndex.size();
-            if (i == batches.size()) batches.emplace_back();
+            i = batches.size();
+            batches.emplace_back();
             batches[i].rgb = rgb;
             batches[i].width = width;
             batches[i].rectilinear = rectilinear;
-            batches[i].runs.clear();
-            batches[i].dots.clear();
             batchIndex.emplace(key, i);
+        }
+        if (!batches[i].active) {
+            batches[i].active = true;
+            active.push_back(i);
         }
         lastBatchKey = key;
         lastBatch = i;
@@ -830,44 +906,114 @@ struct RendererImpl {
     // at once take several times as long as the same points in pieces).
     // Hairlines take the fast antialiasing, which is as good for them.
     void FlushStrokes(const double* dashes = nullptr, int dashCount = 0) {
-        constexpr size_t kPiece = 2000;
-        cairo_save(cr);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        cairo_set_dash(cr, dashes, dashCount, 0);
-        if (cairo_get_antialias(cr) != CAIRO_ANTIALIAS_NONE) cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
-        for (size_t i = 0; i < batchIndex.size(); ++i) {
-            StrokeBatch& b = batches[i];
-            SetRgb(cr, b.rgb);
-            for (size_t from = 0; from < b.dots.size(); from += kPiece) {
-                cairo_new_path(cr);
-                for (size_t k = from; k < std::min(b.dots.size(), from + kPiece); ++k)
-                    cairo_rectangle(cr, b.dots[k].x, b.dots[k].y, 1, 1);
-                cairo_fill(cr);
-            }
-            b.dots.clear();
-            if (b.runs.empty()) continue;
-            // Axis-parallel hairlines through pixel centres with square ends
-            // cover whole pixels: crisp, and cairo fills them as aligned boxes.
-            const bool snap = b.rectilinear && b.width == 1;
-            if (snap)
-                for (CadPoint& p : b.runs)
+        SnapHairlines();
+        StrokeBatches(cr, dashes, dashCount);
+        ClearBatches();
+    }
+
+    // Axis-parallel hairlines through pixel centres with square ends cover
+    // whole pixels: crisp, and cairo fills them as aligned boxes.
+    static bool Snapped(const StrokeBatch& b) { return b.rectilinear && b.width == 1; }
+    void SnapHairlines() {
+        for (const size_t i : active)
+            if (Snapped(batches[i]))
+                for (CadPoint& p : batches[i].runs)
                     if (!std::isnan(p.x)) p = {std::floor(p.x) + 0.5, std::floor(p.y) + 0.5};
-            cairo_set_line_cap(cr, snap ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
-            cairo_set_line_width(cr, b.width);
+    }
+
+    // The rows [y1, y2) one band of a picture paints, in window pixels.
+    struct Rows {
+        double y1, y2;
+        bool Near(double top, double bottom, double reach) const { return bottom + reach >= y1 && top - reach <= y2; }
+    };
+
+    // Only reads the batches: the bands of a picture stroke them side by side,
+    // each the runs that come near its rows, in the same pieces.
+    void StrokeBatches(cairo_t* c, const double* dashes, int dashCount, const Rows* rows = nullptr) const {
+        constexpr size_t kPiece = 2000;
+        cairo_save(c);
+        cairo_set_line_cap(c, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
+        cairo_set_dash(c, dashes, dashCount, 0);
+        if (cairo_get_antialias(c) != CAIRO_ANTIALIAS_NONE) cairo_set_antialias(c, CAIRO_ANTIALIAS_FAST);
+        for (const size_t i : active) {
+            const StrokeBatch& b = batches[i];
+            SetRgb(c, b.rgb);
+            for (size_t from = 0; from < b.dots.size(); from += kPiece) {
+                cairo_new_path(c);
+                for (size_t k = from; k < std::min(b.dots.size(), from + kPiece); ++k)
+                    if (!rows || rows->Near(b.dots[k].y, b.dots[k].y + 1, 1))
+                        cairo_rectangle(c, b.dots[k].x, b.dots[k].y, 1, 1);
+                cairo_fill(c);
+            }
+            if (b.runs.empty()) continue;
+            cairo_set_line_cap(c, Snapped(b) ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+            cairo_set_line_width(c, b.width);
             for (size_t from = 0; from < b.runs.size();) {
                 size_t to = std::min(b.runs.size(), from + kPiece);
                 while (to < b.runs.size() && !std::isnan(b.runs[to].x)) ++to;  // a piece ends with a run
-                cairo_new_path(cr);
-                AppendRuns(cr, b.runs, from, to);
-                cairo_stroke(cr);
+                cairo_new_path(c);
+                if (!rows) AppendRuns(c, b.runs, from, to);
+                else AppendRunsNear(c, b, from, to, *rows);
+                cairo_stroke(c);
                 from = to;
             }
-            b.runs.clear();
         }
-        cairo_restore(cr);
-        batchIndex.clear();
+        cairo_restore(c);
+    }
+
+    // The runs of b.runs[from, to) whose strokes can reach the rows. cairo
+    // strokes a path of only axis-parallel segments (in its fixed point)
+    // another way than any other path, so a piece that has others is given
+    // whole when those left would all be axis-parallel.
+    static void AppendRunsNear(cairo_t* c, const StrokeBatch& b, size_t from, size_t to, const Rows& rows) {
+        thread_local std::vector<std::pair<size_t, size_t>> kept;
+        kept.clear();
+        const double reach = 5 * b.width + 2;  // mitred corners (limit 10) and square ends
+        // As cairo takes a double to its 24.8 fixed point: rounded to the
+        // nearest 1/256, ties to even, by the addition itself.
+        const auto fixed = [](double v) { return v + 26388279066624.0; };  // 1.5 · 2^44
+        bool allAxis = true, keptAxis = true;
+        for (size_t i = from; i < to;) {
+            size_t end = i + 1;
+            while (end < to && !std::isnan(b.runs[end].x)) ++end;
+            const size_t first = std::isnan(b.runs[i].x) ? i + 1 : i;
+            double top = std::numeric_limits<double>::infinity(), bottom = -top;
+            bool axis = true;
+            for (size_t k = first; k < end; ++k) {
+                top = std::min(top, b.runs[k].y);
+                bottom = std::max(bottom, b.runs[k].y);
+                if (k > first && fixed(b.runs[k].x) != fixed(b.runs[k - 1].x) &&
+                    fixed(b.runs[k].y) != fixed(b.runs[k - 1].y))
+                    axis = false;
+            }
+            allAxis = allAxis && axis;
+            if (first < end && rows.Near(top, bottom, reach)) {
+                kept.emplace_back(i, end);
+                keptAxis = keptAxis && axis;
+            }
+            i = end;
+        }
+        if (keptAxis && !allAxis) {
+            AppendRuns(c, b.runs, from, to);
+            return;
+        }
+        for (const auto& [i, end] : kept) AppendRuns(c, b.runs, i, end);
+    }
+
+    void ClearBatches() {
+        for (const size_t i : active) {
+            batches[i].dots.clear();
+            batches[i].runs.clear();
+            batches[i].active = false;
+        }
+        active.clear();
         lastBatchKey = ~0ull;
+        // Drawings of many colours and widths would keep a batch for each.
+        if (batches.size() > kKeptBatches) {
+            batches.clear();
+            batchIndex.clear();
+        }
     }
 
     // A whole entity under a pixel: one pixel.
@@ -892,19 +1038,17 @@ struct RendererImpl {
     }
 
     // Closed rings (kBreak-separated, in local coordinates) filled with the
-    // rule; false when nothing of them is in the clip rectangle.
+    // rule; false when nothing of them is in the clip rectangle. A part of a
+    // paint keeps the fill for later (fills, then strokes, then texts).
     bool FillRings(const std::vector<CadPoint>& local, const Affine2& m, cairo_fill_rule_t rule, std::uint32_t rgb,
                    double alpha) {
-        cairo_new_path(cr);
-        bool any = false;
+        const size_t from = fillPoints.size();
         const auto flush = [&] {
             if (ring.size() >= 3) {
                 ClipRing(clip, ring, ringScratch);
                 if (ring.size() >= 3) {
-                    cairo_move_to(cr, ring[0].x, ring[0].y);
-                    for (size_t i = 1; i < ring.size(); ++i) cairo_line_to(cr, ring[i].x, ring[i].y);
-                    cairo_close_path(cr);
-                    any = true;
+                    fillPoints.insert(fillPoints.end(), ring.begin(), ring.end());
+                    fillPoints.push_back(kBreak);
                 }
             }
             ring.clear();
@@ -920,15 +1064,37 @@ struct RendererImpl {
             ring.push_back(q);
         }
         flush();
-        if (!any) {
-            cairo_new_path(cr);
+        if (fillPoints.size() == from) {
+            if (!recording) cairo_new_path(cr);
             return false;
         }
-        SetRgb(cr, rgb, alpha);
-        cairo_set_fill_rule(cr, rule);
-        cairo_fill(cr);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        const FillJob job{from, fillPoints.size(), rule, rgb, alpha};
+        if (recording) fills.push_back(job);
+        else {
+            Fill(cr, fillPoints, job);
+            fillPoints.resize(from);
+        }
         return true;
+    }
+
+    static void Fill(cairo_t* c, const std::vector<CadPoint>& points, const FillJob& job) {
+        cairo_new_path(c);
+        bool start = true;
+        for (size_t i = job.from; i < job.to; ++i) {
+            const CadPoint& p = points[i];
+            if (std::isnan(p.x)) {
+                cairo_close_path(c);
+                start = true;
+            } else if (start) {
+                cairo_move_to(c, p.x, p.y);
+                start = false;
+            } else
+                cairo_line_to(c, p.x, p.y);
+        }
+        SetRgb(c, job.rgb, job.alpha);
+        cairo_set_fill_rule(c, job.rule);
+        cairo_fill(c);
+        cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
     }
 
     const LayerInfo& Layer(const std::string& name) {
@@ -1269,6 +1435,173 @@ struct RendererImpl {
         QueueText(&dim, &t, CAD_KIND_TEXT, f.m, shown);
     }
 
+    // ---------------------------------------------------------------- side by side
+
+    // The entities at `order` (positions in the entity array, ascending)
+    // traversed in parts side by side and joined into this paint's batches
+    // and texts; the parts keep their fills. False when the paint is small or
+    // a part met what one traversal alone draws; nothing is joined then.
+    bool DrawInParts(const CAD_META* first, const std::vector<size_t>& order, const Frame& top) {
+        const size_t n = std::min<size_t>(platform::UsableProcessors(), kMaxParts);
+        if (n < 2 || order.size() < kPartEntities) return false;
+        while (parts.size() < n) parts.push_back(std::make_unique<RendererImpl>(true));
+        platform::RunSideBySide(n, [&](size_t k) {
+            RendererImpl& part = *parts[k];
+            part.BeginPart(*this);
+            for (size_t i = order.size() * k / n, end = order.size() * (k + 1) / n; i < end && !part.serialOnly; ++i)
+                if (d->IsShown(first[order[i]])) part.DrawEntity(first[order[i]], top);
+        });
+        // One traversal stops drawing block contents after kBlockVisits in
+        // all; the parts together must not have come near it.
+        std::int64_t visits = 0;
+        for (size_t k = 0; k < n; ++k) {
+            if (parts[k]->serialOnly) return false;
+            visits += kBlockVisits - parts[k]->blockVisits;
+        }
+        if (visits > kBlockVisits) return false;
+        // Each joined batch is given its whole size at once.
+        joinSizes.clear();
+        for (size_t k = 0; k < n; ++k)
+            for (const size_t i : parts[k]->active) {
+                const StrokeBatch& from = parts[k]->batches[i];
+                const StrokeBatch& to = BatchOf(from.rgb, from.width, from.rectilinear);
+                const size_t slot = static_cast<size_t>(&to - batches.data());
+                if (joinSizes.size() <= slot) joinSizes.resize(slot + 1);
+                joinSizes[slot].first += from.runs.size();
+                joinSizes[slot].second += from.dots.size();
+            }
+        joinSizes.resize(batches.size());
+        for (const size_t i : active) {
+            batches[i].runs.reserve(batches[i].runs.size() + joinSizes[i].first);
+            batches[i].dots.reserve(batches[i].dots.size() + joinSizes[i].second);
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const RendererImpl& part = *parts[k];
+            for (const size_t i : part.active) {
+                const StrokeBatch& from = part.batches[i];
+                StrokeBatch& to = BatchOf(from.rgb, from.width, from.rectilinear);
+                to.runs.insert(to.runs.end(), from.runs.begin(), from.runs.end());
+                to.dots.insert(to.dots.end(), from.dots.begin(), from.dots.end());
+            }
+            textJobs.insert(textJobs.end(), part.textJobs.begin(), part.textJobs.end());
+        }
+        partsUsed = n;
+        return true;
+    }
+
+    // The fills the parts kept, then the strokes. A large picture is made in
+    // horizontal bands side by side, each band clipped to its rows and given
+    // the same paths: cairo clips at whole rows, so every pixel comes out as
+    // one pass over the whole picture paints it.
+    void FillsAndStrokes() {
+        if (!StrokeInBands()) {
+            for (size_t k = 0; k < partsUsed; ++k)
+                for (const FillJob& job : parts[k]->fills) Fill(cr, parts[k]->fillPoints, job);
+            StrokeBatches(cr, nullptr, 0);
+        }
+        ClearBatches();
+    }
+
+    bool StrokeInBands() {
+        const size_t n = std::min<size_t>(platform::UsableProcessors(), kMaxParts);
+        if (n < 2) return false;
+        size_t points = 0;
+        for (const size_t i : active) points += batches[i].runs.size() + batches[i].dots.size();
+        for (size_t k = 0; k < partsUsed; ++k) points += parts[k]->fillPoints.size();
+        if (points < kBandPoints) return false;
+        // Only a plain picture: an image target, unclipped and unshifted.
+        cairo_surface_t* target = cairo_get_target(cr);
+        if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+            return false;
+        const cairo_format_t format = cairo_image_surface_get_format(target);
+        if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
+        double ox = 0, oy = 0, sx = 1, sy = 1;
+        cairo_surface_get_device_offset(target, &ox, &oy);
+        cairo_surface_get_device_scale(target, &sx, &sy);
+        if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
+        const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+        const int stride = cairo_image_surface_get_stride(target);
+        // Runs are chosen by their pixels: the paint's own matrix is the identity.
+        if (paintMatrix.xx != 1 || paintMatrix.yx != 0 || paintMatrix.xy != 0 || paintMatrix.yy != 1 ||
+            paintMatrix.x0 != 0 || paintMatrix.y0 != 0)
+            return false;
+        if (h < int(n) || !WholeClip(cr, w, h)) return false;
+        cairo_surface_flush(target);
+        unsigned char* data = cairo_image_surface_get_data(target);
+        if (!data) return false;
+        const cairo_antialias_t antialias = cairo_get_antialias(cr);
+        const double tolerance = cairo_get_tolerance(cr);
+        const cairo_operator_t op = cairo_get_operator(cr);
+        while (parts.size() < n) parts.push_back(std::make_unique<RendererImpl>(true));
+        for (size_t k = 0; k < n; ++k) {
+            cairo_surface_t*& band = parts[k]->band;
+            if (band && (cairo_image_surface_get_format(band) != format || cairo_image_surface_get_width(band) != w ||
+                         cairo_image_surface_get_height(band) != h)) {
+                cairo_surface_destroy(band);
+                band = nullptr;
+            }
+            if (!band) band = cairo_image_surface_create(format, w, h);
+            if (cairo_surface_status(band) != CAIRO_STATUS_SUCCESS) return false;
+        }
+        platform::RunSideBySide(n, [&](size_t k) {
+            // The band's rows are painted in a picture of the band's own, the
+            // paths clipped a few rows beyond them: a row where cairo's clip
+            // begins or ends may come out a shade apart from the same row
+            // painted whole.
+            const int y0 = static_cast<int>(h * k / n), y1 = static_cast<int>(h * (k + 1) / n);
+            const int ya = std::max(0, y0 - kBandMargin), yb = std::min(h, y1 + kBandMargin);
+            cairo_surface_t* band = parts[k]->band;
+            cairo_surface_flush(band);
+            unsigned char* own = cairo_image_surface_get_data(band);
+            const int ownStride = cairo_image_surface_get_stride(band);
+            const size_t rowBytes = static_cast<size_t>(w) * 4;
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(own + static_cast<size_t>(y) * ownStride, data + static_cast<size_t>(y) * stride, rowBytes);
+            cairo_surface_mark_dirty(band);
+            cairo_t* c = cairo_create(band);
+            cairo_rectangle(c, 0, ya, w, yb - ya);
+            cairo_clip(c);
+            cairo_set_matrix(c, &paintMatrix);
+            cairo_set_antialias(c, antialias);
+            cairo_set_tolerance(c, tolerance);
+            cairo_set_operator(c, op);
+            const Rows rows{double(ya), double(yb)};
+            for (size_t p = 0; p < partsUsed; ++p) {
+                const std::vector<CadPoint>& points = parts[p]->fillPoints;
+                for (const FillJob& job : parts[p]->fills) {
+                    double top = std::numeric_limits<double>::infinity(), bottom = -top;
+                    for (size_t i = job.from; i < job.to; ++i)
+                        if (!std::isnan(points[i].x)) {
+                            top = std::min(top, points[i].y);
+                            bottom = std::max(bottom, points[i].y);
+                        }
+                    if (rows.Near(top, bottom, 1)) Fill(c, points, job);
+                }
+            }
+            StrokeBatches(c, nullptr, 0, &rows);
+            cairo_destroy(c);
+            cairo_surface_flush(band);
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(data + static_cast<size_t>(y) * stride, own + static_cast<size_t>(y) * ownStride, rowBytes);
+        });
+        cairo_surface_mark_dirty(target);
+        return true;
+    }
+
+    // Whether c's clip is the whole w × h surface.
+    static bool WholeClip(cairo_t* c, int w, int h) {
+        cairo_save(c);
+        cairo_identity_matrix(c);
+        cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(c);
+        cairo_restore(c);
+        const bool whole = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1 &&
+                           list->rectangles[0].x <= 0 && list->rectangles[0].y <= 0 &&
+                           list->rectangles[0].x + list->rectangles[0].width >= w &&
+                           list->rectangles[0].y + list->rectangles[0].height >= h;
+        cairo_rectangle_list_destroy(list);
+        return whole;
+    }
+
     // ---------------------------------------------------------------- texts
 
     TextEntry& Layout(const void* key, const CAD_ENTITY* e, int kind) {
@@ -1309,13 +1642,13 @@ struct RendererImpl {
         }
         TextMetrics tm;
         double wrap = -1;
-        auto it = texts.find(key);
-        if (it != texts.end() && it->second.layout) {
+        const auto it = home->texts.find(key);
+        if (it != home->texts.end() && it->second.layout) {
             tm = it->second.metrics;
             wrap = it->second.look.wrap;
         } else {
             tm = EstimateMetrics(s);
-            if (kind == CAD_KIND_MTEXT) wrap = LookOf(static_cast<const CAD_MTEXT&>(*e), lineHeight).wrap;
+            if (kind == CAD_KIND_MTEXT) wrap = LookOf(static_cast<const CAD_MTEXT&>(*e), home->lineHeight).wrap;
         }
         if (outline) {
             // Picked: the text's box.
@@ -1418,6 +1751,11 @@ struct RendererImpl {
     }
 
     void DrawPicture(const CAD_PICTURE& p, const Affine2& m) {
+        if (recording) {
+            // Decoded and painted in place: the paint is made again on one thread.
+            serialOnly = true;
+            return;
+        }
         const std::string& name = p.strFileName.empty() ? d->m_strPicture : p.strFileName;
         cairo_surface_t* surface = PictureSurface(PicturePath(pictureFolder, name));
         const double W = p.iWidth, H = p.iHeight;
@@ -1778,11 +2116,12 @@ void CadRenderer::DrawBase(cairo_t* cr, const DissectCadFile& d, const ViewTrans
         im.lightBackground = luma > 128;
 
         const Impl::Frame top{m, 0xFFFFFF, nullptr, 0};
+        // Marked by position: the entity array's order is the drawing order.
+        const CAD_META* first = d.m_arrEntities.data();
+        const size_t count = d.m_arrEntities.size();
+        im.order.clear();
         if (index) {
             const CadPoint a = view.ScreenToWorld(im.cull.x1, im.cull.y2), b = view.ScreenToWorld(im.cull.x2, im.cull.y1);
-            // Marked by position: the entity array's order is the drawing order.
-            const CAD_META* first = d.m_arrEntities.data();
-            const size_t count = d.m_arrEntities.size();
             im.found.assign(count, 0);
             index->Query({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)},
                          [&](CAD_META& meta) {
@@ -1790,13 +2129,17 @@ void CadRenderer::DrawBase(cairo_t* cr, const DissectCadFile& d, const ViewTrans
                              if (!before(&meta, first) && before(&meta, first + count)) im.found[&meta - first] = 1;
                          });
             for (size_t i = 0; i < count; ++i)
-                if (im.found[i] && d.IsShown(first[i])) im.DrawEntity(first[i], top);
+                if (im.found[i]) im.order.push_back(i);
         } else {
-            for (const CAD_META& meta : d.m_arrEntities)
-                if (d.IsShown(meta)) im.DrawEntity(meta, top);
+            for (size_t i = 0; i < count; ++i) im.order.push_back(i);
         }
-        im.FlushStrokes();
+        if (!im.DrawInParts(first, im.order, top))
+            for (const size_t i : im.order)
+                if (d.IsShown(first[i])) im.DrawEntity(first[i], top);
+        im.SnapHairlines();
+        im.FillsAndStrokes();
         im.DrawTexts();
+
         im.TrimTextCache();
         im.d = nullptr;
     }
@@ -1817,9 +2160,17 @@ void CadRenderer::DrawPicked(cairo_t* cr, const DissectCadFile& d, const std::ve
     const Impl::Frame top{m, 0xFFFFFF, nullptr, 0};
     for (const CAD_META* meta : picked)
         if (meta && meta->pEntity) im.DrawEntity(*meta, top);
-    for (auto& b : im.batches) b.width = std::max(b.width, 2.0);
+    // Outlines are at least 2 px wide; the batches keep their own widths
+    // for the paints after.
+    std::vector<std::pair<size_t, double>> widths;
+    for (const size_t i : im.active) {
+        widths.emplace_back(i, im.batches[i].width);
+        im.batches[i].width = std::max(im.batches[i].width, 2.0);
+    }
     const double dash[2] = {6, 4};
     im.FlushStrokes(dash, 2);
+    for (const auto& [i, width] : widths)
+        if (i < im.batches.size()) im.batches[i].width = width;
     im.d = nullptr;
     im.outline = false;
     im.forcedRgb = -1;

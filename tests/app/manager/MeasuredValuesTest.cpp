@@ -380,8 +380,9 @@ TEST_F(MeasuredValuesTest, CurrentMeasurementLengthsGoWhereThePageRuleReadsThem)
                   std::make_tuple(std::string(c.lineX), std::string(c.lineL), std::string(c.arcX),
                                   std::string(c.arcL)));
         EXPECT_EQ(mark->strX, "1");
-        if (*c.formula)
+        if (*c.formula) {
             EXPECT_EQ(platform::ToUtf8(page.FormulaText()->GetValue()), c.formula);
+        }
     }
 }
 

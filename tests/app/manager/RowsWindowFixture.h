@@ -120,10 +120,9 @@ protected:
         if (m_computedFormulas) {
             // Formulas as the program computes them, so that a recomputed row
             // compares equal to the row as it was.
-            ManageFile store(view->m_strAppFolderA);
             for (const auto& r : view->m_pProject->pTable->listRow) {
                 RecomputeRow(*view, *r);
-                StoreRowWithChildren(*view, store, Db(), *r);
+                StoreRowWithChildren(*view, Db(), *r);
             }
             table->RefreshDataTable();
         }

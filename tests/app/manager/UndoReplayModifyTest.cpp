@@ -141,10 +141,9 @@ protected:
 
     void StoreRow(RowData& row, bool recompute)
     {
-        ManageFile store(view->m_strAppFolderA);
         if (recompute) {
             RecomputeRow(*view, *(row.pParent ? row.pParent : &row));
-            StoreRowWithChildren(*view, store, Db(), *(row.pParent ? row.pParent : &row));
+            StoreRowWithChildren(*view, Db(), *(row.pParent ? row.pParent : &row));
         }
         table->UpdateRowInTable(&row, table->LineOfRow(&row));
     }

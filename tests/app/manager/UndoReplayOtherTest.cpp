@@ -60,9 +60,8 @@ protected:
     // Recomputes and stores a row of the table, as an event does.
     void Restore(RowData& row)
     {
-        ManageFile store = Store();
         RecomputeRow(*view, row);
-        StoreRowWithChildren(*view, store, Db(), row);
+        StoreRowWithChildren(*view, Db(), row);
     }
     // The row recomputed, stored and added to the table.
     RowData* AddToTable(std::unique_ptr<RowData> made)

@@ -97,12 +97,14 @@ protected:
     }
 
     // What the tree does on the first click: open, read record and drawings.
-    std::unique_ptr<Project> Open()
+    // The tree opens with ProjectCheck::Light and leaves the check of the
+    // whole file to the load; a test of that check opens the same way.
+    std::unique_ptr<Project> Open(ordaline::ProjectCheck check = ordaline::ProjectCheck::Full)
     {
         auto project = std::make_unique<Project>();
         project->strFolder = Folder().string();
         ManageFile store;
-        store.Access_Open(*project);
+        store.Access_Open(*project, check);
         store.Access_ReadProject(project->Db(), *project);
         return project;
     }

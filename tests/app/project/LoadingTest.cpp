@@ -211,6 +211,60 @@ TEST_F(Loading, AFailedBackupIsReportedAndTheRowsStay)
     EXPECT_EQ(BackupNames(Folder()).size(), 1u);
 }
 
+TEST_F(Loading, ADamagedFileFailsTheLoadAndLeavesTheFileAsItWasWithoutABackup)
+{
+    struct Case {
+        const char* what;
+        bool countersInOrder;
+    };
+    // With counters to raise the file is checked before they are stored;
+    // with counters in order nothing is written, and the check of the
+    // backup's copy finds the damage.
+    const Case cases[] = {{"counters to raise", false}, {"counters in order", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Create(9);
+        int root = 0;
+        int pageSize = 0;
+        {
+            auto db = Db();
+            if (c.countersInOrder) {
+                db.Execute("UPDATE Project SET iRowCount=(SELECT max(iCount) FROM RowChild)");
+                db.Execute("UPDATE Drawing SET iCLJNum=(SELECT max(iNum) + 1 FROM celiangbiao c "
+                           "WHERE c.strDrawName=Drawing.strName)");
+            }
+            root = Count(db, "SELECT rootpage FROM sqlite_master WHERE name='Mianji'");
+            pageSize = Count(db, "PRAGMA page_size");
+        }
+        ASSERT_GT(root, 0);
+        const auto bytesOf = [this] {
+            std::ifstream in(DatabaseFile(), std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        // A page of a table no step of the load reads: only a check of the
+        // whole file finds it.
+        std::string damaged = bytesOf();
+        damaged.replace(static_cast<size_t>(root - 1) * pageSize, pageSize, pageSize, '\xA5');
+        std::ofstream(DatabaseFile(), std::ios::binary | std::ios::trunc)
+            .write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+
+        auto project = Open(ordaline::ProjectCheck::Light);
+        OwnJinduState progress;
+        try {
+            LoadProjectRowsThread(*project, progress, "不限", [] { return Time(2024, 1, 2, 3, 4, 5); });
+            ADD_FAILURE() << "the load went through";
+        } catch (const ordaline::ProjectDatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("工程数据库已损坏：", 0), 0u) << e.what();
+        }
+        EXPECT_TRUE(project->pTable->listRow.empty());
+        project.reset();
+        EXPECT_EQ(bytesOf(), damaged);
+        for (const auto& entry : fs::directory_iterator(Folder()))
+            EXPECT_EQ(entry.path().string().find(".bf"), std::string::npos) << entry.path();
+        fs::remove_all(Folder());
+    }
+}
+
 TEST_F(Loading, TheTreeCallShowsFailuresAndLeavesTheTableAsItShould)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sched.h>
 
 #include <chrono>
 #include <cmath>
@@ -995,6 +996,124 @@ TEST(CadRender, IndexGivesTheSamePicture) {
             for (int x = 0; x < 400; ++x) differ += plain.At(x, y) != indexed.At(x, y);
         EXPECT_EQ(differ, 0);
     }
+}
+
+// A large plan is painted on several processors at once (its entities in
+// parts, the picture in bands); the picture is the one a single processor
+// paints, pixel for pixel, with and without the index. Entities cross the
+// bands' edges and one another in every colour, within a stroke batch and
+// across batches, as lines, arcs, circles, polylines, hatches, texts and
+// block references.
+TEST(CadRender, ALargePlanPaintsOnSeveralProcessorsAsOnOne) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor only";
+    DissectCadFile d;
+    CAD_BLOCK& chair = Block(d, "CHAIR");
+    Line(chair.listEntities, d, {0, 0}, {6, 0}, 0);
+    Line(chair.listEntities, d, {6, 0}, {3, 7}, 0);
+    CAD_CIRCLE& seat = Add<CAD_CIRCLE>(chair.listEntities, d);
+    seat.ptCenter = {3, 3};
+    seat.dbRadius = 2.5;
+    seat.iColor = 5;
+    seat.strLayer = "0";
+    const auto square = [](double x, double y, double size) {
+        CAD_HATCH_LOOP loop;
+        CAD_HATCH_EDGE e;
+        e.iType = 0;
+        e.listVertices = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
+        loop.listEdges.push_back(e);
+        return loop;
+    };
+    for (int i = 0; i < 16000; ++i) {
+        const double x = (i * 37) % 790 + (i % 7) * 0.31, y = (i * 53) % 590 + (i % 5) * 0.27;
+        const int color = 1 + i % 6;
+        switch (i % 8) {
+        case 0: Line(d.m_arrEntities, d, {x, y}, {x + 40, y}, color); break;
+        case 1: Line(d.m_arrEntities, d, {x, y}, {x + 9, y + 31}, color); break;
+        case 2: {
+            CAD_ARC& a = Add<CAD_ARC>(d);
+            a.ptCenter = {x, y};
+            a.dbRadius = 4 + i % 23;
+            a.dbStartAngle = i % 90;
+            a.dbEndAngle = 200 + i % 90;
+            a.iColor = color;
+            a.strLayer = "0";
+            break;
+        }
+        case 3: {
+            CAD_LWPOLYLINE& p = Add<CAD_LWPOLYLINE>(d);
+            p.listPoints = {{x, y}, {x + 12, y, 0.4}, {x + 12, y + 15}, {x + 2, y + 25}};
+            p.dbWidth = i % 3 == 0 ? 2.5 : 0;
+            p.iColor = color;
+            p.strLayer = "0";
+            break;
+        }
+        case 4: {
+            CAD_HATCH& h = Add<CAD_HATCH>(d);
+            h.bSolid = i % 16 == 4;
+            h.strPattern = h.bSolid ? "SOLID" : "ANSI31";
+            h.listLoops = {square(x, y, 6 + i % 11)};
+            h.iColor = color;
+            h.strLayer = "0";
+            break;
+        }
+        case 5: {
+            CAD_TEXT& t = Add<CAD_TEXT>(d);
+            t.strText = i % 3 ? "卧室 12" : "W";
+            t.ptInsert = t.ptAlign = {x, y};
+            t.dbHeight = i % 40 == 5 ? 9 : 1.5;  // most too small to read: strokes
+            t.iColor = color;
+            t.strLayer = "0";
+            break;
+        }
+        case 6: {
+            CAD_INSERT& ins = Add<CAD_INSERT>(d);
+            ins.strBlockName = "CHAIR";
+            ins.ptInsert = {x, y};
+            ins.dbScaleX = ins.dbScaleY = 1 + i % 3;
+            ins.dbAngle = i % 360;
+            ins.iColor = color;
+            ins.strLayer = "0";
+            break;
+        }
+        default: Line(d.m_arrEntities, d, {x, y}, {x, y + 60}, color); break;
+        }
+    }
+    d.LinkBlocks();
+    d.ComputeExtents();
+    BaseEntityIndex index;
+    index.Build(d);
+    ViewTransform whole = View(800, 600);
+    whole.FitBox(d.dbMinX, d.dbMinY, d.dbMaxX, d.dbMaxY);
+    ViewTransform in = whole;
+    in.ZoomAt(400, 300, 1.15);
+    const auto paint = [&](Canvas& c, const ViewTransform& v, const BaseEntityIndex* with) {
+        CadRenderer r;
+        r.DrawBase(c.cr(), d, v, BaseStyle{}, with);
+        ASSERT_EQ(c.Status(), CAIRO_STATUS_SUCCESS);
+    };
+    for (const ViewTransform& v : {whole, in})
+        for (const BaseEntityIndex* with : std::vector<const BaseEntityIndex*>{nullptr, &index}) {
+            SCOPED_TRACE(with ? "with the index" : "without the index");
+            Canvas one(800, 600), several(800, 600);
+            cpu_set_t single;
+            CPU_ZERO(&single);
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &all)) {
+                    CPU_SET(cpu, &single);
+                    break;
+                }
+            ASSERT_EQ(sched_setaffinity(0, sizeof single, &single), 0);
+            paint(one, v, with);
+            ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+            paint(several, v, with);
+            EXPECT_GT(one.CountNot(0), 800 * 600 / 4);
+            int differ = 0;
+            for (int y = 0; y < 600; ++y)
+                for (int x = 0; x < 800; ++x) differ += one.At(x, y) != several.At(x, y);
+            EXPECT_EQ(differ, 0);
+        }
 }
 
 // Every drawing at hand reads and renders fitted to the window.

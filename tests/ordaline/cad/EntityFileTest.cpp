@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
+#include <string>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -538,6 +540,65 @@ TEST(EntityFile, WriteDrawingFileAndReadDrawing) {
     CCadManage* before = drawing.pCadManage.get();
     EXPECT_THROW(store.ReadDrawing(Bytes(bytes.substr(0, bytes.size() / 2)), drawing, "YZN7.jpg"), CadReadError);
     EXPECT_EQ(drawing.pCadManage.get(), before);
+}
+
+// A drawing far bigger than one part of the writer (several rounds of parts,
+// some megabytes): written to its file and read back as the drawing window
+// reads it, every entity comes back in its place; a text GBK cannot hold
+// near the end turns the whole file, parts written before it included, to
+// UTF-8.
+TEST(EntityFile, LargeDrawingWrittenInPartsReadsBackInOrder) {
+    struct Case {
+        const char* what;
+        std::string lastText;
+        std::int32_t flags;
+    };
+    const Case cases[] = {
+        {"GBK texts", "门 M-1", 0},
+        {"an emoji in the last entity", "门 \xF0\x9F\x98\x80", 1},
+    };
+    constexpr int kLines = 70000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DissectCadFile d;
+        d.m_mapLayers["墙体"] = CAD_LAYER{"墙体", 1, -1, "CONTINUOUS", -1, 1, 0, 0};
+        for (int i = 0; i < kLines; ++i) {
+            auto& line = Add<CAD_LINE>(d.m_arrEntities, d);
+            line.ptBegin = {static_cast<double>(i), 0};
+            line.ptEnd = {static_cast<double>(i), 1};
+        }
+        d.m_arrEntities.at(kLines / 2).pEntity->m_bHidden = 1;
+        Add<CAD_TEXT>(d.m_arrEntities, d).strText = c.lastText;
+        d.RebuildIndex();
+        d.ComputeExtents();
+
+        ScratchDir dir;
+        ManageFile store("/program");
+        store.WriteDrawingFile(dir.path / "YZN1", d);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+        std::ifstream in(dir.path / "YZN1", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), size_t{5} << 20);
+        std::int32_t flags;
+        std::memcpy(&flags, bytes.data() + 8, 4);
+        EXPECT_EQ(flags, c.flags);
+
+        const std::unique_ptr<CCadManage> base = store.ReadBase(dir.path, "YZN1");
+        ASSERT_NE(base, nullptr);
+        const DissectCadFile& back = base->Dissect();
+        ASSERT_EQ(back.m_arrEntities.size(), d.m_arrEntities.size());
+        int misplaced = 0;
+        for (int i = 0; i < kLines; ++i) {
+            const auto& line = static_cast<const CAD_LINE&>(*back.m_arrEntities[i].pEntity);
+            misplaced += line.ptBegin.x != i || line.id != d.m_arrEntities[i].pEntity->id ||
+                         line.strLayer != d.m_arrEntities[i].pEntity->strLayer;
+        }
+        EXPECT_EQ(misplaced, 0);
+        EXPECT_EQ(back.m_arrEntities.at(kLines / 2).pEntity->m_bHidden, 1);
+        EXPECT_EQ(back.m_arrEntities.at(kLines - 1).pEntity->m_bHidden, 0);
+        EXPECT_EQ(static_cast<const CAD_TEXT&>(*back.m_arrEntities.back().pEntity).strText, c.lastText);
+        EXPECT_EQ(back.m_mapLayers.count("墙体"), 1u);
+    }
 }
 
 TEST(EntityFile, FailedWriteLeavesNothing) {
