@@ -234,6 +234,8 @@ void CVeltranoApp::OpenRecycleProject()
 
 bool CVeltranoApp::ProcessIdle()
 {
+    if (m_nestedRuns.ModalEnding())
+        return false;
     if (m_nestedRuns.Inside())
         return frame::IdleKeepingDeletions(*this);
     return wxApp::ProcessIdle();

@@ -7,6 +7,7 @@
 //   bench_cad [entities] [runs]   (medians of `runs` runs, default 3)
 //   bench_cad [entities] [runs] window   (the floors and the window part only;
 //                                         `bench_cad 1000000 3 window` is the 1M row)
+//   bench_cad [entities] [runs] zoom     (the floors, first paint and zoom steps only)
 //
 // Every figure is printed beside its floor or limit and the ratio:
 //   dxflib floor       the bare dxflib parse of the DXF
@@ -439,6 +440,8 @@ int main(int argc, char** argv)
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     // "window": only the floors and the program's add and reopen.
     const bool windowOnly = argc > 3 && std::string(argv[3]) == "window";
+    // "zoom": only the floors, the first paint and the zoom steps.
+    const bool zoomOnly = argc > 3 && std::string(argv[3]) == "zoom";
     const fs::path work = benchtiming::MakeWorkFolder("bench_cad");
     if (work.empty())
         return 1;
@@ -537,18 +540,20 @@ int main(int argc, char** argv)
 
         // Panning: the picture as it is, shifted.
         cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-        const Spread panned = SpreadOf(PanSteps(window, picture, 200, [] {}));
-        std::printf("\n");
-        Report("pan step, cached picture (median)", panned.median, "ms", 16, "limit 16 ms");
-        Report("pan step, cached picture (worst)", panned.worst, "ms", 16, "limit 16 ms");
-        const WindowPan onWindow = PanStepsOnWindow(picture);
-        if (onWindow.steps.empty()) {
-            std::printf("(no display: the pan steps onto an X window are left out; run under xvfb-run)\n");
-        } else {
-            const Spread shown = SpreadOf(onWindow.steps), first = SpreadOf(onWindow.firstSteps);
-            Report("pan step onto an X window (median)", shown.median, "ms", 16, "limit 16 ms");
-            Report("pan step onto an X window (worst)", shown.worst, "ms", 16, "limit 16 ms");
-            Report("  after a new picture (median)", first.median, "ms", 16, "limit 16 ms");
+        if (!zoomOnly) {
+            const Spread panned = SpreadOf(PanSteps(window, picture, 200, [] {}));
+            std::printf("\n");
+            Report("pan step, cached picture (median)", panned.median, "ms", 16, "limit 16 ms");
+            Report("pan step, cached picture (worst)", panned.worst, "ms", 16, "limit 16 ms");
+            const WindowPan onWindow = PanStepsOnWindow(picture);
+            if (onWindow.steps.empty()) {
+                std::printf("(no display: the pan steps onto an X window are left out; run under xvfb-run)\n");
+            } else {
+                const Spread shown = SpreadOf(onWindow.steps), first = SpreadOf(onWindow.firstSteps);
+                Report("pan step onto an X window (median)", shown.median, "ms", 16, "limit 16 ms");
+                Report("pan step onto an X window (worst)", shown.worst, "ms", 16, "limit 16 ms");
+                Report("  after a new picture (median)", first.median, "ms", 16, "limit 16 ms");
+            }
         }
 
         // Zooming in at the middle of the plan, step by step, to a view two
@@ -591,6 +596,14 @@ int main(int argc, char** argv)
         Report("zoom step re-render (worst)", zoomed.worst, "ms", 250, limit);
         std::snprintf(limit, sizeof limit, "goal 50 ms; step %zu, %.0f m wide", worstStep + 1, widths[worstStep] / 1000);
         Report("zoom step re-render (worst), goal", zoomed.worst, "ms", 50, limit);
+        benchtiming::ReportRatio("  worst zoom step / 50 ms", zoomed.worst, 50, 1.0);
+        if (zoomOnly) {
+            cairo_surface_destroy(window);
+            cairo_surface_destroy(picture);
+            std::error_code ec;
+            fs::remove_all(work, ec);
+            return 0;
+        }
 
         // Picking and snapping at room level, anywhere in the plan.
         const double aperture = view.ToWorld(kAperturePixels);

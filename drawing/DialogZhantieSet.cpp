@@ -143,12 +143,6 @@ CDialogZhantieSet::CDialogZhantieSet(wxWindow* parent)
     sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(sizer);
 
-    // Made last, so that it lies above the lines when it pops up.
-    m_pPicker = new CSetMonthCalCtrl(this, IDC_CALENDAR);
-    m_pPicker->Hide();
-    m_pPicker->Bind(wxEVT_CALENDAR_SEL_CHANGED, &CDialogZhantieSet::OnCalendarSelected, this);
-    m_pPicker->Bind(wxEVT_CALENDAR_DOUBLECLICKED, &CDialogZhantieSet::OnCalendarSelected, this);
-
     Bind(wxEVT_BUTTON, &CDialogZhantieSet::OnOK, this, wxID_OK);
     Bind(wxEVT_BUTTON, &CDialogZhantieSet::OnCancel, this, wxID_CANCEL);
 }
@@ -221,6 +215,15 @@ void CDialogZhantieSet::OnUseDate()
 
 void CDialogZhantieSet::OnPickDate()
 {
+    if (!m_pPicker) {
+        // Made at the first pick, not with the dialog (a paste shows the
+        // dialog each time, and the date line is seldom used): made last of
+        // the dialog's children, it lies above the lines when it pops up.
+        m_pPicker = new CSetMonthCalCtrl(this, IDC_CALENDAR);
+        m_pPicker->Hide();
+        m_pPicker->Bind(wxEVT_CALENDAR_SEL_CHANGED, &CDialogZhantieSet::OnCalendarSelected, this);
+        m_pPicker->Bind(wxEVT_CALENDAR_DOUBLECLICKED, &CDialogZhantieSet::OnCalendarSelected, this);
+    }
     // Its lower right corner near the button's, kept inside the dialog.
     const wxSize size(222, 160);
     const wxRect button = m_pickDate->GetScreenRect();

@@ -80,7 +80,7 @@ public:
         m_strMultiple, m_strDate;
 
     // The pop-up of the "..." button: the dialog's calendar, which writes the
-    // picked date into 1351 as "%d年%d月%d日".
+    // picked date into 1351 as "%d年%d月%d日"; made when first asked for.
     CSetMonthCalCtrl* m_pPicker = nullptr;
 
 private:

@@ -410,8 +410,8 @@ struct PasteElementsRowJob {
 // copy depends on another.
 void PasteElementsSideBySide(std::size_t count, const std::function<void(std::size_t)>& make)
 {
-    constexpr std::size_t kPerPart = 512;
-    constexpr std::size_t kMostParts = 4;
+    constexpr std::size_t kPerPart = 256;
+    constexpr std::size_t kMostParts = 8;
     const std::size_t parts =
         std::max<std::size_t>(1, std::min({count / kPerPart, std::size_t{platform::UsableProcessors()}, kMostParts}));
     platform::RunSideBySide(parts, [&](std::size_t part) {

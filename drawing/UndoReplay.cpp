@@ -16,11 +16,15 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <list>
 #include <mutex>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 // ---- the context ------------------------------------------------------------
 
@@ -65,15 +69,36 @@ bool ReplayContext::IsCurrent(const CCeliangLine* e) const
 
 void ReplayContext::StoreElement(CCeliangLine* e)
 {
-    Require(InPool(e), "element freed");
-    Require(m_plan.m_mapCeliang.count(e->iNum) == 0, "element number taken");
+    StoreElements(std::span<CCeliangLine* const>(&e, 1));
+}
+
+void ReplayContext::StoreElements(std::span<CCeliangLine* const> elements)
+{
     // Inside the replay's one transaction: the inserts are prepared once
     // for all the elements a step brings back.
     if (!m_elementInserter)
         m_elementInserter = std::make_unique<ManageFile::ElementInserter>(*m_db);
-    m_elementInserter->Add(*e, DrawName());
-    m_plan.m_mapCeliang[e->iNum] = e;
-    Journal([this, e] { m_plan.m_mapCeliang.erase(e->iNum); });
+    // The pool is asked about all of them first: its look-ups miss the
+    // cache one after another rather than between the writes.
+    for (const CCeliangLine* e : elements)
+        Require(InPool(e), "element freed");
+    std::vector<int> numbers;
+    numbers.reserve(elements.size());
+    try {
+        for (CCeliangLine* e : elements) {
+            Require(m_plan.m_mapCeliang.try_emplace(e->iNum, e).second, "element number taken");
+            numbers.push_back(e->iNum);
+            m_elementInserter->Add(*e, DrawName());
+        }
+    } catch (...) {
+        for (int number : numbers)
+            m_plan.m_mapCeliang.erase(number);
+        throw;
+    }
+    Journal([this, numbers = std::move(numbers)] {
+        for (int number : numbers)
+            m_plan.m_mapCeliang.erase(number);
+    });
 }
 
 void ReplayContext::RemoveElement(CCeliangLine* e)
@@ -103,10 +128,29 @@ void ReplayContext::TakeCurrent(CCeliangLine* e)
 
 void ReplayContext::Select(CCeliangLine* e)
 {
-    m_keep.KeepSelectionMark(*e);
-    e->m_bSelected = 1;
-    m_cad.m_listSelected.push_back(e);
-    Journal([this] { m_cad.m_listSelected.pop_back(); });
+    Select(std::span<CCeliangLine* const>(&e, 1));
+}
+
+void ReplayContext::Select(std::span<CCeliangLine* const> elements)
+{
+    std::list<CCeliangLine*>& selected = m_cad.m_listSelected;
+    std::size_t added = 0;
+    try {
+        for (CCeliangLine* e : elements) {
+            m_keep.KeepSelectionMark(*e);
+            e->m_bSelected = 1;
+            selected.push_back(e);
+            ++added;
+        }
+    } catch (...) {
+        for (; added > 0; --added)
+            selected.pop_back();
+        throw;
+    }
+    Journal([&selected, added] {
+        for (std::size_t k = 0; k < added; ++k)
+            selected.pop_back();
+    });
 }
 
 void ReplayContext::Deselect(CCeliangLine* e, bool clearMark)
@@ -149,16 +193,36 @@ bool ReplayContext::IsLive(const RowData* row) const
                        [row](const auto& owned) { return owned.get() == row; });
 }
 
+std::size_t ReplayContext::HeldSlot(const RowData* row) const
+{
+    if (!m_heldSlots) {
+        auto& slots = m_heldSlots.emplace();
+        const auto& owned = m_step.m_ownedRows;
+        slots.reserve(owned.size());
+        for (std::size_t slot = 0; slot < owned.size(); ++slot)
+            if (owned[slot])
+                slots.emplace(owned[slot].get(), slot);
+    }
+    const auto it = m_heldSlots->find(row);
+    return it == m_heldSlots->end() ? kNotHeld : it->second;
+}
+
 bool ReplayContext::IsHeld(const RowData* row) const
 {
-    return row && std::any_of(m_step.m_ownedRows.begin(), m_step.m_ownedRows.end(),
-                              [row](const auto& owned) { return owned.get() == row; });
+    return row && HeldSlot(row) != kNotHeld;
 }
 
 void ReplayContext::Link(RowData& row, int number)
 {
     m_keep.Keep(row);
     row.listCL.push_back(number);
+}
+
+void ReplayContext::Link(RowData& row, std::span<CCeliangLine* const> elements)
+{
+    m_keep.Keep(row);
+    for (const CCeliangLine* e : elements)
+        row.listCL.push_back(e->iNum);
 }
 
 void ReplayContext::Unlink(RowData& row, int number)
@@ -195,11 +259,13 @@ void ReplayContext::TakeRowOut(RowData& row)
     const auto it = std::find_if(holder.begin(), holder.end(), [&row](const auto& owned) { return owned.get() == &row; });
     const std::size_t position = static_cast<std::size_t>(it - holder.begin());
     m_step.m_ownedRows.push_back(std::move(*it));
+    ForgetHeldSlots();
     holder.erase(it);
     m_takenOut.push_back(&row);
     Journal([this, &holder, position] {
         holder.insert(holder.begin() + static_cast<std::ptrdiff_t>(position), std::move(m_step.m_ownedRows.back()));
         m_step.m_ownedRows.pop_back();
+        ForgetHeldSlots();
         m_takenOut.pop_back();
     });
     NoteTable();
@@ -231,12 +297,14 @@ void ReplayContext::TakeRowsOut(const std::vector<RowData*>& rows)
         m_takenOut.push_back(owned.get());
         m_step.m_ownedRows.push_back(std::move(owned));
     }
+    ForgetHeldSlots();
     // Back in ascending order of their old positions, each lands where it was.
     Journal([this, &list, positions, first] {
         for (std::size_t k = 0; k < positions.size(); ++k)
             list.insert(list.begin() + static_cast<std::ptrdiff_t>(positions[k]),
                         std::move(m_step.m_ownedRows[first + k]));
         m_step.m_ownedRows.resize(first);
+        ForgetHeldSlots();
         m_takenOut.resize(m_takenOut.size() - positions.size());
     });
     NoteTable();
@@ -244,9 +312,8 @@ void ReplayContext::TakeRowsOut(const std::vector<RowData*>& rows)
 
 void ReplayContext::BringRowBack(RowData& row, bool recompute)
 {
-    auto& owned = m_step.m_ownedRows;
-    const auto it = std::find_if(owned.begin(), owned.end(), [&row](const auto& held) { return held.get() == &row; });
-    Require(it != owned.end(), "row not held by the step");
+    const std::size_t slot = HeldSlot(&row);
+    Require(slot != kNotHeld, "row not held by the step");
     Require(!row.pParent || IsLive(row.pParent), "parent row not in the table");
     m_keep.Keep(row);
     if (recompute)
@@ -255,14 +322,14 @@ void ReplayContext::BringRowBack(RowData& row, bool recompute)
         m_rowWriter->AddChild(row);
     else
         m_rowWriter->Add(row);
-    const std::size_t position = static_cast<std::size_t>(it - owned.begin());
     std::vector<std::unique_ptr<RowData>>& holder = UndoReplayHolder(m_view, row);
-    holder.push_back(std::move(*it));
-    owned.erase(it);
-    Journal([this, &holder, position] {
-        m_step.m_ownedRows.insert(m_step.m_ownedRows.begin() + static_cast<std::ptrdiff_t>(position),
-                                  std::move(holder.back()));
+    holder.push_back(std::move(m_step.m_ownedRows[slot]));
+    m_heldSlots->erase(&row);
+    Journal([this, &holder, slot] {
+        m_step.m_ownedRows[slot] = std::move(holder.back());
         holder.pop_back();
+        if (m_heldSlots)
+            m_heldSlots->emplace(m_step.m_ownedRows[slot].get(), slot);
     });
     NoteTable();
 }
@@ -340,6 +407,9 @@ void ReplayContext::Commit()
     m_rowWriter.reset();
     m_tx->Commit();
     m_journal.clear();
+    // The slots of the rows brought back close up, the others keep their order.
+    std::erase_if(m_step.m_ownedRows, [](const auto& owned) { return !owned; });
+    ForgetHeldSlots();
 }
 
 void ReplayContext::Rollback()
@@ -679,11 +749,9 @@ void UndoDelete(ReplayContext& ctx, CBu& step)
                 // other must still be in the table.
                 const bool held = ctx.IsHeld(&row);
                 ReplayContext::Require(held || ctx.IsLive(&row), "row not in the table");
-                for (CCeliangLine* e : record->elements) {
-                    ctx.StoreElement(e);
-                    ctx.Link(row, e->iNum);
-                    ctx.Select(e);
-                }
+                ctx.StoreElements(record->elements);
+                ctx.Link(row, record->elements);
+                ctx.Select(record->elements);
                 if (held)
                     ctx.BringRowBack(row);
                 else
@@ -698,10 +766,8 @@ void UndoDelete(ReplayContext& ctx, CBu& step)
                 ctx.NoteFormula();
                 break;
             case 3:
-                for (CCeliangLine* e : record->elements) {
-                    ctx.StoreElement(e);
-                    ctx.Select(e);
-                }
+                ctx.StoreElements(record->elements);
+                ctx.Select(record->elements);
                 break;
             default:
                 break;
@@ -709,8 +775,7 @@ void UndoDelete(ReplayContext& ctx, CBu& step)
         }
     } else {
         for (const auto& record : p.rowRecords) {
-            for (CCeliangLine* e : record->elements)
-                ctx.StoreElement(e);
+            ctx.StoreElements(record->elements);
             ctx.BringRowBack(UndoReplayRow(record->pRow));
         }
     }

@@ -13,14 +13,17 @@
 // back: the view says so and leaves the step where it is.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,12 +72,17 @@ public:
     // Into the store and the element map; the element must be the pool's and
     // its number free in the map.
     void StoreElement(CCeliangLine* e);
+    // The same for a list of elements, with one inverse for all: an undo
+    // brings back thousands.
+    void StoreElements(std::span<CCeliangLine* const> elements);
     // Out of the store and the element map; it must be stored.
     void RemoveElement(CCeliangLine* e);
     // Into / out of the current measurement.
     void PutCurrent(CCeliangLine* e);
     void TakeCurrent(CCeliangLine* e);
     void Select(CCeliangLine* e);
+    // Each selected in list order, with one inverse for all.
+    void Select(std::span<CCeliangLine* const> elements);
     // Out of the selection list; the mark is cleared when `clearMark`.
     void Deselect(CCeliangLine* e, bool clearMark = true);
     // Keeps the element's fields before they change (row id, colour).
@@ -86,6 +94,8 @@ public:
     bool IsLive(const RowData* row) const;
     bool IsHeld(const RowData* row) const;   // by the step's m_ownedRows
     void Link(RowData& row, int number);
+    // Links each element's number in list order.
+    void Link(RowData& row, std::span<CCeliangLine* const> elements);
     void Unlink(RowData& row, int number);
     // Recomputes the row and its related rows and stores them over their records.
     void RecomputeAndStore(RowData& row);
@@ -165,6 +175,12 @@ public:
 private:
     void Journal(std::function<void()> inverse) { m_journal.push_back(std::move(inverse)); }
     bool InPool(const CCeliangLine* e) const;
+    // The slot of m_step.m_ownedRows that holds the row, or kNotHeld.
+    static constexpr std::size_t kNotHeld = static_cast<std::size_t>(-1);
+    std::size_t HeldSlot(const RowData* row) const;
+    // A row taken out or put back at the tail of m_step.m_ownedRows: the
+    // slots are looked up afresh.
+    void ForgetHeldSlots() const { m_heldSlots.reset(); }
 
     CVeltranoView& m_view;
     CBu& m_step;
@@ -182,6 +198,10 @@ private:
     std::vector<RowData*> m_rowLines;
     std::vector<std::pair<RowData*, bool>> m_pipeRows;
     std::optional<RowData*> m_modifyRow;   // the page's row, set after the commit
+    // The held rows by slot, made at the first look-up: a step brings back
+    // hundreds of the rows it holds. A row brought back leaves its slot
+    // empty until the commit, so that no other slot moves.
+    mutable std::optional<std::unordered_map<const RowData*, std::size_t>> m_heldSlots;
 };
 
 using ReplayFunction = void (*)(ReplayContext&, CBu&);

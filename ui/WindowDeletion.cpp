@@ -1,9 +1,13 @@
 #include "ui/WindowDeletion.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/event.h>
+#include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/window.h>
+
+#include <iterator>
 
 namespace frame {
 
@@ -23,16 +27,38 @@ void NestedRuns::LeaveHandler()
     WakeIfOutside();
 }
 
-int NestedRuns::Enter(wxDialog*)
+int NestedRuns::Enter(wxDialog* dialog)
 {
-    ++m_iModals;
+    m_modals.push_back({dialog, wxEventLoopBase::GetActive(), false});
     return wxID_NONE;
 }
 
-void NestedRuns::Exit(wxDialog*)
+void NestedRuns::Exit(wxDialog* dialog)
 {
-    --m_iModals;
-    WakeIfOutside();
+    bool skipped = false;
+    for (auto it = m_modals.rbegin(); it != m_modals.rend(); ++it)
+        if (it->dialog == dialog) {
+            skipped = it->idleSkipped;
+            m_modals.erase(std::next(it).base());
+            break;
+        }
+    // The idle pass the ended loop left out is the outer loop's to run.
+    if (skipped)
+        wxWakeUpIdle();
+    else
+        WakeIfOutside();
+}
+
+bool NestedRuns::ModalEnding()
+{
+    if (m_modals.empty())
+        return false;
+    Modal& innermost = m_modals.back();
+    // Inside the dialog's own loop, and the dialog no longer modal.
+    if (!innermost.dialog || wxEventLoopBase::GetActive() == innermost.outerLoop || innermost.dialog->IsModal())
+        return false;
+    innermost.idleSkipped = true;
+    return true;
 }
 
 void NestedRuns::WakeIfOutside() const

@@ -13,8 +13,11 @@
 
 #include <wx/modalhook.h>
 
+#include <vector>
+
 class wxAppConsole;
 class wxDialog;
+class wxEventLoopBase;
 class wxWindow;
 
 namespace frame {
@@ -31,20 +34,35 @@ public:
 
     // Inside an event handler or a modal dialog: idle time here is not the
     // outermost loop's.
-    bool Inside() const { return m_iHandlers > 0 || m_iModals > 0; }
+    bool Inside() const { return m_iHandlers > 0 || !m_modals.empty(); }
 
     void EnterHandler() { ++m_iHandlers; }
     // The last one out with deletions waiting wakes the outer loop's idle
     // time, which carries them out.
     void LeaveHandler();
 
+    // The innermost modal dialog ran its modal loop and has been ended
+    // (EndModal): the loop returns once the events in hand are dispatched,
+    // and an idle pass there would serve a loop that is over. A click that
+    // ends a dialog gets none; an answer given from idle time (a call after)
+    // gets none either. The outer loop's idle time comes instead.
+    bool ModalEnding();
+
 private:
     int Enter(wxDialog* dialog) override;
     void Exit(wxDialog* dialog) override;
     void WakeIfOutside() const;
 
+    // A dialog shown modally, with the loop that was running when it was
+    // (a native message box runs no loop of the framework's: that one stays).
+    struct Modal {
+        wxDialog* dialog;
+        const wxEventLoopBase* outerLoop;
+        bool idleSkipped;
+    };
+
     int m_iHandlers = 0;
-    int m_iModals = 0;
+    std::vector<Modal> m_modals;
 };
 
 // The application's idle time as the framework runs it (the idle event to

@@ -2,25 +2,34 @@
 
 #include "workbook/CompoundFile.h"
 
+#include "platform/SideBySide.h"
+
 #include <expat.h>
 #include <freexl.h>
 #include <minizip/unzip.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace reconcile {
@@ -41,6 +50,17 @@ public:
     // Text for the entry being written; Close ends it.
     void Append(std::string_view text) { m_bytes.append(text); }
     void Close() { m_ends.push_back(m_bytes.size()); }
+    // Empty, keeping the room taken.
+    void Clear()
+    {
+        m_bytes.clear();
+        m_ends.clear();
+    }
+    void Reserve(std::size_t entries, std::size_t bytes)
+    {
+        m_ends.reserve(entries);
+        m_bytes.reserve(bytes);
+    }
     std::size_t Add(std::string_view text)
     {
         Append(text);
@@ -62,13 +82,19 @@ private:
 // own kept once in `own`, with the box of the cells and the bytes they show
 // checked against the limits as it comes; the range handed back keeps the
 // numbers too, so no cell's text is ever copied.
+//
+// Sheets give their cells row by row, each row within the columns of the
+// rows before it or just past them: such cells go straight into the range's
+// own grid, numbered as SheetRange numbers them, which is handed back as it
+// is. A cell that comes above the rows already held, or widens a grid that
+// has grown large, turns the grid into a list of cells once, and the cells
+// after it are listed too; the range is then laid out from the list.
 class CellSink {
 public:
     struct Cell {
         int row;
         int column;
-        std::uint32_t text;
-        bool shared;
+        std::uint32_t code;  // as SheetRange::m_cells numbers texts
     };
 
     CellSink(const std::string& sheet, const TextTable& shared, const WorkbookLimits& limits, const ReadWatch& watch,
@@ -81,7 +107,7 @@ public:
     {
         if (!Take(row, column, text.size()))
             return m_reason;
-        cells.push_back({row, column, static_cast<std::uint32_t>(own.Add(text)), false});
+        Put(row, column, SheetRange::kOwnText | static_cast<std::uint32_t>(own.Add(text)));
         Held();
         return {};
     }
@@ -90,28 +116,38 @@ public:
         Held();
         if (!Take(row, column, m_shared.Length(index)))
             return m_reason;
-        cells.push_back({row, column, static_cast<std::uint32_t>(index), true});
+        Put(row, column, static_cast<std::uint32_t>(index) + 1);
         return {};
     }
     // Room made at once for the cells a part of `bytes` can give (the
-    // shortest cell with a text, <c><v>1</v></c>, takes 15 bytes), no more
-    // than the limit lets a sheet give: the list then never moves as it
-    // grows, and room no cell takes is never touched.
+    // shortest cell with a text, <c><v>1</v></c>, takes 15 bytes) and for
+    // their own texts (no longer than the part), no more than the limits let
+    // a sheet give: the grid and the texts then never move as they grow, and
+    // room no cell takes is never touched.
     void Expect(std::uint64_t bytes)
     {
-        cells.reserve(static_cast<std::size_t>(std::min(bytes / 15, m_limits.maxRangeCells)));
+        const auto cells = static_cast<std::size_t>(std::min(bytes / 15, m_limits.maxRangeCells));
+        m_grid.reserve(cells);
+        own.Reserve(cells, static_cast<std::size_t>(std::min(bytes, m_limits.maxTextBytes)));
     }
     // False once the reader's caller wants the read stopped.
     bool Going(std::uint64_t done, std::uint64_t total) const { return !m_watch || m_watch(done, total); }
     void Held() { m_peakTextBytes = std::max(m_peakTextBytes, m_shared.Bytes() + own.Bytes()); }
 
-    std::vector<Cell> cells;
+    bool Empty() const { return m_given == 0; }
+    // The cells of the box top, left, bottom, right, row by row; the sink
+    // is spent.
+    std::vector<std::uint32_t> TakeCells();
+
     TextTable own;
     int top = std::numeric_limits<int>::max(), left = std::numeric_limits<int>::max(), bottom = 0, right = 0;
 
 private:
     // False, with the reason set, once the cell takes the sheet past a limit.
     bool Take(int row, int column, std::uint64_t bytes);
+    void Put(int row, int column, std::uint32_t code);
+    // The grid's cells as a list, from now on.
+    void ToList();
 
     const std::string& m_sheet;
     const TextTable& m_shared;
@@ -119,7 +155,13 @@ private:
     const ReadWatch& m_watch;
     std::uint64_t& m_peakTextBytes;
     std::uint64_t m_shownBytes = 0;
+    std::uint64_t m_given = 0;
     std::string m_reason;
+    // The grid: rows from m_gridTop, m_gridWidth columns from m_gridLeft.
+    std::vector<std::uint32_t> m_grid;
+    int m_gridTop = 0, m_gridLeft = 0, m_gridWidth = 0;
+    bool m_listed = false;
+    std::vector<Cell> m_list;
 };
 
 namespace {
@@ -144,7 +186,7 @@ bool CellSink::Take(int row, int column, std::uint64_t bytes)
     const std::uint64_t cap = m_limits.maxRangeCells;
     const std::uint64_t area =
         static_cast<std::uint64_t>(bottom - top + 1) * static_cast<std::uint64_t>(right - left + 1);
-    if (area > cap || cells.size() >= cap) {
+    if (area > cap || m_given >= cap) {
         m_reason = "工作表“" + m_sheet + "”的已用区域过大（超过" + std::to_string(cap) + "个单元格）";
         return false;
     }
@@ -154,6 +196,77 @@ bool CellSink::Take(int row, int column, std::uint64_t bytes)
         return false;
     }
     return true;
+}
+
+void CellSink::Put(int row, int column, std::uint32_t code)
+{
+    ++m_given;
+    if (m_listed) {
+        m_list.push_back({row, column, code});
+        return;
+    }
+    if (m_gridWidth == 0) {
+        m_gridTop = row;
+        m_gridLeft = column;
+        m_gridWidth = 1;
+    }
+    if (row < m_gridTop) {
+        ToList();
+        m_list.push_back({row, column, code});
+        return;
+    }
+    if (column < m_gridLeft || column >= m_gridLeft + m_gridWidth) {
+        // Widening moves every cell held: done while the grid is small (a
+        // title in A1 above a wider table), else the list takes over.
+        constexpr std::size_t kWidenedAtMost = std::size_t{1} << 16;
+        if (m_grid.size() > kWidenedAtMost) {
+            ToList();
+            m_list.push_back({row, column, code});
+            return;
+        }
+        const int newLeft = std::min(m_gridLeft, column);
+        const int newWidth = std::max(m_gridLeft + m_gridWidth, column + 1) - newLeft;
+        const std::size_t rows = m_grid.size() / static_cast<std::size_t>(m_gridWidth);
+        std::vector<std::uint32_t> wider(rows * static_cast<std::size_t>(newWidth), 0);
+        wider.reserve(std::max(wider.size(), m_grid.capacity()));
+        for (std::size_t r = 0; r < rows; ++r)
+            std::copy_n(m_grid.begin() + static_cast<std::ptrdiff_t>(r * static_cast<std::size_t>(m_gridWidth)),
+                        m_gridWidth,
+                        wider.begin() + static_cast<std::ptrdiff_t>(r * static_cast<std::size_t>(newWidth) +
+                                                                    static_cast<std::size_t>(m_gridLeft - newLeft)));
+        m_grid = std::move(wider);
+        m_gridLeft = newLeft;
+        m_gridWidth = newWidth;
+    }
+    const std::size_t width = static_cast<std::size_t>(m_gridWidth);
+    const std::size_t rowAt = static_cast<std::size_t>(row - m_gridTop);
+    if (rowAt >= m_grid.size() / width)
+        m_grid.resize((rowAt + 1) * width, 0);
+    m_grid[rowAt * width + static_cast<std::size_t>(column - m_gridLeft)] = code;
+}
+
+void CellSink::ToList()
+{
+    const std::size_t width = static_cast<std::size_t>(m_gridWidth);
+    for (std::size_t at = 0; at < m_grid.size(); ++at)
+        if (m_grid[at] != 0)
+            m_list.push_back({m_gridTop + static_cast<int>(at / width), m_gridLeft + static_cast<int>(at % width),
+                              m_grid[at]});
+    m_grid = std::vector<std::uint32_t>();
+    m_listed = true;
+}
+
+std::vector<std::uint32_t> CellSink::TakeCells()
+{
+    if (!m_listed)
+        return std::move(m_grid);
+    const std::size_t columns = static_cast<std::size_t>(right - left + 1);
+    std::vector<std::uint32_t> cells(static_cast<std::size_t>(bottom - top + 1) * columns, 0);
+    // A cell given twice keeps its last text, as a sheet shows the last write.
+    for (const Cell& cell : m_list)
+        cells[static_cast<std::size_t>(cell.row - top) * columns + static_cast<std::size_t>(cell.column - left)] =
+            cell.code;
+    return cells;
 }
 
 namespace {
@@ -374,9 +487,12 @@ bool IsCellNumberText(std::string_view text)
     return significant <= 15 && (!zeroInteger || leadingZeros <= 3);
 }
 
-class SheetHandler : public XmlHandler {
+// The cells of a sheet part, handed to a Sink: the sheet's CellSink, or the
+// RowCells of one run of rows parsed beside the rest.
+template <class Sink>
+class SheetHandlerFor : public XmlHandler {
 public:
-    SheetHandler(const TextTable& shared, CellSink& sink, std::uint64_t maxCellBytes)
+    SheetHandlerFor(const TextTable& shared, Sink& sink, std::uint64_t maxCellBytes)
         : m_shared(shared), m_sink(sink), m_maxCellBytes(maxCellBytes)
     {
     }
@@ -532,7 +648,7 @@ private:
     }
 
     const TextTable& m_shared;
-    CellSink& m_sink;
+    Sink& m_sink;
     std::uint64_t m_maxCellBytes;
     int m_row = 0;
     int m_column = 0;
@@ -543,6 +659,32 @@ private:
     bool m_inValue = false;
     bool m_inText = false;
     int m_phonetic = 0;
+};
+
+using SheetHandler = SheetHandlerFor<CellSink>;
+
+// The cells of one run of rows parsed beside the rest, in the order the
+// part gives them, each own text kept in `own`; handed to the sheet's sink
+// afterwards, which checks them against the limits as it would have.
+struct RowCells {
+    struct Cell {
+        int row;
+        int column;
+        std::uint32_t text;
+        bool shared;
+    };
+    std::string operator()(int row, int column, std::string_view text)
+    {
+        cells.push_back({row, column, static_cast<std::uint32_t>(own.Add(text)), false});
+        return {};
+    }
+    std::string Shared(int row, int column, std::size_t index)
+    {
+        cells.push_back({row, column, static_cast<std::uint32_t>(index), true});
+        return {};
+    }
+    std::vector<Cell> cells;
+    TextTable own;
 };
 
 extern "C" {
@@ -615,6 +757,402 @@ struct Workbook::Source {
 
 namespace {
 
+// A large sheet part is parsed in runs of whole rows side by side: expat's
+// pass over the text is most of a sheet's read, and rows do not depend on
+// one another once each names its number. The sheet's own parser takes what
+// comes before the first row and what comes after the last run; each run
+// between is parsed on a worker into RowCells, wrapped in a sheetData of its
+// own, and handed to the sheet's sink in the part's order, so the sink sees
+// the cells as a parse from start to end would give them.
+//
+// A run is cut only before a row start tag that names its row (r="..."),
+// and only where nothing but elements and text came before it in the run:
+// from a comment, CDATA section or processing instruction on, the rest of
+// the part goes to the sheet's own parser. A run whose parse fails is handed
+// to the sheet's own parser too, with the runs after it, so the reason
+// given is the one a parse from start to end gives.
+class RowsSideBySide {
+public:
+    // Parses bytes on the sheet's own parser; false once it has failed.
+    using Parse = std::function<bool(const char* bytes, std::size_t size, bool final)>;
+    // Hands a run's cells to the sheet's sink; false once it has failed.
+    using Replay = std::function<bool(const RowCells& cells)>;
+
+    static constexpr std::size_t kRunBytes = std::size_t{256} << 10;
+
+    RowsSideBySide(const TextTable& shared, std::uint64_t maxCellBytes, std::size_t workers, Parse parse,
+                   Replay replay)
+        : m_shared(shared), m_maxCellBytes(maxCellBytes), m_parse(std::move(parse)), m_replay(std::move(replay))
+    {
+        try {
+            for (std::size_t i = 0; i < workers; ++i)
+                m_workers.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+        }
+        if (m_workers.size() < 2)
+            m_phase = Phase::Serial;
+    }
+    ~RowsSideBySide()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& worker : m_workers)
+            worker.join();
+    }
+    RowsSideBySide(const RowsSideBySide&) = delete;
+    RowsSideBySide& operator=(const RowsSideBySide&) = delete;
+
+    // The part's next bytes (final: its end); false once the parse failed.
+    bool Take(const char* bytes, std::size_t size, bool final)
+    {
+        if (m_phase == Phase::Serial)
+            return m_parse(bytes, size, final);
+        m_pending.append(bytes, size);
+        if (m_phase == Phase::Prefix) {
+            const std::size_t cut = RowStart(0);
+            if (cut == std::string::npos) {
+                if (final || m_pending.size() > 8 * kRunBytes)
+                    return ToSerial(final);
+                return true;
+            }
+            if (!m_parse(m_pending.data(), cut, false))
+                return false;
+            m_pending.erase(0, cut);
+            m_phase = Phase::Runs;
+        }
+        while (!final && m_pending.size() >= 2 * kRunBytes) {
+            const std::size_t cut = RowStart(kRunBytes);
+            if (cut == std::string::npos || Markup(cut)) {
+                if (cut == std::string::npos && m_pending.size() <= 8 * kRunBytes)
+                    return true;
+                return ToSerial(false);
+            }
+            if (!Dispatch(cut))
+                return false;
+        }
+        if (!final)
+            return true;
+        return ToSerial(true);
+    }
+
+    // Lines of the part the sheet's own parser has not seen before the
+    // point where it is: its messages count them in.
+    std::uint64_t LinesBeside() const { return m_linesBeside; }
+
+private:
+    enum class Phase { Prefix, Runs, Serial };
+    struct Run {
+        std::string bytes;
+        RowCells cells;
+        bool failed = false;
+        bool done = false;
+        std::uint64_t lines = 0;
+    };
+
+    // Where a row start tag naming its row begins at or after `from` in the
+    // pending bytes, or npos (also when the bytes end inside the tag).
+    std::size_t RowStart(std::size_t from) const
+    {
+        const std::string& text = m_pending;
+        const auto space = [&text](std::size_t at) { return std::isspace(static_cast<unsigned char>(text[at])) != 0; };
+        const auto nameEnd = [&text](std::size_t at, std::size_t& local) {
+            local = at;
+            while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_' ||
+                                        text[at] == '-' || text[at] == '.' || text[at] == ':')) {
+                if (text[at] == ':')
+                    local = at + 1;
+                ++at;
+            }
+            return at;
+        };
+        for (std::size_t at = text.find('<', from); at != std::string::npos; at = text.find('<', at + 1)) {
+            std::size_t local = 0;
+            std::size_t i = nameEnd(at + 1, local);
+            if (i >= text.size())
+                return std::string::npos;
+            if (text.compare(local, i - local, "row") != 0 || !space(i))
+                continue;
+            // The attributes one by one, quoted values skipped whole.
+            for (;;) {
+                while (i < text.size() && space(i))
+                    ++i;
+                if (i >= text.size())
+                    return std::string::npos;
+                if (text[i] == '>' || text[i] == '/')
+                    break;
+                const std::size_t end = nameEnd(i, local);
+                if (end == i)
+                    break;
+                const bool isR = end - local == 1 && text[local] == 'r';
+                i = end;
+                while (i < text.size() && space(i))
+                    ++i;
+                if (i >= text.size())
+                    return std::string::npos;
+                if (text[i] != '=')
+                    break;
+                ++i;
+                while (i < text.size() && space(i))
+                    ++i;
+                if (i >= text.size())
+                    return std::string::npos;
+                if (text[i] != '"' && text[i] != '\'')
+                    break;
+                const std::size_t close = text.find(text[i], i + 1);
+                if (close == std::string::npos)
+                    return std::string::npos;
+                if (isR)
+                    return at;
+                i = close + 1;
+            }
+        }
+        return std::string::npos;
+    }
+
+    // True when the pending bytes before `end` hold markup other than
+    // elements and text.
+    bool Markup(std::size_t end) const
+    {
+        const std::string_view text = std::string_view(m_pending).substr(0, end);
+        return text.find("<!") != std::string_view::npos || text.find("<?") != std::string_view::npos;
+    }
+
+    bool Dispatch(std::size_t cut)
+    {
+        std::unique_ptr<Run> run;
+        if (!m_spare.empty()) {
+            run = std::move(m_spare.back());
+            m_spare.pop_back();
+        } else {
+            run = std::make_unique<Run>();
+        }
+        run->bytes.assign(m_pending, 0, cut);
+        m_pending.erase(0, cut);
+        run->done = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(run.get());
+        }
+        m_changed.notify_one();
+        m_runs.push_back(std::move(run));
+        // Runs done are handed on at once; no more than two a worker wait.
+        while (!m_runs.empty() && (m_runs.size() > 2 * m_workers.size() || Done(*m_runs.front()))) {
+            switch (HandOnFirst()) {
+            case HandOn::Handed:
+                break;
+            case HandOn::RunFailed:
+                return ToSerial(false);
+            case HandOn::SinkFailed:
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Done(const Run& run)
+    {
+        std::lock_guard lock(m_mutex);
+        return run.done;
+    }
+
+    void Wait(const Run& run)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return run.done; });
+    }
+
+    // Hands the first run on once parsed: its cells to the sink. A run whose
+    // parse failed stays.
+    enum class HandOn { Handed, RunFailed, SinkFailed };
+    HandOn HandOnFirst()
+    {
+        Run& run = *m_runs.front();
+        Wait(run);
+        if (run.failed)
+            return HandOn::RunFailed;
+        if (!m_replay(run.cells))
+            return HandOn::SinkFailed;
+        m_linesBeside += run.lines;
+        m_spare.push_back(std::move(m_runs.front()));
+        m_runs.pop_front();
+        return HandOn::Handed;
+    }
+
+    // From here on the sheet's own parser takes everything: the runs parsed
+    // are handed on first, then the first run that failed, the runs after
+    // it and the bytes pending go to it.
+    bool ToSerial(bool final)
+    {
+        while (!m_runs.empty()) {
+            const HandOn handed = HandOnFirst();
+            if (handed == HandOn::SinkFailed)
+                return false;
+            if (handed == HandOn::RunFailed)
+                break;
+        }
+        m_phase = Phase::Serial;
+        for (const std::unique_ptr<Run>& run : m_runs) {
+            Wait(*run);
+            if (!m_parse(run->bytes.data(), run->bytes.size(), false))
+                return false;
+        }
+        m_runs.clear();
+        const bool parsed = m_parse(m_pending.data(), m_pending.size(), final);
+        m_pending = std::string();
+        return parsed;
+    }
+
+    void Work()
+    {
+        for (;;) {
+            Run* run = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_stop)
+                    return;
+                run = m_queue.front();
+                m_queue.pop_front();
+            }
+            run->cells.cells.clear();
+            run->cells.own.Clear();
+            run->failed = !ParseRun(*run);
+            run->lines = static_cast<std::uint64_t>(std::count(run->bytes.begin(), run->bytes.end(), '\n'));
+            {
+                std::lock_guard lock(m_mutex);
+                run->done = true;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    // The run's rows as the children of a sheetData of their own.
+    bool ParseRun(Run& run) const
+    {
+        std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"), XML_ParserFree);
+        if (!parser)
+            return false;
+        SheetHandlerFor<RowCells> handler(m_shared, run.cells, m_maxCellBytes);
+        XML_SetUserData(parser.get(), &handler);
+        handler.parser = parser.get();
+        XML_SetElementHandler(parser.get(), WorkbookXmlStart, WorkbookXmlEnd);
+        XML_SetCharacterDataHandler(parser.get(), WorkbookXmlText);
+        XML_SetStartDoctypeDeclHandler(parser.get(), WorkbookXmlDoctype);
+        static constexpr std::string_view kOpen = "<sheetData>", kClose = "</sheetData>";
+        return XML_Parse(parser.get(), kOpen.data(), static_cast<int>(kOpen.size()), XML_FALSE) == XML_STATUS_OK &&
+               XML_Parse(parser.get(), run.bytes.data(), static_cast<int>(run.bytes.size()), XML_FALSE) ==
+                   XML_STATUS_OK &&
+               XML_Parse(parser.get(), kClose.data(), static_cast<int>(kClose.size()), XML_TRUE) == XML_STATUS_OK &&
+               handler.failure.empty();
+    }
+
+    const TextTable& m_shared;
+    std::uint64_t m_maxCellBytes;
+    Parse m_parse;
+    Replay m_replay;
+    Phase m_phase = Phase::Prefix;
+    std::string m_pending;
+    std::deque<std::unique_ptr<Run>> m_runs;
+    std::vector<std::unique_ptr<Run>> m_spare;
+    std::uint64_t m_linesBeside = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Run*> m_queue;
+    bool m_stop = false;
+    std::vector<std::thread> m_workers;
+};
+
+// The pieces of the part open in a zip, inflated on a thread of their own a
+// few pieces ahead of the caller, who parses them meanwhile (inflating is a
+// tenth of reading a sheet, and the parse need not wait for it). Without a
+// thread to be had, each piece is inflated when asked for.
+class InflatedPieces {
+public:
+    explicit InflatedPieces(unzFile zip) : m_zip(zip)
+    {
+        try {
+            m_thread = std::thread([this] { Inflate(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~InflatedPieces()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    InflatedPieces(const InflatedPieces&) = delete;
+    InflatedPieces& operator=(const InflatedPieces&) = delete;
+
+    // The next piece, good until the next call: its size, 0 at the part's
+    // end, negative for a damaged part (and no piece after).
+    int Next(const char*& bytes)
+    {
+        if (!m_thread.joinable()) {
+            bytes = m_ring[0].bytes.data();
+            return unzReadCurrentFile(m_zip, m_ring[0].bytes.data(), static_cast<unsigned>(kPieceBytes));
+        }
+        std::unique_lock lock(m_mutex);
+        if (m_holding) {
+            ++m_taken;
+            m_changed.notify_all();
+        }
+        m_changed.wait(lock, [this] { return m_made > m_taken; });
+        m_holding = true;
+        const Piece& piece = m_ring[m_taken % kPieces];
+        bytes = piece.bytes.data();
+        return piece.size;
+    }
+
+private:
+    static constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
+    static constexpr std::size_t kPieces = 8;
+    struct Piece {
+        std::array<char, kPieceBytes> bytes;
+        int size = 0;
+    };
+
+    void Inflate()
+    {
+        for (std::size_t next = 0;; ++next) {
+            {
+                std::unique_lock lock(m_mutex);
+                // The caller holds piece m_taken until it asks for the next.
+                m_changed.wait(lock, [&] { return m_stop || next < m_taken + kPieces; });
+                if (m_stop)
+                    return;
+            }
+            Piece& piece = m_ring[next % kPieces];
+            piece.size = unzReadCurrentFile(m_zip, piece.bytes.data(), static_cast<unsigned>(kPieceBytes));
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_made;
+            }
+            m_changed.notify_all();
+            if (piece.size <= 0)
+                return;
+        }
+    }
+
+    unzFile m_zip;
+    std::array<Piece, kPieces> m_ring;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_made = 0;
+    std::size_t m_taken = 0;
+    bool m_holding = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 class XlsxSource : public Workbook::Source {
 public:
     XlsxSource(const std::filesystem::path& path, const WorkbookLimits& limits) : m_path(path), m_limits(limits)
@@ -668,7 +1206,20 @@ public:
         }
         sink.Expect(PartSize(sheetPart));
         SheetHandler handler(*shared, sink, m_limits.maxTextBytes);
-        ParsePart(sheetPart, handler, true, [&](std::uint64_t done) { return sink.Going(sharedBytes + done, all); });
+        const RowsBeside beside{*shared, m_limits.maxTextBytes, [&sink, &handler](const RowCells& run) {
+                                    for (const RowCells::Cell& cell : run.cells) {
+                                        std::string reason = cell.shared
+                                                                 ? sink.Shared(cell.row, cell.column, cell.text)
+                                                                 : sink(cell.row, cell.column, run.own.At(cell.text));
+                                        if (!reason.empty()) {
+                                            handler.Fail(std::move(reason));
+                                            return false;
+                                        }
+                                    }
+                                    return true;
+                                }};
+        ParsePart(sheetPart, handler, true, [&](std::uint64_t done) { return sink.Going(sharedBytes + done, all); },
+                  &beside);
     }
 
 private:
@@ -685,8 +1236,16 @@ private:
     // Streams one part through the handler; false when an optional part is
     // not there. `going` hears the bytes inflated after each piece; false
     // back stops the read with WorkbookCancelled.
+    // A sheet's rows parsed side by side (see RowsSideBySide): the shared
+    // texts the cells name, and where the runs' cells go.
+    struct RowsBeside {
+        const TextTable& shared;
+        std::uint64_t maxCellBytes;
+        RowsSideBySide::Replay replay;
+    };
+
     bool ParsePart(const std::string& name, XmlHandler& handler, bool required,
-                   const std::function<bool(std::uint64_t done)>& going = {})
+                   const std::function<bool(std::uint64_t done)>& going = {}, const RowsBeside* beside = nullptr)
     {
         if (unzLocateFile(m_zip, name.c_str(), 2) != UNZ_OK) {
             if (required)
@@ -712,12 +1271,24 @@ private:
         XML_SetCharacterDataHandler(parser.get(), WorkbookXmlText);
         XML_SetStartDoctypeDeclHandler(parser.get(), WorkbookXmlDoctype);
 
-        std::array<char, 1 << 16> buffer{};
         std::uint64_t total = 0;
         std::string failure;
         bool cancelled = false;
+        // Inflating stops before the part is closed.
+        auto pieces = std::make_unique<InflatedPieces>(m_zip);
+        const auto parse = [&parser, &handler](const char* bytes, std::size_t size, bool final) {
+            return XML_Parse(parser.get(), bytes, static_cast<int>(size), final ? XML_TRUE : XML_FALSE) ==
+                       XML_STATUS_OK &&
+                   handler.failure.empty();
+        };
+        std::unique_ptr<RowsSideBySide> runs;
+        if (beside && info.uncompressed_size >= 4 * RowsSideBySide::kRunBytes)
+            runs = std::make_unique<RowsSideBySide>(beside->shared, beside->maxCellBytes,
+                                                    std::min(platform::UsableProcessors() - 1, 4u), parse,
+                                                    beside->replay);
         for (;;) {
-            const int n = unzReadCurrentFile(m_zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+            const char* bytes = nullptr;
+            const int n = pieces->Next(bytes);
             if (n < 0) {
                 failure = "部件“" + name + "”已损坏";
                 break;
@@ -727,11 +1298,14 @@ private:
                 failure = tooLarge;
                 break;
             }
-            if (XML_Parse(parser.get(), buffer.data(), n, n == 0) != XML_STATUS_OK || !handler.failure.empty()) {
+            if (!(runs ? runs->Take(bytes, static_cast<std::size_t>(n), n == 0)
+                       : parse(bytes, static_cast<std::size_t>(n), n == 0))) {
+                const std::uint64_t line =
+                    XML_GetCurrentLineNumber(parser.get()) + (runs ? runs->LinesBeside() : 0);
                 failure = !handler.failure.empty()
                               ? handler.failure
-                              : "部件“" + name + "”的XML有误（第" + std::to_string(XML_GetCurrentLineNumber(parser.get())) +
-                                    "行：" + XML_ErrorString(XML_GetErrorCode(parser.get())) + "）";
+                              : "部件“" + name + "”的XML有误（第" + std::to_string(line) + "行：" +
+                                    XML_ErrorString(XML_GetErrorCode(parser.get())) + "）";
                 break;
             }
             if (n == 0)
@@ -741,6 +1315,8 @@ private:
                 break;
             }
         }
+        runs.reset();
+        pieces.reset();
         const int closed = unzCloseCurrentFile(m_zip);
         if (cancelled)
             throw WorkbookCancelled();
@@ -973,18 +1549,13 @@ SheetRange Workbook::ReadSheet(const std::string& name, const ReadWatch& watch) 
             break;
         range.valuelessFormulaCells.push_back(CellName(row, column));
     }
-    if (sink.cells.empty())
+    if (sink.Empty())
         return range;
     range.firstRow = sink.top;
     range.firstColumn = sink.left;
     range.m_rows = sink.bottom - sink.top + 1;
     range.m_columns = sink.right - sink.left + 1;
-    range.m_cells.assign(static_cast<std::size_t>(range.m_rows) * static_cast<std::size_t>(range.m_columns), 0);
-    // A cell given twice keeps its last text, as a sheet shows the last write.
-    for (const CellSink::Cell& cell : sink.cells)
-        range.m_cells[static_cast<std::size_t>(cell.row - sink.top) * static_cast<std::size_t>(range.m_columns) +
-                      static_cast<std::size_t>(cell.column - sink.left)] =
-            cell.shared ? cell.text + 1 : SheetRange::kOwnText | cell.text;
+    range.m_cells = sink.TakeCells();
     range.m_shared = m_source->shared;
     range.m_own = std::make_shared<const TextTable>(std::move(sink.own));
     return range;

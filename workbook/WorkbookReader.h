@@ -29,6 +29,7 @@ public:
     const char* what() const noexcept override { return "workbook read cancelled"; }
 };
 
+class CellSink;
 class TextTable;
 
 // The used range of a sheet: the smallest box holding every cell with a
@@ -54,6 +55,7 @@ struct SheetRange {
 
 private:
     friend class Workbook;
+    friend class CellSink;
     int m_rows = 0;
     int m_columns = 0;
     // Row by row, each cell's text: 0 none, kOwnText | i entry i of `m_own`,

@@ -1,7 +1,8 @@
 #include "Ordaline/DxfReader.h"
 
-#include "platform/AtomicFile.h"
+#include "Ordaline/EntityFile.h"
 #include "platform/CodePage.h"
+#include "platform/SideBySide.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
@@ -10,18 +11,23 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cctype>
 #include <filesystem>
 #include <istream>
+#include <iterator>
+#include <memory>
 #include <new>
+#include <span>
 #include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <iconv.h>
@@ -382,9 +388,20 @@ public:
 
     void setVariableString(const std::string& key, const std::string& value, int) override {
         m_bSectionSeen = true;
-        if (key == "$ACADVER") m_decoder.SetVersion(value);
-        else if (key == "$DWGCODEPAGE") m_decoder.SetCodePage(value);
+        if (key == "$ACADVER" || key == "$DWGCODEPAGE") {
+            m_textSettings.emplace_back(key, value);
+            TakeTextSetting(key, value);
+        }
     }
+    // Decodes texts as `other` does by now: its settings taken again in
+    // their order (a decoder's converter is not shared between threads).
+    void TakeTextSettings(const CadDxfAdapter& other) {
+        for (const auto& [key, value] : other.m_textSettings) TakeTextSetting(key, value);
+    }
+    bool InBlock() const { return m_bInBlock; }
+    // The last entity handed on is complete (what the next one's start
+    // or the end of the file does otherwise).
+    void EndEntities() { ResetCurrent(); }
     void setVariableDouble(const std::string& key, double value, int) override {
         if (key == "$DIMTXT") m_dimTxt = Finite(value);
         else if (key == "$DIMSCALE") m_dimScale = Finite(value);
@@ -687,6 +704,11 @@ public:
     }
 
 private:
+    void TakeTextSetting(const std::string& key, const std::string& value) {
+        if (key == "$ACADVER") m_decoder.SetVersion(value);
+        else m_decoder.SetCodePage(value);
+    }
+
     void ResetCurrent() {
         if (m_pHatch) {
             auto& loops = m_pHatch->listLoops;
@@ -778,6 +800,7 @@ private:
     bool m_bSkipHatch;
     bool m_bPaperSpace;
     DxfTextDecoder m_decoder;
+    std::vector<std::pair<std::string, std::string>> m_textSettings;  // $ACADVER, $DWGCODEPAGE as read
     std::unordered_map<std::string, std::string> m_cache;
     std::vector<CAD_META>* m_target = nullptr;
     bool m_bInBlock = false;
@@ -853,9 +876,19 @@ std::string_view AsCString(std::string_view line) {
     return line;
 }
 
-// dxflib's reading of a number line: strtol, then cut to int.
+// dxflib's reading of a number line: strtol, then cut to int. Nearly every
+// group code line is a few digits after spaces, read here without a copy.
 int DxfInt(std::string_view line) {
-    const std::string s(AsCString(line));
+    line = AsCString(line);
+    size_t i = 0;
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i < line.size() && line.size() - i <= 9) {
+        int value = 0;
+        size_t k = i;
+        for (; k < line.size() && line[k] >= '0' && line[k] <= '9'; ++k) value = value * 10 + (line[k] - '0');
+        if (k == line.size() && k > i) return value;
+    }
+    const std::string s(line);
     return static_cast<int>(std::strtol(s.c_str(), nullptr, 10));
 }
 
@@ -887,6 +920,9 @@ public:
     bool m_bFailed = false;
     // dxflib ran out of memory: its arrays may be freed twice (see ReadDxfBytes).
     bool m_bOutOfMemory = false;
+    // The header of the (first) ENTITIES section has just been handed on;
+    // the group taken after it waits in the run.
+    bool m_bEntitiesBegun = false;
 
     DxfGroupFeed(DL_Dxf& dxf, CadDxfAdapter& adapter) : m_dxf(dxf), m_adapter(adapter), m_stream(&m_text) {
         // dxflib's reading state begins as a new file's (read from nothing).
@@ -907,6 +943,8 @@ public:
         return true;
     }
     void Finish() { Flush(); }
+    // The groups taken since the last entity was handed on are read elsewhere.
+    void DropTaken() { m_run.clear(); }
 
 private:
     void Flush() {
@@ -916,7 +954,10 @@ private:
             // the section's name is its group 2
             for (const DxfGroup& g : m_run)
                 if (g.code == 2) {
-                    if (TrimLine(g.value) == "ENTITIES") m_bEntitiesSeen = true;
+                    if (TrimLine(g.value) == "ENTITIES") {
+                        m_bEntitiesBegun = !m_bEntitiesSeen;
+                        m_bEntitiesSeen = true;
+                    }
                     break;
                 }
         }
@@ -975,7 +1016,9 @@ private:
         m_out += '\n';
         ++m_iGroups;
     }
-    // dxflib reads the rebuilt groups, one call each.
+    // dxflib reads the rebuilt groups, one call each (its handlers of
+    // polyline, spline, hatch and text groups read the group it last read
+    // itself, so the groups go through its own reading).
     void Hand() {
         m_text.Show(m_out);
         m_stream.clear();
@@ -999,29 +1042,194 @@ private:
     std::vector<DxfGroup> m_run;   // the groups of the entity being read
 };
 
-// Hands the file's groups to the feed, up to its EOF group.
-void ReadGroups(std::string_view text, DxfGroupFeed& feed) {
+// The line starting at `start` (without its '\n'); `start` moves past it.
+std::string_view NextLine(std::string_view text, size_t& start) {
+    const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
+    const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    return line;
+}
+
+// The entities of a model's ENTITIES section, from the group 0 of the first
+// to the ENDSEC (offsets into the text), when each of them is one dxflib
+// reads from its own groups alone. dxflib keeps what it read of one entity
+// into the next in a few places: old-style polylines (VERTEX … SEQEND) and
+// attributes follow their entity, and an LWPOLYLINE without its vertex count
+// (90), a SPLINE without its counts (72, 73, 74), a LEADER without its count
+// (76) or a HATCH without a loop (92 or 93) would take the arrays of the one
+// before. Any of those, a setting, a comment or a block in the section, or
+// no ENDSEC: nothing.
+struct EntityRuns {
+    std::vector<size_t> starts;
+    size_t end = 0;
+};
+
+std::optional<EntityRuns> FindSelfContainedEntities(std::string_view text, size_t from) {
+    enum : unsigned { kCount90 = 1, kCount72 = 2, kCount73 = 4, kCount74 = 8, kCount76 = 16, kLoop = 32 };
+    struct Kind {
+        std::string_view type;
+        unsigned needs;
+    };
+    static constexpr Kind kKinds[] = {
+        {"LINE", 0},        {"LWPOLYLINE", kCount90}, {"ARC", 0},     {"CIRCLE", 0},   {"TEXT", 0},
+        {"MTEXT", 0},       {"INSERT", 0},            {"HATCH", kLoop}, {"DIMENSION", 0}, {"ELLIPSE", 0},
+        {"SPLINE", kCount72 | kCount73 | kCount74},   {"SOLID", 0},   {"TRACE", 0},    {"POINT", 0},
+        {"LEADER", kCount76}, {"3DFACE", 0},          {"XLINE", 0},   {"RAY", 0},
+    };
+    EntityRuns runs;
+    unsigned missing = 0;  // what the entity being looked through still lacks
+    size_t start = from;
+    while (start < text.size()) {
+        const size_t groupStart = start;
+        const int code = DxfInt(NextLine(text, start));
+        if (start > text.size()) return std::nullopt;  // a code without its value
+        const std::string_view value = AsCString(NextLine(text, start));
+        if (code == 0) {
+            if (missing != 0) return std::nullopt;
+            if (value == "ENDSEC") {
+                if (runs.starts.empty()) return std::nullopt;
+                runs.end = groupStart;
+                return runs;
+            }
+            const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const Kind& k) { return k.type == value; });
+            if (kind == std::end(kKinds)) return std::nullopt;
+            missing = kind->needs;
+            runs.starts.push_back(groupStart);
+        } else if (code == 9 || code == 999 || runs.starts.empty()) {
+            return std::nullopt;
+        } else if (missing != 0) {
+            switch (code) {
+            case 90: missing &= ~kCount90; break;
+            case 72: missing &= ~kCount72; break;
+            case 73: missing &= ~kCount73; break;
+            case 74: missing &= ~kCount74; break;
+            case 76: missing &= ~kCount76; break;
+            case 92: case 93: missing &= ~kLoop; break;
+            default: break;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// What the side-by-side read of an ENTITIES section needs of the file's read.
+struct SectionParts {
+    CadDxfAdapter& adapter;
+    DissectCadFile& out;
+    bool skipHatch;
+    bool paperSpace;
+    unsigned parts;  // 0: as the section's size and the processors make worth it
+};
+
+void ReadGroups(std::string_view text, DxfGroupFeed& feed, const SectionParts* parts = nullptr);
+
+// Reads the entities of the ENTITIES section beginning at `from` in pieces
+// side by side, each with a dxflib and an adapter of its own, and adds them
+// to the drawing in file order with the identifiers a reading in one piece
+// gives. Returns where the reading goes on (the section's ENDSEC), or npos
+// when the section is read in one piece as the rest of the file is.
+size_t ReadEntitiesInParts(std::string_view text, size_t from, DxfGroupFeed& feed, const SectionParts& section) {
+    // Pieces below a megabyte gain less than their threads cost.
+    constexpr size_t kMinPartBytes = size_t{1} << 20;
+    constexpr unsigned kMaxParts = 8;
+    if (section.parts == 1 || feed.m_bFailed || section.adapter.InBlock()) return std::string_view::npos;
+    if (section.parts == 0 && (text.size() - from) / kMinPartBytes < 2) return std::string_view::npos;
+    const std::optional<EntityRuns> runs = FindSelfContainedEntities(text, from);
+    if (!runs) return std::string_view::npos;
+    const size_t bytes = runs->end - from;
+    size_t count = section.parts != 0
+                       ? section.parts
+                       : std::min<size_t>({platform::UsableProcessors(), kMaxParts, bytes / kMinPartBytes});
+    count = std::min(count, runs->starts.size());
+    if (count < 2) return std::string_view::npos;
+
+    // Pieces of about equal size, each beginning at an entity.
+    std::vector<size_t> bounds{0};
+    for (size_t k = 1; k < count; ++k) {
+        const size_t at = from + bytes * k / count;
+        const size_t first = static_cast<size_t>(
+            std::lower_bound(runs->starts.begin(), runs->starts.end(), at) - runs->starts.begin());
+        if (first > bounds.back() && first < runs->starts.size()) bounds.push_back(first);
+    }
+    bounds.push_back(runs->starts.size());
+    struct Part {
+        DissectCadFile out;
+        bool failed = false;
+        bool paperFound = false;
+        int entitiesSeen = 0;
+    };
+    std::vector<Part> parts(bounds.size() - 1);
+    // The pieces share nothing of dxflib but the line counter its
+    // readDxfGroups keeps in a static and never reads.
+    platform::RunSideBySide(parts.size(), [&](size_t k) {
+        Part& part = parts[k];
+        auto dxf = std::make_unique<DL_Dxf>();
+        CadDxfAdapter adapter(*dxf, part.out, section.skipHatch, section.paperSpace);
+        adapter.TakeTextSettings(section.adapter);
+        DxfGroupFeed pieceFeed(*dxf, adapter);
+        const size_t begin = runs->starts[bounds[k]];
+        const size_t end = bounds[k + 1] < runs->starts.size() ? runs->starts[bounds[k + 1]] : runs->end;
+        ReadGroups(text.substr(begin, end - begin), pieceFeed);
+        // The section's end completes the piece's last entity, as the next
+        // piece's first entity does in one reading.
+        pieceFeed.Take(0, "ENDSEC");
+        pieceFeed.Finish();
+        adapter.EndEntities();
+        part.failed = pieceFeed.m_bFailed;
+        part.paperFound = adapter.m_bPaperFound;
+        part.entitiesSeen = adapter.m_iEntitiesSeen;
+        if (pieceFeed.m_bOutOfMemory) (void)dxf.release();  // see ReadDxfBytes
+    });
+    feed.DropTaken();
+    size_t added = 0;
+    for (const Part& part : parts) {
+        added += part.out.m_arrEntities.size();
+        feed.m_bFailed = feed.m_bFailed || part.failed;
+        section.adapter.m_bPaperFound = section.adapter.m_bPaperFound || part.paperFound;
+        section.adapter.m_iEntitiesSeen += part.entitiesSeen;
+    }
+    std::vector<CAD_META>& entities = section.out.m_arrEntities;
+    entities.reserve(entities.size() + added);
+    for (Part& part : parts)
+        for (CAD_META& meta : part.out.m_arrEntities) {
+            meta.pEntity->id = section.out.NewId();
+            entities.push_back(std::move(meta));
+        }
+    return runs->end;
+}
+
+// Hands the file's groups to the feed, up to its EOF group; with `parts`,
+// the first ENTITIES section may be read side by side.
+void ReadGroups(std::string_view text, DxfGroupFeed& feed, const SectionParts* parts) {
     size_t start = 0;
+    size_t groupStart = 0;
     std::optional<int> code;
     while (start < text.size()) {
-        const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
-        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
+        const size_t lineStart = start;
+        const std::string_view line = NextLine(text, start);
         if (!code) {
+            groupStart = lineStart;
             code = DxfInt(line);
             continue;
         }
         const bool more = feed.Take(*code, AsCString(line));
         code.reset();
         if (!more) break;
+        if (feed.m_bEntitiesBegun) {
+            feed.m_bEntitiesBegun = false;
+            if (parts)
+                if (const size_t end = ReadEntitiesInParts(text, groupStart, feed, *parts); end != std::string_view::npos)
+                    start = end;
+        }
     }
     feed.Finish();
 }
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out, const std::string& name) {
+bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out, const std::string& name,
+                  unsigned parts) {
     if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
     if (text.substr(0, sizeof kBinaryDxfSentinel - 1) == kBinaryDxfSentinel)
         throw CadReadError("不支持二进制格式的DXF文件，请在CAD软件中将其另存为ASCII格式的DXF文件后再添加。");
@@ -1030,7 +1238,8 @@ bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, Dissec
     auto dxf = std::make_unique<DL_Dxf>();
     CadDxfAdapter adapter(*dxf, out, skipHatch, paperSpace);
     DxfGroupFeed feed(*dxf, adapter);
-    ReadGroups(text, feed);
+    const SectionParts section{adapter, out, skipHatch, paperSpace, parts};
+    ReadGroups(text, feed, &section);
     if (feed.m_bOutOfMemory) {
         // dxflib frees its arrays before allocating new ones; when the
         // allocation throws it still points to the freed ones and its
@@ -1068,20 +1277,22 @@ bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, Dissec
 
 }  // namespace
 
-bool ReadDxfText(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out) {
+bool ReadDxfText(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out, unsigned parts) {
     out.Clear();
-    return ReadDxfBytes(text, skipHatch, paperSpace, out, {});
+    return ReadDxfBytes(text, skipHatch, paperSpace, out, {}, parts);
 }
 
 bool ReadDxfFile(const std::string& path, bool skipHatch, bool paperSpace, DissectCadFile& out) {
     out.Clear();
-    std::string text;
+    std::unique_ptr<EntityFileBytes> bytes;
     try {
-        text = platform::ReadWholeFile(std::filesystem::path(path));
+        // Read once into memory of its own, whole: the pieces read it side by side.
+        bytes = std::make_unique<EntityFileBytes>(std::filesystem::path(path), true);
     } catch (const std::filesystem::filesystem_error&) {
         throw CadReadError("无法打开图纸文件：" + path);
     }
-    return ReadDxfBytes(text, skipHatch, paperSpace, out, path);
+    const std::span<const std::uint8_t> text = bytes->Bytes();
+    return ReadDxfBytes({reinterpret_cast<const char*>(text.data()), text.size()}, skipHatch, paperSpace, out, path, 0);
 }
 
 }  // namespace ordaline

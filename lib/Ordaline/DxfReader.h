@@ -18,7 +18,10 @@ namespace ordaline {
 bool ReadDxfFile(const std::string& path, bool skipHatch, bool paperSpace, DissectCadFile& out);
 
 // The same from DXF text in memory (what the file reader does after opening).
-bool ReadDxfText(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out);
+// A large ENTITIES section of entities dxflib reads each on its own is read
+// in pieces side by side: `parts` 0 as many as its size and the processors
+// make worth it, 1 none, more that many (the result is the same).
+bool ReadDxfText(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out, unsigned parts = 0);
 
 // Turns the raw bytes of a DXF text into UTF-8 for the file's code page and
 // version; \U+XXXX and \M+nXXXX escapes are decoded. Bytes the code page

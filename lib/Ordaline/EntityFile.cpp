@@ -950,7 +950,7 @@ void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out, cons
     }
 }
 
-EntityFileBytes::EntityFileBytes(const std::filesystem::path& file) {
+EntityFileBytes::EntityFileBytes(const std::filesystem::path& file, bool keptWhole) {
     const auto fail = [&](const char* what, int error) {
         throw std::filesystem::filesystem_error(what, file, std::error_code(error, std::system_category()));
     };
@@ -973,6 +973,7 @@ EntityFileBytes::EntityFileBytes(const std::filesystem::path& file) {
         }
         m_data = static_cast<std::uint8_t*>(memory);
         m_capacity = size;
+        if (keptWhole) (void)::madvise(memory, size, MADV_HUGEPAGE);
     }
     int error = 0;
     while (m_size < m_capacity) {

@@ -136,7 +136,10 @@ void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out, cons
 // or read, std::bad_alloc when there is no memory for it.
 class EntityFileBytes {
 public:
-    explicit EntityFileBytes(const std::filesystem::path& file);
+    // `keptWhole`: nothing is released before the end, and the memory is
+    // asked for in huge pages (a large file then costs a few faults, not one
+    // per page).
+    explicit EntityFileBytes(const std::filesystem::path& file, bool keptWhole = false);
     ~EntityFileBytes();
     EntityFileBytes(const EntityFileBytes&) = delete;
     EntityFileBytes& operator=(const EntityFileBytes&) = delete;

@@ -292,17 +292,16 @@ short CVuRaVO::CellSetControl(long nRow, long nCol, const wxString& strCtlXml)
     if (!d.ValidCell(nRow, nCol))
         return 0;
     std::shared_ptr<const platform::CellControl> control;
-    if (!strCtlXml.Strip(wxString::both).empty()) {
-        // Owners give the same few texts to thousands of cells: each text is
-        // read once.
-        auto it = d.markups.find(strCtlXml);
-        if (it == d.markups.end()) {
-            auto parsed = platform::ParseControlMarkup(strCtlXml);
-            if (!parsed)
-                return 0;
-            it = d.markups.emplace(strCtlXml, std::make_shared<const platform::CellControl>(*parsed)).first;
-        }
+    // Owners give the same few texts to thousands of cells: each text is
+    // read once, and a text read before is found before anything is copied.
+    auto it = d.markups.find(strCtlXml);
+    if (it != d.markups.end()) {
         control = it->second;
+    } else if (!strCtlXml.Strip(wxString::both).empty()) {
+        auto parsed = platform::ParseControlMarkup(strCtlXml);
+        if (!parsed)
+            return 0;
+        control = d.markups.emplace(strCtlXml, std::make_shared<const platform::CellControl>(*parsed)).first->second;
     }
     GridWindow* window = m_impl->Window();
     if (window)

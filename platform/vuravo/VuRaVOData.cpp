@@ -92,8 +92,12 @@ CellExtra* GridData::FindExtra(int r, int c)
 CellExtra& GridData::Extra(int r, int c)
 {
     auto& extras = rows[r].extras;
-    if (!extras)
+    if (!extras) {
         extras = std::make_unique<std::vector<CellExtra>>();
+        // Rows that carry something usually carry it in two cells (a row's
+        // number and its tick box): room for both at once.
+        extras->reserve(2);
+    }
     auto it = std::lower_bound(extras->begin(), extras->end(), c,
                                [](const CellExtra& x, int col) { return x.col < col; });
     if (it == extras->end() || it->col != c) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -172,6 +173,138 @@ TEST(WorkbookReaderTest, HandMadeSheetWithoutPositionsInlineTextsAndErrors)
     EXPECT_EQ(range.firstRow, 1);
     EXPECT_EQ(range.firstColumn, 1);
     EXPECT_EQ(Cells(range), (Rows{{"名称", "配电 箱", "#DIV/0!", "2.5"}, {"", "", "", ""}, {"", "名称x", "#N/A", "房号"}}));
+}
+
+// However a sheet orders its cells, the range shows each where the sheet
+// puts it, the last write of a cell given twice winning: a title above a
+// wider table, rows given bottom first, a cell left of those before it in a
+// sheet large enough that the cells are no longer moved as they come.
+TEST(WorkbookReaderTest, CellsLandWhereTheSheetPutsThemInWhateverOrderTheyCome)
+{
+    testsupport::TempDir dir;
+    std::string large;
+    for (int r = 1; r <= 20'000; ++r)
+        large += "<row r=\"" + std::to_string(r) + "\"><c r=\"C" + std::to_string(r) + "\"><v>" + std::to_string(r) +
+                 "</v></c><c r=\"D" + std::to_string(r) + "\"><v>1</v></c><c r=\"E" + std::to_string(r) +
+                 "\"><v>2</v></c><c r=\"F" + std::to_string(r) + "\"><v>3</v></c></row>";
+    large += R"(<row r="20001"><c r="A20001"><v>7</v></c></row><row r="2"><c r="C2"><v>8</v></c></row>)";
+    const struct {
+        const char* name;
+        std::string sheet;
+        int firstRow, firstColumn;
+        Rows cells;
+    } cases[] = {
+        {"title above a wider table",
+         R"(<row r="1"><c r="B1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c><c r="D2"><v>3</v></c></row>)", 1, 1,
+         {{"", "1", "", ""}, {"2", "", "", "3"}}},
+        {"rows bottom first",
+         R"(<row r="3"><c r="B3"><v>3</v></c></row><row r="2"><c r="C2"><v>2</v></c></row><row r="1"><c r="A1"><v>1</v></c></row>)",
+         1, 1, {{"1", "", ""}, {"", "", "2"}, {"", "3", ""}}},
+        {"a cell given twice",
+         R"(<row r="1"><c r="A1"><v>1</v></c><c r="A1"><v>2</v></c></row><row r="2"><c r="A2"><v>3</v></c></row>)", 1, 1,
+         {{"2"}, {"3"}}},
+        {"rows far apart", R"(<row r="5"><c r="C5"><v>1</v></c></row><row r="9"><c r="C9"><v>2</v></c></row>)", 5, 3,
+         {{"1"}, {""}, {""}, {""}, {"2"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbook book(HandMade(dir, "order.xlsx", SheetXml(c.sheet)));
+        const SheetRange range = book.ReadSheet("表一");
+        EXPECT_EQ(range.firstRow, c.firstRow);
+        EXPECT_EQ(range.firstColumn, c.firstColumn);
+        EXPECT_EQ(Cells(range), c.cells);
+    }
+
+    Workbook book(HandMade(dir, "large.xlsx", SheetXml(large)));
+    const SheetRange range = book.ReadSheet("表一");
+    EXPECT_EQ(range.firstRow, 1);
+    EXPECT_EQ(range.firstColumn, 1);
+    ASSERT_EQ(range.Rows(), 20'001);
+    ASSERT_EQ(range.Columns(), 6);
+    EXPECT_EQ(range.Text(0, 2), "1");
+    EXPECT_EQ(range.Text(1, 2), "8");
+    EXPECT_EQ(range.Text(19'999, 2), "20000");
+    EXPECT_EQ(range.Text(19'999, 5), "3");
+    EXPECT_EQ(range.Text(19'999, 0), "");
+    EXPECT_EQ(range.Text(20'000, 0), "7");
+    EXPECT_EQ(range.Text(20'000, 2), "");
+}
+
+// A sheet of many rows, one row a line: row r shows its number in A, the
+// shared text "名称" in B and a number in C; `row` may write a row its own
+// way instead.
+std::string ManyRows(int rows, const std::function<std::string(int)>& row = {})
+{
+    std::string xml;
+    for (int r = 1; r <= rows; ++r) {
+        const std::string own = row ? row(r) : std::string();
+        if (!own.empty()) {
+            xml += own + "\n";
+            continue;
+        }
+        const std::string n = std::to_string(r);
+        xml += "<row r=\"" + n + "\" spans=\"1:3\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
+               "\" t=\"s\"><v>0</v></c><c r=\"C" + n + "\"><v>" + std::to_string(r % 97) + ".5</v></c></row>\n";
+    }
+    return xml;
+}
+
+// A large sheet reads the same however its rows are written: rows that do
+// not name their number, a comment between rows, a row tag whose other
+// attributes hold an r. A fault in a row far into the sheet is told with
+// the line it is on, a missing shared text by its number.
+TEST(WorkbookReaderTest, LargeSheetsReadWholeAndTellTheirFaultsWhereTheyAre)
+{
+    testsupport::TempDir dir;
+    constexpr int kRows = 40'000;
+    const std::string strings = StringsXml("<si><t>名称</t></si>");
+    const auto plainRow = [](int r) {
+        const std::string n = std::to_string(r);
+        return "<c><v>" + n + "</v></c><c t=\"s\"><v>0</v></c><c><v>" + std::to_string(r % 97) + ".5</v></c></row>";
+    };
+    const struct {
+        const char* name;
+        std::function<std::string(int)> row;
+    } sheets[] = {
+        {"every row named", {}},
+        {"rows after 20000 not named", [&](int r) { return r > 20'000 ? "<row>" + plainRow(r) : std::string(); }},
+        {"a comment between rows",
+         [&](int r) { return r == 25'000 ? "<!-- <row r=\"1\"> -->\n<row r=\"25000\">" + plainRow(r) : std::string(); }},
+        {"an r inside another attribute",
+         [&](int r) {
+             return r % 1000 == 0 ? "<row x=\" r=&quot;1&quot;\">" + plainRow(r) : std::string();
+         }},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        Workbook book(HandMade(dir, "many.xlsx", SheetXml(ManyRows(kRows, sheet.row)), strings));
+        const SheetRange range = book.ReadSheet("表一");
+        ASSERT_EQ(range.Rows(), kRows);
+        ASSERT_EQ(range.Columns(), 3);
+        for (int r = 0; r < kRows; ++r) {
+            ASSERT_EQ(range.Text(r, 0), std::to_string(r + 1)) << "row " << r + 1;
+            ASSERT_EQ(range.Text(r, 1), "名称") << "row " << r + 1;
+            ASSERT_EQ(range.Text(r, 2), std::to_string((r + 1) % 97) + ".5") << "row " << r + 1;
+        }
+    }
+
+    // SheetXml puts the first row on the line of the prolog: row r is on line r.
+    const fs::path broken = HandMade(
+        dir, "broken.xlsx",
+        SheetXml(ManyRows(kRows, [](int r) { return r == 30'000 ? std::string("<row r=\"30000\"><c><v>1</c></row>") : ""; })),
+        strings);
+    EXPECT_NE(ReadError(broken).find("的XML有误（第30000行"), std::string::npos) << ReadError(broken);
+    const fs::path unknown = HandMade(
+        dir, "unknown.xlsx",
+        SheetXml(ManyRows(kRows, [](int r) {
+            return r == 35'000 ? std::string("<row r=\"35000\"><c t=\"s\"><v>7</v></c></row>") : "";
+        })),
+        strings);
+    EXPECT_NE(ReadError(unknown).find("共享字符串编号“7”不存在"), std::string::npos) << ReadError(unknown);
+    reconcile::WorkbookLimits small;
+    small.maxTextBytes = 100'000;
+    EXPECT_NE(ReadError(HandMade(dir, "much.xlsx", SheetXml(ManyRows(kRows)), strings), small).find("的文字过多"),
+              std::string::npos);
 }
 
 TEST(WorkbookReaderTest, WorkbooksSavedByLibreOfficeReadAlike)

@@ -9,8 +9,9 @@
 // Speed: entities are culled by their extent boxes, entities under a pixel
 // become one pixel, strokes of one colour and width are gathered and
 // stroked together after the fills, texts come last, and text layouts are
-// kept per entity. A large paint is traversed in parts and stroked in bands
-// side by side (see DrawInParts and StrokeInBands), to the same pixels.
+// kept per entity. A large paint is traversed in parts, stroked in bands and
+// its new texts laid out side by side (see DrawInParts, StrokeInBands and
+// LayOutSideBySide), to the same pixels.
 #include "Ordaline/control/CadRenderer.h"
 
 #include "Ordaline/CadGeometry.h"
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -55,6 +57,7 @@ constexpr std::int64_t kBlockVisits = 4'000'000;
 // stroke and fill) on: below, a thread costs more than it saves.
 constexpr size_t kPartEntities = 8192;
 constexpr size_t kBandPoints = 20000;
+constexpr size_t kPartTexts = 128;  // texts to lay out (a layout costs 5–20 µs)
 constexpr size_t kMaxParts = 8;
 constexpr int kBandMargin = 2;  // rows a band's paths run on beyond it
 constexpr size_t kKeptBatches = 256;  // colours and widths whose batches are kept between paints
@@ -349,8 +352,8 @@ using ContextPtr = std::unique_ptr<PangoContext, GObjectDeleter>;
 
 // A context laid out without hinting, so that a layout scales linearly to
 // any size and rotation.
-ContextPtr MakeTextContext() {
-    PangoContext* ctx = pango_font_map_create_context(pango_cairo_font_map_get_default());
+ContextPtr MakeTextContext(PangoFontMap* fontMap = pango_cairo_font_map_get_default()) {
+    PangoContext* ctx = pango_font_map_create_context(fontMap);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -528,6 +531,19 @@ PangoContext* ThreadTextContext() {
     return ctx.get();
 }
 
+// Contexts for laying texts out side by side, each on a font map of its own
+// (pango's font maps are not thread-safe). Shared by every renderer and kept
+// warm for the program's life; the layouts made in them are used, dropped
+// and made only under `mutex`, so a paint lays out with them at a time.
+struct TextHelpers {
+    std::recursive_mutex mutex;
+    std::vector<ContextPtr> contexts;
+};
+TextHelpers& Helpers() {
+    static TextHelpers* helpers = new TextHelpers;  // layouts anywhere may outlive any order of static ends
+    return *helpers;
+}
+
 template <class Text>
 void SetBox(Text& text, const CadPoint corners[4]) {
     double x1 = corners[0].x, y1 = corners[0].y, x2 = x1, y2 = y1;
@@ -670,6 +686,7 @@ struct RendererImpl {
         TextLook look;      // look.text views `text`
         TextMetrics metrics;
         std::uint64_t frame = 0;
+        bool pending = false;  // being laid out side by side
     };
     std::unordered_map<const void*, TextEntry> texts;      // by entity
     std::unordered_map<std::string, TextEntry> labels;     // element labels by their text
@@ -683,6 +700,13 @@ struct RendererImpl {
     cairo_surface_t* scratchSurface = nullptr;  // for text outlines
     cairo_t* scratch = nullptr;
 
+    // A run of a batch: runs[begin, end), its rows and whether its
+    // segments are all axis-parallel (as cairo sees them).
+    struct RunSpan {
+        size_t begin, end;
+        double top, bottom;
+        bool axis, points;  // points: it has any
+    };
     struct StrokeBatch {
         std::uint32_t rgb = 0;
         double width = 1;
@@ -690,6 +714,7 @@ struct RendererImpl {
         bool active = false;  // in this paint's list
         std::vector<CadPoint> runs;
         std::vector<CadPoint> dots;  // top left corners of single pixels
+        std::vector<RunSpan> spans;  // of `runs`, found once for the bands of a picture
     };
     // A colour and width keeps its batch from paint to paint, so a zoom step
     // refills vectors already grown to the size of that line kind instead of
@@ -803,6 +828,7 @@ struct RendererImpl {
     }
 
     void ClearCaches() {
+        const std::lock_guard lock(Helpers().mutex);
         for (auto& [key, entry] : texts)
             if (entry.layout) g_object_unref(entry.layout);
         texts.clear();
@@ -819,6 +845,7 @@ struct RendererImpl {
     // drawing instead of growing with every entity ever shown.
     void TrimTextCache() {
         if (texts.size() < 20000) return;
+        const std::lock_guard lock(Helpers().mutex);
         for (auto it = texts.begin(); it != texts.end();) {
             if (it->second.frame + 2 < frameNo) {
                 if (it->second.layout) g_object_unref(it->second.layout);
@@ -927,72 +954,163 @@ struct RendererImpl {
         bool Near(double top, double bottom, double reach) const { return bottom + reach >= y1 && top - reach <= y2; }
     };
 
+    // A band's own picture, its rows [y0, y1) written directly where cairo
+    // would only fill whole pixels with an opaque colour: dots and pieces of
+    // snapped hairlines, whose strokes cairo makes aligned boxes of.
+    struct Pixels {
+        unsigned char* data;
+        int stride, width, y0, y1;
+        void Span(int x0, int x1, int y, std::uint32_t pixel) const {  // [x0, x1] of row y
+            if (y < y0 || y >= y1) return;
+            x0 = std::max(x0, 0);
+            x1 = std::min(x1, width - 1);
+            if (x0 > x1) return;
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+            std::fill(row + x0, row + x1 + 1, pixel);
+        }
+    };
+
+    // Whether every segment of b.runs[from, to) is axis-parallel: cairo then
+    // strokes the piece as boxes, which a hairline through pixel centres
+    // with square ends makes whole pixels of. Degenerate segments draw
+    // nothing there.
+    static bool AxisPiece(const std::vector<CadPoint>& runs, size_t from, size_t to) {
+        for (size_t k = from + 1; k < to; ++k) {
+            const CadPoint &a = runs[k - 1], &b = runs[k];
+            if (std::isnan(a.x) || std::isnan(b.x)) continue;
+            if (a.x != b.x && a.y != b.y) return false;
+        }
+        return true;
+    }
+    static void PaintAxisPiece(const Pixels& px, const std::vector<CadPoint>& runs, size_t from, size_t to,
+                               std::uint32_t pixel) {
+        for (size_t k = from + 1; k < to; ++k) {
+            const CadPoint &a = runs[k - 1], &b = runs[k];
+            if (std::isnan(a.x) || std::isnan(b.x) || (a.x == b.x && a.y == b.y)) continue;
+            // The box [min - ½, max + ½] around the centres: its pixels.
+            const int xa = static_cast<int>(std::floor(std::min(a.x, b.x))), xb = static_cast<int>(std::floor(std::max(a.x, b.x)));
+            const int ya = static_cast<int>(std::floor(std::min(a.y, b.y))), yb = static_cast<int>(std::floor(std::max(a.y, b.y)));
+            for (int y = std::max(ya, px.y0), ye = std::min(yb, px.y1 - 1); y <= ye; ++y) px.Span(xa, xb, y, pixel);
+        }
+    }
+
     // Only reads the batches: the bands of a picture stroke them side by side,
-    // each the runs that come near its rows, in the same pieces.
-    void StrokeBatches(cairo_t* c, const double* dashes, int dashCount, const Rows* rows = nullptr) const {
+    // each the runs that come near its rows, in the same pieces (with `px`
+    // the whole pixels written directly).
+    void StrokeBatches(cairo_t* c, const double* dashes, int dashCount, const Rows* rows = nullptr,
+                       const Pixels* px = nullptr) const {
         constexpr size_t kPiece = 2000;
         cairo_save(c);
         cairo_set_line_cap(c, CAIRO_LINE_CAP_BUTT);
         cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
         cairo_set_dash(c, dashes, dashCount, 0);
         if (cairo_get_antialias(c) != CAIRO_ANTIALIAS_NONE) cairo_set_antialias(c, CAIRO_ANTIALIAS_FAST);
+        cairo_surface_t* target = cairo_get_target(c);
         for (const size_t i : active) {
             const StrokeBatch& b = batches[i];
             SetRgb(c, b.rgb);
-            for (size_t from = 0; from < b.dots.size(); from += kPiece) {
-                cairo_new_path(c);
-                for (size_t k = from; k < std::min(b.dots.size(), from + kPiece); ++k)
-                    if (!rows || rows->Near(b.dots[k].y, b.dots[k].y + 1, 1))
-                        cairo_rectangle(c, b.dots[k].x, b.dots[k].y, 1, 1);
-                cairo_fill(c);
+            const std::uint32_t pixel = 0xFF000000u | b.rgb;
+            bool written = false;  // pixels written since cairo last drew
+            const auto direct = [&] {
+                if (!written) cairo_surface_flush(target);
+                written = true;
+            };
+            const auto handBack = [&] {
+                if (written) cairo_surface_mark_dirty(target);
+                written = false;
+            };
+            if (px) {
+                if (!b.dots.empty()) direct();
+                for (const CadPoint& dot : b.dots) {
+                    const int x = static_cast<int>(dot.x);
+                    px->Span(x, x, static_cast<int>(dot.y), pixel);
+                }
+            } else
+                for (size_t from = 0; from < b.dots.size(); from += kPiece) {
+                    cairo_new_path(c);
+                    for (size_t k = from; k < std::min(b.dots.size(), from + kPiece); ++k)
+                        if (!rows || rows->Near(b.dots[k].y, b.dots[k].y + 1, 1))
+                            cairo_rectangle(c, b.dots[k].x, b.dots[k].y, 1, 1);
+                    cairo_fill(c);
+                }
+            if (b.runs.empty()) {
+                handBack();
+                continue;
             }
-            if (b.runs.empty()) continue;
             cairo_set_line_cap(c, Snapped(b) ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
             cairo_set_line_width(c, b.width);
             for (size_t from = 0; from < b.runs.size();) {
                 size_t to = std::min(b.runs.size(), from + kPiece);
                 while (to < b.runs.size() && !std::isnan(b.runs[to].x)) ++to;  // a piece ends with a run
-                cairo_new_path(c);
-                if (!rows) AppendRuns(c, b.runs, from, to);
-                else AppendRunsNear(c, b, from, to, *rows);
-                cairo_stroke(c);
+                if (px && Snapped(b) && AxisPiece(b.runs, from, to)) {
+                    direct();
+                    PaintAxisPiece(*px, b.runs, from, to, pixel);
+                } else {
+                    handBack();
+                    cairo_new_path(c);
+                    if (!rows) AppendRuns(c, b.runs, from, to);
+                    else AppendRunsNear(c, b, from, to, *rows);
+                    cairo_stroke(c);
+                }
                 from = to;
             }
+            handBack();
         }
         cairo_restore(c);
     }
 
-    // The runs of b.runs[from, to) whose strokes can reach the rows. cairo
-    // strokes a path of only axis-parallel segments (in its fixed point)
-    // another way than any other path, so a piece that has others is given
-    // whole when those left would all be axis-parallel.
-    static void AppendRunsNear(cairo_t* c, const StrokeBatch& b, size_t from, size_t to, const Rows& rows) {
-        thread_local std::vector<std::pair<size_t, size_t>> kept;
-        kept.clear();
-        const double reach = 5 * b.width + 2;  // mitred corners (limit 10) and square ends
-        // As cairo takes a double to its 24.8 fixed point: rounded to the
-        // nearest 1/256, ties to even, by the addition itself.
+    // The runs of runs[from, to) (from and to at a run's start or the end)
+    // with the rows they span and whether all their segments are
+    // axis-parallel, as cairo sees them: in its 24.8 fixed point, rounded to
+    // the nearest 1/256, ties to even, by the addition below itself.
+    static void Spans(const std::vector<CadPoint>& runs, size_t from, size_t to, std::vector<RunSpan>& out) {
         const auto fixed = [](double v) { return v + 26388279066624.0; };  // 1.5 · 2^44
-        bool allAxis = true, keptAxis = true;
         for (size_t i = from; i < to;) {
             size_t end = i + 1;
-            while (end < to && !std::isnan(b.runs[end].x)) ++end;
-            const size_t first = std::isnan(b.runs[i].x) ? i + 1 : i;
+            while (end < to && !std::isnan(runs[end].x)) ++end;
+            const size_t first = std::isnan(runs[i].x) ? i + 1 : i;
             double top = std::numeric_limits<double>::infinity(), bottom = -top;
             bool axis = true;
             for (size_t k = first; k < end; ++k) {
-                top = std::min(top, b.runs[k].y);
-                bottom = std::max(bottom, b.runs[k].y);
-                if (k > first && fixed(b.runs[k].x) != fixed(b.runs[k - 1].x) &&
-                    fixed(b.runs[k].y) != fixed(b.runs[k - 1].y))
+                top = std::min(top, runs[k].y);
+                bottom = std::max(bottom, runs[k].y);
+                if (k > first && fixed(runs[k].x) != fixed(runs[k - 1].x) && fixed(runs[k].y) != fixed(runs[k - 1].y))
                     axis = false;
             }
-            allAxis = allAxis && axis;
-            if (first < end && rows.Near(top, bottom, reach)) {
-                kept.emplace_back(i, end);
-                keptAxis = keptAxis && axis;
-            }
+            out.push_back({i, end, top, bottom, axis, first < end});
             i = end;
+        }
+    }
+
+    // The runs of b.runs[from, to) whose strokes can reach the rows (their
+    // spans found once for all bands, else here). cairo strokes a path of
+    // only axis-parallel segments (in its fixed point) another way than any
+    // other path, so a piece that has others is given whole when those left
+    // would all be axis-parallel.
+    static void AppendRunsNear(cairo_t* c, const StrokeBatch& b, size_t from, size_t to, const Rows& rows) {
+        thread_local std::vector<RunSpan> own;
+        const RunSpan *span, *last;
+        if (!b.spans.empty()) {
+            span = b.spans.data() + (std::lower_bound(b.spans.begin(), b.spans.end(), from,
+                                                      [](const RunSpan& r, size_t at) { return r.begin < at; }) -
+                                     b.spans.begin());
+            last = b.spans.data() + b.spans.size();
+        } else {
+            own.clear();
+            Spans(b.runs, from, to, own);
+            span = own.data();
+            last = own.data() + own.size();
+        }
+        thread_local std::vector<std::pair<size_t, size_t>> kept;
+        kept.clear();
+        const double reach = 5 * b.width + 2;  // mitred corners (limit 10) and square ends
+        bool allAxis = true, keptAxis = true;
+        for (; span != last && span->begin < to; ++span) {
+            allAxis = allAxis && span->axis;
+            if (span->points && rows.Near(span->top, span->bottom, reach)) {
+                kept.emplace_back(span->begin, span->end);
+                keptAxis = keptAxis && span->axis;
+            }
         }
         if (keptAxis && !allAxis) {
             AppendRuns(c, b.runs, from, to);
@@ -1459,7 +1577,14 @@ struct RendererImpl {
             visits += kBlockVisits - parts[k]->blockVisits;
         }
         if (visits > kBlockVisits) return false;
-        // Each joined batch is given its whole size at once.
+        // Each joined batch is given its whole size at once, with room to
+        // spare when it must grow: the next zoom step, showing a little more
+        // of one line kind, then fits without another reallocation, whose
+        // page faults cost more than the copy.
+        const auto reserve = [](std::vector<CadPoint>& v, size_t more) {
+            const size_t need = v.size() + more;
+            if (v.capacity() < need) v.reserve(need + need / 2);
+        };
         joinSizes.clear();
         for (size_t k = 0; k < n; ++k)
             for (const size_t i : parts[k]->active) {
@@ -1472,8 +1597,8 @@ struct RendererImpl {
             }
         joinSizes.resize(batches.size());
         for (const size_t i : active) {
-            batches[i].runs.reserve(batches[i].runs.size() + joinSizes[i].first);
-            batches[i].dots.reserve(batches[i].dots.size() + joinSizes[i].second);
+            reserve(batches[i].runs, joinSizes[i].first);
+            reserve(batches[i].dots, joinSizes[i].second);
         }
         for (size_t k = 0; k < n; ++k) {
             const RendererImpl& part = *parts[k];
@@ -1532,7 +1657,17 @@ struct RendererImpl {
         const cairo_antialias_t antialias = cairo_get_antialias(cr);
         const double tolerance = cairo_get_tolerance(cr);
         const cairo_operator_t op = cairo_get_operator(cr);
+        // Opaque colour over whole pixels is the colour itself.
+        const bool direct = op == CAIRO_OPERATOR_OVER || op == CAIRO_OPERATOR_SOURCE;
         while (parts.size() < n) parts.push_back(std::make_unique<RendererImpl>(true));
+        // Each band takes the runs near its rows: their rows found once. A
+        // snapped batch's pieces are mostly written directly, so its few
+        // others are looked at where they are stroked.
+        for (const size_t i : active) {
+            StrokeBatch& b = batches[i];
+            b.spans.clear();
+            if (!(direct && Snapped(b))) Spans(b.runs, 0, b.runs.size(), b.spans);
+        }
         for (size_t k = 0; k < n; ++k) {
             cairo_surface_t*& band = parts[k]->band;
             if (band && (cairo_image_surface_get_format(band) != format || cairo_image_surface_get_width(band) != w ||
@@ -1578,7 +1713,8 @@ struct RendererImpl {
                     if (rows.Near(top, bottom, 1)) Fill(c, points, job);
                 }
             }
-            StrokeBatches(c, nullptr, 0, &rows);
+            const Pixels pixels{own, ownStride, w, y0, y1};
+            StrokeBatches(c, nullptr, 0, &rows, direct ? &pixels : nullptr);
             cairo_destroy(c);
             cairo_surface_flush(band);
             for (int y = y0; y < y1; ++y)
@@ -1604,10 +1740,15 @@ struct RendererImpl {
 
     // ---------------------------------------------------------------- texts
 
+    TextLook LookOfEntity(const CAD_ENTITY* e, int kind) const {
+        return kind == CAD_KIND_MTEXT ? LookOf(static_cast<const CAD_MTEXT&>(*e), lineHeight)
+                                      : LookOf(static_cast<const CAD_TEXT&>(*e));
+    }
+
     TextEntry& Layout(const void* key, const CAD_ENTITY* e, int kind) {
+        const std::lock_guard lock(Helpers().mutex);
         TextEntry& entry = texts[key];
-        const TextLook look = kind == CAD_KIND_MTEXT ? LookOf(static_cast<const CAD_MTEXT&>(*e), lineHeight)
-                                                     : LookOf(static_cast<const CAD_TEXT&>(*e));
+        const TextLook look = LookOfEntity(e, kind);
         entry.frame = frameNo;
         TextLook held = look;
         held.text = entry.text;
@@ -1673,7 +1814,50 @@ struct RendererImpl {
         w.Add(m.Apply(frame.Apply(tm.lx + tm.lw, mid)));
     }
 
+    // The texts not yet laid out (or laid out for another look) of a large
+    // paint, laid out side by side in the helper contexts; the caller holds
+    // the helpers' mutex.
+    void LayOutSideBySide() {
+        const size_t n = std::min<size_t>(platform::UsableProcessors(), kMaxParts);
+        if (n < 2 || textJobs.size() < kPartTexts) return;
+        std::vector<TextEntry*> pending;
+        for (const TextJob& job : textJobs) {
+            TextEntry& entry = texts[job.key];
+            const TextLook look = LookOfEntity(job.text, job.kind);
+            TextLook held = look;
+            held.text = entry.text;
+            if ((entry.layout && held == look) || entry.pending) continue;
+            if (entry.layout) g_object_unref(entry.layout);
+            entry.layout = nullptr;
+            entry.text.assign(look.text);
+            entry.look = look;
+            entry.look.text = entry.text;
+            entry.pending = true;
+            pending.push_back(&entry);
+        }
+        if (pending.size() < kPartTexts) {
+            for (TextEntry* entry : pending) entry->pending = false;
+            return;  // laid out one by one as they are drawn
+        }
+        TextHelpers& helpers = Helpers();
+        while (helpers.contexts.size() < n) {
+            PangoFontMap* fontMap = pango_cairo_font_map_new();
+            helpers.contexts.push_back(MakeTextContext(fontMap));
+            g_object_unref(fontMap);  // the context keeps it
+        }
+        platform::RunSideBySide(n, [&](size_t k) {
+            PangoContext* ctx = helpers.contexts[k].get();
+            for (size_t i = pending.size() * k / n, end = pending.size() * (k + 1) / n; i < end; ++i) {
+                pending[i]->layout = MakeLayout(ctx, pending[i]->look);
+                pending[i]->metrics = MeasureLayout(pending[i]->layout);
+            }
+        });
+        for (TextEntry* entry : pending) entry->pending = false;
+    }
+
     void DrawTexts() {
+        const std::lock_guard lock(Helpers().mutex);
+        LayOutSideBySide();
         for (const TextJob& job : textJobs) {
             TextEntry& entry = Layout(job.key, job.text, job.kind);
             Affine2 frame;

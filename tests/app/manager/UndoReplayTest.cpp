@@ -19,6 +19,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <vector>
 
 using namespace managertest;
 
@@ -382,6 +383,48 @@ TEST_F(UndoReplayTest, RowsTakenOutTogetherGoBackToTheirPlacesOnFailure)
     EXPECT_EQ(order(), (std::vector<int>{10, 11, 12}));
     EXPECT_TRUE(step.m_ownedRows.empty());
     EXPECT_EQ(Dump(), before);
+}
+
+// Rows a step holds come back one at a time: a failure after one came back
+// leaves the step holding every row in its order, table and store as they
+// were; a replay that commits leaves the others held in their order.
+TEST_F(UndoReplayTest, RowsBroughtBackLeaveTheOthersHeldInTheirOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const auto held = [](const CBu& step) {
+        std::vector<int> ids;
+        for (const auto& row : step.m_ownedRows)
+            ids.push_back(row ? row->iCount : -1);
+        return ids;
+    };
+    CBu& step = *view->BeginUndoStep();
+    RowData* wall = view->m_pProject->pTable->FindRow(10);
+    RowData* ceiling = view->m_pProject->pTable->FindRow(12);
+    {
+        ReplayContext ctx(*view, step);
+        ctx.TakeRowsOut({wall, ceiling});
+        ctx.Commit();
+    }
+    ASSERT_EQ(held(step), (std::vector<int>{10, 12}));
+    const std::string out = Dump();
+    {
+        ReplayContext ctx(*view, step);
+        ctx.BringRowBack(*wall, false);
+        EXPECT_FALSE(ctx.IsHeld(wall));
+        EXPECT_TRUE(ctx.IsHeld(ceiling));
+        EXPECT_EQ(StoredRows(), (std::set<int>{10, 11}));
+        ctx.Rollback();
+    }
+    EXPECT_EQ(held(step), (std::vector<int>{10, 12}));
+    EXPECT_EQ(Dump(), out);
+    {
+        ReplayContext ctx(*view, step);
+        ctx.BringRowBack(*wall, false);
+        ctx.Commit();
+    }
+    EXPECT_EQ(held(step), (std::vector<int>{12}));
+    EXPECT_EQ(StoredRows(), (std::set<int>{10, 11}));
+    EXPECT_EQ(view->m_pProject->pTable->FindRow(10), wall);
 }
 
 TEST_F(UndoReplayTest, RefusedStaleAndNotYetReplayableStepsChangeNothing)

@@ -239,10 +239,12 @@ TEST_F(ZhantieSetTest, TheCalendarWritesThePickedDateAndHidesItself)
         dialog,
         [&] {
             Toggle(dialog, D::IDC_USE_DATE);
+            Press(dialog, D::IDC_PICK_DATE);
             CSetMonthCalCtrl* calendar = Ctl<CSetMonthCalCtrl>(dialog, D::IDC_CALENDAR);
             ASSERT_NE(calendar, nullptr);
             ASSERT_EQ(dialog.m_pPicker, calendar);
-            EXPECT_FALSE(calendar->IsShown());
+            EXPECT_TRUE(calendar->IsShown());
+            // Opened again on January, the page it then shows.
             calendar->SetDate(wxDateTime(20, wxDateTime::Jan, 2026));
             Press(dialog, D::IDC_PICK_DATE);
             EXPECT_TRUE(calendar->IsShown());

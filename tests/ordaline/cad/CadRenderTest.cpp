@@ -1093,20 +1093,24 @@ TEST(CadRender, ALargePlanPaintsOnSeveralProcessorsAsOnOne) {
         r.DrawBase(c.cr(), d, v, BaseStyle{}, with);
         ASSERT_EQ(c.Status(), CAIRO_STATUS_SUCCESS);
     };
+    // The same paint confined to the first processor this process may use.
+    const auto paintOnOne = [&](Canvas& c, const ViewTransform& v, const BaseEntityIndex* with) {
+        cpu_set_t single;
+        CPU_ZERO(&single);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &single);
+                break;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof single, &single), 0);
+        paint(c, v, with);
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    };
     for (const ViewTransform& v : {whole, in})
         for (const BaseEntityIndex* with : std::vector<const BaseEntityIndex*>{nullptr, &index}) {
             SCOPED_TRACE(with ? "with the index" : "without the index");
             Canvas one(800, 600), several(800, 600);
-            cpu_set_t single;
-            CPU_ZERO(&single);
-            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-                if (CPU_ISSET(cpu, &all)) {
-                    CPU_SET(cpu, &single);
-                    break;
-                }
-            ASSERT_EQ(sched_setaffinity(0, sizeof single, &single), 0);
-            paint(one, v, with);
-            ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+            paintOnOne(one, v, with);
             paint(several, v, with);
             EXPECT_GT(one.CountNot(0), 800 * 600 / 4);
             int differ = 0;
@@ -1114,6 +1118,28 @@ TEST(CadRender, ALargePlanPaintsOnSeveralProcessorsAsOnOne) {
                 for (int x = 0; x < 800; ++x) differ += one.At(x, y) != several.At(x, y);
             EXPECT_EQ(differ, 0);
         }
+
+    // A renderer that keeps its text layouts from paint to paint (as the
+    // window's does) lays the changed texts out again, as a fresh one would.
+    CadRenderer kept;
+    Canvas before(800, 600);
+    kept.DrawBase(before.cr(), d, in, BaseStyle{}, &index);
+    for (CAD_META& meta : d.m_arrEntities)
+        if (meta.iKind == CAD_KIND_TEXT) {
+            auto& t = static_cast<CAD_TEXT&>(*meta.pEntity);
+            t.strText = t.strText == "W" ? "客厅 345" : "W";
+        }
+    Canvas after(800, 600), fresh(800, 600);
+    kept.DrawBase(after.cr(), d, in, BaseStyle{}, &index);
+    paintOnOne(fresh, in, &index);
+    int differ = 0, changed = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            differ += after.At(x, y) != fresh.At(x, y);
+            changed += after.At(x, y) != before.At(x, y);
+        }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(differ, 0);
 }
 
 // Every drawing at hand reads and renders fitted to the window.

@@ -14,7 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -439,6 +443,64 @@ TEST(DxfRepro, DamagedFilesEndInAMessageOrACorrectDrawing) {
     // Every kept file has its case.
     EXPECT_EQ(tested, static_cast<size_t>(std::count_if(fs::directory_iterator(folder), fs::directory_iterator(),
                                                         [](const auto& e) { return e.path().extension() == ".dxf"; })));
+}
+
+// A large ENTITIES section is read in pieces side by side; any split gives
+// the drawing one reading gives (entities, order, identifiers, texts in the
+// file's code page, hatches left out or not, the layout's entities), or the
+// same refusal. Every file at hand is read in one piece and in several.
+TEST(DxfRead, PiecesSideBySideGiveTheDrawingOfOneReading) {
+    // Ours in every way; every seventh of LibreCAD's symbol library (when
+    // installed), as other programs write them, in one.
+    struct File {
+        fs::path path;
+        bool everyWay;
+    };
+    std::vector<File> files;
+    for (const fs::path& folder : {kData, kData / "repro", kData / "fuzz"})
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".dxf") files.push_back({entry.path(), true});
+    ASSERT_GT(files.size(), 10u);
+    if (fs::is_directory(kLibreCad)) {
+        std::vector<fs::path> library;
+        for (const auto& entry : fs::recursive_directory_iterator(kLibreCad))
+            if (entry.path().extension() == ".dxf") library.push_back(entry.path());
+        std::sort(library.begin(), library.end());
+        for (size_t i = 0; i < library.size(); i += 7) files.push_back({library[i], false});
+    }
+    struct Outcome {
+        std::string drawing;  // the entity file's bytes, or the refusal
+        bool paperFound = false;
+    };
+    const auto read = [](const std::string& text, bool skipHatch, bool paperSpace, unsigned parts) {
+        Outcome outcome;
+        DissectCadFile d;
+        try {
+            outcome.paperFound = ordaline::ReadDxfText(text, skipHatch, paperSpace, d, parts);
+            outcome.drawing = ordaline::SerializeDrawing(d);
+        } catch (const CadReadError& e) {
+            outcome.drawing = std::string("refused: ") + e.what();
+        }
+        return outcome;
+    };
+    size_t withEntities = 0;
+    for (const File& file : files) {
+        SCOPED_TRACE(file.path.string());
+        std::ifstream in(file.path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto [skipHatch, paperSpace] : {std::pair{false, false}, {true, false}, {false, true}}) {
+            if (!file.everyWay && (skipHatch || paperSpace)) continue;
+            const Outcome whole = read(text, skipHatch, paperSpace, 1);
+            withEntities += whole.drawing.rfind("refused: ", 0) != 0;
+            for (const unsigned parts : {2u, 3u, 16u}) {
+                if (!file.everyWay && parts != 3) continue;
+                const Outcome pieces = read(text, skipHatch, paperSpace, parts);
+                EXPECT_EQ(pieces.drawing, whole.drawing) << parts << " parts, skip hatch " << skipHatch << ", layout " << paperSpace;
+                EXPECT_EQ(pieces.paperFound, whole.paperFound) << parts << " parts";
+            }
+        }
+    }
+    EXPECT_GT(withEntities, 0u);
 }
 
 // ---- text conversions -------------------------------------------------------------
