@@ -818,6 +818,9 @@ public:
                     return ToSerial(final);
                 return true;
             }
+            // A row tag after a comment's start may lie inside the comment.
+            if (Markup(cut))
+                return ToSerial(final);
             if (!m_parse(m_pending.data(), cut, false))
                 return false;
             m_pending.erase(0, cut);

@@ -268,6 +268,10 @@ TEST(WorkbookReaderTest, LargeSheetsReadWholeAndTellTheirFaultsWhereTheyAre)
     } sheets[] = {
         {"every row named", {}},
         {"rows after 20000 not named", [&](int r) { return r > 20'000 ? "<row>" + plainRow(r) : std::string(); }},
+        {"a commented-out row before the first",
+         [&](int r) {
+             return r == 1 ? "<!-- <row r=\"7\"><c><v>9</v></c></row> -->\n<row r=\"1\">" + plainRow(r) : std::string();
+         }},
         {"a comment between rows",
          [&](int r) { return r == 25'000 ? "<!-- <row r=\"1\"> -->\n<row r=\"25000\">" + plainRow(r) : std::string(); }},
         {"an r inside another attribute",
