@@ -3,6 +3,7 @@
 #include "app/VeltranoApp.h"
 #include "ui/AppLook.h"
 #include "ui/ColourPresets.h"
+#include "ui/DeferredPaintToolBar.h"
 #include "ui/CommandIds.h"
 #include "ui/Icons.h"
 #include "ui/MainToolBar.h"
@@ -193,6 +194,12 @@ CMainFrame::CMainFrame()
     StartUpdateCheck();
 }
 
+void CMainFrame::Update()
+{
+    if (!m_aui.IsLayingOut())
+        wxMDIParentFrame::Update();
+}
+
 CMainFrame::~CMainFrame()
 {
     wxEvtHandler::RemoveFilter(&m_rightButtonFilter);
@@ -284,8 +291,8 @@ void CMainFrame::CreateBars()
 
     // The colour toolbar only lends its images to the colour menu; it stays
     // hidden unless the user shows it.
-    m_wndColorBar = new wxAuiToolBar(this, cmd::IDR_COLOR_TOOLBAR, wxDefaultPosition, wxDefaultSize,
-                                     wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
+    m_wndColorBar = new CDeferredPaintToolBar(this, cmd::IDR_COLOR_TOOLBAR,
+                                              wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
     m_wndColorBar->SetToolBitmapSize(frame::kIconSize);
     for (const auto& preset : frame::kColourPresets) {
         const wxString text = wxString::FromUTF8(preset.text);

@@ -6,6 +6,7 @@
 
 #include "platform/Worker.h"
 #include "ui/AppFrame.h"
+#include "ui/PaneLayoutManager.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/eventfilter.h>
@@ -34,6 +35,9 @@ public:
     // The hidden colour toolbar (368).
     wxAuiToolBar* GetColorToolBar() const { return m_wndColorBar; }
     wxAuiManager& GetAuiManager() { return m_aui; }
+    // After laying out a size change the frame paints with its next paint
+    // (see CPaneLayoutManager).
+    void Update() override;
 
     // The look (command id 210-218) now applied. A child frame with panes
     // applies it to its own manager when created (frame::ApplyLookTo); the
@@ -106,7 +110,7 @@ private:
     void OfferUpdate();
     void HandOverToUpdater();
 
-    wxAuiManager m_aui;
+    CPaneLayoutManager m_aui;
     std::unique_ptr<frame::CMainToolBar> m_wndToolBar;
     wxAuiToolBar* m_wndColorBar = nullptr;
     RightButtonFilter m_rightButtonFilter{*this};

@@ -387,6 +387,12 @@ void CChildFrame::BindKeys()
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 }
 
+void CChildFrame::Update()
+{
+    if (!m_aui.IsLayingOut())
+        wxDocMDIChildFrame::Update();
+}
+
 CChildFrame::~CChildFrame()
 {
     m_aui.UnInit();

@@ -66,6 +66,9 @@ public:
     void BringForward() override { Raise(); }
 
     wxAuiManager& GetAuiManager() { return m_aui; }
+    // After laying out a size change the frame paints with its next paint
+    // (see CPaneLayoutManager).
+    void Update() override;
     // The window in the middle, where the drawing is shown.
     CCadHost* GetCanvas() const { return m_wndCanvas; }
 

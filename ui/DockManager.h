@@ -14,6 +14,8 @@
 // the main frame is shown.
 #pragma once
 
+#include "ui/PaneLayoutManager.h"
+
 #include <wx/aui/framemanager.h>
 #include <wx/event.h>
 #include <wx/window.h>
@@ -24,7 +26,7 @@
 
 class wxAuiFloatingFrame;
 
-class CDockManager : public wxAuiManager {
+class CDockManager : public CPaneLayoutManager {
 public:
     CDockManager();
 
@@ -40,9 +42,11 @@ public:
             if (m_bDocksSized || client.x < 400 || client.y < 300)
                 return;
             m_bDocksSized = true;
-            frame->CallAfter([this, sized] {
+            frame->CallAfter([this, frame, sized] {
                 ForgetDockSizes();
+                frame->Freeze();
                 Update();
+                frame->Thaw();
                 if (sized)
                     sized();
             });

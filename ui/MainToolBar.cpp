@@ -2,6 +2,7 @@
 
 #include "ui/ColourPresets.h"
 #include "ui/CommandIds.h"
+#include "ui/DeferredPaintToolBar.h"
 #include "ui/Icons.h"
 #include "ui/MenuResources.h"
 
@@ -140,8 +141,8 @@ wxBitmapBundle MainToolbarImage(int image)
 }
 
 CMainToolBar::CMainToolBar(wxWindow* parent, int id)
-    : m_pBar(new wxAuiToolBar(parent, id, wxDefaultPosition, wxDefaultSize,
-                              wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_OVERFLOW)),
+    : m_pBar(new CDeferredPaintToolBar(parent, id,
+                                       wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_OVERFLOW)),
       m_pColorButton(std::make_unique<CMFCToolBarMenuColorButton>(cmd::ID_ELEMENT_COLOUR,
                                                                    cmd::IDR_COLOR_MENU))
 {

@@ -258,7 +258,7 @@ void CXPToolBarArt::DrawGripper(wxDC& dc, wxWindow*, const wxRect& rect)
 }  // namespace frame
 
 CXPToolBar::CXPToolBar(wxWindow* parent, wxWindowID id, long style)
-    : wxAuiToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style)
+    : CDeferredPaintToolBar(parent, id, style)
 {
     Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CXPToolBar::OnDropDown, this);
 }

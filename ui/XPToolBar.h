@@ -3,6 +3,8 @@
 // orange; drop-down arrows tell the owner with the negated command id.
 #pragma once
 
+#include "ui/DeferredPaintToolBar.h"
+
 #include <wx/aui/auibar.h>
 #include <wx/colour.h>
 
@@ -46,7 +48,7 @@ public:
 
 }  // namespace frame
 
-class CXPToolBar : public wxAuiToolBar {
+class CXPToolBar : public CDeferredPaintToolBar {
 public:
     CXPToolBar(wxWindow* parent, wxWindowID id = wxID_ANY,
                long style = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);

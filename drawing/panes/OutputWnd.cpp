@@ -1,6 +1,7 @@
 #include "drawing/panes/OutputWnd.h"
 #include "settings/store/ProgramState.h"
 #include "ui/CommandIds.h"
+#include "ui/DeferredPaintToolBar.h"
 #include "ui/MenuResources.h"
 #include "ui/ToolBarButtons.h"
 #include "settings/store/SettingsDatabase.h"
@@ -174,8 +175,8 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
 
 void COutputWnd::CreateToolBar()
 {
-    m_pToolBar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                  wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
+    m_pToolBar = new CDeferredPaintToolBar(this, wxID_ANY,
+                                           wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
     m_pToolBar->SetToolBitmapSize(wxSize(16, 15));
     const auto box = [this](int id, int width, std::initializer_list<const char*> items) {
         wxArrayString choices;

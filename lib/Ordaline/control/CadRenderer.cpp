@@ -701,10 +701,12 @@ struct RendererImpl {
     cairo_t* scratch = nullptr;
 
     // A run of a batch: runs[begin, end), its rows and whether its
-    // segments are all axis-parallel (as cairo sees them).
+    // segments are all axis-parallel (as cairo sees them). Kept small: a
+    // large paint has one for each of its runs. The rows are rounded
+    // outwards, so a run near a band is never taken for one far from it.
     struct RunSpan {
-        size_t begin, end;
-        double top, bottom;
+        std::uint32_t begin, end;
+        float top, bottom;
         bool axis, points;  // points: it has any
     };
     struct StrokeBatch {
@@ -715,7 +717,31 @@ struct RendererImpl {
         std::vector<CadPoint> runs;
         std::vector<CadPoint> dots;  // top left corners of single pixels
         std::vector<RunSpan> spans;  // of `runs`, found once for the bands of a picture
+        // After a paint in parts: the parts' batches of this colour and
+        // width, in part order, whose points this batch strokes as one list
+        // (its own lists stay empty). Joined by reference, not copied: a
+        // copy would hold every point of the paint twice.
+        std::vector<StrokeBatch*> joined;
     };
+    // The lists a batch strokes, in order: its own, or its parts'.
+    struct Sources {
+        const StrokeBatch* const* first;
+        size_t count;
+        const StrokeBatch* self;
+        explicit Sources(const StrokeBatch& b)
+            : first(b.joined.empty() ? &self : b.joined.data()), count(b.joined.empty() ? 1 : b.joined.size()),
+              self(&b) {}
+        Sources(const Sources&) = delete;
+        Sources& operator=(const Sources&) = delete;
+        const StrokeBatch* const* begin() const { return first; }
+        const StrokeBatch* const* end() const { return first + count; }
+    };
+    // A stretch [from, to) of one list of a batch.
+    struct Stretch {
+        const StrokeBatch* list;
+        size_t from, to;
+    };
+
     // A colour and width keeps its batch from paint to paint, so a zoom step
     // refills vectors already grown to the size of that line kind instead of
     // growing others (page faults and copies cost more than the drawing).
@@ -779,7 +805,6 @@ struct RendererImpl {
     const RendererImpl* home = this;  // a part's: whose text layouts it reads
     bool recording = false;           // a part keeps its fills instead of drawing them
     size_t partsUsed = 0;             // the parts of this paint
-    std::vector<std::pair<size_t, size_t>> joinSizes;  // runs and dots the parts give each batch
     std::vector<size_t> order;        // the entities drawn, by position
     bool serialOnly = false;          // a part met what only one traversal draws (a picture)
     cairo_surface_t* band = nullptr;  // a part's picture for one band of a large picture
@@ -942,10 +967,15 @@ struct RendererImpl {
     // whole pixels: crisp, and cairo fills them as aligned boxes.
     static bool Snapped(const StrokeBatch& b) { return b.rectilinear && b.width == 1; }
     void SnapHairlines() {
+        const auto snap = [](std::vector<CadPoint>& runs) {
+            for (CadPoint& p : runs)
+                if (!std::isnan(p.x)) p = {std::floor(p.x) + 0.5, std::floor(p.y) + 0.5};
+        };
         for (const size_t i : active)
-            if (Snapped(batches[i]))
-                for (CadPoint& p : batches[i].runs)
-                    if (!std::isnan(p.x)) p = {std::floor(p.x) + 0.5, std::floor(p.y) + 0.5};
+            if (Snapped(batches[i])) {
+                if (batches[i].joined.empty()) snap(batches[i].runs);
+                for (StrokeBatch* list : batches[i].joined) snap(list->runs);
+            }
     }
 
     // The rows [y1, y2) one band of a picture paints, in window pixels.
@@ -958,14 +988,14 @@ struct RendererImpl {
     // would only fill whole pixels with an opaque colour: dots and pieces of
     // snapped hairlines, whose strokes cairo makes aligned boxes of.
     struct Pixels {
-        unsigned char* data;
-        int stride, width, y0, y1;
+        unsigned char* data;  // row `top` of the picture
+        int stride, width, y0, y1, top;
         void Span(int x0, int x1, int y, std::uint32_t pixel) const {  // [x0, x1] of row y
             if (y < y0 || y >= y1) return;
             x0 = std::max(x0, 0);
             x1 = std::min(x1, width - 1);
             if (x0 > x1) return;
-            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y - top) * stride);
             std::fill(row + x0, row + x1 + 1, pixel);
         }
     };
@@ -999,7 +1029,6 @@ struct RendererImpl {
     // the whole pixels written directly).
     void StrokeBatches(cairo_t* c, const double* dashes, int dashCount, const Rows* rows = nullptr,
                        const Pixels* px = nullptr) const {
-        constexpr size_t kPiece = 2000;
         cairo_save(c);
         cairo_set_line_cap(c, CAIRO_LINE_CAP_BUTT);
         cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
@@ -1008,6 +1037,7 @@ struct RendererImpl {
         cairo_surface_t* target = cairo_get_target(c);
         for (const size_t i : active) {
             const StrokeBatch& b = batches[i];
+            const Sources lists(b);
             SetRgb(c, b.rgb);
             const std::uint32_t pixel = 0xFF000000u | b.rgb;
             bool written = false;  // pixels written since cairo last drew
@@ -1019,44 +1049,91 @@ struct RendererImpl {
                 if (written) cairo_surface_mark_dirty(target);
                 written = false;
             };
+            bool dots = false, runs = false;
+            for (const StrokeBatch* list : lists) {
+                dots = dots || !list->dots.empty();
+                runs = runs || !list->runs.empty();
+            }
             if (px) {
-                if (!b.dots.empty()) direct();
-                for (const CadPoint& dot : b.dots) {
-                    const int x = static_cast<int>(dot.x);
-                    px->Span(x, x, static_cast<int>(dot.y), pixel);
-                }
+                if (dots) direct();
+                for (const StrokeBatch* list : lists)
+                    for (const CadPoint& dot : list->dots) {
+                        const int x = static_cast<int>(dot.x);
+                        px->Span(x, x, static_cast<int>(dot.y), pixel);
+                    }
             } else
-                for (size_t from = 0; from < b.dots.size(); from += kPiece) {
+                Pieces(b, &StrokeBatch::dots, false, [&](const std::vector<Stretch>& piece) {
                     cairo_new_path(c);
-                    for (size_t k = from; k < std::min(b.dots.size(), from + kPiece); ++k)
-                        if (!rows || rows->Near(b.dots[k].y, b.dots[k].y + 1, 1))
-                            cairo_rectangle(c, b.dots[k].x, b.dots[k].y, 1, 1);
+                    for (const Stretch& part : piece)
+                        for (size_t k = part.from; k < part.to; ++k) {
+                            const CadPoint& dot = part.list->dots[k];
+                            if (!rows || rows->Near(dot.y, dot.y + 1, 1)) cairo_rectangle(c, dot.x, dot.y, 1, 1);
+                        }
                     cairo_fill(c);
-                }
-            if (b.runs.empty()) {
+                });
+            if (!runs) {
                 handBack();
                 continue;
             }
             cairo_set_line_cap(c, Snapped(b) ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
             cairo_set_line_width(c, b.width);
-            for (size_t from = 0; from < b.runs.size();) {
-                size_t to = std::min(b.runs.size(), from + kPiece);
-                while (to < b.runs.size() && !std::isnan(b.runs[to].x)) ++to;  // a piece ends with a run
-                if (px && Snapped(b) && AxisPiece(b.runs, from, to)) {
+            Pieces(b, &StrokeBatch::runs, true, [&](const std::vector<Stretch>& piece) {
+                if (px && Snapped(b) && std::all_of(piece.begin(), piece.end(), [](const Stretch& part) {
+                        return AxisPiece(part.list->runs, part.from, part.to);
+                    })) {
                     direct();
-                    PaintAxisPiece(*px, b.runs, from, to, pixel);
+                    for (const Stretch& part : piece) PaintAxisPiece(*px, part.list->runs, part.from, part.to, pixel);
                 } else {
                     handBack();
                     cairo_new_path(c);
-                    if (!rows) AppendRuns(c, b.runs, from, to);
-                    else AppendRunsNear(c, b, from, to, *rows);
+                    if (!rows)
+                        for (const Stretch& part : piece) AppendRuns(c, part.list->runs, part.from, part.to);
+                    else AppendRunsNear(c, b, piece, *rows);
                     cairo_stroke(c);
                 }
-                from = to;
-            }
+            });
             handBack();
         }
         cairo_restore(c);
+    }
+
+    // Cuts a batch's runs (or dots) into the pieces one list of all of them
+    // would be cut into, a few thousand points each, a piece of runs going
+    // on to the end of its last run (cairo's stroker slows down much faster
+    // than the path grows), and hands each piece over as its stretches of
+    // the batch's lists. Each list of runs starts with a run, so no run
+    // crosses from one list into the next.
+    template <class F>
+    static void Pieces(const StrokeBatch& b, std::vector<CadPoint> StrokeBatch::*points, bool wholeRuns, F&& piece) {
+        constexpr size_t kPiece = 2000;
+        thread_local std::vector<Stretch> stretches;
+        const Sources lists(b);
+        const StrokeBatch* const* list = lists.begin();
+        const StrokeBatch* const* const last = lists.end();
+        size_t at = 0;
+        const auto skipDone = [&] {
+            while (list != last && at >= ((*list)->*points).size()) {
+                ++list;
+                at = 0;
+            }
+        };
+        skipDone();
+        while (list != last) {
+            stretches.clear();
+            for (size_t left = kPiece; left > 0 && list != last; skipDone()) {
+                const size_t take = std::min(left, ((*list)->*points).size() - at);
+                stretches.push_back({*list, at, at + take});
+                at += take;
+                left -= take;
+            }
+            if (wholeRuns && list != last && stretches.back().list == *list) {
+                const std::vector<CadPoint>& v = (*list)->*points;
+                while (at < v.size() && !std::isnan(v[at].x)) ++at;
+                stretches.back().to = at;
+                skipDone();
+            }
+            piece(stretches);
+        }
     }
 
     // The runs of runs[from, to) (from and to at a run's start or the end)
@@ -1077,52 +1154,63 @@ struct RendererImpl {
                 if (k > first && fixed(runs[k].x) != fixed(runs[k - 1].x) && fixed(runs[k].y) != fixed(runs[k - 1].y))
                     axis = false;
             }
-            out.push_back({i, end, top, bottom, axis, first < end});
+            const auto outwards = [](double v, float towards) {
+                const float f = static_cast<float>(v);
+                return (towards < 0 ? f > v : f < v) ? std::nextafter(f, towards) : f;
+            };
+            constexpr float kDown = -std::numeric_limits<float>::infinity();
+            out.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(end), outwards(top, kDown),
+                           outwards(bottom, -kDown), axis, first < end});
             i = end;
         }
     }
 
-    // The runs of b.runs[from, to) whose strokes can reach the rows (their
-    // spans found once for all bands, else here). cairo strokes a path of
-    // only axis-parallel segments (in its fixed point) another way than any
-    // other path, so a piece that has others is given whole when those left
-    // would all be axis-parallel.
-    static void AppendRunsNear(cairo_t* c, const StrokeBatch& b, size_t from, size_t to, const Rows& rows) {
+    // The runs of a piece whose strokes can reach the rows (their spans
+    // found once for all bands, else here). cairo strokes a path of only
+    // axis-parallel segments (in its fixed point) another way than any other
+    // path, so a piece that has others is given whole when those left would
+    // all be axis-parallel.
+    static void AppendRunsNear(cairo_t* c, const StrokeBatch& b, const std::vector<Stretch>& piece, const Rows& rows) {
         thread_local std::vector<RunSpan> own;
-        const RunSpan *span, *last;
-        if (!b.spans.empty()) {
-            span = b.spans.data() + (std::lower_bound(b.spans.begin(), b.spans.end(), from,
-                                                      [](const RunSpan& r, size_t at) { return r.begin < at; }) -
-                                     b.spans.begin());
-            last = b.spans.data() + b.spans.size();
-        } else {
-            own.clear();
-            Spans(b.runs, from, to, own);
-            span = own.data();
-            last = own.data() + own.size();
-        }
-        thread_local std::vector<std::pair<size_t, size_t>> kept;
+        thread_local std::vector<Stretch> kept;
         kept.clear();
         const double reach = 5 * b.width + 2;  // mitred corners (limit 10) and square ends
         bool allAxis = true, keptAxis = true;
-        for (; span != last && span->begin < to; ++span) {
-            allAxis = allAxis && span->axis;
-            if (span->points && rows.Near(span->top, span->bottom, reach)) {
-                kept.emplace_back(span->begin, span->end);
-                keptAxis = keptAxis && span->axis;
+        for (const Stretch& part : piece) {
+            const StrokeBatch& list = *part.list;
+            const RunSpan *span, *last;
+            if (!list.spans.empty()) {
+                span = list.spans.data() +
+                       (std::lower_bound(list.spans.begin(), list.spans.end(), part.from,
+                                         [](const RunSpan& r, size_t at) { return r.begin < at; }) -
+                        list.spans.begin());
+                last = list.spans.data() + list.spans.size();
+            } else {
+                own.clear();
+                Spans(list.runs, part.from, part.to, own);
+                span = own.data();
+                last = own.data() + own.size();
+            }
+            for (; span != last && span->begin < part.to; ++span) {
+                allAxis = allAxis && span->axis;
+                if (span->points && rows.Near(span->top, span->bottom, reach)) {
+                    kept.push_back({&list, span->begin, span->end});
+                    keptAxis = keptAxis && span->axis;
+                }
             }
         }
         if (keptAxis && !allAxis) {
-            AppendRuns(c, b.runs, from, to);
+            for (const Stretch& part : piece) AppendRuns(c, part.list->runs, part.from, part.to);
             return;
         }
-        for (const auto& [i, end] : kept) AppendRuns(c, b.runs, i, end);
+        for (const Stretch& run : kept) AppendRuns(c, run.list->runs, run.from, run.to);
     }
 
     void ClearBatches() {
         for (const size_t i : active) {
             batches[i].dots.clear();
             batches[i].runs.clear();
+            batches[i].joined.clear();
             batches[i].active = false;
         }
         active.clear();
@@ -1577,36 +1665,12 @@ struct RendererImpl {
             visits += kBlockVisits - parts[k]->blockVisits;
         }
         if (visits > kBlockVisits) return false;
-        // Each joined batch is given its whole size at once, with room to
-        // spare when it must grow: the next zoom step, showing a little more
-        // of one line kind, then fits without another reallocation, whose
-        // page faults cost more than the copy.
-        const auto reserve = [](std::vector<CadPoint>& v, size_t more) {
-            const size_t need = v.size() + more;
-            if (v.capacity() < need) v.reserve(need + need / 2);
-        };
-        joinSizes.clear();
-        for (size_t k = 0; k < n; ++k)
-            for (const size_t i : parts[k]->active) {
-                const StrokeBatch& from = parts[k]->batches[i];
-                const StrokeBatch& to = BatchOf(from.rgb, from.width, from.rectilinear);
-                const size_t slot = static_cast<size_t>(&to - batches.data());
-                if (joinSizes.size() <= slot) joinSizes.resize(slot + 1);
-                joinSizes[slot].first += from.runs.size();
-                joinSizes[slot].second += from.dots.size();
-            }
-        joinSizes.resize(batches.size());
-        for (const size_t i : active) {
-            reserve(batches[i].runs, joinSizes[i].first);
-            reserve(batches[i].dots, joinSizes[i].second);
-        }
+        // The parts' batches are joined by reference, in part order.
         for (size_t k = 0; k < n; ++k) {
-            const RendererImpl& part = *parts[k];
+            RendererImpl& part = *parts[k];
             for (const size_t i : part.active) {
-                const StrokeBatch& from = part.batches[i];
-                StrokeBatch& to = BatchOf(from.rgb, from.width, from.rectilinear);
-                to.runs.insert(to.runs.end(), from.runs.begin(), from.runs.end());
-                to.dots.insert(to.dots.end(), from.dots.begin(), from.dots.end());
+                StrokeBatch& from = part.batches[i];
+                BatchOf(from.rgb, from.width, from.rectilinear).joined.push_back(&from);
             }
             textJobs.insert(textJobs.end(), part.textJobs.begin(), part.textJobs.end());
         }
@@ -1631,7 +1695,11 @@ struct RendererImpl {
         const size_t n = std::min<size_t>(platform::UsableProcessors(), kMaxParts);
         if (n < 2) return false;
         size_t points = 0;
-        for (const size_t i : active) points += batches[i].runs.size() + batches[i].dots.size();
+        for (const size_t i : active)
+            for (const StrokeBatch* list : Sources(batches[i])) {
+                if (list->runs.size() > std::numeric_limits<std::uint32_t>::max()) return false;  // spans number runs in 32 bits
+                points += list->runs.size() + list->dots.size();
+            }
         for (size_t k = 0; k < partsUsed; ++k) points += parts[k]->fillPoints.size();
         if (points < kBandPoints) return false;
         // Only a plain picture: an image target, unclipped and unshifted.
@@ -1665,33 +1733,45 @@ struct RendererImpl {
         // others are looked at where they are stroked.
         for (const size_t i : active) {
             StrokeBatch& b = batches[i];
-            b.spans.clear();
-            if (!(direct && Snapped(b))) Spans(b.runs, 0, b.runs.size(), b.spans);
+            const bool find = !(direct && Snapped(b));
+            const auto spans = [&](StrokeBatch& list) {
+                list.spans.clear();
+                if (find) Spans(list.runs, 0, list.runs.size(), list.spans);
+            };
+            if (b.joined.empty()) spans(b);
+            for (StrokeBatch* list : b.joined) spans(*list);
         }
+        // Band k paints rows [y0, y1) of the picture in a picture of its own
+        // holding rows [ya, yb), placed there by its device offset.
+        const auto rowsOf = [&](size_t k) {
+            const int y0 = static_cast<int>(h * k / n), y1 = static_cast<int>(h * (k + 1) / n);
+            return std::array<int, 4>{y0, y1, std::max(0, y0 - kBandMargin), std::min(h, y1 + kBandMargin)};
+        };
         for (size_t k = 0; k < n; ++k) {
+            const auto [y0, y1, ya, yb] = rowsOf(k);
             cairo_surface_t*& band = parts[k]->band;
             if (band && (cairo_image_surface_get_format(band) != format || cairo_image_surface_get_width(band) != w ||
-                         cairo_image_surface_get_height(band) != h)) {
+                         cairo_image_surface_get_height(band) != yb - ya)) {
                 cairo_surface_destroy(band);
                 band = nullptr;
             }
-            if (!band) band = cairo_image_surface_create(format, w, h);
+            if (!band) band = cairo_image_surface_create(format, w, yb - ya);
             if (cairo_surface_status(band) != CAIRO_STATUS_SUCCESS) return false;
+            cairo_surface_set_device_offset(band, 0, -ya);
         }
         platform::RunSideBySide(n, [&](size_t k) {
             // The band's rows are painted in a picture of the band's own, the
             // paths clipped a few rows beyond them: a row where cairo's clip
             // begins or ends may come out a shade apart from the same row
             // painted whole.
-            const int y0 = static_cast<int>(h * k / n), y1 = static_cast<int>(h * (k + 1) / n);
-            const int ya = std::max(0, y0 - kBandMargin), yb = std::min(h, y1 + kBandMargin);
+            const auto [y0, y1, ya, yb] = rowsOf(k);
             cairo_surface_t* band = parts[k]->band;
             cairo_surface_flush(band);
             unsigned char* own = cairo_image_surface_get_data(band);
             const int ownStride = cairo_image_surface_get_stride(band);
             const size_t rowBytes = static_cast<size_t>(w) * 4;
-            for (int y = y0; y < y1; ++y)
-                std::memcpy(own + static_cast<size_t>(y) * ownStride, data + static_cast<size_t>(y) * stride, rowBytes);
+            const auto ownRow = [&](int y) { return own + static_cast<size_t>(y - ya) * ownStride; };
+            for (int y = y0; y < y1; ++y) std::memcpy(ownRow(y), data + static_cast<size_t>(y) * stride, rowBytes);
             cairo_surface_mark_dirty(band);
             cairo_t* c = cairo_create(band);
             cairo_rectangle(c, 0, ya, w, yb - ya);
@@ -1713,12 +1793,11 @@ struct RendererImpl {
                     if (rows.Near(top, bottom, 1)) Fill(c, points, job);
                 }
             }
-            const Pixels pixels{own, ownStride, w, y0, y1};
+            const Pixels pixels{own, ownStride, w, y0, y1, ya};
             StrokeBatches(c, nullptr, 0, &rows, direct ? &pixels : nullptr);
             cairo_destroy(c);
             cairo_surface_flush(band);
-            for (int y = y0; y < y1; ++y)
-                std::memcpy(data + static_cast<size_t>(y) * stride, own + static_cast<size_t>(y) * ownStride, rowBytes);
+            for (int y = y0; y < y1; ++y) std::memcpy(data + static_cast<size_t>(y) * stride, ownRow(y), rowBytes);
         });
         cairo_surface_mark_dirty(target);
         return true;

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <thread>
 
+#include <wx/eventfilter.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
@@ -184,6 +185,45 @@ TEST_F(WindowOpenersTest, ADrawingWindowShowsItsDrawingInTheCadControl)
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("图纸“二层”无法打开。")));
     EXPECT_EQ(project.FindDrawing("二层")->pCadManage, nullptr);
+}
+
+// Counts the paint events that reach drawing controls.
+class PlanPaints : public wxEventFilter {
+public:
+    PlanPaints() { wxEvtHandler::AddFilter(this); }
+    ~PlanPaints() override { wxEvtHandler::RemoveFilter(this); }
+    PlanPaints(const PlanPaints&) = delete;
+    PlanPaints& operator=(const PlanPaints&) = delete;
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT && dynamic_cast<COrdaline*>(event.GetEventObject()))
+            ++count;
+        return Event_Skip;
+    }
+    int count = 0;
+};
+
+// A resized drawing window paints its plan once for the new layout, not
+// once more for every toolbar and pane laid out with it: on a large drawing
+// each paint is a visible wait.
+TEST_F(WindowOpenersTest, AResizedDrawingWindowPaintsItsPlanOnceNotOncePerBar)
+{
+    Start();
+    PlanPaints paints;
+    DoubleClick(Find({"A", "一层"}));
+    ASSERT_EQ(Frames<CChildFrame>().size(), 1u);
+    testsupport::RunEventLoopFor(300ms);
+    EXPECT_GE(paints.count, 1);
+
+    for (const int step : {-60, 40}) {
+        SCOPED_TRACE(step);
+        paints.count = 0;
+        const wxSize size = m_mainFrame->GetSize();
+        m_mainFrame->SetSize(wxSize(size.x + step, size.y + step));
+        testsupport::RunEventLoopFor(300ms);
+        EXPECT_GE(paints.count, 1);
+        EXPECT_LE(paints.count, 2);
+    }
 }
 
 TEST_F(WindowOpenersTest, EachTableKindHasItsOwnWindowBroughtForwardByItsOwnRequest)

@@ -1,0 +1,13 @@
+#include "ui/PaneLayoutManager.h"
+
+bool CPaneLayoutManager::ProcessEvent(wxEvent& event)
+{
+    if (event.GetEventType() != wxEVT_SIZE)
+        return wxAuiManager::ProcessEvent(event);
+    ++m_iLayingOut;
+    struct Done {
+        int& depth;
+        ~Done() { --depth; }
+    } done{m_iLayingOut};
+    return wxAuiManager::ProcessEvent(event);
+}
