@@ -133,6 +133,7 @@ public:
     // False once the reader's caller wants the read stopped.
     bool Going(std::uint64_t done, std::uint64_t total) const { return !m_watch || m_watch(done, total); }
     void Held() { m_peakTextBytes = std::max(m_peakTextBytes, m_shared.Bytes() + own.Bytes()); }
+    std::uint64_t runsBeside = 0;  // runs of rows parsed side by side
 
     bool Empty() const { return m_given == 0; }
     // The cells of the box top, left, bottom, right, row by row; the sink
@@ -818,8 +819,9 @@ public:
                     return ToSerial(final);
                 return true;
             }
-            // A row tag after a comment's start may lie inside the comment.
-            if (Markup(cut))
+            // The prolog's declaration and comments closed before it are
+            // fine; a row tag inside a comment is none.
+            if (InsideMarkup(cut))
                 return ToSerial(final);
             if (!m_parse(m_pending.data(), cut, false))
                 return false;
@@ -913,6 +915,33 @@ private:
             }
         }
         return std::string::npos;
+    }
+
+    // True when `end` lies inside a comment, CDATA section or processing
+    // instruction begun in the pending bytes, or when a document type
+    // declaration comes before it.
+    bool InsideMarkup(std::size_t end) const
+    {
+        const std::string_view text = std::string_view(m_pending).substr(0, end);
+        for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+            const std::string_view rest = text.substr(at);
+            std::string_view open, close;
+            if (rest.starts_with("<!--"))
+                open = "<!--", close = "-->";
+            else if (rest.starts_with("<![CDATA["))
+                open = "<![CDATA[", close = "]]>";
+            else if (rest.starts_with("<?"))
+                open = "<?", close = "?>";
+            else if (rest.starts_with("<!"))
+                return true;
+            else
+                continue;
+            const std::size_t closed = text.find(close, at + open.size());
+            if (closed == std::string_view::npos)
+                return true;
+            at = closed + close.size() - 1;
+        }
+        return false;
     }
 
     // True when the pending bytes before `end` hold markup other than
@@ -1210,6 +1239,7 @@ public:
         sink.Expect(PartSize(sheetPart));
         SheetHandler handler(*shared, sink, m_limits.maxTextBytes);
         const RowsBeside beside{*shared, m_limits.maxTextBytes, [&sink, &handler](const RowCells& run) {
+                                    ++sink.runsBeside;
                                     for (const RowCells::Cell& cell : run.cells) {
                                         std::string reason = cell.shared
                                                                  ? sink.Shared(cell.row, cell.column, cell.text)
@@ -1544,6 +1574,7 @@ SheetRange Workbook::ReadSheet(const std::string& name, const ReadWatch& watch) 
     CellSink sink(name, *m_source->shared, m_limits, watch, m_peakTextBytes);
     m_source->ReadCells(static_cast<std::size_t>(at - m_source->names.begin()), sink);
     sink.Held();
+    m_rowRunsSideBySide += sink.runsBeside;
 
     SheetRange range;
     range.valuelessFormulas = static_cast<int>(m_source->valuelessFormulas.size());

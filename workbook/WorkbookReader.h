@@ -108,6 +108,9 @@ public:
     // strings and the cells' own texts, each text once however many cells
     // show it (the range handed back not counted).
     std::uint64_t PeakTextBytes() const { return m_peakTextBytes; }
+    // How many runs of rows the reads so far parsed side by side (a large
+    // sheet's rows are parsed in runs on several processors).
+    std::uint64_t RowRunsReadSideBySide() const { return m_rowRunsSideBySide; }
 
     struct Source;
 
@@ -116,6 +119,7 @@ private:
     WorkbookLimits m_limits;
     std::unique_ptr<Source> m_source;
     mutable std::uint64_t m_peakTextBytes = 0;
+    mutable std::uint64_t m_rowRunsSideBySide = 0;
 };
 
 // A number as a cell value gives it as text: 15 significant digits, no

@@ -1,6 +1,7 @@
 #include "workbook/WorkbookReader.h"
 #include "support/HandMadeWorkbook.h"
 #include "support/TempDir.h"
+#include "platform/SideBySide.h"
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -285,6 +287,11 @@ TEST(WorkbookReaderTest, LargeSheetsReadWholeAndTellTheirFaultsWhereTheyAre)
         const SheetRange range = book.ReadSheet("表一");
         ASSERT_EQ(range.Rows(), kRows);
         ASSERT_EQ(range.Columns(), 3);
+        // A sheet as Excel writes it, its prolog's declaration included, is
+        // read side by side where there are processors to spare.
+        if (std::string_view(sheet.name) == "every row named" && platform::UsableProcessors() >= 3) {
+            EXPECT_GT(book.RowRunsReadSideBySide(), 0u);
+        }
         for (int r = 0; r < kRows; ++r) {
             ASSERT_EQ(range.Text(r, 0), std::to_string(r + 1)) << "row " << r + 1;
             ASSERT_EQ(range.Text(r, 1), "名称") << "row " << r + 1;
