@@ -154,7 +154,7 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     // The data table takes three quarters of the bottom row, the formula pane the rest.
     m_aui.GetPane(m_wndOutput).dock_proportion = 300000;
     m_aui.GetPane(m_wndJisuanshi).dock_proportion = 100000;
-    m_aui.Update();
+    m_aui.LayOut();
     m_aui.RememberPlaces();
     m_aui.SizeDocksWhenSized();
     BindCadCommands();

@@ -65,7 +65,7 @@ public:
     void ShowOnlyRows(const std::function<bool(const RowData&)>& shown) override;
     void BringForward() override { Raise(); }
 
-    wxAuiManager& GetAuiManager() { return m_aui; }
+    CDockManager& GetAuiManager() { return m_aui; }
     // After laying out a size change the frame paints with its next paint
     // (see CPaneLayoutManager).
     void Update() override;

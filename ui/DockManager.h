@@ -42,11 +42,9 @@ public:
             if (m_bDocksSized || client.x < 400 || client.y < 300)
                 return;
             m_bDocksSized = true;
-            frame->CallAfter([this, frame, sized] {
+            frame->CallAfter([this, sized] {
                 ForgetDockSizes();
-                frame->Freeze();
-                Update();
-                frame->Thaw();
+                LayOut();
                 if (sized)
                     sized();
             });

@@ -1,5 +1,17 @@
 #include "ui/PaneLayoutManager.h"
 
+#include <wx/wupdlock.h>
+
+void CPaneLayoutManager::LayOut()
+{
+    if (wxWindow* window = GetManagedWindow()) {
+        const wxWindowUpdateLocker frozen(window);
+        Update();
+        return;
+    }
+    Update();
+}
+
 bool CPaneLayoutManager::ProcessEvent(wxEvent& event)
 {
     if (event.GetEventType() != wxEVT_SIZE)

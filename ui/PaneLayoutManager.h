@@ -14,10 +14,15 @@
 
 #include <wx/aui/framemanager.h>
 #include <wx/event.h>
+#include <wx/window.h>
 
 class CPaneLayoutManager : public wxAuiManager {
 public:
     bool IsLayingOut() const { return m_iLayingOut > 0; }
+    // Lays the panes out as Update does, leaving the paint to the window's
+    // next frame: Update also forces every pane it moved to paint at once,
+    // and with it the whole top-level window.
+    void LayOut();
     bool ProcessEvent(wxEvent& event) override;
 
 private:

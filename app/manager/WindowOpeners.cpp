@@ -349,7 +349,7 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
     // The formula pane as the user last left it (37492).
     if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndJisuanshi) {
         frame->GetAuiManager().GetPane(frame->m_wndJisuanshi).Show(app.AppSettings.m_setJisuanshiShow.strVal != "0");
-        frame->GetAuiManager().Update();
+        frame->GetAuiManager().LayOut();
     }
     // Once the window shows, what the drawing needs before it can be measured.
     if (CChildFrame* frame = view->GetChildFrame(); frame && shown) {

@@ -745,7 +745,7 @@ void COutputWnd::OnToggleFormulaPane()
         }
     }
     pane.Show(show);
-    frame->GetAuiManager().Update();
+    frame->GetAuiManager().LayOut();
 }
 
 void COutputWnd::ShowSelectionRows()
