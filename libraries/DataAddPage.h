@@ -103,6 +103,9 @@ public:
     // record with the same key wins).
     IncrementVariables m_mapIncrementValues;
 
+    // The page's picker pop-up, made when first asked for (it is a window
+    // of some twenty controls); m_pPicker is null until then.
+    virtual CProGridButton* Picker() = 0;
     CProGridButton* m_pPicker = nullptr;
     // The project's added main and related items, one per name in the
     // shape of a template item without category (FillMainItemTree,

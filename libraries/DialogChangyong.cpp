@@ -591,9 +591,9 @@ void CDialogChangyong::OpenPickList(bool main, long row, long column)
 {
     CDataAddPage* page = m_pOwnerPage;
     CVuRaVO& grid = main ? m_gridMain : m_gridRelated;
-    if (!page || !page->m_pPicker || row < 1 || row >= grid.RowGetCount() || column < kChangyongFirstText)
+    if (!page || !page->Picker() || row < 1 || row >= grid.RowGetCount() || column < kChangyongFirstText)
         return;
-    CProGridButton& picker = *page->m_pPicker;
+    CProGridButton& picker = *page->Picker();
     wxGrid* window = grid.GetWindow();
     if (!window)
         return;

@@ -401,7 +401,7 @@ void CDialogMoban::OnAddRow()
 
 void CDialogMoban::OnGridCellButton(long row, long col)
 {
-    CProGridButton* picker = m_pOwnerPage ? m_pOwnerPage->m_pPicker : nullptr;
+    CProGridButton* picker = m_pOwnerPage ? m_pOwnerPage->Picker() : nullptr;
     wxGrid* window = m_Grid.GetWindow();
     auto* item = m_iLevel == 1 ? RowRecord<MINGCHENG>(row) : nullptr;
     if (!picker || !window || !item)

@@ -131,12 +131,12 @@ void CPageCell::SetText(const wxString& text)
 void CPageCell::ShowMainItemTree()
 {
     CDataAddPage* page = Page();
-    if (!page || !page->m_pPicker)
+    if (!page || !page->Picker())
         return;
     page->PrepareMainItemTree();
     const wxRect rect = ScreenRect();
     const int width = std::max(rect.width, 200) + 2;
-    page->m_pPicker->PopUp(0, 4, page->m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN),
+    page->Picker()->PopUp(0, 4, page->Picker()->Tree(CProGridButton::IDC_TREE_MAIN),
                            CellsBelowRightAligned(rect, width, 400));
 }
 
@@ -165,9 +165,9 @@ void CMFCPropertyGridGuige::OnRClick()
 void CMFCPropertyGridGuize::OnClickButton()
 {
     CDataAddPage* page = Page();
-    if (!page || !page->m_pPicker)
+    if (!page || !page->Picker())
         return;
-    CProGridButton& picker = *page->m_pPicker;
+    CProGridButton& picker = *page->Picker();
     wxListBox* list = picker.List(CProGridButton::IDC_LIST_MAIN_RULE);
     list->Clear();
     for (const char* rule : {"面积", "长度", "长度*高度", "体积", "个数"})
@@ -185,26 +185,26 @@ void CMFCPropertyGridGuize::OnEndEdit()
 void CMFCPropertyGridDine::OnClickButton()
 {
     CDataAddPage* page = Page();
-    if (!page || !page->m_pPicker)
+    if (!page || !page->Picker())
         return;
     page->FillIncrementTree();
     if (GetLabel() != CellsU8("增量"))
         return;
     const wxRect rect = ScreenRect();
-    page->m_pPicker->PopUp(12, 17, page->m_pPicker->Tree(CProGridButton::IDC_TREE_INCREMENT),
+    page->Picker()->PopUp(12, 17, page->Picker()->Tree(CProGridButton::IDC_TREE_INCREMENT),
                            wxRect(rect.GetRight() + 1 - 500, rect.GetBottom() + 1, 502, 400));
 }
 
 void CMFCPropertyGridTongyong::OnClickButton()
 {
     CDataAddPage* page = Page();
-    if (!page || !page->m_pPicker)
+    if (!page || !page->Picker())
         return;
     if (m_bInRelatedItemDialog) {
         OnClickButtonInDialog();
         return;
     }
-    CProGridButton& picker = *page->m_pPicker;
+    CProGridButton& picker = *page->Picker();
     const wxString caption = GetLabel();
     const wxRect rect = ScreenRect();
     if (caption == CellsU8("扣减")) {
@@ -245,7 +245,7 @@ void CMFCPropertyGridTongyong::OnClickButton()
 void CMFCPropertyGridTongyong::OnClickButtonInDialog()
 {
     CDataAddPage* page = Page();
-    CProGridButton& picker = *page->m_pPicker;
+    CProGridButton& picker = *page->Picker();
     const wxString caption = GetLabel();
     const wxRect rect = ScreenRect();
     const int valueLeft = rect.x + (GetGrid() ? GetGrid()->GetSplitterPosition() : 0);

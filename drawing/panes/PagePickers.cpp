@@ -355,8 +355,10 @@ void PagePickersSettingsText(CPropertiesWnd& page, CProGridButton& picker, const
 
 }  // namespace
 
-void CPropertiesWnd::CreatePagePopups()
+CProGridButton* CPropertiesWnd::Picker()
 {
+    if (m_pPicker)
+        return m_pPicker;
     m_pPicker = new CProGridButton(this);
     CProGridButton& picker = *m_pPicker;
     picker.m_onTreePick = [this, &picker](int treeId, const PickerNode& node, bool doubleClick) {
@@ -366,6 +368,11 @@ void CPropertiesWnd::CreatePagePopups()
         return PagePickersPick(*this, picker.m_iOwnerKind, controlId, text);
     };
     picker.m_onSettingsText = [this, &picker](const wxString& text) { PagePickersSettingsText(*this, picker, text); };
+    return m_pPicker;
+}
+
+void CPropertiesWnd::CreatePagePopups()
+{
     m_pRelatedItemDlg = new CXiangguanxiangDlg(this);
 }
 
@@ -557,7 +564,7 @@ FENLEI* CPropertiesWnd::TemplateProjectType() const
 
 void CPropertiesWnd::OnRelatedCellButton(long row, long column)
 {
-    CProGridButton& picker = *m_pPicker;
+    CProGridButton& picker = *Picker();
     wxWindow* window = m_gridRelated.GetWindow();
     if (!window || row < 1 || row >= m_gridRelated.RowGetCount())
         return;
@@ -655,7 +662,7 @@ void CPropertiesWnd::MarkIncrementTreesStale()
 void CPropertiesWnd::PrepareMainItemTree()
 {
     const bool added = Program().AppSettings.m_setXiala.iZhuMoban != 1;
-    if (m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN)->IsEmpty() || (added && m_bAddedItemsStale)) {
+    if (Picker()->Tree(CProGridButton::IDC_TREE_MAIN)->IsEmpty() || (added && m_bAddedItemsStale)) {
         FillMainItemTree();
         m_bAddedItemsStale = 0;
     }
@@ -664,7 +671,7 @@ void CPropertiesWnd::PrepareMainItemTree()
 void CPropertiesWnd::PrepareRelatedItemTree()
 {
     const bool added = Program().AppSettings.m_setXiala.iZhuMoban != 1;
-    if (m_pPicker->Tree(CProGridButton::IDC_TREE_RELATED)->IsEmpty() || added)
+    if (Picker()->Tree(CProGridButton::IDC_TREE_RELATED)->IsEmpty() || added)
         FillRelatedItemTree();
 }
 
@@ -673,7 +680,7 @@ void CPropertiesWnd::FillIncrementTree()
     if (!m_bIncrementTreeStale)
         return;
     m_bIncrementTreeStale = 0;
-    PagePickersFillVariableTree(*m_pPicker->Tree(CProGridButton::IDC_TREE_INCREMENT), PagePickersU8("增量数据"),
+    PagePickersFillVariableTree(*Picker()->Tree(CProGridButton::IDC_TREE_INCREMENT), PagePickersU8("增量数据"),
                                 m_listIncrementCategories, false);
 }
 
@@ -682,13 +689,13 @@ void CPropertiesWnd::FillDeductionTree()
     if (!m_bDeductionTreeStale)
         return;
     m_bDeductionTreeStale = 0;
-    PagePickersFillVariableTree(*m_pPicker->Tree(CProGridButton::IDC_TREE_DEDUCTION), PagePickersU8("扣减数据"),
+    PagePickersFillVariableTree(*Picker()->Tree(CProGridButton::IDC_TREE_DEDUCTION), PagePickersU8("扣减数据"),
                                 m_listIncrementCategories, true);
 }
 
 void CPropertiesWnd::FillMainItemTree()
 {
-    wxTreeCtrl& tree = *m_pPicker->Tree(CProGridButton::IDC_TREE_MAIN);
+    wxTreeCtrl& tree = *Picker()->Tree(CProGridButton::IDC_TREE_MAIN);
     if (Program().AppSettings.m_setXiala.iZhuMoban == 1) {
         FENLEI* type = TemplateProjectType();
         tree.DeleteAllItems();
@@ -729,7 +736,7 @@ void CPropertiesWnd::FillMainItemTree()
 
 void CPropertiesWnd::FillRelatedItemTree()
 {
-    wxTreeCtrl& tree = *m_pPicker->Tree(CProGridButton::IDC_TREE_RELATED);
+    wxTreeCtrl& tree = *Picker()->Tree(CProGridButton::IDC_TREE_RELATED);
     if (Program().AppSettings.m_setXiala.iZhuMoban == 1) {
         FENLEI* type = TemplateProjectType();
         tree.DeleteAllItems();
@@ -784,9 +791,11 @@ void CPropertiesWnd::ApplyPickedMainItem(MINGCHENG* item, const std::string* siz
     if (size) {
         if (!item->strXiaoshu.empty())
             SetPropertyText(m_propDecimals, platform::ToWx(item->strXiaoshu));
-        m_pPicker->HideAllControls();
+        if (m_pPicker)
+            m_pPicker->HideAllControls();
     } else if (item->listGuige.empty() || (item->listGuige.size() == 1 && item->listGuige.front()->strGuige.empty())) {
-        m_pPicker->HideAllControls();
+        if (m_pPicker)
+            m_pPicker->HideAllControls();
     }
 }
 
@@ -819,7 +828,8 @@ void CPropertiesWnd::ApplyPickedRelatedItem(MINGCHENG* item, const std::string* 
         texts.emplace_back(PagePickersU8("单位"), item->strDanwei);
         WriteRelatedRow(row, texts, true);
     }
-    m_pPicker->HideAllControls();
+    if (m_pPicker)
+        m_pPicker->HideAllControls();
 }
 
 void CPropertiesWnd::ApplyPickedRelatedSpecification(const std::string& text)

@@ -104,6 +104,7 @@ public:
 
     // ---- the pane (PropertiesWnd.cpp) ----------------------------------
     wxPropertyGrid* PropertyGrid() const override { return m_gridProps; }
+    CProGridButton* Picker() override;
     wxToolBar* ToolBar() const { return m_barPage; }
     wxTextCtrl* FormulaText() const { return m_editFormula; }
     CVuRaVO& RelatedGrid() override { return m_gridRelated; }
@@ -240,7 +241,8 @@ public:
     std::string PickedDrawingText() const;
 
     // ---- pickers (PagePickers.cpp) ---------------------------------------
-    // Makes m_pPicker and m_pRelatedItemDlg (the constructor calls it).
+    // Makes m_pRelatedItemDlg (the constructor calls it); the picker
+    // pop-up waits for Picker().
     void CreatePagePopups();
     // Event 13 of the related-item grid: the pop-up for the cell's column.
     void OnRelatedCellButton(long row, long column);

@@ -310,7 +310,7 @@ TEST_F(CommonGroupsTest, AGroupsItemCodesMoveWithTheirRowIntoTheAddedChildRowAnd
 TEST_F(CommonGroupsTest, PicksFromThePopUpFillTheSelectedRowsWithCodesApartFromTheFormulas)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGroupsOverPaintTemplates());
-    CProGridButton* picker = page->m_pPicker;
+    CProGridButton* picker = page->Picker();
 
     auto clickNode = [&](int treeId, const char* text) { ClickPickerNode(*picker, treeId, GroupsU8(text)); };
 
@@ -376,7 +376,7 @@ TEST_F(CommonGroupsTest, PicksFromThePopUpFillTheSelectedRowsWithCodesApartFromT
 TEST_F(CommonGroupsTest, ANameOrLocationTypedOverAPickedItemDropsTheCodesThePickGave)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGroupsOverPaintTemplates());
-    CProGridButton& picker = *page->m_pPicker;
+    CProGridButton& picker = *page->Picker();
 
     // The pick of 乳胶漆 米色 (main) or 白色 (related) into the first row.
     const auto pick = [&](bool main) {

@@ -60,7 +60,7 @@ protected:
         ASSERT_NE(frame, nullptr);
         page = frame->m_wndAddPage;
         page->FillRelatedItemGrid();
-        picker = page->m_pPicker;
+        picker = page->Picker();
         ASSERT_NE(picker, nullptr);
     }
 

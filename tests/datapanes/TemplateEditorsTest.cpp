@@ -384,7 +384,7 @@ TEST_F(TemplateEditorsTest, PastedLinesFillAndAddItemsAsEditsWouldAndUnholdableT
 
     // The unit button opens the page's pop-up; its pick lands in the cell and the record.
     Send(dialog, EVT_VURAVO_CELL_BTN_LCLICK_DOWN, 3, 3);
-    CProGridButton& picker = *page->m_pPicker;
+    CProGridButton& picker = *page->Picker();
     EXPECT_EQ(picker.m_iOwnerKind, 3);
     wxListBox* units = picker.List(CProGridButton::IDC_LIST_UNIT);
     ASSERT_TRUE(units->IsShown());
@@ -412,7 +412,7 @@ TEST_F(TemplateEditorsTest, ADeletedItemLeavesThePagesItemTreeAndAFailedSaveKeep
     ASSERT_NO_FATAL_FAILURE(OpenWithTemplates());
     App().AppSettings.m_setXiala.iZhuMoban = 1;
     page->FillMainItemTree();
-    CProGridButton& picker = *page->m_pPicker;
+    CProGridButton& picker = *page->Picker();
     wxTreeCtrl& mainTree = *picker.Tree(CProGridButton::IDC_TREE_MAIN);
     const auto holds = [&](const char* text) {
         wxTreeItemIdValue cookie;
@@ -618,7 +618,7 @@ TEST_F(IncrementEditorTest, TheSaveNumbersAllVariablesAndThePageShowsThemNext)
     EXPECT_EQ(store.Access_ReadZJLeibie(ProjectOfPage().Db()), (std::vector<std::string>{"人工", "材料"}));
     EXPECT_EQ(page->m_mapIncrementValues.values.at("材料&运费'"), "30");
     page->FillIncrementTree();
-    wxTreeCtrl& tree = *page->m_pPicker->Tree(CProGridButton::IDC_TREE_INCREMENT);
+    wxTreeCtrl& tree = *page->Picker()->Tree(CProGridButton::IDC_TREE_INCREMENT);
     bool shown = false;
     wxTreeItemIdValue cookie, inner;
     for (wxTreeItemId c = tree.GetFirstChild(tree.GetRootItem(), cookie); c.IsOk();

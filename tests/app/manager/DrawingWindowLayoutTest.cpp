@@ -235,8 +235,8 @@ TEST_F(DrawingWindowLayoutTest, ThePagesCellButtonsLieInsideThePage)
     testsupport::RunEventLoopFor(50ms);
     m_mouse.MouseClick();
     EXPECT_TRUE(testsupport::RunEventLoopUntil([&] {
-        const wxWindow* units = page->m_pPicker ? page->m_pPicker->FindWindow(CProGridButton::IDC_LIST_UNIT) : nullptr;
-        return page->m_pPicker->IsShown() && units && units->IsShown();
+        const wxWindow* units = page->Picker()->FindWindow(CProGridButton::IDC_LIST_UNIT);
+        return page->Picker()->IsShown() && units && units->IsShown();
     }, 3s));
 }
 
