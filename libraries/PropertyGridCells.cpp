@@ -131,13 +131,13 @@ void CPageCell::SetText(const wxString& text)
 void CPageCell::ShowMainItemTree()
 {
     CDataAddPage* page = Page();
-    if (!page || !page->Picker())
+    CProGridButton* picker = page ? page->Picker() : nullptr;
+    if (!picker)
         return;
     page->PrepareMainItemTree();
     const wxRect rect = ScreenRect();
     const int width = std::max(rect.width, 200) + 2;
-    page->Picker()->PopUp(0, 4, page->Picker()->Tree(CProGridButton::IDC_TREE_MAIN),
-                           CellsBelowRightAligned(rect, width, 400));
+    picker->PopUp(0, 4, picker->Tree(CProGridButton::IDC_TREE_MAIN), CellsBelowRightAligned(rect, width, 400));
 }
 
 void CMFCPropertyGridName::OnClickButton()
@@ -185,14 +185,15 @@ void CMFCPropertyGridGuize::OnEndEdit()
 void CMFCPropertyGridDine::OnClickButton()
 {
     CDataAddPage* page = Page();
-    if (!page || !page->Picker())
+    CProGridButton* picker = page ? page->Picker() : nullptr;
+    if (!picker)
         return;
     page->FillIncrementTree();
     if (GetLabel() != CellsU8("增量"))
         return;
     const wxRect rect = ScreenRect();
-    page->Picker()->PopUp(12, 17, page->Picker()->Tree(CProGridButton::IDC_TREE_INCREMENT),
-                           wxRect(rect.GetRight() + 1 - 500, rect.GetBottom() + 1, 502, 400));
+    picker->PopUp(12, 17, picker->Tree(CProGridButton::IDC_TREE_INCREMENT),
+                  wxRect(rect.GetRight() + 1 - 500, rect.GetBottom() + 1, 502, 400));
 }
 
 void CMFCPropertyGridTongyong::OnClickButton()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <wx/aui/auibar.h>
+#include <wx/recguard.h>
 
 class CDeferredPaintToolBar : public wxAuiToolBar {
 public:
@@ -14,5 +15,5 @@ public:
     void Update() override;
 
 private:
-    bool m_bSizing = false;
+    wxRecursionGuardFlag m_sizing = 0;
 };

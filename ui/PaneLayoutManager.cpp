@@ -1,5 +1,6 @@
 #include "ui/PaneLayoutManager.h"
 
+#include <wx/recguard.h>
 #include <wx/wupdlock.h>
 
 void CPaneLayoutManager::LayOut()
@@ -16,10 +17,6 @@ bool CPaneLayoutManager::ProcessEvent(wxEvent& event)
 {
     if (event.GetEventType() != wxEVT_SIZE)
         return wxAuiManager::ProcessEvent(event);
-    ++m_iLayingOut;
-    struct Done {
-        int& depth;
-        ~Done() { --depth; }
-    } done{m_iLayingOut};
+    const wxRecursionGuard layingOut(m_layingOut);
     return wxAuiManager::ProcessEvent(event);
 }

@@ -14,11 +14,12 @@
 
 #include <wx/aui/framemanager.h>
 #include <wx/event.h>
+#include <wx/recguard.h>
 #include <wx/window.h>
 
 class CPaneLayoutManager : public wxAuiManager {
 public:
-    bool IsLayingOut() const { return m_iLayingOut > 0; }
+    bool IsLayingOut() const { return m_layingOut > 0; }
     // Lays the panes out as Update does, leaving the paint to the window's
     // next frame: Update also forces every pane it moved to paint at once,
     // and with it the whole top-level window.
@@ -26,5 +27,5 @@ public:
     bool ProcessEvent(wxEvent& event) override;
 
 private:
-    int m_iLayingOut = 0;
+    wxRecursionGuardFlag m_layingOut = 0;
 };
