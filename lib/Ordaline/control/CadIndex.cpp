@@ -37,6 +37,29 @@ constexpr double kPi = 3.14159265358979323846;
 // outside the built extent, the late list) until enough have come to build
 // again.
 class BoxGrid {
+    // A box in floats, rounded outwards: half the memory of doubles, and a
+    // query still finds every box it meets (callers measure the exact
+    // geometry of what it hands back). A coordinate beyond a float's range
+    // makes the box infinite, which lists it with those that are no number.
+    struct NarrowBox {
+        float x1, y1, x2, y2;
+    };
+    static float Down(double v) {
+        if (!std::isfinite(v)) return static_cast<float>(v);
+        constexpr double kMax = std::numeric_limits<float>::max();
+        if (v < -kMax) return -std::numeric_limits<float>::infinity();
+        if (v > kMax) return std::numeric_limits<float>::max();
+        float f = static_cast<float>(v);
+        if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+        return f;
+    }
+    static float Up(double v) { return -Down(-v); }
+    static NarrowBox Narrow(const WorldBox& b) { return {Down(b.x1), Down(b.y1), Up(b.x2), Up(b.y2)}; }
+    WorldBox BoxOf(std::uint32_t id) const {
+        const NarrowBox& b = m_boxes[id];
+        return {b.x1, b.y1, b.x2, b.y2};
+    }
+
 public:
     static constexpr std::size_t kMaxCells = 64;
     static constexpr std::size_t kMaxThinCells = 512;
@@ -61,7 +84,7 @@ public:
         if (b.x1 > b.x2) std::swap(b.x1, b.x2);
         if (b.y1 > b.y2) std::swap(b.y1, b.y2);
         const auto id = static_cast<std::uint32_t>(m_boxes.size());
-        m_boxes.push_back(b);
+        m_boxes.push_back(Narrow(b));
         m_stamp.push_back(0);
         if (late) AddLate(id);
         return id;
@@ -77,7 +100,7 @@ public:
         WorldBox ext;
         bool any = false;
         for (std::uint32_t i = 0; i < m_boxes.size(); ++i) {
-            const WorldBox& b = m_boxes[i];
+            const WorldBox b = BoxOf(i);
             if (!IsFiniteBox(b)) {
                 m_side.push_back(i);
                 continue;
@@ -119,7 +142,7 @@ public:
         std::vector<unsigned char> levelOf(m_boxes.size(), 0);
         for (std::uint32_t i : finite) {
             std::size_t k = 0;
-            while (k + 1 < m_levels.size() && !m_levels[k].Holds(m_boxes[i])) ++k;
+            while (k + 1 < m_levels.size() && !m_levels[k].Holds(BoxOf(i))) ++k;
             levelOf[i] = static_cast<unsigned char>(k);
         }
         for (std::size_t k = 0; k < m_levels.size(); ++k) {
@@ -130,7 +153,7 @@ public:
             for (std::uint32_t i : finite) {
                 if (levelOf[i] != k) continue;
                 ++count;
-                level.ForCells(m_boxes[i], [&](std::size_t c) { ++level.start[c + 1]; });
+                level.ForCells(BoxOf(i), [&](std::size_t c) { ++level.start[c + 1]; });
             }
             if (count == 0) {
                 level.start.clear();   // nothing here: queries skip the level
@@ -140,7 +163,7 @@ public:
             level.items.resize(level.start[cells]);
             std::vector<std::uint32_t> fill(level.start.begin(), level.start.end() - 1);
             for (std::uint32_t i : finite)
-                if (levelOf[i] == k) level.ForCells(m_boxes[i], [&](std::size_t c) { level.items[fill[c]++] = i; });
+                if (levelOf[i] == k) level.ForCells(BoxOf(i), [&](std::size_t c) { level.items[fill[c]++] = i; });
         }
     }
 
@@ -157,7 +180,7 @@ public:
             if (m_stamp[id] == m_now) return;
             m_stamp[id] = m_now;
             ++m_visits;
-            const WorldBox& b = m_boxes[id];
+            const WorldBox b = BoxOf(id);
             if (!IsFiniteBox(b) || b.Meets(q)) f(id);
         };
         for (const Level& level : m_levels) {
@@ -217,7 +240,7 @@ private:
     };
 
     void AddLate(std::uint32_t id) {
-        const WorldBox& b = m_boxes[id];
+        const WorldBox b = BoxOf(id);
         const bool inside = !m_levels.empty() && IsFiniteBox(b) && b.x1 >= m_levels[0].x0 &&
                             b.y1 >= m_levels[0].y0 && b.x2 <= m_levels[0].xEnd && b.y2 <= m_levels[0].yEnd;
         if (!inside) {
@@ -246,7 +269,7 @@ private:
         else cell = std::max(w, h) / cellsWanted;
         std::vector<double> sizes(n);
         for (std::size_t k = 0; k < n; ++k) {
-            const WorldBox& b = m_boxes[finite[k]];
+            const WorldBox b = BoxOf(finite[k]);
             sizes[k] = std::max(b.x2 - b.x1, b.y2 - b.y1);
         }
         std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(n / 2), sizes.end());
@@ -257,7 +280,7 @@ private:
         return cell;
     }
 
-    std::vector<WorldBox> m_boxes;
+    std::vector<NarrowBox> m_boxes;
     mutable std::vector<std::uint32_t> m_stamp;
     mutable std::uint32_t m_now = 0;
     mutable std::size_t m_visits = 0;
@@ -368,12 +391,15 @@ struct BaseEntityIndex::Impl {
 
     DissectCadFile* d = nullptr;
     index_detail::BoxGrid grid;
-    std::vector<std::size_t> pos;   // grid id → position in m_arrEntities
+    // Grid id → position in m_arrEntities; empty while they are the same
+    // (every entity has its object, and late ones came at the end).
+    std::vector<std::uint32_t> pos;
     mutable std::unordered_map<const CAD_BLOCK*, std::unique_ptr<index_detail::BoxGrid>> blocks;
     mutable std::size_t blockVisits = 0;
 
+    std::size_t Position(std::uint32_t id) const { return pos.empty() ? id : pos[id]; }
     CAD_META* Meta(std::uint32_t id) const {
-        const std::size_t p = pos[id];
+        const std::size_t p = Position(id);
         return p < d->m_arrEntities.size() ? &d->m_arrEntities[p] : nullptr;
     }
 };
@@ -404,13 +430,15 @@ BaseEntityIndex::~BaseEntityIndex() = default;
 void BaseEntityIndex::Build(DissectCadFile& d) {
     Clear();
     m_impl->d = &d;
-    m_impl->grid.Reserve(d.m_arrEntities.size());
-    m_impl->pos.reserve(d.m_arrEntities.size());
-    for (std::size_t i = 0; i < d.m_arrEntities.size(); ++i) {
-        const CAD_META& meta = d.m_arrEntities[i];
+    const auto& list = d.m_arrEntities;
+    const bool same = std::all_of(list.begin(), list.end(), [](const CAD_META& meta) { return meta.pEntity != nullptr; });
+    m_impl->grid.Reserve(list.size());
+    if (!same) m_impl->pos.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const CAD_META& meta = list[i];
         if (!meta.pEntity) continue;
         m_impl->grid.Add(index_detail::IndexBox(meta), false);
-        m_impl->pos.push_back(i);
+        if (!same) m_impl->pos.push_back(static_cast<std::uint32_t>(i));
     }
     m_impl->grid.Build();
 }
@@ -427,7 +455,14 @@ void BaseEntityIndex::Insert(CAD_META& meta) {
     if (!m_impl->d || !meta.pEntity) return;
     auto& list = m_impl->d->m_arrEntities;
     if (list.empty() || &meta < list.data() || &meta >= list.data() + list.size()) return;  // not of this drawing
-    m_impl->pos.push_back(static_cast<std::size_t>(&meta - list.data()));
+    const auto at = static_cast<std::uint32_t>(&meta - list.data());
+    auto& pos = m_impl->pos;
+    const std::size_t id = m_impl->grid.Size();
+    if (pos.empty() && at != id) {
+        pos.resize(id);
+        for (std::size_t k = 0; k < id; ++k) pos[k] = static_cast<std::uint32_t>(k);
+    }
+    if (!pos.empty()) pos.push_back(at);
     m_impl->grid.Add(index_detail::IndexBox(meta), true);
 }
 
@@ -442,7 +477,7 @@ void BaseEntityIndex::Collect(const WorldBox& box, std::vector<CAD_META*>& out) 
     out.clear();
     if (!m_impl->d) return;
     std::vector<std::size_t> found;
-    m_impl->grid.Query(box, [&](std::uint32_t id) { found.push_back(m_impl->pos[id]); });
+    m_impl->grid.Query(box, [&](std::uint32_t id) { found.push_back(m_impl->Position(id)); });
     std::sort(found.begin(), found.end());
     auto& list = m_impl->d->m_arrEntities;
     for (std::size_t p : found)

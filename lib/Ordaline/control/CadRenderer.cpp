@@ -74,6 +74,17 @@ constexpr std::uint32_t kSnapRgb = 0x00E000;
 
 const CadPoint kBreak{std::numeric_limits<double>::quiet_NaN(), 0};
 
+// A point of a paint's batches, in window pixels. The batches hold clipped
+// geometry, a few hundred pixels around the window at most, which floats
+// keep to a thousandth of a pixel; doubles would double what a large
+// paint holds.
+struct RunPoint {
+    float x = 0, y = 0;
+    RunPoint() = default;
+    RunPoint(double px, double py) : x(static_cast<float>(px)), y(static_cast<float>(py)) {}
+    RunPoint(const CadPoint& p) : RunPoint(p.x, p.y) {}  // a batch takes window points as the writers make them
+};
+
 struct Rect {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool Meets(const Rect& o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
@@ -213,9 +224,10 @@ void ClipRing(const Rect& r, std::vector<CadPoint>& ring, std::vector<CadPoint>&
 // Feeds screen points into a run list (kBreak starts a new run), clipping
 // every segment to the rectangle and dropping points closer than a third of
 // a pixel to the one before.
+template <class Point>
 class StrokeWriter {
 public:
-    StrokeWriter(std::vector<CadPoint>& out, const Rect& clip) : m_out(out), m_clip(clip) {}
+    StrokeWriter(std::vector<Point>& out, const Rect& clip) : m_out(out), m_clip(clip) {}
     ~StrokeWriter() { End(); }
 
     void Add(const CadPoint& q) {
@@ -260,7 +272,7 @@ private:
         m_penDown = true;
     }
 
-    std::vector<CadPoint>& m_out;
+    std::vector<Point>& m_out;
     const Rect& m_clip;
     CadPoint m_prev, m_pending, m_pen;
     bool m_havePrev = false, m_havePending = false, m_penDown = false;
@@ -268,11 +280,12 @@ private:
 
 // Appends runs (kBreak-separated) to cr's path: all of them, or those
 // between two breaks.
-void AppendRuns(cairo_t* cr, const std::vector<CadPoint>& runs, size_t from = 0, size_t to = SIZE_MAX) {
+template <class Point>
+void AppendRuns(cairo_t* cr, const std::vector<Point>& runs, size_t from = 0, size_t to = SIZE_MAX) {
     bool start = true;
     to = std::min(to, runs.size());
     for (size_t i = from; i < to; ++i) {
-        const CadPoint& p = runs[i];
+        const Point& p = runs[i];
         if (std::isnan(p.x)) {
             start = true;
             continue;
@@ -715,8 +728,8 @@ struct RendererImpl {
         double width = 1;
         bool rectilinear = false;
         bool active = false;  // in this paint's list
-        std::vector<CadPoint> runs;
-        std::vector<CadPoint> dots;  // top left corners of single pixels
+        std::vector<RunPoint> runs;
+        std::vector<RunPoint> dots;  // top left corners of single pixels
         std::vector<RunSpan> spans;  // of `runs`, found once for the bands of a picture
         // After a paint in parts: the parts' batches of this colour and
         // width, in part order, whose points this batch strokes as one list
@@ -926,7 +939,7 @@ struct RendererImpl {
     // The run list of a colour and width. Axis-parallel runs have batches of
     // their own: cairo strokes a path of only such segments as boxes, many
     // times faster than a general path (walls of a plan, dots).
-    std::vector<CadPoint>& Batch(std::uint32_t rgb, double width, bool rectilinear = false) {
+    std::vector<RunPoint>& Batch(std::uint32_t rgb, double width, bool rectilinear = false) {
         return BatchOf(rgb, width, rectilinear).runs;
     }
     StrokeBatch& BatchOf(std::uint32_t rgb, double width, bool rectilinear) {
@@ -968,9 +981,9 @@ struct RendererImpl {
     // whole pixels: crisp, and cairo fills them as aligned boxes.
     static bool Snapped(const StrokeBatch& b) { return b.rectilinear && b.width == 1; }
     void SnapHairlines() {
-        const auto snap = [](std::vector<CadPoint>& runs) {
-            for (CadPoint& p : runs)
-                if (!std::isnan(p.x)) p = {std::floor(p.x) + 0.5, std::floor(p.y) + 0.5};
+        const auto snap = [](std::vector<RunPoint>& runs) {
+            for (RunPoint& p : runs)
+                if (!std::isnan(p.x)) p = {std::floor(p.x) + 0.5f, std::floor(p.y) + 0.5f};
         };
         for (const size_t i : active)
             if (Snapped(batches[i])) {
@@ -1005,18 +1018,18 @@ struct RendererImpl {
     // strokes the piece as boxes, which a hairline through pixel centres
     // with square ends makes whole pixels of. Degenerate segments draw
     // nothing there.
-    static bool AxisPiece(const std::vector<CadPoint>& runs, size_t from, size_t to) {
+    static bool AxisPiece(const std::vector<RunPoint>& runs, size_t from, size_t to) {
         for (size_t k = from + 1; k < to; ++k) {
-            const CadPoint &a = runs[k - 1], &b = runs[k];
+            const RunPoint &a = runs[k - 1], &b = runs[k];
             if (std::isnan(a.x) || std::isnan(b.x)) continue;
             if (a.x != b.x && a.y != b.y) return false;
         }
         return true;
     }
-    static void PaintAxisPiece(const Pixels& px, const std::vector<CadPoint>& runs, size_t from, size_t to,
+    static void PaintAxisPiece(const Pixels& px, const std::vector<RunPoint>& runs, size_t from, size_t to,
                                std::uint32_t pixel) {
         for (size_t k = from + 1; k < to; ++k) {
-            const CadPoint &a = runs[k - 1], &b = runs[k];
+            const RunPoint &a = runs[k - 1], &b = runs[k];
             if (std::isnan(a.x) || std::isnan(b.x) || (a.x == b.x && a.y == b.y)) continue;
             // The box [min - ½, max + ½] around the centres: its pixels.
             const int xa = static_cast<int>(std::floor(std::min(a.x, b.x))), xb = static_cast<int>(std::floor(std::max(a.x, b.x)));
@@ -1058,7 +1071,7 @@ struct RendererImpl {
             if (px) {
                 if (dots) direct();
                 for (const StrokeBatch* list : lists)
-                    for (const CadPoint& dot : list->dots) {
+                    for (const RunPoint& dot : list->dots) {
                         const int x = static_cast<int>(dot.x);
                         px->Span(x, x, static_cast<int>(dot.y), pixel);
                     }
@@ -1067,7 +1080,7 @@ struct RendererImpl {
                     cairo_new_path(c);
                     for (const Stretch& part : piece)
                         for (size_t k = part.from; k < part.to; ++k) {
-                            const CadPoint& dot = part.list->dots[k];
+                            const RunPoint& dot = part.list->dots[k];
                             if (!rows || rows->Near(dot.y, dot.y + 1, 1)) cairo_rectangle(c, dot.x, dot.y, 1, 1);
                         }
                     cairo_fill(c);
@@ -1105,7 +1118,7 @@ struct RendererImpl {
     // the batch's lists. Each list of runs starts with a run, so no run
     // crosses from one list into the next.
     template <class F>
-    static void Pieces(const StrokeBatch& b, std::vector<CadPoint> StrokeBatch::*points, bool wholeRuns, F&& piece) {
+    static void Pieces(const StrokeBatch& b, std::vector<RunPoint> StrokeBatch::*points, bool wholeRuns, F&& piece) {
         constexpr size_t kPiece = 2000;
         thread_local std::vector<Stretch> stretches;
         const Sources lists(b);
@@ -1128,7 +1141,7 @@ struct RendererImpl {
                 left -= take;
             }
             if (wholeRuns && list != last && stretches.back().list == *list) {
-                const std::vector<CadPoint>& v = (*list)->*points;
+                const std::vector<RunPoint>& v = (*list)->*points;
                 while (at < v.size() && !std::isnan(v[at].x)) ++at;
                 stretches.back().to = at;
                 skipDone();
@@ -1141,7 +1154,7 @@ struct RendererImpl {
     // with the rows they span and whether all their segments are
     // axis-parallel, as cairo sees them: in its 24.8 fixed point, rounded to
     // the nearest 1/256, ties to even, by the addition below itself.
-    static void Spans(const std::vector<CadPoint>& runs, size_t from, size_t to, std::vector<RunSpan>& out) {
+    static void Spans(const std::vector<RunPoint>& runs, size_t from, size_t to, std::vector<RunSpan>& out) {
         const auto fixed = [](double v) { return v + 26388279066624.0; };  // 1.5 · 2^44
         for (size_t i = from; i < to;) {
             size_t end = i + 1;
@@ -1150,8 +1163,8 @@ struct RendererImpl {
             double top = std::numeric_limits<double>::infinity(), bottom = -top;
             bool axis = true;
             for (size_t k = first; k < end; ++k) {
-                top = std::min(top, runs[k].y);
-                bottom = std::max(bottom, runs[k].y);
+                top = std::min<double>(top, runs[k].y);
+                bottom = std::max<double>(bottom, runs[k].y);
                 if (k > first && fixed(runs[k].x) != fixed(runs[k - 1].x) && fixed(runs[k].y) != fixed(runs[k - 1].y))
                     axis = false;
             }

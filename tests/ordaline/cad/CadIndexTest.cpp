@@ -521,6 +521,32 @@ TEST(CadPick, IndexTakesEntitiesAddedAfterItsBuildAndOddBoxes) {
     EXPECT_EQ(t.Pick({150, 0.05}, 0.1), nullptr);
 }
 
+TEST(CadPick, FarAndHugeCoordinatesAreFoundAtTheirExactEdges) {
+    // Survey coordinates (a plan a few hundred kilometres from its origin)
+    // and values beyond any float: the query that just touches an entity's
+    // edge takes it, the one just beside it does not.
+    const double far = 412345.3, huge = 3e39;
+    TestDrawing t;
+    auto& nearOrigin = t.Line(far + 0.1, far + 0.7, far + 0.3, far + 0.7);
+    auto& beyond = t.Line(huge, 0, huge * 1.5, 0);
+    t.d.m_arrEntities.push_back({CAD_KIND_LINE, nullptr});  // an entry without its object
+    t.Ready();
+    EXPECT_EQ(t.BoxPick({far, far, far + 0.1, far + 1}, true), std::vector<const CAD_ENTITY*>{&nearOrigin});
+    EXPECT_EQ(t.BoxPick({far + 0.3, far, far + 1, far + 1}, true), std::vector<const CAD_ENTITY*>{&nearOrigin});
+    EXPECT_TRUE(t.BoxPick({far, far, far + 0.09, far + 1}, true).empty());
+    EXPECT_EQ(t.Pick({far + 0.2, far + 0.7}, 1e-3), &nearOrigin);
+    EXPECT_EQ(t.Pick({huge * 1.2, 0}, 1e30), &beyond);
+    EXPECT_EQ(t.Pick({0, 0}, 1), nullptr);
+
+    // A part appended after the entry without its object is still found
+    // where it lies, and the others too.
+    auto& added = t.Line(far - 5, far - 5, far - 4, far - 4);
+    t.d.ComputeExtents();
+    t.index.Insert(t.d.m_arrEntities.back());
+    EXPECT_EQ(t.Pick({far - 4.5, far - 4.5}, 1e-3), &added);
+    EXPECT_EQ(t.Pick({far + 0.2, far + 0.7}, 1e-3), &nearOrigin);
+}
+
 TEST(CadPick, DamagedDrawingsAnswerWithoutHarm) {
     TestDrawing t;
     // A block that holds two references to itself (a damaged file): the
