@@ -5,6 +5,7 @@
 #include "ui/DeferredPaintToolBar.h"
 #include "ui/Icons.h"
 #include "ui/MenuResources.h"
+#include "ui/PaneLayoutManager.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/aui/framemanager.h>
@@ -413,12 +414,17 @@ void CMainToolBar::AdjustLayout()
     FitOverflow(m_pBar->GetClientSize().x);
     m_pBar->Refresh(false);
 
-    // A bar docked by a manager keeps the size it was given; tell it the new one.
+    // A bar docked by a manager keeps the size it was given; tell it the new
+    // one. The frame's next paint shows it: a stock update would paint the
+    // whole main window at once, its tree and the window being opened too.
     if (auto* manager = wxAuiManager::GetManager(m_pBar)) {
         wxAuiPaneInfo& pane = manager->GetPane(m_pBar);
         if (pane.IsOk()) {
             pane.BestSize(m_pBar->GetBestSize());
-            manager->Update();
+            if (auto* layout = dynamic_cast<CPaneLayoutManager*>(manager))
+                layout->LayOut();
+            else
+                manager->Update();
         }
     }
 }

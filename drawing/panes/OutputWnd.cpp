@@ -249,10 +249,8 @@ void COutputWnd::OnSize(wxSizeEvent& event)
     m_pToolBar->SetSize(0, 0, size.x, top);
     if (wxWindow* grid = m_grid.GetWindow())
         grid->SetSize(0, top, size.x, std::max(0, size.y - top));
-    if (!m_pFilterDlg)
-        MakeFilterDialog();
-    if (!m_pBatchModifyDlg)
-        MakeBatchModifyDialog();
+    // The filter and batch-modify dialogs are made when first asked for:
+    // made here, they were half of a drawing window's making.
     event.Skip();
 }
 

@@ -435,8 +435,8 @@ private:
     int m_iColumnsResized = 0;
     long m_iRClickRow = -1;
     long m_iRClickColumn = -1;
-    // The modeless dialogs of the filter and the batch modify, made hidden
-    // on the pane's first size (DataTableFilter.cpp, DataTableBatch.cpp).
+    // The modeless dialogs of the filter and the batch modify, made when
+    // their commands first show them (DataTableFilter.cpp, DataTableBatch.cpp).
     void MakeFilterDialog();
     void MakeBatchModifyDialog();
     // Binds the commands of the files above (each in its own file).

@@ -50,8 +50,7 @@ protected:
         other->strDrawName = "二层";
         other->strFenbu = "A";
         view->m_pProject->pTable->listRow.push_back(std::move(other));
-        ASSERT_NE(table->m_pFilterDlg, nullptr);
-        EXPECT_FALSE(table->m_pFilterDlg->IsShown());
+        EXPECT_TRUE(!table->m_pFilterDlg || !table->m_pFilterDlg->IsShown());
     }
 
     template <class T>

@@ -251,7 +251,6 @@ TEST_F(DataTableModifyTest, BatchShowsAndChangesMatchingRowsAsOneStep)
     for (int id : {11, 12, 21})
         store.Access_UpdataRow(Db(), *AnyRow(id));
     table->RefreshDataTable();
-    ASSERT_NE(table->m_pBatchModifyDlg, nullptr);
 
     // Refused without a selected row and in review; else the selected row
     // fills the conditions.
@@ -262,7 +261,7 @@ TEST_F(DataTableModifyTest, BatchShowsAndChangesMatchingRowsAsOneStep)
     EXPECT_EQ(m_messages.Texts(),
               (std::vector<wxString>{wxString::FromUTF8("请选中一行要修改的数据，用作初始化，这样可以减少您的输入工作！"),
                                      wxString::FromUTF8("审核状态下不允许使用此功能！")}));
-    EXPECT_FALSE(BatchDialog().IsShown());
+    EXPECT_TRUE(!table->m_pBatchModifyDlg || !BatchDialog().IsShown());
     view->m_pProject->iShenji = 0;
     m_messages.Clear();
     TableCommand(32997);
