@@ -421,7 +421,11 @@ void CMainToolBar::AdjustLayout()
         wxAuiPaneInfo& pane = manager->GetPane(m_pBar);
         if (pane.IsOk()) {
             pane.BestSize(m_pBar->GetBestSize());
-            if (auto* layout = dynamic_cast<CPaneLayoutManager*>(manager))
+            auto* layout = dynamic_cast<CPaneLayoutManager*>(manager);
+            wxWindow* frame = manager->GetManagedWindow();
+            // A frame not yet on screen is laid out plainly: frozen before its
+            // first show, GTK sizes its scrolled panes below their scroll bars.
+            if (layout && frame && frame->IsShownOnScreen())
                 layout->LayOut();
             else
                 manager->Update();
