@@ -10,11 +10,12 @@
 //           rows and the two counters
 //   paste   the target elements copied (301) in the drawing window and
 //           pasted (302, 数据设置 answered "不进行重新设置" at once), with
-//           store, table, control and grid (aim under 1 s and under twice
-//           the floor). Of it, the time until 数据设置 is answered (made,
-//           shown and its modal loop run: the program waits for the user
-//           there) is printed apart, and the paste's work after the answer
-//           is set beside the floor (aim under 1.5 ×).
+//           store, table, control and grid, 数据设置 made and shown
+//           included (aim under 1 s and under 1.5 × the floor). Of it, the
+//           time until 数据设置 is answered (made, shown and its modal loop
+//           run: the program waits for the user there) is printed apart,
+//           and the paste's work after the answer is set beside the floor
+//           (aim under 1.5 ×).
 //
 // Both results are checked (elements and rows in the database, and for the
 // paste in the control, the table and the grid), so neither can time a no-op.
@@ -184,7 +185,7 @@ int main(int argc, char** argv)
             // The framework starts once per process: one window run.
             const PasteTimes times = WindowPart(project, work, argv[0]);
             benchtiming::Report("paste in the drawing window", times.paste, "s", 1.0, "limit 1 s");
-            benchtiming::ReportRatio("ratio paste/floor", times.paste, floor, 2);
+            benchtiming::ReportRatio("ratio paste/floor", times.paste, floor, 1.5);
             std::printf("%-36s %9.3f s\n", "of it until its dialog answered", times.answered);
             const double afterAnswer = times.paste - times.answered;
             std::printf("%-36s %9.3f s\n", "paste after the answer", afterAnswer);

@@ -45,6 +45,7 @@ CDialogZhantieSet::CDialogZhantieSet(wxWindow* parent)
     auto* grid = new wxFlexGridSizer(4, wxSize(8, 4));
     grid->AddGrowableCol(1, 1);
     const wxSize boxSize = ConvertDialogToPixels(wxSize(110, -1));
+    const wxSize hiddenSize(1, 1);
 
     struct LineLayout {
         int use, box, before, after;
@@ -75,10 +76,14 @@ CDialogZhantieSet::CDialogZhantieSet(wxWindow* parent)
     for (int i = 0; i < 7; ++i) {
         const LineLayout& layout = layouts[i];
         TextLine& line = m_lines[i];
-        line.use = new wxCheckBox(this, layout.use, T(layout.caption));
-        line.box = new wxComboBox(this, layout.box, wxString(), wxDefaultPosition, boxSize);
-        line.before = new wxCheckBox(this, layout.before, T("加到原数据前"));
-        line.after = new wxCheckBox(this, layout.after, T("加到原数据后"));
+        // A line never shown is given its size: measuring the best size of
+        // its controls is most of their making, and no layout asks for it.
+        const wxSize checkSize = layout.shown ? wxDefaultSize : hiddenSize;
+        line.use = new wxCheckBox(this, layout.use, T(layout.caption), wxDefaultPosition, checkSize);
+        line.box = new wxComboBox(this, layout.box, wxString(), wxDefaultPosition,
+                                  layout.shown ? boxSize : hiddenSize);
+        line.before = new wxCheckBox(this, layout.before, T("加到原数据前"), wxDefaultPosition, checkSize);
+        line.after = new wxCheckBox(this, layout.after, T("加到原数据后"), wxDefaultPosition, checkSize);
         line.useFlag = layout.useFlag;
         line.beforeFlag = layout.beforeFlag;
         line.afterFlag = layout.afterFlag;
@@ -115,9 +120,9 @@ CDialogZhantieSet::CDialogZhantieSet(wxWindow* parent)
     m_multiplyMultiple->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnMultiplyMultiple(); });
 
     // The date line is part of the dialog but not offered.
-    m_useDate = new wxCheckBox(this, IDC_USE_DATE, T("日期"));
-    m_date = new wxTextCtrl(this, IDC_DATE, wxString(), wxDefaultPosition, boxSize);
-    m_pickDate = new wxButton(this, IDC_PICK_DATE, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    m_useDate = new wxCheckBox(this, IDC_USE_DATE, T("日期"), wxDefaultPosition, hiddenSize);
+    m_date = new wxTextCtrl(this, IDC_DATE, wxString(), wxDefaultPosition, hiddenSize);
+    m_pickDate = new wxButton(this, IDC_PICK_DATE, "...", wxDefaultPosition, hiddenSize, wxBU_EXACTFIT);
     grid->Add(m_useDate, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_date, 0, wxALIGN_CENTER_VERTICAL | wxEXPAND);
     grid->Add(m_pickDate, 0, wxALIGN_CENTER_VERTICAL);

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <map>
@@ -38,6 +39,8 @@
 #include <mutex>
 #include <numeric>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -350,17 +353,14 @@ private:
     COutputWnd* m_table;
 };
 
-// A pasted row filled from its buffered copy, with the re-set answers.
-std::unique_ptr<RowData> PasteElementsNewRow(const RowData& b, const CDialogZhantieSet* answers,
-                                             const std::string& drawName, int id, int delFlag)
+// A pasted row filled from its buffered copy; the re-set answers come after.
+std::unique_ptr<RowData> PasteElementsNewRow(const RowData& b, const std::string& drawName, int id, int delFlag)
 {
     auto r = PasteElementsBufferRow(b, 0);
     r->listCL.clear();
     r->strDrawName = drawName;
     r->iCount = id;
     r->iDelFlag = delFlag;
-    if (answers)
-        PasteResetRow(*answers, *r);
     return r;
 }
 
@@ -370,22 +370,34 @@ struct PastedRow {
     std::vector<std::unique_ptr<CCeliangLine>> elements;
 };
 
+// What the made rows and elements depend on besides the copies: where the
+// user pasted, the review state and the counters new ids follow.
+struct PasteStart {
+    double pickX = 0;
+    double pickY = 0;
+    int delFlag = 0;
+    int rowCounter = 0;
+    int elementCounter = 0;
+
+    bool operator==(const PasteStart&) const = default;
+};
+
 // What the steps of one paste share: where the copies go, the counters new
 // ids come from and the rows and elements made of the copies.
 struct PasteRun {
-    PasteRun(Project& p, const std::string& name, const CDialogZhantieSet* a) : project(p), drawName(name), answers(a) {}
+    PasteRun(Project& p, const std::string& name) : project(p), drawName(name) {}
 
     Project& project;
     const std::string& drawName;
-    const CDialogZhantieSet* answers = nullptr;
-    int delFlag = 0;
-    double dx = 0;
-    double dy = 0;
-    int order = 1;
+    PasteStart start;
+    // The counters after the paste.
     int rowCounter = 0;
     int elementCounter = 0;
     std::vector<PastedRow> rows;
     std::vector<std::unique_ptr<CCeliangLine>> unlinked;
+    // The drawing's map entries of the rows' elements, made with them:
+    // adopted, they move into the drawing's map as they are.
+    std::map<int, CCeliangLine*> entries;
 };
 
 // One element to make: the copy, its new number and the row it links to.
@@ -396,24 +408,22 @@ struct PasteElementsJob {
 };
 
 // One row to make: its buffered copy, its id (its related rows take the
-// ids after it), its order and its elements' jobs [firstJob, endJob).
+// ids after it) and its elements' jobs [firstJob, endJob).
 struct PasteElementsRowJob {
     const RowData* copy;
     int id;
-    int order;
     std::size_t firstJob;
     std::size_t endJob;
 };
 
-// Runs make(i) for i in [0, count), thousands side by side: each is a copy
-// of large records into new memory, which is where the time goes, and no
-// copy depends on another.
-void PasteElementsSideBySide(std::size_t count, const std::function<void(std::size_t)>& make)
+// Runs make(i) for i in [0, count), thousands side by side in up to
+// `mostParts` parts: each is a copy of large records into new memory, which
+// is where the time goes, and no copy depends on another.
+void PasteElementsSideBySide(std::size_t count, std::size_t mostParts, const std::function<void(std::size_t)>& make)
 {
     constexpr std::size_t kPerPart = 256;
-    constexpr std::size_t kMostParts = 8;
     const std::size_t parts =
-        std::max<std::size_t>(1, std::min({count / kPerPart, std::size_t{platform::UsableProcessors()}, kMostParts}));
+        std::max<std::size_t>(1, std::min({count / kPerPart, std::size_t{platform::UsableProcessors()}, mostParts}));
     platform::RunSideBySide(parts, [&](std::size_t part) {
         const std::size_t end = count * (part + 1) / parts;
         for (std::size_t i = count * part / parts; i < end; ++i)
@@ -422,10 +432,22 @@ void PasteElementsSideBySide(std::size_t count, const std::function<void(std::si
 }
 
 // The rows in ascending order of their copies, each with its elements,
-// then the copies of no row. The caller holds the control's data lock.
+// then the copies of no row, as `run.start` places and numbers them, in up
+// to `mostParts` parts. Reads nothing but the copies and `run`, so it may
+// run beside the window's thread.
 void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<RowData>>& copyRows,
-                           const std::map<int, std::unique_ptr<CCeliangLine>>& copies)
+                           const std::map<int, std::unique_ptr<CCeliangLine>>& copies, std::size_t mostParts)
 {
+    run.rows.clear();
+    run.unlinked.clear();
+    run.rowCounter = run.start.rowCounter;
+    run.elementCounter = run.start.elementCounter;
+    double cornerX = 0, cornerY = 0;
+    PasteElementsCorner(copies, cornerX, cornerY);
+    const double dx = cornerX - run.start.pickX;
+    const double dy = cornerY - run.start.pickY;
+    const int delFlag = run.start.delFlag;
+
     std::vector<const RowData*> buffered;
     buffered.reserve(copyRows.size());
     for (const auto& [id, row] : copyRows)
@@ -439,8 +461,8 @@ void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<Ro
     byNumber.reserve(copies.size());
     for (const auto& [number, copy] : copies)
         byNumber.emplace_back(number, copy.get());
-    // Ids, orders and element numbers first, in paste order; the rows and
-    // elements are made after, all at once.
+    // Ids and element numbers first, in paste order; the rows and elements
+    // are made after, all at once.
     std::vector<PasteElementsJob> jobs;
     jobs.reserve(copies.size());
     std::vector<PasteElementsRowJob> rowJobs;
@@ -450,7 +472,6 @@ void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<Ro
         rowJob.copy = b;
         rowJob.id = ++run.rowCounter;
         run.rowCounter += static_cast<int>(b->listChild.size());
-        rowJob.order = run.order++;
         rowJob.firstJob = jobs.size();
         for (int number : b->listCL) {
             const auto copy = std::lower_bound(byNumber.begin(), byNumber.end(), number,
@@ -463,26 +484,26 @@ void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<Ro
     // Unlinked copies: descriptions are stored at once, the measured ones
     // wait in the current measurement for the next data addition.
     const std::size_t linked = jobs.size();
-    for (const auto& [number, copy] : copies)
+    for (const auto& [number, copy] : byNumber)
         if (copy->iRowNum == -1)
-            jobs.push_back({copy.get(), run.elementCounter++, -1});
+            jobs.push_back({copy, run.elementCounter++, -1});
 
     std::vector<PastedRow>& rows = run.rows;
     rows.resize(rowJobs.size());
     run.unlinked.resize(jobs.size() - linked);
-    const auto place = [&run](const PasteElementsJob& job) {
-        return PasteElementsPlace(*job.copy, run.dx, run.dy, job.number, job.rowId, run.drawName, run.delFlag);
+    const std::string& drawName = run.drawName;
+    const auto place = [&](const PasteElementsJob& job) {
+        return PasteElementsPlace(*job.copy, dx, dy, job.number, job.rowId, drawName, delFlag);
     };
-    PasteElementsSideBySide(rowJobs.size() + run.unlinked.size(), [&](std::size_t i) {
+    PasteElementsSideBySide(rowJobs.size() + run.unlinked.size(), mostParts, [&](std::size_t i) {
         if (i >= rowJobs.size()) {
             run.unlinked[i - rowJobs.size()] = place(jobs[linked + i - rowJobs.size()]);
             return;
         }
         const PasteElementsRowJob& rowJob = rowJobs[i];
         PastedRow& pasted = rows[i];
-        pasted.row = PasteElementsNewRow(*rowJob.copy, run.answers, run.drawName, rowJob.id, run.delFlag);
+        pasted.row = PasteElementsNewRow(*rowJob.copy, drawName, rowJob.id, delFlag);
         RowData& r = *pasted.row;
-        r.iShunxu = rowJob.order;
         pasted.elements.reserve(rowJob.endJob - rowJob.firstJob);
         r.listCL.reserve(rowJob.endJob - rowJob.firstJob);
         for (std::size_t k = rowJob.firstJob; k < rowJob.endJob; ++k) {
@@ -491,17 +512,71 @@ void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<Ro
         }
         int childId = rowJob.id;
         for (const auto& k : rowJob.copy->listChild) {
-            RowData& m = r.AddChild(PasteElementsNewRow(*k, run.answers, run.drawName, ++childId, run.delFlag));
+            RowData& m = r.AddChild(PasteElementsNewRow(*k, drawName, ++childId, delFlag));
             m.listCL = r.listCL;
         }
     });
-    for (PastedRow& pasted : rows) {
+    run.entries.clear();
+    for (const PastedRow& pasted : rows)
+        for (const auto& e : pasted.elements)
+            run.entries.emplace_hint(run.entries.end(), e->iNum, e.get());
+}
+
+// The made rows take their order from `order` on, the re-set answers and
+// their formulas' values.
+void PasteElementsFinishRows(PasteRun& run, const CDialogZhantieSet* answers, int order)
+{
+    for (PastedRow& pasted : run.rows) {
+        pasted.row->iShunxu = order++;
+        if (answers)
+            ForEachRowPart(*pasted.row, [answers](RowData& part) { PasteResetRow(*answers, part); });
         calc::ElementMap own;
         for (const auto& e : pasted.elements)
             own[e->iNum] = e.get();
         ForEachRowPart(*pasted.row, [&](RowData& part) { UpdateRowExpression(part, run.project, own); });
     }
 }
+
+// The rows and elements made on a thread of their own while the user
+// reads 数据设置: they are the same whatever the answer, which only re-sets
+// fields afterwards. Few parts: more only slow the dialog's making, which
+// runs beside them. The caller keeps the copies and the run untouched
+// until Wait.
+class PasteElementsMaking {
+public:
+    static constexpr std::size_t kMostParts = 3;
+
+    PasteElementsMaking(PasteRun& run, const ProgramState& app)
+    {
+        const auto make = [this, &run, &app] {
+            try {
+                PasteElementsMakeRows(run, app.m_mapCopyRows, app.m_mapCopyElements, kMostParts);
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
+        };
+        try {
+            m_thread = std::jthread(make);
+        } catch (const std::system_error&) {
+            make();   // no thread to be had: made here, before the dialog
+        }
+    }
+    PasteElementsMaking(const PasteElementsMaking&) = delete;
+    PasteElementsMaking& operator=(const PasteElementsMaking&) = delete;
+
+    // Returns when the rows are made; rethrows what failed making them.
+    void Wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_failure)
+            std::rethrow_exception(std::exchange(m_failure, nullptr));
+    }
+
+private:
+    std::exception_ptr m_failure;
+    std::jthread m_thread;
+};
 
 // The counters, the rows and the stored elements (the descriptions among
 // the unlinked) in one transaction; throws when the store refused.
@@ -530,6 +605,11 @@ void PasteElementsStore(const PasteRun& run, const std::string& appFolder)
     tx.Commit();
 }
 
+// Hands a closed 数据设置 to the framework's scheduled deletions.
+struct PasteElementsDialogDestroy {
+    void operator()(CDialogZhantieSet* dialog) const { dialog->Destroy(); }
+};
+
 // After the commit: the drawing and the table take the rows and elements
 // over, selected, recorded in `payload`. Returns the rows to show and
 // whether a copy joined the current measurement (`measured`). The caller
@@ -545,8 +625,13 @@ std::vector<RowData*> PasteElementsAdopt(PasteRun& run, DissectCadFile* plan, CO
         record->elements.reserve(pasted.elements.size());
         for (auto& owned : pasted.elements) {
             CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
-            // New numbers come after every number given: each goes in at the end.
-            plan->m_mapCeliang.insert_or_assign(plan->m_mapCeliang.end(), e->iNum, e);
+            // New numbers come after every number given: each goes in at the
+            // end, its entry made already.
+            auto entry = run.entries.extract(e->iNum);
+            if (entry)
+                plan->m_mapCeliang.insert(plan->m_mapCeliang.end(), std::move(entry))->second = e;
+            else
+                plan->m_mapCeliang.insert_or_assign(plan->m_mapCeliang.end(), e->iNum, e);
             cad->m_listSelected.push_back(e);
             record->elements.push_back(e);
         }
@@ -588,26 +673,48 @@ void PasteElementsWithRows(CVeltranoView& view)
     CChildFrame* frame = view.GetChildFrame();
     COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
 
-    std::unique_ptr<CDialogZhantieSet> dialog;
-    if (PasteElementsAnyLinked(copies)) {
-        dialog = std::make_unique<CDialogZhantieSet>(frame);
-        dialog->m_pVariables = &project.m_mapVariables;
-        if (dialog->ShowModal() != wxID_OK)
-            dialog.reset();   // keep the copied texts
+    // Where the user pasted and the counters, as the rows are made now;
+    // read again once 数据设置 is answered.
+    const auto startNow = [&] {
+        PasteStart start;
+        start.pickX = cad->m_fPickX;
+        start.pickY = cad->m_fPickY;
+        start.delFlag = project.iShenji == 1 ? 2 : 0;
+        start.rowCounter = project.pTable->iRowCount;
+        start.elementCounter = plan->m_iCeliangNum;
+        return start;
+    };
+    PasteRun run{project, drawName};
+    {
+        std::lock_guard lock(cad->m_csData);
+        run.start = startNow();
     }
+    PasteElementsMaking making(run, app);
+
+    // Its answers when "重新设置" was pressed; else the copied texts stay.
+    // The closed dialog is deleted by idle time, as closed windows are:
+    // taking its windows down need not hold up the paste.
+    const CDialogZhantieSet* answers = nullptr;
+    std::unique_ptr<CDialogZhantieSet, PasteElementsDialogDestroy> dialog;
+    if (PasteElementsAnyLinked(copies)) {
+        dialog.reset(new CDialogZhantieSet(frame));
+        dialog->m_pVariables = &project.m_mapVariables;
+        if (dialog->ShowModal() == wxID_OK)
+            answers = dialog.get();
+    }
+    making.Wait();
 
     PasteElementsGridPause pause(table);
     std::unique_lock lock(cad->m_csData);
-    PasteRun run{project, drawName, dialog.get()};
-    run.delFlag = project.iShenji == 1 ? 2 : 0;
-    double cornerX = 0, cornerY = 0;
-    PasteElementsCorner(copies, cornerX, cornerY);
-    run.dx = cornerX - cad->m_fPickX;
-    run.dy = cornerY - cad->m_fPickY;
-    run.order = frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
-    run.rowCounter = project.pTable->iRowCount;
-    run.elementCounter = plan->m_iCeliangNum;
-    PasteElementsMakeRows(run, app.m_mapCopyRows, copies);
+    // Anything the made rows followed that changed while the dialog was
+    // open has them made again.
+    if (const PasteStart now = startNow(); !(now == run.start)) {
+        run.start = now;
+        constexpr std::size_t kMostParts = 8;
+        PasteElementsMakeRows(run, app.m_mapCopyRows, copies, kMostParts);
+    }
+    PasteElementsFinishRows(run, answers,
+                            frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1);
 
     try {
         PasteElementsStore(run, view.m_strAppFolderA);

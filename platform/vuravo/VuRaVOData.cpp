@@ -1,9 +1,11 @@
 #include "platform/vuravo/VuRaVOData.h"
 
+#include "platform/SideBySide.h"
 #include "platform/vuravo/VuRaVO.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <iterator>
 #include <type_traits>
 
@@ -125,10 +127,19 @@ int GridData::LayoutHeight(int r) const
 
 void GridData::InsertRows(int pos, int count)
 {
-    std::vector<Row> fresh;
-    fresh.reserve(count);
-    for (int i = 0; i < count; ++i)
-        fresh.push_back(MakeRow());
+    // Thousands of new rows are made side by side: each is a fresh block of
+    // empty cells, and the time goes in first touches of new memory.
+    constexpr std::size_t kPerPart = 512;
+    constexpr std::size_t kMostParts = 4;
+    std::vector<Row> fresh(static_cast<std::size_t>(std::max(count, 0)));
+    const std::size_t total = fresh.size();
+    const std::size_t parts =
+        std::max<std::size_t>(1, std::min({total / kPerPart, std::size_t{platform::UsableProcessors()}, kMostParts}));
+    platform::RunSideBySide(parts, [&](std::size_t part) {
+        const std::size_t end = total * (part + 1) / parts;
+        for (std::size_t i = total * part / parts; i < end; ++i)
+            fresh[i] = MakeRow();
+    });
     rows.insert(rows.begin() + pos, std::make_move_iterator(fresh.begin()),
                 std::make_move_iterator(fresh.end()));
     // A merged block the new rows split is given up; blocks below move down.

@@ -238,6 +238,36 @@ TEST_F(PasteElementsTest, CopiedRowPastesAsNewRowsWithNewIdsAfterTheHighestOrder
     EXPECT_EQ(Lines().size(), 8u);
 }
 
+TEST_F(PasteElementsTest, WhatChangesWhileTheDialogIsOpenIsWhatThePasteFollows)
+{
+    // The rows and elements are made while 数据设置 is open: a pick point or
+    // counter that changes before the answer must still be the one they
+    // follow.
+    ASSERT_NO_FATAL_FAILURE(OpenWithMultiples());
+    const int ids = view->m_pProject->pTable->iRowCount;
+    const int next = Plan().m_iCeliangNum;
+    Copy({element[1], element[2]});
+    Paste(1000, 2000, [this](D&) {
+        cad->m_fPickX = 300;
+        cad->m_fPickY = 400;
+        view->m_pProject->pTable->iRowCount += 10;
+        Plan().m_iCeliangNum += 5;
+    });
+    EXPECT_EQ(m_dialogs, 1);
+    const std::vector<RowData*> rows = PastedRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->iCount, ids + 11);
+    ASSERT_EQ(rows[0]->listChild.size(), 1u);
+    EXPECT_EQ(rows[0]->listChild[0]->iCount, ids + 12);
+    EXPECT_EQ(rows[0]->listCL, (std::vector<int>{next + 5, next + 6}));
+    EXPECT_EQ(StoredLinks(ids + 11), (std::set<int>{next + 5, next + 6}));
+    EXPECT_EQ(StoredInt("SELECT MAX(iRowCount) FROM Project"), ids + 12);
+    ASSERT_EQ(Plan().m_mapCeliang.count(next + 5), 1u);
+    EXPECT_DOUBLE_EQ(Plan().m_mapCeliang.at(next + 5)->dbBx, 300);
+    EXPECT_DOUBLE_EQ(Plan().m_mapCeliang.at(next + 5)->dbBy, 400);
+    EXPECT_EQ(Plan().m_mapCeliang.at(next + 5)->iRowNum, ids + 11);
+}
+
 // A multiple the pasted rows could not be counted by is refused in 数据设置
 // with the data-add page's message, the dialog stays open and nothing is
 // pasted until a multiple that counts is given.
