@@ -12,6 +12,7 @@
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/window.h>
 
 #include <algorithm>
 #include <map>
