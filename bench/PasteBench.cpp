@@ -8,10 +8,8 @@
 //   floor   the paste's inserts with statements prepared once, in one
 //           transaction: 10,000 elements, 2,000 rows with their related
 //           rows and the two counters
-//   paste   the target elements copied (301) in the drawing window, the
-//           program left running half a second (idle time and paints, as
-//           while the user moves to the paste point), and pasted (302,
-//           数据设置 answered "不进行重新设置" at once), with
+//   paste   the target elements copied (301) in the drawing window and
+//           pasted (302, 数据设置 answered "不进行重新设置" at once), with
 //           store, table, control and grid, 数据设置 made and shown
 //           included (aim under 1 s and under 1.5 × the floor). Of it, the
 //           time until 数据设置 is answered (made, shown and its modal loop
@@ -29,9 +27,6 @@
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
 #include "platform/Sqlite.h"
-
-#include <wx/app.h>
-#include <wx/utils.h>
 
 #include <algorithm>
 #include <chrono>
@@ -131,14 +126,6 @@ PasteTimes WindowPart(const fs::path& project, const fs::path& work, char* argv0
             const WindowTargets w = SelectTargets(opened, view, model);
             view.OnDrawingEvent(301, 0);
             RunPending(loop);
-            // The program runs on between the copy and the paste (its idle
-            // time and paints), as while the user moves to the paste point.
-            for (const auto settle = std::chrono::steady_clock::now();
-                 std::chrono::steady_clock::now() - settle < std::chrono::milliseconds(500);) {
-                RunPending(loop);
-                if (!loop.Pending() && !wxTheApp->ProcessIdle())
-                    wxMilliSleep(1);
-            }
             const Counts before = Count(opened.Db());
             const std::size_t rows = opened.pTable->listRow.size();
             const std::size_t elements = model.m_mapCeliang.size();
