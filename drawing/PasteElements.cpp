@@ -32,15 +32,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
-#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -416,21 +413,6 @@ struct PasteElementsRowJob {
     std::size_t endJob;
 };
 
-// Runs make(i) for i in [0, count), thousands side by side in up to
-// `mostParts` parts: each is a copy of large records into new memory, which
-// is where the time goes, and no copy depends on another.
-void PasteElementsSideBySide(std::size_t count, std::size_t mostParts, const std::function<void(std::size_t)>& make)
-{
-    constexpr std::size_t kPerPart = 256;
-    const std::size_t parts =
-        std::max<std::size_t>(1, std::min({count / kPerPart, std::size_t{platform::UsableProcessors()}, mostParts}));
-    platform::RunSideBySide(parts, [&](std::size_t part) {
-        const std::size_t end = count * (part + 1) / parts;
-        for (std::size_t i = count * part / parts; i < end; ++i)
-            make(i);
-    });
-}
-
 // The rows in ascending order of their copies, each with its elements,
 // then the copies of no row, as `run.start` places and numbers them, in up
 // to `mostParts` parts. Reads nothing but the copies and `run`, so it may
@@ -495,7 +477,10 @@ void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<Ro
     const auto place = [&](const PasteElementsJob& job) {
         return PasteElementsPlace(*job.copy, dx, dy, job.number, job.rowId, drawName, delFlag);
     };
-    PasteElementsSideBySide(rowJobs.size() + run.unlinked.size(), mostParts, [&](std::size_t i) {
+    // Each is a copy of large records into new memory, which is where the
+    // time goes, and no copy depends on another.
+    constexpr std::size_t kPerPart = 256;
+    platform::ForEachSideBySide(rowJobs.size() + run.unlinked.size(), kPerPart, mostParts, [&](std::size_t i) {
         if (i >= rowJobs.size()) {
             run.unlinked[i - rowJobs.size()] = place(jobs[linked + i - rowJobs.size()]);
             return;
@@ -536,47 +521,6 @@ void PasteElementsFinishRows(PasteRun& run, const CDialogZhantieSet* answers, in
         ForEachRowPart(*pasted.row, [&](RowData& part) { UpdateRowExpression(part, run.project, own); });
     }
 }
-
-// The rows and elements made on a thread of their own while the user
-// reads 数据设置: they are the same whatever the answer, which only re-sets
-// fields afterwards. Few parts: more only slow the dialog's making, which
-// runs beside them. The caller keeps the copies and the run untouched
-// until Wait.
-class PasteElementsMaking {
-public:
-    static constexpr std::size_t kMostParts = 3;
-
-    PasteElementsMaking(PasteRun& run, const ProgramState& app)
-    {
-        const auto make = [this, &run, &app] {
-            try {
-                PasteElementsMakeRows(run, app.m_mapCopyRows, app.m_mapCopyElements, kMostParts);
-            } catch (...) {
-                m_failure = std::current_exception();
-            }
-        };
-        try {
-            m_thread = std::jthread(make);
-        } catch (const std::system_error&) {
-            make();   // no thread to be had: made here, before the dialog
-        }
-    }
-    PasteElementsMaking(const PasteElementsMaking&) = delete;
-    PasteElementsMaking& operator=(const PasteElementsMaking&) = delete;
-
-    // Returns when the rows are made; rethrows what failed making them.
-    void Wait()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_failure)
-            std::rethrow_exception(std::exchange(m_failure, nullptr));
-    }
-
-private:
-    std::exception_ptr m_failure;
-    std::jthread m_thread;
-};
 
 // The counters, the rows and the stored elements (the descriptions among
 // the unlinked) in one transaction; throws when the store refused.
@@ -689,7 +633,14 @@ void PasteElementsWithRows(CVeltranoView& view)
         std::lock_guard lock(cad->m_csData);
         run.start = startNow();
     }
-    PasteElementsMaking making(run, app);
+    // The rows and elements are made on a thread of their own while the user
+    // reads 数据设置: they are the same whatever the answer, which only
+    // re-sets fields afterwards. Few parts: more only slow the dialog's
+    // making, which runs beside them. The copies and the run stay untouched
+    // until Wait.
+    constexpr std::size_t kPartsBesideDialog = 3;
+    platform::WorkBeside making(
+        [&run, &app] { PasteElementsMakeRows(run, app.m_mapCopyRows, app.m_mapCopyElements, kPartsBesideDialog); });
 
     // Its answers when "重新设置" was pressed; else the copied texts stay.
     // The closed dialog is deleted by idle time, as closed windows are:

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
 #include <system_error>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -50,6 +52,46 @@ void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& pa
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
+}
+
+void ForEachSideBySide(std::size_t count, std::size_t perPart, std::size_t mostParts,
+                       const std::function<void(std::size_t)>& each)
+{
+    const std::size_t parts = std::max<std::size_t>(
+        1, std::min({count / std::max<std::size_t>(perPart, 1), std::size_t{UsableProcessors()}, mostParts}));
+    RunSideBySide(parts, [&](std::size_t part) {
+        const std::size_t end = count * (part + 1) / parts;
+        for (std::size_t i = count * part / parts; i < end; ++i)
+            each(i);
+    });
+}
+
+WorkBeside::WorkBeside(std::function<void()> work)
+{
+    try {
+        m_done = std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        std::promise<void> done;
+        try {
+            work();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+        m_done = done.get_future();
+    }
+}
+
+WorkBeside::~WorkBeside()
+{
+    if (m_done.valid())
+        m_done.wait();
+}
+
+void WorkBeside::Wait()
+{
+    if (m_done.valid())
+        m_done.get();
 }
 
 }  // namespace platform

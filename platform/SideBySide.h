@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <future>
 
 namespace platform {
 
@@ -16,5 +17,30 @@ unsigned UsableProcessors();
 // had for runs on the calling thread afterwards). Returns when every part
 // has ended, then rethrows the failure of the first part that failed.
 void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& part);
+
+// Runs each(i) for every i in [0, count): in as many parts as there are
+// `perPart` items, at most `mostParts` and the usable processors, side by
+// side (one part for fewer). For many items that share nothing they change,
+// such as records made in fresh memory, where the first touches of the
+// pages are the cost.
+void ForEachSideBySide(std::size_t count, std::size_t perPart, std::size_t mostParts,
+                       const std::function<void(std::size_t)>& each);
+
+// Work started on a thread of its own while the caller goes on (a dialog
+// made and shown meanwhile); when no thread can be had it runs at once on
+// the calling thread. Wait returns once it has ended and rethrows its
+// failure; going out of scope waits too. The work must touch no window and
+// nothing the caller changes before Wait.
+class WorkBeside {
+public:
+    explicit WorkBeside(std::function<void()> work);
+    ~WorkBeside();
+    WorkBeside(const WorkBeside&) = delete;
+    WorkBeside& operator=(const WorkBeside&) = delete;
+    void Wait();
+
+private:
+    std::future<void> m_done;
+};
 
 }  // namespace platform

@@ -132,14 +132,7 @@ void GridData::InsertRows(int pos, int count)
     constexpr std::size_t kPerPart = 512;
     constexpr std::size_t kMostParts = 4;
     std::vector<Row> fresh(static_cast<std::size_t>(std::max(count, 0)));
-    const std::size_t total = fresh.size();
-    const std::size_t parts =
-        std::max<std::size_t>(1, std::min({total / kPerPart, std::size_t{platform::UsableProcessors()}, kMostParts}));
-    platform::RunSideBySide(parts, [&](std::size_t part) {
-        const std::size_t end = total * (part + 1) / parts;
-        for (std::size_t i = total * part / parts; i < end; ++i)
-            fresh[i] = MakeRow();
-    });
+    platform::ForEachSideBySide(fresh.size(), kPerPart, kMostParts, [&](std::size_t i) { fresh[i] = MakeRow(); });
     rows.insert(rows.begin() + pos, std::make_move_iterator(fresh.begin()),
                 std::make_move_iterator(fresh.end()));
     // A merged block the new rows split is given up; blocks below move down.

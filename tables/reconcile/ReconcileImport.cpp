@@ -28,13 +28,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <future>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -443,37 +441,25 @@ void TakeSubmittedRows(std::vector<std::unique_ptr<DUILIANG_ROW>>& rows, int mod
 class SubmittedRowsMadeAhead {
 public:
     explicit SubmittedRowsMadeAhead(std::size_t count)
+        : m_rows(count), m_made([this] {
+              constexpr std::size_t kRowsAPart = 8192;
+              constexpr std::size_t kMostParts = 8;
+              platform::ForEachSideBySide(m_rows.size(), kRowsAPart, kMostParts,
+                                          [this](std::size_t i) { m_rows[i] = std::make_unique<DUILIANG_ROW>(); });
+          })
     {
-        try {
-            m_made = std::async(std::launch::async, [count] { return Make(count); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the rows are made as they are taken.
-        }
     }
 
-    // The rows (once): as many as asked, each as new; none when no thread
-    // could make them.
+    // The rows (once): as many as asked, each as new.
     std::vector<std::unique_ptr<DUILIANG_ROW>> Take()
     {
-        return m_made.valid() ? m_made.get() : std::vector<std::unique_ptr<DUILIANG_ROW>>();
+        m_made.Wait();
+        return std::move(m_rows);
     }
 
 private:
-    static std::vector<std::unique_ptr<DUILIANG_ROW>> Make(std::size_t count)
-    {
-        constexpr std::size_t kRowsAPart = 8192;
-        const std::size_t parts =
-            std::clamp<std::size_t>(count / kRowsAPart, 1, std::min(platform::UsableProcessors(), 8u));
-        std::vector<std::unique_ptr<DUILIANG_ROW>> rows(count);
-        platform::RunSideBySide(parts, [&rows, parts](std::size_t part) {
-            const std::size_t end = rows.size() * (part + 1) / parts;
-            for (std::size_t i = rows.size() * part / parts; i < end; ++i)
-                rows[i] = std::make_unique<DUILIANG_ROW>();
-        });
-        return rows;
-    }
-
-    std::future<std::vector<std::unique_ptr<DUILIANG_ROW>>> m_made;
+    std::vector<std::unique_ptr<DUILIANG_ROW>> m_rows;
+    platform::WorkBeside m_made;
 };
 
 }  // namespace
