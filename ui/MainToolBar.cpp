@@ -422,11 +422,7 @@ void CMainToolBar::AdjustLayout()
         wxAuiPaneInfo& pane = manager->GetPane(m_pBar);
         if (pane.IsOk()) {
             pane.BestSize(m_pBar->GetBestSize());
-            auto* layout = dynamic_cast<CPaneLayoutManager*>(manager);
-            wxWindow* frame = manager->GetManagedWindow();
-            // A frame not yet on screen is laid out plainly: frozen before its
-            // first show, GTK sizes its scrolled panes below their scroll bars.
-            if (layout && frame && frame->IsShownOnScreen())
+            if (auto* layout = dynamic_cast<CPaneLayoutManager*>(manager))
                 layout->LayOut();
             else
                 manager->Update();

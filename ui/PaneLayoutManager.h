@@ -22,7 +22,7 @@ public:
     bool IsLayingOut() const { return m_layingOut > 0; }
     // Lays the panes out as Update does, leaving the paint to the window's
     // next frame: Update also forces every pane it moved to paint at once,
-    // and with it the whole top-level window.
+    // and with it the whole top-level window (once that has been shown).
     void LayOut();
     bool ProcessEvent(wxEvent& event) override;
 
