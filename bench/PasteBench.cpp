@@ -2,20 +2,22 @@
 // window of the large project of bench/DeleteScenario.h (50,000 rows,
 // 300,000 elements).
 //
-//   bench_paste [runs]   (default 3 floor runs, median. Run under Xvfb: the window part
-//                         opens the main window and a drawing window)
+//   bench_paste [runs]   (default 3 floor runs and as many pastes of one copy,
+//                         medians. Run under Xvfb: the window part opens the
+//                         main window and a drawing window)
 //
 //   floor   the paste's inserts with statements prepared once, in one
 //           transaction: 10,000 elements, 2,000 rows with their related
 //           rows and the two counters
-//   paste   the target elements copied (301) in the drawing window and
+//   paste   the target elements copied (301) in the drawing window once and
 //           pasted (302, 数据设置 answered "不进行重新设置" at once), with
-//           store, table, control and grid, 数据设置 made and shown
-//           included (aim under 1 s and under 1.5 × the floor). Of it, the
-//           time until 数据设置 is answered (made, shown and its modal loop
-//           run: the program waits for the user there) is printed apart,
-//           and the paste's work after the answer is set beside the floor
-//           (aim under 1.5 ×).
+//           store, table, control and grid, and 数据设置 shown, included
+//           (aim under 1 s and under 1.5 × the floor). The program makes
+//           数据设置 while it waits after a copy or a paste, as it does for
+//           a user. Of the paste, the time until 数据设置 is answered (shown
+//           and its modal loop run: the program waits for the user there)
+//           is printed apart, and the paste's work after the answer is set
+//           beside the floor (aim under 1.5 ×).
 //
 // Both results are checked (elements and rows in the database, and for the
 // paste in the control, the table and the grid), so neither can time a no-op.
@@ -118,22 +120,25 @@ struct PasteTimes {
     double answered = 0;   // from its start until 数据设置 was answered
 };
 
-PasteTimes WindowPart(const fs::path& project, const fs::path& work, char* argv0)
+// One copy, then `pastes` pastes of it, each checked; the times of each.
+std::vector<PasteTimes> WindowPart(const fs::path& project, const fs::path& work, char* argv0, int pastes)
 {
-    PasteTimes times;
-    RunInDrawingWindow(
-        project, work, argv0, [&times](Project& opened, CVeltranoView& view, DissectCadFile& model, wxEventLoop& loop) {
-            const WindowTargets w = SelectTargets(opened, view, model);
-            view.OnDrawingEvent(301, 0);
-            RunPending(loop);
+    std::vector<PasteTimes> times;
+    RunInDrawingWindow(project, work, argv0,
+                       [&times, pastes](Project& opened, CVeltranoView& view, DissectCadFile& model,
+                                        wxEventLoop& loop) {
+        const WindowTargets w = SelectTargets(opened, view, model);
+        view.OnDrawingEvent(301, 0);
+        RunPending(loop);
+        CVuRaVO& grid = view.GetChildFrame()->m_wndOutput->Grid();
+        long childLines = 0;
+        for (const Target& t : w.targets)
+            childLines += static_cast<long>(t.row->listChild.size());
+        for (int paste = 0; paste < pastes; ++paste) {
             const Counts before = Count(opened.Db());
             const std::size_t rows = opened.pTable->listRow.size();
             const std::size_t elements = model.m_mapCeliang.size();
-            CVuRaVO& grid = view.GetChildFrame()->m_wndOutput->Grid();
             const long lines = grid.RowGetCount();
-            long childLines = 0;
-            for (const Target& t : w.targets)
-                childLines += static_cast<long>(t.row->listChild.size());
             // 数据设置 is answered as soon as it shows.
             std::chrono::steady_clock::time_point answer{};
             wxTheApp->CallAfter([&answer] {
@@ -145,10 +150,12 @@ PasteTimes WindowPart(const fs::path& project, const fs::path& work, char* argv0
             });
             const auto start = std::chrono::steady_clock::now();
             view.OnDrawingEvent(302, 0);
-            times.paste = Seconds(start);
+            PasteTimes t;
+            t.paste = Seconds(start);
             if (answer == std::chrono::steady_clock::time_point{})
                 throw std::runtime_error("数据设置 was not shown");
-            times.answered = std::chrono::duration<double>(answer - start).count();
+            t.answered = std::chrono::duration<double>(answer - start).count();
+            times.push_back(t);
             RunPending(loop);
             RequireCounts("the paste", Count(opened.Db()), PasteBenchExpected(before, w.targets));
             if (opened.pTable->listRow.size() != rows + w.targets.size() ||
@@ -157,8 +164,9 @@ PasteTimes WindowPart(const fs::path& project, const fs::path& work, char* argv0
                 throw std::runtime_error("the paste did not reach the table and the control");
             if (grid.RowGetCount() != lines + static_cast<long>(w.targets.size()) + childLines)
                 throw std::runtime_error("the paste did not reach the grid");
-            return times.paste;
-        });
+        }
+        return times.back().paste;
+    });
     return times;
 }
 
@@ -182,14 +190,22 @@ int main(int argc, char** argv)
                     kDeletedElements, kTargetRows, kRows, kRows * kElementsPerRow);
         std::printf("%-36s %9.3f s\n", "floor (prepared once)", floor);
         try {
-            // The framework starts once per process: one window run.
-            const PasteTimes times = WindowPart(project, work, argv[0]);
-            benchtiming::Report("paste in the drawing window", times.paste, "s", 1.0, "limit 1 s");
-            benchtiming::ReportRatio("ratio paste/floor", times.paste, floor, 1.5);
-            std::printf("%-36s %9.3f s\n", "of it until its dialog answered", times.answered);
-            const double afterAnswer = times.paste - times.answered;
-            std::printf("%-36s %9.3f s\n", "paste after the answer", afterAnswer);
-            benchtiming::ReportRatio("ratio paste after answer/floor", afterAnswer, floor, 1.5);
+            // The framework starts once per process: one window run, one
+            // copy pasted as many times as the floor was measured.
+            const std::vector<PasteTimes> times = WindowPart(project, work, argv[0], runs);
+            std::vector<double> pastes, answered, afterAnswer;
+            for (const PasteTimes& t : times) {
+                pastes.push_back(t.paste);
+                answered.push_back(t.answered);
+                afterAnswer.push_back(t.paste - t.answered);
+            }
+            const double paste = Median(pastes);
+            benchtiming::Report("paste in the drawing window", paste, "s", 1.0, "limit 1 s");
+            benchtiming::ReportRatio("ratio paste/floor", paste, floor, 1.5);
+            std::printf("%-36s %9.3f s\n", "of it until its dialog answered", Median(answered));
+            const double after = Median(afterAnswer);
+            std::printf("%-36s %9.3f s\n", "paste after the answer", after);
+            benchtiming::ReportRatio("ratio paste after answer/floor", after, floor, 1.5);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "paste in the drawing window: %s\n", e.what());
             status = 1;

@@ -413,6 +413,10 @@ struct PasteElementsRowJob {
     std::size_t endJob;
 };
 
+// The parts a paste makes its rows in, beside 数据设置 or after it: the
+// dialog is made ahead, so nothing of the paste's own competes with them.
+constexpr std::size_t kPasteParts = 8;
+
 // The rows in ascending order of their copies, each with its elements,
 // then the copies of no row, as `run.start` places and numbers them, in up
 // to `mostParts` parts. Reads nothing but the copies and `run`, so it may
@@ -554,6 +558,36 @@ struct PasteElementsDialogDestroy {
     void operator()(CDialogZhantieSet* dialog) const { dialog->Destroy(); }
 };
 
+// A 数据设置 made ahead for the next paste into a drawing window: hidden,
+// made while the program waits after a copy or a paste, since making its
+// controls is most of what the dialog costs, and a paste follows a copy.
+// It is a child of the window's frame, so it goes with the window.
+const wxString kPasteSpareDialogName = "PasteElementsSpareDialog";
+
+CDialogZhantieSet* PasteElementsTakeSpareDialog(wxWindow& frame)
+{
+    for (wxWindow* child : frame.GetChildren())
+        if (auto* dialog = dynamic_cast<CDialogZhantieSet*>(child);
+            dialog && dialog->GetName() == kPasteSpareDialogName && !dialog->IsBeingDeleted()) {
+            dialog->SetName(wxDialogNameStr);
+            return dialog;
+        }
+    return nullptr;
+}
+
+void PasteElementsMakeSpareDialogLater(CChildFrame* frame)
+{
+    if (!frame)
+        return;
+    // Pending calls go with the frame when it is destroyed first.
+    frame->CallAfter([frame] {
+        if (frame->IsBeingDeleted() || frame->FindWindow(kPasteSpareDialogName))
+            return;
+        auto* spare = new CDialogZhantieSet(frame);
+        spare->SetName(kPasteSpareDialogName);
+    });
+}
+
 // After the commit: the drawing and the table take the rows and elements
 // over, selected, recorded in `payload`. Returns the rows to show and
 // whether a copy joined the current measurement (`measured`). The caller
@@ -635,12 +669,10 @@ void PasteElementsWithRows(CVeltranoView& view)
     }
     // The rows and elements are made on a thread of their own while the user
     // reads 数据设置: they are the same whatever the answer, which only
-    // re-sets fields afterwards. Few parts: more only slow the dialog's
-    // making, which runs beside them. The copies and the run stay untouched
-    // until Wait.
-    constexpr std::size_t kPartsBesideDialog = 3;
+    // re-sets fields afterwards. The copies and the run stay untouched until
+    // Wait.
     platform::WorkBeside making(
-        [&run, &app] { PasteElementsMakeRows(run, app.m_mapCopyRows, app.m_mapCopyElements, kPartsBesideDialog); });
+        [&run, &app] { PasteElementsMakeRows(run, app.m_mapCopyRows, app.m_mapCopyElements, kPasteParts); });
 
     // Its answers when "重新设置" was pressed; else the copied texts stay.
     // The closed dialog is deleted by idle time, as closed windows are:
@@ -648,7 +680,8 @@ void PasteElementsWithRows(CVeltranoView& view)
     const CDialogZhantieSet* answers = nullptr;
     std::unique_ptr<CDialogZhantieSet, PasteElementsDialogDestroy> dialog;
     if (PasteElementsAnyLinked(copies)) {
-        dialog.reset(new CDialogZhantieSet(frame));
+        CDialogZhantieSet* spare = frame ? PasteElementsTakeSpareDialog(*frame) : nullptr;
+        dialog.reset(spare ? spare : new CDialogZhantieSet(frame));
         dialog->m_pVariables = &project.m_mapVariables;
         if (dialog->ShowModal() == wxID_OK)
             answers = dialog.get();
@@ -661,8 +694,7 @@ void PasteElementsWithRows(CVeltranoView& view)
     // open has them made again.
     if (const PasteStart now = startNow(); !(now == run.start)) {
         run.start = now;
-        constexpr std::size_t kMostParts = 8;
-        PasteElementsMakeRows(run, app.m_mapCopyRows, copies, kMostParts);
+        PasteElementsMakeRows(run, app.m_mapCopyRows, copies, kPasteParts);
     }
     PasteElementsFinishRows(run, answers,
                             frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1);
@@ -767,11 +799,15 @@ void RegisterPasteEvents(DrawingEventTable& table)
         CopyElementsWithRows(view);
         if (view.m_wndCad)
             view.m_wndCad->QuXiaoXuanZe();
+        if (PasteElementsAnyLinked(Program().m_mapCopyElements))
+            PasteElementsMakeSpareDialogLater(view.GetChildFrame());
     });
     table.Add(302, [](CVeltranoView& view, std::intptr_t) {
         if (view.m_wndCad)
             view.m_wndCad->QuXiaoXuanZe();
         PasteElementsWithRows(view);
+        if (PasteElementsAnyLinked(Program().m_mapCopyElements))
+            PasteElementsMakeSpareDialogLater(view.GetChildFrame());
     });
     table.Add(320, [](CVeltranoView& view, std::intptr_t) {
         if (view.m_wndCad)

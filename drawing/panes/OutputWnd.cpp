@@ -429,7 +429,7 @@ void COutputWnd::FillLines(const std::vector<RowData*>& rows, bool reuse)
     m_grid.GridSetAllowDraw(1);
 }
 
-void COutputWnd::RenumberRows(int skip)
+void COutputWnd::RenumberRows(int skip, long from)
 {
     m_grid.GridSetReadOnly(m_iEditable == 1 ? 0 : 1);
     CVeltranoView* view = View();
@@ -439,7 +439,16 @@ void COutputWnd::RenumberRows(int skip)
     int mainNumber = 0;
     int childNumber = 0;
     unsigned band = kOutputWhite;
-    for (long line = 1; line < m_grid.RowGetCount(); ++line) {
+    from = std::max(from, 1L);
+    if (m_iShowAll == 1) {
+        for (long line = 1; line < from && line < m_grid.RowGetCount(); ++line)
+            if (const RowData* row = m_grid.CellGetItemPtr<RowData>(line, 1); row && !row->IsChild())
+                ++mainNumber, childNumber = 0;
+            else if (row)
+                ++childNumber;
+        band = mainNumber % 2 == 1 ? kOutputWhite : kOutputEvenBand;
+    }
+    for (long line = from; line < m_grid.RowGetCount(); ++line) {
         const RowData* row = m_grid.CellGetItemPtr<RowData>(line, 1);
         if (!row)
             continue;
@@ -560,7 +569,7 @@ void COutputWnd::AddRowsToTable(const std::vector<RowData*>& rows)
     if (!parts.empty() && m_grid.RowInsert(first - 1, static_cast<long>(parts.size()), 1))
         for (std::size_t k = 0; k < parts.size(); ++k)
             RenderDataRow(first + static_cast<long>(k), parts[k], true, frame);
-    RenumberRows(0);
+    RenumberRows(0, first);
     m_grid.GridSetAllowDraw(1);
 }
 

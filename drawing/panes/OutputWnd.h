@@ -86,8 +86,10 @@ public:
     // from the bottom up, reindexing once; the caller renumbers afterwards.
     void RemoveRowsFromTable(const std::vector<RowData*>& rows);
     // Unless skip is set, styles the columns; numbers the main rows 1, 2, …
-    // and their related rows n.1, n.2, …, alternating backgrounds.
-    void RenumberRows(int skip);
+    // and their related rows n.1, n.2, …, alternating backgrounds. Lines
+    // before `from` keep what they show: lines appended below need not
+    // touch the table above them.
+    void RenumberRows(int skip, long from = 1);
     // Reloads the grid from the drawing's rows in order; a repeated order
     // number is replaced by the next free one and stored.
     void RefreshDataTable();

@@ -219,7 +219,13 @@ TEST_F(PasteElementsTest, CopiedRowPastesAsNewRowsWithNewIdsAfterTheHighestOrder
     EXPECT_EQ(Undo().front()->m_iKind, 8);
 
     // The same copy again, kept as it was: further rows, ids and numbers.
-    Paste(0, 0, MultiplyByTwo, wxID_CANCEL);
+    // Its 数据设置 opens with nothing of the first one's answers.
+    Paste(0, 0, [](D& d) {
+        for (int id : {D::IDC_USE_FLOOR, D::IDC_BEFORE_FLOOR, D::IDC_USE_MULTIPLE, D::IDC_MULTIPLY_MULTIPLE})
+            EXPECT_FALSE(testsupport::FindControl<wxCheckBox>(&d, id)->GetValue()) << id;
+        EXPECT_TRUE(testsupport::FindControl<wxComboBox>(&d, D::IDC_FLOOR)->GetValue().empty());
+        MultiplyByTwo(d);
+    }, wxID_CANCEL);
     rows = PastedRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1]->iCount, ids + 3);
