@@ -3,6 +3,7 @@
 #include "calc/RowFormula.h"
 
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "calc/Formula.h"
 #include "calc/RuleLanguage.h"
 #include "calc/VariableForm.h"
@@ -328,11 +329,12 @@ double Distance(double x1, double y1, double x2, double y2)
 std::optional<std::string> RemeasuredLength(const CCeliangLine& e, std::string_view horizontalScale,
                                      std::string_view verticalScale, int shortest)
 {
-    if (e.iFlag != 0 && e.iFlag != 1)
+    if (e.iFlag != element_kind::kLine && e.iFlag != element_kind::kArc)
         return std::nullopt;
     double length = 0.0;
     if (shortest == 0) {
-        length = e.iFlag == 0 ? Distance(e.dbBx, e.dbBy, e.dbEx, e.dbEy) : e.dbRadii * 3.1415926 * e.dbAngle / 180;
+        length = e.iFlag == element_kind::kLine ? Distance(e.dbBx, e.dbBy, e.dbEx, e.dbEy)
+                                                : e.dbRadii * 3.1415926 * e.dbAngle / 180;
         if (e.iPointFlag == 1 || e.iPointFlag == 3)
             length += Distance(e.dbBx, e.dbBy, e.dbBBx, e.dbBBy);
         if (e.iPointFlag == 2 || e.iPointFlag == 3)
@@ -499,8 +501,9 @@ void Compute(DrawingWork& work, const Project& project, Variant variant, bool re
                 }
         static const std::string kNoRule;
         for (CCeliangLine& element : work.elements) {
-            const bool extendedLine = element.iFlag == 0 && element.iPointFlag >= 1 && element.iPointFlag <= 3;
-            if (!extendedLine && element.iFlag != 1)
+            const bool extendedLine =
+                element.iFlag == element_kind::kLine && element.iPointFlag >= 1 && element.iPointFlag <= 3;
+            if (!extendedLine && element.iFlag != element_kind::kArc)
                 continue;
             std::optional<std::string> length =
                 RemeasuredLength(element, drawing.strBilichi, drawing.strBilichiZ, project.iZuiduanFlag);

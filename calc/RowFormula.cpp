@@ -1,5 +1,6 @@
 #include "calc/RowFormula.h"
 
+#include "Ordaline/Records.h"
 #include "calc/Formula.h"
 #include "calc/RuleLanguage.h"
 #include "calc/VariableForm.h"
@@ -52,7 +53,7 @@ KeywordTexts TextsOfKeyword(const std::string& keyword)
 // A count mark stands for one item whatever else it lacks.
 bool CountsOne(const CCeliangLine& e) noexcept
 {
-    return e.iFlag == 3 && e.strX.empty();
+    return e.iFlag == element_kind::kCount && e.strX.empty();
 }
 
 MissingTermValues MissingTexts(const CCeliangLine& e, const KeywordTexts& texts)
@@ -67,7 +68,7 @@ MissingTermValues MissingTexts(const CCeliangLine& e, const KeywordTexts& texts)
 
 bool IsRiser(const CCeliangLine& e) noexcept
 {
-    return e.iFlag == 2 || e.iFlag == 28;
+    return e.iFlag == element_kind::kRiser || e.iFlag == element_kind::kTrayRiser;
 }
 
 ElementLists SplitByKind(const calc::ElementMap& elements, const std::vector<int>& numbers)

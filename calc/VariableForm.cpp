@@ -1,5 +1,6 @@
 #include "calc/VariableForm.h"
 
+#include "Ordaline/Records.h"
 #include "calc/Formula.h"
 
 namespace calc {
@@ -154,7 +155,7 @@ bool AppendElementTerms(const PartSetup& setup, const std::vector<const CCeliang
         }
         if (setup.describe && !e->strBeizhu.empty())
             term += "[" + e->strBeizhu + "]";
-        if (electrical && (e->iFlag == 0 || e->iFlag == 1)) {
+        if (electrical && (e->iFlag == element_kind::kLine || e->iFlag == element_kind::kArc)) {
             if (!out.formula.empty())
                 out.formula += "+";
             out.formula += term;

@@ -15,6 +15,7 @@
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
@@ -97,7 +98,8 @@ void CVeltranoView::BreakByCurrentElement()
     cad.m_listBreakPieces.clear();
     std::vector<CCeliangLine*> cut;
     for (const auto& [number, e] : plan->m_mapCeliang)
-        if ((e->iFlag == 0 || e->iFlag == 8) && e->m_bHighlight == 1 && cad.DaduanWidthNowCeliang(e) == 1)
+        if ((e->iFlag == element_kind::kLine || e->iFlag == element_kind::kTray) && e->m_bHighlight == 1 &&
+            cad.DaduanWidthNowCeliang(e) == 1)
             cut.push_back(e);
     const std::vector<CCeliangLine*> pieces(cad.m_listBreakPieces.begin(), cad.m_listBreakPieces.end());
     cad.m_listBreakPieces.clear();
@@ -156,7 +158,7 @@ void CVeltranoView::BreakByCurrentElement()
 
     if (!cut.empty()) {
         CBu* step = BeginUndoStep();
-        step->m_iKind = 10;
+        step->m_iKind = undo_kind::kBreak;
         step->m_pBreak = std::move(payload);
     }
     if (table && !rows.empty()) {

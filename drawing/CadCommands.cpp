@@ -47,44 +47,47 @@ struct ControlCommand {
 };
 
 constexpr ControlCommand kControlCommands[] = {
-    {32957, kWindow | kFocus, &COrdaline::FullShow},
-    {37241, kWindow | kFocus, &COrdaline::DiTu_YinchangSelect},
-    {37243, kWindow | kFocus, &COrdaline::DiTu_YinchangTuceng},
-    {37244, kWindow | kFocus, &COrdaline::DiTu_YinchangXiangtong},
-    {37246, kWindow | kFocus, &COrdaline::HuifuDituZhuangtai},
-    {37245, kWindow | kFocus, &COrdaline::SaveNowDituZhuangtai},
-    {37239, kWindow | kFocus, &COrdaline::DiTu_ShowAll},
-    {37240, kWindow | kFocus, &COrdaline::DiTu_ShowSelet},
-    {37242, kWindow | kFocus, &COrdaline::DiTu_ShowTuceng},
-    {37524, kWindow, &COrdaline::ZhengtiFangda},
-    {37348, kWindow | kEntities, &COrdaline::ZhakaiZuheTuyuan},
-    {37255, kRepaint | kFocus, &COrdaline::HideCeliangTuyuan},
-    {37254, kRepaint | kFocus, &COrdaline::ShowCeliangTuyuan},
-    {37256, kRepaint | kFocus, &COrdaline::ShowXiangtongLiguan},
+    {cmd::ID_FULL_VIEW, kWindow | kFocus, &COrdaline::FullShow},
+    {cmd::ID_HIDE_SELECTED_BASE, kWindow | kFocus, &COrdaline::DiTu_YinchangSelect},
+    {cmd::ID_HIDE_LAYERS_OF_BASE, kWindow | kFocus, &COrdaline::DiTu_YinchangTuceng},
+    {cmd::ID_HIDE_SAME_BASE, kWindow | kFocus, &COrdaline::DiTu_YinchangXiangtong},
+    {cmd::ID_RESTORE_BASE, kWindow | kFocus, &COrdaline::HuifuDituZhuangtai},
+    {cmd::ID_KEEP_BASE_STATE, kWindow | kFocus, &COrdaline::SaveNowDituZhuangtai},
+    {cmd::ID_SHOW_ALL_BASE, kWindow | kFocus, &COrdaline::DiTu_ShowAll},
+    {cmd::ID_SHOW_SELECTED_BASE, kWindow | kFocus, &COrdaline::DiTu_ShowSelet},
+    {cmd::ID_SHOW_LAYERS_OF_BASE, kWindow | kFocus, &COrdaline::DiTu_ShowTuceng},
+    {cmd::ID_ENLARGE_BASE, kWindow, &COrdaline::ZhengtiFangda},
+    {cmd::ID_EXPLODE_BLOCK, kWindow | kEntities, &COrdaline::ZhakaiZuheTuyuan},
+    {cmd::ID_HIDE_SELECTED_ELEMENTS, kRepaint | kFocus, &COrdaline::HideCeliangTuyuan},
+    {cmd::ID_SHOW_SELECTED_ELEMENTS, kRepaint | kFocus, &COrdaline::ShowCeliangTuyuan},
+    {cmd::ID_SHOW_SAME_HEIGHT_RISERS, kRepaint | kFocus, &COrdaline::ShowXiangtongLiguan},
     // The takeoff tools.
-    {32937, 0, &COrdaline::FindBegin},
-    {32932, 0, &COrdaline::DianqiBuxian},
-    {32933, 0, &COrdaline::XiaofangBuxian},
-    {32936, kReview | kDrop, &COrdaline::ReadGuanjianBegin},
-    {32935, kPaste | kFocus | kPicked, &COrdaline::BuzhiLiguan},
-    {32934, kWindow, &COrdaline::AllShushuliang},
-    {37308, kReview | kWindow, &COrdaline::AllShushuliang},
-    {32931, kFocus, &COrdaline::ShuxingShowBegin},
-    {37280, kReview | kWindow | kFocus, &COrdaline::Biangeng},
-    {37312, kReview | kPaste, &COrdaline::DaduanXuanzhong},
-    {37367, kWindow, &COrdaline::CeliangTuyuanFanzhuan_X},
-    {37368, kWindow, &COrdaline::CeliangTuyuanFanzhuan_Y},
-    {37247, kPaste | kFocus, &COrdaline::ShushuliangWithCeliangLin, Check::DevicesAndAddedLines},
-    {37351, kWindow, &COrdaline::ShushuliangWidthText},
-    {37360, kWindow | kDrop, &COrdaline::ShushuliangWithCeliangAdded},
-    {37470, kWindow, &COrdaline::ReadTaoguan},
-    {37491, 0, &COrdaline::ReadJiexianhe},
-    {37468, kWindow, &COrdaline::SelectCeliangSehbei},
-    {37248, kPaste | kFocus, &COrdaline::BuzhiLiguanWithCeliangLinOne, Check::DeviceAndCurrentLine},
-    {37466, kReview | kPaste | kFocus, &COrdaline::BuzhiliguanWithQiaojiaLiguan},
-    {37343, kReview | kWindow | kDrop | kFocus | kPaste, &COrdaline::DianqiBuxianPeidianxiang},
-    {37344, kWindow | kFocus | kPaste, &COrdaline::DianqiBuxianXiaofangdian},
-    {37414, kReview | kWindow | kRepaint, &COrdaline::AllTuzhiBuxian},
+    {cmd::ID_FIND, 0, &COrdaline::FindBegin},
+    {cmd::ID_ELECTRIC_WIRING, 0, &COrdaline::DianqiBuxian},
+    {cmd::ID_FIRE_WIRING, 0, &COrdaline::XiaofangBuxian},
+    {cmd::ID_READ_FITTINGS, kReview | kDrop, &COrdaline::ReadGuanjianBegin},
+    {cmd::ID_QUICK_RISER, kPaste | kFocus | kPicked, &COrdaline::BuzhiLiguan},
+    {cmd::ID_COUNT_ALL, kWindow, &COrdaline::AllShushuliang},
+    {cmd::ID_COUNT_BATCH, kReview | kWindow, &COrdaline::AllShushuliang},
+    {cmd::ID_ELEMENT_PROPERTIES, kFocus, &COrdaline::ShuxingShowBegin},
+    {cmd::ID_CHANGE_ELEMENT, kReview | kWindow | kFocus, &COrdaline::Biangeng},
+    {cmd::ID_BREAK_LINE, kReview | kPaste, &COrdaline::DaduanXuanzhong},
+    {cmd::ID_FLIP_X, kWindow, &COrdaline::CeliangTuyuanFanzhuan_X},
+    {cmd::ID_FLIP_Y, kWindow, &COrdaline::CeliangTuyuanFanzhuan_Y},
+    {cmd::ID_COUNT_WITH_SELECTED_LINE, kPaste | kFocus, &COrdaline::ShushuliangWithCeliangLin,
+     Check::DevicesAndAddedLines},
+    {cmd::ID_COUNT_BY_TEXT, kWindow, &COrdaline::ShushuliangWidthText},
+    {cmd::ID_COUNT_WITH_ADDED_LINES, kWindow | kDrop, &COrdaline::ShushuliangWithCeliangAdded},
+    {cmd::ID_COUNT_CROSSINGS, kWindow, &COrdaline::ReadTaoguan},
+    {cmd::ID_READ_JUNCTION_BOXES, 0, &COrdaline::ReadJiexianhe},
+    {cmd::ID_COUNT_SAME_DEVICES, kWindow, &COrdaline::SelectCeliangSehbei},
+    {cmd::ID_RISER_AT_CURRENT_LINE, kPaste | kFocus, &COrdaline::BuzhiLiguanWithCeliangLinOne,
+     Check::DeviceAndCurrentLine},
+    {cmd::ID_WIRES_FROM_TRAY_RISERS, kReview | kPaste | kFocus, &COrdaline::BuzhiliguanWithQiaojiaLiguan},
+    {cmd::ID_WIRE_BY_SYSTEM, kReview | kWindow | kDrop | kFocus | kPaste,
+     &COrdaline::DianqiBuxianPeidianxiang},
+    {cmd::ID_FIRE_ELECTRIC_WIRING, kWindow | kFocus | kPaste, &COrdaline::DianqiBuxianXiaofangdian},
+    {cmd::ID_WIRE_ALL_DRAWINGS, kReview | kWindow | kRepaint, &COrdaline::AllTuzhiBuxian},
 };
 
 // Whether the tool's selection and picks are what it needs; when not, says so.
@@ -93,7 +96,9 @@ bool PassesCheck(wxWindow* parent, const COrdaline& control, Check check)
     const auto firstPickIsBlock = [&] {
         return !control.m_listPicked.empty() && control.m_listPicked.front()->iKind == CAD_KIND_INSERT;
     };
-    const auto isLine = [](const CCeliangLine* e) { return e->iFlag == 0 || e->iFlag == 1; };
+    const auto isLine = [](const CCeliangLine* e) {
+        return e->iFlag == element_kind::kLine || e->iFlag == element_kind::kArc;
+    };
     switch (check) {
     case Check::None:
         return true;
@@ -129,26 +134,28 @@ struct ModeCommand {
 };
 
 constexpr ModeCommand kModeCommands[] = {
-    {32924, 0, ModeGuard::None, -1, 0},          // 鼠标选择测量状态
-    {32925, 4, ModeGuard::Paste, 0, -1},         // 测量尺状态
-    {37249, 4, ModeGuard::Paste, 0, -1},         // 连续画线
-    {37250, 4, ModeGuard::Paste, 1, -1},         // 分段画线
-    {32927, 6, ModeGuard::Paste, -1, -1},        // 布置立管
-    {32928, 7, ModeGuard::FireWiring, -1, -1},   // 计数标记
-    {32922, 8, ModeGuard::Paste, -1, -1},        // 底图选择状态
-    {37337, 9, ModeGuard::Paste, -1, -1},        // 添加描述图元
-    {32926, 12, ModeGuard::Paste, -1, 12},       // 画圆弧
-    {32929, 18, ModeGuard::Paste, -1, -1},       // 桥架线槽
-    {37269, 20, ModeGuard::None, -1, -1},        // 移动测量图元位置
-    {37340, 28, ModeGuard::Paste, -1, -1},       // 桥架立管
-    {37357, 30, ModeGuard::Paste, -1, -1},       // 测量面积
-    {37416, 31, ModeGuard::Paste, -1, -1},       // 区域选择
+    {cmd::ID_SELECT_MODE, 0, ModeGuard::None, -1, 0},            // 鼠标选择测量状态
+    {cmd::ID_RULER_MODE, 4, ModeGuard::Paste, 0, -1},            // 测量尺状态
+    {cmd::ID_CONTINUOUS_LINE, 4, ModeGuard::Paste, 0, -1},       // 连续画线
+    {cmd::ID_SEGMENTED_LINE, 4, ModeGuard::Paste, 1, -1},        // 分段画线
+    {cmd::ID_PLACE_RISER, 6, ModeGuard::Paste, -1, -1},          // 布置立管
+    {cmd::ID_COUNT_MARK, 7, ModeGuard::FireWiring, -1, -1},      // 计数标记
+    {cmd::ID_BASE_SELECT_MODE, 8, ModeGuard::Paste, -1, -1},     // 底图选择状态
+    {cmd::ID_DESCRIPTION_ELEMENT, 9, ModeGuard::Paste, -1, -1},  // 添加描述图元
+    {cmd::ID_DRAW_ARC, 12, ModeGuard::Paste, -1, 12},            // 画圆弧
+    {cmd::ID_TRAY_MODE, 18, ModeGuard::Paste, -1, -1},           // 桥架线槽
+    {cmd::ID_MOVE_ELEMENTS, 20, ModeGuard::None, -1, -1},        // 移动测量图元位置
+    {cmd::ID_TRAY_RISER, 28, ModeGuard::Paste, -1, -1},          // 桥架立管
+    {cmd::ID_MEASURE_AREA, 30, ModeGuard::Paste, -1, -1},        // 测量面积
+    {cmd::ID_AREA_SELECT, 31, ModeGuard::Paste, -1, -1},         // 区域选择
 };
 
 // Base opacity of the transparency commands.
 constexpr std::pair<int, float> kOpacityCommands[] = {
-    {37382, 1.0f}, {37383, 0.9f}, {37384, 0.8f}, {37385, 0.7f}, {37386, 0.6f}, {37387, 0.5f},
-    {37388, 0.4f}, {37389, 0.3f}, {37390, 0.2f}, {37393, 0.1f}, {37392, 0.0f},
+    {cmd::ID_TRANSPARENCY_0, 1.0f},  {cmd::ID_TRANSPARENCY_10, 0.9f},  {cmd::ID_TRANSPARENCY_20, 0.8f},
+    {cmd::ID_TRANSPARENCY_30, 0.7f}, {cmd::ID_TRANSPARENCY_40, 0.6f},  {cmd::ID_TRANSPARENCY_50, 0.5f},
+    {cmd::ID_TRANSPARENCY_60, 0.4f}, {cmd::ID_TRANSPARENCY_70, 0.3f},  {cmd::ID_TRANSPARENCY_80, 0.2f},
+    {cmd::ID_TRANSPARENCY_90, 0.1f}, {cmd::ID_TRANSPARENCY_100, 0.0f},
 };
 
 }  // namespace
@@ -182,7 +189,10 @@ void CChildFrame::BindCadCommands()
     for (const auto& command : kControlCommands) built.push_back(command.id);
     for (const auto& command : kModeCommands) built.push_back(command.id);
     for (const auto& [id, opacity] : kOpacityCommands) built.push_back(id);
-    for (int id : {32960, 37335, 37306, 32991, 37418, 37535, 37536, 37494}) built.push_back(id);
+    for (int id :
+         {cmd::ID_BASE_COLOUR, cmd::ID_EXTEND_DUCT, cmd::ID_VENT_WIRING, cmd::ID_TRAY_WIRING,
+          cmd::ID_FIND_DUPLICATES, cmd::ID_COPY_BASE, cmd::ID_PASTE_BASE, cmd::ID_DISTRIBUTION_BOXES})
+        built.push_back(id);
     for (int id : built) AppFrame::MarkCommandsBuilt({id});
 }
 
@@ -241,7 +251,7 @@ void CChildFrame::BindToolCommands()
             control->TF_Yanchang(2500.0f);
             control->SetFocus();
         }
-    }, 37335);
+    }, cmd::ID_EXTEND_DUCT);
     // 通风管道快速布线 starts from a clear selection.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (RefusedInReview())
@@ -255,7 +265,7 @@ void CChildFrame::BindToolCommands()
             control->Tongfeng_BuxianDlg();
         }
         control->SetFocus();
-    }, 37306);
+    }, cmd::ID_VENT_WIRING);
     // 桥架快速布线 asks first.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (RefusedInReview())
@@ -265,7 +275,7 @@ void CChildFrame::BindToolCommands()
             return;
         control->SetFocus();
         control->ShengchengCLWithQjQjlg();
-    }, 32991);
+    }, cmd::ID_TRAY_WIRING);
     // 查找重复测量图元: select or recolour the duplicates.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         COrdaline* control = GetCadControl();
@@ -276,7 +286,7 @@ void CChildFrame::BindToolCommands()
             return;
         auto colour = std::make_unique<CAD_COLOR>(CAD_COLOR{dialog.GetRed(), dialog.GetGreen(), dialog.GetBlue()});
         control->FindChongfu(dialog.m_iMode, colour.get());
-    }, 37418);
+    }, cmd::ID_FIND_DUPLICATES);
 }
 
 void CChildFrame::BindModeCommands()
@@ -311,20 +321,20 @@ void CChildFrame::BindModeCommands()
             return;
         auto& bar = mainFrame->GetMainToolBar();
         const bool grey = mainFrame->m_iBaseColourFlag == 1;
-        bar.SetButtonImage(bar.CommandToIndex(32960), grey ? 83 : 37);
+        bar.SetButtonImage(bar.CommandToIndex(cmd::ID_BASE_COLOUR), grey ? 83 : 37);
         mainFrame->m_iBaseColourFlag = grey ? 0 : 1;
         if (DissectCadFile* dissect = control->Dissect())
             dissect->m_iGrey = grey ? 1 : 0;
         control->ReSetBitmap();
         control->SetFocus();
-    }, 32960);
+    }, cmd::ID_BASE_COLOUR);
 }
 
 void CChildFrame::BindBaseDrawingCommands()
 {
     // 底图 复制 and 粘贴 reach the view as the control's events, so the
     // menu and the control take one way.
-    for (const auto& [id, code] : {std::pair{37535, 322}, std::pair{37536, 323}}) {
+    for (const auto& [id, code] : {std::pair{cmd::ID_COPY_BASE, 322}, std::pair{cmd::ID_PASTE_BASE, 323}}) {
         Bind(wxEVT_MENU, [this, code](wxCommandEvent&) {
             if (COrdaline* control = GetCadControl())
                 control->Send(code);
@@ -336,7 +346,7 @@ void CChildFrame::BindBaseDrawingCommands()
             return;
         if (auto* view = dynamic_cast<CVeltranoView*>(GetView()))
             GenerateDistributionBoxRows(*view);
-    }, 37494);
+    }, cmd::ID_DISTRIBUTION_BOXES);
 }
 
 namespace {
@@ -348,9 +358,13 @@ struct SelectCurrentCommand {
 };
 
 constexpr SelectCurrentCommand kSelectCurrentCommands[] = {
-    {37251, [](const CCeliangLine&) { return true; }},                                // 选中当前测量图元
-    {37253, [](const CCeliangLine& e) { return e.iFlag == 0 || e.iFlag == 1; }},     // 选中当前测量线
-    {37252, [](const CCeliangLine& e) { return e.iFlag == 2; }},                      // the current risers
+    {cmd::ID_SELECT_CURRENT_ELEMENTS, [](const CCeliangLine&) { return true; }},  // 选中当前测量图元
+    {cmd::ID_SELECT_CURRENT_LINES,
+     [](const CCeliangLine& e) {
+         return e.iFlag == element_kind::kLine || e.iFlag == element_kind::kArc;
+     }},  // 选中当前测量线
+    {cmd::ID_SELECT_CURRENT_RISERS,
+     [](const CCeliangLine& e) { return e.iFlag == element_kind::kRiser; }},  // the current risers
 };
 
 }  // namespace
@@ -463,7 +477,7 @@ void CChildFrame::BindSelectionCommands()
         dialog->ReadSelectedRows();
         dialog->Show();
         dialog->RefreshView();
-    }, 37314);
+    }, cmd::ID_SHOW_ELEMENT_QUANTITIES);
 
     // 图层选择管理器.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
@@ -472,7 +486,9 @@ void CChildFrame::BindSelectionCommands()
             return;
         if (CVeltranoView* view = DrawingView())
             view->ShowLayerDialog();
-    }, 37520);
+    }, cmd::ID_LAYER_MANAGER);
 
-    AppFrame::MarkCommandsBuilt({37251, 37252, 37253, cmd::ID_LOCK, 37314, 37520});
+    AppFrame::MarkCommandsBuilt({cmd::ID_SELECT_CURRENT_ELEMENTS, cmd::ID_SELECT_CURRENT_RISERS,
+                                 cmd::ID_SELECT_CURRENT_LINES, cmd::ID_LOCK, cmd::ID_SHOW_ELEMENT_QUANTITIES,
+                                 cmd::ID_LAYER_MANAGER});
 }

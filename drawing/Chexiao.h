@@ -16,6 +16,20 @@ class CVeltranoView;
 class Drawing;
 class Project;
 
+// The kinds of undo step, CBu::m_iKind: which payload the step holds.
+namespace undo_kind {
+inline constexpr int kAdd = 1;       // m_pAdd
+inline constexpr int kDelete = 2;    // m_pDelete
+inline constexpr int kModify = 3;    // m_pModify
+inline constexpr int kCurrent = 4;   // m_pCurrent
+inline constexpr int kChange = 5;    // m_pChange
+inline constexpr int kSplit = 6;     // m_pSplit
+inline constexpr int kOrder = 7;     // m_pOrder
+inline constexpr int kPaste = 8;     // m_pPaste
+inline constexpr int kReplace = 9;   // m_pReplace
+inline constexpr int kBreak = 10;    // m_pBreak
+}  // namespace undo_kind
+
 class CBu {
 public:
     CBu() = default;
@@ -23,7 +37,7 @@ public:
     CBu& operator=(const CBu&) = delete;
     virtual ~CBu();
 
-    int m_iKind = 0;   // 1 to 10; 0 until the creator sets it
+    int m_iKind = 0;   // an undo_kind; 0 until the creator sets it
     std::unique_ptr<UndoDeletePayload> m_pDelete;                        // kind 2
     std::unique_ptr<UndoAddPayload> m_pAdd;                              // kind 1
     std::unique_ptr<UndoModifyPayload> m_pModify;                        // kind 3

@@ -38,21 +38,26 @@ namespace {
 // The main toolbar's buttons that a drawing window shows; every other
 // button up to the tutorial is hidden.
 constexpr int kDrawingButtons[] = {
-    32921, 32940, 32957, 37436, 37437, 32922, 32924, 32925, 32926, 32928, 37357,
-    32951, 32954, 32960, 32961, 32937, 32931, 32919, 32938, 32939, 37257,
+    cmd::ID_CLOSE_DRAWING, cmd::ID_REFRESH, cmd::ID_FULL_VIEW, cmd::ID_UNDO, cmd::ID_REDO,
+    cmd::ID_BASE_SELECT_MODE, cmd::ID_SELECT_MODE, cmd::ID_RULER_MODE, cmd::ID_DRAW_ARC, cmd::ID_COUNT_MARK,
+    cmd::ID_MEASURE_AREA, cmd::ID_HEIGHT_COMBO, cmd::ID_LOCK, cmd::ID_BASE_COLOUR, cmd::ID_ELEMENT_COLOUR,
+    cmd::ID_FIND, cmd::ID_ELEMENT_PROPERTIES, cmd::ID_NOTEPAD, cmd::ID_SET_SCALE, cmd::ID_SETTINGS_WINDOW,
+    cmd::ID_SUMMARY_VIEW,
     // The drawing combo box: the way to another drawing of the project.
-    32952,
+    cmd::ID_DRAWING_COMBO,
     // 输出工程量到Excel表: the only way to the data export.
-    32941,
+    cmd::ID_EXPORT_QUANTITIES,
 };
 // The installation tools (risers, trays, wiring, counting, ducts, fittings,
 // with their drop-down menus): shown for installation projects, which have
 // no other way to them; a decoration project does without.
-constexpr int kInstallationButtons[] = {32927, 32929, 32932, 32933, 37306, 32991, 32934, 32935, 32936};
+constexpr int kInstallationButtons[] = {cmd::ID_PLACE_RISER, cmd::ID_TRAY_MODE,   cmd::ID_ELECTRIC_WIRING,
+                                        cmd::ID_FIRE_WIRING, cmd::ID_VENT_WIRING, cmd::ID_TRAY_WIRING,
+                                        cmd::ID_COUNT_ALL,   cmd::ID_QUICK_RISER, cmd::ID_READ_FITTINGS};
 constexpr const char* kDecorationProject = "装修";
-constexpr int kAddDataCommand = 33023;       // 添加数据到工程
-constexpr int kBaseSelectCommand = 32922;    // 底图选择状态
-constexpr int kSummaryViewCommand = 37257;   // 切换到汇总表视图
+constexpr int kAddDataCommand = cmd::ID_ADD_DATA;             // 添加数据到工程
+constexpr int kBaseSelectCommand = cmd::ID_BASE_SELECT_MODE;  // 底图选择状态
+constexpr int kSummaryViewCommand = cmd::ID_SUMMARY_VIEW;     // 切换到汇总表视图
 constexpr int kTutorialPosition = 72;
 
 bool Holds(const int* first, const int* last, int id)
@@ -249,10 +254,11 @@ void CChildFrame::OnCloseWindow(wxCommandEvent&)
 
 void CChildFrame::BindFrameCommands()
 {
-    Bind(wxEVT_MENU, &CChildFrame::OnCloseWindow, this, 32921);
+    Bind(wxEVT_MENU, &CChildFrame::OnCloseWindow, this, cmd::ID_CLOSE_DRAWING);
     // 恢复属性窗口位置: every pane docked at its place as the window opened,
     // a floating one too.
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_aui.DockEveryPaneInPlace(); }, 37541);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_aui.DockEveryPaneInPlace(); },
+         cmd::ID_RESTORE_PANE_POSITIONS);
     // 记事本: the project's notebook, made empty the first time so that the
     // system's editor has a file to open.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
@@ -264,7 +270,7 @@ void CChildFrame::BindFrameCommands()
         if (!std::filesystem::exists(file, ec))
             std::ofstream(file, std::ios::binary).close();
         wxLaunchDefaultApplication(platform::PathToWx(file));
-    }, 32919);
+    }, cmd::ID_NOTEPAD);
     // 刷新: the data table reloads, the selection clears, every element shows.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         COrdaline* control = GetCadControl();
@@ -272,15 +278,15 @@ void CChildFrame::BindFrameCommands()
             m_wndOutput->OnRefresh();
         if (control)
             control->SetFocus();
-    }, 32940);
+    }, cmd::ID_REFRESH);
     // 取消选择: a frame command leaves nothing pending in the control, so
     // there is nothing to end; bound so the item is the window's own.
-    Bind(wxEVT_MENU, [](wxCommandEvent&) {}, 32930);
+    Bind(wxEVT_MENU, [](wxCommandEvent&) {}, cmd::ID_CANCEL_SELECTION);
     // 备份: a backup of the project, made by the view.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (auto* view = dynamic_cast<CVeltranoView*>(GetView()))
             view->BackupProject();
-    }, 37498);
+    }, cmd::ID_BACKUP);
     // A key that reaches the frame is the drawing's.
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         if (COrdaline* control = GetCadControl())
@@ -293,7 +299,7 @@ void CChildFrame::BindFrameCommands()
             m_wndAddPage->OnAddDataToProject();
     }, kAddDataCommand);
     // 设置功能: the settings window with the drawing window's pages.
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSettingsWindow(this, this); }, 32939);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSettingsWindow(this, this); }, cmd::ID_SETTINGS_WINDOW);
     // 切换到汇总表视图: the project's summary window, opened or brought forward.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (COrdaline* control = GetCadControl()) {
@@ -313,7 +319,9 @@ void CChildFrame::BindFrameCommands()
         const CVeltranoView* view = DrawingView();
         event.Enable(view && view->m_pProject && view->m_pProject->pTable);
     }, kSummaryViewCommand);
-    AppFrame::MarkCommandsBuilt({32921, 37541, 32919, 32930, 32940, 37498, 33023, 32939, kSummaryViewCommand});
+    AppFrame::MarkCommandsBuilt({cmd::ID_CLOSE_DRAWING, cmd::ID_RESTORE_PANE_POSITIONS, cmd::ID_NOTEPAD,
+                                 cmd::ID_CANCEL_SELECTION, cmd::ID_REFRESH, cmd::ID_BACKUP, cmd::ID_ADD_DATA,
+                                 cmd::ID_SETTINGS_WINDOW, kSummaryViewCommand});
 }
 
 bool CChildFrame::FocusKeepsEnter() const
@@ -376,11 +384,15 @@ void CChildFrame::BindKeys()
         select.SetEventObject(this);
         GetEventHandler()->ProcessEvent(select);
     }, m_iF2KeyCommand);
-    wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F3, 32924},       {wxACCEL_NORMAL, WXK_F4, 32925},
-                                 {wxACCEL_NORMAL, WXK_F5, 37357},       {wxACCEL_NORMAL, WXK_F6, 32928},
-                                 {wxACCEL_NORMAL, WXK_F7, 32931},       {wxACCEL_CTRL, 'F', 32937},
-                                 {wxACCEL_ALT, 'X', 37348},             {wxACCEL_CTRL, 'E', 37314},
-                                 {wxACCEL_CTRL, 'B', 37364},
+    wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F3, cmd::ID_SELECT_MODE},
+                                 {wxACCEL_NORMAL, WXK_F4, cmd::ID_RULER_MODE},
+                                 {wxACCEL_NORMAL, WXK_F5, cmd::ID_MEASURE_AREA},
+                                 {wxACCEL_NORMAL, WXK_F6, cmd::ID_COUNT_MARK},
+                                 {wxACCEL_NORMAL, WXK_F7, cmd::ID_ELEMENT_PROPERTIES},
+                                 {wxACCEL_CTRL, 'F', cmd::ID_FIND},
+                                 {wxACCEL_ALT, 'X', cmd::ID_EXPLODE_BLOCK},
+                                 {wxACCEL_CTRL, 'E', cmd::ID_SHOW_ELEMENT_QUANTITIES},
+                                 {wxACCEL_CTRL, 'B', cmd::ID_SPLIT_QUANTITIES},
                                  {wxACCEL_NORMAL, WXK_F2, m_iF2KeyCommand},
                                  {wxACCEL_NORMAL, WXK_RETURN, m_iEnterKeyCommand},
                                  {wxACCEL_NORMAL, WXK_NUMPAD_ENTER, m_iEnterKeyCommand}};

@@ -64,32 +64,17 @@ const DetailColumn kShowSelectDetailColumns[] = {
 constexpr int kShowSelectHeaderHeight = 26;
 constexpr int kShowSelectNumberWidth = 50;
 
-// The viewer's copy of a row: its texts, id, order and mark, an empty
-// formula and no elements; review state, change flags and colour those of
-// a new row. Related copies are made by the caller.
+// The viewer's copy of a row: its texts (not its codes or reserved texts),
+// id, order and mark, an empty formula and no elements; review state,
+// change flags and colour those of a new row. Related copies are made by
+// the caller.
 std::unique_ptr<RowData> ShowSelectCopy(const RowData& source)
 {
+    constexpr RowFields kTaken = (row_fields::kTexts & ~(row_fields::kDingeCode | row_fields::kQingdanCode |
+                                                         row_fields::kYuliu1 | row_fields::kYuliu2)) |
+                                 row_fields::kCount | row_fields::kShunxu;
     auto copy = std::make_unique<RowData>();
-    copy->strDrawName = source.strDrawName;
-    copy->iCount = source.iCount;
-    copy->iShunxu = source.iShunxu;
-    copy->strDinge = source.strDinge;
-    copy->strQingdan = source.strQingdan;
-    copy->strNeirong = source.strNeirong;
-    copy->strMingcheng = source.strMingcheng;
-    copy->strXitong = source.strXitong;
-    copy->strZhilu = source.strZhilu;
-    copy->strBuwei = source.strBuwei;
-    copy->strGuige = source.strGuige;
-    copy->strXishu = source.strXishu;
-    copy->strDanwei = source.strDanwei;
-    copy->strHoudu = source.strHoudu;
-    copy->strFenbu = source.strFenbu;
-    copy->strBeizhu = source.strBeizhu;
-    copy->strXGongshi = source.strXGongshi;
-    copy->strXR = source.strXR;
-    copy->strDian = source.strDian;
-    copy->strFlag = source.strFlag;
+    CopyRowFields(*copy, source, kTaken);
     return copy;
 }
 

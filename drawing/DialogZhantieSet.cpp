@@ -29,19 +29,9 @@ void CSetMonthCalCtrl::OnKillFocus(wxFocusEvent& event)
     Hide();
 }
 
-namespace {
-
-wxString DialogZhantieSetText(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
-}  // namespace
-
 CDialogZhantieSet::CDialogZhantieSet(wxWindow* parent)
-    : wxDialog(parent, IDD, DialogZhantieSetText("数据设置"))
+    : wxDialog(parent, IDD, platform::ToWx("数据设置"))
 {
-    const auto T = DialogZhantieSetText;
     auto* grid = new wxFlexGridSizer(4, wxSize(8, 4));
     grid->AddGrowableCol(1, 1);
     const wxSize boxSize = ConvertDialogToPixels(wxSize(110, -1));
@@ -79,11 +69,11 @@ CDialogZhantieSet::CDialogZhantieSet(wxWindow* parent)
         // A line never shown is given its size: measuring the best size of
         // its controls is most of their making, and no layout asks for it.
         const wxSize checkSize = layout.shown ? wxDefaultSize : hiddenSize;
-        line.use = new wxCheckBox(this, layout.use, T(layout.caption), wxDefaultPosition, checkSize);
+        line.use = new wxCheckBox(this, layout.use, platform::ToWx(layout.caption), wxDefaultPosition, checkSize);
         line.box = new wxComboBox(this, layout.box, wxString(), wxDefaultPosition,
                                   layout.shown ? boxSize : hiddenSize);
-        line.before = new wxCheckBox(this, layout.before, T("加到原数据前"), wxDefaultPosition, checkSize);
-        line.after = new wxCheckBox(this, layout.after, T("加到原数据后"), wxDefaultPosition, checkSize);
+        line.before = new wxCheckBox(this, layout.before, platform::ToWx("加到原数据前"), wxDefaultPosition, checkSize);
+        line.after = new wxCheckBox(this, layout.after, platform::ToWx("加到原数据后"), wxDefaultPosition, checkSize);
         line.useFlag = layout.useFlag;
         line.beforeFlag = layout.beforeFlag;
         line.afterFlag = layout.afterFlag;
@@ -104,10 +94,10 @@ CDialogZhantieSet::CDialogZhantieSet(wxWindow* parent)
                          [this, &line](wxCommandEvent&) { OnPairChoice(line, *line.after, *line.before); });
     }
 
-    m_useMultiple = new wxCheckBox(this, IDC_USE_MULTIPLE, T("倍数"));
+    m_useMultiple = new wxCheckBox(this, IDC_USE_MULTIPLE, platform::ToWx("倍数"));
     m_multiple = new wxComboBox(this, IDC_MULTIPLE, wxString(), wxDefaultPosition, boxSize);
-    m_addMultiple = new wxCheckBox(this, IDC_ADD_MULTIPLE, T("在原倍数上加"));
-    m_multiplyMultiple = new wxCheckBox(this, IDC_MULTIPLY_MULTIPLE, T("在原倍数上乘"));
+    m_addMultiple = new wxCheckBox(this, IDC_ADD_MULTIPLE, platform::ToWx("在原倍数上加"));
+    m_multiplyMultiple = new wxCheckBox(this, IDC_MULTIPLY_MULTIPLE, platform::ToWx("在原倍数上乘"));
     grid->Add(m_useMultiple, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_multiple, 0, wxALIGN_CENTER_VERTICAL | wxEXPAND);
     grid->Add(m_addMultiple, 0, wxALIGN_CENTER_VERTICAL);
@@ -120,7 +110,7 @@ CDialogZhantieSet::CDialogZhantieSet(wxWindow* parent)
     m_multiplyMultiple->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnMultiplyMultiple(); });
 
     // The date line is part of the dialog but not offered.
-    m_useDate = new wxCheckBox(this, IDC_USE_DATE, T("日期"), wxDefaultPosition, hiddenSize);
+    m_useDate = new wxCheckBox(this, IDC_USE_DATE, platform::ToWx("日期"), wxDefaultPosition, hiddenSize);
     m_date = new wxTextCtrl(this, IDC_DATE, wxString(), wxDefaultPosition, hiddenSize);
     m_pickDate = new wxButton(this, IDC_PICK_DATE, "...", wxDefaultPosition, hiddenSize, wxBU_EXACTFIT);
     grid->Add(m_useDate, 0, wxALIGN_CENTER_VERTICAL);
@@ -135,12 +125,12 @@ CDialogZhantieSet::CDialogZhantieSet(wxWindow* parent)
     m_useDate->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnUseDate(); });
     m_pickDate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnPickDate(); });
 
-    m_appendAfter = new wxCheckBox(this, IDC_APPEND_AFTER, T("数据添加到被拆分数据后"));
+    m_appendAfter = new wxCheckBox(this, IDC_APPEND_AFTER, platform::ToWx("数据添加到被拆分数据后"));
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, T("重新设置")), 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(this, wxID_CANCEL, T("不进行重新设置")));
+    buttons->Add(new wxButton(this, wxID_OK, platform::ToWx("重新设置")), 0, wxRIGHT, 8);
+    buttons->Add(new wxButton(this, wxID_CANCEL, platform::ToWx("不进行重新设置")));
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 0, wxEXPAND | wxALL, 10);
@@ -254,7 +244,7 @@ void CDialogZhantieSet::OnCalendarSelected(wxCalendarEvent& event)
     m_calendarPage = date;
     if (paged && event.GetEventType() != wxEVT_CALENDAR_DOUBLECLICKED)
         return;
-    m_date->SetValue(wxString::Format(DialogZhantieSetText("%d年%d月%d日"), date.GetYear(),
+    m_date->SetValue(wxString::Format(platform::ToWx("%d年%d月%d日"), date.GetYear(),
                                       static_cast<int>(date.GetMonth()) + 1, static_cast<int>(date.GetDay())));
     m_pPicker->Hide();
 }

@@ -7,7 +7,6 @@
 // history change only after the commit. A failed write puts memory back
 // (RowRollback, and the attribute box's edit itself) after one message.
 #include "drawing/DrawingEvents.h"
-#include "drawing/ElementEdits.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 
@@ -31,6 +30,7 @@
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"
 #include "platform/Sqlite.h"
+#include "ui/CommandIds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,8 +44,8 @@
 
 namespace {
 
-constexpr int kElementEditsRecalculate = 37300;
-constexpr int kElementEditsRecolour = 37463;
+constexpr int kElementEditsRecalculate = cmd::ID_RECALCULATE;
+constexpr int kElementEditsRecolour = cmd::ID_COLOUR_BY_WIRE_COUNT;
 
 // Only in this kind of project does an element's I value (the number of
 // wires or pipes it stands for) decide its colour.
@@ -88,31 +88,6 @@ bool ElementEditsSameColour(const CeliangColor& a, const CeliangColor& b)
 
 }  // namespace
 
-void GiveColoursAndStore(CVeltranoView& view, const UndoModifyPayload& payload)
-{
-    const auto give = [&](bool newColour) {
-        for (const auto& r : payload.colourRecords) {
-            r->pElement->color.red = newColour ? r->newRed : r->oldRed;
-            r->pElement->color.green = newColour ? r->newGreen : r->oldGreen;
-            r->pElement->color.blue = newColour ? r->newBlue : r->oldBlue;
-        }
-    };
-    if (payload.colourRecords.empty() || !view.m_pProject || !view.m_pDrawing)
-        return;
-    give(true);
-    try {
-        ManageFile store(view.m_strAppFolderA);
-        platform::Database& db = view.m_pProject->Db();
-        platform::Transaction tx(db);
-        for (const auto& r : payload.colourRecords)
-            store.Access_UpdataCL_COLOR(db, *r->pElement, view.m_pDrawing->strName);
-        tx.Commit();
-    } catch (...) {
-        give(false);
-        throw;
-    }
-}
-
 void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
 {
     COrdaline* control = m_wndCad;
@@ -134,7 +109,7 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
             // purge or a break leaves stored elements without a row.
             if (plan->StoresCeliang(*e))
                 stored.push_back(e);
-            if (e->iRowNum != -1 && e->iFlag != 9)
+            if (e->iRowNum != -1 && e->iFlag != element_kind::kDescription)
                 if (RowData* row = FindRowOfElement(*e))
                     rows.emplace(row->iCount, row);
             if (e->iRowNum == -1 && control->m_pCurrentMap && control->m_pCurrentMap->count(e->iNum) != 0)
@@ -208,7 +183,7 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
         for (const auto& [id, row] : rows)
             payload->rowsToRecompute.push_back(row);
         CBu* step = BeginUndoStep();
-        step->m_iKind = 3;
+        step->m_iKind = undo_kind::kModify;
         step->m_pModify = std::move(payload);
     }
     if (recoloured)
@@ -247,7 +222,8 @@ void CVeltranoView::RecalculateElements()
                     if (found == d->m_mapCeliang.end())
                         continue;
                     CCeliangLine& e = *found->second;
-                    if (e.iFlag != 0 && e.iFlag != 1 && e.iFlag != 8)
+                    if (e.iFlag != element_kind::kLine && e.iFlag != element_kind::kArc &&
+                        e.iFlag != element_kind::kTray)
                         continue;
                     // A scale that gives no length leaves the value as it
                     // was: "inf" or "nan" would poison every formula.
@@ -331,31 +307,27 @@ void CVeltranoView::RecolourElementsByIValue()
         return;
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = 3;
-    std::optional<std::runtime_error> failure;
     {
         std::lock_guard lock(control->m_csData);
         // Shown lines, arcs and risers; one that has its colour already is
         // neither stored nor recorded.
         for (const auto& [number, e] : d->m_mapCeliang) {
-            if ((e->iFlag != 0 && e->iFlag != 1 && e->iFlag != 2) || e->m_bShown != 1)
+            if ((e->iFlag != element_kind::kLine && e->iFlag != element_kind::kArc &&
+                 e->iFlag != element_kind::kRiser) ||
+                e->m_bShown != 1)
                 continue;
             const std::optional<CeliangColor> colour = ElementEditsColourOfI(e->iLineCount);
             if (colour && !ElementEditsSameColour(e->color, *colour))
                 payload->colourRecords.push_back(ElementEditsColourRecord(*e, *colour));
         }
-        try {
-            GiveColoursAndStore(*this, *payload);
-        } catch (const std::exception& e) {
-            failure.emplace(platform::FailureText(e));
-        }
     }
-    if (failure)
-        platform::ShowFailure(GetChildFrame(), wxString::FromUTF8("测量图元的颜色没有保存。"), *failure);
-    else if (!payload->colourRecords.empty()) {
-        m_pProject->iChanged = 1;
-        CBu* step = BeginUndoStep();
-        step->m_iKind = 3;
+    // The step's redo gives the colours and stores them.
+    if (!payload->colourRecords.empty()) {
+        std::unique_ptr<CBu> step = NewUndoStep();
+        step->m_iKind = undo_kind::kModify;
         step->m_pModify = std::move(payload);
+        if (MakeStep(std::move(step), wxString::FromUTF8("测量图元的颜色没有保存。")))
+            m_pProject->iChanged = 1;
     }
     control->Refresh(false);
     control->SetFocus();

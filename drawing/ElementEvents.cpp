@@ -187,7 +187,7 @@ void ElementEventsPlanDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile
     std::vector<CCeliangLine*>& unstored = out.unstored;
     for (CCeliangLine* e : cad.m_listSelected) {
         const bool linked = e->iRowNum != -1;
-        const bool description = e->iFlag == 9;
+        const bool description = e->iFlag == element_kind::kDescription;
         if (linked && !description) {
             if (wiringOpen)
                 continue;
@@ -287,7 +287,7 @@ void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
     }
 
     CBu* step = view.BeginUndoStep();
-    step->m_iKind = 2;
+    step->m_iKind = undo_kind::kDelete;
     step->m_pDelete = std::move(payload);
     for (auto& owned : view.m_pProject->pTable->RemoveRows(emptied))
         step->m_ownedRows.push_back(std::move(owned));
@@ -325,7 +325,7 @@ void ElementEventsPlanReviewDelete(CVeltranoView& view, COrdaline& cad, ElementE
     const std::string& drawName = view.m_pDrawing->strName;
     for (CCeliangLine* e : cad.m_listSelected) {
         const bool linked = e->iRowNum != -1;
-        const bool description = e->iFlag == 9;
+        const bool description = e->iFlag == element_kind::kDescription;
         if (linked && !description) {
             if (wiringOpen)
                 continue;
@@ -590,7 +590,7 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
         current.clear();
     }
     CBu* step = BeginUndoStep();
-    step->m_iKind = 5;
+    step->m_iKind = undo_kind::kChange;
     step->m_pChange = std::move(payload);
     for (auto& owned : m_pProject->pTable->RemoveRows(emptied))
         step->m_ownedRows.push_back(std::move(owned));

@@ -135,9 +135,10 @@ std::string MeasureValueText(double value)
 
 std::optional<double> MeasuredLength(const CCeliangLine& e, const Drawing& drawing, LengthMode mode)
 {
-    if (e.iFlag != 0 && e.iFlag != 8 && e.iFlag != 1)
+    if (e.iFlag != element_kind::kLine && e.iFlag != element_kind::kTray && e.iFlag != element_kind::kArc)
         return std::nullopt;
-    if (mode.picture && e.iFlag != 1 && !drawing.strBilichi.empty() && !drawing.strBilichiZ.empty()) {
+    if (mode.picture && e.iFlag != element_kind::kArc && !drawing.strBilichi.empty() &&
+        !drawing.strBilichiZ.empty()) {
         const auto dx = ScaleLength(std::fabs(e.dbBx - e.dbEx), drawing.strBilichi);
         const auto dy = ScaleLength(std::fabs(e.dbBy - e.dbEy), drawing.strBilichiZ);
         if (!dx || !dy)
@@ -147,7 +148,7 @@ std::optional<double> MeasuredLength(const CCeliangLine& e, const Drawing& drawi
     double raw = 0;
     if (mode.straight)
         raw = MeasureStraight(e);
-    else if (e.iFlag == 1)
+    else if (e.iFlag == element_kind::kArc)
         raw = MeasureWithExtensions(e, e.dbRadii * kMeasurePi * e.dbAngle / 180);
     else
         raw = MeasureWithExtensions(e, MeasureDistance(e.dbBx, e.dbBy, e.dbEx, e.dbEy));
@@ -311,17 +312,17 @@ void CVeltranoView::MeasureNewElements(const std::vector<CCeliangLine*>& element
             e->iDelFlag = review;
             (*m_wndCad->m_pCurrentMap)[e->iNum] = e;
             switch (e->iFlag) {
-            case 0:
-            case 8:
-            case 1:
+            case element_kind::kLine:
+            case element_kind::kTray:
+            case element_kind::kArc:
                 scaled = SetElementLength(*e, e->strL, true) && scaled;
                 e->strX = "1";
                 break;
-            case 30:
+            case element_kind::kArea:
                 scaled = SetAreaValues(*e) && scaled;
                 e->strX = "1";
                 break;
-            case 3:
+            case element_kind::kCount:
                 e->strX = "1";
                 break;
             default:
@@ -340,7 +341,7 @@ void CVeltranoView::MeasureNewElements(const std::vector<CCeliangLine*>& element
         MeasureAskForScale();
     if (!elements.empty()) {
         CBu* step = BeginUndoStep();
-        step->m_iKind = 1;
+        step->m_iKind = undo_kind::kAdd;
         step->m_pAdd = std::make_unique<UndoAddPayload>();
         step->m_pAdd->iVariant = 1;
         step->m_pAdd->elements = elements;
@@ -356,7 +357,8 @@ void CVeltranoView::MeasureSelectionIntoX()
     {
         std::lock_guard lock(m_wndCad->m_csData);
         for (const auto& [number, e] : *m_wndCad->m_pCurrentMap)
-            if (e->iFlag == 0 || e->iFlag == 8 || e->iFlag == 1)
+            if (e->iFlag == element_kind::kLine || e->iFlag == element_kind::kTray ||
+                e->iFlag == element_kind::kArc)
                 scaled = SetElementLength(*e, LengthTextOf(*this, *e), false) && scaled;
     }
     if (!scaled)
@@ -366,7 +368,7 @@ void CVeltranoView::MeasureSelectionIntoX()
 
 void CVeltranoView::MeasureElementIntoX(CCeliangLine& e)
 {
-    if (e.iFlag != 0 && e.iFlag != 1)
+    if (e.iFlag != element_kind::kLine && e.iFlag != element_kind::kArc)
         return;
     if (!SetElementLength(e, LengthTextOf(*this, e), true))
         MeasureAskForScale();
@@ -400,7 +402,8 @@ void CVeltranoView::ShowLength(std::intptr_t value)
         std::optional<double> arcLength;
         {
             std::lock_guard lock(m_wndCad->m_csData);
-            if (const CCeliangLine* preview = m_wndCad->m_pTempObject; preview && preview->iFlag == 1) {
+            if (const CCeliangLine* preview = m_wndCad->m_pTempObject;
+                preview && preview->iFlag == element_kind::kArc) {
                 arc = true;
                 arcLength = MeasuredLength(*preview, *m_pDrawing, MeasureMode(true));
             }
@@ -463,7 +466,7 @@ void CVeltranoView::TakeRiserHeight()
 
 bool CVeltranoView::ComputeElementLength(CCeliangLine& e)
 {
-    if (e.iFlag != 0 && e.iFlag != 8 && e.iFlag != 1)
+    if (e.iFlag != element_kind::kLine && e.iFlag != element_kind::kTray && e.iFlag != element_kind::kArc)
         return true;
     return SetElementLength(e, e.strL, false);
 }
@@ -473,19 +476,20 @@ void CVeltranoView::RecomputeElementValues(CCeliangLine& e)
     // The new values are worked out on a copy and reach the element only
     // after the store took the counter and the change mark.
     CCeliangLine changed = e;
-    if (changed.iFlag == 28 || changed.iFlag == 8) {
+    if (changed.iFlag == element_kind::kTrayRiser || changed.iFlag == element_kind::kTray) {
         changed.iPointFlag = 0;
         changed.dbBBx = 0;
-        if (changed.iFlag == 28) {
+        if (changed.iFlag == element_kind::kTrayRiser) {
             e.iPointFlag = changed.iPointFlag;
             e.dbBBx = changed.dbBBx;
             return;
         }
     }
     bool scaled = true;
-    if (changed.iFlag == 0 || changed.iFlag == 8 || changed.iFlag == 1)
+    if (changed.iFlag == element_kind::kLine || changed.iFlag == element_kind::kTray ||
+        changed.iFlag == element_kind::kArc)
         scaled = ComputeElementLength(changed);
-    else if (changed.iFlag == 30)
+    else if (changed.iFlag == element_kind::kArea)
         scaled = SetAreaValues(changed);
     const bool markChange = m_pProject && m_pProject->iShenji == 1 && e.iRowNum != -1 &&
                             (e.iDelFlag == 0 || e.iDelFlag == 1);

@@ -53,31 +53,8 @@ constexpr const char* kPasteElementsFailed = "图元未能粘贴，图纸和数�
 std::unique_ptr<RowData> PasteElementsBufferRow(const RowData& s, int order)
 {
     auto r = std::make_unique<RowData>();
+    CopyRowFields(*r, s, row_fields::kTexts | row_fields::kCount | row_fields::kShijian);
     r->iShunxu = order;
-    r->strDrawName = s.strDrawName;
-    r->iCount = s.iCount;
-    r->strQingdan = s.strQingdan;
-    r->strDinge = s.strDinge;
-    r->strDingeCode = s.strDingeCode;
-    r->strQingdanCode = s.strQingdanCode;
-    r->strNeirong = s.strNeirong;
-    r->strMingcheng = s.strMingcheng;
-    r->strXitong = s.strXitong;
-    r->strZhilu = s.strZhilu;
-    r->strBuwei = s.strBuwei;
-    r->strGuige = s.strGuige;
-    r->strXishu = s.strXishu;
-    r->strDanwei = s.strDanwei;
-    r->strHoudu = s.strHoudu;
-    r->strYuliu1 = s.strYuliu1;
-    r->strFenbu = s.strFenbu;
-    r->strBeizhu = s.strBeizhu;
-    r->strYuliu2 = s.strYuliu2;
-    r->strXGongshi = s.strXGongshi;
-    r->strXR = s.strXR;
-    r->strDian = s.strDian;
-    r->strFlag = s.strFlag;
-    r->strShijian = s.strShijian;
     return r;
 }
 
@@ -120,9 +97,10 @@ void PasteElementsCorner(const std::map<int, std::unique_ptr<CCeliangLine>>& cop
         y = std::min(y, py);
     };
     for (const auto& [number, e] : copies) {
-        if (e->iFlag == 2 || e->iFlag == 3 || e->iFlag == 9) {
+        if (e->iFlag == element_kind::kRiser || e->iFlag == element_kind::kCount ||
+            e->iFlag == element_kind::kDescription) {
             take(e->dbPosX, e->dbPosY);
-        } else if (e->iFlag == 30) {
+        } else if (e->iFlag == element_kind::kArea) {
             for (const CeliangPoint& p : e->listPoints)
                 take(p.x, p.y);
         } else {
@@ -546,7 +524,7 @@ void PasteElementsStore(const PasteRun& run, const std::string& appFolder)
         storedRows.push_back(pasted.row.get());
     }
     for (const auto& e : run.unlinked)
-        if (e->iFlag == 9)
+        if (e->iFlag == element_kind::kDescription)
             stored.push_back(e.get());
     store.Access_AddCLs(db, stored, drawName);
     store.Access_AddRows(db, storedRows);
@@ -621,7 +599,7 @@ std::vector<RowData*> PasteElementsAdopt(PasteRun& run, DissectCadFile* plan, CO
     for (auto& owned : run.unlinked) {
         CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
         cad->m_listSelected.push_back(e);
-        if (e->iFlag == 9) {
+        if (e->iFlag == element_kind::kDescription) {
             // Stored already, in the drawing rather than the current measurement.
             plan->m_mapCeliang[e->iNum] = e;
             payload.descriptions.push_back(e);
@@ -723,7 +701,7 @@ void PasteElementsWithRows(CVeltranoView& view)
         view.RefreshAddPageFormula();
     if (!payload->rows.empty() || !payload->elements.empty() || !payload->descriptions.empty()) {
         CBu* step = view.BeginUndoStep();
-        step->m_iKind = 8;
+        step->m_iKind = undo_kind::kPaste;
         step->m_pPaste = std::move(payload);
     }
     cad->Refresh(true);

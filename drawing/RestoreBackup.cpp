@@ -50,7 +50,7 @@ void CVeltranoView::RestoreDeletedData()
     std::vector<RowData*> rows;
     std::unordered_set<const RowData*> seen;
     for (CCeliangLine* e : cad.m_listSelected) {
-        if (e->iRowNum == -1 || e->iFlag == 9 || e->iDelFlag != 1)
+        if (e->iRowNum == -1 || e->iFlag == element_kind::kDescription || e->iDelFlag != 1)
             continue;
         elements.push_back(e);
         if (RowData* row = FindRowOfElement(*e); row && seen.insert(row).second)

@@ -196,7 +196,7 @@ void CVeltranoView::StoreUpdatedElement(CCeliangLine& e)
     CChildFrame* frame = GetChildFrame();
     if (e.iRowNum == -1) {
         // Only a description is stored while it is not linked.
-        if (e.iFlag == 9 && !RowEventsStore(*this, "图元的修改未能保存。",
+        if (e.iFlag == element_kind::kDescription && !RowEventsStore(*this, "图元的修改未能保存。",
                                             [&](ManageFile& store, platform::Database& db, const std::string& name) {
                                                 store.Access_UpdataCL(db, e, name);
                                             }))
@@ -316,7 +316,7 @@ void RegisterMoveEvent(DrawingEventTable& table)
             return;
         payload->iVariant = 2;
         CBu* step = view.BeginUndoStep();
-        step->m_iKind = 3;
+        step->m_iKind = undo_kind::kModify;
         step->m_pModify = std::move(payload);
     });
 }

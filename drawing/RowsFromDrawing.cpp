@@ -183,7 +183,7 @@ void RowsFromDrawingRecordStep(CVeltranoView& view, const std::vector<RowData*>&
     payload->rows = rows;
     payload->elements = elements;
     CBu* step = view.BeginUndoStep();
-    step->m_iKind = 1;
+    step->m_iKind = undo_kind::kAdd;
     step->m_pAdd = std::move(payload);
 }
 
@@ -275,27 +275,8 @@ void RowsFromDrawingAddRelatedItems(CVeltranoView& view, RowsFromDrawingBatch& b
     const RowsFromDrawingPage values = RowsFromDrawingReadPage(view);
     for (RowsFromDrawingRow& r : batch.rows) {
         RowData& row = *r.row;
-        for (const RelatedItemInput& item : items) {
-            auto child = std::make_unique<RowData>();
-            child->strMingcheng = item.name;
-            child->strGuige = row.strGuige;
-            child->strXGongshi = item.rule;
-            child->strNeirong = item.feature;
-            child->strDinge = item.increment;
-            child->strQingdan = item.deduction;
-            child->strDingeCode = item.normCode;
-            child->strQingdanCode = item.billCode;
-            child->strDanwei = item.unit;
-            child->strHoudu = item.thickness;
-            child->strFenbu = row.strFenbu;
-            child->strBuwei = row.strBuwei;
-            child->strXitong = row.strXitong;
-            child->strZhilu = row.strZhilu;
-            child->strBeizhu = row.strBeizhu;
-            child->strXishu = item.multiple.empty() ? values.multiple : item.multiple;
-            child->strDian = values.decimals;
-            row.AddChild(std::move(child));
-        }
+        for (const RelatedItemInput& item : items)
+            row.AddChild(MakeRelatedRow(item, row, {row.strGuige, values.multiple, values.decimals, row.strBeizhu}));
     }
 }
 
@@ -534,7 +515,7 @@ void CommitLineGroups(CVeltranoView& view, LineGroups& circuits)
             if (at == cad->m_pCurrentMap->end() || at->second != e)
                 continue;
             const bool takes = std::any_of(group.mapLines.begin(), group.mapLines.end(), [e](const auto& key) {
-                return key.first == 0 ? e->iFlag == 2 : e->iLineCount == key.first;
+                return key.first == 0 ? e->iFlag == element_kind::kRiser : e->iLineCount == key.first;
             });
             if (takes && std::find(r.elements.begin(), r.elements.end(), e) == r.elements.end()) {
                 RowsFromDrawingAttach(r, e);

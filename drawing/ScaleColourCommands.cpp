@@ -16,17 +16,16 @@
 #include "drawing/Chexiao.h"
 #include "drawing/DialogBilichi.h"
 #include "drawing/DialogToExcel.h"
-#include "drawing/ElementEdits.h"
 #include "drawing/ExportWorkers.h"
 #include "drawing/MeasuredValues.h"
 #include "export/TableExport.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
-#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
+#include "ui/CommandIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,16 +33,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kSetScaleCommand = 32938;
-constexpr int kDataExportCommand = 32941;
-constexpr int kSummaryExportCommand = 37121;
+constexpr int kSetScaleCommand = cmd::ID_SET_SCALE;
+constexpr int kDataExportCommand = cmd::ID_EXPORT_QUANTITIES;
+constexpr int kSummaryExportCommand = cmd::ID_EXPORT_TO_EXCEL;
 
 // A selected measurement line's length in metres as the scale dialog shows it.
 std::string ScaleCommandLengthText(const CCeliangLine& e)
@@ -82,7 +80,7 @@ void CChildFrame::OnSetScale()
     {
         std::lock_guard lock(control->m_csData);
         for (CCeliangLine* e : control->m_listSelected) {
-            if (e->iFlag != 0 && e->iFlag != 8)
+            if (e->iFlag != element_kind::kLine && e->iFlag != element_kind::kTray)
                 continue;
             const bool across = std::fabs(e->dbEx - e->dbBx) >= std::fabs(e->dbEy - e->dbBy);
             (across ? horizontal : vertical) = e;
@@ -163,14 +161,13 @@ void CChildFrame::ApplyElementColour()
     const CMFCToolBarMenuColorButton& button = mainFrame->GetMainToolBar().GetColorButton();
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = 3;
-    std::optional<std::runtime_error> failure;
     {
         std::lock_guard lock(control->m_csData);
         // Added elements and descriptions take the colour; new ones take it
         // when they are added. An element that has the colour already is
         // neither stored nor recorded.
         for (CCeliangLine* e : control->m_listSelected) {
-            if (e->iRowNum == -1 && e->iFlag != 9)
+            if (e->iRowNum == -1 && e->iFlag != element_kind::kDescription)
                 continue;
             if (e->color.red == button.red && e->color.green == button.green && e->color.blue == button.blue)
                 continue;
@@ -184,19 +181,13 @@ void CChildFrame::ApplyElementColour()
             record->pElement = e;
             payload->colourRecords.push_back(std::move(record));
         }
-        try {
-            GiveColoursAndStore(*view, *payload);
-        } catch (const std::exception& e) {
-            failure.emplace(platform::FailureText(e));
-        }
     }
-    // Said once the control's lock is given back.
-    if (failure)
-        platform::ShowFailure(this, platform::ToWx("测量图元的颜色没有保存。"), *failure);
-    if (!failure && !payload->colourRecords.empty()) {
-        CBu* step = view->BeginUndoStep();
-        step->m_iKind = 3;
+    // The step's redo gives the colours and stores those of stored elements.
+    if (!payload->colourRecords.empty()) {
+        std::unique_ptr<CBu> step = view->NewUndoStep();
+        step->m_iKind = undo_kind::kModify;
         step->m_pModify = std::move(payload);
+        view->MakeStep(std::move(step), platform::ToWx("测量图元的颜色没有保存。"));
     }
     control->Refresh(false);
     control->SetFocus();

@@ -178,7 +178,7 @@ void CVeltranoView::CollectCountMarks()
         if (row->strDrawName != m_pDrawing->strName || row->listCL.empty())
             continue;
         const CCeliangLine* first = find(row->listCL.front());
-        if (!first || first->iFlag != 3)
+        if (!first || first->iFlag != element_kind::kCount)
             continue;
         const std::string name = row->strMingcheng + row->strGuige;
         const bool box = name.find("箱") != std::string::npos || name.find("柜") != std::string::npos;
@@ -230,7 +230,7 @@ void RegisterSelectionEvents(DrawingEventTable& table)
             std::lock_guard lock(view.m_wndCad->m_csData);
             if (DissectCadFile* d = view.m_wndCad->Dissect())
                 for (const auto& [number, e] : d->m_mapCeliang)
-                    if (e->m_bDrawSelected == 1 && e->iFlag != 9)
+                    if (e->m_bDrawSelected == 1 && e->iFlag != element_kind::kDescription)
                         if (RowData* row = view.FindRowOfElement(*e))
                             output.m_mapSelectionRows[row->iCount] = row;
         }

@@ -31,6 +31,7 @@
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
+#include "ui/CommandIds.h"
 
 #include <algorithm>
 #include <map>
@@ -42,7 +43,7 @@
 
 namespace {
 
-constexpr int kSplitQuantitiesCommand = 37364;
+constexpr int kSplitQuantitiesCommand = cmd::ID_SPLIT_QUANTITIES;
 constexpr const char* kSplitQuantitiesFailed = "工程量未能拆分，图纸和数据没有改变。";
 
 // The split options' texts and modes, by field.
@@ -64,7 +65,7 @@ struct SplitQuantitiesWork {
 
 bool SplitQuantitiesIsLocator(const CCeliangLine& e)
 {
-    return e.iFlag == 2 && e.strX == "0" && e.strBeizhu == "定位用";
+    return e.iFlag == element_kind::kRiser && e.strX == "0" && e.strBeizhu == "定位用";
 }
 
 // The dialog's options: an empty option keeps the old value, " " stands
@@ -107,53 +108,21 @@ void SplitQuantitiesResetFields(RowData& made, const RowData& old, const CVeltra
 std::unique_ptr<RowData> SplitQuantitiesMakeRow(const RowData& source, const CVeltranoView::SplitOptions& options,
                                                 int& counter, int order, bool takesIncrements)
 {
+    // The texts the options reset are taken over first, then reset.
+    const RowFields increments = row_fields::kQingdan | row_fields::kDinge;
+    const RowFields taken = (takesIncrements ? row_fields::kTexts : row_fields::kTexts & ~increments) |
+                            row_fields::kRowColor | row_fields::kDelFlag;
     auto made = std::make_unique<RowData>();
-    made->strDrawName = source.strDrawName;
+    CopyRowFields(*made, source, taken);
     made->iCount = ++counter;
-    if (takesIncrements) {
-        made->strQingdan = source.strQingdan;
-        made->strDinge = source.strDinge;
-    }
-    made->strDingeCode = source.strDingeCode;
-    made->strQingdanCode = source.strQingdanCode;
-    made->strNeirong = source.strNeirong;
-    made->strDanwei = source.strDanwei;
-    made->strHoudu = source.strHoudu;
-    made->strYuliu2 = source.strYuliu2;
     made->iShunxu = order;
-    made->iRowColor = source.iRowColor;
-    made->iDelFlag = source.iDelFlag;
-    made->strYuliu1 = source.strYuliu1;
-    made->strXGongshi = source.strXGongshi;
-    made->strXR = source.strXR;
-    made->strDian = source.strDian;
-    made->strFlag = source.strFlag;
     SplitQuantitiesResetFields(*made, source, options);
     made->strShijian = SplitQuantitiesReset(source.strShijian, options.texts[kSplitDate], 0);
     for (const auto& kept : source.listChild) {
         auto child = std::make_unique<RowData>();
-        child->strDrawName = kept->strDrawName;
+        CopyRowFields(*child, *kept, taken | row_fields::kGong | row_fields::kShunxu);
         child->iCount = ++counter;
-        if (takesIncrements) {
-            child->strQingdan = kept->strQingdan;
-            child->strDinge = kept->strDinge;
-        }
-        child->strDingeCode = kept->strDingeCode;
-        child->strQingdanCode = kept->strQingdanCode;
-        child->strNeirong = kept->strNeirong;
         SplitQuantitiesResetFields(*child, *kept, options);
-        child->strDanwei = kept->strDanwei;
-        child->strGong = kept->strGong;
-        child->strHoudu = kept->strHoudu;
-        child->strYuliu2 = kept->strYuliu2;
-        child->iShunxu = kept->iShunxu;
-        child->iRowColor = kept->iRowColor;
-        child->iDelFlag = kept->iDelFlag;
-        child->strYuliu1 = kept->strYuliu1;
-        child->strXGongshi = kept->strXGongshi;
-        child->strXR = kept->strXR;
-        child->strDian = kept->strDian;
-        child->strFlag = kept->strFlag;
         // A related row carries no date, whatever the options say.
         made->AddChild(std::move(child));
     }
@@ -559,7 +528,7 @@ void CVeltranoView::SplitQuantities()
     cad.QuXiaoXuanZe();
 
     CBu* step = BeginUndoStep();
-    step->m_iKind = 6;
+    step->m_iKind = undo_kind::kSplit;
     step->m_pSplit = std::move(payload);
     // A source row the split emptied is the step's while the split is in effect.
     for (auto& row : emptiedRows)

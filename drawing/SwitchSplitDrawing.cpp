@@ -224,8 +224,8 @@ void CChildFrame::BindDrawingSwitchCommands()
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (CVeltranoView* view = DrawingView())
             view->OnDrawingEvent(158, 0);
-    }, 37238);
-    AppFrame::MarkCommandsBuilt({cmd::ID_DRAWING_COMBO, 37238});
+    }, cmd::ID_SAVE_DRAWING_AS);
+    AppFrame::MarkCommandsBuilt({cmd::ID_DRAWING_COMBO, cmd::ID_SAVE_DRAWING_AS});
 }
 
 void RegisterDrawingSwitchEvents(DrawingEventTable& table)

@@ -28,7 +28,7 @@ UndoElements UndoOwnedElements(const CBu& step)
     };
     const bool undone = step.m_iUndone != 0;
     switch (step.m_iKind) {
-    case 1:
+    case undo_kind::kAdd:
         if (undone && step.m_pAdd) {
             if (step.m_pAdd->iVariant == 1)
                 add(step.m_pAdd->elements);
@@ -36,7 +36,7 @@ UndoElements UndoOwnedElements(const CBu& step)
                 add(record->elements);
         }
         break;
-    case 2:
+    case undo_kind::kDelete:
         if (!undone && step.m_pDelete) {
             if (step.m_pDelete->iVariant == 1)
                 for (const auto& record : step.m_pDelete->elementRecords)
@@ -46,17 +46,17 @@ UndoElements UndoOwnedElements(const CBu& step)
                     add(record->elements);
         }
         break;
-    case 3:
+    case undo_kind::kModify:
         // Values, geometry and colours change in place, and a row taken out
         // for change leaves its elements in the current measurement: the
         // step owns no element in either state (only that row, in
         // m_ownedRows, while it is taken out).
         break;
-    case 5:
+    case undo_kind::kChange:
         if (!undone && step.m_pChange)
             add(step.m_pChange->droppedCurrent);
         break;
-    case 8:
+    case undo_kind::kPaste:
         if (undone && step.m_pPaste) {
             add(step.m_pPaste->elements);
             add(step.m_pPaste->descriptions);
@@ -64,11 +64,11 @@ UndoElements UndoOwnedElements(const CBu& step)
                 add(record->elements);
         }
         break;
-    case 9:
+    case undo_kind::kReplace:
         if (step.m_pReplace)
             add(undone ? step.m_pReplace->after : step.m_pReplace->before);
         break;
-    case 10:
+    case undo_kind::kBreak:
         if (step.m_pBreak)
             add(undone ? step.m_pBreak->after : step.m_pBreak->before);
         break;
@@ -303,7 +303,7 @@ void CVeltranoView::DropCurrentMeasurementWithUndo()
         payload->iVariant = 1;
         payload->elementRecords.push_back(std::move(record));
         CBu* step = BeginUndoStep();
-        step->m_iKind = 2;
+        step->m_iKind = undo_kind::kDelete;
         step->m_pDelete = std::move(payload);
     }
     m_wndCad->ElementsChanged();
@@ -321,10 +321,10 @@ void RegisterUndoEvents(DrawingEventTable& table)
         payload->iVariant = 4;
         payload->elements.push_back(element);
         CBu* step = view.BeginUndoStep();
-        step->m_iKind = 1;
+        step->m_iKind = undo_kind::kAdd;
         step->m_pAdd = std::move(payload);
     });
-    table.Add(512, RecordHandedOver(4, &CBu::m_pCurrent));
+    table.Add(512, RecordHandedOver(undo_kind::kCurrent, &CBu::m_pCurrent));
     // One element moved or stretched: its geometry, coefficient and measured
     // values as 31 and 32 left them, and the row whose quantities follow it.
     table.Add(513, [](CVeltranoView& view, std::intptr_t lParam) {
@@ -341,14 +341,15 @@ void RegisterUndoEvents(DrawingEventTable& table)
         if (rowId != -1 && step->m_pProject && step->m_pProject->pTable)
             if (RowData* row = step->m_pProject->pTable->FindRow(rowId))
                 payload->rowsToRecompute.push_back(row);
-        step->m_iKind = 3;
+        step->m_iKind = undo_kind::kModify;
         step->m_pModify = std::move(payload);
     });
     // Risers a tool placed at tray risers (variant 8) come unstored: the
     // step's redo stores and links them and recomputes their rows in one
     // transaction, and only then is it recorded; a failure leaves rows and
     // drawing as they were. Any other variant records what was done.
-    table.Add(514, [recordDone = RecordHandedOver(1, &CBu::m_pAdd)](CVeltranoView& view, std::intptr_t lParam) {
+    table.Add(514, [recordDone = RecordHandedOver(undo_kind::kAdd, &CBu::m_pAdd)](CVeltranoView& view,
+                                                                                  std::intptr_t lParam) {
         const auto* offered = reinterpret_cast<const UndoAddPayload*>(lParam);
         if (!offered || offered->iVariant != 8) {
             recordDone(view, lParam);
@@ -356,11 +357,11 @@ void RegisterUndoEvents(DrawingEventTable& table)
         }
         std::unique_ptr<UndoAddPayload> payload = TakeUndoPayload<UndoAddPayload>(lParam);
         std::unique_ptr<CBu> step = view.NewUndoStep();
-        step->m_iKind = 1;
+        step->m_iKind = undo_kind::kAdd;
         step->m_pAdd = std::move(payload);
         view.MakeStep(std::move(step), wxString::FromUTF8("未能布置立管，数据没有改变。"));
     });
-    table.Add(515, RecordHandedOver(9, &CBu::m_pReplace));
-    table.Add(519, RecordHandedOver(3, &CBu::m_pModify));
+    table.Add(515, RecordHandedOver(undo_kind::kReplace, &CBu::m_pReplace));
+    table.Add(519, RecordHandedOver(undo_kind::kModify, &CBu::m_pModify));
     table.Add(522, SwitchUndoMode);
 }

@@ -12,6 +12,7 @@
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
+#include "ui/CommandIds.h"
 
 #include <wx/textctrl.h>
 
@@ -99,6 +100,11 @@ void ReplayContext::StoreElements(std::span<CCeliangLine* const> elements)
         for (int number : numbers)
             m_plan.m_mapCeliang.erase(number);
     });
+}
+
+void ReplayContext::StoreElementCount()
+{
+    m_store->Access_UpdataCLCount(*m_db, DrawName(), m_plan.m_iCeliangNum);
 }
 
 void ReplayContext::RemoveElement(CCeliangLine* e)
@@ -696,16 +702,20 @@ void RedoAdd(ReplayContext& ctx, CBu& step)
         ctx.NoteRepaint();
         break;
     case 5: {
+        // The current measurement linked to a row of the table (the data
+        // table's 关联): the first doing is this redo too.
         RowData& row = UndoReplayRow(p.pRow);
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
+        const CeliangColor colour{p.red, p.green, p.blue};
+        ctx.StoreElementCount();
         for (CCeliangLine* e : p.elements) {
-            UndoReplaySetRowNumAndColour(ctx, e, row.iCount, nullptr);
+            UndoReplaySetRowNumAndColour(ctx, e, row.iCount, &colour);
             ctx.TakeCurrent(e);
             ctx.StoreElement(e);
             ctx.Link(row, e->iNum);
         }
         ctx.RecomputeAndStore(row);
-        ctx.NoteEmptyFormula();
+        ctx.NoteFormula();
         ctx.NoteRepaint();
         break;
     }
@@ -1068,11 +1078,12 @@ void RegisterAddDeleteReplays(ReplayTable& table)
     // The system wiring windows keep their circuits to themselves until they
     // hand them over: what their mode records is the drawing's and the
     // project's, replayed as in the normal mode.
-    table.Add(1, {0, 3}, UndoAdd, RedoAdd);
-    table.Add(2, {0, 3}, UndoDelete, RedoDelete);
-    table.Add(1, {1}, UndoReplayOwnOrRisers<UndoPipeAdd, UndoAdd>, UndoReplayOwnOrRisers<RedoPipeAdd, RedoAdd>);
-    table.Add(2, {1}, UndoPipeDelete, RedoPipeDelete);
-    table.Add(5, {0, 1, 3}, UndoChange, RedoChange);
+    table.Add(undo_kind::kAdd, {0, 3}, UndoAdd, RedoAdd);
+    table.Add(undo_kind::kDelete, {0, 3}, UndoDelete, RedoDelete);
+    table.Add(undo_kind::kAdd, {1}, UndoReplayOwnOrRisers<UndoPipeAdd, UndoAdd>,
+              UndoReplayOwnOrRisers<RedoPipeAdd, RedoAdd>);
+    table.Add(undo_kind::kDelete, {1}, UndoPipeDelete, RedoPipeDelete);
+    table.Add(undo_kind::kChange, {0, 1, 3}, UndoChange, RedoChange);
 }
 
 void CVeltranoView::Undo()
@@ -1107,7 +1118,7 @@ bool CVeltranoView::MakeStep(std::unique_ptr<CBu> step, const wxString& failure)
 void CChildFrame::BindUndoCommands()
 {
     for (const bool undo : {true, false}) {
-        const int id = undo ? 37436 : 37437;
+        const int id = undo ? cmd::ID_UNDO : cmd::ID_REDO;
         Bind(wxEVT_MENU, [this, undo](wxCommandEvent&) {
             if (RefusedInReview())
                 return;

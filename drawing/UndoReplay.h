@@ -75,6 +75,9 @@ public:
     // The same for a list of elements, with one inverse for all: an undo
     // brings back thousands.
     void StoreElements(std::span<CCeliangLine* const> elements);
+    // The drawing's element counter into the store, so that no number of
+    // an element stored is handed out again after the project reopens.
+    void StoreElementCount();
     // Out of the store and the element map; it must be stored.
     void RemoveElement(CCeliangLine* e);
     // Into / out of the current measurement.

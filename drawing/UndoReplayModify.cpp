@@ -211,5 +211,5 @@ void RedoModify(ReplayContext& ctx, CBu& step)
 
 void RegisterModifyReplays(ReplayTable& table)
 {
-    table.Add(3, {0, 1, 3}, UndoModify, RedoModify);
+    table.Add(undo_kind::kModify, {0, 1, 3}, UndoModify, RedoModify);
 }

@@ -327,11 +327,11 @@ void RedoBreak(ReplayContext& ctx, CBu& step)
 
 void RegisterOtherReplays(ReplayTable& table)
 {
-    table.Add(4, {0, 1, 3}, UndoCurrent, RedoCurrent);
-    table.Add(6, {0, 1, 3}, UndoSplit, RedoSplit);
-    table.Add(7, {0, 1, 3}, UndoOrder, RedoOrder);
-    table.Add(8, {0, 1, 3}, UndoPaste, RedoPaste);
-    table.Add(9, {0, 3}, UndoReplace, RedoReplace);
-    table.Add(9, {1}, UndoPipeReplace, RedoPipeReplace);
-    table.Add(10, {0, 1, 3}, UndoBreak, RedoBreak);
+    table.Add(undo_kind::kCurrent, {0, 1, 3}, UndoCurrent, RedoCurrent);
+    table.Add(undo_kind::kSplit, {0, 1, 3}, UndoSplit, RedoSplit);
+    table.Add(undo_kind::kOrder, {0, 1, 3}, UndoOrder, RedoOrder);
+    table.Add(undo_kind::kPaste, {0, 1, 3}, UndoPaste, RedoPaste);
+    table.Add(undo_kind::kReplace, {0, 3}, UndoReplace, RedoReplace);
+    table.Add(undo_kind::kReplace, {1}, UndoPipeReplace, RedoPipeReplace);
+    table.Add(undo_kind::kBreak, {0, 1, 3}, UndoBreak, RedoBreak);
 }

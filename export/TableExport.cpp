@@ -1,15 +1,26 @@
 #include "export/TableExport.h"
 
 #include "ui/DialogJindu.h"
+#include "ui/FileChoosers.h"
 #include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
+#include "Ordaline/Records.h"
+#include "platform/Message.h"
 #include "platform/NumberFormat.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVO.h"
 #include "tables/fill/SummaryEntries.h"
 #include "tables/fill/TableFill.h"
+#include "tables/fill/TableKinds.h"
 #include "workbook/XlsxWorkbook.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <map>
 #include <optional>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -591,4 +602,96 @@ void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, c
     SetDetailsWidths(sheet, layout);
     book.Commit();
     FinishProgress(progress);
+}
+
+ExportRow SnapshotRow(const RowData& row, const RowCounting& counting)
+{
+    ExportRow copy{row.strDrawName, row.strFenbu,  row.strBuwei,   row.strMingcheng,
+                   row.strGuige,    row.strBeizhu, row.strDanwei,  row.strGong,
+                   row.strQingdan,  row.strDinge,  row.strXishu,   {}, {}, {}, {}, {}};
+    static const IncrementVariables kNone;
+    const IncrementVariables& increments = counting.increments ? *counting.increments : kNone;
+    copy.quantity = SummaryRowQuantity(row, counting.variables, increments, counting.review);
+    copy.increment = row.strDinge.empty() ? std::string() : ExpandBraceVariables(increments, row.strDinge);
+    copy.deduction = row.strQingdan.empty() ? std::string() : ExpandBraceVariables(increments, row.strQingdan);
+    // The subtotal is what the quantity was taken from before the multiple;
+    // a row deleted in review was taken as 0.
+    if (counting.review && row.iDelFlag == 1) {
+        copy.subtotal = "0";
+    } else if (std::string errors = IncrementErrors(increments, row.strDinge, row.strQingdan); !errors.empty()) {
+        copy.subtotal = std::move(errors);
+    } else {
+        std::string formula = row.strGong;
+        CutAtEquals(formula);
+        EvaluateExpression(counting.variables, FormulaWithIncrements(increments, formula, row.strDinge, row.strQingdan),
+                           1.0, copy.subtotal, 3);
+    }
+    for (const auto& child : row.listChild)
+        copy.children.push_back(SnapshotRow(*child, counting));
+    return copy;
+}
+
+TableSnapshot SnapshotGrid(const CVuRaVO& grid)
+{
+    TableSnapshot table;
+    const long columns = grid.ColumnGetCount();
+    for (long col = 0; col < columns; ++col) {
+        table.marked.push_back(grid.CellGetItemData(0, col) == 1);
+        table.widths.push_back(grid.ColumnGetWidth(col));
+    }
+    for (long row = 0; row < grid.RowGetCount(); ++row) {
+        std::vector<std::string>& cells = table.cells.emplace_back();
+        for (long col = 0; col < columns; ++col)
+            cells.push_back(platform::ToUtf8(grid.CellGetValue(row, col)));
+        table.unevaluated.push_back(row > 0 && columns > 0 && grid.CellGetItemData(row, 0) == kUnevaluatedRowMark);
+    }
+    long size = 0;
+    if (columns > 0 && grid.RowGetCount() > 0)
+        grid.CellGetTextFontProperty(0, 0, "fontsize").ToLong(&size);
+    table.fontSize = static_cast<double>(size);
+    return table;
+}
+
+std::string ExportWorkbookName(const Project* project, const std::string& part)
+{
+    std::string name = project ? project->strName : std::string();
+    if (!part.empty()) {
+        if (!name.empty())
+            name += '-';
+        name += part;
+    }
+    if (name.empty())
+        name = "导出";
+    // The name offered is one file name; a slash in a drawing's name would
+    // make it a path.
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
+std::filesystem::path ChooseExportWorkbook(wxWindow* parent, const Project* project, const std::string& part)
+{
+    return ChooseFileToSave(parent, "导出到Excel文件", platform::ToWx(ExportWorkbookName(project, part) + ".xlsx"),
+                            platform::ToWx("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*"), ".xlsx", true,
+                            project ? platform::Utf8Path(project->strFolder) : std::filesystem::path());
+}
+
+void RunWorkbookExport(wxWindow* parent, const std::filesystem::path& target,
+                       const std::function<bool(JinduState&)>& work, int total)
+{
+    bool written = false;
+    try {
+        RunWithJindu(parent, [&](JinduState& progress) { written = work(progress); }, total);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent, platform::ToWx("数据没有输出到Excel表：") + platform::PathToWx(target), e);
+        return;
+    }
+    if (written)
+        InformExportedTo(parent, target);
+}
+
+bool OffersExportWithDetails(const std::string& kind)
+{
+    // Only the summaries have rows behind their lines: the statistics' cells
+    // and the calculation detail's rows have none to list.
+    return kind == kSummaryTable || kind == kBillSummaryTable;
 }

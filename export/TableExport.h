@@ -1,7 +1,8 @@
 // The quantity table window's workbooks. The starter copies what a worker
-// needs from the view on the user-interface thread into a TableSnapshot;
-// the worker reads only that copy, under RunWithJindu, and writes the file
-// once through the workbook writer (workbook/XlsxWorkbook.h).
+// needs from the view on the user-interface thread into a TableSnapshot
+// (the table window's SnapshotTable, SnapshotGrid of any grid); the worker
+// reads only that copy, under RunWithJindu, and writes the file once
+// through the workbook writer (workbook/XlsxWorkbook.h).
 //
 //   TableSnapshot snapshot = SnapshotTable(view, TableSnapshotParts::Entries);  // UI thread
 //   RunWithJindu(frame, [&](JinduState& progress) {
@@ -18,7 +19,6 @@
 #include <string>
 #include <vector>
 
-class CTableView;
 class CVuRaVO;
 class JinduState;
 class Project;
@@ -72,15 +72,9 @@ struct TableSnapshot {
     CValueMap variables;                          // the project's increment variables
 };
 
-enum class TableSnapshotParts { Grid, Entries, Project };
-
 ExportRow SnapshotRow(const RowData& row, const RowCounting& counting);
 // A grid's texts, header marks, widths and the font size of cell (0, 0).
 TableSnapshot SnapshotGrid(const CVuRaVO& grid);
-// Grid: texts, marks, widths and font size; Entries: also the rows behind
-// each summary row (only the two summary kinds hold entries); Project: also
-// the drawings and rows of the project. The variables come with both.
-TableSnapshot SnapshotTable(const CTableView& view, TableSnapshotParts parts);
 
 // Whole: the grid as shown, its header row frozen. Plain: every grid row
 // and columns 1 on from cell A1 on (the header row the sheet's first),

@@ -17,19 +17,14 @@ namespace {
 constexpr long kAddedItemsTickColumn = 1;
 constexpr long kAddedItemsFirstText = 2;
 
-wxString AddedItemsU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
 }  // namespace
 
 CDialogAddedItems::CDialogAddedItems(CDataAddPage* page, int idd, const char* caption, int gridId,
                                      const std::vector<Column>& textColumns, const char* question)
-    : wxDialog(page, idd, AddedItemsU8(caption), wxDefaultPosition, wxSize(420, 500),
+    : wxDialog(page, idd, platform::ToWx(caption), wxDefaultPosition, wxSize(420, 500),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_pOwnerPage(page),
-      m_question(AddedItemsU8(question))
+      m_question(platform::ToWx(question))
 {
     m_toolBar = frame::CreateTextToolBar(this, wxID_ANY,
                                          {{ID_REFRESH, "刷新"}, {frame::kTickAll, "全选"}, {frame::kTickInvert, "反选"},
@@ -37,9 +32,9 @@ CDialogAddedItems::CDialogAddedItems(CDataAddPage* page, int idd, const char* ca
                                           {ID_SAVE, "保存"}});
     m_Grid.Create(wxRect(0, m_toolBar->GetSize().y, 400, 400), this, gridId);
     platform::SetUpVuRaVO(m_Grid);
-    std::vector<platform::VuRaVOColumn> columns{{AddedItemsU8("序号"), 30}, {AddedItemsU8("选"), 21}};
+    std::vector<platform::VuRaVOColumn> columns{{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}};
     for (const Column& c : textColumns)
-        columns.push_back({AddedItemsU8(c.header), c.width});
+        columns.push_back({platform::ToWx(c.header), c.width});
     platform::LayOutVuRaVO(m_Grid, columns, 1);
     m_columnCount = static_cast<long>(columns.size());
     m_editor = std::make_unique<frame::TickListEditor>(m_Grid, kAddedItemsTickColumn, kAddedItemsFirstText,
@@ -108,7 +103,7 @@ void CDialogAddedItems::LoadRows()
                     m_Grid.CellSetValue(row, kAddedItemsFirstText + static_cast<long>(i), platform::ToWx(texts[i]));
             }
         } catch (const std::exception& e) {
-            platform::ShowFailure(this, AddedItemsU8("已添加数据无法读取"), e);
+            platform::ShowFailure(this, platform::ToWx("已添加数据无法读取"), e);
         }
     }
     m_Grid.GridRefresh();
@@ -129,7 +124,7 @@ bool CDialogAddedItems::SaveRows()
         ManageFile store(m_pOwnerPage->StoreFolder());
         WriteRows(store, project->Db(), rows);
     } catch (const std::exception& e) {
-        platform::ShowFailure(this, AddedItemsU8("已添加数据无法保存"), e);
+        platform::ShowFailure(this, platform::ToWx("已添加数据无法保存"), e);
         return false;
     }
     m_bModified = 0;
@@ -251,6 +246,6 @@ void CDialogXiangAdded::TakeRow(long row)
     std::vector<std::pair<wxString, std::string>> texts;
     const char* headers[] = {"特征", "项目名称", "项目位置", "计算规则", "单位", "增量", "扣减"};
     for (long i = 0; i < 7; ++i)
-        texts.emplace_back(AddedItemsU8(headers[i]), CellText(row, kAddedItemsFirstText + i));
+        texts.emplace_back(platform::ToWx(headers[i]), CellText(row, kAddedItemsFirstText + i));
     m_pOwnerPage->WriteRelatedRow(target, texts, true);
 }

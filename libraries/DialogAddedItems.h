@@ -14,6 +14,7 @@
 
 #include "ui/TickList.h"
 #include "platform/vuravo/VuRaVO.h"
+#include "ui/CommandIds.h"
 
 #include <wx/dialog.h>
 
@@ -30,7 +31,7 @@ class Database;
 
 class CDialogAddedItems : public wxDialog {
 public:
-    enum { ID_REFRESH = 37400, ID_ADD = 37402, ID_SAVE = 37404 };
+    enum { ID_REFRESH = cmd::ID_TICK_REFRESH, ID_ADD = cmd::ID_TICK_ADD, ID_SAVE = cmd::ID_TICK_SAVE };
 
     // Fills the grid from the project's table; unsaved edits go.
     void LoadRows();

@@ -24,11 +24,6 @@
 
 namespace {
 
-wxString ChangyongU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
 constexpr long kChangyongTickColumn = 1;
 constexpr long kChangyongFirstText = 2;
 
@@ -112,7 +107,7 @@ bool ChangyongKeepsPopUp(const MINGCHENG& item, const GUIGE* size)
 }  // namespace
 
 CDialogChangyong::CDialogChangyong(CDataAddPage* page)
-    : wxDialog(page, IDD, ChangyongU8("常用组选择对话框"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(page, IDD, platform::ToWx("常用组选择对话框"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_pOwnerPage(page)
 {
@@ -125,9 +120,9 @@ CDialogChangyong::CDialogChangyong(CDataAddPage* page)
                                           {ID_MAIN_ADD, "添加"}, {ID_SAVE, "保存"}});
     m_gridMain.Create(wxRect(0, 0, 400, 200), this, IDC_GRID_MAIN);
     platform::SetUpVuRaVO(m_gridMain);
-    std::vector<platform::VuRaVOColumn> mainColumns{{ChangyongU8("序号"), 30}, {ChangyongU8("选"), 21}};
+    std::vector<platform::VuRaVOColumn> mainColumns{{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}};
     for (const auto& c : kChangyongMainColumns)
-        mainColumns.push_back({ChangyongU8(c.header), c.width});
+        mainColumns.push_back({platform::ToWx(c.header), c.width});
     platform::LayOutVuRaVO(m_gridMain, mainColumns, 1);
 
     m_barRelated = frame::CreateTextToolBar(this, IDC_BAR_RELATED,
@@ -136,9 +131,9 @@ CDialogChangyong::CDialogChangyong(CDataAddPage* page)
                                              {ID_RELATED_ADD, "添加"}});
     m_gridRelated.Create(wxRect(0, 0, 400, 100), this, IDC_GRID_RELATED);
     platform::SetUpVuRaVO(m_gridRelated);
-    std::vector<platform::VuRaVOColumn> relatedColumns{{ChangyongU8("序号"), 30}, {ChangyongU8("选"), 21}};
+    std::vector<platform::VuRaVOColumn> relatedColumns{{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}};
     for (const auto& c : kChangyongRelatedColumns)
-        relatedColumns.push_back({ChangyongU8(c.header), c.width});
+        relatedColumns.push_back({platform::ToWx(c.header), c.width});
     platform::LayOutVuRaVO(m_gridRelated, relatedColumns, 1);
 
     m_editorMain = std::make_unique<frame::TickListEditor>(m_gridMain, kChangyongTickColumn, kChangyongFirstText,
@@ -328,7 +323,7 @@ void CDialogChangyong::LoadCommonGroups()
             m_listZuhe = ReadCommonGroups(db, type);
         } catch (const std::exception& e) {
             m_listZuhe.clear();
-            platform::ShowFailure(this, ChangyongU8("常用组数据无法读取"), e);
+            platform::ShowFailure(this, platform::ToWx("常用组数据无法读取"), e);
         }
     }
     m_gridMain.GridSetAllowDraw(0);
@@ -359,7 +354,7 @@ bool CDialogChangyong::SaveCommonGroups()
         platform::Database db = OpenCommonGroups(DatabasePath());
         WriteCommonGroups(db, type, groups);
     } catch (const std::exception& e) {
-        platform::ShowFailure(this, ChangyongU8("常用组无法保存"), e);
+        platform::ShowFailure(this, platform::ToWx("常用组无法保存"), e);
         return false;
     }
     int number = 0;
@@ -655,33 +650,33 @@ void CDialogChangyong::OpenPickList(bool main, long row, long column)
             if (Program().m_dbSet)
                 texts = relateditems::ReadRules(*Program().m_dbSet, ProjectType(), use);
         } catch (const std::exception& e) {
-            platform::ShowFailure(this, ChangyongU8("计算规则无法读取"), e);
+            platform::ShowFailure(this, platform::ToWx("计算规则无法读取"), e);
         }
         return texts;
     };
     const std::string name = ChangyongCell(grid, row, main ? kChangyongMainName : kChangyongRelatedName);
-    if (header == ChangyongU8("项目名称")) {
+    if (header == platform::ToWx("项目名称")) {
         const int treeId = main ? CProGridButton::IDC_TREE_MAIN : CProGridButton::IDC_TREE_RELATED;
         if (main)
             page->PrepareMainItemTree();
         else
             page->PrepareRelatedItemTree();
         picker.PopUp(kind, main ? 4 : 0, picker.Tree(treeId), wxRect(r - 200, top(400), 202, 400));
-    } else if (header == ChangyongU8("项目位置")) {
+    } else if (header == platform::ToWx("项目位置")) {
         showList(main ? CProGridButton::IDC_LIST_MAIN_LOCATION : CProGridButton::IDC_LIST_RELATED_LOCATION,
                  main ? 6 : 1, sizesOf(name), 200, true);
-    } else if (header == ChangyongU8("计算规则")) {
+    } else if (header == platform::ToWx("计算规则")) {
         showList(main ? CProGridButton::IDC_LIST_MAIN_RULE : CProGridButton::IDC_LIST_RELATED_RULE, main ? 5 : 2,
                  rules(main ? "主项" : "相关项"), 130, true);
-    } else if (header == ChangyongU8("单位")) {
+    } else if (header == platform::ToWx("单位")) {
         showList(CProGridButton::IDC_LIST_UNIT, 3, {}, 135, false);
-    } else if (header == ChangyongU8("小数点") && main) {
+    } else if (header == platform::ToWx("小数点") && main) {
         showList(CProGridButton::IDC_LIST_DECIMALS, 7, {}, 135, false);
-    } else if (header == ChangyongU8("增量")) {
+    } else if (header == platform::ToWx("增量")) {
         page->m_bIncrementTreeStale = 1;
         page->FillIncrementTree();
         picker.PopUp(kind, 17, picker.Tree(CProGridButton::IDC_TREE_INCREMENT), wxRect(r - 500, top(400), 502, 400));
-    } else if (header == ChangyongU8("扣减")) {
+    } else if (header == platform::ToWx("扣减")) {
         wxTreeCtrl* tree = picker.Tree(CProGridButton::IDC_TREE_DEDUCTION);
         if (main) {
             // The bill library to look codes up in; the page refills its

@@ -13,6 +13,7 @@
 #include "ui/TickList.h"
 #include "libraries/records/CommonGroups.h"
 #include "platform/vuravo/VuRaVO.h"
+#include "ui/CommandIds.h"
 
 #include <wx/dialog.h>
 
@@ -30,13 +31,13 @@ public:
     enum { IDD = 443 };
     enum ControlId { IDC_GRID_MAIN = 1271, IDC_GRID_RELATED = 1273, IDC_BAR_MAIN = 457, IDC_BAR_RELATED = 463 };
     enum Command {
-        ID_MAIN_TICK_ALL = 37398,
-        ID_MAIN_INVERT = 37399,
-        ID_REFRESH = 37400,
-        ID_MAIN_CLEAR_TICKS = 37401,
-        ID_MAIN_ADD = 37402,
-        ID_MAIN_DELETE = 37403,
-        ID_SAVE = 37404,
+        ID_MAIN_TICK_ALL = cmd::ID_TICK_ALL,
+        ID_MAIN_INVERT = cmd::ID_TICK_INVERT,
+        ID_REFRESH = cmd::ID_TICK_REFRESH,
+        ID_MAIN_CLEAR_TICKS = cmd::ID_TICK_CLEAR,
+        ID_MAIN_ADD = cmd::ID_TICK_ADD,
+        ID_MAIN_DELETE = cmd::ID_TICK_DELETE,
+        ID_SAVE = cmd::ID_TICK_SAVE,
         ID_RELATED_TICK_ALL = 37407,
         ID_RELATED_INVERT = 37408,
         ID_RELATED_CLEAR_TICKS = 37409,

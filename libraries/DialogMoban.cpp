@@ -17,11 +17,6 @@
 
 namespace {
 
-wxString MobanU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
 // The records a tree node stands for, down to its own: two categories (or
 // items, or sizes) may carry one name, so a node is never looked up by text.
 struct TemplateNode : wxTreeItemData {
@@ -77,7 +72,7 @@ void CDialogMoban::FillTemplateTree()
 {
     m_bFillingTree = true;
     m_pTree->DeleteAllItems();
-    const wxTreeItemId root = m_pTree->AddRoot(MobanU8("模板数据"));
+    const wxTreeItemId root = m_pTree->AddRoot(platform::ToWx("模板数据"));
     if (LibraryMap* library = Library())
         if (const auto found = library->find(m_strProjectKind); found != library->end() && found->second)
             for (const auto& category : found->second->listLeibie)
@@ -134,21 +129,21 @@ void CDialogMoban::OnTreeSelChanged()
 
 void CDialogMoban::ShowLevel()
 {
-    std::vector<platform::VuRaVOColumn> columns{{MobanU8("序号"), 30}, {MobanU8("选"), 21}};
+    std::vector<platform::VuRaVOColumn> columns{{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}};
     switch (m_iLevel) {
     case 0:
-        columns.push_back({MobanU8("项目位置"), 300});
+        columns.push_back({platform::ToWx("项目位置"), 300});
         break;
     case 1:
         for (const auto& [header, width] : std::initializer_list<std::pair<const char*, int>>{
                  {"项目名称", 100}, {"单位", 40}, {"常用主", 45}, {"常用相", 45}, {"主项规则", 50}, {"相关项规则", 80}})
-            columns.push_back({MobanU8(header), width});
+            columns.push_back({platform::ToWx(header), width});
         break;
     case 2:
-        columns.push_back({MobanU8("规格型号"), 200});
+        columns.push_back({platform::ToWx("规格型号"), 200});
         break;
     default:
-        columns.push_back({MobanU8("项目位置"), 200});
+        columns.push_back({platform::ToWx("项目位置"), 200});
         break;
     }
     platform::LayOutVuRaVO(m_Grid, columns, 1);
@@ -222,11 +217,11 @@ void CDialogMoban::OnTreeDblClk()
         if (row < 1)
             return;
         std::vector<std::pair<wxString, std::string>> texts{
-            {MobanU8("项目名称"), fullName}, {MobanU8("项目位置"), category}, {MobanU8("单位"), item.strDanwei}};
+            {platform::ToWx("项目名称"), fullName}, {platform::ToWx("项目位置"), category}, {platform::ToWx("单位"), item.strDanwei}};
         if (!item.strXiangGuize.empty())
-            texts.emplace_back(MobanU8("计算规则"), item.strXiangGuize);
+            texts.emplace_back(platform::ToWx("计算规则"), item.strXiangGuize);
         if (m_iLevel == 2 && only)
-            texts.emplace_back(MobanU8("项目位置"),
+            texts.emplace_back(platform::ToWx("项目位置"),
                                only->strGuige.empty() ? item.strName : item.strName + " " + only->strGuige);
         page.WriteRelatedRow(row, texts, true);
         page.RelatedGrid().GridRefresh();
@@ -290,7 +285,7 @@ void CDialogMoban::OnGridCellEndEdit(long row, long col)
     const std::string text = platform::ToUtf8(m_Grid.CellGetValue(row, col));
     if (const std::string problem = LibraryTextProblem(text); !problem.empty()) {
         // The file could not hold it: the cell shows the text kept.
-        platform::Inform(MobanU8("“") + platform::ToWx(text).Left(30) + MobanU8("”") + platform::ToWx(problem), this);
+        platform::Inform(platform::ToWx("“") + platform::ToWx(text).Left(30) + platform::ToWx("”") + platform::ToWx(problem), this);
         m_Grid.CellSetText(row, col, *target);
         return;
     }
@@ -343,7 +338,7 @@ void CDialogMoban::OnDeleteTicked()
 {
     m_editor->m_bCutPending = false;
     if (m_iLevel == 3) {
-        platform::Inform(MobanU8("您选中了规格项，不允许删除！"), this);
+        platform::Inform(platform::ToWx("您选中了规格项，不允许删除！"), this);
         return;
     }
     Changed();
@@ -376,7 +371,7 @@ void CDialogMoban::OnAddRow()
 {
     m_editor->m_bCutPending = false;
     if (m_iLevel == 3) {
-        platform::Inform(MobanU8("您选中了规格项，不允许添加新行！"), this);
+        platform::Inform(platform::ToWx("您选中了规格项，不允许添加新行！"), this);
         return;
     }
     if ((m_iLevel == 0 && !m_pFenlei) || (m_iLevel == 1 && !m_pLeibie) || (m_iLevel == 2 && !m_pMingcheng))
@@ -407,9 +402,9 @@ void CDialogMoban::OnGridCellButton(long row, long col)
     if (!picker || !window || !item)
         return;
     const wxString header = m_Grid.CellGetValue(0, col);
-    const bool mainRule = header == MobanU8("主项规则");
-    const bool relatedRule = header == MobanU8("相关项规则");
-    const bool unit = header == MobanU8("单位");
+    const bool mainRule = header == platform::ToWx("主项规则");
+    const bool relatedRule = header == platform::ToWx("相关项规则");
+    const bool unit = header == platform::ToWx("单位");
     if (!mainRule && !relatedRule && !unit)
         return;
     wxListBox* list = picker->List(mainRule    ? CProGridButton::IDC_LIST_MAIN_RULE
@@ -426,7 +421,7 @@ void CDialogMoban::OnGridCellButton(long row, long col)
                     if (rule.strFlag == (mainRule ? "主项" : "相关项"))
                         rules.push_back(rule.strGuize);
         } catch (const std::exception& e) {
-            platform::ShowFailure(this, MobanU8("计算规则无法读取"), e);
+            platform::ShowFailure(this, platform::ToWx("计算规则无法读取"), e);
             return;
         }
         list->Clear();
@@ -476,7 +471,7 @@ bool CDialogMoban::SaveItemTemplateFile()
     try {
         SaveItemTemplateLibrary(platform::ProgramPath(kItemTemplateFileName), *library);
     } catch (const std::exception& e) {
-        platform::ShowFailure(this, MobanU8("模板数据没有保存到模板文件中"), e);
+        platform::ShowFailure(this, platform::ToWx("模板数据没有保存到模板文件中"), e);
         return false;
     }
     m_bEdited = 0;

@@ -13,11 +13,6 @@
 
 namespace {
 
-wxString MobanZjU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
 // A row refers to a variable as "{category&name}": a "}" in either name ends
 // the reference early and an "&" splits it in the wrong place, so such a
 // name could never be referred to. Refuses it with a message naming the
@@ -26,9 +21,9 @@ bool IsReferableName(const std::string& name, const char* field, wxWindow* paren
 {
     if (name.find_first_of("}&") == std::string::npos)
         return true;
-    platform::Inform(wxString::Format(MobanZjU8("%s“%s”不能含有“}”或“&”：增量和扣减以{分类&名称}引用变量，"
+    platform::Inform(wxString::Format(platform::ToWx("%s“%s”不能含有“}”或“&”：增量和扣减以{分类&名称}引用变量，"
                                                 "这个名称无法被引用。"),
-                                      MobanZjU8(field), platform::ToWx(name)),
+                                      platform::ToWx(field), platform::ToWx(name)),
                      parent);
     return false;
 }
@@ -68,7 +63,7 @@ void CDialogMobanZj::FillVariableTree()
 {
     m_bFillingTree = true;
     m_pTree->DeleteAllItems();
-    const wxTreeItemId root = m_pTree->AddRoot(MobanZjU8("增减量模板数据"));
+    const wxTreeItemId root = m_pTree->AddRoot(platform::ToWx("增减量模板数据"));
     if (m_pOwnerPage)
         for (const auto& category : m_pOwnerPage->m_listIncrementCategories)
             m_pTree->AppendItem(root, platform::ToWx(category->strName));
@@ -110,15 +105,15 @@ void CDialogMobanZj::OnTreeSelChanged()
 void CDialogMobanZj::ShowLevel()
 {
     if (m_iLevel == 0)
-        platform::LayOutVuRaVO(m_Grid, {{MobanZjU8("序号"), 30}, {MobanZjU8("选"), 21}, {MobanZjU8("变量分类"), 600}},
+        platform::LayOutVuRaVO(m_Grid, {{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}, {platform::ToWx("变量分类"), 600}},
                                1);
     else
         platform::LayOutVuRaVO(m_Grid,
-                               {{MobanZjU8("序号"), 30},
-                                {MobanZjU8("选"), 21},
-                                {MobanZjU8("变量名称"), 100},
-                                {MobanZjU8("值"), 100},
-                                {MobanZjU8("描述"), 380}},
+                               {{platform::ToWx("序号"), 30},
+                                {platform::ToWx("选"), 21},
+                                {platform::ToWx("变量名称"), 100},
+                                {platform::ToWx("值"), 100},
+                                {platform::ToWx("描述"), 380}},
                                1);
     m_Grid.GridSetAllowDraw(0);
     if (m_iLevel == 0 && m_pOwnerPage) {
@@ -153,7 +148,7 @@ void CDialogMobanZj::SetCellText(long row, long col, const std::string& text)
 {
     if (row < 1 || row >= m_Grid.RowGetCount() || col < kFirstText || !m_pOwnerPage)
         return;
-    const wxString inUse = MobanZjU8("%s……已经被工程使用，不允许被修改！");
+    const wxString inUse = platform::ToWx("%s……已经被工程使用，不允许被修改！");
     if (m_iLevel == 0 && col == 2) {
         auto* category = RowRecord<LEIBIE>(row);
         if (!category)
@@ -209,7 +204,7 @@ void CDialogMobanZj::OnDeleteTicked()
         return;
     Changed();
     m_editor->m_bCutPending = false;
-    const wxString inUse = MobanZjU8("%s……已经被工程使用，不允许被删除！");
+    const wxString inUse = platform::ToWx("%s……已经被工程使用，不允许被删除！");
     m_Grid.GridSetAllowDraw(0);
     for (long row = m_Grid.RowGetCount() - 1; row >= 1; --row) {
         if (!m_Grid.CellGetChecked(row, kTickColumn))
@@ -280,7 +275,7 @@ bool CDialogMobanZj::SaveIncrementTemplates()
     try {
         ManageFile(m_pOwnerPage->StoreFolder()).Access_WriteZJ(project->Db(), categories, values);
     } catch (const std::exception& e) {
-        platform::ShowFailure(this, MobanZjU8("增减量模板数据没有保存"), e);
+        platform::ShowFailure(this, platform::ToWx("增减量模板数据没有保存"), e);
         return false;
     }
     m_pOwnerPage->m_mapIncrementValues = std::move(map);

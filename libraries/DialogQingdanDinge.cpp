@@ -14,11 +14,6 @@
 
 namespace {
 
-wxString QingdanDingeU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
 // A node of the library tree: its level (0 root … 4 size), its records and
 // whether its children were made.
 class QingdanDingeNode : public wxTreeItemData {
@@ -77,18 +72,18 @@ wxTreeItemId QingdanDingeAppendSize(wxTreeCtrl& tree, const wxTreeItemId& parent
 }  // namespace
 
 CDialogQingdanDinge::CDialogQingdanDinge(CDataAddPage* page)
-    : wxDialog(page, IDD, QingdanDingeU8("清单定额选择窗口"), wxDefaultPosition, wxSize(320, 560),
+    : wxDialog(page, IDD, platform::ToWx("清单定额选择窗口"), wxDefaultPosition, wxSize(320, 560),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_pOwnerPage(page)
 {
-    new wxStaticText(this, wxID_ANY, QingdanDingeU8("筛选依据："), wxPoint(4, 6));
+    new wxStaticText(this, wxID_ANY, platform::ToWx("筛选依据："), wxPoint(4, 6));
     m_comboFilter = new wxComboBox(this, IDC_FILTER, wxString(), wxPoint(0, 24), wxSize(300, -1), 0, nullptr,
                                    wxCB_DROPDOWN | wxCB_SORT);
     const int searchTop = m_comboFilter->GetRect().GetBottom() + 6;
-    new wxStaticText(this, wxID_ANY, QingdanDingeU8("查找（输入拼音首字母或汉字）："), wxPoint(4, searchTop));
+    new wxStaticText(this, wxID_ANY, platform::ToWx("查找（输入拼音首字母或汉字）："), wxPoint(4, searchTop));
     m_comboSearch = new wxComboBox(this, IDC_SEARCH, wxString(), wxPoint(0, searchTop + 18), wxSize(200, -1), 0,
                                    nullptr, wxCB_DROPDOWN | wxCB_SORT);
-    m_btnShowAll = new wxButton(this, IDC_SHOW_ALL, QingdanDingeU8("显示所有定额"),
+    m_btnShowAll = new wxButton(this, IDC_SHOW_ALL, platform::ToWx("显示所有定额"),
                                 wxPoint(202, searchTop + 18), wxSize(100, m_comboSearch->GetSize().GetHeight()));
     m_treeLibrary = new wxTreeCtrl(this, IDC_TREE, wxPoint(0, m_comboSearch->GetRect().GetBottom() + 4),
                                    wxSize(300, 300), wxTR_DEFAULT_STYLE | wxTR_SINGLE);

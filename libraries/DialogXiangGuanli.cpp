@@ -13,11 +13,6 @@
 
 namespace {
 
-wxString XiangGuanliU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
 // The page's headers of columns 2 to 9.
 constexpr const char* kXiangGuanliHeaders[] = {"项目名称", "项目位置", "计算规则", "特征",
                                                "增量",     "扣减",     "单位",     "厚度(m)"};
@@ -25,7 +20,7 @@ constexpr const char* kXiangGuanliHeaders[] = {"项目名称", "项目位置", "
 }  // namespace
 
 CDialogXiangGuanli::CDialogXiangGuanli(CDataAddPage* page)
-    : wxDialog(page, IDD, XiangGuanliU8("相关项管理"), wxDefaultPosition, wxSize(760, 460),
+    : wxDialog(page, IDD, platform::ToWx("相关项管理"), wxDefaultPosition, wxSize(760, 460),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_pOwnerPage(page)
 {
@@ -39,7 +34,7 @@ CDialogXiangGuanli::CDialogXiangGuanli(CDataAddPage* page)
     } columns[kColumns] = {{"", 22},       {"序", 25},   {"项目名称", 120}, {"项目位置", 90}, {"计算规则", 90},
                            {"特征", 80},   {"增量", 80}, {"扣减", 100},     {"单位", 35},     {"厚度(m)", 35}};
     for (int c = 0; c < kColumns; ++c) {
-        m_Grid.SetItemText(0, c, XiangGuanliU8(columns[c].header));
+        m_Grid.SetItemText(0, c, platform::ToWx(columns[c].header));
         m_Grid.SetColumnWidth(c, columns[c].width);
     }
     Project* project = page ? page->PageProject() : nullptr;
@@ -52,7 +47,7 @@ CDialogXiangGuanli::CDialogXiangGuanli(CDataAddPage* page)
                     m_Grid.SetItemText(row, 2 + i, platform::ToWx(record[static_cast<size_t>(i)]));
             }
         } catch (const std::exception& e) {
-            platform::ShowFailure(this, XiangGuanliU8("相关项无法读取"), e);
+            platform::ShowFailure(this, platform::ToWx("相关项无法读取"), e);
         }
     }
     for (int row = 1; row < m_Grid.GetRowCount(); ++row)
@@ -65,7 +60,7 @@ CDialogXiangGuanli::CDialogXiangGuanli(CDataAddPage* page)
                                                     {IDC_DELETE, "删除勾选"}, {IDC_ADD_ROW, "添加一行"},
                                                     {IDC_TO_PAGE, "添加勾选到数据添加页"}, {IDC_EXIT, "退出"}};
     for (const auto& [id, text] : kButtons)
-        buttons->Add(new wxButton(this, id, XiangGuanliU8(text)), 0, wxALL, 3);
+        buttons->Add(new wxButton(this, id, platform::ToWx(text)), 0, wxALL, 3);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     if (wxGrid* window = m_Grid.GetWindow())
         sizer->Add(window, 1, wxEXPAND);
@@ -166,7 +161,7 @@ void CDialogXiangGuanli::AddTickedToPage()
             store.Access_WriteXiangguanxiang(db, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
         tx.Commit();
     } catch (const std::exception& e) {
-        platform::ShowFailure(this, XiangGuanliU8("相关项无法添加"), e);
+        platform::ShowFailure(this, platform::ToWx("相关项无法添加"), e);
         return;
     }
     CVuRaVO& grid = m_pOwnerPage->RelatedGrid();
@@ -178,7 +173,7 @@ void CDialogXiangGuanli::AddTickedToPage()
         const long row = grid.RowGetCount() - 1;
         std::vector<std::pair<wxString, std::string>> texts;
         for (size_t i = 0; i < t.size(); ++i)
-            texts.emplace_back(XiangGuanliU8(kXiangGuanliHeaders[i]), t[i]);
+            texts.emplace_back(platform::ToWx(kXiangGuanliHeaders[i]), t[i]);
         m_pOwnerPage->WriteRelatedRow(row, texts, true);
         grid.CellSetChecked(row, 1, 1);
         grid.RowSetBackColor(row, 0x00FFFF);
@@ -188,7 +183,7 @@ void CDialogXiangGuanli::AddTickedToPage()
 
 bool CDialogXiangGuanli::AskAndSave()
 {
-    if (!platform::AskYesNo(XiangGuanliU8("是否要保存相关项？"), this))
+    if (!platform::AskYesNo(platform::ToWx("是否要保存相关项？"), this))
         return true;
     Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
     if (!project || !project->database)
@@ -199,7 +194,7 @@ bool CDialogXiangGuanli::AskAndSave()
     try {
         ManageFile(m_pOwnerPage->StoreFolder()).Access_ReplaceXiangguanxiangAdded(project->Db(), rows);
     } catch (const std::exception& e) {
-        platform::ShowFailure(this, XiangGuanliU8("相关项无法保存"), e);
+        platform::ShowFailure(this, platform::ToWx("相关项无法保存"), e);
         return false;
     }
     return true;

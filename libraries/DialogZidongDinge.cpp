@@ -29,11 +29,6 @@ constexpr const char* kZidongRuleHeaders[] = {"关键字", "清单编码", "清�
 constexpr long kZidongButtonColumns[] = {3, 5, 7, 8};
 constexpr std::string_view kZidongScopeSeparator = "￥";
 
-wxString ZidongU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
 // A tree node that stands for a category of the editor.
 struct ZidongCategoryNode : wxTreeItemData {
     explicit ZidongCategoryNode(ZIDONG_QD_DE_FENLEI* category) : pCategory(category) {}
@@ -65,7 +60,7 @@ std::string ZidongScope(std::initializer_list<const std::string*> parts)
 
 CDialogZidongDinge::CDialogZidongDinge(wxWindow* parent, NormLibraryHolder* libraryHolder,
                                        std::filesystem::path databasePath)
-    : wxDialog(parent, IDD, ZidongU8("自动套清单定额设置对话框"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD, platform::ToWx("自动套清单定额设置对话框"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMAXIMIZE_BOX),
       m_strDatabasePath(std::move(databasePath)),
       m_pLibraryHolder(libraryHolder)
@@ -79,7 +74,7 @@ CDialogZidongDinge::CDialogZidongDinge(wxWindow* parent, NormLibraryHolder* libr
                                           {ID_ADD, "添加"}, {ID_SAVE, "保存"}});
     m_Grid.Create(wxRect(0, 0, 600, 400), this, IDC_GRID);
     platform::SetUpVuRaVO(m_Grid);
-    platform::LayOutVuRaVO(m_Grid, {{ZidongU8("序号"), 30}, {ZidongU8("选"), 21}, {ZidongU8("分类"), 300}}, 1);
+    platform::LayOutVuRaVO(m_Grid, {{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}, {platform::ToWx("分类"), 300}}, 1);
     m_editor = std::make_unique<frame::TickListEditor>(m_Grid, kZidongTickColumn, kZidongFirstText,
                                                        [this](long row) { PrepareRow(row); });
 
@@ -96,7 +91,7 @@ CDialogZidongDinge::CDialogZidongDinge(wxWindow* parent, NormLibraryHolder* libr
     Maximize();
 
     LoadTemplates();
-    m_root = m_tree->AddRoot(ZidongU8("清单定额自动套用设置"));
+    m_root = m_tree->AddRoot(platform::ToWx("清单定额自动套用设置"));
     for (const auto& category : m_listLeibie)
         m_tree->AppendItem(m_root, platform::ToWx(category->strLeibie), -1, -1,
                            new ZidongCategoryNode(category.get()));
@@ -113,7 +108,7 @@ CDialogZidongDinge::CDialogZidongDinge(wxWindow* parent, NormLibraryHolder* libr
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddRow(); }, ID_ADD);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
         if (SaveAutoAssignTemplates())
-            platform::Inform(ZidongU8("保存完毕"), this);
+            platform::Inform(platform::ToWx("保存完毕"), this);
     }, ID_SAVE);
     Bind(EVT_VURAVO_CELL_END_EDIT, &CDialogZidongDinge::OnGridCellEndEdit, this, IDC_GRID);
     Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& event) {
@@ -149,7 +144,7 @@ void CDialogZidongDinge::LoadTemplates()
     } catch (const std::exception& e) {
         m_Database.reset();
         m_listLeibie.clear();
-        platform::ShowFailure(this, ZidongU8("自动套定额模板文件无法打开，修改不能保存："), e);
+        platform::ShowFailure(this, platform::ToWx("自动套定额模板文件无法打开，修改不能保存："), e);
     }
 }
 
@@ -187,7 +182,7 @@ void CDialogZidongDinge::ShowCategoryGrid()
     m_pShownCategory = nullptr;
     m_editor->m_bCutPending = false;
     m_Grid.GridSetAllowDraw(0);
-    platform::LayOutVuRaVO(m_Grid, {{ZidongU8("序号"), 30}, {ZidongU8("选"), 21}, {ZidongU8("分类"), 300}}, 1);
+    platform::LayOutVuRaVO(m_Grid, {{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}, {platform::ToWx("分类"), 300}}, 1);
     for (const auto& category : m_listLeibie) {
         const long row = platform::AppendVuRaVORow(m_Grid);
         m_Grid.CellSetItemPtr(row, 0, category.get());
@@ -203,9 +198,9 @@ void CDialogZidongDinge::ShowRuleGrid(ZIDONG_QD_DE_FENLEI* category)
     m_pShownCategory = category;
     m_editor->m_bCutPending = false;
     m_Grid.GridSetAllowDraw(0);
-    std::vector<platform::VuRaVOColumn> columns{{ZidongU8("序号"), 30}, {ZidongU8("选"), 21}};
+    std::vector<platform::VuRaVOColumn> columns{{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}};
     for (const char* header : kZidongRuleHeaders)
-        columns.push_back({ZidongU8(header), 120});
+        columns.push_back({platform::ToWx(header), 120});
     platform::LayOutVuRaVO(m_Grid, columns, 1);
     if (category) {
         for (const auto& rule : category->listRule) {
@@ -373,13 +368,13 @@ bool CDialogZidongDinge::SaveAutoAssignTemplates()
     m_editor->m_bCutPending = false;
     WriteBackRules();
     if (!m_Database) {
-        platform::Inform(ZidongU8("自动套定额模板文件没有打开，数据不能保存。"), this);
+        platform::Inform(platform::ToWx("自动套定额模板文件没有打开，数据不能保存。"), this);
         return false;
     }
     try {
         WriteAutoAssignTemplates(*m_Database, m_listLeibie);
     } catch (const std::exception& e) {
-        platform::ShowFailure(this, ZidongU8("自动套定额模板没有保存，文件中的模板没有改变："), e);
+        platform::ShowFailure(this, platform::ToWx("自动套定额模板没有保存，文件中的模板没有改变："), e);
         return false;
     }
     m_bEdited = 0;
@@ -389,7 +384,7 @@ bool CDialogZidongDinge::SaveAutoAssignTemplates()
 void CDialogZidongDinge::CloseEditor()
 {
     if (m_bEdited && m_Database &&
-        platform::AskYesNo(ZidongU8("数据已经被编辑过，是否保存到文件中？"), this) && !SaveAutoAssignTemplates())
+        platform::AskYesNo(platform::ToWx("数据已经被编辑过，是否保存到文件中？"), this) && !SaveAutoAssignTemplates())
         return;
     m_bEdited = 0;
     if (m_pPicker)
@@ -407,7 +402,7 @@ void CDialogZidongDinge::FillNormTree()
     wxTreeCtrl* tree = m_pPicker->Tree(CProGridButton::IDC_TREE_INCREMENT);
     if (!tree->IsEmpty())
         return;
-    const wxTreeItemId root = tree->AddRoot(ZidongU8("定额库数据"));
+    const wxTreeItemId root = tree->AddRoot(platform::ToWx("定额库数据"));
     if (m_pLibraryHolder) {
         const LibraryMap& library = m_pLibraryHolder->NormLibrary();
         for (const std::string& type : NormLibraryTypes(library)) {
@@ -495,7 +490,7 @@ void CDialogZidongDinge::OnTreePick(int treeId, const PickerNode& node, bool dou
 {
     if (m_iLevel != 1)
         return;
-    auto column = [this](const char* header) { return platform::FindVuRaVOColumn(m_Grid, ZidongU8(header), 1); };
+    auto column = [this](const char* header) { return platform::FindVuRaVOColumn(m_Grid, platform::ToWx(header), 1); };
     const int kind = m_pPicker->m_iOwnerKind;
     bool written = false;
     if (treeId == CProGridButton::IDC_TREE_DEDUCTION && kind == 15 && node.iKind == 3) {
@@ -555,20 +550,20 @@ void CDialogZidongDinge::OnTreePick(int treeId, const PickerNode& node, bool dou
 // ---- chooser -------------------------------------------------------------------
 
 CDialogZDSelect::CDialogZDSelect(wxWindow* parent)
-    : wxDialog(parent, IDD, ZidongU8("选择清单定额自动套用模板项（可多选）"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD, platform::ToWx("选择清单定额自动套用模板项（可多选）"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "MS Shell Dlg"));
     m_Grid.Create(wxRect(0, 0, 400, 300), this, IDC_GRID);
     platform::SetUpVuRaVO(m_Grid);
-    platform::LayOutVuRaVO(m_Grid, {{ZidongU8("序号"), 30}, {ZidongU8("选"), 21}, {ZidongU8("分类"), 300}}, 1);
+    platform::LayOutVuRaVO(m_Grid, {{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}, {platform::ToWx("分类"), 300}}, 1);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     if (wxGrid* window = m_Grid.GetWindow())
         sizer->Add(window, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, ZidongU8("确定")), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, ZidongU8("取消")), 0, wxALL, 4);
+    buttons->Add(new wxButton(this, wxID_OK, platform::ToWx("确定")), 0, wxALL, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, platform::ToWx("取消")), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxEXPAND);
     SetSizer(sizer);
     SetSize(ConvertDialogToPixels(wxSize(316, 229)));
@@ -601,7 +596,7 @@ void CDialogZDSelect::Submit()
         if (m_Grid.CellGetChecked(row, 1))
             ticked.push_back(platform::ToUtf8(m_Grid.CellGetValue(row, 2)));
     if (ticked.empty()) {
-        platform::Inform(ZidongU8("请勾选一项或多项"), this);
+        platform::Inform(platform::ToWx("请勾选一项或多项"), this);
         return;
     }
     m_listLeibie = std::move(ticked);

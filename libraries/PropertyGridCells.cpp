@@ -16,11 +16,6 @@
 
 namespace {
 
-wxString CellsU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
 CPageCell* CellsPageCell(wxPGProperty* property)
 {
     return dynamic_cast<CPageCell*>(property);
@@ -43,7 +38,7 @@ bool CellsFillValueList(CDataAddPage& page, wxListBox& list, ValueList values, b
         try {
             read = ManageFile(page.StoreFolder()).Access_ReadValues(project->Db(), values);
         } catch (const std::exception& e) {
-            platform::ShowFailure(&page, CellsU8("列表无法读取"), e);
+            platform::ShowFailure(&page, platform::ToWx("列表无法读取"), e);
             return false;
         }
     }
@@ -64,11 +59,11 @@ wxString NormaliseRuleText(const wxString& rule)
     wxString text = rule;
     text.Trim(true).Trim(false);
     if (text.empty())
-        return CellsU8("面积");
+        return platform::ToWx("面积");
     const std::pair<const char*, const char*> signs[] = {{"＋", "+"}, {"－", "-"}, {"×", "*"}, {"÷", "//"},
                                                          {"（", "("}, {"）", ")"}, {"。", "."}};
     for (const auto& [from, to] : signs)
-        text.Replace(CellsU8(from), to);
+        text.Replace(platform::ToWx(from), to);
     return text.Upper();
 }
 
@@ -171,7 +166,7 @@ void CMFCPropertyGridGuize::OnClickButton()
     wxListBox* list = picker.List(CProGridButton::IDC_LIST_MAIN_RULE);
     list->Clear();
     for (const char* rule : {"面积", "长度", "长度*高度", "体积", "个数"})
-        list->Append(CellsU8(rule));
+        list->Append(platform::ToWx(rule));
     picker.PopUp(0, 5, list, CellsBelowRightAligned(ScreenRect(), ValueWidth() + 2, picker.ListHeight(list, 200)));
 }
 
@@ -189,7 +184,7 @@ void CMFCPropertyGridDine::OnClickButton()
     if (!picker)
         return;
     page->FillIncrementTree();
-    if (GetLabel() != CellsU8("增量"))
+    if (GetLabel() != platform::ToWx("增量"))
         return;
     const wxRect rect = ScreenRect();
     picker->PopUp(12, 17, picker->Tree(CProGridButton::IDC_TREE_INCREMENT),
@@ -208,7 +203,7 @@ void CMFCPropertyGridTongyong::OnClickButton()
     CProGridButton& picker = *page->Picker();
     const wxString caption = GetLabel();
     const wxRect rect = ScreenRect();
-    if (caption == CellsU8("扣减")) {
+    if (caption == platform::ToWx("扣减")) {
         page->FillDeductionTree();
         picker.PopUp(12, 18, picker.Tree(CProGridButton::IDC_TREE_DEDUCTION),
                      wxRect(rect.GetRight() + 1 - 350, rect.GetBottom() + 1, 352, 400));
@@ -231,7 +226,7 @@ void CMFCPropertyGridTongyong::OnClickButton()
         {"小数点", 0, 7, CProGridButton::IDC_LIST_DECIMALS, -1, false},
     };
     for (const ListCell& cell : kLists) {
-        if (caption != CellsU8(cell.caption))
+        if (caption != platform::ToWx(cell.caption))
             continue;
         wxListBox* list = picker.List(cell.list);
         if (cell.values >= 0 &&
@@ -252,11 +247,11 @@ void CMFCPropertyGridTongyong::OnClickButtonInDialog()
     const int valueLeft = rect.x + (GetGrid() ? GetGrid()->GetSplitterPosition() : 0);
     const int valueWidth = ValueWidth() + 2;
     auto above = [&](int height) { return wxRect(valueLeft, rect.y - height, valueWidth, height); };
-    if (caption == CellsU8("项目名称") || caption == CellsU8("项目位置")) {
+    if (caption == platform::ToWx("项目名称") || caption == platform::ToWx("项目位置")) {
         page->PrepareRelatedItemTree();
         picker.PopUp(13, 0, picker.Tree(CProGridButton::IDC_TREE_RELATED),
                      wxRect(rect.GetRight() + 1 - 200, rect.y - 300, 202, 300));
-    } else if (caption == CellsU8("计算规则")) {
+    } else if (caption == platform::ToWx("计算规则")) {
         wxListBox* list = picker.List(CProGridButton::IDC_LIST_RELATED_RULE);
         Project* project = page->PageProject();
         std::vector<std::string> rules;
@@ -264,7 +259,7 @@ void CMFCPropertyGridTongyong::OnClickButtonInDialog()
             if (Program().m_dbSet && project)
                 rules = relateditems::ReadRules(*Program().m_dbSet, project->strProjectType);
         } catch (const std::exception& e) {
-            platform::ShowFailure(page, CellsU8("计算规则无法读取"), e);
+            platform::ShowFailure(page, platform::ToWx("计算规则无法读取"), e);
             return;
         }
         list->Clear();
@@ -272,19 +267,19 @@ void CMFCPropertyGridTongyong::OnClickButtonInDialog()
             list->Append(platform::ToWx(rule));
         const int height = picker.ListHeight(list, 200);
         picker.PopUp(13, 2, list, wxRect(valueLeft, rect.GetBottom() + 1, valueWidth, height));
-    } else if (caption == CellsU8("单位")) {
+    } else if (caption == platform::ToWx("单位")) {
         wxListBox* list = picker.List(CProGridButton::IDC_LIST_UNIT);
         picker.PopUp(13, 3, list, above(picker.ListHeight(list, 200)));
-    } else if (caption == CellsU8("倍数")) {
+    } else if (caption == platform::ToWx("倍数")) {
         wxListBox* list = picker.List(CProGridButton::IDC_LIST_MULTIPLE);
         if (!CellsFillValueList(*page, *list, ValueList::Beishu, false))
             return;
         picker.PopUp(13, 13, list, above(picker.ListHeight(list, 200)));
-    } else if (caption == CellsU8("增量")) {
+    } else if (caption == platform::ToWx("增量")) {
         page->FillIncrementTree();
         picker.PopUp(13, 17, picker.Tree(CProGridButton::IDC_TREE_INCREMENT),
                      wxRect(rect.GetRight() + 1 - 500, rect.y - 350, 502, 350));
-    } else if (caption == CellsU8("扣减")) {
+    } else if (caption == platform::ToWx("扣减")) {
         page->FillDeductionTree();
         picker.PopUp(13, 18, picker.Tree(CProGridButton::IDC_TREE_DEDUCTION),
                      wxRect(rect.GetRight() + 1 - 350, rect.y - 300, 350, 300));
@@ -304,13 +299,13 @@ void CMFCPropertyGridTongyong::OnEndEdit()
                                                 "项目名称", "项目位置", "计算规则", "描述"};
         auto* dialog = dynamic_cast<CXiangguanxiangDlg*>(m_pOwner);
         for (const char* written : kWrittenThrough)
-            if (dialog && caption == CellsU8(written)) {
+            if (dialog && caption == platform::ToWx(written)) {
                 page->WriteRelatedRow(dialog->m_iRow, {{caption, platform::ToUtf8(GetValueAsString())}}, false);
                 break;
             }
         return;
     }
-    if (caption != CellsU8("小数点"))
+    if (caption != platform::ToWx("小数点"))
         return;
     const wxString value = GetValueAsString();
     if (value.length() != 1 || value[0] < '0' || value[0] > '5')

@@ -8,6 +8,7 @@
 
 #include "ui/TickList.h"
 #include "platform/vuravo/VuRaVO.h"
+#include "ui/CommandIds.h"
 
 #include <wx/dialog.h>
 
@@ -22,8 +23,14 @@ class wxTreeCtrl;
 class CTemplateEditorDialog : public wxDialog {
 public:
     enum { IDC_TREE = 1003, IDC_GRID = 1152, IDR_TOOLBAR = 457 };
-    enum Command { ID_TICK_ALL = 37398, ID_INVERT = 37399, ID_UNTICK = 37401, ID_DELETE = 37403, ID_ADD = 37402,
-                   ID_SAVE = 37404 };
+    enum Command {
+        ID_TICK_ALL = cmd::ID_TICK_ALL,
+        ID_INVERT = cmd::ID_TICK_INVERT,
+        ID_UNTICK = cmd::ID_TICK_CLEAR,
+        ID_DELETE = cmd::ID_TICK_DELETE,
+        ID_ADD = cmd::ID_TICK_ADD,
+        ID_SAVE = cmd::ID_TICK_SAVE
+    };
     static constexpr long kTickColumn = 1;
     static constexpr long kFirstText = 2;
 

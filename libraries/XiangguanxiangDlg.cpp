@@ -55,19 +55,18 @@ void CXiangguanxiangDlg::ApplyPickedItem(MINGCHENG* item, GUIGE* size)
 {
     if (!item || !m_pOwnerPage)
         return;
-    auto u8 = [](const char* text) { return wxString::FromUTF8(text); };
     std::vector<std::pair<wxString, std::string>> texts;
     // An added item has no category: its location stays.
     if (item->pLeibie)
-        texts.emplace_back(u8("项目位置"), item->pLeibie->strName);
-    texts.emplace_back(u8("项目名称"),
+        texts.emplace_back(platform::ToWx("项目位置"), item->pLeibie->strName);
+    texts.emplace_back(platform::ToWx("项目名称"),
                        CDataAddPage::PickedItemName(*item, size ? &size->strGuige : nullptr));
-    texts.emplace_back(u8("单位"), item->strDanwei);
-    texts.emplace_back(u8("计算规则"), item->strXiangGuize);
+    texts.emplace_back(platform::ToWx("单位"), item->strDanwei);
+    texts.emplace_back(platform::ToWx("计算规则"), item->strXiangGuize);
     if (!m_pOwnerPage->WriteRelatedRow(m_iRow, texts, true))
         return;
     // A bare item of several sizes leaves the tree open for the size.
-    if ((size || item->listGuige.size() == 1) && m_pOwnerPage->FindColumnByHeader(u8("项目名称")) >= 0 &&
+    if ((size || item->listGuige.size() == 1) && m_pOwnerPage->FindColumnByHeader(platform::ToWx("项目名称")) >= 0 &&
         m_pOwnerPage->m_pPicker)
         m_pOwnerPage->m_pPicker->HideAllControls();
 }

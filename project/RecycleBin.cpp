@@ -292,31 +292,12 @@ fs::path PictureOf(const fs::path& entityFile)
 
 std::unique_ptr<RowData> CopyRowByRules(const RowData& source, const std::string& drawName)
 {
+    constexpr RowFields kTaken =
+        (row_fields::kTexts & ~(row_fields::kFlag | row_fields::kDrawName)) | row_fields::kGong | row_fields::kCL;
     auto copyOne = [&drawName](const RowData& s) {
         auto r = std::make_unique<RowData>();
-        r->strQingdan = s.strQingdan;
-        r->strDinge = s.strDinge;
-        r->strDingeCode = s.strDingeCode;
-        r->strQingdanCode = s.strQingdanCode;
-        r->strXitong = s.strXitong;
-        r->strZhilu = s.strZhilu;
-        r->strBuwei = s.strBuwei;
-        r->strNeirong = s.strNeirong;
-        r->strMingcheng = s.strMingcheng;
-        r->strGuige = s.strGuige;
-        r->strXishu = s.strXishu;
-        r->strDanwei = s.strDanwei;
-        r->strGong = s.strGong;
-        r->strYuliu1 = s.strYuliu1;
-        r->strHoudu = s.strHoudu;
+        CopyRowFields(*r, s, kTaken);
         r->strDrawName = drawName;
-        r->strYuliu2 = s.strYuliu2;
-        r->strXGongshi = s.strXGongshi;
-        r->strXR = s.strXR;
-        r->strFenbu = s.strFenbu;
-        r->strDian = s.strDian;
-        r->strBeizhu = s.strBeizhu;
-        r->listCL = s.listCL;
         return r;
     };
     auto copy = copyOne(source);

@@ -16,6 +16,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 checks=0
 bash "$root/scripts/check-includes.sh" --headers "$build" || checks=1
 python3 "$root/scripts/check-layers.py" "$root" || checks=1
+# The drawing window changes its project only through its undo steps.
+python3 "$root/scripts/check-commits.py" "$root" || checks=1
 cmake --build "$build"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
@@ -28,6 +30,6 @@ cd "$build"
 # instead of 260 s.
 ctest --output-on-failure -j "$(($(nproc) * 2))" "$@"
 if ((checks)); then
-  echo "The include or layer check failed (see above)." >&2
+  echo "The include, layer or commit check failed (see above)." >&2
   exit 1
 fi

@@ -8,6 +8,8 @@
 //   RegisterConfigListWindow();   // start-up (drawing/panes/LibraryDialogs.h): 37422 of every data-add pane opens it
 #pragma once
 
+#include "ui/CommandIds.h"
+
 #include <wx/dialog.h>
 
 #include <array>
@@ -41,8 +43,15 @@ public:
         IDC_RADIO_MIAOSHU = 1129,
         IDC_RADIO_FIND = 1278,
     };
-    enum Command { kRefresh = 37400, kTickAll = 37398, kInvert = 37399, kUntickAll = 37401, kDelete = 37403,
-                   kInsert = 37402, kSave = 37404 };
+    enum Command {
+        kRefresh = cmd::ID_TICK_REFRESH,
+        kTickAll = cmd::ID_TICK_ALL,
+        kInvert = cmd::ID_TICK_INVERT,
+        kUntickAll = cmd::ID_TICK_CLEAR,
+        kDelete = cmd::ID_TICK_DELETE,
+        kInsert = cmd::ID_TICK_ADD,
+        kSave = cmd::ID_TICK_SAVE
+    };
     enum Column { kNumberColumn = 0, kTickColumn = 1, kValueColumn = 2 };
     // The lists, in the order of their radio buttons.
     enum class ConfigList { Fenbu, Buwei, Yongtu, Liguan, Beishu, Miaoshu, Find };

@@ -5,6 +5,7 @@
 #include "platform/Message.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "settings/SettingsPages.h"
+#include "platform/WxText.h"
 
 #include <wx/button.h>
 #include <wx/eventfilter.h>
@@ -183,15 +184,14 @@ void CDialogVtSet::OnInitDialog()
     if (m_initialised)
         return;
     m_initialised = true;
-    const auto text = [](const char* utf8) { return wxString::FromUTF8(utf8); };
-    const wxTreeItemId root = m_tree->AddRoot(text("设置项"));
+    const wxTreeItemId root = m_tree->AddRoot(platform::ToWx("设置项"));
     wxTreeItemId rowItem;
     if (m_iFromDataArea != 0) {
         if (m_iSetMode == 1) {
-            const wxTreeItemId area = m_tree->AppendItem(root, text("数据区"));
-            rowItem = m_tree->AppendItem(area, text("数据列显示"));
-            m_tree->AppendItem(area, text("提取设置"));
-            m_tree->AppendItem(area, text("排序设置"));
+            const wxTreeItemId area = m_tree->AppendItem(root, platform::ToWx("数据区"));
+            rowItem = m_tree->AppendItem(area, platform::ToWx("数据列显示"));
+            m_tree->AppendItem(area, platform::ToWx("提取设置"));
+            m_tree->AppendItem(area, platform::ToWx("排序设置"));
         }
         Place(m_row);
         Place(m_tiqu);
@@ -199,9 +199,9 @@ void CDialogVtSet::OnInitDialog()
     } else {
         // Every page has its item: a page without one could never be changed.
         const auto group = [&](const char* name, std::initializer_list<const char*> children) {
-            const wxTreeItemId item = m_tree->AppendItem(root, text(name));
+            const wxTreeItemId item = m_tree->AppendItem(root, platform::ToWx(name));
             for (const char* child : children)
-                m_tree->AppendItem(item, text(child));
+                m_tree->AppendItem(item, platform::ToWx(child));
             return item;
         };
         std::vector<wxTreeItemId> opened{root};
@@ -244,8 +244,8 @@ void CDialogVtSet::OnInitDialog()
     }
     if (m_iFromDataArea == 1 && rowItem.IsOk()) {
         m_tree->SelectItem(rowItem);
-        if (m_strCurPage != text("数据列显示"))
-            ChoosePage(text("数据列显示"));
+        if (m_strCurPage != platform::ToWx("数据列显示"))
+            ChoosePage(platform::ToWx("数据列显示"));
     }
 }
 

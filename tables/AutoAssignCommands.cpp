@@ -16,6 +16,7 @@
 #include "tables/fill/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
+#include "ui/CommandIds.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -27,15 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kAutoApplyCommand = 37449;
-constexpr int kEditTemplateCommand = 37450;
-constexpr int kExportTemplateCommand = 37452;
-constexpr int kImportTemplateCommand = 37454;
-
-wxString AutoAssignU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
+constexpr int kAutoApplyCommand = cmd::ID_AUTO_ASSIGN;
+constexpr int kEditTemplateCommand = cmd::ID_EDIT_ASSIGN_TEMPLATE;
+constexpr int kExportTemplateCommand = cmd::ID_EXPORT_ASSIGN_TEMPLATE;
+constexpr int kImportTemplateCommand = cmd::ID_IMPORT_ASSIGN_TEMPLATE;
 
 bool AutoAssignFileExists()
 {
@@ -47,7 +43,7 @@ bool AutoAssignFileExists()
 // nothing writes).
 long LastColumnHeaded(const CVuRaVO& grid, const char* title)
 {
-    const wxString wanted = AutoAssignU8(title);
+    const wxString wanted = platform::ToWx(title);
     long found = 0;
     for (long col = 1; col < grid.ColumnGetCount(); ++col)
         if (grid.CellGetValue(0, col) == wanted)
@@ -86,7 +82,7 @@ void CTableView::OnAutoApplyNorms()
 {
     wxWindow* parent = GetFrame();
     if (!AutoAssignFileExists()) {
-        platform::Inform(AutoAssignU8("没有找到自动套定额模板文件，请导入自动套定额模板文件！"), parent);
+        platform::Inform(platform::ToWx("没有找到自动套定额模板文件，请导入自动套定额模板文件！"), parent);
         return;
     }
     const TableClass* table = GetTable();
@@ -97,7 +93,7 @@ void CTableView::OnAutoApplyNorms()
         platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
         std::vector<std::string> categories = ReadAutoAssignCategories(db);
         if (categories.empty()) {
-            platform::Inform(AutoAssignU8("清单定额自动套用模板内容是空的！"), parent);
+            platform::Inform(platform::ToWx("清单定额自动套用模板内容是空的！"), parent);
             return;
         }
         CDialogZDSelect chooser(parent);
@@ -106,12 +102,12 @@ void CTableView::OnAutoApplyNorms()
             return;
         rules = ReadAutoAssignRules(db, chooser.m_listLeibie);
     } catch (const std::exception& e) {
-        platform::ShowFailure(parent, AutoAssignU8("自动套定额模板文件无法读取："), e);
+        platform::ShowFailure(parent, platform::ToWx("自动套定额模板文件无法读取："), e);
         return;
     }
     autoassign::AssignmentOutcome outcome;
     if (ApplyAutoAssignRules(rules, &outcome) >= 0)
-        platform::Inform(AutoAssignU8(AssignmentReport(outcome).c_str()), parent);
+        platform::Inform(platform::ToWx(AssignmentReport(outcome).c_str()), parent);
 }
 
 int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, autoassign::AssignmentOutcome* outcome)
@@ -161,7 +157,7 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
                 codes.push_back({row, normCodeOf(a, *row), a.billCode});
         ManageFile().Access_UpdataRowsCodes(*m_Database, codes);
     } catch (const std::exception& e) {
-        platform::ShowFailure(GetFrame(), AutoAssignU8("清单定额没有套用，工程数据没有改变："), e);
+        platform::ShowFailure(GetFrame(), platform::ToWx("清单定额没有套用，工程数据没有改变："), e);
         return -1;
     }
 
@@ -207,7 +203,7 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
 void CTableView::OnEditNormTemplate()
 {
     if (!AutoAssignFileExists()) {
-        platform::Inform(AutoAssignU8("没有找到自动套定额模板文件，请导入自动套定额模板文件！"), GetFrame());
+        platform::Inform(platform::ToWx("没有找到自动套定额模板文件，请导入自动套定额模板文件！"), GetFrame());
         return;
     }
     CDialogZidongDinge editor(GetFrame(), this, AutoAssignDatabasePath());
@@ -218,18 +214,18 @@ void CTableView::OnExportNormTemplate()
 {
     wxWindow* parent = GetFrame();
     if (!AutoAssignFileExists()) {
-        platform::Inform(AutoAssignU8("文件不存在！"), parent);
+        platform::Inform(platform::ToWx("文件不存在！"), parent);
         return;
     }
     const fs::path chosen =
-        ChooseFileToSave(parent, "导出自动套用模板", AutoAssignU8("清单定额自动套用模板"), AutoAssignU8("文件 (*.zd)|*.zd"),
+        ChooseFileToSave(parent, "导出自动套用模板", platform::ToWx("清单定额自动套用模板"), platform::ToWx("文件 (*.zd)|*.zd"),
                          ".zd");
     if (chosen.empty())
         return;
     try {
         platform::ReplaceFileChecked(AutoAssignDatabasePath(), chosen, CheckAutoAssignFile);
     } catch (const std::exception& e) {
-        platform::ShowFailure(parent, AutoAssignU8("自动套用模板没有导出："), e);
+        platform::ShowFailure(parent, platform::ToWx("自动套用模板没有导出："), e);
         return;
     }
     InformExportedTo(parent, chosen);
@@ -238,7 +234,7 @@ void CTableView::OnExportNormTemplate()
 void CTableView::OnImportNormTemplate()
 {
     wxWindow* parent = GetFrame();
-    const fs::path chosen = ChooseFileToOpen(parent, "选择要导入的自动套用模板", AutoAssignU8("文件 (*.zd)|*.zd"));
+    const fs::path chosen = ChooseFileToOpen(parent, "选择要导入的自动套用模板", platform::ToWx("文件 (*.zd)|*.zd"));
     if (chosen.empty())
         return;
     // The templates in use are replaced only by a copy that was read whole
@@ -246,16 +242,16 @@ void CTableView::OnImportNormTemplate()
     try {
         platform::ReplaceFileChecked(chosen, AutoAssignDatabasePath(), CheckAutoAssignFile);
     } catch (const platform::DamagedDatabaseError& e) {
-        platform::ShowFailure(parent, AutoAssignU8("所选文件已损坏，自动套用模板没有改变：") + platform::PathToWx(chosen), e);
+        platform::ShowFailure(parent, platform::ToWx("所选文件已损坏，自动套用模板没有改变：") + platform::PathToWx(chosen), e);
         return;
     } catch (const AutoAssignFileError& e) {
-        platform::ShowFailure(parent, AutoAssignU8("所选文件不是清单定额自动套用模板文件，模板没有改变："), e);
+        platform::ShowFailure(parent, platform::ToWx("所选文件不是清单定额自动套用模板文件，模板没有改变："), e);
         return;
     } catch (const std::exception& e) {
-        platform::ShowFailure(parent, AutoAssignU8("自动套用模板没有导入，模板没有改变："), e);
+        platform::ShowFailure(parent, platform::ToWx("自动套用模板没有导入，模板没有改变："), e);
         return;
     }
-    platform::Inform(AutoAssignU8("自动套用模板导入完毕"), parent);
+    platform::Inform(platform::ToWx("自动套用模板导入完毕"), parent);
 }
 
 void BindAutoAssignCommands(CTableFrame& frame)

@@ -59,7 +59,7 @@ bool IsSizeCharacter(char c)
 bool KeepStatisticsElement(CCeliangLine& element, StatisticsKind kind)
 {
     if (kind == StatisticsKind::Risers)
-        return element.iFlag == 2 && element.strL != "1" && element.strX != "0";
+        return element.iFlag == element_kind::kRiser && element.strL != "1" && element.strX != "0";
     if (element.iFlag < 0 || element.iFlag > 2 || element.strY.empty())
         return false;
     element.strX = "0";
@@ -82,11 +82,9 @@ std::unique_ptr<RowData> MakeStatisticsRow(const RowData& source, std::vector<in
 {
     auto row = std::make_unique<RowData>();
     row->listCL = std::move(elements);
-    row->strXGongshi = source.strXGongshi;
-    row->strMingcheng = source.strMingcheng;
-    row->strGuige = source.strGuige;
-    row->strXishu = source.strXishu;
-    row->strDanwei = source.strDanwei;
+    CopyRowFields(*row, source,
+                  row_fields::kXGongshi | row_fields::kMingcheng | row_fields::kGuige | row_fields::kXishu |
+                      row_fields::kDanwei);
     return row;
 }
 

@@ -12,6 +12,7 @@
 
 #include "VeltranoMfc/Expression.h"
 #include "calc/RowFormula.h"
+#include "ui/CommandIds.h"
 
 #include <memory>
 #include <string>
@@ -23,9 +24,9 @@ class Project;
 class RowData;
 
 // The table window's commands.
-inline constexpr int kRiserStatisticsCommand = 37488;
-inline constexpr int kYPartStatisticsCommand = 37489;
-inline constexpr int kDuctStatisticsCommand = 37496;
+inline constexpr int kRiserStatisticsCommand = cmd::ID_RISER_STATISTICS;
+inline constexpr int kYPartStatisticsCommand = cmd::ID_Y_PART_STATISTICS;
+inline constexpr int kDuctStatisticsCommand = cmd::ID_DUCT_STATISTICS;
 
 enum class StatisticsKind { Risers = 0, YParts = 1 };
 

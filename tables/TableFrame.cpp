@@ -17,7 +17,6 @@
 #include "settings/DialogVtSet.h"
 #include "tables/InstallStatistics.h"
 #include "tables/PricingExport.h"
-#include "tables/fill/AutoAssign.h"
 #include "tables/reconcile/ReconcileState.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
@@ -33,15 +32,15 @@
 
 namespace {
 
-constexpr int kSaveOrderCommand = 37433;
-constexpr int kEditStateCommand = 37473;
-constexpr int kDefaultSortCommand = 37446;     // 排序
-constexpr int kRestoreOrderCommand = 37508;    // 恢复数据默认排列顺序
-constexpr int kFilterDataCommand = 37353;      // 数据过滤
-constexpr int kSummarizeAllCommand = 37356;    // 所有数据汇总
-constexpr int kTableSettingsCommand = 37259;  // 表格显示设置: the settings window's table pages
-constexpr int kExportToExcelCommand = 37121;
-constexpr int kExportWithDetailsCommand = 37432;
+constexpr int kSaveOrderCommand = cmd::ID_SAVE_ORDER;
+constexpr int kEditStateCommand = cmd::ID_EDIT_STATE;
+constexpr int kDefaultSortCommand = cmd::ID_SORT;              // 排序
+constexpr int kRestoreOrderCommand = cmd::ID_RESTORE_ORDER;    // 恢复数据默认排列顺序
+constexpr int kFilterDataCommand = cmd::ID_FILTER_DATA;        // 数据过滤
+constexpr int kSummarizeAllCommand = cmd::ID_SUMMARIZE_ALL;    // 所有数据汇总
+constexpr int kTableSettingsCommand = cmd::ID_TABLE_SETTINGS;  // 表格显示设置: the settings window's table pages
+constexpr int kExportToExcelCommand = cmd::ID_EXPORT_TO_EXCEL;
+constexpr int kExportWithDetailsCommand = cmd::ID_EXPORT_WITH_DETAILS;
 constexpr int kExportWithDetailsButton = 13;
 // 表格: the project's other table kinds, one command per kind.
 constexpr int kFirstTableKindCommand = 37600;

@@ -85,3 +85,6 @@ private:
     // The window had its first size and its docks their panes' best sizes.
     bool m_bPanesSized = false;
 };
+
+// 37449, 37450, 37452, 37454 of the table window, bound on its frame.
+void BindAutoAssignCommands(CTableFrame& frame);

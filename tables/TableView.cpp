@@ -14,6 +14,7 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/DialogGrid.h"
 #include "tables/TableFrame.h"
+#include "ui/CommandIds.h"
 
 #include <wx/grid.h>
 #include <wx/sizer.h>
@@ -23,8 +24,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTableView, wxView);
 
 namespace {
 
-constexpr int kPrintPreviewCommand = 33083;  // 打印预览
-constexpr int kPrintCommand = 33084;         // 打印
+constexpr int kPrintPreviewCommand = cmd::ID_PRINT_PREVIEW;  // 打印预览
+constexpr int kPrintCommand = cmd::ID_PRINT;                 // 打印
 // A column's style before the summary styles it: the grid's own look, the
 // number column centred, the others left, both vertically centred.
 constexpr long kPlainFixedAlign = 5;

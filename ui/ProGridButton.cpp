@@ -1,6 +1,7 @@
 #include "ui/ProGridButton.h"
 
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "platform/WxText.h"
 
 #include <wx/button.h>
 #include <wx/calctrl.h>
@@ -13,15 +14,6 @@
 #include <algorithm>
 #include <map>
 #include <vector>
-
-namespace {
-
-wxString ProGridButtonU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
-}  // namespace
 
 CProGridButton::CProGridButton(wxWindow* parent)
     : wxDialog(parent, IDD, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxFRAME_NO_TASKBAR)
@@ -71,12 +63,12 @@ CProGridButton::CProGridButton(wxWindow* parent)
     SetUpTickGrid(m_gridContent, IDC_GRID_CONTENT, wxRect(1, 1, 298, 220), {{L"序", 20}, {L"选", 20}, {L"内容", 258}});
     SetUpTickGrid(m_gridFeature, IDC_GRID_FEATURE, wxRect(301, 1, 299, 220),
                   {{L"序", 20}, {L"选", 20}, {L"特征", 137}, {L"值", 122}});
-    m_checkContent = new wxCheckBox(this, IDC_CHECK_CONTENT, ProGridButtonU8("添加内容"));
-    m_checkFeature = new wxCheckBox(this, IDC_CHECK_FEATURE, ProGridButtonU8("添加特征"));
+    m_checkContent = new wxCheckBox(this, IDC_CHECK_CONTENT, platform::ToWx("添加内容"));
+    m_checkFeature = new wxCheckBox(this, IDC_CHECK_FEATURE, platform::ToWx("添加特征"));
     m_checkContent->SetValue(true);
     m_checkFeature->SetValue(true);
-    m_btnSet = new wxButton(this, IDC_BUTTON_SET, ProGridButtonU8("设置"));
-    m_btnClose = new wxButton(this, IDC_BUTTON_CLOSE, ProGridButtonU8("关闭"));
+    m_btnSet = new wxButton(this, IDC_BUTTON_SET, platform::ToWx("设置"));
+    m_btnClose = new wxButton(this, IDC_BUTTON_CLOSE, platform::ToWx("关闭"));
     m_btnSet->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ApplySettingsText(); });
     m_btnClose->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { HideAllControls(); });
     for (wxWindow* w : SettingsPanel())
@@ -193,7 +185,7 @@ void CProGridButton::FillFixedLists()
     wxListBox* units = List(IDC_LIST_UNIT);
     units->Clear();
     for (const char* unit : {"m", "m2", "m3", "个", "套", "台", "件", "只", "组", "kg"})
-        units->Append(ProGridButtonU8(unit));
+        units->Append(platform::ToWx(unit));
     wxListBox* decimals = List(IDC_LIST_DECIMALS);
     decimals->Clear();
     for (const char* digit : {"0", "1", "2", "3", "4", "5"})
@@ -312,7 +304,7 @@ void CProGridButton::PickListItem(int listId, int index)
 void CProGridButton::PickDate()
 {
     const wxDateTime date = m_calendar->GetDate();
-    const wxString text = wxString::Format(ProGridButtonU8("%d年%d月%d日"), date.GetYear(),
+    const wxString text = wxString::Format(platform::ToWx("%d年%d月%d日"), date.GetYear(),
                                            static_cast<int>(date.GetMonth()) + 1, date.GetDay());
     if (m_onPick && m_onPick(IDC_CALENDAR, text))
         HideAllControls();
@@ -324,7 +316,7 @@ wxString CProGridButton::BuildSettingsText() const
     const bool content = m_checkContent->GetValue();
     const bool feature = m_checkFeature->GetValue();
     if (content) {
-        text += ProGridButtonU8("[工程内容]\n");
+        text += platform::ToWx("[工程内容]\n");
         const long last = m_gridContent.RowGetCount() - 1;
         int n = 1;
         for (long row = 1; row <= last; ++row) {
@@ -336,13 +328,13 @@ wxString CProGridButton::BuildSettingsText() const
         }
     }
     if (feature) {
-        text += ProGridButtonU8("[项目特征]\n");
+        text += platform::ToWx("[项目特征]\n");
         const long last = m_gridFeature.RowGetCount() - 1;
         int n = 1;
         for (long row = 1; row <= last; ++row) {
             if (!m_gridFeature.CellGetChecked(row, 1))
                 continue;
-            text += wxString::Format("%d.", n++) + m_gridFeature.CellGetValue(row, 2) + ProGridButtonU8("：") +
+            text += wxString::Format("%d.", n++) + m_gridFeature.CellGetValue(row, 2) + platform::ToWx("：") +
                     m_gridFeature.CellGetValue(row, 3);
             if (row != last)
                 text += "\n";

@@ -2,6 +2,7 @@
 // buttons over a grid whose data rows carry a tick box.
 #pragma once
 
+#include "ui/CommandIds.h"
 #include "ui/XPToolBar.h"
 
 #include <functional>
@@ -35,7 +36,12 @@ void FillTickList(CVuRaVO& grid, long tickColumn, long textColumn, const std::ve
                   const std::function<int(const std::string&)>& tickOf);
 
 // The buttons of the tick-list windows' toolbar 457.
-enum TickListCommand { kTickAll = 37398, kTickInvert = 37399, kTickClear = 37401, kTickDelete = 37403 };
+enum TickListCommand {
+    kTickAll = cmd::ID_TICK_ALL,
+    kTickInvert = cmd::ID_TICK_INVERT,
+    kTickClear = cmd::ID_TICK_CLEAR,
+    kTickDelete = cmd::ID_TICK_DELETE
+};
 
 // Lays out a tick-list dialog: the text toolbar (全选, 反选, 取消, 删除) over
 // the grid, which takes the rest of a client area of `client`; the first

@@ -7,6 +7,7 @@
 #include "app/manager/ManageTreeWnd.h"
 #include "app/manager/TreeNodes.h"
 #include "app/manager/XTreeCtrl.h"
+#include "app/project/LoadRows.h"
 #include "ui/DialogJindu.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
@@ -50,20 +51,7 @@ bool OpenTarget(CManageTreeWnd* pane, Project& project, wxWindow* parent)
 {
     if (pane)
         return pane->EnsureProjectOpen(project);
-    if (project.database)
-        return true;
-    ManageFile store(wxGetApp().m_strAppFolderA);
-    try {
-        store.Access_Open(project);
-        store.Access_ReadProject(project.Db(), project);
-    } catch (const std::exception& e) {
-        store.Access_Close(project);
-        platform::ShowMessage(platform::ToWx("工程“") + platform::ToWx(project.strName) + platform::ToWx("”无法打开：\n") +
-                                  platform::ToWx(platform::FailureText(e)),
-                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, parent);
-        return false;
-    }
-    return true;
+    return project.database || OpenProjectOrTell(parent, project, ordaline::ProjectCheck::Full);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 namespace {
 
 // Commands of the manager's toolbar that do nothing here.
-constexpr int kIdleCommands[] = {32869, 32871, 32872, 32873, 32874, 32875, 32876};
+constexpr int kIdleCommands[] = {cmd::ID_REPAIR_DRAWING, cmd::ID_DELETE_DRAWING, cmd::ID_RENAME_DRAWING,
+                                 cmd::ID_COPY_DRAWING,   cmd::ID_PASTE_DRAWING,  cmd::ID_COPY_CONFIG,
+                                 cmd::ID_PASTE_CONFIG};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <wx/aui/framemanager.h>
 #include <wx/docmdi.h>
 
+#include "ui/CommandIds.h"
 #include "ui/DockManager.h"
 
 class CManageGonggaoWnd;
@@ -17,10 +18,10 @@ public:
     // Toolbar commands of the main toolbar that the manager answers while
     // it is the active child.
     enum Command {
-        ID_DEFAULT_SETTINGS = 32868,  // 新建工程默认设置
-        ID_UPGRADE = 32867,           // 软件升级
-        ID_RECYCLE_BIN = 32855,       // 回收站
-        ID_ADD_DRAWING = 32870,       // 添加图纸
+        ID_DEFAULT_SETTINGS = cmd::ID_DEFAULT_SETTINGS,  // 新建工程默认设置
+        ID_UPGRADE = cmd::ID_MANAGER_UPGRADE,            // 软件升级
+        ID_RECYCLE_BIN = cmd::ID_RECYCLE_BIN,            // 回收站
+        ID_ADD_DRAWING = cmd::ID_ADD_DRAWING,            // 添加图纸
     };
     // Toolbar positions the manager shows: the first three buttons; the
     // buttons after them up to this position are hidden.

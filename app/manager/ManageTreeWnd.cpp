@@ -460,19 +460,10 @@ bool CManageTreeWnd::EnsureProjectOpen(Project& project)
         return false;
     const bool opening = !project.database;
     if (opening) {
-        ManageFile store(wxGetApp().m_strAppFolderA);
-        try {
-            // The whole file is checked when the rows are loaded, under the
-            // progress dialog; here only what the drawings need.
-            store.Access_Open(project, ordaline::ProjectCheck::Light);
-            RereadProject(store, project);
-        } catch (const std::exception& e) {
-            store.Access_Close(project);
-            platform::ShowMessage(platform::ToWx("工程“") + platform::ToWx(project.strName) + platform::ToWx("”无法打开：\n") +
-                                      platform::ToWx(platform::FailureText(e)),
-                                  platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
+        // The whole file is checked when the rows are loaded, under the
+        // progress dialog; here only what the drawings need.
+        if (!OpenProjectOrTell(this, project, ordaline::ProjectCheck::Light, RereadProject))
             return false;
-        }
         SyncDrawingNodes(project);
     }
     // The rows of an opened project are read here, with the automatic

@@ -11,6 +11,8 @@
 //   OpenDrawingWindow(mainFrame, &drawing, tree);
 #pragma once
 
+#include "ui/CommandIds.h"
+
 #include <string>
 
 class CChildFrame;
@@ -53,7 +55,7 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
 void AdviseOnOpenedDrawing(CChildFrame& frame);
 
 // The drawing window's command 显示所有底图图元.
-inline constexpr int kShowAllBaseCommand = 37239;
+inline constexpr int kShowAllBaseCommand = cmd::ID_SHOW_ALL_BASE;
 
 // Closes `window` (by a close request, as the user would) five seconds from
 // now, unless it is gone by then.

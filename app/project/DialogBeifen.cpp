@@ -7,6 +7,7 @@
 #include "app/manager/TreeNodes.h"
 #include "app/manager/WindowOpeners.h"
 #include "app/manager/XTreeCtrl.h"
+#include "app/project/LoadRows.h"
 #include "project/ProjectFolders.h"
 #include "project/ProjectNames.h"
 #include "Ordaline/ManageFile.h"
@@ -217,16 +218,7 @@ void CDialogBeifen::UnloadProject(Project& project)
 
 void CDialogBeifen::ReopenProject(Project& project)
 {
-    ManageFile store(wxGetApp().m_strAppFolderA);
-    try {
-        store.Access_Open(project);
-        store.Access_ReadProject(project.Db(), project);
-    } catch (const std::exception& e) {
-        store.Access_Close(project);
-        platform::ShowMessage(platform::ToWx("工程“") + platform::ToWx(project.strName) + platform::ToWx("”无法打开：\n") +
-                                  platform::ToWx(platform::FailureText(e)),
-                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
-    }
+    OpenProjectOrTell(this, project, ordaline::ProjectCheck::Full);
     CManageTreeWnd* pane = m_pTreePane;
     if (!pane)
         return;

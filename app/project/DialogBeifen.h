@@ -28,6 +28,7 @@
 #pragma once
 
 #include "platform/vuravo/VuRaVO.h"
+#include "ui/CommandIds.h"
 
 #include <wx/dialog.h>
 
@@ -52,13 +53,13 @@ public:
     enum ControlId { IDC_TOOLBAR = 457, IDC_GRID = 1354 };
     // Toolbar 457: 37400, 37402 and 37404 are hidden (not put on the bar).
     enum Command {
-        ID_SELECT_ALL = 37398,
-        ID_INVERT = 37399,
-        ID_REFRESH = 37400,
-        ID_CLEAR_ALL = 37401,
-        ID_ADD = 37402,
-        ID_DELETE = 37403,
-        ID_SAVE = 37404,
+        ID_SELECT_ALL = cmd::ID_TICK_ALL,
+        ID_INVERT = cmd::ID_TICK_INVERT,
+        ID_REFRESH = cmd::ID_TICK_REFRESH,
+        ID_CLEAR_ALL = cmd::ID_TICK_CLEAR,
+        ID_ADD = cmd::ID_TICK_ADD,
+        ID_DELETE = cmd::ID_TICK_DELETE,
+        ID_SAVE = cmd::ID_TICK_SAVE,
     };
     // Grid columns.
     enum { COL_NUMBER = 0, COL_TICK = 1, COL_NAME = 2, COL_LAST = 3 };

@@ -11,11 +11,31 @@
 #include "ui/DialogJindu.h"
 
 #include <exception>
+#include <functional>
 #include <string>
+
+bool OpenProjectOrTell(wxWindow* parent, Project& project, ordaline::ProjectCheck check,
+                       const std::function<void(ManageFile&, Project&)>& read)
+{
+    ManageFile store(Program().m_strAppFolderA);
+    try {
+        store.Access_Open(project, check);
+        if (read)
+            read(store, project);
+        else
+            store.Access_ReadProject(project.Db(), project);
+    } catch (const std::exception& e) {
+        store.Access_Close(project);
+        platform::ShowMessage(platform::ToWx("工程“") + platform::ToWx(project.strName) + platform::ToWx("”无法打开：\n") +
+                                  platform::ToWx(platform::FailureText(e)),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning, parent);
+        return false;
+    }
+    return true;
+}
 
 bool LoadProjectRows(wxWindow* parent, Project& project)
 {
-    const auto U = [](const char* utf8) { return wxString::FromUTF8(utf8); };
     if (!project.pTable->listRow.empty())
         return true;
     ProjectLoadReport report;
@@ -38,20 +58,20 @@ bool LoadProjectRows(wxWindow* parent, Project& project)
             rows + 1);
     } catch (const ordaline::ProjectDatabaseError& e) {
         project.pTable->listRow.clear();
-        platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”无法打开：\n") +
+        platform::ShowMessage(platform::ToWx("工程“") + platform::ToWx(project.strName) + platform::ToWx("”无法打开：\n") +
                                   platform::ToWx(platform::FailureText(e)) +
-                                  U("\n工程文件没有改动，可以在“工程备份数据管理”中恢复备份。"),
+                                  platform::ToWx("\n工程文件没有改动，可以在“工程备份数据管理”中恢复备份。"),
                               platform::MessageButtons::Ok, platform::MessageIcon::Error, parent);
         return false;
     } catch (const std::exception& e) {
         project.pTable->listRow.clear();
-        platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”的数据读取失败：\n") +
+        platform::ShowMessage(platform::ToWx("工程“") + platform::ToWx(project.strName) + platform::ToWx("”的数据读取失败：\n") +
                                   platform::ToWx(platform::FailureText(e)),
                               platform::MessageButtons::Ok, platform::MessageIcon::Error, parent);
         return false;
     }
     if (!report.backupError.empty())
-        platform::ShowMessage(U("工程“") + platform::ToWx(project.strName) + U("”已打开，但自动备份失败：\n") +
+        platform::ShowMessage(platform::ToWx("工程“") + platform::ToWx(project.strName) + platform::ToWx("”已打开，但自动备份失败：\n") +
                                   platform::ToWx(report.backupError),
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, parent);
     return true;

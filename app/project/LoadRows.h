@@ -9,8 +9,21 @@
 //     ::LoadProjectRows(this, project);
 #pragma once
 
+#include "Ordaline/ProjectDatabase.h"
+
+#include <functional>
+
+class ManageFile;
 class Project;
 class wxWindow;
+
+// Opens the project's database with `check` and reads the project record and
+// its drawing list: afresh, or through `read` (the tree rereads them into the
+// records its nodes point at). When either fails the database is closed
+// again, the one warning "工程“…”无法打开：" with the reason is shown over
+// parent, and the answer is false.
+bool OpenProjectOrTell(wxWindow* parent, Project& project, ordaline::ProjectCheck check,
+                       const std::function<void(ManageFile&, Project&)>& read = nullptr);
 
 // The project tree's call on the UI thread: when the project's row table is
 // empty and its Row table has records, runs LoadProjectRowsThread under the

@@ -53,23 +53,7 @@ std::string AddDataWithValue(const Project& project, const std::string& expressi
 std::unique_ptr<RowData> AddDataChildRow(const RelatedItemInput& item, const RowData& parent, std::string formula,
                                          int review)
 {
-    auto child = std::make_unique<RowData>();
-    child->strMingcheng = item.name;
-    child->strGuige = item.location;
-    child->strXGongshi = item.rule;
-    child->strNeirong = item.feature;
-    child->strDinge = item.increment;
-    child->strQingdan = item.deduction;
-    child->strDingeCode = item.normCode;
-    child->strQingdanCode = item.billCode;
-    child->strDanwei = item.unit;
-    child->strHoudu = item.thickness;
-    child->strXishu = item.multiple.empty() ? parent.strXishu : item.multiple;
-    child->strFenbu = parent.strFenbu;
-    child->strBuwei = parent.strBuwei;
-    child->strXitong = parent.strXitong;
-    child->strZhilu = parent.strZhilu;
-    child->strDian = parent.strDian;
+    auto child = MakeRelatedRow(item, parent, {item.location, parent.strXishu, parent.strDian, {}});
     child->strDrawName = parent.strDrawName;
     child->strGong = std::move(formula);
     if (review)
@@ -78,6 +62,30 @@ std::unique_ptr<RowData> AddDataChildRow(const RelatedItemInput& item, const Row
 }
 
 }  // namespace
+
+std::unique_ptr<RowData> MakeRelatedRow(const RelatedItemInput& item, const RowData& parent,
+                                        const RelatedRowChoices& choices)
+{
+    auto child = std::make_unique<RowData>();
+    child->strMingcheng = item.name;
+    child->strGuige = choices.location;
+    child->strXGongshi = item.rule;
+    child->strNeirong = item.feature;
+    child->strDinge = item.increment;
+    child->strQingdan = item.deduction;
+    child->strDingeCode = item.normCode;
+    child->strQingdanCode = item.billCode;
+    child->strDanwei = item.unit;
+    child->strHoudu = item.thickness;
+    child->strXishu = item.multiple.empty() ? choices.multiple : item.multiple;
+    child->strFenbu = parent.strFenbu;
+    child->strBuwei = parent.strBuwei;
+    child->strXitong = parent.strXitong;
+    child->strZhilu = parent.strZhilu;
+    child->strDian = choices.decimals;
+    child->strBeizhu = choices.use;
+    return child;
+}
 
 // What the steps of one add share: the row the page gives, the measured
 // elements and what storing the row settled.
@@ -484,7 +492,7 @@ void CPropertiesWnd::RecordAddedRowUndo(CVeltranoView& view, AddDataRun& run, Ro
     payload->green = colour.green;
     payload->blue = colour.blue;
     CBu* step = view.BeginUndoStep();
-    step->m_iKind = 1;
+    step->m_iKind = undo_kind::kAdd;
     step->m_pAdd = std::move(payload);
     cad.ElementsChanged();
     cad.Refresh(false);

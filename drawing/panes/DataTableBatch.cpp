@@ -13,12 +13,13 @@
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
+#include "ui/CommandIds.h"
 
 #include <unordered_set>
 
 namespace {
 
-constexpr int kDataTableBatchCommand = 32997;
+constexpr int kDataTableBatchCommand = cmd::ID_TABLE_BATCH_MODIFY;
 
 bool DataTableBatchMatches(const std::vector<CPLXiugaiDlg::Condition>& conditions, const RowData& row)
 {
@@ -152,7 +153,7 @@ void COutputWnd::ApplyBatchModify()
         return;
     if (!payload->rowRecords.empty()) {
         CBu* step = view->BeginUndoStep();
-        step->m_iKind = 3;
+        step->m_iKind = undo_kind::kModify;
         step->m_pModify = std::move(payload);
         project.iChanged = 1;
     }

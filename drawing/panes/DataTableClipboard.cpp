@@ -249,7 +249,7 @@ void COutputWnd::MoveCutRows()
         records->push_back(std::move(record));
     }
     CBu* step = view->BeginUndoStep();
-    step->m_iKind = 7;
+    step->m_iKind = undo_kind::kOrder;
     step->m_pOrder = std::move(records);
     project.iChanged = 1;
 

@@ -9,6 +9,7 @@
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
+#include "ui/CommandIds.h"
 
 #include <algorithm>
 #include <mutex>
@@ -19,19 +20,19 @@ constexpr unsigned kDataTableCommandsTicked = 0x00FFFF;
 constexpr unsigned kDataTableCommandsWhite = 0xFFFFFF;
 
 enum : int {
-    kDataTableCommandsRefresh = 32787,
-    kDataTableCommandsTickAll = 32788,
-    kDataTableCommandsInvert = 32992,
-    kDataTableCommandsUntickAll = 32993,
-    kDataTableCommandsTickedOnly = 32994,
-    kDataTableCommandsAddedOrder = 33001,
-    kDataTableCommandsGroupShow = 33004,
-    kDataTableCommandsGroupSelect = 33005,
-    kDataTableCommandsRefreshContext = 37095,
-    kDataTableCommandsGroupSelectContext = 37092,
-    kDataTableCommandsGroupShowContext = 37103,
-    kDataTableCommandsTickSelected = 37423,
-    kDataTableCommandsEraseMarks = 37455,
+    kDataTableCommandsRefresh = cmd::ID_TABLE_REFRESH,
+    kDataTableCommandsTickAll = cmd::ID_TABLE_TICK_ALL,
+    kDataTableCommandsInvert = cmd::ID_TABLE_INVERT_TICKS,
+    kDataTableCommandsUntickAll = cmd::ID_TABLE_UNTICK_ALL,
+    kDataTableCommandsTickedOnly = cmd::ID_TABLE_TICKED_ONLY,
+    kDataTableCommandsAddedOrder = cmd::ID_TABLE_ADDED_ORDER,
+    kDataTableCommandsGroupShow = cmd::ID_TABLE_GROUP_SHOW,
+    kDataTableCommandsGroupSelect = cmd::ID_TABLE_GROUP_SELECT,
+    kDataTableCommandsRefreshContext = cmd::ID_TABLE_REFRESH_MENU,
+    kDataTableCommandsGroupSelectContext = cmd::ID_TABLE_GROUP_SELECT_MENU,
+    kDataTableCommandsGroupShowContext = cmd::ID_TABLE_GROUP_SHOW_MENU,
+    kDataTableCommandsTickSelected = cmd::ID_TABLE_TICK_SELECTED,
+    kDataTableCommandsEraseMarks = cmd::ID_TABLE_ERASE_MARKS,
 };
 
 }  // namespace

@@ -330,7 +330,7 @@ void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
         for (auto& record : *list)
             payload->rowRecords.push_back(std::move(record));
     CBu* step = view->BeginUndoStep();
-    step->m_iKind = 3;
+    step->m_iKind = undo_kind::kModify;
     step->m_pModify = std::move(payload);
     writes.project.iChanged = 1;
 

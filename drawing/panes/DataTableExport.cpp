@@ -11,14 +11,15 @@
 #include "export/TableExport.h"
 #include "Ordaline/Records.h"
 #include "platform/WxText.h"
+#include "ui/CommandIds.h"
 
 #include <filesystem>
 #include <string>
 
 namespace {
 
-constexpr int kDataTableExportTable = 37429;
-constexpr int kDataTableExportRisers = 37434;
+constexpr int kDataTableExportTable = cmd::ID_TABLE_EXPORT;
+constexpr int kDataTableExportRisers = cmd::ID_TABLE_EXPORT_RISERS;
 
 }  // namespace
 

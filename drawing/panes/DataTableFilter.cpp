@@ -5,12 +5,13 @@
 #include "drawing/panes/DialogGuolv.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/Records.h"
+#include "ui/CommandIds.h"
 
 namespace {
 
 constexpr unsigned kDataTableFilterTicked = 0x00FFFF;
-constexpr int kDataTableFilterCommand = 33003;
-constexpr int kDataTableFilterContextCommand = 37094;
+constexpr int kDataTableFilterCommand = cmd::ID_TABLE_FILTER;
+constexpr int kDataTableFilterContextCommand = cmd::ID_TABLE_FILTER_MENU;
 
 }  // namespace
 

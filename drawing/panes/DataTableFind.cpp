@@ -8,6 +8,7 @@
 #include "platform/Message.h"
 #include "platform/Wildcard.h"
 #include "platform/WxText.h"
+#include "ui/CommandIds.h"
 
 #include <wx/combobox.h>
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kDataTableFindCommand = 37440;
+constexpr int kDataTableFindCommand = cmd::ID_TABLE_FIND;
 constexpr unsigned kDataTableFindFound = 0x0080FF;
 
 // The field each range searches; "全部" searches them all. "描述" is what

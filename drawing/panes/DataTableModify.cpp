@@ -14,13 +14,14 @@
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
+#include "ui/CommandIds.h"
 
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
-constexpr int kDataTableModifyCommand = 32995;
+constexpr int kDataTableModifyCommand = cmd::ID_TABLE_MODIFY_TICKED;
 constexpr unsigned kDataTableModifyTicked = 0x00FFFF;
 
 // One field the dialog may change, in the order the command applies them.
@@ -196,7 +197,7 @@ void COutputWnd::OnModifyTickedRows()
         return;
     }
     CBu* step = view->BeginUndoStep();
-    step->m_iKind = 3;
+    step->m_iKind = undo_kind::kModify;
     step->m_pModify = std::move(payload);
     project.iChanged = 1;
 

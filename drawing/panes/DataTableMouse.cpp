@@ -12,9 +12,9 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/JisuanshiShow.h"
-#include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
@@ -35,13 +35,13 @@
 
 namespace {
 
-constexpr int kDataTableMouseFirst = 37092;
-constexpr int kDataTableMouseLast = 37120;
+constexpr int kDataTableMouseFirst = cmd::ID_TABLE_GROUP_SELECT_MENU;
+constexpr int kDataTableMouseLast = cmd::ID_TABLE_DELETE_MENU;
 constexpr unsigned kDataTableMouseWhite = 0xFFFFFF;
 constexpr unsigned kDataTableMouseTicked = 0x00FFFF;
 
 // Commands handled elsewhere: shown, but disabled until their handlers are built (MarkBuilt).
-constexpr int kDataTableMouseLater[] = {37094, 37101};
+constexpr int kDataTableMouseLater[] = {cmd::ID_TABLE_FILTER_MENU, cmd::ID_TABLE_SETTINGS_MENU};
 
 COutputWnd::MenuPresenter& DataTableMousePresenter()
 {
@@ -96,21 +96,22 @@ void COutputWnd::BindRowsAndMouse()
     Bind(EVT_VURAVO_LCLICK_UP, &COutputWnd::OnGridLClickUp, this, kGridId);
     Bind(EVT_VURAVO_DBLCLICK, &COutputWnd::OnGridDblClick, this, kGridId);
     Bind(EVT_VURAVO_COLUMN_RESIZE, &COutputWnd::OnGridColumnResize, this, kGridId);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAddDataRows(); }, 32998);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteTickedRows(); }, 32999);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteSelectedRows(); }, 33000);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ToggleEditable(); }, 37471);
-    for (const int id : {32998, 32999, 33000, 37471, 37101})
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAddDataRows(); }, cmd::ID_TABLE_ADD_ROWS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteTickedRows(); }, cmd::ID_TABLE_DELETE_TICKED);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteSelectedRows(); }, cmd::ID_TABLE_DELETE_SELECTED);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ToggleEditable(); }, cmd::ID_TABLE_EDITABLE);
+    for (const int id : {cmd::ID_TABLE_ADD_ROWS, cmd::ID_TABLE_DELETE_TICKED, cmd::ID_TABLE_DELETE_SELECTED,
+                         cmd::ID_TABLE_EDITABLE, cmd::ID_TABLE_SETTINGS_MENU})
         MarkBuilt(id);
     // The context menu's items carry their menu aliases.
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnContextCommand(cmd::CommandOfMenuId(event.GetId())); },
          cmd::MenuId(kDataTableMouseFirst), cmd::MenuId(kDataTableMouseLast));
     // 按添加顺序显示 is no toolbar button; the menu reaches the table's own command.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        wxCommandEvent forward(wxEVT_MENU, 33001);
+        wxCommandEvent forward(wxEVT_MENU, cmd::ID_TABLE_ADDED_ORDER);
         forward.SetEventObject(this);
         GetEventHandler()->ProcessEvent(forward);
-    }, cmd::MenuId(33001));
+    }, cmd::MenuId(cmd::ID_TABLE_ADDED_ORDER));
     for (const int command : kDataTableMouseLater)
         Bind(wxEVT_UPDATE_UI, [this, command](wxUpdateUIEvent& event) { event.Enable(IsBuilt(command)); },
              cmd::MenuId(command));
@@ -161,25 +162,25 @@ void COutputWnd::OnGridRClickUp(CVuRaVOEvent& event)
 
     wxMenu menu;
     if (onRow) {
-        item(menu, 37092, "标记本组关联的图元", true);
-        item(menu, 37103, "只显示本组关联的图元", true);
+        item(menu, cmd::ID_TABLE_GROUP_SELECT_MENU, "标记本组关联的图元", true);
+        item(menu, cmd::ID_TABLE_GROUP_SHOW_MENU, "只显示本组关联的图元", true);
         menu.AppendSeparator();
     }
-    item(menu, 37100, m_iEditable == 1 ? "不可编辑" : "编辑状态", true);
-    item(menu, 37095, "刷新", true);
-    item(menu, 33001, "按添加顺序显示", true);
-    item(menu, 37094, "过滤", true);
+    item(menu, cmd::ID_TABLE_EDITABLE_MENU, m_iEditable == 1 ? "不可编辑" : "编辑状态", true);
+    item(menu, cmd::ID_TABLE_REFRESH_MENU, "刷新", true);
+    item(menu, cmd::ID_TABLE_ADDED_ORDER, "按添加顺序显示", true);
+    item(menu, cmd::ID_TABLE_FILTER_MENU, "过滤", true);
     menu.AppendSeparator();
-    item(menu, 37097, "修改", onRow);
-    item(menu, 37120, "删除", onRow);
+    item(menu, cmd::ID_TABLE_MODIFY_MENU, "修改", onRow);
+    item(menu, cmd::ID_TABLE_DELETE_MENU, "删除", onRow);
     if (review && row && row->iDelFlag == 1)
-        item(menu, 37112, "取消删除", onRow);
-    item(menu, 37098, "提取", onRow);
-    item(menu, 37109, "当前测量图元添加到本组 快捷键：双击关联单元格", current && onRow);
-    item(menu, 37110, "添加页上勾选的相关项添加到本组", pageTicked);
-    item(menu, 37111, "添加页上勾选的相关项添加到勾选组", pageTicked && tableTicked);
+        item(menu, cmd::ID_TABLE_UNDELETE_MENU, "取消删除", onRow);
+    item(menu, cmd::ID_TABLE_EXTRACT_MENU, "提取", onRow);
+    item(menu, cmd::ID_TABLE_LINK_CURRENT, "当前测量图元添加到本组 快捷键：双击关联单元格", current && onRow);
+    item(menu, cmd::ID_TABLE_RELATED_TO_GROUP, "添加页上勾选的相关项添加到本组", pageTicked);
+    item(menu, cmd::ID_TABLE_RELATED_TO_TICKED, "添加页上勾选的相关项添加到勾选组", pageTicked && tableTicked);
     menu.AppendSeparator();
-    item(menu, 37101, "表格设置", true);
+    item(menu, cmd::ID_TABLE_SETTINGS_MENU, "表格设置", true);
     // The commands whose windows are not there yet answer their update events.
     menu.UpdateUI(this);
 
@@ -195,48 +196,50 @@ void COutputWnd::OnGridRClickUp(CVuRaVOEvent& event)
 void COutputWnd::OnContextCommand(int command)
 {
     switch (command) {
-    case 37092:
-    case 37103: {
+    case cmd::ID_TABLE_GROUP_SELECT_MENU:
+    case cmd::ID_TABLE_GROUP_SHOW_MENU: {
         // The group's elements, as the toolbar's commands select or show them.
-        wxCommandEvent forward(wxEVT_MENU, command == 37092 ? 33005 : 33004);
+        wxCommandEvent forward(wxEVT_MENU, command == cmd::ID_TABLE_GROUP_SELECT_MENU
+                                               ? cmd::ID_TABLE_GROUP_SELECT
+                                               : cmd::ID_TABLE_GROUP_SHOW);
         forward.SetEventObject(this);
         GetEventHandler()->ProcessEvent(forward);
         break;
     }
-    case 37094:
+    case cmd::ID_TABLE_FILTER_MENU:
         OnFilterCommand();
         break;
-    case 37095:
+    case cmd::ID_TABLE_REFRESH_MENU:
         OnRefresh();
         break;
-    case 37097:
+    case cmd::ID_TABLE_MODIFY_MENU:
         OnModifySelectedRow();
         break;
-    case 37098:
+    case cmd::ID_TABLE_EXTRACT_MENU:
         OnExtract();
         break;
-    case 37100:
+    case cmd::ID_TABLE_EDITABLE_MENU:
         ToggleEditable();
         break;
-    case 37109: {
+    case cmd::ID_TABLE_LINK_CURRENT: {
         CVeltranoView* view = View();
         if (view && view->m_wndCad && view->m_wndCad->m_iAddBlocked == 0)
             AddCurrentElementToRow();
         break;
     }
-    case 37110:
+    case cmd::ID_TABLE_RELATED_TO_GROUP:
         AddTickedRelatedItemsToRow();
         break;
-    case 37111:
+    case cmd::ID_TABLE_RELATED_TO_TICKED:
         AddTickedRelatedItemsToTickedGroups();
         break;
-    case 37112:
+    case cmd::ID_TABLE_UNDELETE_MENU:
         RestoreRelatedRow();
         break;
-    case 37120:
+    case cmd::ID_TABLE_DELETE_MENU:
         OnDeleteSelectedRows();
         break;
-    case 37101:
+    case cmd::ID_TABLE_SETTINGS_MENU:
         OpenTableSettings();
         break;
     default:
@@ -249,8 +252,8 @@ void COutputWnd::ToggleEditable()
 {
     m_iEditable = m_iEditable == 0 ? 1 : 0;
     m_grid.GridSetReadOnly(m_iEditable == 1 ? 0 : 1);
-    if (m_pToolBar->FindTool(37471)) {
-        m_pToolBar->ToggleTool(37471, m_iEditable == 1);
+    if (m_pToolBar->FindTool(cmd::ID_TABLE_EDITABLE)) {
+        m_pToolBar->ToggleTool(cmd::ID_TABLE_EDITABLE, m_iEditable == 1);
         m_pToolBar->Refresh(true);
     }
 }
@@ -263,7 +266,7 @@ void COutputWnd::AddTickedRelatedItemsToRow()
     if (!view || !row || !frame || !frame->m_wndAddPage)
         return;
     std::unique_ptr<CBu> step = view->NewUndoStep();
-    step->m_iKind = 1;
+    step->m_iKind = undo_kind::kAdd;
     step->m_pAdd = std::make_unique<UndoAddPayload>();
     step->m_pAdd->iVariant = 6;
     RowData* main = row->pParent ? row->pParent : row;
@@ -290,7 +293,7 @@ void COutputWnd::AddTickedRelatedItemsToTickedGroups()
     if (mains.empty())
         return;
     std::unique_ptr<CBu> step = view->NewUndoStep();
-    step->m_iKind = 1;
+    step->m_iKind = undo_kind::kAdd;
     step->m_pAdd = std::make_unique<UndoAddPayload>();
     step->m_pAdd->iVariant = 6;
     for (const auto& [id, main] : mains)
@@ -342,7 +345,7 @@ void COutputWnd::AddCurrentElementToRow()
             return;
         }
         first = it->second;
-        if ((first->iFlag == 3) != (elements.front()->iFlag == 3)) {
+        if ((first->iFlag == element_kind::kCount) != (elements.front()->iFlag == element_kind::kCount)) {
             lock.unlock();
             platform::Inform(wxString::FromUTF8("测量图元属性不同，无法添加！"), this);
             return;
@@ -355,52 +358,21 @@ void COutputWnd::AddCurrentElementToRow()
         colour = first->color;
     else if (cad->m_pCurrentColour)
         colour = CeliangColor{cad->m_pCurrentColour->red, cad->m_pCurrentColour->green, cad->m_pCurrentColour->blue};
-
-    // Linked in memory first, as the row's formula is computed from the
-    // drawing's elements; put back as it was when the store fails.
-    RowRollback keep;
-    keep.Keep(main);
-    for (CCeliangLine* e : elements) {
-        keep.Keep(*e);
-        main.listCL.push_back(e->iNum);
-        e->iRowNum = main.iCount;
-        e->color = colour;
-        plan->m_mapCeliang[e->iNum] = e;
-    }
-    try {
-        RecomputeRow(*view, main);
-        ManageFile store(view->m_strAppFolderA);
-        platform::Database& db = view->m_pProject->Db();
-        platform::Transaction tx(db);
-        store.Access_UpdataCLCount(db, view->m_pDrawing->strName, plan->m_iCeliangNum);
-        for (const CCeliangLine* e : elements)
-            store.Access_AddCL(db, *e, view->m_pDrawing->strName);
-        StoreRowWithChildren(*view, db, main);
-        tx.Commit();
-    } catch (const std::exception& e) {
-        for (const CCeliangLine* element : elements)
-            plan->m_mapCeliang.erase(element->iNum);
-        keep.Restore();
-        lock.unlock();
-        platform::ShowFailure(this, wxString::FromUTF8("测量图元没有添加到数据行，数据没有改变。"), e);
-        return;
-    }
-    for (const CCeliangLine* e : elements)
-        cad->m_pCurrentMap->erase(e->iNum);
-    cad->ElementsChanged();
     lock.unlock();
+
+    // The step's redo links, stores and shows the elements: the first doing
+    // and every redo are one piece of code.
     auto payload = std::make_unique<UndoAddPayload>();
     payload->iVariant = 5;
     payload->pRow = &main;
     payload->elements = elements;
-    CBu* step = view->BeginUndoStep();
-    step->m_iKind = 1;
+    payload->red = colour.red;
+    payload->green = colour.green;
+    payload->blue = colour.blue;
+    std::unique_ptr<CBu> step = view->NewUndoStep();
+    step->m_iKind = undo_kind::kAdd;
     step->m_pAdd = std::move(payload);
-
-    if (const long mainLine = LineOfRow(&main); mainLine > 0)
-        UpdateRowInTable(&main, mainLine);
-    view->RefreshAddPageFormula();
-    cad->Refresh(false);
+    view->MakeStep(std::move(step), wxString::FromUTF8("测量图元没有添加到数据行，数据没有改变。"));
 }
 
 void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
@@ -486,7 +458,7 @@ void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
     }
     if (!payload->selected.empty() || !payload->selectedBefore.empty() || !payload->pickedBefore.empty()) {
         CBu* step = view->BeginUndoStep();
-        step->m_iKind = 4;
+        step->m_iKind = undo_kind::kCurrent;
         step->m_pCurrent = std::move(payload);
     }
 }

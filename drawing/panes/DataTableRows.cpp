@@ -169,7 +169,7 @@ void COutputWnd::InsertEmptyRows(int count)
         table.listRow.push_back(std::move(row));
     }
     CBu* step = view->BeginUndoStep();
-    step->m_iKind = 1;
+    step->m_iKind = undo_kind::kAdd;
     step->m_pAdd = std::move(payload);
 
     m_grid.GridSetAllowDraw(0);
@@ -330,7 +330,7 @@ bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector
                 cad->m_pCurrentRow = nullptr;
         }
         CBu* step = view->BeginUndoStep();
-        step->m_iKind = 2;
+        step->m_iKind = undo_kind::kDelete;
         step->m_pDelete = std::move(payload);
         for (auto& row : owned)
             step->m_ownedRows.push_back(std::move(row));

@@ -8,6 +8,7 @@
 #include "libraries/DialogQingdanDinge.h"
 #include "libraries/DialogXiangGuanli.h"
 #include "settings/DialogPeizhi.h"
+#include "ui/CommandIds.h"
 #include "ui/ProGridButton.h"
 
 void RegisterLibraryDialogs()
@@ -17,28 +18,31 @@ void RegisterLibraryDialogs()
     browser.prepare = [](CPropertiesWnd&, wxWindow& window, int command, bool) {
         auto& dialog = static_cast<CDialogQingdanDinge&>(window);
         dialog.FillLibraryTree();
-        dialog.m_iChoiceMode = command == 33007 ? 1 : 0;
+        dialog.m_iChoiceMode = command == cmd::ID_PAGE_LIBRARY_PICK ? 1 : 0;
     };
-    CPropertiesWnd::RegisterPageDialog(33007, browser);
-    CPropertiesWnd::RegisterPageDialog(32789, browser);
+    CPropertiesWnd::RegisterPageDialog(cmd::ID_PAGE_LIBRARY_PICK, browser);
+    CPropertiesWnd::RegisterPageDialog(cmd::ID_PAGE_NORM_LIBRARY, browser);
 
     auto reload = [](CPropertiesWnd&, wxWindow& window, int, bool) {
         static_cast<CDialogAddedItems&>(window).LoadRows();
     };
     CPropertiesWnd::RegisterPageDialog(
-        32790, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogQingdanDingeAdded(&page); }, reload});
+        cmd::ID_PAGE_ADDED_ITEMS,
+        {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogQingdanDingeAdded(&page); }, reload});
     CPropertiesWnd::RegisterPageDialog(
-        33008, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogXiangAdded(&page); }, reload});
+        cmd::ID_RELATED_ADDED_ITEMS,
+        {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogXiangAdded(&page); }, reload});
     // Modal, made for each opening and destroyed after it.
     CPropertiesWnd::RegisterPageDialog(
-        33018, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogXiangGuanli(&page); }, {}});
+        cmd::ID_RELATED_MANAGER,
+        {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogXiangGuanli(&page); }, {}});
     // Loaded once when made; later openings show it as it was left.
     CPropertiesWnd::RegisterPageDialog(
-        37349, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogChangyong(&page); },
-                [](CPropertiesWnd&, wxWindow& window, int, bool firstUse) {
-                    if (firstUse)
-                        static_cast<CDialogChangyong&>(window).LoadCommonGroups();
-                }});
+        cmd::ID_PAGE_GROUPS, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogChangyong(&page); },
+                             [](CPropertiesWnd&, wxWindow& window, int, bool firstUse) {
+                                 if (firstUse)
+                                     static_cast<CDialogChangyong&>(window).LoadCommonGroups();
+                             }});
 
     // The template editors keep their own size beside the page; their trees
     // are filled when they are made, later changes reach them through the
@@ -50,13 +54,13 @@ void RegisterLibraryDialogs()
         return dialog;
     };
     templates.prepare = [](CPropertiesWnd& page, wxWindow& window, int command, bool) {
-        if (command == 33019 && page.m_pPicker)
+        if (command == cmd::ID_RELATED_TEMPLATES && page.m_pPicker)
             page.m_pPicker->HideAllControls();
-        static_cast<CDialogMoban&>(window).m_iChoiceMode = command == 33019 ? 1 : 0;
+        static_cast<CDialogMoban&>(window).m_iChoiceMode = command == cmd::ID_RELATED_TEMPLATES ? 1 : 0;
     };
     templates.keepSize = true;
-    CPropertiesWnd::RegisterPageDialog(33006, templates);
-    CPropertiesWnd::RegisterPageDialog(33019, templates);
+    CPropertiesWnd::RegisterPageDialog(cmd::ID_PAGE_TEMPLATES, templates);
+    CPropertiesWnd::RegisterPageDialog(cmd::ID_RELATED_TEMPLATES, templates);
     CPropertiesWnd::PageDialogHooks variables;
     variables.create = [](CPropertiesWnd& page) -> wxWindow* {
         auto* dialog = new CDialogMobanZj(&page);
@@ -64,18 +68,18 @@ void RegisterLibraryDialogs()
         return dialog;
     };
     variables.keepSize = true;
-    CPropertiesWnd::RegisterPageDialog(37537, variables);
+    CPropertiesWnd::RegisterPageDialog(cmd::ID_PAGE_VARIABLE_TEMPLATES, variables);
 }
 
 void RegisterConfigListWindow()
 {
     CPropertiesWnd::RegisterPageDialog(
-        37422, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogPeizhi(&page); },
-                [](CPropertiesWnd&, wxWindow& window, int, bool firstUse) {
-                    auto& dialog = static_cast<CDialogPeizhi&>(window);
-                    if (firstUse)
-                        dialog.LoadFenbu();
-                    else
-                        dialog.Reopen();
-                }});
+        cmd::ID_PAGE_CONFIG_FILES, {[](CPropertiesWnd& page) -> wxWindow* { return new CDialogPeizhi(&page); },
+                                    [](CPropertiesWnd&, wxWindow& window, int, bool firstUse) {
+                                        auto& dialog = static_cast<CDialogPeizhi&>(window);
+                                        if (firstUse)
+                                            dialog.LoadFenbu();
+                                        else
+                                            dialog.Reopen();
+                                    }});
 }

@@ -43,15 +43,15 @@ constexpr unsigned kOutputEvenBand = 0xFFFF96;
 constexpr unsigned kOutputDeleted = 0x9E9E9E;
 constexpr unsigned kOutputAddedInReview = 0xB3FF66;
 // The row colour button of the pane's toolbar.
-constexpr int kRowColourCommand = 37475;
+constexpr int kRowColourCommand = cmd::ID_ROW_COLOUR;
 // A data row into the data-add page: the toolbar's buttons and the
 // context menu's items.
-constexpr int kModifySelectedRowCommand = 32996;
-constexpr int kExtractCommand = 33017;
-constexpr int kModifyContextCommand = 37097;
-constexpr int kExtractContextCommand = 37098;
+constexpr int kModifySelectedRowCommand = cmd::ID_TABLE_MODIFY_SELECTED;
+constexpr int kExtractCommand = cmd::ID_TABLE_EXTRACT;
+constexpr int kModifyContextCommand = cmd::ID_TABLE_MODIFY_MENU;
+constexpr int kExtractContextCommand = cmd::ID_TABLE_EXTRACT_MENU;
 // The toolbar button that shows or hides the formula pane.
-constexpr int kFormulaPaneCommand = 37492;
+constexpr int kFormulaPaneCommand = cmd::ID_FORMULA_PANE;
 // The toolbar's boxes.
 constexpr int kRowsToAddBox = 37424;
 constexpr int kFindRangeBox = 37441;
@@ -65,34 +65,34 @@ struct OutputTool {
     wxArtID art;
 };
 const OutputTool kOutputTools[] = {
-    {32787, "刷新", wxART_REFRESH},
-    {32788, "勾选所有数据行", wxART_TICK_MARK},
-    {32992, "反向勾选", wxART_GO_UP},
-    {32993, "取消勾选", wxART_CROSS_MARK},
-    {37423, "选中行勾选", wxART_GO_DOWN},
-    {32994, "只显示勾选行", wxART_LIST_VIEW},
-    {32995, "修改勾选行", wxART_REPORT_VIEW},
-    {32997, "批量修改", wxART_EXECUTABLE_FILE},
+    {cmd::ID_TABLE_REFRESH, "刷新", wxART_REFRESH},
+    {cmd::ID_TABLE_TICK_ALL, "勾选所有数据行", wxART_TICK_MARK},
+    {cmd::ID_TABLE_INVERT_TICKS, "反向勾选", wxART_GO_UP},
+    {cmd::ID_TABLE_UNTICK_ALL, "取消勾选", wxART_CROSS_MARK},
+    {cmd::ID_TABLE_TICK_SELECTED, "选中行勾选", wxART_GO_DOWN},
+    {cmd::ID_TABLE_TICKED_ONLY, "只显示勾选行", wxART_LIST_VIEW},
+    {cmd::ID_TABLE_MODIFY_TICKED, "修改勾选行", wxART_REPORT_VIEW},
+    {cmd::ID_TABLE_BATCH_MODIFY, "批量修改", wxART_EXECUTABLE_FILE},
     {kModifySelectedRowCommand, "修改选中行", wxART_EDIT},
-    {37455, "擦除记号", wxART_DELETE},
+    {cmd::ID_TABLE_ERASE_MARKS, "擦除记号", wxART_DELETE},
     {0, "", {}},
-    {32998, "添加数据行", wxART_PLUS},
+    {cmd::ID_TABLE_ADD_ROWS, "添加数据行", wxART_PLUS},
     {kRowsToAddBox, "添加行数设置", {}},
     {0, "", {}},
-    {32999, "删除勾选行", wxART_MINUS},
-    {33000, "删除选中行", wxART_CLOSE},
-    {33003, "过滤", wxART_FIND},
-    {33004, "只显示本组关联图元", wxART_GO_FORWARD},
-    {33005, "关联本组测量图元", wxART_ADD_BOOKMARK},
+    {cmd::ID_TABLE_DELETE_TICKED, "删除勾选行", wxART_MINUS},
+    {cmd::ID_TABLE_DELETE_SELECTED, "删除选中行", wxART_CLOSE},
+    {cmd::ID_TABLE_FILTER, "过滤", wxART_FIND},
+    {cmd::ID_TABLE_GROUP_SHOW, "只显示本组关联图元", wxART_GO_FORWARD},
+    {cmd::ID_TABLE_GROUP_SELECT, "关联本组测量图元", wxART_ADD_BOOKMARK},
     {kExtractCommand, "提取", wxART_COPY},
-    {37429, "导入到Excel表中", wxART_FILE_SAVE_AS},
-    {37434, "立管数据输出到Excel表中", wxART_FILE_SAVE},
+    {cmd::ID_TABLE_EXPORT, "导入到Excel表中", wxART_FILE_SAVE_AS},
+    {cmd::ID_TABLE_EXPORT_RISERS, "立管数据输出到Excel表中", wxART_FILE_SAVE},
     {0, "", {}},
-    {37440, "查找", wxART_FIND},
+    {cmd::ID_TABLE_FIND, "查找", wxART_FIND},
     {kFindRangeBox, "查找范围", {}},
     {kFindRuleBox, "设置查找规则", {}},
     {kFindTextBox, "查找内容", {}},
-    {37471, "表格编辑状态切换", wxART_EDIT},
+    {cmd::ID_TABLE_EDITABLE, "表格编辑状态切换", wxART_EDIT},
     {kRowColourCommand, "设置数据行颜色", {}},
     {kFormulaPaneCommand, "打开或关闭计算式显示窗口", wxART_HELP_PAGE},
 };

@@ -4,7 +4,7 @@
 // data of column 1, and the pane keeps a map from row to line beside it so
 // that no operation scans the grid for a row.
 //
-// The work of the table is spread over the files of datapanes/:
+// The work of the table is spread over the files of drawing/panes/:
 //   OutputWnd.cpp         the pane, toolbar 320, columns, numbering, colours, filling
 //   DataRowRender.cpp     writing one row into a grid line, the formula routines
 //   DataTableEdit.cpp     typed cell edits, write-back, change flags, ticks

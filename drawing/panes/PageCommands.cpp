@@ -9,6 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
+#include "ui/CommandIds.h"
 
 #include <wx/combobox.h>
 #include <wx/dialog.h>
@@ -37,29 +38,32 @@ std::map<int, CPropertiesWnd::PageDialogHooks>& PageCommandsRegistry()
 wxWindow** PageCommandsSlot(CPropertiesWnd& page, int command)
 {
     switch (command) {
-    case 33007:
-    case 32789:
+    case cmd::ID_PAGE_LIBRARY_PICK:
+    case cmd::ID_PAGE_NORM_LIBRARY:
         return &page.m_pDlgQingdanDinge;
-    case 32790:
+    case cmd::ID_PAGE_ADDED_ITEMS:
         return &page.m_pDlgQingdanDingeAdded;
-    case 33008:
+    case cmd::ID_RELATED_ADDED_ITEMS:
         return &page.m_pDlgXiangAdded;
-    case 33019:
-    case 33006:
+    case cmd::ID_RELATED_TEMPLATES:
+    case cmd::ID_PAGE_TEMPLATES:
         return &page.m_pDlgMoban;
-    case 37537:
+    case cmd::ID_PAGE_VARIABLE_TEMPLATES:
         return &page.m_pDlgMobanZj;
-    case 37349:
+    case cmd::ID_PAGE_GROUPS:
         return &page.m_pDlgChangyong;
-    case 37422:
+    case cmd::ID_PAGE_CONFIG_FILES:
         return &page.m_pDlgPeizhi;
     default:
         return nullptr;
     }
 }
 
-constexpr int kPageCommandsDialogCommands[] = {33007, 32789, 32790, 33008, 33019, 33006,
-                                               37537, 37349, 37422, 33018};
+constexpr int kPageCommandsDialogCommands[] = {cmd::ID_PAGE_LIBRARY_PICK,       cmd::ID_PAGE_NORM_LIBRARY,
+                                               cmd::ID_PAGE_ADDED_ITEMS,        cmd::ID_RELATED_ADDED_ITEMS,
+                                               cmd::ID_RELATED_TEMPLATES,       cmd::ID_PAGE_TEMPLATES,
+                                               cmd::ID_PAGE_VARIABLE_TEMPLATES, cmd::ID_PAGE_GROUPS,
+                                               cmd::ID_PAGE_CONFIG_FILES,       cmd::ID_RELATED_MANAGER};
 
 }  // namespace
 
@@ -82,12 +86,12 @@ void CPropertiesWnd::BindPageCommands()
         Bind(wxEVT_UPDATE_UI, [command](wxUpdateUIEvent& event) { event.Enable(IsPageDialogRegistered(command)); },
              command);
     }
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { AddRelatedRow(); }, 33020);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { TickAllRelated(); }, 33012);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { UntickRelated(); }, 33021);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { InvertRelatedTicks(); }, 33015);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { DeleteTickedRelated(); }, 33013);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { ClearPage(); }, 37474);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { AddRelatedRow(); }, cmd::ID_RELATED_ADD_ROW);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { TickAllRelated(); }, cmd::ID_RELATED_TICK_ALL);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { UntickRelated(); }, cmd::ID_RELATED_UNTICK);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { InvertRelatedTicks(); }, cmd::ID_RELATED_INVERT);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { DeleteTickedRelated(); }, cmd::ID_RELATED_DELETE_TICKED);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { ClearPage(); }, cmd::ID_PAGE_CLEAR);
 }
 
 void CPropertiesWnd::PlaceLibraryDialog(wxWindow& dialog, bool keepSize)
@@ -107,9 +111,11 @@ void CPropertiesWnd::OpenPageDialog(int command)
         return;
     // A copy: a hook may register again while it runs.
     const PageDialogHooks hooks = found->second;
-    if (m_pRelatedItemDlg && (command == 33007 || command == 33008 || command == 33019 || command == 33018))
+    if (m_pRelatedItemDlg &&
+        (command == cmd::ID_PAGE_LIBRARY_PICK || command == cmd::ID_RELATED_ADDED_ITEMS ||
+         command == cmd::ID_RELATED_TEMPLATES || command == cmd::ID_RELATED_MANAGER))
         m_pRelatedItemDlg->Hide();
-    if (command == 37349) {
+    if (command == cmd::ID_PAGE_GROUPS) {
         const std::string failure = RefreshCommonGroupsFile(platform::Utf8Path(Program().m_strAppFolderA));
         if (!failure.empty())
             platform::Inform(platform::ToWx(failure), this);

@@ -55,14 +55,14 @@ enum class AdvisedKind { Line, Riser, Area, Mark, None };
 AdvisedKind AdvisedKindOf(const CCeliangLine& e)
 {
     switch (e.iFlag) {
-    case 30:
+    case element_kind::kArea:
         return AdvisedKind::Area;
-    case 3:
+    case element_kind::kCount:
         return AdvisedKind::Mark;
-    case 2:
-    case 28:
+    case element_kind::kRiser:
+    case element_kind::kTrayRiser:
         return AdvisedKind::Riser;
-    case 9:
+    case element_kind::kDescription:
         return AdvisedKind::None;
     default:
         return AdvisedKind::Line;

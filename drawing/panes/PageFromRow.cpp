@@ -234,9 +234,10 @@ void COutputWnd::OnModifySelectedRow()
         // The current measurement keeps one family: counts and measured
         // lines are never added as one row.
         if (first && cad.m_pCurrentMap && !cad.m_pCurrentMap->empty()) {
-            const bool holdsCount = std::any_of(cad.m_pCurrentMap->begin(), cad.m_pCurrentMap->end(),
-                                                [](const auto& entry) { return entry.second->iFlag == 3; });
-            if ((first->iFlag == 3) != holdsCount)
+            const bool holdsCount =
+                std::any_of(cad.m_pCurrentMap->begin(), cad.m_pCurrentMap->end(),
+                            [](const auto& entry) { return entry.second->iFlag == element_kind::kCount; });
+            if ((first->iFlag == element_kind::kCount) != holdsCount)
                 for (const auto& [number, e] : *cad.m_pCurrentMap)
                     record->currentBefore.push_back(e);
         }
@@ -245,7 +246,7 @@ void COutputWnd::OnModifySelectedRow()
     payload->iVariant = 5;
     payload->takenOutRows.push_back(std::move(record));
     std::unique_ptr<CBu> step = view->NewUndoStep();
-    step->m_iKind = 3;
+    step->m_iKind = undo_kind::kModify;
     step->m_pModify = std::move(payload);
     if (!view->MakeStep(std::move(step), wxString::FromUTF8("未能把数据行提取到数据添加页，数据没有改变。")))
         return;

@@ -22,6 +22,7 @@
 #include "ui/ProGridButton.h"
 #include "ui/TickList.h"
 
+#include <wx/grid.h>
 #include <wx/listbox.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/treectrl.h>
@@ -33,19 +34,14 @@
 
 namespace {
 
-wxString PagePickersU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
-
 // "name【value、remark】", "name【value】", or empty without a value.
 wxString PagePickersVariableText(const MINGCHENG& value)
 {
     if (value.strVal.empty())
         return wxString();
     if (value.strBeizhu.empty())
-        return wxString::Format(PagePickersU8("%s【%s】"), platform::ToWx(value.strName), platform::ToWx(value.strVal));
-    return wxString::Format(PagePickersU8("%s【%s、%s】"), platform::ToWx(value.strName),
+        return wxString::Format(platform::ToWx("%s【%s】"), platform::ToWx(value.strName), platform::ToWx(value.strVal));
+    return wxString::Format(platform::ToWx("%s【%s、%s】"), platform::ToWx(value.strName),
                             platform::ToWx(value.strVal), platform::ToWx(value.strBeizhu));
 }
 
@@ -198,7 +194,7 @@ void PagePickersVariable(CPropertiesWnd& page, CProGridButton& picker, int treeI
     if (!value->pLeibie)
         return;
     const bool increment = treeId == CProGridButton::IDC_TREE_INCREMENT;
-    const wxString caption = PagePickersU8(increment ? "增量" : "扣减");
+    const wxString caption = platform::ToWx(increment ? "增量" : "扣减");
     auto appended = [&](const wxString& current) {
         return current + (current.empty() ? "{" : "+{") + platform::ToWx(value->pLeibie->strName) + "&" +
                platform::ToWx(value->strName) + "}";
@@ -276,7 +272,7 @@ bool PagePickersPick(CPropertiesWnd& page, int ownerKind, int controlId, const w
             if (row < 1)
                 return false;
             page.WriteRelatedRow(
-                row, {{PagePickersU8(controlId == CProGridButton::IDC_LIST_UNIT ? "单位" : "计算规则"), text8}}, true);
+                row, {{platform::ToWx(controlId == CProGridButton::IDC_LIST_UNIT ? "单位" : "计算规则"), text8}}, true);
         } else if (ownerKind == 4 && controlId == CProGridButton::IDC_LIST_UNIT) {
             page.SetPropertyText(page.m_propUnit, text);
         } else {
@@ -319,8 +315,8 @@ bool PagePickersPick(CPropertiesWnd& page, int ownerKind, int controlId, const w
         if (ownerKind == 0) {
             page.SetPropertyText(page.m_propMultiple, text);
         } else if (ownerKind == 13 && dialog) {
-            dialog->SetCellText(PagePickersU8("倍数"), text);
-            page.WriteRelatedRow(dialog->m_iRow, {{PagePickersU8("倍数"), text8}}, false);
+            dialog->SetCellText(platform::ToWx("倍数"), text);
+            page.WriteRelatedRow(dialog->m_iRow, {{platform::ToWx("倍数"), text8}}, false);
         } else {
             return false;
         }
@@ -337,7 +333,7 @@ void PagePickersSettingsText(CPropertiesWnd& page, CProGridButton& picker, const
     const int ownerKind = picker.m_iOwnerKind;
     if (ownerKind != 0 && ownerKind != 12 && ownerKind != 13)
         return;
-    const wxString feature = PagePickersU8("项目特征");
+    const wxString feature = platform::ToWx("项目特征");
     CXiangguanxiangDlg* dialog = page.m_pRelatedItemDlg;
     if (ownerKind == 12) {
         page.SetPropertyText(page.m_propFeature, text);
@@ -348,7 +344,7 @@ void PagePickersSettingsText(CPropertiesWnd& page, CProGridButton& picker, const
             page.RelatedGrid().CellSetValue(picker.m_iEditRow, picker.m_iEditCol, text);
     } else if (dialog) {
         dialog->SetCellText(feature, text);
-        page.WriteRelatedRow(dialog->m_iRow, {{PagePickersU8("特征"), platform::ToUtf8(text)}}, false);
+        page.WriteRelatedRow(dialog->m_iRow, {{platform::ToWx("特征"), platform::ToUtf8(text)}}, false);
     }
     picker.HideAllControls();
 }
@@ -415,13 +411,13 @@ bool CPropertiesWnd::ApplyLibraryPick(int choiceMode, const LibraryPick& pick)
         long row = -1, col = -1, endRow = -1, endCol = -1;
         RelatedGrid().GridGetSelectRange(&row, &col, &endRow, &endCol);
         if (row < 1) {
-            platform::Inform(PagePickersU8("请选中相关项表格要添加的数据行！"), this);
+            platform::Inform(platform::ToWx("请选中相关项表格要添加的数据行！"), this);
             return false;
         }
         if (WriteRelatedRow(row,
-                            {{PagePickersU8("项目名称"), pick.name},
-                             {PagePickersU8("项目位置"), pick.size},
-                             {PagePickersU8("单位"), pick.unit}},
+                            {{platform::ToWx("项目名称"), pick.name},
+                             {platform::ToWx("项目位置"), pick.size},
+                             {platform::ToWx("单位"), pick.unit}},
                             true))
             SetRelatedCodes(row, pick.sizeCode, pick.itemCode);
         if (wxWindow* grid = RelatedGrid().GetWindow())
@@ -460,7 +456,7 @@ void CPropertiesWnd::OnRelatedCodeTyped(const wxString& text)
     long row = -1, col = -1, endRow = -1, endCol = -1;
     RelatedGrid().GridGetSelectRange(&row, &col, &endRow, &endCol);
     if (row < 1) {
-        platform::Inform(PagePickersU8("请在相关项表格中，选中要添加定额数据的数据行！"), this);
+        platform::Inform(platform::ToWx("请在相关项表格中，选中要添加定额数据的数据行！"), this);
         return;
     }
     LibraryMap* library = ProjectNormLibrary();
@@ -487,8 +483,8 @@ void CPropertiesWnd::ApplyCommonGroup(const ZUHE_DATA& group)
         m_pRelatedItemDlg->Hide();
 
     CVuRaVO& grid = RelatedGrid();
-    const int nameColumn = FindColumnByHeader(PagePickersU8("项目名称"));
-    const int locationColumn = FindColumnByHeader(PagePickersU8("项目位置"));
+    const int nameColumn = FindColumnByHeader(platform::ToWx("项目名称"));
+    const int locationColumn = FindColumnByHeader(platform::ToWx("项目位置"));
     auto text = [&grid](long r, int column) {
         return column < 0 ? std::string() : platform::ToUtf8(grid.CellGetValue(r, column));
     };
@@ -518,7 +514,7 @@ void CPropertiesWnd::ApplyCommonGroup(const ZUHE_DATA& group)
         grid.CellSetReadOnly(added, 1, 0);
         grid.CellSetValue(added, 1, wxString());
         for (const char* header : {"项目名称", "项目位置", "计算规则", "单位"}) {
-            const int column = FindColumnByHeader(PagePickersU8(header));
+            const int column = FindColumnByHeader(platform::ToWx(header));
             if (column >= 0)
                 grid.CellSetControl(added, column, platform::kVuRaVODropDownButton);
         }
@@ -537,7 +533,7 @@ void CPropertiesWnd::ApplyCommonGroup(const ZUHE_DATA& group)
             {"单位", take.iDanwei, &item->strDanwei, false},
         };
         for (const auto& cell : cells) {
-            const int column = FindColumnByHeader(PagePickersU8(cell.header));
+            const int column = FindColumnByHeader(platform::ToWx(cell.header));
             if (column < 0 || cell.ZhuTake != 1)
                 continue;
             if (cell.button)
@@ -577,28 +573,28 @@ void CPropertiesWnd::OnRelatedCellButton(long row, long column)
     const long space = window->GetScreenRect().GetBottom() + 1 - b;
     // Below the cell when the grid has the room, else above it.
     auto top = [&](long height, bool below) { return below ? b + 2 : t - height; };
-    if (header == PagePickersU8("项目名称") || header == PagePickersU8("项目位置")) {
+    if (header == platform::ToWx("项目名称") || header == platform::ToWx("项目位置")) {
         PrepareRelatedItemTree();
         picker.PopUp(0, 0, picker.Tree(CProGridButton::IDC_TREE_RELATED),
                      wxRect(r - 200, top(400, space > 400), 202, 400));
-    } else if (header == PagePickersU8("计算规则") || header == PagePickersU8("单位")) {
-        const bool rule = header == PagePickersU8("计算规则");
+    } else if (header == platform::ToWx("计算规则") || header == platform::ToWx("单位")) {
+        const bool rule = header == platform::ToWx("计算规则");
         wxListBox* list = picker.List(rule ? CProGridButton::IDC_LIST_RELATED_RULE : CProGridButton::IDC_LIST_UNIT);
         if (rule) {
             list->Clear();
             for (const char* text : {"面积", "长度", "长度*高度", "体积", "个数"})
-                list->Append(PagePickersU8(text));
+                list->Append(platform::ToWx(text));
         }
         const long w = r - l < 0 ? 2 : r - l;
         const int h = picker.ListHeight(list, rule ? 130 : 135);
         picker.PopUp(0, rule ? 2 : 3, list, wxRect(rule ? r - w : l, top(h, h < space), w + 2, h));
-    } else if (header == PagePickersU8("特征")) {
+    } else if (header == platform::ToWx("特征")) {
         CVuRaVO& content = picker.ContentGrid();
         CVuRaVO& feature = picker.FeatureGrid();
         for (CVuRaVO* grid : {&content, &feature})
             if (grid->RowGetCount() > 1)
                 grid->RowDelete(1, grid->RowGetCount() - 1);
-        const int codeColumn = FindColumnByHeader(PagePickersU8("扣减"));
+        const int codeColumn = FindColumnByHeader(platform::ToWx("扣减"));
         const std::string code =
             codeColumn < 0 ? std::string() : platform::ToUtf8(m_gridRelated.CellGetValue(row, codeColumn));
         std::string contentText, featureText;
@@ -630,11 +626,11 @@ void CPropertiesWnd::OnRelatedCellButton(long row, long column)
         picker.m_iEditRow = row;
         picker.m_iEditCol = column;
         picker.PopUpSettingsPanel(0, wxRect(r - 600, top(260, space > 260), 602, 260));
-    } else if (header == PagePickersU8("扣减")) {
+    } else if (header == platform::ToWx("扣减")) {
         FillDeductionTree();
         picker.PopUp(0, 18, picker.Tree(CProGridButton::IDC_TREE_DEDUCTION),
                      wxRect(r - 350, top(400, space > 400), 352, 400));
-    } else if (header == PagePickersU8("增量")) {
+    } else if (header == platform::ToWx("增量")) {
         FillIncrementTree();
         picker.PopUp(0, 17, picker.Tree(CProGridButton::IDC_TREE_INCREMENT),
                      wxRect(r - 500, top(400, space > 400), 502, 400));
@@ -680,7 +676,7 @@ void CPropertiesWnd::FillIncrementTree()
     if (!m_bIncrementTreeStale)
         return;
     m_bIncrementTreeStale = 0;
-    PagePickersFillVariableTree(*Picker()->Tree(CProGridButton::IDC_TREE_INCREMENT), PagePickersU8("增量数据"),
+    PagePickersFillVariableTree(*Picker()->Tree(CProGridButton::IDC_TREE_INCREMENT), platform::ToWx("增量数据"),
                                 m_listIncrementCategories, false);
 }
 
@@ -689,7 +685,7 @@ void CPropertiesWnd::FillDeductionTree()
     if (!m_bDeductionTreeStale)
         return;
     m_bDeductionTreeStale = 0;
-    PagePickersFillVariableTree(*Picker()->Tree(CProGridButton::IDC_TREE_DEDUCTION), PagePickersU8("扣减数据"),
+    PagePickersFillVariableTree(*Picker()->Tree(CProGridButton::IDC_TREE_DEDUCTION), platform::ToWx("扣减数据"),
                                 m_listIncrementCategories, true);
 }
 
@@ -699,7 +695,7 @@ void CPropertiesWnd::FillMainItemTree()
     if (Program().AppSettings.m_setXiala.iZhuMoban == 1) {
         FENLEI* type = TemplateProjectType();
         tree.DeleteAllItems();
-        const wxTreeItemId root = tree.AddRoot(PagePickersU8("主项模板数据"), -1, -1, new PickerNode(0, type));
+        const wxTreeItemId root = tree.AddRoot(platform::ToWx("主项模板数据"), -1, -1, new PickerNode(0, type));
         if (type)
             for (const auto& category : type->listLeibie) {
                 wxTreeItemId node;
@@ -721,14 +717,14 @@ void CPropertiesWnd::FillMainItemTree()
             for (const auto& r : ManageFile(view->m_strAppFolderA).Access_ReadQingdanDingeAdded(view->m_pProject->Db()))
                 rows.push_back({r[0], r[1], r[2], r[3], r[4], {}});
         } catch (const std::exception& e) {
-            platform::ShowFailure(this, PagePickersU8("已添加的主项无法读取"), e);
+            platform::ShowFailure(this, platform::ToWx("已添加的主项无法读取"), e);
             return;
         }
     }
     // The nodes point into the entries: the tree goes before they do.
     tree.DeleteAllItems();
     m_listAddedMain = PagePickersAddedEntries(rows);
-    const wxTreeItemId root = tree.AddRoot(PagePickersU8("主项已添加数据"));
+    const wxTreeItemId root = tree.AddRoot(platform::ToWx("主项已添加数据"));
     for (const auto& entry : m_listAddedMain)
         PagePickersAppendItem(tree, root, *entry);
     tree.Expand(root);
@@ -740,7 +736,7 @@ void CPropertiesWnd::FillRelatedItemTree()
     if (Program().AppSettings.m_setXiala.iZhuMoban == 1) {
         FENLEI* type = TemplateProjectType();
         tree.DeleteAllItems();
-        const wxTreeItemId root = tree.AddRoot(PagePickersU8("相关项模板数据"), -1, -1, new PickerNode(0, type));
+        const wxTreeItemId root = tree.AddRoot(platform::ToWx("相关项模板数据"), -1, -1, new PickerNode(0, type));
         if (type)
             for (const auto& category : type->listLeibie) {
                 wxTreeItemId node;
@@ -765,13 +761,13 @@ void CPropertiesWnd::FillRelatedItemTree()
                  ManageFile(view->m_strAppFolderA).Access_ReadXiangguanxiangAdded(view->m_pProject->Db()))
                 rows.push_back({r[0], r[1], r[5], r[4], r[6], r[2]});
         } catch (const std::exception& e) {
-            platform::ShowFailure(this, PagePickersU8("已添加的相关项无法读取"), e);
+            platform::ShowFailure(this, platform::ToWx("已添加的相关项无法读取"), e);
             return;
         }
     }
     tree.DeleteAllItems();
     m_listAddedRelated = PagePickersAddedEntries(rows);
-    const wxTreeItemId root = tree.AddRoot(PagePickersU8("相关项已添加数据"));
+    const wxTreeItemId root = tree.AddRoot(platform::ToWx("相关项已添加数据"));
     for (const auto& entry : m_listAddedRelated)
         PagePickersAppendItem(tree, root, *entry);
     tree.Expand(root);
@@ -820,12 +816,12 @@ void CPropertiesWnd::ApplyPickedRelatedItem(MINGCHENG* item, const std::string* 
     m_gridRelated.GridGetSelectRange(&row, &col, &endRow, &endCol);
     if (item && row >= 1) {
         std::vector<std::pair<wxString, std::string>> texts{
-            {PagePickersU8("项目名称"), PickedItemName(*item, size)}};
+            {platform::ToWx("项目名称"), PickedItemName(*item, size)}};
         if (item->pLeibie)
-            texts.emplace_back(PagePickersU8("项目位置"), item->pLeibie->strName);
+            texts.emplace_back(platform::ToWx("项目位置"), item->pLeibie->strName);
         if (!item->strXiangGuize.empty())
-            texts.emplace_back(PagePickersU8("计算规则"), item->strXiangGuize);
-        texts.emplace_back(PagePickersU8("单位"), item->strDanwei);
+            texts.emplace_back(platform::ToWx("计算规则"), item->strXiangGuize);
+        texts.emplace_back(platform::ToWx("单位"), item->strDanwei);
         WriteRelatedRow(row, texts, true);
     }
     if (m_pPicker)
@@ -840,12 +836,12 @@ void CPropertiesWnd::ApplyPickedRelatedSpecification(const std::string& text)
         return;
     m_gridRelated.CellSetValue(row, col, platform::ToWx(text));
     if (m_pRelatedItemDlg && m_pRelatedItemDlg->m_iRow == row)
-        m_pRelatedItemDlg->SetCellText(PagePickersU8("项目位置"), platform::ToWx(text));
-    const int nameColumn = FindColumnByHeader(PagePickersU8("项目名称"));
+        m_pRelatedItemDlg->SetCellText(platform::ToWx("项目位置"), platform::ToWx(text));
+    const int nameColumn = FindColumnByHeader(platform::ToWx("项目名称"));
     const std::string name =
         nameColumn < 0 ? std::string() : platform::ToUtf8(m_gridRelated.CellGetValue(row, nameColumn));
     if (const GUIGE* size = FindRelatedItemSpecRecord(name, text))
-        WriteRelatedRow(row, {{PagePickersU8("增量"), size->strZengjia}}, false);
+        WriteRelatedRow(row, {{platform::ToWx("增量"), size->strZengjia}}, false);
 }
 
 GUIGE* CPropertiesWnd::FindMainItemSpecRecord(const std::string& name, const std::string& size) const
@@ -889,7 +885,7 @@ void CPropertiesWnd::PickDrawingTextIntoProperty(const wxString& caption)
         {"楼层", m_propFloor},       {"系统", m_propSystem},   {"支路", m_propBranch},
         {"用途", m_propUse},         {"描述", m_propUse}};
     for (const auto& [name, property] : targets)
-        if (caption == PagePickersU8(name)) {
+        if (caption == platform::ToWx(name)) {
             SetPropertyText(property, platform::ToWx(text));
             return;
         }
@@ -925,7 +921,7 @@ bool CPropertiesWnd::WriteRelatedRow(long row, const std::vector<std::pair<wxStr
             continue;
         shown.emplace_back(column, &text);
         for (const Column& c : kColumns)
-            if (record && c.stored && text.first == PagePickersU8(c.header)) {
+            if (record && c.stored && text.first == platform::ToWx(c.header)) {
                 if (!changed)
                     changed = *record;
                 (*changed).*c.member = text.second;
@@ -935,7 +931,7 @@ bool CPropertiesWnd::WriteRelatedRow(long row, const std::vector<std::pair<wxStr
         try {
             relateditems::StoreTexts(*Program().m_dbSet, *changed);
         } catch (const std::exception& e) {
-            platform::ShowFailure(this, PagePickersU8("相关项无法保存"), e);
+            platform::ShowFailure(this, platform::ToWx("相关项无法保存"), e);
             return false;
         }
     }
@@ -945,9 +941,9 @@ bool CPropertiesWnd::WriteRelatedRow(long row, const std::vector<std::pair<wxStr
         m_gridRelated.CellSetValue(row, column, value);
         if (dialogShowsRow)
             m_pRelatedItemDlg->SetCellText(
-                text->first == PagePickersU8("特征") ? PagePickersU8("项目特征") : text->first, value);
+                text->first == platform::ToWx("特征") ? platform::ToWx("项目特征") : text->first, value);
         for (const Column& c : kColumns)
-            if (record && c.stored && text->first == PagePickersU8(c.header))
+            if (record && c.stored && text->first == platform::ToWx(c.header))
                 record->*c.member = text->second;
     }
     return true;

@@ -14,6 +14,7 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "ui/ProGridButton.h"
 #include "libraries/XiangguanxiangDlg.h"
+#include "ui/CommandIds.h"
 
 #include <array>
 #include <mutex>
@@ -85,15 +86,15 @@ void AddPageTool(wxToolBar* bar, int command, const char* label, const wxArtID& 
 CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : CDataAddPage(parent, id)
 {
     m_barPage = MakePageBar(this, kPageBarId);
-    AddPageTool(m_barPage, 33007, "清单、定额选择", wxART_FIND);
-    AddPageTool(m_barPage, 32789, "打开定额库", wxART_HARDDISK);
-    AddPageTool(m_barPage, 32790, "打开已添加数据", wxART_LIST_VIEW);
-    AddPageTool(m_barPage, 33006, "打开模板", wxART_FOLDER_OPEN);
-    AddPageTool(m_barPage, 37537, "打开增减模板", wxART_FILE_OPEN);
+    AddPageTool(m_barPage, cmd::ID_PAGE_LIBRARY_PICK, "清单、定额选择", wxART_FIND);
+    AddPageTool(m_barPage, cmd::ID_PAGE_NORM_LIBRARY, "打开定额库", wxART_HARDDISK);
+    AddPageTool(m_barPage, cmd::ID_PAGE_ADDED_ITEMS, "打开已添加数据", wxART_LIST_VIEW);
+    AddPageTool(m_barPage, cmd::ID_PAGE_TEMPLATES, "打开模板", wxART_FOLDER_OPEN);
+    AddPageTool(m_barPage, cmd::ID_PAGE_VARIABLE_TEMPLATES, "打开增减模板", wxART_FILE_OPEN);
     // No menu offers the common groups; the page's own bar does.
-    AddPageTool(m_barPage, 37349, "打开组", wxART_NEW_DIR);
-    AddPageTool(m_barPage, 37422, "配置文件管理器", wxART_HELP_SETTINGS);
-    AddPageTool(m_barPage, 37474, "清除添加页数据", wxART_DELETE);
+    AddPageTool(m_barPage, cmd::ID_PAGE_GROUPS, "打开组", wxART_NEW_DIR);
+    AddPageTool(m_barPage, cmd::ID_PAGE_CONFIG_FILES, "配置文件管理器", wxART_HELP_SETTINGS);
+    AddPageTool(m_barPage, cmd::ID_PAGE_CLEAR, "清除添加页数据", wxART_DELETE);
     m_barPage->Realize();
     m_comboMainCode = new wxComboBox(this, wxID_ANY);
     m_comboMainCode->SetToolTip(wxString::FromUTF8("输入定额编号或清单编号，自动提取清单定额相关数据"));
@@ -102,16 +103,16 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : CDataAddPage(parent, 
     m_editFormula = new CProEdit(this);
 
     m_barRelated = MakePageBar(this, kRelatedBarId);
-    AddPageTool(m_barRelated, 33019, "打开模板数据对话框", wxART_REPORT_VIEW);
-    AddPageTool(m_barRelated, 33020, "添加一行", wxART_PLUS);
-    AddPageTool(m_barRelated, 33013, "删除勾选", wxART_DEL_BOOKMARK);
-    AddPageTool(m_barRelated, 33015, "反向勾选", wxART_REDO);
-    AddPageTool(m_barRelated, 33021, "取消勾选", wxART_UNDO);
+    AddPageTool(m_barRelated, cmd::ID_RELATED_TEMPLATES, "打开模板数据对话框", wxART_REPORT_VIEW);
+    AddPageTool(m_barRelated, cmd::ID_RELATED_ADD_ROW, "添加一行", wxART_PLUS);
+    AddPageTool(m_barRelated, cmd::ID_RELATED_DELETE_TICKED, "删除勾选", wxART_DEL_BOOKMARK);
+    AddPageTool(m_barRelated, cmd::ID_RELATED_INVERT, "反向勾选", wxART_REDO);
+    AddPageTool(m_barRelated, cmd::ID_RELATED_UNTICK, "取消勾选", wxART_UNDO);
     // Commands that only a menu of the related rows would otherwise offer:
     // the page has no context menu, and the grid's right click is taken.
-    AddPageTool(m_barRelated, 33012, "全选", wxART_TICK_MARK);
-    AddPageTool(m_barRelated, 33008, "选择已添加过的相关项", wxART_GO_DIR_UP);
-    AddPageTool(m_barRelated, 33018, "相关项管理", wxART_EXECUTABLE_FILE);
+    AddPageTool(m_barRelated, cmd::ID_RELATED_TICK_ALL, "全选", wxART_TICK_MARK);
+    AddPageTool(m_barRelated, cmd::ID_RELATED_ADDED_ITEMS, "选择已添加过的相关项", wxART_GO_DIR_UP);
+    AddPageTool(m_barRelated, cmd::ID_RELATED_MANAGER, "相关项管理", wxART_EXECUTABLE_FILE);
     m_barRelated->Realize();
     m_comboRelatedCode = new wxComboBox(this, wxID_ANY);
     m_comboRelatedCode->SetToolTip(wxString::FromUTF8("输入定额编号或清单编号，填入选中的相关项"));
@@ -121,8 +122,8 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : CDataAddPage(parent, 
 
     m_barAdd = new wxToolBar(this, kAddBarId, wxDefaultPosition, wxDefaultSize,
                              wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER | wxTB_TEXT | wxTB_HORZ_LAYOUT);
-    m_barAdd->AddTool(33023, wxString::FromUTF8("添加工程量"), wxArtProvider::GetBitmap(wxART_PLUS, wxART_TOOLBAR),
-                      wxString::FromUTF8("添加工程量"));
+    m_barAdd->AddTool(cmd::ID_ADD_DATA, wxString::FromUTF8("添加工程量"),
+                      wxArtProvider::GetBitmap(wxART_PLUS, wxART_TOOLBAR), wxString::FromUTF8("添加工程量"));
     m_barAdd->Realize();
 
     m_barAdd->SetToolBitmapSize(wxSize(16, 16));
@@ -137,7 +138,7 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : CDataAddPage(parent, 
     AdjustLayout(m_nPropGridHeight);
     SetupRelatedItemColumns();
 
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddDataToProject(); }, 33023);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddDataToProject(); }, cmd::ID_ADD_DATA);
     m_comboMainCode->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
         OnMainCodeTyped(event.GetString());
     });
@@ -210,28 +211,27 @@ void CPropertiesWnd::FillItemPropertyGrid()
             ++added;
         return cell;
     };
-    auto u8 = [](const char* text) { return wxString::FromUTF8(text); };
-    m_propFeature = add(m_groupItem, new CMFCPropertyGridTongyong(u8("项目特征"), "feature"), shown.iTezheng);
-    m_propName = add(m_groupItem, new CMFCPropertyGridName(u8("项目名称"), "name"), shown.iMingcheng);
-    m_propLocation = add(m_groupItem, new CMFCPropertyGridGuige(u8("项目位置"), "location"), shown.iGuige);
+    m_propFeature = add(m_groupItem, new CMFCPropertyGridTongyong(platform::ToWx("项目特征"), "feature"), shown.iTezheng);
+    m_propName = add(m_groupItem, new CMFCPropertyGridName(platform::ToWx("项目名称"), "name"), shown.iMingcheng);
+    m_propLocation = add(m_groupItem, new CMFCPropertyGridGuige(platform::ToWx("项目位置"), "location"), shown.iGuige);
     m_propDValue = m_gridProps->AppendIn(m_groupItem, new wxStringProperty(wxString::FromUTF8("D值"), "dvalue", wxString()));
     if (shown.iD != 1)
         m_gridProps->HideProperty(m_propDValue, true);
     else
         ++added;
-    m_propUnit = add(m_groupItem, new CMFCPropertyGridTongyong(u8("单位"), "unit"), shown.iDanwei);
-    m_propFloor = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("楼层"), "floor"), shown.iFenbu);
-    m_propRoom = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("房号"), "room"), shown.iBuwei);
-    m_propSystem = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("系统"), "system"), shown.iXitong);
-    m_propBranch = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("支路"), "branch"), shown.iZhilu);
-    m_propUse = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("描述"), "use"), shown.iYongtu);
-    m_propDate = add(m_groupPlace, new CMFCPropertyGridTongyong(u8("日期"), "date"), shown.iShijian);
-    m_propRule = add(m_groupOther, new CMFCPropertyGridGuize(u8("计算规则"), "rule"), shown.iGuize);
-    m_propMultiple = add(m_groupOther, new CMFCPropertyGridTongyong(u8("倍数"), "multiple"), shown.iBeishu);
-    m_propDecimals = add(m_groupOther, new CMFCPropertyGridTongyong(u8("小数点"), "decimals"), shown.iXiaoshu);
-    m_propIncrement = add(m_groupOther, new CMFCPropertyGridDine(u8("增量"), "increment"), shown.iDinge);
-    m_propDeduction = add(m_groupOther, new CMFCPropertyGridTongyong(u8("扣减"), "deduction"), shown.iQingdan);
-    m_gridProps->SetPropertyValue(m_propRule, u8("面积"));
+    m_propUnit = add(m_groupItem, new CMFCPropertyGridTongyong(platform::ToWx("单位"), "unit"), shown.iDanwei);
+    m_propFloor = add(m_groupPlace, new CMFCPropertyGridTongyong(platform::ToWx("楼层"), "floor"), shown.iFenbu);
+    m_propRoom = add(m_groupPlace, new CMFCPropertyGridTongyong(platform::ToWx("房号"), "room"), shown.iBuwei);
+    m_propSystem = add(m_groupPlace, new CMFCPropertyGridTongyong(platform::ToWx("系统"), "system"), shown.iXitong);
+    m_propBranch = add(m_groupPlace, new CMFCPropertyGridTongyong(platform::ToWx("支路"), "branch"), shown.iZhilu);
+    m_propUse = add(m_groupPlace, new CMFCPropertyGridTongyong(platform::ToWx("描述"), "use"), shown.iYongtu);
+    m_propDate = add(m_groupPlace, new CMFCPropertyGridTongyong(platform::ToWx("日期"), "date"), shown.iShijian);
+    m_propRule = add(m_groupOther, new CMFCPropertyGridGuize(platform::ToWx("计算规则"), "rule"), shown.iGuize);
+    m_propMultiple = add(m_groupOther, new CMFCPropertyGridTongyong(platform::ToWx("倍数"), "multiple"), shown.iBeishu);
+    m_propDecimals = add(m_groupOther, new CMFCPropertyGridTongyong(platform::ToWx("小数点"), "decimals"), shown.iXiaoshu);
+    m_propIncrement = add(m_groupOther, new CMFCPropertyGridDine(platform::ToWx("增量"), "increment"), shown.iDinge);
+    m_propDeduction = add(m_groupOther, new CMFCPropertyGridTongyong(platform::ToWx("扣减"), "deduction"), shown.iQingdan);
+    m_gridProps->SetPropertyValue(m_propRule, platform::ToWx("面积"));
     m_gridProps->SetPropertyValue(m_propMultiple, "1");
     m_gridProps->SetPropertyValue(m_propDecimals, "2");
     BindPageCellEvents(*m_gridProps);

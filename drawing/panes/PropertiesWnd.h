@@ -3,7 +3,7 @@
 // the elements selected in the drawing, and the related items that become
 // the row's child rows.
 //
-// The work of the page is spread over the files of datapanes/:
+// The work of the page is spread over the files of drawing/panes/:
 //   PropertiesWnd.cpp      the pane, its cells, layout, related-item grid, settings copies
 //   PageFormula.cpp        the page formula and the ties between its text and the drawing
 //   AddData.cpp            adding the page to the project, related rows of a data row
@@ -81,6 +81,24 @@ struct RelatedItemInput {
     std::string name, location, rule, feature, increment, deduction, unit, thickness, multiple;
     std::string normCode, billCode;  // picked for the row from the libraries, not shown
 };
+
+// What a related row takes that its two paths give differently. The page's
+// add takes the item's own location and falls back on the main row's
+// multiple and decimals; rows made from the drawing, whose location comes
+// from the drawing, take the main row's location and use and the page's
+// multiple and decimals.
+struct RelatedRowChoices {
+    std::string location;
+    std::string multiple;  // when the item gives none
+    std::string decimals;
+    std::string use;
+};
+
+// A related row of `parent` made from a ticked related item: the item's
+// texts and codes, the main row's floor, room, system and branch. Id, order,
+// drawing, formula and review state are the caller's.
+std::unique_ptr<RowData> MakeRelatedRow(const RelatedItemInput& item, const RowData& parent,
+                                        const RelatedRowChoices& choices);
 
 class CProEdit : public wxTextCtrl {
 public:

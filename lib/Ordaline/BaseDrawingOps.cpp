@@ -773,12 +773,14 @@ void ShowOnlySelectedElements(const ElementMaps& maps, const std::list<CCeliangL
 }
 
 bool ShowSameRisers(const ElementMaps& maps, std::list<CCeliangLine*>& selected) {
-    const auto first = std::find_if(selected.begin(), selected.end(), [](const CCeliangLine* e) { return e && e->iFlag == 2; });
+    const auto first = std::find_if(selected.begin(), selected.end(), [](const CCeliangLine* e) {
+        return e && e->iFlag == element_kind::kRiser;
+    });
     if (first == selected.end()) return false;
     const std::string height = (*first)->strX;
     for (auto* map : maps)
         for (auto& [num, e] : *map)
-            if (e) e->m_bShown = e->iFlag == 2 && e->strX == height ? 1 : 0;
+            if (e) e->m_bShown = e->iFlag == element_kind::kRiser && e->strX == height ? 1 : 0;
     std::erase_if(selected, [](CCeliangLine* e) {
         if (e && e->m_bShown) return false;
         if (e) e->m_bSelected = 0;

@@ -2,6 +2,7 @@
 
 #include "Ordaline/ColumnSetters.h"
 #include "Ordaline/EntityFile.h"
+#include "Ordaline/Records.h"
 #include "platform/AtomicFile.h"
 #include "platform/FailureText.h"
 #include "platform/OnlyRow.h"
@@ -857,7 +858,7 @@ void ManageFile::Access_UpdataCL(platform::Database& db, const CCeliangLine& lin
     b(line.iNum)(drawName);
     update.Run();
     RequireOneChange(db, ClKeyText(line.iNum, drawName));
-    if (line.iFlag == 30) {
+    if (line.iFlag == element_kind::kArea) {
         DeleteOutline(db, line.iNum, drawName);
         InsertOutline(db, line, drawName);
     }

@@ -1,6 +1,7 @@
 #include "Ordaline/Records.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 
 RowData& RowData::AddChild(std::unique_ptr<RowData> child)
@@ -8,6 +9,64 @@ RowData& RowData::AddChild(std::unique_ptr<RowData> child)
     child->pParent = this;
     listChild.push_back(std::move(child));
     return *listChild.back();
+}
+
+namespace {
+
+template <class T>
+struct RowFieldMember {
+    RowFields bit;
+    T RowData::*member;
+};
+
+constexpr RowFieldMember<int> kRowInts[] = {
+    {row_fields::kCount, &RowData::iCount},       {row_fields::kShunxu, &RowData::iShunxu},
+    {row_fields::kRowColor, &RowData::iRowColor}, {row_fields::kDelFlag, &RowData::iDelFlag},
+};
+
+constexpr RowFieldMember<std::string> kRowTexts[] = {
+    {row_fields::kQingdan, &RowData::strQingdan},
+    {row_fields::kDinge, &RowData::strDinge},
+    {row_fields::kXitong, &RowData::strXitong},
+    {row_fields::kZhilu, &RowData::strZhilu},
+    {row_fields::kBuwei, &RowData::strBuwei},
+    {row_fields::kNeirong, &RowData::strNeirong},
+    {row_fields::kMingcheng, &RowData::strMingcheng},
+    {row_fields::kGuige, &RowData::strGuige},
+    {row_fields::kXishu, &RowData::strXishu},
+    {row_fields::kDanwei, &RowData::strDanwei},
+    {row_fields::kGong, &RowData::strGong},
+    {row_fields::kYuliu1, &RowData::strYuliu1},
+    {row_fields::kHoudu, &RowData::strHoudu},
+    {row_fields::kDrawName, &RowData::strDrawName},
+    {row_fields::kYuliu2, &RowData::strYuliu2},
+    {row_fields::kXGongshi, &RowData::strXGongshi},
+    {row_fields::kXR, &RowData::strXR},
+    {row_fields::kFenbu, &RowData::strFenbu},
+    {row_fields::kDian, &RowData::strDian},
+    {row_fields::kFlag, &RowData::strFlag},
+    {row_fields::kBeizhu, &RowData::strBeizhu},
+    {row_fields::kYuliu3, &RowData::strYuliu3},
+    {row_fields::kShijian, &RowData::strShijian},
+    {row_fields::kXiugai, &RowData::strXiugai},
+    {row_fields::kOldJisuanshi, &RowData::strOldJisuanshi},
+    {row_fields::kOldBeishu, &RowData::strOldBeishu},
+    {row_fields::kDingeCode, &RowData::strDingeCode},
+    {row_fields::kQingdanCode, &RowData::strQingdanCode},
+};
+
+}  // namespace
+
+void CopyRowFields(RowData& to, const RowData& from, RowFields fields)
+{
+    for (const auto& field : kRowInts)
+        if (fields & field.bit)
+            to.*field.member = from.*field.member;
+    for (const auto& field : kRowTexts)
+        if (fields & field.bit)
+            to.*field.member = from.*field.member;
+    if (fields & row_fields::kCL)
+        to.listCL = from.listCL;
 }
 
 RowData* TableClass::FindRow(int iCount) const noexcept

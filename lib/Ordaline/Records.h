@@ -82,6 +82,59 @@ public:
     RowData& AddChild(std::unique_ptr<RowData> child);
 };
 
+// The stored fields of a row, one bit each. Each kind of copy takes over
+// its own set (a split keeps the source's review state, a paste its date,
+// the recycle bin its formula and elements), so a copy names its set here
+// rather than listing members: a field added to the row is added once.
+using RowFields = std::uint64_t;
+namespace row_fields {
+inline constexpr RowFields kCount = 1ULL << 0;
+inline constexpr RowFields kQingdan = 1ULL << 1;
+inline constexpr RowFields kDinge = 1ULL << 2;
+inline constexpr RowFields kXitong = 1ULL << 3;
+inline constexpr RowFields kZhilu = 1ULL << 4;
+inline constexpr RowFields kBuwei = 1ULL << 5;
+inline constexpr RowFields kNeirong = 1ULL << 6;
+inline constexpr RowFields kMingcheng = 1ULL << 7;
+inline constexpr RowFields kGuige = 1ULL << 8;
+inline constexpr RowFields kXishu = 1ULL << 9;
+inline constexpr RowFields kDanwei = 1ULL << 10;
+inline constexpr RowFields kGong = 1ULL << 11;
+inline constexpr RowFields kYuliu1 = 1ULL << 12;
+inline constexpr RowFields kHoudu = 1ULL << 13;
+inline constexpr RowFields kDrawName = 1ULL << 14;
+inline constexpr RowFields kYuliu2 = 1ULL << 15;
+inline constexpr RowFields kXGongshi = 1ULL << 16;
+inline constexpr RowFields kXR = 1ULL << 17;
+inline constexpr RowFields kFenbu = 1ULL << 18;
+inline constexpr RowFields kDian = 1ULL << 19;
+inline constexpr RowFields kFlag = 1ULL << 20;
+inline constexpr RowFields kShunxu = 1ULL << 21;
+inline constexpr RowFields kBeizhu = 1ULL << 22;
+inline constexpr RowFields kYuliu3 = 1ULL << 23;
+inline constexpr RowFields kShijian = 1ULL << 24;
+inline constexpr RowFields kRowColor = 1ULL << 25;
+inline constexpr RowFields kDelFlag = 1ULL << 26;
+inline constexpr RowFields kXiugai = 1ULL << 27;
+inline constexpr RowFields kOldJisuanshi = 1ULL << 28;
+inline constexpr RowFields kOldBeishu = 1ULL << 29;
+inline constexpr RowFields kDingeCode = 1ULL << 30;
+inline constexpr RowFields kQingdanCode = 1ULL << 31;
+inline constexpr RowFields kCL = 1ULL << 32;  // listCL
+// What the row says about the measured item: increments, codes, the texts
+// a user types and the drawing it was measured on; not its id, order,
+// formula, date, colour, review state or elements.
+inline constexpr RowFields kTexts = kQingdan | kDinge | kDingeCode | kQingdanCode | kXitong | kZhilu | kBuwei |
+                                    kNeirong | kMingcheng | kGuige | kXishu | kDanwei | kYuliu1 | kHoudu |
+                                    kDrawName | kYuliu2 | kXGongshi | kXR | kFenbu | kDian | kBeizhu | kFlag;
+inline constexpr RowFields kAll = (kCL << 1) - 1;
+}  // namespace row_fields
+
+// Copies the chosen fields of `from` into `to`, leaving the others as they
+// are. The record key, the related rows and the parent are never copied:
+// they say where a row is, not what it holds.
+void CopyRowFields(RowData& to, const RowData& from, RowFields fields);
+
 // Calls `visit` with the row, then with each of its related rows in their
 // order: the walk of everything a main row stands for. `Row` is RowData or
 // const RowData; a related row is handed over as the same.
@@ -106,6 +159,19 @@ struct CeliangPoint {
     double y = 0;
 };
 
+// The kinds of measurement element, CCeliangLine::iFlag. The numbers are
+// stored in project files (celiangbiao.iFlag) and never change.
+namespace element_kind {
+inline constexpr int kLine = 0;
+inline constexpr int kArc = 1;
+inline constexpr int kRiser = 2;
+inline constexpr int kCount = 3;         // a count mark
+inline constexpr int kTray = 8;          // a cable tray run
+inline constexpr int kDescription = 9;   // a text note, never linked to a row
+inline constexpr int kTrayRiser = 28;
+inline constexpr int kArea = 30;         // an outline, its points in listPoints
+}  // namespace element_kind
+
 // One measurement element (table celiangbiao), keyed by iNum within its drawing.
 class CCeliangLine {
 public:
@@ -119,7 +185,7 @@ public:
     double dbPosX = 0, dbPosY = 0;  // label / mark position
     double dbRadii = 0;         // radius of an arc
     int iDelFlag = 0;           // 0 live, 1 deleted in review, 2 added in review
-    int iFlag = 0;              // kind: 0 line, 1 arc, 2 riser, 3 count, 8 tray, 9 description, 28 tray riser, 30 area
+    int iFlag = element_kind::kLine;  // the element's kind, element_kind
     int iLineCount = 0;
     int iNum = 0;               // element number, unique within the drawing
     int iRowNum = -1;           // linked row id, -1 when not linked

@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-class CTableFrame;
 
 // One norm the search found.
 struct ZIDONG_QD_DE_FIND {
@@ -126,6 +125,3 @@ inline constexpr unsigned kAssignedColourEven = 13608762;  // RGB(58,167,207)
 inline constexpr unsigned kAssignedColourOdd = 6269863;    // RGB(167,171,95)
 
 }  // namespace autoassign
-
-// 37449, 37450, 37452, 37454 of the table window, bound on its frame.
-void BindAutoAssignCommands(CTableFrame& frame);

@@ -388,10 +388,11 @@ void CTableView::OnClearReconciliation()
 
 void BindReconcileCommands(CTableFrame& frame)
 {
-    const std::pair<int, void (CTableView::*)()> commands[] = {{37502, &CTableView::OnImportExcelForReconcile},
-                                                                {37504, &CTableView::OnImportReviewedProject},
-                                                                {37525, &CTableView::OnClearReconciliation},
-                                                                {37506, &CTableView::OnShowUnmatched}};
+    const std::pair<int, void (CTableView::*)()> commands[] = {
+        {cmd::ID_IMPORT_REVIEW_EXCEL, &CTableView::OnImportExcelForReconcile},
+        {cmd::ID_IMPORT_REVIEW_PROJECT, &CTableView::OnImportReviewedProject},
+        {cmd::ID_CLEAR_RECONCILIATION, &CTableView::OnClearReconciliation},
+        {cmd::ID_SHOW_UNMATCHED, &CTableView::OnShowUnmatched}};
     for (const auto& [id, handler] : commands)
         frame.Bind(wxEVT_MENU, [&frame, handler = handler](wxCommandEvent&) {
             if (auto* view = dynamic_cast<CTableView*>(frame.GetView()); view && !IsJinduRunning())
@@ -399,8 +400,8 @@ void BindReconcileCommands(CTableFrame& frame)
         }, id);
     // The unlinking range less 37506 and 37508, which are commands of their
     // own. The grid's menu reaches the frame under its item's alias.
-    for (int id = 37505; id <= 37515; ++id) {
-        if (id == 37506 || id == 37508)
+    for (int id = cmd::ID_UNLINK; id <= cmd::ID_UNLINK_LAST; ++id) {
+        if (id == cmd::ID_SHOW_UNMATCHED || id == cmd::ID_RESTORE_ORDER)
             continue;
         auto unlink = [&frame](wxCommandEvent&) {
             if (auto* view = dynamic_cast<CTableView*>(frame.GetView()); view && !IsJinduRunning())
@@ -410,5 +411,6 @@ void BindReconcileCommands(CTableFrame& frame)
         frame.Bind(wxEVT_MENU, unlink, cmd::MenuId(id));
         AppFrame::MarkCommandsBuilt({id});
     }
-    AppFrame::MarkCommandsBuilt({37502, 37504, 37525, 37506});
+    AppFrame::MarkCommandsBuilt({cmd::ID_IMPORT_REVIEW_EXCEL, cmd::ID_IMPORT_REVIEW_PROJECT,
+                                 cmd::ID_CLEAR_RECONCILIATION, cmd::ID_SHOW_UNMATCHED});
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kUnlinkCommand = 37505;
+constexpr int kUnlinkCommand = cmd::ID_UNLINK;
 // RGB(255, 100, 0) as a COLORREF: the reconciliation cells of an unlinked row.
 constexpr long kUnlinkedColour = 0x0064FF;
 

@@ -6,13 +6,16 @@
 #include "drawing/panes/PropertiesWnd.h"
 #include "libraries/records/Xgx.h"
 #include "libraries/XiangguanxiangDlg.h"
+#include "Ordaline/Records.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/grid.h>
 #include <wx/propgrid/propgrid.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace managertest {
 namespace {
@@ -427,6 +430,53 @@ TEST_F(RelatedItemsTest, TickCommandsColourTheRows)
     tick.iChecked = 0;
     page->GetEventHandler()->ProcessEvent(tick);
     EXPECT_EQ(Grid().RowGetBackColor(2), W);
+}
+
+// A related row takes the item's texts and codes and the main row's floor,
+// room, system and branch on both paths; location, the multiple the item
+// lacks, decimals and use are what each path chooses.
+TEST(RelatedRow, TakesEachFieldFromTheItemTheMainRowOrThePathsChoice)
+{
+    RelatedItemInput item;
+    item.name = "踢脚";
+    item.location = "item-location";
+    item.rule = "(X+Y)*I";
+    item.feature = "item-feature";
+    item.increment = "0.1";
+    item.deduction = "0.2";
+    item.unit = "m";
+    item.thickness = "0.01";
+    item.normCode = "N1";
+    item.billCode = "B1";
+    RowData parent;
+    parent.strFenbu = "一层";
+    parent.strBuwei = "101";
+    parent.strXitong = "WL";
+    parent.strZhilu = "WL1";
+    parent.strGuige = "parent-location";
+    parent.strXishu = "2";
+    parent.strDian = "3";
+    parent.strBeizhu = "parent-use";
+    parent.strGong = "9";
+    parent.iCount = 5;
+    const RelatedRowChoices choices{"chosen-location", "4", "1", "chosen-use"};
+
+    auto fields = [](const RowData& r) {
+        return std::vector<std::string>{r.strMingcheng, r.strGuige,  r.strXGongshi, r.strNeirong,   r.strDinge,
+                                        r.strQingdan,   r.strDingeCode, r.strQingdanCode, r.strDanwei, r.strHoudu,
+                                        r.strXishu,     r.strFenbu,  r.strBuwei,    r.strXitong,    r.strZhilu,
+                                        r.strDian,      r.strBeizhu, r.strGong,     r.strDrawName};
+    };
+    const auto row = MakeRelatedRow(item, parent, choices);
+    EXPECT_EQ(fields(*row), (std::vector<std::string>{"踢脚", "chosen-location", "(X+Y)*I", "item-feature", "0.1",
+                                                      "0.2", "N1", "B1", "m", "0.01", "4", "一层", "101", "WL", "WL1",
+                                                      "1", "chosen-use", "", ""}));
+    EXPECT_EQ(row->iCount, 0);
+    EXPECT_EQ(row->pParent, nullptr);
+
+    // The item's own multiple wins over the path's.
+    item.multiple = "6";
+    EXPECT_EQ(MakeRelatedRow(item, parent, choices)->strXishu, "6");
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ bool ArcThrough(CadPoint b, CadPoint m, CadPoint e, CCeliangLine& arc)
     while (sweep > 360)
         sweep -= 360;
     const double mid = (a0 + sweep / 2) / kDeg;
-    arc.iFlag = 1;
+    arc.iFlag = element_kind::kArc;
     arc.dbBx = from.x;
     arc.dbBy = from.y;
     arc.dbEx = to.x;
@@ -87,7 +87,7 @@ void ArcTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
     // Three collinear points give no arc: the gesture just starts again.
     if (!ArcThrough(points[0], points[1], points[2], arc))
         return;
-    CCeliangLine* element = ctl.NewElement(1);
+    CCeliangLine* element = ctl.NewElement(element_kind::kArc);
     if (!element)
         return;
     ArcThrough(points[0], points[1], points[2], *element);
@@ -106,7 +106,7 @@ void ArcTool::OnMove(COrdaline& ctl, const ToolPoint& p, bool)
         CCeliangLine* preview = gesture::NewPreview(ctl);
         if (ctl.m_listTempPoints.size() < 2 || !ArcThrough(b, *ctl.m_listTempPoints.back(), at, *preview)) {
             // The chord alone (two points, or three in a line).
-            preview->iFlag = 0;
+            preview->iFlag = element_kind::kLine;
             preview->dbBx = b.x;
             preview->dbBy = b.y;
             preview->dbEx = at.x;

@@ -113,7 +113,7 @@ void AreaTool::OnMove(COrdaline& ctl, const ToolPoint& p, bool)
         last = *ctl.m_listTempPoints.back();
         at = VertexAt(ctl, p);
         CCeliangLine* preview = gesture::NewPreview(ctl);
-        preview->iFlag = 30;
+        preview->iFlag = element_kind::kArea;
         for (const CadPoint* point : ctl.m_listTempPoints)
             preview->listPoints.push_back({point->x, point->y});
         preview->listPoints.push_back({at.x, at.y});
@@ -177,7 +177,7 @@ void AreaTool::Finish(COrdaline& ctl)
     // Vertices all in one line enclose nothing and have no centroid.
     if (DoubleArea(ring, centroid) == 0)
         return;
-    CCeliangLine* element = ctl.NewElement(30);
+    CCeliangLine* element = ctl.NewElement(element_kind::kArea);
     if (!element)
         return;
     for (const CadPoint& point : ring)

@@ -252,7 +252,7 @@ void AttributeBox::MeasureIntoX()
     std::map<std::string, std::unique_ptr<ElementEditRecord>> records;
     int key = 0;
     for (CCeliangLine* e : selected) {
-        if (e->iFlag != 0 && e->iFlag != 1)
+        if (e->iFlag != element_kind::kLine && e->iFlag != element_kind::kArc)
             continue;
         // The view measures a copy: no element holds a value before the edit is made.
         CCeliangLine probe = *e;

@@ -310,7 +310,7 @@ double PickScore(double distance, bool inside, double aperture) {
 // ---- element boxes -----------------------------------------------------------
 
 bool ElementArc(const CCeliangLine& el, CadPoint& center, double& radius, double& startDeg, double& endDeg) {
-    if (el.iFlag != 1) return false;
+    if (el.iFlag != element_kind::kArc) return false;
     const double r = el.dbRadii, sweep = el.dbAngle, a0 = el.dbBeginAngle;
     if (!std::isfinite(r) || !std::isfinite(sweep) || !std::isfinite(a0) || r <= 0 || sweep == 0) return false;
     const double t = a0 * index_detail::kPi / 180;
@@ -346,13 +346,16 @@ WorldBox ElementBox(const CCeliangLine& el, double markRadius) {
         box.y2 = std::max(box.y2, y);
     };
     switch (el.iFlag) {
-    case 2: case 3: case 9: case 28: {
+    case element_kind::kRiser:
+    case element_kind::kCount:
+    case element_kind::kDescription:
+    case element_kind::kTrayRiser: {
         const double r = markRadius > 0 && std::isfinite(markRadius) ? markRadius : 0;
         add(el.dbPosX - r, el.dbPosY - r);
         add(el.dbPosX + r, el.dbPosY + r);
         break;
     }
-    case 30:
+    case element_kind::kArea:
         for (const auto& p : el.listPoints) add(p.x, p.y);
         break;
     default: {

@@ -286,7 +286,10 @@ void PartShape(const CAD_ENTITY& e, int kind, const Affine2& xf, double tol, Sha
 void ElementShape(const CCeliangLine& el, double tol, Shape& out, double markRadius) {
     const CadPoint b{el.dbBx, el.dbBy}, e{el.dbEx, el.dbEy};
     switch (el.iFlag) {
-    case 2: case 3: case 9: case 28:
+    case element_kind::kRiser:
+    case element_kind::kCount:
+    case element_kind::kDescription:
+    case element_kind::kTrayRiser:
         out.points.push_back({el.dbPosX, el.dbPosY});
         if (markRadius > 0 && std::isfinite(markRadius)) {
             std::vector<CadPoint> ring;
@@ -294,7 +297,7 @@ void ElementShape(const CCeliangLine& el, double tol, Shape& out, double markRad
             out.fills.push_back(std::move(ring));
         }
         return;
-    case 30: {
+    case element_kind::kArea: {
         std::vector<CadPoint> ring;
         for (const auto& p : el.listPoints) ring.push_back({p.x, p.y});
         if (ring.empty()) return;
@@ -302,7 +305,7 @@ void ElementShape(const CCeliangLine& el, double tol, Shape& out, double markRad
         out.fills.push_back(std::move(ring));
         return;
     }
-    case 1: {
+    case element_kind::kArc: {
         CadPoint c;
         double r = 0, a0 = 0, a1 = 0;
         std::vector<CadPoint> pts;

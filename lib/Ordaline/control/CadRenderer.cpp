@@ -2161,7 +2161,7 @@ struct RendererImpl {
         std::vector<CadPoint>& local = elementLocal;
         local.clear();
         switch (el.iFlag) {
-        case 1: {
+        case element_kind::kArc: {
             // An arc from the begin point: centre = B − r(cos a0, sin a0), sweeping dbAngle.
             const double a0 = el.dbBeginAngle, sweep = el.dbAngle, r = el.dbRadii;
             if (!std::isfinite(a0) || !std::isfinite(sweep) || !std::isfinite(r)) return false;
@@ -2175,13 +2175,13 @@ struct RendererImpl {
             grips.push_back(m.Apply(c.x + r * std::cos(a1), c.y + r * std::sin(a1)));
             break;
         }
-        case 2:
-        case 28: {
+        case element_kind::kRiser:
+        case element_kind::kTrayRiser: {
             // A riser: a circle with a dot (a tray riser: a square with a dot).
             const CadPoint s = PixelCentre(m.Apply(b));
             if (!IsFinite(s)) return false;
             const double r = mark / 2;
-            if (el.iFlag == 2) screenCircle(s, r);
+            if (el.iFlag == element_kind::kRiser) screenCircle(s, r);
             else {
                 StrokeWriter w(runs, clip);
                 for (const CadPoint& p : {CadPoint{s.x - r, s.y - r}, CadPoint{s.x + r, s.y - r}, CadPoint{s.x + r, s.y + r},
@@ -2191,7 +2191,7 @@ struct RendererImpl {
             grips.push_back(s);
             break;
         }
-        case 3: {
+        case element_kind::kCount: {
             // A count mark: a circle with a cross.
             const CadPoint s = PixelCentre(m.Apply(b));
             if (!IsFinite(s)) return false;
@@ -2206,10 +2206,10 @@ struct RendererImpl {
             grips.push_back(s);
             break;
         }
-        case 9:
+        case element_kind::kDescription:
             grips.push_back(m.Apply(labelAt));
             break;
-        case 30: {
+        case element_kind::kArea: {
             for (const auto& p : el.listPoints) local.push_back({p.x, p.y});
             if (local.size() >= 2) local.push_back(local.front());
             world(local);
@@ -2246,7 +2246,7 @@ struct RendererImpl {
                       const SizePx& sizePx) {
         const CadPoint b{el.dbBx, el.dbBy}, e{el.dbEx, el.dbEy};
         const CadPoint labelAt{el.dbPosX, el.dbPosY};
-        if (el.iFlag == 9) {
+        if (el.iFlag == element_kind::kDescription) {
             const double px = sizePx(style.descriptionSize, 14);
             const CadPoint s = m.Apply(labelAt);
             DrawLabel(el.strBeizhu, s.x, s.y, px, rgb, 0);
@@ -2257,7 +2257,8 @@ struct RendererImpl {
                 if (!label.empty()) label += ' ';
                 label += part;
             };
-            if (el.iFlag == 2 || el.iFlag == 28) add(el.strW.empty() ? el.strX : el.strW);
+            if (el.iFlag == element_kind::kRiser || el.iFlag == element_kind::kTrayRiser)
+                add(el.strW.empty() ? el.strX : el.strW);
             else {
                 add(el.strL);
                 add(el.strS);
@@ -2266,11 +2267,12 @@ struct RendererImpl {
             if (!label.empty()) {
                 CadPoint at = labelAt;
                 if (at.x == 0 && at.y == 0) {
-                    if (el.iFlag == 30 && !el.listPoints.empty()) {
+                    if (el.iFlag == element_kind::kArea && !el.listPoints.empty()) {
                         at = {0, 0};
                         for (const auto& p : el.listPoints) at = {at.x + p.x, at.y + p.y};
                         at = {at.x / el.listPoints.size(), at.y / el.listPoints.size()};
-                    } else if (el.iFlag == 2 || el.iFlag == 3 || el.iFlag == 28)
+                    } else if (el.iFlag == element_kind::kRiser || el.iFlag == element_kind::kCount ||
+                               el.iFlag == element_kind::kTrayRiser)
                         at = b;
                     else
                         at = {(b.x + e.x) / 2, (b.y + e.y) / 2};
@@ -2302,7 +2304,7 @@ struct RendererImpl {
         const auto channel = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
         const std::uint32_t rgb = channel(el.color.red) << 16 | channel(el.color.green) << 8 | channel(el.color.blue);
         double width = std::clamp(std::isfinite(style.lineWidth) ? style.lineWidth : 1.0, 1.0, 32.0);
-        if (el.iFlag == 8) width *= 3;
+        if (el.iFlag == element_kind::kTray) width *= 3;
         if (role == ElementRole::Current) width += 2;
         const double zoom = view.m_dZoom;
         const auto sizePx = [&](double units, double fallback) {
@@ -2345,7 +2347,7 @@ struct RendererImpl {
             cairo_stroke(cr);
             cairo_set_dash(cr, nullptr, 0, 0);
         }
-        if (el.iFlag == 2 || el.iFlag == 28) {
+        if (el.iFlag == element_kind::kRiser || el.iFlag == element_kind::kTrayRiser) {
             const CadPoint s = PixelCentre(m.Apply(b));
             if (clip.Contains(s.x, s.y)) {
                 cairo_new_path(cr);

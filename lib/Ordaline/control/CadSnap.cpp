@@ -377,10 +377,13 @@ void SnapPart(Collector& k, const CAD_ENTITY& e, int kind, const Affine2& xf, do
 void SnapElement(Collector& k, const CCeliangLine& el, double tol) {
     const CadPoint b{el.dbBx, el.dbBy}, e{el.dbEx, el.dbEy};
     switch (el.iFlag) {
-    case 2: case 3: case 9: case 28:
+    case element_kind::kRiser:
+    case element_kind::kCount:
+    case element_kind::kDescription:
+    case element_kind::kTrayRiser:
         k.Point(SNAP_INSERT, {el.dbPosX, el.dbPosY});
         return;
-    case 30: {
+    case element_kind::kArea: {
         const auto& v = el.listPoints;
         for (std::size_t i = 0; i < v.size(); ++i) {
             const auto& p = v[i];
@@ -389,7 +392,7 @@ void SnapElement(Collector& k, const CCeliangLine& el, double tol) {
         }
         return;
     }
-    case 1: {
+    case element_kind::kArc: {
         CadPoint c;
         double r = 0, a0 = 0, a1 = 0;
         if (ElementArc(el, c, r, a0, a1)) {

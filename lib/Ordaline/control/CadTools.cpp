@@ -1,5 +1,6 @@
 // The tool of each mouse mode, in one table. A mode without a tool only
 // navigates (wheel, middle button); a new tool is one more line here.
+#include "Ordaline/Records.h"
 #include "Ordaline/control/ArcAreaTools.h"
 #include "Ordaline/control/BasePasteTool.h"
 #include "Ordaline/control/CadTool.h"
@@ -24,14 +25,14 @@ const std::map<int, CadToolFactory>& ModeToolTable()
 {
     static const std::map<int, CadToolFactory> table = {
         {0, ToolOf<SelectTool>()},
-        {3, [] { return std::make_unique<RulerTool>(0, 18, true); }},
-        {4, [] { return std::make_unique<RulerTool>(0, 18, true); }},
+        {3, [] { return std::make_unique<RulerTool>(element_kind::kLine, 18, true); }},
+        {4, [] { return std::make_unique<RulerTool>(element_kind::kLine, 18, true); }},
         {6, ToolOf<PipeRiserTool>()},
         {7, ToolOf<CountMarkTool>()},
         {8, ToolOf<BaseSelectTool>()},
         {9, ToolOf<DescriptionTool>()},
         {12, ToolOf<ArcTool>()},
-        {18, [] { return std::make_unique<RulerTool>(8, 20, false); }},
+        {18, [] { return std::make_unique<RulerTool>(element_kind::kTray, 20, false); }},
         {20, ToolOf<MoveTool>()},
         {28, ToolOf<TrayRiserTool>()},
         {30, ToolOf<AreaTool>()},

@@ -412,7 +412,7 @@ RowData* CountingRowOf(COrdaline& ctl, int rowId)
 
 bool CountingIsAddedLine(const CCeliangLine& e)
 {
-    return e.iRowNum != -1 && (e.iFlag == 0 || e.iFlag == 1) && e.m_bShown;
+    return e.iRowNum != -1 && (e.iFlag == element_kind::kLine || e.iFlag == element_kind::kArc) && e.m_bShown;
 }
 
 // Frees the rows of the block groups when no view took them (309 unhandled).
@@ -675,13 +675,13 @@ void COrdaline::SelectCeliangSehbei()
     if (!d)
         return;
     auto first = std::find_if(m_listSelected.begin(), m_listSelected.end(),
-                              [](const CCeliangLine* e) { return e->iFlag == 3; });
+                              [](const CCeliangLine* e) { return e->iFlag == element_kind::kCount; });
     if (first == m_listSelected.end())
         return;
     const CCeliangLine& ref = **first;
     std::vector<CCeliangLine*> chosen;
     auto consider = [&](CCeliangLine* e, const std::function<bool(const CCeliangLine&)>& same) {
-        if (e && e->iFlag == 3 && e->m_bShown && AcceptsElement(*e) && same(*e))
+        if (e && e->iFlag == element_kind::kCount && e->m_bShown && AcceptsElement(*e) && same(*e))
             chosen.push_back(e);
     };
     if (ref.iRowNum != -1) {

@@ -316,7 +316,7 @@ void DuctTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
         platform::Inform(wxString::FromUTF8("请点取风管的另一条边线。"), &m_window);
         return;
     }
-    CCeliangLine* e = ctl.NewElement(0);
+    CCeliangLine* e = ctl.NewElement(element_kind::kLine);
     if (!e)
         return;
     e->dbBx = c1.x, e->dbBy = c1.y;
@@ -416,12 +416,12 @@ void COrdaline::TF_Yanchang(float len)
     const double joinTol = std::max(0.0, static_cast<double>(fDianDian));
     std::vector<CCeliangLine*> ducts;
     for (CCeliangLine* e : m_listSelected) {
-        if (e->iFlag == 0 && InCurrentMeasurement(*e))
+        if (e->iFlag == element_kind::kLine && InCurrentMeasurement(*e))
             ducts.push_back(e);
     }
     auto isFree = [&](const CCeliangLine* self, CadPoint end) {
         for (const auto& [num, other] : *m_pCurrentMap) {
-            if (other == self || other->iFlag != 0)
+            if (other == self || other->iFlag != element_kind::kLine)
                 continue;
             if (std::hypot(other->dbBx - end.x, other->dbBy - end.y) <= joinTol ||
                 std::hypot(other->dbEx - end.x, other->dbEy - end.y) <= joinTol)
@@ -454,7 +454,7 @@ void COrdaline::TF_Yanchang(float len)
         }
         if (!changed)
             continue;
-        CCeliangLine* n = NewElement(0);
+        CCeliangLine* n = NewElement(element_kind::kLine);
         if (!n)
             return;
         const int num = n->iNum;
@@ -502,9 +502,10 @@ void COrdaline::ShengchengCLWithQjQjlg()
         for (const auto& [num, e] : *map) {
             if (!e->m_bShown || e->iDelFlag == 1)
                 continue;
-            if (e->iFlag == 8 && std::find(trays.begin(), trays.end(), e) == trays.end())
+            if (e->iFlag == element_kind::kTray && std::find(trays.begin(), trays.end(), e) == trays.end())
                 trays.push_back(e);
-            if (e->iFlag == 28 && std::find(trayRisers.begin(), trayRisers.end(), e) == trayRisers.end())
+            if (e->iFlag == element_kind::kTrayRiser &&
+                std::find(trayRisers.begin(), trayRisers.end(), e) == trayRisers.end())
                 trayRisers.push_back(e);
         }
     // The cable rows of each tray, in the order their cables are met.
@@ -517,7 +518,7 @@ void COrdaline::ShengchengCLWithQjQjlg()
         std::vector<RowData*>& rows = rowsOfTray[tray];
         std::vector<CCeliangLine*> cables;
         index.Query(near, [&](CCeliangLine& e) {
-            if (e.iFlag != 0 || e.iRowNum == -1 || !e.m_bShown || e.iDelFlag == 1)
+            if (e.iFlag != element_kind::kLine || e.iRowNum == -1 || !e.m_bShown || e.iDelFlag == 1)
                 return;
             if (ordaline::cadparts::SegmentDistance({e.dbBx, e.dbBy}, a, b) <= tol ||
                 ordaline::cadparts::SegmentDistance({e.dbEx, e.dbEy}, a, b) <= tol)
@@ -556,7 +557,7 @@ void COrdaline::ShengchengCLWithQjQjlg()
     };
     for (const CCeliangLine* tray : trays)
         for (RowData* cableRow : rowsOfTray[tray]) {
-            CCeliangLine* line = NewElement(0, true);
+            CCeliangLine* line = NewElement(element_kind::kLine, true);
             line->dbBx = tray->dbBx, line->dbBy = tray->dbBy;
             line->dbEx = tray->dbEx, line->dbEy = tray->dbEy;
             line->dbPosX = (tray->dbBx + tray->dbEx) / 2, line->dbPosY = (tray->dbBy + tray->dbEy) / 2;
@@ -573,7 +574,7 @@ void COrdaline::ShengchengCLWithQjQjlg()
                     if (std::find(rows.begin(), rows.end(), row) == rows.end())
                         rows.push_back(row);
         for (RowData* cableRow : rows) {
-            CCeliangLine* e = NewElement(2, true);
+            CCeliangLine* e = NewElement(element_kind::kRiser, true);
             e->dbBx = e->dbEx = e->dbPosX = riser->dbPosX;
             e->dbBy = e->dbEy = e->dbPosY = riser->dbPosY;
             e->strX = riser->strX;   // the riser runs the tray riser's height
@@ -586,8 +587,10 @@ void COrdaline::ShengchengCLWithQjQjlg()
         platform::Inform(wxString::FromUTF8("没有找到敷设在桥架中的电缆。"), this);
         return;
     }
-    const auto risers = static_cast<std::size_t>(
-        std::count_if(elements.begin(), elements.end(), [](const CCeliangLine* e) { return e->iFlag == 2; }));
+    const auto risers =
+        static_cast<std::size_t>(std::count_if(elements.begin(), elements.end(), [](const CCeliangLine* e) {
+            return e->iFlag == element_kind::kRiser;
+        }));
     const std::string report = "桥架快速布线：沿桥架生成测量线" + std::to_string(elements.size() - risers) + "条、立管" +
                                std::to_string(risers) + "个，数据行" + std::to_string(made.size()) + "行";
     SendNewElements(33, elements);

@@ -44,7 +44,7 @@ CadPoint ElemOpsNearestOn(const CCeliangLine& e, CadPoint p)
 {
     CadPoint c;
     double r = 0, a0 = 0, a1 = 0;
-    if (e.iFlag == 1 && ElementArc(e, c, r, a0, a1)) {
+    if (e.iFlag == element_kind::kArc && ElementArc(e, c, r, a0, a1)) {
         const CadPoint b{e.dbBx, e.dbBy}, end{e.dbEx, e.dbEy};
         if (p.x == c.x && p.y == c.y)
             return b;
@@ -121,7 +121,7 @@ void ElemOpsFlipSelection(COrdaline& ctl, bool aboutVertical)
             const std::vector<CeliangPoint> outline = e->listPoints;
             MirrorElement(*e, aboutVertical, axis);
             payload->geometryRecords.push_back(ElemOpsGeometryRecord(*e, before, outline));
-            if (e->iFlag == 30)
+            if (e->iFlag == element_kind::kArea)
                 areas.push_back(e);
         }
         ctl.ElementsChanged();
@@ -145,18 +145,18 @@ std::vector<double> SegmentCuts(const CCeliangLine& cutter, CadPoint a, CadPoint
     if (!(len > 0))
         return cuts;
     switch (cutter.iFlag) {
-    case 0:
-    case 8:
+    case element_kind::kLine:
+    case element_kind::kTray:
         ElemOpsSegmentCuts(a, b, {cutter.dbBx, cutter.dbBy}, {cutter.dbEx, cutter.dbEy}, cuts);
         break;
-    case 30:
+    case element_kind::kArea:
         for (std::size_t i = 0; i < cutter.listPoints.size() && cutter.listPoints.size() >= 2; ++i) {
             const CeliangPoint& p = cutter.listPoints[i];
             const CeliangPoint& q = cutter.listPoints[(i + 1) % cutter.listPoints.size()];
             ElemOpsSegmentCuts(a, b, {p.x, p.y}, {q.x, q.y}, cuts);
         }
         break;
-    case 1: {
+    case element_kind::kArc: {
         CadPoint c;
         double r = 0, a0 = 0, a1 = 0;
         if (!ElementArc(cutter, c, r, a0, a1))
@@ -207,7 +207,7 @@ void MirrorElement(CCeliangLine& e, bool aboutVertical, double axis)
         flip(e.dbBEx, e.dbBEy);
     for (CeliangPoint& p : e.listPoints)
         flip(p.x, p.y);
-    if (e.iFlag != 1)
+    if (e.iFlag != element_kind::kArc)
         return;
     // A mirror turns the sweep round. Stored counter-clockwise again, the
     // arc starts at the mirrored end.
@@ -238,10 +238,10 @@ void BreakTool::Activate(COrdaline& ctl)
 
 void BreakTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
 {
-    CCeliangLine* cutter =
-        PickElement(ctl.Elements(), p.world, ctl.Aperture(), [](const CCeliangLine& e) {
-            return e.iFlag == 0 || e.iFlag == 1 || e.iFlag == 8 || e.iFlag == 30;
-        });
+    CCeliangLine* cutter = PickElement(ctl.Elements(), p.world, ctl.Aperture(), [](const CCeliangLine& e) {
+        return e.iFlag == element_kind::kLine || e.iFlag == element_kind::kArc ||
+               e.iFlag == element_kind::kTray || e.iFlag == element_kind::kArea;
+    });
     if (!cutter)
         return;   // still waiting for the cutting element
     ctl.m_pCurrentElement = cutter;
@@ -345,7 +345,7 @@ void COrdaline::BuzhiLiguanWithCeliangLinOne()
             device = static_cast<const CAD_INSERT&>(*first->pEntity).ptInsert;
             double best = std::numeric_limits<double>::max();
             for (const auto& [num, e] : *m_pCurrentMap) {
-                if (e->iFlag != 0 && e->iFlag != 1)
+                if (e->iFlag != element_kind::kLine && e->iFlag != element_kind::kArc)
                     continue;
                 const CadPoint foot = ordaline::ElemOpsNearestOn(*e, device);
                 const double dist = ordaline::ElemOpsDistance(foot, device);
@@ -386,7 +386,7 @@ void COrdaline::BuzhiliguanWithQiaojiaLiguan()
         std::lock_guard lock(m_csData);
         const ordaline::ElementIndex& index = Elements();
         for (const CCeliangLine* trayRiser : m_listSelected) {
-            if (trayRiser->iFlag != 28 || !trayRiser->m_bShown)
+            if (trayRiser->iFlag != element_kind::kTrayRiser || !trayRiser->m_bShown)
                 continue;
             const CadPoint at{trayRiser->dbPosX, trayRiser->dbPosY};
             const ordaline::WorldBox near{at.x - tol, at.y - tol, at.x + tol, at.y + tol};
@@ -396,9 +396,11 @@ void COrdaline::BuzhiliguanWithQiaojiaLiguan()
             index.Query(near, [&](CCeliangLine& e) {
                 if (!e.m_bShown || e.iRowNum == -1)
                     return;
-                if (e.iFlag == 8 && ordaline::ElemOpsDistance(ordaline::ElemOpsNearestOn(e, at), at) <= tol)
+                if (e.iFlag == element_kind::kTray &&
+                    ordaline::ElemOpsDistance(ordaline::ElemOpsNearestOn(e, at), at) <= tol)
                     trays.push_back(&e);
-                else if (e.iFlag == 2 && ordaline::ElemOpsDistance({e.dbPosX, e.dbPosY}, at) <= tol)
+                else if (e.iFlag == element_kind::kRiser &&
+                         ordaline::ElemOpsDistance({e.dbPosX, e.dbPosY}, at) <= tol)
                     rowsWithRiser.push_back(e.iRowNum);
             });
             std::sort(trays.begin(), trays.end(), [](auto* x, auto* y) { return x->iNum < y->iNum; });
@@ -457,7 +459,7 @@ void COrdaline::DaduanXuanzhong()
     {
         std::lock_guard lock(m_csData);
         for (CCeliangLine* e : m_listSelected)
-            if ((e->iFlag == 0 || e->iFlag == 8) && e->m_bShown)
+            if ((e->iFlag == element_kind::kLine || e->iFlag == element_kind::kTray) && e->m_bShown)
                 targets.push_back(e);
     }
     if (targets.empty())
@@ -467,7 +469,8 @@ void COrdaline::DaduanXuanzhong()
 
 int COrdaline::DaduanWidthNowCeliang(CCeliangLine* element)
 {
-    if (!element || !m_pCurrentElement || element == m_pCurrentElement || (element->iFlag != 0 && element->iFlag != 8))
+    if (!element || !m_pCurrentElement || element == m_pCurrentElement ||
+        (element->iFlag != element_kind::kLine && element->iFlag != element_kind::kTray))
         return 0;
     const CadPoint b{element->dbBx, element->dbBy}, e{element->dbEx, element->dbEy};
     const double len = std::hypot(e.x - b.x, e.y - b.y);
@@ -534,9 +537,10 @@ void COrdaline::Biangeng()
             return;
         // The current measurement keeps one family: count marks, or the rest.
         if (m_pCurrentMap && !m_pCurrentMap->empty()) {
-            const bool selectedCounts = m_listSelected.front()->iFlag == 3;
-            const bool currentCounts = std::any_of(m_pCurrentMap->begin(), m_pCurrentMap->end(),
-                                                   [](const auto& entry) { return entry.second->iFlag == 3; });
+            const bool selectedCounts = m_listSelected.front()->iFlag == element_kind::kCount;
+            const bool currentCounts =
+                std::any_of(m_pCurrentMap->begin(), m_pCurrentMap->end(),
+                            [](const auto& entry) { return entry.second->iFlag == element_kind::kCount; });
             dropCurrent = selectedCounts != currentCounts ? 1 : 0;
         }
     }

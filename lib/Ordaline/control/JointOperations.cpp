@@ -86,7 +86,7 @@ private:
 
 bool JointIsMarkKind(int kind)
 {
-    return kind == 2 || kind == 3 || kind == 28;
+    return kind == element_kind::kRiser || kind == element_kind::kCount || kind == element_kind::kTrayRiser;
 }
 
 CadPoint JointBegin(const CCeliangLine& e)
@@ -126,7 +126,7 @@ bool SameElement(const CCeliangLine& a, const CCeliangLine& b, double tolerance)
     const double tol = JointTolerance(tolerance);
     if (JointIsMarkKind(a.iFlag))
         return JointDistance(JointPos(a), JointPos(b)) <= tol;
-    if (a.iFlag == 30)
+    if (a.iFlag == element_kind::kArea)
         return JointSameOutline(a, b, tol);
     const bool ends = (JointDistance(JointBegin(a), JointBegin(b)) <= tol &&
                        JointDistance(JointEnd(a), JointEnd(b)) <= tol) ||
@@ -135,10 +135,10 @@ bool SameElement(const CCeliangLine& a, const CCeliangLine& b, double tolerance)
     if (!ends)
         return false;
     // Two arcs between the same ends may bow to opposite sides.
-    if (a.iFlag == 1)
+    if (a.iFlag == element_kind::kArc)
         return JointDistance(JointPos(a), JointPos(b)) <= tol;
     // A description repeats another only with the same text.
-    if (a.iFlag == 9)
+    if (a.iFlag == element_kind::kDescription)
         return a.strBeizhu == b.strBeizhu;
     return true;
 }
@@ -155,7 +155,7 @@ std::vector<CCeliangLine*> FindDuplicates(std::vector<CCeliangLine*> elements, d
     const auto key = [](const CCeliangLine& e) {
         if (JointIsMarkKind(e.iFlag))
             return JointPos(e);
-        if (e.iFlag == 30 && !e.listPoints.empty())
+        if (e.iFlag == element_kind::kArea && !e.listPoints.empty())
             return CadPoint{e.listPoints.front().x, e.listPoints.front().y};
         return JointBegin(e);
     };
@@ -170,7 +170,7 @@ std::vector<CCeliangLine*> FindDuplicates(std::vector<CCeliangLine*> elements, d
         };
         kept.Near(key(e), test);
         if (!repeat && !JointIsMarkKind(e.iFlag)) {
-            if (e.iFlag == 30 && !e.listPoints.empty())
+            if (e.iFlag == element_kind::kArea && !e.listPoints.empty())
                 kept.Near(CadPoint{e.listPoints.back().x, e.listPoints.back().y}, test);
             else
                 kept.Near(JointEnd(e), test);
@@ -208,7 +208,7 @@ struct JointPiece {
 void JointPieces(const CCeliangLine& e, std::vector<JointPiece>& out)
 {
     const CadPoint b{e.dbBx, e.dbBy}, en{e.dbEx, e.dbEy};
-    if (e.iFlag == 1) {
+    if (e.iFlag == element_kind::kArc) {
         JointPiece p;
         p.arc = true;
         if (ordaline::ElementArc(e, p.center, p.radius, p.start, p.end))
@@ -359,7 +359,7 @@ void JointEndsOf(CCeliangLine& e, std::vector<JointEndRef>& out)
     CadPoint ob = (e.iPointFlag & 1) ? CadPoint{e.dbBBx, e.dbBBy} : b;
     CadPoint oe = (e.iPointFlag & 2) ? CadPoint{e.dbBEx, e.dbBEy} : en;
     CadPoint db = JointUnit(en.x - b.x, en.y - b.y), de = JointUnit(b.x - en.x, b.y - en.y);
-    if (e.iFlag == 1) {
+    if (e.iFlag == element_kind::kArc) {
         CadPoint c;
         double r = 0, s = 0, t = 0;
         if (ordaline::ElementArc(e, c, r, s, t)) {
@@ -474,7 +474,8 @@ bool JointMarkNear(COrdaline& ctl, CadPoint at, double tol, const std::vector<Ca
             return true;
     bool found = false;
     ctl.Elements().Query({at.x - tol, at.y - tol, at.x + tol, at.y + tol}, [&](CCeliangLine& e) {
-        if (!found && e.iFlag == 3 && JointUsable(&e) && JointDistance({e.dbPosX, e.dbPosY}, at) <= tol)
+        if (!found && e.iFlag == element_kind::kCount && JointUsable(&e) &&
+            JointDistance({e.dbPosX, e.dbPosY}, at) <= tol)
             found = true;
     });
     return found;
@@ -500,7 +501,8 @@ bool JointFittingCounted(COrdaline& ctl, CadPoint at, double tol, const std::str
 {
     bool found = false;
     ctl.Elements().Query({at.x - tol, at.y - tol, at.x + tol, at.y + tol}, [&](CCeliangLine& e) {
-        if (found || e.iFlag != 3 || !JointUsable(&e) || JointDistance({e.dbPosX, e.dbPosY}, at) > tol)
+        if (found || e.iFlag != element_kind::kCount || !JointUsable(&e) ||
+            JointDistance({e.dbPosX, e.dbPosY}, at) > tol)
             return;
         const RowData* row = JointRowOf(ctl, e);
         found = row && row->strMingcheng == name;
@@ -535,14 +537,17 @@ void COrdaline::ReadTaoguan()
         std::vector<JointPiece> wallPieces, linePieces;
         std::vector<CadPoint> found;
         for (const auto& [num, wall] : *m_pCurrentMap) {
-            if (!JointUsable(wall) || (wall->iFlag != 0 && wall->iFlag != 1 && wall->iFlag != 8))
+            if (!JointUsable(wall) ||
+                (wall->iFlag != element_kind::kLine && wall->iFlag != element_kind::kArc &&
+                 wall->iFlag != element_kind::kTray))
                 continue;
             anyWall = true;
             wallPieces.clear();
             JointPieces(*wall, wallPieces);
             index.Query(ordaline::ElementBox(*wall), [&](CCeliangLine& line) {
                 if (&line == wall || line.iRowNum == -1 || !JointUsable(&line) ||
-                    (line.iFlag != 0 && line.iFlag != 1 && line.iFlag != 8))
+                    (line.iFlag != element_kind::kLine && line.iFlag != element_kind::kArc &&
+                     line.iFlag != element_kind::kTray))
                     return;
                 linePieces.clear();
                 JointPieces(line, linePieces);
@@ -614,15 +619,16 @@ std::vector<std::vector<CCeliangLine*>> JointStraightRuns(const std::vector<CCel
 {
     std::map<CCeliangLine*, std::vector<CCeliangLine*>> next;   // straight neighbours
     for (const Joint& j : joints)
-        if (j.ends.size() == 2 && j.through.empty() && j.ends[0].element->iFlag == 0 &&
-            j.ends[1].element->iFlag == 0 && JointStraight(j.ends[0].dir, j.ends[1].dir, straightDegrees)) {
+        if (j.ends.size() == 2 && j.through.empty() && j.ends[0].element->iFlag == element_kind::kLine &&
+            j.ends[1].element->iFlag == element_kind::kLine &&
+            JointStraight(j.ends[0].dir, j.ends[1].dir, straightDegrees)) {
             next[j.ends[0].element].push_back(j.ends[1].element);
             next[j.ends[1].element].push_back(j.ends[0].element);
         }
     std::set<CCeliangLine*> done;
     std::vector<std::vector<CCeliangLine*>> runs;
     for (CCeliangLine* first : lines) {
-        if (first->iFlag != 0 || done.count(first))
+        if (first->iFlag != element_kind::kLine || done.count(first))
             continue;
         // Walk to one end of the run, then along it.
         CCeliangLine* from = first;
@@ -721,7 +727,8 @@ void COrdaline::ReadJiexianhe()
     {
         std::lock_guard lock(m_csData);
         m_mapNamedGroups.clear();
-        const std::vector<CCeliangLine*> lines = JointAddedLines(*this, {0, 1});
+        const std::vector<CCeliangLine*> lines =
+            JointAddedLines(*this, {element_kind::kLine, element_kind::kArc});
         const std::vector<Joint> joints = JointFind(lines, tol, Elements());
         std::vector<CadPoint> planned;
         const auto systemOf = [&](const CCeliangLine& e) {
@@ -792,7 +799,7 @@ void COrdaline::ReadGuanjianBegin()
     std::size_t counted = 0;
     {
         std::lock_guard lock(m_csData);
-        std::vector<CCeliangLine*> pipes = JointAddedLines(*this, {0, 8});
+        std::vector<CCeliangLine*> pipes = JointAddedLines(*this, {element_kind::kLine, element_kind::kTray});
         // Only pipe routes have pipe fittings: wires, cables, skirtings and
         // walls bend too, and their corners are no elbows.
         pipes.erase(std::remove_if(pipes.begin(), pipes.end(),

@@ -1,6 +1,7 @@
 // Mode 20: moving and stretching measurement elements.
 #include "Ordaline/control/MoveTool.h"
 
+#include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/CadIndex.h"
 #include "Ordaline/control/Ordaline.h"
@@ -17,13 +18,13 @@ namespace {
 // Kinds whose two ends are grips.
 bool HasEndGrips(const CCeliangLine& e)
 {
-    return e.iFlag == 0 || e.iFlag == 1 || e.iFlag == 8;
+    return e.iFlag == element_kind::kLine || e.iFlag == element_kind::kArc || e.iFlag == element_kind::kTray;
 }
 
 // Kinds whose label sits at the middle of the segment.
 bool IsStraightSegment(const CCeliangLine& e)
 {
-    return e.iFlag == 0 || e.iFlag == 8;
+    return e.iFlag == element_kind::kLine || e.iFlag == element_kind::kTray;
 }
 
 void TranslateElement(CCeliangLine& e, double dx, double dy)

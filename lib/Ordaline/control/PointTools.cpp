@@ -50,7 +50,7 @@ std::string MetresText(float millimetres)
 
 CCeliangLine* NewMark(COrdaline& ctl, CadPoint at)
 {
-    CCeliangLine* e = ctl.NewElement(3);
+    CCeliangLine* e = ctl.NewElement(element_kind::kCount);
     if (e)
         PlaceAt(*e, at);
     return e;
@@ -219,7 +219,7 @@ void DescriptionTool::CloseEntry(bool commit)
     trimmed.Trim(true).Trim(false);
     if (!commit || trimmed.empty())
         return;
-    CCeliangLine* e = ctl->NewElement(9);
+    CCeliangLine* e = ctl->NewElement(element_kind::kDescription);
     if (!e)
         return;
     e->strBeizhu = platform::ToUtf8(text);

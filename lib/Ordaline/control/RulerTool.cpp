@@ -48,7 +48,7 @@ void SetRulerSegment(CCeliangLine& e, CadPoint from, CadPoint to)
 
 std::string RulerTool::Prompt() const
 {
-    if (m_iKind != 8)
+    if (m_iKind != element_kind::kTray)
         return {};
     if (m_ctl && RulerSegmentOpen(*m_ctl))
         return "桥架线槽：请单击桥架的下一点；右键、回车或Esc结束";
@@ -103,7 +103,7 @@ void RulerTool::EndGesture(COrdaline& ctl)
 {
     gesture::Clear(ctl);
     // Shown by the prompt that follows the key or click that ended the run.
-    if (m_iKind == 8)
+    if (m_iKind == element_kind::kTray)
         m_strReport = m_iMade > 0 ? "桥架线槽：已画桥架" + std::to_string(m_iMade) + "段"
                                   : std::string("桥架线槽：没有画出桥架（至少要单击两个点）");
     m_iMade = 0;

@@ -23,9 +23,10 @@ void ReportSingleElementSelection(COrdaline& ctl)
     CCeliangLine* e = ctl.m_listSelected.front();
     if (ctl.iSelectXian == 1)
         ctl.ChooseLineCount(e->iLineCount);
-    if (e->iFlag == 0 || e->iFlag == 1 || e->iFlag == 8)
+    if (e->iFlag == element_kind::kLine || e->iFlag == element_kind::kArc || e->iFlag == element_kind::kTray)
         ctl.Send(500, reinterpret_cast<std::intptr_t>(e));
-    else if ((e->iFlag == 2 || e->iFlag == 28) && ctl.iSelectLiguan == 1)
+    else if ((e->iFlag == element_kind::kRiser || e->iFlag == element_kind::kTrayRiser) &&
+             ctl.iSelectLiguan == 1)
         ctl.Send(503, reinterpret_cast<std::intptr_t>(e));
 }
 

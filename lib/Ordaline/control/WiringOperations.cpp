@@ -1,6 +1,7 @@
 // The quick-wiring tools: 电气快速布线, 消防快速布线, 根据系统布线, 消防电布线
 // and 整体布线, with the pipe rows their window lists.
 #include "Ordaline/CadEntities.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/control/CadIndex.h"
 #include "Ordaline/control/CadSnap.h"
 #include "Ordaline/control/ItemPicker.h"
@@ -243,7 +244,7 @@ std::vector<Mark> CollectMarks(COrdaline& ctl, bool boxes)
         const auto stored = d->m_mapCeliang.find(number);
         if (!element || stored == d->m_mapCeliang.end() || stored->second != element)
             continue;
-        if (!element->m_bShown || element->iDelFlag == 1 || element->iFlag != 3)
+        if (!element->m_bShown || element->iDelFlag == 1 || element->iFlag != element_kind::kCount)
             continue;
         if (!boxes && ctl.m_mapBoxMarks.count(number))
             continue;
@@ -325,7 +326,7 @@ std::vector<CCeliangLine*> WiringSession::AddStop(CadPoint at, bool isHead, cons
     std::vector<CCeliangLine*> made;
     std::vector<CCeliangLine*> risers;
     for (const RouteSegment& s : run) {
-        CCeliangLine* line = m_ctl.NewElement(0);
+        CCeliangLine* line = m_ctl.NewElement(element_kind::kLine);
         line->dbBx = s.a.x, line->dbBy = s.a.y;
         line->dbEx = s.b.x, line->dbEy = s.b.y;
         line->dbPosX = (s.a.x + s.b.x) / 2;
@@ -339,7 +340,7 @@ std::vector<CCeliangLine*> WiringSession::AddStop(CadPoint at, bool isHead, cons
     auto riserAt = [&](CadPoint p, const std::string& height) {
         if (height.empty())
             return;
-        CCeliangLine* riser = m_ctl.NewElement(2);
+        CCeliangLine* riser = m_ctl.NewElement(element_kind::kRiser);
         riser->dbBx = riser->dbEx = riser->dbPosX = p.x;
         riser->dbBy = riser->dbEy = riser->dbPosY = p.y;
         riser->strX = height;
@@ -682,7 +683,7 @@ bool WiringTool::TakeRowAt(CadPoint at)
     {
         std::lock_guard lock(m_ctl.m_csData);
         hit = PickElement(m_ctl.Elements(), at, m_ctl.Aperture(), [this](const CCeliangLine& e) {
-            return e.iRowNum != -1 && e.iFlag != 3 && m_ctl.AcceptsElement(e);
+            return e.iRowNum != -1 && e.iFlag != element_kind::kCount && m_ctl.AcceptsElement(e);
         });
     }
     if (!hit)

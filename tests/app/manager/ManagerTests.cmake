@@ -22,6 +22,7 @@ brevanta_test(manager_tests WX SHARDS 2 APP ${CMAKE_SOURCE_DIR}/tests/app/AppTes
     ${CMAKE_CURRENT_LIST_DIR}/ZhantieImportTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UndoReplayOtherTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UndoReplayModifyTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DoUndoRedoTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FormulaPaneTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PanesFollowRowsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RestoreBackupTest.cpp
