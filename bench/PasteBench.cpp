@@ -2,13 +2,13 @@
 // window of the large project of bench/DeleteScenario.h (50,000 rows,
 // 300,000 elements).
 //
-//   bench_paste [runs]   (default 3 floor runs and as many pastes of one copy,
-//                         medians. Run under Xvfb: the window part opens the
-//                         main window and a drawing window)
+//   bench_paste [runs]   (default 3 pastes of one copy, each right after a
+//                         floor run, medians. Run under Xvfb: the window part
+//                         opens the main window and a drawing window)
 //
 //   floor   the paste's inserts with statements prepared once, in one
-//           transaction: 10,000 elements, 2,000 rows with their related
-//           rows and the two counters
+//           transaction, on a fresh copy of the project: 10,000 elements,
+//           2,000 rows with their related rows and the two counters
 //   paste   the target elements copied (301) in the drawing window once and
 //           pasted (302, 数据设置 answered "不进行重新设置" at once), with
 //           store, table, control and grid, and 数据设置 shown, included
@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -116,17 +117,20 @@ double MeasureFloor(const fs::path& file)
 }
 
 struct PasteTimes {
+    double floor = 0;      // the floor measured right before the paste
     double paste = 0;      // the whole event
     double answered = 0;   // from its start until 数据设置 was answered
 };
 
-// One copy, then `pastes` pastes of it, each checked; the times of each.
+// One copy, then `pastes` pastes of it, each checked and each right after a
+// run of the floor on a fresh copy of the project: the machine's pace drifts
+// over a process's minute, and a figure is set beside a floor of its moment.
 std::vector<PasteTimes> WindowPart(const fs::path& project, const fs::path& work, char* argv0, int pastes)
 {
     std::vector<PasteTimes> times;
     RunInDrawingWindow(project, work, argv0,
-                       [&times, pastes](Project& opened, CVeltranoView& view, DissectCadFile& model,
-                                        wxEventLoop& loop) {
+                       [&times, pastes, &project, &work](Project& opened, CVeltranoView& view,
+                                                         DissectCadFile& model, wxEventLoop& loop) {
         const WindowTargets w = SelectTargets(opened, view, model);
         view.OnDrawingEvent(301, 0);
         RunPending(loop);
@@ -135,6 +139,12 @@ std::vector<PasteTimes> WindowPart(const fs::path& project, const fs::path& work
         for (const Target& t : w.targets)
             childLines += static_cast<long>(t.row->listChild.size());
         for (int paste = 0; paste < pastes; ++paste) {
+            PasteTimes t;
+            t.floor = MeasureFloor(CopyDatabase(project, work));
+            // What the floor's reading of the project freed goes back to the
+            // system: the paste would otherwise find its memory touched.
+            ::malloc_trim(0);
+            RunPending(loop);
             const Counts before = Count(opened.Db());
             const std::size_t rows = opened.pTable->listRow.size();
             const std::size_t elements = model.m_mapCeliang.size();
@@ -150,7 +160,6 @@ std::vector<PasteTimes> WindowPart(const fs::path& project, const fs::path& work
             });
             const auto start = std::chrono::steady_clock::now();
             view.OnDrawingEvent(302, 0);
-            PasteTimes t;
             t.paste = Seconds(start);
             if (answer == std::chrono::steady_clock::time_point{})
                 throw std::runtime_error("数据设置 was not shown");
@@ -181,24 +190,22 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         const fs::path project = EnsureFixture(platform::ProgramFolder());
-        std::vector<double> floors;
-        for (int run = 0; run < runs; ++run)
-            floors.push_back(MeasureFloor(CopyDatabase(project, work)));
-        fs::remove(work / fs::path(std::string(ordaline::kProjectDatabaseName)));
-        const double floor = Median(floors);
         std::printf("paste of %d elements with %d rows into a drawing of a project of %d rows, %d elements\n",
                     kDeletedElements, kTargetRows, kRows, kRows * kElementsPerRow);
-        std::printf("%-36s %9.3f s\n", "floor (prepared once)", floor);
         try {
             // The framework starts once per process: one window run, one
-            // copy pasted as many times as the floor was measured.
+            // copy pasted `runs` times, each beside a floor run.
             const std::vector<PasteTimes> times = WindowPart(project, work, argv[0], runs);
-            std::vector<double> pastes, answered, afterAnswer;
+            fs::remove(work / fs::path(std::string(ordaline::kProjectDatabaseName)));
+            std::vector<double> floors, pastes, answered, afterAnswer;
             for (const PasteTimes& t : times) {
+                floors.push_back(t.floor);
                 pastes.push_back(t.paste);
                 answered.push_back(t.answered);
                 afterAnswer.push_back(t.paste - t.answered);
             }
+            const double floor = Median(floors);
+            std::printf("%-36s %9.3f s\n", "floor (prepared once)", floor);
             const double paste = Median(pastes);
             benchtiming::Report("paste in the drawing window", paste, "s", 1.0, "limit 1 s");
             benchtiming::ReportRatio("ratio paste/floor", paste, floor, 1.5);

@@ -364,9 +364,14 @@ protected:
         sim.MouseMove(view->m_Grid.GetWindow()->ClientToScreen(wxPoint(r - 5, t + (b - t) / 2)));
         testsupport::RunEventLoopFor(30ms);
         sim.MouseClick();
-        testsupport::RunEventLoopFor(100ms);
-        CProGridButton* picker = view->m_pPicker;
-        return picker && picker->IsShown() && view->m_iPickRow == line && view->m_iPickCol == col ? picker : nullptr;
+        // The click travels through the X server; under load it may take
+        // longer than a fixed pause. A cell without a picker waits it out.
+        const auto shown = [&] {
+            CProGridButton* picker = view->m_pPicker;
+            return picker && picker->IsShown() && view->m_iPickRow == line && view->m_iPickCol == col;
+        };
+        testsupport::RunEventLoopUntil(shown, 2s);
+        return shown() ? view->m_pPicker : nullptr;
     }
 
     // The node under the root whose text is `text`, at any depth.
