@@ -18,6 +18,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogCeng.h"
 #include "platform/vuravo/VuRaVO.h"
+#include "ui/TickList.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -160,16 +161,16 @@ int main(int argc, char** argv)
                 Require(dialog->Grid().RowGetCount() == kLayers + 1, "the layer grid holds another number of rows");
 
                 start = std::chrono::steady_clock::now();
-                Tool(*dialog, CDialogCeng::kTickAll);
+                Tool(*dialog, frame::kTickAll);
                 const double tickAll = Seconds(start);
                 Require(cad->m_listPicked.size() == static_cast<size_t>(entities), "全选 picked another number");
 
                 start = std::chrono::steady_clock::now();
-                Tool(*dialog, CDialogCeng::kRefresh);
+                Tool(*dialog, frame::kTickRefresh);
                 const double refresh = Seconds(start);
                 Require(cad->m_listPicked.size() == static_cast<size_t>(entities), "刷新 changed the picks");
 
-                Tool(*dialog, CDialogCeng::kUntickAll);
+                Tool(*dialog, frame::kTickClear);
                 Require(cad->m_listPicked.empty(), "取消 left picks");
                 deletescenario::RunPending(loop);
                 if (run > 0) {

@@ -61,7 +61,8 @@ CDialogCeng::CDialogCeng(wxWindow* parent)
       m_grid(std::make_unique<CVuRaVO>())
 {
     m_toolBar = frame::CreateTextToolBar(this, IDC_TOOLBAR,
-                                         {{kRefresh, "刷新"}, {kTickAll, "全选"}, {kInvert, "反选"}, {kUntickAll, "取消"}});
+                                         {{frame::kTickRefresh, "刷新"}, {frame::kTickAll, "全选"},
+                                          {frame::kTickInvert, "反选"}, {frame::kTickClear, "取消"}});
     const wxSize client(900, 400);
     m_grid->Create(wxRect(wxPoint(0, m_toolBar->GetSize().y), client), this, IDC_GRID);
     platform::SetUpVuRaVO(*m_grid);
@@ -83,8 +84,8 @@ CDialogCeng::CDialogCeng(wxWindow* parent)
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
         if (m_pControl)
             RefreshLayerSelection(*m_pControl);
-    }, kRefresh);
-    for (int command : {kTickAll, kInvert, kUntickAll})
+    }, frame::kTickRefresh);
+    for (int command : {frame::kTickAll, frame::kTickInvert, frame::kTickClear})
         Bind(wxEVT_TOOL, [this, command](wxCommandEvent&) { OnChangeTicks(command); }, command);
     Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& event) {
         if (event.nCol == kTickColumn)
@@ -261,8 +262,8 @@ void CDialogCeng::OnChangeTicks(int command)
     if (!control)
         return;
     frame::ChangeTicks(*m_grid, kTickColumn,
-                       command == kTickAll ? frame::TickChange::TickAll
-                       : command == kInvert ? frame::TickChange::Invert
+                       command == frame::kTickAll ? frame::TickChange::TickAll
+                       : command == frame::kTickInvert ? frame::TickChange::Invert
                                             : frame::TickChange::ClearAll);
     // The refresh paints the rows. Hand picks go too: afterwards exactly the ticked layers are picked.
     {

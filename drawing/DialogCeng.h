@@ -9,7 +9,6 @@
 //   dialog.Show();
 #pragma once
 
-#include "ui/CommandIds.h"
 
 #include <wx/dialog.h>
 #include <wx/weakref.h>
@@ -42,12 +41,6 @@ class CDialogCeng : public wxDialog {
 public:
     enum { IDD = 600 };
     enum ControlId { IDC_GRID = 37521, IDC_TOOLBAR = 457 };
-    enum Command {
-        kRefresh = cmd::ID_TICK_REFRESH,
-        kTickAll = cmd::ID_TICK_ALL,
-        kInvert = cmd::ID_TICK_INVERT,
-        kUntickAll = cmd::ID_TICK_CLEAR
-    };
     // Grid columns.
     enum Column { kNumberColumn = 0, kTickColumn = 1, kNameColumn = 2, kTotalColumn = 3, kOthersColumn = 10 };
     // Row colours (COLORREF): ticked, unticked, unticked holding picks.

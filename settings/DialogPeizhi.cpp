@@ -67,8 +67,10 @@ CDialogPeizhi::CDialogPeizhi(CDataAddPage* pane)
       m_grid(std::make_unique<CVuRaVO>())
 {
     m_toolBar = frame::CreateTextToolBar(this, wxID_ANY,
-                                         {{kRefresh, "刷新"}, {kTickAll, "全选"}, {kInvert, "反选"},
-                                          {kUntickAll, "取消"}, {kDelete, "删除"}, {kInsert, "添加"}, {kSave, "保存"}});
+                                         {{frame::kTickRefresh, "刷新"}, {frame::kTickAll, "全选"},
+                                          {frame::kTickInvert, "反选"}, {frame::kTickClear, "取消"},
+                                          {frame::kTickDelete, "删除"}, {frame::kTickAdd, "添加"},
+                                          {frame::kTickSave, "保存"}});
     // GTK cannot uncheck a radio button that is alone in its group, so the
     // seven are one group and the list shown so far is m_shownList.
     for (size_t i = 0; i < m_radios.size(); ++i) {
@@ -94,19 +96,19 @@ CDialogPeizhi::CDialogPeizhi(CDataAddPage* pane)
         m_editor->m_bCutPending = false;
         m_bModified = 0;
         Load(m_shownList);
-    }, kRefresh);
+    }, frame::kTickRefresh);
     m_editor->BindTickCommands(*this);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
         const long before = m_grid->RowGetCount();
         m_editor->DeleteTicked();
         if (m_grid->RowGetCount() != before)
             m_bModified = 1;
-    }, kDelete);
+    }, frame::kTickDelete);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
         m_editor->InsertRow();
         m_bModified = 1;
-    }, kInsert);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { SaveConfigLists(); }, kSave);
+    }, frame::kTickAdd);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { SaveConfigLists(); }, frame::kTickSave);
     Bind(EVT_VURAVO_CELL_END_EDIT, [this](CVuRaVOEvent&) { m_bModified = 1; }, IDC_GRID);
     Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& event) {
         if (event.nCol == kTickColumn)

@@ -8,7 +8,6 @@
 //   RegisterConfigListWindow();   // start-up (drawing/panes/LibraryDialogs.h): 37422 of every data-add pane opens it
 #pragma once
 
-#include "ui/CommandIds.h"
 
 #include <wx/dialog.h>
 
@@ -42,15 +41,6 @@ public:
         IDC_RADIO_BEISHU = 1276,
         IDC_RADIO_MIAOSHU = 1129,
         IDC_RADIO_FIND = 1278,
-    };
-    enum Command {
-        kRefresh = cmd::ID_TICK_REFRESH,
-        kTickAll = cmd::ID_TICK_ALL,
-        kInvert = cmd::ID_TICK_INVERT,
-        kUntickAll = cmd::ID_TICK_CLEAR,
-        kDelete = cmd::ID_TICK_DELETE,
-        kInsert = cmd::ID_TICK_ADD,
-        kSave = cmd::ID_TICK_SAVE
     };
     enum Column { kNumberColumn = 0, kTickColumn = 1, kValueColumn = 2 };
     // The lists, in the order of their radio buttons.

@@ -26,10 +26,12 @@ CCtrlGuize::CCtrlGuize(wxWindow* parent)
     : CSettingsPage(parent, IDD), m_grid(std::make_unique<CVuRaVO>())
 {
     m_toolBar = frame::CreateTextToolBar(this, wxID_ANY,
-                                         {{kRefresh, "刷新"}, {kTickAll, "全选"}, {kInvert, "反选"},
-                                          {kUntickAll, "取消"}, {kDelete, "删除"}, {kInsert, "添加"}, {kSave, "保存"}});
+                                         {{frame::kTickRefresh, "刷新"}, {frame::kTickAll, "全选"},
+                                          {frame::kTickInvert, "反选"}, {frame::kTickClear, "取消"},
+                                          {frame::kTickDelete, "删除"}, {frame::kTickAdd, "添加"},
+                                          {frame::kTickSave, "保存"}});
     // Leaving the page saves it; a button of its own would only save twice.
-    m_toolBar->DeleteTool(kSave);
+    m_toolBar->DeleteTool(frame::kTickSave);
     m_toolBar->Realize();
 
     m_grid->Create(wxRect(0, m_toolBar->GetSize().y, 400, 300), this, IDC_GRID);
@@ -50,10 +52,10 @@ CCtrlGuize::CCtrlGuize(wxWindow* parent)
         sizer->Add(window, 1, wxEXPAND);
     SetSizer(sizer);
 
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { LoadPage(); }, kRefresh);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { LoadPage(); }, frame::kTickRefresh);
     m_editor->BindTickCommands(*this);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->DeleteTicked(); }, kDelete);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->InsertRow(); }, kInsert);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->DeleteTicked(); }, frame::kTickDelete);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->InsertRow(); }, frame::kTickAdd);
     Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& event) {
         if (event.nCol == kTickColumn)
             m_editor->PaintTick(event.nRow);

@@ -11,7 +11,6 @@
 #pragma once
 
 #include "settings/store/AppSettings.h"
-#include "ui/CommandIds.h"
 
 #include <wx/panel.h>
 
@@ -334,15 +333,6 @@ public:
 class CCtrlGuize : public CSettingsPage {
 public:
     enum { IDD = 467, IDC_GRID = 1327, IDR_TOOLBAR = 457 };
-    enum Command {
-        kRefresh = cmd::ID_TICK_REFRESH,
-        kTickAll = cmd::ID_TICK_ALL,
-        kInvert = cmd::ID_TICK_INVERT,
-        kUntickAll = cmd::ID_TICK_CLEAR,
-        kDelete = cmd::ID_TICK_DELETE,
-        kInsert = cmd::ID_TICK_ADD,
-        kSave = cmd::ID_TICK_SAVE
-    };
 
     explicit CCtrlGuize(wxWindow* parent);
     ~CCtrlGuize() override;

@@ -35,12 +35,16 @@ void SetTickListRow(CVuRaVO& grid, long row, long tickColumn, long textColumn, c
 void FillTickList(CVuRaVO& grid, long tickColumn, long textColumn, const std::vector<std::string>& values,
                   const std::function<int(const std::string&)>& tickOf);
 
-// The buttons of the tick-list windows' toolbar 457.
+// The buttons of the tick-list windows' toolbar 457; each window puts on
+// the bar the ones it offers.
 enum TickListCommand {
     kTickAll = cmd::ID_TICK_ALL,
     kTickInvert = cmd::ID_TICK_INVERT,
+    kTickRefresh = cmd::ID_TICK_REFRESH,
     kTickClear = cmd::ID_TICK_CLEAR,
-    kTickDelete = cmd::ID_TICK_DELETE
+    kTickAdd = cmd::ID_TICK_ADD,
+    kTickDelete = cmd::ID_TICK_DELETE,
+    kTickSave = cmd::ID_TICK_SAVE
 };
 
 // Lays out a tick-list dialog: the text toolbar (全选, 反选, 取消, 删除) over

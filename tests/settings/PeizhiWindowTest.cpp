@@ -144,7 +144,7 @@ TEST_F(PeizhiDialogTest, ShowsEachListInItsOrderUnderItsHeader)
 TEST_F(PeizhiDialogTest, ARowAddedAtTheBottomIsStoredFirstAndShownAtTheBottomAgain)
 {
     Select(3, CDialogPeizhi::kValueColumn);
-    Tool(CDialogPeizhi::kInsert);
+    Tool(frame::kTickAdd);
     EXPECT_EQ(dialog->m_bModified, 1);
     ASSERT_EQ(Grid().RowGetCount(), 5);
     EXPECT_FALSE(Grid().CellGetChecked(4, CDialogPeizhi::kTickColumn));
@@ -161,7 +161,7 @@ TEST_F(PeizhiDialogTest, ARowAddedAtTheBottomIsStoredFirstAndShownAtTheBottomAga
         if (how == 0)
             Click(L::Fenbu);
         else
-            Tool(CDialogPeizhi::kRefresh);
+            Tool(frame::kTickRefresh);
         EXPECT_EQ(Shown(), (Values{"3F", "2F", "1F", "B1"}));
     }
     EXPECT_EQ(dialog->m_bModified, 0);
@@ -178,15 +178,15 @@ TEST_F(PeizhiDialogTest, AHeaderDoubleClickSortsAndSaveStoresThatOrder)
     for (long row = 1; row < Grid().RowGetCount(); ++row)
         EXPECT_EQ(Grid().CellGetValue(row, CDialogPeizhi::kNumberColumn), wxString::Format("%ld", row));
 
-    Tool(CDialogPeizhi::kSave);
+    Tool(frame::kTickSave);
     EXPECT_EQ(Stored(ValueList::Fenbu), (Values{"2F", "1F", "10F"}));
-    Tool(CDialogPeizhi::kRefresh);
+    Tool(frame::kTickRefresh);
     EXPECT_EQ(Shown(), (Values{"10F", "1F", "2F"}));
 
     // 倍数 keeps record order both ways.
     Click(L::Beishu);
     Type(2, "5");
-    Tool(CDialogPeizhi::kSave);
+    Tool(frame::kTickSave);
     EXPECT_EQ(Stored(ValueList::Beishu), (Values{"1", "5", "3"}));
 }
 
@@ -196,7 +196,7 @@ TEST_F(PeizhiDialogTest, SavingHeightsRefillsTheToolbarHeightBoxInRecordOrder)
     ASSERT_NE(combo, nullptr);
     Click(L::Liguan);
     Type(1, "3.3");
-    Tool(CDialogPeizhi::kSave);
+    Tool(frame::kTickSave);
     EXPECT_EQ(ManageFile().Access_ReadLiguan(Db()), (Values{"2.8", "3.3"}));
     Values items;
     for (unsigned i = 0; i < combo->GetCount(); ++i)
@@ -208,7 +208,7 @@ TEST_F(PeizhiDialogTest, ClosingAfterAnEditAsksEvenAfterASave)
 {
     platform::MessageRecorder messages(platform::MessageAnswer::No);
     Type(1, "4F");
-    Tool(CDialogPeizhi::kSave);
+    Tool(frame::kTickSave);
     dialog->Close();
     ASSERT_EQ(messages.Texts(), std::vector<wxString>{wxString::FromUTF8(CDialogPeizhi::kCloseQuestion)});
     EXPECT_EQ(messages.Shown()[0].buttons, platform::MessageButtons::YesNo);
@@ -233,7 +233,7 @@ TEST_F(PeizhiDialogTest, PasteWritesTheValueColumnOnlyAndMarksTheListModified)
 {
     for (const char* text : {"a\tb\tc1\r\nd\te\tc2\r\n", "a\tb\tc1\nd\te\tc2"}) {
         SCOPED_TRACE(text);
-        Tool(CDialogPeizhi::kRefresh);
+        Tool(frame::kTickRefresh);
         ASSERT_TRUE(platform::WriteClipboardText(text));
         Select(1, CDialogPeizhi::kNumberColumn);
         Key('V', true);
@@ -242,10 +242,10 @@ TEST_F(PeizhiDialogTest, PasteWritesTheValueColumnOnlyAndMarksTheListModified)
         EXPECT_EQ(dialog->m_bModified, 1);
     }
     // Copying and ticking change nothing stored.
-    Tool(CDialogPeizhi::kRefresh);
+    Tool(frame::kTickRefresh);
     Select(1, CDialogPeizhi::kValueColumn);
     Key('C', true);
-    Tool(CDialogPeizhi::kTickAll);
+    Tool(frame::kTickAll);
     EXPECT_EQ(dialog->m_bModified, 0);
     Key(46, false);
     EXPECT_EQ(dialog->m_bModified, 1);
@@ -262,7 +262,7 @@ TEST_F(PeizhiDialogTest, ADatabaseThatRefusesWritesShowsOneMessageAndKeepsEveryt
     const unsigned comboItems = combo->GetCount();
     Db().Execute("PRAGMA query_only=1");
 
-    Tool(CDialogPeizhi::kSave);
+    Tool(frame::kTickSave);
     EXPECT_EQ(messages.Shown().size(), 1u);
     // Switching away keeps the list shown with the user's rows.
     Click(L::Fenbu);

@@ -161,10 +161,10 @@ TEST_F(RulePageTest, MarkedRowsMoveAndTicksColourTheRows)
         page->GetEventHandler()->ProcessEvent(click);
     };
     Grid().CellSetChecked(2, 1, 1);
-    tool(CCtrlGuize::kInvert);
+    tool(frame::kTickInvert);
     EXPECT_EQ(Grid().RowGetBackColor(2), static_cast<long>(frame::TickListEditor::kWhite));
     EXPECT_EQ(Grid().RowGetBackColor(1), static_cast<long>(frame::TickListEditor::kTicked));
-    tool(CCtrlGuize::kDelete);
+    tool(frame::kTickDelete);
     EXPECT_EQ(order(), "r4 ");
 }
 

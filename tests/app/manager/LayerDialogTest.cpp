@@ -6,6 +6,7 @@
 #include "drawing/DialogCeng.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
+#include "ui/TickList.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +198,7 @@ TEST_F(LayerDialogTest, TicksPickAndDropExactlyTheirLayersEntities)
     EXPECT_EQ(Grid().RowGetBackColor(RowOf("A")), long(CDialogCeng::kUntickedColour));
 
     // 刷新 keeps the ticks and marks the layer of the hand pick light blue.
-    Tool(CDialogCeng::kRefresh);
+    Tool(frame::kTickRefresh);
     EXPECT_EQ(Ticked(), (std::set<std::string>{"E"}));
     EXPECT_EQ(Picked(), (std::set<std::size_t>{3, 5, 7}));
     EXPECT_EQ(Grid().RowGetBackColor(RowOf("E")), long(CDialogCeng::kTickedColour));
@@ -213,14 +214,14 @@ TEST_F(LayerDialogTest, TickCommandsLeaveExactlyTheTickedLayersPicked)
         std::set<std::size_t> picked;
     };
     const Case cases[] = {
-        {CDialogCeng::kInvert, {"", "B", "E", "a"}, {2, 3, 5, 6, 7, 8}},
-        {CDialogCeng::kTickAll, {"", "A", "B", "E", "a"}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-        {CDialogCeng::kUntickAll, {}, {}},
+        {frame::kTickInvert, {"", "B", "E", "a"}, {2, 3, 5, 6, 7, 8}},
+        {frame::kTickAll, {"", "A", "B", "E", "a"}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {frame::kTickClear, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         cad->QuXiaoXuanZe();
-        Tool(CDialogCeng::kUntickAll);
+        Tool(frame::kTickClear);
         Tick("A", true);
         PickByHand(2);   // on B, dropped by every command
         PickByHand(9);   // the spline, dropped as well
