@@ -2,7 +2,7 @@
 // the context menu of a node (or sent to the pane, for a command the node's
 // menu does not offer) and its dialogs are driven inside their modal loops.
 #include "support/BinaryBytes.h"
-#include "app/manager/DrawingWindowFixture.h"
+#include "drawing/DrawingWindowFixture.h"
 #include "app/manager/ManagerFixture.h"
 #include "ui/VeltranoDoc.h"
 #include "app/drawings/AddDrawings.h"

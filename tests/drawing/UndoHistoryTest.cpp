@@ -1,0 +1,550 @@
+// The drawing window's undo history: the steps the control's events record,
+// the history's modes, the bound of the normal mode and what a discarded
+// step frees. A user's drawing window is open on a small plan; the tests
+// drive the real view and control.
+#include "drawing/DrawingWindowFixture.h"
+#include "drawing/Chexiao.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/CadEntities.h"
+#include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/Ordaline.h"
+
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace managertest;
+
+namespace {
+
+
+class UndoHistoryTest : public DrawingWindowTest {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        s_disposed = 0;
+        MakePlan({{"0", {0, 0}, {1000, 0}}});
+    }
+
+    // Opens the plan's drawing window as a double click in the tree does.
+    void OpenWindow()
+    {
+        Start();
+        frame = OpenPlan();
+        ASSERT_NE(frame, nullptr);
+        view = dynamic_cast<CVeltranoView*>(frame->GetView());
+        ASSERT_NE(view, nullptr);
+        cad = frame->GetCadControl();
+        ASSERT_NE(cad, nullptr);
+        ASSERT_NE(cad->Dissect(), nullptr);
+    }
+
+    CChexiao& History() const { return *view->m_pChexiao; }
+    DissectCadFile& Plan() const { return *cad->Dissect(); }
+    bool InPool(const CCeliangLine* e) const
+    {
+        return Plan().HoldsCeliang(e);
+    }
+    // A stored element of the drawing.
+    CCeliangLine* Stored()
+    {
+        CCeliangLine* e = Plan().NewCeliang();
+        Plan().m_mapCeliang[e->iNum] = e;
+        return e;
+    }
+
+    // The control hands a payload over as its tools do.
+    template <class Payload>
+    void HandOver(int code, std::unique_ptr<Payload> payload)
+    {
+        cad->SendHandOver(code, reinterpret_cast<std::intptr_t>(payload.release()), CountingDispose<Payload>);
+    }
+
+    // A delete step: the element, alone in the current measurement, is
+    // dropped as the commands that start over drop it.
+    CCeliangLine* RecordDeleteOf(CCeliangLine* e)
+    {
+        (*cad->m_pCurrentMap)[e->iNum] = e;
+        view->DropCurrentMeasurementWithUndo();
+        return e;
+    }
+
+    CChildFrame* frame = nullptr;
+    CVeltranoView* view = nullptr;
+    COrdaline* cad = nullptr;
+};
+
+// Each step the control hands over becomes one step of its kind that owns
+// the very payload handed over: the control is told it was taken.
+TEST_F(UndoHistoryTest, EachHandedOverStepIsRecordedWithItsPayload)
+{
+    OpenWindow();
+    struct Case {
+        int code;
+        int kind;
+        std::function<void()> send;   // hands the payload over
+        const void* payload = nullptr;
+        std::function<const void*(const CBu&)> recorded;
+    };
+    std::vector<Case> cases;
+    const auto add = [&]<class Payload>(int code, int kind, std::unique_ptr<Payload> CBu::*member,
+                                        std::function<void(Payload&)> fill) {
+        auto holder = std::make_shared<std::unique_ptr<Payload>>(std::make_unique<Payload>());
+        if (fill)
+            fill(**holder);
+        Case c{code, kind, nullptr, holder->get(), [member](const CBu& s) { return (s.*member).get(); }};
+        c.send = [this, code, holder] { HandOver(code, std::move(*holder)); };
+        cases.push_back(std::move(c));
+    };
+    add(512, 4, &CBu::m_pCurrent, std::function<void(UndoCurrentPayload&)>{});
+    add(514, 1, &CBu::m_pAdd, std::function<void(UndoAddPayload&)>([&](UndoAddPayload& p) {
+            p.iVariant = 7;
+        }));
+    add(515, 9, &CBu::m_pReplace, std::function<void(UndoReplacePayload&)>([&](UndoReplacePayload& p) {
+            p.after = {Plan().NewCeliang()};
+        }));
+    add(519, 3, &CBu::m_pModify, std::function<void(UndoModifyPayload&)>([&](UndoModifyPayload& p) {
+            p.iVariant = 1;
+        }));
+
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        // A new step always starts with redo disabled.
+        frame->m_iRedoEnabled = 1;
+        const std::size_t before = History().m_listUndo0.size();
+        c.send();
+        EXPECT_EQ(s_disposed, 0) << "the view took the payload over";
+        ASSERT_EQ(History().m_listUndo0.size(), std::min(before + 1, CChexiao::kMode0Limit));
+        const CBu& step = *History().m_listUndo0.front();
+        EXPECT_EQ(step.m_iKind, c.kind);
+        EXPECT_EQ(c.recorded(step), c.payload);
+        EXPECT_EQ(step.m_pView, view);
+        EXPECT_EQ(step.m_pDrawing, view->m_pDrawing);
+        EXPECT_EQ(frame->m_iUndoEnabled, 1);
+        EXPECT_EQ(frame->m_iRedoEnabled, 0);
+    }
+}
+
+// The view builds the payload of 511 (a new stored element) and 513 (one
+// element moved: its record, and the row that must be recomputed when the
+// element is linked); a break (510) that broke nothing is no step.
+TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
+{
+    OpenWindow();
+    CCeliangLine* note = Stored();
+    cad->Send(511, reinterpret_cast<std::intptr_t>(note));
+    ASSERT_EQ(History().m_listUndo0.size(), 1u);
+    const CBu& added = *History().m_listUndo0.front();
+    EXPECT_EQ(added.m_iKind, 1);
+    ASSERT_NE(added.m_pAdd, nullptr);
+    EXPECT_EQ(added.m_pAdd->iVariant, 4);
+    EXPECT_EQ(added.m_pAdd->elements, UndoElements{note});
+
+    auto row = std::make_unique<RowData>();
+    row->iCount = 7;
+    RowData* linkedRow = row.get();
+    view->m_pProject->pTable->listRow.push_back(std::move(row));
+    struct MoveCase {
+        int rowId;
+        std::vector<RowData*> recompute;
+    };
+    for (const MoveCase& c : {MoveCase{7, {linkedRow}}, MoveCase{-1, {}}, MoveCase{99, {}}}) {
+        SCOPED_TRACE(c.rowId);
+        CCeliangLine* moved = Stored();
+        moved->iRowNum = c.rowId;
+        // The element as the move left it: the view takes the after side from it.
+        moved->strX = "2";
+        moved->dbBx = 20;
+        auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
+        record->iType = 1;
+        record->pElement = moved;
+        record->strOldX = "1";
+        record->strNewX = "2";
+        record->before.dbBx = 10;
+        record->after.dbBx = 20;
+        CHEXIAO_XIUGAI_WEIZHI* sent = record.get();
+        HandOver(513, std::move(record));
+        EXPECT_EQ(s_disposed, 0);
+        const CBu& step = *History().m_listUndo0.front();
+        EXPECT_EQ(step.m_iKind, 3);
+        ASSERT_NE(step.m_pModify, nullptr);
+        EXPECT_EQ(step.m_pModify->iVariant, 2);
+        ASSERT_EQ(step.m_pModify->geometryRecords.size(), 1u);
+        const CHEXIAO_XIUGAI_WEIZHI& kept = *step.m_pModify->geometryRecords.front();
+        EXPECT_EQ(&kept, sent);
+        EXPECT_EQ(kept.iType, 2);
+        EXPECT_EQ(kept.pElement, moved);
+        EXPECT_EQ(kept.strOldX, "1");
+        EXPECT_EQ(kept.strNewX, "2");
+        EXPECT_EQ(kept.before.dbBx, 10);
+        EXPECT_EQ(kept.after.dbBx, 20);
+        EXPECT_EQ(step.m_pModify->rowsToRecompute, c.recompute);
+    }
+
+    const std::size_t steps = History().m_listUndo0.size();
+    cad->Send(510);
+    EXPECT_EQ(History().m_listUndo0.size(), steps);
+    EXPECT_EQ(History().m_listUndo0.front()->m_iKind, 3);
+}
+
+// Ten steps are kept: the eleventh drops the oldest, which frees what its
+// delete took out of the drawing for good, but never an element the drawing
+// still stores; the steps kept keep theirs.
+TEST_F(UndoHistoryTest, TheEleventhStepFreesTheOldestDeletion)
+{
+    OpenWindow();
+    CCeliangLine* stillStored = Stored();
+    auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
+    record->iType = 3;
+    CCeliangLine* oldest = Plan().NewCeliang();
+    record->elements = {oldest, stillStored, oldest};
+    CBu* first = view->BeginUndoStep();
+    first->m_iKind = 2;
+    first->m_pDelete = std::make_unique<UndoDeletePayload>();
+    first->m_pDelete->iVariant = 1;
+    first->m_pDelete->elementRecords.push_back(std::move(record));
+
+    std::vector<CCeliangLine*> kept;
+    for (int i = 0; i < 9; ++i)
+        kept.push_back(RecordDeleteOf(Plan().NewCeliang()));
+    EXPECT_EQ(History().m_listUndo0.size(), 10u);
+    EXPECT_TRUE(InPool(oldest));
+
+    kept.push_back(RecordDeleteOf(Plan().NewCeliang()));
+    EXPECT_EQ(History().m_listUndo0.size(), 10u);
+    EXPECT_FALSE(InPool(oldest));
+    EXPECT_TRUE(InPool(stillStored));
+    EXPECT_EQ(Plan().m_mapCeliang.at(stillStored->iNum), stillStored);
+    for (CCeliangLine* e : kept)
+        EXPECT_TRUE(InPool(e));
+    EXPECT_EQ(s_disposed, 0);
+}
+
+// Exploding a picked block reference (37348) adds its parts to the base
+// entities, which steps name by pointer: the histories go with it. A
+// command that explodes nothing keeps them.
+TEST_F(UndoHistoryTest, ExplodingABlockReferenceEmptiesTheHistories)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    DissectCadFile& d = Plan();
+    auto block = std::make_unique<CAD_BLOCK>();
+    block->strName = "门";
+    auto part = std::make_unique<CAD_LINE>();
+    part->id = d.NewId();
+    part->ptEnd = {100, 0};
+    block->listEntities.push_back(CAD_META{CAD_KIND_LINE, std::move(part)});
+    d.m_mapBlocks["门"] = std::move(block);
+    auto reference = std::make_unique<CAD_INSERT>();
+    reference->id = d.NewId();
+    reference->strBlockName = "门";
+    reference->ptInsert = {10, 0};
+    d.m_arrEntities.push_back(CAD_META{CAD_KIND_INSERT, std::move(reference)});
+    d.LinkBlocks();
+    d.RebuildIndex();
+    RecordDeleteOf(Plan().NewCeliang());
+    ASSERT_EQ(History().m_listUndo0.size(), 1u);
+
+    const std::size_t entities = d.m_arrEntities.size();
+    cad->PickEntities({&d.m_arrEntities.front()}, COrdaline::SelectHow::Replace);
+    Command(frame, 37348);
+    ASSERT_EQ(d.m_arrEntities.size(), entities) << "a line is no block reference";
+    EXPECT_EQ(History().m_listUndo0.size(), 1u);
+    EXPECT_EQ(frame->m_iUndoEnabled, 1);
+
+    cad->PickEntities({&d.m_arrEntities.back()}, COrdaline::SelectHow::Replace);
+    Command(frame, 37348);
+    ASSERT_GT(d.m_arrEntities.size(), entities);
+    EXPECT_TRUE(History().m_listUndo0.empty());
+    EXPECT_EQ(frame->m_iUndoEnabled, 0);
+}
+
+// A discarded step frees what its change took out while it is in effect
+// and what it brought in while it is undone, and nothing else; a row it
+// holds goes with it.
+TEST_F(UndoHistoryTest, ADiscardedStepFreesWhatItOwnsInItsState)
+{
+    OpenWindow();
+    struct Case {
+        const char* name;
+        int kind;
+        int undone;
+        // Fills the step with `freed` (must go) and `kept` (must stay).
+        std::function<void(CBu&, CCeliangLine* freed, CCeliangLine* kept)> fill;
+    };
+    const auto del = [](int variant, bool byRow) {
+        return [variant, byRow](CBu& s, CCeliangLine* freed, CCeliangLine*) {
+            s.m_pDelete = std::make_unique<UndoDeletePayload>();
+            s.m_pDelete->iVariant = variant;
+            if (byRow) {
+                auto record = std::make_unique<CHEXIAO_DEL_ROW>();
+                record->elements = {freed};
+                s.m_pDelete->rowRecords.push_back(std::move(record));
+            } else {
+                auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
+                record->iType = 1;
+                record->elements = {freed};
+                s.m_pDelete->elementRecords.push_back(std::move(record));
+            }
+        };
+    };
+    const auto add = [](int variant) {
+        return [variant](CBu& s, CCeliangLine* freed, CCeliangLine* kept) {
+            s.m_pAdd = std::make_unique<UndoAddPayload>();
+            s.m_pAdd->iVariant = variant;
+            s.m_pAdd->elements = {variant == 1 ? freed : kept};
+            if (variant != 1) {
+                auto riser = std::make_unique<CHEXIAO_ADD_LIGUAN>();
+                riser->elements = {freed};
+                s.m_pAdd->riserRecords.push_back(std::move(riser));
+            }
+        };
+    };
+    const auto replace = [](CBu& s, CCeliangLine* freed, CCeliangLine* kept) {
+        s.m_pReplace = std::make_unique<UndoReplacePayload>();
+        (s.m_iUndone ? s.m_pReplace->after : s.m_pReplace->before) = {freed};
+        (s.m_iUndone ? s.m_pReplace->before : s.m_pReplace->after) = {kept};
+    };
+    const auto brk = [](CBu& s, CCeliangLine* freed, CCeliangLine* kept) {
+        s.m_pBreak = std::make_unique<UndoBreakPayload>();
+        (s.m_iUndone ? s.m_pBreak->after : s.m_pBreak->before) = {freed};
+        (s.m_iUndone ? s.m_pBreak->before : s.m_pBreak->after) = {kept};
+    };
+    const Case cases[] = {
+        {"deleted elements, in effect", 2, 0, del(1, false)},
+        {"deleted rows' elements, in effect", 2, 0, del(2, true)},
+        {"added current elements, undone", 1, 1, add(1)},
+        {"stored and linked elements, undone", 1, 1, add(8)},
+        {"dropped current measurement, in effect", 5, 0,
+         [](CBu& s, CCeliangLine* freed, CCeliangLine* kept) {
+             s.m_pChange = std::make_unique<UndoChangePayload>();
+             s.m_pChange->droppedCurrent = {freed};
+             auto record = std::make_unique<CHEXIAO_BIANGENG_CL>();
+             record->elements = {kept};
+             s.m_pChange->records.push_back(std::move(record));
+         }},
+        {"pasted elements, undone", 8, 1,
+         [](CBu& s, CCeliangLine* freed, CCeliangLine*) {
+             s.m_pPaste = std::make_unique<UndoPastePayload>();
+             s.m_pPaste->elements = {freed};
+         }},
+        {"replaced, in effect", 9, 0, replace},
+        {"replaced, undone", 9, 1, replace},
+        {"broken, in effect", 10, 0, brk},
+        {"broken, undone", 10, 1, brk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCeliangLine* freed = Plan().NewCeliang();
+        CCeliangLine* kept = Plan().NewCeliang();
+        CBu* step = view->BeginUndoStep();
+        step->m_iKind = c.kind;
+        step->m_iUndone = c.undone;
+        c.fill(*step, freed, kept);
+        History().m_listUndo0.clear();
+        EXPECT_FALSE(InPool(freed));
+        EXPECT_TRUE(InPool(kept));
+    }
+    // The other state of a deletion frees nothing; a held row goes with the step.
+    CCeliangLine* restored = Plan().NewCeliang();
+    CBu* step = view->BeginUndoStep();
+    step->m_iKind = 2;
+    step->m_iUndone = 1;
+    del(1, false)(*step, restored, nullptr);
+    step->m_ownedRows.push_back(std::make_unique<RowData>());
+    step->m_ownedRows.back()->AddChild(std::make_unique<RowData>());
+    History().m_listUndo0.clear();
+    EXPECT_TRUE(InPool(restored));
+}
+
+// Code 522: the control's own modes keep their own unbounded history; the
+// normal history goes when a mode is entered, and the frame's undo and redo
+// follow what is left.
+TEST_F(UndoHistoryTest, ModeSwitchesKeepAndDiscardTheRightHistories)
+{
+    OpenWindow();
+    CChexiao& h = History();
+    const auto undoFlags = [&] { return std::pair(frame->m_iUndoEnabled, frame->m_iRedoEnabled); };
+    RecordDeleteOf(Plan().NewCeliang());
+    RecordDeleteOf(Plan().NewCeliang());
+
+    // Pipe-row mode: mode 0's history goes; no limit; leaving shows mode 0 empty.
+    cad->Send(522, 21);
+    EXPECT_EQ(h.m_iMode, 1);
+    EXPECT_TRUE(h.m_listUndo0.empty());
+    EXPECT_EQ(undoFlags(), std::pair(0, 0));
+    std::vector<CCeliangLine*> pipeElements;
+    for (int i = 0; i < 12; ++i)
+        pipeElements.push_back(RecordDeleteOf(Plan().NewCeliang()));
+    EXPECT_EQ(h.m_listUndo1.size(), 12u);
+    cad->Send(522, 20);
+    EXPECT_EQ(h.m_iMode, 0);
+    EXPECT_TRUE(h.m_listUndo1.empty());
+    EXPECT_EQ(undoFlags(), std::pair(0, 0));
+    // Its undo may have handed them back to the control: not freed.
+    for (CCeliangLine* e : pipeElements)
+        EXPECT_TRUE(InPool(e));
+
+    // Leaving mode 1 while mode 2 is active: mode 0 again, mode 2's steps stay
+    // until mode 2 is entered again.
+    cad->Send(522, 11);
+    RecordDeleteOf(Plan().NewCeliang());
+    EXPECT_EQ(h.m_listUndo2.size(), 1u);
+    cad->Send(522, 20);
+    EXPECT_EQ(h.m_iMode, 0);
+    EXPECT_EQ(h.m_listUndo2.size(), 1u);
+    EXPECT_EQ(undoFlags(), std::pair(0, 0));
+    cad->Send(522, 11);
+    EXPECT_TRUE(h.m_listUndo2.empty());
+    cad->Send(522, 10);
+
+    // Leaving shows mode 0's state; a new step clears only this mode's redo list.
+    RecordDeleteOf(Plan().NewCeliang());
+    h.m_listRedo0.push_front(std::move(h.m_listUndo0.front()));
+    h.m_listUndo0.pop_front();
+    RecordDeleteOf(Plan().NewCeliang());
+    h.m_listRedo0.push_front(std::make_unique<CBu>());
+    h.m_listRedo3.push_front(std::make_unique<CBu>());
+    cad->Send(522, 30);
+    EXPECT_EQ(undoFlags(), std::pair(1, 1));
+    EXPECT_TRUE(h.m_listRedo3.empty());
+    h.m_listRedo3.push_front(std::make_unique<CBu>());
+    RecordDeleteOf(Plan().NewCeliang());
+    EXPECT_TRUE(h.m_listRedo0.empty());
+    EXPECT_EQ(h.m_listRedo3.size(), 1u);
+
+    // 40 and 41 discard mode 0's history whatever mode is active; other requests change nothing.
+    cad->Send(522, 31);
+    RecordDeleteOf(Plan().NewCeliang());
+    for (int request : {40, 41}) {
+        SCOPED_TRACE(request);
+        h.m_listUndo0.push_front(std::make_unique<CBu>());
+        frame->m_iUndoEnabled = 1;
+        cad->Send(522, request);
+        EXPECT_EQ(h.m_iMode, 3);
+        EXPECT_TRUE(h.m_listUndo0.empty());
+        EXPECT_EQ(h.m_listUndo3.size(), 1u);
+        EXPECT_EQ(undoFlags(), std::pair(0, 0));
+    }
+    for (int request : {0, 12, 22, 50, 99}) {
+        SCOPED_TRACE(request);
+        cad->Send(522, request);
+        EXPECT_EQ(h.m_iMode, 3);
+        EXPECT_EQ(h.m_listUndo3.size(), 1u);
+    }
+}
+
+// Dropping the current measurement: nothing to drop changes nothing; else
+// one delete step holds the elements, and the selection empties. Closing
+// the window with the steps frees each element once.
+TEST_F(UndoHistoryTest, DropTheCurrentMeasurementAsAStep)
+{
+    OpenWindow();
+    CCeliangLine* selected = Stored();
+    selected->m_bSelected = 1;
+    cad->m_listSelected = {selected};
+    view->DropCurrentMeasurementWithUndo();
+    EXPECT_TRUE(History().m_listUndo0.empty());
+    EXPECT_EQ(cad->m_listSelected, std::list<CCeliangLine*>{selected});
+    EXPECT_EQ(selected->m_bSelected, 1);
+
+    CCeliangLine* first = Plan().NewCeliang();
+    CCeliangLine* second = Plan().NewCeliang();
+    (*cad->m_pCurrentMap)[second->iNum] = second;
+    (*cad->m_pCurrentMap)[first->iNum] = first;
+    first->m_bSelected = 1;
+    cad->m_listSelected.push_back(first);
+    view->DropCurrentMeasurementWithUndo();
+    ASSERT_EQ(History().m_listUndo0.size(), 1u);
+    const CBu& step = *History().m_listUndo0.front();
+    EXPECT_EQ(step.m_iKind, 2);
+    ASSERT_NE(step.m_pDelete, nullptr);
+    EXPECT_EQ(step.m_pDelete->iVariant, 1);
+    ASSERT_EQ(step.m_pDelete->elementRecords.size(), 1u);
+    const CHEXIAO_DEL_TUYUAN& record = *step.m_pDelete->elementRecords.front();
+    EXPECT_EQ(record.iType, 2);
+    EXPECT_EQ(record.pRow, nullptr);
+    EXPECT_EQ(record.elements, (UndoElements{first, second}));
+    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    EXPECT_TRUE(cad->m_listSelected.empty());
+    EXPECT_EQ(selected->m_bSelected, 0);
+    EXPECT_EQ(first->m_bSelected, 0);
+    EXPECT_TRUE(InPool(first));
+
+    // Steps of several kinds, some undone, go with the window.
+    RecordDeleteOf(Plan().NewCeliang());
+    auto replaced = std::make_unique<UndoReplacePayload>();
+    replaced->before = {Plan().NewCeliang()};
+    replaced->after = {Plan().NewCeliang()};
+    HandOver(515, std::move(replaced));
+    History().m_listUndo0.front()->m_iUndone = 1;
+    wxWeakRef<CChildFrame> alive(frame);
+    frame->Close(true);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !alive; }, 5s));
+}
+
+// Detaching the selection for a step of kind 4: what was selected and
+// picked moves into the payload in order; every stored element loses its
+// selection mark, also one the selection list did not hold.
+TEST_F(UndoHistoryTest, DetachTheSelectionIntoAPayload)
+{
+    OpenWindow();
+    CCeliangLine* first = Stored();
+    CCeliangLine* second = Stored();
+    CCeliangLine* markedOnly = Stored();
+    for (CCeliangLine* e : {first, second, markedOnly})
+        e->m_bSelected = 1;
+    cad->m_listSelected = {second, first};
+    CAD_META& wall = Plan().m_arrEntities.front();
+    wall.pEntity->m_bPicked = 1;
+    cad->m_listPicked = {&wall};
+    cad->m_bTempFlag = 1;
+
+    UndoCurrentPayload payload;
+    view->DetachCurrentMeasurement(&payload);
+    EXPECT_EQ(payload.selectedBefore, (UndoElements{second, first}));
+    EXPECT_EQ(payload.pickedBefore, UndoEntities{wall.pEntity->id});
+    EXPECT_TRUE(payload.selected.empty());
+    EXPECT_TRUE(cad->m_listSelected.empty());
+    EXPECT_TRUE(cad->m_listPicked.empty());
+    for (CCeliangLine* e : {first, second, markedOnly})
+        EXPECT_EQ(e->m_bSelected, 0);
+    EXPECT_EQ(wall.pEntity->m_bPicked, 0);
+    EXPECT_EQ(cad->m_bTempFlag, 0);
+    EXPECT_TRUE(History().m_listUndo0.empty()) << "the caller records the step";
+}
+
+// The commands that start from a clean slate first drop the current
+// measurement as a step; one refused in review drops nothing.
+TEST_F(UndoHistoryTest, CommandsDropTheCurrentMeasurementFirst)
+{
+    OpenWindow();
+    const auto command = [&](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(event);
+    };
+    for (int id : {32936, 37360, 37343}) {
+        SCOPED_TRACE(id);
+        CCeliangLine* current = Plan().NewCeliang();
+        (*cad->m_pCurrentMap)[current->iNum] = current;
+        command(id);
+        EXPECT_TRUE(cad->m_pCurrentMap->empty());
+        ASSERT_FALSE(History().m_listUndo0.empty());
+        const CBu& step = *History().m_listUndo0.front();
+        ASSERT_EQ(step.m_iKind, 2);
+        EXPECT_EQ(step.m_pDelete->elementRecords.front()->elements, UndoElements{current});
+    }
+
+    view->m_pProject->iShenji = 1;
+    CCeliangLine* kept = Plan().NewCeliang();
+    (*cad->m_pCurrentMap)[kept->iNum] = kept;
+    const std::size_t steps = History().m_listUndo0.size();
+    command(32936);
+    EXPECT_EQ(cad->m_pCurrentMap->size(), 1u);
+    EXPECT_EQ(History().m_listUndo0.size(), steps);
+    view->m_pProject->iShenji = 0;
+}
+
+}  // namespace
