@@ -47,20 +47,20 @@
 
 namespace {
 
-constexpr const char* kMainFramePendingQuestion = "图形区还存在当前测量图元没有添加到工程，是否继续退出图形窗口？";
-constexpr const char* kMainFrameRowQuestion =
+constexpr const char* kPendingQuestion = "图形区还存在当前测量图元没有添加到工程，是否继续退出图形窗口？";
+constexpr const char* kRowQuestion =
     "您在数据窗口修改了数据行，但是没有添加到工程，是否继续退出图形窗口？";
 
 // What closing the child window asks first, or null: a pending measurement
 // comes before a row taken out for change.
-const char* MainFrameCloseQuestion(const wxMDIChildFrame* child)
+const char* CloseQuestion(const wxMDIChildFrame* child)
 {
     const auto* holder = dynamic_cast<const CPendingMeasurementHolder*>(child);
     if (!holder)
         return nullptr;
     if (holder->HoldsPendingMeasurement())
-        return kMainFramePendingQuestion;
-    return holder->HoldsRowBeingModified() ? kMainFrameRowQuestion : nullptr;
+        return kPendingQuestion;
+    return holder->HoldsRowBeingModified() ? kRowQuestion : nullptr;
 }
 
 // The profile value that holds the look beside "窗口样式.ini".
@@ -450,7 +450,7 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         // Each question once, at the first window it concerns.
         std::set<const char*> asked;
         for (wxMDIChildFrame* child : ChildFrames()) {
-            const char* question = MainFrameCloseQuestion(child);
+            const char* question = CloseQuestion(child);
             if (!question || !asked.insert(question).second)
                 continue;
             if (!platform::AskYesNo(wxString::FromUTF8(question), this)) {
@@ -562,7 +562,7 @@ bool CMainFrame::CloseChildWindow(wxMDIChildFrame* child)
 {
     if (!IsClosableChild(child))
         return false;
-    if (const char* question = MainFrameCloseQuestion(child);
+    if (const char* question = CloseQuestion(child);
         question && !platform::AskYesNo(wxString::FromUTF8(question), this))
         return false;
     // The view and its document go at once (whatever they held open on the

@@ -23,6 +23,7 @@
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
 #include "platform/Sqlite.h"
+#include "ui/CommandIds.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,7 +31,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,7 +56,7 @@ Counts AddedCounts(Counts before)
 }
 
 // A measured area of the first drawing, not yet linked.
-void AddDataBenchMeasure(CCeliangLine& e)
+void Measure(CCeliangLine& e)
 {
     e.strS = "1.5";
     e.strX = "1";
@@ -89,7 +89,7 @@ double Floor(const fs::path& file)
     for (int i = 0; i < kMeasured; ++i) {
         auto e = std::make_unique<CCeliangLine>();
         e->iNum = ++number;
-        AddDataBenchMeasure(*e);
+        Measure(*e);
         elements.push_back(std::move(e));
     }
     const Counts before = Count(db);
@@ -136,13 +136,10 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
         CChildFrame* frame = view.GetChildFrame();
         CPropertiesWnd& page = *frame->m_wndAddPage;
         COrdaline& cad = *view.m_wndCad;
-        {
-            std::scoped_lock lock(cad.m_csData);
-            for (int i = 0; i < kMeasured; ++i) {
-                CCeliangLine* e = cad.NewElement(0);
-                AddDataBenchMeasure(*e);
-                (*cad.m_pCurrentMap)[e->iNum] = e;
-            }
+        for (int i = 0; i < kMeasured; ++i) {
+            CCeliangLine* e = cad.NewElement(0);
+            Measure(*e);
+            cad.AddToCurrentMeasurement(e);
         }
         view.RefreshAddPageFormula();
         page.SetPropertyText(page.m_propName, wxString::FromUTF8("镀锌钢管"));
@@ -162,7 +159,7 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
         RunPending(loop);
 
         const auto start = std::chrono::steady_clock::now();
-        wxCommandEvent click(wxEVT_MENU, 33023);
+        wxCommandEvent click(wxEVT_MENU, cmd::ID_ADD_DATA);
         frame->GetEventHandler()->ProcessEvent(click);
         const double seconds = Seconds(start);
         RunPending(loop);

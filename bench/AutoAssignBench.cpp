@@ -71,7 +71,7 @@ int AssignSizeOf(int key)
 }
 
 // The norm library: item "钢管v-c-i" with sizes DN15..DN60, codes "v-c-i-s".
-std::vector<testsupport::NormVolumeFixture> AssignBenchLibrary()
+std::vector<testsupport::NormVolumeFixture> Library()
 {
     std::vector<testsupport::NormVolumeFixture> volumes;
     for (int v = 0; v < 10; ++v) {
@@ -100,7 +100,7 @@ std::vector<testsupport::NormVolumeFixture> AssignBenchLibrary()
 // size of item "钢管v-c-i" (v = j % 10, c = j / 10 % 10, i = j % 50) not
 // smaller than the row's size (the third number of the row text, the
 // fourth of the norm's).
-AutoAssignTemplates AssignBenchTemplates()
+AutoAssignTemplates Templates()
 {
     AutoAssignTemplates templates;
     for (int j = 0; j < kAssignRules; ++j) {
@@ -140,7 +140,7 @@ std::pair<std::string, std::string> AssignExpected(int key)
 
 // Every main row with exactly one related row stored (later ones deleted,
 // a missing one added), all named by their key.
-size_t AssignBenchShape(Project& project, int mainRows)
+size_t Shape(Project& project, int mainRows)
 {
     ManageFile store;
     platform::Database& db = project.Db();
@@ -184,7 +184,7 @@ size_t AssignBenchShape(Project& project, int mainRows)
     return rows;
 }
 
-double AssignBenchRowFloor(platform::Database& db, const TableClass& table)
+double RowFloor(platform::Database& db, const TableClass& table)
 {
     const auto start = std::chrono::steady_clock::now();
     platform::Transaction tx(db);
@@ -205,7 +205,7 @@ double AssignBenchRowFloor(platform::Database& db, const TableClass& table)
 // The least a set-based write can do: the key and codes of every row into a
 // temporary table in the table's order, one UPDATE … FROM per table, in one
 // transaction.
-double AssignBenchSetFloor(platform::Database& db, const TableClass& table)
+double SetFloor(platform::Database& db, const TableClass& table)
 {
     const auto start = std::chrono::steady_clock::now();
     platform::Transaction tx(db);
@@ -229,7 +229,7 @@ double AssignBenchSetFloor(platform::Database& db, const TableClass& table)
     return Seconds(start);
 }
 
-void AssignBenchCheck(const TableClass& table, int assigned)
+void Check(const TableClass& table, int assigned)
 {
     auto fail = [](const std::string& what) { throw std::runtime_error("the assignment is wrong: " + what); };
     if (assigned != kAssignKeys)
@@ -266,11 +266,11 @@ int main(int argc, char** argv)
         long summaryRows = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
                                                        wxEventLoop& loop) {
-            rows = AssignBenchShape(opened, mainRows);
-            testsupport::WriteNormLibrary(NormLibraryPath(opened), AssignBenchLibrary());
+            rows = Shape(opened, mainRows);
+            testsupport::WriteNormLibrary(NormLibraryPath(opened), Library());
             {
                 platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
-                WriteAutoAssignTemplates(db, AssignBenchTemplates());
+                WriteAutoAssignTemplates(db, Templates());
             }
             auto [frame, view] = benchsummary::OpenSummaryWindow(opened, loop);
             summaryRows = view->m_Grid.RowGetCount() - 1;
@@ -290,12 +290,12 @@ int main(int argc, char** argv)
                 RunPending(loop);
             }
             seconds = Median(times);
-            AssignBenchCheck(*opened.pTable, assigned);
+            Check(*opened.pTable, assigned);
             std::vector<double> rowFloorTimes;
             std::vector<double> floorTimes;
             for (int run = 0; run < runs; ++run) {
-                rowFloorTimes.push_back(AssignBenchRowFloor(*view->m_Database, *opened.pTable));
-                floorTimes.push_back(AssignBenchSetFloor(*view->m_Database, *opened.pTable));
+                rowFloorTimes.push_back(RowFloor(*view->m_Database, *opened.pTable));
+                floorTimes.push_back(SetFloor(*view->m_Database, *opened.pTable));
             }
             rowFloor = Median(rowFloorTimes);
             floor = Median(floorTimes);

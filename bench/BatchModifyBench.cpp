@@ -21,6 +21,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "Ordaline/UndoPayloads.h"
+#include "ui/CommandIds.h"
 
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
@@ -42,19 +43,19 @@ using namespace deletescenario;
 using benchtiming::Median;
 using benchtiming::Seconds;
 
-constexpr int kBatchMainRows = 25000;
-constexpr int kBatchMatchingMains = 10000;
-constexpr int kBatchMatching = 2 * kBatchMatchingMains;
+constexpr int kMainRows = 25000;
+constexpr int kMatchingMains = 10000;
+constexpr int kMatching = 2 * kMatchingMains;
 
-std::string BatchFloorName(int run)
+std::string FloorName(int run)
 {
     return "层" + std::to_string(run);
 }
 
-// The first kBatchMainRows main rows of the project into the drawing, each
+// The first kMainRows main rows of the project into the drawing, each
 // with exactly one related row, every other row elsewhere; two of every five
 // main rows (with their related rows) on floor "层0". Stored anew, untimed.
-void BatchShape(Project& project, CVeltranoView& view)
+void Shape(Project& project, CVeltranoView& view)
 {
     int nextId = 0;
     for (const auto& row : project.pTable->listRow) {
@@ -64,7 +65,7 @@ void BatchShape(Project& project, CVeltranoView& view)
     }
     int mains = 0;
     for (const auto& row : project.pTable->listRow) {
-        if (mains == kBatchMainRows) {
+        if (mains == kMainRows) {
             row->strDrawName = "其他";
             for (const auto& child : row->listChild)
                 child->strDrawName = "其他";
@@ -82,12 +83,12 @@ void BatchShape(Project& project, CVeltranoView& view)
         const bool matching = mains % 5 < 2;
         for (RowData* r : {row.get(), row->listChild.front().get()}) {
             r->strDrawName = kDrawing;
-            r->strFenbu = matching ? BatchFloorName(0) : "其他层";
+            r->strFenbu = matching ? FloorName(0) : "其他层";
             r->strXishu = "1";
         }
         ++mains;
     }
-    if (mains != kBatchMainRows)
+    if (mains != kMainRows)
         throw std::runtime_error("the project has too few rows");
     platform::Database& db = project.Db();
     platform::Transaction tx(db);
@@ -101,15 +102,15 @@ void BatchShape(Project& project, CVeltranoView& view)
 
 // The matching rows' new floor and multiple written with statements prepared
 // once, in one transaction; afterwards, untimed, rows and store as they were.
-double BatchFloor(Project& project, ManageFile& store, int run)
+double Floor(Project& project, ManageFile& store, int run)
 {
     std::vector<RowData*> rows;
     for (const auto& main : project.pTable->listRow)
-        if (main->strDrawName == kDrawing && main->strFenbu == BatchFloorName(run)) {
+        if (main->strDrawName == kDrawing && main->strFenbu == FloorName(run)) {
             rows.push_back(main.get());
             rows.push_back(main->listChild.front().get());
         }
-    if (rows.size() != static_cast<size_t>(kBatchMatching))
+    if (rows.size() != static_cast<size_t>(kMatching))
         throw std::runtime_error("the floor does not find the matching rows");
     const std::string multiple = rows.front()->strXishu;
     platform::Database& db = project.Db();
@@ -119,7 +120,7 @@ double BatchFloor(Project& project, ManageFile& store, int run)
     auto updateChild =
         db.Prepare(std::string("UPDATE RowChild SET ") + kRowSetColumns + " WHERE iCount=? AND strDrawName=?");
     for (RowData* r : rows) {
-        r->strFenbu = BatchFloorName(run + 1);
+        r->strFenbu = FloorName(run + 1);
         r->strXishu = std::to_string(run + 2);
         RunRowUpdate(r->pParent ? updateChild : updateRow, *r);
     }
@@ -127,7 +128,7 @@ double BatchFloor(Project& project, ManageFile& store, int run)
     const double seconds = Seconds(start);
     platform::Transaction tx(db);
     for (RowData* r : rows) {
-        r->strFenbu = BatchFloorName(run);
+        r->strFenbu = FloorName(run);
         r->strXishu = multiple;
         store.Access_UpdataRow(db, *r);
     }
@@ -158,7 +159,7 @@ int main(int argc, char** argv)
                                                        wxEventLoop& loop) {
             CChildFrame* frame = view.GetChildFrame();
             COutputWnd& table = *frame->m_wndOutput;
-            BatchShape(opened, view);
+            Shape(opened, view);
             SetRow& widths = wxGetApp().AppSettings.m_setRow;
             for (int SetRow::*field : {&SetRow::iFenbu, &SetRow::iBuwei, &SetRow::iMingcheng, &SetRow::iGuige,
                                        &SetRow::iDanwei, &SetRow::iGuize, &SetRow::iGong, &SetRow::iXiaoji,
@@ -170,11 +171,11 @@ int main(int argc, char** argv)
             std::vector<double> floorTimes;
             ManageFile store(view.m_strAppFolderA);
             for (int run = 0; run < runs; ++run)
-                floorTimes.push_back(BatchFloor(opened, store, 0));
+                floorTimes.push_back(Floor(opened, store, 0));
             floor = Median(floorTimes);
 
             table.Grid().GridSelectRow(1);
-            wxCommandEvent command(wxEVT_MENU, 32997);
+            wxCommandEvent command(wxEVT_MENU, cmd::ID_TABLE_BATCH_MODIFY);
             table.GetEventHandler()->ProcessEvent(command);
             if (!table.m_pBatchModifyDlg || !table.m_pBatchModifyDlg->IsShown())
                 throw std::runtime_error("the batch-modify dialog did not open");
@@ -182,9 +183,9 @@ int main(int argc, char** argv)
             std::vector<double> times;
             for (int run = 0; run < runs; ++run) {
                 dialog.ClearFields();
-                BatchSet(dialog, CPLXiugaiDlg::IDC_IF_FENBU, CPLXiugaiDlg::IDC_IF_FENBU_TEXT, BatchFloorName(run));
+                BatchSet(dialog, CPLXiugaiDlg::IDC_IF_FENBU, CPLXiugaiDlg::IDC_IF_FENBU_TEXT, FloorName(run));
                 BatchSet(dialog, CPLXiugaiDlg::IDC_SET_FENBU, CPLXiugaiDlg::IDC_SET_FENBU_TEXT,
-                         BatchFloorName(run + 1));
+                         FloorName(run + 1));
                 BatchSet(dialog, CPLXiugaiDlg::IDC_SET_XISHU, CPLXiugaiDlg::IDC_SET_XISHU_TEXT,
                          std::to_string(run + 2));
                 const size_t steps = view.m_pChexiao->m_listUndo0.size();
@@ -192,23 +193,23 @@ int main(int argc, char** argv)
                 table.ApplyBatchModify();
                 times.push_back(Seconds(start));
                 RunPending(loop);
-                if (table.Grid().RowGetCount() != kBatchMatching + 1)
+                if (table.Grid().RowGetCount() != kMatching + 1)
                     throw std::runtime_error("the grid does not show the matching rows");
                 if (view.m_pChexiao->m_listUndo0.size() != steps + 1 ||
-                    view.m_pChexiao->m_listUndo0.back()->m_pModify->rowRecords.size() != 2u * kBatchMatching)
+                    view.m_pChexiao->m_listUndo0.back()->m_pModify->rowRecords.size() != 2u * kMatching)
                     throw std::runtime_error("the change is not one step of every changed field");
                 auto stored = opened.Db().Prepare(
                     "SELECT (SELECT COUNT(*) FROM Row WHERE strFenbu=?1 AND strXishu=?2) + "
                     "(SELECT COUNT(*) FROM RowChild WHERE strFenbu=?1 AND strXishu=?2)");
-                stored.BindAll(BatchFloorName(run + 1), std::to_string(run + 2));
-                if (!stored.Step() || stored.GetInt(0) != kBatchMatching)
+                stored.BindAll(FloorName(run + 1), std::to_string(run + 2));
+                if (!stored.Step() || stored.GetInt(0) != kMatching)
                     throw std::runtime_error("the store does not hold the changed rows");
             }
             seconds = Median(times);
             return seconds;
         });
         std::printf("批量修改 of 楼层 and 倍数 over %d of %d rows (%d main rows, one related row each)\n",
-                    kBatchMatching, 2 * kBatchMainRows, kBatchMainRows);
+                    kMatching, 2 * kMainRows, kMainRows);
         std::printf("%-36s %9.3f s\n", "floor (prepared row updates)", floor);
         benchtiming::Report("batch modify in the drawing window", seconds, "s", 1.0, "limit 1 s");
         benchtiming::ReportRatio("ratio modify/floor", seconds, floor, 3);

@@ -79,7 +79,7 @@ void Generate(Plan& plan, int count)
         if (how == 2)
             bx += off(random), by += off(random), ex += off(random), ey += off(random);
         CCeliangLine* copy = Make(plan, e->iFlag, bx, by, ex, ey);
-        if (e->iFlag == 1) {
+        if (e->iFlag == element_kind::kArc) {
             copy->dbRadii = e->dbRadii, copy->dbAngle = e->dbAngle, copy->dbBeginAngle = e->dbBeginAngle;
             copy->dbPosX = e->dbPosX, copy->dbPosY = e->dbPosY;
         }
@@ -88,22 +88,22 @@ void Generate(Plan& plan, int count)
     for (int room = 0; static_cast<int>(plan.Model().m_mapCeliang.size()) < count; ++room) {
         const int col = room % 40, row = (room / 40) % 25, floor = room / 1000;
         const double x = col * w + floor * 300000.0, y = row * h;
-        add(Mark(plan, 3, x + w / 2, y + h / 2));          // light
-        add(Mark(plan, 3, x + 300, y + 1200));             // sockets
-        add(Mark(plan, 3, x + w - 300, y + 1200));
-        add(Mark(plan, 3, x + 300, y + h - 300));          // switch
-        add(Make(plan, 0, x + 300, y + h - 300, x + w / 2, y + h - 300));   // switch to light
-        add(Make(plan, 0, x + w / 2, y + h - 300, x + w / 2, y + h / 2));
-        add(Make(plan, 0, x + 300, y + 1200, x + w - 300, y + 1200));      // along the wall
-        CCeliangLine* arc = Make(plan, 1, x + w - 300, y + 1200, x + w / 2, y + h / 2);
+        add(Mark(plan, element_kind::kCount, x + w / 2, y + h / 2));          // light
+        add(Mark(plan, element_kind::kCount, x + 300, y + 1200));             // sockets
+        add(Mark(plan, element_kind::kCount, x + w - 300, y + 1200));
+        add(Mark(plan, element_kind::kCount, x + 300, y + h - 300));          // switch
+        add(Make(plan, element_kind::kLine, x + 300, y + h - 300, x + w / 2, y + h - 300));   // switch to light
+        add(Make(plan, element_kind::kLine, x + w / 2, y + h - 300, x + w / 2, y + h / 2));
+        add(Make(plan, element_kind::kLine, x + 300, y + 1200, x + w - 300, y + 1200));      // along the wall
+        CCeliangLine* arc = Make(plan, element_kind::kArc, x + w - 300, y + 1200, x + w / 2, y + h / 2);
         arc->dbRadii = 2000, arc->dbAngle = 60, arc->dbBeginAngle = 90;
         add(arc);
         if (room % 5 == 0)
-            add(Mark(plan, 2, x + 200, y + 200));
+            add(Mark(plan, element_kind::kRiser, x + 200, y + 200));
         // The corridor pipes under the room, in 3 m lines.
         for (double s = 0; s < w; s += 3000) {
-            add(Make(plan, 0, x + s, y + 100, x + s + 3000, y + 100));
-            add(Make(plan, 0, x + s, y + 250, x + s + 3000, y + 250));
+            add(Make(plan, element_kind::kLine, x + s, y + 100, x + s + 3000, y + 100));
+            add(Make(plan, element_kind::kLine, x + s, y + 250, x + s + 3000, y + 250));
         }
     }
 }

@@ -139,7 +139,7 @@ int main(int argc, char** argv)
             const auto again = ordaline::counting::CountBlocks(d, {"LAMP"}, kJoin);
             for (const CadPoint& p : again.at("LAMP")) {
                 CCeliangLine* e = d.NewCeliang();
-                e->iFlag = 3;
+                e->iFlag = element_kind::kCount;
                 e->dbPosX = e->dbBx = e->dbEx = p.x;
                 e->dbPosY = e->dbBy = e->dbEy = p.y;
             }

@@ -18,6 +18,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogCeng.h"
 #include "platform/vuravo/VuRaVO.h"
+#include "ui/CommandIds.h"
 #include "ui/TickList.h"
 
 #include <cstdio>
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
                 Require(perLayer.size() == kLayers, "the floor counted another number of layers");
 
                 start = std::chrono::steady_clock::now();
-                wxCommandEvent command(wxEVT_MENU, 37520);
+                wxCommandEvent command(wxEVT_MENU, cmd::ID_LAYER_MANAGER);
                 frame->GetEventHandler()->ProcessEvent(command);
                 const double open = Seconds(start);
                 CDialogCeng* dialog = frame->LayerDialog();

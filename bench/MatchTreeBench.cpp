@@ -39,8 +39,8 @@ using namespace deletescenario;
 using benchtiming::Median;
 using benchtiming::Seconds;
 
-constexpr int kMatchTreeNames = 2000;
-constexpr int kMatchTreeSizes = 10;
+constexpr int kNames = 2000;
+constexpr int kSizes = 10;
 
 // Submitted rows as an Excel summary of an electrical project lists them:
 // 200 kinds of item, each in 10 makes, each make in 10 sizes, the sizes of
@@ -53,8 +53,8 @@ std::vector<ReconcileRowRecord> MatchTreeSubmittedRows()
     static const char* const sizes[] = {"DN150", "DN125", "DN100", "DN80", "DN65",
                                         "DN50",  "DN40",  "DN32",  "DN25", "DN20"};
     std::vector<ReconcileRowRecord> rows;
-    rows.reserve(kMatchTreeNames * kMatchTreeSizes);
-    for (int n = 0; n < kMatchTreeNames; ++n) {
+    rows.reserve(kNames * kSizes);
+    for (int n = 0; n < kNames; ++n) {
         const std::string name = std::string(kinds[n % std::size(kinds)]) + "（型号" + std::to_string(n) + "）";
         for (const char* size : sizes) {
             ReconcileRowRecord row;
@@ -80,14 +80,14 @@ int CountItems(const wxTreeCtrl& tree, const wxTreeItemId& item)
 }
 
 // The tree as the view built it, copied item by item into a bare control.
-struct MatchTreeShape {
+struct Shape {
     std::vector<std::string> categories;
     std::vector<std::vector<std::pair<std::string, std::vector<std::string>>>> names;  // per category
 };
 
-MatchTreeShape ShapeOf(const MatchTreeRoot& root)
+Shape ShapeOf(const MatchTreeRoot& root)
 {
-    MatchTreeShape shape;
+    Shape shape;
     for (const auto& fenlei : root.listFenlei) {
         shape.categories.push_back(fenlei->strName);
         auto& names = shape.names.emplace_back();
@@ -100,7 +100,7 @@ MatchTreeShape ShapeOf(const MatchTreeRoot& root)
     return shape;
 }
 
-double MatchTreeFloor(wxWindow& parent, const MatchTreeShape& shape)
+double Floor(wxWindow& parent, const Shape& shape)
 {
     auto* tree = new wxTreeCtrl(&parent, wxID_ANY, wxPoint(1, 1), wxSize(352, 400),
                                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
@@ -161,26 +161,26 @@ int main(int argc, char** argv)
                 times.push_back(Seconds(start));
                 wxTreeCtrl* tree = view->m_pPicker->Tree(CProGridButton::IDC_TREE_MATCH);
                 if (!view->m_pPicker->IsShown() || !view->m_pMatchTree ||
-                    CountItems(*tree, tree->GetRootItem()) != 1 + 8 + kMatchTreeNames * (1 + kMatchTreeSizes))
+                    CountItems(*tree, tree->GetRootItem()) != 1 + 8 + kNames * (1 + kSizes))
                     throw std::runtime_error("the picker does not show every submitted row");
                 RunPending(loop);
             }
             seconds = Median(times);
 
-            const MatchTreeShape shape = ShapeOf(*view->m_pMatchTree);
+            const Shape shape = ShapeOf(*view->m_pMatchTree);
             if (shape.names.at(4).empty() || shape.names[4].front().second.front() != "DN20")
                 throw std::runtime_error("the sizes are not ordered by their number");
             view->m_pPicker->HideAllControls();
             std::vector<double> floorTimes;
             for (int run = 0; run < runs; ++run) {
-                floorTimes.push_back(MatchTreeFloor(*frame, shape));
+                floorTimes.push_back(Floor(*frame, shape));
                 RunPending(loop);
             }
             floor = Median(floorTimes);
             return seconds;
         });
         std::printf("(送审)名称 drop-down, %d unmatched submitted rows under %d names, project of %d main rows\n",
-                    kMatchTreeNames * kMatchTreeSizes, kMatchTreeNames, kRows);
+                    kNames * kSizes, kNames, kRows);
         std::printf("%-36s %9.4f s\n", "floor (bare wxTreeCtrl insertion)", floor);
         benchtiming::Report("drop-down until the tree shows", seconds, "s", 0.2, "limit 0.2 s", 4);
         benchtiming::ReportRatio("ratio tree/floor", seconds, floor, 2);

@@ -58,14 +58,14 @@ void AddElements(DissectCadFile& d, int count, std::mt19937& random)
         const int kind = pick(random);
         e->dbBx = x, e->dbBy = y;
         if (kind < 5) {   // lines and trays, orthogonal
-            e->iFlag = kind == 4 ? 8 : 0;
+            e->iFlag = kind == 4 ? element_kind::kTray : element_kind::kLine;
             e->dbEx = kind % 2 ? x + l : x, e->dbEy = kind % 2 ? y : y + l;
         } else if (kind == 5) {   // a quarter arc
-            e->iFlag = 1;
+            e->iFlag = element_kind::kArc;
             e->dbRadii = l / 4, e->dbBeginAngle = 0, e->dbAngle = 90;
             e->dbEx = x - l / 4, e->dbEy = y + l / 4;
         } else {   // risers and count marks
-            e->iFlag = kind < 8 ? 2 : 3;
+            e->iFlag = kind < 8 ? element_kind::kRiser : element_kind::kCount;
             e->dbEx = x, e->dbEy = y;
         }
         e->dbPosX = (e->dbBx + e->dbEx) / 2, e->dbPosY = (e->dbBy + e->dbEy) / 2;
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
         // 20 drags of 100 moves each, from an element's end at a random place.
         std::vector<CCeliangLine*> all;
         for (const auto& [num, e] : d.m_mapCeliang)
-            if (e->iFlag == 0 || e->iFlag == 8)
+            if (e->iFlag == element_kind::kLine || e->iFlag == element_kind::kTray)
                 all.push_back(e);
         std::uniform_int_distribution<std::size_t> which(0, all.size() - 1);
         std::uniform_real_distribution<double> heading(0, 2 * 3.141592653589793);

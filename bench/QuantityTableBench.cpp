@@ -77,14 +77,14 @@ using namespace deletescenario;
 using benchtiming::Median;
 using benchtiming::Seconds;
 
-constexpr int kQuantityMainRows = 150000;
+constexpr int kMainRows = 150000;
 // 49,800 main rows, every third with two related rows: 83,000 rows.
 constexpr int kFirstOpenMainRows = 49800;
 
 // Every main row with exactly one related row, keys spread so that main and
 // related rows each make 5,000 keys of floor, room, name and location.
 // Answers what all rows add up to, now and before review.
-std::pair<double, double> QuantityBenchShape(Project& project, int mainRows)
+std::pair<double, double> Shape(Project& project, int mainRows)
 {
     double total = 0, totalBefore = 0;
     KeepOneRelatedRow(*project.pTable);
@@ -120,14 +120,14 @@ std::pair<double, double> QuantityBenchShape(Project& project, int mainRows)
     return {total, totalBefore};
 }
 
-std::string QuantityBenchKey(const RowData& row)
+std::string Key(const RowData& row)
 {
     return row.strFenbu + '\t' + row.strBuwei + '\t' + row.strMingcheng + '\t' + row.strGuige;
 }
 
 // The evaluations and sums of a refill without the table window, and the
 // grid writes of its cells; answers the seconds and the keys' sums.
-double QuantityBenchFloor(const std::vector<RowData*>& rows, const CValueMap* values,
+double Floor(const std::vector<RowData*>& rows, const CValueMap* values,
                           const IncrementVariables& variables, const std::vector<std::vector<std::string>>& cells,
                           std::unordered_map<std::string, double>& sums,
                           std::unordered_map<std::string, double>& before)
@@ -144,7 +144,7 @@ double QuantityBenchFloor(const std::vector<RowData*>& rows, const CValueMap* va
         EvaluateExpression(values, r->strXishu, 1.0, multiple, 3);
         EvaluateExpression(values, calc::PreReviewFormula(variables, *r), 1.0, oldValue, 3);
         EvaluateExpression(values, r->strOldBeishu, 1.0, oldMultiple, 3);
-        const std::string key = QuantityBenchKey(*r);
+        const std::string key = Key(*r);
         sums[key] += calc::ReadNumber(value) * calc::ReadNumber(multiple);
         before[key] += calc::ReadNumber(oldValue) * calc::ReadNumber(oldMultiple);
     }
@@ -162,7 +162,7 @@ double QuantityBenchFloor(const std::vector<RowData*>& rows, const CValueMap* va
 }
 
 // The table against the floor's sums and the figures the shape gives.
-void QuantityBenchCheck(const std::vector<std::vector<std::string>>& cells,
+void Check(const std::vector<std::vector<std::string>>& cells,
                         const std::unordered_map<std::string, std::size_t>& column,
                         const std::unordered_map<std::string, double>& sums,
                         const std::unordered_map<std::string, double>& before, std::pair<double, double> expected,
@@ -363,7 +363,7 @@ BillBenchFigures BillBenchFills(Project& project, platform::Database& db, int ru
     return figures;
 }
 
-void QuantityBenchClick(wxCheckBox* box)
+void Click(wxCheckBox* box)
 {
     box->SetValue(true);
     wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
@@ -379,7 +379,7 @@ int main(int argc, char** argv)
     if (argc > 2 && std::string(argv[1]) == "--first-open")
         return MeasureFirstOpen(argv[2], argv[0]);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const int mainRows = argc > 2 ? std::max(1000, std::atoi(argv[2])) : kQuantityMainRows;
+    const int mainRows = argc > 2 ? std::max(1000, std::atoi(argv[2])) : kMainRows;
     const fs::path work = benchtiming::MakeWorkFolder("bench_quantity_table");
     if (work.empty())
         return 1;
@@ -397,7 +397,7 @@ int main(int argc, char** argv)
         BillBenchFigures bills;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
                                                        wxEventLoop& loop) {
-            expected = QuantityBenchShape(opened, mainRows);
+            expected = Shape(opened, mainRows);
             opened.iShenji = 1;
             platform::Database& db = opened.Db();
             ManageFile store;
@@ -407,7 +407,7 @@ int main(int argc, char** argv)
             std::unordered_map<std::string, bool> confirmed;
             for (const auto& main : opened.pTable->listRow)
                 for (const RowData* r : {main.get(), main->listChild.front().get()})
-                    if (const auto [it, added] = confirmed.emplace(QuantityBenchKey(*r), true);
+                    if (const auto [it, added] = confirmed.emplace(Key(*r), true);
                         added && confirmed.size() % 10 == 0)
                         store.Access_Add_Querenliang(db, QuerenliangKeyOf(5, *r, PaixuKind::Quantity), "8");
 
@@ -416,9 +416,9 @@ int main(int argc, char** argv)
             CDialogHuizong* panel = pane ? pane->GetPanel() : nullptr;
             if (!panel)
                 throw std::runtime_error("the table window has no filter pane");
-            QuantityBenchClick(panel->FloorSwitch());
-            QuantityBenchClick(panel->RoomSwitch());
-            QuantityBenchClick(panel->LocationSwitch());
+            Click(panel->FloorSwitch());
+            Click(panel->RoomSwitch());
+            Click(panel->LocationSwitch());
 
             std::vector<double> times;
             for (int run = 0; run < runs; ++run) {
@@ -449,11 +449,11 @@ int main(int argc, char** argv)
             std::vector<double> floorTimes;
             std::unordered_map<std::string, double> sums, before;
             for (int run = 0; run < runs; ++run)
-                floorTimes.push_back(QuantityBenchFloor(view->m_ScopeRows, &opened.m_mapVariables, variables, cells,
+                floorTimes.push_back(Floor(view->m_ScopeRows, &opened.m_mapVariables, variables, cells,
                                                         sums, before));
             floor = Median(floorTimes);
             keys = sums.size();
-            QuantityBenchCheck(cells, column, sums, before, expected, confirmed.size() / 10);
+            Check(cells, column, sums, before, expected, confirmed.size() / 10);
             bills = BillBenchFills(opened, *view->m_Database, runs);
             return seconds;
         });

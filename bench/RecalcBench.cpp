@@ -67,12 +67,12 @@ void Generate(Project& project, int rowCount)
                 CCeliangLine line;
                 line.iNum = ++element;
                 line.iRowNum = row->iCount;
-                line.iFlag = element % 4 == 0 ? 1 : 0;
+                line.iFlag = element % 4 == 0 ? element_kind::kArc : element_kind::kLine;
                 line.dbBx = element % 37;
                 line.dbBy = element % 11;
                 line.dbEx = line.dbBx + 1000 + element % 500;
                 line.dbEy = line.dbBy + (element % 3 ? 200 : 3000);
-                line.iPointFlag = line.iFlag == 0 ? 1 + element % 3 : 0;
+                line.iPointFlag = line.iFlag == element_kind::kLine ? 1 + element % 3 : 0;
                 line.dbBBx = line.dbBx - 100, line.dbBBy = line.dbBy;
                 line.dbBEx = line.dbEx + 100, line.dbBEy = line.dbEy;
                 line.dbRadii = 500 + element % 100;

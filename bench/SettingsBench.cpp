@@ -18,6 +18,7 @@
 #include "drawing/ChildFrame.h"
 #include "settings/DialogVtSet.h"
 #include "settings/SettingsPages.h"
+#include "ui/CommandIds.h"
 
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
                 int pages = 0;
                 const double seconds = TimeModal(
                     [&] {
-                        wxCommandEvent command(wxEVT_MENU, 32939);
+                        wxCommandEvent command(wxEVT_MENU, cmd::ID_SETTINGS_WINDOW);
                         frame->GetEventHandler()->ProcessEvent(command);
                     },
                     [&]() -> wxDialog* { return FindSettingsWindow(); },

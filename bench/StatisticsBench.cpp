@@ -52,7 +52,7 @@ constexpr int kFloors = 20;
 
 // Every main row with one related row, on 20 floors and 10 rooms, 50 item
 // names in 4 locations; four rows of five carry a norm and a bill code.
-void StatisticsBenchShape(Project& project)
+void Shape(Project& project)
 {
     KeepOneRelatedRow(*project.pTable);
     int i = 0;
@@ -86,7 +86,7 @@ std::string Cell(const CVuRaVO& grid, long row, long col)
 }
 
 // The statistics' figures against themselves and the summary's total.
-void StatisticsBenchCheck(const CVuRaVO& statistics, const CVuRaVO& summary)
+void Check(const CVuRaVO& statistics, const CVuRaVO& summary)
 {
     auto fail = [](const std::string& what) { throw std::runtime_error("the statistics is wrong: " + what); };
     const long columns = statistics.ColumnGetCount();
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
         long items = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
                                                        wxEventLoop& loop) {
-            StatisticsBenchShape(opened);
+            Shape(opened);
             ManageFile().Access_WriteZJ(opened.Db(), std::vector<std::string>{"墙"},
                                         std::vector<ZJ_Val>{{"墙", "厚", "0.2", {}, 1}, {"墙", "洞", "1.5*2.1", {}, 2}});
             auto [summaryFrame, summary] = benchsummary::OpenSummaryWindow(opened, loop);
@@ -163,7 +163,7 @@ int main(int argc, char** argv)
             if (view->m_iSummaryMode != 4)
                 throw std::runtime_error("the statistics is not by floor");
             items = view->m_Grid.RowGetCount() - 2;
-            StatisticsBenchCheck(view->m_Grid, summary->m_Grid);
+            Check(view->m_Grid, summary->m_Grid);
             return statisticsSeconds;
         });
         std::printf("重新汇总 of %d rows (%d main rows, one related row each), %d floors, codes on 80%% of rows: "

@@ -41,7 +41,7 @@ using benchtiming::Seconds;
 
 // Every main row with exactly one related row, the keys spread over the
 // levels.
-void SummaryFilterShape(Project& project)
+void Shape(Project& project)
 {
     KeepOneRelatedRow(*project.pTable);
     int i = 0;
@@ -61,12 +61,12 @@ void SummaryFilterShape(Project& project)
         throw std::runtime_error("the project has too few rows");
 }
 
-struct SummaryFilterSets {
+struct Sets {
     std::unordered_set<std::string> floors, rooms, systems, names;
 };
 
-double SummaryFilterFloor(const std::vector<RowData*>& rows, const std::unordered_set<std::string>& drawings,
-                          SummaryFilterSets& sets)
+double Floor(const std::vector<RowData*>& rows, const std::unordered_set<std::string>& drawings,
+                          Sets& sets)
 {
     const auto start = std::chrono::steady_clock::now();
     sets = {};
@@ -81,7 +81,7 @@ double SummaryFilterFloor(const std::vector<RowData*>& rows, const std::unordere
     return Seconds(start);
 }
 
-void SummaryFilterTick(CVuRaVO& grid, const std::string& value, short tick)
+void Tick(CVuRaVO& grid, const std::string& value, short tick)
 {
     for (long line = 1; line < grid.RowGetCount(); ++line)
         if (platform::ToUtf8(grid.CellGetValue(line, 2)) == value)
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         std::size_t rowCount = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
                                                        wxEventLoop& loop) {
-            SummaryFilterShape(opened);
+            Shape(opened);
             auto [frame, view] = benchsummary::OpenSummaryWindow(opened, loop);
             CDialogHuizongGuolv dialog(frame);
             dialog.m_Keys = view->m_KeySets;
@@ -115,10 +115,10 @@ int main(int argc, char** argv)
 
             std::vector<double> times;
             for (int run = 0; run < runs; ++run) {
-                SummaryFilterTick(drawings, "图纸0", 1);
+                Tick(drawings, "图纸0", 1);
                 dialog.Cascade(CDialogHuizongGuolv::Drawings);
                 const auto start = std::chrono::steady_clock::now();
-                SummaryFilterTick(drawings, "图纸0", 0);
+                Tick(drawings, "图纸0", 0);
                 dialog.Cascade(CDialogHuizongGuolv::Drawings);
                 times.push_back(Seconds(start));
                 RunPending(loop);
@@ -135,10 +135,10 @@ int main(int argc, char** argv)
             std::unordered_set<std::string> ticked;
             for (int i = 1; i < 20; ++i)
                 ticked.insert("图纸" + std::to_string(i));
-            SummaryFilterSets sets;
+            Sets sets;
             std::vector<double> floorTimes;
             for (int run = 0; run < runs; ++run)
-                floorTimes.push_back(SummaryFilterFloor(rows, ticked, sets));
+                floorTimes.push_back(Floor(rows, ticked, sets));
             floor = Median(floorTimes);
             const KeySets& keys = dialog.m_Keys;
             if (keys.floors.Values().size() != sets.floors.size() || keys.rooms.Values().size() != sets.rooms.size() ||

@@ -47,7 +47,7 @@ constexpr int kMainRows = 25000;
 // The drawing's rows as the benchmark shapes them: the first kMainRows main
 // rows of the project in the drawing, each with exactly one related row,
 // every other row elsewhere; formulas, variables and old values for review.
-void TableBenchShape(Project& project, IncrementVariables& variables)
+void Shape(Project& project, IncrementVariables& variables)
 {
     variables.values["墙&厚"] = "0.2";
     variables.values["墙&洞"] = "1.5*2.1";
@@ -90,7 +90,7 @@ void TableBenchShape(Project& project, IncrementVariables& variables)
 
 // The evaluations a refresh makes for every line, without a grid; answers
 // the sum of the totals so that nothing is left out.
-double TableBenchFloor(const Project& project, const IncrementVariables& variables, double& sum)
+double Floor(const Project& project, const IncrementVariables& variables, double& sum)
 {
     const auto start = std::chrono::steady_clock::now();
     sum = 0;
@@ -136,7 +136,7 @@ int main(int argc, char** argv)
             CChildFrame* frame = view.GetChildFrame();
             COutputWnd& table = *frame->m_wndOutput;
             IncrementVariables& variables = frame->m_wndAddPage->m_mapIncrementValues;
-            TableBenchShape(opened, variables);
+            Shape(opened, variables);
             opened.iShenji = 1;
             SetRow& widths = wxGetApp().AppSettings.m_setRow;
             for (int SetRow::*field : {&SetRow::iFenbu, &SetRow::iBuwei, &SetRow::iMingcheng, &SetRow::iGuige,
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
             std::vector<double> floorTimes;
             double sum = 0;
             for (int run = 0; run < runs; ++run)
-                floorTimes.push_back(TableBenchFloor(opened, variables, sum));
+                floorTimes.push_back(Floor(opened, variables, sum));
             floor = Median(floorTimes);
             // Columns laid out and the grid filled once, as the window opens.
             table.SetupColumns();

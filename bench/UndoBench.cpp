@@ -198,7 +198,7 @@ WindowTimes WindowPart(const fs::path& project, const fs::path& work, char* argv
 
                            std::vector<CCeliangLine*> deleted;
                            const auto& step = view.m_pChexiao->m_listUndo0;
-                           if (step.empty() || step.front()->m_iKind != 2 || !step.front()->m_pDelete)
+                           if (step.empty() || step.front()->m_iKind != undo_kind::kDelete || !step.front()->m_pDelete)
                                throw std::runtime_error("the redo left no delete step in effect");
                            for (const auto& record : step.front()->m_pDelete->elementRecords)
                                deleted.insert(deleted.end(), record->elements.begin(), record->elements.end());

@@ -20,6 +20,7 @@
 #include "calc/Formula.h"
 #include "calc/RowFormula.h"
 #include "drawing/DialogShowSelectRows.h"
+#include "ui/CommandIds.h"
 
 #include <wx/window.h>
 
@@ -129,7 +130,7 @@ int main(int argc, char** argv)
                 RunPending(loop);
                 for (int run = 0; run < runs; ++run) {
                     const auto start = std::chrono::steady_clock::now();
-                    wxCommandEvent command(wxEVT_MENU, 37314);
+                    wxCommandEvent command(wxEVT_MENU, cmd::ID_SHOW_ELEMENT_QUANTITIES);
                     frame->GetEventHandler()->ProcessEvent(command);
                     viewerTimes.push_back(Seconds(start));
                     auto* viewer = dynamic_cast<CDialogShowSelectRows*>(

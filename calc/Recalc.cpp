@@ -157,13 +157,13 @@ StoredText KeywordText(const Project& project, const RowData& row, bool related,
 
 // A formula as a recalculation sees it: the numbers it may change and the
 // rest it keeps, remarks ("[…]", "<…>") left out of the comparison.
-struct RecalcFormulaShape
+struct FormulaShape
 {
     std::string skeleton;  // the text without its remarks, each number as '#'
     std::vector<std::string> numbers;
 };
 
-bool RecalcIsNumberChar(char c)
+bool IsNumberChar(char c)
 {
     return (c >= '0' && c <= '9') || c == '.';
 }
@@ -171,7 +171,7 @@ bool RecalcIsNumberChar(char c)
 // Walks a formula: `remark` gets each remark whole, `number` each number,
 // `other` every other character. An unclosed remark is other text.
 template <class Remark, class Number, class Other>
-void RecalcWalkFormula(std::string_view text, Remark remark, Number number, Other other)
+void WalkFormula(std::string_view text, Remark remark, Number number, Other other)
 {
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
@@ -182,9 +182,9 @@ void RecalcWalkFormula(std::string_view text, Remark remark, Number number, Othe
                 continue;
             }
         }
-        if (RecalcIsNumberChar(c)) {
+        if (IsNumberChar(c)) {
             std::size_t end = i;
-            while (end < text.size() && RecalcIsNumberChar(text[end]))
+            while (end < text.size() && IsNumberChar(text[end]))
                 ++end;
             number(text.substr(i, end - i));
             i = end;
@@ -195,10 +195,10 @@ void RecalcWalkFormula(std::string_view text, Remark remark, Number number, Othe
     }
 }
 
-RecalcFormulaShape RecalcShapeOf(std::string_view text)
+FormulaShape FormulaShapeOf(std::string_view text)
 {
-    RecalcFormulaShape shape;
-    RecalcWalkFormula(
+    FormulaShape shape;
+    WalkFormula(
         text, [](std::string_view) {},
         [&](std::string_view n) {
             shape.skeleton += '#';
@@ -208,10 +208,10 @@ RecalcFormulaShape RecalcShapeOf(std::string_view text)
     return shape;
 }
 
-bool RecalcHasRemark(std::string_view text)
+bool HasRemark(std::string_view text)
 {
     bool found = false;
-    RecalcWalkFormula(text, [&](std::string_view) { found = true; }, [](std::string_view) {}, [](char) {});
+    WalkFormula(text, [&](std::string_view) { found = true; }, [](std::string_view) {}, [](char) {});
     return found;
 }
 
@@ -229,12 +229,12 @@ void KeepStoredForm(const std::string& stored, StoredText& text)
     const std::string_view before = std::string_view(stored).substr(0, equals);
     const std::string_view formula =
         std::string_view(text.gong).substr(0, text.gong.size() - text.value->size() - 1);
-    const RecalcFormulaShape was = RecalcShapeOf(before);
-    const RecalcFormulaShape now = RecalcShapeOf(formula);
+    const FormulaShape was = FormulaShapeOf(before);
+    const FormulaShape now = FormulaShapeOf(formula);
     std::string kept;
     if (was.skeleton == now.skeleton) {
         std::size_t next = 0;
-        RecalcWalkFormula(
+        WalkFormula(
             before, [&](std::string_view remark) { kept += remark; },
             [&](std::string_view) { kept += now.numbers[next++]; }, [&](char c) { kept += c; });
     } else if (was.skeleton == "#" && equals == std::string::npos) {
@@ -263,7 +263,7 @@ StoredText NewStoredText(Variant variant, const Project& project, const RowData&
     // the variable form, as before there were keyword rows.
     if (const std::string rule = KeywordRuleOf(row); !rule.empty() && !elements.empty()) {
         StoredText out = KeywordText(project, row, main != nullptr, rule, elements, linked,
-                                     keepForm && RecalcHasRemark(row.strGong));
+                                     keepForm && HasRemark(row.strGong));
         if (keepForm)
             KeepStoredForm(row.strGong, out);
         return out;

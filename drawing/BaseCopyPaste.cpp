@@ -9,6 +9,7 @@
 // holds the copy, so the user can paste again.
 #include "drawing/ChildFrame.h"
 #include "drawing/DrawingEvents.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "settings/store/ProgramState.h"
 #include "Ordaline/BaseCopy.h"
@@ -17,12 +18,12 @@
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Sqlite.h"
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <mutex>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,8 +44,7 @@ void CVeltranoView::CopyBaseElements()
 {
     if (!m_wndCad)
         return;
-    std::lock_guard lock(m_wndCad->m_csData);
-    ordaline::CopyBaseEntities(Program().BaseCopy(), m_wndCad->m_listPicked);
+    ordaline::CopyBaseEntities(Program().BaseCopy(), m_wndCad->PickedEntities());
 }
 
 void CVeltranoView::BeginBasePaste()
@@ -80,62 +80,55 @@ void CVeltranoView::PasteBaseElements()
         return;
     }
     Drawing& record = *m_pDrawing;
-    const double before[4] = {record.dbMinX, record.dbMinY, record.dbMaxX, record.dbMaxY};
-    std::exception_ptr failure;
-    {
-        std::lock_guard lock(cad->m_csData);
-        std::vector<std::uint64_t> picked;
-        for (const CAD_META* meta : cad->m_listPicked)
-            if (meta && meta->pEntity)
-                picked.push_back(meta->pEntity->id);
-        const ordaline::BasePastePlacement placement =
-            ordaline::PlaceCopiedBase(buffer, *d, cad->m_fPickX, cad->m_fPickY);
-        ManageFile store(m_strAppFolderA);
-        std::filesystem::path file;
-        bool fileWritten = false;
-        try {
-            file = platform::PathInside(platform::Utf8Path(m_strProjectFolder), record.strFileName);
+    const bool pasted = Commit(
+        [&](ReplayContext& ctx) {
+            std::vector<std::uint64_t> picked;
+            for (const CAD_META* meta : cad->m_listPicked)
+                if (meta && meta->pEntity)
+                    picked.push_back(meta->pEntity->id);
+            const std::filesystem::path file =
+                platform::PathInside(platform::Utf8Path(m_strProjectFolder), record.strFileName);
+            // Undone last: once the copies have left the drawing again, the
+            // old state is written back over a file already replaced, and
+            // the picks and the index follow the entity array as it is.
+            auto fileWritten = std::make_shared<bool>(false);
+            ctx.OnRollback([&ctx, cad, d, file, fileWritten, picked] {
+                if (*fileWritten) {
+                    try {
+                        ctx.Store().WriteDrawingFile(file, *d);
+                    } catch (const std::exception&) {
+                        // The message of the failure is all the user can be told.
+                    }
+                }
+                BaseCopyPasteRepick(*cad, *d, picked);
+                cad->BaseIndex().Build(*d);
+            });
+            const ordaline::BasePastePlacement placement =
+                ordaline::PlaceCopiedBase(buffer, *d, cad->m_fPickX, cad->m_fPickY);
+            ctx.OnRollback([d, placement] { ordaline::UndoBasePlacement(*d, placement); });
+            ctx.OnRollback([&record, before = std::array{record.dbMinX, record.dbMinY, record.dbMaxX,
+                                                         record.dbMaxY}] {
+                record.dbMinX = before[0];
+                record.dbMinY = before[1];
+                record.dbMaxX = before[2];
+                record.dbMaxY = before[3];
+            });
             record.dbMinX = d->dbMinX;
             record.dbMinY = d->dbMinY;
             record.dbMaxX = d->dbMaxX;
             record.dbMaxY = d->dbMaxY;
-            platform::Database& db = m_pProject->Db();
-            platform::Transaction tx(db);
-            store.Access_UpdataDraw(db, record);
-            store.WriteDrawingFile(file, *d);
-            fileWritten = true;
-            tx.Commit();
-        } catch (const std::exception&) {
-            failure = std::current_exception();
-            ordaline::UndoBasePlacement(*d, placement);
-            record.dbMinX = before[0];
-            record.dbMinY = before[1];
-            record.dbMaxX = before[2];
-            record.dbMaxY = before[3];
-            if (fileWritten) {
-                try {
-                    store.WriteDrawingFile(file, *d);
-                } catch (const std::exception&) {
-                    // The message below is all the user can be told.
-                }
-            }
-        }
-        BaseCopyPasteRepick(*cad, *d, picked);
-        cad->BaseIndex().Build(*d);
-        if (!failure) {
-            // The copies are the drawing's now; another paste needs another copy.
-            buffer.Clear();
-            buffer.m_iBaseCopied = 0;
-        }
-    }
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            platform::ShowFailure(GetChildFrame(), wxString::FromUTF8("底图图元没有粘贴。"), e);
-        }
+            ctx.Store().Access_UpdataDraw(ctx.Db(), record);
+            ctx.Store().WriteDrawingFile(file, *d);
+            *fileWritten = true;
+            BaseCopyPasteRepick(*cad, *d, picked);
+            cad->BaseIndex().Build(*d);
+        },
+        wxString::FromUTF8("底图图元没有粘贴。"));
+    if (!pasted)
         return;
-    }
+    // The copies are the drawing's now; another paste needs another copy.
+    buffer.Clear();
+    buffer.m_iBaseCopied = 0;
     cad->ReSetBitmap();
 }
 

@@ -393,7 +393,7 @@ void CChildFrame::BindSelectCurrentCommands()
                 return;
             auto payload = std::make_unique<UndoCurrentPayload>();
             {
-                std::lock_guard lock(control->m_csData);
+                const auto lock = control->LockData();
                 payload->selectedBefore.assign(control->m_listSelected.begin(), control->m_listSelected.end());
                 payload->pickedBefore = UndoEntitiesOf(control->m_listPicked);
                 control->QuXiaoXuanZe();
@@ -438,7 +438,7 @@ void CChildFrame::BindSelectionCommands()
         }
         bool stillSelected = false;
         {
-            std::lock_guard lock(control->m_csData);
+            const auto lock = control->LockData();
             control->m_iLockAdded = 1;
             std::vector<CCeliangLine*> added;
             for (CCeliangLine* element : control->m_listSelected)
@@ -459,12 +459,9 @@ void CChildFrame::BindSelectionCommands()
         auto* view = dynamic_cast<CVeltranoView*>(GetView());
         if (!control || !view || !view->m_pProject)
             return;
-        bool anyAdded = false;
-        {
-            std::lock_guard lock(control->m_csData);
-            anyAdded = std::any_of(control->m_listSelected.begin(), control->m_listSelected.end(),
-                                   [](const CCeliangLine* e) { return e->iRowNum != -1; });
-        }
+        const std::vector<CCeliangLine*> selected = control->SelectedElements();
+        const bool anyAdded =
+            std::any_of(selected.begin(), selected.end(), [](const CCeliangLine* e) { return e->iRowNum != -1; });
         if (!anyAdded) {
             platform::Inform(wxString::FromUTF8("请选中要查看的已添加测量图元！"), this);
             return;

@@ -31,7 +31,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 namespace {
 
@@ -235,8 +234,7 @@ bool CChildFrame::HoldsPendingMeasurement() const
     COrdaline* control = GetCadControl();
     if (!control)
         return false;
-    std::lock_guard lock(control->m_csData);
-    return control->m_pCurrentMap && !control->m_pCurrentMap->empty();
+    return control->HoldsCurrentElements();
 }
 
 bool CChildFrame::HoldsRowBeingModified() const
@@ -341,10 +339,8 @@ bool CChildFrame::FocusKeepsEnter() const
             return true;
     // On the canvas Enter first finishes the element being drawn.
     COrdaline* control = GetCadControl();
-    if (control && (focus == control || control->IsDescendant(const_cast<wxWindow*>(focus)))) {
-        std::lock_guard lock(control->m_csData);
-        return !control->m_listTempPoints.empty();
-    }
+    if (control && (focus == control || control->IsDescendant(const_cast<wxWindow*>(focus))))
+        return control->IsDrawingElement();
     return false;
 }
 

@@ -117,7 +117,7 @@ CDialogCeng::LayerWalk CDialogCeng::Recount(COrdaline& control, const std::set<s
     m_mapLayers.clear();
     LayerWalk walk;
     {
-        std::lock_guard lock(control.m_csData);
+        const auto lock = control.LockData();
         if (DissectCadFile* drawing = control.Dissect()) {
             // One walk counts, finds the ticked layers' entities not yet
             // picked and the other layers holding picks (a mark is set
@@ -202,7 +202,7 @@ void CDialogCeng::RefreshLayerSelection(COrdaline& control, bool keepTicks)
             if (m_grid->CellGetChecked(row, kTickColumn))
                 if (const auto* record = m_grid->CellGetItemPtr<CENG_DATA>(row, kTickColumn))
                     ticked.insert(record->strName);
-    std::lock_guard lock(control.m_csData);
+    const auto lock = control.LockData();
     const LayerWalk walk = Recount(control, ticked);
     if (!walk.toPick.empty())
         control.PickEntities(walk.toPick, COrdaline::SelectHow::Add);
@@ -222,7 +222,7 @@ void CDialogCeng::RefreshLayerSelection(COrdaline& control, bool keepTicks)
 
 void CDialogCeng::PickLayer(COrdaline& control, const std::string& layer)
 {
-    std::lock_guard lock(control.m_csData);
+    const auto lock = control.LockData();
     DissectCadFile* drawing = control.Dissect();
     if (!drawing)
         return;
@@ -244,9 +244,8 @@ void CDialogCeng::OnTick(long row)
         PickLayer(*control, record->strName);
     } else {
         PaintRow(row, kUntickedColour);
-        std::lock_guard lock(control->m_csData);
         std::vector<CAD_META*> toDrop;
-        for (CAD_META* meta : control->m_listPicked)
+        for (CAD_META* meta : control->PickedEntities())
             if (meta && meta->pEntity && meta->pEntity->strLayer == record->strName)
                 toDrop.push_back(meta);
         // Every one of them is picked, so toggling drops exactly these.
@@ -266,10 +265,7 @@ void CDialogCeng::OnChangeTicks(int command)
                        : command == frame::kTickInvert ? frame::TickChange::Invert
                                             : frame::TickChange::ClearAll);
     // The refresh paints the rows. Hand picks go too: afterwards exactly the ticked layers are picked.
-    {
-        std::lock_guard lock(control->m_csData);
-        control->QuXiaoXuanZe();
-    }
+    control->QuXiaoXuanZe();
     RefreshLayerSelection(*control);
 }
 

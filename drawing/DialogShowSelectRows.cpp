@@ -145,7 +145,7 @@ void CDialogShowSelectRows::ReadSelectedRows()
     if (!cad || !m_pView->m_pProject || !m_pView->m_pDrawing)
         return;
     m_strReadDrawing = m_pView->m_pDrawing->strName;
-    std::lock_guard lock(cad->m_csData);
+    const auto lock = cad->LockData();
     DissectCadFile* drawing = cad->Dissect();
 
     // Each row id the selection names is looked up once in the table's
@@ -416,10 +416,9 @@ void CDialogShowSelectRows::SelectElementsOf(const std::vector<const RowData*>& 
     if (!cad || !m_pView->m_pDrawing || m_pView->m_pDrawing->strName != m_strReadDrawing)
         return;
     {
-        std::lock_guard lock(cad->m_csData);
-        DissectCadFile* drawing = cad->Dissect();
+        const auto lock = cad->LockData();
         cad->QuXiaoXuanZe();
-        if (!drawing)
+        if (!cad->Dissect())
             return;
         std::vector<CCeliangLine*> elements;
         std::unordered_set<const RowData*> seen;
@@ -427,9 +426,8 @@ void CDialogShowSelectRows::SelectElementsOf(const std::vector<const RowData*>& 
             const RowData* owner = copy->IsChild() ? copy->pParent : copy;
             if (!seen.insert(owner).second)
                 continue;
-            for (int number : owner->listCL)
-                if (auto found = drawing->m_mapCeliang.find(number); found != drawing->m_mapCeliang.end())
-                    elements.push_back(found->second);
+            for (CCeliangLine* element : cad->StoredElements(owner->listCL))
+                elements.push_back(element);
         }
         cad->SelectElements(elements, COrdaline::SelectHow::Add);
     }

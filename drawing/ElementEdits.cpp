@@ -3,11 +3,13 @@
 // arcs and trays after its scale changed (317, 重新计算 37300), and the
 // colours the settings give to each I value (37463).
 //
-// Each operation writes in one transaction; the rows, the grid and the undo
-// history change only after the commit. A failed write puts memory back
-// (RowRollback, and the attribute box's edit itself) after one message.
+// Each operation is made as one whole by the commit object: an edit of the
+// box through its undo step (CVeltranoView::MakeStep), the others, which
+// keep no step, through CVeltranoView::Commit. A failed write leaves memory
+// (the box's edit itself included), store and history as they were, with
+// one message.
 #include "drawing/DrawingEvents.h"
-#include "drawing/RowUpdates.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 
 #include "Ordaline/CadModel.h"
@@ -25,20 +27,18 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/MeasuredValues.h"
-#include "drawing/panes/OutputWnd.h"
-#include "platform/FailureText.h"
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"
 #include "platform/Sqlite.h"
 #include "ui/CommandIds.h"
 
-#include <algorithm>
+#include <wx/string.h>
+
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -86,6 +86,40 @@ bool ElementEditsSameColour(const CeliangColor& a, const CeliangColor& b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
+// The set-scale command's event (30 without a record): the selection's
+// stored elements are stored as they are and their rows recomputed, with
+// no step.
+void ElementEditsStoreSelected(CVeltranoView& view, COrdaline& control, DissectCadFile& plan)
+{
+    bool stored = false;
+    bool current = false;
+    const bool done = view.Commit(
+        [&](ReplayContext& ctx) {
+            std::map<int, RowData*> rows;   // by row id: each row once, in id order
+            for (CCeliangLine* e : control.m_listSelected) {
+                // Stored is what the element map holds, linked or not: a
+                // review purge or a break leaves stored elements without a row.
+                if (plan.StoresCeliang(*e)) {
+                    ctx.Store().Access_UpdataCL(ctx.Db(), *e, ctx.DrawName());
+                    stored = true;
+                }
+                if (e->iRowNum != -1 && e->iFlag != element_kind::kDescription)
+                    if (RowData* row = view.FindRowOfElement(*e))
+                        rows.emplace(row->iCount, row);
+                current = current || (e->iRowNum == -1 && control.InCurrentMeasurement(*e));
+            }
+            for (const auto& [id, row] : rows)
+                ctx.RecomputeAndStore(*row);
+        },
+        wxString::FromUTF8("测量图元的修改没有保存。"));
+    if (!done)
+        return;
+    if (stored)
+        view.m_pProject->iChanged = 1;
+    if (control.m_iAddBlocked == 0 && current)
+        view.RefreshAddPageFormula();
+}
+
 }  // namespace
 
 void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
@@ -94,100 +128,58 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
     DissectCadFile* plan = control ? control->Dissect() : nullptr;
     if (!plan || !m_pProject || !m_pDrawing)
         return;
-    // An edit that changed nothing is no step.
-    auto payload = record && !record->entries.empty() ? std::make_unique<UndoModifyPayload>() : nullptr;
-    std::vector<CCeliangLine*> stored;
-    std::map<int, RowData*> rows;   // by row id: each row once, in id order
-    bool currentEdited = false;
-    bool recoloured = false;
-    RowRollback keep;
-    std::optional<std::runtime_error> failure;
+    // Without a record (the set-scale command's event) the selection's
+    // stored elements are stored as they are and their rows recomputed;
+    // nothing is recorded.
+    if (!record || record->entries.empty()) {
+        ElementEditsStoreSelected(*this, *control, *plan);
+        return;
+    }
+    auto payload = std::make_unique<UndoModifyPayload>();
+    payload->iVariant = 1;
+    bool stored = false;
     {
-        std::lock_guard lock(control->m_csData);
+        const auto lock = control->LockData();
+        std::map<int, RowData*> rows;   // by row id: each row once, in id order
         for (CCeliangLine* e : control->m_listSelected) {
-            // Stored is what the element map holds, linked or not: a review
-            // purge or a break leaves stored elements without a row.
-            if (plan->StoresCeliang(*e))
-                stored.push_back(e);
+            stored = stored || plan->StoresCeliang(*e);
             if (e->iRowNum != -1 && e->iFlag != element_kind::kDescription)
                 if (RowData* row = FindRowOfElement(*e))
                     rows.emplace(row->iCount, row);
-            if (e->iRowNum == -1 && control->m_pCurrentMap && control->m_pCurrentMap->count(e->iNum) != 0)
-                currentEdited = true;
         }
-        if (payload) {
-            payload->iVariant = 1;
-            const bool byI = m_pProject->strProjectType == kElementEditsColourByIProject &&
-                             record->strAttribute == "iLineCount";
-            for (const auto& [key, entry] : record->entries) {
-                CCeliangLine* e = entry->pElement;
-                if (!e)
-                    continue;
-                auto change = std::make_unique<CHEXIAO_XIUGAI_TUYUAN>();
-                change->strColumn = record->strAttribute;
-                change->strOld = entry->strOld;
-                change->strNew = entry->strNew;
-                change->pElement = e;
-                payload->elementRecords.push_back(std::move(change));
-                const std::optional<int> digit = byI && e->iNum != -1 ? ElementEditsDigit(entry->strNew) : std::nullopt;
-                if (!digit)
-                    continue;
-                keep.Keep(*e);
-                payload->colourRecords.push_back(ElementEditsColourRecord(*e, *ElementEditsColourOfI(*digit)));
-                const auto& colour = *payload->colourRecords.back();
-                e->color = CeliangColor{colour.newRed, colour.newGreen, colour.newBlue};
-                recoloured = true;
-                if (plan->StoresCeliang(*e) && std::find(stored.begin(), stored.end(), e) == stored.end())
-                    stored.push_back(e);
-            }
-        }
-        try {
-            ManageFile store(m_strAppFolderA);
-            platform::Database& db = m_pProject->Db();
-            platform::Transaction tx(db);
-            for (CCeliangLine* e : stored)
-                store.Access_UpdataCL(db, *e, m_pDrawing->strName);
-            for (const auto& [id, row] : rows) {
-                keep.Keep(*row);
-                RecomputeRow(*this, *row);
-                StoreRowWithChildren(*this, db, *row);
-            }
-            tx.Commit();
-        } catch (const std::exception& e) {
-            keep.Restore();
-            // The box changed the elements before it told the view: they
-            // take their old values back, so memory and store agree.
-            if (record)
-                for (const auto& [key, entry] : record->entries)
-                    if (entry->pElement)
-                        SetElementColumnValue(*entry->pElement, record->strAttribute, entry->strOld);
-            failure.emplace(platform::FailureText(e));
-        }
-    }
-    // Said once the control's lock is given back.
-    if (failure) {
-        control->Refresh(false);
-        platform::ShowFailure(GetChildFrame(), wxString::FromUTF8("测量图元的修改没有保存。"), *failure);
-        return;
-    }
-    if (!stored.empty())
-        m_pProject->iChanged = 1;
-    CChildFrame* frame = GetChildFrame();
-    if (COutputWnd* output = frame ? frame->m_wndOutput : nullptr)
-        for (const auto& [id, row] : rows)
-            if (const long line = output->LineOfRow(row); line >= 0)
-                output->UpdateRowInTable(row, line);
-    if (control->m_iAddBlocked == 0 && currentEdited)
-        RefreshAddPageFormula();
-    if (payload) {
         for (const auto& [id, row] : rows)
             payload->rowsToRecompute.push_back(row);
-        CBu* step = BeginUndoStep();
-        step->m_iKind = undo_kind::kModify;
-        step->m_pModify = std::move(payload);
+        const bool byI =
+            m_pProject->strProjectType == kElementEditsColourByIProject && record->strAttribute == "iLineCount";
+        for (const auto& [key, entry] : record->entries) {
+            CCeliangLine* e = entry->pElement;
+            if (!e)
+                continue;
+            auto change = std::make_unique<CHEXIAO_XIUGAI_TUYUAN>();
+            change->strColumn = record->strAttribute;
+            change->strOld = entry->strOld;
+            change->strNew = entry->strNew;
+            change->pElement = e;
+            payload->elementRecords.push_back(std::move(change));
+            // The box changed the element before it told the view: it takes
+            // its old value back, and the step's redo gives it the new one
+            // in memory and store together.
+            SetElementColumnValue(*e, record->strAttribute, entry->strOld);
+            stored = stored || plan->StoresCeliang(*e);
+            const std::optional<int> digit = byI && e->iNum != -1 ? ElementEditsDigit(entry->strNew) : std::nullopt;
+            if (digit)
+                payload->colourRecords.push_back(ElementEditsColourRecord(*e, *ElementEditsColourOfI(*digit)));
+        }
     }
-    if (recoloured)
+    std::unique_ptr<CBu> step = NewUndoStep();
+    step->m_iKind = undo_kind::kModify;
+    step->m_pModify = std::move(payload);
+    if (!MakeStep(std::move(step), wxString::FromUTF8("测量图元的修改没有保存。"))) {
         control->Refresh(false);
+        return;
+    }
+    if (stored)
+        m_pProject->iChanged = 1;
 }
 
 void CVeltranoView::RecalculateElements()
@@ -200,18 +192,14 @@ void CVeltranoView::RecalculateElements()
     const LengthMode mode = MeasureMode(true);
     const bool review = m_pProject->iShenji == 1;
     static const std::string kScaleMark = "(比例)";
-    RowRollback keep;
     int skipped = 0;
     bool changed = false;
     int recomputed = 0;
     std::vector<const RowData*> kept;
-    std::optional<std::runtime_error> failure;
-    {
-        std::lock_guard lock(control->m_csData);
-        try {
-            ManageFile store(m_strAppFolderA);
-            platform::Database& db = m_pProject->Db();
-            platform::Transaction tx(db);
+    const bool done = Commit(
+        [&](ReplayContext& ctx) {
+            ManageFile& store = ctx.Store();
+            platform::Database& db = ctx.Db();
             const RecalcContext context{*m_pProject, d->m_mapCeliang};
             for (const auto& owned : m_pProject->pTable->listRow) {
                 RowData& row = *owned;
@@ -232,7 +220,7 @@ void CVeltranoView::RecalculateElements()
                         ++skipped;
                         continue;
                     }
-                    keep.Keep(e);
+                    ctx.Keep(e);
                     std::string& measured = MeasuredLengthText(e, row.strXGongshi);
                     // In review a value the new scale changed is marked for
                     // the reviewer, once.
@@ -248,7 +236,7 @@ void CVeltranoView::RecalculateElements()
                 }
                 if (row.listCL.empty())
                     continue;
-                keep.Keep(row);
+                ctx.Keep(row);
                 // A formula that would have no value is kept, never emptied.
                 double thickness = calc::ReadNumber(row.strHoudu);
                 if (RecalcRowKeepingFormula(row, context, platform::FormatFixed(thickness, 3)))
@@ -266,31 +254,24 @@ void CVeltranoView::RecalculateElements()
                 }
                 changed = true;
             }
-            tx.Commit();
-        } catch (const std::exception& e) {
-            keep.Restore();
-            failure.emplace(platform::FailureText(e));
-        }
-    }
-    CChildFrame* frame = GetChildFrame();
-    if (failure) {
-        platform::ShowFailure(frame, wxString::FromUTF8("重新计算的结果没有保存。"), *failure);
+            ctx.NoteTable();
+            ctx.NoteRepaint();
+        },
+        wxString::FromUTF8("重新计算的结果没有保存。"));
+    if (!done)
         return;
-    }
     if (changed)
         m_pProject->iChanged = 1;
-    if (frame && frame->m_wndOutput)
-        frame->m_wndOutput->RefreshDataTable();
-    control->Refresh(false);
+    CChildFrame* frame = GetChildFrame();
     // The run changes numbers the user may not be looking at: the status
     // bar says that it ran and what became of the rows.
-    wxString done = recomputed == 0 && kept.empty()
+    wxString said = recomputed == 0 && kept.empty()
                         ? wxString::FromUTF8("重新计算：本图纸没有连接测量图元的数据行")
                         : wxString::Format(wxString::FromUTF8("重新计算：已重新计算%d行"), recomputed);
     if (!kept.empty())
-        done += wxString::Format(wxString::FromUTF8("，%d行算不出工程量，保留了原来的计算式"),
+        said += wxString::Format(wxString::FromUTF8("，%d行算不出工程量，保留了原来的计算式"),
                                  static_cast<int>(kept.size()));
-    ShowDrawingStatus(done);
+    ShowDrawingStatus(said);
     if (skipped > 0)
         platform::Inform(wxString::Format(wxString::FromUTF8("比例无效，%d个测量图元的长度没有重新计算，请先进行比例设置。"),
                                           skipped),
@@ -308,7 +289,7 @@ void CVeltranoView::RecolourElementsByIValue()
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = 3;
     {
-        std::lock_guard lock(control->m_csData);
+        const auto lock = control->LockData();
         // Shown lines, arcs and risers; one that has its colour already is
         // neither stored nor recorded.
         for (const auto& [number, e] : d->m_mapCeliang) {

@@ -2,11 +2,13 @@
 // and take selected elements out of their rows into the current
 // measurement (182).
 //
-// Both work in three stages: collect what changes (under the control's
-// lock), write it in one transaction with the rows changed in memory, and
-// only after the commit change the control's maps, the row table, the grid
-// and the undo history. A failed write puts the rows and elements back and
-// leaves everything else untouched.
+// Outside review both only sort the selection into an undo step (under the
+// control's lock); the step's redo (UndoReplay.cpp) makes the change in one
+// transaction. A delete in review keeps no step: it collects what changes
+// and writes it through the commit object (CVeltranoView::Commit) with the
+// rows changed in memory; only after the commit does it free rows and
+// change the control's maps, the row table and the grid. A failed write
+// puts the rows and elements back and leaves everything else untouched.
 //
 // A selection may hold thousands of elements of thousands of rows in a
 // project of many more: elements find their rows through the table's index,
@@ -18,14 +20,15 @@
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/RowUpdates.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
-#include "platform/Message.h"
 #include "platform/Sqlite.h"
 
+#include <wx/string.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -72,15 +75,13 @@ struct ElementEventsRowWork {
 class ElementEventsRows {
 public:
     // The row's work, made at the row's first element (rows keep that order).
-    ElementEventsRowWork& Of(RowData* row, bool* made = nullptr)
+    ElementEventsRowWork& Of(RowData* row)
     {
         const auto [at, fresh] = m_index.try_emplace(row, m_work.size());
         if (fresh) {
             m_work.push_back(std::make_unique<ElementEventsRowWork>());
             m_work.back()->row = row;
         }
-        if (made)
-            *made = fresh;
         return *m_work[at->second];
     }
     const std::vector<std::unique_ptr<ElementEventsRowWork>>& All() const { return m_work; }
@@ -140,51 +141,20 @@ void ElementEventsForgetRow(CVeltranoView& view, COutputWnd* table, const RowDat
         frame->m_wndAddPage->m_pRowBeingModified = nullptr;
 }
 
-void ElementEventsMark(ManageFile& store, platform::Database& db, const char* table, const char* keyColumn,
-                       int key, const std::string& drawName)
-{
-    store.Access_Xiugai(db, table, "iDelFlag", {}, 1, 0, 2, keyColumn, {}, key, 1, drawName);
-}
-
-// A write failed: memory goes back, the lock and the grid are let go before
-// the one message, so nothing waits on the message box.
-void ElementEventsFailed(CVeltranoView& view, RowRollback& keep, std::unique_lock<std::recursive_mutex>& lock,
-                         ElementEventsGridPause& pause, const char* what, const std::exception& e)
-{
-    keep.Restore();
-    lock.unlock();
-    pause.Resume();
-    platform::ShowFailure(view.GetChildFrame(), wxString::FromUTF8(what), e);
-}
-
 constexpr const char* kElementEventsDeleteFailed = "选中的图元未能删除，图纸和数据没有改变。";
 constexpr const char* kElementEventsTakeOutFailed = "选中的图元未能从数据行中取出，图纸和数据没有改变。";
-
-// What a delete outside review takes: the undo step's records, the rows
-// that lose elements, the elements that leave the map and those that lose
-// their stored record.
-struct ElementEventsDeletePlan {
-    std::unique_ptr<UndoDeletePayload> payload;
-    ElementEventsRows rows;
-    std::vector<CCeliangLine*> deleted;      // leave the element map
-    std::vector<CCeliangLine*> unstored;     // lose their stored record
-};
 
 // Sorts the selection into a delete's records: linked elements by their
 // row, descriptions, and the current measurement (a stored element among
 // it recorded as stored). The wiring window keeps what it works on.
-void ElementEventsPlanDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, ElementEventsDeletePlan& out)
+std::unique_ptr<UndoDeletePayload> ElementEventsPlanDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan)
 {
     const bool wiringOpen = cad.m_iFireWiringOpen == 1;
-    std::unique_ptr<UndoDeletePayload>& payload = out.payload;
-    payload = std::make_unique<UndoDeletePayload>();
+    auto payload = std::make_unique<UndoDeletePayload>();
     payload->iVariant = 1;
-    ElementEventsRows& rows = out.rows;
     std::vector<std::unique_ptr<CHEXIAO_DEL_TUYUAN>> rowRecords;
     std::unordered_map<const RowData*, CHEXIAO_DEL_TUYUAN*> recordOfRow;
     CHEXIAO_DEL_TUYUAN* current = nullptr;
-    std::vector<CCeliangLine*>& deleted = out.deleted;
-    std::vector<CCeliangLine*>& unstored = out.unstored;
     for (CCeliangLine* e : cad.m_listSelected) {
         const bool linked = e->iRowNum != -1;
         const bool description = e->iFlag == element_kind::kDescription;
@@ -194,16 +164,14 @@ void ElementEventsPlanDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile
             RowData* row = view.FindRowOfElement(*e);
             if (!row)
                 continue;
-            bool made = false;
-            rows.Of(row, &made).numbers.insert(e->iNum);
-            if (made) {
+            CHEXIAO_DEL_TUYUAN*& record = recordOfRow[row];
+            if (!record) {
                 rowRecords.push_back(std::make_unique<CHEXIAO_DEL_TUYUAN>());
-                rowRecords.back()->iType = 1;
-                rowRecords.back()->pRow = row;
-                recordOfRow[row] = rowRecords.back().get();
+                record = rowRecords.back().get();
+                record->iType = 1;
+                record->pRow = row;
             }
-            recordOfRow[row]->elements.push_back(e);
-            unstored.push_back(e);
+            record->elements.push_back(e);
         } else if (!linked && description) {
             if (wiringOpen)
                 continue;
@@ -211,7 +179,6 @@ void ElementEventsPlanDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile
             record->iType = 3;
             record->elements.push_back(e);
             payload->elementRecords.push_back(std::move(record));
-            unstored.push_back(e);
         } else {
             // The current measurement; a stored element among it leaves the
             // store with the map, and stays while the wiring window is open.
@@ -226,7 +193,6 @@ void ElementEventsPlanDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile
                 record->iType = 3;
                 record->elements.push_back(e);
                 payload->elementRecords.push_back(std::move(record));
-                unstored.push_back(e);
             }
             const bool inCurrent = cad.InCurrentMeasurement(*e);
             if (!stored || inCurrent) {
@@ -238,91 +204,51 @@ void ElementEventsPlanDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile
                 current->elements.push_back(e);
             }
         }
-        deleted.push_back(e);
     }
     for (auto& record : rowRecords)
         payload->elementRecords.push_back(std::move(record));
+    return payload;
+}
+
+// After a step made from the selection: what the step left selected (an
+// element it skipped) is let go as well, and none of the elements that were
+// selected stays marked as boxed on the drawing. Says whether any was left.
+bool ElementEventsLetGoOfSelection(COrdaline& cad, const std::vector<CCeliangLine*>& selected)
+{
+    const auto lock = cad.LockData();
+    for (CCeliangLine* e : selected)
+        e->m_bDrawSelected = 0;
+    const bool left = !cad.m_listSelected.empty();
+    ElementEventsClearSelection(cad);
+    return left;
 }
 
 // Code 3 outside review: the elements and the rows they emptied go into
 // one undo step, which owns them from then on.
 void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, COutputWnd* table,
-                         ElementEventsGridPause& pause, std::unique_lock<std::recursive_mutex>& lock)
+                         std::unique_lock<std::recursive_mutex>& lock)
 {
-    const std::string& drawName = view.m_pDrawing->strName;
-
-    ElementEventsDeletePlan planned;
-    ElementEventsPlanDelete(view, cad, plan, planned);
-    std::unique_ptr<UndoDeletePayload>& payload = planned.payload;
-    ElementEventsRows& rows = planned.rows;
-    const std::vector<CCeliangLine*>& deleted = planned.deleted;
-    const std::vector<CCeliangLine*>& unstored = planned.unstored;
-
-    RowRollback keep;
-    for (const auto& work : rows.All())
-        keep.Keep(*work->row);
-    std::vector<RowData*> emptied, changed;
-    try {
-        platform::Database& db = view.m_pProject->Db();
-        ManageFile store(view.m_strAppFolderA);
-        platform::Transaction tx(db);
-        for (const CCeliangLine* e : unstored)
-            store.Access_DelCL(db, *e, drawName);
-        for (const auto& work : rows.All()) {
-            RowData& row = *work->row;
-            ElementEventsUnlink(*work);
-            RecomputeRow(view, row);
-            if (!row.listCL.empty()) {
-                StoreRowWithChildren(view, db, row);
-                changed.push_back(&row);
-            } else {
-                store.Access_DelRow(db, row, drawName);
-                emptied.push_back(&row);
-            }
-        }
-        tx.Commit();
-    } catch (const std::exception& e) {
-        ElementEventsFailed(view, keep, lock, pause, kElementEventsDeleteFailed, e);
-        return;
-    }
-
-    CBu* step = view.BeginUndoStep();
+    std::unique_ptr<CBu> step = view.NewUndoStep();
     step->m_iKind = undo_kind::kDelete;
-    step->m_pDelete = std::move(payload);
-    for (auto& owned : view.m_pProject->pTable->RemoveRows(emptied))
-        step->m_ownedRows.push_back(std::move(owned));
-    if (table) {
-        table->RemoveRowsFromTable(emptied);
-        table->UpdateRowsInTable(changed);
-    }
-
-    ElementEventsPruneCurrent(cad);
-    // The step owns what it deleted: none of it stays in either map.
-    for (const CCeliangLine* e : deleted) {
-        ElementEventsLeaveMap(plan.m_mapCeliang, e);
-        if (cad.m_pCurrentMap)
-            ElementEventsLeaveMap(*cad.m_pCurrentMap, e);
-    }
-    ElementEventsClearSelection(cad);
-    // The page's formula is built from the selection, so it follows once
-    // the deleted elements have left it.
-    view.RefreshAddPageFormula();
-
-    if (table)
-        table->RenumberRows(emptied.empty() ? 1 : 0);
-    pause.Resume();
+    step->m_pDelete = ElementEventsPlanDelete(view, cad, plan);
+    const std::vector<CCeliangLine*> selected(cad.m_listSelected.begin(), cad.m_listSelected.end());
+    lock.unlock();
+    if (!view.MakeStep(std::move(step), wxString::FromUTF8(kElementEventsDeleteFailed)))
+        return;
+    // The page's formula is built from the selection: it follows the
+    // elements the step let go of too.
+    if (ElementEventsLetGoOfSelection(cad, selected))
+        view.RefreshAddPageFormula();
     ElementEventsRefitFirstLine(table);
 }
 
 // Sorts the selection of a delete in review: what the review added is
-// `removed`, what was there before is `marked` with its drawing's name;
-// `rows` the rows that lose elements. The wiring window keeps what it works on.
+// `removed`, what was there before is `marked`; `rows` the rows that lose
+// elements. The wiring window keeps what it works on.
 void ElementEventsPlanReviewDelete(CVeltranoView& view, COrdaline& cad, ElementEventsRows& rows,
-                                   std::vector<CCeliangLine*>& removed,
-                                   std::vector<std::pair<CCeliangLine*, const std::string*>>& marked)
+                                   std::vector<CCeliangLine*>& removed, std::vector<CCeliangLine*>& marked)
 {
     const bool wiringOpen = cad.m_iFireWiringOpen == 1;
-    const std::string& drawName = view.m_pDrawing->strName;
     for (CCeliangLine* e : cad.m_listSelected) {
         const bool linked = e->iRowNum != -1;
         const bool description = e->iFlag == element_kind::kDescription;
@@ -337,7 +263,7 @@ void ElementEventsPlanReviewDelete(CVeltranoView& view, COrdaline& cad, ElementE
                 work.numbers.insert(e->iNum);
                 removed.push_back(e);
             } else {
-                marked.emplace_back(e, &row->strDrawName);
+                marked.push_back(e);
             }
         } else if (!linked && description) {
             if (wiringOpen)
@@ -345,7 +271,7 @@ void ElementEventsPlanReviewDelete(CVeltranoView& view, COrdaline& cad, ElementE
             if (e->iDelFlag == 2)
                 removed.push_back(e);
             else
-                marked.emplace_back(e, &drawName);
+                marked.push_back(e);
         }
     }
 }
@@ -382,32 +308,31 @@ void ElementEventsDropReviewRows(CVeltranoView& view, COutputWnd* table, const s
 // Code 3 in review: elements and rows from before the review are marked
 // deleted and stay; what the review added goes for good. No undo step.
 void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, COutputWnd* table,
-                                 ElementEventsGridPause& pause, std::unique_lock<std::recursive_mutex>& lock)
+                                 std::unique_lock<std::recursive_mutex>& lock)
 {
     const std::string& drawName = view.m_pDrawing->strName;
 
     ElementEventsRows rows;
     std::vector<CCeliangLine*> removed;   // added in the review: leave the store and the map
-    std::vector<std::pair<CCeliangLine*, const std::string*>> marked;
+    std::vector<CCeliangLine*> marked;
     ElementEventsPlanReviewDelete(view, cad, rows, removed, marked);
+    lock.unlock();
 
-    RowRollback keep;
-    for (const auto& work : rows.All())
-        keep.Keep(*work->row);
-    for (const auto& [e, name] : marked)
-        keep.Keep(*e);
     std::vector<RowData*> emptied, changed, markedRows;
     std::vector<RowData*> droppedChildren;
-    try {
-        platform::Database& db = view.m_pProject->Db();
-        ManageFile store(view.m_strAppFolderA);
-        platform::Transaction tx(db);
+    // No step: the change is made as one whole, and the rows it frees go
+    // once it is committed.
+    const auto make = [&](ReplayContext& ctx) {
+        for (const auto& work : rows.All())
+            ctx.Keep(*work->row);
+        for (CCeliangLine* e : marked)
+            ctx.Keep(*e);
+        platform::Database& db = ctx.Db();
+        ManageFile& store = ctx.Store();
         for (const CCeliangLine* e : removed)
             store.Access_DelCL(db, *e, drawName);
-        for (const auto& [e, name] : marked) {
-            e->iDelFlag = 1;
-            ElementEventsMark(store, db, "celiangbiao", "iNum", e->iNum, *name);
-        }
+        for (CCeliangLine* e : marked)
+            ctx.SetDeleteFlag(*e, 1);
         for (const auto& work : rows.All()) {
             RowData& row = *work->row;
             ElementEventsUnlink(*work);
@@ -426,12 +351,10 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
                 changed.push_back(&row);
                 continue;
             }
-            row.iDelFlag = 1;
-            ElementEventsMark(store, db, "Row", "iCount", row.iCount, drawName);
+            ctx.SetDeleteFlag(row, 1);
             for (const auto& child : row.listChild) {
                 if (child->iDelFlag == 0) {
-                    child->iDelFlag = 1;
-                    ElementEventsMark(store, db, "RowChild", "iCount", child->iCount, drawName);
+                    ctx.SetDeleteFlag(*child, 1);
                 } else if (child->iDelFlag == 2) {
                     store.Access_DelRow(db, *child, drawName);
                     droppedChildren.push_back(child.get());
@@ -439,12 +362,12 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
             }
             markedRows.push_back(&row);
         }
-        tx.Commit();
-    } catch (const std::exception& e) {
-        ElementEventsFailed(view, keep, lock, pause, kElementEventsDeleteFailed, e);
+    };
+    if (!view.Commit(make, wxString::FromUTF8(kElementEventsDeleteFailed)))
         return;
-    }
 
+    const auto relock = cad.LockData();
+    ElementEventsGridPause pause(table);
     ElementEventsDropReviewRows(view, table, emptied, changed, markedRows, droppedChildren);
 
     // The elements added in the review stay in the drawing's pool, which
@@ -463,44 +386,36 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
 }
 
 // Sorts the selection of a take-out: each linked element into its row's
-// record, a stored element of no row into a record of its own; `unstored`
-// the elements that leave the store.
-void ElementEventsPlanTakeOut(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, UndoChangePayload& payload,
-                              ElementEventsRows& rows, std::vector<CCeliangLine*>& unstored)
+// record, a stored element of no row into a record of its own.
+void ElementEventsPlanTakeOut(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, UndoChangePayload& payload)
 {
     std::unordered_map<const RowData*, CHEXIAO_BIANGENG_CL*> recordOfRow;
+    const auto keepColour = [](CHEXIAO_BIANGENG_CL& record, const CCeliangLine& e) {
+        record.red = e.color.red;
+        record.green = e.color.green;
+        record.blue = e.color.blue;
+    };
     for (CCeliangLine* e : cad.m_listSelected) {
         RowData* row = e->iRowNum != -1 ? view.FindRowOfElement(*e) : nullptr;
         if (row) {
-            bool made = false;
-            rows.Of(row, &made).numbers.insert(e->iNum);
-            if (made) {
+            CHEXIAO_BIANGENG_CL*& record = recordOfRow[row];
+            if (!record) {
                 payload.records.push_back(std::make_unique<CHEXIAO_BIANGENG_CL>());
-                payload.records.back()->pRow = row;
-                recordOfRow[row] = payload.records.back().get();
+                record = payload.records.back().get();
+                record->pRow = row;
             }
-            CHEXIAO_BIANGENG_CL& record = *recordOfRow[row];
-            record.elements.push_back(e);
-            record.red = e->color.red;
-            record.green = e->color.green;
-            record.blue = e->color.blue;
-        }
-        // Every selected element joins the current measurement, so a stored
-        // one leaves the store; one of no row gets a record of its own
-        // (no row, its colour), so that taking the step back stores it again.
-        const bool stored = plan.StoresCeliang(*e);
-        if (!row && stored) {
+            record->elements.push_back(e);
+            keepColour(*record, *e);
+        } else if (plan.StoresCeliang(*e)) {
+            // Every selected element joins the current measurement, so a
+            // stored one leaves the store; one of no row gets a record of
+            // its own (no row, its colour), so that taking the step back
+            // stores it again.
             payload.records.push_back(std::make_unique<CHEXIAO_BIANGENG_CL>());
-            CHEXIAO_BIANGENG_CL& record = *payload.records.back();
-            record.elements.push_back(e);
-            record.red = e->color.red;
-            record.green = e->color.green;
-            record.blue = e->color.blue;
+            payload.records.back()->elements.push_back(e);
+            keepColour(*payload.records.back(), *e);
         }
-        if (row || stored)
-            unstored.push_back(e);
     }
-
 }
 
 }  // namespace
@@ -513,16 +428,16 @@ void CVeltranoView::DeleteSelectedElements()
     DissectCadFile* plan = cad.Dissect();
     if (!plan)
         return;
-    std::unique_lock lock(cad.m_csData);
+    auto lock = cad.LockData();
     if (cad.m_listSelected.empty())
         return;
     CChildFrame* frame = GetChildFrame();
     COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
-    ElementEventsGridPause pause(table);
-    if (m_pProject->iShenji == 1)
-        ElementEventsDeleteInReview(*this, cad, *plan, table, pause, lock);
-    else
-        ElementEventsDelete(*this, cad, *plan, table, pause, lock);
+    if (m_pProject->iShenji == 1) {
+        ElementEventsDeleteInReview(*this, cad, *plan, table, lock);
+    } else {
+        ElementEventsDelete(*this, cad, *plan, table, lock);
+    }
     if (lock.owns_lock())
         lock.unlock();
     cad.ElementsChanged();
@@ -537,81 +452,40 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
     DissectCadFile* plan = cad.Dissect();
     if (!plan || !cad.m_pCurrentMap)
         return;
-    const std::string& drawName = m_pDrawing->strName;
-    CChildFrame* frame = GetChildFrame();
-    COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
-    std::unique_lock lock(cad.m_csData);
-    // Nothing to take out and nothing to drop is no step.
-    if (cad.m_listSelected.empty() && (flag != 1 || cad.m_pCurrentMap->empty()))
-        return;
-    ElementEventsGridPause pause(table);
-
-    auto payload = std::make_unique<UndoChangePayload>();
-    ElementEventsRows rows;
-    std::vector<CCeliangLine*> unstored;
-    ElementEventsPlanTakeOut(*this, cad, *plan, *payload, rows, unstored);
-    RowRollback keep;
-    for (const auto& work : rows.All())
-        keep.Keep(*work->row);
-    std::vector<RowData*> emptied, changed;
-    try {
-        platform::Database& db = m_pProject->Db();
-        ManageFile store(m_strAppFolderA);
-        platform::Transaction tx(db);
-        for (const CCeliangLine* e : unstored)
-            store.Access_DelCL(db, *e, drawName);
-        for (const auto& work : rows.All()) {
-            RowData& row = *work->row;
-            ElementEventsUnlink(*work);
-            RecomputeRow(*this, row);
-            if (row.listCL.empty()) {
-                store.Access_DelRow(db, row, drawName);
-                emptied.push_back(&row);
-            } else {
-                StoreRowWithChildren(*this, db, row);
-                changed.push_back(&row);
-            }
-        }
-        tx.Commit();
-    } catch (const std::exception& e) {
-        ElementEventsFailed(*this, keep, lock, pause, kElementEventsTakeOutFailed, e);
-        return;
-    }
-
-    std::map<int, CCeliangLine*>& current = *cad.m_pCurrentMap;
-    if (flag == 1) {
-        // A selected element of the current measurement stays in it (it is
-        // taken out again below), so the step never owns an element the
-        // current measurement holds.
-        const std::unordered_set<const CCeliangLine*> selected(cad.m_listSelected.begin(), cad.m_listSelected.end());
-        for (const auto& [number, e] : current)
-            if (!selected.count(e))
-                payload->droppedCurrent.push_back(e);
-        current.clear();
-    }
-    CBu* step = BeginUndoStep();
+    std::unique_ptr<CBu> step = NewUndoStep();
     step->m_iKind = undo_kind::kChange;
-    step->m_pChange = std::move(payload);
-    for (auto& owned : m_pProject->pTable->RemoveRows(emptied))
-        step->m_ownedRows.push_back(std::move(owned));
-    if (table) {
-        table->RemoveRowsFromTable(emptied);
-        table->UpdateRowsInTable(changed);
-        table->RenumberRows(emptied.empty() ? 1 : 0);
+    step->m_pChange = std::make_unique<UndoChangePayload>();
+    std::vector<CCeliangLine*> selected;
+    {
+        const auto lock = cad.LockData();
+        // Nothing to take out and nothing to drop is no step.
+        if (cad.m_listSelected.empty() && (flag != 1 || cad.m_pCurrentMap->empty()))
+            return;
+        ElementEventsPlanTakeOut(*this, cad, *plan, *step->m_pChange);
+        selected.assign(cad.m_listSelected.begin(), cad.m_listSelected.end());
+        if (flag == 1) {
+            // A selected element of the current measurement stays in it, so
+            // the step never owns an element the current measurement holds.
+            const std::unordered_set<const CCeliangLine*> chosen(selected.begin(), selected.end());
+            for (const auto& [number, e] : *cad.m_pCurrentMap)
+                if (!chosen.count(e))
+                    step->m_pChange->droppedCurrent.push_back(e);
+        }
     }
-
-    for (CCeliangLine* e : cad.m_listSelected) {
-        ElementEventsLeaveMap(plan->m_mapCeliang, e);
-        current[e->iNum] = e;
-        e->iRowNum = -1;
-        e->color = CeliangColor{0, 255, 0};
+    if (!MakeStep(std::move(step), wxString::FromUTF8(kElementEventsTakeOutFailed)))
+        return;
+    {
+        // A selected element the current measurement held already shows
+        // as the others taken out do.
+        const auto lock = cad.LockData();
+        for (CCeliangLine* e : selected)
+            if (cad.InCurrentMeasurement(*e)) {
+                e->iRowNum = -1;
+                e->color = CeliangColor{0, 255, 0};
+            }
     }
-    ElementEventsClearSelection(cad);
-    lock.unlock();
-    pause.Resume();
-    cad.ElementsChanged();
-    cad.Refresh(false);
-    RefreshAddPageFormula();
+    if (ElementEventsLetGoOfSelection(cad, selected))
+        RefreshAddPageFormula();
 }
 
 void RegisterElementEvents(DrawingEventTable& table)

@@ -34,7 +34,7 @@ std::vector<RowQuantity> ExportQuantities(const CVuRaVO& grid, CVeltranoView& vi
     DissectCadFile* drawing = cad ? cad->Dissect() : nullptr;
     std::unique_lock<std::recursive_mutex> lock;
     if (drawing)
-        lock = std::unique_lock(cad->m_csData);
+        lock = cad->LockData();
     std::vector<RowQuantity> quantities;
     for (long line = 1; line < grid.RowGetCount(); ++line) {
         RowQuantity& quantity = quantities.emplace_back();

@@ -2,6 +2,7 @@
 
 #include "ui/DialogJindu.h"
 #include "ui/WindowSlots.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/CadGeometry.h"
@@ -12,7 +13,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Sqlite.h"
 #include "platform/WxText.h"
 
 #include <algorithm>
@@ -44,12 +44,13 @@ CAD_META ImportDrawingCopy(const CAD_META& meta)
 struct ImportDrawingSnapshot {
     DissectCadFile part;
     fs::path sourcePicture;   // the source's picture copy, when a picture is picked
+    std::vector<fs::path> written;   // the worker's files, removed again when the records are not stored
 };
 
 void TakeImportDrawingSnapshot(COrdaline& control, const DissectCadFile& source, ImportDrawingSnapshot& snapshot)
 {
     DissectCadFile& part = snapshot.part;
-    std::lock_guard lock(control.m_csData);
+    const auto lock = control.LockData();
     for (const CAD_META* meta : control.m_listPicked) {
         if (!meta || !meta->pEntity)
             continue;
@@ -138,14 +139,21 @@ void MoveImportedPart(DissectCadFile& part, const CadPoint& origin)
 }
 
 struct ImportDrawingJob {
-    Project* pProject = nullptr;
     Drawing* pDrawing = nullptr;   // the new drawing; its extents are set by the worker
     std::string strAppFolder;
     fs::path folder;               // the project folder
     int iFileCount = 0;            // the project's counter, as the new drawing left it
 };
 
-// The worker: touches no window and nothing of the source drawing.
+void ImportDrawingRemoveWritten(const ImportDrawingSnapshot& snapshot)
+{
+    for (const fs::path& written : snapshot.written)
+        platform::RemoveQuietly(written);
+}
+
+// The worker: touches no window and nothing of the source drawing. It
+// writes the files; the records are stored afterwards, on the
+// user-interface thread, in the view's one transaction.
 void ImportDrawingWork(JinduState& progress, const ImportDrawingJob& job, ImportDrawingSnapshot& snapshot)
 {
     DissectCadFile& part = snapshot.part;
@@ -167,27 +175,18 @@ void ImportDrawingWork(JinduState& progress, const ImportDrawingJob& job, Import
     for (const fs::path& taken : {file, picture})
         if (platform::PathExists(taken))
             throw std::runtime_error("项目文件夹中已有文件“" + platform::PathUtf8(taken.filename()) + "”");
-    bool wroteFile = false, wrotePicture = false;
     try {
         ManageFile store(job.strAppFolder);
         store.WriteDrawingFile(file, part);
-        wroteFile = true;
+        snapshot.written.push_back(file);
         progress.Step(3);
         if (!snapshot.sourcePicture.empty()) {
             platform::CopyFileAtomically(snapshot.sourcePicture, picture);
-            wrotePicture = true;
+            snapshot.written.push_back(picture);
         }
-        platform::Database& db = job.pProject->Db();
-        platform::Transaction tx(db);
-        store.Access_UpdataProjieFileCount(db, job.iFileCount);
-        store.Access_AddDraw(db, drawing);
-        tx.Commit();
         progress.Step();
     } catch (...) {
-        if (wroteFile)
-            platform::RemoveQuietly(file);
-        if (wrotePicture)
-            platform::RemoveQuietly(picture);
+        ImportDrawingRemoveWritten(snapshot);
         throw;
     }
 }
@@ -199,11 +198,10 @@ bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideIn
     COrdaline* control = view.m_wndCad;
     DissectCadFile* source = control ? control->Dissect() : nullptr;
     Project* project = drawing.pProject ? drawing.pProject : view.m_pProject;
-    if (!source || !project)
+    if (!source || !project || project != view.m_pProject || !view.m_pDrawing)
         return false;
 
     ImportDrawingJob job;
-    job.pProject = project;
     job.pDrawing = &drawing;
     job.strAppFolder = view.m_strAppFolderA;
     job.folder = platform::Utf8Path(project->strFolder);
@@ -212,15 +210,27 @@ bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideIn
     TakeImportDrawingSnapshot(*control, *source, snapshot);
 
     wxWindow* parent = view.GetFrame();
+    // The picks stay after a failure, so the user can try again once the
+    // cause is gone.
+    const wxString what = wxString::FromUTF8("图纸“") + platform::ToWx(drawing.strName) +
+                          wxString::FromUTF8("”没有拆分出来：");
     try {
         RunWithJindu(
             parent, [&](JinduState& progress) { ImportDrawingWork(progress, job, snapshot); }, kImportDrawingTotal);
     } catch (const std::exception& e) {
-        // The picks stay, so the user can try again once the cause is gone.
-        const wxString what = wxString::FromUTF8("图纸“") + platform::ToWx(drawing.strName) +
-                              wxString::FromUTF8("”没有拆分出来：");
         openers::ForgetDrawing(*project, drawing);
         platform::ShowFailure(parent, what, e);
+        return false;
+    }
+    const bool stored = view.Commit(
+        [&](ReplayContext& ctx) {
+            ctx.OnRollback([&snapshot] { ImportDrawingRemoveWritten(snapshot); });
+            ctx.Store().Access_UpdataProjieFileCount(ctx.Db(), job.iFileCount);
+            ctx.Store().Access_AddDraw(ctx.Db(), drawing);
+        },
+        what, parent);
+    if (!stored) {
+        openers::ForgetDrawing(*project, drawing);
         return false;
     }
 

@@ -10,11 +10,11 @@
 //   ImportDrawingIntoProject(view, drawing, hideInSource);
 //
 // On the user-interface thread the picked entities and the block table are
-// copied; a worker under the progress dialog moves the copies, writes the
-// new drawing's entity file (whole, through a scratch file) and stores the
-// project's drawing-file counter with the new Drawing row in one
-// transaction. Back on the user-interface thread the picks are cleared, and
-// hidden in the source drawing when asked. The new drawing is left unloaded:
+// copied; a worker under the progress dialog moves the copies and writes the
+// new drawing's entity file (whole, through a scratch file). Back on the
+// user-interface thread the project's drawing-file counter and the new
+// Drawing row are stored in one transaction (CVeltranoView::Commit), and the
+// picks are cleared, and hidden in the source drawing when asked. The new drawing is left unloaded:
 // its window reads it from its file. A failure removes the file and the new
 // drawing (from the project's list and the tree) and says why in one message.
 #pragma once

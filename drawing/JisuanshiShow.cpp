@@ -160,14 +160,11 @@ void CJisuanshiShow::HighlightElementFormula(int element)
     const std::vector<JISUANSHI_WEIZHI>& spans = frame->m_wndOutput->m_listFormulaSpans;
     std::vector<const JISUANSHI_WEIZHI*> lit;
     {
-        std::scoped_lock lock(cad->m_csData);
-        DissectCadFile* plan = cad->Dissect();
-        if (!plan)
+        const auto lock = cad->LockData();
+        const CCeliangLine* picked = cad->StoredElement(element);
+        if (!picked)
             return;
-        const auto picked = plan->m_mapCeliang.find(element);
-        if (picked == plan->m_mapCeliang.end() || !picked->second)
-            return;
-        const int rowId = picked->second->iRowNum;
+        const int rowId = picked->iRowNum;
         // The picked element is selected when the control reports it; it
         // leads even when it is not.
         std::vector<int> numbers{element};
@@ -202,19 +199,14 @@ void CJisuanshiShow::LocateElementFromFormula()
     std::vector<const JISUANSHI_WEIZHI*> met;
     std::vector<CCeliangLine*> found;
     {
-        std::scoped_lock lock(cad->m_csData);
-        DissectCadFile* plan = cad->Dissect();
+        const auto lock = cad->LockData();
         for (const JISUANSHI_WEIZHI& span : frame->m_wndOutput->m_listFormulaSpans) {
             const long b = span.iStart, e = span.iEnd;
             if (!((b <= start && start < e) || (b < end && end <= e) || (start <= b && e <= end)))
                 continue;
             met.push_back(&span);
-            if (!plan)
-                continue;
-            for (const int number : span.listNum)
-                if (const auto element = plan->m_mapCeliang.find(number);
-                    element != plan->m_mapCeliang.end() && element->second)
-                    found.push_back(element->second);
+            for (CCeliangLine* element : cad->StoredElements(span.listNum))
+                found.push_back(element);
         }
         cad->SelectElements(found, COrdaline::SelectHow::Add);
     }

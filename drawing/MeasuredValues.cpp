@@ -13,6 +13,7 @@
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/Chexiao.h"
 #include "drawing/DrawingEvents.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -29,7 +30,6 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -219,23 +219,18 @@ void MeasureShowHeightInBox(const std::string& height)
 }
 
 // Stores a height into the project's height list (replacing an entry of
-// the same text) as one transaction; false after one message when it fails.
+// the same text) as one commit that no undo takes back; false after one
+// message when it fails.
 bool MeasureStoreHeight(CVeltranoView& view, const std::string& height)
 {
     if (!view.m_pProject || !view.m_pProject->database)
         return false;
-    try {
-        platform::Database& db = view.m_pProject->Db();
-        ManageFile store(view.m_strAppFolderA);
-        platform::Transaction tx(db);
-        store.Access_DelLiguan(db, height);
-        store.Access_WriteLiguan(db, std::string(), height);
-        tx.Commit();
-        return true;
-    } catch (const std::exception& e) {
-        platform::ShowFailure(view.GetChildFrame(), wxString::FromUTF8("立管高度未能保存。"), e);
-        return false;
-    }
+    return view.Commit(
+        [&height](ReplayContext& ctx) {
+            ctx.Store().Access_DelLiguan(ctx.Db(), height);
+            ctx.Store().Access_WriteLiguan(ctx.Db(), std::string(), height);
+        },
+        wxString::FromUTF8("立管高度未能保存。"));
 }
 
 // The number a value text evaluates to with the project's variables.
@@ -307,7 +302,7 @@ void CVeltranoView::MeasureNewElements(const std::vector<CCeliangLine*>& element
     const int review = m_pProject && m_pProject->iShenji == 1 ? 2 : 0;
     bool scaled = true;
     {
-        std::lock_guard lock(m_wndCad->m_csData);
+        const auto lock = m_wndCad->LockData();
         for (CCeliangLine* e : elements) {
             e->iDelFlag = review;
             (*m_wndCad->m_pCurrentMap)[e->iNum] = e;
@@ -355,7 +350,7 @@ void CVeltranoView::MeasureSelectionIntoX()
         return;
     bool scaled = true;
     {
-        std::lock_guard lock(m_wndCad->m_csData);
+        const auto lock = m_wndCad->LockData();
         for (const auto& [number, e] : *m_wndCad->m_pCurrentMap)
             if (e->iFlag == element_kind::kLine || e->iFlag == element_kind::kTray ||
                 e->iFlag == element_kind::kArc)
@@ -401,7 +396,7 @@ void CVeltranoView::ShowLength(std::intptr_t value)
         bool arc = false;
         std::optional<double> arcLength;
         {
-            std::lock_guard lock(m_wndCad->m_csData);
+            const auto lock = m_wndCad->LockData();
             if (const CCeliangLine* preview = m_wndCad->m_pTempObject;
                 preview && preview->iFlag == element_kind::kArc) {
                 arc = true;
@@ -441,7 +436,7 @@ void CVeltranoView::ApplyRiserHeight(const std::vector<CCeliangLine*>& elements)
     }
     if (MeasureStoreHeight(*this, height)) {
         if (m_wndCad) {
-            std::lock_guard lock(m_wndCad->m_csData);
+            const auto lock = m_wndCad->LockData();
             m_wndCad->m_mapRiserHeights[height] = 0;
             for (CCeliangLine* e : elements)
                 if (e->strX.empty())
@@ -458,7 +453,7 @@ void CVeltranoView::TakeRiserHeight()
     if (height.empty() || !m_wndCad || !MeasureStoreHeight(*this, height))
         return;
     {
-        std::lock_guard lock(m_wndCad->m_csData);
+        const auto lock = m_wndCad->LockData();
         m_wndCad->m_strRiserHeight = height;
     }
     MeasureShowHeightInBox(height);
@@ -498,25 +493,21 @@ void CVeltranoView::RecomputeElementValues(CCeliangLine& e)
             changed.strBeizhu += "(X)";
         changed.strXiugaiFlag = "1";
     }
-    if (m_pProject && m_pProject->database && m_pDrawing && m_wndCad) {
-        try {
-            platform::Database& db = m_pProject->Db();
-            ManageFile store(m_strAppFolderA);
-            platform::Transaction tx(db);
-            if (const DissectCadFile* d = m_wndCad->Dissect())
-                store.Access_UpdataCLCount(db, m_pDrawing->strName, d->m_iCeliangNum);
-            if (markChange) {
-                store.Access_Xiugai(db, "celiangbiao", "strBeizhu", changed.strBeizhu, 0, 0, 0, "iNum", "", e.iNum, 1,
-                                    m_pDrawing->strName);
-                store.Access_Xiugai(db, "celiangbiao", "strXiugaiFlag", "1", 0, 0, 0, "iNum", "", e.iNum, 1,
-                                    m_pDrawing->strName);
-            }
-            tx.Commit();
-        } catch (const std::exception& ex) {
-            platform::ShowFailure(GetChildFrame(), wxString::FromUTF8("图元的修改未能保存。"), ex);
-            return;
-        }
-    }
+    // The counter and the change mark keep no undo step: the control
+    // measured the element, and its own step records the values.
+    if (m_pProject && m_pProject->database && m_pDrawing && m_wndCad &&
+        !Commit(
+            [&](ReplayContext& ctx) {
+                ctx.StoreElementCount();
+                if (markChange) {
+                    ctx.Store().Access_Xiugai(ctx.Db(), "celiangbiao", "strBeizhu", changed.strBeizhu, 0, 0, 0, "iNum",
+                                              "", e.iNum, 1, ctx.DrawName());
+                    ctx.Store().Access_Xiugai(ctx.Db(), "celiangbiao", "strXiugaiFlag", "1", 0, 0, 0, "iNum", "",
+                                              e.iNum, 1, ctx.DrawName());
+                }
+            },
+            wxString::FromUTF8("图元的修改未能保存。")))
+        return;
     e.iPointFlag = changed.iPointFlag;
     e.dbBBx = changed.dbBBx;
     e.strL = changed.strL;
@@ -545,7 +536,7 @@ void CVeltranoView::ApplySettings()
         return;
     const SettingsBlock& settings = Program().AppSettings;
     COrdaline& cad = *m_wndCad;
-    std::lock_guard lock(cad.m_csData);
+    const auto lock = cad.LockData();
     const SetDituCeliang& colours = settings.m_setDituCeliang;
     if (DissectCadFile* d = cad.Dissect()) {
         if (colours.iDituColor == 0)
@@ -584,8 +575,7 @@ void CVeltranoView::ApplySettings()
     // keeps them as (s3, s4, s5, s1, s2, s6).
     const auto& s = m_fCeliangChicun;
     const float sizes[6] = {s[1], s[0], s[2], s[4], s[3], s[5]};
-    std::copy(std::begin(sizes), std::end(sizes), std::begin(cad.m_fSizes));
-    cad.Refresh(false);
+    cad.SetElementSizes(sizes);
 }
 
 void CVeltranoView::GiveDrawingToControl()
@@ -593,7 +583,7 @@ void CVeltranoView::GiveDrawingToControl()
     if (!m_wndCad || !m_pDrawing)
         return;
     Project* project = m_pDrawing->pProject ? m_pDrawing->pProject : m_pProject;
-    std::lock_guard lock(m_wndCad->m_csData);
+    const auto lock = m_wndCad->LockData();
     m_wndCad->m_pCurrentProject = project;
     if (project) {
         m_wndCad->m_strProjectFolder = project->strFolder;

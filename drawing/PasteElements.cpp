@@ -1,9 +1,10 @@
 // Copy and paste of measurement elements with their rows (301, 302, 320).
 //
-// A paste builds its elements and rows apart from the drawing, writes them
-// in one transaction, and only after the commit do they join the drawing's
-// pool and maps, the project's table, the control's selection, the grid and
-// the undo history: a failed write leaves everything as it was.
+// A paste builds its elements and rows apart from the drawing into its undo
+// step, and the step's redo makes it (MakeStep): stored in one transaction,
+// they join the drawing's maps, the project's table and the control's
+// selection as one, and the grid and the undo history after the commit; a
+// failed write leaves everything as it was.
 #include "drawing/PasteElements.h"
 
 #include "settings/store/ProgramState.h"
@@ -15,9 +16,9 @@
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/RowUpdates.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/CadEntities.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/CadRenderer.h"
@@ -25,17 +26,14 @@
 #include "platform/Clipboard.h"
 #include "platform/Message.h"
 #include "platform/SideBySide.h"
-#include "platform/Sqlite.h"
 #include "platform/WxText.h"
 
 
 #include <algorithm>
 #include <cstddef>
-#include <exception>
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -143,7 +141,7 @@ void PasteElementsCopyTexts(COrdaline& cad)
 {
     std::vector<PasteTextCell> texts;
     {
-        std::lock_guard lock(cad.m_csData);
+        const auto lock = cad.LockData();
         texts = PasteElementsPickedTexts(cad);
     }
     const std::string table = PasteTextTable(texts);
@@ -277,7 +275,7 @@ void CopyElementsWithRows(CVeltranoView& view)
     ProgramState::m_iElementsCopied = 1;
     app.m_mapCopyRows.clear();
     app.m_mapCopyElements.clear();
-    std::lock_guard lock(cad->m_csData);
+    const auto lock = cad->LockData();
     for (CCeliangLine* e : cad->m_listSelected) {
         if (!e)
             continue;
@@ -370,9 +368,6 @@ struct PasteRun {
     int elementCounter = 0;
     std::vector<PastedRow> rows;
     std::vector<std::unique_ptr<CCeliangLine>> unlinked;
-    // The drawing's map entries of the rows' elements, made with them:
-    // adopted, they move into the drawing's map as they are.
-    std::map<int, CCeliangLine*> entries;
 };
 
 // One element to make: the copy, its new number and the row it links to.
@@ -483,10 +478,6 @@ void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<Ro
             m.listCL = r.listCL;
         }
     });
-    run.entries.clear();
-    for (const PastedRow& pasted : rows)
-        for (const auto& e : pasted.elements)
-            run.entries.emplace_hint(run.entries.end(), e->iNum, e.get());
 }
 
 // The made rows take their order from `order` on, the re-set answers and
@@ -502,33 +493,6 @@ void PasteElementsFinishRows(PasteRun& run, const CDialogZhantieSet* answers, in
             own[e->iNum] = e.get();
         ForEachRowPart(*pasted.row, [&](RowData& part) { UpdateRowExpression(part, run.project, own); });
     }
-}
-
-// The counters, the rows and the stored elements (the descriptions among
-// the unlinked) in one transaction; throws when the store refused.
-void PasteElementsStore(const PasteRun& run, const std::string& appFolder)
-{
-    const std::string& drawName = run.drawName;
-    const std::vector<PastedRow>& rows = run.rows;
-    platform::Database& db = run.project.Db();
-    ManageFile store(appFolder);
-    platform::Transaction tx(db);
-    store.Access_UpdataCLCount(db, drawName, run.elementCounter);
-    store.Access_UpdataProjieRowCount(db, run.rowCounter);
-    std::vector<const CCeliangLine*> stored;
-    std::vector<const RowData*> storedRows;
-    storedRows.reserve(rows.size());
-    for (const PastedRow& pasted : rows) {
-        for (const auto& e : pasted.elements)
-            stored.push_back(e.get());
-        storedRows.push_back(pasted.row.get());
-    }
-    for (const auto& e : run.unlinked)
-        if (e->iFlag == element_kind::kDescription)
-            stored.push_back(e.get());
-    store.Access_AddCLs(db, stored, drawName);
-    store.Access_AddRows(db, storedRows);
-    tx.Commit();
 }
 
 // Hands a closed 数据设置 to the framework's scheduled deletions.
@@ -566,50 +530,39 @@ void PasteElementsMakeSpareDialogLater(CChildFrame* frame)
     });
 }
 
-// After the commit: the drawing and the table take the rows and elements
-// over, selected, recorded in `payload`. Returns the rows to show and
-// whether a copy joined the current measurement (`measured`). The caller
-// holds the control's data lock.
-std::vector<RowData*> PasteElementsAdopt(PasteRun& run, DissectCadFile* plan, COrdaline* cad,
-                                         UndoPastePayload& payload, bool& measured)
+// The paste as its step: the rows held by the step, the elements taken
+// into the drawing's pool (`adopted`, to be let go should the step not be
+// made), neither stored nor in any map; the step's redo makes the paste.
+std::unique_ptr<CBu> PasteElementsStep(CVeltranoView& view, PasteRun& run, DissectCadFile& plan,
+                                       std::vector<CCeliangLine*>& adopted)
 {
-    Project& project = run.project;
-    std::vector<RowData*> shown;
-    shown.reserve(run.rows.size());
+    auto step = view.NewUndoStep();
+    step->m_iKind = undo_kind::kPaste;
+    auto payload = std::make_unique<UndoPastePayload>();
+    payload->rows.reserve(run.rows.size());
     for (PastedRow& pasted : run.rows) {
         auto record = std::make_unique<CHEXIAO_ZHANTIE_ROW>();
         record->elements.reserve(pasted.elements.size());
         for (auto& owned : pasted.elements) {
-            CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
-            // New numbers come after every number given: each goes in at the
-            // end, its entry made already.
-            auto entry = run.entries.extract(e->iNum);
-            if (entry)
-                plan->m_mapCeliang.insert(plan->m_mapCeliang.end(), std::move(entry))->second = e;
-            else
-                plan->m_mapCeliang.insert_or_assign(plan->m_mapCeliang.end(), e->iNum, e);
-            cad->m_listSelected.push_back(e);
+            CCeliangLine* e = plan.AdoptCeliang(std::move(owned));
+            adopted.push_back(e);
             record->elements.push_back(e);
         }
         record->pRow = pasted.row.get();
-        shown.push_back(pasted.row.get());
-        project.pTable->listRow.push_back(std::move(pasted.row));
-        payload.rows.push_back(std::move(record));
+        step->m_ownedRows.push_back(std::move(pasted.row));
+        payload->rows.push_back(std::move(record));
     }
+    // The descriptions are stored in the drawing, the measured ones wait in
+    // the current measurement.
     for (auto& owned : run.unlinked) {
-        CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
-        cad->m_listSelected.push_back(e);
-        if (e->iFlag == element_kind::kDescription) {
-            // Stored already, in the drawing rather than the current measurement.
-            plan->m_mapCeliang[e->iNum] = e;
-            payload.descriptions.push_back(e);
-            continue;
-        }
-        (*cad->m_pCurrentMap)[e->iNum] = e;
-        payload.elements.push_back(e);
-        measured = true;
+        CCeliangLine* e = plan.AdoptCeliang(std::move(owned));
+        adopted.push_back(e);
+        (e->iFlag == element_kind::kDescription ? payload->descriptions : payload->elements).push_back(e);
     }
-    return shown;
+    run.rows.clear();
+    run.unlinked.clear();
+    step->m_pPaste = std::move(payload);
+    return step;
 }
 
 }  // namespace
@@ -642,7 +595,7 @@ void PasteElementsWithRows(CVeltranoView& view)
     };
     PasteRun run{project, drawName};
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         run.start = startNow();
     }
     // The rows and elements are made on a thread of their own while the user
@@ -667,7 +620,7 @@ void PasteElementsWithRows(CVeltranoView& view)
     making.Wait();
 
     PasteElementsGridPause pause(table);
-    std::unique_lock lock(cad->m_csData);
+    auto lock = cad->LockData();
     // Anything the made rows followed that changed while the dialog was
     // open has them made again.
     if (const PasteStart now = startNow(); !(now == run.start)) {
@@ -677,32 +630,27 @@ void PasteElementsWithRows(CVeltranoView& view)
     PasteElementsFinishRows(run, answers,
                             frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1);
 
-    try {
-        PasteElementsStore(run, view.m_strAppFolderA);
-    } catch (const std::exception& e) {
-        lock.unlock();
-        platform::ShowFailure(frame, wxString::FromUTF8(kPasteElementsFailed), e);
+    if (run.rows.empty() && run.unlinked.empty())
         return;
-    }
-
-    // Committed: the drawing, the table and the control take them over.
-    plan->m_iCeliangNum = run.elementCounter;
-    project.pTable->iRowCount = run.rowCounter;
-    project.iChanged = 1;
-    auto payload = std::make_unique<UndoPastePayload>();
-    bool measured = false;
-    const std::vector<RowData*> shown = PasteElementsAdopt(run, plan, cad, *payload, measured);
-    cad->ElementsChanged();
+    std::vector<CCeliangLine*> adopted;
+    std::unique_ptr<CBu> step = PasteElementsStep(view, run, *plan, adopted);
     lock.unlock();
 
-    if (table)
-        table->AddRowsToTable(shown);
-    if (measured || !run.unlinked.empty())
-        view.RefreshAddPageFormula();
-    if (!payload->rows.empty() || !payload->elements.empty() || !payload->descriptions.empty()) {
-        CBu* step = view.BeginUndoStep();
-        step->m_iKind = undo_kind::kPaste;
-        step->m_pPaste = std::move(payload);
+    if (!view.MakeStep(std::move(step), wxString::FromUTF8(kPasteElementsFailed))) {
+        // The made elements never joined the drawing.
+        const auto relock = cad->LockData();
+        for (CCeliangLine* e : adopted)
+            plan->ReleaseCeliang(e);
+        return;
+    }
+    project.iChanged = 1;
+    // What was pasted stays selected, to be moved on at once: the rows'
+    // elements in row order, then the unlinked by number (the redo of a
+    // paste taken back selects nothing).
+    {
+        const auto relock = cad->LockData();
+        cad->m_listSelected.insert(cad->m_listSelected.end(), adopted.begin(), adopted.end());
+        cad->ElementsChanged();
     }
     cad->Refresh(true);
 }
@@ -716,11 +664,10 @@ void PasteElementsIntoRows(CVeltranoView& view)
     ProgramState& app = Program();
     const auto& copies = app.m_mapCopyElements;
     const std::string& drawName = view.m_pDrawing->strName;
-    CChildFrame* frame = view.GetChildFrame();
     const bool sameDrawing = !app.m_mapCopyRows.empty() && app.m_mapCopyRows.begin()->second->strDrawName == drawName;
     if (sameDrawing && PasteElementsAnyLinked(copies)) {
         Project& project = *view.m_pProject;
-        std::unique_lock lock(cad->m_csData);
+        auto lock = cad->LockData();
         const int delFlag = project.iShenji == 1 ? 2 : 0;
         double cornerX = 0, cornerY = 0;
         PasteElementsCorner(copies, cornerX, cornerY);
@@ -734,34 +681,34 @@ void PasteElementsIntoRows(CVeltranoView& view)
                     pasted.emplace_back(row, PasteElementsPlace(*copy, dx, dy, elementCounter++, row->iCount,
                                                                 drawName, delFlag));
         if (!pasted.empty()) {
-            RowRollback keep;
-            for (auto& [row, e] : pasted)
-                keep.Keep(*row);
-            try {
-                platform::Database& db = project.Db();
-                ManageFile store(view.m_strAppFolderA);
-                platform::Transaction tx(db);
-                for (auto& [row, e] : pasted) {
-                    store.Access_AddCL(db, *e, drawName);
-                    row->listCL.push_back(e->iNum);
-                }
-                store.Access_UpdataCLCount(db, drawName, elementCounter);
-                for (auto& [row, e] : pasted)
-                    store.Access_UpdataRow(db, *row);
-                tx.Commit();
-            } catch (const std::exception& e) {
-                keep.Restore();
-                lock.unlock();
-                platform::ShowFailure(frame, wxString::FromUTF8(kPasteElementsFailed), e);
+            // In the drawing's pool, to be let go should the change fail.
+            std::vector<CCeliangLine*> adopted;
+            std::vector<RowData*> rows;
+            adopted.reserve(pasted.size());
+            for (auto& [row, owned] : pasted) {
+                adopted.push_back(plan->AdoptCeliang(std::move(owned)));
+                if (std::find(rows.begin(), rows.end(), row) == rows.end())
+                    rows.push_back(row);
+            }
+            lock.unlock();
+            const bool done = view.Commit(
+                [&](ReplayContext& ctx) {
+                    ctx.StoreElements(adopted);
+                    for (std::size_t k = 0; k < adopted.size(); ++k)
+                        ctx.Link(*pasted[k].first, adopted[k]->iNum);
+                    ctx.RaiseElementCount(elementCounter);
+                    for (RowData* row : rows)
+                        ctx.RecomputeAndStore(*row);
+                },
+                wxString::FromUTF8(kPasteElementsFailed));
+            lock.lock();
+            if (!done) {
+                for (CCeliangLine* e : adopted)
+                    plan->ReleaseCeliang(e);
                 return;
             }
-            plan->m_iCeliangNum = elementCounter;
             project.iChanged = 1;
-            for (auto& [row, owned] : pasted) {
-                CCeliangLine* e = plan->AdoptCeliang(std::move(owned));
-                plan->m_mapCeliang[e->iNum] = e;
-                cad->m_listSelected.push_back(e);
-            }
+            cad->m_listSelected.insert(cad->m_listSelected.end(), adopted.begin(), adopted.end());
             cad->ElementsChanged();
         }
     }

@@ -4,7 +4,7 @@
 // first as well.
 #include "drawing/ChildFrame.h"
 #include "drawing/panes/OutputWnd.h"
-#include "drawing/RowUpdates.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -17,11 +17,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Sqlite.h"
 
 #include <ctime>
 #include <filesystem>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -41,15 +39,13 @@ void CVeltranoView::RestoreDeletedData()
     if (!cad.Dissect())
         return;
     COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
-    const std::string& drawName = m_pDrawing->strName;
 
-    std::unique_lock lock(cad.m_csData);
     // Only linked measurements carry a review deletion to take back: a
     // description or an element of no row has no row to come back to.
     std::vector<CCeliangLine*> elements;
     std::vector<RowData*> rows;
     std::unordered_set<const RowData*> seen;
-    for (CCeliangLine* e : cad.m_listSelected) {
+    for (CCeliangLine* e : cad.SelectedElements()) {
         if (e->iRowNum == -1 || e->iFlag == element_kind::kDescription || e->iDelFlag != 1)
             continue;
         elements.push_back(e);
@@ -59,46 +55,27 @@ void CVeltranoView::RestoreDeletedData()
     if (elements.empty())
         return;
 
-    RowRollback keep;
-    for (CCeliangLine* e : elements)
-        keep.Keep(*e);
-    for (RowData* row : rows)
-        keep.Keep(*row);
-    try {
-        platform::Database& db = m_pProject->Db();
-        ManageFile store(m_strAppFolderA);
-        platform::Transaction tx(db);
-        for (CCeliangLine* e : elements) {
-            e->iDelFlag = 0;
-            store.Access_Xiugai(db, "celiangbiao", "iDelFlag", {}, 0, 0, 2, "iNum", {}, e->iNum, 1, drawName);
-        }
-        for (RowData* row : rows) {
-            // The row's formula counts the element again; a row deleted with
-            // it comes back with the related rows deleted with it, while a
-            // related row the review added keeps that mark.
-            RecomputeRow(*this, *row);
-            if (row->iDelFlag == 1) {
-                row->iDelFlag = 0;
-                for (const auto& child : row->listChild)
-                    if (child->iDelFlag == 1)
-                        child->iDelFlag = 0;
+    const bool restored = Commit(
+        [&](ReplayContext& ctx) {
+            for (CCeliangLine* e : elements)
+                ctx.SetDeleteFlag(*e, 0);
+            for (RowData* row : rows) {
+                // The row's formula counts the element again; a row deleted
+                // with it comes back with the related rows deleted with it,
+                // while a related row the review added keeps that mark.
+                ctx.Keep(*row);
+                if (row->iDelFlag == 1) {
+                    row->iDelFlag = 0;
+                    for (const auto& child : row->listChild)
+                        if (child->iDelFlag == 1)
+                            child->iDelFlag = 0;
+                }
+                ctx.RecomputeAndStore(*row);
             }
-            StoreRowWithChildren(*this, db, *row);
-        }
-        tx.Commit();
-    } catch (const std::exception& e) {
-        keep.Restore();
-        lock.unlock();
-        platform::ShowFailure(frame, wxString::FromUTF8("删除的数据未能恢复，图纸和数据没有改变。"), e);
-        return;
-    }
-    lock.unlock();
-    if (table && !rows.empty()) {
-        table->UpdateRowsInTable(rows);
+        },
+        wxString::FromUTF8("删除的数据未能恢复，图纸和数据没有改变。"));
+    if (restored && table && !rows.empty())
         table->RenumberRows(0);
-    }
-    cad.ElementsChanged();
-    cad.Refresh(false);
 }
 
 bool CVeltranoView::BackupProject()

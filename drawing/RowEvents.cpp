@@ -3,12 +3,14 @@
 // rows (202, 308, 309), a selection it moved (300) and the row counter with
 // the table shown again (313).
 //
-// Each event's writes are one transaction. Rows, counters, the element map
-// and the data table change only once it committed; what a handler has to
-// change before (a row's formula, an element's link) is put back with
-// RowRollback when the writes fail, after one message.
+// Each event's writes are one commit (CVeltranoView::Commit) that keeps no
+// undo step. Rows, counters, the element map and the data table change only
+// once it committed; what a handler has to change before (a row's formula,
+// an element's link) is kept by the context and put back when the writes
+// fail, after one message.
 #include "drawing/DrawingEvents.h"
 #include "drawing/RowUpdates.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 
 #include "drawing/Chexiao.h"
@@ -20,40 +22,30 @@
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
-#include "platform/Message.h"
 #include "platform/Sqlite.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using RowEventsWrites = std::function<void(ManageFile& store, platform::Database& db, const std::string& drawName)>;
+using RowEventsWrites =
+    std::function<void(ReplayContext& ctx, ManageFile& store, platform::Database& db, const std::string& drawName)>;
 
-// Runs an event's writes as one transaction; false after one message when
-// they fail, and false without one when the window shows no drawing of an
-// open project (there is nothing to write to).
+// Runs an event's writes as one commit (no undo step: the control already
+// made the change); false after one message when they fail, and false
+// without one when the window shows no drawing of an open project (there is
+// nothing to write to). Memory the writes change is kept with ctx.Keep.
 bool RowEventsStore(CVeltranoView& view, const char* what, const RowEventsWrites& writes)
 {
-    if (!view.m_pProject || !view.m_pDrawing)
-        return false;
-    try {
-        platform::Database& db = view.m_pProject->Db();
-        ManageFile store(view.m_strAppFolderA);
-        platform::Transaction tx(db);
-        writes(store, db, view.m_pDrawing->strName);
-        tx.Commit();
-        return true;
-    } catch (const std::exception& e) {
-        platform::ShowFailure(view.GetChildFrame(), wxString::FromUTF8(what), e);
-        return false;
-    }
+    return view.Commit([&writes](ReplayContext& ctx) { writes(ctx, ctx.Store(), ctx.Db(), ctx.DrawName()); },
+                       wxString::FromUTF8(what));
 }
 
 COutputWnd* RowEventsTable(CVeltranoView& view)
@@ -78,7 +70,7 @@ void RowEventsPipe(CVeltranoView& view, std::intptr_t lParam, bool add, int kind
     if (meta->pEntity->id > static_cast<std::uint64_t>(INT_MAX))
         return;
     const int number = static_cast<int>(meta->pEntity->id);
-    RowEventsStore(view, "管道记录未能保存。", [&](ManageFile& store, platform::Database& db, const std::string& name) {
+    RowEventsStore(view, "管道记录未能保存。", [&](ReplayContext&, ManageFile& store, platform::Database& db, const std::string& name) {
         if (add)
             store.Access_AddZhuguanOrZhiguan(db, number, name, kind);
         else
@@ -92,7 +84,7 @@ bool RowEventsRegister(CVeltranoView& view, RowData& row)
 {
     TableClass& table = *view.m_pProject->pTable;
     const int id = table.iRowCount + 1;
-    const bool stored = RowEventsStore(view, "数据行未能保存。", [&](ManageFile& store, platform::Database& db,
+    const bool stored = RowEventsStore(view, "数据行未能保存。", [&](ReplayContext&, ManageFile& store, platform::Database& db,
                                                                    const std::string&) {
         store.Access_UpdataProjieRowCount(db, id);
     });
@@ -116,7 +108,7 @@ std::string RowEventsPageItemName(CVeltranoView& view)
 
 // The rows of the control's block groups with their marks: one row per
 // group, numbered upward from the next order, its marks linked, coloured
-// and stored. The control holds m_csData while it fills and hands over the
+// and stored. The control holds its data lock while it fills and hands over the
 // groups; so does this handler from first to last. The rows become the
 // table's (a failure frees them; the marks stay in the control's pool,
 // outside the element map).
@@ -126,7 +118,7 @@ void RowEventsFromBlocks(CVeltranoView& view, std::intptr_t lParam)
     auto* groups = reinterpret_cast<std::map<std::string, BlockGroup>*>(lParam);
     if (!cad || !groups || !view.m_pProject || !view.m_pDrawing)
         return;
-    std::scoped_lock lock(cad->m_csData);
+    const auto lock = cad->LockData();
     DissectCadFile* d = cad->Dissect();
     std::vector<std::pair<BlockGroup*, std::unique_ptr<RowData>>> made;
     for (auto& [name, group] : *groups) {
@@ -144,13 +136,9 @@ void RowEventsFromBlocks(CVeltranoView& view, std::intptr_t lParam)
         if (std::string name = RowEventsPageItemName(view); !name.empty())
             made.front().second->strMingcheng = std::move(name);
     const CAD_COLOR colour = cad->m_pCurrentColour ? *cad->m_pCurrentColour : CAD_COLOR{};
-    RowRollback keep;
-    for (auto& [group, row] : made)
-        for (const auto& [number, e] : group->mapElements)
-            keep.Keep(*e);
     TableClass& table = *view.m_pProject->pTable;
-    const bool stored = RowEventsStore(view, "数据行未能保存。", [&](ManageFile& store, platform::Database& db,
-                                                                   const std::string& drawName) {
+    const bool stored = RowEventsStore(view, "数据行未能保存。", [&](ReplayContext& ctx, ManageFile& store,
+                                                                   platform::Database& db, const std::string& drawName) {
         int order = RowEventsNextOrder(view);
         store.Access_UpdataCLCount(db, drawName, d->m_iCeliangNum);
         for (auto& [group, row] : made) {
@@ -158,6 +146,7 @@ void RowEventsFromBlocks(CVeltranoView& view, std::intptr_t lParam)
             row->strDrawName = drawName;
             row->iShunxu = order++;
             for (const auto& [number, e] : group->mapElements) {
+                ctx.Keep(*e);
                 row->listCL.push_back(number);
                 e->iRowNum = row->iCount;
                 e->color.red = colour.red;
@@ -169,10 +158,8 @@ void RowEventsFromBlocks(CVeltranoView& view, std::intptr_t lParam)
             store.Access_AddRow(db, *row);
         }
     });
-    if (!stored) {
-        keep.Restore();
+    if (!stored)
         return;
-    }
     COutputWnd* output = RowEventsTable(view);
     for (auto& [group, row] : made) {
         for (const auto& [number, e] : group->mapElements)
@@ -196,14 +183,15 @@ void CVeltranoView::StoreUpdatedElement(CCeliangLine& e)
     CChildFrame* frame = GetChildFrame();
     if (e.iRowNum == -1) {
         // Only a description is stored while it is not linked.
-        if (e.iFlag == element_kind::kDescription && !RowEventsStore(*this, "图元的修改未能保存。",
-                                            [&](ManageFile& store, platform::Database& db, const std::string& name) {
-                                                store.Access_UpdataCL(db, e, name);
-                                            }))
+        if (e.iFlag == element_kind::kDescription &&
+            !RowEventsStore(*this, "图元的修改未能保存。",
+                            [&](ReplayContext&, ManageFile& store, platform::Database& db, const std::string& name) {
+                                store.Access_UpdataCL(db, e, name);
+                            }))
             return;
         bool current = false;
         if (m_wndCad && m_wndCad->m_pCurrentMap) {
-            std::scoped_lock lock(m_wndCad->m_csData);
+            const auto lock = m_wndCad->LockData();
             current = m_wndCad->InCurrentMeasurement(e);
         }
         if (current) {
@@ -214,23 +202,20 @@ void CVeltranoView::StoreUpdatedElement(CCeliangLine& e)
         return;
     }
     RowData* row = FindRowOfElement(e);
-    RowRollback keep;
-    if (row)
-        keep.Keep(*row);
     // The element's record with an area's outline written anew, and the
     // row's formula that follows its values.
     const bool stored = RowEventsStore(*this, "图元的修改未能保存。",
-                                       [&](ManageFile& store, platform::Database& db, const std::string& name) {
+                                       [&](ReplayContext& ctx, ManageFile& store, platform::Database& db,
+                                           const std::string& name) {
                                            store.Access_UpdataCL(db, e, name);
                                            if (!row)
                                                return;
+                                           ctx.Keep(*row);
                                            RecomputeRow(*this, *row);
                                            StoreRowWithChildren(*this, db, *row);
                                        });
-    if (!stored) {
-        keep.Restore();
+    if (!stored)
         return;
-    }
     COutputWnd* output = frame ? frame->m_wndOutput : nullptr;
     if (row) {
         m_pProject->iChanged = 1;
@@ -261,7 +246,7 @@ void RegisterStoreEvents(DrawingEventTable& table)
 
     table.Add(202, [](CVeltranoView& view, std::intptr_t lParam) {
         if (const auto* e = reinterpret_cast<const CCeliangLine*>(lParam))
-            RowEventsStore(view, "图元未能保存。", [&](ManageFile& store, platform::Database& db,
+            RowEventsStore(view, "图元未能保存。", [&](ReplayContext&, ManageFile& store, platform::Database& db,
                                                      const std::string& name) { store.Access_AddCL(db, *e, name); });
     });
 }
@@ -281,43 +266,58 @@ void RegisterNewRowEvents(DrawingEventTable& table)
 // 300: the moved selection.
 void RegisterMoveEvent(DrawingEventTable& table)
 {
-    // The selection the control moved: its stored elements written, then
-    // the handed-over geometry records become one modify step. A failure
-    // records nothing and the records go with the payload.
+    // The selection the control moved: the handed-over geometry records
+    // become one modify step, whose redo writes the stored elements. A
+    // failure records nothing and the records go with the payload.
     table.Add(300, [](CVeltranoView& view, std::intptr_t lParam) {
         std::unique_ptr<UndoModifyPayload> payload(reinterpret_cast<UndoModifyPayload*>(lParam));
-        std::vector<CCeliangLine*> selected;
-        if (COrdaline* cad = view.m_wndCad) {
-            std::scoped_lock lock(cad->m_csData);
-            if (const DissectCadFile* plan = cad->Dissect())
-                for (CCeliangLine* e : cad->m_listSelected)
-                    if (plan->StoresCeliang(*e))
-                        selected.push_back(e);
-        }
-        if (!RowEventsStore(view, "图元的修改未能保存。",
-                            [&](ManageFile& store, platform::Database& db, const std::string& name) {
-                                for (const CCeliangLine* e : selected)
-                                    store.Access_UpdataCL(db, *e, name);
-                            })) {
-            // The drawing goes back to what the store still holds.
-            if (payload && view.m_wndCad) {
-                std::scoped_lock lock(view.m_wndCad->m_csData);
-                for (const auto& record : payload->geometryRecords)
-                    if (record && record->pElement) {
-                        record->before.ApplyTo(*record->pElement);
-                        if (!record->outlineBefore.empty() || !record->outlineAfter.empty())
-                            record->pElement->listPoints = record->outlineBefore;
-                    }
-                view.m_wndCad->Refresh();
-            }
-            return;
-        }
-        if (!payload)
+        COrdaline* cad = view.m_wndCad;
+        if (!payload || !cad)
             return;
         payload->iVariant = 2;
-        CBu* step = view.BeginUndoStep();
+        // Where the control moved each element from: the drawing goes back
+        // there when the step cannot be made.
+        struct Before {
+            CCeliangLine* element;
+            ElementGeometry geometry;
+            std::vector<CeliangPoint> outline;
+            bool outlined;
+        };
+        std::vector<Before> befores;
+        {
+            const auto lock = cad->LockData();
+            for (const auto& record : payload->geometryRecords)
+                if (record && record->pElement)
+                    befores.push_back({record->pElement, record->before, record->outlineBefore,
+                                       !record->outlineBefore.empty() || !record->outlineAfter.empty()});
+            // A stored element of the selection is written with the others
+            // even when the control recorded no move of it: it is recorded
+            // where it stands, so that the step writes it and an undo leaves it.
+            if (const DissectCadFile* plan = cad->Dissect())
+                for (CCeliangLine* e : cad->m_listSelected)
+                    if (plan->StoresCeliang(*e) &&
+                        std::none_of(befores.begin(), befores.end(), [e](const Before& b) { return b.element == e; })) {
+                        auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
+                        record->TakeBefore(*e);
+                        record->pElement = e;
+                        payload->geometryRecords.push_back(std::move(record));
+                    }
+        }
+        std::unique_ptr<CBu> step = view.NewUndoStep();
         step->m_iKind = undo_kind::kModify;
         step->m_pModify = std::move(payload);
+        if (view.MakeStep(std::move(step), wxString::FromUTF8("图元的修改未能保存。")))
+            return;
+        // The drawing goes back to what the store still holds.
+        {
+            const auto lock = cad->LockData();
+            for (const Before& b : befores) {
+                b.geometry.ApplyTo(*b.element);
+                if (b.outlined)
+                    b.element->listPoints = b.outline;
+            }
+        }
+        cad->Refresh();
     });
 }
 
@@ -329,7 +329,7 @@ void RegisterRowTableEvents(DrawingEventTable& table)
             return;
         const int counter = view.m_pProject->pTable->iRowCount;
         if (!RowEventsStore(view, "数据行未能保存。",
-                            [&](ManageFile& store, platform::Database& db, const std::string&) {
+                            [&](ReplayContext&, ManageFile& store, platform::Database& db, const std::string&) {
                                 store.Access_UpdataProjieRowCount(db, counter);
                             }))
             return;

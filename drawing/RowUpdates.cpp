@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 RowData* CVeltranoView::FindRowOfElement(const CCeliangLine& e)
 {
@@ -32,7 +34,7 @@ void RecomputeRow(CVeltranoView& view, RowData& row)
         UpdateRowExpression(row, *view.m_pProject, kNoElements);
         return;
     }
-    std::scoped_lock lock(cad->m_csData);
+    const auto lock = cad->LockData();
     UpdateRowExpression(row, *view.m_pProject, d->m_mapCeliang);
 }
 
@@ -82,19 +84,45 @@ bool RowGroupHasElements(const RowData& row)
     return !(row.pParent ? *row.pParent : row).listCL.empty();
 }
 
-bool RecomputeAfterRuleChange(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row)
+bool RecomputeAfterRuleChange(CVeltranoView& view, RowData& row)
 {
     if (!view.m_pProject)
         return true;
-    RowData& main = row.pParent ? *row.pParent : row;
     if (RowGroupHasElements(row)) {
-        RecomputeRow(view, main);
-        StoreRowWithChildren(view, db, main);
+        // The related rows follow their main row, as they do when stored.
+        ForEachRowPart(row.pParent ? *row.pParent : row, [&view](RowData& part) { RecomputeRow(view, part); });
         return true;
     }
-    const bool built = EvaluateTypedFormulas(*view.m_pProject, row);
-    ForEachRowPart(main, [&](RowData& part) { store.Access_UpdataRow(db, part); });
-    return built;
+    return EvaluateTypedFormulas(*view.m_pProject, row);
+}
+
+RowDrafts::RowDrafts() = default;
+RowDrafts::~RowDrafts() = default;
+
+RowData& RowDrafts::Of(RowData& row)
+{
+    if (const auto it = m_draftOf.find(&row); it != m_draftOf.end())
+        return *it->second;
+    const auto copy = [this](RowData& from) {
+        auto draft = std::make_unique<RowData>();
+        draft->iID = from.iID;
+        draft->iCount = from.iCount;
+        CopyRowFields(*draft, from, row_fields::kAll);
+        m_draftOf[&from] = draft.get();
+        m_realOf[draft.get()] = &from;
+        return draft;
+    };
+    RowData& main = row.pParent ? *row.pParent : row;
+    std::unique_ptr<RowData> group = copy(main);
+    for (const auto& child : main.listChild)
+        group->AddChild(copy(*child));
+    m_groups.push_back(std::move(group));
+    return *m_draftOf.at(&row);
+}
+
+RowData& RowDrafts::Real(const RowData& draft) const
+{
+    return *m_realOf.at(&draft);
 }
 
 std::string ResetRowText(const std::string& old, const std::string& value, int how)

@@ -1,20 +1,10 @@
 // What the drawing window's element and row events share (an element's
 // row is CVeltranoView::FindRowOfElement): recomputing a row from its
-// linked elements, storing a row with its related rows, and putting rows
-// and elements back as they were when an event's writes fail.
-//
-//   RowRollback keep;                       // before anything changes
-//   keep.Keep(*row); keep.Keep(*element);
-//   try {
-//       platform::Transaction tx(db);
-//       ... change rows and elements, write them ...
-//       tx.Commit();
-//   } catch (const std::exception& e) {
-//       keep.Restore();                     // memory as it was
-//       platform::ShowFailure(...);         // one message
-//       return;
-//   }
-//   ... only now the control's maps, the table and the grid change ...
+// linked elements, storing a row with its related rows, working a change
+// out on copies of rows (RowDrafts) before its undo step makes it, and
+// putting rows and elements back as they were (RowRollback, which the
+// commit object's ReplayContext uses to journal them: a handler changes the
+// project only through CVeltranoView::MakeStep or Commit).
 #pragma once
 
 #include "Ordaline/ManageFile.h"
@@ -23,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -37,16 +28,18 @@ class Database;
 void RecomputeRow(CVeltranoView& view, RowData& row);
 
 // What a change of a row's rule, decimals, D value or typed formula does to
-// the formulas of its group, stored inside the caller's transaction. A group
-// whose main row has elements is rebuilt from them. A group without keeps
-// what was typed: a main row's expression is evaluated again and its related
-// rows follow from their rules over its value; a related row alone follows
-// from its rule. The cell edit and the batch changes of the data table share it.
+// the formulas of its group, in memory only: the cell edit and the batch
+// changes of the data table work it out on RowDrafts and record the
+// formulas in their undo step, whose replay stores them. A group whose main
+// row has elements is rebuilt from them. A group without keeps what was
+// typed: a main row's expression is evaluated again and its related rows
+// follow from their rules over its value; a related row alone follows from
+// its rule.
 // False when a formula of a group without elements could not be built for
 // want of its parameters (a main row with no formula, a related rule mixing
 // G with element values): that row keeps its formula, and the caller tells
 // the user kParametersEmptyMessage once its change is stored.
-bool RecomputeAfterRuleChange(CVeltranoView& view, ManageFile& store, platform::Database& db, RowData& row);
+bool RecomputeAfterRuleChange(CVeltranoView& view, RowData& row);
 // Whether the row's group takes its formulas from elements; otherwise its
 // formulas were typed, and the undo replay, which rebuilds a changed rule
 // from elements, needs them recorded even when they stay the same.
@@ -66,6 +59,27 @@ std::string ResetRowMultiple(const std::string& old, const std::string& value, i
 void StoreRowWithChildren(CVeltranoView& view, platform::Database& db, RowData& row);
 // The same through the caller's writer, for many rows in one transaction.
 void StoreRowWithChildren(CVeltranoView& view, ManageFile::RowWriter& write, RowData& row);
+
+// Copies of the row groups a change touches (a main row with its related
+// rows, every field): a command works its change out on them, and the
+// rows themselves stay as they are until the undo step made from the
+// differences changes them (CVeltranoView::MakeStep).
+class RowDrafts {
+public:
+    RowDrafts();
+    ~RowDrafts();
+    RowDrafts(const RowDrafts&) = delete;
+    RowDrafts& operator=(const RowDrafts&) = delete;
+
+    // The copy of the row; its whole group is copied at the first call.
+    RowData& Of(RowData& row);
+    // The table's row that a copy stands for.
+    RowData& Real(const RowData& draft) const;
+
+private:
+    std::vector<std::unique_ptr<RowData>> m_groups;
+    std::unordered_map<const RowData*, RowData*> m_draftOf, m_realOf;
+};
 
 // Copies of what an event may change in rows (texts, linked elements,
 // review state, order, id, drawing) and in elements (every field), kept

@@ -10,13 +10,13 @@
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/RowUpdates.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
-#include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 
@@ -24,7 +24,6 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,9 +49,6 @@ struct RowsFromDrawingBatch {
     std::vector<RowsFromDrawingRow> rows;
     RowsFromDrawingFormula formula = RowsFromDrawingFormula::Given;
     bool storeElementCounter = true;
-    // The control's measurement colour for the linked elements; otherwise
-    // they keep the colour they were made with.
-    bool currentColour = false;
     // Rows made from the page's values (labels, distribution boxes) take
     // its ticked related items as child rows; the control's groups are
     // rows of their own and take none.
@@ -66,12 +62,67 @@ struct RowsFromDrawingBatch {
 // the data-add page (below).
 void RowsFromDrawingAddRelatedItems(CVeltranoView& view, RowsFromDrawingBatch& batch);
 
-// Numbers, links and stores the batch in one transaction (element counter,
+// Numbers the batch's rows and their related rows (ids above the table's
+// counter, orders from the next, the drawing, the review's added mark) and
+// gives them their formulas over the elements they link. Memory outside the
+// batch is not changed. Returns the last id given.
+int RowsFromDrawingNumber(CVeltranoView& view, RowsFromDrawingBatch& batch)
+{
+    Project& project = *view.m_pProject;
+    DissectCadFile* d = view.m_wndCad ? view.m_wndCad->Dissect() : nullptr;
+    CChildFrame* frame = view.GetChildFrame();
+    // Rows added while reviewing show as added.
+    const int review = project.iShenji == 1 ? 2 : 0;
+    if (batch.relatedItems)
+        RowsFromDrawingAddRelatedItems(view, batch);
+    int id = project.pTable->iRowCount;
+    int order = frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
+    const std::string& drawName = view.m_pDrawing->strName;
+    calc::ElementMap elements;
+    if (batch.formula != RowsFromDrawingFormula::Given && d) {
+        elements = d->m_mapCeliang;
+        for (const RowsFromDrawingRow& r : batch.rows)
+            for (CCeliangLine* e : r.elements)
+                elements[e->iNum] = e;
+    }
+    for (RowsFromDrawingRow& r : batch.rows) {
+        RowData& row = *r.row;
+        row.iShunxu = order++;
+        row.iCount = ++id;
+        row.strDrawName = drawName;
+        if (review)
+            row.iDelFlag = review;
+        for (const auto& child : row.listChild) {
+            child->iCount = ++id;
+            child->strDrawName = drawName;
+            if (review)
+                child->iDelFlag = review;
+        }
+        if (batch.formula == RowsFromDrawingFormula::Built) {
+            std::string text, value;
+            BuildRowExpression(project, elements, row, text);
+            EvaluateExpression(&project.m_mapVariables, text, 1.0, value, 2);
+            row.strGong = text + "=" + value;
+        } else if (batch.formula == RowsFromDrawingFormula::Recomputed) {
+            // A rule without a quantity keyword keeps the formula the
+            // row was given.
+            const std::string given = row.strGong;
+            if (UpdateRowExpression(row, project, elements) != 0)
+                row.strGong = given;
+            for (const auto& child : row.listChild)
+                UpdateRowExpression(*child, project, elements);
+        }
+    }
+    return id;
+}
+
+// Numbers, links and stores the batch in one commit (element counter,
 // elements, rows, row counter). Only after the commit do the elements join
 // the drawing's element map and the rows the project's table (in batch
 // order) and the data table. Returns the rows now the table's; nothing
 // after one message when the writes failed: the rows are freed and the
-// elements are as they were. The caller holds the control's lock.
+// elements are as they were. The elements keep the colour they were made
+// with. The caller holds the control's lock.
 std::optional<std::vector<RowData*>> RowsFromDrawingStore(CVeltranoView& view, RowsFromDrawingBatch& batch)
 {
     if (!view.m_pProject || !view.m_pDrawing)
@@ -81,72 +132,32 @@ std::optional<std::vector<RowData*>> RowsFromDrawingStore(CVeltranoView& view, R
     COrdaline* cad = view.m_wndCad;
     DissectCadFile* d = cad ? cad->Dissect() : nullptr;
     CChildFrame* frame = view.GetChildFrame();
-    // Rows and elements added while reviewing show as added.
     const int review = project.iShenji == 1 ? 2 : 0;
-    const CAD_COLOR colour = cad && cad->m_pCurrentColour ? *cad->m_pCurrentColour : CAD_COLOR{};
 
-    if (batch.relatedItems)
-        RowsFromDrawingAddRelatedItems(view, batch);
-    RowRollback keep;
-    for (const RowsFromDrawingRow& r : batch.rows)
-        for (CCeliangLine* e : r.elements)
-            keep.Keep(*e);
-    int id = table.iRowCount;
-    try {
-        platform::Database& db = project.Db();
-        ManageFile store(view.m_strAppFolderA);
-        platform::Transaction tx(db);
-        const std::string& drawName = view.m_pDrawing->strName;
-        int order = frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
-        if (batch.storeElementCounter && d)
-            store.Access_UpdataCLCount(db, drawName, d->m_iCeliangNum);
-        calc::ElementMap elements;
-        if (batch.formula != RowsFromDrawingFormula::Given && d)
-            elements = d->m_mapCeliang;
-        for (RowsFromDrawingRow& r : batch.rows) {
-            RowData& row = *r.row;
-            row.iShunxu = order++;
-            row.iCount = ++id;
-            row.strDrawName = drawName;
-            if (review)
-                row.iDelFlag = review;
-            for (const auto& child : row.listChild) {
-                child->iCount = ++id;
-                child->strDrawName = drawName;
-                if (review)
-                    child->iDelFlag = review;
+    const int id = RowsFromDrawingNumber(view, batch);
+    // No undo step: these rows are the drawing's own (text rows, boxes).
+    const bool stored = view.Commit(
+        [&](ReplayContext& ctx) {
+            ManageFile& store = ctx.Store();
+            platform::Database& db = ctx.Db();
+            const std::string& drawName = ctx.DrawName();
+            if (batch.storeElementCounter && d)
+                store.Access_UpdataCLCount(db, drawName, d->m_iCeliangNum);
+            for (RowsFromDrawingRow& r : batch.rows) {
+                for (CCeliangLine* e : r.elements) {
+                    ctx.Keep(*e);
+                    e->iRowNum = r.row->iCount;
+                    if (review)
+                        e->iDelFlag = review;
+                    store.Access_AddCL(db, *e, drawName);
+                }
+                store.Access_AddRow(db, *r.row);
             }
-            for (CCeliangLine* e : r.elements) {
-                e->iRowNum = row.iCount;
-                if (batch.currentColour)
-                    e->color = {colour.red, colour.green, colour.blue};
-                if (review)
-                    e->iDelFlag = review;
-                store.Access_AddCL(db, *e, drawName);
-                elements[e->iNum] = e;
-            }
-            if (batch.formula == RowsFromDrawingFormula::Built) {
-                std::string text, value;
-                BuildRowExpression(project, elements, row, text);
-                EvaluateExpression(&project.m_mapVariables, text, 1.0, value, 2);
-                row.strGong = text + "=" + value;
-            } else if (batch.formula == RowsFromDrawingFormula::Recomputed) {
-                // A rule without a quantity keyword keeps the formula the
-                // row was given.
-                const std::string given = row.strGong;
-                if (UpdateRowExpression(row, project, elements) != 0)
-                    row.strGong = given;
-                for (const auto& child : row.listChild)
-                    UpdateRowExpression(*child, project, elements);
-            }
-            store.Access_AddRow(db, row);
-        }
-        store.Access_UpdataProjieRowCount(db, id);
-        tx.Commit();
-    } catch (const std::exception& ex) {
-        keep.Restore();
+            store.Access_UpdataProjieRowCount(db, id);
+        },
+        wxString::FromUTF8(batch.failure), frame);
+    if (!stored) {
         batch.rows.clear();
-        platform::ShowFailure(frame, wxString::FromUTF8(batch.failure), ex);
         return std::nullopt;
     }
     table.iRowCount = id;
@@ -171,39 +182,46 @@ std::optional<std::vector<RowData*>> RowsFromDrawingStore(CVeltranoView& view, R
     return made;
 }
 
-// One undo step for the committed rows with their elements (kind 1,
-// variant 7: undo takes both out, redo stores them again).
-void RowsFromDrawingRecordStep(CVeltranoView& view, const std::vector<RowData*>& rows,
-                               const std::vector<CCeliangLine*>& elements)
+// Makes the batch through its undo step (kind 1, variant 7: undo takes the
+// rows and their elements out, redo stores them again): the step's redo
+// links, colours and stores the elements (taking them out of the current
+// measurement) and brings the rows into the table in one transaction.
+// Returns the rows now the table's; nothing after one message when the
+// step could not be made, nothing changed. Every element of the batch's
+// rows takes the control's measurement colour.
+std::optional<std::vector<RowData*>> RowsFromDrawingMakeStep(CVeltranoView& view, RowsFromDrawingBatch& batch)
 {
-    if (rows.empty())
-        return;
+    if (!view.m_pProject || !view.m_pDrawing || !view.m_wndCad || batch.rows.empty())
+        return std::nullopt;
+    const CAD_COLOR colour = view.m_wndCad->m_pCurrentColour ? *view.m_wndCad->m_pCurrentColour : CAD_COLOR{};
+    RowsFromDrawingNumber(view, batch);
     auto payload = std::make_unique<UndoAddPayload>();
     payload->iVariant = 7;
-    payload->rows = rows;
-    payload->elements = elements;
-    CBu* step = view.BeginUndoStep();
+    payload->red = colour.red;
+    payload->green = colour.green;
+    payload->blue = colour.blue;
+    std::unique_ptr<CBu> step = view.NewUndoStep();
+    for (RowsFromDrawingRow& r : batch.rows) {
+        payload->rows.push_back(r.row.get());
+        payload->elements.insert(payload->elements.end(), r.elements.begin(), r.elements.end());
+        step->m_ownedRows.push_back(std::move(r.row));
+    }
+    batch.rows.clear();
+    std::vector<RowData*> made = payload->rows;
     step->m_iKind = undo_kind::kAdd;
     step->m_pAdd = std::move(payload);
+    if (!view.MakeStep(std::move(step), wxString::FromUTF8(batch.failure)))
+        return std::nullopt;
+    view.m_pProject->iChanged = 1;
+    return made;
 }
 
-// Stores a group commit (507, 508) with its one undo step; the committed
+// Makes a group commit (507, 508) through its one undo step; the committed
 // elements leave the current measurement.
 void RowsFromDrawingCommitGroups(CVeltranoView& view, RowsFromDrawingBatch& batch)
 {
-    COrdaline& cad = *view.m_wndCad;
-    std::vector<CCeliangLine*> elements;
-    for (const RowsFromDrawingRow& r : batch.rows)
-        elements.insert(elements.end(), r.elements.begin(), r.elements.end());
-    const auto made = RowsFromDrawingStore(view, batch);
-    if (!made)
+    if (!RowsFromDrawingMakeStep(view, batch))
         return;
-    for (CCeliangLine* e : elements) {
-        const auto at = cad.m_pCurrentMap->find(e->iNum);
-        if (at != cad.m_pCurrentMap->end() && at->second == e)
-            cad.m_pCurrentMap->erase(at);
-    }
-    RowsFromDrawingRecordStep(view, *made, elements);
     // The page's formula was built from what just left the measurement.
     view.RefreshAddPageFormula();
 }
@@ -398,9 +416,8 @@ void CommitPendingGroups(CVeltranoView& view)
     COrdaline* cad = view.m_wndCad;
     if (!cad)
         return;
-    std::scoped_lock lock(cad->m_csData);
+    const auto lock = cad->LockData();
     RowsFromDrawingBatch batch;
-    batch.currentColour = true;
     for (const auto& [key, group] : cad->m_mapCountGroups) {
         RowsFromDrawingRow r = RowsFromDrawingCountRow(group.listElements);
         RowData& row = *r.row;
@@ -423,9 +440,8 @@ void CommitNamedGroups(CVeltranoView& view)
     COrdaline* cad = view.m_wndCad;
     if (!cad)
         return;
-    std::scoped_lock lock(cad->m_csData);
+    const auto lock = cad->LockData();
     RowsFromDrawingBatch batch;
-    batch.currentColour = true;
     for (const auto& [key, group] : cad->m_mapNamedGroups) {
         RowsFromDrawingRow r = RowsFromDrawingCountRow(group.listElements);
         r.row->strMingcheng = group.strItemName;
@@ -450,10 +466,8 @@ void RowsFromDrawingCommitPending(CVeltranoView& view, std::list<RowData*>& pend
     COrdaline* cad = view.m_wndCad;
     if (!cad)
         return;
-    std::scoped_lock lock(cad->m_csData);
-    batch.currentColour = true;
+    const auto lock = cad->LockData();
     batch.formula = RowsFromDrawingFormula::Built;
-    std::vector<CCeliangLine*> elements;
     for (RowsFromDrawingRow& r : batch.rows) {
         r.row->pParent = nullptr;
         for (int number : r.row->listCL) {
@@ -461,13 +475,11 @@ void RowsFromDrawingCommitPending(CVeltranoView& view, std::list<RowData*>& pend
             if (at == cad->m_pCurrentMap->end())
                 continue;   // the row keeps the number; nothing of it is stored
             r.elements.push_back(at->second);
-            elements.push_back(at->second);
         }
     }
-    const auto made = RowsFromDrawingStore(view, batch);
-    if (!made)
+    if (!RowsFromDrawingMakeStep(view, batch))
         return;
-    RowsFromDrawingRecordStep(view, *made, elements);
+    // The tool's measurement is over: what no row took is dropped with it.
     cad->m_pCurrentMap->clear();
     // The page's formula was built from what just left the measurement.
     view.RefreshAddPageFormula();
@@ -486,16 +498,14 @@ void CommitLineGroups(CVeltranoView& view, LineGroups& circuits)
     COrdaline* cad = view.m_wndCad;
     if (!cad || circuits.groups.empty())
         return;
-    std::scoped_lock lock(cad->m_csData);
+    const auto lock = cad->LockData();
     RowsFromDrawingBatch batch;
-    batch.currentColour = true;
     // A circuit's row is its wire: every run's and riser's length times the
     // wires it carries, computed as any row's is in the one transaction
     // that stores all the circuits.
     batch.formula = RowsFromDrawingFormula::Recomputed;
     batch.failure = "布线的回路未能保存，这次布线的" + std::to_string(circuits.groups.size()) + "个回路都没有保存。";
     std::vector<RowData*> slots;
-    std::vector<CCeliangLine*> elements;
     for (const LineGroup& group : circuits.groups) {
         RowsFromDrawingRow r;
         r.row = std::make_unique<RowData>();
@@ -517,22 +527,16 @@ void CommitLineGroups(CVeltranoView& view, LineGroups& circuits)
             const bool takes = std::any_of(group.mapLines.begin(), group.mapLines.end(), [e](const auto& key) {
                 return key.first == 0 ? e->iFlag == element_kind::kRiser : e->iLineCount == key.first;
             });
-            if (takes && std::find(r.elements.begin(), r.elements.end(), e) == r.elements.end()) {
+            if (takes && std::find(r.elements.begin(), r.elements.end(), e) == r.elements.end())
                 RowsFromDrawingAttach(r, e);
-                elements.push_back(e);
-            }
         }
         slots.push_back(r.row.get());
         batch.rows.push_back(std::move(r));
     }
-    const auto made = RowsFromDrawingStore(view, batch);
-    if (!made)
+    if (!RowsFromDrawingMakeStep(view, batch))
         return;
     for (std::size_t i = 0; i < circuits.groups.size(); ++i)
         circuits.groups[i].pRow = slots[i];
-    for (CCeliangLine* e : elements)
-        cad->m_pCurrentMap->erase(e->iNum);
-    RowsFromDrawingRecordStep(view, *made, elements);
     view.RefreshAddPageFormula();
 }
 
@@ -541,7 +545,7 @@ void GenerateRowsFromTexts(CVeltranoView& view, std::intptr_t lParam)
     COrdaline* cad = view.m_wndCad;
     if (!cad)
         return;
-    std::scoped_lock lock(cad->m_csData);
+    const auto lock = cad->LockData();
     const RowsFromDrawingPage page = RowsFromDrawingReadPage(view);
     RowsFromDrawingBatch batch;
     batch.relatedItems = true;
@@ -587,7 +591,7 @@ void GenerateDistributionBoxRows(CVeltranoView& view)
     CDialogPDXSet dialog(view.GetChildFrame());
     if (dialog.ShowModal() != wxID_OK || dialog.m_iMode < 1 || dialog.m_iMode > 3)
         return;
-    std::scoped_lock lock(cad->m_csData);
+    const auto lock = cad->LockData();
     const RowsFromDrawingPage page = RowsFromDrawingReadPage(view);
     const std::vector<RowsFromDrawingText> texts = RowsFromDrawingPickedTexts(*cad);
     // Ways 1 and 2: one entry per distinct text, in the order first picked.

@@ -20,10 +20,9 @@
 #include "drawing/MeasuredValues.h"
 #include "export/TableExport.h"
 #include "drawing/panes/OutputWnd.h"
-#include "drawing/RowUpdates.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "platform/Message.h"
-#include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "ui/CommandIds.h"
 
@@ -33,7 +32,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,76 +75,53 @@ void CChildFrame::OnSetScale()
     CCeliangLine* horizontal = nullptr;
     CCeliangLine* vertical = nullptr;
     CDialogBilichi dialog(this);
-    {
-        std::lock_guard lock(control->m_csData);
-        for (CCeliangLine* e : control->m_listSelected) {
-            if (e->iFlag != element_kind::kLine && e->iFlag != element_kind::kTray)
-                continue;
-            const bool across = std::fabs(e->dbEx - e->dbBx) >= std::fabs(e->dbEy - e->dbBy);
-            (across ? horizontal : vertical) = e;
-            (across ? dialog.m_strTuzhiX : dialog.m_strTuzhiY) = platform::ToWx(ScaleCommandLengthText(*e));
-        }
+    for (CCeliangLine* e : control->SelectedElements()) {
+        if (e->iFlag != element_kind::kLine && e->iFlag != element_kind::kTray)
+            continue;
+        const bool across = std::fabs(e->dbEx - e->dbBx) >= std::fabs(e->dbEy - e->dbBy);
+        (across ? horizontal : vertical) = e;
+        (across ? dialog.m_strTuzhiX : dialog.m_strTuzhiY) = platform::ToWx(ScaleCommandLengthText(*e));
     }
     dialog.m_iMode = horizontal || vertical ? 0 : 1;
     if (dialog.ShowModal() != wxID_OK)
         return;
 
-    Drawing& drawing = *view->m_pDrawing;
-    const std::string oldHorizontal = drawing.strBilichi;
-    const std::string oldVertical = drawing.strBilichiZ;
     const struct {
         CCeliangLine* line;
         wxString drawn, real;
     } sides[] = {{horizontal, dialog.m_strTuzhiX, dialog.m_strShijiX}, {vertical, dialog.m_strTuzhiY, dialog.m_strShijiY}};
-    RowRollback keep;
-    std::vector<RowData*> rows;
-    try {
-        std::lock_guard lock(control->m_csData);
-        DissectCadFile* d = control->Dissect();
-        ManageFile store(view->m_strAppFolderA);
-        platform::Database& db = view->m_pProject->Db();
-        platform::Transaction tx(db);
-        drawing.strBilichi = ScaleCommandText(sides[0].drawn, sides[0].real);
-        drawing.strBilichiZ = ScaleCommandText(sides[1].drawn, sides[1].real);
-        store.Access_SetBilichi(db, drawing.strName, drawing.strBilichi, drawing.strBilichiZ);
-        // Each measured line takes its real length where its rule reads it
-        // (L in the keyword form, X otherwise); a stored one is stored
-        // again, and its row follows.
-        for (const auto& side : sides) {
-            if (!side.line || side.drawn.empty() || side.real.empty())
-                continue;
-            CCeliangLine& line = *side.line;
-            // Still the control's: the dialog kept the window from changing it.
-            const auto& selected = control->m_listSelected;
-            if (std::find(selected.begin(), selected.end(), &line) == selected.end())
-                continue;
-            keep.Keep(line);
-            LengthTextOf(*view, line) = platform::ToUtf8(side.real);
-            if (!d || !d->StoresCeliang(line))
-                continue;
-            store.Access_UpdataCLValue(db, line, drawing.strName);
-            if (RowData* row = view->FindRowOfElement(line);
-                row && std::find(rows.begin(), rows.end(), row) == rows.end()) {
-                keep.Keep(*row);
-                rows.push_back(row);
+    const bool stored = view->Commit(
+        [&](ReplayContext& ctx) {
+            ctx.SetDrawingScale(ScaleCommandText(sides[0].drawn, sides[0].real),
+                                ScaleCommandText(sides[1].drawn, sides[1].real));
+            // Each measured line takes its real length where its rule reads
+            // it (L in the keyword form, X otherwise); a stored one is stored
+            // again, and its row follows.
+            std::vector<RowData*> rows;
+            for (const auto& side : sides) {
+                if (!side.line || side.drawn.empty() || side.real.empty())
+                    continue;
+                CCeliangLine& line = *side.line;
+                // Still the control's: the dialog kept the window from changing it.
+                const auto& selected = control->m_listSelected;
+                if (std::find(selected.begin(), selected.end(), &line) == selected.end())
+                    continue;
+                ctx.Keep(line);
+                LengthTextOf(*view, line) = platform::ToUtf8(side.real);
+                if (!ctx.IsStored(&line))
+                    continue;
+                ctx.Store().Access_UpdataCLValue(ctx.Db(), line, ctx.DrawName());
+                if (RowData* row = view->FindRowOfElement(line);
+                    row && std::find(rows.begin(), rows.end(), row) == rows.end())
+                    rows.push_back(row);
             }
-        }
-        for (RowData* row : rows) {
-            RecomputeRow(*view, *row);
-            StoreRowWithChildren(*view, db, *row);
-        }
-        tx.Commit();
-    } catch (const std::exception& e) {
-        keep.Restore();
-        drawing.strBilichi = oldHorizontal;
-        drawing.strBilichiZ = oldVertical;
-        platform::ShowFailure(this, platform::ToWx("比例设置没有保存。"), e);
+            for (RowData* row : rows)
+                ctx.RecomputeAndStore(*row);
+        },
+        platform::ToWx("比例设置没有保存。"));
+    if (!stored)
         return;
-    }
     view->ApplyScaleFactors();
-    if (m_wndOutput)
-        for (RowData* row : rows)
-            m_wndOutput->UpdateRowInTable(row, m_wndOutput->LineOfRow(row));
     control->Refresh(false);
     control->SetFocus();
 }
@@ -161,26 +136,23 @@ void CChildFrame::ApplyElementColour()
     const CMFCToolBarMenuColorButton& button = mainFrame->GetMainToolBar().GetColorButton();
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = 3;
-    {
-        std::lock_guard lock(control->m_csData);
-        // Added elements and descriptions take the colour; new ones take it
-        // when they are added. An element that has the colour already is
-        // neither stored nor recorded.
-        for (CCeliangLine* e : control->m_listSelected) {
-            if (e->iRowNum == -1 && e->iFlag != element_kind::kDescription)
-                continue;
-            if (e->color.red == button.red && e->color.green == button.green && e->color.blue == button.blue)
-                continue;
-            auto record = std::make_unique<CHEXIAO_XIUGAI_YANSE>();
-            record->oldRed = e->color.red;
-            record->oldGreen = e->color.green;
-            record->oldBlue = e->color.blue;
-            record->newRed = button.red;
-            record->newGreen = button.green;
-            record->newBlue = button.blue;
-            record->pElement = e;
-            payload->colourRecords.push_back(std::move(record));
-        }
+    // Added elements and descriptions take the colour; new ones take it
+    // when they are added. An element that has the colour already is
+    // neither stored nor recorded.
+    for (CCeliangLine* e : control->SelectedElements()) {
+        if (e->iRowNum == -1 && e->iFlag != element_kind::kDescription)
+            continue;
+        if (e->color.red == button.red && e->color.green == button.green && e->color.blue == button.blue)
+            continue;
+        auto record = std::make_unique<CHEXIAO_XIUGAI_YANSE>();
+        record->oldRed = e->color.red;
+        record->oldGreen = e->color.green;
+        record->oldBlue = e->color.blue;
+        record->newRed = button.red;
+        record->newGreen = button.green;
+        record->newBlue = button.blue;
+        record->pElement = e;
+        payload->colourRecords.push_back(std::move(record));
     }
     // The step's redo gives the colours and stores those of stored elements.
     if (!payload->colourRecords.empty()) {
@@ -202,7 +174,7 @@ void CChildFrame::SetElementColour(const wxColour& colour)
     frame::CMainToolBar& bar = mainFrame->GetMainToolBar();
     bar.GetColorButton().SetColor(colour.Red(), colour.Green(), colour.Blue());
     if (control) {
-        std::lock_guard lock(control->m_csData);
+        const auto lock = control->LockData();
         *control->m_pCurrentColour = CAD_COLOR{colour.Red(), colour.Green(), colour.Blue()};
     }
     bar.AdjustLayout();

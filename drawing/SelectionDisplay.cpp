@@ -22,6 +22,7 @@
 #include <mutex>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,7 +64,7 @@ RowData* SelectionShownRowOf(CVeltranoView& view, const CCeliangLine& e)
 void SelectionWidenToRow(CVeltranoView& view, CCeliangLine& anchor, bool withAnchor)
 {
     COrdaline& cad = *view.m_wndCad;
-    std::lock_guard lock(cad.m_csData);
+    const auto lock = cad.LockData();
     DissectCadFile* d = cad.Dissect();
     RowData* row = SelectionShownRowOf(view, anchor);
     if (!d || !row)
@@ -104,16 +105,14 @@ void CVeltranoView::OnElementPicked(CCeliangLine* e)
     int rowId = -1;
     int linked = -1;
     {
-        std::lock_guard lock(m_wndCad->m_csData);
-        const std::map<int, CCeliangLine*>* current = m_wndCad->m_pCurrentMap;
-        if (current && current->count(e->iNum)) {
+        const auto lock = m_wndCad->LockData();
+        if (m_wndCad->CurrentElement(e->iNum)) {
             inMeasurement = e->iNum;
-        } else if (DissectCadFile* d = m_wndCad->Dissect()) {
-            if (const auto found = d->m_mapCeliang.find(e->iNum); found != d->m_mapCeliang.end())
-                if (const RowData* row = SelectionShownRowOf(*this, *found->second)) {
-                    rowId = row->iCount;
-                    linked = found->second->iNum;
-                }
+        } else if (const CCeliangLine* stored = m_wndCad->StoredElement(e->iNum)) {
+            if (const RowData* row = SelectionShownRowOf(*this, *stored)) {
+                rowId = row->iCount;
+                linked = stored->iNum;
+            }
         }
     }
     if (inMeasurement != -1) {
@@ -145,10 +144,10 @@ wxString CVeltranoView::SelectionCountsText()
         return text;
     std::map<int, int> elements, entities;
     {
-        std::lock_guard lock(m_wndCad->m_csData);
-        for (const CCeliangLine* e : m_wndCad->m_listSelected)
+        const auto lock = m_wndCad->LockData();
+        for (const CCeliangLine* e : m_wndCad->SelectedElements())
             ++elements[e->iFlag];
-        for (const CAD_META* meta : m_wndCad->m_listPicked)
+        for (const CAD_META* meta : m_wndCad->PickedEntities())
             ++entities[meta->iKind];
     }
     if (const wxString part = SelectionCountsPart(elements, kElementLabels); !part.empty())
@@ -163,7 +162,7 @@ void CVeltranoView::CollectCountMarks()
     if (!m_wndCad || !m_pDrawing || !m_pProject || !m_pProject->pTable)
         return;
     DissectCadFile* d = m_wndCad->Dissect();
-    std::lock_guard lock(m_wndCad->m_csData);
+    const auto lock = m_wndCad->LockData();
     // Both maps start empty: a box mark deleted since the last time must not
     // stay behind as a pointer to an element that is gone.
     m_wndCad->m_mapCountMarks.clear();
@@ -202,7 +201,7 @@ void RegisterSelectionEvents(DrawingEventTable& table)
             return;
         const RowData* row = nullptr;
         {
-            std::lock_guard lock(view.m_wndCad->m_csData);
+            const auto lock = view.m_wndCad->LockData();
             if (const CCeliangLine* first = SelectionFirst(*view.m_wndCad))
                 row = SelectionShownRowOf(view, *first);
         }
@@ -212,7 +211,7 @@ void RegisterSelectionEvents(DrawingEventTable& table)
     table.Add(165, [](CVeltranoView& view, std::intptr_t) {
         if (!view.m_wndCad)
             return;
-        std::lock_guard lock(view.m_wndCad->m_csData);
+        const auto lock = view.m_wndCad->LockData();
         if (CCeliangLine* first = SelectionFirst(*view.m_wndCad))
             SelectionWidenToRow(view, *first, false);
     });
@@ -227,7 +226,7 @@ void RegisterSelectionEvents(DrawingEventTable& table)
         COutputWnd& output = *frame->m_wndOutput;
         output.m_mapSelectionRows.clear();
         {
-            std::lock_guard lock(view.m_wndCad->m_csData);
+            const auto lock = view.m_wndCad->LockData();
             if (DissectCadFile* d = view.m_wndCad->Dissect())
                 for (const auto& [number, e] : d->m_mapCeliang)
                     if (e->m_bDrawSelected == 1 && e->iFlag != element_kind::kDescription)

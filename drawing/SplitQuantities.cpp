@@ -6,39 +6,38 @@
 // locator gives the locator away and leaves the table.
 //
 // The project is backed up first, and a backup that fails stops the split.
-// The new rows, the locator copies and the changed formulas are made on the
-// UI thread beside the live records (the elements' links and the source
-// rows' lists and formulas change there, kept by a RowRollback); the worker
-// then writes everything in one transaction under the progress dialog,
-// while the window takes no input. Only after the commit do the table, the
-// element map, the grid and the undo history change; a failed write puts
-// the rows and elements back and says so once.
+// The command only works out the split, changing nothing: the new rows
+// (held by the undo step), a locator copy per new row that gets one (in the
+// pool, unstored) and, with 放在原行之后, the table's new numbering. The
+// step's redo then makes it (CVeltranoView::MakeStep: one transaction, the
+// rows' formulas, the links and the counters), so that the first doing and
+// every redo are one piece of code; a failed write changes nothing and
+// says so once.
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/DialogZhantieSet.h"
 #include "drawing/DrawingEvents.h"
-#include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
-#include "calc/RowFormula.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/CadModel.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "ui/AppFrame.h"
 #include "ui/DialogJindu.h"
 #include "platform/Message.h"
-#include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "ui/CommandIds.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,11 +52,12 @@ enum SplitQuantitiesField {
 };
 
 // What one source row gives: the elements that move (a locator it gave
-// away last), the new row and, when the source keeps its locator, the copy
-// of it the new row gets.
+// away last), the numbers it keeps, the new row and, when the source keeps
+// its locator, the copy of it the new row gets.
 struct SplitQuantitiesWork {
     RowData* source = nullptr;
     std::vector<CCeliangLine*> moved;
+    std::vector<int> kept;
     std::unique_ptr<RowData> made;
     std::unique_ptr<CCeliangLine> locator;
     bool emptied = false;
@@ -100,11 +100,11 @@ void SplitQuantitiesResetFields(RowData& made, const RowData& old, const CVeltra
 }
 
 // The new main row made from a source row, with a new related row for each
-// of the source's; ids from the counter, formulas left to the caller. The
-// increment and deduction are added once per row: they stay with the
-// source row and go to the new row only when the source row leaves (the
-// `takesIncrements` of an emptied source), so a split never changes the
-// total.
+// of the source's; ids from the counter, links and formulas left to the
+// step's redo. The increment and deduction are added once per row: they
+// stay with the source row and go to the new row only when the source row
+// leaves (the `takesIncrements` of an emptied source), so a split never
+// changes the total.
 std::unique_ptr<RowData> SplitQuantitiesMakeRow(const RowData& source, const CVeltranoView::SplitOptions& options,
                                                 int& counter, int order, bool takesIncrements)
 {
@@ -157,69 +157,6 @@ std::unique_ptr<CCeliangLine> SplitQuantitiesCopyLocator(const CCeliangLine& kep
     return copy;
 }
 
-// What the worker writes, made on the UI thread: the counters, and per
-// source row its moved elements, its locator copy, the source row (stored
-// anew or deleted) and the new row with its related rows; in place also
-// the new order number of every other row of the table.
-struct SplitQuantitiesWrites {
-    std::string appFolder;
-    std::string drawName;
-    int rowCounter = 0;
-    int elementCounter = 0;
-    std::vector<SplitQuantitiesWork>* works = nullptr;
-    std::vector<std::pair<RowData*, int>> orders;   // in place only
-};
-
-// The caller holds the transaction. A moved element is stored under its new
-// row before an emptied source row goes, so the delete unlinks nothing.
-void SplitQuantitiesWriteRows(platform::Database& db, ManageFile& store, const SplitQuantitiesWrites& w,
-                              JinduState& progress)
-{
-    store.Access_UpdataProjieRowCount(db, w.rowCounter);
-    store.Access_UpdataCLCount(db, w.drawName, w.elementCounter);
-    for (const SplitQuantitiesWork& work : *w.works) {
-        for (const CCeliangLine* e : work.moved)
-            store.Access_UpdataCL(db, *e, w.drawName);
-        if (work.locator)
-            store.Access_AddCL(db, *work.locator, w.drawName);
-        if (work.emptied) {
-            store.Access_DelRow(db, *work.source, work.source->strDrawName);
-        } else {
-            store.Access_UpdataRow(db, *work.source);
-            for (const auto& child : work.source->listChild)
-                store.Access_UpdataRow(db, *child);
-        }
-        store.Access_AddRow(db, *work.made);
-        progress.Step();
-    }
-}
-
-// The new rows follow their source rows: every row's order is stored anew.
-void SplitRowsInPlace(platform::Database& db, const SplitQuantitiesWrites& w, JinduState& progress)
-{
-    progress.SetCaption("正在拆分工程量");
-    progress.SetTotal(static_cast<int>(w.works->size() + w.orders.size()));
-    ManageFile store(w.appFolder);
-    platform::Transaction tx(db);
-    SplitQuantitiesWriteRows(db, store, w, progress);
-    for (const auto& [row, order] : w.orders) {
-        store.Access_SetRowColumn(db, "iShunxu", std::to_string(order), *row);
-        progress.Step();
-    }
-    tx.Commit();
-}
-
-// The new rows come after every row, ordered above all of them.
-void SplitRowsAtEnd(platform::Database& db, const SplitQuantitiesWrites& w, JinduState& progress)
-{
-    progress.SetCaption("正在拆分工程量");
-    progress.SetTotal(static_cast<int>(w.works->size()));
-    ManageFile store(w.appFolder);
-    platform::Transaction tx(db);
-    SplitQuantitiesWriteRows(db, store, w, progress);
-    tx.Commit();
-}
-
 }  // namespace
 
 bool CVeltranoView::TakeSplitOptions()
@@ -262,8 +199,8 @@ bool CVeltranoView::TakeSplitOptions()
 
 namespace {
 
-// What the steps of one split share: the source rows' works, what puts
-// them back, what the worker writes and the counters new ids come from.
+// What the steps of one split share: the source rows' works, the counters
+// new ids come from and, in place, the table's new numbering.
 struct SplitRun {
     SplitRun(DissectCadFile& p, TableClass& t, bool place) : plan(p), table(t), inPlace(place) {}
 
@@ -271,23 +208,21 @@ struct SplitRun {
     TableClass& table;
     bool inPlace = false;
     std::vector<SplitQuantitiesWork> works;
-    RowRollback keep;
-    SplitQuantitiesWrites writes;
     int rowCounter = 0;
     int elementCounter = 0;
-    std::map<const RowData*, SplitQuantitiesWork*> bySource;
-    std::vector<RowData*> order;
+    std::vector<CHEXIAO_SHUNXU_ROW> orders;   // in place only
 };
 
 // Which elements leave which row, rows in the order of their first
-// element in the selection. The caller holds the control's data lock.
+// element in the selection; nothing changes. The caller holds the
+// control's data lock.
 void TakeSplitElements(CVeltranoView& view, COrdaline& cad, SplitRun& run)
 {
     std::vector<SplitQuantitiesWork>& works = run.works;
-    RowRollback& keep = run.keep;
     std::map<const RowData*, std::size_t> workOf;
+    std::unordered_set<const CCeliangLine*> taken;
     for (CCeliangLine* e : cad.m_listSelected) {
-        if (e->iRowNum == -1)
+        if (e->iRowNum == -1 || taken.count(e))
             continue;
         RowData* source = view.FindRowOfElement(*e);
         if (!source || std::find(source->listCL.begin(), source->listCL.end(), e->iNum) == source->listCL.end())
@@ -296,153 +231,104 @@ void TakeSplitElements(CVeltranoView& view, COrdaline& cad, SplitRun& run)
         if (added) {
             works.push_back({});
             works.back().source = source;
-            keep.Keep(*source);
         }
-        keep.Keep(*e);
-        std::erase(source->listCL, e->iNum);
+        taken.insert(e);
         works[it->second].moved.push_back(e);
+    }
+    for (SplitQuantitiesWork& work : works) {
+        std::set<int> leaving;
+        for (const CCeliangLine* e : work.moved)
+            leaving.insert(e->iNum);
+        for (int number : work.source->listCL)
+            if (!leaving.count(number))
+                work.kept.push_back(number);
     }
 }
 
-// Each source row's new row with its elements, its locator copy and the
-// formulas of both; `base` comes before the new rows' order numbers. The
-// caller holds the control's data lock.
+// Each source row's new row and its locator copy; `base` comes before the
+// new rows' order numbers. The caller holds the control's data lock.
 void MakeSplitRows(CVeltranoView& view, SplitRun& run, int base)
 {
     DissectCadFile& plan = run.plan;
-    RowRollback& keep = run.keep;
-    Project& project = *view.m_pProject;
     int& rowCounter = run.rowCounter;
     int& elementCounter = run.elementCounter;
     // A copied locator sits a quarter of the control's first size (s3) to the
     // right of its source, so the two never cover each other.
     const double shift = view.m_wndCad ? 0.25 * static_cast<double>(view.m_wndCad->m_fSizes[0]) : 0.0;
     for (SplitQuantitiesWork& work : run.works) {
-        RowData& source = *work.source;
+        const RowData& source = *work.source;
         // A row left with only its locator has nothing to mark: the locator
         // goes along with the elements.
-        if (source.listCL.size() == 1) {
-            const auto found = plan.m_mapCeliang.find(source.listCL.front());
+        if (work.kept.size() == 1) {
+            const auto found = plan.m_mapCeliang.find(work.kept.front());
             if (found != plan.m_mapCeliang.end() && !found->second->m_bSelected &&
                 SplitQuantitiesIsLocator(*found->second)) {
-                keep.Keep(*found->second);
                 work.moved.push_back(found->second);
-                source.listCL.clear();
+                work.kept.clear();
             }
         }
-        work.emptied = source.listCL.empty();
+        work.emptied = work.kept.empty();
         work.made = SplitQuantitiesMakeRow(source, view.m_splitOptions, rowCounter, source.iShunxu + base,
                                            work.emptied);
-        RowData& made = *work.made;
-        for (CCeliangLine* e : work.moved) {
-            e->iRowNum = made.iCount;
-            made.listCL.push_back(e->iNum);
-        }
-        for (int number : source.listCL) {
+        for (int number : work.kept) {
             const auto found = plan.m_mapCeliang.find(number);
             if (found != plan.m_mapCeliang.end() && SplitQuantitiesIsLocator(*found->second)) {
                 // The counter is the next number; one the drawing already
                 // uses is passed over rather than stored twice.
                 while (plan.m_mapCeliang.count(elementCounter))
                     ++elementCounter;
-                work.locator = SplitQuantitiesCopyLocator(*found->second, elementCounter++, made.iCount, shift);
-                made.listCL.push_back(work.locator->iNum);
+                work.locator = SplitQuantitiesCopyLocator(*found->second, elementCounter++, work.made->iCount, shift);
                 break;
             }
         }
-        // The new row's formula counts its own elements, the locator copy
-        // among them before it is the drawing's.
-        calc::ElementMap own;
-        for (CCeliangLine* e : work.moved)
-            own[e->iNum] = e;
-        if (work.locator)
-            own[work.locator->iNum] = work.locator.get();
-        ForEachRowPart(made, [&](RowData& part) { UpdateRowExpression(part, project, own); });
-        if (!work.emptied)
-            ForEachRowPart(source, [&](RowData& part) { UpdateRowExpression(part, project, plan.m_mapCeliang); });
     }
 }
 
 // In place, each new row takes its source's place in the order (an
-// emptied source leaves it) and every row of the project is numbered anew.
+// emptied source leaves it) and every row of the table is numbered anew.
 void OrderSplitRows(SplitRun& run)
 {
-    std::vector<SplitQuantitiesWork>& works = run.works;
-    std::map<const RowData*, SplitQuantitiesWork*>& bySource = run.bySource;
-    std::vector<RowData*>& order = run.order;
-    for (SplitQuantitiesWork& work : works)
+    if (!run.inPlace)
+        return;
+    std::map<const RowData*, SplitQuantitiesWork*> bySource;
+    for (SplitQuantitiesWork& work : run.works)
         bySource[work.source] = &work;
-    if (run.inPlace) {
-        std::set<const RowData*> made;
-        for (const SplitQuantitiesWork& work : works)
-            made.insert(work.made.get());
-        for (const auto& row : run.table.listRow) {
-            const auto it = bySource.find(row.get());
-            if (it == bySource.end() || !it->second->emptied)
-                order.push_back(row.get());
-            if (it != bySource.end())
-                order.push_back(it->second->made.get());
+    int number = 0;
+    for (const auto& row : run.table.listRow) {
+        const auto it = bySource.find(row.get());
+        if (it == bySource.end() || !it->second->emptied) {
+            ++number;
+            run.orders.push_back({row.get(), row->iShunxu, number});
         }
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            const int number = static_cast<int>(i) + 1;
-            if (made.count(order[i]))
-                order[i]->iShunxu = number;
-            else
-                run.writes.orders.emplace_back(order[i], number);
-        }
+        if (it != bySource.end())
+            it->second->made->iShunxu = ++number;
     }
 }
 
-// After the commit: the locator copies join the drawing and the new rows
-// the table (an emptied source row leaves it into `emptiedRows`); the undo
-// records into `payload`. The caller holds the control's data lock.
-void ApplySplitRows(SplitRun& run, std::vector<std::unique_ptr<CHEXIAO_CAIFEN_CL>>& payload,
-                    std::vector<std::unique_ptr<RowData>>& emptiedRows)
+// The step that makes the split: a record per source row, the new rows
+// held by the step, the locator copies taken into the pool unstored (into
+// `copies`, which the caller frees when the step is not made). The caller
+// holds the control's data lock.
+std::unique_ptr<CBu> BuildSplitStep(CVeltranoView& view, SplitRun& run, std::vector<CCeliangLine*>& copies)
 {
-    DissectCadFile& plan = run.plan;
-    TableClass& table = run.table;
-    std::vector<SplitQuantitiesWork>& works = run.works;
-    std::map<const RowData*, SplitQuantitiesWork*>& bySource = run.bySource;
-    for (SplitQuantitiesWork& work : works) {
+    std::unique_ptr<CBu> step = view.NewUndoStep();
+    step->m_iKind = undo_kind::kSplit;
+    step->m_pSplit = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_CAIFEN_CL>>>();
+    for (SplitQuantitiesWork& work : run.works) {
         auto record = std::make_unique<CHEXIAO_CAIFEN_CL>();
         record->elements = work.moved;
         if (work.locator) {
-            CCeliangLine* copy = plan.AdoptCeliang(std::move(work.locator));
-            plan.m_mapCeliang[copy->iNum] = copy;
-            record->madeElements.push_back(copy);
+            copies.push_back(run.plan.AdoptCeliang(std::move(work.locator)));
+            record->madeElements.push_back(copies.back());
         }
         record->pSourceRow = work.source;
         record->pNewRow = work.made.get();
-        payload.push_back(std::move(record));
+        record->bInPlace = run.inPlace;
+        step->m_ownedRows.push_back(std::move(work.made));
+        step->m_pSplit->push_back(std::move(record));
     }
-    if (run.inPlace) {
-        for (const auto& [row, number] : run.writes.orders)
-            row->iShunxu = number;
-        std::vector<std::unique_ptr<RowData>> listed;
-        listed.reserve(run.order.size());
-        for (auto& row : table.listRow) {
-            const auto it = bySource.find(row.get());
-            if (it == bySource.end()) {
-                listed.push_back(std::move(row));
-                continue;
-            }
-            SplitQuantitiesWork& work = *it->second;
-            if (work.emptied)
-                emptiedRows.push_back(std::move(row));
-            else
-                listed.push_back(std::move(row));
-            listed.push_back(std::move(work.made));
-        }
-        table.listRow = std::move(listed);
-    } else {
-        std::vector<RowData*> emptied;
-        for (SplitQuantitiesWork& work : works)
-            if (work.emptied)
-                emptied.push_back(work.source);
-        emptiedRows = table.RemoveRows(emptied);
-        for (SplitQuantitiesWork& work : works)
-            table.listRow.push_back(std::move(work.made));
-    }
+    step->m_pSplit->front()->orders = std::move(run.orders);
+    return step;
 }
 
 }  // namespace
@@ -458,9 +344,8 @@ void CVeltranoView::SplitQuantities()
     }
     COrdaline& cad = *m_wndCad;
     const auto anyLinked = [&cad] {
-        std::scoped_lock lock(cad.m_csData);
-        return std::any_of(cad.m_listSelected.begin(), cad.m_listSelected.end(),
-                           [](const CCeliangLine* e) { return e->iRowNum != -1; });
+        const std::vector<CCeliangLine*> selected = cad.SelectedElements();
+        return std::any_of(selected.begin(), selected.end(), [](const CCeliangLine* e) { return e->iRowNum != -1; });
     };
     if (!BackupProject())
         return;
@@ -472,70 +357,40 @@ void CVeltranoView::SplitQuantities()
 
     DissectCadFile& plan = *cad.Dissect();
     TableClass& table = *m_pProject->pTable;
-    const std::string drawName = m_pDrawing->strName;
     const bool inPlace = m_splitOptions.iAppendAfter == 1;
     const int base = frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
 
     SplitRun run{plan, table, inPlace};
     std::vector<SplitQuantitiesWork>& works = run.works;
-    RowRollback& keep = run.keep;
-    SplitQuantitiesWrites& writes = run.writes;
-    std::unique_lock lock(cad.m_csData);
-    TakeSplitElements(*this, cad, run);
-    // New ids follow the selection; the records and the rows placed at the
-    // end follow the source rows' ids.
-    run.rowCounter = table.iRowCount;
-    run.elementCounter = plan.m_iCeliangNum;
-    MakeSplitRows(*this, run, base);
-    lock.unlock();
-    // Only elements whose rows are not this drawing's: nothing to split.
-    if (works.empty())
-        return;
-    std::stable_sort(works.begin(), works.end(), [](const SplitQuantitiesWork& l, const SplitQuantitiesWork& r) {
-        return l.source->iCount < r.source->iCount;
-    });
-
-    OrderSplitRows(run);
-    writes.appFolder = m_strAppFolderA;
-    writes.drawName = drawName;
-    writes.rowCounter = run.rowCounter;
-    writes.elementCounter = run.elementCounter;
-    writes.works = &works;
-    try {
-        platform::Database& db = m_pProject->Db();
-        RunWithJindu(frame, [&](JinduState& progress) {
-            if (inPlace)
-                SplitRowsInPlace(db, writes, progress);
-            else
-                SplitRowsAtEnd(db, writes, progress);
-        });
-    } catch (const std::exception& e) {
-        keep.Restore();
-        platform::ShowFailure(frame, wxString::FromUTF8(kSplitQuantitiesFailed), e);
+    std::vector<CCeliangLine*> copies;
+    std::unique_ptr<CBu> step;
+    {
+        const auto lock = cad.LockData();
+        TakeSplitElements(*this, cad, run);
+        // Only elements whose rows are not this drawing's: nothing to split.
+        if (works.empty())
+            return;
+        // New ids follow the selection; the records and the rows placed at
+        // the end follow the source rows' ids.
+        run.rowCounter = table.iRowCount;
+        run.elementCounter = plan.m_iCeliangNum;
+        MakeSplitRows(*this, run, base);
+        std::stable_sort(works.begin(), works.end(),
+                         [](const SplitQuantitiesWork& l, const SplitQuantitiesWork& r) {
+                             return l.source->iCount < r.source->iCount;
+                         });
+        OrderSplitRows(run);
+        step = BuildSplitStep(*this, run, copies);
+    }
+    if (!MakeStep(std::move(step), wxString::FromUTF8(kSplitQuantitiesFailed))) {
+        // The locator copies never joined the drawing.
+        const auto lock = cad.LockData();
+        for (CCeliangLine* copy : copies)
+            plan.ReleaseCeliang(copy);
         return;
     }
-
-    // Committed: the table, the drawing and the history follow.
-    lock.lock();
-    table.iRowCount = run.rowCounter;
-    plan.m_iCeliangNum = run.elementCounter;
     m_pProject->iChanged = 1;
-    auto payload = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_CAIFEN_CL>>>();
-    std::vector<std::unique_ptr<RowData>> emptiedRows;
-    ApplySplitRows(run, *payload, emptiedRows);
-    cad.ElementsChanged();
-    lock.unlock();
     cad.QuXiaoXuanZe();
-
-    CBu* step = BeginUndoStep();
-    step->m_iKind = undo_kind::kSplit;
-    step->m_pSplit = std::move(payload);
-    // A source row the split emptied is the step's while the split is in effect.
-    for (auto& row : emptiedRows)
-        step->m_ownedRows.push_back(std::move(row));
-    if (frame && frame->m_wndOutput)
-        frame->m_wndOutput->RefreshDataTable();
-    cad.Refresh(false);
 }
 
 void RegisterSplitEvents(DrawingEventTable& table)

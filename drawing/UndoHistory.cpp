@@ -264,7 +264,7 @@ void CVeltranoView::DetachCurrentMeasurement(UndoCurrentPayload* payload)
     if (!payload || !m_wndCad)
         return;
     {
-        std::lock_guard lock(m_wndCad->m_csData);
+        const auto lock = m_wndCad->LockData();
         m_wndCad->m_bTempFlag = 0;
         if (DissectCadFile* dissect = m_wndCad->Dissect())
             for (const auto& [number, element] : dissect->m_mapCeliang)
@@ -286,28 +286,28 @@ void CVeltranoView::DropCurrentMeasurementWithUndo()
 {
     if (!m_wndCad || !m_wndCad->m_pCurrentMap)
         return;
-    {
-        std::lock_guard lock(m_wndCad->m_csData);
-        std::map<int, CCeliangLine*>& current = *m_wndCad->m_pCurrentMap;
-        if (current.empty())
-            return;
-        auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
-        record->iType = 2;
-        for (const auto& [number, element] : current)
-            record->elements.push_back(element);
-        current.clear();
-        for (CCeliangLine* element : m_wndCad->m_listSelected)
-            element->m_bSelected = 0;
-        m_wndCad->m_listSelected.clear();
-        auto payload = std::make_unique<UndoDeletePayload>();
-        payload->iVariant = 1;
-        payload->elementRecords.push_back(std::move(record));
-        CBu* step = BeginUndoStep();
-        step->m_iKind = undo_kind::kDelete;
-        step->m_pDelete = std::move(payload);
-    }
-    m_wndCad->ElementsChanged();
-    m_wndCad->Refresh(false);
+    auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
+    record->iType = 2;
+    record->elements = m_wndCad->CurrentElements();
+    if (record->elements.empty())
+        return;
+    auto payload = std::make_unique<UndoDeletePayload>();
+    payload->iVariant = 1;
+    payload->elementRecords.push_back(std::move(record));
+    std::unique_ptr<CBu> step = NewUndoStep();
+    step->m_iKind = undo_kind::kDelete;
+    step->m_pDelete = std::move(payload);
+    // The step's redo takes the elements out of the current measurement and
+    // the selection.
+    if (!MakeStep(std::move(step), wxString::FromUTF8("当前测量没有放下，图纸没有改变。")))
+        return;
+    // A command that starts over starts with nothing selected; what else was
+    // selected is no part of the step, and taking the step back does not
+    // select it again.
+    const auto lock = m_wndCad->LockData();
+    for (CCeliangLine* element : m_wndCad->m_listSelected)
+        element->m_bSelected = 0;
+    m_wndCad->m_listSelected.clear();
 }
 
 void RegisterUndoEvents(DrawingEventTable& table)

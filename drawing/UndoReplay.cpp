@@ -12,6 +12,7 @@
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
+#include "platform/vuravo/VuRaVO.h"
 #include "ui/CommandIds.h"
 
 #include <wx/textctrl.h>
@@ -20,8 +21,10 @@
 #include <cstddef>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -86,8 +89,13 @@ void ReplayContext::StoreElements(std::span<CCeliangLine* const> elements)
     std::vector<int> numbers;
     numbers.reserve(elements.size());
     try {
+        std::map<int, CCeliangLine*>& stored = m_plan.m_mapCeliang;
         for (CCeliangLine* e : elements) {
-            Require(m_plan.m_mapCeliang.try_emplace(e->iNum, e).second, "element number taken");
+            // New numbers come after every number given (a paste of
+            // thousands): they go in at the end without a search.
+            const std::size_t count = stored.size();
+            Require(stored.try_emplace(stored.end(), e->iNum, e) != stored.end() && stored.size() != count,
+                    "element number taken");
             numbers.push_back(e->iNum);
             m_elementInserter->Add(*e, DrawName());
         }
@@ -100,11 +108,33 @@ void ReplayContext::StoreElements(std::span<CCeliangLine* const> elements)
         for (int number : numbers)
             m_plan.m_mapCeliang.erase(number);
     });
+    m_elementsChanged = true;
 }
 
 void ReplayContext::StoreElementCount()
 {
     m_store->Access_UpdataCLCount(*m_db, DrawName(), m_plan.m_iCeliangNum);
+}
+
+void ReplayContext::RaiseRowCount(int id)
+{
+    TableClass& table = *m_view.m_pProject->pTable;
+    if (id <= table.iRowCount)
+        return;
+    m_store->Access_UpdataProjieRowCount(*m_db, id);
+    const int old = table.iRowCount;
+    table.iRowCount = id;
+    Journal([&table, old] { table.iRowCount = old; });
+}
+
+void ReplayContext::RaiseElementCount(int next)
+{
+    if (next <= m_plan.m_iCeliangNum)
+        return;
+    const int old = m_plan.m_iCeliangNum;
+    m_plan.m_iCeliangNum = next;
+    Journal([this, old] { m_plan.m_iCeliangNum = old; });
+    StoreElementCount();
 }
 
 void ReplayContext::RemoveElement(CCeliangLine* e)
@@ -113,6 +143,7 @@ void ReplayContext::RemoveElement(CCeliangLine* e)
     m_store->Access_DelCL(*m_db, *e, DrawName());
     m_plan.m_mapCeliang.erase(e->iNum);
     Journal([this, e] { m_plan.m_mapCeliang[e->iNum] = e; });
+    m_elementsChanged = true;
 }
 
 void ReplayContext::PutCurrent(CCeliangLine* e)
@@ -122,6 +153,7 @@ void ReplayContext::PutCurrent(CCeliangLine* e)
     std::map<int, CCeliangLine*>* current = m_cad.m_pCurrentMap;
     (*current)[e->iNum] = e;
     Journal([current, e] { current->erase(e->iNum); });
+    m_elementsChanged = true;
 }
 
 void ReplayContext::TakeCurrent(CCeliangLine* e)
@@ -130,6 +162,7 @@ void ReplayContext::TakeCurrent(CCeliangLine* e)
     std::map<int, CCeliangLine*>* current = m_cad.m_pCurrentMap;
     current->erase(e->iNum);
     Journal([current, e] { (*current)[e->iNum] = e; });
+    m_elementsChanged = true;
 }
 
 void ReplayContext::Select(CCeliangLine* e)
@@ -340,6 +373,38 @@ void ReplayContext::BringRowBack(RowData& row, bool recompute)
     NoteTable();
 }
 
+void ReplayContext::BringRowsBackAtEnd(std::span<RowData* const> rows, bool recompute)
+{
+    const bool wholeTable = m_refreshTable;
+    for (RowData* row : rows)
+        BringRowBack(*row, recompute);
+    m_refreshTable = wholeTable;
+    m_appendedRows.insert(m_appendedRows.end(), rows.begin(), rows.end());
+}
+
+void ReplayContext::SetDeleteFlag(RowData& row, int flag)
+{
+    if (m_store->Access_Xiugai(*m_db, row.IsChild() ? "RowChild" : "Row", "iDelFlag", {}, flag, 0, 2, "iCount", {},
+                               row.iCount, 1, {}) == 0)
+        throw std::runtime_error("no record of row " + std::to_string(row.iCount));
+    const int before = row.iDelFlag;
+    row.iDelFlag = flag;
+    Journal([&row, before] { row.iDelFlag = before; });
+    NoteRowLine(&row);
+}
+
+void ReplayContext::SetDeleteFlag(CCeliangLine& e, int flag)
+{
+    RequireElement(&e);
+    if (m_store->Access_Xiugai(*m_db, "celiangbiao", "iDelFlag", {}, flag, 0, 2, "iNum", {}, e.iNum, 1,
+                               DrawName()) == 0)
+        throw std::runtime_error("no record of element " + std::to_string(e.iNum));
+    const int before = e.iDelFlag;
+    e.iDelFlag = flag;
+    Journal([&e, before] { e.iDelFlag = before; });
+    NoteRepaint();
+}
+
 // ---- selection, split, order, paste, replace, break (kinds 4, 6 to 10) --------
 
 CAD_META& ReplayContext::Entity(std::uint64_t id) const
@@ -452,9 +517,21 @@ void ReplayContext::ShowChanges()
         if (m_refreshTable) {
             table->RefreshDataTable();
         } else {
+            if (!m_appendedRows.empty())
+                table->AddRowsToTable(m_appendedRows);
+            // Each row's lines once, and in review one renumbering after all
+            // of them: a change of thousands of rows would otherwise renumber
+            // the whole table once per row.
+            std::vector<RowData*> rows;
+            std::unordered_set<const RowData*> seen;
             for (RowData* row : m_rowLines)
-                if (const long line = table->LineOfRow(row); line > 0)
-                    table->UpdateRowInTable(row, line);
+                if (table->LineOfRow(row) > 0 && seen.insert(row).second)
+                    rows.push_back(row);
+            if (!rows.empty()) {
+                table->UpdateRowsInTable(rows);
+                if (m_view.m_pProject && m_view.m_pProject->iShenji == 1)
+                    table->RenumberRows(0);
+            }
         }
     }
     if (frame && frame->m_wndAddPage) {
@@ -465,7 +542,8 @@ void ReplayContext::ShowChanges()
     }
     for (const auto& [row, add] : m_pipeRows)
         add ? m_cad.GeipaishuiAddRow(row) : m_cad.GeipaishuiDelRow(row);
-    m_cad.ElementsChanged();
+    if (m_elementsChanged)
+        m_cad.ElementsChanged();
     if (m_repaint)
         m_cad.Refresh(m_erase);
 }
@@ -504,6 +582,25 @@ void ReplayContext::SetRowColumn(RowData& row, std::string_view column, const st
     m_store->Access_SetRowColumn(*m_db, column, value, row);
 }
 
+void ReplayContext::SetRowFlag(RowData& row, const std::string& flag)
+{
+    Journal([&row, old = row.strFlag] { row.strFlag = old; });
+    row.strFlag = flag;
+    m_store->Access_UpdataRowFlag(*m_db, row);
+}
+
+void ReplayContext::SetDrawingScale(const std::string& horizontal, const std::string& vertical)
+{
+    Drawing& drawing = *m_view.m_pDrawing;
+    Journal([&drawing, oldHorizontal = drawing.strBilichi, oldVertical = drawing.strBilichiZ] {
+        drawing.strBilichi = oldHorizontal;
+        drawing.strBilichiZ = oldVertical;
+    });
+    drawing.strBilichi = horizontal;
+    drawing.strBilichiZ = vertical;
+    m_store->Access_SetBilichi(*m_db, drawing.strName, drawing.strBilichi, drawing.strBilichiZ);
+}
+
 void ReplayContext::SetColour(CCeliangLine* e, const CeliangColor& colour, bool store)
 {
     RequireElement(e);
@@ -521,6 +618,7 @@ void ReplayContext::SetGeometry(CCeliangLine* e, const ElementGeometry& geometry
     geometry.ApplyTo(*e);
     if (outline)
         e->listPoints = *outline;
+    m_elementsChanged = true;
     if (store)
         m_store->Access_UpdataCL(*m_db, *e, DrawName());
 }
@@ -559,6 +657,23 @@ const std::pair<ReplayFunction, ReplayFunction>* ReplayTable::Find(int kind, int
 }
 
 // ---- kinds 1, 2 and 5 ----------------------------------------------------------
+
+void FlagRowsDeletedInReview(ReplayContext& ctx, const UndoDeletePayload& p)
+{
+    for (RowData* row : p.flaggedRows)
+        ctx.SetDeleteFlag(*row, 1);
+    for (CCeliangLine* e : p.flaggedElements)
+        ctx.SetDeleteFlag(*e, 1);
+    // A redo finds them gone already: no undo brings them back.
+    for (CCeliangLine* e : p.droppedElements) {
+        if (!ctx.IsStored(e))
+            continue;
+        ctx.RemoveElement(e);
+        for (RowData* row : p.flaggedRows)
+            ctx.Unlink(*row, e->iNum);
+    }
+    ctx.NoteRepaint();
+}
 
 namespace {
 
@@ -613,6 +728,14 @@ void UndoAdd(ReplayContext& ctx, CBu& step)
         break;
     }
     case 3:
+        // The empty rows leave, and the rows they were inserted between
+        // take their order numbers back.
+        for (RowData* row : p.rows)
+            ctx.TakeRowOut(UndoReplayRow(row));
+        for (const CHEXIAO_SHUNXU_ROW& order : p.orders)
+            ctx.SetRowColumn(UndoReplayRow(order.pRow), "iShunxu", std::to_string(order.iOldShunxu));
+        ctx.NoteTable();
+        break;
     case 6:
         for (RowData* row : p.rows)
             ctx.TakeRowOut(UndoReplayRow(row));
@@ -664,6 +787,20 @@ void UndoAdd(ReplayContext& ctx, CBu& step)
     }
 }
 
+// Whether the row sorts after every line the data table shows, so that its
+// lines may be appended where they stand.
+bool UndoReplayGoesLast(CVeltranoView& view, const RowData& row)
+{
+    CChildFrame* frame = view.GetChildFrame();
+    COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
+    if (!table)
+        return false;
+    const RowData* last = table->RowOfLine(table->Grid().RowGetCount() - 1);
+    if (last && last->pParent)
+        last = last->pParent;
+    return !last || last->iShunxu < row.iShunxu;
+}
+
 void RedoAdd(ReplayContext& ctx, CBu& step)
 {
     ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
@@ -678,19 +815,58 @@ void RedoAdd(ReplayContext& ctx, CBu& step)
         ctx.NoteRepaint();
         break;
     case 2: {
+        // The data-add page's row with the current measurement (添加): the
+        // first doing is this redo too.
         RowData& row = UndoReplayRow(p.pRow);
         const CeliangColor colour{p.red, p.green, p.blue};
+        ctx.ClearSelection();
+        ctx.StoreElementCount();
         for (CCeliangLine* e : p.elements) {
             UndoReplaySetRowNumAndColour(ctx, e, row.iCount, &colour);
             ctx.TakeCurrent(e);
             ctx.StoreElement(e);
         }
-        ctx.BringRowBack(row);
+        int last = row.iCount;
+        ForEachRowPart(row, [&last](const RowData& part) { last = std::max(last, part.iCount); });
+        ctx.RaiseRowCount(last);
+        // The item the row names joins the page's list of added items once.
+        ManageFile& store = ctx.Store();
+        if (!store.Access_FindQingdanDingeAdded(ctx.Db(), row.strMingcheng, row.strGuige, row.strQingdan,
+                                                row.strDinge, row.strDanwei))
+            store.Access_WriteQingdanDingeAdded(ctx.Db(), row.strMingcheng, row.strGuige, row.strQingdan,
+                                                row.strDinge, row.strDanwei);
+        // The row as the page made it, its formula with the value the page
+        // showed: counting it again would write the formula without it.
+        // A new row takes the project's next order number: its lines are
+        // appended to the data table as they are. A row saved over one taken
+        // out for change keeps that row's place, and the table is laid out
+        // again.
+        if (UndoReplayGoesLast(ctx.View(), row)) {
+            RowData* const rows[] = {&row};
+            ctx.BringRowsBackAtEnd(rows, false);
+        } else {
+            ctx.BringRowBack(row, false);
+        }
         ctx.NoteEmptyFormula();
         ctx.NoteRepaint();
         break;
     }
-    case 3:
+    case 3: {
+        // Empty rows inserted below a group (the data table's 添加): the
+        // first inserting is this redo too. Their ids are the counter's
+        // next, stored with them; they come back as they were made, and the
+        // rows below them move down by their order numbers.
+        int top = 0;
+        for (RowData* row : p.rows)
+            top = std::max(top, UndoReplayRow(row).iCount);
+        ctx.RaiseRowCount(top);
+        for (const CHEXIAO_SHUNXU_ROW& order : p.orders)
+            ctx.SetRowColumn(UndoReplayRow(order.pRow), "iShunxu", std::to_string(order.iNewShunxu));
+        for (RowData* row : p.rows)
+            ctx.BringRowBack(UndoReplayRow(row), false);
+        ctx.NoteTable();
+        break;
+    }
     case 6:
         for (RowData* row : p.rows)
             ctx.BringRowBack(UndoReplayRow(row));
@@ -719,14 +895,40 @@ void RedoAdd(ReplayContext& ctx, CBu& step)
         ctx.NoteRepaint();
         break;
     }
-    case 7:
+    case 7: {
+        // Rows made from the drawing with the elements they link (count
+        // groups, a tool's pending rows, circuits): the first doing is this
+        // redo too. Each element takes its row's id and the measurement
+        // colour, the review's added mark with its row, and leaves the
+        // current measurement.
+        std::unordered_map<int, CCeliangLine*> byNumber;
         for (CCeliangLine* e : p.elements)
+            byNumber.emplace(e->iNum, e);
+        const CeliangColor colour{p.red, p.green, p.blue};
+        ctx.StoreElementCount();
+        int last = 0;
+        for (RowData* row : p.rows) {
+            RowData& made = UndoReplayRow(row);
+            for (int number : made.listCL)
+                if (const auto at = byNumber.find(number); at != byNumber.end()) {
+                    UndoReplaySetRowNumAndColour(ctx, at->second, made.iCount, &colour);
+                    if (made.iDelFlag == 2)
+                        at->second->iDelFlag = 2;
+                }
+            ForEachRowPart(made, [&last](const RowData& part) { last = std::max(last, part.iCount); });
+        }
+        for (CCeliangLine* e : p.elements) {
+            if (ctx.IsCurrent(e))
+                ctx.TakeCurrent(e);
             ctx.StoreElement(e);
+        }
+        ctx.RaiseRowCount(last);
         for (RowData* row : p.rows)
             ctx.BringRowBack(UndoReplayRow(row), false);
         ctx.NoteTable();
         ctx.NoteRepaint();
         break;
+    }
     case 8:
         for (const auto& record : p.riserRecords) {
             RowData& row = UndoReplayRow(record->pRow);
@@ -816,11 +1018,14 @@ void RedoDelete(ReplayContext& ctx, CBu& step)
                 break;
             }
             case 2:
+                // A selected element of neither the store nor the current
+                // measurement goes with the step all the same.
                 for (CCeliangLine* e : record->elements) {
-                    ctx.TakeCurrent(e);
+                    ctx.RequireElement(e);
+                    if (ctx.IsCurrent(e))
+                        ctx.TakeCurrent(e);
                     ctx.Deselect(e);
                 }
-                ctx.NoteFormula();
                 break;
             case 3:
                 for (CCeliangLine* e : record->elements) {
@@ -833,14 +1038,23 @@ void RedoDelete(ReplayContext& ctx, CBu& step)
             }
         }
         ctx.TakeRowsOut(emptied);
+        // The page's formula is built from the selection, which lost them.
+        ctx.NoteFormula();
     } else {
+        // The data table's deletion (the first deleting is this redo too):
+        // what a review flags, then the rows that go with their elements,
+        // related rows before their main rows, the main rows out of the
+        // table in one pass however many they are.
+        FlagRowsDeletedInReview(ctx, p);
+        std::vector<RowData*> rows;
         for (const auto& record : p.rowRecords) {
             for (CCeliangLine* e : record->elements) {
                 ctx.RemoveElement(e);
                 ctx.Deselect(e, false);
             }
-            ctx.TakeRowOut(UndoReplayRow(record->pRow));
+            rows.push_back(&UndoReplayRow(record->pRow));
         }
+        ctx.TakeRowsOut(rows);
     }
     ctx.NoteTable();
     ctx.NoteRepaint();
@@ -889,11 +1103,13 @@ void RedoChange(ReplayContext& ctx, CBu& step)
     UndoChangePayload& p = *step.m_pChange;
     std::vector<RowData*> emptied;
     for (const auto& record : p.records) {
+        // Taken out, an element leaves the selection too.
         if (!record->pRow) {
             for (CCeliangLine* e : record->elements) {
                 UndoReplaySetRowNumAndColour(ctx, e, -1, &kUndoReplayCurrentColour);
                 ctx.RemoveElement(e);
                 ctx.PutCurrent(e);
+                ctx.Deselect(e);
             }
             continue;
         }
@@ -904,6 +1120,7 @@ void RedoChange(ReplayContext& ctx, CBu& step)
             ctx.RemoveElement(e);
             ctx.PutCurrent(e);
             ctx.Unlink(row, e->iNum);
+            ctx.Deselect(e);
         }
         if (row.listCL.empty())
             emptied.push_back(&row);
@@ -981,12 +1198,21 @@ void RedoPipeDelete(ReplayContext& ctx, CBu& step)
 
 // Risers placed at tray risers (variant 8) are stored and linked to the
 // project's rows while a pipe wiring window's history is in force too:
-// their step replays as it does in mode 0.
-template <ReplayFunction own, ReplayFunction risers>
-void UndoReplayOwnOrRisers(ReplayContext& ctx, CBu& step)
+// their step replays as it does in mode 0. So do the data table's empty
+// rows (variant 3) and the rows it deletes (row records, variant 2): they
+// are the project's, never the control's pipe rows; and the elements the
+// Delete key deletes (element records, variant 1), the drawing's.
+bool UndoReplayIsTheProjects(const CBu& step)
 {
-    if (step.m_pAdd && step.m_pAdd->iVariant == 8)
-        risers(ctx, step);
+    return (step.m_pAdd && (step.m_pAdd->iVariant == 8 || step.m_pAdd->iVariant == 3)) ||
+           (step.m_pDelete && (step.m_pDelete->iVariant == 2 || step.m_pDelete->iVariant == 1));
+}
+
+template <ReplayFunction own, ReplayFunction projects>
+void UndoReplayOwnOrProjects(ReplayContext& ctx, CBu& step)
+{
+    if (UndoReplayIsTheProjects(step))
+        projects(ctx, step);
     else
         own(ctx, step);
 }
@@ -1012,9 +1238,10 @@ constexpr const char* kUndoReplayStaleText =
 // lock. On success the context is committed and handed back for
 // ShowChanges in `ctx`; otherwise memory and the database are as before,
 // `ctx` is empty and the exception that stopped it is rethrown.
-void UndoReplayRun(CVeltranoView& view, CBu& step, ReplayFunction run, std::optional<ReplayContext>& ctx)
+void UndoReplayRun(CVeltranoView& view, CBu& step, const std::function<void(ReplayContext&, CBu&)>& run,
+                   std::optional<ReplayContext>& ctx)
 {
-    std::lock_guard lock(view.m_wndCad->m_csData);
+    const auto lock = view.m_wndCad->LockData();
     try {
         ctx.emplace(view, step);
         run(*ctx, step);
@@ -1080,9 +1307,10 @@ void RegisterAddDeleteReplays(ReplayTable& table)
     // project's, replayed as in the normal mode.
     table.Add(undo_kind::kAdd, {0, 3}, UndoAdd, RedoAdd);
     table.Add(undo_kind::kDelete, {0, 3}, UndoDelete, RedoDelete);
-    table.Add(undo_kind::kAdd, {1}, UndoReplayOwnOrRisers<UndoPipeAdd, UndoAdd>,
-              UndoReplayOwnOrRisers<RedoPipeAdd, RedoAdd>);
-    table.Add(undo_kind::kDelete, {1}, UndoPipeDelete, RedoPipeDelete);
+    table.Add(undo_kind::kAdd, {1}, UndoReplayOwnOrProjects<UndoPipeAdd, UndoAdd>,
+              UndoReplayOwnOrProjects<RedoPipeAdd, RedoAdd>);
+    table.Add(undo_kind::kDelete, {1}, UndoReplayOwnOrProjects<UndoPipeDelete, UndoDelete>,
+              UndoReplayOwnOrProjects<RedoPipeDelete, RedoDelete>);
     table.Add(undo_kind::kChange, {0, 1, 3}, UndoChange, RedoChange);
 }
 
@@ -1098,19 +1326,48 @@ void CVeltranoView::Redo()
 
 bool CVeltranoView::MakeStep(std::unique_ptr<CBu> step, const wxString& failure)
 {
-    if (!step || !UndoReplayReady(*this))
+    if (!step)
         return false;
+    // A step that is not made owns nothing it names: what it would have
+    // taken out is still the drawing's, and discarding it must free none of
+    // it. A step of no kind frees nothing.
+    const auto notMade = [&step] {
+        step->m_iKind = 0;
+        return false;
+    };
+    if (!UndoReplayReady(*this))
+        return notMade();
     const auto* entry = UndoReplayTable().Find(step->m_iKind, m_pChexiao->m_iMode);
     if (!entry)
-        return false;
+        return notMade();
     std::optional<ReplayContext> ctx;
     try {
         UndoReplayRun(*this, *step, entry->second, ctx);
     } catch (const std::exception& e) {
         platform::ShowFailure(GetChildFrame(), failure, e);
-        return false;
+        return notMade();
     }
     PushUndoStep(std::move(step));
+    ctx->ShowChanges();
+    return true;
+}
+
+bool CVeltranoView::Commit(const std::function<void(ReplayContext&)>& work, const wxString& failure,
+                           wxWindow* parent)
+{
+    if (!m_wndCad || !m_wndCad->Dissect() || !m_pProject || !m_pDrawing)
+        return false;
+    // The context plays a step; a change the history does not take back
+    // has none, so it plays one that no history ever holds (a row the work
+    // took out would go with it: such a change takes none out).
+    CBu unrecorded;
+    std::optional<ReplayContext> ctx;
+    try {
+        UndoReplayRun(*this, unrecorded, [&work](ReplayContext& c, CBu&) { work(c); }, ctx);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent ? parent : GetChildFrame(), failure, e);
+        return false;
+    }
     ctx->ShowChanges();
     return true;
 }

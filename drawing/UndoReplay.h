@@ -78,6 +78,12 @@ public:
     // The drawing's element counter into the store, so that no number of
     // an element stored is handed out again after the project reopens.
     void StoreElementCount();
+    // The table's row counter raised to `id` when it is below, in memory and
+    // in the store, so that no id of a row stored is handed out again.
+    void RaiseRowCount(int id);
+    // The same for the drawing's element counter and the element `next`
+    // numbers up to.
+    void RaiseElementCount(int next);
     // Out of the store and the element map; it must be stored.
     void RemoveElement(CCeliangLine* e);
     // Into / out of the current measurement.
@@ -90,6 +96,9 @@ public:
     void Deselect(CCeliangLine* e, bool clearMark = true);
     // Keeps the element's fields before they change (row id, colour).
     void Keep(CCeliangLine& e) { m_keep.Keep(e); }
+    // Keeps the row's and its related rows' links, quantity, deletion mark
+    // and order before they change.
+    void Keep(RowData& row) { m_keep.Keep(row); }
 
     // ---- rows -----------------------------------------------------------
     // Whether the row is in the table (a main row) or in its parent's
@@ -113,6 +122,16 @@ public:
     // recomputed first unless the row comes back exactly as it was taken out
     // (a count row's formula is no rule over its elements).
     void BringRowBack(RowData& row, bool recompute = true);
+    // The same for main rows that come after every row of the table in
+    // order (a paste's new rows): their lines are appended to the data
+    // table after the commit, which a table of tens of thousands of rows
+    // fills anew only in seconds, unless the whole table was noted anyway.
+    void BringRowsBackAtEnd(std::span<RowData* const> rows, bool recompute = true);
+    // A review's deletion flag (iDelFlag) of a row (RowChild for a related
+    // row) or a stored element, in memory and in its record; a record that
+    // is not there fails the whole change.
+    void SetDeleteFlag(RowData& row, int flag);
+    void SetDeleteFlag(CCeliangLine& e, int flag);
 
     // ---- the control's own modes ------------------------------------------
     // A pipe row given to or taken from the control's pipe-row mode; the
@@ -144,6 +163,15 @@ public:
     // A settable column of a row in memory and in its record (RowChild for
     // a related row); the row must be in the table.
     void SetRowColumn(RowData& row, std::string_view column, const std::string& value);
+    // The row's mark (strFlag) in memory and in its record.
+    void SetRowFlag(RowData& row, const std::string& flag);
+    // The drawing's two scale texts ("drawing:real") in memory and in its record.
+    void SetDrawingScale(const std::string& horizontal, const std::string& vertical);
+    // For what a change does beside memory and the store that has no setter
+    // here (a file written beside the records, base entities placed):
+    // `inverse` runs if the change is rolled back, after the inverses of
+    // everything done later.
+    void OnRollback(std::function<void()> inverse) { Journal(std::move(inverse)); }
     void SetColour(CCeliangLine* e, const CeliangColor& colour, bool store);
     // The twelve values with the extension flag, and an area's outline when
     // given; stored (every column) when `store`.
@@ -198,7 +226,12 @@ private:
     RowRollback m_keep;
     std::vector<const RowData*> m_takenOut;
     bool m_refreshTable = false, m_formula = false, m_emptyFormula = false, m_repaint = false, m_erase = false;
+    // The control's element index is built over the element map, the current
+    // measurement and each element's extent: only a change of those makes it
+    // stale (a store-only commit arrives once per moved element).
+    bool m_elementsChanged = false;
     std::vector<RowData*> m_rowLines;
+    std::vector<RowData*> m_appendedRows;   // lines to append, see BringRowsBackAtEnd
     std::vector<std::pair<RowData*, bool>> m_pipeRows;
     std::optional<RowData*> m_modifyRow;   // the page's row, set after the commit
     // The held rows by slot, made at the first look-up: a step brings back
@@ -223,6 +256,12 @@ private:
 
 // The added, deleted and taken-out steps (kinds 1, 2 and 5).
 void RegisterAddDeleteReplays(ReplayTable& table);
+// The review's part of a data-table deletion (the payload's flagged and
+// dropped lists): rows and elements flagged deleted, the review's own
+// elements of the flagged rows gone for real. A deletion that only flags
+// keeps no step (CVeltranoView::Commit); one that also removes rows plays
+// it in its step's redo, and no undo takes it back.
+void FlagRowsDeletedInReview(ReplayContext& ctx, const UndoDeletePayload& p);
 // The changed values, geometry, colours and taken-out rows (kind 3,
 // UndoReplayModify.cpp).
 void RegisterModifyReplays(ReplayTable& table);

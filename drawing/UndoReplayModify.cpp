@@ -55,7 +55,13 @@ void UndoReplayModifyValues(ReplayContext& ctx, const UndoModifyPayload& p, bool
     for (const auto& record : p.elementRecords)
         ctx.SetElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
     UndoReplayModifyRecompute(ctx, p.rowsToRecompute);
-    ctx.NoteFormula();
+    // The page's formula reads the current measurement's values: it is
+    // built anew only when one of them changed and no tool holds the
+    // measurement, so that a formula being typed is not overwritten.
+    if (ctx.View().m_wndCad->m_iAddBlocked == 0 &&
+        std::any_of(p.elementRecords.begin(), p.elementRecords.end(),
+                    [&ctx](const auto& record) { return ctx.IsCurrent(record->pElement); }))
+        ctx.NoteFormula();
     UndoReplayModifyColours(ctx, p, undo);
     ctx.NoteRepaint();
 }
@@ -85,6 +91,9 @@ void UndoReplayModifyGeometry(ReplayContext& ctx, const UndoModifyPayload& p, bo
     ctx.NoteRepaint();
 }
 
+// Row values: how the data table's cell edits, 修改勾选行 and batch modify
+// make their change (worked out on drafts, recorded field by field with the
+// review flags and the formulas that follow last) and how it is undone.
 void UndoReplayModifyRows(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
     for (const auto& record : p.rowRecords) {

@@ -8,14 +8,18 @@
 
 #include "drawing/Chexiao.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/CadModel.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -69,13 +73,46 @@ void RedoCurrent(ReplayContext& ctx, CBu& step)
 }
 
 // ---- kind 6: split quantities ---------------------------------------------------
+//
+// The split's first doing is its redo: the command builds the new rows
+// (held by the step), the locator copies (in the pool, unstored) and, in
+// place, the table's new numbering, and the redo makes them the project's.
+
+// Each renumbered row's order number before (`undo`) or after the split.
+void UndoReplayOtherSplitOrders(ReplayContext& ctx, const CHEXIAO_CAIFEN_CL& first, bool undo)
+{
+    for (const CHEXIAO_SHUNXU_ROW& order : first.orders) {
+        RowData& row = UndoReplayOtherRow(order.pRow);
+        ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
+        ctx.SetRowColumn(row, "iShunxu", std::to_string(undo ? order.iOldShunxu : order.iNewShunxu));
+    }
+}
+
+// In place the table lists its rows in their new order, each new row after
+// its source, as the renumbering counted them.
+void UndoReplayOtherListInOrder(ReplayContext& ctx)
+{
+    std::vector<std::unique_ptr<RowData>>& list = ctx.View().m_pProject->pTable->listRow;
+    std::vector<const RowData*> was;
+    was.reserve(list.size());
+    for (const auto& row : list)
+        was.push_back(row.get());
+    std::stable_sort(list.begin(), list.end(), [](const auto& l, const auto& r) { return l->iShunxu < r->iShunxu; });
+    ctx.OnRollback([&list, was = std::move(was)] {
+        std::unordered_map<const RowData*, std::size_t> at;
+        for (std::size_t k = 0; k < was.size(); ++k)
+            at.emplace(was[k], k);
+        std::stable_sort(list.begin(), list.end(),
+                         [&at](const auto& l, const auto& r) { return at.at(l.get()) < at.at(r.get()); });
+    });
+}
 
 // The elements go back to the source row, which comes back when the split
 // had emptied it; the new row leaves the table and is the step's while the
-// split is undone.
+// split is undone. The counters stay raised: no id is handed out twice.
 void UndoSplit(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pSplit != nullptr, "step without payload");
+    ReplayContext::Require(step.m_pSplit != nullptr && !step.m_pSplit->empty(), "step without payload");
     for (const auto& record : *step.m_pSplit) {
         RowData& source = UndoReplayOtherRow(record->pSourceRow);
         RowData& made = UndoReplayOtherRow(record->pNewRow);
@@ -97,12 +134,20 @@ void UndoSplit(ReplayContext& ctx, CBu& step)
         else
             ctx.RecomputeAndStore(source);
     }
+    UndoReplayOtherSplitOrders(ctx, *step.m_pSplit->front(), true);
     ctx.NoteTable();
+    ctx.NoteRepaint();
 }
 
+// The elements leave their source rows for the new rows, a source row left
+// with nothing leaves the table; the new ids are never handed out again
+// after the project reopens. The emptied rows' records go before the new
+// rows' are written, so that the new records take the same places in the
+// store however often the split is undone and made again.
 void RedoSplit(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pSplit != nullptr, "step without payload");
+    ReplayContext::Require(step.m_pSplit != nullptr && !step.m_pSplit->empty(), "step without payload");
+    std::vector<RowData*> emptied;
     for (const auto& record : *step.m_pSplit) {
         RowData& source = UndoReplayOtherRow(record->pSourceRow);
         RowData& made = UndoReplayOtherRow(record->pNewRow);
@@ -113,17 +158,33 @@ void RedoSplit(ReplayContext& ctx, CBu& step)
             ctx.Link(made, e->iNum);
             ctx.Unlink(source, e->iNum);
         }
+        if (source.listCL.empty())
+            emptied.push_back(&source);
+    }
+    ctx.TakeRowsOut(emptied);
+    int lastRow = 0;
+    int nextElement = 0;
+    for (const auto& record : *step.m_pSplit) {
+        RowData& source = *record->pSourceRow;
+        RowData& made = *record->pNewRow;
         for (CCeliangLine* e : record->madeElements) {
             ctx.StoreElement(e);
             ctx.Link(made, e->iNum);
+            nextElement = std::max(nextElement, e->iNum + 1);
         }
+        ForEachRowPart(made, [&lastRow](const RowData& part) { lastRow = std::max(lastRow, part.iCount); });
         ctx.BringRowBack(made);
-        if (source.listCL.empty())
-            ctx.TakeRowOut(source);
-        else
+        if (!source.listCL.empty())
             ctx.RecomputeAndStore(source);
     }
+    ctx.RaiseRowCount(lastRow);
+    ctx.RaiseElementCount(nextElement);
+    const CHEXIAO_CAIFEN_CL& first = *step.m_pSplit->front();
+    UndoReplayOtherSplitOrders(ctx, first, false);
+    if (first.bInPlace)
+        UndoReplayOtherListInOrder(ctx);
     ctx.NoteTable();
+    ctx.NoteRepaint();
 }
 
 // ---- kind 7: row order ------------------------------------------------------------
@@ -171,23 +232,40 @@ void UndoPaste(ReplayContext& ctx, CBu& step)
     ctx.NoteRepaint();
 }
 
+// Also the paste itself (MakeStep): its rows and elements come made and
+// unstored, the rows held by the step, the elements in the drawing's pool.
 void RedoPaste(ReplayContext& ctx, CBu& step)
 {
     ReplayContext::Require(step.m_pPaste != nullptr, "step without payload");
     const UndoPastePayload& p = *step.m_pPaste;
     ctx.ClearSelection();
+    int nextElement = 0;
+    const auto numbered = [&nextElement](const UndoElements& elements) {
+        for (const CCeliangLine* e : elements)
+            nextElement = std::max(nextElement, e->iNum + 1);
+    };
     for (CCeliangLine* e : p.elements)
         ctx.PutCurrent(e);
-    for (CCeliangLine* e : p.descriptions)
-        ctx.StoreElement(e);
+    ctx.StoreElements(p.descriptions);
+    numbered(p.elements);
+    numbered(p.descriptions);
     ctx.NoteFormula();
+    std::vector<RowData*> rows;
+    rows.reserve(p.rows.size());
+    int lastRow = 0;
     for (const auto& record : p.rows) {
         RowData& row = UndoReplayOtherRow(record->pRow);
-        for (CCeliangLine* e : record->elements)
-            ctx.StoreElement(e);
-        ctx.BringRowBack(row);
+        ctx.StoreElements(record->elements);
+        numbered(record->elements);
+        rows.push_back(&row);
+        ForEachRowPart(row, [&lastRow](const RowData& part) { lastRow = std::max(lastRow, part.iCount); });
     }
-    ctx.NoteTable();
+    // The rows come with their values: computed over these elements when
+    // the paste made them, and taken out unchanged with them by an undo.
+    ctx.BringRowsBackAtEnd(rows, false);
+    // The new ids and numbers are never handed out again.
+    ctx.RaiseRowCount(lastRow);
+    ctx.RaiseElementCount(nextElement);
     ctx.NoteRepaint();
 }
 
@@ -290,6 +368,10 @@ void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
     const UndoElements& coming = undo ? p.before : p.after;
     for (const auto& [id, row] : p.rows)
         ReplayContext::Require(row != nullptr && ctx.IsLive(row), "row not in the table");
+    // The pieces took new numbers, which must not be handed out again after
+    // the project reopens.
+    if (!undo)
+        ctx.StoreElementCount();
     const auto rowOf = [&p](const CCeliangLine* e) -> RowData* {
         const auto it = e->iRowNum == -1 ? p.rows.end() : p.rows.find(e->iRowNum);
         return it == p.rows.end() ? nullptr : it->second;

@@ -6,6 +6,7 @@
 #include <wx/docview.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,7 @@ class CChildFrame;
 class COrdaline;
 class Drawing;
 class Project;
+class ReplayContext;
 class RowData;
 struct UndoCurrentPayload;
 struct ElementEditRecord;
@@ -72,6 +74,16 @@ public:
     // message (`failure` with the reason) and leaves the window, its
     // histories and the database as they were.
     bool MakeStep(std::unique_ptr<CBu> step, const wxString& failure);
+    // Makes a change the history does not take back (one that keeps no
+    // step, or empties the histories) as one whole the way MakeStep makes a
+    // step: `work` runs in one ReplayContext (the control's lock, one
+    // transaction, memory journalled) and nothing is pushed, so that such a
+    // change never orders lock, store, memory and rollback by hand. A
+    // failure shows one message (`failure` with the reason, over `parent`
+    // or the frame) and leaves memory and the database as they were; what
+    // the work noted is redrawn after the commit.
+    bool Commit(const std::function<void(ReplayContext&)>& work, const wxString& failure,
+                wxWindow* parent = nullptr);
     // Moves the control's selection (selected elements, picked entities)
     // into the payload's lists of what was selected and picked before, and
     // clears it and every stored element's selection mark.

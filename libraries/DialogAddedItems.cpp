@@ -26,10 +26,10 @@ CDialogAddedItems::CDialogAddedItems(CDataAddPage* page, int idd, const char* ca
       m_pOwnerPage(page),
       m_question(platform::ToWx(question))
 {
-    m_toolBar = frame::CreateTextToolBar(this, wxID_ANY,
-                                         {{ID_REFRESH, "刷新"}, {frame::kTickAll, "全选"}, {frame::kTickInvert, "反选"},
-                                          {frame::kTickClear, "取消"}, {frame::kTickDelete, "删除"}, {ID_ADD, "添加"},
-                                          {ID_SAVE, "保存"}});
+    m_toolBar = frame::CreateTickListToolBar(this, wxID_ANY,
+                                             {frame::kTickRefresh, frame::kTickAll, frame::kTickInvert,
+                                              frame::kTickClear, frame::kTickDelete, frame::kTickAdd,
+                                              frame::kTickSave});
     m_Grid.Create(wxRect(0, m_toolBar->GetSize().y, 400, 400), this, gridId);
     platform::SetUpVuRaVO(m_Grid);
     std::vector<platform::VuRaVOColumn> columns{{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}};
@@ -50,7 +50,7 @@ CDialogAddedItems::CDialogAddedItems(CDataAddPage* page, int idd, const char* ca
         sizer->Add(window, 1, wxEXPAND);
     SetSizer(sizer);
 
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { LoadRows(); }, ID_REFRESH);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { LoadRows(); }, frame::kTickRefresh);
     m_editor->BindTickCommands(*this);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
         const long before = m_Grid.RowGetCount();
@@ -61,8 +61,8 @@ CDialogAddedItems::CDialogAddedItems(CDataAddPage* page, int idd, const char* ca
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
         m_editor->InsertRow();
         m_bModified = 1;
-    }, ID_ADD);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { SaveRows(); }, ID_SAVE);
+    }, frame::kTickAdd);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { SaveRows(); }, frame::kTickSave);
     Bind(EVT_VURAVO_CELL_END_EDIT, [this](CVuRaVOEvent&) { m_bModified = 1; }, gridId);
     Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& event) {
         if (event.nCol == kAddedItemsTickColumn)

@@ -14,7 +14,6 @@
 
 #include "ui/TickList.h"
 #include "platform/vuravo/VuRaVO.h"
-#include "ui/CommandIds.h"
 
 #include <wx/dialog.h>
 
@@ -31,8 +30,6 @@ class Database;
 
 class CDialogAddedItems : public wxDialog {
 public:
-    enum { ID_REFRESH = cmd::ID_TICK_REFRESH, ID_ADD = cmd::ID_TICK_ADD, ID_SAVE = cmd::ID_TICK_SAVE };
-
     // Fills the grid from the project's table; unsaved edits go.
     void LoadRows();
     // Writes every data row back in one transaction; false after one

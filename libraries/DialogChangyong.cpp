@@ -13,6 +13,7 @@
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "ui/CommandIds.h"
 #include "ui/ProGridButton.h"
 
 #include <wx/grid.h>
@@ -28,34 +29,34 @@ constexpr long kChangyongTickColumn = 1;
 constexpr long kChangyongFirstText = 2;
 
 // The text columns of the two grids and the record fields behind them.
-struct ChangyongMainColumn {
+struct MainColumn {
     const char* header;
     int width;
     std::string ZUHE_DATA::*field;
 };
-const ChangyongMainColumn kChangyongMainColumns[] = {
+const MainColumn kMainColumns[] = {
     {"特征", 70, &ZUHE_DATA::strTezheng},   {"项目名称", 130, &ZUHE_DATA::strMingcheng},
     {"项目位置", 100, &ZUHE_DATA::strGuige}, {"计算规则", 80, &ZUHE_DATA::strGuize},
     {"单位", 50, &ZUHE_DATA::strDanwei},     {"小数点", 50, &ZUHE_DATA::strXiaoshu},
     {"增量", 60, &ZUHE_DATA::strDinge},      {"扣减", 70, &ZUHE_DATA::strQingdan},
 };
 
-struct ChangyongRelatedColumn {
+struct RelatedColumn {
     const char* header;
     int width;
     std::string ZUHE_DATA_CHILD::*field;
 };
-const ChangyongRelatedColumn kChangyongRelatedColumns[] = {
+const RelatedColumn kRelatedColumns[] = {
     {"特征", 80, &ZUHE_DATA_CHILD::strTezheng},   {"项目名称", 130, &ZUHE_DATA_CHILD::strMingcheng},
     {"项目位置", 100, &ZUHE_DATA_CHILD::strGuige}, {"计算规则", 80, &ZUHE_DATA_CHILD::strGuize},
     {"单位", 50, &ZUHE_DATA_CHILD::strDanwei},     {"增量", 60, &ZUHE_DATA_CHILD::strDinge},
     {"扣减", 80, &ZUHE_DATA_CHILD::strQingdan},
 };
 
-constexpr long kChangyongMainName = 3, kChangyongMainLocation = 4, kChangyongMainRule = 5, kChangyongMainUnit = 6,
-               kChangyongMainDecimals = 7;
-constexpr long kChangyongRelatedName = 3, kChangyongRelatedLocation = 4, kChangyongRelatedRule = 5,
-               kChangyongRelatedUnit = 6;
+constexpr long kMainName = 3, kMainLocation = 4, kMainRule = 5, kMainUnit = 6,
+               kMainDecimals = 7;
+constexpr long kRelatedName = 3, kRelatedLocation = 4, kRelatedRule = 5,
+               kRelatedUnit = 6;
 
 std::string ChangyongCell(const CVuRaVO& grid, long row, long column)
 {
@@ -66,7 +67,7 @@ std::string ChangyongCell(const CVuRaVO& grid, long row, long column)
 // main or related record: name, unit, the rule when the item has one, the
 // size, and the codes, never a formula.
 template <class Record>
-void ChangyongTakePick(Record& record, const MINGCHENG& item, const GUIGE* size, const std::string& rule)
+void TakePick(Record& record, const MINGCHENG& item, const GUIGE* size, const std::string& rule)
 {
     if (!size && item.listGuige.size() == 1)
         size = item.listGuige.front().get();
@@ -83,7 +84,7 @@ void ChangyongTakePick(Record& record, const MINGCHENG& item, const GUIGE* size,
 // record: a name typed over a picked item's drops both its codes, a location
 // typed over its size's drops the size's norm code.
 template <class Record>
-void ChangyongDropCodesTypedOver(Record& record, const std::string& name, const std::string& location)
+void DropCodesTypedOver(Record& record, const std::string& name, const std::string& location)
 {
     if (name != record.strMingcheng) {
         record.strDingeCode.clear();
@@ -95,7 +96,7 @@ void ChangyongDropCodesTypedOver(Record& record, const std::string& name, const 
 
 // Whether the pop-up stays open after an item was picked bare: while the
 // user still has a size to choose.
-bool ChangyongKeepsPopUp(const MINGCHENG& item, const GUIGE* size)
+bool KeepsPopUp(const MINGCHENG& item, const GUIGE* size)
 {
     if (size)
         return false;
@@ -114,25 +115,27 @@ CDialogChangyong::CDialogChangyong(CDataAddPage* page)
     SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "MS Shell Dlg"));
     SetSize(ConvertDialogToPixels(wxSize(457, 314)));
 
-    m_barMain = frame::CreateTextToolBar(this, IDC_BAR_MAIN,
-                                         {{ID_REFRESH, "刷新"}, {ID_MAIN_TICK_ALL, "全选"}, {ID_MAIN_INVERT, "反选"},
-                                          {ID_MAIN_CLEAR_TICKS, "取消"}, {ID_MAIN_DELETE, "删除"},
-                                          {ID_MAIN_ADD, "添加"}, {ID_SAVE, "保存"}});
+    m_barMain = frame::CreateTickListToolBar(this, IDC_BAR_MAIN,
+                                             {frame::kTickRefresh, frame::kTickAll, frame::kTickInvert,
+                                              frame::kTickClear, frame::kTickDelete, frame::kTickAdd,
+                                              frame::kTickSave});
     m_gridMain.Create(wxRect(0, 0, 400, 200), this, IDC_GRID_MAIN);
     platform::SetUpVuRaVO(m_gridMain);
     std::vector<platform::VuRaVOColumn> mainColumns{{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}};
-    for (const auto& c : kChangyongMainColumns)
+    for (const auto& c : kMainColumns)
         mainColumns.push_back({platform::ToWx(c.header), c.width});
     platform::LayOutVuRaVO(m_gridMain, mainColumns, 1);
 
     m_barRelated = frame::CreateTextToolBar(this, IDC_BAR_RELATED,
-                                            {{ID_RELATED_TICK_ALL, "全选"}, {ID_RELATED_INVERT, "反选"},
-                                             {ID_RELATED_CLEAR_TICKS, "取消"}, {ID_RELATED_DELETE, "删除"},
-                                             {ID_RELATED_ADD, "添加"}});
+                                            {{cmd::ID_GROUP_RELATED_TICK_ALL, "全选"},
+                                             {cmd::ID_GROUP_RELATED_INVERT, "反选"},
+                                             {cmd::ID_GROUP_RELATED_CLEAR, "取消"},
+                                             {cmd::ID_GROUP_RELATED_DELETE, "删除"},
+                                             {cmd::ID_GROUP_RELATED_ADD, "添加"}});
     m_gridRelated.Create(wxRect(0, 0, 400, 100), this, IDC_GRID_RELATED);
     platform::SetUpVuRaVO(m_gridRelated);
     std::vector<platform::VuRaVOColumn> relatedColumns{{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}};
-    for (const auto& c : kChangyongRelatedColumns)
+    for (const auto& c : kRelatedColumns)
         relatedColumns.push_back({platform::ToWx(c.header), c.width});
     platform::LayOutVuRaVO(m_gridRelated, relatedColumns, 1);
 
@@ -150,18 +153,22 @@ CDialogChangyong::CDialogChangyong(CDataAddPage* page)
     SetSizer(sizer);
     Layout();
 
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { LoadCommonGroups(); }, ID_REFRESH);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { SaveCommonGroups(); }, ID_SAVE);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { AddMainItem(); }, ID_MAIN_ADD);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { AddRelatedItem(); }, ID_RELATED_ADD);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { DeleteTickedMainItems(); }, ID_MAIN_DELETE);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { DeleteTickedRelatedItems(); }, ID_RELATED_DELETE);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { LoadCommonGroups(); }, frame::kTickRefresh);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { SaveCommonGroups(); }, frame::kTickSave);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { AddMainItem(); }, frame::kTickAdd);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { AddRelatedItem(); }, cmd::ID_GROUP_RELATED_ADD);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { DeleteTickedMainItems(); }, frame::kTickDelete);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { DeleteTickedRelatedItems(); }, cmd::ID_GROUP_RELATED_DELETE);
     const std::pair<int, frame::TickChange> tickCommands[] = {
-        {ID_MAIN_TICK_ALL, frame::TickChange::TickAll},       {ID_MAIN_INVERT, frame::TickChange::Invert},
-        {ID_MAIN_CLEAR_TICKS, frame::TickChange::ClearAll},   {ID_RELATED_TICK_ALL, frame::TickChange::TickAll},
-        {ID_RELATED_INVERT, frame::TickChange::Invert},       {ID_RELATED_CLEAR_TICKS, frame::TickChange::ClearAll}};
+        {frame::kTickAll, frame::TickChange::TickAll},
+        {frame::kTickInvert, frame::TickChange::Invert},
+        {frame::kTickClear, frame::TickChange::ClearAll},
+        {cmd::ID_GROUP_RELATED_TICK_ALL, frame::TickChange::TickAll},
+        {cmd::ID_GROUP_RELATED_INVERT, frame::TickChange::Invert},
+        {cmd::ID_GROUP_RELATED_CLEAR, frame::TickChange::ClearAll}};
     for (const auto& [command, change] : tickCommands) {
-        frame::TickListEditor* editor = command < ID_RELATED_TICK_ALL ? m_editorMain.get() : m_editorRelated.get();
+        frame::TickListEditor* editor =
+            command < cmd::ID_GROUP_RELATED_TICK_ALL ? m_editorMain.get() : m_editorRelated.get();
         Bind(wxEVT_TOOL, [editor, change = change](wxCommandEvent&) { editor->ChangeTicks(change); }, command);
     }
 
@@ -233,14 +240,14 @@ void CDialogChangyong::PrepareRelatedRow(long row)
 void CDialogChangyong::FillMainRow(long row, const ZUHE_DATA& group)
 {
     long column = kChangyongFirstText;
-    for (const auto& c : kChangyongMainColumns)
+    for (const auto& c : kMainColumns)
         m_gridMain.CellSetText(row, column++, group.*c.field);
 }
 
 void CDialogChangyong::FillRelatedRow(long row, const ZUHE_DATA_CHILD& item)
 {
     long column = kChangyongFirstText;
-    for (const auto& c : kChangyongRelatedColumns)
+    for (const auto& c : kRelatedColumns)
         m_gridRelated.CellSetText(row, column++, item.*c.field);
 }
 
@@ -248,10 +255,10 @@ void CDialogChangyong::StoreMainRows()
 {
     for (long row = 1; row < m_gridMain.RowGetCount(); ++row)
         if (ZUHE_DATA* group = MainRecord(row)) {
-            ChangyongDropCodesTypedOver(*group, ChangyongCell(m_gridMain, row, kChangyongMainName),
-                                        ChangyongCell(m_gridMain, row, kChangyongMainLocation));
+            DropCodesTypedOver(*group, ChangyongCell(m_gridMain, row, kMainName),
+                                        ChangyongCell(m_gridMain, row, kMainLocation));
             long column = kChangyongFirstText;
-            for (const auto& c : kChangyongMainColumns)
+            for (const auto& c : kMainColumns)
                 group->*c.field = ChangyongCell(m_gridMain, row, column++);
         }
 }
@@ -260,10 +267,10 @@ void CDialogChangyong::StoreRelatedRows()
 {
     for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
         if (ZUHE_DATA_CHILD* item = RelatedRecord(row)) {
-            ChangyongDropCodesTypedOver(*item, ChangyongCell(m_gridRelated, row, kChangyongRelatedName),
-                                        ChangyongCell(m_gridRelated, row, kChangyongRelatedLocation));
+            DropCodesTypedOver(*item, ChangyongCell(m_gridRelated, row, kRelatedName),
+                                        ChangyongCell(m_gridRelated, row, kRelatedLocation));
             long column = kChangyongFirstText;
-            for (const auto& c : kChangyongRelatedColumns)
+            for (const auto& c : kRelatedColumns)
                 item->*c.field = ChangyongCell(m_gridRelated, row, column++);
         }
 }
@@ -510,7 +517,7 @@ void CDialogChangyong::ApplyPickedMainItem(MINGCHENG* item, GUIGE* size)
     if (!item || !group)
         return;
     StoreMainRows();
-    ChangyongTakePick(*group, *item, size, item->strZhuGuize);
+    TakePick(*group, *item, size, item->strZhuGuize);
     group->strXiaoshu = item->strXiaoshu;
     FillMainRow(row, *group);
     m_gridMain.GridRefresh();
@@ -524,7 +531,7 @@ void CDialogChangyong::ApplyPickedRelatedItem(MINGCHENG* item, GUIGE* size)
     if (!item || !child)
         return;
     StoreRelatedRows();
-    ChangyongTakePick(*child, *item, size, item->strXiangGuize);
+    TakePick(*child, *item, size, item->strXiangGuize);
     FillRelatedRow(row, *child);
     m_gridRelated.GridRefresh();
     HidePickerUnlessSizeLeft(*item, size);
@@ -532,7 +539,7 @@ void CDialogChangyong::ApplyPickedRelatedItem(MINGCHENG* item, GUIGE* size)
 
 void CDialogChangyong::HidePickerUnlessSizeLeft(const MINGCHENG& item, const GUIGE* size)
 {
-    if (m_pOwnerPage && m_pOwnerPage->m_pPicker && !ChangyongKeepsPopUp(item, size))
+    if (m_pOwnerPage && m_pOwnerPage->m_pPicker && !KeepsPopUp(item, size))
         m_pOwnerPage->m_pPicker->HideAllControls();
 }
 
@@ -654,7 +661,7 @@ void CDialogChangyong::OpenPickList(bool main, long row, long column)
         }
         return texts;
     };
-    const std::string name = ChangyongCell(grid, row, main ? kChangyongMainName : kChangyongRelatedName);
+    const std::string name = ChangyongCell(grid, row, main ? kMainName : kRelatedName);
     if (header == platform::ToWx("项目名称")) {
         const int treeId = main ? CProGridButton::IDC_TREE_MAIN : CProGridButton::IDC_TREE_RELATED;
         if (main)

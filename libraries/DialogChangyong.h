@@ -13,7 +13,6 @@
 #include "ui/TickList.h"
 #include "libraries/records/CommonGroups.h"
 #include "platform/vuravo/VuRaVO.h"
-#include "ui/CommandIds.h"
 
 #include <wx/dialog.h>
 
@@ -30,20 +29,8 @@ class CDialogChangyong : public wxDialog {
 public:
     enum { IDD = 443 };
     enum ControlId { IDC_GRID_MAIN = 1271, IDC_GRID_RELATED = 1273, IDC_BAR_MAIN = 457, IDC_BAR_RELATED = 463 };
-    enum Command {
-        ID_MAIN_TICK_ALL = cmd::ID_TICK_ALL,
-        ID_MAIN_INVERT = cmd::ID_TICK_INVERT,
-        ID_REFRESH = cmd::ID_TICK_REFRESH,
-        ID_MAIN_CLEAR_TICKS = cmd::ID_TICK_CLEAR,
-        ID_MAIN_ADD = cmd::ID_TICK_ADD,
-        ID_MAIN_DELETE = cmd::ID_TICK_DELETE,
-        ID_SAVE = cmd::ID_TICK_SAVE,
-        ID_RELATED_TICK_ALL = 37407,
-        ID_RELATED_INVERT = 37408,
-        ID_RELATED_CLEAR_TICKS = 37409,
-        ID_RELATED_DELETE = 37410,
-        ID_RELATED_ADD = 37411,
-    };
+    // The main grid's bar is the tick-list toolbar (frame::kTick…), the
+    // related grid's its twin cmd::ID_GROUP_RELATED_….
 
     explicit CDialogChangyong(CDataAddPage* page);
     ~CDialogChangyong() override;

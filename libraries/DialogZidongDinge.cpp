@@ -23,27 +23,27 @@ namespace {
 
 constexpr long kZidongTickColumn = 1;
 constexpr long kZidongFirstText = 2;
-constexpr const char* kZidongRuleHeaders[] = {"关键字", "清单编码", "清单名称", "定额关键字",
+constexpr const char* kRuleHeaders[] = {"关键字", "清单编码", "清单名称", "定额关键字",
                                              "条件",   "唯一数据对应", "查找范围"};
 // The rule columns with a drop-down button: 清单编码, 定额关键字, 唯一数据对应, 查找范围.
-constexpr long kZidongButtonColumns[] = {3, 5, 7, 8};
+constexpr long kButtonColumns[] = {3, 5, 7, 8};
 constexpr std::string_view kZidongScopeSeparator = "￥";
 
 // A tree node that stands for a category of the editor.
-struct ZidongCategoryNode : wxTreeItemData {
-    explicit ZidongCategoryNode(ZIDONG_QD_DE_FENLEI* category) : pCategory(category) {}
+struct CategoryNode : wxTreeItemData {
+    explicit CategoryNode(ZIDONG_QD_DE_FENLEI* category) : pCategory(category) {}
     ZIDONG_QD_DE_FENLEI* pCategory;
 };
 
 // A norm volume's name without its "【type】" prefix.
-std::string ZidongVolumeName(const FENLEI& volume)
+std::string VolumeName(const FENLEI& volume)
 {
     const std::string close = "】";
     const size_t at = volume.strName.find(close);
     return at == std::string::npos ? volume.strName : volume.strName.substr(at + close.size());
 }
 
-std::string ZidongScope(std::initializer_list<const std::string*> parts)
+std::string Scope(std::initializer_list<const std::string*> parts)
 {
     std::string scope;
     for (const std::string* part : parts) {
@@ -68,10 +68,9 @@ CDialogZidongDinge::CDialogZidongDinge(wxWindow* parent, NormLibraryHolder* libr
     SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "MS Shell Dlg"));
     m_tree = new wxTreeCtrl(this, IDC_TREE, wxDefaultPosition, wxSize(ConvertDialogToPixels(wxSize(122, 0)).x, -1),
                             wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
-    m_toolBar = frame::CreateTextToolBar(this, IDR_TOOLBAR,
-                                         {{frame::kTickAll, "全选"}, {frame::kTickInvert, "反选"},
-                                          {frame::kTickClear, "取消"}, {frame::kTickDelete, "删除"},
-                                          {ID_ADD, "添加"}, {ID_SAVE, "保存"}});
+    m_toolBar = frame::CreateTickListToolBar(this, IDR_TOOLBAR,
+                                             {frame::kTickAll, frame::kTickInvert, frame::kTickClear,
+                                              frame::kTickDelete, frame::kTickAdd, frame::kTickSave});
     m_Grid.Create(wxRect(0, 0, 600, 400), this, IDC_GRID);
     platform::SetUpVuRaVO(m_Grid);
     platform::LayOutVuRaVO(m_Grid, {{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}, {platform::ToWx("分类"), 300}}, 1);
@@ -94,7 +93,7 @@ CDialogZidongDinge::CDialogZidongDinge(wxWindow* parent, NormLibraryHolder* libr
     m_root = m_tree->AddRoot(platform::ToWx("清单定额自动套用设置"));
     for (const auto& category : m_listLeibie)
         m_tree->AppendItem(m_root, platform::ToWx(category->strLeibie), -1, -1,
-                           new ZidongCategoryNode(category.get()));
+                           new CategoryNode(category.get()));
     m_tree->Expand(m_root);
     // The tree holds its root selected from the start, so the categories
     // show at once.
@@ -105,11 +104,11 @@ CDialogZidongDinge::CDialogZidongDinge(wxWindow* parent, NormLibraryHolder* libr
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &CDialogZidongDinge::OnTreeSelChanged, this);
     m_editor->BindTickCommands(*this);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnDeleteTicked(); }, frame::kTickDelete);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddRow(); }, ID_ADD);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddRow(); }, frame::kTickAdd);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
         if (SaveAutoAssignTemplates())
             platform::Inform(platform::ToWx("保存完毕"), this);
-    }, ID_SAVE);
+    }, frame::kTickSave);
     Bind(EVT_VURAVO_CELL_END_EDIT, &CDialogZidongDinge::OnGridCellEndEdit, this, IDC_GRID);
     Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& event) {
         if (event.nCol == kZidongTickColumn)
@@ -160,7 +159,7 @@ void CDialogZidongDinge::PrepareRow(long row)
     m_Grid.CellSetReadOnly(row, kZidongTickColumn, 0);
     m_Grid.CellSetValue(row, kZidongTickColumn, wxString());
     if (m_iLevel == 1)
-        for (long col : kZidongButtonColumns)
+        for (long col : kButtonColumns)
             m_Grid.CellSetControl(row, col, platform::kVuRaVODropDownButton);
 }
 
@@ -199,7 +198,7 @@ void CDialogZidongDinge::ShowRuleGrid(ZIDONG_QD_DE_FENLEI* category)
     m_editor->m_bCutPending = false;
     m_Grid.GridSetAllowDraw(0);
     std::vector<platform::VuRaVOColumn> columns{{platform::ToWx("序号"), 30}, {platform::ToWx("选"), 21}};
-    for (const char* header : kZidongRuleHeaders)
+    for (const char* header : kRuleHeaders)
         columns.push_back({platform::ToWx(header), 120});
     platform::LayOutVuRaVO(m_Grid, columns, 1);
     if (category) {
@@ -243,7 +242,7 @@ void CDialogZidongDinge::OnTreeSelChanged(wxTreeEvent& event)
         ShowCategoryGrid();
         return;
     }
-    const auto* node = dynamic_cast<const ZidongCategoryNode*>(m_tree->GetItemData(item));
+    const auto* node = dynamic_cast<const CategoryNode*>(m_tree->GetItemData(item));
     m_iLevel = 1;
     ShowRuleGrid(node && IsCategory(node->pCategory) ? node->pCategory : nullptr);
 }
@@ -265,7 +264,7 @@ void CDialogZidongDinge::RebuildCategoryNodes()
     m_tree->DeleteChildren(m_root);
     for (const auto& category : m_listLeibie)
         m_tree->AppendItem(m_root, platform::ToWx(category->strLeibie), -1, -1,
-                           new ZidongCategoryNode(category.get()));
+                           new CategoryNode(category.get()));
     m_tree->Expand(m_root);
 }
 
@@ -530,11 +529,11 @@ void CDialogZidongDinge::OnTreePick(int treeId, const PickerNode& node, bool dou
         if (chapter)
             volume = chapter->pFenlei;
         if (volume) {
-            const std::string volumeName = ZidongVolumeName(*volume);
+            const std::string volumeName = VolumeName(*volume);
             // A volume alone ends with the separator, so that the search
             // sees a scope.
-            const std::string scope = item      ? ZidongScope({&volumeName, &chapter->strName, &item->strName})
-                                      : chapter ? ZidongScope({&volumeName, &chapter->strName})
+            const std::string scope = item      ? Scope({&volumeName, &chapter->strName, &item->strName})
+                                      : chapter ? Scope({&volumeName, &chapter->strName})
                                                 : volumeName + std::string(kZidongScopeSeparator);
             WritePick(column("查找范围"), scope);
             written = true;

@@ -8,7 +8,6 @@
 #include "libraries/records/AutoAssignTemplates.h"
 #include "platform/Sqlite.h"
 #include "platform/vuravo/VuRaVO.h"
-#include "ui/CommandIds.h"
 
 #include <wx/dialog.h>
 #include <wx/treebase.h>
@@ -29,7 +28,6 @@ class CDialogZidongDinge : public wxDialog {
 public:
     enum { IDD = 583 };
     enum ControlId { IDC_TREE = 1368, IDC_GRID = 1369, IDR_TOOLBAR = 457 };
-    enum Command { ID_ADD = cmd::ID_TICK_ADD, ID_SAVE = cmd::ID_TICK_SAVE };
 
     // The editor of the templates in `databasePath`; the norm library of
     // the window that opens it feeds the norm tree of its pop-up (none

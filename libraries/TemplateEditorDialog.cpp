@@ -18,9 +18,9 @@ CTemplateEditorDialog::CTemplateEditorDialog(CDataAddPage* page, int idd)
     SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "MS Shell Dlg"));
     m_pTree = new wxTreeCtrl(this, IDC_TREE, wxDefaultPosition, wxDefaultSize,
                              wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
-    m_toolBar = frame::CreateTextToolBar(this, IDR_TOOLBAR,
-                                         {{ID_TICK_ALL, "全选"}, {ID_INVERT, "反选"}, {ID_UNTICK, "取消"},
-                                          {ID_DELETE, "删除"}, {ID_ADD, "添加"}, {ID_SAVE, "保存"}});
+    m_toolBar = frame::CreateTickListToolBar(this, IDR_TOOLBAR,
+                                             {frame::kTickAll, frame::kTickInvert, frame::kTickClear,
+                                              frame::kTickDelete, frame::kTickAdd, frame::kTickSave});
     m_Grid.Create(wxRect(0, 0, 400, 300), this, IDC_GRID);
     platform::SetUpVuRaVO(m_Grid);
     platform::LayOutVuRaVO(
@@ -54,15 +54,16 @@ CTemplateEditorDialog::CTemplateEditorDialog(CDataAddPage* page, int idd)
         if (!m_bFillingTree)
             OnTreeSelChanged();
     });
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::TickAll); }, ID_TICK_ALL);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::Invert); }, ID_INVERT);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::ClearAll); }, ID_UNTICK);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnDeleteTicked(); }, ID_DELETE);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddRow(); }, ID_ADD);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::TickAll); }, frame::kTickAll);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::Invert); }, frame::kTickInvert);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { m_editor->ChangeTicks(frame::TickChange::ClearAll); },
+         frame::kTickClear);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnDeleteTicked(); }, frame::kTickDelete);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddRow(); }, frame::kTickAdd);
     Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
         if (Save())
             platform::Inform(wxString::FromUTF8("保存完毕"), this);
-    }, ID_SAVE);
+    }, frame::kTickSave);
     Bind(EVT_VURAVO_CELL_END_EDIT, [this](CVuRaVOEvent& e) { OnGridCellEndEdit(e.nRow, e.nCol); }, IDC_GRID);
     Bind(EVT_VURAVO_KEY_PRESS, [this](CVuRaVOEvent& e) { OnGridKeyPress(e.nChar, e.nFlags); }, IDC_GRID);
     // A double click on the dialog's own area ends a pending cut.

@@ -8,7 +8,6 @@
 
 #include "ui/TickList.h"
 #include "platform/vuravo/VuRaVO.h"
-#include "ui/CommandIds.h"
 
 #include <wx/dialog.h>
 
@@ -23,14 +22,6 @@ class wxTreeCtrl;
 class CTemplateEditorDialog : public wxDialog {
 public:
     enum { IDC_TREE = 1003, IDC_GRID = 1152, IDR_TOOLBAR = 457 };
-    enum Command {
-        ID_TICK_ALL = cmd::ID_TICK_ALL,
-        ID_INVERT = cmd::ID_TICK_INVERT,
-        ID_UNTICK = cmd::ID_TICK_CLEAR,
-        ID_DELETE = cmd::ID_TICK_DELETE,
-        ID_ADD = cmd::ID_TICK_ADD,
-        ID_SAVE = cmd::ID_TICK_SAVE
-    };
     static constexpr long kTickColumn = 1;
     static constexpr long kFirstText = 2;
 

@@ -24,7 +24,7 @@ namespace {
 // Where a quoted field that starts at `open` ends (the position of its closing
 // quote): a quote followed by a tab, a line end or the end of the text, with a
 // line feed between. npos when the quote opens no such field.
-size_t TabTextQuotedEnd(std::string_view text, size_t open)
+size_t QuotedEnd(std::string_view text, size_t open)
 {
     for (size_t close = text.find('"', open + 1); close != std::string_view::npos;
          close = text.find('"', close + 1)) {
@@ -61,7 +61,7 @@ TabTextRows SplitTabText(std::string_view text)
             row.clear();
             lineBegun = false;
         } else if (c == '"' && field.empty()) {
-            if (const size_t close = TabTextQuotedEnd(text, i); close != std::string_view::npos) {
+            if (const size_t close = QuotedEnd(text, i); close != std::string_view::npos) {
                 for (char inner : text.substr(i + 1, close - i - 1))
                     if (inner != '\r')
                         field += inner;

@@ -18,7 +18,7 @@
 
 namespace {
 
-struct PeizhiListInfo {
+struct ListInfo {
     int radioId;
     const char* caption;
     const char* header;      // of the value column
@@ -27,7 +27,7 @@ struct PeizhiListInfo {
 };
 
 // In the order of CDialogPeizhi::ConfigList.
-constexpr PeizhiListInfo kPeizhiLists[] = {
+constexpr ListInfo kPeizhiLists[] = {
     {CDialogPeizhi::IDC_RADIO_FENBU, "楼层", "楼层", true, 2, 32},
     {CDialogPeizhi::IDC_RADIO_BUWEI, "房号", "房号", true, 51, 32},
     {CDialogPeizhi::IDC_RADIO_YONGTU, "描述", "用途", true, 100, 32},
@@ -37,7 +37,7 @@ constexpr PeizhiListInfo kPeizhiLists[] = {
     {CDialogPeizhi::IDC_RADIO_FIND, "底图文字查找", "查找", false, 312, 64},
 };
 
-const PeizhiListInfo& InfoOf(CDialogPeizhi::ConfigList list)
+const ListInfo& InfoOf(CDialogPeizhi::ConfigList list)
 {
     return kPeizhiLists[static_cast<size_t>(list)];
 }
@@ -66,15 +66,14 @@ CDialogPeizhi::CDialogPeizhi(CDataAddPage* pane)
       m_pPane(pane),
       m_grid(std::make_unique<CVuRaVO>())
 {
-    m_toolBar = frame::CreateTextToolBar(this, wxID_ANY,
-                                         {{frame::kTickRefresh, "刷新"}, {frame::kTickAll, "全选"},
-                                          {frame::kTickInvert, "反选"}, {frame::kTickClear, "取消"},
-                                          {frame::kTickDelete, "删除"}, {frame::kTickAdd, "添加"},
-                                          {frame::kTickSave, "保存"}});
+    m_toolBar = frame::CreateTickListToolBar(this, wxID_ANY,
+                                             {frame::kTickRefresh, frame::kTickAll, frame::kTickInvert,
+                                              frame::kTickClear, frame::kTickDelete, frame::kTickAdd,
+                                              frame::kTickSave});
     // GTK cannot uncheck a radio button that is alone in its group, so the
     // seven are one group and the list shown so far is m_shownList.
     for (size_t i = 0; i < m_radios.size(); ++i) {
-        const PeizhiListInfo& info = kPeizhiLists[i];
+        const ListInfo& info = kPeizhiLists[i];
         m_radios[i] = new wxRadioButton(this, info.radioId, wxString::FromUTF8(info.caption), wxDefaultPosition,
                                         wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
         const ConfigList list = static_cast<ConfigList>(i);
@@ -149,7 +148,7 @@ void CDialogPeizhi::LayOut()
     const int barHeight = m_toolBar->GetSize().y;
     m_toolBar->SetSize(-2, 0, client.x + 2, barHeight);
     for (size_t i = 0; i < m_radios.size(); ++i) {
-        const PeizhiListInfo& info = kPeizhiLists[i];
+        const ListInfo& info = kPeizhiLists[i];
         const wxPoint at = ConvertDialogToPixels(wxPoint(info.x, 0));
         const int width = ConvertDialogToPixels(wxSize(info.width, 0)).x;
         m_radios[i]->SetSize(at.x, barHeight, width, 20);
@@ -180,7 +179,7 @@ void CDialogPeizhi::CheckShownRadio()
 
 void CDialogPeizhi::Load(ConfigList list)
 {
-    const PeizhiListInfo& info = InfoOf(list);
+    const ListInfo& info = InfoOf(list);
     m_shownList = list;
     CheckShownRadio();
     m_grid->CellSetValue(0, kValueColumn, wxString::FromUTF8(info.header));

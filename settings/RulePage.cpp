@@ -25,11 +25,10 @@ constexpr long kRemarkColumn = 4;
 CCtrlGuize::CCtrlGuize(wxWindow* parent)
     : CSettingsPage(parent, IDD), m_grid(std::make_unique<CVuRaVO>())
 {
-    m_toolBar = frame::CreateTextToolBar(this, wxID_ANY,
-                                         {{frame::kTickRefresh, "刷新"}, {frame::kTickAll, "全选"},
-                                          {frame::kTickInvert, "反选"}, {frame::kTickClear, "取消"},
-                                          {frame::kTickDelete, "删除"}, {frame::kTickAdd, "添加"},
-                                          {frame::kTickSave, "保存"}});
+    m_toolBar = frame::CreateTickListToolBar(this, wxID_ANY,
+                                             {frame::kTickRefresh, frame::kTickAll, frame::kTickInvert,
+                                              frame::kTickClear, frame::kTickDelete, frame::kTickAdd,
+                                              frame::kTickSave});
     // Leaving the page saves it; a button of its own would only save twice.
     m_toolBar->DeleteTool(frame::kTickSave);
     m_toolBar->Realize();

@@ -28,11 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kAutoApplyCommand = cmd::ID_AUTO_ASSIGN;
-constexpr int kEditTemplateCommand = cmd::ID_EDIT_ASSIGN_TEMPLATE;
-constexpr int kExportTemplateCommand = cmd::ID_EXPORT_ASSIGN_TEMPLATE;
-constexpr int kImportTemplateCommand = cmd::ID_IMPORT_ASSIGN_TEMPLATE;
-
 bool AutoAssignFileExists()
 {
     std::error_code ec;
@@ -262,12 +257,12 @@ void BindAutoAssignCommands(CTableFrame& frame)
                 (view->*handler)();
         }, command);
     };
-    bind(kAutoApplyCommand, &CTableView::OnAutoApplyNorms);
-    bind(kEditTemplateCommand, &CTableView::OnEditNormTemplate);
-    bind(kExportTemplateCommand, &CTableView::OnExportNormTemplate);
-    bind(kImportTemplateCommand, &CTableView::OnImportNormTemplate);
-    AppFrame::MarkCommandsBuilt(
-        {kAutoApplyCommand, kEditTemplateCommand, kExportTemplateCommand, kImportTemplateCommand});
+    bind(cmd::ID_AUTO_ASSIGN, &CTableView::OnAutoApplyNorms);
+    bind(cmd::ID_EDIT_ASSIGN_TEMPLATE, &CTableView::OnEditNormTemplate);
+    bind(cmd::ID_EXPORT_ASSIGN_TEMPLATE, &CTableView::OnExportNormTemplate);
+    bind(cmd::ID_IMPORT_ASSIGN_TEMPLATE, &CTableView::OnImportNormTemplate);
+    AppFrame::MarkCommandsBuilt({cmd::ID_AUTO_ASSIGN, cmd::ID_EDIT_ASSIGN_TEMPLATE, cmd::ID_EXPORT_ASSIGN_TEMPLATE,
+                                 cmd::ID_IMPORT_ASSIGN_TEMPLATE});
 }
 
 LibraryMap& CTableView::NormLibrary()

@@ -40,7 +40,7 @@ constexpr int kDetailPaneBlue = 0xFF0000;
 constexpr const char* kDetailPaneMark = "√";
 constexpr long kDetailPaneDeleteKey = 46;
 
-// The popup menu's colours, 33048 to 33054.
+// The popup menu's colours, cmd::ID_DETAIL_COLOUR_FIRST to cmd::ID_DETAIL_COLOUR_CLEAR.
 constexpr int kDetailPaneColours[] = {kRowColourOrange, kRowColourRed, 0x00FFFF, 0x25DA57, 0xD97B26, 0xFF00FF, 0};
 constexpr const char* kDetailPaneColourTexts[] = {"橙色", "红色", "黄色", "绿色", "蓝色", "紫色", "擦除颜色"};
 
@@ -201,13 +201,15 @@ void CDetailGridPane::AppendColourItems(wxMenu& menu)
     for (int i = 0; i < 7; ++i) {
         if (i == 6)
             menu.AppendSeparator();
-        menu.Append(cmd::MenuId(ID_COLOUR_FIRST + i), wxString::FromUTF8(kDetailPaneColourTexts[i]));
+        menu.Append(cmd::MenuId(cmd::ID_DETAIL_COLOUR_FIRST + i), wxString::FromUTF8(kDetailPaneColourTexts[i]));
     }
 }
 
 int CDetailGridPane::ColourOfCommand(int command)
 {
-    return command >= ID_COLOUR_FIRST && command <= ID_COLOUR_CLEAR ? kDetailPaneColours[command - ID_COLOUR_FIRST] : 0;
+    return command >= cmd::ID_DETAIL_COLOUR_FIRST && command <= cmd::ID_DETAIL_COLOUR_CLEAR
+               ? kDetailPaneColours[command - cmd::ID_DETAIL_COLOUR_FIRST]
+               : 0;
 }
 
 bool CDetailGridPane::StoreRowColours(Project* project, const std::vector<std::pair<long, int>>& colours)
@@ -254,7 +256,7 @@ CTableRow::CTableRow(wxWindow* parent) : CDetailGridPane(parent, IDD, IDC_GRID)
     Bind(EVT_VURAVO_KEY_PRESS, &CTableRow::OnGridKeyPress, this, IDC_GRID);
     Bind(EVT_VURAVO_KEY_UP, &CTableRow::OnGridKeyUp, this, IDC_GRID);
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnDetailRowCommand(cmd::CommandOfMenuId(event.GetId())); },
-         cmd::MenuId(ID_COMMAND_FIRST), cmd::MenuId(ID_COMMAND_LAST));
+         cmd::MenuId(cmd::ID_DETAIL_COMMAND_FIRST), cmd::MenuId(cmd::ID_DETAIL_COMMAND_LAST));
 }
 
 void CTableRow::SetupDetailRowColumns(const Project& project)
@@ -415,8 +417,8 @@ void CTableRow::ShowDetailRowMenu(long row, long column)
     const long drawingColumn = ColumnOf("所属图纸");
     const wxString drawing = drawingColumn >= 0 ? m_Grid.CellGetValue(row, drawingColumn) : wxString();
     wxMenu menu;
-    menu.Append(cmd::MenuId(ID_LOCATE_ROW), wxString::FromUTF8("查找本行数据来源"));
-    menu.Append(cmd::MenuId(ID_LOCATE_DRAWING),
+    menu.Append(cmd::MenuId(cmd::ID_DETAIL_LOCATE_ROW), wxString::FromUTF8("查找本行数据来源"));
+    menu.Append(cmd::MenuId(cmd::ID_DETAIL_LOCATE_DRAWING),
                 drawing.empty() ? wxString::FromUTF8("查找无图纸数据输入窗口中此表数据来源")
                                 : wxString::FromUTF8("查看图纸“") + drawing + wxString::FromUTF8("”中此表数据来源"));
     menu.AppendSeparator();
@@ -437,23 +439,23 @@ void CTableRow::OnDetailRowCommand(int command)
             if (const RowData* row = m_Grid.CellGetItemPtr<RowData>(line, 1))
                 view->m_PendingRowIds.push_back(row->iCount);
     }
-    if (command >= ID_COLOUR_FIRST && command <= ID_COLOUR_CLEAR) {
+    if (command >= cmd::ID_DETAIL_COLOUR_FIRST && command <= cmd::ID_DETAIL_COLOUR_CLEAR) {
         SetDetailRowColour(ColourOfCommand(command));
-    } else if ((command == ID_LOCATE_ROW || command == ID_LOCATE_DRAWING) && m_iMenuRow >= 1 &&
+    } else if ((command == cmd::ID_DETAIL_LOCATE_ROW || command == cmd::ID_DETAIL_LOCATE_DRAWING) && m_iMenuRow >= 1 &&
                m_iMenuRow < m_Grid.RowGetCount()) {
         m_LocateRows.clear();
         RowData* record = m_Grid.CellGetItemPtr<RowData>(m_iMenuRow, 1);
         const TableClass* table = view ? view->GetTable() : nullptr;
         if (record && table && table->pProject) {
             auto locate = [this](RowData* row) { m_LocateRows.push_back(row); };
-            if (command == ID_LOCATE_ROW) {
+            if (command == cmd::ID_DETAIL_LOCATE_ROW) {
                 locate(record);
             } else {
                 for (long line = 1; line < m_Grid.RowGetCount(); ++line)
                     if (RowData* row = m_Grid.CellGetItemPtr<RowData>(line, 1); row && row->strDrawName == record->strDrawName)
                         locate(row);
             }
-            const RowData& owner = command == ID_LOCATE_ROW && record->pParent ? *record->pParent : *record;
+            const RowData& owner = command == cmd::ID_DETAIL_LOCATE_ROW && record->pParent ? *record->pParent : *record;
             if (!owner.strDrawName.empty())
                 if (Drawing* drawing = table->pProject->FindDrawing(owner.strDrawName))
                     LocateRowSource(*drawing);

@@ -1,6 +1,7 @@
 #include "tables/DialogGrid.h"
 
 #include "settings/store/ProgramState.h"
+#include "ui/CommandIds.h"
 #include "ui/TickList.h"
 #include "ui/DialogJindu.h"
 #include "export/TableExport.h"
@@ -66,11 +67,11 @@ CDialogGrid::CDialogGrid(wxWindow* parent, CTableView* view)
       m_pTableView(view)
 {
     m_wndToolBar = frame::CreateTextToolBar(this, IDR_TOOLBAR,
-                                            {{ID_EXPORT, "导出到Excel表中"}, {ID_FILL_NAMES, "编号对应名称"}},
+                                            {{cmd::ID_GRID_EXPORT, "导出到Excel表中"}, {cmd::ID_GRID_FILL_NAMES, "编号对应名称"}},
                                             kGridDialogButtonWidth);
-    m_wndToolBar->SetToolShortHelp(ID_EXPORT, wxString());
-    m_wndToolBar->SetToolShortHelp(ID_FILL_NAMES, wxString::FromUTF8("根据清单编号和定额编号对应相应的项目名称"));
-    m_wndToolBar->SetToolLongHelp(ID_FILL_NAMES, wxString::FromUTF8("编号对应名称"));
+    m_wndToolBar->SetToolShortHelp(cmd::ID_GRID_EXPORT, wxString());
+    m_wndToolBar->SetToolShortHelp(cmd::ID_GRID_FILL_NAMES, wxString::FromUTF8("根据清单编号和定额编号对应相应的项目名称"));
+    m_wndToolBar->SetToolLongHelp(cmd::ID_GRID_FILL_NAMES, wxString::FromUTF8("编号对应名称"));
 
     m_wndGrid.Create(wxRect(wxPoint(0, m_wndToolBar->GetSize().y), GetClientSize()), this, IDC_GRID);
     platform::SetUpVuRaVO(m_wndGrid);
@@ -89,8 +90,8 @@ CDialogGrid::CDialogGrid(wxWindow* parent, CTableView* view)
     SetSizer(sizer);
     Layout();
 
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnExportToExcel(); }, ID_EXPORT);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnFillNamesByCode(); }, ID_FILL_NAMES);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnExportToExcel(); }, cmd::ID_GRID_EXPORT);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnFillNamesByCode(); }, cmd::ID_GRID_FILL_NAMES);
     Bind(EVT_VURAVO_LCLICK_UP, &CDialogGrid::OnGridLClickUp, this, IDC_GRID);
     Bind(EVT_VURAVO_KEY_PRESS, &CDialogGrid::OnGridKeyPress, this, IDC_GRID);
     Bind(
@@ -115,12 +116,12 @@ void CDialogGrid::ShowNameButton(bool shown)
     if (shown == IsNameButtonShown())
         return;
     if (shown) {
-        m_wndToolBar->AddTool(ID_FILL_NAMES, wxString(), m_NameButtonFace,
+        m_wndToolBar->AddTool(cmd::ID_GRID_FILL_NAMES, wxString(), m_NameButtonFace,
                               wxString::FromUTF8("根据清单编号和定额编号对应相应的项目名称"));
-        m_wndToolBar->SetToolLongHelp(ID_FILL_NAMES, wxString::FromUTF8("编号对应名称"));
+        m_wndToolBar->SetToolLongHelp(cmd::ID_GRID_FILL_NAMES, wxString::FromUTF8("编号对应名称"));
     } else {
-        m_NameButtonFace = m_wndToolBar->FindTool(ID_FILL_NAMES)->GetBitmapBundle();
-        m_wndToolBar->DeleteTool(ID_FILL_NAMES);
+        m_NameButtonFace = m_wndToolBar->FindTool(cmd::ID_GRID_FILL_NAMES)->GetBitmapBundle();
+        m_wndToolBar->DeleteTool(cmd::ID_GRID_FILL_NAMES);
     }
     m_wndToolBar->Realize();
     m_wndToolBar->Refresh();
@@ -129,7 +130,7 @@ void CDialogGrid::ShowNameButton(bool shown)
 
 bool CDialogGrid::IsNameButtonShown() const
 {
-    return m_wndToolBar->FindTool(ID_FILL_NAMES) != nullptr;
+    return m_wndToolBar->FindTool(cmd::ID_GRID_FILL_NAMES) != nullptr;
 }
 
 void CDialogGrid::ShowTable(const std::vector<GridDialogColumn>& columns,

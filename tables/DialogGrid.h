@@ -55,7 +55,7 @@ struct GridDialogColumn {
 class CDialogGrid : public wxDialog {
 public:
     enum { IDD = 474, IDR_TOOLBAR = 472 };
-    enum ControlId { IDC_GRID = 37428, ID_EXPORT = 37430, ID_FILL_NAMES = 37438 };
+    enum ControlId { IDC_GRID = 37428 };
 
     CDialogGrid(wxWindow* parent, CTableView* view);
     ~CDialogGrid() override;

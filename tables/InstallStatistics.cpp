@@ -13,6 +13,7 @@
 #include "platform/WxText.h"
 #include "tables/DialogGrid.h"
 #include "tables/TableView.h"
+#include "ui/CommandIds.h"
 
 #include <algorithm>
 #include <array>
@@ -60,7 +61,10 @@ bool KeepStatisticsElement(CCeliangLine& element, StatisticsKind kind)
 {
     if (kind == StatisticsKind::Risers)
         return element.iFlag == element_kind::kRiser && element.strL != "1" && element.strX != "0";
-    if (element.iFlag < 0 || element.iFlag > 2 || element.strY.empty())
+    // Y values are read from lines, arcs and risers alone.
+    const bool yKind = element.iFlag == element_kind::kLine || element.iFlag == element_kind::kArc ||
+                       element.iFlag == element_kind::kRiser;
+    if (!yKind || element.strY.empty())
         return false;
     element.strX = "0";
     return true;
@@ -284,10 +288,10 @@ void CTableView::OnInstallationStatistics(int command)
     if (IsJinduRunning())
         return;
     try {
-        if (command == kRiserStatisticsCommand || command == kYPartStatisticsCommand) {
-            RecalcInstallationLines(command == kRiserStatisticsCommand ? 0 : 1);
+        if (command == cmd::ID_RISER_STATISTICS || command == cmd::ID_Y_PART_STATISTICS) {
+            RecalcInstallationLines(command == cmd::ID_RISER_STATISTICS ? 0 : 1);
             FillInstallationStatistics();
-        } else if (command == kDuctStatisticsCommand) {
+        } else if (command == cmd::ID_DUCT_STATISTICS) {
             FillDuctSizeStatistics();
         }
     } catch (const std::exception& e) {

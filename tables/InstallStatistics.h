@@ -12,7 +12,6 @@
 
 #include "VeltranoMfc/Expression.h"
 #include "calc/RowFormula.h"
-#include "ui/CommandIds.h"
 
 #include <memory>
 #include <string>
@@ -22,11 +21,6 @@
 class CCeliangLine;
 class Project;
 class RowData;
-
-// The table window's commands.
-inline constexpr int kRiserStatisticsCommand = cmd::ID_RISER_STATISTICS;
-inline constexpr int kYPartStatisticsCommand = cmd::ID_Y_PART_STATISTICS;
-inline constexpr int kDuctStatisticsCommand = cmd::ID_DUCT_STATISTICS;
 
 enum class StatisticsKind { Risers = 0, YParts = 1 };
 

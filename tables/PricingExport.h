@@ -3,14 +3,10 @@
 // 编号对应名称 completes the names and 37430 writes the workbook.
 #pragma once
 
-#include "ui/CommandIds.h"
-
 #include <string>
 #include <vector>
 
 class JinduState;
-
-inline constexpr int kPricingExportCommand = cmd::ID_PRICING_EXPORT;
 
 // What one summary row gives the export, copied on the user-interface thread.
 struct PricingEntry {

@@ -33,7 +33,7 @@ CShenRow::CShenRow(wxWindow* parent) : CDetailGridPane(parent, IDD, IDC_GRID)
         [this](wxCommandEvent& event) {
             SetReviewRowColour(ColourOfCommand(cmd::CommandOfMenuId(event.GetId())));
         },
-        cmd::MenuId(ID_COLOUR_FIRST), cmd::MenuId(ID_COLOUR_CLEAR));
+        cmd::MenuId(cmd::ID_DETAIL_COLOUR_FIRST), cmd::MenuId(cmd::ID_DETAIL_COLOUR_CLEAR));
 }
 
 Project* CShenRow::ReviewedProject() const

@@ -29,13 +29,13 @@ namespace {
 // edits set (codes set none). The saved order records what the key's
 // record (PaixuRecordOf) takes of the fields.
 enum class CellEditKinds { Quantity, Bill, Both };
-struct CellEditKeyColumn {
+struct KeyColumn {
     std::string_view title;
     std::string RowData::*field;
     CellEditKinds kinds;
     std::string_view flag;
 };
-constexpr std::array<CellEditKeyColumn, 6> kCellEditKeyColumns = {{
+constexpr std::array<KeyColumn, 6> kKeyColumns = {{
     {"项目编码", &RowData::strQingdanCode, CellEditKinds::Bill, ""},
     {"项目特征描述", &RowData::strNeirong, CellEditKinds::Bill, "项目特征"},
     {"计量单位", &RowData::strDanwei, CellEditKinds::Bill, "单位"},
@@ -44,9 +44,9 @@ constexpr std::array<CellEditKeyColumn, 6> kCellEditKeyColumns = {{
     {"项目位置", &RowData::strGuige, CellEditKinds::Quantity, "项目位置"},
 }};
 
-const CellEditKeyColumn* CellEditKeyColumnOf(std::string_view title, bool bill)
+const KeyColumn* KeyColumnOf(std::string_view title, bool bill)
 {
-    for (const CellEditKeyColumn& column : kCellEditKeyColumns)
+    for (const KeyColumn& column : kKeyColumns)
         if (column.title == title &&
             column.kinds != (bill ? CellEditKinds::Quantity : CellEditKinds::Bill))
             return &column;
@@ -112,7 +112,7 @@ bool CTableView::ApplyCellEdit(long line, long col)
     }
 
     std::string RowData::*field = nullptr;
-    const CellEditKeyColumn* key = CellEditKeyColumnOf(title, bill);
+    const KeyColumn* key = KeyColumnOf(title, bill);
     if (key)
         field = key->field;
     else if (title == "单位" && !bill)

@@ -32,18 +32,9 @@
 
 namespace {
 
-constexpr int kSaveOrderCommand = cmd::ID_SAVE_ORDER;
-constexpr int kEditStateCommand = cmd::ID_EDIT_STATE;
-constexpr int kDefaultSortCommand = cmd::ID_SORT;              // 排序
-constexpr int kRestoreOrderCommand = cmd::ID_RESTORE_ORDER;    // 恢复数据默认排列顺序
-constexpr int kFilterDataCommand = cmd::ID_FILTER_DATA;        // 数据过滤
-constexpr int kSummarizeAllCommand = cmd::ID_SUMMARIZE_ALL;    // 所有数据汇总
-constexpr int kTableSettingsCommand = cmd::ID_TABLE_SETTINGS;  // 表格显示设置: the settings window's table pages
-constexpr int kExportToExcelCommand = cmd::ID_EXPORT_TO_EXCEL;
-constexpr int kExportWithDetailsCommand = cmd::ID_EXPORT_WITH_DETAILS;
 constexpr int kExportWithDetailsButton = 13;
-// 表格: the project's other table kinds, one command per kind.
-constexpr int kFirstTableKindCommand = 37600;
+// 表格: the project's other table kinds, one command per kind from
+// cmd::ID_TABLE_KIND_FIRST on.
 constexpr std::array<const char*, 4> kTableKinds = {kSummaryTable, kBillSummaryTable, kStatisticsTable, kDetailTable};
 
 wxAuiPaneInfo DockedPane(const char* name, const char* caption)
@@ -112,17 +103,17 @@ CTableFrame::CTableFrame(wxDocument* doc, CTableView* view, wxMDIParentFrame* pa
         FitRowPaneToColumns(m_wndShenRow, m_wndShenFenzu);
     });
 
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSaveCurrentOrder(); }, kSaveOrderCommand);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnToggleEditState(); }, kEditStateCommand);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSettingsWindow(this, nullptr, 2); }, kTableSettingsCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSaveCurrentOrder(); }, cmd::ID_SAVE_ORDER);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnToggleEditState(); }, cmd::ID_EDIT_STATE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenSettingsWindow(this, nullptr, 2); }, cmd::ID_TABLE_SETTINGS);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (CTableView* view = ActiveTableView())
             view->SortByDefaultOrder();
-    }, kDefaultSortCommand);
+    }, cmd::ID_SORT);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (CTableView* view = ActiveTableView())
             view->OnRestoreDefaultOrder();
-    }, kRestoreOrderCommand);
+    }, cmd::ID_RESTORE_ORDER);
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
         if (event.GetActive())
             OnChildActivate();
@@ -131,46 +122,46 @@ CTableFrame::CTableFrame(wxDocument* doc, CTableView* view, wxMDIParentFrame* pa
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (CTableView* view = ActiveTableView())
             view->OnExportToExcel();
-    }, kExportToExcelCommand);
+    }, cmd::ID_EXPORT_TO_EXCEL);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (CTableView* view = ActiveTableView())
             view->OnExportWithDetails();
-    }, kExportWithDetailsCommand);
+    }, cmd::ID_EXPORT_WITH_DETAILS);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (CTableView* view = ActiveTableView(); view && !IsJinduRunning())
             view->OnFilterData();
-    }, kFilterDataCommand);
+    }, cmd::ID_FILTER_DATA);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (CTableView* view = ActiveTableView(); view && !IsJinduRunning())
             view->OnSummarizeAll();
-    }, kSummarizeAllCommand);
-    AppFrame::MarkCommandsBuilt({kSaveOrderCommand, kEditStateCommand, kTableSettingsCommand, kDefaultSortCommand,
-                                   kRestoreOrderCommand, kExportToExcelCommand, kExportWithDetailsCommand,
-                                   kFilterDataCommand, kSummarizeAllCommand});
+    }, cmd::ID_SUMMARIZE_ALL);
+    AppFrame::MarkCommandsBuilt({cmd::ID_SAVE_ORDER, cmd::ID_EDIT_STATE, cmd::ID_TABLE_SETTINGS, cmd::ID_SORT,
+                                   cmd::ID_RESTORE_ORDER, cmd::ID_EXPORT_TO_EXCEL, cmd::ID_EXPORT_WITH_DETAILS,
+                                   cmd::ID_FILTER_DATA, cmd::ID_SUMMARIZE_ALL});
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (CTableView* view = ActiveTableView())
             view->OnExportPricingFormat();
-    }, kPricingExportCommand);
+    }, cmd::ID_PRICING_EXPORT);
     // Only the summaries hold the entries the pricing lines are made of.
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
         event.Enable(m_strTableKind == kSummaryTable || m_strTableKind == kBillSummaryTable);
-    }, kPricingExportCommand);
+    }, cmd::ID_PRICING_EXPORT);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
         event.Enable(OffersExportWithDetails(m_strTableKind));
-    }, kExportWithDetailsCommand);
+    }, cmd::ID_EXPORT_WITH_DETAILS);
     // The statistics is laid out anew from its rows at every fill: it keeps
     // no order of its own and stores no cell edit, so it offers neither.
-    for (const int command : {kDefaultSortCommand, kSaveOrderCommand, kEditStateCommand})
+    for (const int command : {cmd::ID_SORT, cmd::ID_SAVE_ORDER, cmd::ID_EDIT_STATE})
         Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
             event.Enable(m_strTableKind != kStatisticsTable);
         }, command);
-    for (const int command : {kRiserStatisticsCommand, kYPartStatisticsCommand, kDuctStatisticsCommand})
+    for (const int command : {cmd::ID_RISER_STATISTICS, cmd::ID_Y_PART_STATISTICS, cmd::ID_DUCT_STATISTICS})
         Bind(wxEVT_MENU, [this, command](wxCommandEvent&) {
             if (CTableView* view = ActiveTableView())
                 view->OnInstallationStatistics(command);
         }, command);
     AppFrame::MarkCommandsBuilt(
-        {kPricingExportCommand, kRiserStatisticsCommand, kYPartStatisticsCommand, kDuctStatisticsCommand});
+        {cmd::ID_PRICING_EXPORT, cmd::ID_RISER_STATISTICS, cmd::ID_Y_PART_STATISTICS, cmd::ID_DUCT_STATISTICS});
     BindAutoAssignCommands(*this);
     BindReconcileCommands(*this);
 }
@@ -345,7 +336,7 @@ void CTableFrame::AddTableKindMenu()
     for (std::size_t i = 0; i < kTableKinds.size(); ++i) {
         if (m_strTableKind == kTableKinds[i])
             continue;
-        const int command = kFirstTableKindCommand + static_cast<int>(i);
+        const int command = cmd::ID_TABLE_KIND_FIRST + static_cast<int>(i);
         menu->Append(cmd::MenuId(command), wxString::FromUTF8(kTableKinds[i]));
         AppFrame::MarkCommandsBuilt({command});
         Bind(wxEVT_MENU, [this, kind = std::string(kTableKinds[i])](wxCommandEvent&) {

@@ -5,6 +5,7 @@
 #include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
+#include "ui/CommandIds.h"
 #include "ui/PaneFrame.h"
 
 #include <wx/button.h>
@@ -21,7 +22,7 @@ CTableGuolv::CTableGuolv(wxWindow* parent) : wxPanel(parent, IDD)
     // Window ids stop below 32767: the button is known by its command's
     // number as its name.
     auto* reset = new wxButton(this, wxID_ANY, wxString::FromUTF8("∑ 重新汇总"));
-    reset->SetName(wxString::Format("%d", static_cast<int>(ID_RESET_FILTER)));
+    reset->SetName(wxString::Format("%d", static_cast<int>(cmd::ID_RESUMMARIZE)));
     reset->SetToolTip(wxString::FromUTF8("重新汇总"));
     // Once the filter dialog has closed, nothing else tells that the table
     // counts only part of the project's rows.

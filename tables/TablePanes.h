@@ -48,9 +48,8 @@ void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColu
 // listing of rows and the selection sum.
 class CDetailGridPane : public wxPanel {
 public:
-    // The colour commands of the panes' popup menus.
-    enum { ID_COLOUR_FIRST = 33048, ID_COLOUR_CLEAR = 33054 };
-    // 橙色 … 紫色, a separator, 擦除颜色; and the colour of such a command.
+    // 橙色 … 紫色, a separator, 擦除颜色 (cmd::ID_DETAIL_COLOUR_FIRST …
+    // cmd::ID_DETAIL_COLOUR_CLEAR); and the colour of such a command.
     static void AppendColourItems(wxMenu& menu);
     static int ColourOfCommand(int command);
 
@@ -102,13 +101,6 @@ protected:
 class CTableRow : public CDetailGridPane {
 public:
     enum { IDD = 202, IDC_GRID = 37426 };
-    // The popup menu's commands.
-    enum {
-        ID_LOCATE_ROW = 33047,
-        ID_LOCATE_DRAWING = 33068,
-        ID_COMMAND_FIRST = 33045,
-        ID_COMMAND_LAST = 33070,
-    };
     explicit CTableRow(wxWindow* parent);
 
     // The columns for the project (its review flag adds the (原) twins),
@@ -245,10 +237,10 @@ protected:
     CDetailGridPane* DetailPane() const override;
 };
 
-// 过滤设置: the summary options above the button 重新汇总 (37427).
+// 过滤设置: the summary options above the button 重新汇总 (cmd::ID_RESUMMARIZE).
 class CTableGuolv : public wxPanel {
 public:
-    enum { IDD = 203, ID_RESET_FILTER = 37427 };
+    enum { IDD = 203 };
     explicit CTableGuolv(wxWindow* parent);
 
     // The view's floor, room, system and name sets rebuilt from every row of

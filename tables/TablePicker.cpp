@@ -15,6 +15,7 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "ui/ProGridButton.h"
 
+#include <wx/grid.h>
 #include <wx/listbox.h>
 #include <wx/treectrl.h>
 
@@ -62,7 +63,7 @@ std::vector<std::string> TablePickerParts(const std::string& text)
 
 // Appends one ticked line to a grid of the feature panel; a feature line
 // "材质：PVC" fills 特征 and 值 apart.
-void TablePickerAppendLine(CVuRaVO& grid, const std::string& part, bool feature)
+void AppendLine(CVuRaVO& grid, const std::string& part, bool feature)
 {
     const long row = grid.RowGetCount();
     grid.RowSetCount(row + 1);
@@ -231,9 +232,9 @@ void CTableView::OnGridCellButtonDown(long row, long col)
                             match = item.get();
         if (match) {
             for (const std::string& part : TablePickerParts(match->strXiangGuize))
-                TablePickerAppendLine(features, part, true);
+                AppendLine(features, part, true);
             for (const std::string& part : TablePickerParts(match->strZhuGuize))
-                TablePickerAppendLine(content, part, false);
+                AppendLine(content, part, false);
         }
         picker.PopUpSettingsPanel(7, below(602, 260));
     } else if (title == "(送审)名称") {

@@ -24,8 +24,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTableView, wxView);
 
 namespace {
 
-constexpr int kPrintPreviewCommand = cmd::ID_PRINT_PREVIEW;  // 打印预览
-constexpr int kPrintCommand = cmd::ID_PRINT;                 // 打印
 // A column's style before the summary styles it: the grid's own look, the
 // number column centred, the others left, both vertically centred.
 constexpr long kPlainFixedAlign = 5;
@@ -93,9 +91,9 @@ bool CTableView::OnCreate(wxDocument* doc, long flags)
     m_pGridDialog = new CDialogGrid(frame, this);
     // The view's own commands: the frame's menu and the main toolbar reach
     // the active window's view.
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrintPreview(); }, kPrintPreviewCommand);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrint(); }, kPrintCommand);
-    AppFrame::MarkCommandsBuilt({kPrintPreviewCommand, kPrintCommand});
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrintPreview(); }, cmd::ID_PRINT_PREVIEW);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrint(); }, cmd::ID_PRINT);
+    AppFrame::MarkCommandsBuilt({cmd::ID_PRINT_PREVIEW, cmd::ID_PRINT});
     m_onMatchTreeClick = [this](long row, long col, wxTreeItemData* node) {
         if (auto* item = dynamic_cast<MatchTreeItem*>(node); item && item->m_pRow)
             OnMatchTreeClick(row, col, item->m_pRow);

@@ -16,7 +16,7 @@ namespace frame {
 
 namespace {
 
-struct CaptionHook {
+struct Hook {
     wxTopLevelWindow* frame;
     std::function<void()> action;
 };
@@ -28,7 +28,7 @@ gboolean OnCaptionEvent(GtkWidget* widget, GdkEvent* event, gpointer data)
     if (event->type != GDK_2BUTTON_PRESS || event->button.button != 1 ||
         event->button.window != gtk_widget_get_window(widget))
         return FALSE;
-    const auto& hook = *static_cast<CaptionHook*>(data);
+    const auto& hook = *static_cast<Hook*>(data);
     const int caption = hook.frame->ClientToScreen(wxPoint(0, 0)).y - hook.frame->GetScreenPosition().y;
     if (event->button.y >= caption)
         return FALSE;
@@ -40,7 +40,7 @@ gboolean OnCaptionEvent(GtkWidget* widget, GdkEvent* event, gpointer data)
 
 void ForgetCaptionHook(gpointer data, GClosure*)
 {
-    delete static_cast<CaptionHook*>(data);
+    delete static_cast<Hook*>(data);
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ bool OnCaptionDoubleClick(wxTopLevelWindow& frame, std::function<void()> action)
     if (!box)
         return false;
     gtk_widget_add_events(box, GDK_BUTTON_PRESS_MASK);
-    g_signal_connect_data(box, "event", G_CALLBACK(&OnCaptionEvent), new CaptionHook{&frame, std::move(action)},
+    g_signal_connect_data(box, "event", G_CALLBACK(&OnCaptionEvent), new Hook{&frame, std::move(action)},
                           &ForgetCaptionHook, GConnectFlags(0));
     return true;
 }

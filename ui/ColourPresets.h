@@ -2,6 +2,8 @@
 // the colour drop-downs, with the command of each drop-down.
 #pragma once
 
+#include "ui/CommandIds.h"
+
 #include <array>
 
 namespace frame {
@@ -15,22 +17,22 @@ struct ColourPreset {
 
 // In the order of the colour menu.
 inline constexpr std::array<ColourPreset, 8> kColourPresets{{
-    {"红色", 32963, 37476, 255, 0, 0},
-    {"黄色", 32972, 37477, 255, 255, 0},
-    {"紫色", 32973, 37478, 160, 32, 240},
-    {"白色", 32974, 37479, 255, 255, 255},
-    {"淡蓝", 32975, 37480, 135, 206, 235},
-    {"褐色", 32976, 37481, 160, 82, 45},
-    {"桔黄", 32977, 37482, 255, 128, 0},
-    {"粉色", 32978, 37483, 255, 128, 255},
+    {"红色", cmd::ID_ELEMENT_COLOUR_RED, cmd::ID_ROW_COLOUR_RED, 255, 0, 0},
+    {"黄色", cmd::ID_ELEMENT_COLOUR_YELLOW, cmd::ID_ROW_COLOUR_YELLOW, 255, 255, 0},
+    {"紫色", cmd::ID_ELEMENT_COLOUR_PURPLE, cmd::ID_ROW_COLOUR_PURPLE, 160, 32, 240},
+    {"白色", cmd::ID_ELEMENT_COLOUR_WHITE, cmd::ID_ROW_COLOUR_WHITE, 255, 255, 255},
+    {"淡蓝", cmd::ID_ELEMENT_COLOUR_LIGHT_BLUE, cmd::ID_ROW_COLOUR_LIGHT_BLUE, 135, 206, 235},
+    {"褐色", cmd::ID_ELEMENT_COLOUR_BROWN, cmd::ID_ROW_COLOUR_BROWN, 160, 82, 45},
+    {"桔黄", cmd::ID_ELEMENT_COLOUR_ORANGE, cmd::ID_ROW_COLOUR_ORANGE, 255, 128, 0},
+    {"粉色", cmd::ID_ELEMENT_COLOUR_PINK, cmd::ID_ROW_COLOUR_PINK, 255, 128, 255},
 }};
 
 // "·····更多·····": the colour chooser.
-inline constexpr int kMoreElementColour = 32979;
-inline constexpr int kMoreRowColour = 37484;
+inline constexpr int kMoreElementColour = cmd::ID_ELEMENT_COLOUR_MORE;
+inline constexpr int kMoreRowColour = cmd::ID_ROW_COLOUR_MORE;
 inline constexpr const char* kMoreColourText = "·····更多·····";
 
 // "擦除颜色" of the row colour menu: rows back to no colour.
-inline constexpr int kClearRowColour = 37485;
+inline constexpr int kClearRowColour = cmd::ID_ROW_COLOUR_CLEAR;
 
 }  // namespace frame

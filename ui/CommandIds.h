@@ -275,6 +275,39 @@ enum Command {
     ID_SHOW_UNMATCHED = 37506,            // 被审工程未匹配项显示
     ID_RESTORE_ORDER = 37508,             // 恢复数据默认排列顺序
     ID_CLEAR_RECONCILIATION = 37525,      // 清除对量
+    ID_TABLE_KIND_FIRST = 37600,          // 表格 menu: one command per table kind from here, in kind order
+    ID_RESUMMARIZE = 37427,               // 重新汇总, the button of the filter pane 过滤设置
+    ID_GRID_EXPORT = 37430,               // 导出到Excel表中 of the statistics grid dialog
+    ID_GRID_FILL_NAMES = 37438,           // 编号对应名称 of the statistics grid dialog
+    // The detail pane's right-click menu (明细窗口) owns 33045-33070.
+    ID_DETAIL_COMMAND_FIRST = 33045,
+    ID_DETAIL_LOCATE_ROW = 33047,         // 查找本行数据来源
+    ID_DETAIL_COLOUR_FIRST = 33048,       // 橙色, then 红色, 黄色, 绿色, 蓝色, 紫色 up to 33053
+    ID_DETAIL_COLOUR_CLEAR = 33054,       // 擦除颜色 (both detail panes' menus)
+    ID_DETAIL_LOCATE_DRAWING = 33068,     // the row's source shown in its drawing
+    ID_DETAIL_COMMAND_LAST = 33070,
+
+    // The colour drop-downs: the element colour button (menu 367) and the
+    // data table's row colour button (menu 452), in the order of frame::kColourPresets.
+    ID_ELEMENT_COLOUR_RED = 32963,        // 红色
+    ID_ELEMENT_COLOUR_YELLOW = 32972,     // 黄色
+    ID_ELEMENT_COLOUR_PURPLE = 32973,     // 紫色
+    ID_ELEMENT_COLOUR_WHITE = 32974,      // 白色
+    ID_ELEMENT_COLOUR_LIGHT_BLUE = 32975, // 淡蓝
+    ID_ELEMENT_COLOUR_BROWN = 32976,      // 褐色
+    ID_ELEMENT_COLOUR_ORANGE = 32977,     // 桔黄
+    ID_ELEMENT_COLOUR_PINK = 32978,       // 粉色
+    ID_ELEMENT_COLOUR_MORE = 32979,       // ·····更多·····
+    ID_ROW_COLOUR_RED = 37476,            // 红色
+    ID_ROW_COLOUR_YELLOW = 37477,         // 黄色
+    ID_ROW_COLOUR_PURPLE = 37478,         // 紫色
+    ID_ROW_COLOUR_WHITE = 37479,          // 白色
+    ID_ROW_COLOUR_LIGHT_BLUE = 37480,     // 淡蓝
+    ID_ROW_COLOUR_BROWN = 37481,          // 褐色
+    ID_ROW_COLOUR_ORANGE = 37482,         // 桔黄
+    ID_ROW_COLOUR_PINK = 37483,           // 粉色
+    ID_ROW_COLOUR_MORE = 37484,           // ·····更多·····
+    ID_ROW_COLOUR_CLEAR = 37485,          // 擦除颜色
 
     // The tick-list toolbar (toolbar 457) that the dialogs with a tick grid share.
     ID_TICK_ALL = 37398,                  // 全选
@@ -284,6 +317,12 @@ enum Command {
     ID_TICK_ADD = 37402,                  // 添加
     ID_TICK_DELETE = 37403,               // 删除
     ID_TICK_SAVE = 37404,                 // 保存
+    // The common groups' second tick toolbar (toolbar 463), over the related items.
+    ID_GROUP_RELATED_TICK_ALL = 37407,    // 全选
+    ID_GROUP_RELATED_INVERT = 37408,      // 反选
+    ID_GROUP_RELATED_CLEAR = 37409,       // 取消
+    ID_GROUP_RELATED_DELETE = 37410,      // 删除
+    ID_GROUP_RELATED_ADD = 37411,         // 添加
 };
 
 // Menu items cannot carry ids from 0x7FFF on, and most commands have such

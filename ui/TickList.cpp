@@ -9,6 +9,7 @@
 
 #include <wx/dialog.h>
 #include <wx/graphics.h>
+#include <wx/grid.h>
 #include <wx/sizer.h>
 #include <wx/image.h>
 #include <wx/settings.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace frame {
@@ -42,10 +44,8 @@ wxBitmapBundle ButtonFace(const wxString& text, int faceWidth)
     return wxBitmapBundle::FromBitmap(wxBitmap(image));
 }
 
-}  // namespace
-
-CXPToolBar* CreateTextToolBar(wxWindow* parent, int id,
-                              std::initializer_list<std::pair<int, const char*>> buttons, int faceWidth)
+template <class Buttons>
+CXPToolBar* TextToolBar(wxWindow* parent, int id, const Buttons& buttons, int faceWidth)
 {
     auto* bar = new CXPToolBar(parent, id, wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
     bar->SetToolBitmapSize(wxSize(faceWidth, kFaceHeight));
@@ -55,6 +55,44 @@ CXPToolBar* CreateTextToolBar(wxWindow* parent, int id,
     bar->SetFlatDropDownStyle();
     bar->Realize();
     return bar;
+}
+
+const char* TickButtonText(TickListCommand command)
+{
+    switch (command) {
+    case kTickAll:
+        return "全选";
+    case kTickInvert:
+        return "反选";
+    case kTickRefresh:
+        return "刷新";
+    case kTickClear:
+        return "取消";
+    case kTickAdd:
+        return "添加";
+    case kTickDelete:
+        return "删除";
+    case kTickSave:
+        return "保存";
+    }
+    return "";
+}
+
+}  // namespace
+
+CXPToolBar* CreateTextToolBar(wxWindow* parent, int id,
+                              std::initializer_list<std::pair<int, const char*>> buttons, int faceWidth)
+{
+    return TextToolBar(parent, id, buttons, faceWidth);
+}
+
+CXPToolBar* CreateTickListToolBar(wxWindow* parent, int id, std::initializer_list<TickListCommand> buttons,
+                                  int faceWidth)
+{
+    std::vector<std::pair<int, const char*>> texts;
+    for (const TickListCommand command : buttons)
+        texts.emplace_back(command, TickButtonText(command));
+    return TextToolBar(parent, id, texts, faceWidth);
 }
 
 void ChangeTicks(CVuRaVO& grid, long column, TickChange change)
@@ -92,8 +130,7 @@ void FillTickList(CVuRaVO& grid, long tickColumn, long textColumn, const std::ve
 CXPToolBar* LayOutTickListDialog(wxDialog& dialog, int toolbarId, CVuRaVO& grid, int gridId, long tickColumn,
                                  const wxSize& client)
 {
-    CXPToolBar* toolBar = CreateTextToolBar(
-        &dialog, toolbarId, {{kTickAll, "全选"}, {kTickInvert, "反选"}, {kTickClear, "取消"}, {kTickDelete, "删除"}});
+    CXPToolBar* toolBar = CreateTickListToolBar(&dialog, toolbarId, {kTickAll, kTickInvert, kTickClear, kTickDelete});
     grid.Create(wxRect(wxPoint(0, toolBar->GetSize().y), client), &dialog, gridId);
     platform::SetUpVuRaVO(grid);
 

@@ -47,6 +47,11 @@ enum TickListCommand {
     kTickSave = cmd::ID_TICK_SAVE
 };
 
+// The text toolbar of tick-list buttons: `buttons` in that order, each with
+// its own text (刷新, 全选, 反选, 取消, 删除, 添加, 保存).
+CXPToolBar* CreateTickListToolBar(wxWindow* parent, int id, std::initializer_list<TickListCommand> buttons,
+                                  int faceWidth = 60);
+
 // Lays out a tick-list dialog: the text toolbar (全选, 反选, 取消, 删除) over
 // the grid, which takes the rest of a client area of `client`; the first
 // three buttons change the ticks of `tickColumn`. The dialog binds

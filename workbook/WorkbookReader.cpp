@@ -168,8 +168,8 @@ private:
 namespace {
 
 // The format's own bounds (the .xls bounds are smaller and FreeXL keeps to them).
-constexpr int kWorkbookMaxRow = 1'048'576;
-constexpr int kWorkbookMaxColumn = 16'384;
+constexpr int kMaxRow = 1'048'576;
+constexpr int kMaxColumn = 16'384;
 
 std::string MegabytesText(std::uint64_t bytes)
 {
@@ -272,7 +272,7 @@ std::vector<std::uint32_t> CellSink::TakeCells()
 
 namespace {
 
-std::string WorkbookFailure(const std::filesystem::path& path, const std::string& reason)
+std::string Failure(const std::filesystem::path& path, const std::string& reason)
 {
     return "无法读取Excel文件“" + path.string() + "”：" + reason;
 }
@@ -349,14 +349,14 @@ bool ParseCellReference(const char* ref, int& row, int& column)
     const char* p = ref;
     for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
         col = col * 26 + ((*p | 0x20) - 'a' + 1);
-        if (col > kWorkbookMaxColumn)
+        if (col > kMaxColumn)
             return false;
     }
     long r = 0;
     const char* digits = p;
     for (; *p >= '0' && *p <= '9'; ++p) {
         r = r * 10 + (*p - '0');
-        if (r > kWorkbookMaxRow)
+        if (r > kMaxRow)
             return false;
     }
     if (col == 0 || p == digits || *p != '\0' || r == 0)
@@ -385,7 +385,7 @@ public:
     void End(const char*) override {}
 };
 
-class WorkbookPartHandler : public XmlHandler {
+class PartHandler : public XmlHandler {
 public:
     std::vector<std::pair<std::string, std::string>> sheets;  // name, relationship id
     void Start(const char* name, const char** attrs) override
@@ -519,7 +519,7 @@ public:
                 Fail(std::string("单元格位置“") + ref + "”超出格式的范围");
                 return;
             }
-            if (column > kWorkbookMaxColumn) {
+            if (column > kMaxColumn) {
                 Fail("列号超出格式的范围");
                 return;
             }
@@ -539,7 +539,7 @@ public:
             if (r) {
                 row = std::strtol(r, nullptr, 10);
             }
-            if (row < 1 || row > kWorkbookMaxRow) {
+            if (row < 1 || row > kMaxRow) {
                 Fail("行号超出格式的范围");
                 return;
             }
@@ -689,21 +689,21 @@ struct RowCells {
 };
 
 extern "C" {
-static void WorkbookXmlStart(void* data, const XML_Char* name, const XML_Char** attrs)
+static void XmlStart(void* data, const XML_Char* name, const XML_Char** attrs)
 {
     static_cast<XmlHandler*>(data)->Start(name, attrs);
 }
-static void WorkbookXmlEnd(void* data, const XML_Char* name)
+static void XmlEnd(void* data, const XML_Char* name)
 {
     static_cast<XmlHandler*>(data)->End(name);
 }
-static void WorkbookXmlText(void* data, const XML_Char* s, int len)
+static void XmlText(void* data, const XML_Char* s, int len)
 {
     static_cast<XmlHandler*>(data)->Text(s, len);
 }
 // Parts come from the file: no document type declarations, so no entity
 // can be declared, let alone expanded.
-static void WorkbookXmlDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
+static void XmlDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
 {
     static_cast<XmlHandler*>(data)->Fail("部件含有文档类型声明");
 }
@@ -1070,9 +1070,9 @@ private:
         SheetHandlerFor<RowCells> handler(m_shared, run.cells, m_maxCellBytes);
         XML_SetUserData(parser.get(), &handler);
         handler.parser = parser.get();
-        XML_SetElementHandler(parser.get(), WorkbookXmlStart, WorkbookXmlEnd);
-        XML_SetCharacterDataHandler(parser.get(), WorkbookXmlText);
-        XML_SetStartDoctypeDeclHandler(parser.get(), WorkbookXmlDoctype);
+        XML_SetElementHandler(parser.get(), XmlStart, XmlEnd);
+        XML_SetCharacterDataHandler(parser.get(), XmlText);
+        XML_SetStartDoctypeDeclHandler(parser.get(), XmlDoctype);
         static constexpr std::string_view kOpen = "<sheetData>", kClose = "</sheetData>";
         return XML_Parse(parser.get(), kOpen.data(), static_cast<int>(kOpen.size()), XML_FALSE) == XML_STATUS_OK &&
                XML_Parse(parser.get(), run.bytes.data(), static_cast<int>(run.bytes.size()), XML_FALSE) ==
@@ -1192,7 +1192,7 @@ public:
         m_zip = unzOpen64(path.c_str());
         m_zipOwner.reset(m_zip);
         if (!m_zip)
-            throw WorkbookError(WorkbookFailure(path, "不是完好的.xlsx文件（压缩包无法打开）"));
+            throw WorkbookError(Failure(path, "不是完好的.xlsx文件（压缩包无法打开）"));
 
         std::string workbookPart = "xl/workbook.xml";
         RelationshipsHandler root;
@@ -1203,7 +1203,7 @@ public:
                     break;
                 }
         }
-        WorkbookPartHandler workbook;
+        PartHandler workbook;
         ParsePart(workbookPart, workbook, true);
         const std::string folder = PartFolder(workbookPart);
         RelationshipsHandler rels;
@@ -1213,7 +1213,7 @@ public:
         for (const auto& [name, id] : workbook.sheets) {
             const auto rel = std::find_if(rels.found.begin(), rels.found.end(), [&wanted = id](const auto& r) { return r.id == wanted; });
             if (rel == rels.found.end())
-                throw WorkbookError(WorkbookFailure(path, "工作表“" + name + "”的部件未列出"));
+                throw WorkbookError(Failure(path, "工作表“" + name + "”的部件未列出"));
             names.push_back(name);
             m_sheetParts.push_back(ResolvePartName(folder, rel->target));
         }
@@ -1282,27 +1282,27 @@ private:
     {
         if (unzLocateFile(m_zip, name.c_str(), 2) != UNZ_OK) {
             if (required)
-                throw WorkbookError(WorkbookFailure(m_path, "缺少部件“" + name + "”"));
+                throw WorkbookError(Failure(m_path, "缺少部件“" + name + "”"));
             return false;
         }
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            throw WorkbookError(WorkbookFailure(m_path, "部件“" + name + "”无法读取"));
+            throw WorkbookError(Failure(m_path, "部件“" + name + "”无法读取"));
         if (info.flag & 1)
-            throw WorkbookError(WorkbookFailure(m_path, "文件已加密"));
+            throw WorkbookError(Failure(m_path, "文件已加密"));
         const std::string tooLarge =
             "部件“" + name + "”解压后超过" + std::to_string(m_limits.maxPartBytes >> 20) + " MB";
         if (info.uncompressed_size > m_limits.maxPartBytes)
-            throw WorkbookError(WorkbookFailure(m_path, tooLarge));
+            throw WorkbookError(Failure(m_path, tooLarge));
         if (unzOpenCurrentFile(m_zip) != UNZ_OK)
-            throw WorkbookError(WorkbookFailure(m_path, "部件“" + name + "”无法读取"));
+            throw WorkbookError(Failure(m_path, "部件“" + name + "”无法读取"));
 
         std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"), XML_ParserFree);
         XML_SetUserData(parser.get(), &handler);
         handler.parser = parser.get();
-        XML_SetElementHandler(parser.get(), WorkbookXmlStart, WorkbookXmlEnd);
-        XML_SetCharacterDataHandler(parser.get(), WorkbookXmlText);
-        XML_SetStartDoctypeDeclHandler(parser.get(), WorkbookXmlDoctype);
+        XML_SetElementHandler(parser.get(), XmlStart, XmlEnd);
+        XML_SetCharacterDataHandler(parser.get(), XmlText);
+        XML_SetStartDoctypeDeclHandler(parser.get(), XmlDoctype);
 
         std::uint64_t total = 0;
         std::string failure;
@@ -1356,7 +1356,7 @@ private:
         if (failure.empty() && closed != UNZ_OK)
             failure = "部件“" + name + "”已损坏（校验不符）";
         if (!failure.empty())
-            throw WorkbookError(WorkbookFailure(m_path, failure));
+            throw WorkbookError(Failure(m_path, failure));
         return true;
     }
 
@@ -1439,7 +1439,7 @@ public:
         const int opened = freexl_open(path.c_str(), &m_handle);
         m_handleOwner.reset(m_handle);
         if (opened != FREEXL_OK)
-            throw WorkbookError(WorkbookFailure(path, FreexlReason(opened)));
+            throw WorkbookError(Failure(path, FreexlReason(opened)));
         unsigned int value = 0;
         if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK && value == FREEXL_BIFF_OBFUSCATED)
             Fail("文件已加密");
@@ -1495,7 +1495,7 @@ public:
 private:
     [[noreturn]] void Fail(const std::string& reason) const
     {
-        throw WorkbookError(WorkbookFailure(m_path, reason));
+        throw WorkbookError(Failure(m_path, reason));
     }
 
     std::filesystem::path m_path;
@@ -1540,7 +1540,7 @@ Workbook::Workbook(const std::filesystem::path& path, WorkbookLimits limits) : m
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw WorkbookError(WorkbookFailure(path, "文件不存在或不能读取"));
+        throw WorkbookError(Failure(path, "文件不存在或不能读取"));
     std::array<unsigned char, 8> head{};
     in.read(reinterpret_cast<char*>(head.data()), head.size());
     const std::size_t got = static_cast<std::size_t>(in.gcount());
@@ -1552,9 +1552,9 @@ Workbook::Workbook(const std::filesystem::path& path, WorkbookLimits limits) : m
     else if (got == kCompound.size() && std::equal(kCompound.begin(), kCompound.end(), head.begin()))
         m_source = std::make_unique<XlsSource>(path, limits);
     else
-        throw WorkbookError(WorkbookFailure(path, "既不是.xlsx文件也不是.xls文件"));
+        throw WorkbookError(Failure(path, "既不是.xlsx文件也不是.xls文件"));
     if (m_source->names.empty())
-        throw WorkbookError(WorkbookFailure(path, "工作簿中没有工作表"));
+        throw WorkbookError(Failure(path, "工作簿中没有工作表"));
     m_limits = limits;
 }
 
@@ -1569,7 +1569,7 @@ SheetRange Workbook::ReadSheet(const std::string& name, const ReadWatch& watch) 
 {
     const auto at = std::find(m_source->names.begin(), m_source->names.end(), name);
     if (at == m_source->names.end())
-        throw WorkbookError(WorkbookFailure(m_path, "没有名为“" + name + "”的工作表"));
+        throw WorkbookError(Failure(m_path, "没有名为“" + name + "”的工作表"));
 
     CellSink sink(name, *m_source->shared, m_limits, watch, m_peakTextBytes);
     m_source->ReadCells(static_cast<std::size_t>(at - m_source->names.begin()), sink);

@@ -16,6 +16,7 @@
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
+#include "ui/CommandIds.h"
 
 #include <wx/docview.h>
 
@@ -162,5 +163,5 @@ void RegisterDrawingBinCommands()
     CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_DELETE_DRAWING, &OnDeleteDrawing);
     CManageTreeWnd::SetCommandHandler(CManageTreeWnd::ID_PASTE_DRAWING, &PasteDrawing);
     CManageTreeWnd::SetCommandHandler(kPasteProfileCommand, &PasteProfile);
-    CManageTreeWnd::SetCommandHandler(CManageFrame::ID_RECYCLE_BIN, &OpenRecycleBin);
+    CManageTreeWnd::SetCommandHandler(cmd::ID_RECYCLE_BIN, &OpenRecycleBin);
 }

@@ -61,7 +61,7 @@ CDialogLaji::CDialogLaji(wxWindow* parent)
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     m_pToolBar = frame::LayOutTickListDialog(*this, IDC_TOOLBAR, m_grid, IDC_GRID, COL_TICK, ConvertDialogToPixels(wxSize(406, 242)));
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { PurgeRecycleBin(); }, ID_DELETE);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { PurgeRecycleBin(); }, frame::kTickDelete);
     Bind(
         EVT_VURAVO_CELL_BTN_LCLICK_DOWN,
         [this](CVuRaVOEvent& event) {

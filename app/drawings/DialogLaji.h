@@ -9,7 +9,6 @@
 
 #include "project/RecycleBin.h"
 #include "platform/vuravo/VuRaVO.h"
-#include "ui/CommandIds.h"
 
 #include <wx/dialog.h>
 
@@ -25,16 +24,7 @@ class CDialogLaji : public wxDialog {
 public:
     enum { IDD = 576 };
     enum ControlId { IDC_TOOLBAR = 457, IDC_GRID = 1355 };
-    // Toolbar 457: 37400, 37402 and 37404 are hidden (not put on the bar).
-    enum Command {
-        ID_SELECT_ALL = cmd::ID_TICK_ALL,
-        ID_INVERT = cmd::ID_TICK_INVERT,
-        ID_REFRESH = cmd::ID_TICK_REFRESH,
-        ID_CLEAR_ALL = cmd::ID_TICK_CLEAR,
-        ID_ADD = cmd::ID_TICK_ADD,
-        ID_DELETE = cmd::ID_TICK_DELETE,
-        ID_SAVE = cmd::ID_TICK_SAVE,
-    };
+    // Toolbar 457 (frame::kTick…) without 刷新, 添加 and 保存.
     enum { COL_NUMBER = 0, COL_TICK = 1, COL_NAME = 2, COL_RESTORE = 3 };
 
     explicit CDialogLaji(wxWindow* parent);

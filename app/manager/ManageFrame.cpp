@@ -26,11 +26,11 @@ CManageFrame::CManageFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* pare
     SetMenuBar(frame::CreateMenuBar(cmd::IDR_MANAGE));
     m_aui.SetManagedWindow(this);
     Bind(wxEVT_ACTIVATE, &CManageFrame::OnActivate, this);
-    Bind(wxEVT_MENU, &CManageFrame::OnDefaultSettings, this, ID_DEFAULT_SETTINGS);
-    Bind(wxEVT_MENU, &CManageFrame::OnUpgrade, this, ID_UPGRADE);
-    Bind(wxEVT_MENU, &CManageFrame::OnRecycleBin, this, ID_RECYCLE_BIN);
-    Bind(wxEVT_MENU, &CManageFrame::OnAddDrawing, this, ID_ADD_DRAWING);
-    for (int id : {ID_DEFAULT_SETTINGS, ID_UPGRADE, ID_RECYCLE_BIN, ID_ADD_DRAWING})
+    Bind(wxEVT_MENU, &CManageFrame::OnDefaultSettings, this, cmd::ID_DEFAULT_SETTINGS);
+    Bind(wxEVT_MENU, &CManageFrame::OnUpgrade, this, cmd::ID_MANAGER_UPGRADE);
+    Bind(wxEVT_MENU, &CManageFrame::OnRecycleBin, this, cmd::ID_RECYCLE_BIN);
+    Bind(wxEVT_MENU, &CManageFrame::OnAddDrawing, this, cmd::ID_ADD_DRAWING);
+    for (int id : {cmd::ID_DEFAULT_SETTINGS, cmd::ID_MANAGER_UPGRADE, cmd::ID_RECYCLE_BIN, cmd::ID_ADD_DRAWING})
         Bind(wxEVT_UPDATE_UI, &CManageFrame::OnUpdateCommand, this, id);
     for (int id : kIdleCommands)
         Bind(wxEVT_MENU, [](wxCommandEvent&) {}, id);
@@ -120,23 +120,23 @@ void CManageFrame::OnAddDrawing(wxCommandEvent&)
 void CManageFrame::OnRecycleBin(wxCommandEvent&)
 {
     if (m_wndTree)
-        m_wndTree->RunCommandHandler(ID_RECYCLE_BIN);
+        m_wndTree->RunCommandHandler(cmd::ID_RECYCLE_BIN);
 }
 
 void CManageFrame::OnUpdateCommand(wxUpdateUIEvent& event)
 {
     switch (event.GetId()) {
-    case ID_DEFAULT_SETTINGS:
+    case cmd::ID_DEFAULT_SETTINGS:
         event.Enable(CMainFrame::IsCommandBuilt(cmd::ID_PATH_SETTINGS));
         break;
-    case ID_UPGRADE:
+    case cmd::ID_MANAGER_UPGRADE:
         event.Enable(CMainFrame::IsCommandBuilt(cmd::ID_VERSION_UPGRADE));
         break;
-    case ID_ADD_DRAWING:
+    case cmd::ID_ADD_DRAWING:
         event.Enable(CManageTreeWnd::HasCommandHandler(CManageTreeWnd::ID_ADD_DRAWING));
         break;
-    case ID_RECYCLE_BIN:
-        event.Enable(CManageTreeWnd::HasCommandHandler(ID_RECYCLE_BIN));
+    case cmd::ID_RECYCLE_BIN:
+        event.Enable(CManageTreeWnd::HasCommandHandler(cmd::ID_RECYCLE_BIN));
         break;
     default:
         event.Skip();

@@ -15,14 +15,6 @@ class CManageView;
 
 class CManageFrame : public wxDocMDIChildFrame {
 public:
-    // Toolbar commands of the main toolbar that the manager answers while
-    // it is the active child.
-    enum Command {
-        ID_DEFAULT_SETTINGS = cmd::ID_DEFAULT_SETTINGS,  // 新建工程默认设置
-        ID_UPGRADE = cmd::ID_MANAGER_UPGRADE,            // 软件升级
-        ID_RECYCLE_BIN = cmd::ID_RECYCLE_BIN,            // 回收站
-        ID_ADD_DRAWING = cmd::ID_ADD_DRAWING,            // 添加图纸
-    };
     // Toolbar positions the manager shows: the first three buttons; the
     // buttons after them up to this position are hidden.
     static constexpr int kShownButtons = 3;

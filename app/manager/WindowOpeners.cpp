@@ -371,7 +371,7 @@ void AdviseOnOpenedDrawing(CChildFrame& frame)
     bool allLayersOff = false;
     bool pictureWithoutScale = false;
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         const DissectCadFile* drawing = cad->Dissect();
         if (!drawing)
             return;
@@ -396,7 +396,7 @@ void AdviseOnOpenedDrawing(CChildFrame& frame)
     }
     if (allLayersOff) {
         if (platform::AskYesNo(platform::ToWx("这张图纸的图层在文件中全部是关闭的，所以图形区是空的。\n是否显示所有底图图元？"), &frame)) {
-            wxCommandEvent showAll(wxEVT_MENU, kShowAllBaseCommand);
+            wxCommandEvent showAll(wxEVT_MENU, cmd::ID_SHOW_ALL_BASE);
             showAll.SetEventObject(&frame);
             frame.GetEventHandler()->ProcessEvent(showAll);
         }

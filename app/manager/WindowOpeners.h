@@ -54,9 +54,6 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
 // without its scale reminds the user to set 比例 first.
 void AdviseOnOpenedDrawing(CChildFrame& frame);
 
-// The drawing window's command 显示所有底图图元.
-inline constexpr int kShowAllBaseCommand = cmd::ID_SHOW_ALL_BASE;
-
 // Closes `window` (by a close request, as the user would) five seconds from
 // now, unless it is gone by then.
 void CloseWindowThread5s(wxWindow* window);

@@ -76,7 +76,7 @@ CDialogBeifen::CDialogBeifen(wxWindow* parent)
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     m_pToolBar = frame::LayOutTickListDialog(*this, IDC_TOOLBAR, m_grid, IDC_GRID, COL_TICK, FromDIP(wxSize(620, 400)));
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnDeleteTicked(); }, ID_DELETE);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnDeleteTicked(); }, frame::kTickDelete);
     Bind(
         EVT_VURAVO_CELL_BTN_LCLICK_DOWN,
         [this](CVuRaVOEvent& event) {

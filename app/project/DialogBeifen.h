@@ -28,7 +28,6 @@
 #pragma once
 
 #include "platform/vuravo/VuRaVO.h"
-#include "ui/CommandIds.h"
 
 #include <wx/dialog.h>
 
@@ -51,16 +50,7 @@ class CDialogBeifen : public wxDialog {
 public:
     enum { IDD = 475 };
     enum ControlId { IDC_TOOLBAR = 457, IDC_GRID = 1354 };
-    // Toolbar 457: 37400, 37402 and 37404 are hidden (not put on the bar).
-    enum Command {
-        ID_SELECT_ALL = cmd::ID_TICK_ALL,
-        ID_INVERT = cmd::ID_TICK_INVERT,
-        ID_REFRESH = cmd::ID_TICK_REFRESH,
-        ID_CLEAR_ALL = cmd::ID_TICK_CLEAR,
-        ID_ADD = cmd::ID_TICK_ADD,
-        ID_DELETE = cmd::ID_TICK_DELETE,
-        ID_SAVE = cmd::ID_TICK_SAVE,
-    };
+    // Toolbar 457 (frame::kTick…) without 刷新, 添加 and 保存.
     // Grid columns.
     enum { COL_NUMBER = 0, COL_TICK = 1, COL_NAME = 2, COL_LAST = 3 };
 

@@ -10,6 +10,7 @@
 #include "drawing/JisuanshiShow.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/RowUpdates.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/records/NormLibrary.h"
@@ -20,11 +21,11 @@
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
+#include "platform/vuravo/VuRaVO.h"
 
 #include <algorithm>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ std::unique_ptr<RowData> MakeRelatedRow(const RelatedItemInput& item, const RowD
 }
 
 // What the steps of one add share: the row the page gives, the measured
-// elements and what storing the row settled.
+// elements and what making the row settled.
 struct CPropertiesWnd::AddDataRun {
     AddDataRun(Project& p, COrdaline& c, const SettingsBlock& s) : project(p), cad(c), settings(s) {}
 
@@ -101,10 +102,8 @@ struct CPropertiesWnd::AddDataRun {
     int review = 0;
     std::vector<CCeliangLine*> elements;
     std::vector<std::unique_ptr<RowData>> children;
-    DissectCadFile* plan = nullptr;
     RowData* modified = nullptr;
-    CAD_COLOR colour{};
-    int id = 0;
+    RowData* added = nullptr;   // the row made, once its step holds it
     bool itemAdded = false;
 };
 
@@ -120,7 +119,7 @@ void CPropertiesWnd::OnAddDataToProject()
                          this);
         return;
     }
-    std::scoped_lock lock(cad.m_csData);
+    const auto lock = cad.LockData();
     const SettingsBlock& settings = Program().AppSettings;
     AddDataRun run{project, cad, settings};
     ReadAddedRow(*view, run);
@@ -129,11 +128,10 @@ void CPropertiesWnd::OnAddDataToProject()
     TakeAddedRowSize(run);
 
     ManageFile store(view->m_strAppFolderA);
-    if (!RememberAddedRowValues(run, store) || !AddedFormulaAccepted(run) || !BuildAddedChildren(run) ||
+    if (!RememberAddedRowValues(run) || !AddedFormulaAccepted(run) || !BuildAddedChildren(run) ||
         !StoreAddedRow(run, store))
         return;
-    RowData* added = ShowAddedRow(*view, run);
-    RecordAddedRowUndo(*view, run, added);
+    ShowAddedRow(*view, run);
 }
 
 // The row as the page gives it, with the elements measured for it.
@@ -275,33 +273,33 @@ void CPropertiesWnd::TakeAddedRowSize(AddDataRun& run)
 
 // The page's values the project remembers for the next rows; false after
 // the message when the store refused.
-bool CPropertiesWnd::RememberAddedRowValues(AddDataRun& run, ManageFile& store)
+bool CPropertiesWnd::RememberAddedRowValues(AddDataRun& run)
 {
-    Project& project = run.project;
-    const std::unique_ptr<RowData>& row = run.row;
-
-    // The remembered values stand whatever becomes of the row.
-    try {
-        platform::Database& db = project.Db();
-        platform::Transaction tx(db);
-        if (!row->strFenbu.empty())
-            store.Access_WriteFenbu(db, row->strFenbu);
-        if (!row->strBuwei.empty())
-            store.Access_WriteBuwei(db, row->strBuwei);
-        if (!row->strXitong.empty())
-            store.Access_WriteXitong(db, row->strXitong);
-        if (!row->strZhilu.empty())
-            store.Access_WriteZhilu(db, row->strZhilu);
-        if (!row->strBeizhu.empty())
-            store.Access_WriteYongtu(db, row->strBeizhu);
-        if (!row->strXishu.empty() && !store.Access_FindBeishu(db, row->strXishu))
-            store.Access_WriteBeishu(db, row->strXishu);
-        tx.Commit();
-    } catch (const std::exception& ex) {
-        platform::ShowFailure(this, wxString::FromUTF8("数据未能添加到工程。"), ex);
+    CVeltranoView* view = View();
+    const RowData& row = *run.row;
+    if (!view)
         return false;
-    }
-    return true;
+
+    // The remembered values stand whatever becomes of the row: their own
+    // commit, which no undo takes back.
+    return view->Commit(
+        [&row](ReplayContext& ctx) {
+            ManageFile& store = ctx.Store();
+            platform::Database& db = ctx.Db();
+            if (!row.strFenbu.empty())
+                store.Access_WriteFenbu(db, row.strFenbu);
+            if (!row.strBuwei.empty())
+                store.Access_WriteBuwei(db, row.strBuwei);
+            if (!row.strXitong.empty())
+                store.Access_WriteXitong(db, row.strXitong);
+            if (!row.strZhilu.empty())
+                store.Access_WriteZhilu(db, row.strZhilu);
+            if (!row.strBeizhu.empty())
+                store.Access_WriteYongtu(db, row.strBeizhu);
+            if (!row.strXishu.empty() && !store.Access_FindBeishu(db, row.strXishu))
+                store.Access_WriteBeishu(db, row.strXishu);
+        },
+        wxString::FromUTF8("数据未能添加到工程。"), this);
 }
 
 // False after the message when the row's formula gives no value.
@@ -375,99 +373,72 @@ bool CPropertiesWnd::BuildAddedChildren(AddDataRun& run)
     return true;
 }
 
-// Stores the row, its children and its elements in one transaction; false
-// after the message when the store refused, the elements as they were.
+// Makes the row with its children and its elements through its undo step
+// (kind 1, variant 2), whose redo stores and links them in one transaction;
+// false after the message when the store refused, nothing changed.
 bool CPropertiesWnd::StoreAddedRow(AddDataRun& run, ManageFile& store)
 {
+    CVeltranoView* view = View();
     Project& project = run.project;
     COrdaline& cad = run.cad;
-    const std::unique_ptr<RowData>& row = run.row;
-    const std::vector<CCeliangLine*>& elements = run.elements;
-    std::vector<std::unique_ptr<RowData>>& children = run.children;
-    const int review = run.review;
+    std::unique_ptr<RowData>& row = run.row;
+    if (!view)
+        return false;
 
-    TableClass& table = *project.pTable;
-    run.plan = cad.Dissect();
-    DissectCadFile* plan = run.plan;
+    // The row and its children are the step's until its redo brings them
+    // into the table: their ids and links are given here.
     run.modified = m_pRowBeingModified;
-    RowData* modified = run.modified;
-    run.colour = cad.m_pCurrentColour ? *cad.m_pCurrentColour : CAD_COLOR{};
-    const CAD_COLOR colour = run.colour;
-    RowRollback keep;
-    for (CCeliangLine* e : elements)
-        keep.Keep(*e);
-    int id = table.iRowCount;
-    bool itemAdded = false;
+    int id = project.pTable->iRowCount;
+    if (run.modified) {
+        row->iCount = run.modified->iCount;
+        row->iShunxu = run.modified->iShunxu;
+    } else {
+        row->iCount = ++id;
+        row->iShunxu = NextRowOrder();
+        row->iDelFlag = run.review;
+    }
+    for (const CCeliangLine* e : run.elements)
+        row->listCL.push_back(e->iNum);
+    for (auto& child : run.children) {
+        child->iCount = ++id;
+        child->listCL = row->listCL;
+        row->AddChild(std::move(child));
+    }
+    run.children.clear();
     try {
-        platform::Database& db = project.Db();
-        platform::Transaction tx(db);
-        if (plan)
-            store.Access_UpdataCLCount(db, row->strDrawName, plan->m_iCeliangNum);
-        if (modified) {
-            row->iCount = modified->iCount;
-            row->iShunxu = modified->iShunxu;
-        } else {
-            row->iCount = ++id;
-            row->iShunxu = NextRowOrder();
-            row->iDelFlag = review;
-        }
-        for (CCeliangLine* e : elements) {
-            row->listCL.push_back(e->iNum);
-            e->iRowNum = row->iCount;
-            e->color = CeliangColor{colour.red, colour.green, colour.blue};
-            store.Access_AddCL(db, *e, row->strDrawName);
-        }
-        for (auto& child : children) {
-            child->iCount = ++id;
-            child->listCL = row->listCL;
-            row->AddChild(std::move(child));
-        }
-        store.Access_UpdataProjieRowCount(db, id);
-        store.Access_AddRow(db, *row);
-        if (!store.Access_FindQingdanDingeAdded(db, row->strMingcheng, row->strGuige, row->strQingdan, row->strDinge,
-                                                row->strDanwei)) {
-            store.Access_WriteQingdanDingeAdded(db, row->strMingcheng, row->strGuige, row->strQingdan, row->strDinge,
-                                                row->strDanwei);
-            itemAdded = true;
-        }
-        tx.Commit();
+        run.itemAdded = !store.Access_FindQingdanDingeAdded(project.Db(), row->strMingcheng, row->strGuige,
+                                                            row->strQingdan, row->strDinge, row->strDanwei);
     } catch (const std::exception& ex) {
-        keep.Restore();
         platform::ShowFailure(this, wxString::FromUTF8("数据未能添加到工程。"), ex);
         return false;
     }
-    run.id = id;
-    run.itemAdded = itemAdded;
-    return true;
+
+    const CAD_COLOR colour = cad.m_pCurrentColour ? *cad.m_pCurrentColour : CAD_COLOR{};
+    std::unique_ptr<CBu> step = view->NewUndoStep();
+    step->m_iKind = undo_kind::kAdd;
+    step->m_pAdd = UndoAddPayload::Linking(2, row.get(), run.elements, {colour.red, colour.green, colour.blue});
+    run.added = row.get();
+    step->m_ownedRows.push_back(std::move(row));
+    return view->MakeStep(std::move(step), wxString::FromUTF8("数据未能添加到工程。"));
 }
 
-// The stored row joins the table and the data table; the page is ready for the next.
-RowData* CPropertiesWnd::ShowAddedRow(CVeltranoView& view, AddDataRun& run)
+// The row made is the table's: the data table shows it, and the page is
+// ready for the next.
+void CPropertiesWnd::ShowAddedRow(CVeltranoView& view, AddDataRun& run)
 {
-    Project& project = run.project;
-    COrdaline& cad = run.cad;
     const SettingsBlock& settings = run.settings;
-    std::unique_ptr<RowData>& row = run.row;
-    TableClass& table = *project.pTable;
-    DissectCadFile* plan = run.plan;
-    RowData* modified = run.modified;
-
-    table.iRowCount = run.id;
-    for (CCeliangLine* e : run.elements)
-        if (plan)
-            plan->m_mapCeliang[e->iNum] = e;
-    cad.QuXiaoXuanZe();
-    cad.m_pCurrentMap->clear();
-    RowData* added = row.get();
-    table.listRow.push_back(std::move(row));
-    project.iChanged = 1;
-    if (modified)
+    const RowData* added = run.added;
+    run.project.iChanged = 1;
+    if (run.modified)
         m_pRowBeingModified = nullptr;
     if (CChildFrame* frame = view.GetChildFrame(); frame && frame->m_wndOutput) {
-        if (modified)
-            frame->m_wndOutput->RebuildDataTable(added);
-        else
-            frame->m_wndOutput->AddRowToTable(added);
+        COutputWnd& table = *frame->m_wndOutput;
+        if (!run.modified)
+            table.ShowNewLines(added);
+        else if (const long line = table.LineOfRow(added); line > 0) {
+            table.Grid().GridSelectRow(line);
+            table.Grid().RowSetTop(line);
+        }
     }
     if (run.itemAdded && settings.m_setXiala.iZhuMoban != 1)
         m_bAddedItemsStale = 1;
@@ -475,27 +446,6 @@ RowData* CPropertiesWnd::ShowAddedRow(CVeltranoView& view, AddDataRun& run)
     m_listPageSpans.clear();
     if (settings.m_setBeishu.iBeishu == 1)
         SetPropertyText(m_propMultiple, "1");
-    return added;
-}
-
-// The step that takes the added row (`added`) and its elements' colour back.
-void CPropertiesWnd::RecordAddedRowUndo(CVeltranoView& view, AddDataRun& run, RowData* added)
-{
-    COrdaline& cad = run.cad;
-    const CAD_COLOR colour = run.colour;
-
-    auto payload = std::make_unique<UndoAddPayload>();
-    payload->iVariant = 2;
-    payload->elements = run.elements;
-    payload->pRow = added;
-    payload->red = colour.red;
-    payload->green = colour.green;
-    payload->blue = colour.blue;
-    CBu* step = view.BeginUndoStep();
-    step->m_iKind = undo_kind::kAdd;
-    step->m_pAdd = std::move(payload);
-    cad.ElementsChanged();
-    cad.Refresh(false);
 }
 
 void CPropertiesWnd::AddRelatedItemRows(RowData* parent, CBu* step)

@@ -1,21 +1,23 @@
 // Batch modify: the rows of the drawing that meet the dialog's conditions
-// shown, or changed together as one undo step.
+// shown, or changed together as one undo step, worked out on drafts of the
+// rows and made by the step.
 #include "drawing/panes/OutputWnd.h"
 
 #include "calc/RuleLanguage.h"
 #include "drawing/panes/PLXiugaiDlg.h"
-#include "drawing/Chexiao.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "platform/Message.h"
-#include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "ui/CommandIds.h"
 
+#include <memory>
+#include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -124,38 +126,28 @@ void COutputWnd::ApplyBatchModify()
         return;
     }
 
-    RowRollback keep;
-    for (RowData* row : matched)
-        keep.Keep(row->pParent ? *row->pParent : *row);
+    RowDrafts drafts;
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = 4;
     std::vector<RowData*> ruleChanged;
-    std::vector<RowData*> changed;
     for (RowData* row : matched) {
-        bool any = false;
+        RowData& draft = drafts.Of(*row);
         for (const auto& change : changes) {
             // An empty rule is no rule: it is left as it was.
             if (change.field == &RowData::strXGongshi && change.text.empty())
                 continue;
-            std::string& field = (*row).*(change.field);
+            std::string& field = draft.*(change.field);
             if (field == change.text)
                 continue;
             RecordRowChange(*payload, change.column, field, change.text, row);
             field = change.text;
-            any = true;
             if (change.field == &RowData::strXGongshi)
                 ruleChanged.push_back(row);
         }
-        if (any)
-            changed.push_back(row);
     }
-    if (!StoreRowChanges(changed, ruleChanged, *payload, keep, m_pBatchModifyDlg, "批量修改没有保存。"))
+    const bool built = RebuildRuleGroups(drafts, ruleChanged, *payload);
+    if (!payload->rowRecords.empty() &&
+        !MakeRowChanges(std::move(payload), built, m_pBatchModifyDlg, "批量修改没有保存。"))
         return;
-    if (!payload->rowRecords.empty()) {
-        CBu* step = view->BeginUndoStep();
-        step->m_iKind = undo_kind::kModify;
-        step->m_pModify = std::move(payload);
-        project.iChanged = 1;
-    }
     place();
 }

@@ -1,18 +1,16 @@
 // Cells of the data table through the clipboard, and row groups moved by
 // cut and paste. Copy puts the selected cells on the clipboard as
 // tab-separated lines; paste and Delete write cells back into their rows as
-// one change (one transaction, one undo step). Cut only marks the groups of
+// one change, made by its undo step as a typed cell is. Cut only marks the groups of
 // the selected lines: the next paste moves them below the selected group and
-// numbers every main row anew, stored in one transaction, one undo step.
+// numbers every main row anew, made by its undo step (CVeltranoView::MakeStep).
 #include "drawing/panes/OutputWnd.h"
 
 #include "drawing/Chexiao.h"
 #include "drawing/VeltranoView.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "platform/Message.h"
-#include "platform/Sqlite.h"
 #include "platform/Clipboard.h"
 #include "platform/TabText.h"
 #include "platform/WxText.h"
@@ -21,6 +19,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -224,87 +223,39 @@ void COutputWnd::MoveCutRows()
     // The drawing's own numbers in the new order: the rows of other
     // drawings keep theirs.
     const std::vector<int> numbers = OrdersInNewOrder(order);
-    Project& project = *view->m_pProject;
-    try {
-        ManageFile store(view->m_strAppFolderA);
-        platform::Database& db = project.Db();
-        platform::Transaction tx(db);
-        for (std::size_t i = 0; i < order.size(); ++i)
-            StoreInteger(store, db, "Row", "iShunxu", "iCount", order[i]->iCount, numbers[i], {});
-        tx.Commit();
-    } catch (const std::exception& e) {
-        RenumberRows(1);
-        platform::ShowFailure(this, wxString::FromUTF8("数据行没有移动，顺序没有改变。"), e);
-        return;
-    }
-
+    // The step's redo stores the new numbers: the first moving and every
+    // redo are one piece of code.
     auto records = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_SHUNXU_ROW>>>();
     for (std::size_t i = 0; i < order.size(); ++i) {
-        RowData* row = order[i];
         auto record = std::make_unique<CHEXIAO_SHUNXU_ROW>();
-        record->pRow = row;
-        record->iOldShunxu = row->iShunxu;
-        row->iShunxu = numbers[i];
-        record->iNewShunxu = row->iShunxu;
+        record->pRow = order[i];
+        record->iOldShunxu = order[i]->iShunxu;
+        record->iNewShunxu = numbers[i];
         records->push_back(std::move(record));
     }
-    CBu* step = view->BeginUndoStep();
+    std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kOrder;
     step->m_pOrder = std::move(records);
-    project.iChanged = 1;
-
-    ShowMovedRows(cut, target, lastLine);
-}
-
-// The moved groups' lines below `target`'s group (or at the top) in the
-// moved colour, their old lines gone, every line numbered anew.
-void COutputWnd::ShowMovedRows(const std::vector<RowData*>& cut, const RowData* target, long lastLine)
-{
-    // The old lines of the moved groups are found by their rows, not by
-    // their colour: a row may have the cut colour as its own, or have been
-    // shown again since the cut.
-    std::vector<long> oldLines;
-    long count = 0;
-    for (const RowData* main : cut) {
-        oldLines.push_back(LineOfRow(main));
-        for (const auto& child : main->listChild)
-            if (const long line = LineOfRow(child.get()); line >= 0)
-                oldLines.push_back(line);
-        count += 1 + static_cast<long>(main->listChild.size());
+    // The table is laid out afresh in the new order, its lines' tick boxes
+    // staying where they are: the ticks go back to the rows that stayed,
+    // and the moved groups come unticked.
+    std::vector<const RowData*> ticked = TickedRows();
+    std::erase_if(ticked, [&isCut](const RowData* row) { return isCut(row->pParent ? row->pParent : row); });
+    if (!view->MakeStep(std::move(step), wxString::FromUTF8("数据行没有移动，顺序没有改变。"))) {
+        // The marked lines lose the cut colour.
+        RenumberRows(1);
+        return;
     }
-    long after = 0;
-    if (target) {
-        after = LineOfRow(target);
-        while (after < lastLine && RowOfLine(after + 1) && RowOfLine(after + 1)->pParent == target)
-            ++after;
-    }
-    m_grid.GridSetAllowDraw(0);
-    m_grid.RowInsert(after, count, 1);
-    long line = after;
-    const auto place = [&](RowData* row) {
-        RenderDataRow(++line, row, true);
-        m_grid.RowSetBackColor(line, kDataTableClipboardMoved);
-    };
-    for (RowData* main : cut)
-        ForEachRowPart(*main, [&](RowData& part) { place(&part); });
-    std::sort(oldLines.rbegin(), oldLines.rend());
-    for (const long old : oldLines)
-        m_grid.RowDelete(old > after ? old + count : old, 1);
-    IndexLines();
-    // Numbers only: the moved rows keep their colour until the next
+    view->m_pProject->iChanged = 1;
+    TickRows(ticked);
+    // The moved groups show their new place in their colour until the next
     // renumbering.
-    int mainNumber = 0, childNumber = 0;
-    for (long at = 1; at < m_grid.RowGetCount(); ++at) {
-        const RowData* row = RowOfLine(at);
-        if (!row)
-            continue;
-        if (!row->IsChild()) {
-            childNumber = 0;
-            m_grid.CellSetValue(at, 0, wxString::Format("%d", ++mainNumber));
-        } else {
-            m_grid.CellSetValue(at, 0, wxString::Format("%d.%d", mainNumber, ++childNumber));
-        }
-    }
+    m_grid.GridSetAllowDraw(0);
+    for (RowData* main : cut)
+        ForEachRowPart(*main, [this](RowData& part) {
+            if (const long line = LineOfRow(&part); line > 0)
+                m_grid.RowSetBackColor(line, kDataTableClipboardMoved);
+        });
     m_grid.GridSetAllowDraw(1);
     m_grid.GridRefresh();
 }

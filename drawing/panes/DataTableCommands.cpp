@@ -3,12 +3,11 @@
 #include "drawing/panes/OutputWnd.h"
 
 #include "drawing/ChildFrame.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "drawing/panes/PropertiesWnd.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
-#include "platform/Sqlite.h"
 #include "ui/CommandIds.h"
 
 #include <algorithm>
@@ -121,21 +120,14 @@ void COutputWnd::OnEraseMarks()
             marked.emplace_back(row, line);
     if (marked.empty())
         return;
-    for (const auto& [row, line] : marked)
-        row->strFlag = "0";
-    try {
-        platform::Database& db = view->m_pProject->Db();
-        ManageFile store(view->m_strAppFolderA);
-        platform::Transaction tx(db);
-        for (const auto& [row, line] : marked)
-            store.Access_UpdataRowFlag(db, *row);
-        tx.Commit();
-    } catch (const std::exception& e) {
-        for (const auto& [row, line] : marked)
-            row->strFlag = "1";
-        platform::ShowFailure(this, wxString::FromUTF8("记号没有擦除。"), e);
+    const bool erased = view->Commit(
+        [&marked](ReplayContext& ctx) {
+            for (const auto& [row, line] : marked)
+                ctx.SetRowFlag(*row, "0");
+        },
+        wxString::FromUTF8("记号没有擦除。"), this);
+    if (!erased)
         return;
-    }
     for (const auto& [row, line] : marked)
         m_grid.CellSetValue(line, 2, wxString());
     m_grid.GridRefresh();
@@ -176,7 +168,7 @@ void DataTableCommandsShowOnly(COrdaline& cad, const std::vector<int>& numbers)
 {
     cad.QuXiaoXuanZe();
     {
-        std::scoped_lock lock(cad.m_csData);
+        const auto lock = cad.LockData();
         DissectCadFile* d = cad.Dissect();
         if (!d)
             return;

@@ -1,18 +1,17 @@
 // Cells of the data table written back into their rows, typed or pasted
-// or deleted alike: the cell's text into its row, the row recomputed where
-// its formula depends on the change, everything of one change stored in one
-// transaction, then the grid and one undo step. In review mode the column's
-// change flag of the row is set with the same write.
+// or deleted alike: the cell's text into a draft of its row, the draft
+// recomputed where its formula depends on the change, and everything of one
+// change made by one undo step (kind 3, row records), whose replay stores it
+// and shows the lines again. In review mode the column's change flag of the
+// row is set with the same step.
 #include "drawing/panes/OutputWnd.h"
 
 #include "calc/IncrementVariables.h"
 #include "calc/RuleLanguage.h"
 #include "calc/VariableForm.h"
 #include "drawing/panes/RowFieldChecks.h"
-#include "drawing/Chexiao.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "platform/Message.h"
@@ -20,13 +19,13 @@
 #include "platform/WxText.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr unsigned kDataTableEditChangedCell = 0xF0B0F9;
 constexpr unsigned kDataTableEditTicked = 0x00FFFF;
 constexpr unsigned kDataTableEditWhite = 0xFFFFFF;
 constexpr long kDataTableEditFirstColumn = 4;  // after 序号, 选, 标记, 关联
@@ -118,7 +117,7 @@ std::string DataTableEditShown(bool formula, const std::string& field)
 }  // namespace
 
 struct COutputWnd::CellWrites {
-    CellWrites(CVeltranoView& v, Project& p) : view(v), project(p), db(p.Db()), store(v.m_strAppFolderA) {}
+    CellWrites(CVeltranoView& v, Project& p) : view(v), project(p), db(p.Db()) {}
 
     // A field's change for the undo step; a field changed twice keeps its
     // first old text. Formulas go after every other field, so that the
@@ -139,19 +138,6 @@ struct COutputWnd::CellWrites {
         list.push_back(std::move(change));
     }
 
-    // Memory as it was before the first write, for a failing store.
-    void Restore()
-    {
-        for (auto it = texts.rbegin(); it != texts.rend(); ++it)
-            it->row->*(it->field) = it->before;
-        keep.Restore();
-    }
-
-    struct Text {
-        RowData* row;
-        std::string RowData::*field;
-        std::string before;
-    };
     struct Cell {
         RowData* row;
         long line, column;
@@ -162,12 +148,11 @@ struct COutputWnd::CellWrites {
     CVeltranoView& view;
     Project& project;
     platform::Database& db;
-    ManageFile store;
-    RowRollback keep;
-    std::vector<Text> texts;
+    // The rows as this change leaves them; the table's rows change only
+    // when the step is made.
+    RowDrafts drafts;
     std::vector<std::unique_ptr<CHEXIAO_XIUGAI_ROW>> fields, formulas;
-    std::vector<Cell> cells;   // every cell written, in order
-    std::vector<Cell> marked;  // the cells whose change flag was set
+    std::vector<Cell> cells;   // every cell written (its table row), in order
     // A formula could not be built for want of its parameters (kept as it
     // was); the user is told once the edit is stored.
     bool parametersMissing = false;
@@ -177,12 +162,14 @@ struct COutputWnd::CellWrites {
 
 int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, CellSource source, CellWrites& writes)
 {
-    RowData* row = RowOfLine(line);
-    if (line < 1 || at < kDataTableEditFirstColumn || !row)
+    RowData* real = RowOfLine(line);
+    if (line < 1 || at < kDataTableEditFirstColumn || !real)
         return 0;
     const DataTableEditColumn* column = DataTableEditColumnOf(platform::ToUtf8(m_grid.CellGetValue(0, at)));
     if (!column)
         return 0;
+    // Earlier cells of the same change are already in the draft.
+    RowData* row = &writes.drafts.Of(*real);
     const bool typed = source == CellSource::Typed;
     Project& project = writes.project;
     RowData& main = DataTableEditMain(*row);
@@ -259,12 +246,9 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
     std::vector<std::string> formulasBefore;
     for (const RowData* r : group)
         formulasBefore.push_back(r->strGong);
-    const CellWrites::Cell cell{row, line, at, column->field, column->kind == DataTableEditKind::Formula};
-    writes.cells.push_back(cell);
-    writes.keep.Keep(main);
-    writes.texts.push_back({row, column->field, field});
-    writes.texts.push_back({row, &RowData::strXiugai, row->strXiugai});
+    writes.cells.push_back({real, line, at, column->field, column->kind == DataTableEditKind::Formula});
     const std::string before = field;
+    const std::string flagsBefore = row->strXiugai;
 
     field = text;
     const bool flagged = flags && project.iShenji == 1 && row->iDelFlag != 1 && row->iDelFlag != 2 &&
@@ -274,21 +258,18 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
             row->strXiugai.resize(16, '0');
         row->strXiugai[static_cast<std::size_t>(column->flag)] = '1';
     }
-    if (recompute) {
-        if (!RecomputeAfterRuleChange(writes.view, writes.store, writes.db, *row))
-            writes.parametersMissing = true;
-    } else
-        writes.store.Access_UpdataRow(writes.db, *row);
+    if (recompute && !RecomputeAfterRuleChange(writes.view, *row))
+        writes.parametersMissing = true;
 
-    writes.Record(column->name, before, field, row);
+    writes.Record(column->name, before, field, real);
+    if (row->strXiugai != flagsBefore)
+        writes.Record("strXiugai", flagsBefore, row->strXiugai, real);
     // The replay rebuilds a changed rule or decimals from elements, which a
     // typed formula does not have: such formulas are recorded even unchanged.
     for (std::size_t i = 0; i < group.size(); ++i)
         if ((recompute && !fromElements) || group[i]->strGong != formulasBefore[i])
             if (!(column->kind == DataTableEditKind::Formula && group[i] == row))
-                writes.Record("strGong", formulasBefore[i], group[i]->strGong, group[i]);
-    if (flagged)
-        writes.marked.push_back(cell);
+                writes.Record("strGong", formulasBefore[i], group[i]->strGong, &writes.drafts.Real(*group[i]));
     return 1;
 }
 
@@ -298,15 +279,16 @@ void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
     if (!view || !view->m_pProject || !view->m_pProject->database)
         return;
     CellWrites writes(*view, *view->m_pProject);
-    try {
-        platform::Transaction tx(writes.db);
-        write(writes);
-        tx.Commit();
-    } catch (const std::exception& e) {
-        writes.Restore();
+    // The cells written show their rows again, as the rows still are.
+    const auto putBack = [this, &writes] {
         for (const auto& cell : writes.cells)
             m_grid.CellSetValue(cell.line, cell.column,
                                 platform::ToWx(DataTableEditShown(cell.formula, (*cell.row).*(cell.field))));
+    };
+    try {
+        write(writes);
+    } catch (const std::exception& e) {
+        putBack();
         platform::ShowFailure(this, wxString::FromUTF8("修改没有保存。"), e);
         return;
     }
@@ -324,35 +306,19 @@ void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
         return;
     }
 
+    // The step's redo stores the rows and shows their lines again (in
+    // review renumbered, the changed cells coloured): the first doing and
+    // every redo are one piece of code.
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = 4;
     for (auto* list : {&writes.fields, &writes.formulas})
         for (auto& record : *list)
             payload->rowRecords.push_back(std::move(record));
-    CBu* step = view->BeginUndoStep();
-    step->m_iKind = undo_kind::kModify;
-    step->m_pModify = std::move(payload);
-    writes.project.iChanged = 1;
-
-    // Each changed group's lines once; a related row shown without its main
-    // row (a flat layout) on its own line.
-    std::vector<RowData*> shown;
-    for (const auto& cell : writes.cells) {
-        RowData* main = &DataTableEditMain(*cell.row);
-        RowData* lines = LineOfRow(main) >= 0 ? main : cell.row;
-        if (std::find(shown.begin(), shown.end(), lines) == shown.end())
-            shown.push_back(lines);
+    // The refusals come before a want of parameters, so that is told here.
+    if (!MakeRowChanges(std::move(payload), true, this, "修改没有保存。")) {
+        putBack();
+        return;
     }
-    m_grid.GridSetAllowDraw(0);
-    for (RowData* row : shown)
-        if (const long line = LineOfRow(row); line >= 0)
-            RenderRowLines(row, line);
-    if (writes.project.iShenji == 1)
-        RenumberRows(0);
-    for (const auto& cell : writes.marked)
-        m_grid.CellSetBackColor(LineOfRow(cell.row), cell.column, kDataTableEditChangedCell);
-    m_grid.GridSetAllowDraw(1);
-    m_grid.GridRefresh();
     tellRefusals();
     if (writes.parametersMissing)
         platform::Inform(wxString::FromUTF8(calc::kParametersEmptyMessage.data(), calc::kParametersEmptyMessage.size()),

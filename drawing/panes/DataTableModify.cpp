@@ -1,5 +1,6 @@
 // 修改勾选行: chosen fields of every ticked row replaced, prefixed, suffixed
-// or, for the multiple, added to or multiplied, as one undo step.
+// or, for the multiple, added to or multiplied, as one undo step. The
+// change is worked out on drafts of the rows and made by its step.
 #include "drawing/panes/OutputWnd.h"
 
 #include "calc/VariableForm.h"
@@ -7,17 +8,17 @@
 #include "drawing/Chexiao.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
-#include "Ordaline/ColumnSetters.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "platform/Message.h"
-#include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "ui/CommandIds.h"
 
-#include <unordered_map>
+#include <memory>
+#include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,14 +82,7 @@ void COutputWnd::RecordRowChange(UndoModifyPayload& payload, const char* column,
     payload.rowRecords.push_back(std::move(change));
 }
 
-void COutputWnd::RevertRowChanges(const UndoModifyPayload& payload)
-{
-    for (auto it = payload.rowRecords.rbegin(); it != payload.rowRecords.rend(); ++it)
-        SetRowColumnValue(*(*it)->pRow, (*it)->strColumn, (*it)->strOld);
-}
-
-bool COutputWnd::RebuildRuleGroups(ManageFile& store, platform::Database& db, const std::vector<RowData*>& rows,
-                                   UndoModifyPayload& payload)
+bool COutputWnd::RebuildRuleGroups(RowDrafts& drafts, const std::vector<RowData*>& rows, UndoModifyPayload& payload)
 {
     CVeltranoView* view = View();
     if (!view)
@@ -100,40 +94,31 @@ bool COutputWnd::RebuildRuleGroups(ManageFile& store, platform::Database& db, co
             mains.push_back(&main);
     std::vector<std::pair<RowData*, std::string>> before;
     for (RowData* main : mains)
-        ForEachRowPart(*main, [&](RowData& part) { before.emplace_back(&part, part.strGong); });
+        ForEachRowPart(drafts.Of(*main), [&](RowData& part) { before.emplace_back(&part, part.strGong); });
     bool built = true;
     for (RowData* row : rows)
-        if (!RecomputeAfterRuleChange(*view, store, db, *row))
+        if (!RecomputeAfterRuleChange(*view, drafts.Of(*row)))
             built = false;
-    for (const auto& [row, formula] : before)
-        if (row->strGong != formula || !RowGroupHasElements(*row))
-            RecordRowChange(payload, "strGong", formula, row->strGong, row);
+    for (const auto& [draft, formula] : before)
+        if (draft->strGong != formula || !RowGroupHasElements(*draft))
+            RecordRowChange(payload, "strGong", formula, draft->strGong, &drafts.Real(*draft));
     return built;
 }
 
-bool COutputWnd::StoreRowChanges(const std::vector<RowData*>& rows, const std::vector<RowData*>& ruleChanged,
-                                 UndoModifyPayload& payload, RowRollback& keep, wxWindow* parent,
-                                 const char* failure)
+bool COutputWnd::MakeRowChanges(std::unique_ptr<UndoModifyPayload> payload, bool built, wxWindow* parent,
+                                const char* failure)
 {
     CVeltranoView* view = View();
-    try {
-        platform::Database& db = view->m_pProject->Db();
-        ManageFile store(view->m_strAppFolderA);
-        platform::Transaction tx(db);
-        for (RowData* row : rows)
-            store.Access_UpdataRow(db, *row);
-        const bool built = RebuildRuleGroups(store, db, ruleChanged, payload);
-        tx.Commit();
-        if (!built)
-            platform::Inform(
-                wxString::FromUTF8(calc::kParametersEmptyMessage.data(), calc::kParametersEmptyMessage.size()), parent);
-        return true;
-    } catch (const std::exception& e) {
-        RevertRowChanges(payload);
-        keep.Restore();
-        platform::ShowFailure(parent, wxString::FromUTF8(failure), e);
+    std::unique_ptr<CBu> step = view->NewUndoStep();
+    step->m_iKind = undo_kind::kModify;
+    step->m_pModify = std::move(payload);
+    if (!view->MakeStep(std::move(step), wxString::FromUTF8(failure)))
         return false;
-    }
+    view->m_pProject->iChanged = 1;
+    if (!built)
+        platform::Inform(wxString::FromUTF8(calc::kParametersEmptyMessage.data(), calc::kParametersEmptyMessage.size()),
+                         parent);
+    return true;
 }
 
 void COutputWnd::OnModifyTickedRows()
@@ -158,16 +143,13 @@ void COutputWnd::OnModifyTickedRows()
     std::vector<RowData*> rows;
     for (long line : lines)
         rows.push_back(RowOfLine(line));
-    RowRollback keep;
-    std::vector<std::string> flagsBefore;
-    for (RowData* row : rows) {
-        keep.Keep(DataTableModifyMain(*row));
-        flagsBefore.push_back(row->strXiugai);
-    }
+    RowDrafts drafts;
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = 4;
     std::vector<RowData*> ruleChanged;
-    for (RowData* row : rows) {
+    for (RowData* real : rows) {
+        RowData* row = &drafts.Of(*real);
+        const std::string flagsBefore = row->strXiugai;
         for (const DataTableModifyField& f : kDataTableModifyFields) {
             if (dialog.*f.flag != 1)
                 continue;
@@ -178,9 +160,9 @@ void COutputWnd::OnModifyTickedRows()
                 field = ResetRowMultiple(old, text, dialog.m_iXishuMode, text);
             else
                 field = ResetRowText(old, text, f.pos ? dialog.*f.pos : 0);
-            RecordRowChange(*payload, f.name, old, field, row);
+            RecordRowChange(*payload, f.name, old, field, real);
             if (f.field == &RowData::strXGongshi)
-                ruleChanged.push_back(row);
+                ruleChanged.push_back(real);
             // In review a changed field is flagged as a typed edit flags it;
             // rows the review deleted or added carry no flags.
             const int flag = ChangeFlagIndex(wxString::FromUTF8(f.header));
@@ -190,27 +172,15 @@ void COutputWnd::OnModifyTickedRows()
                 row->strXiugai[static_cast<std::size_t>(flag)] = '1';
             }
         }
+        if (row->strXiugai != flagsBefore)
+            RecordRowChange(*payload, "strXiugai", flagsBefore, row->strXiugai, real);
     }
-    if (!StoreRowChanges(rows, ruleChanged, *payload, keep, this, "修改没有保存。")) {
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            rows[i]->strXiugai = flagsBefore[i];
+    const bool built = RebuildRuleGroups(drafts, ruleChanged, *payload);
+    // The step's redo shows the changed rows and the groups whose formulas
+    // were rebuilt again; the ticks stay.
+    if (!MakeRowChanges(std::move(payload), built, this, "修改没有保存。"))
         return;
-    }
-    CBu* step = view->BeginUndoStep();
-    step->m_iKind = undo_kind::kModify;
-    step->m_pModify = std::move(payload);
-    project.iChanged = 1;
-
-    // The changed rows and the groups whose formulas were rebuilt shown
-    // again; the ticks stay.
     m_grid.GridSetAllowDraw(0);
-    std::unordered_set<RowData*> shown(rows.begin(), rows.end());
-    for (RowData* row : ruleChanged) {
-        ForEachRowPart(DataTableModifyMain(*row), [&](RowData& part) { shown.insert(&part); });
-    }
-    for (RowData* row : shown)
-        if (const long line = LineOfRow(row); line >= 1)
-            RenderDataRow(line, row, false);
     RenumberRows(1);
     for (long line : lines) {
         m_grid.CellSetChecked(line, 1, 1);

@@ -12,6 +12,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/JisuanshiShow.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -30,8 +31,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -127,7 +129,7 @@ void COutputWnd::ShowFormulaOfLine(long line)
     if (!row || !view || !view->m_pProject || !frame || !frame->m_wndJisuanshi || !view->m_wndCad ||
         !view->m_wndCad->Dissect())
         return;
-    std::scoped_lock lock(view->m_wndCad->m_csData);
+    const auto lock = view->m_wndCad->LockData();
     frame->m_wndJisuanshi->BuildFormulaText(*view->m_pProject, view->m_wndCad->Dissect()->m_mapCeliang, *row);
 }
 
@@ -150,7 +152,7 @@ void COutputWnd::OnGridRClickUp(CVuRaVOEvent& event)
     const bool onRow = r > 0;
     bool current = false;
     if (cad && cad->m_pCurrentMap) {
-        std::scoped_lock lock(cad->m_csData);
+        const auto lock = cad->LockData();
         current = !cad->m_pCurrentMap->empty();
     }
     const bool pageTicked = page && !page->TickedRelatedItems().empty();
@@ -316,7 +318,7 @@ void COutputWnd::AddCurrentElementToRow()
         platform::Inform(wxString::FromUTF8("请选中要查找的数据行！"), this);
         return;
     }
-    std::unique_lock lock(cad->m_csData);
+    auto lock = cad->LockData();
     if (cad->m_pCurrentMap->empty()) {
         lock.unlock();
         platform::Inform(wxString::FromUTF8("没有当前测量图元！"), this);
@@ -362,16 +364,9 @@ void COutputWnd::AddCurrentElementToRow()
 
     // The step's redo links, stores and shows the elements: the first doing
     // and every redo are one piece of code.
-    auto payload = std::make_unique<UndoAddPayload>();
-    payload->iVariant = 5;
-    payload->pRow = &main;
-    payload->elements = elements;
-    payload->red = colour.red;
-    payload->green = colour.green;
-    payload->blue = colour.blue;
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kAdd;
-    step->m_pAdd = std::move(payload);
+    step->m_pAdd = UndoAddPayload::Linking(5, &main, std::move(elements), colour);
     view->MakeStep(std::move(step), wxString::FromUTF8("测量图元没有添加到数据行，数据没有改变。"));
 }
 
@@ -393,7 +388,7 @@ void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
         return;
     bool current = false;
     {
-        std::scoped_lock lock(cad->m_csData);
+        const auto lock = cad->LockData();
         current = !cad->m_pCurrentMap->empty();
     }
     if (k >= 0 && m_grid.CellGetValue(0, k) == wxString::FromUTF8("关联") && current) {
@@ -429,25 +424,31 @@ void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
         m_grid.GridRefresh();
         return;
     }
-    // The group's elements that have what its rule measures become the selection.
-    auto payload = std::make_unique<UndoCurrentPayload>();
-    view->DetachCurrentMeasurement(payload.get());
-    cad->QuXiaoXuanZe();
+    // The group's elements that have what its rule measures become the
+    // selection, made by the step's redo as every redo makes it again.
     const std::string rule = row->strXGongshi.empty() ? std::string("面积") : row->strXGongshi;
     const RowData& main = row->pParent ? *row->pParent : *row;
-    std::vector<int> numbers;
+    auto payload = std::make_unique<UndoCurrentPayload>();
     {
-        std::scoped_lock lock(cad->m_csData);
+        const auto lock = cad->LockData();
+        payload->selectedBefore.assign(cad->m_listSelected.begin(), cad->m_listSelected.end());
+        payload->pickedBefore = UndoEntitiesOf(cad->m_listPicked);
         for (int number : main.listCL)
             if (const auto it = plan->m_mapCeliang.find(number);
-                it != plan->m_mapCeliang.end() && DataTableMouseQualifies(rule, *it->second)) {
-                numbers.push_back(number);
+                it != plan->m_mapCeliang.end() && DataTableMouseQualifies(rule, *it->second))
                 payload->selected.push_back(it->second);
-            }
     }
-    for (int number : numbers)
-        cad->SetAddDataState(number);
-    if (!numbers.empty()) {
+    // The attribute box goes with the selection it showed.
+    view->OnDrawingEvent(151, 0);
+    const bool found = !payload->selected.empty();
+    if (found || !payload->selectedBefore.empty() || !payload->pickedBefore.empty()) {
+        std::unique_ptr<CBu> step = view->NewUndoStep();
+        step->m_iKind = undo_kind::kCurrent;
+        step->m_pCurrent = std::move(payload);
+        if (!view->MakeStep(std::move(step), wxString::FromUTF8("图元没有选中，选择没有改变。")))
+            return;
+    }
+    if (found) {
         auto* frame = FrameOfPane(this);
         const float pageWidth =
             frame && frame->m_wndAddPage ? static_cast<float>(frame->m_wndAddPage->GetClientSize().x) : 0.0f;
@@ -455,11 +456,6 @@ void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
         cad->Refresh(false);
     } else {
         platform::Inform(wxString::FromUTF8("没有图元与这行数据相关连！"), this);
-    }
-    if (!payload->selected.empty() || !payload->selectedBefore.empty() || !payload->pickedBefore.empty()) {
-        CBu* step = view->BeginUndoStep();
-        step->m_iKind = undo_kind::kCurrent;
-        step->m_pCurrent = std::move(payload);
     }
 }
 
@@ -542,19 +538,14 @@ void COutputWnd::StoreSelectedRowColour(int colour)
     const std::vector<RowData*> rows = SelectedRows();
     if (rows.empty())
         return;
-    try {
-        ManageFile store(view->m_strAppFolderA);
-        platform::Database& db = view->m_pProject->Db();
-        platform::Transaction tx(db);
-        for (const RowData* row : rows)
-            StoreInteger(store, db, row->IsChild() ? "RowChild" : "Row", "iRowColor", "iCount", row->iCount, colour, {});
-        tx.Commit();
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, wxString::FromUTF8("数据行的颜色没有保存。"), e);
+    // A row's colour is no change the history takes back: no step.
+    if (!view->Commit(
+            [&rows, colour](ReplayContext& ctx) {
+                for (RowData* row : rows)
+                    ctx.SetRowColumn(*row, "iRowColor", std::to_string(colour));
+            },
+            wxString::FromUTF8("数据行的颜色没有保存。"), this))
         return;
-    }
-    for (RowData* row : rows)
-        row->iRowColor = colour;
     // The new colours hide the lines marked for a move: no paste moves them.
     m_iCutPending = 0;
     // The lines take their rows' colours, or their band where a row has none.

@@ -1,26 +1,28 @@
 // Adding empty rows, deleting ticked or selected rows and, in review mode,
-// flagging rows as deleted and restoring them. Every command writes in one
-// transaction; rows, elements, grid and undo step change only after its
-// commit, so a failing store leaves everything as it was.
+// flagging rows as deleted and restoring them. Adding and deleting build
+// their undo step and make it (CVeltranoView::MakeStep): its redo is the
+// change, in one transaction, so a failing store leaves everything as it
+// was. The review's flags keep no step and are made by the commit object
+// alone (CVeltranoView::Commit).
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/Chexiao.h"
-#include "drawing/ChildFrame.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/CadModel.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
-#include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
 #include <wx/combobox.h>
 
 #include <algorithm>
-#include <map>
-#include <mutex>
+#include <cstddef>
+#include <memory>
 #include <set>
-#include <stdexcept>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -34,15 +36,6 @@ CCeliangLine* DataTableRowsElement(DissectCadFile& plan, int number)
 }
 
 }  // namespace
-
-void COutputWnd::StoreInteger(ManageFile& store, platform::Database& db, const char* table, const char* column,
-                              const char* key, int number, int value, const std::string& drawName)
-{
-    // A record that is not there would leave memory and store apart: the
-    // whole command fails instead.
-    if (store.Access_Xiugai(db, table, column, {}, value, 0, 2, key, {}, number, 1, drawName) == 0)
-        throw std::runtime_error(std::string("no record ") + table + " " + std::to_string(number));
-}
 
 int COutputWnd::RowsToAddFrom(const wxString& text)
 {
@@ -67,6 +60,22 @@ long COutputWnd::SelectedLine() const
     if (m_grid.GridGetSelectedCount() <= 0 || !m_grid.GridGetSelectedCell(0, &line, &column))
         return -1;
     return line;
+}
+
+std::vector<const RowData*> COutputWnd::TickedRows() const
+{
+    std::vector<const RowData*> rows;
+    for (long line = 1; line < m_grid.RowGetCount(); ++line)
+        if (const RowData* row = RowOfLine(line); row && m_grid.CellGetChecked(line, 1) == 1)
+            rows.push_back(row);
+    return rows;
+}
+
+void COutputWnd::TickRows(const std::vector<const RowData*>& rows)
+{
+    const std::unordered_set<const RowData*> ticked(rows.begin(), rows.end());
+    for (long line = 1; line < m_grid.RowGetCount(); ++line)
+        m_grid.CellSetChecked(line, 1, ticked.count(RowOfLine(line)) ? 1 : 0);
 }
 
 void COutputWnd::EndControlOperation()
@@ -136,50 +145,32 @@ void COutputWnd::InsertEmptyRows(int count)
         for (auto& row : fresh)
             ordered.push_back(row.get());
     const std::vector<int> numbers = OrdersInNewOrder(ordered);
-    std::vector<std::pair<RowData*, int>> orders;
+
+    // The step's redo stores the rows, their orders and the row counter:
+    // the first inserting and every redo are one piece of code.
+    auto payload = std::make_unique<UndoAddPayload>();
+    payload->iVariant = 3;
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         if (made.count(ordered[i]))
             ordered[i]->iShunxu = numbers[i];
-        else
-            orders.emplace_back(ordered[i], numbers[i]);
+        else if (ordered[i]->iShunxu != numbers[i])
+            payload->orders.push_back(CHEXIAO_SHUNXU_ROW{ordered[i], ordered[i]->iShunxu, numbers[i]});
     }
-
-    try {
-        ManageFile store(view->m_strAppFolderA);
-        platform::Database& db = project.Db();
-        platform::Transaction tx(db);
-        store.Access_UpdataProjieRowCount(db, table.iRowCount + count);
-        for (const auto& row : fresh)
-            store.Access_AddRow(db, *row);
-        for (const auto& [row, number] : orders)
-            StoreInteger(store, db, "Row", "iShunxu", "iCount", row->iCount, number, {});
-        tx.Commit();
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, wxString::FromUTF8("数据行没有添加，数据没有改变。"), e);
-        return;
-    }
-
-    table.iRowCount += count;
-    for (const auto& [row, number] : orders)
-        row->iShunxu = number;
-    auto payload = std::make_unique<UndoAddPayload>();
-    payload->iVariant = 3;
+    std::unique_ptr<CBu> step = view->NewUndoStep();
     for (auto& row : fresh) {
         payload->rows.push_back(row.get());
-        table.listRow.push_back(std::move(row));
+        step->m_ownedRows.push_back(std::move(row));
     }
-    CBu* step = view->BeginUndoStep();
+    const RowData* first = payload->rows.front();
     step->m_iKind = undo_kind::kAdd;
     step->m_pAdd = std::move(payload);
-
-    m_grid.GridSetAllowDraw(0);
-    m_grid.RowInsert(after, count, 1);
-    for (long k = 0; k < count; ++k)
-        RenderDataRow(after + 1 + k, step->m_pAdd->rows[static_cast<std::size_t>(k)], true);
-    IndexLines();
-    RenumberRows(0);
-    m_grid.GridSelectRow(after + 1);
-    m_grid.GridSetAllowDraw(1);
+    // The table is laid out afresh, its lines' tick boxes staying where
+    // they are: each tick goes back to its row.
+    const std::vector<const RowData*> ticked = TickedRows();
+    if (!view->MakeStep(std::move(step), wxString::FromUTF8("数据行没有添加，数据没有改变。")))
+        return;
+    TickRows(ticked);
+    m_grid.GridSelectRow(LineOfRow(first));
     m_grid.GridRefresh();
 }
 
@@ -252,92 +243,49 @@ bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector
     DissectCadFile* plan = cad ? cad->Dissect() : nullptr;
     if (!plan || !view->m_pProject || !view->m_pProject->pTable || !view->m_pDrawing)
         return false;
-    const std::string& drawName = view->m_pDrawing->strName;
-    std::unique_lock lock(cad->m_csData);
-
-    RowDeletion deletion = PlanRowDeletion(*plan, flag, remove);
-    auto& [flagged, flaggedElements, droppedElements, children, mains, mainElements] = deletion;
-
-    try {
-        ManageFile store(view->m_strAppFolderA);
-        platform::Database& db = view->m_pProject->Db();
-        platform::Transaction tx(db);
-        for (const RowData* row : flagged)
-            StoreInteger(store, db, row->IsChild() ? "RowChild" : "Row", "iDelFlag", "iCount", row->iCount, 1, {});
-        for (const CCeliangLine* e : flaggedElements)
-            StoreInteger(store, db, "celiangbiao", "iDelFlag", "iNum", e->iNum, 1, drawName);
-        for (const CCeliangLine* e : droppedElements)
-            store.Access_DelCL(db, *e, drawName);
-        for (const RowData* row : children)
-            store.Access_DelRow(db, *row, drawName);
-        for (std::size_t k = 0; k < mains.size(); ++k) {
-            for (const CCeliangLine* e : mainElements[k])
-                store.Access_DelCL(db, *e, drawName);
-            store.Access_DelRow(db, *mains[k], drawName);
-        }
-        tx.Commit();
-    } catch (const std::exception& e) {
-        lock.unlock();
-        platform::ShowFailure(this, wxString::FromUTF8("数据行没有删除，数据没有改变。"), e);
-        return false;
+    RowDeletion deletion;
+    {
+        const auto lock = cad->LockData();
+        deletion = PlanRowDeletion(*plan, flag, remove);
     }
 
-    for (RowData* row : flagged)
-        row->iDelFlag = 1;
-    for (CCeliangLine* e : flaggedElements)
-        e->iDelFlag = 1;
-    for (CCeliangLine* e : droppedElements) {
-        plan->m_mapCeliang.erase(e->iNum);
-        for (RowData* row : flag)
-            std::erase(row->listCL, e->iNum);
+    // The step's redo flags and removes: the first deleting and every redo
+    // are one piece of code.
+    auto payload = std::make_unique<UndoDeletePayload>();
+    payload->iVariant = 2;
+    payload->flaggedRows = std::move(deletion.flagged);
+    payload->flaggedElements = std::move(deletion.flaggedElements);
+    payload->droppedElements = std::move(deletion.droppedElements);
+    for (RowData* row : deletion.children) {
+        auto record = std::make_unique<CHEXIAO_DEL_ROW>();
+        record->pRow = row;
+        payload->rowRecords.push_back(std::move(record));
     }
-    std::vector<RowData*> gone(children.begin(), children.end());
-    gone.insert(gone.end(), mains.begin(), mains.end());
-    RemoveRowsFromTable(gone);
-
-    if (!gone.empty()) {
-        auto payload = std::make_unique<UndoDeletePayload>();
-        payload->iVariant = 2;
-        std::vector<std::unique_ptr<RowData>> owned;
-        for (RowData* row : children) {
-            auto record = std::make_unique<CHEXIAO_DEL_ROW>();
-            record->pRow = row;
-            payload->rowRecords.push_back(std::move(record));
-            auto& list = row->pParent->listChild;
-            const auto it = std::find_if(list.begin(), list.end(), [row](const auto& c) { return c.get() == row; });
-            if (it != list.end()) {
-                owned.push_back(std::move(*it));
-                list.erase(it);
-            }
-        }
-        for (std::size_t k = 0; k < mains.size(); ++k) {
-            auto record = std::make_unique<CHEXIAO_DEL_ROW>();
-            record->pRow = mains[k];
-            for (CCeliangLine* e : mainElements[k]) {
-                plan->m_mapCeliang.erase(e->iNum);
-                std::erase(cad->m_listSelected, e);
-                record->elements.push_back(e);
-            }
-            payload->rowRecords.push_back(std::move(record));
-        }
-        for (auto& row : view->m_pProject->pTable->RemoveRows(mains))
-            owned.push_back(std::move(row));
-        for (const RowData* row : gone) {
-            std::erase_if(m_mapSelectionRows, [row](const auto& entry) {
-                return entry.second == row || (entry.second && entry.second->pParent == row);
-            });
-            if (cad->m_pCurrentRow == row)
-                cad->m_pCurrentRow = nullptr;
-        }
-        CBu* step = view->BeginUndoStep();
+    for (std::size_t k = 0; k < deletion.mains.size(); ++k) {
+        auto record = std::make_unique<CHEXIAO_DEL_ROW>();
+        record->pRow = deletion.mains[k];
+        record->elements = std::move(deletion.mainElements[k]);
+        payload->rowRecords.push_back(std::move(record));
+    }
+    // The table is laid out afresh when rows go, its lines' tick boxes
+    // staying where they are: each tick goes back to its row.
+    const std::vector<const RowData*> ticked = TickedRows();
+    const wxString failure = wxString::FromUTF8("数据行没有删除，数据没有改变。");
+    if (payload->rowRecords.empty()) {
+        // Only flagged in review: nothing to take back, so no step.
+        if (!view->Commit([&payload](ReplayContext& ctx) { FlagRowsDeletedInReview(ctx, *payload); }, failure,
+                          this))
+            return false;
+        // The flagged lines turn grey.
+        RenumberRows(0);
+    } else {
+        std::unique_ptr<CBu> step = view->NewUndoStep();
         step->m_iKind = undo_kind::kDelete;
         step->m_pDelete = std::move(payload);
-        for (auto& row : owned)
-            step->m_ownedRows.push_back(std::move(row));
+        if (!view->MakeStep(std::move(step), failure))
+            return false;
+        TickRows(ticked);
     }
-    cad->ElementsChanged();
-    lock.unlock();
-    RenumberRows(0);
     m_grid.GridRefresh();
     cad->Refresh(false);
     return true;
@@ -421,36 +369,24 @@ void COutputWnd::RestoreRelatedRow()
         platform::Inform(wxString::FromUTF8("主项被删除，不允许直接恢复相关项！"), this);
         return;
     }
-    const std::string& drawName = view->m_pDrawing->strName;
-    std::unique_lock lock(cad->m_csData);
     std::vector<RowData*> rows{row};
     std::vector<CCeliangLine*> elements;
     if (!row->IsChild()) {
         for (const auto& child : row->listChild)
             rows.push_back(child.get());
+        const auto lock = cad->LockData();
         for (int number : row->listCL)
             if (CCeliangLine* e = DataTableRowsElement(*plan, number))
                 elements.push_back(e);
     }
-    try {
-        ManageFile store(view->m_strAppFolderA);
-        platform::Database& db = view->m_pProject->Db();
-        platform::Transaction tx(db);
-        for (const CCeliangLine* e : elements)
-            StoreInteger(store, db, "celiangbiao", "iDelFlag", "iNum", e->iNum, 0, drawName);
-        for (const RowData* r : rows)
-            StoreInteger(store, db, r->IsChild() ? "RowChild" : "Row", "iDelFlag", "iCount", r->iCount, 0, {});
-        tx.Commit();
-    } catch (const std::exception& e) {
-        lock.unlock();
-        platform::ShowFailure(this, wxString::FromUTF8("数据行没有恢复，数据没有改变。"), e);
-        return;
-    }
-    for (CCeliangLine* e : elements)
-        e->iDelFlag = 0;
-    for (RowData* r : rows)
-        r->iDelFlag = 0;
-    lock.unlock();
-    UpdateRowInTable(row, line);
-    cad->Refresh(false);
+    // Restoring is the review's own: no undo step, like the flagging.
+    if (view->Commit(
+            [&](ReplayContext& ctx) {
+                for (CCeliangLine* e : elements)
+                    ctx.SetDeleteFlag(*e, 0);
+                for (RowData* r : rows)
+                    ctx.SetDeleteFlag(*r, 0);
+            },
+            wxString::FromUTF8("数据行没有恢复，数据没有改变。"), this))
+        cad->Refresh(false);
 }

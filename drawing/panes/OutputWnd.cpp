@@ -9,6 +9,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/JisuanshiShow.h"
 #include "drawing/panes/PropertiesWnd.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -531,6 +532,11 @@ void COutputWnd::AddRowToTable(RowData* row)
         return;
     }
     AddRowsToTable({row});
+    ShowNewLines(row);
+}
+
+void COutputWnd::ShowNewLines(const RowData* row)
+{
     const long first = LineOfRow(row);
     if (first < 0)
         return;
@@ -657,24 +663,20 @@ void COutputWnd::RefreshDataTable()
         for (RowData* row : rows)
             if (!seen.insert(row->iShunxu).second)
                 repairs.emplace_back(row, ++next);
-        if (!repairs.empty()) {
-            try {
-                platform::Database& db = view->m_pProject->Db();
-                ManageFile store(view->m_strAppFolderA);
-                platform::Transaction tx(db);
-                for (const auto& [row, order] : repairs)
-                    store.Access_Xiugai(db, "Row", "iShunxu", {}, order, 0, 2, "iCount", {}, row->iCount, 1, {});
-                tx.Commit();
-                for (const auto& [row, order] : repairs)
-                    row->iShunxu = order;
-                // Shown in the order stored, as the next reload shows them.
-                std::stable_sort(rows.begin(), rows.end(),
-                                 [](const RowData* x, const RowData* y) { return x->iShunxu < y->iShunxu; });
-            } catch (const std::exception& e) {
-                // The rows keep their stored numbers; the table shows them as they are.
-                platform::ShowFailure(this, wxString::FromUTF8("数据行的顺序号无法保存"), e);
+        const auto renumber = [&repairs](ReplayContext& ctx) {
+            for (const auto& [row, order] : repairs) {
+                ctx.Keep(*row);
+                row->iShunxu = order;
+                ctx.Store().Access_Xiugai(ctx.Db(), "Row", "iShunxu", {}, order, 0, 2, "iCount", {}, row->iCount, 1,
+                                          {});
             }
-        }
+        };
+        // On a failure the rows keep their stored numbers; the table shows
+        // them as they are.
+        if (!repairs.empty() && view->Commit(renumber, wxString::FromUTF8("数据行的顺序号无法保存"), this))
+            // Shown in the order stored, as the next reload shows them.
+            std::stable_sort(rows.begin(), rows.end(),
+                             [](const RowData* x, const RowData* y) { return x->iShunxu < y->iShunxu; });
     }
     m_iShowAll = 1;
     FillLines(rows, true);
@@ -713,7 +715,7 @@ void COutputWnd::ShowRowFormula(int rowId)
         frame->m_wndJisuanshi->ClearFormula();
         return;
     }
-    std::scoped_lock lock(cad->m_csData);
+    const auto lock = cad->LockData();
     frame->m_wndJisuanshi->BuildFormulaText(*view->m_pProject, cad->m_pCadManage->Dissect().m_mapCeliang, *row);
 }
 
@@ -731,7 +733,7 @@ void COutputWnd::FollowSelectedRowFormula()
         frame->m_wndJisuanshi->ClearFormula();
         return;
     }
-    std::scoped_lock lock(cad->m_csData);
+    const auto lock = cad->LockData();
     frame->m_wndJisuanshi->FollowRow(*view->m_pProject, cad->m_pCadManage->Dissect().m_mapCeliang, *row);
 }
 

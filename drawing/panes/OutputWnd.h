@@ -42,7 +42,7 @@ namespace platform {
 class Database;
 }
 class CVuRaVOEvent;
-class RowRollback;
+class RowDrafts;
 struct IncrementVariables;
 class CDialogGuolv;
 class CPLXiugaiDlg;
@@ -72,6 +72,9 @@ public:
     // Appends a main row of the drawing and its related rows, renumbers,
     // selects it and scrolls the new lines into view.
     void AddRowToTable(RowData* row);
+    // Selects the row's appended lines and scrolls them to the bottom of
+    // the view, with as many lines above them as fit.
+    void ShowNewLines(const RowData* row);
     // Appends many rows not shown yet (each with its related rows) and
     // renumbers once.
     void AddRowsToTable(const std::vector<RowData*>& rows);
@@ -257,19 +260,18 @@ public:
     // empty one reads "面积"; a pasted or deleted rule is folded to ASCII
     // signs and digits, upper-cased, and an empty one reads "X".
     enum class CellSource { Typed, Pasted };
-    // The writes of one change of cells: its transaction's store, the rows
-    // as they were, the undo records and the lines to show again
-    // (DataTableEdit.cpp).
+    // The writes of one change of cells: drafts of the rows it changes,
+    // the undo records and the cells written (DataTableEdit.cpp).
     struct CellWrites;
-    // Writes `text` into the field under that column of the line's row and
-    // stores the row (with the formulas that follow) in the transaction of
-    // `writes`; 1 when the row changed. Input the row cannot take puts the
-    // stored value back into the cell and answers 0.
+    // Writes `text` into the field under that column of the draft of the
+    // line's row (with the formulas that follow) and records the change in
+    // `writes`; 1 when the row changes. Input the row cannot take puts the
+    // value back into the cell and answers 0.
     int WriteBackCell(long line, long column, const wxString& text, CellSource source, CellWrites& writes);
-    // Runs `write`, which calls WriteBackCell for its cells, in one
-    // transaction; after the commit the changed rows are shown and one undo
-    // step holds every change. A failing store: one message, rows and cells
-    // as before, no step.
+    // Runs `write`, which calls WriteBackCell for its cells, then makes one
+    // undo step of every change (CVeltranoView::MakeStep): its replay stores
+    // the rows in one transaction and shows them again. A failing store: one
+    // message, rows and cells as before, no step.
     void WriteBackCells(const std::function<void(CellWrites&)>& write);
 
     // ---- the condition filter (DataTableFilter.cpp, DialogGuolv.*) -------
@@ -301,24 +303,21 @@ public:
     // A field of a row changed by a command, as a row record of its step.
     static void RecordRowChange(UndoModifyPayload& payload, const char* column, const std::string& old,
                                 const std::string& now, RowData* row);
-    // Every recorded field back to its old text, last record first (a
-    // command whose store failed).
-    static void RevertRowChanges(const UndoModifyPayload& payload);
-    // After rules changed: the formulas of `rows` recomputed as a typed rule
-    // recomputes them (RecomputeAfterRuleChange: groups with elements rebuilt
-    // from them, typed formulas kept) and stored in the caller's transaction;
-    // every formula that changed, and every formula of a group without
-    // elements, is recorded after the fields, so that undoing ends on the
-    // formulas as they were.
+    // After rules changed in the drafts of `rows`: their groups' formulas
+    // recomputed in the drafts as a typed rule recomputes them
+    // (RecomputeAfterRuleChange: groups with elements rebuilt from them,
+    // typed formulas kept); every formula that changes, and every formula
+    // of a group without elements, is recorded after the fields, so that
+    // undoing ends on the formulas as they were.
     // False when a formula could not be built for want of its parameters
     // (RecomputeAfterRuleChange).
-    bool RebuildRuleGroups(ManageFile& store, platform::Database& db, const std::vector<RowData*>& rows,
-                           UndoModifyPayload& payload);
-    // The changed rows stored and the groups of `ruleChanged` rebuilt, in one
-    // transaction; on failure every recorded field and the kept rows go back,
-    // the message `failure` is shown over `parent`, and the answer is false.
-    bool StoreRowChanges(const std::vector<RowData*>& rows, const std::vector<RowData*>& ruleChanged,
-                         UndoModifyPayload& payload, RowRollback& keep, wxWindow* parent, const char* failure);
+    bool RebuildRuleGroups(RowDrafts& drafts, const std::vector<RowData*>& rows, UndoModifyPayload& payload);
+    // The step of `payload` made (CVeltranoView::MakeStep: stored in one
+    // transaction, the rows' lines shown again) and the project marked
+    // changed; a failure shows `failure` and changes nothing. Then
+    // kParametersEmptyMessage over `parent` when `built` is false.
+    bool MakeRowChanges(std::unique_ptr<UndoModifyPayload> payload, bool built, wxWindow* parent,
+                        const char* failure);
 
     // ---- batch modify (DataTableBatch.cpp, PLXiugaiDlg.*) ----------------
     // 32997: the batch-modify dialog prepared and shown.
@@ -373,8 +372,6 @@ private:
     // above every row's. Order numbers run through the whole project, so
     // the rows of other drawings keep theirs and no two rows share one.
     std::vector<int> OrdersInNewOrder(const std::vector<RowData*>& rows) const;
-    // MoveCutRows' grid once the new order is stored.
-    void ShowMovedRows(const std::vector<RowData*>& cut, const RowData* target, long lastLine);
     // Puts the rows (each followed by its related rows) into the grid from
     // line 1 on; with `reuse`, over the lines there are, else on new lines.
     void FillLines(const std::vector<RowData*>& rows, bool reuse);
@@ -422,10 +419,11 @@ private:
     // review and removes `remove` for real with one undo step; one
     // transaction. False when nothing changed.
     bool DeleteRows(const std::vector<RowData*>& flag, const std::vector<RowData*>& remove);
-    // One integer column of the record with that key number, in the
-    // caller's transaction; throws when no record has the key.
-    static void StoreInteger(ManageFile& store, platform::Database& db, const char* table, const char* column,
-                             const char* key, int number, int value, const std::string& drawName);
+    // The rows whose lines are ticked, and those ticks given back to their
+    // rows' lines (every other line unticked): a table laid out afresh keeps
+    // its lines' tick boxes where they are, whatever rows they show now.
+    std::vector<const RowData*> TickedRows() const;
+    void TickRows(const std::vector<const RowData*>& rows);
     // Binds the grid's mouse events and the row and context commands.
     void BindRowsAndMouse();
     // The formula pane shows the row of that line.

@@ -193,7 +193,7 @@ std::string CPropertiesWnd::RebuildPageFormula()
     if (!view || !view->m_pProject || !view->m_wndCad || !view->m_wndCad->m_pCurrentMap)
         return {};
     COrdaline& cad = *view->m_wndCad;
-    std::scoped_lock lock(cad.m_csData);
+    const auto lock = cad.LockData();
     const std::map<int, CCeliangLine*>& current = *cad.m_pCurrentMap;
     if (current.empty())
         return {};
@@ -236,7 +236,7 @@ std::string CPropertiesWnd::BuildRelatedItemExpression(const std::string& rule, 
     bool review = false;
     std::unique_lock<std::recursive_mutex> lock;
     if (view && view->m_wndCad && view->m_wndCad->m_pCurrentMap) {
-        lock = std::unique_lock(view->m_wndCad->m_csData);
+        lock = view->m_wndCad->LockData();
         for (const auto& [number, e] : *view->m_wndCad->m_pCurrentMap)
             if (e)
                 elements.push_back(e);
@@ -253,15 +253,11 @@ std::string CPropertiesWnd::BuildRelatedItemExpressionForRow(const RowData& row,
     bool review = false;
     std::unique_lock<std::recursive_mutex> lock;
     if (view && view->m_wndCad) {
-        lock = std::unique_lock(view->m_wndCad->m_csData);
-        if (const DissectCadFile* plan = view->m_wndCad->Dissect()) {
-            std::vector<int> numbers = row.listCL;
-            std::sort(numbers.begin(), numbers.end());
-            for (int number : numbers)
-                if (const auto found = plan->m_mapCeliang.find(number);
-                    found != plan->m_mapCeliang.end() && found->second)
-                    elements.push_back(found->second);
-        }
+        lock = view->m_wndCad->LockData();
+        std::vector<int> numbers = row.listCL;
+        std::sort(numbers.begin(), numbers.end());
+        for (const CCeliangLine* e : view->m_wndCad->StoredElements(numbers))
+            elements.push_back(e);
         review = view->m_pProject && view->m_pProject->iShenji == 1;
     }
     return PageFormulaRelatedExpression(this, elements, review, rule, calc::DecimalsForValues(decimals), row.listCL.size());
@@ -282,19 +278,16 @@ void CPropertiesWnd::LocateFormulaElement()
     std::vector<const JISUANSHI_WEIZHI*> hit;
     std::vector<CCeliangLine*> found;
     {
-        std::scoped_lock lock(cad->m_csData);
+        const auto lock = cad->LockData();
         for (const JISUANSHI_WEIZHI& span : m_listPageSpans) {
             const long s = span.iStart, e = span.iEnd;
             if (!PageFormulaFits(*m_editFormula, span) ||
                 !((from >= s && from < e) || (s < to && e >= to) || (s >= from && to >= e)))
                 continue;
             hit.push_back(&span);
-            if (!cad->m_pCurrentMap)
-                continue;
             for (int number : span.listNum)
-                if (const auto element = cad->m_pCurrentMap->find(number);
-                    element != cad->m_pCurrentMap->end() && element->second)
-                    found.push_back(element->second);
+                if (CCeliangLine* element = cad->CurrentElement(number))
+                    found.push_back(element);
         }
         cad->SelectElements(found, COrdaline::SelectHow::Add);
     }
@@ -316,14 +309,10 @@ void CPropertiesWnd::HighlightElementInFormula(int element)
         return;
     std::vector<const JISUANSHI_WEIZHI*> lit;
     {
-        std::scoped_lock lock(cad->m_csData);
-        const CCeliangLine* picked = nullptr;
-        if (cad->m_pCurrentMap)
-            if (const auto found = cad->m_pCurrentMap->find(element); found != cad->m_pCurrentMap->end())
-                picked = found->second;
-        if (const DissectCadFile* plan = cad->Dissect(); !picked && plan)
-            if (const auto found = plan->m_mapCeliang.find(element); found != plan->m_mapCeliang.end())
-                picked = found->second;
+        const auto lock = cad->LockData();
+        const CCeliangLine* picked = cad->CurrentElement(element);
+        if (!picked)
+            picked = cad->StoredElement(element);
         if (!picked)
             return;
         // The picked element leads, whether or not the control selected it yet.

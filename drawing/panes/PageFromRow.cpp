@@ -210,7 +210,7 @@ void COutputWnd::OnModifySelectedRow()
     const CCeliangLine* first = nullptr;
     CeliangColor firstColour{};
     {
-        std::scoped_lock lock(cad.m_csData);
+        const auto lock = cad.LockData();
         record->selectedBefore.assign(cad.m_listSelected.begin(), cad.m_listSelected.end());
         record->pickedBefore = UndoEntitiesOf(cad.m_listPicked);
         const auto& map = cad.Dissect()->m_mapCeliang;

@@ -514,12 +514,7 @@ std::string CPropertiesWnd::PickedDrawingText() const
     std::string text = cad.GetXitongEndText();
     if (!text.empty())
         return text;
-    std::scoped_lock lock(cad.m_csData);
-    for (auto it = cad.m_listPicked.rbegin(); it != cad.m_listPicked.rend(); ++it)
-        if (*it && (*it)->iKind == CAD_KIND_TEXT)
-            if (const auto* entity = dynamic_cast<const CAD_TEXT*>((*it)->pEntity.get()))
-                return entity->strText;
-    return {};
+    return cad.LastPickedText();
 }
 
 void CPropertiesWnd::ReadElementSizes(float& s1, float& s2, float& s3, float& s4, float& s5, float& s6)
@@ -560,12 +555,8 @@ void CPropertiesWnd::WriteElementSizes(float s1, float s2, float s3, float s4, f
         return;
     }
     view->m_fCeliangChicun = stored;
-    if (COrdaline* cad = view->m_wndCad) {
-        std::scoped_lock lock(cad->m_csData);
-        const float members[6] = {s3, s4, s5, s1, s2, s6};
-        std::copy(std::begin(members), std::end(members), std::begin(cad->m_fSizes));
-        cad->Refresh(false);
-    }
+    if (COrdaline* cad = view->m_wndCad)
+        cad->SetElementSizes({s3, s4, s5, s1, s2, s6});
 }
 
 namespace {
@@ -576,7 +567,7 @@ void PropertiesWndCopyToControl(CVeltranoView* view, Copy copy)
 {
     if (!view || !view->m_wndCad)
         return;
-    std::scoped_lock lock(view->m_wndCad->m_csData);
+    const auto lock = view->m_wndCad->LockData();
     copy(*view->m_wndCad, Program().AppSettings);
 }
 

@@ -442,12 +442,11 @@ private:
     void ReadAddedRow(const CVeltranoView& view, AddDataRun& run);
     bool AddedRowAccepted(AddDataRun& run);
     void TakeAddedRowSize(AddDataRun& run);
-    bool RememberAddedRowValues(AddDataRun& run, ManageFile& store);
+    bool RememberAddedRowValues(AddDataRun& run);
     bool AddedFormulaAccepted(AddDataRun& run);
     bool BuildAddedChildren(AddDataRun& run);
     bool StoreAddedRow(AddDataRun& run, ManageFile& store);
-    RowData* ShowAddedRow(CVeltranoView& view, AddDataRun& run);
-    void RecordAddedRowUndo(CVeltranoView& view, AddDataRun& run, RowData* added);
+    void ShowAddedRow(CVeltranoView& view, AddDataRun& run);
 
     bool m_bRelatedCut = false;
 

@@ -41,7 +41,7 @@ inline constexpr std::array<SettableColumn<CCeliangLine>, 11> kSettableElementCo
     {"iRowNum", nullptr, nullptr, true},
 }};
 
-inline constexpr std::array<SettableColumn<RowData>, 20> kSettableRowColumns{{
+inline constexpr std::array<SettableColumn<RowData>, 21> kSettableRowColumns{{
     {"strDinge", &RowData::strDinge},
     {"strQingdan", &RowData::strQingdan},
     {"strFenbu", &RowData::strFenbu},
@@ -60,6 +60,8 @@ inline constexpr std::array<SettableColumn<RowData>, 20> kSettableRowColumns{{
     {"strXGongshi", &RowData::strXGongshi},
     {"strXR", &RowData::strXR},
     {"strDian", &RowData::strDian},
+    // The review's change flags, set with the field a data-table edit changes.
+    {"strXiugai", &RowData::strXiugai},
     {"iShunxu", nullptr, &RowData::iShunxu, true},
     {"iRowColor", nullptr, &RowData::iRowColor, true},
 }};

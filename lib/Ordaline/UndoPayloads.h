@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using UndoElements = std::vector<CCeliangLine*>;
@@ -40,6 +41,8 @@ struct CHEXIAO_ADD_LIGUAN {
     RowData* pRow = nullptr;
 };
 
+struct CHEXIAO_SHUNXU_ROW;
+
 // Kind 1: elements, rows or child rows added.
 struct UndoAddPayload {
     int iVariant = 0;
@@ -48,6 +51,25 @@ struct UndoAddPayload {
     std::vector<RowData*> rows;
     int red = 0, green = 0, blue = 0;
     std::vector<std::unique_ptr<CHEXIAO_ADD_LIGUAN>> riserRecords;
+    // Empty rows inserted (variant 3) between others: the order numbers the
+    // rows already there give up and take, so that an undo puts them back.
+    std::vector<CHEXIAO_SHUNXU_ROW> orders;
+
+    // Elements linked to a row in the colour they take there: the data-add
+    // page's new row (variant 2), the current measurement linked to a row
+    // of the table (5).
+    static std::unique_ptr<UndoAddPayload> Linking(int variant, RowData* row, UndoElements linked,
+                                                   const CeliangColor& colour)
+    {
+        auto payload = std::make_unique<UndoAddPayload>();
+        payload->iVariant = variant;
+        payload->pRow = row;
+        payload->elements = std::move(linked);
+        payload->red = colour.red;
+        payload->green = colour.green;
+        payload->blue = colour.blue;
+        return payload;
+    }
 };
 
 struct CHEXIAO_DEL_TUYUAN {
@@ -66,6 +88,11 @@ struct UndoDeletePayload {
     int iVariant = 0;   // 1 element records, else row records
     std::vector<std::unique_ptr<CHEXIAO_DEL_TUYUAN>> elementRecords;
     std::vector<std::unique_ptr<CHEXIAO_DEL_ROW>> rowRecords;
+    // A deletion in review: the rows and elements it flags deleted and the
+    // elements the review itself had added to them, which go for real. An
+    // undo leaves both: only what went with the row records comes back.
+    std::vector<RowData*> flaggedRows;
+    UndoElements flaggedElements, droppedElements;
 };
 
 struct CHEXIAO_XIUGAI_YANSE {
@@ -191,6 +218,8 @@ struct UndoChangePayload {
     std::vector<std::unique_ptr<CHEXIAO_BIANGENG_CL>> records;
 };
 
+struct CHEXIAO_SHUNXU_ROW;
+
 // Kind 6, one record per source row.
 struct CHEXIAO_CAIFEN_CL {
     UndoElements elements;
@@ -200,6 +229,11 @@ struct CHEXIAO_CAIFEN_CL {
     // own): it leaves the drawing with the undo instead of joining the
     // source row as a second locator.
     UndoElements madeElements;
+    // 放在原行之后: the new row follows its source (or takes its place when
+    // the split empties it), and every other row of the table is numbered
+    // anew; the step's first record holds that renumbering.
+    bool bInPlace = false;
+    std::vector<CHEXIAO_SHUNXU_ROW> orders;
 };
 
 // Kind 7, one record per row moved.

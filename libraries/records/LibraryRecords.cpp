@@ -7,7 +7,7 @@ namespace {
 
 // The first record of a list whose leading name is `name`.
 template <class Record, class Member>
-Record* LibraryRecordsFirstNamed(const std::vector<std::unique_ptr<Record>>& list, Member name, std::string_view wanted)
+Record* FirstNamed(const std::vector<std::unique_ptr<Record>>& list, Member name, std::string_view wanted)
 {
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto& r) { return (*r).*name == wanted; });
     return it == list.end() ? nullptr : it->get();
@@ -22,17 +22,17 @@ LEIBIE* FindTemplateCategory(const FENLEI* type, std::string_view name)
 
 LEIBIE* FindTemplateCategory(const std::vector<std::unique_ptr<LEIBIE>>& categories, std::string_view name)
 {
-    return LibraryRecordsFirstNamed(categories, &LEIBIE::strName, name);
+    return FirstNamed(categories, &LEIBIE::strName, name);
 }
 
 MINGCHENG* FindTemplateItem(const LEIBIE* category, std::string_view name)
 {
-    return category ? LibraryRecordsFirstNamed(category->listMingcheng, &MINGCHENG::strName, name) : nullptr;
+    return category ? FirstNamed(category->listMingcheng, &MINGCHENG::strName, name) : nullptr;
 }
 
 GUIGE* FindListEntryByName(std::string_view name, const MINGCHENG* item)
 {
-    return item ? LibraryRecordsFirstNamed(item->listGuige, &GUIGE::strGuige, name) : nullptr;
+    return item ? FirstNamed(item->listGuige, &GUIGE::strGuige, name) : nullptr;
 }
 
 std::string FindSizeDValue(const LibraryMap& library, std::string_view name, std::string_view size,

@@ -22,8 +22,8 @@ namespace {
 
 // Where each text of an item and of a size goes, in the order the file
 // holds them.
-using TemplateFileItemTexts = std::span<std::string MINGCHENG::* const>;
-using TemplateFileSizeTexts = std::span<std::string GUIGE::* const>;
+using ItemTexts = std::span<std::string MINGCHENG::* const>;
+using SizeTexts = std::span<std::string GUIGE::* const>;
 
 constexpr std::string MINGCHENG::* kTemplateItemTexts[] = {
     &MINGCHENG::strDanwei, &MINGCHENG::strChangyongZhu, &MINGCHENG::strName,
@@ -38,7 +38,7 @@ constexpr std::string GUIGE::* kSizeTexts[] = {&GUIGE::strZengjia, &GUIGE::strGu
 
 struct TemplateFileLayout {
     bool magic;
-    TemplateFileItemTexts itemTexts;
+    ItemTexts itemTexts;
 };
 
 constexpr TemplateFileLayout kTemplateLayout{true, kTemplateItemTexts};
@@ -125,7 +125,7 @@ private:
         return type->listLeibie.back().get();
     }
 
-    MINGCHENG* AddItem(LEIBIE* category, TemplateFileItemTexts texts)
+    MINGCHENG* AddItem(LEIBIE* category, ItemTexts texts)
     {
         auto item = std::make_unique<MINGCHENG>();
         for (std::string MINGCHENG::* text : texts)
@@ -140,7 +140,7 @@ private:
     void AddSize(MINGCHENG* item)
     {
         auto size = std::make_unique<GUIGE>();
-        for (std::string GUIGE::* text : TemplateFileSizeTexts(kSizeTexts))
+        for (std::string GUIGE::* text : SizeTexts(kSizeTexts))
             (*size).*text = Text("规格");
         if (!item)
             return;
@@ -161,7 +161,7 @@ void CheckLibraryBytes(std::string_view bytes, const TemplateFileLayout& layout)
         throw TemplateFileError("文件在最后一项之后还有多余的内容。");
 }
 
-std::string TemplateFileReadWhole(const fs::path& file)
+std::string ReadWhole(const fs::path& file)
 {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(file, ec);
@@ -190,7 +190,7 @@ std::string DefaultItemTemplateBytes()
 }
 
 // Today's time as a name part, "20260101-093005".
-std::string TemplateFileTimeStamp()
+std::string TimeStamp()
 {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
@@ -212,7 +212,7 @@ void TemplateFileWriteText(std::ostream& out, const std::string& utf8)
     }
 }
 
-void TemplateFileWriteCount(std::ostream& out, size_t count)
+void WriteCount(std::ostream& out, size_t count)
 {
     if (count > static_cast<size_t>(INT32_MAX))
         throw TemplateFileError("记录太多，无法写入模板文件。");
@@ -238,19 +238,19 @@ std::string ItemTemplateBytes(const LibraryMap& library)
 {
     std::ostringstream out(std::ios::out | std::ios::binary);
     out << kItemTemplateMagic;
-    TemplateFileWriteCount(out, library.size());
+    WriteCount(out, library.size());
     for (const auto& [key, type] : library) {
         TemplateFileWriteText(out, type ? type->strName : key);
-        TemplateFileWriteCount(out, type ? type->listLeibie.size() : 0);
+        WriteCount(out, type ? type->listLeibie.size() : 0);
         if (!type)
             continue;
         for (const auto& category : type->listLeibie) {
             TemplateFileWriteText(out, category->strName);
-            TemplateFileWriteCount(out, category->listMingcheng.size());
+            WriteCount(out, category->listMingcheng.size());
             for (const auto& item : category->listMingcheng) {
                 for (std::string MINGCHENG::* text : kTemplateItemTexts)
                     TemplateFileWriteText(out, (*item).*text);
-                TemplateFileWriteCount(out, item->listGuige.size());
+                WriteCount(out, item->listGuige.size());
                 for (const auto& size : item->listGuige)
                     for (std::string GUIGE::* text : kSizeTexts)
                         TemplateFileWriteText(out, (*size).*text);
@@ -271,7 +271,7 @@ void SaveItemTemplateLibrary(const fs::path& file, const LibraryMap& library)
                 // What the program could not read whole is the user's work
                 // all the same: it goes aside, never under the new file.
                 fs::path kept = file;
-                kept += ".damaged-" + TemplateFileTimeStamp();
+                kept += ".damaged-" + TimeStamp();
                 platform::CopyFileAtomically(file, kept);
             }
         }
@@ -324,12 +324,12 @@ void CheckNormLibraryBytes(std::string_view bytes)
 
 void CheckItemTemplateFile(const fs::path& file)
 {
-    CheckItemTemplateBytes(TemplateFileReadWhole(file));
+    CheckItemTemplateBytes(ReadWhole(file));
 }
 
 void CheckNormLibraryFile(const fs::path& file)
 {
-    CheckNormLibraryBytes(TemplateFileReadWhole(file));
+    CheckNormLibraryBytes(ReadWhole(file));
 }
 
 LibraryMap LoadItemTemplateLibrary(const fs::path& file)

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kUnlinkCommand = cmd::ID_UNLINK;
 // RGB(255, 100, 0) as a COLORREF: the reconciliation cells of an unlinked row.
 constexpr long kUnlinkedColour = 0x0064FF;
 
@@ -95,8 +94,8 @@ void CTableView::OnGridRClickUp(long row, long col)
     if (!owner)
         return;
     wxMenu menu;
-    menu.Append(cmd::MenuId(kUnlinkCommand), wxString::FromUTF8(text));
-    menu.Enable(cmd::MenuId(kUnlinkCommand), enabled);
+    menu.Append(cmd::MenuId(cmd::ID_UNLINK), wxString::FromUTF8(text));
+    menu.Enable(cmd::MenuId(cmd::ID_UNLINK), enabled);
     owner->PopupMenu(&menu, owner->ScreenToClient(wxGetMousePosition()));
 }
 

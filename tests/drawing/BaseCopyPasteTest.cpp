@@ -253,10 +253,7 @@ TEST_F(BaseCopyPasteTest, PasteNeedsACopyStoresItWholeOrNotAtAllAndSurvivesReope
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{nothing});
     EXPECT_NE(w.cad->m_iMouseMode, 50);
 
-    {
-        std::lock_guard lock(w.cad->m_csData);
-        w.cad->PickEntities({&d.m_arrEntities[0]}, COrdaline::SelectHow::Replace);
-    }
+    w.cad->PickEntities({&d.m_arrEntities[0]}, COrdaline::SelectHow::Replace);
     Command(w.frame, 37535);
     Command(w.frame, 37536);
     EXPECT_EQ(w.cad->m_iMouseMode, 50);
@@ -305,13 +302,12 @@ TEST_F(BaseCopyPasteTest, APasteThatMovesTheEntityArrayKeepsTheUndoHistory)
     DissectCadFile& d = *w.cad->Dissect();
     StepList& undo = w.view->m_pChexiao->m_listUndo0;
     const auto pickTheLine = [&] {
-        std::lock_guard lock(w.cad->m_csData);
         w.cad->PickEntities({&d.m_arrEntities[0]}, COrdaline::SelectHow::Replace);
     };
     pickTheLine();
     Command(w.frame, 37535);
     {
-        std::lock_guard lock(w.cad->m_csData);
+        const auto lock = w.cad->LockData();
         // Full, so that the paste has to move it.
         d.m_arrEntities.shrink_to_fit();
         d.RebuildIndex();

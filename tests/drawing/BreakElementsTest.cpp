@@ -91,6 +91,11 @@ TEST_F(BreakElementsTest, BreakingALineRebuildsItsRowAndRelatedRowsAndUndoesAsOn
     EXPECT_NEAR(std::stod(pieces[0]->strL) / std::stod(whole.strL), 0.4, 1e-6);
     EXPECT_NEAR(std::stod(pieces[1]->strL) / std::stod(whole.strL), 0.6, 1e-6);
     EXPECT_TRUE(cad->m_listBreakPieces.empty());
+    // The pieces' numbers are stored as taken, so that reopening the
+    // project never hands them out again.
+    auto counter = Db().Prepare("SELECT iCLJNum FROM Drawing WHERE strName='一层'");
+    ASSERT_TRUE(counter.Step());
+    EXPECT_EQ(counter.GetInt(0), Plan().m_iCeliangNum);
 
     // Three formulas rebuilt over the pieces and stored; the related rows
     // take the main row's new elements.

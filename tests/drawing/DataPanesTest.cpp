@@ -322,7 +322,7 @@ TEST_F(DataPanesTest, ThePageFormulaIsBuiltOverTheCurrentMeasurementAndShowsEach
     ASSERT_NE(cad, nullptr);
     ASSERT_NE(cad->m_pCadManage, nullptr);
     {
-        std::scoped_lock lock(cad->m_csData);
+        const auto lock = cad->LockData();
         for (const auto& [number, element] : cad->m_pCadManage->Dissect().m_mapCeliang)
             (*cad->m_pCurrentMap)[number] = element;
     }

@@ -6,16 +6,39 @@
 #include "drawing/RowsWindowFixture.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
+#include "drawing/DialogZhantieSet.h"
+#include "drawing/panes/DialogXiugaiGouxuan.h"
 #include "drawing/panes/OutputWnd.h"
+#include "drawing/panes/PLXiugaiDlg.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
+#include "libraries/records/Xgx.h"
+#include "Ordaline/control/AttributeBox.h"
+#include "Ordaline/control/CadTool.h"
 #include "Ordaline/control/Ordaline.h"
+#include "Ordaline/ManageFile.h"
+#include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "project/ProjectFolders.h"
+#include "settings/store/ProgramState.h"
+#include "support/WxTestUtil.h"
+#include "ui/CommandIds.h"
 
+#include <wx/app.h>
+#include <wx/combobox.h>
 #include <wx/event.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 using namespace managertest;
@@ -58,8 +81,320 @@ public:
     // Two stored elements selected and given a preset colour (红色).
     void SelectTwo() { Select({element[1], element[3]}); }
     void PresetColour() { Command(frame, 32963); }
+    // Two stored lines one above the other, selected and flipped about the
+    // X axis (以X轴翻转): the control hands the moved selection over.
+    void SelectTwoLines()
+    {
+        for (auto [e, y] : {std::pair{element[1], 0.0}, std::pair{element[3], 100.0}}) {
+            e->dbBx = 0, e->dbEx = 50;
+            e->dbBy = e->dbEy = y;
+        }
+        Select({element[1], element[3]});
+    }
+    void FlipAboutX() { Command(frame, cmd::ID_FLIP_X); }
+    // Two elements drawn and selected, dropped by a command that starts over
+    // (根据已添加测量线结合底图图元数数量, with nothing picked to count).
+    void DrawTwoSelected()
+    {
+        DrawTwo();
+        std::vector<CCeliangLine*> drawn;
+        for (const auto& [number, e] : *cad->m_pCurrentMap)
+            drawn.push_back(e);
+        Select(drawn);
+    }
+    void StartOverDroppingTheCurrent() { Command(frame, cmd::ID_COUNT_WITH_ADDED_LINES); }
+    // Two elements drawn, the page named: 添加数据到工程 makes the page's row
+    // with a related row, the measurement linked.
+    void DrawTwoForThePage()
+    {
+        DrawTwo();
+        CPropertiesWnd& page = *frame->m_wndAddPage;
+        page.SetPropertyText(page.m_propName, wxString::FromUTF8("镀锌钢管"));
+        page.SetPropertyText(page.m_propRule, wxString::FromUTF8("长度"));
+        auto item = std::make_shared<Xgx>();
+        item->strName = "刷漆";
+        item->strGuize = "长度*2";
+        Program().m_listXgx = {item};
+        page.RelatedGrid().RowSetCount(1);
+        page.FillRelatedItemGrid();
+        page.RelatedGrid().CellSetChecked(1, 1, 1);
+        view->RefreshAddPageFormula();
+    }
+    void AddThePageToTheProject()
+    {
+        Command(frame, cmd::ID_ADD_DATA);
+        Program().m_listXgx.clear();
+    }
+    // A counting tool's two groups of marks handed over as rows (507), as
+    // the control sends them when the count is taken.
+    void CommitCountGroups()
+    {
+        const auto lock = cad->LockData();
+        *cad->m_pCurrentColour = CAD_COLOR{1, 2, 3};
+        int key = 0;
+        for (const char* name : {"筒灯", "开关"}) {
+            CountGroup group;
+            group.strItemName = name;
+            group.strUnit = "个";
+            for (int mark = 0; mark < 2; ++mark)
+                group.listElements.push_back(cad->NewElement(element_kind::kCount));
+            cad->m_mapCountGroups[++key] = std::move(group);
+        }
+        cad->Send(507);
+        cad->m_mapCountGroups.clear();
+    }
+    // A key pressed in the drawing control.
+    void Key(int code, bool ctrl = false)
+    {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        key.SetControlDown(ctrl);
+        key.SetEventObject(cad);
+        cad->GetEventHandler()->ProcessEvent(key);
+    }
+    // A drawn element, the loose description and elements of two rows (row
+    // 11 loses all of its) selected in the order the step records them,
+    // and deleted with the Delete key.
+    void SelectToDelete()
+    {
+        DrawOne();
+        Select({cad->m_pCurrentMap->begin()->second, element[5], element[1], element[3], element[4]});
+    }
+    void PressDelete() { Key(WXK_DELETE); }
+    // Elements of two rows selected (row 11 loses all of its) and taken out
+    // into the current measurement with 变更 (Ctrl+D).
+    void SelectAndTakeOut()
+    {
+        Select({element[1], element[3], element[4]});
+        Key('D', true);
+    }
+    // Elements of two rows and the loose description selected, their I
+    // value typed in the attribute box of a water and heating project,
+    // where it gives their colour.
+    void SelectForTheBox()
+    {
+        view->m_pProject->strProjectType = "给排水、采暖、燃气工程";
+        Select({element[1], element[3], element[5]});
+    }
+    void TypeIValueInTheBox()
+    {
+        cad->ShuxingShowBegin();
+        auto* box = ordaline::AttributeBox::Of(*cad, false);
+        ASSERT_NE(box, nullptr);
+        auto* grid = testsupport::FindControl<wxPropertyGrid>(box, ordaline::AttributeBox::IDC_GRID);
+        ASSERT_NE(grid, nullptr);
+        grid->ChangePropertyValue("iLineCount", 3L);
+        testsupport::RunEventLoopFor(std::chrono::milliseconds(30));
+    }
+    // Row 12's line (element 6) crossed by row 11's upright element 3, as
+    // the project stores them; broken there with 打断 on the selection and
+    // a click on the crossing line.
+    void PlaceCrossingLines()
+    {
+        element[6]->dbBx = 0, element[6]->dbBy = 0, element[6]->dbEx = 1000, element[6]->dbEy = 0;
+        element[3]->dbBx = 400, element[3]->dbBy = -100, element[3]->dbEx = 400, element[3]->dbEy = 100;
+        for (int n : {3, 6})
+            ManageFile(view->m_strAppFolderA).Access_UpdataCL(Db(), *element[n], "一层");
+        cad->ElementsChanged();
+    }
+    void BreakAtTheCrossing()
+    {
+        Select({element[6]});
+        Command(frame, cmd::ID_BREAK_LINE);
+        ASSERT_NE(cad->ActiveTool(), nullptr);
+        ordaline::ToolPoint click;
+        click.world = click.snapped = {400, 90};
+        cad->ActiveTool()->OnLeftDown(*cad, click);
+    }
+    // Two empty rows (the row-count box's number) inserted below 墙面's
+    // group with 添加: the rows below take higher order numbers.
+    void InsertTwoRowsBelowAGroup()
+    {
+        table->RowsToAddBox().SetValue("2");
+        OnLine(Row(10), cmd::ID_TABLE_ADD_ROWS);
+    }
+    // 墙面 ticked with its related row, and 顶棚's 找平 alone, deleted with
+    // 删除勾选 after the question.
+    void TickTwoGroupsParts()
+    {
+        for (const RowData* row : {Row(10), Row(10)->listChild[0].get(), Row(12)->listChild[1].get()})
+            table->Grid().CellSetChecked(table->LineOfRow(row), 1, 1);
+    }
+    void DeleteTickedRows() { Answered(cmd::ID_TABLE_DELETE_TICKED, nullptr); }
+    // In review 顶棚 is flagged deleted with its 清理 and element 6, and its
+    // 找平, which the review added, goes for real: only that comes back.
+    // Undo is refused in review, so the review ends after the deleting.
+    void ReviewWithAnAddedRelatedRow()
+    {
+        view->m_pProject->iShenji = 1;
+        Row(12)->listChild[1]->iDelFlag = 2;
+        Db().Prepare("UPDATE RowChild SET iDelFlag=2 WHERE iCount=22").Run();
+    }
+    void DeleteSelectedRowInReview() { Answered(cmd::ID_TABLE_DELETE_SELECTED, Row(12)); }
+    // 顶棚's group cut (Ctrl+X) and pasted (Ctrl+V) below 墙面's.
+    void CutAndPasteAGroup()
+    {
+        for (const auto& [row, key] : {std::pair{Row(12), 'X'}, {Row(10), 'V'}}) {
+            table->Grid().GridSelectRow(table->LineOfRow(row));
+            CVuRaVOEvent event(EVT_VURAVO_KEY_PRESS, COutputWnd::kGridId);
+            event.nChar = key;
+            event.nFlags = CVuRaVOEvent::kKeyControl;
+            table->GetEventHandler()->ProcessEvent(event);
+        }
+    }
+    // 地面's element 3 selected; a double click on 墙面's name selects its
+    // group's elements instead.
+    void SelectOneOfAnotherGroup() { Select({element[3]}); }
+    void DoubleClickAGroupsName() { DoubleClick(table->LineOfRow(Row(10)), "项目名称"); }
+    // Every column of the data table shown, so that each can be typed into.
+    void ShowColumns()
+    {
+        ShowEveryColumn();
+        table->SetupColumns();
+    }
+    // 地面's rule typed over (its formula follows from its elements).
+    void TypeRuleCell()
+    {
+        const long line = table->LineOfRow(Row(11));
+        const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("计算规则"), 4);
+        table->Grid().CellSetValue(line, column, wxString::FromUTF8("长度*2"));
+        CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
+        event.nRow = line;
+        event.nCol = column;
+        event.nType = 1;
+        table->GetEventHandler()->ProcessEvent(event);
+    }
+    // The same in review, which flags the changed cell; then the review ends.
+    void ShowColumnsInReview()
+    {
+        ShowColumns();
+        view->m_pProject->iShenji = 1;
+    }
+    void TypeRuleCellThenEndReview()
+    {
+        TypeRuleCell();
+        ASSERT_EQ(Row(11)->strXiugai.substr(0, 11), "00000000001");
+        view->m_pProject->iShenji = 0;
+    }
+    void ShowColumnsAndTickWallAndSkirting()
+    {
+        ShowColumns();
+        for (const RowData* row : {Row(10), Row(10)->listChild[0].get()})
+            table->Grid().CellSetChecked(table->LineOfRow(row), 1, 1);
+    }
+    // 修改勾选行: the ticked rows' floor prefixed and rule replaced.
+    void ModifyTickedRows()
+    {
+        wxTheApp->CallAfter([] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<CDialogXiugaiGouxuan*>(w); d && d->IsModal()) {
+                    testsupport::ClickCheckBox(*d, CDialogXiugaiGouxuan::IDC_FENBU);
+                    testsupport::FindControl<wxTextCtrl>(d, CDialogXiugaiGouxuan::IDC_FENBU_TEXT)
+                        ->ChangeValue(wxString::FromUTF8("A"));
+                    testsupport::ClickCheckBox(*d, CDialogXiugaiGouxuan::IDC_GUIZE);
+                    testsupport::FindControl<wxTextCtrl>(d, CDialogXiugaiGouxuan::IDC_GUIZE_TEXT)
+                        ->ChangeValue(wxString::FromUTF8("长度*2"));
+                    testsupport::PressButton(*d, CDialogXiugaiGouxuan::IDC_MODIFY);
+                }
+        });
+        TableCommand(cmd::ID_TABLE_MODIFY_TICKED);
+    }
+    // Batch modify from 地面's line, the rows of its name looked at first
+    // (查看符合条件的数据), then given a floor and a rule.
+    void PreviewRowsOfTheSameName()
+    {
+        ShowColumns();
+        table->Grid().GridSelectRow(table->LineOfRow(Row(11)));
+        TableCommand(cmd::ID_TABLE_BATCH_MODIFY);
+        testsupport::ClickCheckBox(*table->m_pBatchModifyDlg, CPLXiugaiDlg::IDC_IF_MINGCHENG);
+        testsupport::PressButton(*table->m_pBatchModifyDlg, CPLXiugaiDlg::IDC_PREVIEW);
+    }
+    void BatchModifyByName()
+    {
+        CPLXiugaiDlg& dialog = *table->m_pBatchModifyDlg;
+        testsupport::ClickCheckBox(dialog, CPLXiugaiDlg::IDC_SET_FENBU);
+        testsupport::FindControl<wxTextCtrl>(&dialog, CPLXiugaiDlg::IDC_SET_FENBU_TEXT)
+            ->ChangeValue(wxString::FromUTF8("4层"));
+        testsupport::ClickCheckBox(dialog, CPLXiugaiDlg::IDC_SET_GUIZE);
+        testsupport::FindControl<wxTextCtrl>(&dialog, CPLXiugaiDlg::IDC_SET_GUIZE_TEXT)
+            ->ChangeValue(wxString::FromUTF8("长度*3"));
+        testsupport::PressButton(dialog, CPLXiugaiDlg::IDC_MODIFY);
+    }
+    // 拆分工程量 backs the project up first: the load's backup of this
+    // second is let go, so the split's is its own.
+    void LetTheLoadsBackupGo()
+    {
+        std::error_code ec;
+        for (const std::string& name : ListBackupFiles(std::filesystem::path(a)))
+            EXPECT_TRUE(RemoveBackup(std::filesystem::path(a), name, ec)) << name;
+    }
+    // Element 2 of 墙面 and both of 地面's selected and split, 数据设置
+    // answered with 放在原行之后 ticked or not: 地面 is emptied and leaves.
+    void Split(bool inPlace)
+    {
+        Select({element[2], element[3], element[4]});
+        AnswerOk<CDialogZhantieSet>([inPlace](CDialogZhantieSet& d) {
+            if (inPlace)
+                testsupport::ClickCheckBox(d, CDialogZhantieSet::IDC_APPEND_AFTER);
+        });
+        Command(frame, cmd::ID_SPLIT_QUANTITIES);
+    }
+    void SplitInPlace() { Split(true); }
+    void SplitToTheEnd() { Split(false); }
+    // Elements of 墙面 (with its related row), of 地面 and one of no row
+    // copied (Ctrl+C, 301), then pasted (Ctrl+V, 302) elsewhere with
+    // 数据设置 answered 重新设置 and the multiple doubled; the pasted
+    // selection then let go, as a redo selects nothing.
+    void CopyElementsOfTwoRows()
+    {
+        Program().m_mapCopyRows.clear();
+        Program().m_mapCopyElements.clear();
+        Select({element[1], element[3], element[5]});
+        view->OnDrawingEvent(301, 0);
+    }
+    void PasteWithTheMultipleDoubled()
+    {
+        AnswerOk<CDialogZhantieSet>([](CDialogZhantieSet& d) {
+            testsupport::ClickCheckBox(d, CDialogZhantieSet::IDC_USE_MULTIPLE);
+            testsupport::FindControl<wxComboBox>(&d, CDialogZhantieSet::IDC_MULTIPLE)->SetValue(wxString::FromUTF8("2"));
+            testsupport::ClickCheckBox(d, CDialogZhantieSet::IDC_MULTIPLY_MULTIPLE);
+        });
+        cad->m_fPickX = 700;
+        cad->m_fPickY = 300;
+        view->OnDrawingEvent(302, 0);
+        testsupport::RunEventLoopFor(std::chrono::milliseconds(20));
+        cad->QuXiaoXuanZe();
+    }
 
 protected:
+    // The next modal dialog of that kind filled by `fill`, then OK pressed.
+    template <class Dialog, class Fill>
+    static void AnswerOk(Fill fill)
+    {
+        wxTheApp->CallAfter([fill] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<Dialog*>(w); d && d->IsModal()) {
+                    fill(*d);
+                    testsupport::PressButton(*d, wxID_OK);
+                    if (d->IsModal())
+                        d->EndModal(wxID_CANCEL);
+                }
+        });
+    }
+    // A data-table command on the row's line (the selection as it is
+    // without one), its question answered Yes; the review, if any, ends.
+    void Answered(int command, const RowData* row)
+    {
+        if (row)
+            table->Grid().GridSelectRow(table->LineOfRow(row));
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        wxCommandEvent event(wxEVT_MENU, command);
+        table->GetEventHandler()->ProcessEvent(event);
+        ASSERT_EQ(m_messages.Shown().size(), 1u);
+        EXPECT_EQ(m_messages.Shown().front().buttons, platform::MessageButtons::YesNo);
+        m_messages.Clear();
+        view->m_pProject->iShenji = 0;
+    }
     // Every stored record of the rows, related rows and elements, column by
     // column, with the drawing's element counter.
     std::string Records() const
@@ -153,7 +488,56 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DoUndoRedoTest,
                                            Kind{"TakeRowIntoPageForChange", undo_kind::kModify, nullptr,
                                                 &DoUndoRedoTest::TakeRowIntoPageForChange},
                                            Kind{"PresetColourOfSelectedElements", undo_kind::kModify,
-                                                &DoUndoRedoTest::SelectTwo, &DoUndoRedoTest::PresetColour}),
+                                                &DoUndoRedoTest::SelectTwo, &DoUndoRedoTest::PresetColour},
+                                           Kind{"FlipSelectedElements", undo_kind::kModify,
+                                                &DoUndoRedoTest::SelectTwoLines, &DoUndoRedoTest::FlipAboutX},
+                                           Kind{"DropCurrentMeasurement", undo_kind::kDelete,
+                                                &DoUndoRedoTest::DrawTwoSelected,
+                                                &DoUndoRedoTest::StartOverDroppingTheCurrent},
+                                           Kind{"AddThePageWithTheCurrentMeasurement", undo_kind::kAdd,
+                                                &DoUndoRedoTest::DrawTwoForThePage,
+                                                &DoUndoRedoTest::AddThePageToTheProject},
+                                           Kind{"DeleteSelectedElements", undo_kind::kDelete,
+                                                &DoUndoRedoTest::SelectToDelete, &DoUndoRedoTest::PressDelete},
+                                           Kind{"TakeSelectedElementsOutOfRows", undo_kind::kChange, nullptr,
+                                                &DoUndoRedoTest::SelectAndTakeOut},
+                                           Kind{"EditInTheAttributeBox", undo_kind::kModify,
+                                                &DoUndoRedoTest::SelectForTheBox, &DoUndoRedoTest::TypeIValueInTheBox},
+                                           Kind{"BreakALine", undo_kind::kBreak, &DoUndoRedoTest::PlaceCrossingLines,
+                                                &DoUndoRedoTest::BreakAtTheCrossing},
+                                           Kind{"InsertEmptyRows", undo_kind::kAdd, nullptr,
+                                                &DoUndoRedoTest::InsertTwoRowsBelowAGroup},
+                                           Kind{"DeleteTickedRows", undo_kind::kDelete,
+                                                &DoUndoRedoTest::TickTwoGroupsParts, &DoUndoRedoTest::DeleteTickedRows},
+                                           Kind{"DeleteInReview", undo_kind::kDelete,
+                                                &DoUndoRedoTest::ReviewWithAnAddedRelatedRow,
+                                                &DoUndoRedoTest::DeleteSelectedRowInReview},
+                                           Kind{"MoveCutRows", undo_kind::kOrder, nullptr,
+                                                &DoUndoRedoTest::CutAndPasteAGroup},
+                                           Kind{"SelectAGroupsElements", undo_kind::kCurrent,
+                                                &DoUndoRedoTest::SelectOneOfAnotherGroup,
+                                                &DoUndoRedoTest::DoubleClickAGroupsName},
+                                           Kind{"TypeRuleCell", undo_kind::kModify, &DoUndoRedoTest::ShowColumns,
+                                                &DoUndoRedoTest::TypeRuleCell},
+                                           Kind{"TypeRuleCellInReview", undo_kind::kModify,
+                                                &DoUndoRedoTest::ShowColumnsInReview,
+                                                &DoUndoRedoTest::TypeRuleCellThenEndReview},
+                                           Kind{"ModifyTickedRows", undo_kind::kModify,
+                                                &DoUndoRedoTest::ShowColumnsAndTickWallAndSkirting,
+                                                &DoUndoRedoTest::ModifyTickedRows},
+                                           Kind{"BatchModifyByName", undo_kind::kModify,
+                                                &DoUndoRedoTest::PreviewRowsOfTheSameName,
+                                                &DoUndoRedoTest::BatchModifyByName},
+                                           Kind{"CountGroupsBecomeRows", undo_kind::kAdd, nullptr,
+                                                &DoUndoRedoTest::CommitCountGroups},
+                                           Kind{"SplitQuantitiesInPlace", undo_kind::kSplit,
+                                                &DoUndoRedoTest::LetTheLoadsBackupGo, &DoUndoRedoTest::SplitInPlace},
+                                           Kind{"SplitQuantitiesToTheEnd", undo_kind::kSplit,
+                                                &DoUndoRedoTest::LetTheLoadsBackupGo,
+                                                &DoUndoRedoTest::SplitToTheEnd},
+                                           Kind{"PasteElementsWithRows", undo_kind::kPaste,
+                                                &DoUndoRedoTest::CopyElementsOfTwoRows,
+                                                &DoUndoRedoTest::PasteWithTheMultipleDoubled}),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include <wx/uiaction.h>
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,14 +56,12 @@ protected:
 
     std::size_t CurrentCount()
     {
-        std::lock_guard lock(cad->m_csData);
-        return cad->m_pCurrentMap->size();
+        return cad->CurrentElements().size();
     }
     std::vector<CCeliangLine*> Current(int kind)
     {
         std::vector<CCeliangLine*> found;
-        std::lock_guard lock(cad->m_csData);
-        for (const auto& [number, e] : *cad->m_pCurrentMap)
+        for (CCeliangLine* e : cad->CurrentElements())
             if (e->iFlag == kind)
                 found.push_back(e);
         return found;

@@ -103,7 +103,7 @@ TEST_F(DrawnOverlaysTest, AMeasuredLineAndTheSnapMarkerAreDrawnWhereTheirPointsA
     ClickAt(5000, 0);
     wxColour colour;
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         ASSERT_EQ(cad->m_pCurrentMap->size(), 1u);
         const CCeliangLine& line = *cad->m_pCurrentMap->begin()->second;
         colour = wxColour(line.color.red, line.color.green, line.color.blue);

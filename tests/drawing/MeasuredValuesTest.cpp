@@ -85,8 +85,7 @@ protected:
     std::vector<CCeliangLine*> Current(int kind)
     {
         std::vector<CCeliangLine*> found;
-        std::lock_guard lock(cad->m_csData);
-        for (const auto& [number, e] : *cad->m_pCurrentMap)
+        for (CCeliangLine* e : cad->CurrentElements())
             if (e->iFlag == kind)
                 found.push_back(e);
         return found;
@@ -351,11 +350,8 @@ TEST_F(MeasuredValuesTest, CurrentMeasurementLengthsGoWhereThePageRuleReadsThem)
     arc->dbEy = 1000;
     CCeliangLine* mark = cad->NewElement(3);
     mark->strX = "1";
-    {
-        std::lock_guard lock(cad->m_csData);
-        for (CCeliangLine* e : {line, arc, mark})
-            (*cad->m_pCurrentMap)[e->iNum] = e;
-    }
+    for (CCeliangLine* e : {line, arc, mark})
+        cad->AddToCurrentMeasurement(e);
     const struct {
         const char* rule;
         const char* lineX;

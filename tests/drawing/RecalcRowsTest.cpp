@@ -62,8 +62,7 @@ protected:
 
     size_t CurrentCount()
     {
-        std::lock_guard lock(cad->m_csData);
-        return cad->m_pCurrentMap->size();
+        return cad->CurrentElements().size();
     }
     // Back to the selection state (鼠标选择测量状态); the measurement stays.
     void Select()
@@ -208,7 +207,7 @@ TEST_F(RecalcRowsTest, EveryRecalculationKeepsTheQuantitiesOfRowsMadeOnTheDrawin
     SetCell(page->m_propName, "");
     Select();
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         for (CAD_META& meta : cad->Dissect()->m_arrEntities)
             if (meta.iKind == CAD_KIND_INSERT) {
                 cad->PickEntities({&meta}, COrdaline::SelectHow::Replace);

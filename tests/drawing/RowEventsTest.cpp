@@ -197,7 +197,7 @@ TEST_F(RowEventsTest, ChangedElementsAreStoredAndTheirRowsFollow)
     loose->strS = "3";
     loose->strX = "1";
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         cad->Dissect()->m_mapCeliang[loose->iNum] = loose;
         (*cad->m_pCurrentMap)[loose->iNum] = loose;
     }
@@ -214,7 +214,7 @@ TEST_F(RowEventsTest, ChangedElementsAreStoredAndTheirRowsFollow)
     // one of the current measurement is not, and no message comes. The
     // element map holds the stored elements only.
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         cad->Dissect()->m_mapCeliang.erase(loose->iNum);
     }
     area->dbPosX = 555;
@@ -249,7 +249,7 @@ TEST_F(RowEventsTest, RowsTheControlMakesAreRegisteredStoredAndShown)
     const int firstOrder = frame->m_wndAddPage->NextRowOrder();
     std::vector<std::vector<CCeliangLine*>> marks(2);
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         int g = 0;
         for (const char* block : {"灯A", "灯B"}) {
             BlockGroup group;
@@ -376,7 +376,7 @@ TEST_F(RowEventsTest, AFailedStoreChangesNothing)
     Db().Prepare("CREATE TRIGGER refuseBlock BEFORE INSERT ON BlockName BEGIN SELECT RAISE(ABORT, 'refused'); END")
         .Run();
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         BlockGroup group;
         group.strBlockName = "灯A";
         for (int i = 0; i < 2; ++i) {

@@ -48,7 +48,7 @@ protected:
     // A named group (508) of `count` new marks, as the control sends it.
     void SendNamedGroup(const char* name, int count)
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         NamedGroup group;
         group.strItemName = name;
         group.listElements = Marks(count);
@@ -64,7 +64,7 @@ protected:
     };
     void Pick(std::initializer_list<PickedText> texts)
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         for (const PickedText& t : texts) {
             auto entity = std::make_unique<CAD_TEXT>();
             entity->strText = t.text;
@@ -124,7 +124,7 @@ TEST_F(RowsFromDrawingTest, CountGroupsBecomeRowsUndoneInOneStep)
     const std::string before = Dump();
     const std::size_t steps = Undo().size();
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         *cad->m_pCurrentColour = CAD_COLOR{1, 2, 3};
         CountGroup lamps;
         lamps.strItemName = "筒灯";
@@ -208,7 +208,7 @@ TEST_F(RowsFromDrawingTest, OnlyRowsFromThePageTakeItsTickedRelatedItems)
     SetPage(&CPropertiesWnd::m_propBranch, "WL");
 
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         CountGroup lamps;
         lamps.strItemName = "筒灯";
         lamps.listElements = Marks(2);
@@ -272,7 +272,7 @@ TEST_F(RowsFromDrawingTest, PendingRowsAndLineGroupsLinkTheCurrentElements)
     pipe->strX = "1";
     const std::size_t steps = Undo().size();
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         auto* row = new RowData;
         row->strMingcheng = "管道";
         row->strXGongshi = "长度";
@@ -583,7 +583,7 @@ TEST_F(RowsFromDrawingTest, AFailedWriteChangesNothing)
     Db().Prepare("CREATE TRIGGER refuse BEFORE INSERT ON Row BEGIN SELECT RAISE(ABORT, 'refused'); END").Run();
     std::list<CCeliangLine*> marks;
     {
-        std::lock_guard lock(cad->m_csData);
+        const auto lock = cad->LockData();
         CountGroup group;
         group.strItemName = "筒灯";
         group.listElements = marks = Marks(2);
@@ -600,4 +600,19 @@ TEST_F(RowsFromDrawingTest, AFailedWriteChangesNothing)
         EXPECT_EQ(mark->iRowNum, -1);
         EXPECT_EQ(Plan().m_mapCeliang.count(mark->iNum), 0u);
     }
+
+    // Distribution boxes from picked texts keep no step: their refused
+    // rows leave no row, mark or counter behind either, and the texts stay
+    // picked for another try.
+    m_messages.Clear();
+    const std::size_t elementsBefore = Plan().m_mapCeliang.size();
+    Pick({{"AL1", 0, 0, 10, 10}, {"AL2", 20, 0, 30, 10}});
+    const std::string picked = Dump();
+    WhenModalShown<CDialogPDXSet>([](CDialogPDXSet& d) { RowsFromDrawingClick(d, wxID_OK); });
+    Command(frame, 37494);
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(Dump(), picked);
+    EXPECT_EQ(Table().iRowCount, 30);
+    EXPECT_EQ(Plan().m_mapCeliang.size(), elementsBefore);
+    EXPECT_EQ(Undo().size(), steps);
 }

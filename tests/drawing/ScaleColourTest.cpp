@@ -29,7 +29,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <mutex>
 #include <string>
 
 using namespace managertest;
@@ -117,7 +116,6 @@ protected:
         std::vector<CCeliangLine*> elements;
         for (int number : numbers)
             elements.push_back(Element(number));
-        std::lock_guard lock(cad->m_csData);
         cad->SelectElements(elements, COrdaline::SelectHow::Replace);
     }
 
@@ -190,10 +188,7 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
 
     // With nothing selected every length is typed; a side without its real
     // length is "1:1".
-    {
-        std::lock_guard lock(cad->m_csData);
-        cad->QuXiaoXuanZe();
-    }
+    cad->QuXiaoXuanZe();
     WhenModalShown<CDialogBilichi>([&](CDialogBilichi& dialog) {
         TypeInto(dialog, CDialogBilichi::IDC_TUZHI_X, "100");
         TypeInto(dialog, CDialogBilichi::IDC_TUZHI_Y, " 2 ");

@@ -23,7 +23,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <mutex>
 
 using namespace managertest;
 
@@ -120,15 +119,13 @@ protected:
         std::vector<CCeliangLine*> elements;
         for (int number : numbers)
             elements.push_back(w.cad->Dissect()->m_mapCeliang.at(number));
-        std::lock_guard lock(w.cad->m_csData);
         w.cad->SelectElements(elements, COrdaline::SelectHow::Replace);
     }
 
     std::vector<int> Selected()
     {
-        std::lock_guard lock(w.cad->m_csData);
         std::vector<int> numbers;
-        for (const CCeliangLine* e : w.cad->m_listSelected)
+        for (const CCeliangLine* e : w.cad->SelectedElements())
             numbers.push_back(e->iNum);
         std::sort(numbers.begin(), numbers.end());
         return numbers;

@@ -15,7 +15,6 @@
 #include <wx/propgrid/property.h>
 #include <wx/textctrl.h>
 
-#include <mutex>
 
 using namespace managertest;
 
@@ -75,10 +74,10 @@ protected:
     }
     std::vector<CCeliangLine*> Selected()
     {
-        std::scoped_lock lock(cad->m_csData);
-        for (const CCeliangLine* e : cad->m_listSelected)
+        std::vector<CCeliangLine*> selected = cad->SelectedElements();
+        for (const CCeliangLine* e : selected)
             EXPECT_EQ(e->m_bSelected, 1) << "element " << e->iNum;
-        return {cad->m_listSelected.begin(), cad->m_listSelected.end()};
+        return selected;
     }
     // Each character of a formula text: r highlighted, b plain black.
     static std::string Colours(wxTextCtrl& text)
@@ -123,11 +122,8 @@ TEST_F(SelectionRowsTest, APickedElementShowsItsPartOfThePageFormulaOrOfItsRowsF
     // element map, so its elements stand there as well.
     CCeliangLine* measured1 = Area("2");
     CCeliangLine* measured2 = Area("4");
-    {
-        std::scoped_lock lock(cad->m_csData);
-        (*cad->m_pCurrentMap)[measured1->iNum] = measured1;
-        (*cad->m_pCurrentMap)[measured2->iNum] = measured2;
-    }
+    cad->AddToCurrentMeasurement(measured1);
+    cad->AddToCurrentMeasurement(measured2);
     // The pick selected the one element.
     Select({measured2});
     view->RefreshAddPageFormula();

@@ -15,6 +15,7 @@
 #include "tables/fill/SummaryEntries.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
+#include "ui/CommandIds.h"
 
 #include <wx/grid.h>
 
@@ -233,7 +234,7 @@ TEST_F(TableExportWindowTest, ExportIntoAReadOnlyFolderSaysSoAndKeepsTheEarlierF
     CDialogGrid* dialog = dynamic_cast<CTableView*>(frame->GetView())->m_pGridDialog;
     ASSERT_NE(dialog, nullptr);
     dialog->ShowTable({{"项目名称", 80}}, {{"灯具"}}, false);
-    Command(dialog, CDialogGrid::ID_EXPORT);
+    Command(dialog, cmd::ID_GRID_EXPORT);
     SetJinduWorkerHook(previousHook);
     fs::permissions(out.Path(), fs::perms::owner_all);
 
@@ -258,7 +259,7 @@ TEST_F(TableExportWindowTest, GridDialogWritesItsTitlesAndRowsFromColumnOneOnWit
                       {{"007", "灯具", "12.5"}, {"2-3", "开关", "3"}}, false);
     testsupport::TempFolder out;
     chosen = out.Path() / "表格";
-    Command(dialog, CDialogGrid::ID_EXPORT);
+    Command(dialog, cmd::ID_GRID_EXPORT);
 
     EXPECT_EQ(dialog->m_strExportPath, out.Path() / "表格.xlsx");
     auto sheets = testsupport::DumpWorkbook(out.Path() / "表格.xlsx");
@@ -282,7 +283,7 @@ TEST_F(TableExportWindowTest, GridDialogWritesItsTitlesAndRowsFromColumnOneOnWit
     // A table without lines gives its titles alone.
     dialog->ShowTable({{"项目名称", 80}}, {}, false);
     chosen = out.Path() / "空.xlsx";
-    Command(dialog, CDialogGrid::ID_EXPORT);
+    Command(dialog, cmd::ID_GRID_EXPORT);
     sheets = testsupport::DumpWorkbook(out.Path() / "空.xlsx");
     ASSERT_EQ(sheets.size(), 1u);
     for (const auto& [at, cell] : sheets[0].cells)

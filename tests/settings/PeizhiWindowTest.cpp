@@ -2,7 +2,7 @@
 // shown orders, what switching, adding, sorting and saving store, the height
 // box after a save, the closing question, pasting, and a database that
 // refuses writes.
-#include "app/manager/DrawingWindowFixture.h"
+#include "drawing/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
 #include "ui/MainToolBar.h"

@@ -1,7 +1,7 @@
 // The rule page of the settings window in a real drawing window: the rules
 // of the window's project type, the tick-list editing with the clipboard,
 // the 标识 picker.
-#include "app/manager/DrawingWindowFixture.h"
+#include "drawing/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
 #include "ui/TickList.h"
 #include "ui/XPToolBar.h"

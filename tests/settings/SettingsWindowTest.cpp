@@ -1,7 +1,7 @@
 // The settings window driven in a real drawing window: its trees by the way
 // it was opened, the dispatch by tree text with its saves and re-applies,
 // and the pages' loads and saves read back from the settings database.
-#include "app/manager/DrawingWindowFixture.h"
+#include "drawing/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
 #include "ui/ButtonColor.h"
 #include "ui/ColourChooser.h"
@@ -17,6 +17,7 @@
 #include "settings/DialogVtSet.h"
 #include "settings/SettingsPages.h"
 #include "VeltranoMfc/GridCtrl.h"
+#include "support/WxTestUtil.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -34,10 +35,7 @@
 namespace managertest {
 namespace {
 
-wxString W(const char* utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
+using testsupport::U;
 
 class SettingsWindowTest : public DrawingWindowTest {
 protected:
@@ -103,7 +101,7 @@ protected:
     // Chooses a tree item as a click does.
     static void Choose(CDialogVtSet& window, const char* text)
     {
-        const wxTreeItemId item = FindItem(*window.Tree(), W(text));
+        const wxTreeItemId item = FindItem(*window.Tree(), U(text));
         ASSERT_TRUE(item.IsOk()) << text;
         window.Tree()->SelectItem(item);
     }
@@ -161,7 +159,7 @@ TEST_F(SettingsWindowTest, FromTheDrawingWindowLeavingAPageSavesItAndTheWindowTa
     ASSERT_TRUE(floorShown());
 
     WithSettingsWindow([&] { Command(frame, 32939); }, [&](CDialogVtSet& window) {
-        EXPECT_EQ(window.GetTitle(), W("设置对话框"));
+        EXPECT_EQ(window.GetTitle(), U("设置对话框"));
         EXPECT_EQ(TreeTexts(*window.Tree()),
                   (std::vector<std::string>{"设置项", "  数据添加页", "    主项数据显示", "    相关项表格", "    倍数",
                                             "    下拉框显示设置", "    计算规则设置", "  数据区", "    数据列显示",
@@ -197,7 +195,7 @@ TEST_F(SettingsWindowTest, FromTheDrawingWindowLeavingAPageSavesItAndTheWindowTa
         EXPECT_EQ(Stored("SELECT strVal FROM Set_Beifen"), "5'");
         EXPECT_EQ(App().AppSettings.m_setBeifen.strVal, "5'");
         EXPECT_TRUE(window.m_beishu->IsShown());
-        EXPECT_EQ(window.m_strCurPage, W("倍数"));
+        EXPECT_EQ(window.m_strCurPage, U("倍数"));
     });
 }
 
@@ -211,16 +209,16 @@ TEST_F(SettingsWindowTest, FromTheDataTableOnlyItsPagesAndSavingOnEscapeStoresTh
     CChildFrame* frame = OpenPlan();
     ASSERT_NE(frame, nullptr);
     COutputWnd& table = *frame->m_wndOutput;
-    ASSERT_EQ(platform::FindVuRaVOColumn(table.Grid(), W("楼层")), -1);
+    ASSERT_EQ(platform::FindVuRaVOColumn(table.Grid(), U("楼层")), -1);
     int code = 0;
     WithSettingsWindow([&] { table.OnContextCommand(37101); }, [&](CDialogVtSet& window) {
         EXPECT_EQ(TreeTexts(*window.Tree()),
                   (std::vector<std::string>{"设置项", "  数据区", "    数据列显示", "    提取设置", "    排序设置"}));
-        EXPECT_EQ(window.m_strCurPage, W("数据列显示"));
+        EXPECT_EQ(window.m_strCurPage, U("数据列显示"));
         ASSERT_NE(window.m_row, nullptr);
         EXPECT_TRUE(window.m_row->IsShown());
         for (const char* other : {"主项数据显示", "备份", "精度", "汇总表明细统计设置"})
-            EXPECT_EQ(window.PageOf(W(other)), nullptr) << other;
+            EXPECT_EQ(window.PageOf(U(other)), nullptr) << other;
         EXPECT_FALSE(window.m_row->Box(1039)->GetValue());
         EXPECT_TRUE(window.m_row->Box(1042)->GetValue());
         ClickBox(window.m_row->Box(1039));
@@ -235,10 +233,10 @@ TEST_F(SettingsWindowTest, FromTheDataTableOnlyItsPagesAndSavingOnEscapeStoresTh
     EXPECT_EQ(App().AppSettings.m_setRow.iFenbu, 80);
     const int nameWidth = std::stoi(Stored("SELECT iMingcheng FROM Set_Row"));
     EXPECT_LT(nameWidth, 0);
-    const long floor = platform::FindVuRaVOColumn(table.Grid(), W("楼层"));
+    const long floor = platform::FindVuRaVOColumn(table.Grid(), U("楼层"));
     ASSERT_GT(floor, 0);
     EXPECT_EQ(table.Grid().ColumnGetWidth(floor), 80);
-    EXPECT_EQ(platform::FindVuRaVOColumn(table.Grid(), W("项目名称")), -1);
+    EXPECT_EQ(platform::FindVuRaVOColumn(table.Grid(), U("项目名称")), -1);
 }
 
 // Every page is reached by choosing its item, from the drawing window all of
@@ -272,8 +270,8 @@ TEST_F(SettingsWindowTest, EveryPageIsReachedFromTheTree)
                 all.insert(child);
         EXPECT_EQ(all.size(), 22u);
         EXPECT_EQ(walk(window), all);
-        EXPECT_EQ(window.FindWindow(CDialogVtSet::IDC_SAVE_CLOSE)->GetLabel(), W("保存并关闭"));
-        EXPECT_EQ(window.FindWindow(CDialogVtSet::IDC_DISCARD_CLOSE)->GetLabel(), W("不保存关闭"));
+        EXPECT_EQ(window.FindWindow(CDialogVtSet::IDC_SAVE_CLOSE)->GetLabel(), U("保存并关闭"));
+        EXPECT_EQ(window.FindWindow(CDialogVtSet::IDC_DISCARD_CLOSE)->GetLabel(), U("不保存关闭"));
     });
     CDialogVtSet tableWindow(m_mainFrame);
     tableWindow.m_iSetMode = 2;
@@ -323,7 +321,7 @@ TEST_F(SettingsWindowTest, EnterEndsTheEditAndNeverTheWindow)
         editor->DecRef();
         ASSERT_NE(combo, nullptr);
         combo->SetFocus();
-        combo->SetStringSelection(W("系统"));
+        combo->SetStringSelection(U("系统"));
         testsupport::RunEventLoopFor(100ms);
         keys.Char(WXK_RETURN);
         testsupport::RunEventLoopFor(200ms);
@@ -412,19 +410,19 @@ TEST_F(SettingsWindowTest, ValuePagesStoreWhatTheirControlsMean)
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.typed);
-            window.ChoosePage(W("精度"));
+            window.ChoosePage(U("精度"));
             auto* distance = dynamic_cast<wxTextCtrl*>(window.m_jingdu->FindWindow(1182));
             ASSERT_NE(distance, nullptr);
             distance->SetValue(c.typed);
-            window.ChoosePage(W("快速布线参数设置"));
+            window.ChoosePage(U("快速布线参数设置"));
             EXPECT_EQ(platform::FormatFixed(App().AppSettings.m_setJingdu.fDianDian, 6), c.asNumber);
             auto* wires = dynamic_cast<wxTextCtrl*>(window.m_buxian->FindWindow(1213));
             auto* riser = dynamic_cast<wxTextCtrl*>(window.m_buxian->FindWindow(1098));
             ASSERT_NE(wires, nullptr);
             wires->SetValue(c.typed);
             riser->SetValue(c.typed);
-            window.ChoosePage(W("精度"));
-            EXPECT_EQ(distance->GetValue(), W(c.asNumber));
+            window.ChoosePage(U("精度"));
+            EXPECT_EQ(distance->GetValue(), U(c.asNumber));
             EXPECT_EQ(Stored("SELECT iPeixian FROM Set_Buxian"), c.asInteger);
             EXPECT_EQ(Stored("SELECT strLiguanPlt FROM Set_Buxian"), c.typed);
         }
@@ -437,7 +435,7 @@ TEST_F(SettingsWindowTest, ValuePagesStoreWhatTheirControlsMean)
                 colour = answer;
             return accept;
         });
-        window.ChoosePage(W("底图及测量图元设置"));
+        window.ChoosePage(U("底图及测量图元设置"));
         auto* base = dynamic_cast<CButtonColor*>(window.m_dituCeliang->FindWindow(1258));
         ASSERT_NE(base, nullptr);
         const auto click = [](wxWindow* button) {
@@ -449,13 +447,13 @@ TEST_F(SettingsWindowTest, ValuePagesStoreWhatTheirControlsMean)
         accept = false;
         answer = *wxBLUE;
         click(base);
-        window.ChoosePage(W("I值对应图元颜色"));
+        window.ChoosePage(U("I值对应图元颜色"));
         EXPECT_EQ(Stored("SELECT red || ',' || green || ',' || blue FROM Set_DituCeliang"), "255,0,0");
         EXPECT_EQ(base->GetColor(), *wxRED);
         accept = true;
         answer = wxColour(1, 2, 3);
         click(window.m_yanseI->FindWindow(CCtrlYanseI::kButtonIds[9]));
-        window.ChoosePage(W("倍数"));
+        window.ChoosePage(U("倍数"));
         EXPECT_EQ(Stored("SELECT count(*) FROM Set_ColorI"), "10");
         EXPECT_EQ(Stored("SELECT iRed || ',' || iGreen || ',' || iBlue FROM Set_ColorI WHERE iI=9"), "1,2,3");
     });
@@ -489,8 +487,8 @@ TEST_F(SettingsWindowTest, SwitchClicksTakeEffectAtOnceAndLeavingStoresThem)
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.page);
-            window.ChoosePage(W(c.page));
-            wxWindow* control = window.PageOf(W(c.page))->FindWindow(c.id);
+            window.ChoosePage(U(c.page));
+            wxWindow* control = window.PageOf(U(c.page))->FindWindow(c.id);
             ASSERT_NE(control, nullptr);
             if (auto* radio = dynamic_cast<wxRadioButton*>(control)) {
                 radio->SetValue(true);
@@ -502,19 +500,19 @@ TEST_F(SettingsWindowTest, SwitchClicksTakeEffectAtOnceAndLeavingStoresThem)
             }
             EXPECT_EQ(c.field(), c.after);
             EXPECT_NE(Stored(c.stored), std::to_string(c.after));
-            window.ChoosePage(W("倍数"));
+            window.ChoosePage(U("倍数"));
             EXPECT_EQ(Stored(c.stored), std::to_string(c.after));
         }
 
-        window.ChoosePage(W("图元尺寸设置"));
+        window.ChoosePage(U("图元尺寸设置"));
         auto* width = dynamic_cast<wxTextCtrl*>(window.m_chicun->FindWindow(1177));
         ASSERT_NE(width, nullptr);
         width->SetValue("7.5mm");
-        window.ChoosePage(W("倍数"));
+        window.ChoosePage(U("倍数"));
         float sizes[6] = {};
         frame->m_wndAddPage->ReadElementSizes(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5]);
         EXPECT_FLOAT_EQ(sizes[0], 7.5f);
-        window.ChoosePage(W("图元尺寸设置"));
+        window.ChoosePage(U("图元尺寸设置"));
         EXPECT_EQ(width->GetValue(), "7.500000");
     });
 }
@@ -546,10 +544,10 @@ TEST_F(SettingsWindowTest, AReadOnlySettingsFileGivesOneMessagePerFailedSave)
         EXPECT_TRUE(window.IsModal());
     });
     ASSERT_EQ(messages.Texts().size(), 4u);
-    EXPECT_TRUE(messages.Texts()[0].Contains(W("备份")));
-    EXPECT_TRUE(messages.Texts()[1].Contains(W("倍数")));
+    EXPECT_TRUE(messages.Texts()[0].Contains(U("备份")));
+    EXPECT_TRUE(messages.Texts()[1].Contains(U("倍数")));
     EXPECT_EQ(messages.Shown()[2].buttons, platform::MessageButtons::YesNoCancel);
-    EXPECT_TRUE(messages.Texts()[3].Contains(W("主项数据显示")));
+    EXPECT_TRUE(messages.Texts()[3].Contains(U("主项数据显示")));
     EXPECT_EQ(App().AppSettings.m_setBeifen.strVal, kept);
     // The click that could not be stored is not kept in memory either.
     EXPECT_EQ(App().AppSettings.m_setZhuxiang.iFenbu, std::stoi(Stored("SELECT iFenbu FROM Set_Zhuxiang")));
@@ -580,20 +578,20 @@ TEST_F(SettingsWindowTest, FromATableWindowTheGroupingLevelsStopAtThreeAndMoveBy
     ASSERT_NO_FATAL_FAILURE(Choose(window, "汇总表明细统计设置"));
     CCtrlFenzu& page = *window.m_fenzu;
     page.OnAddRow();
-    EXPECT_EQ(messages.Texts(), std::vector<wxString>{W("目前只支持三级明细统计")});
+    EXPECT_EQ(messages.Texts(), std::vector<wxString>{U("目前只支持三级明细统计")});
     EXPECT_EQ(page.Entries(), (std::vector<std::string>{"楼层", "房号", "系统"}));
     // One level ticked and deleted, one added back and one more: a fourth
     // level stored in full all the same.
     static_cast<CGridCellCheck*>(page.Grid().GetCell(2, 0))->SetCheck(1);
     page.OnDeleteTicked();
     page.OnAddRow();
-    page.Grid().SetItemText(3, 2, W("项目位置"));
+    page.Grid().SetItemText(3, 2, U("项目位置"));
     EXPECT_EQ(page.Entries(), (std::vector<std::string>{"楼层", "系统", "项目位置"}));
     EXPECT_EQ(page.Grid().GetItemText(3, 1), "3");
     const auto* added = dynamic_cast<CGridCellCombo*>(page.Grid().GetCell(3, 2));
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->GetOptions().size(), 3u);
-    EXPECT_EQ(added->GetOptions()[2], W("项目位置"));
+    EXPECT_EQ(added->GetOptions()[2], U("项目位置"));
 
     // Drags with the mouse, rows 1 to 4 being A, B, C, D.
     page.Grid().InsertRow(wxString());

@@ -21,6 +21,7 @@
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 #include "ui/ProGridButton.h"
+#include "ui/TickList.h"
 
 #include <wx/config.h>
 #include <wx/treectrl.h>
@@ -855,7 +856,7 @@ TEST_F(AutoAssignEditorTest, CategoriesAndRulesPersistAndRenamesFollowInTheTree)
         ASSERT_EQ(editor.m_iLevel, 0);
         for (const char* name : {"给水", "排水"}) {
             editor.m_Grid.GridClearSelection();
-            Command(editor, CDialogZidongDinge::ID_ADD);
+            Command(editor, frame::kTickAdd);
             Type(editor, editor.m_Grid.RowGetCount() - 1, 2, name);
         }
         EXPECT_EQ(ChildTexts(tree, editor.RootNode()), (std::vector<std::string>{"给水", "排水"}));
@@ -867,7 +868,7 @@ TEST_F(AutoAssignEditorTest, CategoriesAndRulesPersistAndRenamesFollowInTheTree)
 
         tree->SelectItem(Child(tree, editor.RootNode(), "给水"));
         ASSERT_EQ(editor.m_iLevel, 1);
-        Command(editor, CDialogZidongDinge::ID_ADD);
+        Command(editor, frame::kTickAdd);
         const char* texts[] = {"镀锌钢管;DN", "031001001", "镀锌钢管", "钢管", "A<=a", "", ""};
         for (long i = 0; i < 7; ++i)
             Type(editor, 1, 2 + i, texts[i]);

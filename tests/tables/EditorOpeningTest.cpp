@@ -2,7 +2,7 @@
 // windows' grids and in the drawing window's data table, through the real
 // pointer and keys; what is typed is stored as any edit of the cell is, and
 // cells that take no text stay closed.
-#include "app/manager/RowsWindowFixture.h"
+#include "drawing/RowsWindowFixture.h"
 #include "drawing/ChildFrame.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"

@@ -8,6 +8,7 @@
 #include "tables/DialogGrid.h"
 #include "tables/InstallStatistics.h"
 #include "tables/PricingExport.h"
+#include "ui/CommandIds.h"
 
 #include <wx/checkbox.h>
 #include <wx/grid.h>
@@ -176,7 +177,7 @@ TEST_F(GridDialogTest, NamesByCodeFillColumnThreeFromBillAndNormLibrariesReadOnc
         lines.push_back({"", code, "旧"});
     dialog->ShowTable({{"序号", 50}, {"编号", 100}, {"项目名称", 100}}, lines, true);
     EXPECT_TRUE(dialog->IsNameButtonShown());
-    Tool(dialog, CDialogGrid::ID_FILL_NAMES);
+    Tool(dialog, cmd::ID_GRID_FILL_NAMES);
     std::vector<std::string> names;
     for (const auto& line : Lines(dialog))
         names.push_back(line[2]);
@@ -190,7 +191,7 @@ TEST_F(GridDialogTest, NamesByCodeFillColumnThreeFromBillAndNormLibrariesReadOnc
     // What was read is kept: a changed file is not read again.
     testsupport::WriteNormLibrary(NormLibraryFile(), {});
     dialog->m_wndGrid.CellSetText(3, 3, "旧");
-    Tool(dialog, CDialogGrid::ID_FILL_NAMES);
+    Tool(dialog, cmd::ID_GRID_FILL_NAMES);
     EXPECT_EQ(platform::ToUtf8(dialog->m_wndGrid.CellGetValue(3, 3)), "管道 DN25");
     EXPECT_TRUE(m_messages.Texts().empty());
 }
@@ -203,13 +204,13 @@ TEST_F(GridDialogTest, ADamagedNormLibrarySaysSoChangesNoCellAndIsReadAgainNextT
     CDialogGrid* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->ShowTable({{"序号", 50}, {"编号", 100}, {"项目名称", 100}}, {{"1", "2-3", "旧"}}, true);
-    Tool(dialog, CDialogGrid::ID_FILL_NAMES);
+    Tool(dialog, cmd::ID_GRID_FILL_NAMES);
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_TRUE(m_messages.Texts()[0].Contains(wxString::FromUTF8("安装定额.bj"))) << m_messages.Texts()[0];
     EXPECT_EQ(Lines(dialog)[0][2], "旧");
 
     testsupport::WriteNormLibrary(NormLibraryFile(), testsupport::SmallNormLibrary());
-    Tool(dialog, CDialogGrid::ID_FILL_NAMES);
+    Tool(dialog, cmd::ID_GRID_FILL_NAMES);
     EXPECT_EQ(Lines(dialog)[0][2], "管道 DN25");
     EXPECT_EQ(m_messages.Texts().size(), 1u);
 }
@@ -275,7 +276,7 @@ TEST_F(GridDialogTest, RiserAndYPartStatisticsCountTheChosenElementsOfPipeRows)
     CDialogGrid* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
 
-    Command(view, kRiserStatisticsCommand);
+    Command(view, cmd::ID_RISER_STATISTICS);
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_FALSE(dialog->IsNameButtonShown());
     const CVuRaVO& grid = dialog->m_wndGrid;
@@ -292,7 +293,7 @@ TEST_F(GridDialogTest, RiserAndYPartStatisticsCountTheChosenElementsOfPipeRows)
     EXPECT_EQ(Lines(dialog), (std::vector<std::vector<std::string>>{{"1", "PVC管", "", "m", "11.00"}}));
 
     // Only Y counts: X 5 Y 3 gives 3, the arc without Y nothing, the riser 2.
-    Command(view, kYPartStatisticsCommand);
+    Command(view, cmd::ID_Y_PART_STATISTICS);
     EXPECT_EQ(Lines(dialog), (std::vector<std::vector<std::string>>{{"1", "喷淋管", "DN25", "m", "5.00"}}));
     EXPECT_TRUE(view->m_StatRows.empty());
     EXPECT_TRUE(m_messages.Texts().empty());
@@ -312,7 +313,7 @@ TEST_F(GridDialogTest, DuctStatisticsTotalTheTablesDuctsByKindAndSizeClass)
     });
     CDialogGrid* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
-    Command(view, kDuctStatisticsCommand);
+    Command(view, cmd::ID_DUCT_STATISTICS);
     EXPECT_EQ(Lines(dialog), (std::vector<std::vector<std::string>>{
                                  {"1", "矩形风管", "450 < D(b) <= 630", "m2", "9.00"},
                                  {"2", "圆形风管", "D(b) <= 320", "m2", "1.50"},
@@ -337,7 +338,7 @@ TEST_F(GridDialogTest, PricingExportListsRoomsAndCodedRowsThatNamesByCodeComplet
     panel.OnRoomSwitch();
     frame->GetFilterPane()->OnResetFilter();
     ASSERT_EQ(view->m_iSummaryMode, 2);
-    Command(view, kPricingExportCommand);
+    Command(view, cmd::ID_PRICING_EXPORT);
     EXPECT_FALSE(IsJinduRunning());
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_TRUE(dialog->IsNameButtonShown());
@@ -352,7 +353,7 @@ TEST_F(GridDialogTest, PricingExportListsRoomsAndCodedRowsThatNamesByCodeComplet
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_TRUE(lines[0][0].empty());
 
-    Tool(dialog, CDialogGrid::ID_FILL_NAMES);
+    Tool(dialog, cmd::ID_GRID_FILL_NAMES);
     std::vector<std::string> named;
     for (const auto& line : Lines(dialog))
         if (!line[1].empty())

@@ -9,6 +9,7 @@
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
+#include "ui/CommandIds.h"
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
@@ -252,7 +253,7 @@ protected:
     {
         CTableGuolv* pane = FrameOf(view)->GetFilterPane();
         auto* button = dynamic_cast<wxButton*>(
-            pane->FindWindowByName(wxString::Format("%d", static_cast<int>(CTableGuolv::ID_RESET_FILTER)), pane));
+            pane->FindWindowByName(wxString::Format("%d", static_cast<int>(cmd::ID_RESUMMARIZE)), pane));
         ASSERT_NE(button, nullptr);
         wxCommandEvent event(wxEVT_BUTTON, button->GetId());
         event.SetEventObject(button);

@@ -3,6 +3,7 @@
 #include "TablePanesFixture.h"
 
 #include "support/NormLibraryFile.h"
+#include "support/WxTestUtil.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "ui/ProGridButton.h"
 
@@ -45,10 +46,7 @@ void AddBillLibrary(std::array<const char*, 2> pipe, std::array<const char*, 2> 
     wxGetApp().m_listFenlei.push_back(std::move(volume));
 }
 
-wxString U8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
+using testsupport::U;
 
 class TablePickerTest : public TablePanesTest {
 protected:
@@ -76,10 +74,10 @@ protected:
         const char* titles[] = {"序号", "项目名称", "计量单位", "项目编码", "项目特征描述"};
         for (long col = 0; col < 5; ++col) {
             grid.ColumnSetWidth(col, 120);
-            grid.CellSetValue(0, col, U8(titles[col]));
+            grid.CellSetValue(0, col, U(titles[col]));
         }
         grid.CellSetValue(1, 0, "1");
-        grid.CellSetValue(1, 1, U8("镀锌钢管"));
+        grid.CellSetValue(1, 1, U("镀锌钢管"));
         grid.CellSetValue(1, 3, "030801002");
         grid.CellSetItemPtr(1, 1, &entry);
         for (long col = 2; col <= 4; ++col)
@@ -234,9 +232,9 @@ TEST_F(TablePickerTest, EveryPickGoesBackToItsOwner)
         {"kind 5: a rule from list 1029",
          [&] {
              wxListBox* list = picker.List(CProGridButton::IDC_LIST_MAIN_RULE);
-             list->Set(std::vector<wxString>{U8("长度"), U8("面积")});
+             list->Set(std::vector<wxString>{U("长度"), U("面积")});
              picker.PopUp(5, 5, list, at);
-             PickLine(picker, CProGridButton::IDC_LIST_MAIN_RULE, U8("面积"));
+             PickLine(picker, CProGridButton::IDC_LIST_MAIN_RULE, U("面积"));
          },
          {"owner:面积"}},
         {"code 22: a submitted floor into the reconciliation",
@@ -253,8 +251,8 @@ TEST_F(TablePickerTest, EveryPickGoesBackToItsOwner)
          [&] {
              wxTreeCtrl* tree = picker.Tree(CProGridButton::IDC_TREE_MATCH);
              tree->DeleteAllItems();
-             const wxTreeItemId root = tree->AddRoot(U8("工程量未匹配项"));
-             const wxTreeItemId node = tree->AppendItem(root, U8("送审行"), -1, -1, new MatchNode);
+             const wxTreeItemId root = tree->AddRoot(U("工程量未匹配项"));
+             const wxTreeItemId node = tree->AppendItem(root, U("送审行"), -1, -1, new MatchNode);
              tree->Expand(root);
              picker.PopUp(7, 21, tree, at);
              ClickNode(picker, CProGridButton::IDC_TREE_MATCH, root);  // no record: nothing
@@ -341,7 +339,7 @@ protected:
     // The first grid line whose cell under `title` reads `text`, -1 when none.
     static long LineOf(CTableView* view, const char* title, const char* text)
     {
-        const long col = view->FindViewColumnByHeader(U8(title));
+        const long col = view->FindViewColumnByHeader(U(title));
         for (long line = 1; col >= 0 && line < view->m_Grid.RowGetCount(); ++line)
             if (platform::ToUtf8(view->m_Grid.CellGetValue(line, col)) == text)
                 return line;
@@ -352,7 +350,7 @@ protected:
     // right), as the estimator presses it; the picker then shown, or null.
     static CProGridButton* PressDropDown(CTableView* view, long line, const char* title)
     {
-        const long col = view->FindViewColumnByHeader(U8(title));
+        const long col = view->FindViewColumnByHeader(U(title));
         if (line < 1 || col < 0)
             return nullptr;
         if (auto* grid = dynamic_cast<wxGrid*>(view->m_Grid.GetWindow()))
@@ -444,7 +442,7 @@ TEST_F(TablePickerPathTest, TheCodeAndFeatureCellsPickFromTheLibrariesIntoTheRow
               "清单库");
     ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_DEDUCTION, "镀锌钢管"));
     EXPECT_FALSE(picker->IsShown());
-    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(bill, view->FindViewColumnByHeader(U8("项目编码")))),
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(bill, view->FindViewColumnByHeader(U("项目编码")))),
               "030801001");
     EXPECT_EQ(RowTexts(billEntry, &RowData::strQingdanCode), (std::vector<std::string>{"030801001", "030801001"}));
     EXPECT_EQ(Stored("strQingdanCode"), (std::vector<std::string>{"030801001", "030801001", ""}));
@@ -458,7 +456,7 @@ TEST_F(TablePickerPathTest, TheCodeAndFeatureCellsPickFromTheLibrariesIntoTheRow
     ASSERT_TRUE(testsupport::PressButton(*picker, CProGridButton::IDC_BUTTON_SET));
     const std::string feature = "[工程内容]\n1.安装\n2.试压\n[项目特征]\n1.材质：镀锌\n2.规格：DN25";
     EXPECT_FALSE(picker->IsShown());
-    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(bill, view->FindViewColumnByHeader(U8("项目特征描述")))),
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(bill, view->FindViewColumnByHeader(U("项目特征描述")))),
               feature);
     EXPECT_EQ(RowTexts(billEntry, &RowData::strNeirong), (std::vector<std::string>{feature, feature}));
     EXPECT_EQ(Stored("strNeirong"), (std::vector<std::string>{feature, feature, ""}));
@@ -473,7 +471,7 @@ TEST_F(TablePickerPathTest, TheCodeAndFeatureCellsPickFromTheLibrariesIntoTheRow
     EXPECT_EQ(Stored("strDingeCode"), (std::vector<std::string>{"2-3", "2-3", ""}));
     ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_INCREMENT, "DN32 2-4"));
     EXPECT_FALSE(picker->IsShown());
-    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(norm, view->FindViewColumnByHeader(U8("项目编码")))),
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(norm, view->FindViewColumnByHeader(U("项目编码")))),
               "2-4");
     EXPECT_EQ(RowTexts(normEntry, &RowData::strDingeCode), (std::vector<std::string>{"2-4", "2-4"}));
     EXPECT_EQ(Stored("strDingeCode"), (std::vector<std::string>{"2-4", "2-4", ""}));

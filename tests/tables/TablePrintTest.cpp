@@ -6,6 +6,7 @@
 #include "PrintToPdf.h"
 #include "platform/vuravo/VuRaVOPrint.h"
 #include "settings/store/AppSettings.h"
+#include "support/WxTestUtil.h"
 #include "tables/fill/TableKinds.h"
 
 #include <wx/dcsvg.h>
@@ -26,10 +27,7 @@ using namespace printtest;
 
 namespace {
 
-wxString U8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
+using testsupport::U;
 
 // Rows of a page rendered in grey at 50 dpi that a dark line crosses for
 // more than half the page's width: the table's horizontal grid lines.
@@ -84,11 +82,11 @@ protected:
         grid.RowSetCount(rows + 1);
         for (long col = 0; col < 13; ++col) {
             grid.ColumnSetWidth(col, 60);
-            grid.CellSetValue(0, col, U8(titles[col]));
+            grid.CellSetValue(0, col, U(titles[col]));
         }
         for (long row = 1; row <= rows; ++row) {
             grid.CellSetValue(row, 0, "x");
-            grid.CellSetValue(row, 1, wxString::Format(U8("管道%ld"), row));
+            grid.CellSetValue(row, 1, wxString::Format(U("管道%ld"), row));
             grid.CellSetValue(row, 11, wxString::Format("%ld.00", row));
         }
         for (long row = 0; row <= rows; ++row)
@@ -112,7 +110,7 @@ protected:
         wxPreviewFrame* preview = nullptr;
         testsupport::RunEventLoopUntil([&] {
             for (wxWindow* window : wxTopLevelWindows)
-                if (window->GetLabel() == U8("打印预览窗口"))
+                if (window->GetLabel() == U("打印预览窗口"))
                     preview = dynamic_cast<wxPreviewFrame*>(window);
             return preview != nullptr;
         });
@@ -217,7 +215,7 @@ TEST_F(TablePrintTest, PreviewAndPrintGiveTheSamePagesWithHeaderFooterAndGridLin
     wxPreviewFrame* preview = nullptr;
     testsupport::RunEventLoopUntil([&] {
         for (wxWindow* window : wxTopLevelWindows)
-            if (window->GetLabel() == U8("打印预览窗口"))
+            if (window->GetLabel() == U("打印预览窗口"))
                 preview = dynamic_cast<wxPreviewFrame*>(window);
         return preview != nullptr;
     });

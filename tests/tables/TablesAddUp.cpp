@@ -15,6 +15,7 @@
 #include "tables/fill/SummaryEntries.h"
 #include "tables/fill/TableKinds.h"
 #include "tables/PricingExport.h"
+#include "ui/CommandIds.h"
 
 #include <wx/event.h>
 
@@ -564,9 +565,9 @@ protected:
     // 计价格式导出, written from the grid dialog.
     std::vector<Table> PricingExport(CTableView* view)
     {
-        Command(view, kPricingExportCommand);
+        Command(view, cmd::ID_PRICING_EXPORT);
         chosen = out.Path() / ("pricing" + std::to_string(++m_books) + ".xlsx");
-        wxCommandEvent command(wxEVT_MENU, CDialogGrid::ID_EXPORT);
+        wxCommandEvent command(wxEVT_MENU, cmd::ID_GRID_EXPORT);
         view->m_pGridDialog->GetEventHandler()->ProcessEvent(command);
         EXPECT_TRUE(fs::exists(chosen));
         return fs::exists(chosen) ? ReadBack(chosen) : std::vector<Table>{};
@@ -794,7 +795,7 @@ TEST_F(TablesAddUp, TheStatisticsByFloorByRoomAndPlainAddUpOnceToTheRowsQuantiti
                 EXPECT_TRUE(numbers.count(Rounded(milli, 2)) || numbers.count(milli))
                     << "带明细导出 of the statistics writes no quantity " << milli / 1000.0 << " for " << Joined(item);
         }
-        EXPECT_FALSE(Offered(view, kPricingExportCommand));
+        EXPECT_FALSE(Offered(view, cmd::ID_PRICING_EXPORT));
     }
 }
 

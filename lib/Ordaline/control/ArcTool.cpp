@@ -73,7 +73,7 @@ void ArcTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
 {
     CadPoint points[3];
     {
-        std::lock_guard lock(ctl.m_csData);
+        const auto lock = ctl.LockData();
         ctl.m_listTempPoints.push_back(new CadPoint(p.snapped));
         ctl.m_iTempState = static_cast<int>(ctl.m_listTempPoints.size());
         if (ctl.m_iTempState < 3)
@@ -99,7 +99,7 @@ void ArcTool::OnMove(COrdaline& ctl, const ToolPoint& p, bool)
     const CadPoint at = p.snapped;
     CadPoint b;
     {
-        std::lock_guard lock(ctl.m_csData);
+        const auto lock = ctl.LockData();
         if (ctl.m_listTempPoints.empty())
             return;
         b = *ctl.m_listTempPoints.front();

@@ -68,7 +68,7 @@ void AreaTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
 {
     bool closes = false;
     {
-        std::lock_guard lock(ctl.m_csData);
+        const auto lock = ctl.LockData();
         const CadPoint at = VertexAt(ctl, p);
         if (!ctl.m_listTempPoints.empty()) {
             // A second click on the last vertex (a double click's press)
@@ -107,7 +107,7 @@ void AreaTool::OnMove(COrdaline& ctl, const ToolPoint& p, bool)
 {
     CadPoint last, at;
     {
-        std::lock_guard lock(ctl.m_csData);
+        const auto lock = ctl.LockData();
         if (ctl.m_listTempPoints.empty())
             return;
         last = *ctl.m_listTempPoints.back();
@@ -139,7 +139,7 @@ bool AreaTool::OnKey(COrdaline& ctl, int keyCode, bool, bool, bool)
         Finish(ctl);
         return true;
     case WXK_BACK: {
-        std::lock_guard lock(ctl.m_csData);
+        const auto lock = ctl.LockData();
         if (ctl.m_listTempPoints.empty())
             return false;
         delete ctl.m_listTempPoints.back();
@@ -162,7 +162,7 @@ void AreaTool::Finish(COrdaline& ctl)
 {
     std::vector<CadPoint> ring;
     {
-        std::lock_guard lock(ctl.m_csData);
+        const auto lock = ctl.LockData();
         for (const CadPoint* point : ctl.m_listTempPoints)
             if (ring.empty() || !SamePoint(*point, ring.back()))
                 ring.push_back(*point);

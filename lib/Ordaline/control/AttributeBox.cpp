@@ -81,7 +81,7 @@ bool SetAttributeValue(CCeliangLine& e, const AttributeField& f, const std::stri
 
 std::vector<CCeliangLine*> SelectionOf(COrdaline& ctl)
 {
-    std::lock_guard lock(ctl.m_csData);
+    const auto lock = ctl.LockData();
     return {ctl.m_listSelected.begin(), ctl.m_listSelected.end()};
 }
 
@@ -223,7 +223,7 @@ void AttributeBox::Apply(const std::string& member, const std::string& text)
     auto record = std::make_unique<ElementEditRecord>();
     record->strAttribute = member;
     {
-        std::lock_guard lock(m_ctl.m_csData);
+        const auto lock = m_ctl.LockData();
         int key = 0;
         for (CCeliangLine* e : selected) {
             const std::string old = AttributeValue(*e, *f);
@@ -257,7 +257,7 @@ void AttributeBox::MeasureIntoX()
         // The view measures a copy: no element holds a value before the edit is made.
         CCeliangLine probe = *e;
         m_ctl.Send(315, reinterpret_cast<std::intptr_t>(&probe));
-        std::lock_guard lock(m_ctl.m_csData);
+        const auto lock = m_ctl.LockData();
         const bool intoL = probe.strL != e->strL;
         const std::string& measured = intoL ? probe.strL : probe.strX;
         std::string& value = intoL ? e->strL : e->strX;

@@ -29,7 +29,7 @@ void BaseSelectTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
         if (!d)
             return;
         const std::vector<CAD_META*> found = BoxPickEntities(*d, ctl.BaseIndex(), m_box.World(), m_box.Crossing());
-        std::lock_guard lock(ctl.m_csData);
+        const auto lock = ctl.LockData();
         ReportPickChange(ctl, ctl.PickEntities(found, p.ctrl ? COrdaline::SelectHow::Toggle : COrdaline::SelectHow::Add));
         return;
     }
@@ -73,7 +73,7 @@ void BaseSelectTool::OnLeftUp(COrdaline& ctl, const ToolPoint& p)
         m_state = State::Boxing;
         return;
     }
-    std::lock_guard lock(ctl.m_csData);
+    const auto lock = ctl.LockData();
     ReportPickChange(ctl, ctl.PickEntities({hit}, p.ctrl ? COrdaline::SelectHow::Toggle : COrdaline::SelectHow::Add));
 }
 

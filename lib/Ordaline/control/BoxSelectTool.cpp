@@ -43,7 +43,7 @@ void BoxSelectTool::OnLeftUp(COrdaline& ctl, const ToolPoint& p)
         how = COrdaline::SelectHow::Toggle;
     else if (ctl.iSelect == 1)
         how = COrdaline::SelectHow::Add;
-    std::lock_guard lock(ctl.m_csData);
+    const auto lock = ctl.LockData();
     const bool changed = ctl.SelectElements(found, how);
     AfterBox(ctl, found, changed);
 }

@@ -1,7 +1,8 @@
 // One interactive tool of the drawing control: a mouse mode (selection,
 // base selection, box selection …) or a measuring tool. The control hands
 // each mouse and key event to the active tool; a tool changes the
-// control's lists under m_csData and sends the drawing events itself.
+// control's lists under the control's lock (LockData) and sends the
+// drawing events itself.
 #pragma once
 
 #include "Ordaline/CadModel.h"

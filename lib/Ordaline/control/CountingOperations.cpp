@@ -505,12 +505,12 @@ void CountingNearLines(COrdaline& ctl, const std::string& block, const std::vect
     if (groups.empty())
         return;
     {
-        std::lock_guard lock(ctl.m_csData);
+        const auto lock = ctl.LockData();
         ctl.m_mapCountGroups = std::move(groups);
     }
     ctl.Send(507);
     {
-        std::lock_guard lock(ctl.m_csData);
+        const auto lock = ctl.LockData();
         ctl.m_mapCountGroups.clear();
     }
     ctl.ElementsChanged();

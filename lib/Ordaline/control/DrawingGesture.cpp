@@ -10,7 +10,7 @@ namespace ordaline::gesture {
 
 void Clear(COrdaline& ctl)
 {
-    std::lock_guard lock(ctl.m_csData);
+    const auto lock = ctl.LockData();
     ctl.DropTempObjects();
 }
 
@@ -23,7 +23,7 @@ CCeliangLine* NewPreview(const COrdaline& ctl)
 
 void SetPreview(COrdaline& ctl, CCeliangLine* preview)
 {
-    std::lock_guard lock(ctl.m_csData);
+    const auto lock = ctl.LockData();
     delete ctl.m_pTempObject;
     ctl.m_pTempObject = preview;
 }

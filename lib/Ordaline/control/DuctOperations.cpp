@@ -354,7 +354,7 @@ void DuctTool::Finish(COrdaline& ctl)
         ctl.EndOperation();
         return;
     }
-    std::lock_guard lock(ctl.m_csData);
+    const auto lock = ctl.LockData();
     const std::string item = m_window.ItemName();
     // One row per size, in the order the sizes were first met.
     std::vector<std::pair<std::string, RowData*>> rows;

@@ -102,7 +102,7 @@ void ElemOpsFlipSelection(COrdaline& ctl, bool aboutVertical)
     payload->iVariant = 2;
     std::vector<CCeliangLine*> areas;
     {
-        std::lock_guard lock(ctl.m_csData);
+        const auto lock = ctl.LockData();
         std::vector<CCeliangLine*> elements;
         WorldBox extent;
         bool any = false;
@@ -231,7 +231,7 @@ void MirrorElement(CCeliangLine& e, bool aboutVertical, double axis)
 
 void BreakTool::Activate(COrdaline& ctl)
 {
-    std::lock_guard lock(ctl.m_csData);
+    const auto lock = ctl.LockData();
     for (CCeliangLine* e : m_targets)
         e->m_bHighlight = 1;
 }
@@ -250,7 +250,7 @@ void BreakTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
     ctl.Send(510);
     bool helperDropped = false;
     {
-        std::lock_guard lock(ctl.m_csData);
+        const auto lock = ctl.LockData();
         ctl.m_listBreakPieces.clear();
         // A cutting line drawn for the break is the tool's helper, not a
         // measurement: it leaves the current measurement, so the next row
@@ -280,7 +280,7 @@ void BreakTool::OnRightDown(COrdaline& ctl, const ToolPoint&)
 
 void BreakTool::Cancel(COrdaline& ctl)
 {
-    std::lock_guard lock(ctl.m_csData);
+    const auto lock = ctl.LockData();
     for (CCeliangLine* e : m_targets)
         e->m_bHighlight = 0;
     m_targets.clear();

@@ -127,7 +127,7 @@ void FindWindow::Search()
             m_ctl.m_findHistoryWrite(what);
     }
     {
-        std::lock_guard lock(m_ctl.m_csData);
+        const auto lock = m_ctl.LockData();
         m_hits = FindBaseTexts(*m_searched, what);
     }
     for (const FindHit& hit : m_hits)
@@ -184,7 +184,7 @@ void FindWindow::MakeRows()
     if (entities.empty())
         return;
     {
-        std::lock_guard lock(m_ctl.m_csData);
+        const auto lock = m_ctl.LockData();
         m_ctl.m_listTexts.clear();
         for (const CAD_META* meta : entities) {
             if (meta->iKind == CAD_KIND_TEXT)

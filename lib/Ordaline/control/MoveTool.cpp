@@ -75,7 +75,7 @@ CadPoint DragConstrained(CadPoint from, CadPoint to, bool shift)
 void MoveTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
 {
     Cancel(ctl);
-    std::lock_guard lock(ctl.m_csData);
+    const auto lock = ctl.LockData();
     const auto accept = [&ctl](const CCeliangLine& e) { return ctl.AcceptsElement(e); };
 
     // An end grip within the aperture wins over the element under the
@@ -177,7 +177,7 @@ void MoveTool::OnLeftUp(COrdaline& ctl, const ToolPoint& p)
     // before and after.
     std::vector<std::unique_ptr<CHEXIAO_XIUGAI_WEIZHI>> records;
     {
-        std::lock_guard lock(ctl.m_csData);
+        const auto lock = ctl.LockData();
         for (auto& [element, preview] : m_work) {
             if (SameDraggedGeometry(*element, preview))
                 continue;

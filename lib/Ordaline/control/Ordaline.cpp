@@ -11,6 +11,7 @@
 // event is sent.
 #include "Ordaline/control/Ordaline.h"
 
+#include "Ordaline/CadEntities.h"
 #include "Ordaline/DrawingEvent.h"
 #include "Ordaline/EntityFile.h"
 #include "Ordaline/ManageFile.h"
@@ -45,8 +46,9 @@ bool IsPointPlacingMode(int mode)
 }
 
 constexpr long kWindowBorderStyle = 0x00800000;
-// The window's command 变更 (Ctrl+D).
-constexpr int kBiangengCommand = 37280;
+// The window's command 变更 (Ctrl+D), cmd::ID_CHANGE_ELEMENT of ui/CommandIds.h,
+// which the control, below the windows, does not include.
+constexpr int kChangeElementCommand = 37280;
 constexpr double kWheelZoomFactor = 1.2;
 constexpr int kPickAperturePixels = 5;
 // How long the view must rest before the base picture is drawn again.
@@ -853,7 +855,7 @@ void COrdaline::HandleKey(int keyCode, bool ctrl, bool shift, bool alt)
     // Ctrl+D is the menu's key of 变更, which the window's keys lack: it
     // goes up to the window's command, so its guards apply.
     if ((keyCode == 'D' || keyCode == 'd') && ctrl && !alt && !shift) {
-        wxCommandEvent command(wxEVT_MENU, kBiangengCommand);
+        wxCommandEvent command(wxEVT_MENU, kChangeElementCommand);
         command.SetEventObject(this);
         HandleWindowEvent(command);
         return;
@@ -1118,17 +1120,103 @@ void COrdaline::QuXiaoXuanZe()
 void COrdaline::SetAddDataState(int iNum)
 {
     std::lock_guard lock(m_csData);
-    CCeliangLine* element = nullptr;
-    if (DissectCadFile* d = Dissect()) {
-        const auto it = d->m_mapCeliang.find(iNum);
-        if (it != d->m_mapCeliang.end())
-            element = it->second;
-    }
-    if (!element && m_pCurrentMap) {
-        const auto it = m_pCurrentMap->find(iNum);
-        if (it != m_pCurrentMap->end())
-            element = it->second;
-    }
+    CCeliangLine* element = StoredElement(iNum);
+    if (!element)
+        element = CurrentElement(iNum);
     if (element)
         SelectElements({element}, SelectHow::Add);
+}
+
+// ---- the data under the lock, for the drawing window -------------------------------------
+
+std::vector<CCeliangLine*> COrdaline::SelectedElements()
+{
+    std::lock_guard lock(m_csData);
+    return {m_listSelected.begin(), m_listSelected.end()};
+}
+
+std::vector<CAD_META*> COrdaline::PickedEntities()
+{
+    std::lock_guard lock(m_csData);
+    return m_listPicked;
+}
+
+std::vector<CCeliangLine*> COrdaline::CurrentElements()
+{
+    std::lock_guard lock(m_csData);
+    std::vector<CCeliangLine*> elements;
+    if (m_pCurrentMap) {
+        elements.reserve(m_pCurrentMap->size());
+        for (const auto& [number, e] : *m_pCurrentMap)
+            elements.push_back(e);
+    }
+    return elements;
+}
+
+bool COrdaline::HoldsCurrentElements()
+{
+    std::lock_guard lock(m_csData);
+    return m_pCurrentMap && !m_pCurrentMap->empty();
+}
+
+CCeliangLine* COrdaline::CurrentElement(int number)
+{
+    std::lock_guard lock(m_csData);
+    if (!m_pCurrentMap)
+        return nullptr;
+    const auto it = m_pCurrentMap->find(number);
+    return it == m_pCurrentMap->end() ? nullptr : it->second;
+}
+
+void COrdaline::AddToCurrentMeasurement(CCeliangLine* element)
+{
+    std::lock_guard lock(m_csData);
+    if (element && m_pCurrentMap)
+        (*m_pCurrentMap)[element->iNum] = element;
+}
+
+bool COrdaline::IsDrawingElement()
+{
+    std::lock_guard lock(m_csData);
+    return !m_listTempPoints.empty();
+}
+
+CCeliangLine* COrdaline::StoredElement(int number)
+{
+    std::lock_guard lock(m_csData);
+    const DissectCadFile* d = Dissect();
+    if (!d)
+        return nullptr;
+    const auto it = d->m_mapCeliang.find(number);
+    return it == d->m_mapCeliang.end() ? nullptr : it->second;
+}
+
+std::vector<CCeliangLine*> COrdaline::StoredElements(const std::vector<int>& numbers)
+{
+    std::lock_guard lock(m_csData);
+    std::vector<CCeliangLine*> elements;
+    if (const DissectCadFile* d = Dissect())
+        for (const int number : numbers)
+            if (const auto it = d->m_mapCeliang.find(number); it != d->m_mapCeliang.end() && it->second)
+                elements.push_back(it->second);
+    return elements;
+}
+
+std::string COrdaline::LastPickedText()
+{
+    std::lock_guard lock(m_csData);
+    for (auto it = m_listPicked.rbegin(); it != m_listPicked.rend(); ++it)
+        if (*it && (*it)->iKind == CAD_KIND_TEXT)
+            if (const auto* entity = dynamic_cast<const CAD_TEXT*>((*it)->pEntity.get()))
+                return entity->strText;
+    return {};
+}
+
+void COrdaline::SetElementSizes(const float (&sizes)[6])
+{
+    {
+        std::lock_guard lock(m_csData);
+        std::copy(std::begin(sizes), std::end(sizes), std::begin(m_fSizes));
+    }
+    Refresh(false);
 }

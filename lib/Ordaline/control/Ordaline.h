@@ -3,12 +3,16 @@
 // drawing and reports to its parent (the drawing view) with DrawingEvent,
 // synchronously, one event at a time.
 //
-// Its state members are public: the drawing window's code reads and writes
-// them directly. Every change to the element lists (current measurement,
-// selection, picked entities, the element being drawn) is made holding
-// m_csData (a recursive mutex: a handler that holds it may call back into
-// the control). Painting only tries the lock; while another thread holds
-// it the window shows the cached picture.
+// Most of its state members are still public: the drawing window's code
+// reads and writes them directly. Every change to the element lists
+// (current measurement, selection, picked entities, the element being
+// drawn) is made holding the control's lock, a recursive mutex (a handler
+// that holds it may call back into the control). Code outside the control
+// asks for what it needs through the functions that take the lock
+// themselves (SelectedElements, CurrentElements, StoredElement …) or, for
+// several steps under one lock, takes it with LockData(). Painting only
+// tries the lock; while another thread holds it the window shows the
+// cached picture.
 //
 // Inside: the view transform (ViewTransform), the renderer (CadRenderer),
 // the spatial indexes (CadIndex.h) and the active tool (CadTool, one class
@@ -111,9 +115,6 @@ public:
     std::string m_strProjectFolder, m_strProjectType, m_strDrawingName, m_strDrawFile;
     Drawing* m_pDrawing = nullptr;
     CCadManage* m_pCadManage = nullptr;   // the shown drawing's model; null until one is given
-    int m_iSpecialty = 0;
-    int m_iLocateState = 0;
-    std::vector<int> m_listShowElements;
 
     // ---- element collections ---------------------------------------------
     std::map<int, CCeliangLine*> m_mapCurrent;                 // storage of the current measurement
@@ -147,8 +148,6 @@ public:
     int m_iAddBlocked = 0;                    // 1 while a tool owns the current measurement
     int m_iLockAdded = 0;                     // 1: added elements cannot be selected
     int m_iFireWiringOpen = 0;
-    std::recursive_mutex m_csData;
-
     // ---- values handed in by events and panes --------------------------------
     float m_fScaleX = 1, m_fScaleY = 1;
     float m_fUnitFactor = 1000;
@@ -178,7 +177,6 @@ public:
     // order (L, W, R, C, S, V, the tray group's six, riser description, tray
     // riser description).
     std::array<std::string, 14> m_arrTuyuanMoren;
-    CAD_COLOR m_currentColour;
     CAD_COLOR* m_pCurrentColour = &m_currentColour;
     float m_fBaseOpacity = 1.0f;
 
@@ -204,8 +202,37 @@ public:
     // 18, 19, 20 and 33, edit records, undo payloads): when no handler took
     // the event, `dispose` frees the payload, so nothing is left behind.
     void SendHandOver(int code, std::intptr_t payload, void (*dispose)(std::intptr_t));
-    void Lock() { m_csData.lock(); }
-    void Unlock() { m_csData.unlock(); }
+
+    // ---- the control's data under its lock -------------------------------------
+    // Each function below takes m_csData itself. A caller that must hold the
+    // lock over several steps (the replay of an undo step, a walk that reads
+    // the lists and then changes them) takes it with LockData() and keeps
+    // the returned lock as long as the steps last. The mutex is recursive:
+    // the functions below may be called while it is held.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> LockData() { return std::unique_lock(m_csData); }
+    // Copies, in their order: the selected elements; the picked entities.
+    std::vector<CCeliangLine*> SelectedElements();
+    std::vector<CAD_META*> PickedEntities();
+    // The current measurement's elements in number order (a copy); empty
+    // without a current map.
+    std::vector<CCeliangLine*> CurrentElements();
+    // Whether the current measurement holds an element.
+    bool HoldsCurrentElements();
+    // The current measurement's element of that number, or null.
+    CCeliangLine* CurrentElement(int number);
+    // Puts the element into the current measurement under its number.
+    void AddToCurrentMeasurement(CCeliangLine* element);
+    // Whether the gesture has clicked points: an element is being drawn.
+    bool IsDrawingElement();
+    // The stored element of that number (the shown drawing's), or null.
+    CCeliangLine* StoredElement(int number);
+    // The stored elements of those numbers in their order (a row's
+    // listCL); a number without an element is skipped.
+    std::vector<CCeliangLine*> StoredElements(const std::vector<int>& numbers);
+    // The text of the base text picked last; empty when none is picked.
+    std::string LastPickedText();
+    // The sizes the elements are drawn with (s3, s4, s5, s1, s2, s6); repaints.
+    void SetElementSizes(const float (&sizes)[6]);
 
     void ResetCursor();
     void OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags);
@@ -287,7 +314,7 @@ public:
 
     // ---- for tools -------------------------------------------------------------
     // Deletes the element being drawn, its preview and the clicked points
-    // (hold m_csData).
+    // (hold the lock: LockData).
     void DropTempObjects();
     // A new measurement element of that kind in the drawing's pool: the next
     // number from the counter, not linked (iRowNum −1), the current colour,
@@ -393,7 +420,7 @@ public:
         Add,       // appended, those already in it stay where they are
         Toggle,    // those in it leave, the others are appended
     };
-    // Under m_csData; an element or entity is never listed twice. True when
+    // Under the lock; an element or entity is never listed twice. True when
     // the list changed.
     bool SelectElements(const std::vector<CCeliangLine*>& elements, SelectHow how);
     bool PickEntities(const std::vector<CAD_META*>& entities, SelectHow how);
@@ -402,7 +429,7 @@ public:
     bool AcceptsElement(const CCeliangLine& element) const;
     // Whether the element is the current measurement's element of its
     // number (*m_pCurrentMap); false without a current map. The caller
-    // holds m_csData.
+    // holds the lock (LockData).
     bool InCurrentMeasurement(const CCeliangLine& element) const;
     // Moves the picture by window pixels; the cached picture is shifted and
     // drawn again only once EndPan says the gesture is over.
@@ -410,6 +437,11 @@ public:
     void EndPan();
 
 private:
+    // The lock of the lists the window shares with its tools and the drawing
+    // window. Code outside the control takes it through LockData() or the
+    // functions that take it themselves (below Send).
+    std::recursive_mutex m_csData;
+
     void OnPaint(wxPaintEvent&);
     void OnSize(wxSizeEvent&);
     void OnMouse(wxMouseEvent&);
@@ -434,6 +466,8 @@ private:
     // Unmarks without repainting (QuXiaoXuanZe and the drawing switch).
     void ClearLists(bool unmark);
 
+    // The colour new elements take (what m_pCurrentColour points at).
+    CAD_COLOR m_currentColour;
     ordaline::CadRenderer m_renderer;
     ordaline::BaseEntityIndex m_baseIndex;
     ordaline::ElementIndex m_elementIndex;

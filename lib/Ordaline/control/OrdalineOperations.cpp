@@ -37,7 +37,7 @@ void RunBaseCommand(COrdaline& control, BaseCommand command) {
     DissectCadFile* d = control.Dissect();
     if (!d) return;
     {
-        std::lock_guard<std::recursive_mutex> lock(control.m_csData);
+        const auto lock = control.LockData();
         command(*d, control.m_listPicked);
     }
     control.ReSetBitmap();

@@ -55,13 +55,13 @@ bool PasteOffered(COrdaline& ctl)
     return ctl.m_iElementsCopied != 0;
 }
 
-bool PasteHasPickedText(const COrdaline& ctl)
+bool HasPickedText(const COrdaline& ctl)
 {
     return std::any_of(ctl.m_listPicked.begin(), ctl.m_listPicked.end(),
                        [](const CAD_META* m) { return m && m->iKind == CAD_KIND_TEXT; });
 }
 
-ContextMenuEntry PasteMenuEntry(const char* text, int code, const char* group = "", std::string picked = {},
+ContextMenuEntry MenuEntry(const char* text, int code, const char* group = "", std::string picked = {},
                                 CAD_META* entity = nullptr)
 {
     return {wxString::FromUTF8(group), wxString::FromUTF8(text), code, std::move(picked), entity};
@@ -88,7 +88,7 @@ bool CopyPasteKey(COrdaline& ctl, int keyCode, bool ctrl, bool shift, bool alt)
     }
     if (copy) {
         // Without selected elements the view copies the picked texts as a table.
-        if (!ctl.m_listSelected.empty() || PasteHasPickedText(ctl))
+        if (!ctl.m_listSelected.empty() || HasPickedText(ctl))
             ctl.Send(301);
         return true;
     }
@@ -113,20 +113,20 @@ std::vector<ContextMenuEntry> ContextMenuEntries(COrdaline& ctl, const ToolPoint
     std::vector<ContextMenuEntry> entries;
     if (ctl.m_iOperationFlag || ctl.m_iPasteState == 1)
         return entries;
-    std::lock_guard lock(ctl.m_csData);
+    const auto lock = ctl.LockData();
     if (ctl.m_iMouseMode == 0) {
         const CCeliangLine* hit = PickElement(ctl.Elements(), at.world, ctl.Aperture(),
                                               [&ctl](const CCeliangLine& e) { return ctl.AcceptsElement(e); });
         if (hit && hit->m_bSelected && hit->iRowNum != -1) {
-            entries.push_back(PasteMenuEntry("提取到数据添加页", 160));
-            entries.push_back(PasteMenuEntry("选中同组图元", 165));
-            entries.push_back(PasteMenuEntry("拆分工程量", 600));
+            entries.push_back(MenuEntry("提取到数据添加页", 160));
+            entries.push_back(MenuEntry("选中同组图元", 165));
+            entries.push_back(MenuEntry("拆分工程量", 600));
         }
         if (PasteOffered(ctl))
-            entries.push_back(PasteMenuEntry("粘贴", 302));
+            entries.push_back(MenuEntry("粘贴", 302));
         // Under review deleted data is only marked: it can come back.
         if (ctl.m_pCurrentProject && ctl.m_pCurrentProject->iShenji == 1)
-            entries.push_back(PasteMenuEntry("恢复删除", 653));
+            entries.push_back(MenuEntry("恢复删除", 653));
         return entries;
     }
     if (ctl.m_iMouseMode != 8)
@@ -136,21 +136,21 @@ std::vector<ContextMenuEntry> ContextMenuEntries(COrdaline& ctl, const ToolPoint
     if (hit && hit->pEntity && hit->pEntity->m_bPicked) {
         if (hit->iKind == CAD_KIND_TEXT) {
             const std::string text = static_cast<const CAD_TEXT&>(*hit->pEntity).strText;
-            entries.push_back(PasteMenuEntry("项目名称", 175, "设为", text));
-            entries.push_back(PasteMenuEntry("项目位置", 176, "设为", text));
-            entries.push_back(PasteMenuEntry("房号", 177, "设为", text));
-            entries.push_back(PasteMenuEntry("系统", 178, "设为", text));
-            entries.push_back(PasteMenuEntry("支路", 179, "设为", text));
-            entries.push_back(PasteMenuEntry("描述", 180, "设为", text));
-            entries.push_back(PasteMenuEntry("选中文字生成数据行", 650));
+            entries.push_back(MenuEntry("项目名称", 175, "设为", text));
+            entries.push_back(MenuEntry("项目位置", 176, "设为", text));
+            entries.push_back(MenuEntry("房号", 177, "设为", text));
+            entries.push_back(MenuEntry("系统", 178, "设为", text));
+            entries.push_back(MenuEntry("支路", 179, "设为", text));
+            entries.push_back(MenuEntry("描述", 180, "设为", text));
+            entries.push_back(MenuEntry("选中文字生成数据行", 650));
         } else if (hit->iKind == CAD_KIND_LINE || hit->iKind == CAD_KIND_LWPOLYLINE) {
-            entries.push_back(PasteMenuEntry("设为主管", 192, "", {}, hit));
-            entries.push_back(PasteMenuEntry("取消主管", 193, "", {}, hit));
-            entries.push_back(PasteMenuEntry("设为支管", 194, "", {}, hit));
-            entries.push_back(PasteMenuEntry("取消支管", 195, "", {}, hit));
+            entries.push_back(MenuEntry("设为主管", 192, "", {}, hit));
+            entries.push_back(MenuEntry("取消主管", 193, "", {}, hit));
+            entries.push_back(MenuEntry("设为支管", 194, "", {}, hit));
+            entries.push_back(MenuEntry("取消支管", 195, "", {}, hit));
         }
     }
-    entries.push_back(PasteMenuEntry("图层管理", 652));
+    entries.push_back(MenuEntry("图层管理", 652));
     return entries;
 }
 

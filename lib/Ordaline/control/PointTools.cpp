@@ -225,7 +225,7 @@ void DescriptionTool::CloseEntry(bool commit)
     e->strBeizhu = platform::ToUtf8(text);
     PlaceAt(*e, m_at);
     {
-        std::lock_guard lock(ctl->m_csData);
+        const auto lock = ctl->LockData();
         ctl->Dissect()->m_mapCeliang[e->iNum] = e;
     }
     ctl->ElementsChanged();

@@ -18,7 +18,7 @@ namespace ordaline {
 
 namespace {
 
-bool RulerSegmentOpen(const COrdaline& ctl)
+bool SegmentOpen(const COrdaline& ctl)
 {
     return ctl.m_iTempState != 0 && !ctl.m_listTempPoints.empty();
 }
@@ -26,9 +26,9 @@ bool RulerSegmentOpen(const COrdaline& ctl)
 // The point a click or a move stands for: the snap point, kept on the
 // horizontal or the vertical through the last point while Shift is down
 // (the larger of the two offsets wins).
-CadPoint RulerPointOf(const COrdaline& ctl, const ToolPoint& p)
+CadPoint PointOf(const COrdaline& ctl, const ToolPoint& p)
 {
-    if (p.shift && RulerSegmentOpen(ctl))
+    if (p.shift && SegmentOpen(ctl))
         return gesture::Orthogonal(*ctl.m_listTempPoints.back(), p.snapped);
     return p.snapped;
 }
@@ -50,7 +50,7 @@ std::string RulerTool::Prompt() const
 {
     if (m_iKind != element_kind::kTray)
         return {};
-    if (m_ctl && RulerSegmentOpen(*m_ctl))
+    if (m_ctl && SegmentOpen(*m_ctl))
         return "桥架线槽：请单击桥架的下一点；右键、回车或Esc结束";
     // The run's count stays in view with the next step after it.
     return m_strReport.empty() ? std::string("桥架线槽：请单击桥架的起点") : m_strReport + "；请单击桥架的起点";
@@ -60,9 +60,9 @@ void RulerTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
 {
     CCeliangLine* finished = nullptr;
     {
-        std::lock_guard lock(ctl.m_csData);
-        const CadPoint at = RulerPointOf(ctl, p);
-        if (!RulerSegmentOpen(ctl)) {
+        const auto lock = ctl.LockData();
+        const CadPoint at = PointOf(ctl, p);
+        if (!SegmentOpen(ctl)) {
             // The first point: the segment opens with its rubber band.
             gesture::Clear(ctl);
             ctl.m_listTempPoints.push_back(new CadPoint(at));
@@ -113,8 +113,8 @@ void RulerTool::OnRightDown(COrdaline& ctl, const ToolPoint&)
 {
     bool open = false;
     {
-        std::lock_guard lock(ctl.m_csData);
-        open = RulerSegmentOpen(ctl);
+        const auto lock = ctl.LockData();
+        open = SegmentOpen(ctl);
     }
     if (open)
         EndGesture(ctl);
@@ -126,11 +126,11 @@ void RulerTool::OnMove(COrdaline& ctl, const ToolPoint& p, bool)
 {
     double dx = 0, dy = 0;
     {
-        std::lock_guard lock(ctl.m_csData);
-        if (!RulerSegmentOpen(ctl))
+        const auto lock = ctl.LockData();
+        if (!SegmentOpen(ctl))
             return;
         const CadPoint from = *ctl.m_listTempPoints.back();
-        const CadPoint at = RulerPointOf(ctl, p);
+        const CadPoint at = PointOf(ctl, p);
         if (ctl.m_pTempObject)
             SetRulerSegment(*ctl.m_pTempObject, from, at);
         dx = at.x - from.x;
@@ -146,8 +146,8 @@ bool RulerTool::OnKey(COrdaline& ctl, int keyCode, bool, bool, bool)
         return false;
     bool open = false;
     {
-        std::lock_guard lock(ctl.m_csData);
-        open = RulerSegmentOpen(ctl);
+        const auto lock = ctl.LockData();
+        open = SegmentOpen(ctl);
     }
     // Enter finishes and Esc cancels: either way the open segment makes
     // nothing, as every finished one was handed over already.
@@ -163,7 +163,7 @@ bool RulerTool::OnKey(COrdaline& ctl, int keyCode, bool, bool, bool)
 
 void RulerTool::PaintOverlay(COrdaline& ctl, cairo_t* cr)
 {
-    if (RulerSegmentOpen(ctl))
+    if (SegmentOpen(ctl))
         gesture::PaintPreview(ctl, cr);
 }
 

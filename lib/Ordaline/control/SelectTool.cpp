@@ -40,7 +40,7 @@ CCeliangLine* SelectableElementAt(COrdaline& ctl, const ToolPoint& p)
 
 void SelectTool::OnClick(COrdaline& ctl, const ToolPoint& p)
 {
-    std::lock_guard lock(ctl.m_csData);
+    const auto lock = ctl.LockData();
     CCeliangLine* hit = SelectableElementAt(ctl, p);
     if (!hit) {
         // A click on empty space drops the selection (Ctrl keeps it).
@@ -78,7 +78,7 @@ void SelectTool::OnLeftDouble(COrdaline& ctl, const ToolPoint& p)
     m_box.active = false;
     CCeliangLine* hit = nullptr;
     {
-        std::lock_guard lock(ctl.m_csData);
+        const auto lock = ctl.LockData();
         hit = SelectableElementAt(ctl, p);
     }
     if (!hit)

@@ -40,12 +40,12 @@ namespace {
 constexpr int kPipeRowModeOpen = 21, kPipeRowModeClosed = 20;
 constexpr int kSystemModeOpen = 31, kSystemModeClosed = 30;
 
-bool WiringIsSystem(WiringKind kind)
+bool IsSystem(WiringKind kind)
 {
     return kind == WiringKind::System || kind == WiringKind::FireAlarm;
 }
 
-int WiringOperationOf(WiringKind kind)
+int OperationOf(WiringKind kind)
 {
     switch (kind) {
     case WiringKind::Electric: return kOpElectricWiring;
@@ -56,7 +56,7 @@ int WiringOperationOf(WiringKind kind)
     return kOpNone;
 }
 
-wxString WiringCaption(WiringKind kind)
+wxString CaptionOf(WiringKind kind)
 {
     switch (kind) {
     case WiringKind::Electric: return wxString::FromUTF8("电气快速布线");
@@ -69,19 +69,19 @@ wxString WiringCaption(WiringKind kind)
 
 // A line count of 0 would be the key the view takes for risers (311):
 // a circuit has at least one wire.
-int WiringLineCount(const COrdaline& ctl)
+int LineCount(const COrdaline& ctl)
 {
     return ctl.m_iLineCountChoice > 0 ? ctl.m_iLineCountChoice : std::max(ctl.iPeixian, 1);
 }
 
 // How far from a mark a click still means the mark: 设备距离, or the pick
 // aperture when the setting is not positive.
-double WiringReach(const COrdaline& ctl)
+double Reach(const COrdaline& ctl)
 {
     return ctl.fShebei > 0 ? ctl.fShebei : ctl.Aperture();
 }
 
-const Mark* WiringNearestMark(const std::vector<Mark>& marks, CadPoint at, double reach)
+const Mark* NearestMark(const std::vector<Mark>& marks, CadPoint at, double reach)
 {
     const Mark* best = nullptr;
     double bestDistance = reach;
@@ -95,14 +95,14 @@ const Mark* WiringNearestMark(const std::vector<Mark>& marks, CadPoint at, doubl
     return best;
 }
 
-int WiringPipeDiameter(const std::string& size)
+int PipeDiameter(const std::string& size)
 {
     return size.size() > 2 ? std::atoi(size.c_str() + 2) : 0;
 }
 
 // One boundary that may hold a device: its box, its area (the smallest
 // holding boundary is the room) and whether a point lies inside it.
-struct WiringBoundary {
+struct Boundary {
     WorldBox box;
     double area = 0;
     std::function<bool(CadPoint)> holds;
@@ -111,14 +111,14 @@ struct WiringBoundary {
 // The boundary of a kind the settings allow (circles 圆, block references
 // 块, closed polylines 闭合多段线) that holds `at`; a block reference
 // inserted at the device itself is the device's symbol, not its room.
-std::optional<WiringBoundary> WiringBoundaryOf(const CAD_META& meta, CadPoint at, double reach, const COrdaline& ctl)
+std::optional<Boundary> BoundaryOf(const CAD_META& meta, CadPoint at, double reach, const COrdaline& ctl)
 {
     if (meta.iKind == CAD_KIND_CIRCLE && ctl.iYuan) {
         const auto& c = static_cast<const CAD_CIRCLE&>(*meta.pEntity);
         auto inside = [c](CadPoint p) { return std::hypot(p.x - c.ptCenter.x, p.y - c.ptCenter.y) < c.dbRadius; };
         if (!inside(at))
             return std::nullopt;
-        return WiringBoundary{{c.ptCenter.x - c.dbRadius, c.ptCenter.y - c.dbRadius, c.ptCenter.x + c.dbRadius,
+        return Boundary{{c.ptCenter.x - c.dbRadius, c.ptCenter.y - c.dbRadius, c.ptCenter.x + c.dbRadius,
                                c.ptCenter.y + c.dbRadius},
                               M_PI * c.dbRadius * c.dbRadius, inside};
     }
@@ -130,7 +130,7 @@ std::optional<WiringBoundary> WiringBoundaryOf(const CAD_META& meta, CadPoint at
         auto inside = [box](CadPoint p) { return box.x1 < p.x && p.x < box.x2 && box.y1 < p.y && p.y < box.y2; };
         if (!inside(at))
             return std::nullopt;
-        return WiringBoundary{box, (box.x2 - box.x1) * (box.y2 - box.y1), inside};
+        return Boundary{box, (box.x2 - box.x1) * (box.y2 - box.y1), inside};
     }
     if (meta.iKind == CAD_KIND_LWPOLYLINE && ctl.iDuoduanxian) {
         const auto& pl = static_cast<const CAD_LWPOLYLINE&>(*meta.pEntity);
@@ -147,14 +147,14 @@ std::optional<WiringBoundary> WiringBoundaryOf(const CAD_META& meta, CadPoint at
         auto inside = [ring](CadPoint p) { return PointInRing(ring, p); };
         if (!inside(at))
             return std::nullopt;
-        return WiringBoundary{{pl.x1, pl.y1, pl.x2, pl.y2}, std::fabs(twiceArea) / 2, inside};
+        return Boundary{{pl.x1, pl.y1, pl.x2, pl.y2}, std::fabs(twiceArea) / 2, inside};
     }
     return std::nullopt;
 }
 
 // The region the visible lines and open polylines enclose around `at`
 // where they cross or meet (线交点).
-std::optional<WiringBoundary> WiringCrossingRoom(const DissectCadFile& d, CadPoint at)
+std::optional<Boundary> CrossingRoom(const DissectCadFile& d, CadPoint at)
 {
     std::vector<RouteSegment> segments;
     auto add = [&](CadPoint a, CadPoint b) {
@@ -186,7 +186,7 @@ std::optional<WiringBoundary> WiringCrossingRoom(const DissectCadFile& d, CadPoi
         box.x2 = std::max(box.x2, ring[i].x), box.y2 = std::max(box.y2, ring[i].y);
         twiceArea += ring[i].x * ring[(i + 1) % ring.size()].y - ring[(i + 1) % ring.size()].x * ring[i].y;
     }
-    return WiringBoundary{box, twiceArea / 2, [ring](CadPoint p) { return PointInRing(ring, p); }};
+    return Boundary{box, twiceArea / 2, [ring](CadPoint p) { return PointInRing(ring, p); }};
 }
 
 }  // namespace
@@ -198,16 +198,16 @@ std::string RoomOf(COrdaline& ctl, CadPoint at)
     DissectCadFile* d = ctl.Dissect();
     if (!d || !(ctl.iYuan || ctl.iKuai || ctl.iDuoduanxian || ctl.iJiaodian))
         return {};
-    const double reach = WiringReach(ctl);
-    std::optional<WiringBoundary> room;
+    const double reach = Reach(ctl);
+    std::optional<Boundary> room;
     ctl.BaseIndex().Query({at.x, at.y, at.x, at.y}, [&](CAD_META& meta) {
         if (!d->IsShown(meta))
             return;
-        if (auto b = WiringBoundaryOf(meta, at, reach, ctl); b && (!room || b->area < room->area))
+        if (auto b = BoundaryOf(meta, at, reach, ctl); b && (!room || b->area < room->area))
             room = std::move(b);
     });
     if (ctl.iJiaodian)
-        if (auto b = WiringCrossingRoom(*d, at); b && (!room || b->area < room->area))
+        if (auto b = CrossingRoom(*d, at); b && (!room || b->area < room->area))
             room = std::move(b);
     if (!room)
         return {};
@@ -351,7 +351,7 @@ std::vector<CCeliangLine*> WiringSession::AddStop(CadPoint at, bool isHead, cons
     else if (m_kind != WiringKind::Fire && firstRun)
         riserAt(c.start, m_ctl.strLiguanPdx);
     {
-        std::lock_guard lock(m_ctl.m_csData);
+        const auto lock = m_ctl.LockData();
         for (CCeliangLine* line : made) {
             c.lines.push_back(line);
             c.runOfLine.push_back(runIndex);
@@ -415,7 +415,7 @@ bool WiringSession::IsLive(const CCeliangLine* element) const
 
 void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeItemName)
 {
-    if (Circuit* c = Current(); c && !WiringIsSystem(m_kind))
+    if (Circuit* c = Current(); c && !IsSystem(m_kind))
         ApplyTexts(*c, texts);
     bool committed = false;
     if (m_kind == WiringKind::Fire) {
@@ -424,7 +424,7 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
         std::map<int, RowData*> rows;
         std::vector<CCeliangLine*> all;
         auto rowOf = [&](const std::string& size) {
-            RowData*& row = rows[WiringPipeDiameter(size)];
+            RowData*& row = rows[PipeDiameter(size)];
             if (!row) {
                 row = new RowData;
                 row->strMingcheng = pipeItemName;
@@ -454,7 +454,7 @@ void WiringSession::Commit(const CircuitTexts& texts, const std::string& pipeIte
         }
         if (!rows.empty()) {
             {
-                std::lock_guard lock(m_ctl.m_csData);
+                const auto lock = m_ctl.LockData();
                 for (const auto& [diameter, row] : rows)
                     m_ctl.m_listPendingRows.push_back(row);
             }
@@ -522,7 +522,7 @@ void WiringSession::Rollback()
 {
     bool removed = false;
     {
-        std::lock_guard lock(m_ctl.m_csData);
+        const auto lock = m_ctl.LockData();
         for (CCeliangLine* e : MadeElements()) {
             if (IsLive(e)) {
                 m_ctl.m_pCurrentMap->erase(e->iNum);
@@ -561,21 +561,21 @@ CircuitTexts WiringTool::Texts() const
     if (m_window)
         return m_window->Texts();
     CircuitTexts texts;
-    texts.iLineCount = WiringLineCount(m_ctl);
+    texts.iLineCount = LineCount(m_ctl);
     return texts;
 }
 
 void WiringTool::ClickAt(CadPoint at)
 {
-    if (m_bClosed || WiringIsSystem(m_session.Kind()))
+    if (m_bClosed || IsSystem(m_session.Kind()))
         return;
-    const double reach = WiringReach(m_ctl);
+    const double reach = Reach(m_ctl);
     if (!m_session.HasStart()) {
-        const Mark* box = WiringNearestMark(m_boxes, at, reach);
+        const Mark* box = NearestMark(m_boxes, at, reach);
         m_session.SetStart(box ? box->at : at);
-    } else if (const Mark* device = WiringNearestMark(m_marks, at, reach)) {
+    } else if (const Mark* device = NearestMark(m_marks, at, reach)) {
         m_session.AddStop(device->at, true, Texts());
-    } else if (const Mark* box = WiringNearestMark(m_boxes, at, reach)) {
+    } else if (const Mark* box = NearestMark(m_boxes, at, reach)) {
         m_session.AddStop(box->at, false, Texts());
     } else {
         m_session.AddStop(at, false, Texts());
@@ -632,7 +632,7 @@ std::string WiringTool::CircuitText()
 void WiringTool::Close()
 {
     m_bClosed = true;
-    m_ctl.Send(522, WiringIsSystem(m_session.Kind()) ? kSystemModeClosed : kPipeRowModeClosed);
+    m_ctl.Send(522, IsSystem(m_session.Kind()) ? kSystemModeClosed : kPipeRowModeClosed);
     if (m_session.Kind() == WiringKind::Fire)
         m_ctl.m_iFireWiringOpen = 0;
     m_ctl.m_iAddBlocked = 0;
@@ -681,7 +681,7 @@ bool WiringTool::TakeRowAt(CadPoint at)
         return false;
     CCeliangLine* hit = nullptr;
     {
-        std::lock_guard lock(m_ctl.m_csData);
+        const auto lock = m_ctl.LockData();
         hit = PickElement(m_ctl.Elements(), at, m_ctl.Aperture(), [this](const CCeliangLine& e) {
             return e.iRowNum != -1 && e.iFlag != element_kind::kCount && m_ctl.AcceptsElement(e);
         });
@@ -748,13 +748,13 @@ void WiringTool::PaintOverlay(COrdaline& ctl, cairo_t* cr)
 // ---- window ------------------------------------------------------------------------------
 
 CWiringDlg::CWiringDlg(wxWindow* parent, COrdaline& ctl, WiringKind kind)
-    : wxFrame(parent, wxID_ANY, WiringCaption(kind), wxDefaultPosition, wxDefaultSize,
+    : wxFrame(parent, wxID_ANY, CaptionOf(kind), wxDefaultPosition, wxDefaultSize,
               wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT),
       m_ctl(ctl), m_kind(kind)
 {
     auto* panel = new wxPanel(this);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    if (WiringIsSystem(kind)) {
+    if (IsSystem(kind)) {
         top->Add(new wxStaticText(panel, wxID_ANY, wxString::FromUTF8("系统/回路：")), 0, wxLEFT | wxTOP, 6);
         m_systemList = new wxListBox(panel, IDC_SYSTEMS, wxDefaultPosition, wxSize(-1, 120));
         // A selection alone routes nothing (GTK selects the first entry when
@@ -796,7 +796,7 @@ CWiringDlg::CWiringDlg(wxWindow* parent, COrdaline& ctl, WiringKind kind)
     top->Add(fields, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    if (!WiringIsSystem(kind)) {
+    if (!IsSystem(kind)) {
         auto* next = new wxButton(panel, IDC_NEXT, wxString::FromUTF8("下一回路"));
         next->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
             if (m_pTool)
@@ -866,7 +866,7 @@ void CWiringDlg::Reset(const std::vector<SystemCircuit>& systems)
     m_item->ChangeValue(wxString::FromUTF8(m_kind == WiringKind::Fire ? "镀锌钢管" : "配线"));
     m_location->ChangeValue(wxString());
     if (m_lineCount)
-        m_lineCount->SetValue(WiringLineCount(m_ctl));
+        m_lineCount->SetValue(LineCount(m_ctl));
     m_systems = systems;
     if (m_systemList) {
         m_systemList->Clear();
@@ -940,7 +940,7 @@ void StartWiring(COrdaline& ctl, WiringKind kind)
     ctl.m_mapCountMarks.clear();
     ctl.Send(651);
     std::vector<SystemCircuit> systems;
-    if (WiringIsSystem(kind)) {
+    if (IsSystem(kind)) {
         systems = CollectSystemCircuits(ctl);
         if (systems.empty()) {
             platform::Inform(wxString::FromUTF8("没有可以布线的配电箱和设备！"), wxGetTopLevelParent(&ctl));
@@ -951,14 +951,14 @@ void StartWiring(COrdaline& ctl, WiringKind kind)
     auto tool = std::make_unique<WiringTool>(ctl, kind, window);
     WiringTool* raw = tool.get();
     // Ends whatever ran before (another wiring tool closes its window).
-    ctl.BeginOperation(WiringOperationOf(kind), std::move(tool));
+    ctl.BeginOperation(OperationOf(kind), std::move(tool));
     ctl.m_iAddBlocked = 1;
     if (kind == WiringKind::Fire)
         ctl.m_iFireWiringOpen = 1;
     window->Attach(raw);
     window->Reset(systems);
     ctl.ShowToolWindow(*window);
-    ctl.Send(522, WiringIsSystem(kind) ? kSystemModeOpen : kPipeRowModeOpen);
+    ctl.Send(522, IsSystem(kind) ? kSystemModeOpen : kPipeRowModeOpen);
 }
 
 }  // namespace ordaline::wiring
@@ -1011,7 +1011,7 @@ void COrdaline::AllTuzhiBuxian()
     WiringSession session(*this, WiringKind::System, false);
     CircuitTexts texts;
     texts.strItemName = "配线";
-    texts.iLineCount = WiringLineCount(*this);
+    texts.iLineCount = LineCount(*this);
     for (const SystemCircuit& c : circuits) {
         std::vector<CadPoint> devices;
         for (const Mark& m : c.devices)

@@ -13,6 +13,7 @@
 #include "drawing/ChildFrame.h"
 #include "platform/ProgramFolder.h"
 #include "Ordaline/CadModel.h"
+#include "ui/CommandIds.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -229,7 +230,7 @@ protected:
                 dialog->EndModal(wxID_CANCEL);
         });
         if (viaToolbar) {
-            wxCommandEvent command(wxEVT_MENU, CManageFrame::ID_ADD_DRAWING);
+            wxCommandEvent command(wxEVT_MENU, cmd::ID_ADD_DRAWING);
             m_manager->GetEventHandler()->ProcessEvent(command);
         } else {
             ASSERT_TRUE(Pane()->RunCommandHandler(CManageTreeWnd::ID_ADD_DRAWING));

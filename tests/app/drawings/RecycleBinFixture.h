@@ -10,6 +10,7 @@
 #include "app/manager/ManagerFixture.h"
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/ProjectDatabase.h"
+#include "ui/CommandIds.h"
 
 #include <fstream>
 #include <iterator>
@@ -199,7 +200,7 @@ protected:
             if (shown->IsModal())
                 shown->EndModal(wxID_CANCEL);
         });
-        Pane()->RunCommandHandler(CManageFrame::ID_RECYCLE_BIN);
+        Pane()->RunCommandHandler(cmd::ID_RECYCLE_BIN);
         testsupport::RunEventLoopFor(50ms);
     }
 

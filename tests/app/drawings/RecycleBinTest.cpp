@@ -7,6 +7,7 @@
 #include "app/project/DialogBeifen.h"
 #include "project/ProjectFolders.h"
 #include "support/KilledChild.h"
+#include "ui/TickList.h"
 
 #include <wx/docview.h>
 
@@ -362,11 +363,11 @@ TEST_F(RecycleBinTest, PurgingRemovesTheTickedEntriesWithTheirPictures)
 
     m_messages.Clear();
     WithBinDialog([&](CDialogLaji& dialog) {
-        Tool(dialog, CDialogLaji::ID_SELECT_ALL);
-        Tool(dialog, CDialogLaji::ID_INVERT);
+        Tool(dialog, frame::kTickAll);
+        Tool(dialog, frame::kTickInvert);
         EXPECT_EQ(dialog.m_grid.CellGetChecked(1, CDialogLaji::COL_TICK), 0);
         dialog.m_grid.CellSetChecked(RowOf(dialog, kEntry), CDialogLaji::COL_TICK, 1);
-        Tool(dialog, CDialogLaji::ID_DELETE);
+        Tool(dialog, frame::kTickDelete);
         ASSERT_EQ(dialog.m_grid.RowGetCount(), 2);
         EXPECT_EQ(platform::ToUtf8(dialog.m_grid.CellGetValue(1, CDialogLaji::COL_NAME)), other);
         EXPECT_EQ(dialog.m_grid.CellGetValue(1, CDialogLaji::COL_NUMBER), "1");

@@ -5,6 +5,7 @@
 #include "app/project/DialogSetting.h"
 #include "ui/DialogJindu.h"
 #include "app/shell/SiteAddresses.h"
+#include "ui/CommandIds.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/docview.h>
@@ -244,7 +245,7 @@ TEST_F(ManagerTreeTest, TheContextMenuIsCompleteAndEnablesWhatTheNodeAllows)
         ++added;
     });
     Click(Find({"C"}));
-    wxCommandEvent addDrawing(wxEVT_MENU, CManageFrame::ID_ADD_DRAWING);
+    wxCommandEvent addDrawing(wxEVT_MENU, cmd::ID_ADD_DRAWING);
     m_mainFrame->GetEventHandler()->ProcessEvent(addDrawing);
     EXPECT_EQ(added, 1);
 
@@ -261,7 +262,7 @@ TEST_F(ManagerTreeTest, TheDefaultSettingsButtonOpensTheFolderDialog)
     StartWithRegister();
     wxAuiToolBar* tools = m_mainFrame->GetMainToolBar().GetBar();
     tools->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
-    EXPECT_TRUE(tools->GetToolEnabled(CManageFrame::ID_DEFAULT_SETTINGS));
+    EXPECT_TRUE(tools->GetToolEnabled(cmd::ID_DEFAULT_SETTINGS));
     bool shown = false;
     wxTheApp->CallAfter([&] {
         for (wxWindow* window : wxTopLevelWindows)
@@ -270,7 +271,7 @@ TEST_F(ManagerTreeTest, TheDefaultSettingsButtonOpensTheFolderDialog)
                 dialog->EndModal(wxID_CANCEL);
             }
     });
-    wxCommandEvent button(wxEVT_TOOL, CManageFrame::ID_DEFAULT_SETTINGS);
+    wxCommandEvent button(wxEVT_TOOL, cmd::ID_DEFAULT_SETTINGS);
     button.SetEventObject(tools);
     tools->GetEventHandler()->ProcessEvent(button);
     EXPECT_TRUE(shown);

@@ -46,7 +46,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -277,14 +276,7 @@ protected:
         SetCell(page->m_propMultiple, "1");
         SetCell(page->m_propDecimals, "2");
     }
-    std::vector<CCeliangLine*> CurrentElements() const
-    {
-        std::scoped_lock lock(cad->m_csData);
-        std::vector<CCeliangLine*> list;
-        for (const auto& [n, e] : *cad->m_pCurrentMap)
-            list.push_back(e);
-        return list;
-    }
+    std::vector<CCeliangLine*> CurrentElements() const { return cad->CurrentElements(); }
     // 添加工程量 from the 功能 menu, or with Enter on the drawing: the
     // current measurement becomes the row.
     void AddRow(const char* name, bool withEnter = false)

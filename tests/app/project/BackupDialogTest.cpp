@@ -8,6 +8,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
+#include "ui/TickList.h"
 
 using namespace dialogstest;
 
@@ -265,14 +266,14 @@ TEST_F(BackupDialogTest, DeleteRemovesTheTickedBackupsAndRenumbersTheRest)
     }
     auto dialog = Dialog();
     RunModal(*dialog, [&] {
-        for (int id : {CDialogBeifen::ID_SELECT_ALL, CDialogBeifen::ID_INVERT}) {
+        for (int id : {frame::kTickAll, frame::kTickInvert}) {
             wxCommandEvent button(wxEVT_TOOL, id);
             dialog->GetEventHandler()->ProcessEvent(button);
         }
         EXPECT_EQ(dialog->m_grid.CellGetChecked(1, CDialogBeifen::COL_TICK), 0);
         dialog->m_grid.CellSetChecked(1, CDialogBeifen::COL_TICK, 1);
         dialog->m_grid.CellSetChecked(3, CDialogBeifen::COL_TICK, 1);
-        wxCommandEvent tool(wxEVT_TOOL, CDialogBeifen::ID_DELETE);
+        wxCommandEvent tool(wxEVT_TOOL, frame::kTickDelete);
         dialog->GetEventHandler()->ProcessEvent(tool);
         EXPECT_EQ(GridNames(*dialog), std::vector<std::string>{"2.bf"});
         EXPECT_EQ(dialog->m_grid.CellGetValue(1, CDialogBeifen::COL_NUMBER), "1");

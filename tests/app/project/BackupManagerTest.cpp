@@ -6,6 +6,7 @@
 #include "app/project/DialogsTestUtil.h"
 #include "project/ProjectFolders.h"
 #include "tables/TableFrame.h"
+#include "ui/TickList.h"
 
 using namespace managertest;
 
@@ -128,9 +129,9 @@ TEST_F(BackupManagerTest, BatchRemoveTakesTheTickedProjectsOutOfTheRegisterAndTh
         EXPECT_EQ(dialog.m_grid.CellGetValue(1, CDialogBeifen::COL_NAME), "A");
         EXPECT_EQ(dialog.m_grid.CellGetValue(1, CDialogBeifen::COL_LAST), U("装修"));
         EXPECT_EQ(dialog.m_grid.CellGetValue(2, CDialogBeifen::COL_NAME), "B");
-        wxCommandEvent tickAll(wxEVT_TOOL, CDialogBeifen::ID_SELECT_ALL);
+        wxCommandEvent tickAll(wxEVT_TOOL, frame::kTickAll);
         dialog.GetEventHandler()->ProcessEvent(tickAll);
-        wxCommandEvent tool(wxEVT_TOOL, CDialogBeifen::ID_DELETE);
+        wxCommandEvent tool(wxEVT_TOOL, frame::kTickDelete);
         dialog.GetEventHandler()->ProcessEvent(tool);
         // B has a window open and stays.
         ASSERT_EQ(dialog.m_grid.RowGetCount(), 2);

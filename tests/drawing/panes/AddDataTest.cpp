@@ -57,7 +57,7 @@ protected:
     {
         std::vector<CCeliangLine*> made;
         {
-            std::scoped_lock lock(cad->m_csData);
+            const auto lock = cad->LockData();
             for (const char* area : {"10", "5.5"}) {
                 CCeliangLine* e = Current();
                 e->strS = area;
@@ -339,7 +339,7 @@ TEST_F(AddDataTest, ARuleThatGivesTheMeasurementNoQuantityIsRefusedWithTheRuleTh
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
         {
-            std::scoped_lock lock(cad->m_csData);
+            const auto lock = cad->LockData();
             cad->m_pCurrentMap->clear();
             for (int kind : c.kinds) {
                 CCeliangLine* e = Current();

@@ -1,12 +1,14 @@
 // The items already added to a project: the two added-item dialogs (383,
 // 387) and the related-item manager (385), over the project's tables.
 #include "support/GridClipboard.h"
+#include "support/WxTestUtil.h"
 #include "LibraryPageFixture.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/DialogAddedItems.h"
 #include "libraries/DialogXiangGuanli.h"
 #include "Ordaline/ManageFile.h"
 #include "platform/WxText.h"
+#include "ui/TickList.h"
 
 #include <wx/grid.h>
 #include <wx/propgrid/propgrid.h>
@@ -14,10 +16,7 @@
 namespace managertest {
 namespace {
 
-wxString AddedU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
+using testsupport::U;
 
 class AddedItemsTest : public LibraryPageTest {
 protected:
@@ -94,7 +93,7 @@ TEST_F(AddedItemsTest, MainItemsSortWithNumbersMoveByCutAndPasteAndSaveWhatTheyK
     EXPECT_EQ(Column(grid, 2), (std::vector<std::string>{sorted[0], sorted[3], sorted[4], sorted[1], sorted[2]}));
     EXPECT_EQ(dialog.m_bModified, 1);
 
-    wxCommandEvent save(wxEVT_TOOL, CDialogAddedItems::ID_SAVE);
+    wxCommandEvent save(wxEVT_TOOL, frame::kTickSave);
     dialog.GetEventHandler()->ProcessEvent(save);
     EXPECT_EQ(dialog.m_bModified, 0);
     std::vector<std::string> stored;
@@ -121,7 +120,7 @@ TEST_F(AddedItemsTest, EscapeAfterAnEditAsksAndNoLeavesTheTable)
     Send(dialog, EVT_VURAVO_KEY_PRESS, 0, 0, 46);
     m_messages.Answer(platform::MessageAnswer::No);
     dialog.OnCancelDialog();
-    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{AddedU8("主项已添加数据已经被更改过，是否保存？")}));
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("主项已添加数据已经被更改过，是否保存？")}));
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(ManageFile(Folder().string()).Access_ReadQingdanDingeAdded(Db()), before);
 
@@ -163,8 +162,8 @@ TEST_F(AddedItemsTest, RelatedItemsKeepTheirThicknessThroughMovesAndSaves)
     // Into the selected related row of the page.
     page->RelatedGrid().RowSelect(1);
     Send(dialog, EVT_VURAVO_DBLCLICK, 2, 0);
-    EXPECT_EQ(page->RelatedGrid().CellGetValue(1, page->FindColumnByHeader(AddedU8("项目名称"))), AddedU8("戊"));
-    EXPECT_EQ(page->RelatedGrid().CellGetValue(1, page->FindColumnByHeader(AddedU8("项目位置"))), AddedU8("戊位"));
+    EXPECT_EQ(page->RelatedGrid().CellGetValue(1, page->FindColumnByHeader(U("项目名称"))), U("戊"));
+    EXPECT_EQ(page->RelatedGrid().CellGetValue(1, page->FindColumnByHeader(U("项目位置"))), U("戊位"));
 }
 
 TEST_F(AddedItemsTest, PasteAndDeleteOverAWholeRowLeaveTheHiddenCodesAndThickness)
@@ -195,7 +194,7 @@ TEST_F(AddedItemsTest, PasteAndDeleteOverAWholeRowLeaveTheHiddenCodesAndThicknes
         const long columns = grid.ColumnGetCount();
         wxString line;
         for (long col = 0; col < columns; ++col)
-            line += (col ? "\t" : "") + AddedU8("新");
+            line += (col ? "\t" : "") + U("新");
         testsupport::SetClipboardText(line + "\r\n");
         wxGrid& window = *grid.GetWindow();
         window.SetGridCursor(2, 0);
@@ -267,7 +266,7 @@ TEST_F(AddedItemsTest, ManagerMovesDraggedRowsAndAsksOnLeaving)
     EXPECT_EQ(names(*dialog), (std::vector<std::string>{"戊", "甲", "丁"}));
     m_messages.Answer(platform::MessageAnswer::No);
     EXPECT_TRUE(dialog->AskAndSave());
-    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{AddedU8("是否要保存相关项？")}));
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("是否要保存相关项？")}));
     EXPECT_EQ(ManageFile(Folder().string()).Access_ReadXiangguanxiangAdded(Db()), before);
     m_messages.Answer(platform::MessageAnswer::Yes);
     EXPECT_TRUE(dialog->AskAndSave());
@@ -289,8 +288,8 @@ TEST_F(AddedItemsTest, ManagerAddsTickedRowsToThePageAndTheProject)
     dialog->GetEventHandler()->ProcessEvent(add);
     CVuRaVO& grid = page->RelatedGrid();
     ASSERT_EQ(grid.RowGetCount(), rows + 2);
-    EXPECT_EQ(grid.CellGetValue(rows, page->FindColumnByHeader(AddedU8("项目名称"))), AddedU8("甲"));
-    EXPECT_EQ(grid.CellGetValue(rows + 1, page->FindColumnByHeader(AddedU8("项目名称"))), AddedU8("乙"));
+    EXPECT_EQ(grid.CellGetValue(rows, page->FindColumnByHeader(U("项目名称"))), U("甲"));
+    EXPECT_EQ(grid.CellGetValue(rows + 1, page->FindColumnByHeader(U("项目名称"))), U("乙"));
     EXPECT_EQ(grid.CellGetChecked(rows + 1, 1), 1);
     ASSERT_GE(App().m_listXgx.size(), 2u);
     EXPECT_EQ(App().m_listXgx.back()->strName, "乙");

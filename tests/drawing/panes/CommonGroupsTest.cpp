@@ -13,7 +13,9 @@
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
+#include "ui/CommandIds.h"
 #include "ui/ProGridButton.h"
+#include "ui/TickList.h"
 
 #include <chrono>
 #include <fstream>
@@ -29,10 +31,7 @@
 namespace managertest {
 namespace {
 
-wxString GroupsU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
+using testsupport::U;
 
 class CommonGroupsTest : public LibraryPageTest {
 protected:
@@ -58,7 +57,7 @@ protected:
         page->FillMainItemTree();
         page->FillRelatedItemTree();
         StoreGroup("装修", 1, "旧", {{"旧相关", ""}});
-        Command(CDialogChangyong::ID_REFRESH);
+        Command(frame::kTickRefresh);
     }
 
     platform::Database Db() { return OpenCommonGroups(CommonGroupsPath(Folder())); }
@@ -127,7 +126,7 @@ TEST_F(CommonGroupsTest, TheTypesGroupsLoadAndRelatedItemsStayWhereTheUserLeftTh
     ASSERT_NO_FATAL_FAILURE(OpenGroups());
     StoreGroup("装修", 1, "地砖", {{"A", ""}, {"B", ""}, {"C", ""}});
     StoreGroup("消防工程", 1, "喷淋", {{"X", ""}});
-    Command(CDialogChangyong::ID_REFRESH);
+    Command(frame::kTickRefresh);
     ASSERT_EQ(Column(dialog->m_gridMain, 3), (std::vector<std::string>{"地砖"}));
 
     Send(dialog->m_gridMain, EVT_VURAVO_LCLICK_UP, 1, 3);
@@ -136,7 +135,7 @@ TEST_F(CommonGroupsTest, TheTypesGroupsLoadAndRelatedItemsStayWhereTheUserLeftTh
     // An item added under B, then C cut and pasted below A.
     Select(dialog->m_gridMain, 1, 3);
     Select(dialog->m_gridRelated, 2, 3);
-    Command(CDialogChangyong::ID_RELATED_ADD);
+    Command(cmd::ID_GROUP_RELATED_ADD);
     dialog->m_gridRelated.CellSetValue(3, 3, "D");
     Send(dialog->m_gridRelated, EVT_VURAVO_CELL_END_EDIT, 3, 3);
     Select(dialog->m_gridRelated, 1, 3);
@@ -147,7 +146,7 @@ TEST_F(CommonGroupsTest, TheTypesGroupsLoadAndRelatedItemsStayWhereTheUserLeftTh
     ASSERT_EQ(Column(dialog->m_gridRelated, 3), left);
 
     ASSERT_TRUE(dialog->SaveCommonGroups());
-    Command(CDialogChangyong::ID_REFRESH);
+    Command(frame::kTickRefresh);
     EXPECT_EQ(dialog->m_gridRelated.RowGetCount(), 1);
     Send(dialog->m_gridMain, EVT_VURAVO_LCLICK_UP, 1, 3);
     EXPECT_EQ(Column(dialog->m_gridRelated, 3), left);
@@ -161,12 +160,12 @@ TEST_F(CommonGroupsTest, ASaveNumbersMainItemsInGridOrderKeepsQuotesAndAFailedSa
     ASSERT_NO_FATAL_FAILURE(OpenGroups());
     StoreGroup("装修", 7, "地砖", {{"踢脚", "客厅"}});
     StoreGroup("装修", 9, "吊顶", {});
-    Command(CDialogChangyong::ID_REFRESH);
+    Command(frame::kTickRefresh);
     ASSERT_EQ(Column(dialog->m_gridMain, 3), (std::vector<std::string>{"地砖", "吊顶"}));
 
     // A new main item between the two, named with both kinds of quote.
     Select(dialog->m_gridMain, 1, 3);
-    Command(CDialogChangyong::ID_MAIN_ADD);
+    Command(frame::kTickAdd);
     const std::string quoted = "12\" 管'件";
     dialog->m_gridMain.CellSetValue(2, 3, platform::ToWx(quoted));
     Send(dialog->m_gridMain, EVT_VURAVO_CELL_END_EDIT, 2, 3);
@@ -180,7 +179,7 @@ TEST_F(CommonGroupsTest, ASaveNumbersMainItemsInGridOrderKeepsQuotesAndAFailedSa
     // the grid's edits stay.
     Db().Execute("CREATE TRIGGER refuse BEFORE INSERT ON Zhuxiang WHEN NEW.strMingcheng = '坏' "
                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    dialog->m_gridMain.CellSetValue(3, 3, GroupsU8("坏"));
+    dialog->m_gridMain.CellSetValue(3, 3, U("坏"));
     Send(dialog->m_gridMain, EVT_VURAVO_CELL_END_EDIT, 3, 3);
     m_messages.Clear();
     EXPECT_FALSE(dialog->SaveCommonGroups());
@@ -195,7 +194,7 @@ TEST_F(CommonGroupsTest, AFileThatIsNoDatabaseLoadsNothingAndRefusesToSaveWithOn
 {
     ASSERT_NO_FATAL_FAILURE(OpenGroups());
     StoreGroup("装修", 1, "地砖", {});
-    Command(CDialogChangyong::ID_REFRESH);
+    Command(frame::kTickRefresh);
     ASSERT_EQ(dialog->m_gridMain.RowGetCount(), 2);
     const fs::path file = CommonGroupsPath(Folder());
     {
@@ -203,7 +202,7 @@ TEST_F(CommonGroupsTest, AFileThatIsNoDatabaseLoadsNothingAndRefusesToSaveWithOn
         out << "not a database";
     }
     m_messages.Clear();
-    Command(CDialogChangyong::ID_REFRESH);
+    Command(frame::kTickRefresh);
     EXPECT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(dialog->m_gridMain.RowGetCount(), 1);
     m_messages.Clear();
@@ -219,10 +218,10 @@ TEST_F(CommonGroupsTest, ADoubleClickOnARowNumberFillsThePageAndPutsTheGroupsIte
     App().AppSettings.m_setTiqu = SetTiqu{1, 1, 1, 1, 1, 1, 1};
     // The page shows 踢脚 (settings key 4) and 墙裙, ticked; the group brings 找平 and 踢脚 again.
     page->AddRelatedRowFromRow(1);
-    ASSERT_TRUE(page->WriteRelatedRow(2, {{GroupsU8("项目名称"), "墙裙"}}, true));
+    ASSERT_TRUE(page->WriteRelatedRow(2, {{U("项目名称"), "墙裙"}}, true));
     page->RelatedGrid().CellSetChecked(2, 1, 1);
     StoreGroup("装修", 1, "地砖", {{"找平", "地面"}, {"踢脚", ""}});
-    Command(CDialogChangyong::ID_REFRESH);
+    Command(frame::kTickRefresh);
 
     Send(dialog->m_gridMain, EVT_VURAVO_DBLCLICK, 1, 3);  // beside the number: nothing
     EXPECT_TRUE(dialog->IsShown());
@@ -238,7 +237,7 @@ TEST_F(CommonGroupsTest, ADoubleClickOnARowNumberFillsThePageAndPutsTheGroupsIte
     EXPECT_EQ(page->m_strQingdanCode, "Q1");
 
     CVuRaVO& grid = page->RelatedGrid();
-    const int name = page->FindColumnByHeader(GroupsU8("项目名称"));
+    const int name = page->FindColumnByHeader(U("项目名称"));
     ASSERT_GE(name, 0);
     EXPECT_EQ(Column(grid, name), (std::vector<std::string>{"找平", "踢脚", "墙裙"}));
     std::vector<int> ticks;
@@ -257,7 +256,7 @@ TEST_F(CommonGroupsTest, AGroupsItemCodesMoveWithTheirRowIntoTheAddedChildRowAnd
     StoreGroup("装修", 1, "地砖", {{"找平", "地面"}, {"踢脚", ""}});
     Db().Execute("UPDATE Xiangguanxiang SET strDinge='0.5', strQingdan='0.2', strDingeCode='D9', "
                  "strQingdanCode='Q9' WHERE strMingcheng='找平'");
-    Command(CDialogChangyong::ID_REFRESH);
+    Command(frame::kTickRefresh);
     const auto settings = [this] {
         std::vector<std::string> rows;
         auto query = App().m_dbSet->Prepare("SELECT iNum || ' ' || iShunxu || ' ' || strName FROM Xiangguanxiang");
@@ -283,7 +282,7 @@ TEST_F(CommonGroupsTest, AGroupsItemCodesMoveWithTheirRowIntoTheAddedChildRowAnd
     key('X');
     Select(grid, 2, 2);
     key('V');
-    const int name = page->FindColumnByHeader(GroupsU8("项目名称"));
+    const int name = page->FindColumnByHeader(U("项目名称"));
     ASSERT_EQ(Column(grid, name), (std::vector<std::string>{"踢脚", "找平"}));
     for (long row = 1; row < grid.RowGetCount(); ++row)
         grid.CellSetChecked(row, 1, 1);
@@ -312,7 +311,7 @@ TEST_F(CommonGroupsTest, PicksFromThePopUpFillTheSelectedRowsWithCodesApartFromT
     ASSERT_NO_FATAL_FAILURE(OpenGroupsOverPaintTemplates());
     CProGridButton* picker = page->Picker();
 
-    auto clickNode = [&](int treeId, const char* text) { ClickPickerNode(*picker, treeId, GroupsU8(text)); };
+    auto clickNode = [&](int treeId, const char* text) { ClickPickerNode(*picker, treeId, U(text)); };
 
     // The main grid's name button: tree 1305 for owner kind 1.
     Select(dialog->m_gridMain, 1, 3);
@@ -358,9 +357,9 @@ TEST_F(CommonGroupsTest, PicksFromThePopUpFillTheSelectedRowsWithCodesApartFromT
     Select(dialog->m_gridMain, 1, 9);
     Send(dialog->m_gridMain, EVT_VURAVO_CELL_BTN_LCLICK_DOWN, 1, 9);
     wxTreeCtrl* deductions = picker->Tree(CProGridButton::IDC_TREE_DEDUCTION);
-    EXPECT_EQ(deductions->GetItemText(deductions->GetRootItem()), GroupsU8("清单库"));
+    EXPECT_EQ(deductions->GetItemText(deductions->GetRootItem()), U("清单库"));
     page->FillDeductionTree();  // what each of the page's 扣减 buttons does first
-    EXPECT_EQ(deductions->GetItemText(deductions->GetRootItem()), GroupsU8("扣减数据"));
+    EXPECT_EQ(deductions->GetItemText(deductions->GetRootItem()), U("扣减数据"));
     picker->HideAllControls();
 
     // What the grids show is what is saved.
@@ -386,9 +385,9 @@ TEST_F(CommonGroupsTest, ANameOrLocationTypedOverAPickedItemDropsTheCodesThePick
         Send(grid, EVT_VURAVO_CELL_BTN_LCLICK_DOWN, 1, 3);
         const int tree = main ? CProGridButton::IDC_TREE_MAIN : CProGridButton::IDC_TREE_RELATED;
         if (main) {
-            ASSERT_NO_FATAL_FAILURE(ClickPickerNode(picker, tree, GroupsU8("乳胶漆")));
+            ASSERT_NO_FATAL_FAILURE(ClickPickerNode(picker, tree, U("乳胶漆")));
         }
-        ASSERT_NO_FATAL_FAILURE(ClickPickerNode(picker, tree, GroupsU8(main ? "米色" : "白色")));
+        ASSERT_NO_FATAL_FAILURE(ClickPickerNode(picker, tree, U(main ? "米色" : "白色")));
         picker.HideAllControls();
     };
     // Text typed into a cell's editor and the edit ended, as the user does.
@@ -400,7 +399,7 @@ TEST_F(CommonGroupsTest, ANameOrLocationTypedOverAPickedItemDropsTheCodesThePick
         wxGridCellEditorPtr editor(window.GetCellEditor(static_cast<int>(row), static_cast<int>(column)));
         auto* box = dynamic_cast<wxTextCtrl*>(editor->GetWindow());
         ASSERT_NE(box, nullptr);
-        box->SetValue(GroupsU8(text));
+        box->SetValue(U(text));
         window.DisableCellEditControl();
         testsupport::RunEventLoopFor(std::chrono::milliseconds(100));
     };
@@ -425,7 +424,7 @@ TEST_F(CommonGroupsTest, ANameOrLocationTypedOverAPickedItemDropsTheCodesThePick
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.main ? "main " : "related ") << c.typed);
         ASSERT_NO_FATAL_FAILURE(pick(c.main));
-        Command(CDialogChangyong::ID_SAVE);
+        Command(frame::kTickSave);
         const std::vector<std::string> picked = storedCodes(c.main);
         ASSERT_EQ(picked.size(), 1u);
         // Each case picks over the one before: a pick sets the codes again.
@@ -436,7 +435,7 @@ TEST_F(CommonGroupsTest, ANameOrLocationTypedOverAPickedItemDropsTheCodesThePick
 
         CVuRaVO& grid = c.main ? dialog->m_gridMain : dialog->m_gridRelated;
         ASSERT_NO_FATAL_FAILURE(type(grid, 1, c.column, c.typed));
-        Command(CDialogChangyong::ID_SAVE);
+        Command(frame::kTickSave);
         const std::string typedName = c.column == 3 ? c.typed : name;
         const std::string typedLocation = c.column == 4 ? c.typed : location;
         EXPECT_EQ(storedCodes(c.main), (std::vector<std::string>{typedName + "/" + typedLocation + "//" +

@@ -15,6 +15,7 @@
 #include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace managertest {
 namespace {
@@ -315,6 +316,30 @@ TEST_F(DataTableRowsTest, SelectedRowFlaggedInReviewGoesForRealTheSecondTime)
     EXPECT_EQ(StoredRows(), (std::set<int>{10, 12}));
     ASSERT_EQ(Undo().size(), 1u);
     view->m_pProject->iShenji = 0;
+}
+
+// The lines are laid out afresh when rows come, go or move: a tick stays
+// with its row, so that the next 删除勾选 takes the row the user ticked.
+TEST_F(DataTableRowsTest, TicksStayWithTheirRowsWhenRowsAreInsertedDeletedOrMovedAbove)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Tick(Row(12));
+    table->Grid().GridSelectRow(table->LineOfRow(Row(10)));
+    table->InsertEmptyRows(2);
+    EXPECT_EQ(TickedLines(), (std::vector<long>{table->LineOfRow(Row(12))}));
+    table->Grid().GridSelectRow(table->LineOfRow(Row(11)));
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    TableCommand(33000);
+    ASSERT_EQ(Row(11), nullptr);
+    EXPECT_EQ(TickedLines(), (std::vector<long>{table->LineOfRow(Row(12))}));
+    // 墙面's group cut and pasted below 顶棚's.
+    table->Grid().GridSelectRow(table->LineOfRow(Row(10)));
+    table->CutCells();
+    table->Grid().GridSelectRow(table->LineOfRow(Row(12)));
+    table->PasteCells();
+    ASSERT_EQ(Lines().back(), "4.1 踢脚");
+    EXPECT_EQ(TickedLines(), (std::vector<long>{table->LineOfRow(Row(12))}));
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
 }
 
 }  // namespace

@@ -23,10 +23,7 @@ using namespace std::chrono_literals;
 namespace managertest {
 namespace {
 
-wxString BrowserU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
+using testsupport::U;
 
 class LibraryBrowserTest : public LibraryPageTest {
 protected:
@@ -131,7 +128,7 @@ protected:
 
     wxString Cell(long row, const char* header)
     {
-        return page->RelatedGrid().CellGetValue(row, page->FindColumnByHeader(BrowserU8(header)));
+        return page->RelatedGrid().CellGetValue(row, page->FindColumnByHeader(U(header)));
     }
 
 };
@@ -143,7 +140,7 @@ TEST_F(LibraryBrowserTest, ShowsTheProjectTypeWithItsVolumesSortedAndSearchesThe
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_EQ(dialog.m_iChoiceMode, 0);
     EXPECT_EQ(dialog.m_comboFilter->GetCount(), 2u);
-    EXPECT_EQ(dialog.m_comboFilter->GetValue(), BrowserU8("装修"));
+    EXPECT_EQ(dialog.m_comboFilter->GetValue(), U("装修"));
     wxTreeCtrl& tree = *dialog.m_treeLibrary;
     // Only the volumes are made until they are opened.
     EXPECT_EQ(tree.GetCount(), 3u);
@@ -162,7 +159,7 @@ TEST_F(LibraryBrowserTest, ShowsTheProjectTypeWithItsVolumesSortedAndSearchesThe
     EXPECT_EQ(tree.GetChildrenCount(tree.GetRootItem(), false), 2u);
 
     // Another type from the filter box.
-    dialog.m_comboFilter->SetSelection(dialog.m_comboFilter->FindString(BrowserU8("通风空调工程")));
+    dialog.m_comboFilter->SetSelection(dialog.m_comboFilter->FindString(U("通风空调工程")));
     wxCommandEvent chosen(wxEVT_COMBOBOX, CDialogQingdanDinge::IDC_FILTER);
     chosen.SetEventObject(dialog.m_comboFilter);
     dialog.m_comboFilter->GetEventHandler()->ProcessEvent(chosen);
@@ -200,10 +197,10 @@ TEST_F(LibraryBrowserTest, AddingDataAfterAPickStoresItsCodesBesideTheUsersIncre
     PickOverTypedIncrementAndDeduction("DN32");
     // The related row takes its codes from its own code box; its increment stays.
     page->RelatedGrid().RowSelect(1);
-    page->WriteRelatedRow(1, {{BrowserU8("计算规则"), "长度"}, {BrowserU8("增量"), "0.2"}}, false);
+    page->WriteRelatedRow(1, {{U("计算规则"), "长度"}, {U("增量"), "0.2"}}, false);
     page->m_comboRelatedCode->SetValue("1234");
     page->RelatedGrid().CellSetChecked(1, 1, 1);
-    page->SetPropertyText(page->m_propRule, BrowserU8("面积"));
+    page->SetPropertyText(page->m_propRule, U("面积"));
     page->FormulaText()->ChangeValue("2*3");
     // The deduction's variable has its value: a row is not counted by one without.
     ManageFile().Access_WriteZJ(page->View()->m_pProject->Db(), std::vector<std::string>{"门窗"},
@@ -234,7 +231,7 @@ TEST_F(LibraryBrowserTest, RelatedModeStoresTheSelectedRowOnlyOnAnItemsPickOrAsk
     CDialogQingdanDinge& dialog = Open(33007);
     EXPECT_EQ(dialog.m_iChoiceMode, 1);
     wxTreeCtrl& tree = *dialog.m_treeLibrary;
-    const auto node = [&](const char* text) { return Find(tree, tree.GetRootItem(), BrowserU8(text).utf8_string()); };
+    const auto node = [&](const char* text) { return Find(tree, tree.GetRootItem(), U(text).utf8_string()); };
     const auto storedRow = [&] {
         return Column("SELECT strName || '|' || strLeibie || '|' || strDanwei FROM Xiangguanxiang WHERE iNum = 4");
     };
@@ -243,40 +240,40 @@ TEST_F(LibraryBrowserTest, RelatedModeStoresTheSelectedRowOnlyOnAnItemsPickOrAsk
 
     // Without a selected row only the pick asks for one.
     ASSERT_NO_FATAL_FAILURE(ClickNode(tree, node("DN25"), true));
-    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{BrowserU8("请选中相关项表格要添加的数据行！")}));
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("请选中相关项表格要添加的数据行！")}));
     EXPECT_TRUE(dialog.IsShown());
-    EXPECT_EQ(Cell(1, "项目名称"), BrowserU8("踢脚"));
+    EXPECT_EQ(Cell(1, "项目名称"), U("踢脚"));
 
     // Browsing with a row selected, by mouse and by keyboard, writes nothing.
     m_messages.Clear();
     page->RelatedGrid().RowSelect(1);
     for (const char* text : {"第二册 管道", "第一章 给水", "管道", "DN32"})
         ASSERT_NO_FATAL_FAILURE(ClickNode(tree, node(text), false));
-    ASSERT_EQ(tree.GetItemText(tree.GetSelection()), BrowserU8("DN32"));
+    ASSERT_EQ(tree.GetItemText(tree.GetSelection()), U("DN32"));
     tree.SetFocus();
     wxUIActionSimulator keys;
     for (int i = 0; i < 2; ++i) {
         keys.Char(WXK_DOWN);
         testsupport::RunEventLoopFor(50ms);
     }
-    EXPECT_EQ(tree.GetItemText(tree.GetSelection()), BrowserU8("阀门"));
+    EXPECT_EQ(tree.GetItemText(tree.GetSelection()), U("阀门"));
     EXPECT_TRUE(m_messages.Texts().empty());
-    EXPECT_EQ(Cell(1, "项目名称"), BrowserU8("踢脚"));
+    EXPECT_EQ(Cell(1, "项目名称"), U("踢脚"));
     EXPECT_EQ(storedRow(), before);
 
     // A volume or a chapter picked names no item: nothing is written.
     for (const char* text : {"第二册 管道", "第一章 给水"}) {
         ASSERT_NO_FATAL_FAILURE(ClickNode(tree, node(text), true));
         EXPECT_TRUE(dialog.IsShown()) << text;
-        EXPECT_EQ(Cell(1, "项目名称"), BrowserU8("踢脚")) << text;
+        EXPECT_EQ(Cell(1, "项目名称"), U("踢脚")) << text;
         EXPECT_EQ(storedRow(), before) << text;
     }
 
     ASSERT_NO_FATAL_FAILURE(ClickNode(tree, node("DN25"), true));
     EXPECT_FALSE(dialog.IsShown());
-    EXPECT_EQ(Cell(1, "项目名称"), BrowserU8("管道"));
-    EXPECT_EQ(Cell(1, "项目位置"), BrowserU8("DN25"));
-    EXPECT_EQ(Cell(1, "单位"), BrowserU8("m"));
+    EXPECT_EQ(Cell(1, "项目名称"), U("管道"));
+    EXPECT_EQ(Cell(1, "项目位置"), U("DN25"));
+    EXPECT_EQ(Cell(1, "单位"), U("m"));
     EXPECT_EQ(storedRow(), (std::vector<std::string>{"管道|DN25|m"}));
 
     // Enter on a selected item picks it as a double click does.
@@ -294,19 +291,19 @@ TEST_F(LibraryBrowserTest, CodeBoxesFillTheMainItemOrTheSelectedRelatedRow)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPage(true));
     page->SetPropertyText(page->m_propIncrement, "0.5");
-    page->m_comboMainCode->SetValue(BrowserU8("2－3"));
+    page->m_comboMainCode->SetValue(U("2－3"));
     EXPECT_EQ(MainItem(), (std::vector<std::string>{"管道", "DN25", "0.5", "", "m", "2-3", "030801001"}));
     // Typing on past a hit leaves the cells and drops the codes.
-    page->m_comboMainCode->SetValue(BrowserU8("2－3x"));
+    page->m_comboMainCode->SetValue(U("2－3x"));
     EXPECT_EQ(MainItem(), (std::vector<std::string>{"管道", "DN25", "0.5", "", "m", "", ""}));
 
     page->m_comboRelatedCode->SetValue("030801002");
     EXPECT_EQ(m_messages.Texts(),
-              (std::vector<wxString>{BrowserU8("请在相关项表格中，选中要添加定额数据的数据行！")}));
+              (std::vector<wxString>{U("请在相关项表格中，选中要添加定额数据的数据行！")}));
     page->RelatedGrid().RowSelect(1);
     page->m_comboRelatedCode->SetValue("030801002");
-    EXPECT_EQ(Cell(1, "项目名称"), BrowserU8("钢管道"));
-    EXPECT_EQ(Cell(1, "单位"), BrowserU8("m"));
+    EXPECT_EQ(Cell(1, "项目名称"), U("钢管道"));
+    EXPECT_EQ(Cell(1, "单位"), U("m"));
 }
 
 TEST_F(LibraryBrowserTest, WithoutTheFileTheTreeIsItsRootAndNothingIsFound)

@@ -39,7 +39,7 @@ protected:
     // The current measurement becomes exactly these elements, in ascending numbers.
     std::vector<CCeliangLine*> Measure(const std::vector<Measured>& list)
     {
-        std::scoped_lock lock(cad->m_csData);
+        const auto lock = cad->LockData();
         cad->m_pCurrentMap->clear();
         std::vector<CCeliangLine*> made;
         for (const Measured& m : list) {

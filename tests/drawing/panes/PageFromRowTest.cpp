@@ -359,7 +359,7 @@ TEST_F(PageFromRowTest, ExtractionWithTheFactorySettingsLeavesTheRelatedItemTemp
 
     // The row's own item goes with the add; the template still stands.
     {
-        std::scoped_lock lock(cad->m_csData);
+        const auto lock = cad->LockData();
         CCeliangLine* e = Current();
         e->strL = "4";
         e->strX = "1";

@@ -12,6 +12,7 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "ui/ProGridButton.h"
 #include "PickerTestSupport.h"
+#include "support/WxTestUtil.h"
 
 #include <wx/checkbox.h>
 #include <wx/grid.h>
@@ -23,10 +24,7 @@
 namespace managertest {
 namespace {
 
-wxString PickersU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
+using testsupport::U;
 
 class PickersTest : public DrawingWindowTest {
 protected:
@@ -68,7 +66,7 @@ protected:
     wxString Text(wxPGProperty* property) { return property->GetValueAsString(); }
     wxString Cell(long row, const char* header)
     {
-        return page->RelatedGrid().CellGetValue(row, page->FindColumnByHeader(PickersU8(header)));
+        return page->RelatedGrid().CellGetValue(row, page->FindColumnByHeader(U(header)));
     }
     std::string Stored(const char* column)
     {
@@ -179,11 +177,11 @@ TEST_F(PickersTest, TheRuleButtonListsTheFiveKeywordsAndAPickRebuildsTheRule)
     EXPECT_EQ(picker->m_iOwnerKind, 0);
     EXPECT_EQ(picker->m_iShownControl, 5);
     EXPECT_EQ(Items(CProGridButton::IDC_LIST_MAIN_RULE),
-              (std::vector<wxString>{PickersU8("面积"), PickersU8("长度"), PickersU8("长度*高度"), PickersU8("体积"), PickersU8("个数")}));
+              (std::vector<wxString>{U("面积"), U("长度"), U("长度*高度"), U("体积"), U("个数")}));
     EXPECT_LE(picker->GetSize().y, 200);
 
-    Pick(CProGridButton::IDC_LIST_MAIN_RULE, PickersU8("长度*高度"));
-    EXPECT_EQ(Text(page->m_propRule), PickersU8("长度*高度"));
+    Pick(CProGridButton::IDC_LIST_MAIN_RULE, U("长度*高度"));
+    EXPECT_EQ(Text(page->m_propRule), U("长度*高度"));
     EXPECT_FALSE(picker->IsShown());
 
     // The next cell's pop-up takes its own size.
@@ -202,37 +200,37 @@ TEST_F(PickersTest, TheIncrementTreeShowsValuesWithRemarksAndPicksAppendTheVaria
     EXPECT_EQ(picker->m_iOwnerKind, 12);
     wxTreeCtrl* tree = picker->Tree(CProGridButton::IDC_TREE_INCREMENT);
     ASSERT_TRUE(tree->IsShown());
-    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), PickersU8("增量数据"));
-    const wxTreeItemId category = Node(CProGridButton::IDC_TREE_INCREMENT, PickersU8("墙"));
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), U("增量数据"));
+    const wxTreeItemId category = Node(CProGridButton::IDC_TREE_INCREMENT, U("墙"));
     ASSERT_TRUE(category.IsOk());
     std::vector<wxString> shown;
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = tree->GetFirstChild(category, cookie); child.IsOk();
          child = tree->GetNextChild(category, cookie))
         shown.push_back(tree->GetItemText(child));
-    EXPECT_EQ(shown, (std::vector<wxString>{PickersU8("抹灰【0.02、厚】"), PickersU8("踢脚【0.1】"), wxString()}));
+    EXPECT_EQ(shown, (std::vector<wxString>{U("抹灰【0.02、厚】"), U("踢脚【0.1】"), wxString()}));
 
     tree->Expand(category);
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_INCREMENT, PickersU8("抹灰【0.02、厚】")));
-    EXPECT_EQ(Text(page->m_propIncrement), PickersU8("{墙&抹灰}"));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_INCREMENT, U("抹灰【0.02、厚】")));
+    EXPECT_EQ(Text(page->m_propIncrement), U("{墙&抹灰}"));
     EXPECT_FALSE(picker->IsShown());
 
     ASSERT_NO_FATAL_FAILURE(PressButton(page->m_propIncrement));
     tree->Expand(category);
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_INCREMENT, PickersU8("踢脚【0.1】")));
-    EXPECT_EQ(Text(page->m_propIncrement), PickersU8("{墙&抹灰}+{墙&踢脚}"));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_INCREMENT, U("踢脚【0.1】")));
+    EXPECT_EQ(Text(page->m_propIncrement), U("{墙&抹灰}+{墙&踢脚}"));
 
     // Beside every node nothing happens.
     ASSERT_NO_FATAL_FAILURE(PressButton(page->m_propIncrement));
     picker->ClickTreeAt(CProGridButton::IDC_TREE_INCREMENT, wxPoint(5, tree->GetClientSize().y - 3));
-    EXPECT_EQ(Text(page->m_propIncrement), PickersU8("{墙&抹灰}+{墙&踢脚}"));
+    EXPECT_EQ(Text(page->m_propIncrement), U("{墙&抹灰}+{墙&踢脚}"));
     EXPECT_TRUE(picker->IsShown());
 }
 
 TEST_F(PickersTest, DoubleClickingThePropertyNameEmptiesItAndTheValueDoesNot)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPage());
-    page->SetPropertyText(page->m_propFloor, PickersU8("一层"));
+    page->SetPropertyText(page->m_propFloor, U("一层"));
     auto doubleClick = [&](bool onName) {
         const wxRect rect = Grid().GetPropertyRect(page->m_propFloor, page->m_propFloor);
         const wxPoint at = Grid().CalcScrolledPosition(
@@ -247,7 +245,7 @@ TEST_F(PickersTest, DoubleClickingThePropertyNameEmptiesItAndTheValueDoesNot)
         }
     };
     doubleClick(false);
-    EXPECT_EQ(Text(page->m_propFloor), PickersU8("一层"));
+    EXPECT_EQ(Text(page->m_propFloor), U("一层"));
     doubleClick(true);
     EXPECT_EQ(Text(page->m_propFloor), wxString());
 }
@@ -261,16 +259,16 @@ TEST_F(PickersTest, EndedEditsNormaliseTheRuleAndTheDecimals)
     } rules[] = {{"长度×高度", "长度*高度"}, {"  ", "面积"},  {"", "面积"},
                  {"（a＋b）÷2。5", "(A+B)//2.5"}, {"l－h", "L-H"}, {"（l＋w）÷2", "(L+W)//2"}};
     for (const auto& c : rules) {
-        ASSERT_NO_FATAL_FAILURE(Edit(page->m_propRule, PickersU8(c.typed)));
-        EXPECT_EQ(Text(page->m_propRule), PickersU8(c.stored)) << c.typed;
+        ASSERT_NO_FATAL_FAILURE(Edit(page->m_propRule, U(c.typed)));
+        EXPECT_EQ(Text(page->m_propRule), U(c.stored)) << c.typed;
     }
     const struct {
         const char* typed;
         const char* stored;
     } decimals[] = {{"7", "2"}, {"3", "3"}, {"", "2"}, {"0", "0"}, {"12", "2"}, {"-1", "2"}, {"5", "5"}};
     for (const auto& c : decimals) {
-        ASSERT_NO_FATAL_FAILURE(Edit(page->m_propDecimals, PickersU8(c.typed)));
-        EXPECT_EQ(Text(page->m_propDecimals), PickersU8(c.stored)) << c.typed;
+        ASSERT_NO_FATAL_FAILURE(Edit(page->m_propDecimals, U(c.typed)));
+        EXPECT_EQ(Text(page->m_propDecimals), U(c.stored)) << c.typed;
     }
 }
 
@@ -286,9 +284,9 @@ TEST_F(PickersTest, PageListsFillFromTheProjectAndPicksSetTheirProperty)
 
     ASSERT_NO_FATAL_FAILURE(PressButton(page->m_propFloor));
     EXPECT_EQ(picker->m_iShownControl, 8);
-    EXPECT_EQ(Items(CProGridButton::IDC_LIST_FLOOR), (std::vector<wxString>{PickersU8("三层"), PickersU8("二层"), PickersU8("一层")}));
-    Pick(CProGridButton::IDC_LIST_FLOOR, PickersU8("二层"));
-    EXPECT_EQ(Text(page->m_propFloor), PickersU8("二层"));
+    EXPECT_EQ(Items(CProGridButton::IDC_LIST_FLOOR), (std::vector<wxString>{U("三层"), U("二层"), U("一层")}));
+    Pick(CProGridButton::IDC_LIST_FLOOR, U("二层"));
+    EXPECT_EQ(Text(page->m_propFloor), U("二层"));
     EXPECT_FALSE(picker->IsShown());
 
     ASSERT_NO_FATAL_FAILURE(PressButton(page->m_propMultiple));
@@ -320,26 +318,26 @@ TEST_F(PickersTest, AMainItemPickFillsThePageAndASizeCompletesTheName)
     ASSERT_TRUE(picker->IsShown());
     EXPECT_EQ(picker->m_iShownControl, 4);
     wxTreeCtrl* tree = picker->Tree(CProGridButton::IDC_TREE_MAIN);
-    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), PickersU8("主项模板数据"));
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), U("主项模板数据"));
     tree->ExpandAll();
 
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_MAIN, PickersU8("乳胶漆")));
-    EXPECT_EQ(Text(page->m_propName), PickersU8("乳胶漆"));
-    EXPECT_EQ(Text(page->m_propLocation), PickersU8("墙面"));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_MAIN, U("乳胶漆")));
+    EXPECT_EQ(Text(page->m_propName), U("乳胶漆"));
+    EXPECT_EQ(Text(page->m_propLocation), U("墙面"));
     EXPECT_EQ(Text(page->m_propUnit), "m2");
-    EXPECT_EQ(Text(page->m_propRule), PickersU8("长度*高度"));
+    EXPECT_EQ(Text(page->m_propRule), U("长度*高度"));
     EXPECT_TRUE(picker->IsShown());
 
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_MAIN, PickersU8("米色")));
-    EXPECT_EQ(Text(page->m_propName), PickersU8("乳胶漆 米色"));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_MAIN, U("米色")));
+    EXPECT_EQ(Text(page->m_propName), U("乳胶漆 米色"));
     EXPECT_EQ(Text(page->m_propDecimals), "3");
     EXPECT_FALSE(picker->IsShown());
 
     // The size's record: its increment code, found by name and size.
-    page->SetPropertyText(page->m_propName, PickersU8("乳胶漆"));
+    page->SetPropertyText(page->m_propName, U("乳胶漆"));
     page->ApplyPickedSpecification("白色");
-    EXPECT_EQ(Text(page->m_propLocation), PickersU8("白色"));
-    EXPECT_EQ(Text(page->m_propIncrement), PickersU8("Z-白色"));
+    EXPECT_EQ(Text(page->m_propLocation), U("白色"));
+    EXPECT_EQ(Text(page->m_propIncrement), U("Z-白色"));
 }
 
 TEST_F(PickersTest, ADialogPickOfATemplateItemWritesTheRowItsRecordAndTheSettings)
@@ -350,23 +348,23 @@ TEST_F(PickersTest, ADialogPickOfATemplateItemWritesTheRowItsRecordAndTheSetting
     dialog.m_iRow = 1;
     page->FillRelatedItemTree();
     wxTreeCtrl* tree = picker->Tree(CProGridButton::IDC_TREE_RELATED);
-    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), PickersU8("相关项模板数据"));
-    EXPECT_FALSE(Node(CProGridButton::IDC_TREE_RELATED, PickersU8("腻子")).IsOk());
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), U("相关项模板数据"));
+    EXPECT_FALSE(Node(CProGridButton::IDC_TREE_RELATED, U("腻子")).IsOk());
     ShowPicker(13, 0, CProGridButton::IDC_TREE_RELATED);
     tree->ExpandAll();
 
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_RELATED, PickersU8("乳胶漆")));
-    EXPECT_EQ(Cell(1, "项目名称"), PickersU8("乳胶漆"));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_RELATED, U("乳胶漆")));
+    EXPECT_EQ(Cell(1, "项目名称"), U("乳胶漆"));
     EXPECT_TRUE(picker->IsShown());
 
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_RELATED, PickersU8("米色")));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_RELATED, U("米色")));
     EXPECT_FALSE(picker->IsShown());
-    EXPECT_EQ(Cell(1, "项目名称"), PickersU8("乳胶漆 米色"));
-    EXPECT_EQ(Cell(1, "项目位置"), PickersU8("墙面"));
+    EXPECT_EQ(Cell(1, "项目名称"), U("乳胶漆 米色"));
+    EXPECT_EQ(Cell(1, "项目位置"), U("墙面"));
     EXPECT_EQ(Cell(1, "单位"), "m2");
-    EXPECT_EQ(Cell(1, "计算规则"), PickersU8("面积"));
-    EXPECT_EQ(dialog.Cell(PickersU8("项目名称"))->GetValueAsString(), PickersU8("乳胶漆 米色"));
-    EXPECT_EQ(dialog.Cell(PickersU8("单位"))->GetValueAsString(), "m2");
+    EXPECT_EQ(Cell(1, "计算规则"), U("面积"));
+    EXPECT_EQ(dialog.Cell(U("项目名称"))->GetValueAsString(), U("乳胶漆 米色"));
+    EXPECT_EQ(dialog.Cell(U("单位"))->GetValueAsString(), "m2");
     EXPECT_EQ(record->strName, "乳胶漆 米色");
     EXPECT_EQ(record->strWeizhi, "墙面");
     EXPECT_EQ(record->strGuize, "面积");
@@ -376,8 +374,8 @@ TEST_F(PickersTest, ADialogPickOfATemplateItemWritesTheRowItsRecordAndTheSetting
     EXPECT_EQ(Stored("strGuize"), "面积");
 
     // A location from the list reaches the row but not the record.
-    dialog.ApplyPickedLocation(PickersU8("内墙"));
-    EXPECT_EQ(Cell(1, "项目位置"), PickersU8("内墙"));
+    dialog.ApplyPickedLocation(U("内墙"));
+    EXPECT_EQ(Cell(1, "项目位置"), U("内墙"));
     EXPECT_EQ(record->strWeizhi, "墙面");
 }
 
@@ -395,9 +393,9 @@ TEST_F(PickersTest, ADialogPickStoresAnEmptyRuleAndARowWithoutRecordChangesOnlyT
     ShowPicker(13, 0, CProGridButton::IDC_TREE_RELATED);
     dialog.ApplyPickedItem(putty, nullptr);
     EXPECT_FALSE(picker->IsShown());
-    EXPECT_EQ(Cell(1, "项目名称"), PickersU8("腻子"));
+    EXPECT_EQ(Cell(1, "项目名称"), U("腻子"));
     EXPECT_EQ(Cell(1, "计算规则"), wxString());
-    EXPECT_EQ(dialog.Cell(PickersU8("计算规则"))->GetValueAsString(), wxString());
+    EXPECT_EQ(dialog.Cell(U("计算规则"))->GetValueAsString(), wxString());
     EXPECT_EQ(record->strGuize, "");
     EXPECT_EQ(Stored("strGuize"), "");
 
@@ -409,10 +407,10 @@ TEST_F(PickersTest, ADialogPickStoresAnEmptyRuleAndARowWithoutRecordChangesOnlyT
     ShowPicker(13, 0, CProGridButton::IDC_TREE_RELATED);
     dialog.ApplyPickedItem(paint, paint->listGuige.at(0).get());
     EXPECT_FALSE(picker->IsShown());
-    EXPECT_EQ(Cell(groupRow, "项目名称"), PickersU8("乳胶漆 白色"));
-    EXPECT_EQ(Cell(groupRow, "项目位置"), PickersU8("墙面"));
-    EXPECT_EQ(Cell(groupRow, "计算规则"), PickersU8("面积"));
-    EXPECT_EQ(dialog.Cell(PickersU8("项目名称"))->GetValueAsString(), PickersU8("乳胶漆 白色"));
+    EXPECT_EQ(Cell(groupRow, "项目名称"), U("乳胶漆 白色"));
+    EXPECT_EQ(Cell(groupRow, "项目位置"), U("墙面"));
+    EXPECT_EQ(Cell(groupRow, "计算规则"), U("面积"));
+    EXPECT_EQ(dialog.Cell(U("项目名称"))->GetValueAsString(), U("乳胶漆 白色"));
     EXPECT_EQ(Column("SELECT strName || '|' || strGuize FROM Xiangguanxiang"),
               (std::vector<std::string>{"腻子|"}));
     EXPECT_EQ(record->strName, "腻子");
@@ -425,7 +423,7 @@ TEST_F(PickersTest, ADialogPickStoresAnEmptyRuleAndARowWithoutRecordChangesOnlyT
     dialog.ApplyPickedItem(paint, paint->listGuige.at(1).get());
     App().m_dbSet->Execute("ALTER TABLE XiangguanxiangAway RENAME TO Xiangguanxiang");
     EXPECT_EQ(m_messages.Shown().size(), 1u);
-    EXPECT_EQ(Cell(1, "项目名称"), PickersU8("腻子"));
+    EXPECT_EQ(Cell(1, "项目名称"), U("腻子"));
     EXPECT_EQ(record->strName, "腻子");
     EXPECT_EQ(Stored("strName"), "腻子");
 }
@@ -436,23 +434,23 @@ TEST_F(PickersTest, DialogCellsWriteTheirEditsAndIncrementPicksThroughToThePageR
     App().AppSettings.m_setXiangguanxiang.iDinge = 1;
     page->SetupRelatedItemColumns();
     page->FillRelatedItemGrid();
-    ASSERT_GT(page->FindColumnByHeader(PickersU8("增量")), 1);
+    ASSERT_GT(page->FindColumnByHeader(U("增量")), 1);
     GiveIncrementValues();
     CXiangguanxiangDlg& dialog = *page->m_pRelatedItemDlg;
     dialog.m_iRow = 1;
     dialog.Show();
 
-    ASSERT_NO_FATAL_FAILURE(PressButton(dialog.Cell(PickersU8("增量"))));
+    ASSERT_NO_FATAL_FAILURE(PressButton(dialog.Cell(U("增量"))));
     ASSERT_TRUE(picker->IsShown());
     EXPECT_EQ(picker->m_iOwnerKind, 13);
     EXPECT_EQ(picker->m_iShownControl, 17);
     picker->Tree(CProGridButton::IDC_TREE_INCREMENT)->ExpandAll();
-    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_INCREMENT, PickersU8("抹灰【0.02、厚】")));
-    EXPECT_EQ(dialog.Cell(PickersU8("增量"))->GetValueAsString(), PickersU8("{墙&抹灰}"));
-    EXPECT_EQ(Cell(1, "增量"), PickersU8("{墙&抹灰}"));
+    ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_INCREMENT, U("抹灰【0.02、厚】")));
+    EXPECT_EQ(dialog.Cell(U("增量"))->GetValueAsString(), U("{墙&抹灰}"));
+    EXPECT_EQ(Cell(1, "增量"), U("{墙&抹灰}"));
 
     // A typed unit reaches the row, not the record or the settings.
-    ASSERT_NO_FATAL_FAILURE(Edit(dialog.Cell(PickersU8("单位")), "m2"));
+    ASSERT_NO_FATAL_FAILURE(Edit(dialog.Cell(U("单位")), "m2"));
     EXPECT_EQ(Cell(1, "单位"), "m2");
     EXPECT_EQ(record->strDanwei, "m");
     EXPECT_EQ(Stored("strDanwei"), "m");
@@ -461,7 +459,7 @@ TEST_F(PickersTest, DialogCellsWriteTheirEditsAndIncrementPicksThroughToThePageR
 TEST_F(PickersTest, RelatedCellPicksStoreTheRuleOrChangeNothingWhenTheSettingsFail)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPage());
-    const int rule = page->FindColumnByHeader(PickersU8("计算规则"));
+    const int rule = page->FindColumnByHeader(U("计算规则"));
     ASSERT_GT(rule, 1);
     page->RelatedGrid().GetWindow()->SetGridCursor(1, rule);
 
@@ -479,11 +477,11 @@ TEST_F(PickersTest, RelatedCellPicksStoreTheRuleOrChangeNothingWhenTheSettingsFa
         ASSERT_TRUE(picker->IsShown());
         EXPECT_EQ(picker->m_iShownControl, 2);
         EXPECT_EQ(Items(CProGridButton::IDC_LIST_RELATED_RULE).size(), 5u);
-        Pick(CProGridButton::IDC_LIST_RELATED_RULE, PickersU8("体积"));
+        Pick(CProGridButton::IDC_LIST_RELATED_RULE, U("体积"));
         if (c.settingsFail)
             App().m_dbSet->Execute("ALTER TABLE XiangguanxiangAway RENAME TO Xiangguanxiang");
         EXPECT_EQ(m_messages.Shown().size(), c.messages);
-        EXPECT_EQ(Cell(1, "计算规则"), PickersU8(c.shown));
+        EXPECT_EQ(Cell(1, "计算规则"), U(c.shown));
         EXPECT_EQ(record->strGuize, c.stored);
         EXPECT_EQ(Stored("strGuize"), c.stored);
     }
@@ -498,15 +496,15 @@ TEST_F(PickersTest, AddedRelatedItemsGiveOneEntryPerNameAndKeepTheLocation)
     store.Access_WriteXiangguanxiangAdded(db, "踢脚线", "100", "长度", "", "D1", "Q1", "m", "1");
     store.Access_WriteXiangguanxiangAdded(db, "踢脚线", "100", "长度", "", "D2", "Q1", "m", "2");
     store.Access_WriteXiangguanxiangAdded(db, "踢脚线", "120", "长度", "", "D3", "Q1", "m", "");
-    const int name = page->FindColumnByHeader(PickersU8("项目名称"));
+    const int name = page->FindColumnByHeader(U("项目名称"));
     page->RelatedGrid().GetWindow()->SetGridCursor(1, name);
     page->OnRelatedCellButton(1, name);
     ASSERT_TRUE(picker->IsShown());
     EXPECT_EQ(picker->m_iShownControl, 0);
     wxTreeCtrl* tree = picker->Tree(CProGridButton::IDC_TREE_RELATED);
-    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), PickersU8("相关项已添加数据"));
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), U("相关项已添加数据"));
     EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), false), 1u);
-    const wxTreeItemId entry = Node(CProGridButton::IDC_TREE_RELATED, PickersU8("踢脚线"));
+    const wxTreeItemId entry = Node(CProGridButton::IDC_TREE_RELATED, U("踢脚线"));
     ASSERT_TRUE(entry.IsOk());
     EXPECT_EQ(tree->GetChildrenCount(entry, false), 2u);
 
@@ -515,12 +513,12 @@ TEST_F(PickersTest, AddedRelatedItemsGiveOneEntryPerNameAndKeepTheLocation)
     page->OnRelatedCellButton(1, name);
     EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), false), 2u);
 
-    const int location = page->FindColumnByHeader(PickersU8("项目位置"));
-    page->RelatedGrid().CellSetValue(1, location, PickersU8("客厅"));
+    const int location = page->FindColumnByHeader(U("项目位置"));
+    page->RelatedGrid().CellSetValue(1, location, U("客厅"));
     tree->ExpandAll();
     ASSERT_NO_FATAL_FAILURE(ClickNode(CProGridButton::IDC_TREE_RELATED, "120"));
-    EXPECT_EQ(Cell(1, "项目名称"), PickersU8("踢脚线 120"));
-    EXPECT_EQ(Cell(1, "项目位置"), PickersU8("客厅"));
+    EXPECT_EQ(Cell(1, "项目名称"), U("踢脚线 120"));
+    EXPECT_EQ(Cell(1, "项目位置"), U("客厅"));
     EXPECT_EQ(Stored("strName"), "踢脚线 120");
     EXPECT_FALSE(picker->IsShown());
     EXPECT_EQ(page->FindRelatedItemSpecRecord("踢脚线", "100")->strZengjia, "D1");
@@ -549,10 +547,10 @@ TEST_F(PickersTest, TheLastPickedDrawingTextGoesIntoThePropertyOfTheCaption)
     } cases[] = {{"项目位置", page->m_propLocation}, {"描述", page->m_propUse}, {"项目名称", page->m_propName},
                  {"房号", page->m_propRoom}};
     for (const auto& c : cases) {
-        page->PickDrawingTextIntoProperty(PickersU8(c.caption));
+        page->PickDrawingTextIntoProperty(U(c.caption));
         EXPECT_EQ(Text(c.property), "KL-1") << c.caption;
     }
-    page->PickDrawingTextIntoProperty(PickersU8("倍数"));
+    page->PickDrawingTextIntoProperty(U("倍数"));
     EXPECT_EQ(Text(page->m_propMultiple), "1");
 
     // A right click takes the text into a page cell; the single related-item
@@ -568,13 +566,13 @@ TEST_F(PickersTest, TheLastPickedDrawingTextGoesIntoThePropertyOfTheCaption)
     rightClick(page->m_propFloor);
     EXPECT_EQ(Text(page->m_propFloor), "KL-1");
     CXiangguanxiangDlg& dialog = *page->m_pRelatedItemDlg;
-    page->SetPropertyText(page->m_propName, PickersU8("墙"));
+    page->SetPropertyText(page->m_propName, U("墙"));
     dialog.m_iRow = 1;
     dialog.Show();
-    rightClick(dialog.Cell(PickersU8("项目名称")));
-    EXPECT_EQ(dialog.Cell(PickersU8("项目名称"))->GetValueAsString(), wxString());
-    EXPECT_EQ(Text(page->m_propName), PickersU8("墙"));
-    EXPECT_EQ(Cell(1, "项目名称"), PickersU8("踢脚"));
+    rightClick(dialog.Cell(U("项目名称")));
+    EXPECT_EQ(dialog.Cell(U("项目名称"))->GetValueAsString(), wxString());
+    EXPECT_EQ(Text(page->m_propName), U("墙"));
+    EXPECT_EQ(Cell(1, "项目名称"), U("踢脚"));
     cad->m_listPicked.pop_back();
 }
 
@@ -588,7 +586,7 @@ TEST_F(PickersTest, TheSettingsTextListsTheTickedLines)
             const long row = platform::AppendVuRaVORow(grid);
             grid.CellSetControl(row, 1, platform::kVuRaVOTickBoxTicked);
             grid.CellSetChecked(row, 1, ticked ? 1 : 0);
-            grid.CellSetValue(row, 2, PickersU8(text));
+            grid.CellSetValue(row, 2, U(text));
         }
     };
     const struct {
@@ -606,7 +604,7 @@ TEST_F(PickersTest, TheSettingsTextListsTheTickedLines)
         fill(picker->FeatureGrid(), {{"材质", true}, {"颜色", false}, {"规格", true}});
         picker->ContentCheck()->SetValue(c.content);
         picker->FeatureCheck()->SetValue(c.feature);
-        EXPECT_EQ(picker->BuildSettingsText(), PickersU8(c.text)) << c.text;
+        EXPECT_EQ(picker->BuildSettingsText(), U(c.text)) << c.text;
     }
 
     // "设置" writes the text into the page's feature property and closes.
@@ -617,7 +615,7 @@ TEST_F(PickersTest, TheSettingsTextListsTheTickedLines)
     wxCommandEvent press(wxEVT_BUTTON, CProGridButton::IDC_BUTTON_SET);
     press.SetEventObject(set);
     set->GetEventHandler()->ProcessEvent(press);
-    EXPECT_EQ(Text(page->m_propFeature), PickersU8("[工程内容]\n1.放线\n2.安装"));
+    EXPECT_EQ(Text(page->m_propFeature), U("[工程内容]\n1.放线\n2.安装"));
     EXPECT_FALSE(picker->IsShown());
 }
 

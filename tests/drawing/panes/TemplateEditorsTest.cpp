@@ -3,6 +3,7 @@
 // "模板.de35", and the increment variables (602, opened by 37537) over the
 // page's categories and the project's ZJ_Leibie and ZJ_Val.
 #include "support/GridClipboard.h"
+#include "support/WxTestUtil.h"
 #include "LibraryPageFixture.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/DialogMoban.h"
@@ -12,6 +13,7 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "ui/ProGridButton.h"
+#include "ui/TickList.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/listbox.h>
@@ -21,10 +23,7 @@
 namespace managertest {
 namespace {
 
-wxString EditorsU8(const char* text)
-{
-    return wxString::FromUTF8(text);
-}
+using testsupport::U;
 
 class TemplateEditorsTest : public LibraryPageTest {
 protected:
@@ -98,7 +97,7 @@ protected:
         for (const char* text : path) {
             wxTreeItemIdValue cookie;
             wxTreeItemId child = tree.GetFirstChild(node, cookie);
-            while (child.IsOk() && tree.GetItemText(child) != EditorsU8(text))
+            while (child.IsOk() && tree.GetItemText(child) != U(text))
                 child = tree.GetNextChild(node, cookie);
             if (!child.IsOk())
                 return child;
@@ -152,7 +151,7 @@ protected:
     }
     static void Type(CTemplateEditorDialog& dialog, long row, long col, const char* text)
     {
-        dialog.m_Grid.CellSetValue(row, col, EditorsU8(text));
+        dialog.m_Grid.CellSetValue(row, col, U(text));
         Send(dialog, EVT_VURAVO_CELL_END_EDIT, row, col);
     }
     static void Tick(CTemplateEditorDialog& dialog, long row, long col = 1)
@@ -189,7 +188,7 @@ protected:
         wxTreeItemIdValue cookie;
         for (wxTreeItemId child = tree.GetFirstChild(tree.GetRootItem(), cookie); child.IsOk();
              child = tree.GetNextChild(tree.GetRootItem(), cookie))
-            if (tree.GetItemText(child) == EditorsU8(name))
+            if (tree.GetItemText(child) == U(name))
                 nodes.push_back(child);
         return nodes;
     }
@@ -245,7 +244,7 @@ TEST_F(TemplateEditorsTest, AnItemWithoutSizeGetsAnEmptyOneAndClosingAsksToSave)
     EXPECT_EQ(Category("客厅").listMingcheng[1]->listGuige.size(), 1u);
     EXPECT_EQ(dialog.m_bEdited, 1);
     dialog.OnCancel();
-    EXPECT_EQ(messages.Texts(), (std::vector<wxString>{EditorsU8("模板数据已经被编辑过，是否保存到模板文件中？")}));
+    EXPECT_EQ(messages.Texts(), (std::vector<wxString>{U("模板数据已经被编辑过，是否保存到模板文件中？")}));
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.m_bEdited, 0);
 }
@@ -257,7 +256,7 @@ TEST_F(TemplateEditorsTest, AddOnAFreshlyOpenedEditorAddsACategoryUnderTheSelect
     ASSERT_TRUE(dialog.IsShown());
     EXPECT_EQ(dialog.m_pTree->GetSelection(), dialog.m_pTree->GetRootItem());
     EXPECT_EQ(Column(dialog.m_Grid, 2), (std::vector<std::string>{"客厅", "卧室"}));
-    ASSERT_NO_FATAL_FAILURE(ClickTool(dialog, CDialogMoban::ID_ADD));
+    ASSERT_NO_FATAL_FAILURE(ClickTool(dialog, frame::kTickAdd));
     const auto& categories = Categories();
     ASSERT_EQ(categories.size(), 3u);
     EXPECT_EQ(dialog.m_Grid.RowGetCount(), 4);
@@ -273,14 +272,14 @@ TEST_F(TemplateEditorsTest, EachOfTwoCategoriesOfOneNameEditsItsOwnItems)
     CDialogMoban& dialog = OpenTemplates(33006);
     // A second 客厅, named as the user names a new category.
     ASSERT_NO_FATAL_FAILURE(Select(dialog, {}));
-    Tool(dialog, CDialogMoban::ID_ADD);
+    Tool(dialog, frame::kTickAdd);
     Type(dialog, 3, 2, "客厅");
     const std::vector<wxTreeItemId> nodes = CategoryNodes(*dialog.m_pTree, "客厅");
     ASSERT_EQ(nodes.size(), 2u);
     dialog.m_pTree->SelectItem(nodes[1]);
     dialog.OnTreeSelChanged();
     EXPECT_EQ(dialog.m_Grid.RowGetCount(), 1) << "the new category has no items";
-    Tool(dialog, CDialogMoban::ID_ADD);
+    Tool(dialog, frame::kTickAdd);
     Type(dialog, 1, 2, "窗帘");
     Type(dialog, 1, 3, "m");
 
@@ -306,10 +305,10 @@ TEST_F(TemplateEditorsTest, DoubleClicksPickIntoTheMainItemOrTheSelectedRelatedR
     ASSERT_NO_FATAL_FAILURE(OpenWithTemplates());
     CDialogMoban& dialog = OpenTemplates(33006);
     ASSERT_NO_FATAL_FAILURE(DoubleClick(dialog, {"客厅", "地砖", "800*800"}));
-    EXPECT_EQ(page->m_propName->GetValueAsString(), EditorsU8("地砖 800*800"));
-    EXPECT_EQ(page->m_propLocation->GetValueAsString(), EditorsU8("客厅"));
+    EXPECT_EQ(page->m_propName->GetValueAsString(), U("地砖 800*800"));
+    EXPECT_EQ(page->m_propLocation->GetValueAsString(), U("客厅"));
     EXPECT_EQ(page->m_propUnit->GetValueAsString(), "m2");
-    EXPECT_EQ(page->m_propRule->GetValueAsString(), EditorsU8("面积"));
+    EXPECT_EQ(page->m_propRule->GetValueAsString(), U("面积"));
     EXPECT_FALSE(dialog.IsShown());
 
     // From the related-item bar: the selected related row takes the item
@@ -320,7 +319,7 @@ TEST_F(TemplateEditorsTest, DoubleClicksPickIntoTheMainItemOrTheSelectedRelatedR
     SelectCells(related, 1, 2, 1, 2);
     ASSERT_NO_FATAL_FAILURE(DoubleClick(dialog, {"卧室", "乳胶漆"}));
     const auto cell = [&](const char* header) {
-        return platform::ToUtf8(related.CellGetValue(1, page->FindColumnByHeader(EditorsU8(header))));
+        return platform::ToUtf8(related.CellGetValue(1, page->FindColumnByHeader(U(header))));
     };
     EXPECT_EQ(cell("项目名称"), "乳胶漆 白色");
     EXPECT_EQ(cell("项目位置"), "乳胶漆 白色");
@@ -348,9 +347,9 @@ TEST_F(TemplateEditorsTest, CutRowsMoveWithTheirRecordsAndTheSaveWritesTheNewOrd
     EXPECT_EQ(dialog.m_bEdited, 1);
 
     m_messages.Clear();
-    Tool(dialog, CDialogMoban::ID_SAVE);
+    Tool(dialog, frame::kTickSave);
     EXPECT_EQ(dialog.m_bEdited, 0);
-    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{EditorsU8("保存完毕")});
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{U("保存完毕")});
     const LibraryMap saved = LoadItemTemplateLibrary(Folder() / fs::path(u8"模板.de35"));
     ASSERT_EQ(saved.count("装修"), 1u);
     EXPECT_EQ(Names(*saved.at("装修")->listLeibie.front()), moved);
@@ -366,7 +365,7 @@ TEST_F(TemplateEditorsTest, PastedLinesFillAndAddItemsAsEditsWouldAndUnholdableT
     // items follow; the line after the last CR LF is left out.
     SelectCells(dialog.m_Grid, 1, 2, 1, 2);
     ASSERT_NO_FATAL_FAILURE(testsupport::SetClipboardText(
-        EditorsU8("腻子\tm2\r\n石膏线\tm\r\n吊顶\tm2\r\n不要")));
+        U("腻子\tm2\r\n石膏线\tm\r\n吊顶\tm2\r\n不要")));
     Key(dialog, 'V', CVuRaVOEvent::kKeyControl);
     EXPECT_EQ(Column(dialog.m_Grid, 2), (std::vector<std::string>{"腻子", "石膏线", "吊顶"}));
     EXPECT_EQ(Names(Category("卧室")), (std::vector<std::string>{"腻子", "石膏线", "吊顶"}));
@@ -377,7 +376,7 @@ TEST_F(TemplateEditorsTest, PastedLinesFillAndAddItemsAsEditsWouldAndUnholdableT
     // A text the template file cannot hold is refused where it is typed.
     Type(dialog, 2, 2, "emoji 😀");
     ASSERT_EQ(messages.Texts().size(), 1u);
-    EXPECT_EQ(dialog.m_Grid.CellGetValue(2, 2), EditorsU8("石膏线"));
+    EXPECT_EQ(dialog.m_Grid.CellGetValue(2, 2), U("石膏线"));
     Type(dialog, 2, 2, std::string(1100, 'x').c_str());
     EXPECT_EQ(messages.Texts().size(), 2u);
     EXPECT_EQ(Category("卧室").listMingcheng[1]->strName, "石膏线");
@@ -400,10 +399,10 @@ TEST_F(TemplateEditorsTest, PastedLinesFillAndAddItemsAsEditsWouldAndUnholdableT
     // Adding or deleting at a size is refused; the records stay.
     ASSERT_NO_FATAL_FAILURE(Select(dialog, {"客厅", "地砖", "800*800"}));
     messages.Clear();
-    Tool(dialog, CDialogMoban::ID_ADD);
-    Tool(dialog, CDialogMoban::ID_DELETE);
-    EXPECT_EQ(messages.Texts(), (std::vector<wxString>{EditorsU8("您选中了规格项，不允许添加新行！"),
-                                                       EditorsU8("您选中了规格项，不允许删除！")}));
+    Tool(dialog, frame::kTickAdd);
+    Tool(dialog, frame::kTickDelete);
+    EXPECT_EQ(messages.Texts(), (std::vector<wxString>{U("您选中了规格项，不允许添加新行！"),
+                                                       U("您选中了规格项，不允许删除！")}));
     EXPECT_EQ(Category("客厅").listMingcheng.front()->listGuige.size(), 1u);
 }
 
@@ -420,7 +419,7 @@ TEST_F(TemplateEditorsTest, ADeletedItemLeavesThePagesItemTreeAndAFailedSaveKeep
              c = mainTree.GetNextChild(mainTree.GetRootItem(), cookie)) {
             wxTreeItemIdValue inner;
             for (wxTreeItemId i = mainTree.GetFirstChild(c, inner); i.IsOk(); i = mainTree.GetNextChild(c, inner))
-                if (mainTree.GetItemText(i) == EditorsU8(text))
+                if (mainTree.GetItemText(i) == U(text))
                     return true;
         }
         return false;
@@ -430,7 +429,7 @@ TEST_F(TemplateEditorsTest, ADeletedItemLeavesThePagesItemTreeAndAFailedSaveKeep
     CDialogMoban& dialog = OpenTemplates(33006);
     ASSERT_NO_FATAL_FAILURE(Select(dialog, {"客厅"}));
     Tick(dialog, 1);
-    Tool(dialog, CDialogMoban::ID_DELETE);
+    Tool(dialog, frame::kTickDelete);
     EXPECT_EQ(Names(Category("客厅")).front(), "踢脚线");
     // The page shows its main-item tree again: built anew, without the item.
     page->PrepareMainItemTree();
@@ -445,7 +444,7 @@ TEST_F(TemplateEditorsTest, ADeletedItemLeavesThePagesItemTreeAndAFailedSaveKeep
     mainTree.EnsureVisible(first);
     ASSERT_TRUE(mainTree.GetBoundingRect(first, rect, true));
     picker.ClickTreeAt(CProGridButton::IDC_TREE_MAIN, rect.GetPosition() + wxPoint(2, 2));
-    EXPECT_EQ(page->m_propName->GetValueAsString(), EditorsU8("踢脚线"));
+    EXPECT_EQ(page->m_propName->GetValueAsString(), U("踢脚线"));
 
     // A save the program folder refuses says so; the editor stays edited
     // and open after the close question.
@@ -456,8 +455,8 @@ TEST_F(TemplateEditorsTest, ADeletedItemLeavesThePagesItemTreeAndAFailedSaveKeep
     OpenTemplates(33006);
     dialog.OnCancel();
     ASSERT_EQ(messages.Texts().size(), 2u);
-    EXPECT_EQ(messages.Texts()[0], EditorsU8("模板数据已经被编辑过，是否保存到模板文件中？"));
-    EXPECT_TRUE(messages.Texts()[1].StartsWith(EditorsU8("模板数据没有保存到模板文件中")));
+    EXPECT_EQ(messages.Texts()[0], U("模板数据已经被编辑过，是否保存到模板文件中？"));
+    EXPECT_TRUE(messages.Texts()[1].StartsWith(U("模板数据没有保存到模板文件中")));
     EXPECT_EQ(dialog.m_bEdited, 1);
     EXPECT_TRUE(dialog.IsShown());
 }
@@ -530,10 +529,10 @@ TEST_F(IncrementEditorTest, NamesARowUsesAreNeitherRenamedNorDeletedAndTakenName
             Type(dialog, c.row, 2, c.typed);
         } else {
             Tick(dialog, c.row);
-            Tool(dialog, CDialogMobanZj::ID_DELETE);
+            Tool(dialog, frame::kTickDelete);
         }
         const std::vector<wxString> expected =
-            *c.message ? std::vector<wxString>{EditorsU8(c.message)} : std::vector<wxString>{};
+            *c.message ? std::vector<wxString>{U(c.message)} : std::vector<wxString>{};
         EXPECT_EQ(messages.Texts(), expected);
         EXPECT_EQ(platform::ToUtf8(dialog.m_Grid.CellGetValue(c.row, 2)), c.shown);
         const auto* record = dialog.m_Grid.CellGetItemPtr<LEIBIE>(c.row, 1);
@@ -572,13 +571,13 @@ TEST_F(IncrementEditorTest, NamesNoReferenceCouldReachAreRefusedWithTheFieldAndT
         messages.Clear();
         Type(dialog, 2, 2, c.typed);
         const std::vector<wxString> expected =
-            c.field ? std::vector<wxString>{EditorsU8(c.field) + EditorsU8("“") + EditorsU8(c.typed) +
-                                            EditorsU8("”") + EditorsU8(reason)}
+            c.field ? std::vector<wxString>{U(c.field) + U("“") + U(c.typed) +
+                                            U("”") + U(reason)}
                     : std::vector<wxString>{};
         EXPECT_EQ(messages.Texts(), expected);
         EXPECT_EQ(platform::ToUtf8(dialog.m_Grid.CellGetValue(2, 2)), c.shown);
     }
-    Tool(dialog, CDialogMobanZj::ID_SAVE);
+    Tool(dialog, frame::kTickSave);
     std::vector<std::string> keys;
     for (const ZJ_Val& value : Stored())
         keys.push_back(value.strLeibie + "&" + value.strName);
@@ -598,16 +597,16 @@ TEST_F(IncrementEditorTest, TheSaveNumbersAllVariablesAndThePageShowsThemNext)
     CDialogMobanZj& dialog = OpenVariables();
     ASSERT_NO_FATAL_FAILURE(Select(dialog, {"材料"}));
     SelectCells(dialog.m_Grid, 1, 2, 1, 2);
-    Tool(dialog, CDialogMobanZj::ID_ADD);
+    Tool(dialog, frame::kTickAdd);
     Type(dialog, 2, 2, "运费'");
     Type(dialog, 2, 3, "30");
     // The page's variables change only with the save.
     EXPECT_EQ(page->m_mapIncrementValues.values.count("材料&运费'"), 0u);
 
     m_messages.Clear();
-    Tool(dialog, CDialogMobanZj::ID_SAVE);
+    Tool(dialog, frame::kTickSave);
     EXPECT_EQ(dialog.m_bEdited, 0);
-    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{EditorsU8("保存完毕")});
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{U("保存完毕")});
     const std::vector<ZJ_Val> stored = Stored();
     std::vector<std::string> keys;
     for (size_t i = 0; i < stored.size(); ++i) {
@@ -624,7 +623,7 @@ TEST_F(IncrementEditorTest, TheSaveNumbersAllVariablesAndThePageShowsThemNext)
     for (wxTreeItemId c = tree.GetFirstChild(tree.GetRootItem(), cookie); c.IsOk();
          c = tree.GetNextChild(tree.GetRootItem(), cookie))
         for (wxTreeItemId v = tree.GetFirstChild(c, inner); v.IsOk(); v = tree.GetNextChild(c, inner))
-            shown = shown || tree.GetItemText(v).StartsWith(EditorsU8("运费'"));
+            shown = shown || tree.GetItemText(v).StartsWith(U("运费'"));
     EXPECT_TRUE(shown);
 
     // A store that refuses: one message, the tables, the map and the edits stay.

@@ -8,6 +8,7 @@
 #include "app/shell/ScreenPicture.h"
 #include "platform/Message.h"
 #include "support/WxTestUtil.h"
+#include "ui/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -583,6 +585,15 @@ TEST_F(CadControlTest, KeysCancelClearDeleteAndToggleSnaps)
     const bool snaps = m_ctl->m_bSnapOn;
     Key(WXK_F9);
     EXPECT_EQ(m_ctl->m_bSnapOn, !snaps);
+
+    // Ctrl+D goes up to the window as its command 变更.
+    auto commands = std::make_shared<std::vector<int>>();
+    m_log->Bind(wxEVT_MENU, [commands](wxCommandEvent& e) { commands->push_back(e.GetId()); });
+    m_ctl->SetFocus();
+    RunEventLoopFor(30ms);
+    wxUIActionSimulator().Char('d', wxMOD_CONTROL);
+    RunEventLoopFor(80ms);
+    EXPECT_EQ(*commands, (std::vector<int>{cmd::ID_CHANGE_ELEMENT}));
 }
 
 TEST_F(CadControlTest, ModeSwitchDropsTheGestureAndKeepsTheModeHistory)
@@ -688,7 +699,7 @@ TEST_F(CadControlTest, PaintsTheBasePictureAtItsOpacityAndNeverWaitsForAnotherTh
     m_ctl->m_fBaseOpacity = 1;
     std::atomic<bool> held{false}, release{false};
     std::thread worker([&] {
-        std::lock_guard lock(m_ctl->m_csData);
+        const auto lock = m_ctl->LockData();
         held = true;
         while (!release)
             std::this_thread::sleep_for(5ms);

@@ -210,7 +210,7 @@ protected:
             testsupport::RunEventLoopFor(40ms);
             break;
         case Step::Band: {
-            std::lock_guard lock(m_ctl->m_csData);
+            const auto lock = m_ctl->LockData();
             ASSERT_NE(m_ctl->m_pTempObject, nullptr);
             ASSERT_FALSE(m_ctl->m_listTempPoints.empty());
             const CadPoint from = *m_ctl->m_listTempPoints.back();
@@ -285,7 +285,7 @@ TEST_P(RulerToolTest, MakesOneElementPerFinishedSegment)
 
     // Nothing of the gesture is left over, and the mode is as expected.
     EXPECT_EQ(m_ctl->m_iMouseMode, c.modeAfter);
-    std::lock_guard lock(m_ctl->m_csData);
+    const auto lock = m_ctl->LockData();
     EXPECT_EQ(m_ctl->m_pTempObject, nullptr);
     EXPECT_TRUE(m_ctl->m_listTempPoints.empty());
     EXPECT_EQ(m_ctl->m_iTempState, 0);
