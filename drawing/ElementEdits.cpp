@@ -44,9 +44,6 @@
 
 namespace {
 
-constexpr int kElementEditsRecalculate = cmd::ID_RECALCULATE;
-constexpr int kElementEditsRecolour = cmd::ID_COLOUR_BY_WIRE_COUNT;
-
 // Only in this kind of project does an element's I value (the number of
 // wires or pipes it stands for) decide its colour.
 constexpr const char* kElementEditsColourByIProject = "给排水、采暖、燃气工程";
@@ -328,12 +325,12 @@ void CChildFrame::BindElementEditCommands()
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (CVeltranoView* view = DrawingView(); view && GetCadControl())
             view->RecalculateElements();
-    }, kElementEditsRecalculate);
+    }, cmd::ID_RECALCULATE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (RefusedInReview())
             return;
         if (CVeltranoView* view = DrawingView(); view && GetCadControl())
             view->RecolourElementsByIValue();
-    }, kElementEditsRecolour);
-    AppFrame::MarkCommandsBuilt({kElementEditsRecalculate, kElementEditsRecolour});
+    }, cmd::ID_COLOUR_BY_WIRE_COUNT);
+    AppFrame::MarkCommandsBuilt({cmd::ID_RECALCULATE, cmd::ID_COLOUR_BY_WIRE_COUNT});
 }

@@ -37,10 +37,6 @@
 
 namespace {
 
-constexpr int kSetScaleCommand = cmd::ID_SET_SCALE;
-constexpr int kDataExportCommand = cmd::ID_EXPORT_QUANTITIES;
-constexpr int kSummaryExportCommand = cmd::ID_EXPORT_TO_EXCEL;
-
 // A selected measurement line's length in metres as the scale dialog shows it.
 std::string ScaleCommandLengthText(const CCeliangLine& e)
 {
@@ -197,7 +193,7 @@ void CChildFrame::RunExcelExport(int command)
         return;
     bool split = false;
     const std::string drawing = view->m_pDrawing ? view->m_pDrawing->strName : std::string();
-    if (command == kDataExportCommand) {
+    if (command == cmd::ID_EXPORT_QUANTITIES) {
         CDialogToExcelView dialog(this, view->m_pProject, drawing.empty() ? "工程量" : drawing + "-工程量");
         if (dialog.ShowModal() != wxID_OK)
             return;
@@ -225,7 +221,7 @@ void CChildFrame::RunExcelExport(int command)
 
 void CChildFrame::BindScaleColourCommands()
 {
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSetScale(); }, kSetScaleCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSetScale(); }, cmd::ID_SET_SCALE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ApplyElementColour(); }, cmd::ID_ELEMENT_COLOUR);
     for (const frame::ColourPreset& preset : frame::kColourPresets) {
         const wxColour colour(preset.red, preset.green, preset.blue);
@@ -263,12 +259,12 @@ void CChildFrame::BindScaleColourCommands()
         if (m_wndOutput)
             m_wndOutput->ClearSelectedRowColour();
     }, frame::kClearRowColour);
-    for (int command : {kDataExportCommand, kSummaryExportCommand})
+    for (int command : {cmd::ID_EXPORT_QUANTITIES, cmd::ID_EXPORT_TO_EXCEL})
         Bind(wxEVT_MENU, [this, command](wxCommandEvent&) { RunExcelExport(command); }, command);
 
-    AppFrame::MarkCommandsBuilt({kSetScaleCommand, cmd::ID_ELEMENT_COLOUR, frame::kMoreElementColour,
-                                   frame::kMoreRowColour, frame::kClearRowColour, kDataExportCommand,
-                                   kSummaryExportCommand});
+    AppFrame::MarkCommandsBuilt({cmd::ID_SET_SCALE, cmd::ID_ELEMENT_COLOUR, frame::kMoreElementColour,
+                                   frame::kMoreRowColour, frame::kClearRowColour, cmd::ID_EXPORT_QUANTITIES,
+                                   cmd::ID_EXPORT_TO_EXCEL});
     for (const frame::ColourPreset& preset : frame::kColourPresets)
         AppFrame::MarkCommandsBuilt({preset.elementCommand, preset.rowCommand});
 }

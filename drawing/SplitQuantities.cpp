@@ -42,7 +42,6 @@
 
 namespace {
 
-constexpr int kSplitQuantitiesCommand = cmd::ID_SPLIT_QUANTITIES;
 constexpr const char* kSplitQuantitiesFailed = "工程量未能拆分，图纸和数据没有改变。";
 
 // The split options' texts and modes, by field.
@@ -405,6 +404,6 @@ void CChildFrame::BindSplitCommands()
             return;
         if (CVeltranoView* view = DrawingView(); view && GetCadControl())
             view->SplitQuantities();
-    }, kSplitQuantitiesCommand);
-    AppFrame::MarkCommandsBuilt({kSplitQuantitiesCommand});
+    }, cmd::ID_SPLIT_QUANTITIES);
+    AppFrame::MarkCommandsBuilt({cmd::ID_SPLIT_QUANTITIES});
 }

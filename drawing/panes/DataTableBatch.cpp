@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kDataTableBatchCommand = cmd::ID_TABLE_BATCH_MODIFY;
-
 bool DataTableBatchMatches(const std::vector<CPLXiugaiDlg::Condition>& conditions, const RowData& row)
 {
     for (const auto& condition : conditions)
@@ -35,8 +33,8 @@ bool DataTableBatchMatches(const std::vector<CPLXiugaiDlg::Condition>& condition
 
 void COutputWnd::BindBatchCommands()
 {
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnBatchModifyCommand(); }, kDataTableBatchCommand);
-    MarkBuilt(kDataTableBatchCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnBatchModifyCommand(); }, cmd::ID_TABLE_BATCH_MODIFY);
+    MarkBuilt(cmd::ID_TABLE_BATCH_MODIFY);
 }
 
 void COutputWnd::MakeBatchModifyDialog()

@@ -18,21 +18,6 @@ namespace {
 constexpr unsigned kDataTableCommandsTicked = 0x00FFFF;
 constexpr unsigned kDataTableCommandsWhite = 0xFFFFFF;
 
-enum : int {
-    kDataTableCommandsRefresh = cmd::ID_TABLE_REFRESH,
-    kDataTableCommandsTickAll = cmd::ID_TABLE_TICK_ALL,
-    kDataTableCommandsInvert = cmd::ID_TABLE_INVERT_TICKS,
-    kDataTableCommandsUntickAll = cmd::ID_TABLE_UNTICK_ALL,
-    kDataTableCommandsTickedOnly = cmd::ID_TABLE_TICKED_ONLY,
-    kDataTableCommandsAddedOrder = cmd::ID_TABLE_ADDED_ORDER,
-    kDataTableCommandsGroupShow = cmd::ID_TABLE_GROUP_SHOW,
-    kDataTableCommandsGroupSelect = cmd::ID_TABLE_GROUP_SELECT,
-    kDataTableCommandsRefreshContext = cmd::ID_TABLE_REFRESH_MENU,
-    kDataTableCommandsGroupSelectContext = cmd::ID_TABLE_GROUP_SELECT_MENU,
-    kDataTableCommandsGroupShowContext = cmd::ID_TABLE_GROUP_SHOW_MENU,
-    kDataTableCommandsTickSelected = cmd::ID_TABLE_TICK_SELECTED,
-    kDataTableCommandsEraseMarks = cmd::ID_TABLE_ERASE_MARKS,
-};
 
 }  // namespace
 
@@ -42,19 +27,19 @@ void COutputWnd::BindRowCommands()
         Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
         MarkBuilt(id);
     };
-    on(kDataTableCommandsEraseMarks, &COutputWnd::OnEraseMarks);
-    on(kDataTableCommandsRefresh, &COutputWnd::OnRefresh);
-    on(kDataTableCommandsRefreshContext, &COutputWnd::OnRefresh);
-    on(kDataTableCommandsAddedOrder, &COutputWnd::RefreshDataTable);
-    on(kDataTableCommandsTickAll, &COutputWnd::OnTickAll);
-    on(kDataTableCommandsInvert, &COutputWnd::OnInvertTicks);
-    on(kDataTableCommandsUntickAll, &COutputWnd::OnUntickAll);
-    on(kDataTableCommandsTickSelected, &COutputWnd::OnTickSelectedRows);
-    on(kDataTableCommandsTickedOnly, &COutputWnd::OnShowTickedOnly);
-    on(kDataTableCommandsGroupShow, &COutputWnd::OnShowGroupElements);
-    on(kDataTableCommandsGroupShowContext, &COutputWnd::OnShowGroupElements);
-    on(kDataTableCommandsGroupSelect, &COutputWnd::OnSelectGroupElements);
-    on(kDataTableCommandsGroupSelectContext, &COutputWnd::OnSelectGroupElements);
+    on(cmd::ID_TABLE_ERASE_MARKS, &COutputWnd::OnEraseMarks);
+    on(cmd::ID_TABLE_REFRESH, &COutputWnd::OnRefresh);
+    on(cmd::ID_TABLE_REFRESH_MENU, &COutputWnd::OnRefresh);
+    on(cmd::ID_TABLE_ADDED_ORDER, &COutputWnd::RefreshDataTable);
+    on(cmd::ID_TABLE_TICK_ALL, &COutputWnd::OnTickAll);
+    on(cmd::ID_TABLE_INVERT_TICKS, &COutputWnd::OnInvertTicks);
+    on(cmd::ID_TABLE_UNTICK_ALL, &COutputWnd::OnUntickAll);
+    on(cmd::ID_TABLE_TICK_SELECTED, &COutputWnd::OnTickSelectedRows);
+    on(cmd::ID_TABLE_TICKED_ONLY, &COutputWnd::OnShowTickedOnly);
+    on(cmd::ID_TABLE_GROUP_SHOW, &COutputWnd::OnShowGroupElements);
+    on(cmd::ID_TABLE_GROUP_SHOW_MENU, &COutputWnd::OnShowGroupElements);
+    on(cmd::ID_TABLE_GROUP_SELECT, &COutputWnd::OnSelectGroupElements);
+    on(cmd::ID_TABLE_GROUP_SELECT_MENU, &COutputWnd::OnSelectGroupElements);
 }
 
 std::vector<long> COutputWnd::SelectedRangeLines() const

@@ -16,19 +16,12 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-
-constexpr int kDataTableExportTable = cmd::ID_TABLE_EXPORT;
-constexpr int kDataTableExportRisers = cmd::ID_TABLE_EXPORT_RISERS;
-
-}  // namespace
-
 void COutputWnd::BindExportCommands()
 {
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExportTable(); }, kDataTableExportTable);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExportRisers(); }, kDataTableExportRisers);
-    MarkBuilt(kDataTableExportTable);
-    MarkBuilt(kDataTableExportRisers);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExportTable(); }, cmd::ID_TABLE_EXPORT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExportRisers(); }, cmd::ID_TABLE_EXPORT_RISERS);
+    MarkBuilt(cmd::ID_TABLE_EXPORT);
+    MarkBuilt(cmd::ID_TABLE_EXPORT_RISERS);
 }
 
 void COutputWnd::OnExportTable()

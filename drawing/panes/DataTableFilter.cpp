@@ -10,8 +10,6 @@
 namespace {
 
 constexpr unsigned kDataTableFilterTicked = 0x00FFFF;
-constexpr int kDataTableFilterCommand = cmd::ID_TABLE_FILTER;
-constexpr int kDataTableFilterContextCommand = cmd::ID_TABLE_FILTER_MENU;
 
 }  // namespace
 
@@ -52,10 +50,10 @@ void COutputWnd::PlaceRows(const std::function<bool(const RowData&)>& matches, R
 
 void COutputWnd::BindFilterCommands()
 {
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilterCommand(); }, kDataTableFilterCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilterCommand(); }, cmd::ID_TABLE_FILTER);
     // The context menu's entry reaches OnFilterCommand through OnContextCommand.
-    MarkBuilt(kDataTableFilterCommand);
-    MarkBuilt(kDataTableFilterContextCommand);
+    MarkBuilt(cmd::ID_TABLE_FILTER);
+    MarkBuilt(cmd::ID_TABLE_FILTER_MENU);
 }
 
 void COutputWnd::MakeFilterDialog()

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kDataTableFindCommand = cmd::ID_TABLE_FIND;
 constexpr unsigned kDataTableFindFound = 0x0080FF;
 
 // The field each range searches; "全部" searches them all. "描述" is what
@@ -54,8 +53,8 @@ std::vector<std::string> DataTableFindTexts(const RowData& row, const std::strin
 
 void COutputWnd::BindFindCommands()
 {
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFind(); }, kDataTableFindCommand);
-    MarkBuilt(kDataTableFindCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFind(); }, cmd::ID_TABLE_FIND);
+    MarkBuilt(cmd::ID_TABLE_FIND);
 }
 
 void COutputWnd::OnFind()

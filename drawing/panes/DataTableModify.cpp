@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kDataTableModifyCommand = cmd::ID_TABLE_MODIFY_TICKED;
 constexpr unsigned kDataTableModifyTicked = 0x00FFFF;
 
 // One field the dialog may change, in the order the command applies them.
@@ -67,8 +66,8 @@ RowData& DataTableModifyMain(RowData& row)
 
 void COutputWnd::BindModifyCommands()
 {
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnModifyTickedRows(); }, kDataTableModifyCommand);
-    MarkBuilt(kDataTableModifyCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnModifyTickedRows(); }, cmd::ID_TABLE_MODIFY_TICKED);
+    MarkBuilt(cmd::ID_TABLE_MODIFY_TICKED);
 }
 
 void COutputWnd::RecordRowChange(UndoModifyPayload& payload, const char* column, const std::string& old,

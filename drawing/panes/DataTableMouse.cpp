@@ -37,8 +37,6 @@
 
 namespace {
 
-constexpr int kDataTableMouseFirst = cmd::ID_TABLE_GROUP_SELECT_MENU;
-constexpr int kDataTableMouseLast = cmd::ID_TABLE_DELETE_MENU;
 constexpr unsigned kDataTableMouseWhite = 0xFFFFFF;
 constexpr unsigned kDataTableMouseTicked = 0x00FFFF;
 
@@ -107,7 +105,7 @@ void COutputWnd::BindRowsAndMouse()
         MarkBuilt(id);
     // The context menu's items carry their menu aliases.
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnContextCommand(cmd::CommandOfMenuId(event.GetId())); },
-         cmd::MenuId(kDataTableMouseFirst), cmd::MenuId(kDataTableMouseLast));
+         cmd::MenuId(cmd::ID_TABLE_GROUP_SELECT_MENU), cmd::MenuId(cmd::ID_TABLE_DELETE_MENU));
     // 按添加顺序显示 is no toolbar button; the menu reaches the table's own command.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         wxCommandEvent forward(wxEVT_MENU, cmd::ID_TABLE_ADDED_ORDER);

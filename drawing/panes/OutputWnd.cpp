@@ -43,16 +43,6 @@ constexpr unsigned kOutputWhite = 0xFFFFFF;
 constexpr unsigned kOutputEvenBand = 0xFFFF96;
 constexpr unsigned kOutputDeleted = 0x9E9E9E;
 constexpr unsigned kOutputAddedInReview = 0xB3FF66;
-// The row colour button of the pane's toolbar.
-constexpr int kRowColourCommand = cmd::ID_ROW_COLOUR;
-// A data row into the data-add page: the toolbar's buttons and the
-// context menu's items.
-constexpr int kModifySelectedRowCommand = cmd::ID_TABLE_MODIFY_SELECTED;
-constexpr int kExtractCommand = cmd::ID_TABLE_EXTRACT;
-constexpr int kModifyContextCommand = cmd::ID_TABLE_MODIFY_MENU;
-constexpr int kExtractContextCommand = cmd::ID_TABLE_EXTRACT_MENU;
-// The toolbar button that shows or hides the formula pane.
-constexpr int kFormulaPaneCommand = cmd::ID_FORMULA_PANE;
 // The toolbar's boxes.
 constexpr int kRowsToAddBox = 37424;
 constexpr int kFindRangeBox = 37441;
@@ -74,7 +64,7 @@ const OutputTool kOutputTools[] = {
     {cmd::ID_TABLE_TICKED_ONLY, "只显示勾选行", wxART_LIST_VIEW},
     {cmd::ID_TABLE_MODIFY_TICKED, "修改勾选行", wxART_REPORT_VIEW},
     {cmd::ID_TABLE_BATCH_MODIFY, "批量修改", wxART_EXECUTABLE_FILE},
-    {kModifySelectedRowCommand, "修改选中行", wxART_EDIT},
+    {cmd::ID_TABLE_MODIFY_SELECTED, "修改选中行", wxART_EDIT},
     {cmd::ID_TABLE_ERASE_MARKS, "擦除记号", wxART_DELETE},
     {0, "", {}},
     {cmd::ID_TABLE_ADD_ROWS, "添加数据行", wxART_PLUS},
@@ -85,7 +75,7 @@ const OutputTool kOutputTools[] = {
     {cmd::ID_TABLE_FILTER, "过滤", wxART_FIND},
     {cmd::ID_TABLE_GROUP_SHOW, "只显示本组关联图元", wxART_GO_FORWARD},
     {cmd::ID_TABLE_GROUP_SELECT, "关联本组测量图元", wxART_ADD_BOOKMARK},
-    {kExtractCommand, "提取", wxART_COPY},
+    {cmd::ID_TABLE_EXTRACT, "提取", wxART_COPY},
     {cmd::ID_TABLE_EXPORT, "导入到Excel表中", wxART_FILE_SAVE_AS},
     {cmd::ID_TABLE_EXPORT_RISERS, "立管数据输出到Excel表中", wxART_FILE_SAVE},
     {0, "", {}},
@@ -94,8 +84,8 @@ const OutputTool kOutputTools[] = {
     {kFindRuleBox, "设置查找规则", {}},
     {kFindTextBox, "查找内容", {}},
     {cmd::ID_TABLE_EDITABLE, "表格编辑状态切换", wxART_EDIT},
-    {kRowColourCommand, "设置数据行颜色", {}},
-    {kFormulaPaneCommand, "打开或关闭计算式显示窗口", wxART_HELP_PAGE},
+    {cmd::ID_ROW_COLOUR, "设置数据行颜色", {}},
+    {cmd::ID_FORMULA_PANE, "打开或关闭计算式显示窗口", wxART_HELP_PAGE},
 };
 
 // The data columns after the four fixed ones: header, Set_Row width, and
@@ -137,7 +127,7 @@ std::string OutputNumber(long number, long place = 0)
 
 COutputWnd::COutputWnd(wxWindow* parent, int id)
     : wxPanel(parent, id),
-      m_pRowColourButton(std::make_unique<CMFCToolBarMenuColorButton>(kRowColourCommand, cmd::IDR_ROW_COLOR_MENU))
+      m_pRowColourButton(std::make_unique<CMFCToolBarMenuColorButton>(cmd::ID_ROW_COLOUR, cmd::IDR_ROW_COLOR_MENU))
 {
     CreateToolBar();
     // The button and its arrow both open the colour menu.
@@ -147,19 +137,19 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
             return;
         }
         ShowRowColourMenu();
-    }, kRowColourCommand);
-    m_pToolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { ShowRowColourMenu(); }, kRowColourCommand);
-    m_pToolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnToggleFormulaPane(); }, kFormulaPaneCommand);
-    for (const int built : {kRowColourCommand, kFormulaPaneCommand})
+    }, cmd::ID_ROW_COLOUR);
+    m_pToolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { ShowRowColourMenu(); }, cmd::ID_ROW_COLOUR);
+    m_pToolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnToggleFormulaPane(); }, cmd::ID_FORMULA_PANE);
+    for (const int built : {cmd::ID_ROW_COLOUR, cmd::ID_FORMULA_PANE})
         MarkBuilt(built);
     const int top = m_pToolBar->GetBestSize().y;
     m_grid.Create(wxRect(0, top, GetClientSize().x, std::max(0, GetClientSize().y - top)), this, kGridId);
     platform::SetUpVuRaVO(m_grid);
     Bind(wxEVT_SIZE, &COutputWnd::OnSize, this);
     // The toolbar's buttons and the grid's context menu items.
-    for (const int id : {kModifySelectedRowCommand, kModifyContextCommand})
+    for (const int id : {cmd::ID_TABLE_MODIFY_SELECTED, cmd::ID_TABLE_MODIFY_MENU})
         Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnModifySelectedRow(); }, id);
-    for (const int id : {kExtractCommand, kExtractContextCommand})
+    for (const int id : {cmd::ID_TABLE_EXTRACT, cmd::ID_TABLE_EXTRACT_MENU})
         Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExtract(); }, id);
     BindEditCommands();
     BindRowCommands();
@@ -170,7 +160,7 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
     BindBatchCommands();
     BindFindCommands();
     BindExportCommands();
-    for (const int built : {kModifySelectedRowCommand, kModifyContextCommand, kExtractCommand, kExtractContextCommand})
+    for (const int built : {cmd::ID_TABLE_MODIFY_SELECTED, cmd::ID_TABLE_MODIFY_MENU, cmd::ID_TABLE_EXTRACT, cmd::ID_TABLE_EXTRACT_MENU})
         MarkBuilt(built);
 }
 
@@ -212,7 +202,7 @@ void COutputWnd::CreateToolBar()
             m_pFindTextBox = box(tool.id, 150, {});
             m_pFindTextBox->SetToolTip(text);
             break;
-        case kRowColourCommand:
+        case cmd::ID_ROW_COLOUR:
             m_pRowColourButton->SetColor(248, 91, 7);
             m_pToolBar->AddTool(tool.id, text, m_pRowColourButton->MakeImage(), text);
             m_pToolBar->SetToolDropDown(tool.id, true);
@@ -260,7 +250,7 @@ void COutputWnd::ShowRowColourMenu()
     std::unique_ptr<wxMenu> menu(frame::CreatePopupMenu(cmd::IDR_ROW_COLOR_MENU));
     if (!menu)
         return;
-    const wxRect rect = m_pToolBar->GetToolRect(kRowColourCommand);
+    const wxRect rect = m_pToolBar->GetToolRect(cmd::ID_ROW_COLOUR);
     const int chosen = m_pToolBar->GetPopupMenuSelectionFromUser(*menu, rect.GetBottomLeft());
     if (chosen == wxID_NONE)
         return;
