@@ -11,6 +11,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/VeltranoView.h"
+#include "libraries/XiangguanxiangDlg.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -19,7 +20,6 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace {
