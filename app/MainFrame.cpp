@@ -300,7 +300,7 @@ void CMainFrame::CreateBars()
                                frame::ColourSwatch(wxColour(preset.red, preset.green, preset.blue)),
                                text);
     }
-    m_wndColorBar->AddTool(frame::kMoreElementColour, wxString::FromUTF8(frame::kMoreColourText),
+    m_wndColorBar->AddTool(cmd::ID_ELEMENT_COLOUR_MORE, wxString::FromUTF8(frame::kMoreColourText),
                            frame::MoreColoursSwatch(), wxString::FromUTF8(frame::kMoreColourText));
     m_wndColorBar->Realize();
     m_aui.AddPane(m_wndColorBar, wxAuiPaneInfo()

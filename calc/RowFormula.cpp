@@ -260,7 +260,7 @@ int CalcRelatedRowQuantity(const RowCalcContext& context, const RowData& row,
     setup.heightText = row.strHoudu;
     setup.linkedCount = static_cast<int>(row.listCL.size());
 
-    const std::vector<int>& numbers = row.pParent ? row.pParent->listCL : row.listCL;
+    const std::vector<int>& numbers = row.MainRow().listCL;
     const ElementLists lists = SplitByKind(context.elements, numbers);
     calc::TermCounter counter;
     setup.relatedG = calc::FormatRowValue(calc::ReadNumber(mainHorizontalSubtotal), row.strDian);

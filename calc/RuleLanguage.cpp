@@ -1,6 +1,7 @@
 #include "calc/RuleLanguage.h"
 
 #include "platform/CodePage.h"
+#include "platform/TrimBlanks.h"
 
 #include <charconv>
 #include <cmath>
@@ -68,14 +69,8 @@ std::string FoldFullWidth(std::string_view text, bool digits)
 
 std::string FoldEnteredRule(std::string_view text)
 {
-    constexpr std::string_view kBlanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    std::string folded = FoldFullWidth(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
-    constexpr std::string_view kPercent = "％";
-    for (std::size_t at = folded.find(kPercent); at != std::string::npos; at = folded.find(kPercent, at + 1))
-        folded.replace(at, kPercent.size(), "%");
+    std::string folded = FoldFullWidth(platform::TrimBlanks(text));
+    ReplaceAll(folded, "％", "%");
     return folded;
 }
 

@@ -30,7 +30,7 @@ namespace {
 
 // The picks again after the entity array changed: its entries may have
 // moved, so they are found by id.
-void BaseCopyPasteRepick(COrdaline& cad, DissectCadFile& d, const std::vector<std::uint64_t>& ids)
+void Repick(COrdaline& cad, DissectCadFile& d, const std::vector<std::uint64_t>& ids)
 {
     cad.m_listPicked.clear();
     for (std::uint64_t id : ids)
@@ -100,7 +100,7 @@ void CVeltranoView::PasteBaseElements()
                         // The message of the failure is all the user can be told.
                     }
                 }
-                BaseCopyPasteRepick(*cad, *d, picked);
+                Repick(*cad, *d, picked);
                 cad->BaseIndex().Build(*d);
             });
             const ordaline::BasePastePlacement placement =
@@ -120,7 +120,7 @@ void CVeltranoView::PasteBaseElements()
             ctx.Store().Access_UpdataDraw(ctx.Db(), record);
             ctx.Store().WriteDrawingFile(file, *d);
             *fileWritten = true;
-            BaseCopyPasteRepick(*cad, *d, picked);
+            Repick(*cad, *d, picked);
             cad->BaseIndex().Build(*d);
         },
         wxString::FromUTF8("底图图元没有粘贴。"));

@@ -2,6 +2,7 @@
 // mouse modes, the views of the base drawing and its colour, and the
 // takeoff tools.
 #include "drawing/ChildFrame.h"
+#include "drawing/Chexiao.h"
 
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
@@ -16,7 +17,7 @@
 #include "drawing/RowsFromDrawing.h"
 #include "platform/Message.h"
 
-#include <mutex>
+#include <wx/string.h>
 
 #include <memory>
 #include <utility>
@@ -305,7 +306,7 @@ void CChildFrame::BindModeCommands()
         }, command.id);
     }
     for (const auto& [id, opacity] : kOpacityCommands) {
-        Bind(wxEVT_MENU, [this, opacity](wxCommandEvent&) {
+        Bind(wxEVT_MENU, [this, opacity = opacity](wxCommandEvent&) {
             if (COrdaline* control = GetCadControl()) {
                 control->m_fBaseOpacity = opacity;
                 control->Refresh(true);
@@ -335,7 +336,7 @@ void CChildFrame::BindBaseDrawingCommands()
     // 底图 复制 and 粘贴 reach the view as the control's events, so the
     // menu and the control take one way.
     for (const auto& [id, code] : {std::pair{cmd::ID_COPY_BASE, 322}, std::pair{cmd::ID_PASTE_BASE, 323}}) {
-        Bind(wxEVT_MENU, [this, code](wxCommandEvent&) {
+        Bind(wxEVT_MENU, [this, code = code](wxCommandEvent&) {
             if (COrdaline* control = GetCadControl())
                 control->Send(code);
         }, id);
@@ -389,29 +390,33 @@ void CChildFrame::BindSelectCurrentCommands()
     for (const SelectCurrentCommand& command : kSelectCurrentCommands) {
         Bind(wxEVT_MENU, [this, command](wxCommandEvent&) {
             COrdaline* control = GetCadControl();
-            if (!control)
+            CVeltranoView* view = DrawingView();
+            if (!control || !view)
                 return;
             auto payload = std::make_unique<UndoCurrentPayload>();
             {
                 const auto lock = control->LockData();
                 payload->selectedBefore.assign(control->m_listSelected.begin(), control->m_listSelected.end());
                 payload->pickedBefore = UndoEntitiesOf(control->m_listPicked);
-                control->QuXiaoXuanZe();
                 for (const auto& [number, element] : *control->m_pCurrentMap)
                     if (command.accepts(*element))
                         payload->selected.push_back(element);
-                control->SelectElements(payload->selected, COrdaline::SelectHow::Add);
-                control->Send(150);
             }
+            // Nothing was selected before or after: nothing changes, nothing to undo.
+            const bool changes = !(payload->selected.empty() && payload->selectedBefore.empty() &&
+                                   payload->picked.empty() && payload->pickedBefore.empty());
+            if (changes) {
+                // The step's redo drops what was selected and picked and
+                // selects the current measurement's elements the command takes.
+                std::unique_ptr<CBu> step = view->NewUndoStep();
+                step->m_iKind = undo_kind::kCurrent;
+                step->m_pCurrent = std::move(payload);
+                if (!view->MakeStep(std::move(step), wxString::FromUTF8("选择没有改变。")))
+                    return;
+            }
+            control->Send(150);
             control->Refresh(true);
             control->SetFocus();
-            // Nothing was selected before or after: nothing to undo.
-            if (payload->selected.empty() && payload->selectedBefore.empty() && payload->picked.empty() &&
-                payload->pickedBefore.empty())
-                return;
-            // The undo history takes the step over; without it the control frees it.
-            control->SendHandOver(512, reinterpret_cast<std::intptr_t>(payload.release()),
-                                  DisposePayload<UndoCurrentPayload>);
         }, command.id);
     }
 }

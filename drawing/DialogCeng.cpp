@@ -3,6 +3,7 @@
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/CadModel.h"
 #include "Ordaline/control/Ordaline.h"
+#include "ui/GridLineColours.h"
 #include "ui/TickList.h"
 #include "ui/XPToolBar.h"
 #include "platform/DialogPlacement.h"
@@ -13,7 +14,6 @@
 #include <wx/grid.h>
 #include <wx/sizer.h>
 
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -60,9 +60,8 @@ CDialogCeng::CDialogCeng(wxWindow* parent)
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_grid(std::make_unique<CVuRaVO>())
 {
-    m_toolBar = frame::CreateTextToolBar(this, IDC_TOOLBAR,
-                                         {{frame::kTickRefresh, "刷新"}, {frame::kTickAll, "全选"},
-                                          {frame::kTickInvert, "反选"}, {frame::kTickClear, "取消"}});
+    m_toolBar = frame::CreateTickListToolBar(
+        this, IDC_TOOLBAR, {frame::kTickRefresh, frame::kTickAll, frame::kTickInvert, frame::kTickClear});
     const wxSize client(900, 400);
     m_grid->Create(wxRect(wxPoint(0, m_toolBar->GetSize().y), client), this, IDC_GRID);
     platform::SetUpVuRaVO(*m_grid);
@@ -211,9 +210,9 @@ void CDialogCeng::RefreshLayerSelection(COrdaline& control, bool keepTicks)
         const auto* record = m_grid->CellGetItemPtr<CENG_DATA>(row, kTickColumn);
         if (ticked.count(record->strName)) {
             m_grid->CellSetChecked(row, kTickColumn, 1);
-            PaintRow(row, kTickedColour);
+            PaintRow(row, frame::kTickedLineColour);
         } else {
-            PaintRow(row, handPicked.count(record->strName) ? kHandPickedColour : kUntickedColour);
+            PaintRow(row, handPicked.count(record->strName) ? kHandPickedColour : frame::kPlainLineColour);
         }
     }
     m_grid->GridRefresh();
@@ -240,10 +239,10 @@ void CDialogCeng::OnTick(long row)
     if (!control || !record)
         return;
     if (m_grid->CellGetChecked(row, kTickColumn)) {
-        PaintRow(row, kTickedColour);
+        PaintRow(row, frame::kTickedLineColour);
         PickLayer(*control, record->strName);
     } else {
-        PaintRow(row, kUntickedColour);
+        PaintRow(row, frame::kPlainLineColour);
         std::vector<CAD_META*> toDrop;
         for (CAD_META* meta : control->PickedEntities())
             if (meta && meta->pEntity && meta->pEntity->strLayer == record->strName)

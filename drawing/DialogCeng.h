@@ -43,9 +43,9 @@ public:
     enum ControlId { IDC_GRID = 37521, IDC_TOOLBAR = 457 };
     // Grid columns.
     enum Column { kNumberColumn = 0, kTickColumn = 1, kNameColumn = 2, kTotalColumn = 3, kOthersColumn = 10 };
-    // Row colours (COLORREF): ticked, unticked, unticked holding picks.
-    static constexpr unsigned kTickedColour = 0x00FFFF;
-    static constexpr unsigned kUntickedColour = 0xFFFFFF;
+    // The colour (COLORREF) of an unticked row whose layer holds hand picks;
+    // ticked and plain rows take the colours of every tick list
+    // (ui/GridLineColours.h).
     static constexpr unsigned kHandPickedColour = 0xFFC133;
 
     explicit CDialogCeng(wxWindow* parent);

@@ -27,13 +27,13 @@ private:
 const DrawingEventTable& DrawingEvents();
 
 // The groups, each defined in its own file.
-void RegisterUndoEvents(DrawingEventTable& table);           // UndoHistory.cpp: 511–515, 519, 522
+void RegisterUndoEvents(DrawingEventTable& table);           // UndoHistory.cpp: 511, 512, 514, 515, 519, 522
 void RegisterPaneEvents(DrawingEventTable& table);           // DataPanes.cpp: 111, 166, 175–180, 603
-void RegisterMeasuredValueEvents(DrawingEventTable& table);  // MeasuredValues.cpp: 4, 18–20, 31, 33, 196, 197, 205, 310, 314, 315, 500, 503, 504
+void RegisterMeasuredValueEvents(DrawingEventTable& table);  // MeasuredValues.cpp: 4, 18–20, 33, 196, 197, 205, 310, 314, 315, 500, 503, 504
 void RegisterSelectionEvents(DrawingEventTable& table);      // SelectionDisplay.cpp: 1, 160, 165, 318, 505, 506, 526, 601, 651
 void RegisterViewEvents(DrawingEventTable& table);           // ViewEvents.cpp: 149–151, 161, 303, 305–307, 501, 509, 525, 653
 void RegisterElementEvents(DrawingEventTable& table);        // ElementEvents.cpp: 3, 182
-void RegisterRowEvents(DrawingEventTable& table);            // RowEvents.cpp: 32, 192–195, 202, 300, 308, 309, 313
+void RegisterRowEvents(DrawingEventTable& table);            // RowEvents.cpp: 32, 192–195, 300, 308, 309, 313, 513
 void RegisterElementEditEvents(DrawingEventTable& table);    // ElementEdits.cpp: 30, 317
 void RegisterBreakEvents(DrawingEventTable& table);          // BreakElements.cpp: 510
 void RegisterSplitEvents(DrawingEventTable& table);          // SplitQuantities.cpp: 600

@@ -46,10 +46,10 @@ namespace {
 
 // Only in this kind of project does an element's I value (the number of
 // wires or pipes it stands for) decide its colour.
-constexpr const char* kElementEditsColourByIProject = "给排水、采暖、燃气工程";
+constexpr const char* kColourByIProject = "给排水、采暖、燃气工程";
 
 // The colour the settings give to an I value; none outside 0 to 9.
-std::optional<CeliangColor> ElementEditsColourOfI(int value)
+std::optional<CeliangColor> ColourOfI(int value)
 {
     if (value < 0 || value > 9)
         return std::nullopt;
@@ -58,14 +58,14 @@ std::optional<CeliangColor> ElementEditsColourOfI(int value)
 }
 
 // An I value typed as exactly one digit; "12" or "3 " name no colour.
-std::optional<int> ElementEditsDigit(const std::string& text)
+std::optional<int> SingleDigit(const std::string& text)
 {
     if (text.size() != 1 || text[0] < '0' || text[0] > '9')
         return std::nullopt;
     return text[0] - '0';
 }
 
-std::unique_ptr<CHEXIAO_XIUGAI_YANSE> ElementEditsColourRecord(CCeliangLine& e, const CeliangColor& to)
+std::unique_ptr<CHEXIAO_XIUGAI_YANSE> ColourRecord(CCeliangLine& e, const CeliangColor& to)
 {
     auto record = std::make_unique<CHEXIAO_XIUGAI_YANSE>();
     record->oldRed = e.color.red;
@@ -78,7 +78,7 @@ std::unique_ptr<CHEXIAO_XIUGAI_YANSE> ElementEditsColourRecord(CCeliangLine& e, 
     return record;
 }
 
-bool ElementEditsSameColour(const CeliangColor& a, const CeliangColor& b)
+bool SameColour(const CeliangColor& a, const CeliangColor& b)
 {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
@@ -86,7 +86,7 @@ bool ElementEditsSameColour(const CeliangColor& a, const CeliangColor& b)
 // The set-scale command's event (30 without a record): the selection's
 // stored elements are stored as they are and their rows recomputed, with
 // no step.
-void ElementEditsStoreSelected(CVeltranoView& view, COrdaline& control, DissectCadFile& plan)
+void StoreSelected(CVeltranoView& view, COrdaline& control, DissectCadFile& plan)
 {
     bool stored = false;
     bool current = false;
@@ -129,7 +129,7 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
     // stored elements are stored as they are and their rows recomputed;
     // nothing is recorded.
     if (!record || record->entries.empty()) {
-        ElementEditsStoreSelected(*this, *control, *plan);
+        StoreSelected(*this, *control, *plan);
         return;
     }
     auto payload = std::make_unique<UndoModifyPayload>();
@@ -147,7 +147,7 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
         for (const auto& [id, row] : rows)
             payload->rowsToRecompute.push_back(row);
         const bool byI =
-            m_pProject->strProjectType == kElementEditsColourByIProject && record->strAttribute == "iLineCount";
+            m_pProject->strProjectType == kColourByIProject && record->strAttribute == "iLineCount";
         for (const auto& [key, entry] : record->entries) {
             CCeliangLine* e = entry->pElement;
             if (!e)
@@ -163,9 +163,9 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
             // in memory and store together.
             SetElementColumnValue(*e, record->strAttribute, entry->strOld);
             stored = stored || plan->StoresCeliang(*e);
-            const std::optional<int> digit = byI && e->iNum != -1 ? ElementEditsDigit(entry->strNew) : std::nullopt;
+            const std::optional<int> digit = byI && e->iNum != -1 ? SingleDigit(entry->strNew) : std::nullopt;
             if (digit)
-                payload->colourRecords.push_back(ElementEditsColourRecord(*e, *ElementEditsColourOfI(*digit)));
+                payload->colourRecords.push_back(ColourRecord(*e, *ColourOfI(*digit)));
         }
     }
     std::unique_ptr<CBu> step = NewUndoStep();
@@ -294,9 +294,9 @@ void CVeltranoView::RecolourElementsByIValue()
                  e->iFlag != element_kind::kRiser) ||
                 e->m_bShown != 1)
                 continue;
-            const std::optional<CeliangColor> colour = ElementEditsColourOfI(e->iLineCount);
-            if (colour && !ElementEditsSameColour(e->color, *colour))
-                payload->colourRecords.push_back(ElementEditsColourRecord(*e, *colour));
+            const std::optional<CeliangColor> colour = ColourOfI(e->iLineCount);
+            if (colour && !SameColour(e->color, *colour))
+                payload->colourRecords.push_back(ColourRecord(*e, *colour));
         }
     }
     // The step's redo gives the colours and stores them.

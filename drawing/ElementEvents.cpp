@@ -44,16 +44,16 @@ namespace {
 
 // The data table draws nothing while an event changes many of its lines,
 // and draws again on every way out.
-class ElementEventsGridPause {
+class GridPause {
 public:
-    explicit ElementEventsGridPause(COutputWnd* table) : m_table(table)
+    explicit GridPause(COutputWnd* table) : m_table(table)
     {
         if (m_table)
             m_table->Grid().GridSetAllowDraw(0);
     }
-    ~ElementEventsGridPause() { Resume(); }
-    ElementEventsGridPause(const ElementEventsGridPause&) = delete;
-    ElementEventsGridPause& operator=(const ElementEventsGridPause&) = delete;
+    ~GridPause() { Resume(); }
+    GridPause(const GridPause&) = delete;
+    GridPause& operator=(const GridPause&) = delete;
     void Resume()
     {
         if (m_table)
@@ -67,37 +67,37 @@ private:
 
 // One row an event changes: the numbers it loses, gathered first so that
 // the row's list is filtered once however many of its elements go.
-struct ElementEventsRowWork {
+struct RowWork {
     RowData* row = nullptr;
     std::unordered_set<int> numbers;
 };
 
-class ElementEventsRows {
+class RowWorks {
 public:
     // The row's work, made at the row's first element (rows keep that order).
-    ElementEventsRowWork& Of(RowData* row)
+    RowWork& Of(RowData* row)
     {
         const auto [at, fresh] = m_index.try_emplace(row, m_work.size());
         if (fresh) {
-            m_work.push_back(std::make_unique<ElementEventsRowWork>());
+            m_work.push_back(std::make_unique<RowWork>());
             m_work.back()->row = row;
         }
         return *m_work[at->second];
     }
-    const std::vector<std::unique_ptr<ElementEventsRowWork>>& All() const { return m_work; }
+    const std::vector<std::unique_ptr<RowWork>>& All() const { return m_work; }
 
 private:
-    std::vector<std::unique_ptr<ElementEventsRowWork>> m_work;
+    std::vector<std::unique_ptr<RowWork>> m_work;
     std::unordered_map<const RowData*, std::size_t> m_index;
 };
 
-void ElementEventsUnlink(ElementEventsRowWork& work)
+void UnlinkNumbers(RowWork& work)
 {
     if (!work.numbers.empty())
         std::erase_if(work.row->listCL, [&work](int number) { return work.numbers.count(number) != 0; });
 }
 
-void ElementEventsLeaveMap(std::map<int, CCeliangLine*>& map, const CCeliangLine* e)
+void LeaveMap(std::map<int, CCeliangLine*>& map, const CCeliangLine* e)
 {
     const auto it = map.find(e->iNum);
     if (it != map.end() && it->second == e)
@@ -105,23 +105,23 @@ void ElementEventsLeaveMap(std::map<int, CCeliangLine*>& map, const CCeliangLine
 }
 
 // The selected elements that are not linked leave the current measurement.
-void ElementEventsPruneCurrent(COrdaline& cad)
+void PruneCurrent(COrdaline& cad)
 {
     if (!cad.m_pCurrentMap)
         return;
     for (const CCeliangLine* e : cad.m_listSelected)
         if (e->iRowNum == -1)
-            ElementEventsLeaveMap(*cad.m_pCurrentMap, e);
+            LeaveMap(*cad.m_pCurrentMap, e);
 }
 
-void ElementEventsClearSelection(COrdaline& cad)
+void SelectNothing(COrdaline& cad)
 {
     cad.SelectElements({}, COrdaline::SelectHow::Replace);
 }
 
 // Grid row 1 gets its height again. The formula pane follows the selected
 // line by itself: the table's changes announce it (CChildFrame::RowsChanged).
-void ElementEventsRefitFirstLine(COutputWnd* table)
+void RefitFirstLine(COutputWnd* table)
 {
     if (!table)
         return;
@@ -131,7 +131,7 @@ void ElementEventsRefitFirstLine(COutputWnd* table)
 }
 
 // Nothing of the window keeps pointing at a row that is freed.
-void ElementEventsForgetRow(CVeltranoView& view, COutputWnd* table, const RowData* row)
+void ForgetRow(CVeltranoView& view, COutputWnd* table, const RowData* row)
 {
     if (table)
         std::erase_if(table->m_mapSelectionRows, [row](const auto& entry) { return entry.second == row; });
@@ -141,13 +141,13 @@ void ElementEventsForgetRow(CVeltranoView& view, COutputWnd* table, const RowDat
         frame->m_wndAddPage->m_pRowBeingModified = nullptr;
 }
 
-constexpr const char* kElementEventsDeleteFailed = "选中的图元未能删除，图纸和数据没有改变。";
-constexpr const char* kElementEventsTakeOutFailed = "选中的图元未能从数据行中取出，图纸和数据没有改变。";
+constexpr const char* kDeleteFailed = "选中的图元未能删除，图纸和数据没有改变。";
+constexpr const char* kTakeOutFailed = "选中的图元未能从数据行中取出，图纸和数据没有改变。";
 
 // Sorts the selection into a delete's records: linked elements by their
 // row, descriptions, and the current measurement (a stored element among
 // it recorded as stored). The wiring window keeps what it works on.
-std::unique_ptr<UndoDeletePayload> ElementEventsPlanDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan)
+std::unique_ptr<UndoDeletePayload> PlanDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan)
 {
     const bool wiringOpen = cad.m_iFireWiringOpen == 1;
     auto payload = std::make_unique<UndoDeletePayload>();
@@ -213,40 +213,40 @@ std::unique_ptr<UndoDeletePayload> ElementEventsPlanDelete(CVeltranoView& view, 
 // After a step made from the selection: what the step left selected (an
 // element it skipped) is let go as well, and none of the elements that were
 // selected stays marked as boxed on the drawing. Says whether any was left.
-bool ElementEventsLetGoOfSelection(COrdaline& cad, const std::vector<CCeliangLine*>& selected)
+bool LetGoOfSelection(COrdaline& cad, const std::vector<CCeliangLine*>& selected)
 {
     const auto lock = cad.LockData();
     for (CCeliangLine* e : selected)
         e->m_bDrawSelected = 0;
     const bool left = !cad.m_listSelected.empty();
-    ElementEventsClearSelection(cad);
+    SelectNothing(cad);
     return left;
 }
 
 // Code 3 outside review: the elements and the rows they emptied go into
 // one undo step, which owns them from then on.
-void ElementEventsDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, COutputWnd* table,
+void DeleteOutsideReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, COutputWnd* table,
                          std::unique_lock<std::recursive_mutex>& lock)
 {
     std::unique_ptr<CBu> step = view.NewUndoStep();
     step->m_iKind = undo_kind::kDelete;
-    step->m_pDelete = ElementEventsPlanDelete(view, cad, plan);
+    step->m_pDelete = PlanDelete(view, cad, plan);
     const std::vector<CCeliangLine*> selected(cad.m_listSelected.begin(), cad.m_listSelected.end());
     lock.unlock();
-    if (!view.MakeStep(std::move(step), wxString::FromUTF8(kElementEventsDeleteFailed)))
+    if (!view.MakeStep(std::move(step), wxString::FromUTF8(kDeleteFailed)))
         return;
     // The page's formula is built from the selection: it follows the
     // elements the step let go of too.
-    if (ElementEventsLetGoOfSelection(cad, selected))
+    if (LetGoOfSelection(cad, selected))
         view.RefreshAddPageFormula();
-    ElementEventsRefitFirstLine(table);
+    RefitFirstLine(table);
 }
 
 // Sorts the selection of a delete in review: what the review added is
 // `removed`, what was there before is `marked`; `rows` the rows that lose
 // elements. The wiring window keeps what it works on.
-void ElementEventsPlanReviewDelete(CVeltranoView& view, COrdaline& cad, ElementEventsRows& rows,
-                                   std::vector<CCeliangLine*>& removed, std::vector<CCeliangLine*>& marked)
+void PlanReviewDelete(CVeltranoView& view, COrdaline& cad, RowWorks& rows,
+                      std::vector<CCeliangLine*>& removed, std::vector<CCeliangLine*>& marked)
 {
     const bool wiringOpen = cad.m_iFireWiringOpen == 1;
     for (CCeliangLine* e : cad.m_listSelected) {
@@ -258,7 +258,7 @@ void ElementEventsPlanReviewDelete(CVeltranoView& view, COrdaline& cad, ElementE
             RowData* row = view.FindRowOfElement(*e);
             if (!row || row->iDelFlag == 1)
                 continue;
-            ElementEventsRowWork& work = rows.Of(row);
+            RowWork& work = rows.Of(row);
             if (row->iDelFlag == 2 || e->iDelFlag == 2) {
                 work.numbers.insert(e->iNum);
                 removed.push_back(e);
@@ -278,9 +278,9 @@ void ElementEventsPlanReviewDelete(CVeltranoView& view, COrdaline& cad, ElementE
 
 // After a delete in review: the rows that went for good leave the table,
 // the window and the undo histories; the changed and marked rows show anew.
-void ElementEventsDropReviewRows(CVeltranoView& view, COutputWnd* table, const std::vector<RowData*>& emptied,
-                                 std::vector<RowData*>& changed, const std::vector<RowData*>& markedRows,
-                                 const std::vector<RowData*>& droppedChildren)
+void DropReviewRows(CVeltranoView& view, COutputWnd* table, const std::vector<RowData*>& emptied,
+                    std::vector<RowData*>& changed, const std::vector<RowData*>& markedRows,
+                    const std::vector<RowData*>& droppedChildren)
 {
     if (table) {
         std::vector<RowData*> gone = emptied;
@@ -292,12 +292,12 @@ void ElementEventsDropReviewRows(CVeltranoView& view, COutputWnd* table, const s
     if (!droppedChildren.empty() || !emptied.empty())
         view.ClearUndoHistories();
     for (RowData* child : droppedChildren) {
-        ElementEventsForgetRow(view, table, child);
+        ForgetRow(view, table, child);
         RowData* parent = child->pParent;
         std::erase_if(parent->listChild, [child](const auto& owned) { return owned.get() == child; });
     }
     for (RowData* row : emptied)
-        ForEachRowPart(*row, [&](RowData& part) { ElementEventsForgetRow(view, table, &part); });
+        ForEachRowPart(*row, [&](RowData& part) { ForgetRow(view, table, &part); });
     view.m_pProject->pTable->RemoveRows(emptied);
     if (table) {
         changed.insert(changed.end(), markedRows.begin(), markedRows.end());
@@ -307,15 +307,15 @@ void ElementEventsDropReviewRows(CVeltranoView& view, COutputWnd* table, const s
 
 // Code 3 in review: elements and rows from before the review are marked
 // deleted and stay; what the review added goes for good. No undo step.
-void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, COutputWnd* table,
-                                 std::unique_lock<std::recursive_mutex>& lock)
+void DeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, COutputWnd* table,
+                    std::unique_lock<std::recursive_mutex>& lock)
 {
     const std::string& drawName = view.m_pDrawing->strName;
 
-    ElementEventsRows rows;
+    RowWorks rows;
     std::vector<CCeliangLine*> removed;   // added in the review: leave the store and the map
     std::vector<CCeliangLine*> marked;
-    ElementEventsPlanReviewDelete(view, cad, rows, removed, marked);
+    PlanReviewDelete(view, cad, rows, removed, marked);
     lock.unlock();
 
     std::vector<RowData*> emptied, changed, markedRows;
@@ -335,7 +335,7 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
             ctx.SetDeleteFlag(*e, 1);
         for (const auto& work : rows.All()) {
             RowData& row = *work->row;
-            ElementEventsUnlink(*work);
+            UnlinkNumbers(*work);
             RecomputeRow(view, row);
             if (row.iDelFlag == 2 && row.listCL.empty()) {
                 store.Access_DelRow(db, row, drawName);
@@ -363,31 +363,31 @@ void ElementEventsDeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCad
             markedRows.push_back(&row);
         }
     };
-    if (!view.Commit(make, wxString::FromUTF8(kElementEventsDeleteFailed)))
+    if (!view.Commit(make, wxString::FromUTF8(kDeleteFailed)))
         return;
 
     const auto relock = cad.LockData();
-    ElementEventsGridPause pause(table);
-    ElementEventsDropReviewRows(view, table, emptied, changed, markedRows, droppedChildren);
+    GridPause pause(table);
+    DropReviewRows(view, table, emptied, changed, markedRows, droppedChildren);
 
     // The elements added in the review stay in the drawing's pool, which
     // owns every element of the drawing, so nothing else may still point
     // at freed memory.
-    ElementEventsPruneCurrent(cad);
+    PruneCurrent(cad);
     for (const CCeliangLine* e : removed)
-        ElementEventsLeaveMap(plan.m_mapCeliang, e);
-    ElementEventsClearSelection(cad);
+        LeaveMap(plan.m_mapCeliang, e);
+    SelectNothing(cad);
     view.RefreshAddPageFormula();
 
     if (table)
         table->RenumberRows(emptied.empty() && droppedChildren.empty() && markedRows.empty() ? 1 : 0);
     pause.Resume();
-    ElementEventsRefitFirstLine(table);
+    RefitFirstLine(table);
 }
 
 // Sorts the selection of a take-out: each linked element into its row's
 // record, a stored element of no row into a record of its own.
-void ElementEventsPlanTakeOut(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, UndoChangePayload& payload)
+void PlanTakeOut(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, UndoChangePayload& payload)
 {
     std::unordered_map<const RowData*, CHEXIAO_BIANGENG_CL*> recordOfRow;
     const auto keepColour = [](CHEXIAO_BIANGENG_CL& record, const CCeliangLine& e) {
@@ -434,9 +434,9 @@ void CVeltranoView::DeleteSelectedElements()
     CChildFrame* frame = GetChildFrame();
     COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
     if (m_pProject->iShenji == 1) {
-        ElementEventsDeleteInReview(*this, cad, *plan, table, lock);
+        DeleteInReview(*this, cad, *plan, table, lock);
     } else {
-        ElementEventsDelete(*this, cad, *plan, table, lock);
+        DeleteOutsideReview(*this, cad, *plan, table, lock);
     }
     if (lock.owns_lock())
         lock.unlock();
@@ -461,7 +461,7 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
         // Nothing to take out and nothing to drop is no step.
         if (cad.m_listSelected.empty() && (flag != 1 || cad.m_pCurrentMap->empty()))
             return;
-        ElementEventsPlanTakeOut(*this, cad, *plan, *step->m_pChange);
+        PlanTakeOut(*this, cad, *plan, *step->m_pChange);
         selected.assign(cad.m_listSelected.begin(), cad.m_listSelected.end());
         if (flag == 1) {
             // A selected element of the current measurement stays in it, so
@@ -472,7 +472,7 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
                     step->m_pChange->droppedCurrent.push_back(e);
         }
     }
-    if (!MakeStep(std::move(step), wxString::FromUTF8(kElementEventsTakeOutFailed)))
+    if (!MakeStep(std::move(step), wxString::FromUTF8(kTakeOutFailed)))
         return;
     {
         // A selected element the current measurement held already shows
@@ -484,7 +484,7 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
                 e->color = CeliangColor{0, 255, 0};
             }
     }
-    if (ElementEventsLetGoOfSelection(cad, selected))
+    if (LetGoOfSelection(cad, selected))
         RefreshAddPageFormula();
 }
 

@@ -28,9 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kImportDrawingTotal = 18;
+constexpr int kProgressTotal = 18;
 
-CAD_META ImportDrawingCopy(const CAD_META& meta)
+CAD_META UnpickedCopy(const CAD_META& meta)
 {
     CAD_META copy{meta.iKind, meta.pEntity ? meta.pEntity->Clone() : nullptr};
     if (copy.pEntity)
@@ -41,20 +41,20 @@ CAD_META ImportDrawingCopy(const CAD_META& meta)
 // What the worker needs, taken from the control on the user-interface
 // thread: copies of the picked entities (in pick order) and of the whole
 // block table, linked to each other and to nothing of the source drawing.
-struct ImportDrawingSnapshot {
+struct Snapshot {
     DissectCadFile part;
     fs::path sourcePicture;   // the source's picture copy, when a picture is picked
     std::vector<fs::path> written;   // the worker's files, removed again when the records are not stored
 };
 
-void TakeImportDrawingSnapshot(COrdaline& control, const DissectCadFile& source, ImportDrawingSnapshot& snapshot)
+void TakeSnapshot(COrdaline& control, const DissectCadFile& source, Snapshot& snapshot)
 {
     DissectCadFile& part = snapshot.part;
     const auto lock = control.LockData();
     for (const CAD_META* meta : control.m_listPicked) {
         if (!meta || !meta->pEntity)
             continue;
-        part.m_arrEntities.push_back(ImportDrawingCopy(*meta));
+        part.m_arrEntities.push_back(UnpickedCopy(*meta));
         if (meta->iKind == CAD_KIND_PICTURE && !source.m_strPicture.empty())
             snapshot.sourcePicture = platform::Utf8Path(source.m_strPicture);
     }
@@ -65,7 +65,7 @@ void TakeImportDrawingSnapshot(COrdaline& control, const DissectCadFile& source,
         copy->iHeader2 = block->iHeader2;
         copy->basePoint = block->basePoint;
         for (const CAD_META& meta : block->listEntities)
-            copy->listEntities.push_back(ImportDrawingCopy(meta));
+            copy->listEntities.push_back(UnpickedCopy(meta));
         part.m_mapBlocks.emplace(name, std::move(copy));
     }
     part.m_mapLayers = source.m_mapLayers;
@@ -76,7 +76,7 @@ void TakeImportDrawingSnapshot(COrdaline& control, const DissectCadFile& source,
 
 // The smallest X and Y of the part's lines and polylines; of the extent
 // boxes of all its entities when it has neither.
-CadPoint ImportDrawingOrigin(const DissectCadFile& part)
+CadPoint PartOrigin(const DissectCadFile& part)
 {
     constexpr double kNone = std::numeric_limits<double>::infinity();
     CadPoint fromLines{kNone, kNone}, fromBoxes{kNone, kNone};
@@ -138,14 +138,14 @@ void MoveImportedPart(DissectCadFile& part, const CadPoint& origin)
     part.ComputeExtents();
 }
 
-struct ImportDrawingJob {
+struct ImportJob {
     Drawing* pDrawing = nullptr;   // the new drawing; its extents are set by the worker
     std::string strAppFolder;
     fs::path folder;               // the project folder
     int iFileCount = 0;            // the project's counter, as the new drawing left it
 };
 
-void ImportDrawingRemoveWritten(const ImportDrawingSnapshot& snapshot)
+void RemoveWritten(const Snapshot& snapshot)
 {
     for (const fs::path& written : snapshot.written)
         platform::RemoveQuietly(written);
@@ -154,11 +154,11 @@ void ImportDrawingRemoveWritten(const ImportDrawingSnapshot& snapshot)
 // The worker: touches no window and nothing of the source drawing. It
 // writes the files; the records are stored afterwards, on the
 // user-interface thread, in the view's one transaction.
-void ImportDrawingWork(JinduState& progress, const ImportDrawingJob& job, ImportDrawingSnapshot& snapshot)
+void ImportWorker(JinduState& progress, const ImportJob& job, Snapshot& snapshot)
 {
     DissectCadFile& part = snapshot.part;
     Drawing& drawing = *job.pDrawing;
-    const CadPoint origin = ImportDrawingOrigin(part);
+    const CadPoint origin = PartOrigin(part);
     progress.Step();
     MoveImportedPart(part, origin);
     drawing.dbMinX = part.dbMinX;
@@ -186,7 +186,7 @@ void ImportDrawingWork(JinduState& progress, const ImportDrawingJob& job, Import
         }
         progress.Step();
     } catch (...) {
-        ImportDrawingRemoveWritten(snapshot);
+        RemoveWritten(snapshot);
         throw;
     }
 }
@@ -201,13 +201,13 @@ bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideIn
     if (!source || !project || project != view.m_pProject || !view.m_pDrawing)
         return false;
 
-    ImportDrawingJob job;
+    ImportJob job;
     job.pDrawing = &drawing;
     job.strAppFolder = view.m_strAppFolderA;
     job.folder = platform::Utf8Path(project->strFolder);
     job.iFileCount = project->iFileCount;
-    ImportDrawingSnapshot snapshot;
-    TakeImportDrawingSnapshot(*control, *source, snapshot);
+    Snapshot snapshot;
+    TakeSnapshot(*control, *source, snapshot);
 
     wxWindow* parent = view.GetFrame();
     // The picks stay after a failure, so the user can try again once the
@@ -216,7 +216,7 @@ bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideIn
                           wxString::FromUTF8("”没有拆分出来：");
     try {
         RunWithJindu(
-            parent, [&](JinduState& progress) { ImportDrawingWork(progress, job, snapshot); }, kImportDrawingTotal);
+            parent, [&](JinduState& progress) { ImportWorker(progress, job, snapshot); }, kProgressTotal);
     } catch (const std::exception& e) {
         openers::ForgetDrawing(*project, drawing);
         platform::ShowFailure(parent, what, e);
@@ -224,7 +224,7 @@ bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideIn
     }
     const bool stored = view.Commit(
         [&](ReplayContext& ctx) {
-            ctx.OnRollback([&snapshot] { ImportDrawingRemoveWritten(snapshot); });
+            ctx.OnRollback([&snapshot] { RemoveWritten(snapshot); });
             ctx.Store().Access_UpdataProjieFileCount(ctx.Db(), job.iFileCount);
             ctx.Store().Access_AddDraw(ctx.Db(), drawing);
         },

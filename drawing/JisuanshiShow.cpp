@@ -60,7 +60,7 @@ std::string BuildFormulaText(const Project& project, const calc::ElementMap& ele
                              bool describe, std::vector<JISUANSHI_WEIZHI>& spans)
 {
     spans.clear();
-    const std::vector<int>& linked = row.pParent ? row.pParent->listCL : row.listCL;
+    const std::vector<int>& linked = row.MainRow().listCL;
     if (linked.empty())
         return row.strGong.substr(0, row.strGong.find('='));
     std::string rule = calc::FoldFullWidth(row.strXGongshi);

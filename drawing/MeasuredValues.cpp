@@ -252,7 +252,7 @@ std::optional<double> MeasureEvaluate(CVeltranoView& view, const std::string& te
 std::string& LengthTextOf(CVeltranoView& view, CCeliangLine& e)
 {
     if (const RowData* row = view.FindRowOfElement(e))
-        return MeasuredLengthText(e, (row->pParent ? *row->pParent : *row).strXGongshi);
+        return MeasuredLengthText(e, row->MainRow().strXGongshi);
     const CChildFrame* frame = view.GetChildFrame();
     const CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
     return MeasuredLengthText(e, page ? page->PropertyText(page->m_propRule) : std::string());
@@ -301,11 +301,14 @@ void CVeltranoView::MeasureNewElements(const std::vector<CCeliangLine*>& element
     const std::string height = FoldHeightText(MeasureHeightBoxText());
     const int review = m_pProject && m_pProject->iShenji == 1 ? 2 : 0;
     bool scaled = true;
+    // The values are given while the elements are still only the tool's, so
+    // that a redo brings them back as they were measured, whatever the scale
+    // or the height box say by then; the step's redo puts them into the
+    // current measurement.
     {
         const auto lock = m_wndCad->LockData();
         for (CCeliangLine* e : elements) {
             e->iDelFlag = review;
-            (*m_wndCad->m_pCurrentMap)[e->iNum] = e;
             switch (e->iFlag) {
             case element_kind::kLine:
             case element_kind::kTray:
@@ -329,19 +332,29 @@ void CVeltranoView::MeasureNewElements(const std::vector<CCeliangLine*>& element
         }
         m_wndCad->m_bTempFlag = 0;
         m_wndCad->m_iPrevMouseMode = -1;
-        m_wndCad->ElementsChanged();
     }
-    m_wndCad->Refresh(false);
-    if (!scaled)
-        MeasureAskForScale();
+    bool made = false;
     if (!elements.empty()) {
-        CBu* step = BeginUndoStep();
+        std::unique_ptr<CBu> step = NewUndoStep();
         step->m_iKind = undo_kind::kAdd;
         step->m_pAdd = std::make_unique<UndoAddPayload>();
         step->m_pAdd->iVariant = 1;
         step->m_pAdd->elements = elements;
+        // The commit marks the control's element index stale, repaints and
+        // rebuilds the page's formula. Failing, one message says so and the
+        // elements stay in the pool only: neither measured, stored nor in
+        // the history.
+        made = MakeStep(std::move(step), wxString::FromUTF8("新画的图元未能加入当前测量。"));
     }
-    RefreshAddPageFormula();
+    if (!made) {
+        // The tool's rubber band is gone all the same.
+        m_wndCad->ElementsChanged();
+        m_wndCad->Refresh(false);
+        RefreshAddPageFormula();
+        return;
+    }
+    if (!scaled)
+        MeasureAskForScale();
 }
 
 void CVeltranoView::MeasureSelectionIntoX()
@@ -466,26 +479,30 @@ bool CVeltranoView::ComputeElementLength(CCeliangLine& e)
     return SetElementLength(e, e.strL, false);
 }
 
+bool CVeltranoView::MeasureElementValues(CCeliangLine& e)
+{
+    if (e.iFlag == element_kind::kTrayRiser || e.iFlag == element_kind::kTray) {
+        e.iPointFlag = 0;
+        e.dbBBx = 0;
+    }
+    if (e.iFlag == element_kind::kLine || e.iFlag == element_kind::kTray || e.iFlag == element_kind::kArc)
+        return ComputeElementLength(e);
+    if (e.iFlag == element_kind::kArea)
+        return SetAreaValues(e);
+    return true;
+}
+
 void CVeltranoView::RecomputeElementValues(CCeliangLine& e)
 {
     // The new values are worked out on a copy and reach the element only
     // after the store took the counter and the change mark.
     CCeliangLine changed = e;
-    if (changed.iFlag == element_kind::kTrayRiser || changed.iFlag == element_kind::kTray) {
-        changed.iPointFlag = 0;
-        changed.dbBBx = 0;
-        if (changed.iFlag == element_kind::kTrayRiser) {
-            e.iPointFlag = changed.iPointFlag;
-            e.dbBBx = changed.dbBBx;
-            return;
-        }
+    const bool scaled = MeasureElementValues(changed);
+    if (changed.iFlag == element_kind::kTrayRiser) {
+        e.iPointFlag = changed.iPointFlag;
+        e.dbBBx = changed.dbBBx;
+        return;
     }
-    bool scaled = true;
-    if (changed.iFlag == element_kind::kLine || changed.iFlag == element_kind::kTray ||
-        changed.iFlag == element_kind::kArc)
-        scaled = ComputeElementLength(changed);
-    else if (changed.iFlag == element_kind::kArea)
-        scaled = SetAreaValues(changed);
     const bool markChange = m_pProject && m_pProject->iShenji == 1 && e.iRowNum != -1 &&
                             (e.iDelFlag == 0 || e.iDelFlag == 1);
     if (markChange) {
@@ -644,10 +661,6 @@ void RegisterMeasuredValueEvents(DrawingEventTable& table)
     table.Add(19, [](CVeltranoView& view, std::intptr_t lParam) {
         if (const auto list = MeasureTakeList(lParam))
             view.ApplyRiserHeight(*list);
-    });
-    table.Add(31, [](CVeltranoView& view, std::intptr_t lParam) {
-        if (CCeliangLine* e = MeasureElement(lParam))
-            view.RecomputeElementValues(*e);
     });
     table.Add(196, [](CVeltranoView& view, std::intptr_t) { view.ApplyScaleFactors(); });
     table.Add(197, [](CVeltranoView& view, std::intptr_t) { view.GiveDrawingToControl(); });

@@ -41,14 +41,14 @@
 
 namespace {
 
-constexpr const char* kPasteElementsFailed = "图元未能粘贴，图纸和数据没有改变。";
+constexpr const char* kPasteFailed = "图元未能粘贴，图纸和数据没有改变。";
 
 // ---- the copy buffer --------------------------------------------------------------
 
 // The buffered copy of a row: what a pasted row takes over. The id, order
 // and drawing say where it came from; formula, review state and change
 // marks are the new row's own.
-std::unique_ptr<RowData> PasteElementsBufferRow(const RowData& s, int order)
+std::unique_ptr<RowData> BufferRow(const RowData& s, int order)
 {
     auto r = std::make_unique<RowData>();
     CopyRowFields(*r, s, row_fields::kTexts | row_fields::kCount | row_fields::kShijian);
@@ -58,8 +58,8 @@ std::unique_ptr<RowData> PasteElementsBufferRow(const RowData& s, int order)
 
 // A pasted element: the copy at its new place, with a new number, linked to
 // `rowId`, picked and highlighted.
-std::unique_ptr<CCeliangLine> PasteElementsPlace(const CCeliangLine& copy, double dx, double dy, int number,
-                                                 int rowId, const std::string& drawName, int delFlag)
+std::unique_ptr<CCeliangLine> PlacedCopy(const CCeliangLine& copy, double dx, double dy, int number,
+                                         int rowId, const std::string& drawName, int delFlag)
 {
     auto e = std::make_unique<CCeliangLine>(copy);
     e->iID = 0;
@@ -87,7 +87,7 @@ std::unique_ptr<CCeliangLine> PasteElementsPlace(const CCeliangLine& copy, doubl
 // The lower left corner of the buffered elements: risers, counts and
 // descriptions by their position, areas by their outline, the others by
 // their ends.
-void PasteElementsCorner(const std::map<int, std::unique_ptr<CCeliangLine>>& copies, double& x, double& y)
+void LowerLeftCorner(const std::map<int, std::unique_ptr<CCeliangLine>>& copies, double& x, double& y)
 {
     x = y = std::numeric_limits<double>::max();
     const auto take = [&x, &y](double px, double py) {
@@ -110,13 +110,13 @@ void PasteElementsCorner(const std::map<int, std::unique_ptr<CCeliangLine>>& cop
         x = y = 0;
 }
 
-bool PasteElementsAnyLinked(const std::map<int, std::unique_ptr<CCeliangLine>>& copies)
+bool AnyLinked(const std::map<int, std::unique_ptr<CCeliangLine>>& copies)
 {
     return std::any_of(copies.begin(), copies.end(), [](const auto& entry) { return entry.second->iRowNum != -1; });
 }
 
 // The selected texts of the table copy, with their boxes as drawn.
-std::vector<PasteTextCell> PasteElementsPickedTexts(COrdaline& cad)
+std::vector<PasteTextCell> PickedTextCells(COrdaline& cad)
 {
     std::vector<PasteTextCell> texts;
     for (CAD_META* meta : cad.m_listPicked) {
@@ -137,12 +137,12 @@ std::vector<PasteTextCell> PasteElementsPickedTexts(COrdaline& cad)
     return texts;
 }
 
-void PasteElementsCopyTexts(COrdaline& cad)
+void CopyTexts(COrdaline& cad)
 {
     std::vector<PasteTextCell> texts;
     {
         const auto lock = cad.LockData();
-        texts = PasteElementsPickedTexts(cad);
+        texts = PickedTextCells(cad);
     }
     const std::string table = PasteTextTable(texts);
     if (table.empty())
@@ -154,7 +154,7 @@ void PasteElementsCopyTexts(COrdaline& cad)
 // text not yet placed and takes, in list order, every text not yet placed
 // whose extent [low, high] touches the seed's.
 template <class Low, class High>
-std::vector<std::vector<std::size_t>> PasteElementsGroups(const std::vector<PasteTextCell>& texts, Low low, High high)
+std::vector<std::vector<std::size_t>> OverlapGroups(const std::vector<PasteTextCell>& texts, Low low, High high)
 {
     std::vector<std::vector<std::size_t>> groups;
     std::vector<bool> placed(texts.size(), false);
@@ -183,9 +183,9 @@ std::string PasteTextTable(const std::vector<PasteTextCell>& texts)
 {
     if (texts.empty())
         return {};
-    auto rows = PasteElementsGroups(
+    auto rows = OverlapGroups(
         texts, [](const PasteTextCell& t) { return t.minY; }, [](const PasteTextCell& t) { return t.maxY; });
-    const auto columns = PasteElementsGroups(
+    const auto columns = OverlapGroups(
         texts, [](const PasteTextCell& t) { return t.minX; }, [](const PasteTextCell& t) { return t.maxX; });
     std::vector<std::size_t> columnOf(texts.size());
     for (std::size_t c = 0; c < columns.size(); ++c)
@@ -268,7 +268,7 @@ void CopyElementsWithRows(CVeltranoView& view)
     if (!cad)
         return;
     if (cad->m_listSelected.empty()) {
-        PasteElementsCopyTexts(*cad);
+        CopyTexts(*cad);
         return;
     }
     ProgramState& app = Program();
@@ -290,10 +290,10 @@ void CopyElementsWithRows(CVeltranoView& view)
             buffered->second->listCL.push_back(e->iNum);
             continue;
         }
-        auto copyRow = PasteElementsBufferRow(*row, row->iShunxu);
+        auto copyRow = BufferRow(*row, row->iShunxu);
         copyRow->listCL.push_back(e->iNum);
         for (const auto& child : row->listChild)
-            copyRow->AddChild(PasteElementsBufferRow(*child, 0));
+            copyRow->AddChild(BufferRow(*child, 0));
         app.m_mapCopyRows[row->iCount] = std::move(copyRow);
     }
 }
@@ -304,14 +304,14 @@ namespace {
 
 // The grid draws nothing while a paste fills it, and lays its lines out
 // once at the end.
-class PasteElementsGridPause {
+class GridFillPause {
 public:
-    explicit PasteElementsGridPause(COutputWnd* table) : m_table(table)
+    explicit GridFillPause(COutputWnd* table) : m_table(table)
     {
         if (m_table)
             m_table->Grid().GridSetAllowDraw(0);
     }
-    ~PasteElementsGridPause()
+    ~GridFillPause()
     {
         if (!m_table)
             return;
@@ -319,17 +319,17 @@ public:
         grid.GridSetAllowDraw(1);
         grid.RowSetHeight(1, grid.RowGetHeight(1));
     }
-    PasteElementsGridPause(const PasteElementsGridPause&) = delete;
-    PasteElementsGridPause& operator=(const PasteElementsGridPause&) = delete;
+    GridFillPause(const GridFillPause&) = delete;
+    GridFillPause& operator=(const GridFillPause&) = delete;
 
 private:
     COutputWnd* m_table;
 };
 
 // A pasted row filled from its buffered copy; the re-set answers come after.
-std::unique_ptr<RowData> PasteElementsNewRow(const RowData& b, const std::string& drawName, int id, int delFlag)
+std::unique_ptr<RowData> NewRow(const RowData& b, const std::string& drawName, int id, int delFlag)
 {
-    auto r = PasteElementsBufferRow(b, 0);
+    auto r = BufferRow(b, 0);
     r->listCL.clear();
     r->strDrawName = drawName;
     r->iCount = id;
@@ -371,7 +371,7 @@ struct PasteRun {
 };
 
 // One element to make: the copy, its new number and the row it links to.
-struct PasteElementsJob {
+struct ElementJob {
     const CCeliangLine* copy;
     int number;
     int rowId;
@@ -379,7 +379,7 @@ struct PasteElementsJob {
 
 // One row to make: its buffered copy, its id (its related rows take the
 // ids after it) and its elements' jobs [firstJob, endJob).
-struct PasteElementsRowJob {
+struct RowJob {
     const RowData* copy;
     int id;
     std::size_t firstJob;
@@ -394,15 +394,15 @@ constexpr std::size_t kPasteParts = 8;
 // then the copies of no row, as `run.start` places and numbers them, in up
 // to `mostParts` parts. Reads nothing but the copies and `run`, so it may
 // run beside the window's thread.
-void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<RowData>>& copyRows,
-                           const std::map<int, std::unique_ptr<CCeliangLine>>& copies, std::size_t mostParts)
+void MakePastedRows(PasteRun& run, const std::map<int, std::unique_ptr<RowData>>& copyRows,
+                    const std::map<int, std::unique_ptr<CCeliangLine>>& copies, std::size_t mostParts)
 {
     run.rows.clear();
     run.unlinked.clear();
     run.rowCounter = run.start.rowCounter;
     run.elementCounter = run.start.elementCounter;
     double cornerX = 0, cornerY = 0;
-    PasteElementsCorner(copies, cornerX, cornerY);
+    LowerLeftCorner(copies, cornerX, cornerY);
     const double dx = cornerX - run.start.pickX;
     const double dy = cornerY - run.start.pickY;
     const int delFlag = run.start.delFlag;
@@ -422,12 +422,12 @@ void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<Ro
         byNumber.emplace_back(number, copy.get());
     // Ids and element numbers first, in paste order; the rows and elements
     // are made after, all at once.
-    std::vector<PasteElementsJob> jobs;
+    std::vector<ElementJob> jobs;
     jobs.reserve(copies.size());
-    std::vector<PasteElementsRowJob> rowJobs;
+    std::vector<RowJob> rowJobs;
     rowJobs.reserve(buffered.size());
     for (const RowData* b : buffered) {
-        PasteElementsRowJob& rowJob = rowJobs.emplace_back();
+        RowJob& rowJob = rowJobs.emplace_back();
         rowJob.copy = b;
         rowJob.id = ++run.rowCounter;
         run.rowCounter += static_cast<int>(b->listChild.size());
@@ -451,8 +451,8 @@ void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<Ro
     rows.resize(rowJobs.size());
     run.unlinked.resize(jobs.size() - linked);
     const std::string& drawName = run.drawName;
-    const auto place = [&](const PasteElementsJob& job) {
-        return PasteElementsPlace(*job.copy, dx, dy, job.number, job.rowId, drawName, delFlag);
+    const auto place = [&](const ElementJob& job) {
+        return PlacedCopy(*job.copy, dx, dy, job.number, job.rowId, drawName, delFlag);
     };
     // Each is a copy of large records into new memory, which is where the
     // time goes, and no copy depends on another.
@@ -462,9 +462,9 @@ void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<Ro
             run.unlinked[i - rowJobs.size()] = place(jobs[linked + i - rowJobs.size()]);
             return;
         }
-        const PasteElementsRowJob& rowJob = rowJobs[i];
+        const RowJob& rowJob = rowJobs[i];
         PastedRow& pasted = rows[i];
-        pasted.row = PasteElementsNewRow(*rowJob.copy, drawName, rowJob.id, delFlag);
+        pasted.row = NewRow(*rowJob.copy, drawName, rowJob.id, delFlag);
         RowData& r = *pasted.row;
         pasted.elements.reserve(rowJob.endJob - rowJob.firstJob);
         r.listCL.reserve(rowJob.endJob - rowJob.firstJob);
@@ -474,7 +474,7 @@ void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<Ro
         }
         int childId = rowJob.id;
         for (const auto& k : rowJob.copy->listChild) {
-            RowData& m = r.AddChild(PasteElementsNewRow(*k, drawName, ++childId, delFlag));
+            RowData& m = r.AddChild(NewRow(*k, drawName, ++childId, delFlag));
             m.listCL = r.listCL;
         }
     });
@@ -482,7 +482,7 @@ void PasteElementsMakeRows(PasteRun& run, const std::map<int, std::unique_ptr<Ro
 
 // The made rows take their order from `order` on, the re-set answers and
 // their formulas' values.
-void PasteElementsFinishRows(PasteRun& run, const CDialogZhantieSet* answers, int order)
+void FinishRows(PasteRun& run, const CDialogZhantieSet* answers, int order)
 {
     for (PastedRow& pasted : run.rows) {
         pasted.row->iShunxu = order++;
@@ -496,7 +496,7 @@ void PasteElementsFinishRows(PasteRun& run, const CDialogZhantieSet* answers, in
 }
 
 // Hands a closed 数据设置 to the framework's scheduled deletions.
-struct PasteElementsDialogDestroy {
+struct DialogDestroyer {
     void operator()(CDialogZhantieSet* dialog) const { dialog->Destroy(); }
 };
 
@@ -506,7 +506,7 @@ struct PasteElementsDialogDestroy {
 // It is a child of the window's frame, so it goes with the window.
 const wxString kPasteSpareDialogName = "PasteElementsSpareDialog";
 
-CDialogZhantieSet* PasteElementsTakeSpareDialog(wxWindow& frame)
+CDialogZhantieSet* TakeSpareDialog(wxWindow& frame)
 {
     for (wxWindow* child : frame.GetChildren())
         if (auto* dialog = dynamic_cast<CDialogZhantieSet*>(child);
@@ -517,7 +517,7 @@ CDialogZhantieSet* PasteElementsTakeSpareDialog(wxWindow& frame)
     return nullptr;
 }
 
-void PasteElementsMakeSpareDialogLater(CChildFrame* frame)
+void MakeSpareDialogLater(CChildFrame* frame)
 {
     if (!frame)
         return;
@@ -533,8 +533,8 @@ void PasteElementsMakeSpareDialogLater(CChildFrame* frame)
 // The paste as its step: the rows held by the step, the elements taken
 // into the drawing's pool (`adopted`, to be let go should the step not be
 // made), neither stored nor in any map; the step's redo makes the paste.
-std::unique_ptr<CBu> PasteElementsStep(CVeltranoView& view, PasteRun& run, DissectCadFile& plan,
-                                       std::vector<CCeliangLine*>& adopted)
+std::unique_ptr<CBu> MakePasteStep(CVeltranoView& view, PasteRun& run, DissectCadFile& plan,
+                                   std::vector<CCeliangLine*>& adopted)
 {
     auto step = view.NewUndoStep();
     step->m_iKind = undo_kind::kPaste;
@@ -603,15 +603,15 @@ void PasteElementsWithRows(CVeltranoView& view)
     // re-sets fields afterwards. The copies and the run stay untouched until
     // Wait.
     platform::WorkBeside making(
-        [&run, &app] { PasteElementsMakeRows(run, app.m_mapCopyRows, app.m_mapCopyElements, kPasteParts); });
+        [&run, &app] { MakePastedRows(run, app.m_mapCopyRows, app.m_mapCopyElements, kPasteParts); });
 
     // Its answers when "重新设置" was pressed; else the copied texts stay.
     // The closed dialog is deleted by idle time, as closed windows are:
     // taking its windows down need not hold up the paste.
     const CDialogZhantieSet* answers = nullptr;
-    std::unique_ptr<CDialogZhantieSet, PasteElementsDialogDestroy> dialog;
-    if (PasteElementsAnyLinked(copies)) {
-        CDialogZhantieSet* spare = frame ? PasteElementsTakeSpareDialog(*frame) : nullptr;
+    std::unique_ptr<CDialogZhantieSet, DialogDestroyer> dialog;
+    if (AnyLinked(copies)) {
+        CDialogZhantieSet* spare = frame ? TakeSpareDialog(*frame) : nullptr;
         dialog.reset(spare ? spare : new CDialogZhantieSet(frame));
         dialog->m_pVariables = &project.m_mapVariables;
         if (dialog->ShowModal() == wxID_OK)
@@ -619,24 +619,23 @@ void PasteElementsWithRows(CVeltranoView& view)
     }
     making.Wait();
 
-    PasteElementsGridPause pause(table);
+    GridFillPause pause(table);
     auto lock = cad->LockData();
     // Anything the made rows followed that changed while the dialog was
     // open has them made again.
     if (const PasteStart now = startNow(); !(now == run.start)) {
         run.start = now;
-        PasteElementsMakeRows(run, app.m_mapCopyRows, copies, kPasteParts);
+        MakePastedRows(run, app.m_mapCopyRows, copies, kPasteParts);
     }
-    PasteElementsFinishRows(run, answers,
-                            frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1);
+    FinishRows(run, answers, frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1);
 
     if (run.rows.empty() && run.unlinked.empty())
         return;
     std::vector<CCeliangLine*> adopted;
-    std::unique_ptr<CBu> step = PasteElementsStep(view, run, *plan, adopted);
+    std::unique_ptr<CBu> step = MakePasteStep(view, run, *plan, adopted);
     lock.unlock();
 
-    if (!view.MakeStep(std::move(step), wxString::FromUTF8(kPasteElementsFailed))) {
+    if (!view.MakeStep(std::move(step), wxString::FromUTF8(kPasteFailed))) {
         // The made elements never joined the drawing.
         const auto relock = cad->LockData();
         for (CCeliangLine* e : adopted)
@@ -665,12 +664,12 @@ void PasteElementsIntoRows(CVeltranoView& view)
     const auto& copies = app.m_mapCopyElements;
     const std::string& drawName = view.m_pDrawing->strName;
     const bool sameDrawing = !app.m_mapCopyRows.empty() && app.m_mapCopyRows.begin()->second->strDrawName == drawName;
-    if (sameDrawing && PasteElementsAnyLinked(copies)) {
+    if (sameDrawing && AnyLinked(copies)) {
         Project& project = *view.m_pProject;
         auto lock = cad->LockData();
         const int delFlag = project.iShenji == 1 ? 2 : 0;
         double cornerX = 0, cornerY = 0;
-        PasteElementsCorner(copies, cornerX, cornerY);
+        LowerLeftCorner(copies, cornerX, cornerY);
         const double dx = cornerX - cad->m_fPickX;
         const double dy = cornerY - cad->m_fPickY;
         int elementCounter = plan->m_iCeliangNum;
@@ -678,8 +677,8 @@ void PasteElementsIntoRows(CVeltranoView& view)
         for (const auto& [number, copy] : copies)
             if (copy->iRowNum != -1)
                 if (RowData* row = view.FindRowOfElement(*copy))
-                    pasted.emplace_back(row, PasteElementsPlace(*copy, dx, dy, elementCounter++, row->iCount,
-                                                                drawName, delFlag));
+                    pasted.emplace_back(row, PlacedCopy(*copy, dx, dy, elementCounter++, row->iCount,
+                                                        drawName, delFlag));
         if (!pasted.empty()) {
             // In the drawing's pool, to be let go should the change fail.
             std::vector<CCeliangLine*> adopted;
@@ -700,7 +699,7 @@ void PasteElementsIntoRows(CVeltranoView& view)
                     for (RowData* row : rows)
                         ctx.RecomputeAndStore(*row);
                 },
-                wxString::FromUTF8(kPasteElementsFailed));
+                wxString::FromUTF8(kPasteFailed));
             lock.lock();
             if (!done) {
                 for (CCeliangLine* e : adopted)
@@ -724,15 +723,15 @@ void RegisterPasteEvents(DrawingEventTable& table)
         CopyElementsWithRows(view);
         if (view.m_wndCad)
             view.m_wndCad->QuXiaoXuanZe();
-        if (PasteElementsAnyLinked(Program().m_mapCopyElements))
-            PasteElementsMakeSpareDialogLater(view.GetChildFrame());
+        if (AnyLinked(Program().m_mapCopyElements))
+            MakeSpareDialogLater(view.GetChildFrame());
     });
     table.Add(302, [](CVeltranoView& view, std::intptr_t) {
         if (view.m_wndCad)
             view.m_wndCad->QuXiaoXuanZe();
         PasteElementsWithRows(view);
-        if (PasteElementsAnyLinked(Program().m_mapCopyElements))
-            PasteElementsMakeSpareDialogLater(view.GetChildFrame());
+        if (AnyLinked(Program().m_mapCopyElements))
+            MakeSpareDialogLater(view.GetChildFrame());
     });
     table.Add(320, [](CVeltranoView& view, std::intptr_t) {
         if (view.m_wndCad)

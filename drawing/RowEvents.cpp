@@ -1,13 +1,14 @@
 // The view's handlers that store what the control changed or made: an
-// element it changed (32), pipe entries (192–195), new elements and block
-// rows (202, 308, 309), a selection it moved (300) and the row counter with
-// the table shown again (313).
+// element it changed (32), pipe entries (192–195), block rows (308, 309), a
+// selection it flipped (300), elements it dragged (513) and the row counter
+// with the table shown again (313).
 //
 // Each event's writes are one commit (CVeltranoView::Commit) that keeps no
-// undo step. Rows, counters, the element map and the data table change only
-// once it committed; what a handler has to change before (a row's formula,
-// an element's link) is kept by the context and put back when the writes
-// fail, after one message.
+// undo step; moved elements (300, 513) are made by their modify step
+// (CVeltranoView::MakeStep). Rows, counters, the element map and the data
+// table change only once it committed; what a handler has to change before
+// (a row's formula, an element's link) is kept by the context and put back
+// when the writes fail, after one message.
 #include "drawing/DrawingEvents.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/UndoReplay.h"
@@ -23,6 +24,7 @@
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Sqlite.h"
+#include "platform/TrimBlanks.h"
 
 #include <algorithm>
 #include <climits>
@@ -103,7 +105,7 @@ std::string RowEventsPageItemName(CVeltranoView& view)
     const CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
     if (!page || !page->m_propName)
         return {};
-    return PageTrimmed(PageQuoted(page->PropertyText(page->m_propName)));
+    return platform::TrimBlanks(PageQuoted(page->PropertyText(page->m_propName)));
 }
 
 // The rows of the control's block groups with their marks: one row per
@@ -174,13 +176,45 @@ void RowEventsFromBlocks(CVeltranoView& view, std::intptr_t lParam)
     cad->Refresh(false);
 }
 
+// What the window shows of an element once its change is stored: an
+// element of the current measurement marked in the data-add page's formula
+// built anew; a linked one's row line and formula, the element marked in
+// the formula window. `row` is the element's row of this drawing, if any.
+void RowEventsShowChanged(CVeltranoView& view, const CCeliangLine& e, RowData* row)
+{
+    CChildFrame* frame = view.GetChildFrame();
+    if (e.iRowNum == -1) {
+        bool current = false;
+        if (COrdaline* cad = view.m_wndCad; cad && cad->m_pCurrentMap) {
+            const auto lock = cad->LockData();
+            current = cad->InCurrentMeasurement(e);
+        }
+        if (current) {
+            view.RefreshAddPageFormula();
+            if (frame && frame->m_wndAddPage)
+                frame->m_wndAddPage->HighlightElementInFormula(e.iNum);
+        }
+        return;
+    }
+    COutputWnd* output = frame ? frame->m_wndOutput : nullptr;
+    if (row) {
+        view.m_pProject->iChanged = 1;
+        if (output)
+            if (const long line = output->LineOfRow(row); line >= 0)
+                output->UpdateRowInTable(row, line);
+    }
+    if (output)
+        output->ShowRowFormula(e.iRowNum);
+    if (frame && frame->m_wndJisuanshi)
+        frame->m_wndJisuanshi->HighlightElementFormula(e.iNum);
+}
+
 }  // namespace
 
 void CVeltranoView::StoreUpdatedElement(CCeliangLine& e)
 {
     if (!m_pProject || !m_pDrawing)
         return;
-    CChildFrame* frame = GetChildFrame();
     if (e.iRowNum == -1) {
         // Only a description is stored while it is not linked.
         if (e.iFlag == element_kind::kDescription &&
@@ -189,16 +223,7 @@ void CVeltranoView::StoreUpdatedElement(CCeliangLine& e)
                                 store.Access_UpdataCL(db, e, name);
                             }))
             return;
-        bool current = false;
-        if (m_wndCad && m_wndCad->m_pCurrentMap) {
-            const auto lock = m_wndCad->LockData();
-            current = m_wndCad->InCurrentMeasurement(e);
-        }
-        if (current) {
-            RefreshAddPageFormula();
-            if (frame && frame->m_wndAddPage)
-                frame->m_wndAddPage->HighlightElementInFormula(e.iNum);
-        }
+        RowEventsShowChanged(*this, e, nullptr);
         return;
     }
     RowData* row = FindRowOfElement(e);
@@ -216,23 +241,13 @@ void CVeltranoView::StoreUpdatedElement(CCeliangLine& e)
                                        });
     if (!stored)
         return;
-    COutputWnd* output = frame ? frame->m_wndOutput : nullptr;
-    if (row) {
-        m_pProject->iChanged = 1;
-        if (output)
-            if (const long line = output->LineOfRow(row); line >= 0)
-                output->UpdateRowInTable(row, line);
-    }
-    if (output)
-        output->ShowRowFormula(e.iRowNum);
-    if (frame && frame->m_wndJisuanshi)
-        frame->m_wndJisuanshi->HighlightElementFormula(e.iNum);
+    RowEventsShowChanged(*this, e, row);
 }
 
 namespace {
 
-// An element's stored state after the control changed or made it: 32,
-// 202, and the pipe events 192–195.
+// An element's stored state after the control changed it: 32, and the
+// pipe events 192–195.
 void RegisterStoreEvents(DrawingEventTable& table)
 {
     table.Add(32, [](CVeltranoView& view, std::intptr_t lParam) {
@@ -243,12 +258,6 @@ void RegisterStoreEvents(DrawingEventTable& table)
     table.Add(193, [](CVeltranoView& view, std::intptr_t lParam) { RowEventsPipe(view, lParam, false, 0); });
     table.Add(194, [](CVeltranoView& view, std::intptr_t lParam) { RowEventsPipe(view, lParam, true, 1); });
     table.Add(195, [](CVeltranoView& view, std::intptr_t lParam) { RowEventsPipe(view, lParam, false, 1); });
-
-    table.Add(202, [](CVeltranoView& view, std::intptr_t lParam) {
-        if (const auto* e = reinterpret_cast<const CCeliangLine*>(lParam))
-            RowEventsStore(view, "图元未能保存。", [&](ReplayContext&, ManageFile& store, platform::Database& db,
-                                                     const std::string& name) { store.Access_AddCL(db, *e, name); });
-    });
 }
 
 // The block groups' rows: 308 and 309.
@@ -263,62 +272,92 @@ void RegisterNewRowEvents(DrawingEventTable& table)
     table.Add(309, RowEventsFromBlocks);
 }
 
-// 300: the moved selection.
+// The geometry step (a modify step of variant 2) of elements the control
+// hands over unmade (300: a flip, 513: a drag): the step's redo sets each
+// element's geometry and values, writes the stored ones and recomputes the
+// rows the payload names. True once it is made; otherwise one message, and
+// the drawing is as it was.
+bool RowEventsMakeGeometryStep(CVeltranoView& view, COrdaline& cad, std::unique_ptr<UndoModifyPayload> payload)
+{
+    payload->iVariant = 2;
+    {
+        const auto lock = cad.LockData();
+        // A stored element of the selection is written with the others
+        // even when the control recorded no move of it: it is recorded
+        // where it stands, so that the step writes it and an undo leaves it.
+        if (const DissectCadFile* plan = cad.Dissect()) {
+            auto& records = payload->geometryRecords;
+            const auto recorded = [&records](const CCeliangLine* e) {
+                return std::any_of(records.begin(), records.end(), [e](const auto& r) { return r && r->pElement == e; });
+            };
+            for (CCeliangLine* e : cad.m_listSelected)
+                if (plan->StoresCeliang(*e) && !recorded(e)) {
+                    auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
+                    record->TakeBefore(*e);
+                    record->pElement = e;
+                    records.push_back(std::move(record));
+                }
+        }
+    }
+    std::unique_ptr<CBu> step = view.NewUndoStep();
+    step->m_iKind = undo_kind::kModify;
+    step->m_pModify = std::move(payload);
+    return view.MakeStep(std::move(step), wxString::FromUTF8("图元的修改未能保存。"));
+}
+
+// 513: the elements the move tool dragged, handed over unmade with their
+// geometry before and after. Each is measured again at its new place on a
+// copy (length, area; a tray's extension point goes), so that the step
+// records the values with the geometry and its rows follow on redo and
+// undo; only a made step changes the drawing.
+void RowEventsMoveElements(CVeltranoView& view, std::intptr_t lParam)
+{
+    std::unique_ptr<UndoModifyPayload> payload(reinterpret_cast<UndoModifyPayload*>(lParam));
+    COrdaline* cad = view.m_wndCad;
+    if (!payload || !cad)
+        return;
+    std::vector<CCeliangLine*> moved;
+    for (const auto& record : payload->geometryRecords) {
+        if (!record || !record->pElement)
+            continue;
+        CCeliangLine measured;
+        {
+            const auto lock = cad->LockData();
+            measured = *record->pElement;
+        }
+        record->after.ApplyTo(measured);
+        measured.listPoints = record->outlineAfter;
+        view.MeasureElementValues(measured);
+        record->iType = 2;
+        record->TakeAfter(measured);
+        moved.push_back(record->pElement);
+        RowData* row = view.FindRowOfElement(*record->pElement);
+        std::vector<RowData*>& rows = payload->rowsToRecompute;
+        if (row && std::find(rows.begin(), rows.end(), row) == rows.end())
+            rows.push_back(row);
+    }
+    if (moved.empty() || !RowEventsMakeGeometryStep(view, *cad, std::move(payload)))
+        return;
+    for (CCeliangLine* e : moved) {
+        // The review's change mark of a linked element, kept without a step
+        // as for every element whose values the control measured again.
+        view.RecomputeElementValues(*e);
+        RowEventsShowChanged(view, *e, view.FindRowOfElement(*e));
+    }
+}
+
+// 300 and 513: the elements the control moved.
 void RegisterMoveEvent(DrawingEventTable& table)
 {
-    // The selection the control moved: the handed-over geometry records
-    // become one modify step, whose redo writes the stored elements. A
-    // failure records nothing and the records go with the payload.
+    // The selection the control flipped, handed over unmade: one modify
+    // step, whose redo moves the elements and writes the stored ones. A
+    // failure changes nothing and the records go with the payload.
     table.Add(300, [](CVeltranoView& view, std::intptr_t lParam) {
         std::unique_ptr<UndoModifyPayload> payload(reinterpret_cast<UndoModifyPayload*>(lParam));
-        COrdaline* cad = view.m_wndCad;
-        if (!payload || !cad)
-            return;
-        payload->iVariant = 2;
-        // Where the control moved each element from: the drawing goes back
-        // there when the step cannot be made.
-        struct Before {
-            CCeliangLine* element;
-            ElementGeometry geometry;
-            std::vector<CeliangPoint> outline;
-            bool outlined;
-        };
-        std::vector<Before> befores;
-        {
-            const auto lock = cad->LockData();
-            for (const auto& record : payload->geometryRecords)
-                if (record && record->pElement)
-                    befores.push_back({record->pElement, record->before, record->outlineBefore,
-                                       !record->outlineBefore.empty() || !record->outlineAfter.empty()});
-            // A stored element of the selection is written with the others
-            // even when the control recorded no move of it: it is recorded
-            // where it stands, so that the step writes it and an undo leaves it.
-            if (const DissectCadFile* plan = cad->Dissect())
-                for (CCeliangLine* e : cad->m_listSelected)
-                    if (plan->StoresCeliang(*e) &&
-                        std::none_of(befores.begin(), befores.end(), [e](const Before& b) { return b.element == e; })) {
-                        auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
-                        record->TakeBefore(*e);
-                        record->pElement = e;
-                        payload->geometryRecords.push_back(std::move(record));
-                    }
-        }
-        std::unique_ptr<CBu> step = view.NewUndoStep();
-        step->m_iKind = undo_kind::kModify;
-        step->m_pModify = std::move(payload);
-        if (view.MakeStep(std::move(step), wxString::FromUTF8("图元的修改未能保存。")))
-            return;
-        // The drawing goes back to what the store still holds.
-        {
-            const auto lock = cad->LockData();
-            for (const Before& b : befores) {
-                b.geometry.ApplyTo(*b.element);
-                if (b.outlined)
-                    b.element->listPoints = b.outline;
-            }
-        }
-        cad->Refresh();
+        if (payload && view.m_wndCad)
+            RowEventsMakeGeometryStep(view, *view.m_wndCad, std::move(payload));
     });
+    table.Add(513, RowEventsMoveElements);
 }
 
 // The counter and the table: 313.

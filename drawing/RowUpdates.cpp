@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 RowData* CVeltranoView::FindRowOfElement(const CCeliangLine& e)
@@ -81,7 +82,7 @@ bool EvaluateTypedFormulas(const Project& project, RowData& row)
 
 bool RowGroupHasElements(const RowData& row)
 {
-    return !(row.pParent ? *row.pParent : row).listCL.empty();
+    return !row.MainRow().listCL.empty();
 }
 
 bool RecomputeAfterRuleChange(CVeltranoView& view, RowData& row)
@@ -90,7 +91,7 @@ bool RecomputeAfterRuleChange(CVeltranoView& view, RowData& row)
         return true;
     if (RowGroupHasElements(row)) {
         // The related rows follow their main row, as they do when stored.
-        ForEachRowPart(row.pParent ? *row.pParent : row, [&view](RowData& part) { RecomputeRow(view, part); });
+        ForEachRowPart(row.MainRow(), [&view](RowData& part) { RecomputeRow(view, part); });
         return true;
     }
     return EvaluateTypedFormulas(*view.m_pProject, row);
@@ -112,7 +113,7 @@ RowData& RowDrafts::Of(RowData& row)
         m_realOf[draft.get()] = &from;
         return draft;
     };
-    RowData& main = row.pParent ? *row.pParent : row;
+    RowData& main = row.MainRow();
     std::unique_ptr<RowData> group = copy(main);
     for (const auto& child : main.listChild)
         group->AddChild(copy(*child));
@@ -179,6 +180,11 @@ struct RowRollback::Saved {
 
 RowRollback::RowRollback() = default;
 RowRollback::~RowRollback() = default;
+
+bool RowRollback::Holds(std::string_view column)
+{
+    return column == "strGong" || column == "iShunxu";
+}
 
 void RowRollback::Keep(RowData& row)
 {

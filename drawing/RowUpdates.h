@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -98,6 +99,9 @@ public:
     // for the thousands an undo selects again.
     void KeepSelectionMark(CCeliangLine& element);
     void Restore();
+    // Whether a settable column of a row (ColumnSetters.h) is one of the
+    // fields Keep(RowData&) copies: a change of any other needs no keep.
+    static bool Holds(std::string_view column);
 
 private:
     struct Saved;

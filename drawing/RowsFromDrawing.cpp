@@ -18,6 +18,7 @@
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Sqlite.h"
+#include "platform/TrimBlanks.h"
 #include "platform/WxText.h"
 
 #include <algorithm>
@@ -53,6 +54,9 @@ struct RowsFromDrawingBatch {
     // its ticked related items as child rows; the control's groups are
     // rows of their own and take none.
     bool relatedItems = false;
+    // A tool's pending rows (316) end its measurement: what no row took
+    // leaves the current measurement with what the rows took.
+    bool endsMeasurement = false;
     // What the message says when the writes failed: nothing of the batch
     // was stored.
     std::string failure = "数据行未能保存。";
@@ -183,12 +187,14 @@ std::optional<std::vector<RowData*>> RowsFromDrawingStore(CVeltranoView& view, R
 }
 
 // Makes the batch through its undo step (kind 1, variant 7: undo takes the
-// rows and their elements out, redo stores them again): the step's redo
-// links, colours and stores the elements (taking them out of the current
-// measurement) and brings the rows into the table in one transaction.
-// Returns the rows now the table's; nothing after one message when the
-// step could not be made, nothing changed. Every element of the batch's
-// rows takes the control's measurement colour.
+// rows and their elements out and puts back into the current measurement
+// what came from it, redo stores them again): the step's redo links,
+// colours and stores the elements, takes what the step found in the
+// current measurement out of it, brings the rows into the table in one
+// transaction and rebuilds the page's formula. Returns the rows now the
+// table's; nothing after one message when the step could not be made,
+// nothing changed. Every element of the batch's rows takes the control's
+// measurement colour. The caller holds the control's lock.
 std::optional<std::vector<RowData*>> RowsFromDrawingMakeStep(CVeltranoView& view, RowsFromDrawingBatch& batch)
 {
     if (!view.m_pProject || !view.m_pDrawing || !view.m_wndCad || batch.rows.empty())
@@ -201,11 +207,20 @@ std::optional<std::vector<RowData*>> RowsFromDrawingMakeStep(CVeltranoView& view
     payload->green = colour.green;
     payload->blue = colour.blue;
     std::unique_ptr<CBu> step = view.NewUndoStep();
+    const std::map<int, CCeliangLine*> none;
+    const std::map<int, CCeliangLine*>& current = view.m_wndCad->m_pCurrentMap ? *view.m_wndCad->m_pCurrentMap : none;
     for (RowsFromDrawingRow& r : batch.rows) {
         payload->rows.push_back(r.row.get());
         payload->elements.insert(payload->elements.end(), r.elements.begin(), r.elements.end());
+        if (!batch.endsMeasurement)
+            for (CCeliangLine* e : r.elements)
+                if (const auto at = current.find(e->iNum); at != current.end() && at->second == e)
+                    payload->fromCurrent.push_back(e);
         step->m_ownedRows.push_back(std::move(r.row));
     }
+    if (batch.endsMeasurement)
+        for (const auto& [number, e] : current)
+            payload->fromCurrent.push_back(e);
     batch.rows.clear();
     std::vector<RowData*> made = payload->rows;
     step->m_iKind = undo_kind::kAdd;
@@ -214,16 +229,6 @@ std::optional<std::vector<RowData*>> RowsFromDrawingMakeStep(CVeltranoView& view
         return std::nullopt;
     view.m_pProject->iChanged = 1;
     return made;
-}
-
-// Makes a group commit (507, 508) through its one undo step; the committed
-// elements leave the current measurement.
-void RowsFromDrawingCommitGroups(CVeltranoView& view, RowsFromDrawingBatch& batch)
-{
-    if (!RowsFromDrawingMakeStep(view, batch))
-        return;
-    // The page's formula was built from what just left the measurement.
-    view.RefreshAddPageFormula();
 }
 
 // A new main row with the count-group defaults: rule "X", no decimals, the
@@ -258,12 +263,12 @@ RowsFromDrawingPage RowsFromDrawingReadPage(CVeltranoView& view)
     if (!p)
         return page;
     const auto text = [p](const wxPGProperty* property) {
-        return PageQuoted(PageTrimmed(p->PropertyText(property)));
+        return PageQuoted(platform::TrimBlanks(p->PropertyText(property)));
     };
     page.feature = text(p->m_propFeature);
     page.name = text(p->m_propName);
-    page.increment = PageTrimmed(p->PropertyText(p->m_propIncrement));
-    page.deduction = PageTrimmed(p->PropertyText(p->m_propDeduction));
+    page.increment = platform::TrimBlanks(p->PropertyText(p->m_propIncrement));
+    page.deduction = platform::TrimBlanks(p->PropertyText(p->m_propDeduction));
     page.unit = text(p->m_propUnit);
     page.floor = text(p->m_propFloor);
     page.room = text(p->m_propRoom);
@@ -432,7 +437,7 @@ void CommitPendingGroups(CVeltranoView& view)
         row.strXishu = group.strMultiple;
         batch.rows.push_back(std::move(r));
     }
-    RowsFromDrawingCommitGroups(view, batch);
+    RowsFromDrawingMakeStep(view, batch);
 }
 
 void CommitNamedGroups(CVeltranoView& view)
@@ -450,7 +455,7 @@ void CommitNamedGroups(CVeltranoView& view)
         r.row->strXishu = "1";
         batch.rows.push_back(std::move(r));
     }
-    RowsFromDrawingCommitGroups(view, batch);
+    RowsFromDrawingMakeStep(view, batch);
 }
 
 namespace {
@@ -468,6 +473,8 @@ void RowsFromDrawingCommitPending(CVeltranoView& view, std::list<RowData*>& pend
         return;
     const auto lock = cad->LockData();
     batch.formula = RowsFromDrawingFormula::Built;
+    // The tool's measurement is over: what no row took is dropped with it.
+    batch.endsMeasurement = true;
     for (RowsFromDrawingRow& r : batch.rows) {
         r.row->pParent = nullptr;
         for (int number : r.row->listCL) {
@@ -477,12 +484,7 @@ void RowsFromDrawingCommitPending(CVeltranoView& view, std::list<RowData*>& pend
             r.elements.push_back(at->second);
         }
     }
-    if (!RowsFromDrawingMakeStep(view, batch))
-        return;
-    // The tool's measurement is over: what no row took is dropped with it.
-    cad->m_pCurrentMap->clear();
-    // The page's formula was built from what just left the measurement.
-    view.RefreshAddPageFormula();
+    RowsFromDrawingMakeStep(view, batch);
 }
 
 }  // namespace
@@ -537,7 +539,6 @@ void CommitLineGroups(CVeltranoView& view, LineGroups& circuits)
         return;
     for (std::size_t i = 0; i < circuits.groups.size(); ++i)
         circuits.groups[i].pRow = slots[i];
-    view.RefreshAddPageFormula();
 }
 
 void GenerateRowsFromTexts(CVeltranoView& view, std::intptr_t lParam)

@@ -244,7 +244,7 @@ void CChildFrame::BindScaleColourCommands()
         bar.AdjustLayout();
         if (COrdaline* control = GetCadControl())
             control->SetFocus();
-    }, frame::kMoreElementColour);
+    }, cmd::ID_ELEMENT_COLOUR_MORE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (!m_wndOutput)
             return;
@@ -254,16 +254,16 @@ void CChildFrame::BindScaleColourCommands()
         wxColour colour(0, 0, 0);
         if (frame::ChooseColour(this, colour))
             SetRowColour(colour);
-    }, frame::kMoreRowColour);
+    }, cmd::ID_ROW_COLOUR_MORE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (m_wndOutput)
             m_wndOutput->ClearSelectedRowColour();
-    }, frame::kClearRowColour);
+    }, cmd::ID_ROW_COLOUR_CLEAR);
     for (int command : {cmd::ID_EXPORT_QUANTITIES, cmd::ID_EXPORT_TO_EXCEL})
         Bind(wxEVT_MENU, [this, command](wxCommandEvent&) { RunExcelExport(command); }, command);
 
-    AppFrame::MarkCommandsBuilt({cmd::ID_SET_SCALE, cmd::ID_ELEMENT_COLOUR, frame::kMoreElementColour,
-                                   frame::kMoreRowColour, frame::kClearRowColour, cmd::ID_EXPORT_QUANTITIES,
+    AppFrame::MarkCommandsBuilt({cmd::ID_SET_SCALE, cmd::ID_ELEMENT_COLOUR, cmd::ID_ELEMENT_COLOUR_MORE,
+                                   cmd::ID_ROW_COLOUR_MORE, cmd::ID_ROW_COLOUR_CLEAR, cmd::ID_EXPORT_QUANTITIES,
                                    cmd::ID_EXPORT_TO_EXCEL});
     for (const frame::ColourPreset& preset : frame::kColourPresets)
         AppFrame::MarkCommandsBuilt({preset.elementCommand, preset.rowCommand});

@@ -42,10 +42,10 @@
 
 namespace {
 
-constexpr const char* kSplitQuantitiesFailed = "工程量未能拆分，图纸和数据没有改变。";
+constexpr const char* kSplitFailed = "工程量未能拆分，图纸和数据没有改变。";
 
 // The split options' texts and modes, by field.
-enum SplitQuantitiesField {
+enum SplitField {
     kSplitName, kSplitLocation, kSplitFloor, kSplitRoom, kSplitSystem,
     kSplitBranch, kSplitDescription, kSplitMultiple, kSplitDate,
 };
@@ -53,7 +53,7 @@ enum SplitQuantitiesField {
 // What one source row gives: the elements that move (a locator it gave
 // away last), the numbers it keeps, the new row and, when the source keeps
 // its locator, the copy of it the new row gets.
-struct SplitQuantitiesWork {
+struct SplitWork {
     RowData* source = nullptr;
     std::vector<CCeliangLine*> moved;
     std::vector<int> kept;
@@ -62,7 +62,7 @@ struct SplitQuantitiesWork {
     bool emptied = false;
 };
 
-bool SplitQuantitiesIsLocator(const CCeliangLine& e)
+bool IsLocator(const CCeliangLine& e)
 {
     return e.iFlag == element_kind::kRiser && e.strX == "0" && e.strBeizhu == "定位用";
 }
@@ -70,32 +70,32 @@ bool SplitQuantitiesIsLocator(const CCeliangLine& e)
 // The dialog's options: an empty option keeps the old value, " " stands
 // for the empty value; the text's mode 1 puts the value before the old,
 // 2 after it; the multiple's mode 1 adds it, 2 multiplies by it.
-std::string SplitQuantitiesReset(const std::string& old, const std::string& option, int mode)
+std::string ResetText(const std::string& old, const std::string& option, int mode)
 {
     if (option.empty())
         return old;
     return ResetRowText(old, option == " " ? std::string() : option, mode);
 }
 
-std::string SplitQuantitiesMultiple(const std::string& old, const std::string& option, int mode)
+std::string ResetMultiple(const std::string& old, const std::string& option, int mode)
 {
     if (option.empty())
         return old;
     return ResetRowMultiple(old, option == " " ? std::string() : option, mode, std::string());
 }
 
-void SplitQuantitiesResetFields(RowData& made, const RowData& old, const CVeltranoView::SplitOptions& options)
+void ResetFields(RowData& made, const RowData& old, const CVeltranoView::SplitOptions& options)
 {
     const auto& t = options.texts;
     const auto& m = options.modes;
-    made.strMingcheng = SplitQuantitiesReset(old.strMingcheng, t[kSplitName], m[kSplitName]);
-    made.strGuige = SplitQuantitiesReset(old.strGuige, t[kSplitLocation], m[kSplitLocation]);
-    made.strFenbu = SplitQuantitiesReset(old.strFenbu, t[kSplitFloor], m[kSplitFloor]);
-    made.strBuwei = SplitQuantitiesReset(old.strBuwei, t[kSplitRoom], m[kSplitRoom]);
-    made.strXitong = SplitQuantitiesReset(old.strXitong, t[kSplitSystem], m[kSplitSystem]);
-    made.strZhilu = SplitQuantitiesReset(old.strZhilu, t[kSplitBranch], m[kSplitBranch]);
-    made.strBeizhu = SplitQuantitiesReset(old.strBeizhu, t[kSplitDescription], m[kSplitDescription]);
-    made.strXishu = SplitQuantitiesMultiple(old.strXishu, t[kSplitMultiple], options.iMultipleMode);
+    made.strMingcheng = ResetText(old.strMingcheng, t[kSplitName], m[kSplitName]);
+    made.strGuige = ResetText(old.strGuige, t[kSplitLocation], m[kSplitLocation]);
+    made.strFenbu = ResetText(old.strFenbu, t[kSplitFloor], m[kSplitFloor]);
+    made.strBuwei = ResetText(old.strBuwei, t[kSplitRoom], m[kSplitRoom]);
+    made.strXitong = ResetText(old.strXitong, t[kSplitSystem], m[kSplitSystem]);
+    made.strZhilu = ResetText(old.strZhilu, t[kSplitBranch], m[kSplitBranch]);
+    made.strBeizhu = ResetText(old.strBeizhu, t[kSplitDescription], m[kSplitDescription]);
+    made.strXishu = ResetMultiple(old.strXishu, t[kSplitMultiple], options.iMultipleMode);
 }
 
 // The new main row made from a source row, with a new related row for each
@@ -104,8 +104,8 @@ void SplitQuantitiesResetFields(RowData& made, const RowData& old, const CVeltra
 // stay with the source row and go to the new row only when the source row
 // leaves (the `takesIncrements` of an emptied source), so a split never
 // changes the total.
-std::unique_ptr<RowData> SplitQuantitiesMakeRow(const RowData& source, const CVeltranoView::SplitOptions& options,
-                                                int& counter, int order, bool takesIncrements)
+std::unique_ptr<RowData> MakeSplitRow(const RowData& source, const CVeltranoView::SplitOptions& options,
+                                      int& counter, int order, bool takesIncrements)
 {
     // The texts the options reset are taken over first, then reset.
     const RowFields increments = row_fields::kQingdan | row_fields::kDinge;
@@ -115,13 +115,13 @@ std::unique_ptr<RowData> SplitQuantitiesMakeRow(const RowData& source, const CVe
     CopyRowFields(*made, source, taken);
     made->iCount = ++counter;
     made->iShunxu = order;
-    SplitQuantitiesResetFields(*made, source, options);
-    made->strShijian = SplitQuantitiesReset(source.strShijian, options.texts[kSplitDate], 0);
+    ResetFields(*made, source, options);
+    made->strShijian = ResetText(source.strShijian, options.texts[kSplitDate], 0);
     for (const auto& kept : source.listChild) {
         auto child = std::make_unique<RowData>();
         CopyRowFields(*child, *kept, taken | row_fields::kGong | row_fields::kShunxu);
         child->iCount = ++counter;
-        SplitQuantitiesResetFields(*child, *kept, options);
+        ResetFields(*child, *kept, options);
         // A related row carries no date, whatever the options say.
         made->AddChild(std::move(child));
     }
@@ -131,8 +131,7 @@ std::unique_ptr<RowData> SplitQuantitiesMakeRow(const RowData& source, const CVe
 // The copy of a source row's locator for its new row, a quarter of the
 // first measurement size to the right (a riser's point is its position and
 // both ends alike).
-std::unique_ptr<CCeliangLine> SplitQuantitiesCopyLocator(const CCeliangLine& kept, int number, int rowId,
-                                                         double shift)
+std::unique_ptr<CCeliangLine> CopyLocator(const CCeliangLine& kept, int number, int rowId, double shift)
 {
     auto copy = std::make_unique<CCeliangLine>();
     copy->iFlag = kept.iFlag;
@@ -206,7 +205,7 @@ struct SplitRun {
     DissectCadFile& plan;
     TableClass& table;
     bool inPlace = false;
-    std::vector<SplitQuantitiesWork> works;
+    std::vector<SplitWork> works;
     int rowCounter = 0;
     int elementCounter = 0;
     std::vector<CHEXIAO_SHUNXU_ROW> orders;   // in place only
@@ -217,7 +216,7 @@ struct SplitRun {
 // control's data lock.
 void TakeSplitElements(CVeltranoView& view, COrdaline& cad, SplitRun& run)
 {
-    std::vector<SplitQuantitiesWork>& works = run.works;
+    std::vector<SplitWork>& works = run.works;
     std::map<const RowData*, std::size_t> workOf;
     std::unordered_set<const CCeliangLine*> taken;
     for (CCeliangLine* e : cad.m_listSelected) {
@@ -234,7 +233,7 @@ void TakeSplitElements(CVeltranoView& view, COrdaline& cad, SplitRun& run)
         taken.insert(e);
         works[it->second].moved.push_back(e);
     }
-    for (SplitQuantitiesWork& work : works) {
+    for (SplitWork& work : works) {
         std::set<int> leaving;
         for (const CCeliangLine* e : work.moved)
             leaving.insert(e->iNum);
@@ -254,29 +253,28 @@ void MakeSplitRows(CVeltranoView& view, SplitRun& run, int base)
     // A copied locator sits a quarter of the control's first size (s3) to the
     // right of its source, so the two never cover each other.
     const double shift = view.m_wndCad ? 0.25 * static_cast<double>(view.m_wndCad->m_fSizes[0]) : 0.0;
-    for (SplitQuantitiesWork& work : run.works) {
+    for (SplitWork& work : run.works) {
         const RowData& source = *work.source;
         // A row left with only its locator has nothing to mark: the locator
         // goes along with the elements.
         if (work.kept.size() == 1) {
             const auto found = plan.m_mapCeliang.find(work.kept.front());
             if (found != plan.m_mapCeliang.end() && !found->second->m_bSelected &&
-                SplitQuantitiesIsLocator(*found->second)) {
+                IsLocator(*found->second)) {
                 work.moved.push_back(found->second);
                 work.kept.clear();
             }
         }
         work.emptied = work.kept.empty();
-        work.made = SplitQuantitiesMakeRow(source, view.m_splitOptions, rowCounter, source.iShunxu + base,
-                                           work.emptied);
+        work.made = MakeSplitRow(source, view.m_splitOptions, rowCounter, source.iShunxu + base, work.emptied);
         for (int number : work.kept) {
             const auto found = plan.m_mapCeliang.find(number);
-            if (found != plan.m_mapCeliang.end() && SplitQuantitiesIsLocator(*found->second)) {
+            if (found != plan.m_mapCeliang.end() && IsLocator(*found->second)) {
                 // The counter is the next number; one the drawing already
                 // uses is passed over rather than stored twice.
                 while (plan.m_mapCeliang.count(elementCounter))
                     ++elementCounter;
-                work.locator = SplitQuantitiesCopyLocator(*found->second, elementCounter++, work.made->iCount, shift);
+                work.locator = CopyLocator(*found->second, elementCounter++, work.made->iCount, shift);
                 break;
             }
         }
@@ -289,8 +287,8 @@ void OrderSplitRows(SplitRun& run)
 {
     if (!run.inPlace)
         return;
-    std::map<const RowData*, SplitQuantitiesWork*> bySource;
-    for (SplitQuantitiesWork& work : run.works)
+    std::map<const RowData*, SplitWork*> bySource;
+    for (SplitWork& work : run.works)
         bySource[work.source] = &work;
     int number = 0;
     for (const auto& row : run.table.listRow) {
@@ -313,7 +311,7 @@ std::unique_ptr<CBu> BuildSplitStep(CVeltranoView& view, SplitRun& run, std::vec
     std::unique_ptr<CBu> step = view.NewUndoStep();
     step->m_iKind = undo_kind::kSplit;
     step->m_pSplit = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_CAIFEN_CL>>>();
-    for (SplitQuantitiesWork& work : run.works) {
+    for (SplitWork& work : run.works) {
         auto record = std::make_unique<CHEXIAO_CAIFEN_CL>();
         record->elements = work.moved;
         if (work.locator) {
@@ -360,7 +358,7 @@ void CVeltranoView::SplitQuantities()
     const int base = frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
 
     SplitRun run{plan, table, inPlace};
-    std::vector<SplitQuantitiesWork>& works = run.works;
+    std::vector<SplitWork>& works = run.works;
     std::vector<CCeliangLine*> copies;
     std::unique_ptr<CBu> step;
     {
@@ -375,13 +373,13 @@ void CVeltranoView::SplitQuantities()
         run.elementCounter = plan.m_iCeliangNum;
         MakeSplitRows(*this, run, base);
         std::stable_sort(works.begin(), works.end(),
-                         [](const SplitQuantitiesWork& l, const SplitQuantitiesWork& r) {
+                         [](const SplitWork& l, const SplitWork& r) {
                              return l.source->iCount < r.source->iCount;
                          });
         OrderSplitRows(run);
         step = BuildSplitStep(*this, run, copies);
     }
-    if (!MakeStep(std::move(step), wxString::FromUTF8(kSplitQuantitiesFailed))) {
+    if (!MakeStep(std::move(step), wxString::FromUTF8(kSplitFailed))) {
         // The locator copies never joined the drawing.
         const auto lock = cad.LockData();
         for (CCeliangLine* copy : copies)

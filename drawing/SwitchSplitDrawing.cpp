@@ -32,7 +32,7 @@
 
 namespace {
 
-wxComboBox* SwitchSplitDrawingBox()
+wxComboBox* DrawingCombo()
 {
     AppFrame* mainFrame = GetAppFrame();
     return mainFrame ? mainFrame->GetMainToolBar().GetDrawingCombo() : nullptr;
@@ -157,7 +157,7 @@ void CVeltranoView::SplitDrawing()
     drawing->iShunxu = lastOrder + 1;
     Drawing& added = project.AddDrawing(std::move(drawing));
     openers::SyncDrawingNodes(project);
-    if (wxComboBox* box = SwitchSplitDrawingBox())
+    if (wxComboBox* box = DrawingCombo())
         box->Append(platform::ToWx(added.strName));
 }
 
@@ -174,7 +174,7 @@ void CVeltranoView::ShowLayerDialog()
 
 void CChildFrame::FillDrawingBox()
 {
-    wxComboBox* box = SwitchSplitDrawingBox();
+    wxComboBox* box = DrawingCombo();
     if (!box)
         return;
     box->Clear();

@@ -4,7 +4,6 @@
 #include "drawing/VeltranoView.h"
 #include "drawing/panes/PropertiesWnd.h"
 
-#include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -12,8 +11,9 @@
 #include <wx/string.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
-#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -159,19 +159,34 @@ std::unique_ptr<Payload> TakeUndoPayload(std::intptr_t lParam)
     return std::unique_ptr<Payload>(reinterpret_cast<Payload*>(lParam));
 }
 
-// A step of `kind` whose payload member `member` takes the handed-over
-// payload; a null payload records nothing.
+// Makes a change the control handed over unmade as a step of `kind` whose
+// member `member` takes the payload: MakeStep plays the kind's redo, or
+// shows `failure` and changes nothing.
 template <class Payload>
-DrawingEventHandler RecordHandedOver(int kind, std::unique_ptr<Payload> CBu::*member)
+bool MakeHandedOver(CVeltranoView& view, int kind, std::unique_ptr<Payload> CBu::*member,
+                    std::unique_ptr<Payload> payload, const char* failure)
 {
-    return [kind, member](CVeltranoView& view, std::intptr_t lParam) {
-        std::unique_ptr<Payload> payload = TakeUndoPayload<Payload>(lParam);
-        if (!payload)
-            return;
-        CBu* step = view.BeginUndoStep();
-        step->m_iKind = kind;
-        step->*member = std::move(payload);
-    };
+    std::unique_ptr<CBu> step = view.NewUndoStep();
+    step->m_iKind = kind;
+    (*step).*member = std::move(payload);
+    return view.MakeStep(std::move(step), wxString::FromUTF8(failure));
+}
+
+// The control's pipe row that names every one of the elements, or none: a
+// replace in the pipe-row mode moves that row's numbers with its elements.
+RowData* PipeRowOfReplaced(COrdaline& cad, const UndoElements& elements)
+{
+    if (elements.empty())
+        return nullptr;
+    const auto lock = cad.LockData();
+    for (RowData* row : cad.m_listPipeRows) {
+        const auto names = [row](const CCeliangLine* e) {
+            return std::find(row->listCL.begin(), row->listCL.end(), e->iNum) != row->listCL.end();
+        };
+        if (row && std::all_of(elements.begin(), elements.end(), names))
+            return row;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -224,11 +239,6 @@ void CVeltranoView::ClearUndoHistories()
     SetUndoFlags(*this, false, false);
 }
 
-CBu* CVeltranoView::BeginUndoStep()
-{
-    return PushUndoStep(NewUndoStep());
-}
-
 std::unique_ptr<CBu> CVeltranoView::NewUndoStep()
 {
     auto step = std::make_unique<CBu>();
@@ -257,29 +267,6 @@ CBu* CVeltranoView::PushUndoStep(std::unique_ptr<CBu> step)
     }
     UndoHistoryDrop(*this, history.RedoList(history.m_iMode));
     return pushed;
-}
-
-void CVeltranoView::DetachCurrentMeasurement(UndoCurrentPayload* payload)
-{
-    if (!payload || !m_wndCad)
-        return;
-    {
-        const auto lock = m_wndCad->LockData();
-        m_wndCad->m_bTempFlag = 0;
-        if (DissectCadFile* dissect = m_wndCad->Dissect())
-            for (const auto& [number, element] : dissect->m_mapCeliang)
-                element->m_bSelected = 0;
-        for (CCeliangLine* element : m_wndCad->m_listSelected) {
-            element->m_bSelected = 0;
-            payload->selectedBefore.push_back(element);
-        }
-        m_wndCad->m_listSelected.clear();
-        std::vector<CAD_META*>& picked = m_wndCad->m_listPicked;
-        const UndoEntities ids = UndoEntitiesOf(picked);
-        payload->pickedBefore.insert(payload->pickedBefore.end(), ids.begin(), ids.end());
-        ordaline::UnpickAll(picked);
-    }
-    OnDrawingEvent(151, 0);
 }
 
 void CVeltranoView::DropCurrentMeasurementWithUndo()
@@ -312,7 +299,9 @@ void CVeltranoView::DropCurrentMeasurementWithUndo()
 
 void RegisterUndoEvents(DrawingEventTable& table)
 {
-    // A new element stored in the drawing (not linked); the control keeps it.
+    // A description the control made, in its pool and not yet in the
+    // drawing: the step's redo stores it and puts it into the element map.
+    // A step that cannot be made frees it again, and the drawing is as it was.
     table.Add(511, [](CVeltranoView& view, std::intptr_t lParam) {
         auto* element = reinterpret_cast<CCeliangLine*>(lParam);
         if (!element)
@@ -320,48 +309,45 @@ void RegisterUndoEvents(DrawingEventTable& table)
         auto payload = std::make_unique<UndoAddPayload>();
         payload->iVariant = 4;
         payload->elements.push_back(element);
-        CBu* step = view.BeginUndoStep();
-        step->m_iKind = undo_kind::kAdd;
-        step->m_pAdd = std::move(payload);
-    });
-    table.Add(512, RecordHandedOver(undo_kind::kCurrent, &CBu::m_pCurrent));
-    // One element moved or stretched: its geometry, coefficient and measured
-    // values as 31 and 32 left them, and the row whose quantities follow it.
-    table.Add(513, [](CVeltranoView& view, std::intptr_t lParam) {
-        auto record = TakeUndoPayload<CHEXIAO_XIUGAI_WEIZHI>(lParam);
-        if (!record || !record->pElement)
+        if (MakeHandedOver(view, undo_kind::kAdd, &CBu::m_pAdd, std::move(payload), "图元未能保存。"))
             return;
-        record->iType = 2;
-        record->TakeAfter(*record->pElement);
-        auto payload = std::make_unique<UndoModifyPayload>();
-        payload->iVariant = 2;
-        const int rowId = record->pElement->iRowNum;
-        payload->geometryRecords.push_back(std::move(record));
-        CBu* step = view.BeginUndoStep();
-        if (rowId != -1 && step->m_pProject && step->m_pProject->pTable)
-            if (RowData* row = step->m_pProject->pTable->FindRow(rowId))
-                payload->rowsToRecompute.push_back(row);
-        step->m_iKind = undo_kind::kModify;
-        step->m_pModify = std::move(payload);
-    });
-    // Risers a tool placed at tray risers (variant 8) come unstored: the
-    // step's redo stores and links them and recomputes their rows in one
-    // transaction, and only then is it recorded; a failure leaves rows and
-    // drawing as they were. Any other variant records what was done.
-    table.Add(514, [recordDone = RecordHandedOver(undo_kind::kAdd, &CBu::m_pAdd)](CVeltranoView& view,
-                                                                                  std::intptr_t lParam) {
-        const auto* offered = reinterpret_cast<const UndoAddPayload*>(lParam);
-        if (!offered || offered->iVariant != 8) {
-            recordDone(view, lParam);
-            return;
+        if (COrdaline* cad = view.m_wndCad) {
+            const auto lock = cad->LockData();
+            if (DissectCadFile* plan = cad->Dissect())
+                plan->ReleaseCeliang(element);
         }
-        std::unique_ptr<UndoAddPayload> payload = TakeUndoPayload<UndoAddPayload>(lParam);
-        std::unique_ptr<CBu> step = view.NewUndoStep();
-        step->m_iKind = undo_kind::kAdd;
-        step->m_pAdd = std::move(payload);
-        view.MakeStep(std::move(step), wxString::FromUTF8("未能布置立管，数据没有改变。"));
     });
-    table.Add(515, RecordHandedOver(undo_kind::kReplace, &CBu::m_pReplace));
-    table.Add(519, RecordHandedOver(undo_kind::kModify, &CBu::m_pModify));
+    // Risers a tool placed at tray risers (variant 8, the only one the
+    // control sends) come unstored: the step's redo stores and links them
+    // and recomputes their rows in one transaction, and only then is it
+    // recorded; a failure leaves rows and drawing as they were. A payload of
+    // another variant is no change of the drawing: it goes.
+    table.Add(514, [](CVeltranoView& view, std::intptr_t lParam) {
+        std::unique_ptr<UndoAddPayload> payload = TakeUndoPayload<UndoAddPayload>(lParam);
+        if (payload && payload->iVariant == 8)
+            MakeHandedOver(view, undo_kind::kAdd, &CBu::m_pAdd, std::move(payload), "未能布置立管，数据没有改变。");
+    });
+    // Duct lines extended to the walls (通风管道延伸) come as copies the
+    // control only made: the step's redo puts them in their lines' places in
+    // the current measurement and the selection; a failure leaves them in
+    // the pool, outside the drawing. In the pipe-row mode the pipe row that
+    // names the lines follows them.
+    table.Add(515, [](CVeltranoView& view, std::intptr_t lParam) {
+        std::unique_ptr<UndoReplacePayload> payload = TakeUndoPayload<UndoReplacePayload>(lParam);
+        if (!payload)
+            return;
+        if (view.m_pChexiao->m_iMode == 1 && !payload->pPipeRow && view.m_wndCad)
+            payload->pPipeRow = PipeRowOfReplaced(*view.m_wndCad, payload->before);
+        MakeHandedOver(view, undo_kind::kReplace, &CBu::m_pReplace, std::move(payload),
+                       "通风管道没有延伸，图纸没有改变。");
+    });
+    // Duplicates given a colour (查找重复测量图元) come as their old and new
+    // colours: the step's redo sets them and stores those of the stored
+    // elements, all of them or none.
+    table.Add(519, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (std::unique_ptr<UndoModifyPayload> payload = TakeUndoPayload<UndoModifyPayload>(lParam))
+            MakeHandedOver(view, undo_kind::kModify, &CBu::m_pModify, std::move(payload),
+                           "重复测量图元的颜色没有保存。");
+    });
     table.Add(522, SwitchUndoMode);
 }

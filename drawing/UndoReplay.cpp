@@ -26,8 +26,10 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 // ---- the context ------------------------------------------------------------
@@ -440,16 +442,6 @@ void ReplayContext::Unpick(std::uint64_t id)
     });
 }
 
-void ReplayContext::ListSelected(CCeliangLine* e)
-{
-    Require(InPool(e), "element freed");
-    std::list<CCeliangLine*>& selected = m_cad.m_listSelected;
-    if (std::find(selected.begin(), selected.end(), e) != selected.end())
-        return;
-    selected.push_back(e);
-    Journal([&selected] { selected.pop_back(); });
-}
-
 void ReplayContext::ClearSelection()
 {
     const std::vector<CCeliangLine*> selected(m_cad.m_listSelected.begin(), m_cad.m_listSelected.end());
@@ -568,18 +560,38 @@ void ReplayContext::SetElementColumn(CCeliangLine* e, std::string_view column, c
 
 void ReplayContext::SetRowColumn(RowData& row, std::string_view column, const std::string& value)
 {
+    const ColumnValue one{column, &value};
+    SetRowColumns(row, {&one, 1});
+}
+
+void ReplayContext::SetRowColumns(RowData& row, std::span<const ColumnValue> values)
+{
     Require(IsLive(&row), "row not in the table");
-    const SettableColumn<RowData>* entry = FindSettableColumn(kSettableRowColumns, column);
-    if (!entry)
-        throw std::invalid_argument("column not settable: " + std::string(column));
-    // Kept before the change, so that a later keep of the row (a
-    // recompute) cannot take the new order number for the old one; the
-    // keeper does not hold every text, so the value goes back itself too.
-    m_keep.Keep(row);
-    const std::string old = entry->text ? row.*(entry->text) : std::to_string(row.*(entry->integer));
-    SetRowColumnValue(row, column, value);
-    Journal([&row, name = std::string(column), old] { SetRowColumnValue(row, name, old); });
-    m_store->Access_SetRowColumn(*m_db, column, value, row);
+    std::vector<const SettableColumn<RowData>*> entries;
+    entries.reserve(values.size());
+    for (const ColumnValue& value : values) {
+        entries.push_back(FindSettableColumn(kSettableRowColumns, value.column));
+        if (!entries.back())
+            throw std::invalid_argument("column not settable: " + std::string(value.column));
+    }
+    // Kept before a change of what the keeper holds, so that a later keep
+    // of the row (a recompute) cannot take the new formula or order number
+    // for the old one; the keeper does not hold every text, so the values
+    // go back themselves too.
+    if (std::any_of(values.begin(), values.end(), [](const ColumnValue& v) { return RowRollback::Holds(v.column); }))
+        m_keep.Keep(row);
+    std::vector<std::pair<std::string_view, std::string>> olds;
+    olds.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const SettableColumn<RowData>& entry = *entries[i];
+        olds.emplace_back(entry.name, entry.text ? row.*(entry.text) : std::to_string(row.*(entry.integer)));
+        SetRowColumnValue(row, entry.name, *values[i].value);
+    }
+    Journal([&row, olds = std::move(olds)] {
+        for (auto it = olds.rbegin(); it != olds.rend(); ++it)
+            SetRowColumnValue(row, it->first, it->second);
+    });
+    m_store->Access_SetRowColumns(*m_db, values, row);
 }
 
 void ReplayContext::SetRowFlag(RowData& row, const std::string& flag)
@@ -709,9 +721,12 @@ void UndoAdd(ReplayContext& ctx, CBu& step)
     COrdaline& cad = *ctx.View().m_wndCad;
     switch (p.iVariant) {
     case 1:
-        UndoReplayClearSelection(ctx, cad, false);
-        for (CCeliangLine* e : p.elements)
+        // The doing left the selection as it was: only the new elements
+        // leave it (a discarded step frees them), the rest stays selected.
+        for (CCeliangLine* e : p.elements) {
+            ctx.Deselect(e);
             ctx.TakeCurrent(e);
+        }
         ctx.NoteFormula();
         ctx.NoteRepaint();
         break;
@@ -761,11 +776,19 @@ void UndoAdd(ReplayContext& ctx, CBu& step)
         break;
     }
     case 7:
+        // What the doing took out of the current measurement goes back
+        // there, linked to no row: the step that brought it in is taken
+        // back after this one.
         for (CCeliangLine* e : p.elements)
             ctx.RemoveElement(e);
         for (RowData* row : p.rows)
             ctx.TakeRowOut(UndoReplayRow(row));
+        for (CCeliangLine* e : p.fromCurrent) {
+            ctx.PutCurrent(e);
+            UndoReplaySetRowNumAndColour(ctx, e, -1, nullptr);
+        }
         ctx.NoteTable();
+        ctx.NoteFormula();
         ctx.NoteRepaint();
         break;
     case 8:
@@ -805,10 +828,11 @@ void RedoAdd(ReplayContext& ctx, CBu& step)
 {
     ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
     UndoAddPayload& p = *step.m_pAdd;
-    COrdaline& cad = *ctx.View().m_wndCad;
     switch (p.iVariant) {
     case 1:
-        UndoReplayClearSelection(ctx, cad, false);
+        // New elements of a tool join the current measurement (18, 19, 20,
+        // 33): the first doing is this redo too. The selection stays as it
+        // is, so that drawing does not let go of what the user selected.
         for (CCeliangLine* e : p.elements)
             ctx.PutCurrent(e);
         ctx.NoteFormula();
@@ -867,11 +891,33 @@ void RedoAdd(ReplayContext& ctx, CBu& step)
         ctx.NoteTable();
         break;
     }
-    case 6:
+    case 6: {
+        // The data-add page's ticked related items under rows of the table
+        // (添加页上勾选的相关项添加到本组 / 勾选组): the first doing is this
+        // redo too. The rows come back as made (their formulas with the
+        // values shown), their ids the counter's next; each item joins the
+        // project's lists of related items once, which no undo takes back.
+        int last = 0;
         for (RowData* row : p.rows)
-            ctx.BringRowBack(UndoReplayRow(row));
+            last = std::max(last, UndoReplayRow(row).iCount);
+        ctx.RaiseRowCount(last);
+        ManageFile& store = ctx.Store();
+        platform::Database& db = ctx.Db();
+        for (RowData* row : p.rows) {
+            const RowData& r = *row;
+            if (!store.Access_FindXiangguanxiangAdded(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
+                                                      r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu))
+                store.Access_WriteXiangguanxiangAdded(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
+                                                      r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu);
+            if (!store.Access_FindXiangguanxiang(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
+                                                 r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu))
+                store.Access_WriteXiangguanxiang(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
+                                                 r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu);
+            ctx.BringRowBack(*row, false);
+        }
         ctx.NoteTable();
         break;
+    }
     case 4:
         for (CCeliangLine* e : p.elements)
             ctx.StoreElement(e);
@@ -899,8 +945,8 @@ void RedoAdd(ReplayContext& ctx, CBu& step)
         // Rows made from the drawing with the elements they link (count
         // groups, a tool's pending rows, circuits): the first doing is this
         // redo too. Each element takes its row's id and the measurement
-        // colour, the review's added mark with its row, and leaves the
-        // current measurement.
+        // colour and the review's added mark with its row; what the doing
+        // found in the current measurement leaves it.
         std::unordered_map<int, CCeliangLine*> byNumber;
         for (CCeliangLine* e : p.elements)
             byNumber.emplace(e->iNum, e);
@@ -917,15 +963,15 @@ void RedoAdd(ReplayContext& ctx, CBu& step)
                 }
             ForEachRowPart(made, [&last](const RowData& part) { last = std::max(last, part.iCount); });
         }
-        for (CCeliangLine* e : p.elements) {
-            if (ctx.IsCurrent(e))
-                ctx.TakeCurrent(e);
+        for (CCeliangLine* e : p.fromCurrent)
+            ctx.TakeCurrent(e);
+        for (CCeliangLine* e : p.elements)
             ctx.StoreElement(e);
-        }
         ctx.RaiseRowCount(last);
         for (RowData* row : p.rows)
             ctx.BringRowBack(UndoReplayRow(row), false);
         ctx.NoteTable();
+        ctx.NoteFormula();
         ctx.NoteRepaint();
         break;
     }
@@ -1201,10 +1247,13 @@ void RedoPipeDelete(ReplayContext& ctx, CBu& step)
 // their step replays as it does in mode 0. So do the data table's empty
 // rows (variant 3) and the rows it deletes (row records, variant 2): they
 // are the project's, never the control's pipe rows; and the elements the
-// Delete key deletes (element records, variant 1), the drawing's.
+// Delete key deletes (element records, variant 1), the drawing's. A wiring
+// tool's new elements join the current measurement (variant 1) with no
+// pipe row, in that mode as in any other.
 bool UndoReplayIsTheProjects(const CBu& step)
 {
-    return (step.m_pAdd && (step.m_pAdd->iVariant == 8 || step.m_pAdd->iVariant == 3)) ||
+    return (step.m_pAdd && (step.m_pAdd->iVariant == 8 || step.m_pAdd->iVariant == 3 ||
+                            step.m_pAdd->iVariant == 1)) ||
            (step.m_pDelete && (step.m_pDelete->iVariant == 2 || step.m_pDelete->iVariant == 1));
 }
 

@@ -145,9 +145,6 @@ public:
     // (mark cleared, out of the list), as the control's PickEntities does.
     void Pick(std::uint64_t id);
     void Unpick(std::uint64_t id);
-    // Appends the element to the selection list, its mark untouched; an
-    // element already listed stays where it is.
-    void ListSelected(CCeliangLine* e);
     // The control's QuXiaoXuanZe: every selected element deselected (marks
     // cleared), every entity unpicked.
     void ClearSelection();
@@ -163,6 +160,9 @@ public:
     // A settable column of a row in memory and in its record (RowChild for
     // a related row); the row must be in the table.
     void SetRowColumn(RowData& row, std::string_view column, const std::string& value);
+    // Several, set in turn, stored by one statement; a column outside the
+    // table throws std::invalid_argument before anything changes.
+    void SetRowColumns(RowData& row, std::span<const ColumnValue> values);
     // The row's mark (strFlag) in memory and in its record.
     void SetRowFlag(RowData& row, const std::string& flag);
     // The drawing's two scale texts ("drawing:real") in memory and in its record.

@@ -7,12 +7,15 @@
 
 #include "drawing/Chexiao.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/ManageFile.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,16 +99,31 @@ void UndoReplayModifyGeometry(ReplayContext& ctx, const UndoModifyPayload& p, bo
 // review flags and the formulas that follow last) and how it is undone.
 void UndoReplayModifyRows(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
-    for (const auto& record : p.rowRecords) {
-        ReplayContext::Require(record->pRow != nullptr, "step without its row");
-        RowData& row = *record->pRow;
-        ctx.SetRowColumn(row, record->strColumn, undo ? record->strOld : record->strNew);
-        // The rule and the deduction decide the quantities; the other
-        // columns are only shown.
-        if (record->strColumn == "strXGongshi" || record->strColumn == "strDian")
+    // The rule and the deduction decide the quantities; the other
+    // columns are only shown.
+    const auto recomputes = [](const CHEXIAO_XIUGAI_ROW& record) {
+        return record.strColumn == "strXGongshi" || record.strColumn == "strDian";
+    };
+    const auto value = [undo](const CHEXIAO_XIUGAI_ROW& record) { return undo ? &record.strOld : &record.strNew; };
+    const auto& records = p.rowRecords;
+    std::vector<ColumnValue> shown;
+    for (std::size_t i = 0; i < records.size();) {
+        ReplayContext::Require(records[i]->pRow != nullptr, "step without its row");
+        RowData& row = *records[i]->pRow;
+        if (recomputes(*records[i])) {
+            ctx.SetRowColumn(row, records[i]->strColumn, *value(*records[i]));
             ctx.RecomputeAndStore(row);
-        else
-            ctx.NoteRowLine(&row);
+            ++i;
+            continue;
+        }
+        // A row's shown columns recorded one after another are stored by
+        // one statement: a batch change of thousands of rows would write
+        // each row once per column.
+        shown.clear();
+        for (; i < records.size() && records[i]->pRow == &row && !recomputes(*records[i]); ++i)
+            shown.push_back({records[i]->strColumn, value(*records[i])});
+        ctx.SetRowColumns(row, shown);
+        ctx.NoteRowLine(&row);
     }
 }
 

@@ -271,42 +271,15 @@ void RedoPaste(ReplayContext& ctx, CBu& step)
 
 // ---- kind 9: elements of the current measurement replaced ------------------------------
 //
-// The elements that leave the current measurement leave the selection list
-// too: a discarded step frees them, and nothing may keep pointing at them.
+// Also the first doing (MakeStep): a duct extension's copies come made, in
+// the pool and outside the current measurement. What leaves the current
+// measurement leaves the selection too, its mark cleared (a discarded step
+// frees it, and nothing may keep pointing at it); what comes is selected
+// after what stays selected, as the extension selects its copies. In the
+// pipe-row mode the pipe row that names the elements moves its numbers with
+// them; a replace that names no pipe row replays as in mode 0.
 
-void UndoReplace(ReplayContext& ctx, CBu& step)
-{
-    ReplayContext::Require(step.m_pReplace != nullptr, "step without payload");
-    const UndoReplacePayload& p = *step.m_pReplace;
-    for (CCeliangLine* e : p.after) {
-        ctx.TakeCurrent(e);
-        ctx.Deselect(e);
-    }
-    for (CCeliangLine* e : p.before) {
-        ctx.PutCurrent(e);
-        ctx.ListSelected(e);
-    }
-    ctx.NoteFormula();
-    ctx.NoteRepaint();
-}
-
-void RedoReplace(ReplayContext& ctx, CBu& step)
-{
-    ReplayContext::Require(step.m_pReplace != nullptr, "step without payload");
-    const UndoReplacePayload& p = *step.m_pReplace;
-    for (CCeliangLine* e : p.before)
-        ctx.TakeCurrent(e);
-    const std::vector<CCeliangLine*> selected(ctx.View().m_wndCad->m_listSelected.begin(),
-                                              ctx.View().m_wndCad->m_listSelected.end());
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-        ctx.Deselect(*it, false);
-    for (CCeliangLine* e : p.after)
-        ctx.PutCurrent(e);
-    ctx.NoteFormula();
-    ctx.NoteRepaint();
-}
-
-// The pipe-row mode: the pipe row's numbers follow the elements.
+// The pipe row of a replace in the pipe-row mode; it must still be one.
 RowData& UndoReplayOtherPipeRow(ReplayContext& ctx, const UndoReplacePayload& p)
 {
     RowData& row = UndoReplayOtherRow(p.pPipeRow);
@@ -316,43 +289,50 @@ RowData& UndoReplayOtherPipeRow(ReplayContext& ctx, const UndoReplacePayload& p)
     return row;
 }
 
-void UndoPipeReplace(ReplayContext& ctx, CBu& step)
+void UndoReplayOtherReplace(ReplayContext& ctx, CBu& step, bool undo, bool pipeMode)
 {
     ReplayContext::Require(step.m_pReplace != nullptr, "step without payload");
     const UndoReplacePayload& p = *step.m_pReplace;
-    RowData& pipe = UndoReplayOtherPipeRow(ctx, p);
-    for (CCeliangLine* e : p.after) {
+    RowData* pipe = pipeMode && p.pPipeRow ? &UndoReplayOtherPipeRow(ctx, p) : nullptr;
+    const UndoElements& leaving = undo ? p.after : p.before;
+    const UndoElements& coming = undo ? p.before : p.after;
+    for (CCeliangLine* e : leaving) {
         ctx.TakeCurrent(e);
         ctx.Deselect(e);
-        ctx.Unlink(pipe, e->iNum);
+        if (pipe)
+            ctx.Unlink(*pipe, e->iNum);
     }
-    for (CCeliangLine* e : p.before) {
+    for (CCeliangLine* e : coming) {
         ctx.PutCurrent(e);
         if (!UndoReplayOtherSelected(ctx, e))
             ctx.Select(e);
-        ctx.Link(pipe, e->iNum);
+        if (pipe)
+            ctx.Link(*pipe, e->iNum);
     }
+    // A wiring tool holds the measurement of a pipe row: its formula stays.
+    if (!pipe)
+        ctx.NoteFormula();
     ctx.NoteRepaint();
+}
+
+void UndoReplace(ReplayContext& ctx, CBu& step)
+{
+    UndoReplayOtherReplace(ctx, step, true, false);
+}
+
+void RedoReplace(ReplayContext& ctx, CBu& step)
+{
+    UndoReplayOtherReplace(ctx, step, false, false);
+}
+
+void UndoPipeReplace(ReplayContext& ctx, CBu& step)
+{
+    UndoReplayOtherReplace(ctx, step, true, true);
 }
 
 void RedoPipeReplace(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pReplace != nullptr, "step without payload");
-    const UndoReplacePayload& p = *step.m_pReplace;
-    RowData& pipe = UndoReplayOtherPipeRow(ctx, p);
-    for (CCeliangLine* e : p.before) {
-        ctx.TakeCurrent(e);
-        ctx.Unlink(pipe, e->iNum);
-    }
-    const std::vector<CCeliangLine*> selected(ctx.View().m_wndCad->m_listSelected.begin(),
-                                              ctx.View().m_wndCad->m_listSelected.end());
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-        ctx.Deselect(*it, false);
-    for (CCeliangLine* e : p.after) {
-        ctx.PutCurrent(e);
-        ctx.Link(pipe, e->iNum);
-    }
-    ctx.NoteRepaint();
+    UndoReplayOtherReplace(ctx, step, false, true);
 }
 
 // ---- kind 10: broken elements -------------------------------------------------------------

@@ -23,7 +23,6 @@ class Drawing;
 class Project;
 class ReplayContext;
 class RowData;
-struct UndoCurrentPayload;
 struct ElementEditRecord;
 
 class CVeltranoView : public wxView {
@@ -60,13 +59,10 @@ public:
 
     // The four undo histories; only the first is recorded into and replayed.
     std::unique_ptr<CChexiao> m_pChexiao, m_pChexiao2, m_pChexiao3, m_pChexiao4;
-    // A new empty step at the head of the current mode's undo list; the
-    // caller sets its kind and payload at once.
-    CBu* BeginUndoStep();
     // A new step not yet in any history, for MakeStep.
     std::unique_ptr<CBu> NewUndoStep();
-    // Puts a made step at the head of the current mode's undo list, as
-    // BeginUndoStep does with its own.
+    // Puts a made step at the head of the current mode's undo list; only
+    // MakeStep does, once the step's redo made the change.
     CBu* PushUndoStep(std::unique_ptr<CBu> step);
     // Makes a change that is recorded whole before it is made: the step's
     // redo replay runs as one whole (one transaction, memory journalled),
@@ -84,10 +80,6 @@ public:
     // the work noted is redrawn after the commit.
     bool Commit(const std::function<void(ReplayContext&)>& work, const wxString& failure,
                 wxWindow* parent = nullptr);
-    // Moves the control's selection (selected elements, picked entities)
-    // into the payload's lists of what was selected and picked before, and
-    // clears it and every stored element's selection mark.
-    void DetachCurrentMeasurement(UndoCurrentPayload* payload);
     // Empties every history of the window (each mode's undo and redo lists)
     // and the frame's undo and redo flags: the way of every change that frees
     // rows or elements without a step of its own, so no step is left naming
@@ -129,6 +121,11 @@ public:
     void TakeRiserHeight();
     // An element's length, area or perimeter after its geometry changed.
     void RecomputeElementValues(CCeliangLine& e);
+    // The values an element's geometry gives, worked out on it (a copy)
+    // and stored nowhere: a line's, tray's or arc's length, an area's area
+    // and perimeter; a tray or tray riser loses its extension point. False
+    // when the drawing's scale gives none.
+    bool MeasureElementValues(CCeliangLine& e);
     // The length of a line or arc into its strL; nothing is stored. False,
     // with strL empty, when the drawing's scale gives no length.
     bool ComputeElementLength(CCeliangLine& e);

@@ -22,7 +22,7 @@ namespace {
 
 // The value of an element the attribute box edits, by the name the box
 // gives it; any other name stands for an empty text.
-const std::string* ViewEventsAttributeText(const CCeliangLine& element)
+const std::string* AttributeText(const CCeliangLine& element)
 {
     const std::pair<const char*, const std::string CCeliangLine::*> kFields[] = {
         {"系数", &CCeliangLine::strX}, {"长度", &CCeliangLine::strL},
@@ -36,7 +36,7 @@ const std::string* ViewEventsAttributeText(const CCeliangLine& element)
 
 // Appends the project's floors, rooms, systems and branches to the
 // control's lists (each event appends; nothing is emptied first).
-void ViewEventsAppendValueLists(CVeltranoView& view)
+void AppendValueLists(CVeltranoView& view)
 {
     COrdaline* control = view.m_wndCad;
     if (!control || !view.m_pProject || !view.m_pProject->database)
@@ -57,7 +57,7 @@ void ViewEventsAppendValueLists(CVeltranoView& view)
 
 // The window's templates of the type "装修", the only type the tool
 // windows offer; null when the window has none.
-const FENLEI* ViewEventsTemplates(const CVeltranoView& view)
+const FENLEI* DecorationTemplates(const CVeltranoView& view)
 {
     const CChildFrame* frame = view.GetChildFrame();
     if (!frame || !frame->m_pTemplateLibrary)
@@ -67,9 +67,9 @@ const FENLEI* ViewEventsTemplates(const CVeltranoView& view)
 }
 
 // The first item of that name, over the categories in their order.
-const MINGCHENG* ViewEventsTemplateItem(const CVeltranoView& view, const std::string& name)
+const MINGCHENG* TemplateItem(const CVeltranoView& view, const std::string& name)
 {
-    if (const FENLEI* templates = ViewEventsTemplates(view))
+    if (const FENLEI* templates = DecorationTemplates(view))
         for (const auto& category : templates->listLeibie)
             for (const auto& item : category->listMingcheng)
                 if (item->strName == name)
@@ -77,23 +77,23 @@ const MINGCHENG* ViewEventsTemplateItem(const CVeltranoView& view, const std::st
     return nullptr;
 }
 
-bool ViewEventsIsLengthUnit(const std::string& unit)
+bool IsLengthUnit(const std::string& unit)
 {
     return unit == "m" || unit == "米";
 }
 
-bool ViewEventsIsCountUnit(const std::string& unit)
+bool IsCountUnit(const std::string& unit)
 {
-    return !ViewEventsIsLengthUnit(unit) && unit != "m2" && unit != "m3" && unit != "kg";
+    return !IsLengthUnit(unit) && unit != "m2" && unit != "m3" && unit != "kg";
 }
 
 // Appends the names of the common main items whose unit suits the tool
 // window (counting or length) to the control's item names; nothing is
 // emptied first.
-void ViewEventsAppendTemplateNames(CVeltranoView& view, bool (*suits)(const std::string& unit))
+void AppendTemplateNames(CVeltranoView& view, bool (*suits)(const std::string& unit))
 {
     COrdaline* control = view.m_wndCad;
-    const FENLEI* templates = ViewEventsTemplates(view);
+    const FENLEI* templates = DecorationTemplates(view);
     if (!control || !templates)
         return;
     for (const auto& category : templates->listLeibie)
@@ -105,13 +105,13 @@ void ViewEventsAppendTemplateNames(CVeltranoView& view, bool (*suits)(const std:
 // 306: an item name was chosen. Its sizes with a text become the locations
 // to choose from; a size without one stands for the item as a whole, whose
 // increment text is taken at once and which has no location.
-void ViewEventsItemChosen(CVeltranoView& view, ItemTemplateQuery& query)
+void ItemChosen(CVeltranoView& view, ItemTemplateQuery& query)
 {
     COrdaline* control = view.m_wndCad;
     if (!control)
         return;
     control->m_arrLocations.clear();
-    const MINGCHENG* item = ViewEventsTemplateItem(view, query.strItemName);
+    const MINGCHENG* item = TemplateItem(view, query.strItemName);
     if (!item)
         return;
     query.strUnit = item->strDanwei;
@@ -127,9 +127,9 @@ void ViewEventsItemChosen(CVeltranoView& view, ItemTemplateQuery& query)
 }
 
 // 307: a location was chosen; its size's increment text goes with it.
-void ViewEventsLocationChosen(CVeltranoView& view, ItemTemplateQuery& query)
+void LocationChosen(CVeltranoView& view, ItemTemplateQuery& query)
 {
-    const MINGCHENG* item = ViewEventsTemplateItem(view, query.strItemName);
+    const MINGCHENG* item = TemplateItem(view, query.strItemName);
     if (!item)
         return;
     query.strUnit = item->strDanwei;
@@ -167,20 +167,20 @@ void RegisterViewEvents(DrawingEventTable& table)
     // A counting (305) or length (501) tool window opens: the project's
     // lists and the template items it can count or measure.
     table.Add(305, [](CVeltranoView& view, std::intptr_t) {
-        ViewEventsAppendValueLists(view);
-        ViewEventsAppendTemplateNames(view, ViewEventsIsCountUnit);
+        AppendValueLists(view);
+        AppendTemplateNames(view, IsCountUnit);
     });
     table.Add(501, [](CVeltranoView& view, std::intptr_t) {
-        ViewEventsAppendValueLists(view);
-        ViewEventsAppendTemplateNames(view, ViewEventsIsLengthUnit);
+        AppendValueLists(view);
+        AppendTemplateNames(view, IsLengthUnit);
     });
     table.Add(306, [](CVeltranoView& view, std::intptr_t lParam) {
         if (auto* query = reinterpret_cast<ItemTemplateQuery*>(lParam))
-            ViewEventsItemChosen(view, *query);
+            ItemChosen(view, *query);
     });
     table.Add(307, [](CVeltranoView& view, std::intptr_t lParam) {
         if (auto* query = reinterpret_cast<ItemTemplateQuery*>(lParam))
-            ViewEventsLocationChosen(view, *query);
+            LocationChosen(view, *query);
     });
 
     // The box hands a probe element whose attribute name says which value
@@ -190,7 +190,7 @@ void RegisterViewEvents(DrawingEventTable& table)
         auto* element = reinterpret_cast<CCeliangLine*>(lParam);
         if (!element)
             return;
-        const std::string* text = ViewEventsAttributeText(*element);
+        const std::string* text = AttributeText(*element);
         std::string result;
         const CValueMap* variables = view.m_pProject ? &view.m_pProject->m_mapVariables : nullptr;
         EvaluateExpression(variables, text ? *text : std::string(), 1.0, result, 2);

@@ -14,6 +14,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "ui/CommandIds.h"
+#include "ui/GridLineColours.h"
 #include "ui/ProGridButton.h"
 
 #include <wx/grid.h>
@@ -387,7 +388,7 @@ void CDialogChangyong::ShowRelatedItems(long row)
     for (const auto& item : group->listChildren) {
         m_gridRelated.RowInsert(0, 1, 1);
         PrepareRelatedRow(1);
-        m_gridRelated.RowSetBackColor(1, frame::TickListEditor::kWhite);
+        m_gridRelated.RowSetBackColor(1, frame::kPlainLineColour);
         FillRelatedRow(1, *item);
         m_gridRelated.CellSetItemPtr(1, kChangyongTickColumn, item.get());
     }
@@ -425,7 +426,7 @@ void CDialogChangyong::AddMainItem()
                            : m_gridMain.RowGetCount() - 1;
     m_gridMain.RowInsert(after, 1, 1);
     const long row = after + 1;
-    m_gridMain.RowSetBackColor(row, frame::TickListEditor::kWhite);
+    m_gridMain.RowSetBackColor(row, frame::kPlainLineColour);
     PrepareMainRow(row);
     m_gridMain.CellSetItemPtr(row, kChangyongTickColumn, group.get());
     m_listZuhe.push_back(std::move(group));
@@ -448,7 +449,7 @@ void CDialogChangyong::AddRelatedItem()
     item->pZhuxiang = group;
     m_gridRelated.RowInsert(after, 1, 1);
     const long row = after + 1;
-    m_gridRelated.RowSetBackColor(row, frame::TickListEditor::kWhite);
+    m_gridRelated.RowSetBackColor(row, frame::kPlainLineColour);
     PrepareRelatedRow(row);
     m_gridRelated.CellSetItemPtr(row, kChangyongTickColumn, item.get());
     group->listChildren.push_back(std::move(item));

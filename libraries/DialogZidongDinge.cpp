@@ -10,6 +10,7 @@
 #include "platform/TabText.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "ui/GridLineColours.h"
 #include "ui/ProGridButton.h"
 
 #include <wx/button.h>
@@ -166,7 +167,7 @@ void CDialogZidongDinge::PrepareRow(long row)
 long CDialogZidongDinge::AppendNewRow()
 {
     const long row = platform::AppendVuRaVORow(m_Grid);
-    m_Grid.RowSetBackColor(row, frame::TickListEditor::kWhite);
+    m_Grid.RowSetBackColor(row, frame::kPlainLineColour);
     PrepareRow(row);
     if (m_iLevel == 0) {
         auto category = std::make_unique<ZIDONG_QD_DE_FENLEI>();

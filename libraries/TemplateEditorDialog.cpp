@@ -4,6 +4,7 @@
 #include "libraries/DataAddPage.h"
 #include "platform/Message.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "ui/GridLineColours.h"
 
 #include <wx/grid.h>
 #include <wx/treectrl.h>
@@ -90,7 +91,7 @@ void CTemplateEditorDialog::PrepareRow(long row)
     m_Grid.CellSetControl(row, kTickColumn, platform::kVuRaVOTickBox);
     m_Grid.CellSetReadOnly(row, kTickColumn, 0);
     m_Grid.CellSetValue(row, kTickColumn, wxString());
-    m_Grid.RowSetBackColor(row, frame::TickListEditor::kWhite);
+    m_Grid.RowSetBackColor(row, frame::kPlainLineColour);
 }
 
 void CTemplateEditorDialog::NumberRows()

@@ -2,6 +2,7 @@
 
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
+#include "ui/GridLineColours.h"
 #include "ui/TickList.h"
 #include "ui/XPToolBar.h"
 #include "ui/WindowSlots.h"
@@ -202,7 +203,7 @@ void CDialogPeizhi::Load(ConfigList list)
             std::reverse(values.begin(), values.end());
         m_grid->RowSetCount(static_cast<long>(values.size()) + 1);
         for (long row = 1; row < m_grid->RowGetCount(); ++row) {
-            m_grid->RowSetBackColor(row, frame::TickListEditor::kWhite);
+            m_grid->RowSetBackColor(row, frame::kPlainLineColour);
             PrepareRow(row);
             m_grid->CellSetValue(row, kValueColumn, platform::ToWx(values[static_cast<size_t>(row - 1)]));
         }

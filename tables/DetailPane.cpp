@@ -455,7 +455,7 @@ void CTableRow::OnDetailRowCommand(int command)
                     if (RowData* row = m_Grid.CellGetItemPtr<RowData>(line, 1); row && row->strDrawName == record->strDrawName)
                         locate(row);
             }
-            const RowData& owner = command == cmd::ID_DETAIL_LOCATE_ROW && record->pParent ? *record->pParent : *record;
+            const RowData& owner = command == cmd::ID_DETAIL_LOCATE_ROW ? record->MainRow() : *record;
             if (!owner.strDrawName.empty())
                 if (Drawing* drawing = table->pProject->FindDrawing(owner.strDrawName))
                     LocateRowSource(*drawing);

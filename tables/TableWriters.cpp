@@ -14,6 +14,7 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
+#include "ui/GridLineColours.h"
 
 #include <utility>
 
@@ -21,9 +22,6 @@ namespace {
 
 constexpr unsigned kWriterRed = 0x0000FF;
 constexpr unsigned kWriterBlue = 0xFF0000;
-constexpr unsigned kWriterDeleted = 0x9E9E9E;
-constexpr unsigned kWriterAdded = 0xB3FF66;
-constexpr unsigned kWriterChangedCell = 0xF0B0F9;
 constexpr long kWriterCentre = 5;
 constexpr long kWriterRight = 6;
 
@@ -127,7 +125,7 @@ void CTableView::WritePaneRow(CVuRaVO& grid, RowData& row, long line, bool submi
         grid.CellSetText(line, 1, std::to_string(row.iCount));
     } else {
         // A related row is linked through its main row.
-        const RowData& linked = row.pParent ? *row.pParent : row;
+        const RowData& linked = row.MainRow();
         grid.CellSetText(line, 1, linked.listCL.empty() ? "☆" : "★");
         grid.CellSetAlign(line, 1, kWriterCentre);
     }
@@ -183,9 +181,9 @@ void CTableView::WritePaneRow(CVuRaVO& grid, RowData& row, long line, bool submi
     if (!review)
         return;
     if (row.iDelFlag == 1) {
-        grid.RowSetBackColor(line, kWriterDeleted);
+        grid.RowSetBackColor(line, frame::kDeletedLineColour);
     } else if (row.iDelFlag == 2) {
-        grid.RowSetBackColor(line, kWriterAdded);
+        grid.RowSetBackColor(line, frame::kAddedLineColour);
     } else if (row.strXiugai.find('1') != std::string::npos) {
         for (long col = 1; col < grid.ColumnGetCount(); ++col)
             MapDetailColumns(row, line, col);
@@ -203,7 +201,7 @@ void CTableView::MapDetailColumns(const RowData& row, long gridRow, long col)
     const int position = calc::ChangeFlagPosition(platform::ToUtf8(pane->m_Grid.CellGetValue(0, col)));
     if (position >= 0 && static_cast<std::size_t>(position) < row.strXiugai.size() &&
         row.strXiugai[static_cast<std::size_t>(position)] == '1')
-        pane->m_Grid.CellSetBackColor(gridRow, col, kWriterChangedCell);
+        pane->m_Grid.CellSetBackColor(gridRow, col, frame::kChangedCellColour);
 }
 
 void CTableView::WriteBackDetailEdits(const std::vector<RowData*>& rows, const wxString& header)

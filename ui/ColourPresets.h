@@ -27,12 +27,8 @@ inline constexpr std::array<ColourPreset, 8> kColourPresets{{
     {"粉色", cmd::ID_ELEMENT_COLOUR_PINK, cmd::ID_ROW_COLOUR_PINK, 255, 128, 255},
 }};
 
-// "·····更多·····": the colour chooser.
-inline constexpr int kMoreElementColour = cmd::ID_ELEMENT_COLOUR_MORE;
-inline constexpr int kMoreRowColour = cmd::ID_ROW_COLOUR_MORE;
+// "·····更多·····" (cmd::ID_ELEMENT_COLOUR_MORE, cmd::ID_ROW_COLOUR_MORE):
+// the colour chooser.
 inline constexpr const char* kMoreColourText = "·····更多·····";
-
-// "擦除颜色" of the row colour menu: rows back to no colour.
-inline constexpr int kClearRowColour = cmd::ID_ROW_COLOUR_CLEAR;
 
 }  // namespace frame

@@ -255,13 +255,13 @@ wxMenu* CreatePopupMenu(int resourceId)
             item->SetBitmap(ColourSwatch(wxColour(preset.red, preset.green, preset.blue)));
             menu->Append(item);
         }
-        auto* more = new wxMenuItem(menu, cmd::MenuId(rows ? kMoreRowColour : kMoreElementColour),
+        auto* more = new wxMenuItem(menu, cmd::MenuId(rows ? cmd::ID_ROW_COLOUR_MORE : cmd::ID_ELEMENT_COLOUR_MORE),
                                     platform::ToWx(kMoreColourText));
         more->SetBitmap(MoreColoursSwatch());
         menu->Append(more);
         if (rows) {
             menu->AppendSeparator();
-            menu->Append(cmd::MenuId(kClearRowColour), platform::ToWx("擦除颜色"));
+            menu->Append(cmd::MenuId(cmd::ID_ROW_COLOUR_CLEAR), platform::ToWx("擦除颜色"));
         }
         return menu;
     }

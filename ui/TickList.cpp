@@ -6,6 +6,7 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "platform/DialogPlacement.h"
 #include "platform/vuravo/VuRaVO.h"
+#include "ui/GridLineColours.h"
 
 #include <wx/dialog.h>
 #include <wx/graphics.h>
@@ -181,7 +182,7 @@ bool TickListEditor::OnKeyPress(long nChar, long nFlags)
 
 void TickListEditor::PaintTick(long row)
 {
-    m_grid.RowSetBackColor(row, m_grid.CellGetChecked(row, m_tickColumn) ? kTicked : kWhite);
+    m_grid.RowSetBackColor(row, m_grid.CellGetChecked(row, m_tickColumn) ? kTickedLineColour : kPlainLineColour);
 }
 
 void TickListEditor::ChangeTicks(TickChange change)
@@ -219,7 +220,7 @@ long TickListEditor::InsertRow()
     const long after = row >= 0 && row < m_grid.RowGetCount() ? row : m_grid.RowGetCount() - 1;
     m_grid.RowInsert(after, 1, 1);
     const long inserted = after + 1;
-    m_grid.RowSetBackColor(inserted, kWhite);
+    m_grid.RowSetBackColor(inserted, kPlainLineColour);
     m_prepareRow(inserted);
     m_bCutPending = false;
     m_grid.GridRefresh();
@@ -237,7 +238,7 @@ void TickListEditor::CutCells()
     m_iCutFirstRow = std::max(row, 1L);
     m_iCutLastRow = endRow;
     for (long r = 1; r < m_grid.RowGetCount(); ++r)
-        m_grid.RowSetBackColor(r, r >= m_iCutFirstRow && r <= m_iCutLastRow ? kMarked : kWhite);
+        m_grid.RowSetBackColor(r, r >= m_iCutFirstRow && r <= m_iCutLastRow ? kCutLineColour : kPlainLineColour);
     m_grid.GridRefresh();
 }
 
@@ -292,7 +293,7 @@ void TickListEditor::MoveMarkedRows()
     for (size_t at : movedAt) {
         const long moved = static_cast<long>(at) + 1;
         m_grid.CellSetChecked(moved, m_tickColumn, 0);
-        m_grid.RowSetBackColor(moved, kWhite);
+        m_grid.RowSetBackColor(moved, kPlainLineColour);
     }
     if (m_hooks.rowsMoved)
         m_hooks.rowsMoved();

@@ -72,10 +72,6 @@ CXPToolBar* LayOutTickListDialog(wxDialog& dialog, int toolbarId, CVuRaVO& grid,
 //   grid events: EVT_VURAVO_KEY_PRESS → m_editor->OnKeyPress(event.nChar, event.nFlags)
 class TickListEditor {
 public:
-    static constexpr unsigned kWhite = 0xFFFFFF;
-    static constexpr unsigned kTicked = 0x00FFFF;  // yellow
-    static constexpr unsigned kMarked = 0xC8C8C8;  // grey: rows waiting to move
-
     // Rows below row 0 are data rows; `tickColumn` holds their tick box and
     // texts live from `firstTextColumn` on (earlier columns are never
     // pasted into or emptied). `prepareRow` gives a new row its cell

@@ -6,7 +6,6 @@
 #include <wx/aui/framemanager.h>
 #include <wx/docmdi.h>
 
-#include "ui/CommandIds.h"
 #include "ui/DockManager.h"
 
 class CManageGonggaoWnd;

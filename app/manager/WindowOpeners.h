@@ -11,7 +11,6 @@
 //   OpenDrawingWindow(mainFrame, &drawing, tree);
 #pragma once
 
-#include "ui/CommandIds.h"
 
 #include <string>
 

@@ -27,6 +27,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 #include "tables/TableView.h"
+#include "ui/CommandIds.h"
 
 #include <wx/docview.h>
 #include <wx/utils.h>

@@ -20,12 +20,15 @@
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
+#include "platform/TrimBlanks.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -142,7 +145,7 @@ void CPropertiesWnd::ReadAddedRow(const CVeltranoView& view, AddDataRun& run)
     std::unique_ptr<RowData>& row = run.row;
     std::string& location = run.location;
     const auto text = [this](const wxPGProperty* cell) { return cell ? PropertyText(cell) : std::string(); };
-    const auto cleaned = [&](const wxPGProperty* cell) { return PageTrimmed(PageQuoted(text(cell))); };
+    const auto cleaned = [&](const wxPGProperty* cell) { return platform::TrimBlanks(PageQuoted(text(cell))); };
 
     row = std::make_unique<RowData>();
     row->strNeirong = cleaned(m_propFeature);
@@ -153,14 +156,14 @@ void CPropertiesWnd::ReadAddedRow(const CVeltranoView& view, AddDataRun& run)
     row->strXitong = cleaned(m_propSystem);
     row->strZhilu = cleaned(m_propBranch);
     row->strBeizhu = cleaned(m_propUse);
-    row->strShijian = PageTrimmed(text(m_propDate));
+    row->strShijian = platform::TrimBlanks(text(m_propDate));
     if (row->strShijian.empty())
         row->strShijian = AddDataToday();
     row->strXGongshi = cleaned(m_propRule);
     row->strXishu = PageQuoted(calc::FoldFullWidth(text(m_propMultiple), false));
-    row->strDian = PageTrimmed(text(m_propDecimals));
-    row->strDinge = PageTrimmed(text(m_propIncrement));
-    row->strQingdan = PageTrimmed(text(m_propDeduction));
+    row->strDian = platform::TrimBlanks(text(m_propDecimals));
+    row->strDinge = platform::TrimBlanks(text(m_propIncrement));
+    row->strQingdan = platform::TrimBlanks(text(m_propDeduction));
     row->strDingeCode = m_strDingeCode;
     row->strQingdanCode = m_strQingdanCode;
     row->strDrawName = view.m_pDrawing->strName;
@@ -252,7 +255,7 @@ void CPropertiesWnd::TakeAddedRowSize(AddDataRun& run)
     const auto text = [this](const wxPGProperty* cell) { return cell ? PropertyText(cell) : std::string(); };
 
     // "name:25" carries the D value after the colon when the D cell gives none.
-    const std::string dCell = PageTrimmed(text(m_propDValue));
+    const std::string dCell = platform::TrimBlanks(text(m_propDValue));
     if (settings.m_setZhuxiang.iD == 1 && !dCell.empty()) {
         row->strXR = dCell;
     } else if (const auto colon = location.find(':'); colon != std::string::npos) {
@@ -448,70 +451,57 @@ void CPropertiesWnd::ShowAddedRow(CVeltranoView& view, AddDataRun& run)
         SetPropertyText(m_propMultiple, "1");
 }
 
-void CPropertiesWnd::AddRelatedItemRows(RowData* parent, CBu* step)
+bool CPropertiesWnd::AddRelatedItemRows(std::span<RowData* const> parents)
 {
     CVeltranoView* view = View();
-    if (!parent || !view || !view->m_pProject || !view->m_pDrawing)
-        return;
+    if (!view || !view->m_pProject || !view->m_pProject->pTable || !view->m_pDrawing)
+        return false;
     Project& project = *view->m_pProject;
-    const int review = project.iShenji == 1 ? 2 : 0;
-    if (review && parent->iDelFlag == 1)
-        return;
     const std::vector<RelatedItemInput> items = TickedRelatedItems();
     if (items.empty())
-        return;
-    const int decimals = calc::DecimalsForValues(parent->strDian);
-    std::vector<std::unique_ptr<RowData>> children;
-    for (const RelatedItemInput& item : items) {
-        const std::string expression = BuildRelatedItemExpressionForRow(*parent, item.rule, parent->strDian);
-        auto child = AddDataChildRow(item, *parent, AddDataWithValue(project, expression, decimals), review);
-        child->strDrawName = view->m_pDrawing->strName;
-        child->listCL = parent->listCL;
-        children.push_back(std::move(child));
-    }
+        return false;
+    const int review = project.iShenji == 1 ? 2 : 0;
 
-    TableClass& table = *project.pTable;
-    int id = table.iRowCount;
+    // The rows are the step's until its redo brings them under their main
+    // rows: their ids, formulas and links are given here.
+    std::unique_ptr<CBu> step = view->NewUndoStep();
+    step->m_iKind = undo_kind::kAdd;
+    step->m_pAdd = std::make_unique<UndoAddPayload>();
+    step->m_pAdd->iVariant = 6;
+    int id = project.pTable->iRowCount;
+    for (RowData* parent : parents) {
+        if (!parent || (review && parent->iDelFlag == 1))
+            continue;
+        const int decimals = calc::DecimalsForValues(parent->strDian);
+        for (const RelatedItemInput& item : items) {
+            const std::string expression = BuildRelatedItemExpressionForRow(*parent, item.rule, parent->strDian);
+            auto child = AddDataChildRow(item, *parent, AddDataWithValue(project, expression, decimals), review);
+            child->strDrawName = view->m_pDrawing->strName;
+            child->listCL = parent->listCL;
+            child->iCount = ++id;
+            child->pParent = parent;
+            step->m_pAdd->rows.push_back(child.get());
+            step->m_ownedRows.push_back(std::move(child));
+        }
+    }
+    if (step->m_pAdd->rows.empty())
+        return false;
+
+    const wxString failure = wxString::FromUTF8("相关项未能添加。");
+    // The remembered rules of the settings are another database: kept even
+    // when the rows fail.
     try {
-        // The remembered rules of the settings are kept even when the rows fail.
         if (std::optional<platform::Database>& dbSet = Program().m_dbSet)
             for (const RelatedItemInput& item : items)
                 StoreRuleOnce(*dbSet, project.strProjectType, item.rule, "相关项");
-        ManageFile store(view->m_strAppFolderA);
-        platform::Database& db = project.Db();
-        platform::Transaction tx(db);
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const RelatedItemInput& item = items[i];
-            if (!store.Access_FindXiangguanxiangAdded(db, item.name, item.location, item.rule, item.feature,
-                                                      item.increment, item.deduction, item.unit, item.thickness))
-                store.Access_WriteXiangguanxiangAdded(db, item.name, item.location, item.rule, item.feature,
-                                                      item.increment, item.deduction, item.unit, item.thickness);
-            if (!store.Access_FindXiangguanxiang(db, item.name, item.location, item.rule, item.feature,
-                                                 item.increment, item.deduction, item.unit, item.thickness))
-                store.Access_WriteXiangguanxiang(db, item.name, item.location, item.rule, item.feature,
-                                                 item.increment, item.deduction, item.unit, item.thickness);
-            RowData& child = *children[i];
-            child.iCount = ++id;
-            // Stored as the parent's before it joins the parent's list.
-            child.pParent = parent;
-            store.Access_AddRowChild(db, child);
-        }
-        store.Access_UpdataProjieRowCount(db, id);
-        tx.Commit();
     } catch (const std::exception& ex) {
-        platform::ShowFailure(this, wxString::FromUTF8("相关项未能添加。"), ex);
-        return;
+        platform::ShowFailure(this, failure, ex);
+        return false;
     }
-
-    table.iRowCount = id;
-    for (auto& child : children) {
-        RowData& added = parent->AddChild(std::move(child));
-        if (step && step->m_pAdd)
-            step->m_pAdd->rows.push_back(&added);
-    }
+    if (!view->MakeStep(std::move(step), failure))
+        return false;
     project.iChanged = 1;
-    if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndOutput)
-        frame->m_wndOutput->RebuildDataTable(parent);
+    return true;
 }
 
 std::string CPropertiesWnd::FindLibraryCode(const std::string& name, const std::string& location,

@@ -8,15 +8,12 @@
 #include "drawing/VeltranoView.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "ui/GridLineColours.h"
 
 #include <cmath>
 #include <string_view>
 
 namespace {
-
-constexpr unsigned kRenderWhite = 0xFFFFFF;
-constexpr unsigned kRenderDeleted = 0x9E9E9E;
-constexpr unsigned kRenderChangedCell = 0xF0B0F9;
 
 void RenderDropTrailingNewline(std::string& text)
 {
@@ -115,7 +112,7 @@ void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh, CChildFrame*
             m_grid.CellSetTextWrap(line, column, 1);
     } else {
         m_grid.CellSetChecked(line, 1, 0);
-        m_grid.RowSetBackColor(line, kRenderWhite);
+        m_grid.RowSetBackColor(line, frame::kPlainLineColour);
     }
     m_grid.CellSetReadOnly(line, 1, 0);
     m_grid.CellSetText(line, 2, row->strFlag == "1" ? "√" : "");
@@ -168,7 +165,7 @@ void COutputWnd::RenderDataRow(long line, RowData* row, bool fresh, CChildFrame*
         }
     }
     if (review && row->iDelFlag == 1)
-        m_grid.RowSetBackColor(line, kRenderDeleted);
+        m_grid.RowSetBackColor(line, frame::kDeletedLineColour);
 }
 
 const IncrementVariables& COutputWnd::IncrementValuesOf(const CChildFrame* frame)
@@ -201,6 +198,6 @@ void COutputWnd::MarkChangedCells(const RowData& row, long line)
             continue;
         const long column = ColumnOf(std::string(calc::kChangeFlagHeaders[i]).c_str());
         if (column >= 1)
-            m_grid.CellSetBackColor(line, column, kRenderChangedCell);
+            m_grid.CellSetBackColor(line, column, frame::kChangedCellColour);
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/WxText.h"
 #include "ui/CommandIds.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -124,21 +125,31 @@ void COutputWnd::ApplyBatchModify()
         return;
     }
 
+    // An empty rule is no rule: it is left as it was.
+    const auto ignored = [](const CPLXiugaiDlg::Change& change) {
+        return change.field == &RowData::strXGongshi && change.text.empty();
+    };
+    // Only a new rule rebuilds formulas, from the rows as changed: drafts
+    // of thousands of whole rows are made for it alone. Each field changes
+    // once, so the other changes compare with the rows themselves.
+    const bool rules = std::any_of(changes.begin(), changes.end(), [&](const CPLXiugaiDlg::Change& change) {
+        return change.field == &RowData::strXGongshi && !ignored(change);
+    });
     RowDrafts drafts;
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = 4;
     std::vector<RowData*> ruleChanged;
     for (RowData* row : matched) {
-        RowData& draft = drafts.Of(*row);
+        RowData* draft = rules ? &drafts.Of(*row) : nullptr;
         for (const auto& change : changes) {
-            // An empty rule is no rule: it is left as it was.
-            if (change.field == &RowData::strXGongshi && change.text.empty())
+            if (ignored(change))
                 continue;
-            std::string& field = draft.*(change.field);
+            const std::string& field = (draft ? *draft : *row).*(change.field);
             if (field == change.text)
                 continue;
             RecordRowChange(*payload, change.column, field, change.text, row);
-            field = change.text;
+            if (draft)
+                draft->*(change.field) = change.text;
             if (change.field == &RowData::strXGongshi)
                 ruleChanged.push_back(row);
         }

@@ -15,6 +15,7 @@
 #include "platform/TabText.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "ui/GridLineColours.h"
 
 
 #include <algorithm>
@@ -24,28 +25,20 @@
 
 namespace {
 
-constexpr unsigned kDataTableClipboardCut = 0xC8C8C8;
-constexpr unsigned kDataTableClipboardWhite = 0xFFFFFF;
-constexpr unsigned kDataTableClipboardMoved = 0x00FF00;
-constexpr long kDataTableClipboardFirstColumn = 4;  // after 序号, 选, 标记, 关联
-constexpr long kDataTableClipboardDeleteKey = 46;
+constexpr unsigned kMovedLineColour = 0x00FF00;
+constexpr long kDeleteKeyCode = 46;
 
 // The grid's selected block; -1 everywhere without one.
-struct DataTableClipboardRange {
+struct SelectedRange {
     long firstRow = -1, firstColumn = -1, lastRow = -1, lastColumn = -1;
 
-    explicit DataTableClipboardRange(const CVuRaVO& grid)
+    explicit SelectedRange(const CVuRaVO& grid)
     {
         if (!grid.GridGetSelectRange(&firstRow, &firstColumn, &lastRow, &lastColumn))
             firstRow = firstColumn = lastRow = lastColumn = -1;
     }
     bool Empty() const { return firstRow < 0 || firstColumn < 0; }
 };
-
-RowData* DataTableClipboardMain(RowData* row)
-{
-    return row && row->pParent ? row->pParent : row;
-}
 
 // The clipboard's text, or an empty text when it holds none.
 }  // namespace
@@ -56,7 +49,7 @@ void COutputWnd::BindClipboardCommands()
          [this](CVuRaVOEvent& event) {
              // The grid would empty the cells itself, also those that are
              // never written back: the key-up below does it through the rows.
-             if (event.nChar == kDataTableClipboardDeleteKey && !(event.nFlags & CVuRaVOEvent::kKeyControl)) {
+             if (event.nChar == kDeleteKeyCode && !(event.nFlags & CVuRaVOEvent::kKeyControl)) {
                  event.nChar = 0;
                  return;
              }
@@ -78,7 +71,7 @@ void COutputWnd::BindClipboardCommands()
          kGridId);
     Bind(EVT_VURAVO_KEY_UP,
          [this](CVuRaVOEvent& event) {
-             if (event.nChar == kDataTableClipboardDeleteKey && !(event.nFlags & CVuRaVOEvent::kKeyControl))
+             if (event.nChar == kDeleteKeyCode && !(event.nFlags & CVuRaVOEvent::kKeyControl))
                  DeleteCellContents();
          },
          kGridId);
@@ -91,18 +84,18 @@ void COutputWnd::CutCells()
     m_iCutPending = 1;
     m_listCutRows.clear();
     platform::ClearClipboard();
-    const DataTableClipboardRange range(m_grid);
+    const SelectedRange range(m_grid);
     if (range.firstRow <= 0)
         return;
     for (long line = range.firstRow; line <= range.lastRow && line < m_grid.RowGetCount(); ++line)
-        if (RowData* main = DataTableClipboardMain(RowOfLine(line)))
+        if (RowData* main = MainRowOfLine(line))
             if (std::find(m_listCutRows.begin(), m_listCutRows.end(), main) == m_listCutRows.end())
                 m_listCutRows.push_back(main);
     m_grid.GridSetAllowDraw(0);
     for (long line = 1; line < m_grid.RowGetCount(); ++line) {
-        RowData* main = DataTableClipboardMain(RowOfLine(line));
+        RowData* main = MainRowOfLine(line);
         const bool cut = std::find(m_listCutRows.begin(), m_listCutRows.end(), main) != m_listCutRows.end();
-        m_grid.RowSetBackColor(line, cut ? kDataTableClipboardCut : kDataTableClipboardWhite);
+        m_grid.RowSetBackColor(line, cut ? frame::kCutLineColour : frame::kPlainLineColour);
     }
     m_grid.GridSetAllowDraw(1);
     m_grid.GridRefresh();
@@ -124,7 +117,7 @@ void COutputWnd::PasteCells()
         platform::Inform(wxString::FromUTF8("不可编辑状态下，不允许粘贴数据到单元格！"), this);
         return;
     }
-    const DataTableClipboardRange range(m_grid);
+    const SelectedRange range(m_grid);
     if (range.Empty())
         return;
     const platform::TabTextRows lines = platform::SplitTabText(platform::ReadClipboardText());
@@ -150,7 +143,7 @@ void COutputWnd::PasteCells()
                 const long column = range.firstColumn + static_cast<long>(i);
                 if (column >= m_grid.ColumnGetCount())
                     break;
-                if (column >= kDataTableClipboardFirstColumn)
+                if (column >= kFirstFieldColumn)
                     WriteBackCell(line, column, platform::ToWx(cells[i]), CellSource::Pasted, writes);
             }
             const RowData* row = RowOfLine(line);
@@ -169,12 +162,12 @@ void COutputWnd::DeleteCellContents()
         platform::Inform(wxString::FromUTF8("不可编辑状态下，不允许删除单元格上的数据！"), this);
         return;
     }
-    const DataTableClipboardRange range(m_grid);
+    const SelectedRange range(m_grid);
     if (range.Empty())
         return;
     WriteBackCells([&](CellWrites& writes) {
         for (long line = std::max(1L, range.firstRow); line <= range.lastRow && line < m_grid.RowGetCount(); ++line)
-            for (long column = std::max(kDataTableClipboardFirstColumn, range.firstColumn);
+            for (long column = std::max(kFirstFieldColumn, range.firstColumn);
                  column <= range.lastColumn && column < m_grid.ColumnGetCount(); ++column)
                 WriteBackCell(line, column, wxString(), CellSource::Pasted, writes);
     });
@@ -203,10 +196,9 @@ void COutputWnd::MoveCutRows()
     const auto isCut = [&](const RowData* row) { return std::find(cut.begin(), cut.end(), row) != cut.end(); };
 
     // The groups go below the group of the selected line, or to the top.
-    const DataTableClipboardRange range(m_grid);
+    const SelectedRange range(m_grid);
     const long lastLine = m_grid.RowGetCount() - 1;
-    const RowData* target =
-        range.firstRow >= 1 ? DataTableClipboardMain(RowOfLine(std::min(range.firstRow, lastLine))) : nullptr;
+    const RowData* target = range.firstRow >= 1 ? MainRowOfLine(std::min(range.firstRow, lastLine)) : nullptr;
     std::vector<RowData*> order;
     if (!target)
         order = cut;
@@ -240,7 +232,7 @@ void COutputWnd::MoveCutRows()
     // staying where they are: the ticks go back to the rows that stayed,
     // and the moved groups come unticked.
     std::vector<const RowData*> ticked = TickedRows();
-    std::erase_if(ticked, [&isCut](const RowData* row) { return isCut(row->pParent ? row->pParent : row); });
+    std::erase_if(ticked, [&isCut](const RowData* row) { return isCut(&row->MainRow()); });
     if (!view->MakeStep(std::move(step), wxString::FromUTF8("数据行没有移动，顺序没有改变。"))) {
         // The marked lines lose the cut colour.
         RenumberRows(1);
@@ -254,7 +246,7 @@ void COutputWnd::MoveCutRows()
     for (RowData* main : cut)
         ForEachRowPart(*main, [this](RowData& part) {
             if (const long line = LineOfRow(&part); line > 0)
-                m_grid.RowSetBackColor(line, kDataTableClipboardMoved);
+                m_grid.RowSetBackColor(line, kMovedLineColour);
         });
     m_grid.GridSetAllowDraw(1);
     m_grid.GridRefresh();

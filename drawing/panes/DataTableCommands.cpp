@@ -9,17 +9,10 @@
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
 #include "ui/CommandIds.h"
+#include "ui/GridLineColours.h"
 
 #include <algorithm>
 #include <mutex>
-
-namespace {
-
-constexpr unsigned kDataTableCommandsTicked = 0x00FFFF;
-constexpr unsigned kDataTableCommandsWhite = 0xFFFFFF;
-
-
-}  // namespace
 
 void COutputWnd::BindRowCommands()
 {
@@ -61,7 +54,7 @@ void COutputWnd::SetTicks(const std::function<bool(bool ticked)>& tick)
     for (long line = 1; line < m_grid.RowGetCount(); ++line) {
         const bool ticked = tick(m_grid.CellGetChecked(line, 1) == 1);
         m_grid.CellSetChecked(line, 1, ticked ? 1 : 0);
-        m_grid.RowSetBackColor(line, ticked ? kDataTableCommandsTicked : kDataTableCommandsWhite);
+        m_grid.RowSetBackColor(line, ticked ? frame::kTickedLineColour : frame::kPlainLineColour);
     }
     m_grid.GridSetAllowDraw(1);
     m_grid.GridRefresh();
@@ -88,7 +81,7 @@ void COutputWnd::OnTickSelectedRows()
     m_grid.GridSetAllowDraw(0);
     for (const long line : SelectedRangeLines()) {
         m_grid.CellSetChecked(line, 1, 1);
-        m_grid.RowSetBackColor(line, kDataTableCommandsTicked);
+        m_grid.RowSetBackColor(line, frame::kTickedLineColour);
     }
     m_grid.GridSetAllowDraw(1);
     m_grid.GridRefresh();
@@ -139,7 +132,7 @@ void COutputWnd::OnShowTickedOnly()
     // read these boxes.
     for (long line = 1; line < m_grid.RowGetCount(); ++line) {
         m_grid.CellSetChecked(line, 1, 1);
-        m_grid.RowSetBackColor(line, kDataTableCommandsTicked);
+        m_grid.RowSetBackColor(line, frame::kTickedLineColour);
     }
     m_grid.GridSetAllowDraw(1);
     ShowElementsOfShownRows();
@@ -178,7 +171,7 @@ void COutputWnd::ShowElementsOfShownRows()
     std::vector<int> numbers;
     for (long line = 1; line < m_grid.RowGetCount(); ++line)
         if (const RowData* row = RowOfLine(line)) {
-            const std::vector<int>& linked = (row->pParent ? row->pParent : row)->listCL;
+            const std::vector<int>& linked = row->MainRow().listCL;
             numbers.insert(numbers.end(), linked.begin(), linked.end());
         }
     DataTableCommandsShowOnly(*cad, numbers);
@@ -194,7 +187,7 @@ RowData* COutputWnd::GroupOfSelectedRow()
     RowData* row = RowOfLine(line);
     if (!row)
         return nullptr;
-    RowData* main = row->pParent ? row->pParent : row;
+    RowData* main = &row->MainRow();
     if (main->listCL.empty()) {
         platform::Inform(wxString::FromUTF8("没有图元与这行数据相关连！"), this);
         return nullptr;

@@ -16,7 +16,9 @@
 #include "Ordaline/UndoPayloads.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
+#include "platform/TrimBlanks.h"
 #include "platform/WxText.h"
+#include "ui/GridLineColours.h"
 
 #include <algorithm>
 #include <memory>
@@ -26,12 +28,8 @@
 
 namespace {
 
-constexpr unsigned kDataTableEditTicked = 0x00FFFF;
-constexpr unsigned kDataTableEditWhite = 0xFFFFFF;
-constexpr long kDataTableEditFirstColumn = 4;  // after 序号, 选, 标记, 关联
-
 // How a typed text reaches its field.
-enum class DataTableEditKind {
+enum class FieldKind {
     Text,        // stored as typed
     Amount,      // 增量, 扣减: the row's total follows
     Multiple,    // 倍数: an empty text is refused
@@ -42,54 +40,40 @@ enum class DataTableEditKind {
     DValue,      // D值: the formula follows
 };
 
-struct DataTableEditColumn {
+struct FieldColumn {
     const char* header;
     std::string RowData::*field;
     const char* name;  // the field's name in an undo record
     int flag;          // its place in strXiugai, -1 for none
-    DataTableEditKind kind;
+    FieldKind kind;
 };
 
-constexpr DataTableEditColumn kDataTableEditColumns[] = {
-    {"房号", &RowData::strBuwei, "strBuwei", 0, DataTableEditKind::Text},
-    {"楼层", &RowData::strFenbu, "strFenbu", 1, DataTableEditKind::Text},
-    {"系统", &RowData::strXitong, "strXitong", 2, DataTableEditKind::Text},
-    {"支路", &RowData::strZhilu, "strZhilu", 3, DataTableEditKind::Text},
-    {"用途", &RowData::strBeizhu, "strBeizhu", 4, DataTableEditKind::Text},
-    {"增量", &RowData::strDinge, "strDinge", 5, DataTableEditKind::Amount},
-    {"扣减", &RowData::strQingdan, "strQingdan", 6, DataTableEditKind::Amount},
-    {"项目特征", &RowData::strNeirong, "strNeirong", 7, DataTableEditKind::Text},
-    {"项目名称", &RowData::strMingcheng, "strMingcheng", 8, DataTableEditKind::Text},
-    {"项目位置", &RowData::strGuige, "strGuige", 9, DataTableEditKind::Text},
-    {"计算规则", &RowData::strXGongshi, "strXGongshi", 10, DataTableEditKind::Rule},
-    {"单位", &RowData::strDanwei, "strDanwei", 11, DataTableEditKind::Text},
-    {"计算式", &RowData::strGong, "strGong", 12, DataTableEditKind::Formula},
-    {"倍数", &RowData::strXishu, "strXishu", 13, DataTableEditKind::Multiple},
-    {"D值", &RowData::strXR, "strXR", 14, DataTableEditKind::DValue},
-    {"厚度(m)", &RowData::strHoudu, "strHoudu", 15, DataTableEditKind::Thickness},
-    {"小数点", &RowData::strDian, "strDian", -1, DataTableEditKind::Decimals},
+constexpr FieldColumn kFieldColumns[] = {
+    {"房号", &RowData::strBuwei, "strBuwei", 0, FieldKind::Text},
+    {"楼层", &RowData::strFenbu, "strFenbu", 1, FieldKind::Text},
+    {"系统", &RowData::strXitong, "strXitong", 2, FieldKind::Text},
+    {"支路", &RowData::strZhilu, "strZhilu", 3, FieldKind::Text},
+    {"用途", &RowData::strBeizhu, "strBeizhu", 4, FieldKind::Text},
+    {"增量", &RowData::strDinge, "strDinge", 5, FieldKind::Amount},
+    {"扣减", &RowData::strQingdan, "strQingdan", 6, FieldKind::Amount},
+    {"项目特征", &RowData::strNeirong, "strNeirong", 7, FieldKind::Text},
+    {"项目名称", &RowData::strMingcheng, "strMingcheng", 8, FieldKind::Text},
+    {"项目位置", &RowData::strGuige, "strGuige", 9, FieldKind::Text},
+    {"计算规则", &RowData::strXGongshi, "strXGongshi", 10, FieldKind::Rule},
+    {"单位", &RowData::strDanwei, "strDanwei", 11, FieldKind::Text},
+    {"计算式", &RowData::strGong, "strGong", 12, FieldKind::Formula},
+    {"倍数", &RowData::strXishu, "strXishu", 13, FieldKind::Multiple},
+    {"D值", &RowData::strXR, "strXR", 14, FieldKind::DValue},
+    {"厚度(m)", &RowData::strHoudu, "strHoudu", 15, FieldKind::Thickness},
+    {"小数点", &RowData::strDian, "strDian", -1, FieldKind::Decimals},
 };
 
-const DataTableEditColumn* DataTableEditColumnOf(const std::string& header)
+const FieldColumn* FieldColumnOf(const std::string& header)
 {
-    for (const DataTableEditColumn& column : kDataTableEditColumns)
+    for (const FieldColumn& column : kFieldColumns)
         if (header == column.header)
             return &column;
     return nullptr;
-}
-
-std::string DataTableEditTrim(const std::string& text)
-{
-    const char* space = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
-RowData& DataTableEditMain(RowData& row)
-{
-    return row.pParent ? *row.pParent : row;
 }
 
 }  // namespace
@@ -103,13 +87,13 @@ void COutputWnd::BindEditCommands()
 void COutputWnd::OnGridCheckBox(CVuRaVOEvent& event)
 {
     if (event.nCol == 1 && event.nRow >= 1)
-        m_grid.RowSetBackColor(event.nRow, event.iChecked == 1 ? kDataTableEditTicked : kDataTableEditWhite);
+        m_grid.RowSetBackColor(event.nRow, event.iChecked == 1 ? frame::kTickedLineColour : frame::kPlainLineColour);
 }
 
 namespace {
 
 // What a cell of the column shows of the field: a formula without its value.
-std::string DataTableEditShown(bool formula, const std::string& field)
+std::string ShownText(bool formula, const std::string& field)
 {
     return formula ? field.substr(0, field.find('=')) : field;
 }
@@ -163,20 +147,20 @@ struct COutputWnd::CellWrites {
 int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, CellSource source, CellWrites& writes)
 {
     RowData* real = RowOfLine(line);
-    if (line < 1 || at < kDataTableEditFirstColumn || !real)
+    if (line < 1 || at < kFirstFieldColumn || !real)
         return 0;
-    const DataTableEditColumn* column = DataTableEditColumnOf(platform::ToUtf8(m_grid.CellGetValue(0, at)));
+    const FieldColumn* column = FieldColumnOf(platform::ToUtf8(m_grid.CellGetValue(0, at)));
     if (!column)
         return 0;
     // Earlier cells of the same change are already in the draft.
     RowData* row = &writes.drafts.Of(*real);
     const bool typed = source == CellSource::Typed;
     Project& project = writes.project;
-    RowData& main = DataTableEditMain(*row);
+    RowData& main = row->MainRow();
     const bool fromElements = RowGroupHasElements(main);
     std::string& field = (*row).*(column->field);
     const std::string whole = platform::ToUtf8(cellText);
-    std::string text = DataTableEditTrim(whole);
+    std::string text = platform::TrimBlanks(whole);
     // Refused input: the stored value goes back into the cell.
     const auto putBack = [&](const std::string& value) {
         m_grid.CellSetValue(line, at, platform::ToWx(value));
@@ -191,12 +175,12 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
     // A pasted thickness only changes how the row is shown.
     bool flags = column->flag >= 0;
     switch (column->kind) {
-    case DataTableEditKind::Multiple:
+    case FieldKind::Multiple:
         // A multiple, increment or deduction the quantities could not be counted by is no change.
         if (std::string refusal = MultipleRefusal(&project.m_mapVariables, text); !refusal.empty())
             return refuse(refusal);
         break;
-    case DataTableEditKind::Amount: {
+    case FieldKind::Amount: {
         IncrementVariables increments;
         LoadIncrementVariables(increments, writes.db);
         if (std::string refusal = AmountRefusal(column->header, increments, &project.m_mapVariables, text);
@@ -204,13 +188,13 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
             return refuse(refusal);
         break;
     }
-    case DataTableEditKind::Decimals:
+    case FieldKind::Decimals:
         // Empty is the rows' own default of 2 decimals, as on the data-add page.
         if (std::string refusal = text.empty() ? std::string() : DecimalsRefusal(text); !refusal.empty())
             return refuse(refusal);
         recompute = true;
         break;
-    case DataTableEditKind::Rule:
+    case FieldKind::Rule:
         if (!typed)
             text = calc::FoldEnteredRule(text);
         if (text.empty()) {
@@ -219,25 +203,25 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
         }
         recompute = true;
         break;
-    case DataTableEditKind::Formula:
+    case FieldKind::Formula:
         if (fromElements)
-            return putBack(DataTableEditShown(true, field));
-        text = DataTableEditTrim(whole.substr(0, whole.find('=')));
+            return putBack(ShownText(true, field));
+        text = platform::TrimBlanks(whole.substr(0, whole.find('=')));
         recompute = true;
         break;
-    case DataTableEditKind::DValue:
+    case FieldKind::DValue:
         recompute = true;
         break;
-    case DataTableEditKind::Thickness:
+    case FieldKind::Thickness:
         flags = typed;
         break;
     default:
         break;
     }
-    const std::string expressionBefore = DataTableEditShown(true, field);
+    const std::string expressionBefore = ShownText(true, field);
     // A typed formula is recomputed even when unchanged: its variables may
     // have changed since. A pasted one that reads the same changes nothing.
-    if (column->kind == DataTableEditKind::Formula ? !typed && text == expressionBefore : text == field)
+    if (column->kind == FieldKind::Formula ? !typed && text == expressionBefore : text == field)
         return 0;
 
     // The rows whose texts this write may change, as they are now.
@@ -246,13 +230,13 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
     std::vector<std::string> formulasBefore;
     for (const RowData* r : group)
         formulasBefore.push_back(r->strGong);
-    writes.cells.push_back({real, line, at, column->field, column->kind == DataTableEditKind::Formula});
+    writes.cells.push_back({real, line, at, column->field, column->kind == FieldKind::Formula});
     const std::string before = field;
     const std::string flagsBefore = row->strXiugai;
 
     field = text;
     const bool flagged = flags && project.iShenji == 1 && row->iDelFlag != 1 && row->iDelFlag != 2 &&
-                         (column->kind != DataTableEditKind::Formula || text != expressionBefore);
+                         (column->kind != FieldKind::Formula || text != expressionBefore);
     if (flagged) {
         if (row->strXiugai.size() < 16)
             row->strXiugai.resize(16, '0');
@@ -268,7 +252,7 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
     // typed formula does not have: such formulas are recorded even unchanged.
     for (std::size_t i = 0; i < group.size(); ++i)
         if ((recompute && !fromElements) || group[i]->strGong != formulasBefore[i])
-            if (!(column->kind == DataTableEditKind::Formula && group[i] == row))
+            if (!(column->kind == FieldKind::Formula && group[i] == row))
                 writes.Record("strGong", formulasBefore[i], group[i]->strGong, &writes.drafts.Real(*group[i]));
     return 1;
 }
@@ -283,7 +267,7 @@ void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
     const auto putBack = [this, &writes] {
         for (const auto& cell : writes.cells)
             m_grid.CellSetValue(cell.line, cell.column,
-                                platform::ToWx(DataTableEditShown(cell.formula, (*cell.row).*(cell.field))));
+                                platform::ToWx(ShownText(cell.formula, (*cell.row).*(cell.field))));
     };
     try {
         write(writes);

@@ -6,12 +6,7 @@
 #include "drawing/VeltranoView.h"
 #include "Ordaline/Records.h"
 #include "ui/CommandIds.h"
-
-namespace {
-
-constexpr unsigned kDataTableFilterTicked = 0x00FFFF;
-
-}  // namespace
+#include "ui/GridLineColours.h"
 
 void COutputWnd::PlaceRows(const std::function<bool(const RowData&)>& matches, RowPlacing placing)
 {
@@ -41,7 +36,7 @@ void COutputWnd::PlaceRows(const std::function<bool(const RowData&)>& matches, R
     for (const auto& [row, ticked] : placed) {
         if (ticked) {
             m_grid.CellSetChecked(line, 1, 1);
-            m_grid.RowSetBackColor(line, kDataTableFilterTicked);
+            m_grid.RowSetBackColor(line, frame::kTickedLineColour);
         }
         ++line;
     }

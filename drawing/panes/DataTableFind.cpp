@@ -20,15 +20,15 @@
 
 namespace {
 
-constexpr unsigned kDataTableFindFound = 0x0080FF;
+constexpr unsigned kFoundRowColour = 0x0080FF;
 
 // The field each range searches; "全部" searches them all. "描述" is what
 // the rows keep as their use.
-struct DataTableFindField {
+struct SearchedField {
     const char* range;
     std::string RowData::*field;
 };
-const DataTableFindField kDataTableFindFields[] = {
+const SearchedField kSearchedFields[] = {
     {"扣减", &RowData::strQingdan},     {"增量", &RowData::strDinge},     {"楼层", &RowData::strFenbu},
     {"房号", &RowData::strBuwei},       {"系统", &RowData::strXitong},    {"支路", &RowData::strZhilu},
     {"用途", &RowData::strBeizhu},      {"项目名称", &RowData::strMingcheng}, {"项目位置", &RowData::strGuige},
@@ -38,12 +38,12 @@ const DataTableFindField kDataTableFindFields[] = {
 
 // The texts of the row that the range compares; none for a range that
 // names no field.
-std::vector<std::string> DataTableFindTexts(const RowData& row, const std::string& range)
+std::vector<std::string> SearchedTexts(const RowData& row, const std::string& range)
 {
     if (range == "名称 规格")
         return {row.strGuige.empty() ? row.strMingcheng : row.strMingcheng + " " + row.strGuige};
     std::vector<std::string> texts;
-    for (const DataTableFindField& field : kDataTableFindFields)
+    for (const SearchedField& field : kSearchedFields)
         if (range == "全部" || range == field.range)
             texts.push_back(row.*field.field);
     return texts;
@@ -96,9 +96,9 @@ void COutputWnd::OnFind()
             }
             continue;
         }
-        const std::vector<std::string> texts = DataTableFindTexts(*row, range);
+        const std::vector<std::string> texts = SearchedTexts(*row, range);
         if (fits && std::any_of(texts.begin(), texts.end(), fits))
-            m_grid.RowSetBackColor(line, kDataTableFindFound);
+            m_grid.RowSetBackColor(line, kFoundRowColour);
     }
     if (!text.empty() && m_pFindTextBox->FindString(typed, true) == wxNOT_FOUND)
         m_pFindTextBox->Append(typed);

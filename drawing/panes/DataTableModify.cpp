@@ -13,6 +13,7 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "ui/CommandIds.h"
+#include "ui/GridLineColours.h"
 
 #include <memory>
 #include <string>
@@ -22,10 +23,8 @@
 
 namespace {
 
-constexpr unsigned kDataTableModifyTicked = 0x00FFFF;
-
 // One field the dialog may change, in the order the command applies them.
-struct DataTableModifyField {
+struct ModifiableField {
     int CDialogXiugaiGouxuan::*flag;
     int CDialogXiugaiGouxuan::*pos;  // null: no placement
     wxString CDialogXiugaiGouxuan::*text;
@@ -34,7 +33,7 @@ struct DataTableModifyField {
     const char* header;  // the grid column whose change flag it sets
 };
 
-const DataTableModifyField kDataTableModifyFields[] = {
+const ModifiableField kModifiableFields[] = {
     {&CDialogXiugaiGouxuan::m_iFenbu, &CDialogXiugaiGouxuan::m_iFenbuPos, &CDialogXiugaiGouxuan::m_strFenbu,
      &RowData::strFenbu, "strFenbu", "楼层"},
     {&CDialogXiugaiGouxuan::m_iBuwei, &CDialogXiugaiGouxuan::m_iBuweiPos, &CDialogXiugaiGouxuan::m_strBuwei,
@@ -56,11 +55,6 @@ const DataTableModifyField kDataTableModifyFields[] = {
     {&CDialogXiugaiGouxuan::m_iGuize, nullptr, &CDialogXiugaiGouxuan::m_strGuize, &RowData::strXGongshi,
      "strXGongshi", "计算规则"},
 };
-
-RowData& DataTableModifyMain(RowData& row)
-{
-    return row.pParent ? *row.pParent : row;
-}
 
 }  // namespace
 
@@ -89,7 +83,7 @@ bool COutputWnd::RebuildRuleGroups(RowDrafts& drafts, const std::vector<RowData*
     std::vector<RowData*> mains;
     std::unordered_set<const RowData*> seen;
     for (RowData* row : rows)
-        if (RowData& main = DataTableModifyMain(*row); seen.insert(&main).second)
+        if (RowData& main = row->MainRow(); seen.insert(&main).second)
             mains.push_back(&main);
     std::vector<std::pair<RowData*, std::string>> before;
     for (RowData* main : mains)
@@ -149,7 +143,7 @@ void COutputWnd::OnModifyTickedRows()
     for (RowData* real : rows) {
         RowData* row = &drafts.Of(*real);
         const std::string flagsBefore = row->strXiugai;
-        for (const DataTableModifyField& f : kDataTableModifyFields) {
+        for (const ModifiableField& f : kModifiableFields) {
             if (dialog.*f.flag != 1)
                 continue;
             std::string& field = (*row).*f.field;
@@ -183,7 +177,7 @@ void COutputWnd::OnModifyTickedRows()
     RenumberRows(1);
     for (long line : lines) {
         m_grid.CellSetChecked(line, 1, 1);
-        m_grid.RowSetBackColor(line, kDataTableModifyTicked);
+        m_grid.RowSetBackColor(line, frame::kTickedLineColour);
     }
     m_grid.GridSetAllowDraw(1);
     m_grid.GridRefresh();

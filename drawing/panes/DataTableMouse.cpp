@@ -23,6 +23,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "settings/DialogVtSet.h"
+#include "ui/GridLineColours.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/grid.h>
@@ -34,11 +35,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
-
-constexpr unsigned kDataTableMouseWhite = 0xFFFFFF;
-constexpr unsigned kDataTableMouseTicked = 0x00FFFF;
 
 // Commands handled elsewhere: shown, but disabled until their handlers are built (MarkBuilt).
 constexpr int kDataTableMouseLater[] = {cmd::ID_TABLE_FILTER_MENU, cmd::ID_TABLE_SETTINGS_MENU};
@@ -260,48 +259,33 @@ void COutputWnd::ToggleEditable()
 
 void COutputWnd::AddTickedRelatedItemsToRow()
 {
-    CVeltranoView* view = View();
     auto* frame = FrameOfPane(this);
     RowData* row = RowOfLine(SelectedLine());
-    if (!view || !row || !frame || !frame->m_wndAddPage)
+    if (!row || !frame || !frame->m_wndAddPage)
         return;
-    std::unique_ptr<CBu> step = view->NewUndoStep();
-    step->m_iKind = undo_kind::kAdd;
-    step->m_pAdd = std::make_unique<UndoAddPayload>();
-    step->m_pAdd->iVariant = 6;
-    RowData* main = row->pParent ? row->pParent : row;
-    frame->m_wndAddPage->AddRelatedItemRows(main, step.get());
-    // Only rows that were added make a step.
-    if (!step->m_pAdd->rows.empty()) {
-        view->PushUndoStep(std::move(step));
-        RebuildDataTable(main);
-    }
+    RowData* const main[] = {&row->MainRow()};
+    // Laid out anew: the ticks go, and the group's line is selected at the top.
+    if (frame->m_wndAddPage->AddRelatedItemRows(main))
+        RebuildDataTable(main[0]);
 }
 
 void COutputWnd::AddTickedRelatedItemsToTickedGroups()
 {
-    CVeltranoView* view = View();
     auto* frame = FrameOfPane(this);
-    if (!view || !frame || !frame->m_wndAddPage)
+    if (!frame || !frame->m_wndAddPage)
         return;
     std::map<int, RowData*> mains;
     for (long line = 1; line < m_grid.RowGetCount(); ++line)
         if (RowData* row = RowOfLine(line); row && m_grid.CellGetChecked(line, 1) == 1) {
-            RowData* main = row->pParent ? row->pParent : row;
+            RowData* main = &row->MainRow();
             mains.emplace(main->iCount, main);
         }
-    if (mains.empty())
-        return;
-    std::unique_ptr<CBu> step = view->NewUndoStep();
-    step->m_iKind = undo_kind::kAdd;
-    step->m_pAdd = std::make_unique<UndoAddPayload>();
-    step->m_pAdd->iVariant = 6;
+    std::vector<RowData*> groups;
     for (const auto& [id, main] : mains)
-        frame->m_wndAddPage->AddRelatedItemRows(main, step.get());
-    if (!step->m_pAdd->rows.empty()) {
-        view->PushUndoStep(std::move(step));
+        groups.push_back(main);
+    // Laid out anew: the ticks that chose the groups go.
+    if (frame->m_wndAddPage->AddRelatedItemRows(groups))
         RebuildDataTable(nullptr);
-    }
 }
 
 void COutputWnd::AddCurrentElementToRow()
@@ -327,7 +311,7 @@ void COutputWnd::AddCurrentElementToRow()
     RowData* row = RowOfLine(line);
     if (!row)
         return;
-    RowData& main = row->pParent ? *row->pParent : *row;
+    RowData& main = row->MainRow();
     if (view->m_pProject->iShenji == 1 && main.iDelFlag == 1) {
         platform::Inform(wxString::FromUTF8("本行数据是被删除的数据，不允许添加图元！"), this);
         return;
@@ -425,7 +409,7 @@ void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
     // The group's elements that have what its rule measures become the
     // selection, made by the step's redo as every redo makes it again.
     const std::string rule = row->strXGongshi.empty() ? std::string("面积") : row->strXGongshi;
-    const RowData& main = row->pParent ? *row->pParent : *row;
+    const RowData& main = row->MainRow();
     auto payload = std::make_unique<UndoCurrentPayload>();
     {
         const auto lock = cad->LockData();
@@ -511,7 +495,8 @@ void COutputWnd::OnGridLClickUp(CVuRaVOEvent& event)
     const long r = event.nRow;
     // The grid flipped the tick itself; a read-only table shows it on the whole line.
     if (m_iEditable != 1 && r >= 1 && event.nCol == 1 && RowOfLine(r)) {
-        m_grid.RowSetBackColor(r, m_grid.CellGetChecked(r, 1) == 1 ? kDataTableMouseTicked : kDataTableMouseWhite);
+        m_grid.RowSetBackColor(r,
+                               m_grid.CellGetChecked(r, 1) == 1 ? frame::kTickedLineColour : frame::kPlainLineColour);
         m_grid.GridRefresh();
     }
     if (m_iColumnsResized == 1)

@@ -113,7 +113,7 @@ void COutputWnd::InsertEmptyRows(int count)
     if (after < 0 || after > lastLine)
         after = lastLine;
     if (const RowData* at = RowOfLine(after)) {
-        const RowData* main = at->pParent ? at->pParent : at;
+        const RowData* main = &at->MainRow();
         after = LineOfRow(main) + static_cast<long>(main->listChild.size());
     }
 

@@ -17,20 +17,20 @@ namespace {
 
 // A field holding a lone line feed reads as empty: such rows come from
 // texts pasted with their line end and look empty in the table.
-std::string DialogGuolvWithoutLoneLineFeed(const std::string& text)
+std::string WithoutLoneLineFeed(const std::string& text)
 {
     return text == "\n" ? std::string() : text;
 }
 
 // The item name with its location, as the table's 名称 condition knows a row.
-std::string DialogGuolvNameKey(const RowData& row)
+std::string NameKey(const RowData& row)
 {
     return row.strGuige.empty() ? row.strMingcheng : row.strMingcheng + " " + row.strGuige;
 }
 
 // The values of a list box's text: the whole text, or with 多项过滤 each
 // piece between ";" or "；" (empty pieces too).
-std::set<std::string> DialogGuolvValues(const wxString& typed, bool multiple)
+std::set<std::string> TypedValues(const wxString& typed, bool multiple)
 {
     std::string text = platform::ToUtf8(typed);
     if (!multiple)
@@ -60,12 +60,12 @@ const std::array<CDialogGuolv::Condition, CDialogGuolv::kConditionCount>& CDialo
         // The system field is not offered: its controls stay hidden.
         {"系统", 1040, 1004, 1284, [](const RowData& r) { return r.strXitong; }, true},
         {"位置", 1041, 1005, 1285, [](const RowData& r) { return r.strGuige; }, false},
-        {"描述", 1043, 1007, 1287, [](const RowData& r) { return DialogGuolvWithoutLoneLineFeed(r.strBeizhu); }, false},
-        {"名称", 1042, 1006, 1286, &DialogGuolvNameKey, false},
-        {"规则", 1191, 1008, 1288, [](const RowData& r) { return DialogGuolvWithoutLoneLineFeed(r.strXGongshi); },
+        {"描述", 1043, 1007, 1287, [](const RowData& r) { return WithoutLoneLineFeed(r.strBeizhu); }, false},
+        {"名称", 1042, 1006, 1286, &NameKey, false},
+        {"规则", 1191, 1008, 1288, [](const RowData& r) { return WithoutLoneLineFeed(r.strXGongshi); },
          false},
-        {"单位", 1186, 1001, 1290, [](const RowData& r) { return DialogGuolvWithoutLoneLineFeed(r.strDanwei); }, false},
-        {"倍数", 1044, 1010, 1289, [](const RowData& r) { return DialogGuolvWithoutLoneLineFeed(r.strXishu); }, false},
+        {"单位", 1186, 1001, 1290, [](const RowData& r) { return WithoutLoneLineFeed(r.strDanwei); }, false},
+        {"倍数", 1044, 1010, 1289, [](const RowData& r) { return WithoutLoneLineFeed(r.strXishu); }, false},
     }};
     return conditions;
 }
@@ -176,7 +176,7 @@ std::function<bool(const RowData&)> CDialogGuolv::RowMatcher() const
     std::vector<Test> tests;
     for (std::size_t i = 0; i < kConditionCount; ++i)
         if (!Conditions()[i].hidden && m_checks[i]->GetValue())
-            tests.push_back({Conditions()[i].value, DialogGuolvValues(m_combos[i]->GetValue(), m_multiple->GetValue())});
+            tests.push_back({Conditions()[i].value, TypedValues(m_combos[i]->GetValue(), m_multiple->GetValue())});
     const bool fuzzy = m_iMohu == 1;
     return [tests = std::move(tests), fuzzy](const RowData& row) {
         return std::all_of(tests.begin(), tests.end(), [&](const Test& test) {

@@ -2,6 +2,7 @@
 #include "settings/store/ProgramState.h"
 #include "ui/CommandIds.h"
 #include "ui/DeferredPaintToolBar.h"
+#include "ui/GridLineColours.h"
 #include "ui/MenuResources.h"
 #include "ui/ToolBarButtons.h"
 #include "settings/store/SettingsDatabase.h"
@@ -38,11 +39,6 @@
 
 namespace {
 
-constexpr long kOutputFixedColumns = 4;  // 序号, 选, 标记, 关联
-constexpr unsigned kOutputWhite = 0xFFFFFF;
-constexpr unsigned kOutputEvenBand = 0xFFFF96;
-constexpr unsigned kOutputDeleted = 0x9E9E9E;
-constexpr unsigned kOutputAddedInReview = 0xB3FF66;
 // The toolbar's boxes.
 constexpr int kRowsToAddBox = 37424;
 constexpr int kFindRangeBox = 37441;
@@ -314,10 +310,10 @@ long COutputWnd::ColumnOf(const char* header) const
     if (m_columnOf.empty()) {
         for (const OutputColumn& column : kOutputColumns)
             m_columnOf[column.header] =
-                platform::FindVuRaVOColumn(m_grid, wxString::FromUTF8(column.header), kOutputFixedColumns);
+                platform::FindVuRaVOColumn(m_grid, wxString::FromUTF8(column.header), kFirstFieldColumn);
     }
     const auto it = m_columnOf.find(header);
-    return it == m_columnOf.end() ? platform::FindVuRaVOColumn(m_grid, wxString::FromUTF8(header), kOutputFixedColumns)
+    return it == m_columnOf.end() ? platform::FindVuRaVOColumn(m_grid, wxString::FromUTF8(header), kFirstFieldColumn)
                                   : it->second;
 }
 
@@ -332,6 +328,12 @@ RowData* COutputWnd::RowOfLine(long line) const
     if (line < 1 || line >= m_grid.RowGetCount())
         return nullptr;
     return m_grid.CellGetItemPtr<RowData>(line, 1);
+}
+
+RowData* COutputWnd::MainRowOfLine(long line) const
+{
+    RowData* row = RowOfLine(line);
+    return row ? &row->MainRow() : nullptr;
 }
 
 void COutputWnd::AnnounceRowChange()
@@ -429,7 +431,7 @@ void COutputWnd::RenumberRows(int skip, long from)
         StyleColumns();
     int mainNumber = 0;
     int childNumber = 0;
-    unsigned band = kOutputWhite;
+    unsigned band = frame::kPlainLineColour;
     from = std::max(from, 1L);
     if (m_iShowAll == 1) {
         for (long line = 1; line < from && line < m_grid.RowGetCount(); ++line)
@@ -437,19 +439,19 @@ void COutputWnd::RenumberRows(int skip, long from)
                 ++mainNumber, childNumber = 0;
             else if (row)
                 ++childNumber;
-        band = mainNumber % 2 == 1 ? kOutputWhite : kOutputEvenBand;
+        band = mainNumber % 2 == 1 ? frame::kPlainLineColour : frame::kStripeLineColour;
     }
     for (long line = from; line < m_grid.RowGetCount(); ++line) {
         const RowData* row = m_grid.CellGetItemPtr<RowData>(line, 1);
         if (!row)
             continue;
         if (m_iShowAll != 1) {
-            band = line % 2 == 1 ? kOutputWhite : kOutputEvenBand;
+            band = line % 2 == 1 ? frame::kPlainLineColour : frame::kStripeLineColour;
             m_grid.CellSetText(line, 0, OutputNumber(line));
         } else if (!row->IsChild()) {
             ++mainNumber;
             childNumber = 0;
-            band = mainNumber % 2 == 1 ? kOutputWhite : kOutputEvenBand;
+            band = mainNumber % 2 == 1 ? frame::kPlainLineColour : frame::kStripeLineColour;
             m_grid.CellSetText(line, 0, OutputNumber(mainNumber));
         } else {
             m_grid.CellSetText(line, 0, OutputNumber(mainNumber, ++childNumber));
@@ -458,9 +460,9 @@ void COutputWnd::RenumberRows(int skip, long from)
         if (row->iRowColor != 0)
             colour = static_cast<unsigned>(row->iRowColor);
         if (review && row->iDelFlag == 1)
-            colour = kOutputDeleted;
+            colour = frame::kDeletedLineColour;
         else if (review && row->iDelFlag == 2)
-            colour = kOutputAddedInReview;
+            colour = frame::kAddedLineColour;
         m_grid.RowSetBackColor(line, colour);
         if (review && row->iDelFlag == 0)
             MarkChangedCells(*row, line);
@@ -579,9 +581,13 @@ void COutputWnd::RenderRowLines(RowData* row, long line)
 
 void COutputWnd::UpdateRowsInTable(const std::vector<RowData*>& rows)
 {
+    // Drawn once after all the lines: cell by cell, a change of thousands
+    // of rows spends most of its time invalidating single cells.
+    m_grid.GridSetAllowDraw(0);
     for (RowData* row : rows)
         if (const long line = LineOfRow(row); line >= 0)
             RenderRowLines(row, line);
+    m_grid.GridSetAllowDraw(1);
     m_grid.GridRefresh();
 }
 

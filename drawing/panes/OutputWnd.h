@@ -55,6 +55,9 @@ class COutputWnd : public wxPanel {
 public:
     // The control id of the data grid.
     static constexpr int kGridId = 1150;
+    // The grid column of a row's first field: 序号, 选 (the tick box), 标记
+    // and 关联 come before it and are never written from a cell.
+    static constexpr long kFirstFieldColumn = 4;
 
     COutputWnd(wxWindow* parent, int id);
     ~COutputWnd() override;
@@ -132,6 +135,9 @@ public:
     long LineOfRow(const RowData* row) const;
     // The row of a grid line (its item data), or null.
     RowData* RowOfLine(long line) const;
+    // The main row of a grid line's row (on a related-item row's line, the
+    // row it stands under), or null.
+    RowData* MainRowOfLine(long line) const;
 
     // The row colour button of the pane's toolbar (37475, menu 452).
     CMFCToolBarMenuColorButton& RowColourButton() { return *m_pRowColourButton; }

@@ -10,6 +10,7 @@
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "ui/CommandIds.h"
+#include "ui/GridLineColours.h"
 
 #include <wx/combobox.h>
 #include <wx/dialog.h>
@@ -25,9 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long kPageCommandsTicked = 0x00FFFF;
-
-std::map<int, CPropertiesWnd::PageDialogHooks>& PageCommandsRegistry()
+std::map<int, CPropertiesWnd::PageDialogHooks>& HookRegistry()
 {
     static std::map<int, CPropertiesWnd::PageDialogHooks> registry;
     return registry;
@@ -35,7 +34,7 @@ std::map<int, CPropertiesWnd::PageDialogHooks>& PageCommandsRegistry()
 
 // The page member that keeps the dialog a command opens; commands that open
 // the same dialog share it. Null for the modal related-item manager.
-wxWindow** PageCommandsSlot(CPropertiesWnd& page, int command)
+wxWindow** DialogSlot(CPropertiesWnd& page, int command)
 {
     switch (command) {
     case cmd::ID_PAGE_LIBRARY_PICK:
@@ -59,7 +58,7 @@ wxWindow** PageCommandsSlot(CPropertiesWnd& page, int command)
     }
 }
 
-constexpr int kPageCommandsDialogCommands[] = {cmd::ID_PAGE_LIBRARY_PICK,       cmd::ID_PAGE_NORM_LIBRARY,
+constexpr int kDialogCommands[] = {cmd::ID_PAGE_LIBRARY_PICK,       cmd::ID_PAGE_NORM_LIBRARY,
                                                cmd::ID_PAGE_ADDED_ITEMS,        cmd::ID_RELATED_ADDED_ITEMS,
                                                cmd::ID_RELATED_TEMPLATES,       cmd::ID_PAGE_TEMPLATES,
                                                cmd::ID_PAGE_VARIABLE_TEMPLATES, cmd::ID_PAGE_GROUPS,
@@ -69,19 +68,19 @@ constexpr int kPageCommandsDialogCommands[] = {cmd::ID_PAGE_LIBRARY_PICK,       
 
 void CPropertiesWnd::RegisterPageDialog(int command, PageDialogHooks hooks)
 {
-    PageCommandsRegistry()[command] = std::move(hooks);
+    HookRegistry()[command] = std::move(hooks);
 }
 
 bool CPropertiesWnd::IsPageDialogRegistered(int command)
 {
-    const auto& registry = PageCommandsRegistry();
+    const auto& registry = HookRegistry();
     const auto it = registry.find(command);
     return it != registry.end() && it->second.create;
 }
 
 void CPropertiesWnd::BindPageCommands()
 {
-    for (int command : kPageCommandsDialogCommands) {
+    for (int command : kDialogCommands) {
         Bind(wxEVT_TOOL, [this, command](wxCommandEvent&) { OpenPageDialog(command); }, command);
         Bind(wxEVT_UPDATE_UI, [command](wxUpdateUIEvent& event) { event.Enable(IsPageDialogRegistered(command)); },
              command);
@@ -106,8 +105,8 @@ void CPropertiesWnd::PlaceLibraryDialog(wxWindow& dialog, bool keepSize)
 
 void CPropertiesWnd::OpenPageDialog(int command)
 {
-    const auto found = PageCommandsRegistry().find(command);
-    if (found == PageCommandsRegistry().end() || !found->second.create)
+    const auto found = HookRegistry().find(command);
+    if (found == HookRegistry().end() || !found->second.create)
         return;
     // A copy: a hook may register again while it runs.
     const PageDialogHooks hooks = found->second;
@@ -120,7 +119,7 @@ void CPropertiesWnd::OpenPageDialog(int command)
         if (!failure.empty())
             platform::Inform(platform::ToWx(failure), this);
     }
-    wxWindow** slot = PageCommandsSlot(*this, command);
+    wxWindow** slot = DialogSlot(*this, command);
     if (!slot) {
         // The related-item manager runs modally and goes when it ends.
         wxWindow* window = hooks.create(*this);
@@ -298,7 +297,7 @@ void CPropertiesWnd::TickAllRelated()
         m_pRelatedItemDlg->Hide();
     for (long row = 1; row < m_gridRelated.RowGetCount(); ++row) {
         m_gridRelated.CellSetChecked(row, 1, 1);
-        m_gridRelated.RowSetBackColor(row, kPageCommandsTicked);
+        m_gridRelated.RowSetBackColor(row, frame::kTickedLineColour);
     }
     m_gridRelated.GridRefresh();
 }
@@ -323,7 +322,7 @@ void CPropertiesWnd::InvertRelatedTicks()
             m_gridRelated.CellSetChecked(row, 1, 0);
         } else {
             m_gridRelated.CellSetChecked(row, 1, 1);
-            m_gridRelated.RowSetBackColor(row, kPageCommandsTicked);
+            m_gridRelated.RowSetBackColor(row, frame::kTickedLineColour);
         }
     }
     m_gridRelated.GridRefresh();
@@ -353,7 +352,7 @@ void CPropertiesWnd::ClearPage()
     SetPickedCodes({}, {});
     for (long row = 1; row < m_gridRelated.RowGetCount(); ++row) {
         m_gridRelated.CellSetChecked(row, 1, 0);
-        m_gridRelated.RowSetBackColor(row, 0xFFFFFF);
+        m_gridRelated.RowSetBackColor(row, frame::kPlainLineColour);
     }
     m_gridRelated.GridRefresh();
 }

@@ -22,8 +22,8 @@ namespace {
 // A related item's expression over these elements (ascending numbers), as
 // a recomputation of the row gives it; `linked` is how many the row links.
 // Empty after the keyword message.
-std::string PageFormulaRelatedExpression(wxWindow* parent, const std::vector<const CCeliangLine*>& elements,
-                                         bool review, const std::string& rule, int decimals, std::size_t linked)
+std::string RelatedExpression(wxWindow* parent, const std::vector<const CCeliangLine*>& elements,
+                              bool review, const std::string& rule, int decimals, std::size_t linked)
 {
     const std::string folded = calc::FoldFullWidth(rule);
     if (FormulaKeyword(folded).empty()) {
@@ -35,7 +35,7 @@ std::string PageFormulaRelatedExpression(wxWindow* parent, const std::vector<con
 
 // Bold blue (0xFF0000 as the edit's colour reference reads it) at 15 points
 // on the plain face: a term of the picked or located elements.
-void PageFormulaHighlight(wxTextCtrl& edit, const JISUANSHI_WEIZHI& span, bool caretAtEnd)
+void SelectFormulaSpan(wxTextCtrl& edit, const JISUANSHI_WEIZHI& span, bool caretAtEnd)
 {
     const wxFont font(wxFontInfo(15).FaceName(wxString::FromUTF8("宋体")).Bold());
     edit.SetStyle(span.iStart, span.iEnd, wxTextAttr(wxColour(0, 0, 255), wxNullColour, font));
@@ -43,7 +43,7 @@ void PageFormulaHighlight(wxTextCtrl& edit, const JISUANSHI_WEIZHI& span, bool c
 }
 
 // A span still inside the edit's text; one the user typed over may not be.
-bool PageFormulaFits(const wxTextCtrl& edit, const JISUANSHI_WEIZHI& span)
+bool SpanFits(const wxTextCtrl& edit, const JISUANSHI_WEIZHI& span)
 {
     return span.iStart >= 0 && span.iStart <= span.iEnd && span.iEnd <= edit.GetLastPosition();
 }
@@ -242,7 +242,7 @@ std::string CPropertiesWnd::BuildRelatedItemExpression(const std::string& rule, 
                 elements.push_back(e);
         review = view->m_pProject && view->m_pProject->iShenji == 1;
     }
-    return PageFormulaRelatedExpression(this, elements, review, rule, calc::DecimalsForValues(decimals), elements.size());
+    return RelatedExpression(this, elements, review, rule, calc::DecimalsForValues(decimals), elements.size());
 }
 
 std::string CPropertiesWnd::BuildRelatedItemExpressionForRow(const RowData& row, const std::string& rule,
@@ -260,7 +260,7 @@ std::string CPropertiesWnd::BuildRelatedItemExpressionForRow(const RowData& row,
             elements.push_back(e);
         review = view->m_pProject && view->m_pProject->iShenji == 1;
     }
-    return PageFormulaRelatedExpression(this, elements, review, rule, calc::DecimalsForValues(decimals), row.listCL.size());
+    return RelatedExpression(this, elements, review, rule, calc::DecimalsForValues(decimals), row.listCL.size());
 }
 
 void CPropertiesWnd::LocateFormulaElement()
@@ -281,7 +281,7 @@ void CPropertiesWnd::LocateFormulaElement()
         const auto lock = cad->LockData();
         for (const JISUANSHI_WEIZHI& span : m_listPageSpans) {
             const long s = span.iStart, e = span.iEnd;
-            if (!PageFormulaFits(*m_editFormula, span) ||
+            if (!SpanFits(*m_editFormula, span) ||
                 !((from >= s && from < e) || (s < to && e >= to) || (s >= from && to >= e)))
                 continue;
             hit.push_back(&span);
@@ -292,7 +292,7 @@ void CPropertiesWnd::LocateFormulaElement()
         cad->SelectElements(found, COrdaline::SelectHow::Add);
     }
     for (const JISUANSHI_WEIZHI* span : hit)
-        PageFormulaHighlight(*m_editFormula, *span, false);
+        SelectFormulaSpan(*m_editFormula, *span, false);
     if (found.empty())
         return;
     const wxSize client = GetClientSize();
@@ -324,10 +324,10 @@ void CPropertiesWnd::HighlightElementInFormula(int element)
             const auto span = std::find_if(m_listPageSpans.begin(), m_listPageSpans.end(), [number](const auto& s) {
                 return std::find(s.listNum.begin(), s.listNum.end(), number) != s.listNum.end();
             });
-            if (span != m_listPageSpans.end() && PageFormulaFits(*m_editFormula, *span))
+            if (span != m_listPageSpans.end() && SpanFits(*m_editFormula, *span))
                 lit.push_back(&*span);
         }
     }
     for (const JISUANSHI_WEIZHI* span : lit)
-        PageFormulaHighlight(*m_editFormula, *span, true);
+        SelectFormulaSpan(*m_editFormula, *span, true);
 }

@@ -28,7 +28,7 @@ namespace {
 // field, its extraction flag, and whether the cell gets the drop-down
 // button when the row is taken out for change (extraction gives it to
 // every cell it fills).
-struct PageFromRowCell {
+struct RelatedCellFill {
     const wchar_t* header;
     std::string RowData::*field;
     int SetTiqu::*flag;
@@ -36,7 +36,7 @@ struct PageFromRowCell {
     bool extracted;   // extraction fills it
 };
 
-constexpr PageFromRowCell kPageFromRowCells[] = {
+constexpr RelatedCellFill kRelatedCellFills[] = {
     {L"项目名称", &RowData::strMingcheng, &SetTiqu::iMingcheng, true, true},
     {L"项目位置", &RowData::strGuige, &SetTiqu::iGuige, true, true},
     {L"计算规则", &RowData::strXGongshi, &SetTiqu::iGuize, true, true},
@@ -47,7 +47,7 @@ constexpr PageFromRowCell kPageFromRowCells[] = {
 };
 
 // The formula edit shows its last line, where the value stands.
-void PageFromRowShowFormula(wxTextCtrl* edit, const std::string& text)
+void ShowFormula(wxTextCtrl* edit, const std::string& text)
 {
     if (!edit)
         return;
@@ -57,13 +57,12 @@ void PageFromRowShowFormula(wxTextCtrl* edit, const std::string& text)
 
 // The main row of the data table's selected line (its first selected
 // cell), or null without one or on the header.
-RowData* PageFromRowSelectedMainRow(const COutputWnd& table, const CVuRaVO& grid)
+RowData* SelectedMainRow(const COutputWnd& table, const CVuRaVO& grid)
 {
     long line = -1, column = -1;
     if (grid.GridGetSelectedCount() <= 0 || !grid.GridGetSelectedCell(0, &line, &column) || line < 1)
         return nullptr;
-    RowData* row = table.RowOfLine(line);
-    return row && row->pParent ? row->pParent : row;
+    return table.MainRowOfLine(line);
 }
 
 }  // namespace
@@ -150,7 +149,7 @@ void CPropertiesWnd::PutChildRowsAsRelatedItems(const RowData& row, bool extract
         m_gridRelated.CellSetReadOnly(line, 1, 0);
         m_gridRelated.CellSetValue(line, 1, wxString());
         m_gridRelated.CellSetChecked(line, 1, 1);
-        for (const PageFromRowCell& cell : kPageFromRowCells) {
+        for (const RelatedCellFill& cell : kRelatedCellFills) {
             const int column = FindColumnByHeader(cell.header);
             if (column < 0 || (extraction && (!cell.extracted || take.*(cell.flag) != 1)))
                 continue;
@@ -173,14 +172,14 @@ void COutputWnd::FillAddPageFromRow(const RowData* row)
     page->UntickRelatedRows();
     page->SetPropertiesFromRow(*row, false);
     if (take.iJisuanshi == 1)
-        PageFromRowShowFormula(page->FormulaText(), row->strGong);
+        ShowFormula(page->FormulaText(), row->strGong);
     if (take.iXiang == 1)
         page->PutChildRowsAsRelatedItems(*row, true);
 }
 
 void COutputWnd::OnExtract()
 {
-    if (RowData* row = PageFromRowSelectedMainRow(*this, m_grid))
+    if (RowData* row = SelectedMainRow(*this, m_grid))
         FillAddPageFromRow(row);
 }
 
@@ -198,7 +197,7 @@ void COutputWnd::OnModifySelectedRow()
     COrdaline& cad = *view->m_wndCad;
     cad.EndOperation();
     page->UntickRelatedRows();
-    RowData* row = PageFromRowSelectedMainRow(*this, m_grid);
+    RowData* row = SelectedMainRow(*this, m_grid);
     if (!row)
         return;
 
@@ -261,6 +260,6 @@ void COutputWnd::OnModifySelectedRow()
     page->SetPropertiesFromRow(*row, true);
     page->PutChildRowsAsRelatedItems(*row, false);
     const std::string formula = page->RebuildPageFormula();
-    PageFromRowShowFormula(page->FormulaText(), formula.empty() ? row->strGong : formula);
+    ShowFormula(page->FormulaText(), formula.empty() ? row->strGong : formula);
     cad.Refresh(true);
 }

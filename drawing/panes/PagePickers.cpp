@@ -20,7 +20,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "ui/ProGridButton.h"
-#include "ui/TickList.h"
+#include "ui/GridLineColours.h"
 
 #include <wx/grid.h>
 #include <wx/listbox.h>
@@ -35,7 +35,7 @@
 namespace {
 
 // "name【value、remark】", "name【value】", or empty without a value.
-wxString PagePickersVariableText(const MINGCHENG& value)
+wxString VariableText(const MINGCHENG& value)
 {
     if (value.strVal.empty())
         return wxString();
@@ -45,8 +45,8 @@ wxString PagePickersVariableText(const MINGCHENG& value)
                             platform::ToWx(value.strVal), platform::ToWx(value.strBeizhu));
 }
 
-void PagePickersFillVariableTree(wxTreeCtrl& tree, const wxString& root,
-                                 const std::vector<std::unique_ptr<LEIBIE>>& categories, bool skipEmptyValues)
+void FillValueTree(wxTreeCtrl& tree, const wxString& root,
+                   const std::vector<std::unique_ptr<LEIBIE>>& categories, bool skipEmptyValues)
 {
     tree.DeleteAllItems();
     const wxTreeItemId top = tree.AddRoot(root);
@@ -54,7 +54,7 @@ void PagePickersFillVariableTree(wxTreeCtrl& tree, const wxString& root,
         const wxTreeItemId node = tree.AppendItem(top, platform::ToWx(category->strName));
         for (const auto& value : category->listMingcheng)
             if (!skipEmptyValues || !value->strVal.empty())
-                tree.AppendItem(node, PagePickersVariableText(*value), -1, -1, new PickerNode(3, value.get()));
+                tree.AppendItem(node, VariableText(*value), -1, -1, new PickerNode(3, value.get()));
     }
     tree.Expand(top);
 }
@@ -62,14 +62,14 @@ void PagePickersFillVariableTree(wxTreeCtrl& tree, const wxString& root,
 // The project's added items, one per name in first-seen order, each with
 // its distinct sizes in first-seen order (a size keeps the increment code
 // of its first row).
-struct PagePickersAddedRow {
+struct AddedRow {
     std::string name, size, code, increment, unit, rule;
 };
 
-std::vector<std::unique_ptr<MINGCHENG>> PagePickersAddedEntries(const std::vector<PagePickersAddedRow>& rows)
+std::vector<std::unique_ptr<MINGCHENG>> AddedEntries(const std::vector<AddedRow>& rows)
 {
     std::vector<std::unique_ptr<MINGCHENG>> entries;
-    for (const PagePickersAddedRow& row : rows) {
+    for (const AddedRow& row : rows) {
         MINGCHENG* entry = nullptr;
         for (auto& e : entries)
             if (e->strName == row.name)
@@ -96,12 +96,12 @@ std::vector<std::unique_ptr<MINGCHENG>> PagePickersAddedEntries(const std::vecto
     return entries;
 }
 
-bool PagePickersFavourite(const MINGCHENG& item, bool main)
+bool IsFavourite(const MINGCHENG& item, bool main)
 {
     return (main ? item.strChangyongZhu : item.strChangyongXiang) == "1";
 }
 
-void PagePickersAppendItem(wxTreeCtrl& tree, const wxTreeItemId& parent, MINGCHENG& item)
+void AppendItemWithSizes(wxTreeCtrl& tree, const wxTreeItemId& parent, MINGCHENG& item)
 {
     const wxTreeItemId node = tree.AppendItem(parent, platform::ToWx(item.strName), -1, -1, new PickerNode(3, &item));
     for (const auto& size : item.listGuige)
@@ -110,14 +110,14 @@ void PagePickersAppendItem(wxTreeCtrl& tree, const wxTreeItemId& parent, MINGCHE
 }
 
 // The common-groups dialog the page holds open, for owner kinds 1 and 2.
-CDialogChangyong* PagePickersCommonGroups(CPropertiesWnd& page)
+CDialogChangyong* CommonGroupsDialog(CPropertiesWnd& page)
 {
     return dynamic_cast<CDialogChangyong*>(page.m_pDlgChangyong);
 }
 
 // A list pick of owner kind 1 (main items) or 2 (related items): false when
 // the list serves no such pick.
-bool PagePickersCommonGroupsPick(CDialogChangyong& groups, int ownerKind, int listId, const std::string& text)
+bool CommonGroupsPick(CDialogChangyong& groups, int ownerKind, int listId, const std::string& text)
 {
     const bool main = ownerKind == 1;
     switch (listId) {
@@ -152,7 +152,7 @@ bool PagePickersCommonGroupsPick(CDialogChangyong& groups, int ownerKind, int li
 
 // An item or size picked in tree 1305 or 1302: into the page, the single
 // related-item dialog or the common-groups dialog, by who opened the tree.
-void PagePickersTreeNode(CPropertiesWnd& page, int ownerKind, int treeId, const PickerNode& node)
+void PickTreeItem(CPropertiesWnd& page, int ownerKind, int treeId, const PickerNode& node)
 {
     if (node.iKind != 3 && node.iKind != 4)
         return;
@@ -173,7 +173,7 @@ void PagePickersTreeNode(CPropertiesWnd& page, int ownerKind, int treeId, const 
         page.ApplyPickedRelatedItem(item, size ? &size->strGuige : nullptr);
     } else if (treeId == CProGridButton::IDC_TREE_RELATED && ownerKind == 13 && page.m_pRelatedItemDlg) {
         page.m_pRelatedItemDlg->ApplyPickedItem(item, size);
-    } else if (CDialogChangyong* groups = PagePickersCommonGroups(page)) {
+    } else if (CDialogChangyong* groups = CommonGroupsDialog(page)) {
         // The dialog hides the pop-up itself once nothing is left to pick.
         if (treeId == CProGridButton::IDC_TREE_MAIN && ownerKind == 1)
             groups->ApplyPickedMainItem(item, size);
@@ -185,7 +185,7 @@ void PagePickersTreeNode(CPropertiesWnd& page, int ownerKind, int treeId, const 
 // A value picked in tree 1307 or 1308, appended as "{category&value}" to the
 // increment or deduction of the selected related row, the page's property or
 // the single related-item dialog's row.
-void PagePickersVariable(CPropertiesWnd& page, CProGridButton& picker, int treeId, const PickerNode& node)
+void PickVariable(CPropertiesWnd& page, CProGridButton& picker, int treeId, const PickerNode& node)
 {
     const int ownerKind = picker.m_iOwnerKind;
     if (ownerKind != 0 && ownerKind != 12 && ownerKind != 13)
@@ -222,20 +222,19 @@ void PagePickersVariable(CPropertiesWnd& page, CProGridButton& picker, int treeI
     picker.HideAllControls();
 }
 
-void PagePickersTreePick(CPropertiesWnd& page, CProGridButton& picker, int treeId, const PickerNode& node,
-                         bool doubleClick)
+void TreePick(CPropertiesWnd& page, CProGridButton& picker, int treeId, const PickerNode& node, bool doubleClick)
 {
     if (doubleClick)
         return;
     if (treeId == CProGridButton::IDC_TREE_INCREMENT || treeId == CProGridButton::IDC_TREE_DEDUCTION)
-        PagePickersVariable(page, picker, treeId, node);
+        PickVariable(page, picker, treeId, node);
     else if (treeId == CProGridButton::IDC_TREE_MAIN || treeId == CProGridButton::IDC_TREE_RELATED)
-        PagePickersTreeNode(page, picker.m_iOwnerKind, treeId, node);
+        PickTreeItem(page, picker.m_iOwnerKind, treeId, node);
 }
 
 // A line of a list, or the calendar's date, into the page, the single
 // related-item dialog or the common-groups dialog: true when taken.
-bool PagePickersPick(CPropertiesWnd& page, int ownerKind, int controlId, const wxString& text)
+bool PickListLine(CPropertiesWnd& page, int ownerKind, int controlId, const wxString& text)
 {
     if (controlId == CProGridButton::IDC_CALENDAR) {
         page.SetPropertyText(page.m_propDate, text);
@@ -243,8 +242,8 @@ bool PagePickersPick(CPropertiesWnd& page, int ownerKind, int controlId, const w
     }
     const std::string text8 = platform::ToUtf8(text);
     if (ownerKind == 1 || ownerKind == 2) {
-        CDialogChangyong* groups = PagePickersCommonGroups(page);
-        return groups && PagePickersCommonGroupsPick(*groups, ownerKind, controlId, text8);
+        CDialogChangyong* groups = CommonGroupsDialog(page);
+        return groups && CommonGroupsPick(*groups, ownerKind, controlId, text8);
     }
     CXiangguanxiangDlg* dialog = page.m_pRelatedItemDlg;
     // The related-item row a rule or unit pick goes to: the selected one for
@@ -328,7 +327,7 @@ bool PagePickersPick(CPropertiesWnd& page, int ownerKind, int controlId, const w
 
 // The feature panel's text into the page's property, the selected related
 // cell, or the single related-item dialog and its row.
-void PagePickersSettingsText(CPropertiesWnd& page, CProGridButton& picker, const wxString& text)
+void SettingsText(CPropertiesWnd& page, CProGridButton& picker, const wxString& text)
 {
     const int ownerKind = picker.m_iOwnerKind;
     if (ownerKind != 0 && ownerKind != 12 && ownerKind != 13)
@@ -358,12 +357,12 @@ CProGridButton* CPropertiesWnd::Picker()
     m_pPicker = new CProGridButton(this);
     CProGridButton& picker = *m_pPicker;
     picker.m_onTreePick = [this, &picker](int treeId, const PickerNode& node, bool doubleClick) {
-        PagePickersTreePick(*this, picker, treeId, node, doubleClick);
+        TreePick(*this, picker, treeId, node, doubleClick);
     };
     picker.m_onPick = [this, &picker](int controlId, const wxString& text) {
-        return PagePickersPick(*this, picker.m_iOwnerKind, controlId, text);
+        return PickListLine(*this, picker.m_iOwnerKind, controlId, text);
     };
-    picker.m_onSettingsText = [this, &picker](const wxString& text) { PagePickersSettingsText(*this, picker, text); };
+    picker.m_onSettingsText = [this, &picker](const wxString& text) { SettingsText(*this, picker, text); };
     return m_pPicker;
 }
 
@@ -542,7 +541,7 @@ void CPropertiesWnd::ApplyCommonGroup(const ZUHE_DATA& group)
         }
         grid.CellSetChecked(added, 1, 1);
         SetRelatedCodes(added, item->strDingeCode, item->strQingdanCode);
-        grid.RowSetBackColor(added, frame::TickListEditor::kTicked);
+        grid.RowSetBackColor(added, frame::kTickedLineColour);
     }
     grid.GridSetAllowDraw(1);
     grid.GridRefresh();
@@ -676,8 +675,8 @@ void CPropertiesWnd::FillIncrementTree()
     if (!m_bIncrementTreeStale)
         return;
     m_bIncrementTreeStale = 0;
-    PagePickersFillVariableTree(*Picker()->Tree(CProGridButton::IDC_TREE_INCREMENT), platform::ToWx("增量数据"),
-                                m_listIncrementCategories, false);
+    FillValueTree(*Picker()->Tree(CProGridButton::IDC_TREE_INCREMENT), platform::ToWx("增量数据"),
+                  m_listIncrementCategories, false);
 }
 
 void CPropertiesWnd::FillDeductionTree()
@@ -685,8 +684,8 @@ void CPropertiesWnd::FillDeductionTree()
     if (!m_bDeductionTreeStale)
         return;
     m_bDeductionTreeStale = 0;
-    PagePickersFillVariableTree(*Picker()->Tree(CProGridButton::IDC_TREE_DEDUCTION), platform::ToWx("扣减数据"),
-                                m_listIncrementCategories, true);
+    FillValueTree(*Picker()->Tree(CProGridButton::IDC_TREE_DEDUCTION), platform::ToWx("扣减数据"),
+                  m_listIncrementCategories, true);
 }
 
 void CPropertiesWnd::FillMainItemTree()
@@ -700,18 +699,18 @@ void CPropertiesWnd::FillMainItemTree()
             for (const auto& category : type->listLeibie) {
                 wxTreeItemId node;
                 for (const auto& item : category->listMingcheng) {
-                    if (!PagePickersFavourite(*item, true))
+                    if (!IsFavourite(*item, true))
                         continue;
                     if (!node.IsOk())
                         node = tree.AppendItem(root, platform::ToWx(category->strName), -1, -1,
                                                new PickerNode(1, category.get()));
-                    PagePickersAppendItem(tree, node, *item);
+                    AppendItemWithSizes(tree, node, *item);
                 }
             }
         tree.Expand(root);
         return;
     }
-    std::vector<PagePickersAddedRow> rows;
+    std::vector<AddedRow> rows;
     if (CVeltranoView* view = View(); view && view->m_pProject && view->m_pProject->database) {
         try {
             for (const auto& r : ManageFile(view->m_strAppFolderA).Access_ReadQingdanDingeAdded(view->m_pProject->Db()))
@@ -723,10 +722,10 @@ void CPropertiesWnd::FillMainItemTree()
     }
     // The nodes point into the entries: the tree goes before they do.
     tree.DeleteAllItems();
-    m_listAddedMain = PagePickersAddedEntries(rows);
+    m_listAddedMain = AddedEntries(rows);
     const wxTreeItemId root = tree.AddRoot(platform::ToWx("主项已添加数据"));
     for (const auto& entry : m_listAddedMain)
-        PagePickersAppendItem(tree, root, *entry);
+        AppendItemWithSizes(tree, root, *entry);
     tree.Expand(root);
 }
 
@@ -741,12 +740,12 @@ void CPropertiesWnd::FillRelatedItemTree()
             for (const auto& category : type->listLeibie) {
                 wxTreeItemId node;
                 for (const auto& item : category->listMingcheng) {
-                    if (!PagePickersFavourite(*item, false))
+                    if (!IsFavourite(*item, false))
                         continue;
                     if (!node.IsOk())
                         node = tree.AppendItem(root, platform::ToWx(category->strName), -1, -1,
                                                new PickerNode(1, category.get()));
-                    PagePickersAppendItem(tree, node, *item);
+                    AppendItemWithSizes(tree, node, *item);
                 }
                 if (node.IsOk())
                     tree.Expand(node);
@@ -754,7 +753,7 @@ void CPropertiesWnd::FillRelatedItemTree()
         tree.Expand(root);
         return;
     }
-    std::vector<PagePickersAddedRow> rows;
+    std::vector<AddedRow> rows;
     if (CVeltranoView* view = View(); view && view->m_pProject && view->m_pProject->database) {
         try {
             for (const auto& r :
@@ -766,10 +765,10 @@ void CPropertiesWnd::FillRelatedItemTree()
         }
     }
     tree.DeleteAllItems();
-    m_listAddedRelated = PagePickersAddedEntries(rows);
+    m_listAddedRelated = AddedEntries(rows);
     const wxTreeItemId root = tree.AddRoot(platform::ToWx("相关项已添加数据"));
     for (const auto& entry : m_listAddedRelated)
-        PagePickersAppendItem(tree, root, *entry);
+        AppendItemWithSizes(tree, root, *entry);
     tree.Expand(root);
 }
 

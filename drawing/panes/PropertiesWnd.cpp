@@ -15,6 +15,7 @@
 #include "ui/ProGridButton.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "ui/CommandIds.h"
+#include "ui/GridLineColours.h"
 
 #include <array>
 #include <mutex>
@@ -433,7 +434,7 @@ void CPropertiesWnd::RebuildXgxListFromGrid()
 void CPropertiesWnd::StripeRelatedRows()
 {
     for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
-        m_gridRelated.RowSetBackColor(row, row % 2 == 1 ? 0xFFFFFF : 0xFFFF96);
+        m_gridRelated.RowSetBackColor(row, row % 2 == 1 ? frame::kPlainLineColour : frame::kStripeLineColour);
 }
 
 void CPropertiesWnd::DressRelatedRow(long row)
@@ -688,14 +689,6 @@ std::string PageQuoted(std::string text)
 {
     std::replace(text.begin(), text.end(), '\'', '"');
     return text;
-}
-
-std::string PageTrimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::vector<RelatedItemInput> CPropertiesWnd::TickedRelatedItems()

@@ -28,12 +28,12 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-class CBu;
 class CCeliangLine;
 class CProGridButton;
 class CPropertiesWnd;
@@ -61,8 +61,6 @@ struct Xgx;
 // become double quotes, so that no stored text can close a quoted value of
 // SQL text that other tools build from it; values are bound here anyway.
 std::string PageQuoted(std::string text);
-// The text without leading and trailing blanks, tabs and line breaks.
-std::string PageTrimmed(const std::string& text);
 
 // Why `rule` gives no quantity over the measured elements (those deleted in
 // review left out when `review`). A rule that suits them is told the value
@@ -200,8 +198,13 @@ public:
     // ---- adding (AddData.cpp) -------------------------------------------
     // 33023 添加工程量.
     void OnAddDataToProject();
-    // The ticked related items as child rows of an existing row, recorded in the step.
-    void AddRelatedItemRows(RowData* parent, CBu* step);
+    // The ticked related items as related rows under each of `parents` (main
+    // rows of the table; none under a row deleted in review), all made by one
+    // undo step (kind 1, variant 6) whose redo stores them. The settings'
+    // remembered rules are stored first and stand whatever becomes of the
+    // rows. False when nothing was added; after the one message when the
+    // store refused, nothing changed then.
+    bool AddRelatedItemRows(std::span<RowData* const> parents);
     // The D value of an item's size with an increment: from the project's
     // norm library (read on first need), else from the item templates;
     // empty when neither knows it.

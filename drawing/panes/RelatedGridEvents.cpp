@@ -8,6 +8,7 @@
 #include "platform/TabText.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "ui/GridLineColours.h"
 
 #include <wx/grid.h>
 #include <wx/propgrid/propgrid.h>
@@ -18,37 +19,35 @@
 
 namespace {
 
-constexpr long kRelatedGridEventsCutColour = 0xC8C8C8;
-
 // A related row's column: the record's text it shows and whether the
 // settings table keeps it.
-struct RelatedGridEventsField {
+struct RelatedField {
     const wchar_t* header;
     std::string Xgx::*text;
     bool stored;
 };
 
-constexpr RelatedGridEventsField kRelatedGridEventsFields[] = {
+constexpr RelatedField kRelatedFields[] = {
     {L"项目名称", &Xgx::strName, true},      {L"项目位置", &Xgx::strWeizhi, true},
     {L"计算规则", &Xgx::strGuize, true},     {L"单位", &Xgx::strDanwei, true},
     {L"增量", &Xgx::strZengjia, false},      {L"扣减", &Xgx::strKoujian, false},
     {L"倍数", &Xgx::strBeishu, false},       {L"描述", &Xgx::strMiaoshu, false}};
 
-const RelatedGridEventsField* RelatedGridEventsFieldOf(const wxString& header)
+const RelatedField* RelatedFieldOf(const wxString& header)
 {
-    for (const auto& field : kRelatedGridEventsFields)
+    for (const auto& field : kRelatedFields)
         if (header == field.header)
             return &field;
     return nullptr;
 }
 
 // The editor's cells in the order the display settings switch them.
-struct RelatedGridEventsEditorCell {
+struct EditorCell {
     const wchar_t* caption;
     int SetXiangguanxiang::*flag;
 };
 
-constexpr RelatedGridEventsEditorCell kRelatedGridEventsEditorCells[] = {
+constexpr EditorCell kEditorCells[] = {
     {L"项目名称", &SetXiangguanxiang::iMingcheng}, {L"项目位置", &SetXiangguanxiang::iGuige},
     {L"计算规则", &SetXiangguanxiang::iGuize},     {L"增量", &SetXiangguanxiang::iDinge},
     {L"扣减", &SetXiangguanxiang::iQingdan},       {L"单位", &SetXiangguanxiang::iDanwei},
@@ -137,7 +136,7 @@ void CPropertiesWnd::OnRelatedCheckBox(CVuRaVOEvent& event)
 {
     if (event.nCol != 1 || event.nRow <= 0)
         return;
-    m_gridRelated.RowSetBackColor(event.nRow, event.iChecked == 1 ? 0x00FFFF : 0xFFFFFF);
+    m_gridRelated.RowSetBackColor(event.nRow, event.iChecked == 1 ? frame::kTickedLineColour : frame::kPlainLineColour);
     m_gridRelated.GridRefresh();
 }
 
@@ -146,7 +145,7 @@ void CPropertiesWnd::StoreRelatedRowCells(long row, long column)
     if (row <= 0 || row >= m_gridRelated.RowGetCount() || column < 0)
         return;
     const wxString header = m_gridRelated.CellGetValue(0, column);
-    const RelatedGridEventsField* field = RelatedGridEventsFieldOf(header);
+    const RelatedField* field = RelatedFieldOf(header);
     if (!field)
         return;
     const wxString text = m_gridRelated.CellGetValue(row, column);
@@ -180,7 +179,7 @@ void CPropertiesWnd::ShowRelatedRowInEditor(long row, long column)
         if (cell)
             list.HideProperty(cell, true);
     int attached = 0;
-    for (const auto& entry : kRelatedGridEventsEditorCells) {
+    for (const auto& entry : kEditorCells) {
         CMFCPropertyGridTongyong* cell = editor->Cell(entry.caption);
         if (!cell || shown.*entry.flag != 1)
             continue;
@@ -199,7 +198,7 @@ void CPropertiesWnd::ShowRelatedRowInEditor(long row, long column)
     editor->SetSize(corner.x - 425, corner.y - height, 425, height);
     for (long each = 2; each < m_gridRelated.ColumnGetCount(); ++each) {
         const wxString header = m_gridRelated.CellGetValue(0, each);
-        if (RelatedGridEventsFieldOf(header))
+        if (RelatedFieldOf(header))
             editor->SetCellText(header, m_gridRelated.CellGetValue(row, each));
     }
 }
@@ -228,7 +227,8 @@ void CPropertiesWnd::CutRelatedRows()
     platform::ClearClipboard();
     firstRow = std::max(firstRow, 1L);
     for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
-        m_gridRelated.RowSetBackColor(row, row >= firstRow && row <= lastRow ? kRelatedGridEventsCutColour : 0xFFFFFF);
+        m_gridRelated.RowSetBackColor(row,
+                                      row >= firstRow && row <= lastRow ? frame::kCutLineColour : frame::kPlainLineColour);
     m_gridRelated.GridRefresh();
 }
 
@@ -250,7 +250,7 @@ void CPropertiesWnd::PasteRelatedCells()
         // records; the new order is stored before the grid changes.
         std::vector<long> cut;
         for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
-            if (m_gridRelated.RowGetBackColor(row) == kRelatedGridEventsCutColour)
+            if (m_gridRelated.RowGetBackColor(row) == frame::kCutLineColour)
                 cut.push_back(row);
         // Rows restriped since the cut are no longer marked: nothing moves.
         if (cut.empty())

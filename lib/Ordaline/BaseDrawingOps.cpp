@@ -504,8 +504,8 @@ bool ShowOnlyLayersOfPicked(DissectCadFile& d, std::vector<CAD_META*>& picked) {
         if (meta.pEntity) baseops::LayerEntry(d, meta.pEntity->strLayer);
     bool changed = false;
     for (auto& [name, layer] : d.m_mapLayers) {
-        const bool on =
-            std::any_of(keep.begin(), keep.end(), [&](const std::string& k) { return baseops::SameText(k, name); });
+        const bool on = std::any_of(keep.begin(), keep.end(),
+                                    [&name = name](const std::string& k) { return baseops::SameText(k, name); });
         changed |= (layer.bOn != 0) != on;
         layer.bOn = on ? 1 : 0;
     }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -518,25 +519,42 @@ int ManageFile::Access_Xiugai(platform::Database& db, const std::string& table, 
 
 namespace {
 
-// The column name put into the statement is the table's own text, never the
-// caller's.
-template <class Record, std::size_t N>
-void SetOneColumn(platform::Database& db, const std::array<SettableColumn<Record>, N>& table,
-                  std::string_view column, const std::string& value, const char* tableName, int key,
-                  const char* keyColumn, const std::string& drawName, const std::string& keyText)
+// The column names put into the statement are the table's own texts, never
+// the caller's; every column is checked before the statement runs. SQLite
+// keeps the last of a column assigned twice, as setting them in turn would.
+template <class Record, std::size_t N, class KeyText>
+void SetColumns(platform::Database& db, const std::array<SettableColumn<Record>, N>& table,
+                std::span<const ColumnValue> values, const char* tableName, int key, const char* keyColumn,
+                const std::string& drawName, const KeyText& keyText)
 {
-    const auto* entry = FindSettableColumn(table, column);
-    if (!entry)
-        throw std::invalid_argument(std::string(tableName) + ": no settable column " + std::string(column));
-    auto update = db.Prepare(std::string("UPDATE ") + tableName + " SET " + std::string(entry->name) +
-                             "=? WHERE " + keyColumn + "=? AND strDrawName=?");
-    if (entry->storedAsInteger)
-        update.Bind(1, ColumnIntegerValue(value));
-    else
-        update.Bind(1, value);
-    update.Bind(2, key).Bind(3, drawName);
+    if (values.empty())
+        return;
+    std::string sql = std::string("UPDATE ") + tableName + " SET ";
+    std::vector<bool> integers;
+    integers.reserve(values.size());
+    for (const ColumnValue& value : values) {
+        const auto* entry = FindSettableColumn(table, value.column);
+        if (!entry)
+            throw std::invalid_argument(std::string(tableName) + ": no settable column " + std::string(value.column));
+        if (!integers.empty())
+            sql += ',';
+        sql.append(entry->name).append("=?");
+        integers.push_back(entry->storedAsInteger);
+    }
+    sql.append(" WHERE ").append(keyColumn).append("=? AND strDrawName=?");
+    auto update = db.Prepare(sql);
+    int index = 0;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (integers[i])
+            update.Bind(++index, ColumnIntegerValue(*values[i].value));
+        else
+            update.Bind(++index, *values[i].value);
+    update.Bind(index + 1, key).Bind(index + 2, drawName);
     update.Run();
-    RequireOneChange(db, keyText);
+    // The key's text is made only for the message: a change of thousands
+    // of rows would build it for nothing.
+    if (db.Changes() == 0)
+        NotFound(keyText());
 }
 
 }  // namespace
@@ -544,15 +562,23 @@ void SetOneColumn(platform::Database& db, const std::array<SettableColumn<Record
 void ManageFile::Access_SetRowColumn(platform::Database& db, std::string_view column, const std::string& value,
                                      const RowData& row)
 {
-    SetOneColumn(db, kSettableRowColumns, column, value, RowTable(row), row.iCount, "iCount", row.strDrawName,
-                 RowKeyText(row, row.strDrawName));
+    const ColumnValue one{column, &value};
+    Access_SetRowColumns(db, {&one, 1}, row);
+}
+
+void ManageFile::Access_SetRowColumns(platform::Database& db, std::span<const ColumnValue> values,
+                                      const RowData& row)
+{
+    SetColumns(db, kSettableRowColumns, values, RowTable(row), row.iCount, "iCount", row.strDrawName,
+               [&row] { return RowKeyText(row, row.strDrawName); });
 }
 
 void ManageFile::Access_SetElementColumn(platform::Database& db, std::string_view column, const std::string& value,
                                          int iNum, const std::string& drawName)
 {
-    SetOneColumn(db, kSettableElementColumns, column, value, "celiangbiao", iNum, "iNum", drawName,
-                 ClKeyText(iNum, drawName));
+    const ColumnValue one{column, &value};
+    SetColumns(db, kSettableElementColumns, {&one, 1}, "celiangbiao", iNum, "iNum", drawName,
+               [&] { return ClKeyText(iNum, drawName); });
 }
 
 // ---- rows ------------------------------------------------------------------------

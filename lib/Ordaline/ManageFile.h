@@ -110,6 +110,13 @@ struct RowCodes {
     std::string_view billCode;
 };
 
+// A settable column (ColumnSetters.h) and the text it takes; the text is
+// the caller's and must outlive the write.
+struct ColumnValue {
+    std::string_view column;
+    const std::string* value = nullptr;
+};
+
 // The two table kinds that keep saved row orders.
 enum class PaixuKind {
     Quantity,  // 工程量汇总表: tables Paixu_*
@@ -242,6 +249,9 @@ public:
     // others the text itself. Throws DbError when no record matches.
     void Access_SetRowColumn(platform::Database& db, std::string_view column, const std::string& value,
                              const RowData& row);
+    // Several columns of a row in one statement, each as Access_SetRowColumn
+    // stores it (a column named twice keeps its last value); none, nothing.
+    void Access_SetRowColumns(platform::Database& db, std::span<const ColumnValue> values, const RowData& row);
     void Access_SetElementColumn(platform::Database& db, std::string_view column, const std::string& value,
                                  int iNum, const std::string& drawName);
 

@@ -78,6 +78,10 @@ public:
     RowData* pParent = nullptr;
 
     bool IsChild() const noexcept { return pParent != nullptr; }
+    // The main row this row stands under: its parent for a related-item
+    // row, the row itself for a main row.
+    RowData& MainRow() noexcept { return pParent ? *pParent : *this; }
+    const RowData& MainRow() const noexcept { return pParent ? *pParent : *this; }
     // Appends a related-item row and makes this row its parent.
     RowData& AddChild(std::unique_ptr<RowData> child);
 };

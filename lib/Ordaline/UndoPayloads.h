@@ -54,6 +54,10 @@ struct UndoAddPayload {
     // Empty rows inserted (variant 3) between others: the order numbers the
     // rows already there give up and take, so that an undo puts them back.
     std::vector<CHEXIAO_SHUNXU_ROW> orders;
+    // Rows made from the drawing (variant 7): the elements the doing took
+    // out of the current measurement (those its rows link and, for a tool's
+    // pending rows, what no row took), which the undo puts back.
+    UndoElements fromCurrent;
 
     // Elements linked to a row in the colour they take there: the data-add
     // page's new row (variant 2), the current measurement linked to a row
@@ -124,8 +128,8 @@ struct ElementGeometry {
     }
 };
 
-// One element's geometry before and after a move, stretch or flip; the
-// record of code 513 too.
+// One element's geometry before and after a move, stretch or flip (the
+// records of codes 300 and 513).
 struct CHEXIAO_XIUGAI_WEIZHI {
     int iType = 1;   // 1 geometry only, 2 geometry and strX
     std::string strOldX, strNewX;

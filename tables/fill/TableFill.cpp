@@ -8,6 +8,7 @@
 #include "platform/JinduState.h"
 #include "platform/NumberFormat.h"
 #include "platform/SideBySide.h"
+#include "platform/TrimBlanks.h"
 #include "tables/fill/CategoryOrder.h"
 #include "tables/fill/TableKinds.h"
 
@@ -554,7 +555,7 @@ std::vector<RowData*> DetailOrder(const std::vector<RowData*>& scope, int style)
     std::vector<std::vector<RowData*>> units;
     const RowData* lastMain = nullptr;
     for (RowData* row : scope) {
-        const RowData* main = row->pParent ? row->pParent : row;
+        const RowData* main = &row->MainRow();
         if (main != lastMain || units.empty())
             units.emplace_back();
         units.back().push_back(row);
@@ -562,8 +563,8 @@ std::vector<RowData*> DetailOrder(const std::vector<RowData*>& scope, int style)
     }
     if (style == 2 || style == 3 || style == 4) {
         std::stable_sort(units.begin(), units.end(), [&](const auto& x, const auto& y) {
-            const RowData& mx = x.front()->pParent ? *x.front()->pParent : *x.front();
-            const RowData& my = y.front()->pParent ? *y.front()->pParent : *y.front();
+            const RowData& mx = x.front()->MainRow();
+            const RowData& my = y.front()->MainRow();
             const Key kx = keyOf(mx);
             const Key ky = keyOf(my);
             return std::lexicographical_compare(kx.begin(), kx.end(), ky.begin(), ky.end(),
@@ -1077,12 +1078,9 @@ std::string SummaryQuantityText(const HUIZONG_VAL& entry)
 
 std::string ConfirmedQuantityText(const std::string& stored)
 {
-    std::string_view text = stored;
-    constexpr std::string_view kBlanks = " \t\r\n";
-    const std::size_t begin = text.find_first_not_of(kBlanks);
-    if (begin == std::string_view::npos)
+    const std::string text = platform::TrimBlanks(stored);
+    if (text.empty())
         return stored;
-    text = text.substr(begin, text.find_last_not_of(kBlanks) - begin + 1);
     // A sign, digits with at most one point among or around them, nothing else.
     std::string_view digits = text;
     if (digits.front() == '+' || digits.front() == '-')
@@ -1099,12 +1097,7 @@ QuantityChange CompareQuantities(double computed, const std::string& confirmedTe
     // A confirmed quantity above 0 replaces the computed one; one of 0 or
     // less replaces it by 0 only when its text begins with "0" (a text that
     // is no number leaves it).
-    std::string_view text = confirmedText;
-    constexpr std::string_view kBlanks = " \t\r\n";
-    while (!text.empty() && kBlanks.find(text.front()) != std::string_view::npos)
-        text.remove_prefix(1);
-    while (!text.empty() && kBlanks.find(text.back()) != std::string_view::npos)
-        text.remove_suffix(1);
+    const std::string text = platform::TrimBlanks(confirmedText);
     double compared = computed;
     if (!text.empty()) {
         const double confirmed = calc::ReadNumber(text);

@@ -16,6 +16,7 @@
 #include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/CadTool.h"
 #include "Ordaline/control/Ordaline.h"
+#include "Ordaline/control/PointTools.h"
 #include "Ordaline/ManageFile.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
@@ -24,6 +25,7 @@
 #include "settings/store/ProgramState.h"
 #include "support/WxTestUtil.h"
 #include "ui/CommandIds.h"
+#include "ui/DialogFindChongfu.h"
 
 #include <wx/app.h>
 #include <wx/combobox.h>
@@ -32,6 +34,7 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -54,6 +57,11 @@ struct Kind {
     void (DoUndoRedoTest::*ready)();
     void (DoUndoRedoTest::*make)();
 };
+
+std::string KindName(const ::testing::TestParamInfo<Kind>& info)
+{
+    return info.param.name;
+}
 
 class DoUndoRedoTest : public UndoReplayWindowTest, public ::testing::WithParamInterface<Kind> {
 public:
@@ -81,6 +89,14 @@ public:
     // Two stored elements selected and given a preset colour (红色).
     void SelectTwo() { Select({element[1], element[3]}); }
     void PresetColour() { Command(frame, 32963); }
+    // Two elements drawn while two stored ones are selected; 选中当前测量线
+    // selects the drawn lines instead.
+    void DrawTwoWithTwoSelected()
+    {
+        DrawTwo();
+        SelectTwo();
+    }
+    void SelectTheCurrentLines() { Command(frame, cmd::ID_SELECT_CURRENT_LINES); }
     // Two stored lines one above the other, selected and flipped about the
     // X axis (以X轴翻转): the control hands the moved selection over.
     void SelectTwoLines()
@@ -365,6 +381,164 @@ public:
         testsupport::RunEventLoopFor(std::chrono::milliseconds(20));
         cad->QuXiaoXuanZe();
     }
+    // 刷漆 ticked among the data-add page's related items, added as a
+    // related row under 地面's group (添加页上勾选的相关项添加到本组), or
+    // under 墙面's and 顶棚's groups, ticked in the table through a row of
+    // each (添加页上勾选的相关项添加到勾选组).
+    void TickARelatedItemOnThePage()
+    {
+        auto item = std::make_shared<Xgx>();
+        item->strName = "刷漆";
+        item->strGuize = "长度*2";
+        Program().m_listXgx = {item};
+        CPropertiesWnd& page = *frame->m_wndAddPage;
+        page.RelatedGrid().RowSetCount(1);
+        page.FillRelatedItemGrid();
+        page.RelatedGrid().CellSetChecked(1, 1, 1);
+    }
+    void AddTheTickedItemToAGroup()
+    {
+        ChooseInContextMenu(table->LineOfRow(Row(11)), cmd::ID_TABLE_RELATED_TO_GROUP);
+        Program().m_listXgx.clear();
+    }
+    void TickARelatedItemAndTwoGroups()
+    {
+        TickARelatedItemOnThePage();
+        TickTwoGroupsParts();
+    }
+    void AddTheTickedItemToTheTickedGroups()
+    {
+        ChooseInContextMenu(table->LineOfRow(Row(11)), cmd::ID_TABLE_RELATED_TO_TICKED);
+        Program().m_listXgx.clear();
+    }
+    // A drawn duct line below the wall, selected after 墙面's element 1, and
+    // extended to the wall with 通风管道延伸: its copy takes its place.
+    void DrawADuctBelowTheWall()
+    {
+        CCeliangLine* duct = Current();
+        duct->dbBx = 500, duct->dbBy = -1000, duct->dbEx = 500, duct->dbEy = -200;
+        Select({element[1], duct});
+    }
+    void ExtendTheDuct() { Command(frame, cmd::ID_EXTEND_DUCT); }
+    // 墙面's element 1 lying twice (地面's element 3 on it) and a drawn line
+    // on element 4, given the dialog's colour with 查找重复测量图元 (变颜色).
+    void DrawDuplicates()
+    {
+        for (auto [n, y] : {std::pair{1, 0.0}, {3, 0.0}, {2, 200.0}, {4, 300.0}, {6, 400.0}}) {
+            element[n]->dbBx = 0, element[n]->dbEx = 100;
+            element[n]->dbBy = element[n]->dbEy = y;
+            ManageFile(view->m_strAppFolderA).Access_UpdataCL(Db(), *element[n], "一层");
+        }
+        CCeliangLine* drawn = Current();
+        drawn->dbBx = 0, drawn->dbBy = 300, drawn->dbEx = 100, drawn->dbEy = 300;
+        cad->ElementsChanged();
+    }
+    void ColourTheDuplicates()
+    {
+        AnswerOk<CDialogFindChongfu>(
+            [](CDialogFindChongfu& d) { testsupport::ClickCheckBox(d, CDialogFindChongfu::IDC_RECOLOR); });
+        Command(frame, cmd::ID_FIND_DUPLICATES);
+    }
+    // 墙面's element 1 selected, the line tool (测量尺) chosen and a line
+    // started at the base line's start; clicking its end draws it into the
+    // current measurement, and what the user selected stays selected.
+    void SelectOneAndStartALine()
+    {
+        Select({element[1]});
+        Command(frame, cmd::ID_RULER_MODE);
+        ClickOver(*cad, 0, 0);
+    }
+    void ClickTheLinesEnd()
+    {
+        ClickOver(*cad, 1000, 0);
+        EXPECT_EQ(cad->m_pCurrentMap->size(), 1u);
+        EXPECT_EQ(Selected(), std::vector<CCeliangLine*>{element[1]});
+    }
+    // A tool's two pipes and a piece of its that no row takes, beside a line
+    // of the user's own measurement; the tool hands its pending row of the
+    // pipes over (316) as 读取管件 and the duct tools do: the pipes become
+    // the row's, the piece ends with the tool's measurement, the user's line
+    // stays measured.
+    void DrawForAPendingRow()
+    {
+        DrawTwo();
+        for (const auto& [number, e] : *cad->m_pCurrentMap)
+            m_toolElements.push_back(e);
+        m_toolElements.push_back(Current());
+        Current();
+    }
+    void HandOverPendingRows() { HandOverPendingRow({m_toolElements[0], m_toolElements[1]}, m_toolElements); }
+    // Two wires of two lines beside a line of the user's own measurement; a
+    // wiring run's circuit of the wires handed over (311) becomes a row.
+    void DrawForACircuit()
+    {
+        DrawTwo();
+        for (const auto& [number, e] : *cad->m_pCurrentMap) {
+            e->iLineCount = 2;
+            m_toolElements.push_back(e);
+        }
+        Current();
+    }
+    void HandOverTheCircuit() { EXPECT_NE(HandOverCircuit(m_toolElements, 2), nullptr); }
+    // 添加描述图元 chosen, a click on the drawing, the text typed into the
+    // entry that opens there and Enter pressed: the description is placed.
+    void PlaceADescription()
+    {
+        TypeADescription();
+        // In the drawing at the click, with its text, and stored.
+        const auto& stored = Plan().m_mapCeliang;
+        const auto placed = std::find_if(stored.begin(), stored.end(), [](const auto& entry) {
+            return entry.second->iFlag == element_kind::kDescription && entry.second->strBeizhu == "配电箱";
+        });
+        ASSERT_NE(placed, stored.end());
+        EXPECT_NEAR(placed->second->dbPosX, 300, 3);
+        EXPECT_NEAR(placed->second->dbPosY, 0, 3);
+        EXPECT_EQ(StoredElements().count(placed->first), 1u);
+    }
+    void TypeADescription()
+    {
+        Command(frame, cmd::ID_DESCRIPTION_ELEMENT);
+        ClickOver(*cad, 300, 0);
+        auto* tool = dynamic_cast<ordaline::DescriptionTool*>(cad->ActiveTool());
+        ASSERT_NE(tool, nullptr);
+        wxTextCtrl* entry = tool->Entry();
+        ASSERT_NE(entry, nullptr);
+        entry->ChangeValue(wxString::FromUTF8("配电箱"));
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
+        enter.SetEventObject(entry);
+        entry->GetEventHandler()->ProcessEvent(enter);
+        testsupport::RunEventLoopFor(std::chrono::milliseconds(50));
+        EXPECT_EQ(tool->Entry(), nullptr);
+    }
+    // 墙面's element 1 a line of the drawing at the scale 1:1, as the project
+    // stores it; its end dragged further with 移动测量图元位置: the line is
+    // measured again and 墙面's quantity follows.
+    void PlaceALineOfTheWall()
+    {
+        CCeliangLine& line = *element[1];
+        line.dbBx = 200, line.dbBy = 0, line.dbEx = 600, line.dbEy = 0;
+        line.dbPosX = 400, line.dbPosY = 0;
+        ManageFile(view->m_strAppFolderA).Access_UpdataCL(Db(), line, "一层");
+        view->m_pDrawing->strBilichi = "1:1";
+        view->OnDrawingEvent(196, 0);
+        cad->ElementsChanged();
+    }
+    void DragOneElement()
+    {
+        DragTheLinesEnd();
+        CCeliangLine& line = *element[1];
+        EXPECT_NEAR(line.dbEx, 800, 3);
+        // Measured again at 1:1 (millimetres to metres), and stored so.
+        EXPECT_NEAR(std::stod(line.strL), (line.dbEx - line.dbBx) / 1000, 1e-6);
+        EXPECT_EQ(StoredText("celiangbiao", "strL", line.iNum), line.strL);
+    }
+    void DragTheLinesEnd()
+    {
+        Command(frame, cmd::ID_MOVE_ELEMENTS);
+        ASSERT_EQ(cad->m_iMouseMode, 20);
+        DragOver(*cad, {600, 0}, {800, 0});
+    }
+    std::vector<CCeliangLine*> m_toolElements;
 
 protected:
     // The next modal dialog of that kind filled by `fill`, then OK pressed.
@@ -514,6 +688,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DoUndoRedoTest,
                                                 &DoUndoRedoTest::DeleteSelectedRowInReview},
                                            Kind{"MoveCutRows", undo_kind::kOrder, nullptr,
                                                 &DoUndoRedoTest::CutAndPasteAGroup},
+                                           Kind{"SelectTheCurrentLines", undo_kind::kCurrent,
+                                                &DoUndoRedoTest::DrawTwoWithTwoSelected,
+                                                &DoUndoRedoTest::SelectTheCurrentLines},
                                            Kind{"SelectAGroupsElements", undo_kind::kCurrent,
                                                 &DoUndoRedoTest::SelectOneOfAnotherGroup,
                                                 &DoUndoRedoTest::DoubleClickAGroupsName},
@@ -537,7 +714,60 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DoUndoRedoTest,
                                                 &DoUndoRedoTest::SplitToTheEnd},
                                            Kind{"PasteElementsWithRows", undo_kind::kPaste,
                                                 &DoUndoRedoTest::CopyElementsOfTwoRows,
-                                                &DoUndoRedoTest::PasteWithTheMultipleDoubled}),
-                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
+                                                &DoUndoRedoTest::PasteWithTheMultipleDoubled},
+                                           Kind{"LinkWithRelatedItems", undo_kind::kAdd,
+                                                &DoUndoRedoTest::TickARelatedItemOnThePage,
+                                                &DoUndoRedoTest::AddTheTickedItemToAGroup},
+                                           Kind{"RelatedItemsToTickedGroups", undo_kind::kAdd,
+                                                &DoUndoRedoTest::TickARelatedItemAndTwoGroups,
+                                                &DoUndoRedoTest::AddTheTickedItemToTheTickedGroups},
+                                           Kind{"ExtendDucts", undo_kind::kReplace,
+                                                &DoUndoRedoTest::DrawADuctBelowTheWall, &DoUndoRedoTest::ExtendTheDuct},
+                                           Kind{"ColourDuplicates", undo_kind::kModify, &DoUndoRedoTest::DrawDuplicates,
+                                                &DoUndoRedoTest::ColourTheDuplicates},
+                                           Kind{"DrawALine", undo_kind::kAdd, &DoUndoRedoTest::SelectOneAndStartALine,
+                                                &DoUndoRedoTest::ClickTheLinesEnd},
+                                           Kind{"PendingRowsBecomeRows", undo_kind::kAdd,
+                                                &DoUndoRedoTest::DrawForAPendingRow,
+                                                &DoUndoRedoTest::HandOverPendingRows},
+                                           Kind{"CircuitsBecomeRows", undo_kind::kAdd, &DoUndoRedoTest::DrawForACircuit,
+                                                &DoUndoRedoTest::HandOverTheCircuit},
+                                           Kind{"PlaceADescription", undo_kind::kAdd, nullptr,
+                                                &DoUndoRedoTest::PlaceADescription},
+                                           Kind{"DragOneElement", undo_kind::kModify,
+                                                &DoUndoRedoTest::PlaceALineOfTheWall, &DoUndoRedoTest::DragOneElement}),
+                         KindName);
+
+// A change whose writes the store refuses: it is said to have failed once,
+// no step is kept, and the window and the project are as before it (a
+// description made for it is freed again).
+class RefusedStepTest : public DoUndoRedoTest {};
+
+TEST_P(RefusedStepTest, ARefusedWriteLeavesEverythingAsItWas)
+{
+    const Kind& kind = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    if (kind.ready)
+        (this->*kind.ready)();
+    const std::string before = Everything();
+    for (const std::string on : {"INSERT", "UPDATE"})
+        Db().Prepare("CREATE TRIGGER refuse_" + on + " BEFORE " + on +
+                     " ON celiangbiao BEGIN SELECT RAISE(ABORT, 'refused'); END")
+            .Run();
+    (this->*kind.make)();
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_TRUE(Undo().empty());
+    EXPECT_EQ(Everything(), before);
+    for (const auto& e : Plan().PoolCeliang())
+        EXPECT_NE(e->strBeizhu, "配电箱");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedStepTest,
+                         ::testing::Values(Kind{"PlaceADescription", undo_kind::kAdd, nullptr,
+                                                &DoUndoRedoTest::TypeADescription},
+                                           Kind{"DragOneElement", undo_kind::kModify,
+                                                &DoUndoRedoTest::PlaceALineOfTheWall,
+                                                &DoUndoRedoTest::DragTheLinesEnd}),
+                         KindName);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "ui/MainToolBar.h"
 #include "drawing/ChildFrame.h"
+#include "drawing/Chexiao.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/DialogCeng.h"
@@ -24,6 +25,8 @@
 #include <wx/aui/framemanager.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
+
+#include <cstddef>
 
 using namespace managertest;
 
@@ -71,6 +74,12 @@ protected:
         if (row == -1)
             (*cad->m_pCurrentMap)[e->iNum] = e;
         return e;
+    }
+
+    // The steps the window's undo history holds.
+    static std::size_t UndoSteps(CChildFrame* frame)
+    {
+        return dynamic_cast<CVeltranoView&>(*frame->GetView()).m_pChexiao->m_listUndo0.size();
     }
 
     wxWeakRef<wxWindow> m_host;
@@ -148,6 +157,7 @@ TEST_F(DrawingFrameTest, SelectionCommandsSelectTheCurrentElementsByKind)
         {37253, {line, arc}},   // 选中当前测量线
         {37252, {}},            // the current risers: there are none
     };
+    std::size_t steps = UndoSteps(frame);
     for (const Case& c : cases) {
         cad->SelectElements({added}, COrdaline::SelectHow::Replace);
         events.codes.clear();
@@ -161,7 +171,7 @@ TEST_F(DrawingFrameTest, SelectionCommandsSelectTheCurrentElementsByKind)
             EXPECT_EQ(e->m_bSelected != 0, std::count(expected.begin(), expected.end(), e) == 1) << c.command;
         EXPECT_TRUE(events.Saw(150)) << c.command;
         // Something was selected before: the change is an undo step.
-        EXPECT_TRUE(events.Saw(512)) << c.command;
+        EXPECT_EQ(UndoSteps(frame), ++steps) << c.command;
     }
 
     // A riser joins; nothing selected or picked before and nothing to
@@ -172,12 +182,12 @@ TEST_F(DrawingFrameTest, SelectionCommandsSelectTheCurrentElementsByKind)
     Command(frame, 37252);
     EXPECT_EQ(std::vector<CCeliangLine*>(cad->m_listSelected.begin(), cad->m_listSelected.end()),
               std::vector<CCeliangLine*>{riser});
-    EXPECT_TRUE(events.Saw(512));
+    EXPECT_EQ(UndoSteps(frame), ++steps);
     cad->m_pCurrentMap->erase(riser->iNum);
     cad->QuXiaoXuanZe();
     events.codes.clear();
     Command(frame, 37252);
-    EXPECT_FALSE(events.Saw(512));
+    EXPECT_EQ(UndoSteps(frame), steps);
     EXPECT_TRUE(cad->m_listSelected.empty());
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/manager/ManagerFixture.h"
+#include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/control/Ordaline.h"
@@ -260,5 +261,12 @@ protected:
     std::string a;   // the project's folder
     wxUIActionSimulator m_mouse;
 };
+
+// An empty step planted at the head of the view's undo list, as no command
+// makes one: the test sets its kind and payload at once.
+inline CBu* PlantUndoStep(CVeltranoView& view)
+{
+    return view.PushUndoStep(view.NewUndoStep());
+}
 
 }  // namespace managertest

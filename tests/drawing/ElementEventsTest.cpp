@@ -123,7 +123,7 @@ TEST_F(ElementEventsTest, InReviewOldElementsAndRowsAreMarkedAndReviewAdditionsG
     }));
     ASSERT_EQ(view->m_pProject->iShenji, 1);
     // A step from before: it could name the rows the review deletes for good.
-    CBu* before = view->BeginUndoStep();
+    CBu* before = PlantUndoStep(*view);
     before->m_iKind = 4;
     before->m_pCurrent = std::make_unique<UndoCurrentPayload>();
     Select({element[2], element[3], element[4], element[6], element[5]});

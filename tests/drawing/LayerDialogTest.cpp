@@ -6,6 +6,7 @@
 #include "drawing/DialogCeng.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
+#include "ui/GridLineColours.h"
 #include "ui/TickList.h"
 
 #include <gtest/gtest.h>
@@ -194,14 +195,14 @@ TEST_F(LayerDialogTest, TicksPickAndDropExactlyTheirLayersEntities)
         s.act();
         EXPECT_EQ(Picked(), s.picked);
     }
-    EXPECT_EQ(Grid().RowGetBackColor(RowOf("E")), long(CDialogCeng::kTickedColour));
-    EXPECT_EQ(Grid().RowGetBackColor(RowOf("A")), long(CDialogCeng::kUntickedColour));
+    EXPECT_EQ(Grid().RowGetBackColor(RowOf("E")), long(frame::kTickedLineColour));
+    EXPECT_EQ(Grid().RowGetBackColor(RowOf("A")), long(frame::kPlainLineColour));
 
     // 刷新 keeps the ticks and marks the layer of the hand pick light blue.
     Tool(frame::kTickRefresh);
     EXPECT_EQ(Ticked(), (std::set<std::string>{"E"}));
     EXPECT_EQ(Picked(), (std::set<std::size_t>{3, 5, 7}));
-    EXPECT_EQ(Grid().RowGetBackColor(RowOf("E")), long(CDialogCeng::kTickedColour));
+    EXPECT_EQ(Grid().RowGetBackColor(RowOf("E")), long(frame::kTickedLineColour));
     EXPECT_EQ(Grid().RowGetBackColor(RowOf("a")), long(CDialogCeng::kHandPickedColour));
     EXPECT_NE(Grid().RowGetBackColor(RowOf("A")), long(CDialogCeng::kHandPickedColour));
 }
@@ -230,8 +231,8 @@ TEST_F(LayerDialogTest, TickCommandsLeaveExactlyTheTickedLayersPicked)
         EXPECT_EQ(Picked(), c.picked);
         for (long row = 1; row < Grid().RowGetCount(); ++row)
             EXPECT_EQ(Grid().RowGetBackColor(row),
-                      long(Grid().CellGetChecked(row, CDialogCeng::kTickColumn) ? CDialogCeng::kTickedColour
-                                                                                 : CDialogCeng::kUntickedColour));
+                      long(Grid().CellGetChecked(row, CDialogCeng::kTickColumn) ? frame::kTickedLineColour
+                                                                                 : frame::kPlainLineColour));
     }
 }
 

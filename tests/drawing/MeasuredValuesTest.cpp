@@ -6,6 +6,7 @@
 #include "drawing/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
 #include "ui/MainToolBar.h"
+#include "ui/CommandIds.h"
 #include "ui/ToolBarButtons.h"
 #include "settings/store/SettingsPageStore.h"
 #include "drawing/Chexiao.h"
@@ -32,6 +33,8 @@
 #include <functional>
 #include <tuple>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace managertest;
 
@@ -94,6 +97,51 @@ protected:
     std::vector<std::string> StoredHeights()
     {
         return ManageFile().Access_ReadLiguan(view->m_pProject->Db());
+    }
+
+    // A box and two devices counted before, rows with count marks, in a
+    // drawing of scale 1:1 whose box risers are 1.5 m high.
+    void OpenCountedBoxAndDevices()
+    {
+        WriteToPlan([](ManageFile& store, platform::Database& db) {
+            struct Mark {
+                int number;
+                double x, y;
+            };
+            const auto counted = [&](int id, const char* name, std::initializer_list<Mark> marks) {
+                RowData row;
+                row.iCount = row.iShunxu = id;
+                row.strMingcheng = name;
+                row.strDrawName = "一层";
+                row.strXGongshi = "个数";
+                row.strXishu = "1";
+                for (const Mark& m : marks) {
+                    CCeliangLine e;
+                    e.iNum = m.number;
+                    e.iFlag = 3;
+                    e.iRowNum = id;
+                    e.strX = "1";
+                    e.dbPosX = e.dbBx = e.dbEx = m.x;
+                    e.dbPosY = e.dbBy = e.dbEy = m.y;
+                    store.Access_AddCL(db, e, "一层");
+                    row.listCL.push_back(m.number);
+                }
+                store.Access_AddRow(db, row);
+            };
+            counted(1, "配电箱", {{1, 0, 0}});
+            counted(2, "插座", {{2, 2600, 440}, {3, 1000, 2990}});
+            store.Access_UpdataProjieRowCount(db, 2);
+            store.Access_UpdataCLCount(db, "一层", 4);
+        });
+        Start();
+        PlanWindow opened;
+        ASSERT_NO_FATAL_FAILURE(
+            OpenLoadedPlan([](const Project& project) { return project.pTable->listRow.size() == 2; }, opened));
+        frame = opened.frame;
+        view = opened.view;
+        cad = opened.cad;
+        SetScale("1:1", "");
+        cad->strLiguanPdx = "1.5";   // 配电箱处立管高度 of the settings
     }
 
     CChildFrame* frame = nullptr;
@@ -382,7 +430,7 @@ TEST_F(MeasuredValuesTest, CurrentMeasurementLengthsGoWhereThePageRuleReadsThem)
     }
 }
 
-// 31 after the control changed an element: its values follow the new
+// After the control changed an element its values follow the new
 // geometry; in review a linked element is marked once; a store that fails
 // leaves the element as it was.
 TEST_F(MeasuredValuesTest, ChangedGeometryGivesNewValuesAndOneReviewMark)
@@ -404,9 +452,9 @@ TEST_F(MeasuredValuesTest, ChangedGeometryGivesNewValuesAndOneReviewMark)
 
     view->m_pProject->iShenji = 1;
     for (int i = 0; i < 2; ++i) {
-        view->OnDrawingEvent(31, reinterpret_cast<std::intptr_t>(line));
-        view->OnDrawingEvent(31, reinterpret_cast<std::intptr_t>(area));
-        view->OnDrawingEvent(31, reinterpret_cast<std::intptr_t>(trayRiser));
+        view->RecomputeElementValues(*line);
+        view->RecomputeElementValues(*area);
+        view->RecomputeElementValues(*trayRiser);
     }
     EXPECT_EQ(line->strL, "2.000000");
     EXPECT_EQ(line->strBeizhu, "墙(X)");
@@ -426,7 +474,7 @@ TEST_F(MeasuredValuesTest, ChangedGeometryGivesNewValuesAndOneReviewMark)
     // The drawing's record is gone: one message, the element unchanged.
     db.Execute("DELETE FROM Drawing");
     line->dbEx = 4000;
-    view->OnDrawingEvent(31, reinterpret_cast<std::intptr_t>(line));
+    view->RecomputeElementValues(*line);
     EXPECT_EQ(line->strL, "2.000000");
     EXPECT_EQ(m_messages.Shown().size(), 1u);
 }
@@ -590,46 +638,7 @@ TEST_F(MeasuredValuesTest, NewRisersWithoutAHeightTakeTheBoxHeight)
 TEST_F(MeasuredValuesTest, QuickWiringRowIsTheRouteLengthTimesTheWires)
 {
     using ordaline::wiring::CWiringDlg;
-    // The box and the devices counted before: rows with count marks.
-    WriteToPlan([](ManageFile& store, platform::Database& db) {
-        struct Mark {
-            int number;
-            double x, y;
-        };
-        const auto counted = [&](int id, const char* name, std::initializer_list<Mark> marks) {
-            RowData row;
-            row.iCount = row.iShunxu = id;
-            row.strMingcheng = name;
-            row.strDrawName = "一层";
-            row.strXGongshi = "个数";
-            row.strXishu = "1";
-            for (const Mark& m : marks) {
-                CCeliangLine e;
-                e.iNum = m.number;
-                e.iFlag = 3;
-                e.iRowNum = id;
-                e.strX = "1";
-                e.dbPosX = e.dbBx = e.dbEx = m.x;
-                e.dbPosY = e.dbBy = e.dbEy = m.y;
-                store.Access_AddCL(db, e, "一层");
-                row.listCL.push_back(m.number);
-            }
-            store.Access_AddRow(db, row);
-        };
-        counted(1, "配电箱", {{1, 0, 0}});
-        counted(2, "插座", {{2, 2600, 440}, {3, 1000, 2990}});
-        store.Access_UpdataProjieRowCount(db, 2);
-        store.Access_UpdataCLCount(db, "一层", 4);
-    });
-    Start();
-    PlanWindow opened;
-    ASSERT_NO_FATAL_FAILURE(
-        OpenLoadedPlan([](const Project& project) { return project.pTable->listRow.size() == 2; }, opened));
-    frame = opened.frame;
-    view = opened.view;
-    cad = opened.cad;
-    SetScale("1:1", "");
-    cad->strLiguanPdx = "1.5";   // 配电箱处立管高度 of the settings
+    ASSERT_NO_FATAL_FAILURE(OpenCountedBoxAndDevices());
     const std::size_t rowsBefore = view->m_pProject->pTable->listRow.size();
     Command(frame, 32932);
     CWiringDlg* window = CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Electric);
@@ -674,6 +683,50 @@ TEST_F(MeasuredValuesTest, QuickWiringRowIsTheRouteLengthTimesTheWires)
     ASSERT_GE(line, 1);
     EXPECT_EQ(table.Grid().CellGetValue(line, platform::FindVuRaVOColumn(table.Grid(), wxString::FromUTF8("合计"), 1)),
               "17.38");
+}
+
+// 撤销 after a quick wiring run takes the circuit's row back and puts its
+// lines and the box's riser back into the current measurement, where the
+// run took them from, linked to no row and unstored; 重复 makes the row
+// again.
+TEST_F(MeasuredValuesTest, UndoingAWiringRunPutsItsLinesBackIntoTheMeasurement)
+{
+    using ordaline::wiring::CWiringDlg;
+    ASSERT_NO_FATAL_FAILURE(OpenCountedBoxAndDevices());
+    Command(frame, cmd::ID_ELECTRIC_WIRING);
+    CWiringDlg* window = CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Electric);
+    ASSERT_NE(window, nullptr);
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {2600.0, 440.0}, {1000.0, 2990.0}})
+        ClickOver(*cad, x, y);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Current(0).size() == 4 && Current(2).size() == 1; }, 3s));
+    const std::vector<CCeliangLine*> wired = cad->CurrentElements();
+    ASSERT_TRUE(testsupport::PressButton(*window, CWiringDlg::IDC_FINISH));
+    testsupport::RunEventLoopFor(50ms);
+    const auto& rows = view->m_pProject->pTable->listRow;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows.back()->listCL.size(), 5u);
+    EXPECT_TRUE(cad->CurrentElements().empty());
+    const auto storedRows = [&] {
+        auto q = view->m_pProject->Db().Prepare("SELECT COUNT(*) FROM Row");
+        return q.Step() ? q.GetInt(0) : -1;
+    };
+
+    Command(frame, cmd::ID_UNDO);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(storedRows(), 2);
+    EXPECT_EQ(cad->CurrentElements(), wired);
+    for (const CCeliangLine* e : wired) {
+        EXPECT_EQ(e->iRowNum, -1);
+        EXPECT_FALSE(cad->Dissect()->StoresCeliang(*e));
+    }
+
+    Command(frame, cmd::ID_REDO);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows.back()->listCL.size(), 5u);
+    EXPECT_EQ(storedRows(), 3);
+    EXPECT_TRUE(cad->CurrentElements().empty());
 }
 
 // A riser placed while the toolbar's height box is empty would count

@@ -405,14 +405,13 @@ TEST_F(RowEventsTest, AFailedStoreChangesNothing)
     m_messages.Clear();
     Db().Prepare("CREATE TRIGGER refuseElement BEFORE UPDATE ON celiangbiao BEGIN SELECT RAISE(ABORT, 'refused'); END")
         .Run();
-    // The control moved it and says where from; the drawing goes back there.
+    // The control hands the flip over unmade; the drawing stays where it is.
     const double storedX = area->dbPosX;
     auto moved = std::make_unique<UndoModifyPayload>();
     auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
     record->pElement = area;
-    record->before = ElementGeometry::Of(*area);
-    area->dbPosX = 777;
-    record->after = ElementGeometry::Of(*area);
+    record->TakeBefore(*area);
+    record->after.dbPosX = 777;
     moved->geometryRecords.push_back(std::move(record));
     cad->SelectElements({area}, COrdaline::SelectHow::Replace);
     const std::size_t steps = view->m_pChexiao->UndoList(0).size();

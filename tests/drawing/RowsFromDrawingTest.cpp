@@ -19,8 +19,13 @@
 #include <wx/checkbox.h>
 
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace managertest;
 
@@ -93,6 +98,50 @@ protected:
     }
 
     CCeliangLine* Linked(const RowData& row, std::size_t i) const { return Plan().m_mapCeliang.at(row.listCL.at(i)); }
+
+    // Two new lines of a tool join the current measurement (33), beside a
+    // line of the user's own, and `handOver` gives the control's rows of
+    // them to the view, as the duct, joint and wiring tools do. Undoing the
+    // rows puts the lines back into the current measurement, linked to no
+    // row and unstored, and the next undo takes them out of it; redoing both
+    // makes the rows again.
+    void ToolRowsUndoneIntoTheMeasurement(const std::function<void(const std::vector<CCeliangLine*>&)>& handOver)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenWith(30));
+        const CCeliangLine* own = Current();
+        std::vector<CCeliangLine*> made;
+        for (int i = 0; i < 2; ++i) {
+            CCeliangLine* e = cad->NewElement(0);
+            e->iLineCount = 1;
+            made.push_back(e);
+        }
+        const std::size_t steps = Undo().size();
+        const std::string before = Dump();
+        cad->SendNewElements(33, made);
+        ASSERT_EQ(Undo().size(), steps + 1);
+        const std::string measured = Dump();
+        handOver(made);
+        EXPECT_TRUE(m_messages.Shown().empty());
+        ASSERT_EQ(Undo().size(), steps + 2);
+        EXPECT_EQ(LastRows(1)[0]->listCL, (std::vector<int>{made[0]->iNum, made[1]->iNum}));
+        EXPECT_EQ(Keys(*cad->m_pCurrentMap), std::set<int>{own->iNum});
+        const std::string rows = Dump();
+
+        UndoCommand();
+        EXPECT_TRUE(m_messages.Shown().empty());
+        EXPECT_EQ(Dump(), measured);
+        for (const CCeliangLine* e : made)
+            EXPECT_EQ(e->iRowNum, -1);
+        UndoCommand();
+        EXPECT_TRUE(m_messages.Shown().empty()) << "the lines' own step is taken back too";
+        EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(Undo().size(), steps);
+        RedoCommand();
+        EXPECT_EQ(Dump(), measured);
+        RedoCommand();
+        EXPECT_TRUE(m_messages.Shown().empty());
+        EXPECT_EQ(Dump(), rows);
+    }
 
     std::deque<CAD_META> m_picked;
 };
@@ -338,6 +387,16 @@ TEST_F(RowsFromDrawingTest, PendingRowsAndLineGroupsLinkTheCurrentElements)
     EXPECT_EQ(wireLength, "15.00") << wired.pRow->strGong;
     EXPECT_EQ(StoredText("Row", "strGong", wired.pRow->iCount), wired.pRow->strGong);
     EXPECT_EQ(StoredText("Row", "strXGongshi", wired.pRow->iCount), "长度*3");
+}
+
+TEST_F(RowsFromDrawingTest, UndoingAToolsPendingRowsPutsTheirLinesBackIntoTheMeasurement)
+{
+    ToolRowsUndoneIntoTheMeasurement([this](const std::vector<CCeliangLine*>& made) { HandOverPendingRow(made, made); });
+}
+
+TEST_F(RowsFromDrawingTest, UndoingACircuitPutsItsLinesBackIntoTheMeasurement)
+{
+    ToolRowsUndoneIntoTheMeasurement([this](const std::vector<CCeliangLine*>& made) { HandOverCircuit(made, 1); });
 }
 
 // The circuits of one wiring run are stored all or none: when the second

@@ -14,10 +14,16 @@
 #include "drawing/VeltranoView.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
+#include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "ui/CommandIds.h"
+
+#include <wx/event.h>
+#include <wx/menu.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -136,6 +142,27 @@ protected:
         wxCommandEvent event(wxEVT_MENU, id);
         table->GetEventHandler()->ProcessEvent(event);
     }
+    // The line selected, right-clicked, and the command chosen in the
+    // context menu that shows (it must be enabled there).
+    void ChooseInContextMenu(long line, int command)
+    {
+        table->Grid().GridSelectRow(line);
+        bool chosen = false;
+        const auto previous =
+            COutputWnd::SetMenuPresenter([command, &chosen](wxWindow& owner, wxMenu& menu, const wxPoint&) {
+                if (!menu.IsEnabled(cmd::MenuId(command)))
+                    return;
+                wxCommandEvent choice(wxEVT_MENU, cmd::MenuId(command));
+                choice.SetEventObject(&owner);
+                chosen = owner.GetEventHandler()->ProcessEvent(choice);
+            });
+        CVuRaVOEvent click(EVT_VURAVO_RCLICK_UP, COutputWnd::kGridId);
+        click.nRow = line;
+        click.nCol = 4;
+        table->GetEventHandler()->ProcessEvent(click);
+        COutputWnd::SetMenuPresenter(previous);
+        EXPECT_TRUE(chosen) << "command " << command << " not enabled in the context menu";
+    }
     // The data table's lines whose tick box is set.
     std::vector<long> TickedLines() const
     {
@@ -235,6 +262,36 @@ protected:
         CCeliangLine* e = cad->NewElement(0);
         (*cad->m_pCurrentMap)[e->iNum] = e;
         return e;
+    }
+    // A tool's pending row 管道 of the `linked` elements handed over (316)
+    // with the tool's measurement `measured`, as 读取管件 and the duct tools
+    // hand theirs.
+    void HandOverPendingRow(const std::vector<CCeliangLine*>& linked, const std::vector<CCeliangLine*>& measured)
+    {
+        auto* row = new RowData;
+        row->strMingcheng = "管道";
+        row->strXGongshi = "长度";
+        row->strXishu = "1";
+        for (const CCeliangLine* e : linked)
+            row->listCL.push_back(e->iNum);
+        {
+            const auto lock = cad->LockData();
+            cad->m_listPendingRows.push_back(row);
+        }
+        cad->SendPendingRows(measured);
+    }
+    // A wiring run of one circuit 配线 of the elements, their line number
+    // `wires`, handed over (311) as the wiring tools hand theirs; the row
+    // the view made of it, null when none.
+    RowData* HandOverCircuit(const std::vector<CCeliangLine*>& elements, int wires)
+    {
+        LineGroups circuits;
+        LineGroup& circuit = circuits.groups.emplace_back();
+        circuit.strItemName = "配线";
+        circuit.mapLines = {{wires, 0}};
+        circuit.listElements = elements;
+        cad->Send(311, reinterpret_cast<std::intptr_t>(&circuits));
+        return circuit.pRow;
     }
 
     bool m_rowColours = false;

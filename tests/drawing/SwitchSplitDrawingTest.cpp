@@ -92,7 +92,7 @@ protected:
     // a pick and a paste in progress.
     void LeaveWork()
     {
-        view->BeginUndoStep()->m_iKind = 4;
+        PlantUndoStep(*view)->m_iKind = 4;
         view->m_pChexiao->m_listRedo0.push_back(std::make_unique<CBu>());
         frame->m_iRedoEnabled = 1;
         cad->PickEntities({&cad->Dissect()->m_arrEntities[0]}, COrdaline::SelectHow::Replace);

@@ -7,6 +7,8 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/CadEntities.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 
@@ -99,10 +101,6 @@ TEST_F(UndoHistoryTest, EachHandedOverStepIsRecordedWithItsPayload)
         c.send = [this, code, holder] { HandOver(code, std::move(*holder)); };
         cases.push_back(std::move(c));
     };
-    add(512, 4, &CBu::m_pCurrent, std::function<void(UndoCurrentPayload&)>{});
-    add(514, 1, &CBu::m_pAdd, std::function<void(UndoAddPayload&)>([&](UndoAddPayload& p) {
-            p.iVariant = 7;
-        }));
     add(515, 9, &CBu::m_pReplace, std::function<void(UndoReplacePayload&)>([&](UndoReplacePayload& p) {
             p.after = {Plan().NewCeliang()};
         }));
@@ -128,13 +126,15 @@ TEST_F(UndoHistoryTest, EachHandedOverStepIsRecordedWithItsPayload)
     }
 }
 
-// The view builds the payload of 511 (a new stored element) and 513 (one
-// element moved: its record, and the row that must be recomputed when the
-// element is linked); a break (510) that broke nothing is no step.
+// The view builds the payload of 511 (a new description, placed by its
+// step) and 513 (an element moved: its record, and the row of this drawing
+// that must be recomputed when the element is linked); a break (510) that
+// broke nothing is no step.
 TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
 {
     OpenWindow();
-    CCeliangLine* note = Stored();
+    CCeliangLine* note = cad->NewElement(element_kind::kDescription);
+    note->strBeizhu = "note";
     cad->Send(511, reinterpret_cast<std::intptr_t>(note));
     ASSERT_EQ(History().m_listUndo0.size(), 1u);
     const CBu& added = *History().m_listUndo0.front();
@@ -142,9 +142,12 @@ TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
     ASSERT_NE(added.m_pAdd, nullptr);
     EXPECT_EQ(added.m_pAdd->iVariant, 4);
     EXPECT_EQ(added.m_pAdd->elements, UndoElements{note});
+    EXPECT_TRUE(Plan().StoresCeliang(*note));
 
     auto row = std::make_unique<RowData>();
     row->iCount = 7;
+    row->strDrawName = view->m_pDrawing->strName;
+    ManageFile(view->m_strAppFolderA).Access_AddRow(view->m_pProject->Db(), *row);
     RowData* linkedRow = row.get();
     view->m_pProject->pTable->listRow.push_back(std::move(row));
     struct MoveCase {
@@ -155,19 +158,22 @@ TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
         SCOPED_TRACE(c.rowId);
         CCeliangLine* moved = Stored();
         moved->iRowNum = c.rowId;
-        // The element as the move left it: the view takes the after side from it.
+        // The element where the drag found it; the view takes the values
+        // after it from the element measured at its new place.
         moved->strX = "2";
-        moved->dbBx = 20;
+        moved->dbBx = 10;
+        ManageFile(view->m_strAppFolderA).Access_AddCL(view->m_pProject->Db(), *moved, view->m_pDrawing->strName);
         auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
-        record->iType = 1;
+        record->TakeBefore(*moved);
         record->pElement = moved;
         record->strOldX = "1";
-        record->strNewX = "2";
-        record->before.dbBx = 10;
         record->after.dbBx = 20;
         CHEXIAO_XIUGAI_WEIZHI* sent = record.get();
-        HandOver(513, std::move(record));
+        auto payload = std::make_unique<UndoModifyPayload>();
+        payload->geometryRecords.push_back(std::move(record));
+        HandOver(513, std::move(payload));
         EXPECT_EQ(s_disposed, 0);
+        EXPECT_EQ(moved->dbBx, 20) << "the step moved it";
         const CBu& step = *History().m_listUndo0.front();
         EXPECT_EQ(step.m_iKind, 3);
         ASSERT_NE(step.m_pModify, nullptr);
@@ -201,7 +207,7 @@ TEST_F(UndoHistoryTest, TheEleventhStepFreesTheOldestDeletion)
     record->iType = 3;
     CCeliangLine* oldest = Plan().NewCeliang();
     record->elements = {oldest, stillStored, oldest};
-    CBu* first = view->BeginUndoStep();
+    CBu* first = PlantUndoStep(*view);
     first->m_iKind = 2;
     first->m_pDelete = std::make_unique<UndoDeletePayload>();
     first->m_pDelete->iVariant = 1;
@@ -339,7 +345,7 @@ TEST_F(UndoHistoryTest, ADiscardedStepFreesWhatItOwnsInItsState)
         SCOPED_TRACE(c.name);
         CCeliangLine* freed = Plan().NewCeliang();
         CCeliangLine* kept = Plan().NewCeliang();
-        CBu* step = view->BeginUndoStep();
+        CBu* step = PlantUndoStep(*view);
         step->m_iKind = c.kind;
         step->m_iUndone = c.undone;
         c.fill(*step, freed, kept);
@@ -349,7 +355,7 @@ TEST_F(UndoHistoryTest, ADiscardedStepFreesWhatItOwnsInItsState)
     }
     // The other state of a deletion frees nothing; a held row goes with the step.
     CCeliangLine* restored = Plan().NewCeliang();
-    CBu* step = view->BeginUndoStep();
+    CBu* step = PlantUndoStep(*view);
     step->m_iKind = 2;
     step->m_iUndone = 1;
     del(1, false)(*step, restored, nullptr);
@@ -475,45 +481,21 @@ TEST_F(UndoHistoryTest, DropTheCurrentMeasurementAsAStep)
 
     // Steps of several kinds, some undone, go with the window.
     RecordDeleteOf(Plan().NewCeliang());
+    // A replace is handed over unmade, its old element current; its step,
+    // undone, owns the copy that left the current measurement.
+    CCeliangLine* replacedLine = Plan().NewCeliang();
+    (*cad->m_pCurrentMap)[replacedLine->iNum] = replacedLine;
     auto replaced = std::make_unique<UndoReplacePayload>();
-    replaced->before = {Plan().NewCeliang()};
+    replaced->before = {replacedLine};
     replaced->after = {Plan().NewCeliang()};
     HandOver(515, std::move(replaced));
-    History().m_listUndo0.front()->m_iUndone = 1;
+    ASSERT_EQ(History().m_listUndo0.front()->m_iKind, undo_kind::kReplace);
+    view->Undo();
+    ASSERT_EQ(History().m_listRedo0.size(), 1u);
+    EXPECT_EQ(History().m_listRedo0.front()->m_iUndone, 1);
     wxWeakRef<CChildFrame> alive(frame);
     frame->Close(true);
     ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !alive; }, 5s));
-}
-
-// Detaching the selection for a step of kind 4: what was selected and
-// picked moves into the payload in order; every stored element loses its
-// selection mark, also one the selection list did not hold.
-TEST_F(UndoHistoryTest, DetachTheSelectionIntoAPayload)
-{
-    OpenWindow();
-    CCeliangLine* first = Stored();
-    CCeliangLine* second = Stored();
-    CCeliangLine* markedOnly = Stored();
-    for (CCeliangLine* e : {first, second, markedOnly})
-        e->m_bSelected = 1;
-    cad->m_listSelected = {second, first};
-    CAD_META& wall = Plan().m_arrEntities.front();
-    wall.pEntity->m_bPicked = 1;
-    cad->m_listPicked = {&wall};
-    cad->m_bTempFlag = 1;
-
-    UndoCurrentPayload payload;
-    view->DetachCurrentMeasurement(&payload);
-    EXPECT_EQ(payload.selectedBefore, (UndoElements{second, first}));
-    EXPECT_EQ(payload.pickedBefore, UndoEntities{wall.pEntity->id});
-    EXPECT_TRUE(payload.selected.empty());
-    EXPECT_TRUE(cad->m_listSelected.empty());
-    EXPECT_TRUE(cad->m_listPicked.empty());
-    for (CCeliangLine* e : {first, second, markedOnly})
-        EXPECT_EQ(e->m_bSelected, 0);
-    EXPECT_EQ(wall.pEntity->m_bPicked, 0);
-    EXPECT_EQ(cad->m_bTempFlag, 0);
-    EXPECT_TRUE(History().m_listUndo0.empty()) << "the caller records the step";
 }
 
 // The commands that start from a clean slate first drop the current

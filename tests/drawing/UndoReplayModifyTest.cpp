@@ -107,9 +107,24 @@ protected:
         return out.str();
     }
 
+    // A row's column changed in memory and in the store as the data table
+    // changes it, and recorded in the payload.
+    void ChangeRowColumn(UndoModifyPayload& payload, RowData& row, const char* column, const char* value)
+    {
+        auto record = std::make_unique<CHEXIAO_XIUGAI_ROW>();
+        record->strColumn = column;
+        const auto* entry = FindSettableColumn(kSettableRowColumns, column);
+        record->strOld = entry->text ? row.*(entry->text) : std::to_string(row.*(entry->integer));
+        record->strNew = value;
+        record->pRow = &row;
+        payload.rowRecords.push_back(std::move(record));
+        SetRowColumnValue(row, column, value);
+        ManageFile(view->m_strAppFolderA).Access_SetRowColumn(Db(), column, value, row);
+    }
+
     CBu& Record(std::unique_ptr<UndoModifyPayload> payload)
     {
-        CBu* step = view->BeginUndoStep();
+        CBu* step = PlantUndoStep(*view);
         step->m_iKind = 3;
         step->m_pModify = std::move(payload);
         return *step;
@@ -142,8 +157,8 @@ protected:
     void StoreRow(RowData& row, bool recompute)
     {
         if (recompute) {
-            RecomputeRow(*view, *(row.pParent ? row.pParent : &row));
-            StoreRowWithChildren(*view, Db(), *(row.pParent ? row.pParent : &row));
+            RecomputeRow(*view, row.MainRow());
+            StoreRowWithChildren(*view, Db(), row.MainRow());
         }
         table->UpdateRowInTable(&row, table->LineOfRow(&row));
     }
@@ -266,7 +281,6 @@ TEST_F(UndoReplayModifyTest, RowValuesGoBackAndForthAndTheRuleAndDecimalsRecompu
         {12, 21, "strMingcheng", "清扫", false, "text:清扫"},
         {10, 20, "strDian", "1", true, "text:1"},
     };
-    ManageFile store(view->m_strAppFolderA);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
         RowData* row = Row(c.row);
@@ -276,18 +290,10 @@ TEST_F(UndoReplayModifyTest, RowValuesGoBackAndForthAndTheRuleAndDecimalsRecompu
                       ->get();
         const std::string before = State();
         const std::string gongBefore = row->strGong;
-        auto record = std::make_unique<CHEXIAO_XIUGAI_ROW>();
-        record->strColumn = c.column;
-        const auto* entry = FindSettableColumn(kSettableRowColumns, c.column);
-        record->strOld = entry->text ? row->*(entry->text) : std::to_string(row->*(entry->integer));
-        record->strNew = c.value;
-        record->pRow = row;
-        SetRowColumnValue(*row, c.column, c.value);
-        store.Access_SetRowColumn(Db(), c.column, c.value, *row);
-        StoreRow(*row, c.recomputes);
         auto payload = std::make_unique<UndoModifyPayload>();
         payload->iVariant = 4;
-        payload->rowRecords.push_back(std::move(record));
+        ChangeRowColumn(*payload, *row, c.column, c.value);
+        StoreRow(*row, c.recomputes);
         Record(std::move(payload));
         const std::string after = State();
         if (c.recomputes) {
@@ -297,6 +303,67 @@ TEST_F(UndoReplayModifyTest, RowValuesGoBackAndForthAndTheRuleAndDecimalsRecompu
         EXPECT_EQ(StoredType(c.child ? "RowChild" : "Row", c.column, c.child ? c.child : c.row), c.stored);
     }
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 楼面", "3 顶棚", "3.1 清扫", "3.2 找平"}));
+}
+
+// A batch change records a row's columns one after another. They go back
+// and forth together, and a write refused at the end takes back every
+// column of every row written before it, those the keeper holds (formula,
+// order) and the others.
+TEST_F(UndoReplayModifyTest, ARowsColumnsRecordedTogetherGoBackAndForthTogether)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    struct Change {
+        int row;   // a main or related row's id
+        const char* column;
+        const char* value;
+    };
+    // Row 12's name, order and formula, two columns of its related row 21,
+    // row 12 again; row 10's name and formula before its rule, which
+    // recomputes the formula and stores its related row 20 last.
+    const Change changes[] = {
+        {12, "strMingcheng", "吊顶"}, {12, "iShunxu", "8"},  {12, "strGong", "6*2=12"},
+        {21, "strBeizhu", "二次"},    {21, "strXishu", "2"}, {12, "strFenbu", "二层"},
+        {10, "strMingcheng", "墙裙"}, {10, "strGong", "9=9"}, {10, "strXGongshi", "长度*2"},
+    };
+    const std::string before = State();
+    auto payload = std::make_unique<UndoModifyPayload>();
+    payload->iVariant = 4;
+    for (const Change& c : changes) {
+        RowData* row = AnyRow(c.row);
+        ASSERT_NE(row, nullptr) << c.row;
+        ChangeRowColumn(*payload, *row, c.column, c.value);
+    }
+    StoreRow(*Row(10), true);
+    for (int id : {12, 21})
+        StoreRow(*AnyRow(id), false);
+    Record(std::move(payload));
+    const std::string after = State();
+    ASSERT_NO_FATAL_FAILURE(UndoAndRedo(before, after));
+    EXPECT_EQ(StoredType("Row", "iShunxu", 12), "integer:8");
+    EXPECT_EQ(StoredType("RowChild", "strXishu", 21), "text:2");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙裙", "1.1 踢脚", "2 地面", "3 吊顶", "3.1 清理", "3.2 找平"}));
+
+    Db().Prepare("CREATE TRIGGER refuse BEFORE UPDATE OF strGong ON RowChild "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END").Run();
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        const std::string state = State();
+        undo ? UndoCommand() : RedoCommand();
+        ASSERT_EQ(m_messages.Shown().size(), 1u);
+        EXPECT_EQ(State(), state);
+        m_messages.Clear();
+        // The redo refused is that of the step undone.
+        Db().Prepare("DROP TRIGGER refuse").Run();
+        if (undo) {
+            UndoCommand();
+            EXPECT_EQ(State(), before);
+            Db().Prepare("CREATE TRIGGER refuse BEFORE UPDATE OF strGong ON RowChild "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END").Run();
+        }
+    }
+    RedoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(State(), after);
 }
 
 TEST_F(UndoReplayModifyTest, GeometryOfStoredElementsGoesBackAndForthWithTheirRows)
@@ -314,7 +381,9 @@ TEST_F(UndoReplayModifyTest, GeometryOfStoredElementsGoesBackAndForthWithTheirRo
         return m;
     };
 
-    // 513: one element of row 10 stretched with its coefficient.
+    // 513: one element of row 10 dragged, handed over unmade as the move
+    // tool hands it: its step moves it, measures it again and recomputes
+    // its row.
     {
         const std::string before = State();
         CCeliangLine* e = element[1];
@@ -322,17 +391,17 @@ TEST_F(UndoReplayModifyTest, GeometryOfStoredElementsGoesBackAndForthWithTheirRo
         record->pElement = e;
         record->TakeBefore(*e);
         record->after = moved(record->before, 100);
-        record->strOldX = e->strX;
-        record->strNewX = "2";
-        record->after.ApplyTo(*e);
-        e->strX = "2";
-        store.Access_UpdataCL(Db(), *e, "一层");
-        StoreRow(*Row(10), true);
-        const std::string gong = Row(10)->strGong;
-        view->OnDrawingEvent(513, reinterpret_cast<std::intptr_t>(record.release()));
+        const ElementGeometry to = record->after;
+        auto payload = std::make_unique<UndoModifyPayload>();
+        payload->geometryRecords.push_back(std::move(record));
+        view->OnDrawingEvent(513, reinterpret_cast<std::intptr_t>(payload.release()));
         ASSERT_EQ(Undo().size(), 1u);
         ASSERT_EQ(Undo().front()->m_pModify->rowsToRecompute, (std::vector<RowData*>{Row(10)}));
+        EXPECT_EQ(e->dbBx, to.dbBx);
+        EXPECT_EQ(e->dbEy, to.dbEy);
+        const std::string gong = Row(10)->strGong;
         const std::string after = State();
+        ASSERT_NE(after, before);
         ASSERT_NO_FATAL_FAILURE(UndoAndRedo(before, after));
         EXPECT_EQ(Row(10)->strGong, gong);
     }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace managertest;
@@ -79,16 +80,6 @@ protected:
         return std::any_of(step.m_ownedRows.begin(), step.m_ownedRows.end(),
                            [id](const auto& row) { return row->iCount == id; });
     }
-    // The selection marks as the selection list says, for replays that
-    // leave the marks alone.
-    void MarksAsListed()
-    {
-        for (const auto& [n, e] : element)
-            e->m_bSelected = std::find(cad->m_listSelected.begin(), cad->m_listSelected.end(), e) !=
-                                     cad->m_listSelected.end()
-                                 ? 1
-                                 : 0;
-    }
     std::string StoredType(const char* table, int id) const
     {
         auto q = Db().Prepare(std::string("SELECT typeof(iShunxu) FROM ") + table + " WHERE iCount=?");
@@ -124,7 +115,7 @@ protected:
         RowData* a = AddToTable(std::move(wallPart));
         RowData* b = AddToTable(std::move(floorPart));
         Restore(*wall);
-        CBu* step = view->BeginUndoStep();
+        CBu* step = PlantUndoStep(*view);
         step->m_iKind = 6;
         step->m_pSplit = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_CAIFEN_CL>>>();
         step->m_pSplit->push_back(record({element[2]}, wall, a));
@@ -152,7 +143,7 @@ protected:
         for (CCeliangLine* e : {pieces[0], pieces[1]})
             (*cad->m_pCurrentMap)[e->iNum] = e;
         table->RefreshDataTable();
-        CBu* step = view->BeginUndoStep();
+        CBu* step = PlantUndoStep(*view);
         step->m_iKind = 8;
         step->m_pPaste = std::make_unique<UndoPastePayload>();
         step->m_pPaste->elements = {pieces[0], pieces[1]};
@@ -176,15 +167,17 @@ TEST_F(UndoReplayOtherTest, SelectionAndPicksComeBackInEveryMode)
         Select({element[1], element[2]});
         cad->PickEntities({wallLine}, COrdaline::SelectHow::Replace);
         const std::string before = Dump();
-        // As the picking commands do it: the selection moves into the
-        // payload, the new one is made and recorded with 512.
+        // As the selecting commands do it: what is selected and picked now
+        // and what will be, made by the step.
         auto payload = std::make_unique<UndoCurrentPayload>();
-        view->DetachCurrentMeasurement(payload.get());
-        Select({element[2], element[3]});
-        cad->PickEntities({pillarLine}, COrdaline::SelectHow::Replace);
+        payload->selectedBefore = {element[1], element[2]};
+        payload->pickedBefore = {wallLine->pEntity->id};
         payload->selected = {element[2], element[3]};
         payload->picked = {pillarLine->pEntity->id};
-        view->OnDrawingEvent(512, reinterpret_cast<std::intptr_t>(payload.release()));
+        std::unique_ptr<CBu> step = view->NewUndoStep();
+        step->m_iKind = undo_kind::kCurrent;
+        step->m_pCurrent = std::move(payload);
+        ASSERT_TRUE(view->MakeStep(std::move(step), "selection"));
         ASSERT_EQ(Steps().size(), 1u);
         const std::string after = Dump();
         ASSERT_NE(after, before);
@@ -226,7 +219,7 @@ TEST_F(UndoReplayOtherTest, ASplitIsUndoneAndRedoneWithTheRowsItMadeAndEmptied)
 
     // Undone and then discarded by a new step: the new rows go with it.
     UndoCommand();
-    view->BeginUndoStep()->m_iKind = 7;
+    PlantUndoStep(*view)->m_iKind = 7;
     Undo().front()->m_pOrder = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_SHUNXU_ROW>>>();
     EXPECT_TRUE(Redo().empty());
     EXPECT_EQ(Dump(), before);
@@ -283,7 +276,7 @@ TEST_F(UndoReplayOtherTest, ARowOrderIsUndoneAndRedoneAsIntegers)
         Store().Access_SetRowColumn(Db(), "iShunxu", std::to_string(m.to), *row);
         records->push_back(std::make_unique<CHEXIAO_SHUNXU_ROW>(CHEXIAO_SHUNXU_ROW{row, m.from, m.to}));
     }
-    CBu* step = view->BeginUndoStep();
+    CBu* step = PlantUndoStep(*view);
     step->m_iKind = 7;
     step->m_pOrder = std::move(records);
     table->RefreshDataTable();
@@ -351,7 +344,7 @@ TEST_F(UndoReplayOtherTest, APasteIsUndoneAndRedoneAndFreedOnlyOnceOut)
     EXPECT_EQ(Dump(), once);
     for (CCeliangLine* e : more)
         element.erase(e->iNum);
-    view->BeginUndoStep()->m_iKind = 4;
+    PlantUndoStep(*view)->m_iKind = 4;
     Undo().front()->m_pCurrent = std::make_unique<UndoCurrentPayload>();
     EXPECT_TRUE(Redo().empty());
     EXPECT_TRUE(std::none_of(more.begin(), more.end(), [&](auto* e) { return InPool(e); }));
@@ -362,9 +355,17 @@ TEST_F(UndoReplayOtherTest, ReplacedCurrentElementsComeBackAndWhatLeftIsFreedSaf
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     // Mode 0 and the pipe-row mode, whose pipe row's numbers follow the
-    // elements: both as 515 hands them over.
-    for (const bool pipeMode : {false, true}) {
-        SCOPED_TRACE(pipeMode);
+    // elements, or which replays as mode 0 when no pipe row names them: each
+    // as 515 hands them over, unmade, and the window makes.
+    struct Case {
+        const char* name;
+        bool pipeMode;
+        bool inPipeRow;
+    };
+    for (const Case c : {Case{"mode 0", false, false}, Case{"pipe row", true, true},
+                         Case{"pipe-row mode, no pipe row", true, false}}) {
+        SCOPED_TRACE(c.name);
+        const bool pipeMode = c.pipeMode;
         RowData pipe;
         pipe.iCount = 70;
         if (pipeMode)
@@ -374,51 +375,52 @@ TEST_F(UndoReplayOtherTest, ReplacedCurrentElementsComeBackAndWhatLeftIsFreedSaf
         CCeliangLine* fresh = Made(-1);
         for (CCeliangLine* e : {kept, old})
             (*cad->m_pCurrentMap)[e->iNum] = e;
-        if (pipeMode) {
-            pipe.listCL = {kept->iNum, old->iNum};
+        pipe.listCL = {kept->iNum, c.inPipeRow ? old->iNum : -1};
+        if (pipeMode)
             cad->GeipaishuiAddRow(&pipe);
-        }
         Select({old});
         const std::string before = Dump();
-        // As the control replaces them: the new one takes the old one's
-        // place in the current measurement and in the selection.
-        cad->m_pCurrentMap->erase(old->iNum);
-        (*cad->m_pCurrentMap)[fresh->iNum] = fresh;
-        Select({fresh});
-        if (pipeMode)
-            pipe.listCL = {kept->iNum, fresh->iNum};
+        // As the duct extension hands them over: the new one made, in no
+        // map; the window finds the pipe row that names the old one.
         auto payload = std::make_unique<UndoReplacePayload>();
         payload->before = {old};
         payload->after = {fresh};
-        payload->pPipeRow = pipeMode ? &pipe : nullptr;
         view->OnDrawingEvent(515, reinterpret_cast<std::intptr_t>(payload.release()));
         const int freshNumber = fresh->iNum;
+        EXPECT_TRUE(m_messages.Shown().empty());
         ASSERT_EQ(Steps().size(), 1u);
+        EXPECT_EQ(Steps().front()->m_pReplace->pPipeRow, c.inPipeRow ? &pipe : nullptr);
+        // The new one took the old one's place in the current measurement
+        // and in the selection.
+        EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{kept->iNum, fresh->iNum}));
+        EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{fresh}));
+        EXPECT_EQ(std::pair(int(old->m_bSelected), int(fresh->m_bSelected)), std::pair(0, 1));
+        if (c.inPipeRow) {
+            EXPECT_EQ(pipe.listCL, (std::vector<int>{kept->iNum, fresh->iNum}));
+        }
         const std::string after = Dump();
 
         UndoCommand();
         EXPECT_TRUE(m_messages.Shown().empty());
         EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{old})) << "the new one is nowhere now";
-        MarksAsListed();
         EXPECT_EQ(Dump(), before);
-        if (pipeMode) {
+        if (c.inPipeRow) {
             EXPECT_EQ(pipe.listCL, (std::vector<int>{kept->iNum, old->iNum}));
         }
         RedoCommand();
         EXPECT_TRUE(m_messages.Shown().empty());
-        EXPECT_TRUE(Selected().empty());
-        Select({fresh});
-        MarksAsListed();
         EXPECT_EQ(Dump(), after);
-        if (pipeMode) {
+        if (c.inPipeRow) {
             EXPECT_EQ(pipe.listCL, (std::vector<int>{kept->iNum, fresh->iNum}));
+        } else {
+            EXPECT_EQ(pipe.listCL, (std::vector<int>{kept->iNum, -1})) << "no pipe row follows them";
         }
 
         // Undone, then discarded by a new step: a mode-0 step frees the new
         // element, which nothing points at any more.
         UndoCommand();
         element.erase(freshNumber);
-        view->BeginUndoStep()->m_iKind = 4;
+        PlantUndoStep(*view)->m_iKind = 4;
         Steps().front()->m_pCurrent = std::make_unique<UndoCurrentPayload>();
         EXPECT_EQ(InPool(fresh), pipeMode) << "only a mode-0 step frees elements";
         EXPECT_TRUE(InPool(old));
@@ -467,7 +469,7 @@ TEST_F(UndoReplayOtherTest, BrokenElementsComeBackStoredAndLinkedAsTheyWere)
             Restore(*wall);
             payload->rows[10] = wall;
         }
-        CBu* step = view->BeginUndoStep();
+        CBu* step = PlantUndoStep(*view);
         step->m_iKind = 10;
         step->m_pBreak = std::move(payload);
         const std::string broken = Dump();

@@ -11,14 +11,17 @@
 #include "drawing/RowUpdates.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 using namespace managertest;
@@ -116,11 +119,10 @@ TEST_F(UndoReplayTest, AStoredElementStepIsUndoneAndTheEleventhStepDropsTheOldes
     ASSERT_NO_FATAL_FAILURE(Open());
     std::vector<CCeliangLine*> added;
     for (int i = 0; i < 11; ++i) {
-        CCeliangLine* e = cad->NewElement(0);
-        e->strDrawName = "一层";
-        ManageFile(view->m_strAppFolderA).Access_AddCL(Db(), *e, "一层");
-        Plan().m_mapCeliang[e->iNum] = e;
-        view->OnDrawingEvent(511, reinterpret_cast<std::intptr_t>(e));
+        // A description as the tool hands it over: its step places it.
+        CCeliangLine* e = cad->NewElement(element_kind::kDescription);
+        e->strBeizhu = "note " + std::to_string(i);
+        cad->Send(511, reinterpret_cast<std::intptr_t>(e));
         added.push_back(e);
     }
     ASSERT_EQ(Undo().size(), 10u);
@@ -149,15 +151,17 @@ TEST_F(UndoReplayTest, AddStepsOfALinkAndOfANewRowAreUndoneAndRedone)
         Plan().m_mapCeliang[e->iNum] = e;
     };
 
-    // 514: a current element linked to row 10 (variant 5).
+    // A current element linked to row 10 (variant 5) by its step, as the
+    // data table's 关联 links it.
     CCeliangLine* linked = Current();
-    storeAs(linked, 10);
-    Row(10)->listCL.push_back(linked->iNum);
     auto link = std::make_unique<UndoAddPayload>();
     link->iVariant = 5;
     link->pRow = Row(10);
     link->elements = {linked};
-    view->OnDrawingEvent(514, reinterpret_cast<std::intptr_t>(link.release()));
+    std::unique_ptr<CBu> linkStep = view->NewUndoStep();
+    linkStep->m_iKind = undo_kind::kAdd;
+    linkStep->m_pAdd = std::move(link);
+    ASSERT_TRUE(view->MakeStep(std::move(linkStep), wxString()));
     ASSERT_EQ(Undo().size(), 1u);
     UndoCommand();
     EXPECT_TRUE(m_messages.Shown().empty());
@@ -197,7 +201,7 @@ TEST_F(UndoReplayTest, AddStepsOfALinkAndOfANewRowAreUndoneAndRedone)
     add->pRow = row;
     add->elements = {f, g};
     add->red = 1, add->green = 2, add->blue = 3;
-    CBu* step = view->BeginUndoStep();
+    CBu* step = PlantUndoStep(*view);
     step->m_iKind = 1;
     step->m_pAdd = std::move(add);
     table->RefreshDataTable();
@@ -233,7 +237,10 @@ TEST_F(UndoReplayTest, TheWiringWindowsModesReplayTheirStepsAndKeepTheUndoneFlag
     auto add = std::make_unique<UndoAddPayload>();
     add->pRow = &pipe;
     add->elements = {piece};
-    view->OnDrawingEvent(514, reinterpret_cast<std::intptr_t>(add.release()));
+    // Recorded as done, in the mode's own history.
+    CBu* pipeStep = PlantUndoStep(*view);
+    pipeStep->m_iKind = undo_kind::kAdd;
+    pipeStep->m_pAdd = std::move(add);
     const std::string stored = Dump();
     UndoCommand();
     EXPECT_TRUE(m_messages.Shown().empty());
@@ -368,7 +375,7 @@ TEST_F(UndoReplayTest, RowsTakenOutTogetherGoBackToTheirPlacesOnFailure)
     };
     const std::string before = Dump();
     ASSERT_EQ(order(), (std::vector<int>{10, 11, 12}));
-    CBu& step = *view->BeginUndoStep();
+    CBu& step = *PlantUndoStep(*view);
     RowData* wall = view->m_pProject->pTable->FindRow(10);
     RowData* ceiling = view->m_pProject->pTable->FindRow(12);
     {
@@ -397,7 +404,7 @@ TEST_F(UndoReplayTest, RowsBroughtBackLeaveTheOthersHeldInTheirOrder)
             ids.push_back(row ? row->iCount : -1);
         return ids;
     };
-    CBu& step = *view->BeginUndoStep();
+    CBu& step = *PlantUndoStep(*view);
     RowData* wall = view->m_pProject->pTable->FindRow(10);
     RowData* ceiling = view->m_pProject->pTable->FindRow(12);
     {
@@ -449,7 +456,7 @@ TEST_F(UndoReplayTest, RefusedStaleAndNotYetReplayableStepsChangeNothing)
 
     // A step of a kind no replay knows is said so and stays.
     m_messages.Clear();
-    CBu* order = view->BeginUndoStep();
+    CBu* order = PlantUndoStep(*view);
     UndoCommand();
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(Undo().size(), 2u);

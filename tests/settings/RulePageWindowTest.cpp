@@ -3,6 +3,7 @@
 // the 标识 picker.
 #include "drawing/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
+#include "ui/GridLineColours.h"
 #include "ui/TickList.h"
 #include "ui/XPToolBar.h"
 #include "settings/store/SettingsPageStore.h"
@@ -145,13 +146,13 @@ TEST_F(RulePageTest, MarkedRowsMoveAndTicksColourTheRows)
     // Ctrl+X on rows 2-3, then Ctrl+V on row 5: they follow the old row 5.
     Select(2, 2, 3, 3);
     Key('X', true);
-    EXPECT_EQ(Grid().RowGetBackColor(2), static_cast<long>(frame::TickListEditor::kMarked));
-    EXPECT_EQ(Grid().RowGetBackColor(4), static_cast<long>(frame::TickListEditor::kWhite));
+    EXPECT_EQ(Grid().RowGetBackColor(2), static_cast<long>(frame::kCutLineColour));
+    EXPECT_EQ(Grid().RowGetBackColor(4), static_cast<long>(frame::kPlainLineColour));
     Select(5, 2, 5, 2);
     Key('V', true);
     EXPECT_EQ(order(), "r1 r4 r5 r2 r3 ");
     for (long row = 1; row < Grid().RowGetCount(); ++row) {
-        EXPECT_EQ(Grid().RowGetBackColor(row), static_cast<long>(frame::TickListEditor::kWhite)) << row;
+        EXPECT_EQ(Grid().RowGetBackColor(row), static_cast<long>(frame::kPlainLineColour)) << row;
         EXPECT_EQ(Grid().CellGetChecked(row, 1), 0) << row;
     }
 
@@ -162,8 +163,8 @@ TEST_F(RulePageTest, MarkedRowsMoveAndTicksColourTheRows)
     };
     Grid().CellSetChecked(2, 1, 1);
     tool(frame::kTickInvert);
-    EXPECT_EQ(Grid().RowGetBackColor(2), static_cast<long>(frame::TickListEditor::kWhite));
-    EXPECT_EQ(Grid().RowGetBackColor(1), static_cast<long>(frame::TickListEditor::kTicked));
+    EXPECT_EQ(Grid().RowGetBackColor(2), static_cast<long>(frame::kPlainLineColour));
+    EXPECT_EQ(Grid().RowGetBackColor(1), static_cast<long>(frame::kTickedLineColour));
     tool(frame::kTickDelete);
     EXPECT_EQ(order(), "r4 ");
 }

@@ -1784,7 +1784,7 @@ struct RendererImpl {
             unsigned char* own = cairo_image_surface_get_data(band);
             const int ownStride = cairo_image_surface_get_stride(band);
             const size_t rowBytes = static_cast<size_t>(w) * 4;
-            const auto ownRow = [&](int y) { return own + static_cast<size_t>(y - ya) * ownStride; };
+            const auto ownRow = [&, ya = ya](int y) { return own + static_cast<size_t>(y - ya) * ownStride; };
             for (int y = y0; y < y1; ++y) std::memcpy(ownRow(y), data + static_cast<size_t>(y) * stride, rowBytes);
             cairo_surface_mark_dirty(band);
             cairo_t* c = cairo_create(band);

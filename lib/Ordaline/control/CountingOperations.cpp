@@ -15,6 +15,7 @@
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
+#include "platform/TrimBlanks.h"
 #include "platform/WxText.h"
 
 #include <wx/checkbox.h>
@@ -205,14 +206,6 @@ std::vector<std::string> CountingOutermost(const DissectCadFile& d, const std::s
     return result;
 }
 
-std::string CountingTrimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 }  // namespace
 
 std::vector<std::string> PickedBlockNames(const DissectCadFile& d, const std::vector<CAD_META*>& picked)
@@ -294,7 +287,7 @@ std::map<std::string, std::vector<CadPoint>> CountBlocks(const DissectCadFile& d
 std::vector<CadPoint> CountTexts(const DissectCadFile& d, const std::string& text, bool contains, double tolerance)
 {
     std::vector<CadPoint> found;
-    const std::string wanted = CountingTrimmed(text);
+    const std::string wanted = platform::TrimBlanks(text);
     if (wanted.empty())
         return found;
     PointSieve sieve(tolerance);
@@ -314,7 +307,7 @@ std::vector<CadPoint> CountTexts(const DissectCadFile& d, const std::string& tex
         }
         if (!own || !d.IsShown(meta))
             continue;
-        const std::string mine = CountingTrimmed(*own);
+        const std::string mine = platform::TrimBlanks(*own);
         if (contains ? mine.find(wanted) == std::string::npos : mine != wanted)
             continue;
         const CAD_ENTITY& e = *meta.pEntity;

@@ -411,7 +411,7 @@ void COrdaline::TF_Yanchang(float len)
     DissectCadFile* d = Dissect();
     if (!d || !(len > 0))
         return;
-    std::lock_guard lock(m_csData);
+    std::unique_lock lock(m_csData);
     // Ends closer than the join distance are joined: such an end is not free.
     const double joinTol = std::max(0.0, static_cast<double>(fDianDian));
     std::vector<CCeliangLine*> ducts;
@@ -470,14 +470,11 @@ void COrdaline::TF_Yanchang(float len)
     }
     if (before.empty())
         return;
-    std::vector<CCeliangLine*> selection(m_listSelected.begin(), m_listSelected.end());
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        m_pCurrentMap->erase(before[i]->iNum);
-        (*m_pCurrentMap)[after[i]->iNum] = after[i];
-        std::replace(selection.begin(), selection.end(), before[i], after[i]);
-    }
-    SelectElements(selection, SelectHow::Replace);
-    ElementsChanged();
+    // The copies are only made: the view makes the replace as its step (the
+    // copies take their lines' places in the current measurement and the
+    // selection) under the lock it takes itself, or, failing, says so and
+    // leaves them in the pool, outside the drawing.
+    lock.unlock();
     auto* payload = new UndoReplacePayload;
     payload->before = before;
     payload->after = after;

@@ -81,26 +81,13 @@ void ElemOpsSegmentCuts(CadPoint a, CadPoint b, CadPoint c, CadPoint d, std::vec
         out.push_back(t);
 }
 
-// What a tool makes undoable: one element's geometry before and after.
-std::unique_ptr<CHEXIAO_XIUGAI_WEIZHI> ElemOpsGeometryRecord(CCeliangLine& e, const ElementGeometry& before,
-                                                              const std::vector<CeliangPoint>& outlineBefore)
-{
-    auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
-    record->iType = 1;
-    record->TakeBefore(e);
-    record->before = before;
-    record->outlineBefore = outlineBefore;
-    record->pElement = &e;
-    return record;
-}
-
 // Mirrors the selection about the axis through the middle of its joint
-// extent; 300 hands the undo step to the view, which stores the selection.
+// extent. The flip is handed over unmade (300): each record says where its
+// element goes, and the view's undo step moves and stores the elements.
 void ElemOpsFlipSelection(COrdaline& ctl, bool aboutVertical)
 {
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = 2;
-    std::vector<CCeliangLine*> areas;
     {
         const auto lock = ctl.LockData();
         std::vector<CCeliangLine*> elements;
@@ -117,20 +104,18 @@ void ElemOpsFlipSelection(COrdaline& ctl, bool aboutVertical)
             return;
         const double axis = aboutVertical ? (extent.x1 + extent.x2) / 2 : (extent.y1 + extent.y2) / 2;
         for (CCeliangLine* e : elements) {
-            const ElementGeometry before = ElementGeometry::Of(*e);
-            const std::vector<CeliangPoint> outline = e->listPoints;
-            MirrorElement(*e, aboutVertical, axis);
-            payload->geometryRecords.push_back(ElemOpsGeometryRecord(*e, before, outline));
-            if (e->iFlag == element_kind::kArea)
-                areas.push_back(e);
+            // A mirror keeps lengths and areas: only the geometry and an
+            // area's outline change.
+            CCeliangLine mirrored = *e;
+            MirrorElement(mirrored, aboutVertical, axis);
+            auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
+            record->TakeBefore(*e);
+            record->after = ElementGeometry::Of(mirrored);
+            record->outlineAfter = mirrored.listPoints;
+            record->pElement = e;
+            payload->geometryRecords.push_back(std::move(record));
         }
-        ctl.ElementsChanged();
     }
-    ctl.Refresh(false);
-    // An area's outline is stored only by 32; lengths and areas do not
-    // change under a mirror, so the other kinds need no recomputing.
-    for (CCeliangLine* e : areas)
-        ctl.Send(32, reinterpret_cast<std::intptr_t>(e));
     ctl.SendHandOver(300, reinterpret_cast<std::intptr_t>(payload.release()), DisposePayload<UndoModifyPayload>);
 }
 

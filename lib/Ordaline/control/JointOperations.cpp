@@ -10,7 +10,6 @@
 #include "Ordaline/control/PointTools.h"
 #include "Ordaline/control/Ordaline.h"
 
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "platform/Message.h"
@@ -19,10 +18,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <initializer_list>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <set>
@@ -544,7 +543,7 @@ void COrdaline::ReadTaoguan()
             anyWall = true;
             wallPieces.clear();
             JointPieces(*wall, wallPieces);
-            index.Query(ordaline::ElementBox(*wall), [&](CCeliangLine& line) {
+            index.Query(ordaline::ElementBox(*wall), [&, wall = wall](CCeliangLine& line) {
                 if (&line == wall || line.iRowNum == -1 || !JointUsable(&line) ||
                     (line.iFlag != element_kind::kLine && line.iFlag != element_kind::kArc &&
                      line.iFlag != element_kind::kTray))
@@ -930,9 +929,10 @@ void COrdaline::FindChongfu(int mode, CAD_COLOR* colour)
         return;
     }
 
+    // The new colours are only recorded: the view makes them as its step, in
+    // memory and for the stored elements in the project, all of them or none.
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = 3;
-    std::exception_ptr failure;
     {
         std::lock_guard lock(m_csData);
         for (CCeliangLine* e : repeats) {
@@ -940,35 +940,8 @@ void COrdaline::FindChongfu(int mode, CAD_COLOR* colour)
             record->oldRed = e->color.red, record->oldGreen = e->color.green, record->oldBlue = e->color.blue;
             record->newRed = colour->red, record->newGreen = colour->green, record->newBlue = colour->blue;
             record->pElement = e;
-            e->color = {colour->red, colour->green, colour->blue};
             payload->colourRecords.push_back(std::move(record));
         }
-        // Stored elements keep their new colour in the project, all of them
-        // or none.
-        if (m_pCurrentProject && m_pCurrentProject->database) {
-            try {
-                platform::Database& db = m_pCurrentProject->Db();
-                platform::Transaction tx(db);
-                ManageFile store(m_strProgramFolder);
-                for (CCeliangLine* e : repeats)
-                    if (d->StoresCeliang(*e))
-                        store.Access_UpdataCL_COLOR(db, *e, m_strDrawingName);
-                tx.Commit();
-            } catch (const std::exception&) {
-                failure = std::current_exception();
-                for (const auto& record : payload->colourRecords)
-                    record->pElement->color = {record->oldRed, record->oldGreen, record->oldBlue};
-            }
-        }
-    }
-    Refresh(false);
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            platform::ShowFailure(this, wxString::FromUTF8("重复测量图元的颜色没有保存。"), e);
-        }
-        return;
     }
     SendHandOver(519, reinterpret_cast<std::intptr_t>(payload.release()), DisposePayload<UndoModifyPayload>);
 }

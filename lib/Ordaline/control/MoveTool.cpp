@@ -38,18 +38,6 @@ void TranslateElement(CCeliangLine& e, double dx, double dy)
         p.x += dx, p.y += dy;
 }
 
-// The geometry a drag may change, copied from the preview to the element.
-void TakeDraggedGeometry(CCeliangLine& to, const CCeliangLine& from)
-{
-    to.dbBx = from.dbBx, to.dbBy = from.dbBy;
-    to.dbEx = from.dbEx, to.dbEy = from.dbEy;
-    to.dbPosX = from.dbPosX, to.dbPosY = from.dbPosY;
-    to.dbBBx = from.dbBBx, to.dbBBy = from.dbBBy;
-    to.dbBEx = from.dbBEx, to.dbBEy = from.dbBEy;
-    to.iPointFlag = from.iPointFlag;
-    to.listPoints = from.listPoints;
-}
-
 bool SameDraggedGeometry(const CCeliangLine& a, const CCeliangLine& b)
 {
     if (a.listPoints.size() != b.listPoints.size())
@@ -172,46 +160,29 @@ void MoveTool::OnLeftUp(COrdaline& ctl, const ToolPoint& p)
     if (m_drag == Drag::None)
         return;
     Follow(ctl, p);
-    std::vector<CCeliangLine*> changed;
-    // What the drag can be undone with: each changed element's geometry
-    // before and after.
-    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_WEIZHI>> records;
+    // The drag is handed over unmade: each changed element's geometry
+    // before and after. The view measures the elements again and makes the
+    // move by its undo step; until then, and when no view takes it, the
+    // elements stay where they were.
+    auto payload = std::make_unique<UndoModifyPayload>();
+    payload->iVariant = 2;
     {
         const auto lock = ctl.LockData();
-        for (auto& [element, preview] : m_work) {
+        for (const auto& [element, preview] : m_work) {
             if (SameDraggedGeometry(*element, preview))
                 continue;
             auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
-            record->iType = 1;
             record->TakeBefore(*element);
-            TakeDraggedGeometry(*element, preview);
-            // The view measures the values again (31) before it takes the record.
-            record->TakeAfter(*element);
+            record->TakeAfter(preview);
             record->pElement = element;
-            records.push_back(std::move(record));
-            changed.push_back(element);
+            payload->geometryRecords.push_back(std::move(record));
         }
         m_work.clear();
         m_drag = Drag::None;
-        if (!changed.empty())
-            ctl.ElementsChanged();
     }
     ctl.Refresh(false);
-    for (CCeliangLine* e : changed) {
-        ctl.Send(31, reinterpret_cast<std::intptr_t>(e));
-        ctl.Send(32, reinterpret_cast<std::intptr_t>(e));
-    }
-    // One element is one record (513); several only ever move as the
-    // selection, which the view stores with the step (300).
-    if (records.size() == 1) {
-        ctl.SendHandOver(513, reinterpret_cast<std::intptr_t>(records.front().release()),
-                         DisposePayload<CHEXIAO_XIUGAI_WEIZHI>);
-    } else if (records.size() > 1) {
-        auto payload = std::make_unique<UndoModifyPayload>();
-        payload->iVariant = 2;
-        payload->geometryRecords = std::move(records);
-        ctl.SendHandOver(300, reinterpret_cast<std::intptr_t>(payload.release()), DisposePayload<UndoModifyPayload>);
-    }
+    if (!payload->geometryRecords.empty())
+        ctl.SendHandOver(513, reinterpret_cast<std::intptr_t>(payload.release()), DisposePayload<UndoModifyPayload>);
 }
 
 void MoveTool::OnRightDown(COrdaline& ctl, const ToolPoint&)

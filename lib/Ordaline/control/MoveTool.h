@@ -13,10 +13,10 @@ namespace ordaline {
 // when it is selected); a drag on an end grip of a line, tray or arc moves
 // that end (lines and trays only; an arc moves as a whole); Ctrl+drag on
 // an end grip places that end's extension point. The drag works on copies
-// shown as a preview: the elements change only on release, so Esc leaves
-// them exactly as they were. On release the view gets 31 and 32 for each
-// changed element, then the undo step: 513 for one element, 300 for the
-// selection.
+// shown as a preview, so Esc leaves them exactly as they were. On release
+// the tool changes nothing itself: the view gets the changed elements'
+// geometry before and after (513, one payload for one element or the
+// selection) and makes the move by its undo step.
 class MoveTool : public CadTool {
 public:
     void OnLeftDown(COrdaline&, const ToolPoint&) override;

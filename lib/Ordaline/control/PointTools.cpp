@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace ordaline {
 
@@ -224,15 +223,10 @@ void DescriptionTool::CloseEntry(bool commit)
         return;
     e->strBeizhu = platform::ToUtf8(text);
     PlaceAt(*e, m_at);
-    {
-        const auto lock = ctl->LockData();
-        ctl->Dissect()->m_mapCeliang[e->iNum] = e;
-    }
-    ctl->ElementsChanged();
-    // A description is stored at once and can be taken back.
-    ctl->Send(202, reinterpret_cast<std::intptr_t>(e));
+    // The view places the description through its undo step, which stores it
+    // and puts it into the drawing; until then it is only in the pool, and
+    // stays there, outside the drawing, when no view takes it.
     ctl->Send(511, reinterpret_cast<std::intptr_t>(e));
-    ctl->Refresh(false);
 }
 
 }  // namespace ordaline

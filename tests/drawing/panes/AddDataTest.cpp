@@ -7,14 +7,18 @@
 #include "app/VeltranoApp.h"
 #include "calc/IncrementVariables.h"
 #include "drawing/panes/PropertiesWnd.h"
+#include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "libraries/records/Xgx.h"
 #include "libraries/records/LibraryRecords.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/UndoPayloads.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "support/NormLibraryFile.h"
 #include "tables/fill/TableFill.h"
+#include "ui/CommandIds.h"
 
 #include <wx/aui/floatpane.h>
 #include <wx/aui/framemanager.h>
@@ -26,9 +30,12 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -88,6 +95,18 @@ protected:
     void SetCell(wxPGProperty* cell, const char* text) { page->SetPropertyText(cell, wxString::FromUTF8(text)); }
     RowData* LastRow() const { return view->m_pProject->pTable->listRow.back().get(); }
     int Counter() const { return view->m_pProject->pTable->iRowCount; }
+    // 添加页上勾选的相关项添加到本组, in the data table's context menu on the row's line.
+    void AddTickedItemsToTheGroupOf(const RowData& row)
+    {
+        ChooseInContextMenu(table->LineOfRow(&row), cmd::ID_TABLE_RELATED_TO_GROUP);
+    }
+    // How often the settings remember the rule as a related item's.
+    static int Remembered(const char* rule)
+    {
+        auto q = wxGetApp().m_dbSet->Prepare("SELECT COUNT(*) FROM Set_Guize WHERE strGuize=? AND strFlag='相关项'");
+        q.Bind(1, std::string(rule));
+        return q.Step() ? q.GetInt(0) : -1;
+    }
 
     CPropertiesWnd* page = nullptr;
     COutputWnd* table = nullptr;
@@ -545,11 +564,9 @@ TEST_F(AddDataTest, RelatedItemsJoinAnExistingRowAndTheStepTakesThemBack)
     const int counter = Counter();
     RowData& floor = *Row(11);   // elements 3 and 4, lengths 4 and 5
     floor.strDian = "2";
-    CBu* step = view->BeginUndoStep();
-    step->m_iKind = 1;
-    step->m_pAdd = std::make_unique<UndoAddPayload>();
-    step->m_pAdd->iVariant = 6;
-    page->AddRelatedItemRows(&floor, step);
+    platform::MessageRecorder messages;
+    AddTickedItemsToTheGroupOf(floor);
+    EXPECT_TRUE(messages.Texts().empty());
 
     ASSERT_EQ(floor.listChild.size(), 2u);
     EXPECT_EQ(floor.listChild[0]->strGong, "(4.00+5.00)*2=18.00");
@@ -557,21 +574,80 @@ TEST_F(AddDataTest, RelatedItemsJoinAnExistingRowAndTheStepTakesThemBack)
     EXPECT_EQ(floor.listChild[0]->iCount, counter + 1);
     EXPECT_EQ(floor.listChild[1]->iCount, counter + 2);
     EXPECT_EQ(StoredText("RowChild", "strMingcheng", counter + 2), "保温");
-    EXPECT_EQ(step->m_pAdd->rows, (std::vector<RowData*>{floor.listChild[0].get(), floor.listChild[1].get()}));
-    const auto remembered = [] {
-        auto q = wxGetApp().m_dbSet->Prepare("SELECT COUNT(*) FROM Set_Guize WHERE strGuize='长度*2' AND strFlag='相关项'");
-        return q.Step() ? q.GetInt(0) : -1;
-    };
-    EXPECT_EQ(remembered(), 1);
+    EXPECT_EQ(ManageFile(view->m_strAppFolderA).Access_ReadRowCount(Db()), counter + 2);
+    ASSERT_EQ(Undo().size(), 1u);
+    const CBu& step = *Undo().front();
+    EXPECT_EQ(step.m_iKind, undo_kind::kAdd);
+    ASSERT_NE(step.m_pAdd, nullptr);
+    EXPECT_EQ(step.m_pAdd->iVariant, 6);
+    EXPECT_EQ(step.m_pAdd->rows, (std::vector<RowData*>{floor.listChild[0].get(), floor.listChild[1].get()}));
+    // The group's line is selected.
+    long top = -1, left = -1, bottom = -1, right = -1;
+    table->Grid().GridGetSelectRange(&top, &left, &bottom, &right);
+    EXPECT_EQ(top, table->LineOfRow(&floor));
+    EXPECT_EQ(Remembered("长度*2"), 1);
     EXPECT_EQ(Query("SELECT COUNT(*) FROM XiangguanxiangAdded WHERE strName='保温'"), std::set<int>{1});
 
     UndoCommand();
     EXPECT_EQ(Dump(), before);
     // Added again: the rule and the item are remembered once.
-    page->AddRelatedItemRows(&floor, nullptr);
+    AddTickedItemsToTheGroupOf(floor);
     EXPECT_EQ(floor.listChild.size(), 2u);
-    EXPECT_EQ(remembered(), 1);
+    EXPECT_EQ(Remembered("长度*2"), 1);
     EXPECT_EQ(Query("SELECT COUNT(*) FROM XiangguanxiangAdded WHERE strName='保温'"), std::set<int>{1});
+}
+
+// 添加页上勾选的相关项添加到勾选组: every ticked row's group once, in one
+// step, or nothing when the store refuses a row; the settings' remembered
+// rules stand either way.
+TEST_F(AddDataTest, RelatedItemsJoinEveryTickedGroupInOneStepOrNone)
+{
+    TickItems({{"刷漆", "长度*2"}});
+    const auto tickWallAndLevelling = [this] {
+        for (const RowData* row : {Row(10), Row(12)->listChild[1].get()})
+            table->Grid().CellSetChecked(table->LineOfRow(row), 1, 1);
+    };
+    const std::string before = Dump();
+    const int counter = Counter();
+    platform::MessageRecorder messages;
+
+    Db().Prepare("CREATE TRIGGER refuse BEFORE INSERT ON RowChild BEGIN SELECT RAISE(ABORT, 'refused'); END").Run();
+    tickWallAndLevelling();
+    ChooseInContextMenu(table->LineOfRow(Row(11)), cmd::ID_TABLE_RELATED_TO_TICKED);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_TRUE(messages.Texts()[0].StartsWith(wxString::FromUTF8("相关项未能添加。")));
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Counter(), counter);
+    EXPECT_EQ(ManageFile(view->m_strAppFolderA).Access_ReadRowCount(Db()), counter);
+    EXPECT_TRUE(Undo().empty());
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM XiangguanxiangAdded WHERE strName='刷漆'"), std::set<int>{0});
+    EXPECT_EQ(Remembered("长度*2"), 1);
+    Db().Prepare("DROP TRIGGER refuse").Run();
+    messages.Clear();
+
+    ChooseInContextMenu(table->LineOfRow(Row(11)), cmd::ID_TABLE_RELATED_TO_TICKED);
+    EXPECT_TRUE(messages.Texts().empty());
+    // In the groups' order, each over its own elements (墙面 2 and 3, 顶棚 6).
+    const struct {
+        int group;
+        const char* formula;
+    } made[] = {{10, "(2.00+3.00)*2=10.00"}, {12, "6.00*2=12.00"}};
+    for (std::size_t i = 0; i < std::size(made); ++i) {
+        const RowData& added = *Row(made[i].group)->listChild.back();
+        EXPECT_EQ(added.strGong, made[i].formula);
+        EXPECT_EQ(added.iCount, counter + 1 + static_cast<int>(i));
+        EXPECT_EQ(StoredText("RowChild", "strGong", added.iCount), made[i].formula);
+    }
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "1.2 刷漆", "2 地面", "3 顶棚", "3.1 清理",
+                                                 "3.2 找平", "3.3 刷漆"}));
+    // The ticks that chose the groups go.
+    EXPECT_TRUE(TickedLines().empty());
+    ASSERT_EQ(Undo().size(), 1u);
+    EXPECT_EQ(Undo().front()->m_pAdd->rows.size(), 2u);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM XiangguanxiangAdded WHERE strName='刷漆'"), std::set<int>{1});
+
+    UndoCommand();
+    EXPECT_EQ(Dump(), before);
 }
 
 // Pane plumbing: the page and the table floated out of the window, as a

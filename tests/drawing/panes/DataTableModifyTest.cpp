@@ -12,6 +12,11 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace managertest {
 namespace {
 
@@ -78,6 +83,26 @@ protected:
     }
 
     Batch& BatchDialog() const { return *table->m_pBatchModifyDlg; }
+
+    // The batch dialog opened on the row's line, its floor the condition.
+    void BatchOnFloorOf(const RowData* row)
+    {
+        table->Grid().GridSelectRow(table->LineOfRow(row));
+        TableCommand(32997);
+        ASSERT_TRUE(BatchDialog().IsShown());
+        Toggle(BatchDialog(), Batch::IDC_IF_FENBU);
+    }
+
+    // Rows on the floors given, stored as they are and shown anew.
+    void PutOnFloors(std::initializer_list<std::pair<int, const char*>> floors)
+    {
+        ManageFile store(view->m_strAppFolderA);
+        for (const auto& [id, floor] : floors) {
+            AnyRow(id)->strFenbu = floor;
+            store.Access_UpdataRow(Db(), *AnyRow(id));
+        }
+        table->RefreshDataTable();
+    }
 };
 
 TEST_F(DataTableModifyTest, TickedRowsChangeAsOneStepThatUndoesWhole)
@@ -244,13 +269,7 @@ TEST_F(DataTableModifyTest, ReviewModeFlagsChangedFieldsOfLiveRows)
 TEST_F(DataTableModifyTest, BatchShowsAndChangesMatchingRowsAsOneStep)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTable());
-    for (int id : {11, 21})
-        AnyRow(id)->strFenbu = "3层";
-    Row(12)->strFenbu = "3层A";
-    ManageFile store(view->m_strAppFolderA);
-    for (int id : {11, 12, 21})
-        store.Access_UpdataRow(Db(), *AnyRow(id));
-    table->RefreshDataTable();
+    PutOnFloors({{11, "3层"}, {21, "3层"}, {12, "3层A"}});
 
     // Refused without a selected row and in review; else the selected row
     // fills the conditions.
@@ -345,6 +364,49 @@ TEST_F(DataTableModifyTest, BatchShowsAndChangesMatchingRowsAsOneStep)
     EXPECT_FALSE(BatchDialog().IsShown());
 }
 
+// Without a new rule there is no formula to rebuild: each field is
+// compared with the row itself, one already holding the new text is no
+// change, and each field changed is one record. The grid's lines follow the
+// change, its undo and its redo.
+TEST_F(DataTableModifyTest, BatchWithoutARuleRecordsOnlyTheFieldsItChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTable());
+    Row(11)->strXishu = "2";
+    PutOnFloors({{11, "3层"}, {21, "3层"}});
+    ASSERT_NO_FATAL_FAILURE(BatchOnFloorOf(Row(11)));
+    Toggle(BatchDialog(), Batch::IDC_SET_FENBU);
+    Type(BatchDialog(), Batch::IDC_SET_FENBU_TEXT, "4层");
+    Toggle(BatchDialog(), Batch::IDC_SET_XISHU);
+    Type(BatchDialog(), Batch::IDC_SET_XISHU_TEXT, "2");
+    m_messages.Clear();
+    Press(BatchDialog(), Batch::IDC_MODIFY);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    ASSERT_EQ(Undo().size(), 1u);
+    std::vector<std::string> records;
+    for (const auto& r : Undo().front()->m_pModify->rowRecords)
+        records.push_back(std::to_string(r->pRow->iCount) + ' ' + r->strColumn + ' ' + r->strOld + '>' + r->strNew);
+    EXPECT_EQ(records, (std::vector<std::string>{"11 strFenbu 3层>4层", "21 strFenbu 3层>4层", "21 strXishu 1>2"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 地面", "2 清理"}));
+
+    const auto shows = [&](const char* floor, const char* multiple) {
+        for (int id : {11, 21}) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(AnyRow(id)->strFenbu, floor);
+            EXPECT_EQ(StoredText(id == 11 ? "Row" : "RowChild", "strFenbu", id), floor);
+            EXPECT_EQ(Cell(AnyRow(id), "楼层"), floor);
+        }
+        EXPECT_EQ(AnyRow(21)->strXishu, multiple);
+        EXPECT_EQ(StoredText("RowChild", "strXishu", 21), multiple);
+        EXPECT_EQ(StoredText("Row", "strXishu", 11), "2");
+    };
+    shows("4层", "2");
+    UndoCommand();
+    shows("3层", "1");
+    RedoCommand();
+    shows("4层", "2");
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
 // A rule changed by either command does to a formula what typing the rule
 // does: a row with elements is rebuilt from them, a row without keeps the
 // expression typed into it (its value worked out again). Undo brings the
@@ -377,10 +439,7 @@ TEST_F(DataTableModifyTest, RuleChangesKeepTypedFormulasOfRowsWithoutElements)
          }},
         {"批量修改",
          [&] {
-             table->Grid().GridSelectRow(table->LineOfRow(Row(11)));
-             TableCommand(32997);
-             ASSERT_TRUE(BatchDialog().IsShown());
-             Toggle(BatchDialog(), Batch::IDC_IF_FENBU);
+             ASSERT_NO_FATAL_FAILURE(BatchOnFloorOf(Row(11)));
              Toggle(BatchDialog(), Batch::IDC_SET_GUIZE);
              Type(BatchDialog(), Batch::IDC_SET_GUIZE_TEXT, "长度*2");
              Press(BatchDialog(), Batch::IDC_MODIFY);

@@ -274,13 +274,11 @@ TEST_P(DuctExtend, FreeEndsReachTheNearestShownWallWithinTheLength)
     EXPECT_EQ(extended->dbBy, 0);
     EXPECT_EQ(extended->dbEy, 0);
     EXPECT_EQ(extended->strBeizhu, "送风");
-    // The old line left the current measurement and the selection; the new one took its place.
-    EXPECT_EQ(m_ctl->m_pCurrentMap->count(duct->iNum), 0u);
-    EXPECT_EQ(m_ctl->m_pCurrentMap->at(extended->iNum), extended);
-    EXPECT_EQ(m_ctl->m_listSelected, std::list<CCeliangLine*>{extended});
-    EXPECT_EQ(duct->m_bSelected, 0);
-    EXPECT_EQ(extended->m_bSelected, 1);
-    // The old element is untouched: the undo step puts it back as it was.
+    // Handed over unmade: the window's step swaps the copy in (the drawing
+    // window's tests follow it there); the old element stays as it was.
+    EXPECT_EQ(m_ctl->m_pCurrentMap->at(duct->iNum), duct);
+    EXPECT_EQ(m_ctl->m_pCurrentMap->count(extended->iNum), 0u);
+    EXPECT_EQ(extended->m_bSelected, 0);
     EXPECT_EQ(duct->dbBx, 0);
     EXPECT_EQ(duct->dbEx, 2000);
 }

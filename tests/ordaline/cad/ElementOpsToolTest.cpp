@@ -537,6 +537,18 @@ TEST_F(ElementOpsToolTest, MirroringFlipsLinesArcsAndAreasExactlyAndRecordsTheir
             selection.push_back(Stored(0, {0, 0}, {400, 400}));
         Show();
         m_ctl->SelectElements(selection, COrdaline::SelectHow::Replace);
+        // The flip is handed over unmade: the parent moves the elements as
+        // the view's step does.
+        m_log->onEvent = [](DrawingEvent& event) {
+            if (event.GetCode() != 300)
+                return;
+            for (const auto& record : reinterpret_cast<UndoModifyPayload*>(event.GetPayload())->geometryRecords) {
+                EXPECT_EQ(record->before.dbBx, record->pElement->dbBx) << "moved before the step";
+                EXPECT_EQ(record->before.dbEy, record->pElement->dbEy) << "moved before the step";
+                record->after.ApplyTo(*record->pElement);
+                record->pElement->listPoints = record->outlineAfter;
+            }
+        };
         const ElementGeometry before = ElementGeometry::Of(*e);
         const std::vector<CeliangPoint> outlineBefore = e->listPoints;
         m_log->events.clear();
@@ -552,7 +564,7 @@ TEST_F(ElementOpsToolTest, MirroringFlipsLinesArcsAndAreasExactlyAndRecordsTheir
             EXPECT_EQ(k.outline[i].x, e->listPoints[i].x);
             EXPECT_EQ(k.outline[i].y, e->listPoints[i].y);
         }
-        EXPECT_EQ(k.kind == 30 ? (std::vector<int>{32, 300}) : (std::vector<int>{300}), m_log->Codes());
+        EXPECT_EQ((std::vector<int>{300}), m_log->Codes());
         auto* payload = m_log->PayloadOf<UndoModifyPayload>(300);
         ASSERT_NE(nullptr, payload);
         EXPECT_EQ(2, payload->iVariant);

@@ -3,16 +3,9 @@
 // search for elements drawn twice (selected or recoloured).
 #include "ToolTestSupport.h"
 
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/control/JointTools.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
-
-// The store fixture's program folder is the build's.
-#ifndef ORDALINE_TEST_PROGRAM_DIR
-#define ORDALINE_TEST_PROGRAM_DIR BREVANTA_TEST_PROGRAM_DIR
-#endif
-#include "ordaline/StoreFixture.h"
 
 #include <algorithm>
 #include <map>
@@ -406,6 +399,9 @@ TEST_F(JointDuplicateTest, SelectsTheLaterCopies)
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{150, 318}));
 }
 
+// The copies' old and new colours go to the window as one undo step, which
+// makes them (the drawing window's tests follow them there): the control
+// changes no colour itself.
 TEST_F(JointDuplicateTest, RecoloursTheCopiesAsOneUndoStep)
 {
     Build();
@@ -425,67 +421,8 @@ TEST_F(JointDuplicateTest, RecoloursTheCopiesAsOneUndoStep)
                   std::make_tuple(0, 255, 0, 255, 0, 255));
     }
     EXPECT_EQ(recorded, Repeats());
-    for (CCeliangLine* e : all) {
-        const bool repeat = std::count(recorded.begin(), recorded.end(), e) > 0;
-        EXPECT_EQ(e->color.red, repeat ? 255 : 0) << e->iNum;
-        EXPECT_EQ(e->color.green, repeat ? 0 : 255) << e->iNum;
-    }
-}
-
-// In a project the new colours are stored, all of them or none: a store
-// that fails leaves the colours as they were and makes no undo step.
-TEST_F(JointDuplicateTest, StoresTheNewColoursAllOrNone)
-{
-    struct Case {
-        const char* name;
-        bool storeFails;
-    };
-    for (const Case c : {Case{"stored", false}, Case{"store fails", true}}) {
-        SCOPED_TRACE(c.name);
-        ordaline_test::TempDir temp;
-        const std::filesystem::path folder = temp.Path() / "p";
-        std::filesystem::create_directories(folder);
-        Project project;
-        project.strFolder = ordaline_test::Utf8(folder);
-        project.strName = "p";
-        ManageFile store(ordaline_test::Utf8(ordaline_test::ProgramDir()));
-        store.Access_Create(project);
-        m_drawing.pProject = &project;
-        all.clear();
-        Model().m_mapCeliang.clear();
-        m_ctl->m_mapCurrent.clear();
-        Build();
-        for (CCeliangLine* e : all) {
-            e->color = {0, 255, 0};
-            if (Model().m_mapCeliang.count(e->iNum))
-                store.Access_AddCL(project.Db(), *e, m_drawing.strName);
-        }
-        if (c.storeFails)
-            project.Db().Execute("DROP TABLE celiangbiao");
-        m_log->events.clear();
-        platform::MessageRecorder messages;
-        CAD_COLOR magenta{255, 0, 255};
-        m_ctl->FindChongfu(1, &magenta);
-
-        if (c.storeFails) {
-            ASSERT_EQ(messages.Texts().size(), 1u);
-            EXPECT_TRUE(messages.Texts()[0].StartsWith(wxString::FromUTF8("重复测量图元的颜色没有保存。")));
-            EXPECT_TRUE(m_log->Codes().empty());
-            for (CCeliangLine* e : all)
-                EXPECT_EQ(e->color.red, 0) << e->iNum;
-        } else {
-            EXPECT_TRUE(messages.Texts().empty());
-            EXPECT_EQ(m_log->Codes(), (std::vector<int>{519}));
-            std::map<int, int> red;
-            for (const auto& e : store.Access_ReadCL(project.Db(), m_drawing.strName))
-                red[e->iNum] = e->color.red;
-            for (CCeliangLine* e : {all[0], all[1], all[2], all[3], all[5]})
-                EXPECT_EQ(red.at(e->iNum), e == all[1] || e == all[2] || e == all[5] ? 255 : 0) << e->iNum;
-        }
-        // The control lets go of the project before it closes.
-        m_drawing.pProject = &m_project;
-        m_ctl->ShowDrawing(m_drawing, "", "");
-    }
+    for (CCeliangLine* e : all)
+        EXPECT_EQ(std::tie(e->color.red, e->color.green), std::make_tuple(0, 255)) << e->iNum;
 }
 
 TEST_F(JointDuplicateTest, NothingRepeatedSaysSo)

@@ -4,7 +4,9 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -149,7 +151,7 @@ struct MoveCase {
     CadPoint from, to;
     bool ctrl, escape;
     Geometry a, c;            // after the drag
-    std::vector<char> sent;   // 'a' / 'c': the elements of 31, 32 in order
+    std::vector<char> sent;   // 'a' / 'c': the elements handed over with 513, in order
 };
 
 TEST_F(MoveToolTest, DraggingMovesStretchesAndExtendsExactlyAndEscPutsBack)
@@ -204,39 +206,22 @@ TEST_F(MoveToolTest, DraggingMovesStretchesAndExtendsExactlyAndEscPutsBack)
 
         Drag(k.from, k.to, k.ctrl, k.escape);
 
-        ExpectGeometry(k.a, *a, "A");
-        ExpectGeometry(k.c, *c, "C");
-        std::vector<int> wantCodes;
-        std::vector<std::intptr_t> wantPayloads;
-        for (char which : k.sent) {
-            const auto e = reinterpret_cast<std::intptr_t>(which == 'a' ? a : c);
-            wantCodes.insert(wantCodes.end(), {31, 32});
-            wantPayloads.insert(wantPayloads.end(), {e, e});
-        }
-        // The undo step: one element's record (513), or the selection's (300).
-        if (k.sent.size() == 1)
-            wantCodes.push_back(513);
-        else if (k.sent.size() > 1)
-            wantCodes.push_back(300);
-        EXPECT_EQ(wantCodes, m_log->Codes());
-        if (k.sent.size() == 1) {
-            const bool isA = k.sent[0] == 'a';
-            const auto* record = m_log->PayloadOf<CHEXIAO_XIUGAI_WEIZHI>(513);
-            ASSERT_NE(nullptr, record);
-            ExpectRecord(*record, isA ? a : c, isA ? a0 : c0, isA ? k.a : k.c);
-        } else if (k.sent.size() > 1) {
-            const auto* payload = m_log->PayloadOf<UndoModifyPayload>(300);
+        // The tool hands the drag over unmade (the view makes it by its
+        // undo step): the elements are where they were, and the records say
+        // where each is to go.
+        ExpectGeometry(a0, *a, "A");
+        ExpectGeometry(c0, *c, "C");
+        EXPECT_EQ(k.sent.empty() ? std::vector<int>{} : std::vector<int>{513}, m_log->Codes());
+        if (!k.sent.empty()) {
+            const auto* payload = m_log->PayloadOf<UndoModifyPayload>(513);
             ASSERT_NE(nullptr, payload);
             EXPECT_EQ(2, payload->iVariant);
-            ASSERT_EQ(2u, payload->geometryRecords.size());
-            ExpectRecord(*payload->geometryRecords[0], a, a0, k.a);
-            ExpectRecord(*payload->geometryRecords[1], c, c0, k.c);
+            ASSERT_EQ(k.sent.size(), payload->geometryRecords.size());
+            for (std::size_t i = 0; i < k.sent.size(); ++i) {
+                const bool isA = k.sent[i] == 'a';
+                ExpectRecord(*payload->geometryRecords[i], isA ? a : c, isA ? a0 : c0, isA ? k.a : k.c);
+            }
         }
-        std::vector<std::intptr_t> payloads;
-        for (const tooltest::ToolEvent& e : m_log->events)
-            if (e.code == 31 || e.code == 32)
-                payloads.push_back(e.payload);
-        EXPECT_EQ(wantPayloads, payloads);
         EXPECT_EQ(20, m_ctl->m_iMouseMode);
         m_ctl->m_mapCurrent.clear();
         m_ctl->SetMouseMode(0);
@@ -247,11 +232,19 @@ TEST_F(MoveToolTest, TheMovedElementIsPickedAtItsNewPlace)
 {
     CCeliangLine* a = StoredLine({100, 100}, {300, 100});
     Show();
+    // The parent moves the elements as the view's step does.
+    m_log->onEvent = [this](DrawingEvent& e) {
+        if (e.GetCode() != 513)
+            return;
+        for (const auto& record : reinterpret_cast<UndoModifyPayload*>(e.GetPayload())->geometryRecords)
+            record->after.ApplyTo(*record->pElement);
+        m_ctl->ElementsChanged();
+    };
     m_ctl->SetMouseMode(20);
     Drag({200, 100}, {200, 200}, false, false);
     Drag({200, 200}, {200, 250}, false, false);   // the index follows the first move
     ExpectGeometry({100, 250, 300, 250, 200, 250, 0, 150, 0, 150, 0}, *a, "A");
-    EXPECT_EQ((std::vector<int>{31, 32, 513, 31, 32, 513}), m_log->Codes());
+    EXPECT_EQ((std::vector<int>{513, 513}), m_log->Codes());
 }
 
 TEST_F(MoveToolTest, TheDraggedElementIsShownAtItsNewPlaceDuringTheDrag)

@@ -148,7 +148,10 @@ TEST_F(PointToolTest, CountMarksOnePerClickAndOnABlockAtItsInsertionPoint)
     EXPECT_EQ(m_log->Elements().size(), 3u);
 }
 
-TEST_F(PointToolTest, ADescriptionTypedAndEnteredIsStoredAtTheClick)
+// The description is handed over unmade: the view places it through its
+// undo step (the drawing window's tests follow it into the drawing), so the
+// control leaves it in its pool, outside the element map.
+TEST_F(PointToolTest, ADescriptionTypedAndEnteredIsHandedOverAtTheClick)
 {
     Show();
     m_ctl->SetMouseMode(9);
@@ -163,17 +166,16 @@ TEST_F(PointToolTest, ADescriptionTypedAndEnteredIsStoredAtTheClick)
     testsupport::RunEventLoopFor(100ms);
 
     EXPECT_EQ(Description()->Entry(), nullptr);
-    EXPECT_EQ(m_log->Codes(), (std::vector<int>{202, 511}));
-    ASSERT_EQ(m_log->events.size(), 2u);
+    EXPECT_EQ(m_log->Codes(), (std::vector<int>{511}));
+    ASSERT_EQ(m_log->events.size(), 1u);
     auto* e = reinterpret_cast<CCeliangLine*>(m_log->events[0].payload);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(m_log->events[1].payload, m_log->events[0].payload);
     EXPECT_EQ(e->iFlag, 9);
+    EXPECT_EQ(e->iRowNum, -1);
     EXPECT_EQ(e->strBeizhu, "pump 2");
-    EXPECT_NEAR(e->dbPosX, 300, 1e-9);
-    EXPECT_NEAR(e->dbPosY, 200, 1e-9);
-    ASSERT_EQ(Model().m_mapCeliang.count(e->iNum), 1u);
-    EXPECT_EQ(Model().m_mapCeliang[e->iNum], e);
+    ExpectPointAt(*e, 300, 200);
+    EXPECT_TRUE(Model().HoldsCeliang(e));
+    EXPECT_EQ(Model().m_mapCeliang.count(e->iNum), 0u);
 }
 
 TEST_F(PointToolTest, EscDropsTheDescriptionAndASecondEscEndsTheMode)
@@ -213,7 +215,7 @@ TEST_F(PointToolTest, LeavingADescriptionKeepsItsTextAndAnEmptyOneGoesUnmade)
     wxUIActionSimulator().Char(WXK_ESCAPE);
     testsupport::RunEventLoopFor(100ms);
 
-    EXPECT_EQ(m_log->Codes(), (std::vector<int>{202, 511}));
+    EXPECT_EQ(m_log->Codes(), (std::vector<int>{511}));
     ASSERT_FALSE(m_log->events.empty());
     auto* e = reinterpret_cast<CCeliangLine*>(m_log->events[0].payload);
     EXPECT_EQ(e->strBeizhu, platform::ToUtf8(wxString::FromUTF8("配电箱")));

@@ -98,11 +98,8 @@ private:
         switch (code) {
         case 18: case 19: case 20: case 33:
             return true;
-        case 300: case 519:
+        case 300: case 513: case 519:
             Keep<UndoModifyPayload>(payload);
-            return true;
-        case 513:
-            Keep<CHEXIAO_XIUGAI_WEIZHI>(payload);
             return true;
         case 512:
             Keep<UndoCurrentPayload>(payload);
