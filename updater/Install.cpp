@@ -62,11 +62,17 @@ fs::path OldFolderOf(const fs::path& programFolder)
     return Sibling(programFolder, ".old");
 }
 
+}  // namespace
+
+// A file's device and inode: what a marker remembers of a folder. Outside
+// the anonymous namespace, as LockedFile (declared in the header) holds it.
 struct Identity {
     dev_t device = 0;
     ino_t inode = 0;
     bool operator==(const Identity&) const = default;
 };
+
+namespace {
 
 std::optional<Identity> IdentityOf(const fs::path& path)
 {

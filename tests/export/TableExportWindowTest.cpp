@@ -604,8 +604,9 @@ TEST_F(CountedExportTest, PagedBillSummaryKeepsNormLinesOnTheirBillRowsFloor)
                 headed = true;
             } else if (text == "011105003001") {
                 EXPECT_FALSE(headed);
-                if (bill >= 0)
+                if (bill >= 0) {
                     EXPECT_NEAR(bill, norms, 0.005);
+                }
                 bill = Number(sheet.Value(quantity + at));
                 norms = 0;
                 bills.push_back(sheet.Value(quantity + at));
@@ -617,8 +618,9 @@ TEST_F(CountedExportTest, PagedBillSummaryKeepsNormLinesOnTheirBillRowsFloor)
                 EXPECT_TRUE(headed) << "an unbilled row before the heading";
             }
         }
-        if (bill >= 0)
+        if (bill >= 0) {
             EXPECT_NEAR(bill, norms, 0.005);
+        }
         EXPECT_EQ(bills, sheet.name == "1F"   ? std::vector<std::string>{"3"}
                          : sheet.name == "2F" ? std::vector<std::string>{"4"}
                                               : std::vector<std::string>{});

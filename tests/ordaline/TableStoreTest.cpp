@@ -88,8 +88,9 @@ TEST_F(TableStoreTest, ConfirmedQuantitiesAreKeptPerModeAndKey)
 
         // The other modes do not see it.
         for (const QuerenliangMode& other : modes) {
-            if (other.mode != m.mode)
+            if (other.mode != m.mode) {
                 EXPECT_EQ(other.get(store, Db(), row), "") << "mode " << other.mode;
+            }
         }
 
         // Each part of the mode's key tells keys apart; the groups it does

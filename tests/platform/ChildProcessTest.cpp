@@ -54,8 +54,9 @@ TEST(ChildProcess, EndsAndArgumentsAsTheChildHasThem)
         const ChildResult result = platform::RunChildProcess(c.argv, {}, log);
         EXPECT_EQ(result.end, c.end);
         EXPECT_EQ(result.code, c.code);
-        if (c.output)
+        if (c.output) {
             EXPECT_EQ(dir.Read("out.txt"), c.output);
+        }
     }
 }
 

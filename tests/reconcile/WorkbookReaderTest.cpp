@@ -338,8 +338,9 @@ TEST(WorkbookReaderTest, WorkbooksSavedByLibreOfficeReadAlike)
         ASSERT_EQ(range.Rows(), 4);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 5; ++c)
-                if (r < 3 || c < 4 || std::string(name).ends_with(".xlsx"))
+                if (r < 3 || c < 4 || std::string(name).ends_with(".xlsx")) {
                     EXPECT_EQ(range.Text(r, c), expected[r][c]) << r << "," << c;
+                }
         const bool xls = std::string(name).ends_with(".xls");
         EXPECT_EQ(range.valuelessFormulas, xls ? 1 : 0);
         EXPECT_EQ(range.valuelessFormulaCells, xls ? std::vector<std::string>{"F4"} : std::vector<std::string>{});

@@ -319,9 +319,10 @@ void CheckBillLines(const Table& table, int mode, const BillExpected& expected, 
     std::optional<Key> bill;
     long normSum = 0;
     const auto closeBill = [&] {
-        if (bill)
+        if (bill) {
             EXPECT_EQ(normSum, expected.bills.milli.at(*bill))
                 << "the norm lines under " << Joined(*bill) << " add up to " << normSum / 1000.0;
+        }
         bill.reset();
     };
     for (std::size_t r = 1; r < table.rows.size(); ++r) {
@@ -434,10 +435,11 @@ void ExpectDetailsAddUp(const std::vector<DetailGroup>& groups)
         long sum = 0;
         for (const std::string& text : group.totals)
             sum += Milli(text);
-        if (!group.totals.empty())
+        if (!group.totals.empty()) {
             EXPECT_TRUE(ShowsQuantity(group.quantity, sum))
                 << "summary line " << group.line << " (序号 " << group.number << ") over " << group.totals.size()
                 << " detail lines adding up to " << sum / 1000.0;
+        }
     }
 }
 
@@ -515,8 +517,9 @@ protected:
         for (const bool ticking : {false, true})
             for (const auto& [box, want] : {std::pair{panel.FloorSwitch(), floor}, std::pair{panel.RoomSwitch(), room},
                                             std::pair{panel.LocationSwitch(), location}})
-                if (box->GetValue() != want && want == ticking)
+                if (box->GetValue() != want && want == ticking) {
                     ASSERT_TRUE(testsupport::ClickCheckBox(panel, box->GetId(), want));
+                }
         PressResummarize(view);
         ASSERT_EQ(view->m_iLastFillMode, mode);
     }
@@ -664,9 +667,10 @@ TEST_F(TablesAddUp, TheQuantitySummaryAndEachOfItsExportsGiveTheRowsQuantities)
                 at = next == std::string::npos ? next : next + std::string("、").size();
             }
             // A whole item (mode 1) names all its locations; a group's line those in the group.
-            if (!m.withLocation && !where.empty() && m.mode == 1)
+            if (!m.withLocation && !where.empty() && m.mode == 1) {
                 EXPECT_EQ(named, locations) << "pricing line " << r << " names " << lines_.At(r, name) << " " << where
                                             << " for " << lines_.At(r, quantity);
+            }
             ++priced[{lines_.At(r, name), m.withLocation ? where : "", lines_.At(r, unit)}];
         }
         // Every summary line once (groups left aside: the pricing lines
@@ -820,9 +824,10 @@ TEST_F(TablesAddUp, TheCalculationDetailShowsEachRowsQuantityInEveryStyleAndExpo
                 ++lines;
                 sums[table.At(r, unit)] += Milli(table.At(r, total));
                 const std::string f = table.At(r, formula);
-                if (f == "1.005" || f == "0.004")
+                if (f == "1.005" || f == "0.004") {
                     for (const long c : {subtotal, total})
                         EXPECT_EQ(table.At(r, c), f) << "line " << r << " of a 3-decimal row";
+                }
             }
         }
         EXPECT_EQ(lines, kRows.size());

@@ -192,8 +192,9 @@ TEST_F(ProjectDialogsTest, NewProjectShowsEveryFieldWhole)
             EXPECT_GE(field->GetSize().y, field->GetBestSize().y);
             EXPECT_TRUE(client.Contains(field->GetRect()));
             for (const wxWindow* other : fields)
-                if (other != field)
+                if (other != field) {
                     EXPECT_FALSE(field->GetRect().Intersects(other->GetRect())) << "over #" << other->GetId();
+                }
         }
         const wxWindow* types = dialog.FindWindow(CDialogNewProject::IDC_TYPE);
         ASSERT_NE(types, nullptr);

@@ -488,7 +488,7 @@ TEST(DxfRead, PiecesSideBySideGiveTheDrawingOfOneReading) {
         SCOPED_TRACE(file.path.string());
         std::ifstream in(file.path, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (const auto [skipHatch, paperSpace] : {std::pair{false, false}, {true, false}, {false, true}}) {
+        for (const auto& [skipHatch, paperSpace] : {std::pair{false, false}, {true, false}, {false, true}}) {
             if (!file.everyWay && (skipHatch || paperSpace)) continue;
             const Outcome whole = read(text, skipHatch, paperSpace, 1);
             withEntities += whole.drawing.rfind("refused: ", 0) != 0;
