@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -20,8 +21,16 @@ RowData* CVeltranoView::FindRowOfElement(const CCeliangLine& e)
 {
     if (e.iRowNum == -1 || !m_pProject || !m_pProject->pTable || !m_pDrawing)
         return nullptr;
+    const std::string& drawName = m_pDrawing->strName;
     RowData* row = m_pProject->pTable->FindRow(e.iRowNum);
-    return row && row->strDrawName == m_pDrawing->strName ? row : nullptr;
+    if (!row || row->strDrawName == drawName)
+        return row;
+    // Files of older versions number rows per drawing: the id found is
+    // another drawing's, and this drawing may have a row of its own with it.
+    for (const auto& other : m_pProject->pTable->listRow)
+        if (other->iCount == e.iRowNum && other->strDrawName == drawName)
+            return other.get();
+    return nullptr;
 }
 
 void RecomputeRow(CVeltranoView& view, RowData& row)

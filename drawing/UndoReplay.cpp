@@ -387,7 +387,7 @@ void ReplayContext::BringRowsBackAtEnd(std::span<RowData* const> rows, bool reco
 void ReplayContext::SetDeleteFlag(RowData& row, int flag)
 {
     if (m_store->Access_Xiugai(*m_db, row.IsChild() ? "RowChild" : "Row", "iDelFlag", {}, flag, 0, 2, "iCount", {},
-                               row.iCount, 1, {}) == 0)
+                               row.iCount, 1, row.strDrawName) == 0)
         throw std::runtime_error("no record of row " + std::to_string(row.iCount));
     const int before = row.iDelFlag;
     row.iDelFlag = flag;

@@ -664,7 +664,7 @@ void COutputWnd::RefreshDataTable()
                 ctx.Keep(*row);
                 row->iShunxu = order;
                 ctx.Store().Access_Xiugai(ctx.Db(), "Row", "iShunxu", {}, order, 0, 2, "iCount", {}, row->iCount, 1,
-                                          {});
+                                          row->strDrawName);
             }
         };
         // On a failure the rows keep their stored numbers; the table shows

@@ -494,11 +494,17 @@ int ManageFile::Access_Xiugai(platform::Database& db, const std::string& table, 
                               const std::string& keyColumn, const std::string& keyText, int keyNumber,
                               int keyKind, const std::string& drawName)
 {
-    if (!db.TableExists(table) || !db.ColumnExists(table, column) || !db.ColumnExists(table, keyColumn) ||
-        (!drawName.empty() && !db.ColumnExists(table, "strDrawName")))
+    if (!db.TableExists(table) || !db.ColumnExists(table, column) || !db.ColumnExists(table, keyColumn))
         throw platform::DbError(SQLITE_ERROR, "没有这样的表或列：" + table + "." + column + " / " + keyColumn);
+    // Row and element ids are a drawing's own: a file of an older version
+    // numbers them per drawing, so a key without its drawing would write
+    // the records of every drawing that uses the same id.
+    const bool perDrawing = db.ColumnExists(table, "strDrawName");
+    if (perDrawing != !drawName.empty())
+        throw platform::DbError(SQLITE_ERROR, perDrawing ? "没有指定图纸：" + table + "." + keyColumn
+                                                         : "没有这样的列：" + table + ".strDrawName");
     std::string sql = "UPDATE " + table + " SET " + column + "=? WHERE " + keyColumn + "=?";
-    if (!drawName.empty())
+    if (perDrawing)
         sql += " AND strDrawName=?";
     auto update = db.Prepare(sql);
     switch (valueKind) {
@@ -511,7 +517,7 @@ int ManageFile::Access_Xiugai(platform::Database& db, const std::string& table, 
         update.Bind(2, keyText);
     else
         update.Bind(2, keyNumber);
-    if (!drawName.empty())
+    if (perDrawing)
         update.Bind(3, drawName);
     update.Run();
     return db.Changes();

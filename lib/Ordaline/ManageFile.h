@@ -231,9 +231,12 @@ public:
     int Access_ReadMaxShunxu(platform::Database& db);         // max(iShunxu) of Row, 0 when empty
 
     // Sets one column of the records that match a key: the general setter.
-    // valueKind 0 text, 1 real, 2 integer; keyKind 0 text key, 1 number key;
-    // an empty drawing name matches every drawing. Table and column must be
-    // existing plain names. Returns the number of records changed.
+    // valueKind 0 text, 1 real, 2 integer; keyKind 0 text key, 1 number key.
+    // A table with strDrawName (rows, related rows, elements) is written
+    // only for the drawing named, and one of them without a drawing name
+    // throws DbError before anything runs, as does a name for a table
+    // without the column. Table and column must be existing plain names.
+    // Returns the number of records changed.
     int Access_Xiugai(platform::Database& db, const std::string& table, const std::string& column,
                       const std::string& textValue, int intValue, double realValue, int valueKind,
                       const std::string& keyColumn, const std::string& keyText, int keyNumber, int keyKind,

@@ -65,6 +65,8 @@ protected:
             store.Access_AddRow(project.Db(), *row);
         for (const auto& [id, order, name] : extraRows)
             store.Access_AddRow(project.Db(), *PanesRow(id, order, name, "一层"));
+        for (const auto& [id, order, name] : secondFloorRows)
+            store.Access_AddRow(project.Db(), *PanesRow(id, order, name, "二层"));
         // Two area elements of the drawing, not linked to any row.
         for (const auto& [number, area] : {std::pair{1, "12.5"}, std::pair{2, "3"}}) {
             CCeliangLine element;
@@ -148,7 +150,7 @@ protected:
         return stored;
     }
 
-    std::vector<std::tuple<int, int, std::string>> extraRows;
+    std::vector<std::tuple<int, int, std::string>> extraRows, secondFloorRows;
     bool refuseOrderOf15 = false;
     std::string a;
     CChildFrame* frame = nullptr;
@@ -384,6 +386,32 @@ TEST_F(DataPanesRepairTest, ARepeatedOrderNumberTakesTheNextFreeOneAndIsStored)
     table->RefreshDataTable();
     EXPECT_EQ(Lines(), repaired);
     EXPECT_EQ(Row(14)->iShunxu, 4);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// A file of an older version numbers rows per drawing: 二层 has a row 15
+// of its own, which the repair of 一层's row 15 leaves as it is.
+class DataPanesSharedIdRepairTest : public DataPanesRepairTest {
+protected:
+    void SetUp() override
+    {
+        secondFloorRows = {{15, 9, "栏杆"}};
+        DataPanesRepairTest::SetUp();
+    }
+};
+
+TEST_F(DataPanesSharedIdRepairTest, TheRepairRenumbersOnlyTheRowOfTheDrawingShown)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFirstFloor());
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 地面", "1.1 踢脚", "1.2 防水", "2 顶棚", "3 墙面", "4 门套",
+                                                 "5 窗套"}));
+    auto query = view->m_pProject->Db().Prepare(
+        "SELECT strDrawName, iShunxu FROM Row WHERE iCount = 15 ORDER BY strDrawName");
+    std::vector<std::pair<std::string, int>> stored;
+    while (query.Step())
+        stored.emplace_back(query.GetText(0), query.GetInt(1));
+    // The repair's next number lies above 二层's 9 too.
+    EXPECT_EQ(stored, (std::vector<std::pair<std::string, int>>{{"一层", 11}, {"二层", 9}}));
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 

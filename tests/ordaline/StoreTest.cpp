@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 using namespace ordaline_test;
@@ -510,6 +511,45 @@ TEST_F(StoreTest, GeneralSetterRefusesUnknownNamesAndBindsValues)
     EXPECT_THROW(store.Access_Xiugai(Db(), "Row; DROP TABLE Row", "strXiugai", "", 0, 0.0, 0, "iCount", "", 4, 1, ""),
                  platform::DbError);
     EXPECT_THROW(store.Access_Xiugai(Db(), "Row", "nosuch", "", 0, 0.0, 0, "iCount", "", 4, 1, ""), platform::DbError);
+}
+
+// Files of older versions number rows and elements per drawing: a write
+// keyed by an id reaches only the drawing it names, and one that names no
+// drawing is refused before anything is written.
+TEST_F(StoreTest, GeneralSetterWritesOnlyTheDrawingItNames)
+{
+    const std::string other = "二层平面";
+    auto row = MakeRow(4, "主");
+    auto sameId = MakeRow(4, "次");
+    sameId->strDrawName = other;
+    store.Access_AddRow(Db(), *row);
+    store.Access_AddRow(Db(), *sameId);
+    CCeliangLine line;
+    line.iNum = 3;
+    store.Access_AddCL(Db(), line, kDrawing);
+    store.Access_AddCL(Db(), line, other);
+
+    EXPECT_EQ(store.Access_Xiugai(Db(), "Row", "iDelFlag", "", 1, 0.0, 2, "iCount", "", 4, 1, kDrawing), 1);
+    EXPECT_EQ(store.Access_Xiugai(Db(), "celiangbiao", "iDelFlag", "", 1, 0.0, 2, "iNum", "", 3, 1, other), 1);
+    struct Key {
+        const char *table, *column;
+        int id;
+    };
+    for (const Key& key : {Key{"Row", "iCount", 4}, Key{"RowChild", "iCount", 4}, Key{"celiangbiao", "iNum", 3}})
+        EXPECT_THROW(store.Access_Xiugai(Db(), key.table, "iDelFlag", "", 1, 0.0, 2, key.column, "", key.id, 1, ""),
+                     platform::DbError)
+            << key.table;
+    const auto flags = [this](const char* sql) {
+        std::vector<std::string> out;
+        auto q = Db().Prepare(sql);
+        while (q.Step())
+            out.push_back(q.GetText(0) + ":" + q.GetText(1));
+        return out;
+    };
+    EXPECT_EQ(flags("SELECT strDrawName, iDelFlag FROM Row ORDER BY strDrawName"),
+              (std::vector<std::string>{kDrawing + ":1", other + ":2"}));
+    EXPECT_EQ(flags("SELECT strDrawName, iDelFlag FROM celiangbiao ORDER BY strDrawName"),
+              (std::vector<std::string>{kDrawing + ":0", other + ":1"}));
 }
 
 // The recalculation of a large project stores its results in one go: 100,000
