@@ -41,9 +41,11 @@ UndoElements UndoOwnedElements(const CBu& step)
             if (step.m_pDelete->iVariant == 1)
                 for (const auto& record : step.m_pDelete->elementRecords)
                     add(record->elements);
-            else
+            else {
                 for (const auto& record : step.m_pDelete->rowRecords)
                     add(record->elements);
+                add(step.m_pDelete->droppedElements);
+            }
         }
         break;
     case undo_kind::kModify:

@@ -676,7 +676,6 @@ void FlagRowsDeletedInReview(ReplayContext& ctx, const UndoDeletePayload& p)
         ctx.SetDeleteFlag(*row, 1);
     for (CCeliangLine* e : p.flaggedElements)
         ctx.SetDeleteFlag(*e, 1);
-    // A redo finds them gone already: no undo brings them back.
     for (CCeliangLine* e : p.droppedElements) {
         if (!ctx.IsStored(e))
             continue;
@@ -688,6 +687,26 @@ void FlagRowsDeletedInReview(ReplayContext& ctx, const UndoDeletePayload& p)
 }
 
 namespace {
+
+// The undo of FlagRowsDeletedInReview: the review's own elements come back
+// into their rows, the flags go back to none (only unflagged rows and
+// elements are flagged).
+void UnflagRowsDeletedInReview(ReplayContext& ctx, const UndoDeletePayload& p)
+{
+    for (CCeliangLine* e : p.droppedElements) {
+        ctx.StoreElement(e);
+        for (RowData* row : p.flaggedRows)
+            if (!row->IsChild() && row->iCount == e->iRowNum) {
+                ctx.Link(*row, e->iNum);
+                break;
+            }
+    }
+    for (CCeliangLine* e : p.flaggedElements)
+        ctx.SetDeleteFlag(*e, 0);
+    for (RowData* row : p.flaggedRows)
+        ctx.SetDeleteFlag(*row, 0);
+    ctx.NoteRepaint();
+}
 
 constexpr CeliangColor kUndoReplayCurrentColour{0, 255, 0};
 
@@ -1036,6 +1055,7 @@ void UndoDelete(ReplayContext& ctx, CBu& step)
             ctx.StoreElements(record->elements);
             ctx.BringRowBack(UndoReplayRow(record->pRow));
         }
+        UnflagRowsDeletedInReview(ctx, p);
     }
     ctx.NoteTable();
     ctx.NoteRepaint();

@@ -260,7 +260,8 @@ void RegisterAddDeleteReplays(ReplayTable& table);
 // dropped lists): rows and elements flagged deleted, the review's own
 // elements of the flagged rows gone for real. A deletion that only flags
 // keeps no step (CVeltranoView::Commit); one that also removes rows plays
-// it in its step's redo, and no undo takes it back.
+// it in its step's redo, and its undo takes the flags off and brings those
+// elements back into their rows.
 void FlagRowsDeletedInReview(ReplayContext& ctx, const UndoDeletePayload& p);
 // The changed values, geometry, colours and taken-out rows (kind 3,
 // UndoReplayModify.cpp).

@@ -206,9 +206,13 @@ RowDeletion PlanRowDeletion(DissectCadFile& plan, const std::vector<RowData*>& f
             else if (child->iDelFlag == 0)
                 flagged.push_back(child.get());
         }
+        // An element flagged already stays out of the lists: the undo
+        // takes off only the flags this deletion set.
         for (int number : row->listCL)
-            if (CCeliangLine* e = DataTableRowsElement(plan, number))
-                (e->iDelFlag == 2 ? droppedElements : flaggedElements).push_back(e);
+            if (CCeliangLine* e = DataTableRowsElement(plan, number); e && e->iDelFlag == 2)
+                droppedElements.push_back(e);
+            else if (e && e->iDelFlag == 0)
+                flaggedElements.push_back(e);
     }
     // Related rows go before their main rows; a related row whose main
     // row goes too leaves with it, so that an undo finds its main row back.

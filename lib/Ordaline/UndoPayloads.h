@@ -92,9 +92,10 @@ struct UndoDeletePayload {
     int iVariant = 0;   // 1 element records, else row records
     std::vector<std::unique_ptr<CHEXIAO_DEL_TUYUAN>> elementRecords;
     std::vector<std::unique_ptr<CHEXIAO_DEL_ROW>> rowRecords;
-    // A deletion in review: the rows and elements it flags deleted and the
-    // elements the review itself had added to them, which go for real. An
-    // undo leaves both: only what went with the row records comes back.
+    // A deletion in review: the rows and elements it flags deleted (none
+    // flagged before) and the elements the review itself had added to the
+    // flagged main rows, which go for real. An undo takes the flags off and
+    // brings those elements back, as it brings back the row records.
     std::vector<RowData*> flaggedRows;
     UndoElements flaggedElements, droppedElements;
 };

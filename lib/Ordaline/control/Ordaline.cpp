@@ -182,6 +182,7 @@ void COrdaline::SendWithOnly(const std::vector<CCeliangLine*>& elements, const s
 {
     std::lock_guard lock(m_csData);
     std::map<int, CCeliangLine*>& current = *m_pCurrentMap;
+    const std::map<int, CCeliangLine*> before = current;
     std::map<int, CCeliangLine*> others = current;
     for (CCeliangLine* e : elements)
         others.erase(e->iNum);
@@ -189,9 +190,14 @@ void COrdaline::SendWithOnly(const std::vector<CCeliangLine*>& elements, const s
     for (CCeliangLine* e : elements)
         current[e->iNum] = e;
     send();
+    // The handler's step took out what it stored. What it left (a step the
+    // store refused, no handler) is as it was before: in the measurement
+    // only if it was there already, so that the step that put it there can
+    // still be taken back.
     for (CCeliangLine* e : elements) {
         const auto at = current.find(e->iNum);
-        if (at != current.end() && at->second == e)
+        const auto was = before.find(e->iNum);
+        if (at != current.end() && at->second == e && (was == before.end() || was->second != e))
             current.erase(at);
     }
     current.insert(others.begin(), others.end());

@@ -331,9 +331,10 @@ public:
     // std::vector<CCeliangLine*> that the handler takes over.
     void SendNewElements(int code, std::vector<CCeliangLine*> elements);
     // Runs `send` while the current measurement holds only `elements` (the
-    // handler of 316 links, then drops, whatever it holds); afterwards
-    // `elements` (stored by the handler) leave it and what it held before
-    // comes back (then 603, so the data-add page shows it).
+    // handler of 316 links, then drops, whatever it holds); afterwards what
+    // the handler left of `elements` (nothing stored: a refused step, no
+    // handler) stays only if the measurement held it before, and what it
+    // held before comes back (then 603, so the data-add page shows it).
     void SendWithOnly(const std::vector<CCeliangLine*>& elements, const std::function<void()>& send);
     // Hands the ready-made rows of m_listPendingRows (their elements'
     // numbers set, the elements already in the current measurement) to the

@@ -3,7 +3,9 @@
 // mode) and flagged rows restored.
 #include "drawing/RowsWindowFixture.h"
 #include "drawing/ChildFrame.h"
+#include "Ordaline/ManageFile.h"
 #include "platform/Message.h"
+#include "platform/Sqlite.h"
 #include "platform/WxText.h"
 
 #include <wx/msgdlg.h>  // before the generic box, which derives from its base
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -316,6 +319,118 @@ TEST_F(DataTableRowsTest, SelectedRowFlaggedInReviewGoesForRealTheSecondTime)
     EXPECT_EQ(StoredRows(), (std::set<int>{10, 12}));
     ASSERT_EQ(Undo().size(), 1u);
     view->m_pProject->iShenji = 0;
+}
+
+// Every stored deletion flag, "table drawing id:flag", elements with their row.
+std::vector<std::string> StoredFlags(platform::Database& db)
+{
+    std::vector<std::string> out;
+    auto q = db.Prepare("SELECT 'Row', strDrawName, iCount, iDelFlag, '' FROM Row UNION ALL "
+                        "SELECT 'RowChild', strDrawName, iCount, iDelFlag, '' FROM RowChild UNION ALL "
+                        "SELECT 'celiangbiao', strDrawName, iNum, iDelFlag, ' row ' || iRowNum FROM celiangbiao "
+                        "ORDER BY 1, 2, 3");
+    while (q.Step())
+        out.push_back(q.GetText(0) + " " + q.GetText(1) + " " + q.GetText(2) + ":" + q.GetText(3) + q.GetText(4));
+    return out;
+}
+
+// A file of an older version numbers rows and elements per drawing: 二层
+// has a row 12 with a related row 21 and an element 6, as 一层's 顶棚 has.
+// Deleting 顶棚 in review flags 一层's records alone, and leaving review
+// deletes only those.
+TEST_F(DataTableRowsTest, ADeletionInReviewFlagsOnlyTheRowsOfItsDrawing)
+{
+    ASSERT_NO_FATAL_FAILURE(Open([this](Project& project) {
+        auto stairs = NewRow(12, 9, "楼梯");
+        stairs->strDrawName = "二层";
+        auto rail = NewRow(21, 0, "扶手");
+        rail->strDrawName = "二层";
+        stairs->AddChild(std::move(rail));
+        stairs->listCL = {6};
+        project.pTable->listRow.push_back(std::move(stairs));
+        CCeliangLine step;
+        step.iNum = 6;
+        step.iRowNum = 12;
+        step.strDrawName = "二层";
+        ManageFile(Folder().string()).Access_AddCL(project.Db(), step, "二层");
+    }));
+    const RowData* stairs = view->m_pProject->pTable->listRow.back().get();
+    ASSERT_EQ(stairs->strDrawName, "二层");
+    ASSERT_NE(Row(12), stairs);
+    view->m_pProject->iShenji = 1;
+    table->Grid().GridSelectRow(table->LineOfRow(Row(12)));
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    TableCommand(33000);
+    m_messages.Clear();
+    EXPECT_EQ(Row(12)->iDelFlag, 1);
+    EXPECT_EQ(stairs->iDelFlag, 0);
+    EXPECT_EQ(stairs->listChild[0]->iDelFlag, 0);
+    const std::vector<std::string> flagged{
+        "Row 一层 10:0",         "Row 一层 11:0",         "Row 一层 12:1",         "Row 二层 12:0",
+        "RowChild 一层 20:0",    "RowChild 一层 21:1",    "RowChild 一层 22:1",    "RowChild 二层 21:0",
+        "celiangbiao 一层 1:0 row 10", "celiangbiao 一层 2:0 row 10", "celiangbiao 一层 3:0 row 11",
+        "celiangbiao 一层 4:0 row 11", "celiangbiao 一层 5:0 row -1", "celiangbiao 一层 6:1 row 12",
+        "celiangbiao 二层 6:0 row 12"};
+    EXPECT_EQ(StoredFlags(Db()), flagged);
+
+    // 退出审核状态 deletes what the review flagged, and only that.
+    ManageFile(view->m_strAppFolderA).Access_ShenjiOff(Db());
+    view->m_pProject->iShenji = 0;
+    std::vector<std::string> left;
+    for (const std::string& record : flagged)
+        if (record.find(":1") == std::string::npos)
+            left.push_back(record);
+    EXPECT_EQ(StoredFlags(Db()), left);
+}
+
+// In review 地面 and 顶棚 are ticked and deleted: both are flagged with
+// 清理 and elements 3 and 6; element 4 and related row 找平, which the
+// review added, go for real, and only that makes the step. 撤销 after the
+// review takes all of it back: the flags too; 重复 makes it again.
+TEST_F(DataTableRowsTest, UndoingADeletionInReviewTakesItsFlagsOffWithTheRest)
+{
+    ASSERT_NO_FATAL_FAILURE(Open([this](Project& project) {
+        elements[3]->iDelFlag = 2;
+        project.pTable->listRow[2]->listChild[1]->iDelFlag = 2;
+    }));
+    RowData* floor = Row(11);
+    RowData* ceiling = Row(12);
+    const std::string before = Dump();
+    const std::vector<std::string> beforeFlags = StoredFlags(Db());
+    const unsigned floorColour = LineColour(floor);
+    view->m_pProject->iShenji = 1;
+    Tick(floor);
+    Tick(ceiling);
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    TableCommand(32999);
+    m_messages.Clear();
+    ASSERT_EQ(Undo().size(), 1u);
+    EXPECT_EQ(LineColour(floor), 0x9E9E9Eu);
+    const std::string deleted = Dump();
+    const std::vector<std::string> deletedFlags = StoredFlags(Db());
+    EXPECT_EQ(deletedFlags,
+              (std::vector<std::string>{"Row 一层 10:0", "Row 一层 11:1", "Row 一层 12:1", "RowChild 一层 20:0",
+                                        "RowChild 一层 21:1", "celiangbiao 一层 1:0 row 10",
+                                        "celiangbiao 一层 2:0 row 10", "celiangbiao 一层 3:1 row 11",
+                                        "celiangbiao 一层 5:0 row -1", "celiangbiao 一层 6:1 row 12"}));
+    view->m_pProject->iShenji = 0;
+
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(StoredFlags(Db()), beforeFlags);
+    for (const RowData* row : {floor, ceiling, ceiling->listChild[0].get()})
+        EXPECT_EQ(row->iDelFlag, 0) << row->iCount;
+    for (int n : {3, 6})
+        EXPECT_EQ(element[n]->iDelFlag, 0) << n;
+    EXPECT_EQ(element[4]->iDelFlag, 2);
+    EXPECT_EQ(LineColour(floor), floorColour);
+
+    RedoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Dump(), deleted);
+    EXPECT_EQ(StoredFlags(Db()), deletedFlags);
+    EXPECT_EQ(floor->iDelFlag, 1);
 }
 
 // The lines are laid out afresh when rows come, go or move: a tick stays
