@@ -254,14 +254,15 @@ void KeepStoredForm(const std::string& stored, StoredText& text)
 // A keyword rule gives the keyword form, any other the variable form.
 // `keepForm`: the row keeps the form of its formula (KeepStoredForm), and a
 // keyword row written with its elements' descriptions is written so again.
+// `emptyRuleIsArea`: an empty rule is 面积, as the drawing window reads it.
 StoredText NewStoredText(Variant variant, const Project& project, const RowData& row, const RowData* main,
                          const ElementList& elements, const std::string& mainValue, const std::string& thickness,
-                         calc::TermCounter& counter, bool keepForm = false)
+                         calc::TermCounter& counter, bool keepForm = false, bool emptyRuleIsArea = false)
 {
     const std::size_t linked = (main != nullptr ? main->listCL : row.listCL).size();
     // A group without elements (a related row written by hand) is read as
     // the variable form, as before there were keyword rows.
-    if (const std::string rule = KeywordRuleOf(row); !rule.empty() && !elements.empty()) {
+    if (const std::string rule = KeywordRuleOf(row, emptyRuleIsArea); !rule.empty() && !elements.empty()) {
         StoredText out = KeywordText(project, row, main != nullptr, rule, elements, linked,
                                      keepForm && HasRemark(row.strGong));
         if (keepForm)
@@ -307,7 +308,8 @@ int RowFormula(Variant variant, RowData& row, const RecalcContext& context, cons
     const std::string mainValue = main != nullptr ? StoredValue(context.project, *main) : std::string();
     calc::TermCounter counter;
     StoredText text =
-        NewStoredText(variant, context.project, row, main, elements, mainValue, thickness, counter, keep);
+        NewStoredText(variant, context.project, row, main, elements, mainValue, thickness, counter, keep,
+                      context.emptyRuleIsArea);
     if (computed != nullptr)
         *computed = text.computed;
     if (keep && !text.computed)

@@ -38,6 +38,10 @@ struct RecalcContext
 {
     const Project& project;
     const calc::ElementMap& elements;
+    // The drawing window's 重新计算 reads an empty rule as its formula
+    // builder does, as 面积 (DrawingWindowRule); the project's
+    // recalculation reads it as X.
+    bool emptyRuleIsArea = false;
 };
 
 // What a recalculation did.

@@ -6,6 +6,8 @@
 #include "calc/VariableForm.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -64,6 +66,18 @@ MissingTermValues MissingTexts(const CCeliangLine& e, const KeywordTexts& texts)
     missing.height = texts.height && (e.*texts.height).empty();
     missing.factor = e.strX.empty() && !CountsOne(e);
     return missing;
+}
+
+// A text that is one number and nothing else.
+std::optional<double> PlainNumber(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 bool IsRiser(const CCeliangLine& e) noexcept
@@ -131,10 +145,37 @@ std::optional<std::string> FormulaTerm(const CCeliangLine& e, const std::string&
     return term;
 }
 
-std::string KeywordRuleOf(const RowData& row)
+std::string DrawingWindowRule(const std::string& rule)
 {
-    std::string rule = calc::FoldFullWidth(row.strXGongshi);
+    std::string folded = calc::FoldFullWidth(rule);
+    return folded.empty() ? std::string("面积") : folded;
+}
+
+std::string KeywordRuleOf(const RowData& row, bool emptyIsArea)
+{
+    std::string rule = emptyIsArea ? DrawingWindowRule(row.strXGongshi) : calc::FoldFullWidth(row.strXGongshi);
     return FormulaKeyword(rule).empty() ? std::string() : rule;
+}
+
+bool HoldsLengthInX(const CCeliangLine& e, const std::vector<double>& lengths)
+{
+    if (e.iFlag != element_kind::kLine && e.iFlag != element_kind::kTray && e.iFlag != element_kind::kArc)
+        return false;
+    const std::optional<double> x = PlainNumber(e.strX);
+    if (!x || e.strX == "1")
+        return false;
+    // Lengths are written with six decimals from single-precision sums.
+    const auto same = [&x](double length) { return std::fabs(*x - length) <= 1e-6 + 1e-6 * std::fabs(length); };
+    if (std::any_of(lengths.begin(), lengths.end(), same))
+        return true;
+    const std::optional<double> l = PlainNumber(e.strL);
+    return l && same(*l);
+}
+
+void TakeLengthOutOfX(CCeliangLine& e)
+{
+    e.strL = e.strX;
+    e.strX = "1";
 }
 
 std::string& MeasuredLengthText(CCeliangLine& element, const std::string& rule)
@@ -193,9 +234,7 @@ KeywordExpression BuildKeywordExpression(const std::string& rule, const std::vec
 int BuildRowExpression(const Project& project, const calc::ElementMap& elements, const RowData& row,
                        std::string& formula)
 {
-    std::string rule = calc::FoldFullWidth(row.strXGongshi);
-    if (rule.empty())
-        rule = "面积";
+    const std::string rule = DrawingWindowRule(row.strXGongshi);
     if (FormulaKeyword(rule).empty())
         return -1;
     std::vector<int> numbers = row.listCL;

@@ -29,18 +29,37 @@ using ElementMap = std::map<int, CCeliangLine*>;
 // the rule holds that), "个数", "体积"; empty when it holds none.
 std::string FormulaKeyword(const std::string& rule);
 
+// A rule as the drawing window reads it (a row's or the data-add page's):
+// folded, and an empty rule read as "面积", the keyword BuildRowExpression
+// builds it by. The project's recalculation reads an empty rule as X
+// instead (KeywordRuleOf without `emptyIsArea`).
+std::string DrawingWindowRule(const std::string& rule);
+
 // The row's rule, folded, when it holds a quantity keyword: the row is
 // computed in the keyword form, its elements carry their measured length in
-// L and X is their factor. Empty for a rule of the variable form (the empty
-// rule included), whose line elements carry their length in X.
-std::string KeywordRuleOf(const RowData& row);
+// L and X is their factor. Empty for a rule of the variable form, whose
+// line elements carry their length in X; so is the empty rule, unless
+// `emptyIsArea` reads it as the drawing window does (DrawingWindowRule).
+std::string KeywordRuleOf(const RowData& row, bool emptyIsArea = false);
 
 // The value text a line's or an arc's measured length goes into for a row
 // of `rule` (as typed; full-width signs are folded here): L in the keyword
 // form, whose X is the element's factor, so that a length written into X
-// would be multiplied by L; X in the variable form. Every writer of a
-// measured length asks here.
+// would be multiplied by L; X in the variable form (an empty rule: pass
+// DrawingWindowRule's reading where the drawing window decides). Every
+// writer of a measured length asks here.
 std::string& MeasuredLengthText(CCeliangLine& element, const std::string& rule);
+
+// Whether the element's X holds a measured length rather than a factor: a
+// line, tray or arc whose X reads as a plain number (not "1") equal, to the
+// six decimals lengths are written with, to one of `lengths` (what it
+// measures now) or to its L. A rule that read lengths from X leaves them
+// there; under a keyword rule such an X would multiply L by a length.
+bool HoldsLengthInX(const CCeliangLine& element, const std::vector<double>& lengths);
+
+// Under a keyword rule X is a factor: the length X holds goes back to L and
+// X becomes "1". The caller has asked HoldsLengthInX.
+void TakeLengthOutOfX(CCeliangLine& element);
 
 // One element's term for a keyword, its factor X included ("1" counts it);
 // none when the element lacks a text the keyword needs or has no factor. A

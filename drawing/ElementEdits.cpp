@@ -148,20 +148,29 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
             payload->rowsToRecompute.push_back(row);
         const bool byI =
             m_pProject->strProjectType == kColourByIProject && record->strAttribute == "iLineCount";
+        const auto note = [&payload](CCeliangLine* e, const std::string& column, const std::string& old,
+                                     const std::string& now) {
+            auto change = std::make_unique<CHEXIAO_XIUGAI_TUYUAN>();
+            change->strColumn = column;
+            change->strOld = old;
+            change->strNew = now;
+            change->pElement = e;
+            payload->elementRecords.push_back(std::move(change));
+        };
         for (const auto& [key, entry] : record->entries) {
             CCeliangLine* e = entry->pElement;
             if (!e)
                 continue;
-            auto change = std::make_unique<CHEXIAO_XIUGAI_TUYUAN>();
-            change->strColumn = record->strAttribute;
-            change->strOld = entry->strOld;
-            change->strNew = entry->strNew;
-            change->pElement = e;
-            payload->elementRecords.push_back(std::move(change));
+            note(e, record->strAttribute, entry->strOld, entry->strNew);
             // The box changed the element before it told the view: it takes
             // its old value back, and the step's redo gives it the new one
             // in memory and store together.
             SetElementColumnValue(*e, record->strAttribute, entry->strOld);
+            // A length measured into L under a keyword rule is not to be
+            // multiplied by one X still holds: X becomes 1 in the same step.
+            if (record->strAttribute == "strL" &&
+                !FormulaKeyword(DrawingWindowRule(RuleOfElement(*this, *e))).empty() && LengthHeldInX(*e))
+                note(e, "strX", e->strX, "1");
             stored = stored || plan->StoresCeliang(*e);
             const std::optional<int> digit = byI && e->iNum != -1 ? SingleDigit(entry->strNew) : std::nullopt;
             if (digit)
@@ -197,7 +206,7 @@ void CVeltranoView::RecalculateElements()
         [&](ReplayContext& ctx) {
             ManageFile& store = ctx.Store();
             platform::Database& db = ctx.Db();
-            const RecalcContext context{*m_pProject, d->m_mapCeliang};
+            const RecalcContext context{*m_pProject, d->m_mapCeliang, true};
             for (const auto& owned : m_pProject->pTable->listRow) {
                 RowData& row = *owned;
                 if (row.strDrawName != drawing.strName)
@@ -218,7 +227,7 @@ void CVeltranoView::RecalculateElements()
                         continue;
                     }
                     ctx.Keep(e);
-                    std::string& measured = MeasuredLengthText(e, row.strXGongshi);
+                    std::string& measured = LengthTextUnder(e, row.strXGongshi);
                     // In review a value the new scale changed is marked for
                     // the reviewer, once.
                     if (review && e.iDelFlag != 2 && e.iRowNum != -1) {

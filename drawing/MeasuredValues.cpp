@@ -249,13 +249,66 @@ std::optional<double> MeasureEvaluate(CVeltranoView& view, const std::string& te
 
 }  // namespace
 
-std::string& LengthTextOf(CVeltranoView& view, CCeliangLine& e)
+std::string PageRuleOf(CVeltranoView& view)
 {
-    if (const RowData* row = view.FindRowOfElement(e))
-        return MeasuredLengthText(e, row->MainRow().strXGongshi);
     const CChildFrame* frame = view.GetChildFrame();
     const CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
-    return MeasuredLengthText(e, page ? page->PropertyText(page->m_propRule) : std::string());
+    return page ? page->PropertyText(page->m_propRule) : std::string();
+}
+
+std::string RuleOfElement(CVeltranoView& view, const CCeliangLine& e)
+{
+    if (const RowData* row = view.FindRowOfElement(e))
+        return row->MainRow().strXGongshi;
+    return PageRuleOf(view);
+}
+
+std::string& LengthTextOf(CVeltranoView& view, CCeliangLine& e)
+{
+    return view.LengthTextUnder(e, RuleOfElement(view, e));
+}
+
+bool CVeltranoView::LengthHeldInX(const CCeliangLine& e)
+{
+    std::vector<double> lengths;
+    if (m_pDrawing)
+        for (const bool straight : {false, true})
+            if (const auto length = MeasuredLength(e, *m_pDrawing, MeasureMode(straight)))
+                lengths.push_back(*length);
+    return HoldsLengthInX(e, lengths);
+}
+
+std::string& CVeltranoView::LengthTextUnder(CCeliangLine& e, const std::string& rule)
+{
+    std::string& text = MeasuredLengthText(e, DrawingWindowRule(rule));
+    if (&text == &e.strL && LengthHeldInX(e))
+        TakeLengthOutOfX(e);
+    return text;
+}
+
+void CVeltranoView::FollowPageRule()
+{
+    if (!m_wndCad || !m_wndCad->m_pCurrentMap || FormulaKeyword(DrawingWindowRule(PageRuleOf(*this))).empty())
+        return;
+    std::vector<CCeliangLine*> held;
+    {
+        const auto lock = m_wndCad->LockData();
+        for (const auto& [number, e] : *m_wndCad->m_pCurrentMap)
+            if (e && !FindRowOfElement(*e) && LengthHeldInX(*e))
+                held.push_back(e);
+    }
+    if (held.empty())
+        return;
+    Commit(
+        [&held](ReplayContext& ctx) {
+            for (CCeliangLine* e : held) {
+                ctx.Keep(*e);
+                TakeLengthOutOfX(*e);
+                if (ctx.IsStored(e))
+                    ctx.Store().Access_UpdataCLValue(ctx.Db(), *e, ctx.DrawName());
+            }
+        },
+        wxString::FromUTF8("测量图元的长度没有保存。"));
 }
 
 LengthMode CVeltranoView::MeasureMode(bool straightAllowed) const

@@ -51,6 +51,13 @@ void ShowDrawingStatus(const wxString& text);
 std::string MeasureValueText(double value);
 
 // The value text of a line or an arc that its measured length goes into
-// (MeasuredLengthText): by the rule of its row, or of the data-add page
-// while it belongs to no row.
+// (CVeltranoView::LengthTextUnder): by the rule of its row, or of the
+// data-add page while it belongs to no row.
 std::string& LengthTextOf(CVeltranoView& view, CCeliangLine& e);
+
+// The data-add page's rule, as typed.
+std::string PageRuleOf(CVeltranoView& view);
+
+// The rule an element's measured length follows, as typed: its row's (the
+// main row's), or the data-add page's while it belongs to no row.
+std::string RuleOfElement(CVeltranoView& view, const CCeliangLine& e);

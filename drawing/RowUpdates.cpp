@@ -3,6 +3,7 @@
 #include "calc/Formula.h"
 #include "calc/Recalc.h"
 #include "calc/RowFormula.h"
+#include "Ordaline/UndoPayloads.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 RowData* CVeltranoView::FindRowOfElement(const CCeliangLine& e)
 {
@@ -94,16 +96,37 @@ bool RowGroupHasElements(const RowData& row)
     return !row.MainRow().listCL.empty();
 }
 
-bool RecomputeAfterRuleChange(CVeltranoView& view, RowData& row)
+bool RecomputeAfterRuleChange(CVeltranoView& view, RowDrafts& drafts, RowData& row)
 {
     if (!view.m_pProject)
         return true;
-    if (RowGroupHasElements(row)) {
-        // The related rows follow their main row, as they do when stored.
-        ForEachRowPart(row.MainRow(), [&view](RowData& part) { RecomputeRow(view, part); });
+    if (!RowGroupHasElements(row))
+        return EvaluateTypedFormulas(*view.m_pProject, row);
+    RowData& main = row.MainRow();
+    COrdaline* cad = view.m_wndCad;
+    DissectCadFile* d = cad ? cad->Dissect() : nullptr;
+    if (!d) {
+        ForEachRowPart(main, [&view](RowData& part) { RecomputeRow(view, part); });
         return true;
     }
-    return EvaluateTypedFormulas(*view.m_pProject, row);
+    const auto lock = cad->LockData();
+    const bool keyword = !FormulaKeyword(DrawingWindowRule(main.strXGongshi)).empty();
+    // The group's elements as the change leaves them.
+    calc::ElementMap elements;
+    for (const int number : main.listCL) {
+        const auto found = d->m_mapCeliang.find(number);
+        if (found == d->m_mapCeliang.end())
+            continue;
+        CCeliangLine* e = drafts.Current(found->second);
+        if (keyword && view.LengthHeldInX(*e)) {
+            e = &drafts.OfElement(*found->second);
+            TakeLengthOutOfX(*e);
+        }
+        elements[number] = e;
+    }
+    // The related rows follow their main row, as they do when stored.
+    ForEachRowPart(main, [&](RowData& part) { UpdateRowExpression(part, *view.m_pProject, elements); });
+    return true;
 }
 
 RowDrafts::RowDrafts() = default;
@@ -133,6 +156,35 @@ RowData& RowDrafts::Of(RowData& row)
 RowData& RowDrafts::Real(const RowData& draft) const
 {
     return *m_realOf.at(&draft);
+}
+
+CCeliangLine& RowDrafts::OfElement(CCeliangLine& element)
+{
+    if (const auto it = m_elementDraftOf.find(&element); it != m_elementDraftOf.end())
+        return *it->second;
+    auto& made = m_elements.emplace_back(&element, std::make_unique<CCeliangLine>(element));
+    m_elementDraftOf[&element] = made.second.get();
+    return *made.second;
+}
+
+CCeliangLine* RowDrafts::Current(CCeliangLine* element) const
+{
+    const auto it = m_elementDraftOf.find(element);
+    return it == m_elementDraftOf.end() ? element : it->second;
+}
+
+void RowDrafts::RecordElementChanges(UndoModifyPayload& payload) const
+{
+    for (const auto& [real, draft] : m_elements)
+        for (const auto& [column, value] : {std::pair{"strL", &CCeliangLine::strL}, {"strX", &CCeliangLine::strX}})
+            if ((*draft).*value != (*real).*value) {
+                auto change = std::make_unique<CHEXIAO_XIUGAI_TUYUAN>();
+                change->strColumn = column;
+                change->strOld = (*real).*value;
+                change->strNew = (*draft).*value;
+                change->pElement = real;
+                payload.elementRecords.push_back(std::move(change));
+            }
 }
 
 std::string ResetRowText(const std::string& old, const std::string& value, int how)

@@ -16,9 +16,12 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CVeltranoView;
+class RowDrafts;
+struct UndoModifyPayload;
 
 namespace platform {
 class Database;
@@ -40,7 +43,12 @@ void RecomputeRow(CVeltranoView& view, RowData& row);
 // want of its parameters (a main row with no formula, a related rule mixing
 // G with element values): that row keeps its formula, and the caller tells
 // the user kParametersEmptyMessage once its change is stored.
-bool RecomputeAfterRuleChange(CVeltranoView& view, RowData& row);
+// Under a keyword rule of the group's main row, its lines', trays' and
+// arcs' lengths X still holds (written there while the rule read them from
+// X) go back to L with X 1 on copies of the elements (RowDrafts::OfElement),
+// and the formulas are built from the copies: the caller's step records
+// the elements' changes with the rows' (RowDrafts::RecordElementChanges).
+bool RecomputeAfterRuleChange(CVeltranoView& view, RowDrafts& drafts, RowData& row);
 // Whether the row's group takes its formulas from elements; otherwise its
 // formulas were typed, and the undo replay, which rebuilds a changed rule
 // from elements, needs them recorded even when they stay the same.
@@ -77,9 +85,20 @@ public:
     // The table's row that a copy stands for.
     RowData& Real(const RowData& draft) const;
 
+    // The copy of an element whose values the change sets; made at the
+    // first call.
+    CCeliangLine& OfElement(CCeliangLine& element);
+    // The copy of the element, or the element itself when it has none.
+    CCeliangLine* Current(CCeliangLine* element) const;
+    // Each value a copy changed (L and X) as an element record of the step,
+    // in the order the copies were made.
+    void RecordElementChanges(UndoModifyPayload& payload) const;
+
 private:
     std::vector<std::unique_ptr<RowData>> m_groups;
     std::unordered_map<const RowData*, RowData*> m_draftOf, m_realOf;
+    std::vector<std::pair<CCeliangLine*, std::unique_ptr<CCeliangLine>>> m_elements;
+    std::unordered_map<const CCeliangLine*, CCeliangLine*> m_elementDraftOf;
 };
 
 // Copies of what an event may change in rows (texts, linked elements,

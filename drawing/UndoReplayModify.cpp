@@ -97,8 +97,12 @@ void UndoReplayModifyGeometry(ReplayContext& ctx, const UndoModifyPayload& p, bo
 // Row values: how the data table's cell edits, 修改勾选行 and batch modify
 // make their change (worked out on drafts, recorded field by field with the
 // review flags and the formulas that follow last) and how it is undone.
+// The elements' values a new rule changed (lengths a keyword rule takes out
+// of X) come first, so that the rows are recomputed from them either way.
 void UndoReplayModifyRows(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
+    for (const auto& record : p.elementRecords)
+        ctx.SetElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
     // The rule and the deduction decide the quantities; the other
     // columns are only shown.
     const auto recomputes = [](const CHEXIAO_XIUGAI_ROW& record) {

@@ -112,6 +112,20 @@ public:
     // The length of one line or arc into the value its rule reads it from
     // (LengthTextOf).
     void MeasureElementIntoX(CCeliangLine& e);
+    // Whether a line's, tray's or arc's X holds its length (HoldsLengthInX
+    // against what it measures now by the drawing's scale, as extended or as
+    // the straight distance).
+    bool LengthHeldInX(const CCeliangLine& e);
+    // The value text `e`'s measured length goes into under `rule` (read as
+    // DrawingWindowRule reads it). Under a keyword rule, whose X is a
+    // factor, a length X still holds goes back to L first and X becomes 1,
+    // so that the length written into L is not multiplied by an older one.
+    std::string& LengthTextUnder(CCeliangLine& e, const std::string& rule);
+    // The data-add page's rule changed: under a keyword rule the current
+    // measurement's elements of no row whose X holds their length take it
+    // back into L with X 1 (a stored one stored, no step: the page's
+    // formula follows the rule it shows).
+    void FollowPageRule();
     // The ruler's length in the status bar; lParam is ±(length × unit factor)².
     void ShowLength(std::intptr_t value);
     // The toolbar's height to new risers without one (stored in the

@@ -242,7 +242,7 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
             row->strXiugai.resize(16, '0');
         row->strXiugai[static_cast<std::size_t>(column->flag)] = '1';
     }
-    if (recompute && !RecomputeAfterRuleChange(writes.view, *row))
+    if (recompute && !RecomputeAfterRuleChange(writes.view, writes.drafts, *row))
         writes.parametersMissing = true;
 
     writes.Record(column->name, before, field, real);
@@ -298,6 +298,7 @@ void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
     for (auto* list : {&writes.fields, &writes.formulas})
         for (auto& record : *list)
             payload->rowRecords.push_back(std::move(record));
+    writes.drafts.RecordElementChanges(*payload);
     // The refusals come before a want of parameters, so that is told here.
     if (!MakeRowChanges(std::move(payload), true, this, "修改没有保存。")) {
         putBack();

@@ -90,8 +90,9 @@ bool COutputWnd::RebuildRuleGroups(RowDrafts& drafts, const std::vector<RowData*
         ForEachRowPart(drafts.Of(*main), [&](RowData& part) { before.emplace_back(&part, part.strGong); });
     bool built = true;
     for (RowData* row : rows)
-        if (!RecomputeAfterRuleChange(*view, drafts.Of(*row)))
+        if (!RecomputeAfterRuleChange(*view, drafts, drafts.Of(*row)))
             built = false;
+    drafts.RecordElementChanges(payload);
     for (const auto& [draft, formula] : before)
         if (draft->strGong != formula || !RowGroupHasElements(*draft))
             RecordRowChange(payload, "strGong", formula, draft->strGong, &drafts.Real(*draft));

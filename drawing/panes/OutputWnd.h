@@ -314,7 +314,8 @@ public:
     // (RecomputeAfterRuleChange: groups with elements rebuilt from them,
     // typed formulas kept); every formula that changes, and every formula
     // of a group without elements, is recorded after the fields, so that
-    // undoing ends on the formulas as they were.
+    // undoing ends on the formulas as they were; lengths a keyword rule
+    // takes out of X are recorded as the step's element changes.
     // False when a formula could not be built for want of its parameters
     // (RecomputeAfterRuleChange).
     bool RebuildRuleGroups(RowDrafts& drafts, const std::vector<RowData*>& rows, UndoModifyPayload& payload);

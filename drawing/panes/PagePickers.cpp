@@ -892,8 +892,10 @@ void CPropertiesWnd::PickDrawingTextIntoProperty(const wxString& caption)
 
 void CPropertiesWnd::ShowRebuiltPageFormula()
 {
-    if (CVeltranoView* view = View())
+    if (CVeltranoView* view = View()) {
+        view->FollowPageRule();
         view->RefreshAddPageFormula();
+    }
 }
 
 bool CPropertiesWnd::WriteRelatedRow(long row, const std::vector<std::pair<wxString, std::string>>& texts, bool store)

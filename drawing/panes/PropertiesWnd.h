@@ -285,7 +285,9 @@ public:
     void PrepareRelatedItemTree() override;
     // Rebuilds tree 1308 from the increment categories when its mark is set.
     void FillDeductionTree() override;
-    // The page formula rebuilt into the formula edit, scrolled to its end.
+    // The page formula rebuilt into the formula edit, scrolled to its end,
+    // after the measurement followed the page's rule
+    // (CVeltranoView::FollowPageRule).
     void ShowRebuiltPageFormula() override;
     // Writes texts into a related-item row by column header (a missing
     // column is skipped), into the single related-item dialog's cells when

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using calctest::CalcFixture;
@@ -11,6 +13,46 @@ using namespace calctest;
 
 const std::string kMixed = "G与测量图元变量不可以同时出现在一个计算规则中！";
 const std::string kUnassigned = "计算规则包含的变量在蓝色测量图元中没有赋值！";
+
+// ---- where a measured length lives ------------------------------------------
+
+// X holds a length (so that a keyword rule, whose X is a factor, would
+// multiply L by it) when it reads as what the line measures now or as its
+// L, to the six decimals lengths are written with; a factor stays a factor.
+TEST(HoldsLengthInXTest, ALengthIsToldFromAFactor)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        const char* x;
+        const char* l;
+        std::vector<double> measured;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"X written with the length measured now", kLine, "5.500000", "5.000000", {5.5}, true},
+        {"a typed real length the new scale gives", kLine, "10", "5.000000", {9.9999995}, true},
+        {"the straight distance", kArc, "1.414214", "1.570796", {1.570796, 1.4142136}, true},
+        {"X equal to L, no scale to measure by", kLine, "0.400000", "0.400000", {}, true},
+        {"the factor 1", kLine, "1", "1.000000", {1.0}, false},
+        {"a factor", kLine, "2", "5.000000", {5.0}, false},
+        {"a factor written as a sum", kLine, "2+3", "5", {5.0}, false},
+        {"an old length the line no longer measures", kLine, "7.000000", "5.000000", {5.0}, false},
+        {"a count mark", kCount, "5", "5", {5.0}, false},
+    };
+    for (const Case& c : cases) {
+        CCeliangLine e;
+        e.iFlag = c.kind;
+        e.strX = c.x;
+        e.strL = c.l;
+        EXPECT_EQ(HoldsLengthInX(e, c.measured), c.holds) << c.name;
+        if (c.holds) {
+            TakeLengthOutOfX(e);
+            EXPECT_EQ(e.strL, c.x) << c.name;
+            EXPECT_EQ(e.strX, "1") << c.name;
+        }
+    }
+}
 
 // ---- quantity-keyword form --------------------------------------------------
 

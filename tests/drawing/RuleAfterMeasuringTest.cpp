@@ -1,0 +1,295 @@
+// A rule chosen after measuring: a user measures a line with the ruler,
+// has its length written by one of the commands that write lengths
+// (通风管道延伸, 设置比例, X值取长度, 重新计算) while the rule reads lengths
+// from X (or is empty), and only then chooses a keyword rule (长度), on the
+// data-add page or in the row's rule cell. The quantity is the length, never
+// the length times itself: the length moves back into L with X 1, stored,
+// and an undo of the rule's change takes it back.
+#include "drawing/DrawingWindowFixture.h"
+#include "app/VeltranoApp.h"
+#include "calc/Formula.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/DialogBilichi.h"
+#include "drawing/VeltranoView.h"
+#include "drawing/panes/OutputWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
+#include "libraries/PropertyGridCells.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/control/AttributeBox.h"
+#include "Ordaline/control/Ordaline.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVO.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "ui/CommandIds.h"
+
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace managertest;
+
+namespace {
+
+class RuleAfterMeasuringTest : public DrawingWindowTest {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        // A wall with a point every 5000 units, and a guide 5000 units
+        // long standing 500 above it: a duct drawn on the guide reaches
+        // the wall when it is extended.
+        MakePlan({{"0", {0, 0}, {5000, 0}}, {"0", {5000, 0}, {10000, 0}}, {"0", {2000, 500}, {2000, 5500}}});
+        Start();
+        PlanWindow window;
+        ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project&) { return true; }, window));
+        frame = window.frame;
+        view = window.view;
+        cad = window.cad;
+        page = frame->m_wndAddPage;
+        table = frame->m_wndOutput;
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(table, nullptr);
+        view->m_pDrawing->strBilichi = "1:1";
+        view->m_pDrawing->strBilichiZ.clear();
+        view->OnDrawingEvent(196, 0);
+        wxGetApp().AppSettings.m_setRow.iGuize = 60;
+        table->SetupColumns();
+        SetPageCell(page->m_propDecimals, "2");
+    }
+
+    // A line measured with the ruler (F4) between two points of the plan;
+    // the selection state afterwards. Returns the new element.
+    CCeliangLine* Measure(CadPoint from, CadPoint to)
+    {
+        const std::size_t before = cad->CurrentElements().size();
+        cad->SetFocus();
+        m_mouse.Char(WXK_F4);
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
+        ClickOver(*cad, from.x, from.y);
+        ClickOver(*cad, to.x, to.y);
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->CurrentElements().size() == before + 1; }, 3s));
+        Command(frame, cmd::ID_SELECT_MODE);
+        testsupport::RunEventLoopFor(50ms);
+        CCeliangLine* made = nullptr;
+        for (CCeliangLine* e : cad->CurrentElements())
+            if (!made || e->iNum > made->iNum)
+                made = e;
+        return made;
+    }
+
+    void SetPageCell(wxPGProperty* cell, const std::string& text)
+    {
+        page->SetPropertyText(cell, wxString::FromUTF8(text));
+    }
+    // The page's rule typed and the edit ended, as the user does.
+    void TypePageRule(const std::string& rule)
+    {
+        SetPageCell(page->m_propRule, rule);
+        page->m_propRule->OnEndEdit();
+    }
+    std::string PageFormula() const { return platform::ToUtf8(page->FormulaText()->GetValue()); }
+
+    // 添加工程量 of the current measurement under `name`; the new row.
+    RowData* AddRow(const std::string& name)
+    {
+        SetPageCell(page->m_propName, name);
+        Command(frame, cmd::ID_ADD_DATA);
+        RowData* row = view->m_pProject->pTable->listRow.empty() ? nullptr
+                                                                  : view->m_pProject->pTable->listRow.back().get();
+        EXPECT_TRUE(row && row->strMingcheng == name) << name;
+        return row;
+    }
+
+    // The row's rule cell typed, as the grid reports the end of an edit.
+    void TypeRowRule(const RowData* row, const char* rule)
+    {
+        const long line = table->LineOfRow(row);
+        ASSERT_GE(line, 1);
+        const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("计算规则"), 4);
+        ASSERT_GE(column, 4);
+        table->Grid().CellSetValue(line, column, wxString::FromUTF8(rule));
+        CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
+        event.nRow = line;
+        event.nCol = column;
+        event.nType = 1;
+        table->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // 设置比例 with the line selected: its real length typed.
+    void SetScaleBy(CCeliangLine* line, const char* real)
+    {
+        cad->SelectElements({line}, COrdaline::SelectHow::Replace);
+        WhenModalShown<CDialogBilichi>([real](CDialogBilichi& dialog) {
+            TypeInto(dialog, CDialogBilichi::IDC_SHIJI_X, real);
+            PressOk(dialog);
+        });
+        Command(frame, cmd::ID_SET_SCALE);
+    }
+
+    // X值取长度 of the attribute box with the line selected.
+    void MeasureIntoXInTheBox(CCeliangLine* line)
+    {
+        cad->SelectElements({line}, COrdaline::SelectHow::Replace);
+        Command(frame, cmd::ID_ELEMENT_PROPERTIES);
+        ordaline::AttributeBox* box = ordaline::AttributeBox::Of(*cad, false);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(testsupport::PressButton(*box, ordaline::AttributeBox::IDC_MEASURE_X));
+        box->Hide();
+    }
+
+    std::string Stored(const char* sql, int key) const
+    {
+        auto q = view->m_pProject->Db().Prepare(sql);
+        q.BindAll(key);
+        return q.Step() ? q.GetText(0) : "(none)";
+    }
+    std::string StoredFormula(int row) const { return Stored("SELECT strGong FROM Row WHERE iCount=?", row); }
+    // A formula's expression, before its "=".
+    static std::string Expression(const std::string& formula) { return formula.substr(0, formula.find('=')); }
+    std::pair<std::string, std::string> StoredLX(const CCeliangLine* e) const
+    {
+        return {Stored("SELECT strL FROM celiangbiao WHERE iNum=?", e->iNum),
+                Stored("SELECT strX FROM celiangbiao WHERE iNum=?", e->iNum)};
+    }
+
+    CChildFrame* frame = nullptr;
+    CVeltranoView* view = nullptr;
+    COrdaline* cad = nullptr;
+    CPropertiesWnd* page = nullptr;
+    COutputWnd* table = nullptr;
+};
+
+// The page: a length written while the page's rule was empty or one of
+// variables, then 长度 chosen on the page. The page's formula and the row
+// added from it count the length once.
+TEST_F(RuleAfterMeasuringTest, APageRuleChosenAfterALengthWasWrittenCountsTheLengthOnce)
+{
+    struct Writer {
+        const char* name;
+        std::function<CCeliangLine*()> measureAndWrite;   // the element whose length counts
+        const char* formula;
+    };
+    const std::vector<Writer> writers = {
+        // The duct on the guide reaches the wall: 5.5 m, its copy takes its place.
+        {"通风管道延伸",
+         [this]() -> CCeliangLine* {
+             CCeliangLine* duct = Measure({2000, 500}, {2000, 5500});
+             cad->SelectElements({duct}, COrdaline::SelectHow::Replace);
+             Command(frame, cmd::ID_EXTEND_DUCT);
+             const std::vector<CCeliangLine*> current = cad->CurrentElements();
+             return current.size() == 1 && current.front() != duct ? current.front() : nullptr;
+         },
+         "5.50=5.50"},
+        {"X值取长度",
+         [this] {
+             CCeliangLine* line = Measure({0, 0}, {5000, 0});
+             MeasureIntoXInTheBox(line);
+             return line;
+         },
+         "5.00=5.00"},
+        // Last: the drawing's scale changes, the 5 m line measures 10.
+        {"设置比例",
+         [this] {
+             CCeliangLine* line = Measure({0, 0}, {5000, 0});
+             SetScaleBy(line, "10");
+             return line;
+         },
+         "10.00=10.00"},
+    };
+    for (const Writer& w : writers)
+        for (const char* ruleWhenWritten : {"", "X"}) {
+            SCOPED_TRACE(std::string(w.name) + " under the rule \"" + ruleWhenWritten + "\"");
+            if (std::string(w.name) == "设置比例" && *ruleWhenWritten == 'X')
+                view->m_pDrawing->strBilichi = "1:1";   // measured as 5 m again
+            TypePageRule(ruleWhenWritten);
+            CCeliangLine* e = w.measureAndWrite();
+            ASSERT_NE(e, nullptr);
+            EXPECT_TRUE(m_messages.Shown().empty());
+
+            TypePageRule("长度");
+            EXPECT_EQ(PageFormula(), w.formula);
+            EXPECT_EQ(e->strX, "1");
+            RowData* row = AddRow(std::string(w.name) + ruleWhenWritten);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(StoredFormula(row->iCount), w.formula);
+            EXPECT_EQ(StoredLX(e).second, "1");
+            m_messages.Clear();
+        }
+}
+
+// A row: made under 长度, its rule typed into one of variables, a length
+// written into X by a command, then 长度 typed back into its rule cell. The
+// stored formula counts the length once, and undoing the rule's change puts
+// the length back into X with the formula as it was.
+TEST_F(RuleAfterMeasuringTest, ARowsRuleChosenAfterALengthWasWrittenCountsTheLengthOnce)
+{
+    struct Writer {
+        const char* name;
+        const char* ruleWhenWritten;
+        std::function<void(CCeliangLine*)> write;
+        const char* expression;
+    };
+    const std::vector<Writer> writers = {
+        {"重新计算", "2", [this](CCeliangLine*) { Command(frame, cmd::ID_RECALCULATE); }, "5.00"},
+        {"X值取长度", "X", [this](CCeliangLine* line) { MeasureIntoXInTheBox(line); }, "5.00"},
+        {"设置比例", "X", [this](CCeliangLine* line) { SetScaleBy(line, "10"); }, "10.00"},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        view->m_pDrawing->strBilichi = "1:1";
+        TypePageRule("长度");
+        CCeliangLine* line = Measure({0, 0}, {5000, 0});
+        RowData* row = AddRow(w.name);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(Expression(StoredFormula(row->iCount)), "5.00");
+
+        TypeRowRule(row, w.ruleWhenWritten);
+        w.write(line);
+        EXPECT_TRUE(m_messages.Shown().empty());
+        const std::pair<std::string, std::string> written = StoredLX(line);
+        ASSERT_NE(written.second, "1") << "the rule of variables reads the length from X";
+        const std::string formulaWritten = StoredFormula(row->iCount);
+
+        TypeRowRule(row, "长度");
+        EXPECT_EQ(Expression(StoredFormula(row->iCount)), w.expression);
+        EXPECT_EQ(Expression(row->strGong), w.expression);
+        EXPECT_EQ(StoredLX(line), std::make_pair(written.second, std::string("1")));
+
+        Command(frame, cmd::ID_UNDO);
+        EXPECT_EQ(StoredLX(line), written);
+        EXPECT_EQ(StoredFormula(row->iCount), formulaWritten);
+        Command(frame, cmd::ID_REDO);
+        EXPECT_EQ(Expression(StoredFormula(row->iCount)), w.expression);
+        EXPECT_EQ(StoredLX(line), std::make_pair(written.second, std::string("1")));
+        m_messages.Clear();
+    }
+}
+
+// An empty rule is 面积 to the drawing window, as its formula builder reads
+// it: a length written under it goes into L, and 重新计算 of a row whose
+// rule is empty builds the same formula as every other change of the row.
+TEST_F(RuleAfterMeasuringTest, AnEmptyRuleIsReadAsAreaByEveryWriter)
+{
+    TypePageRule("长度");
+    CCeliangLine* line = Measure({0, 0}, {5000, 0});
+    RowData* row = AddRow("墙");
+    ASSERT_NE(row, nullptr);
+    TypeRowRule(row, "X");
+    Command(frame, cmd::ID_RECALCULATE);
+    ASSERT_EQ(StoredLX(line).second, "5.000000");
+    // The rule emptied with the Delete key's way round the typed one (a
+    // typed empty rule becomes 面积): stored as it is, then recalculated.
+    row->strXGongshi.clear();
+    ManageFile(view->m_strAppFolderA).Access_UpdataRow(view->m_pProject->Db(), *row);
+    view->m_pDrawing->strBilichi = "1:2";
+    Command(frame, cmd::ID_RECALCULATE);
+    EXPECT_EQ(StoredLX(line), std::make_pair(std::string("10.000000"), std::string("1")));
+    TypeRowRule(row, "长度");
+    EXPECT_EQ(Expression(StoredFormula(row->iCount)), "10.00");
+}
+
+}  // namespace
