@@ -180,6 +180,8 @@ TEST_F(AddDataTest, ARefusedAddLeavesPageMeasurementRowUnderChangeAndDatabaseAsT
 {
     const std::vector<CCeliangLine*> measured = MeasureTwoAreas();
     const RowData* wall = Row(10);
+    // Balanced, but deeper than the evaluator goes.
+    const std::string deep = std::string(1001, '(') + "1" + std::string(1001, ')');
     const struct {
         const char* name;
         const char* formula;
@@ -189,7 +191,10 @@ TEST_F(AddDataTest, ARefusedAddLeavesPageMeasurementRowUnderChangeAndDatabaseAsT
         {"", "10.00+5.50=15.50", {}, "项目名称、工程量项不能为空！"},
         {"镀锌钢管", "", {}, "项目名称、工程量项不能为空！"},
         {"镀锌钢管", "[1+2", {}, "注释中的符号不匹配！"},
-        {"镀锌钢管", "(1+2", {}, "主项公式错误！"},
+        {"镀锌钢管", "(1+2", {}, "主项公式中的括号不匹配！"},
+        {"镀锌钢管", "(1+2))*(3", {}, "主项公式中的括号不匹配！"},
+        {"镀锌钢管", deep.c_str(), {}, "主项公式的括号嵌套超过1000层！"},
+        {"镀锌钢管", "(1+2)*<(>3+", {}, "主项公式错误！"},
         {"镀锌钢管", "1/0", {}, "除数为0！"},
         {"镀锌钢管", "1e300*1e300", {}, "主项公式的数值太大！"},
         {"镀锌钢管", "2*Q", {}, "主项公式中有没有值的名称！"},
