@@ -324,6 +324,12 @@ void CChildFrame::BindFrameCommands()
 
 bool CChildFrame::FocusKeepsEnter() const
 {
+    // A cell of the data table being edited takes Enter to end the edit,
+    // whatever the toolkit says has the focus: a floating pane's frame may
+    // hold the keyboard while the focus it last told of is elsewhere.
+    if (const wxGrid* table = m_wndOutput ? m_wndOutput->Grid().GetWindow() : nullptr;
+        table && table->IsCellEditControlShown())
+        return true;
     // A floating pane's frame passes its keys to this window's too.
     const wxWindow* focus = wxWindow::FindFocus();
     if (!focus || FrameOfPane(focus) != this)

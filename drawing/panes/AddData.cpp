@@ -313,14 +313,17 @@ bool CPropertiesWnd::AddedFormulaAccepted(AddDataRun& run)
 
     double value = 0;
     NoValueCause cause = NoValueCause::NoName;
-    const char* refusal = nullptr;
-    switch (EvaluateValue(&project.m_mapVariables, row->strGong.substr(0, row->strGong.find('=')), 1.0, value,
-                          &cause)) {
+    std::string refusal;
+    const std::string formula = row->strGong.substr(0, row->strGong.find('='));
+    switch (EvaluateValue(&project.m_mapVariables, formula, 1.0, value, &cause)) {
     case kEvalRemarkUnbalanced:
         refusal = "注释中的符号不匹配！";
         break;
     case kEvalSyntax:
-        refusal = "主项公式错误！";
+        // A bracket is the usual slip in a long formula: say so.
+        refusal = BracketRefusal("主项公式", formula);
+        if (refusal.empty())
+            refusal = "主项公式错误！";
         break;
     case kEvalNoValue:
         refusal = cause == NoValueCause::DivisionByZero ? "除数为0！"
@@ -330,9 +333,9 @@ bool CPropertiesWnd::AddedFormulaAccepted(AddDataRun& run)
     default:
         break;
     }
-    if (refusal)
-        platform::Inform(wxString::FromUTF8(refusal), this);
-    return refusal == nullptr;
+    if (!refusal.empty())
+        platform::Inform(platform::ToWx(refusal), this);
+    return refusal.empty();
 }
 
 // The child rows of the ticked related items; false after the message that

@@ -3,8 +3,10 @@
 // rows and made by the step.
 #include "drawing/panes/OutputWnd.h"
 
+#include "calc/IncrementVariables.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/panes/PLXiugaiDlg.h"
+#include "drawing/panes/RowFieldChecks.h"
 #include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/Records.h"
@@ -14,7 +16,9 @@
 #include "ui/CommandIds.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -105,6 +109,30 @@ void COutputWnd::ApplyBatchModify()
     for (auto& change : changes)
         if (change.field == &RowData::strXGongshi)
             change.text = calc::FoldEnteredRule(change.text);
+    // A figure the rows could not be counted by would drop them out of
+    // every total: refused with the dialog still open.
+    std::optional<IncrementVariables> increments;
+    for (const auto& change : changes) {
+        const bool increment = change.field == &RowData::strDinge;
+        std::string refusal;
+        if (change.field == &RowData::strXishu) {
+            refusal = MultipleRefusal(&project.m_mapVariables, change.text);
+        } else if (increment || change.field == &RowData::strQingdan) {
+            if (!increments) {
+                try {
+                    LoadIncrementVariables(increments.emplace(), project);
+                } catch (const std::exception& ex) {
+                    platform::ShowFailure(m_pBatchModifyDlg, wxString::FromUTF8("批量修改没有保存。"), ex);
+                    return;
+                }
+            }
+            refusal = AmountRefusal(increment ? "增量" : "扣减", *increments, &project.m_mapVariables, change.text);
+        }
+        if (!refusal.empty()) {
+            platform::Inform(platform::ToWx(refusal), m_pBatchModifyDlg);
+            return;
+        }
+    }
 
     // Judged before anything changes: a change of a tested field does not
     // make a row match, or stop matching, half-way.

@@ -128,11 +128,12 @@ void COutputWnd::OnModifyTickedRows()
         platform::Inform(wxString::FromUTF8("没有数据行被勾选"), this);
         return;
     }
+    Project& project = *view->m_pProject;
     CDialogXiugaiGouxuan dialog(this);
+    dialog.m_pVariables = &project.m_mapVariables;
     if (dialog.ShowModal() != wxID_OK)
         return;
 
-    Project& project = *view->m_pProject;
     const bool review = project.iShenji == 1;
     std::vector<RowData*> rows;
     for (long line : lines)

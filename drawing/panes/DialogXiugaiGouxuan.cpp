@@ -1,12 +1,16 @@
 #include "drawing/panes/DialogXiugaiGouxuan.h"
 
+#include "drawing/panes/RowFieldChecks.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
+#include "platform/WxText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+
+#include <string>
 
 wxIMPLEMENT_CLASS(CDialogXiugaiGouxuan, wxDialog);
 
@@ -128,6 +132,15 @@ void CDialogXiugaiGouxuan::OnOkClicked(wxCommandEvent&)
     if (multiple.use->GetValue() && multiple.text->GetValue().empty()) {
         platform::Inform(wxString::FromUTF8("系数项不可以为空!"), this);
         return;
+    }
+    // A multiple the quantities could not be counted by would drop the rows out of every total.
+    if (multiple.use->GetValue()) {
+        if (const std::string refusal = MultipleRefusal(m_pVariables, platform::ToUtf8(multiple.text->GetValue()));
+            !refusal.empty()) {
+            platform::Inform(platform::ToWx(refusal), this);
+            multiple.text->SetFocus();
+            return;
+        }
     }
     const Line& rule = m_lines[kLineGuize];
     if (rule.use->GetValue() && rule.text->GetValue().empty()) {

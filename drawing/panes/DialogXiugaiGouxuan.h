@@ -5,8 +5,11 @@
 // answers; COutputWnd::OnModifyTickedRows applies them.
 //
 //   CDialogXiugaiGouxuan dialog(pane);
+//   dialog.m_pVariables = &project.m_mapVariables;
 //   if (dialog.ShowModal() == wxID_OK) { ... read the members ... }
 #pragma once
+
+#include "VeltranoMfc/Expression.h"
 
 #include <wx/dialog.h>
 
@@ -44,10 +47,12 @@ public:
         m_strBeizhu, m_strGuize;
     // 0 the text replaces the multiple, 1 is added to it, 2 multiplies it.
     int m_iXishuMode = 0;
+    // The project's variables a multiple may name; null: none.
+    const CValueMap* m_pVariables = nullptr;
 
-    // 修改: refuses (one message, the dialog stays) when nothing is ticked or
-    // the multiple or the rule is ticked empty; else fills the members and
-    // ends with wxID_OK.
+    // 修改: refuses (one message, the dialog stays) when nothing is ticked,
+    // the multiple or the rule is ticked empty or the multiple gives no
+    // value with m_pVariables; else fills the members and ends with wxID_OK.
     void OnOkClicked(wxCommandEvent& event);
 
 private:

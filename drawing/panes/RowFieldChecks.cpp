@@ -2,6 +2,7 @@
 
 #include "calc/Formula.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -53,6 +54,31 @@ std::string ValueRefusal(std::string_view field, const CValueMap* variables, std
     default:
         return named + "中有没有值的名称！";
     }
+}
+
+std::string BracketRefusal(std::string_view field, std::string_view text)
+{
+    int depth = 0;
+    int deepest = 0;
+    char remarkEnd = 0;
+    for (const char c : text) {
+        if (remarkEnd) {
+            if (c == remarkEnd)
+                remarkEnd = 0;
+        } else if (c == '<' || c == '[') {
+            remarkEnd = c == '<' ? '>' : ']';
+        } else if (c == '(') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ')' && --depth < 0) {
+            break;
+        }
+    }
+    // A missing partner is what to put right first, however deep the rest.
+    if (depth != 0)
+        return std::string(field) + "中的括号不匹配！";
+    if (deepest > CExpression::kMaxDepth)
+        return std::string(field) + "的括号嵌套超过" + std::to_string(CExpression::kMaxDepth) + "层！";
+    return {};
 }
 
 std::string DecimalsRefusal(std::string_view decimals)

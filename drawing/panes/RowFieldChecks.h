@@ -21,6 +21,13 @@
 std::string ValueRefusal(std::string_view field, const CValueMap* variables, std::string_view shown,
                          std::string_view text);
 
+// Why `field`'s formula `text`, which the evaluator does not take, fails
+// when its parentheses are the cause: one without its partner, or nesting
+// deeper than the evaluator goes (CExpression::kMaxDepth). The message names
+// the field and the cause; empty for any other cause. Remarks ("<...>",
+// "[...]") are not counted, as the evaluator never sees them.
+std::string BracketRefusal(std::string_view field, std::string_view text);
+
 // The decimals a row's values are written with: one digit from 0 to 5 (the
 // counts the formulas write). Otherwise the message naming the field and
 // the range; empty when it fits.

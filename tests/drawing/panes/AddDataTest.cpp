@@ -180,6 +180,8 @@ TEST_F(AddDataTest, ARefusedAddLeavesPageMeasurementRowUnderChangeAndDatabaseAsT
 {
     const std::vector<CCeliangLine*> measured = MeasureTwoAreas();
     const RowData* wall = Row(10);
+    // Balanced, but deeper than the evaluator goes.
+    const std::string deep = std::string(1001, '(') + "1" + std::string(1001, ')');
     const struct {
         const char* name;
         const char* formula;
@@ -189,7 +191,10 @@ TEST_F(AddDataTest, ARefusedAddLeavesPageMeasurementRowUnderChangeAndDatabaseAsT
         {"", "10.00+5.50=15.50", {}, "项目名称、工程量项不能为空！"},
         {"镀锌钢管", "", {}, "项目名称、工程量项不能为空！"},
         {"镀锌钢管", "[1+2", {}, "注释中的符号不匹配！"},
-        {"镀锌钢管", "(1+2", {}, "主项公式错误！"},
+        {"镀锌钢管", "(1+2", {}, "主项公式中的括号不匹配！"},
+        {"镀锌钢管", "(1+2))*(3", {}, "主项公式中的括号不匹配！"},
+        {"镀锌钢管", deep.c_str(), {}, "主项公式的括号嵌套超过1000层！"},
+        {"镀锌钢管", "(1+2)*<(>3+", {}, "主项公式错误！"},
         {"镀锌钢管", "1/0", {}, "除数为0！"},
         {"镀锌钢管", "1e300*1e300", {}, "主项公式的数值太大！"},
         {"镀锌钢管", "2*Q", {}, "主项公式中有没有值的名称！"},
@@ -731,6 +736,55 @@ TEST_F(AddDataPanesTest, AFloatingPageAndTableAddAndNumberRowsAndRefreshAsDocked
     ASSERT_NO_FATAL_FAILURE(RenameWithEnter(Row(11), "楼地面"));
     EXPECT_EQ(StoredText("Row", "strMingcheng", 11), "楼地面");
     EXPECT_EQ(RowCount(), 5u);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// A floating table's frame holds the keyboard with the cell being edited
+// while the focus the toolkit last told of is the canvas in the main frame:
+// Enter ends the edit and adds nothing; on the canvas it then adds as
+// 添加工程量 does.
+TEST_F(AddDataPanesTest, EnterEndingACellEditInTheFloatingTableOnlyEndsTheEdit)
+{
+    Float(table);
+    const std::vector<CCeliangLine*> measured = MeasureTwoAreas();
+    SetCell(page->m_propName, "镀锌钢管");
+    const std::size_t rows = RowCount();
+    TableCommand(37471);   // 编辑状态
+
+    wxGrid* grid = table->Grid().GetWindow();
+    const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("项目名称"), 1);
+    grid->SetGridCursor(static_cast<int>(table->LineOfRow(Row(11))), static_cast<int>(column));
+    grid->EnableCellEditControl();
+    ASSERT_TRUE(grid->IsCellEditControlShown());
+    auto* cell = dynamic_cast<wxTextCtrl*>(
+        wxGridCellEditorPtr(grid->GetCellEditor(grid->GetGridCursorRow(), grid->GetGridCursorCol()))->GetWindow());
+    ASSERT_NE(cell, nullptr);
+    cell->SetValue(wxString::FromUTF8("楼地面"));
+    cell->SetFocus();
+    cad->SetFocus();
+    wxUIActionSimulator keys;
+    testsupport::RunEventLoopFor(50ms);
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !grid->IsCellEditControlShown(); }, 3s));
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(StoredText("Row", "strMingcheng", 11), "楼地面");
+    EXPECT_EQ(RowCount(), rows);
+    EXPECT_EQ(cad->m_pCurrentMap->size(), measured.size());
+    EXPECT_EQ(Undo().size(), 1u);
+
+    // On the canvas Enter adds the measurement, one step as the button's.
+    keys.MouseMove(cad->GetScreenRect().GetPosition() + wxPoint(20, 20));
+    cad->SetFocus();
+    testsupport::RunEventLoopFor(50ms);
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return RowCount() == rows + 1; }, 3s));
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(RowCount(), rows + 1);
+    EXPECT_EQ(LastRow()->strMingcheng, "镀锌钢管");
+    EXPECT_EQ(LastRow()->listCL.size(), measured.size());
+    EXPECT_EQ(StoredText("Row", "strGong", LastRow()->iCount), "10.00+5.50=15.50");
+    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    EXPECT_EQ(Undo().size(), 2u);
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 

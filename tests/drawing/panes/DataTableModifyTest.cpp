@@ -14,6 +14,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -248,6 +249,54 @@ TEST_F(DataTableModifyTest, ModifyRefusesBadInputAndUnwritableDatabase)
     EXPECT_EQ(Dump(), before);
 }
 
+// A multiple the quantities cannot be counted by is refused in the dialog,
+// which stays open, whichever way it would join the old multiple; a
+// countable one, a project variable too, is stored.
+TEST_F(DataTableModifyTest, ModifyRefusesAMultipleTheRowsCouldNotBeCountedBy)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTable());
+    view->m_pProject->m_mapVariables["K"] = CValue(3);
+    Tick({10, 11});
+    const std::string before = Dump();
+    const struct {
+        const char* multiple;
+        int mode;  // 0 replace, else the add or multiply box ticked
+        const char* message;
+    } cases[] = {
+        {"abc", 0, "倍数“abc”中有没有值的名称！"},
+        {"1/0", Dlg::IDC_XISHU_ADD, "倍数“1/0”中的除数为0！"},
+        {"1e400", Dlg::IDC_XISHU_MULTIPLY, "倍数“1e400”的数值太大！"},
+        {"2*", Dlg::IDC_XISHU_MULTIPLY, "倍数“2*”不是数字或算式！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.multiple);
+        m_messages.Clear();
+        EXPECT_TRUE(ModifyTicked([&c](Dlg& d) {
+            Toggle(d, Dlg::IDC_FENBU);
+            Type(d, Dlg::IDC_FENBU_TEXT, "5层");
+            Toggle(d, Dlg::IDC_XISHU);
+            Type(d, Dlg::IDC_XISHU_TEXT, c.multiple);
+            if (c.mode)
+                Toggle(d, c.mode);
+        }));
+        EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{wxString::FromUTF8(c.message)}));
+        EXPECT_EQ(StoredText("Row", "strFenbu", 10), "");
+        EXPECT_TRUE(Undo().empty());
+        EXPECT_EQ(Dump(), before);
+    }
+
+    m_messages.Clear();
+    EXPECT_FALSE(ModifyTicked([](Dlg& d) {
+        Toggle(d, Dlg::IDC_XISHU);
+        Type(d, Dlg::IDC_XISHU_TEXT, "K");
+        Toggle(d, Dlg::IDC_XISHU_MULTIPLY);
+    }));
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(StoredText("Row", "strXishu", 10), "1*K");
+    EXPECT_EQ(StoredText("Row", "strXishu", 11), "1*K");
+    EXPECT_EQ(Undo().size(), 1u);
+}
+
 TEST_F(DataTableModifyTest, ReviewModeFlagsChangedFieldsOfLiveRows)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTable());
@@ -362,6 +411,62 @@ TEST_F(DataTableModifyTest, BatchShowsAndChangesMatchingRowsAsOneStep)
     // Cancel hides the dialog.
     Press(BatchDialog(), Batch::IDC_CANCEL);
     EXPECT_FALSE(BatchDialog().IsShown());
+}
+
+// A multiple, increment or deduction the rows could not be counted by is
+// refused with the dialog still open and nothing stored; countable ones are
+// stored for every matching row.
+TEST_F(DataTableModifyTest, BatchRefusesFiguresTheRowsCouldNotBeCountedBy)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTable());
+    PutOnFloors({{10, "3层"}, {11, "3层"}});
+    ASSERT_NO_FATAL_FAILURE(BatchOnFloorOf(Row(11)));
+    const std::string before = Dump();
+    const struct {
+        int use, text;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {Batch::IDC_SET_XISHU, Batch::IDC_SET_XISHU_TEXT, "abc", "倍数“abc”中有没有值的名称！"},
+        {Batch::IDC_SET_XISHU, Batch::IDC_SET_XISHU_TEXT, "", "倍数不能为空！"},
+        {Batch::IDC_SET_DINGE, Batch::IDC_SET_DINGE_TEXT, "{没有的变量}", "增量中的变量“没有的变量”没有值！"},
+        {Batch::IDC_SET_DINGE, Batch::IDC_SET_DINGE_TEXT, "1/0", "增量“1/0”中的除数为0！"},
+        {Batch::IDC_SET_QINGDAN, Batch::IDC_SET_QINGDAN_TEXT, "2*", "扣减“2*”不是数字或算式！"},
+        {Batch::IDC_SET_QINGDAN, Batch::IDC_SET_QINGDAN_TEXT, "1e400", "扣减“1e400”的数值太大！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        // Beside a change that would be stored: nothing of it is.
+        Toggle(BatchDialog(), Batch::IDC_SET_MINGCHENG);
+        Type(BatchDialog(), Batch::IDC_SET_MINGCHENG_TEXT, "改名");
+        Toggle(BatchDialog(), c.use);
+        Type(BatchDialog(), c.text, c.value);
+        m_messages.Clear();
+        Press(BatchDialog(), Batch::IDC_MODIFY);
+        EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{wxString::FromUTF8(c.message)}));
+        EXPECT_TRUE(BatchDialog().IsShown());
+        EXPECT_TRUE(Undo().empty());
+        EXPECT_EQ(Dump(), before);
+        Toggle(BatchDialog(), c.use);
+        Toggle(BatchDialog(), Batch::IDC_SET_MINGCHENG);
+    }
+
+    for (const auto& [use, text, value] : {std::tuple{Batch::IDC_SET_XISHU, Batch::IDC_SET_XISHU_TEXT, "2"},
+                                           {Batch::IDC_SET_DINGE, Batch::IDC_SET_DINGE_TEXT, "0.5"},
+                                           {Batch::IDC_SET_QINGDAN, Batch::IDC_SET_QINGDAN_TEXT, "1+1"}}) {
+        Toggle(BatchDialog(), use);
+        Type(BatchDialog(), text, value);
+    }
+    m_messages.Clear();
+    Press(BatchDialog(), Batch::IDC_MODIFY);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    ASSERT_EQ(Undo().size(), 1u);
+    for (int id : {10, 11}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(StoredText("Row", "strXishu", id), "2");
+        EXPECT_EQ(StoredText("Row", "strDinge", id), "0.5");
+        EXPECT_EQ(StoredText("Row", "strQingdan", id), "1+1");
+    }
 }
 
 // Without a new rule there is no formula to rebuild: each field is
