@@ -29,10 +29,10 @@ using namespace managertest;
 
 namespace {
 
-constexpr int kRowId = 10;
-constexpr int kStoredLine = 1;
+constexpr int kWallRow = 10;
+constexpr int kWallLine = 1;
 
-std::string FileBytes(const fs::path& file)
+std::string EnlargedFileBytes(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -48,30 +48,30 @@ protected:
         MakePlan({{"0", {0, 0}, {5000, 0}}, {"0", {5000, 0}, {5000, 3000}}, {"0", {0.1, 700.7}, {1000.3, 700.7}}});
         WriteToPlan([](ManageFile& store, platform::Database& db) {
             RowData row;
-            row.iCount = row.iShunxu = kRowId;
+            row.iCount = row.iShunxu = kWallRow;
             row.strMingcheng = "墙";
             row.strXGongshi = "长度";
             row.strXishu = "1";
             row.strDrawName = "一层";
-            row.listCL = {kStoredLine};
+            row.listCL = {kWallLine};
             CCeliangLine e;
-            e.iNum = kStoredLine;
+            e.iNum = kWallLine;
             e.iFlag = 0;
             e.dbEx = 5000;
             e.dbPosX = 2500;
             e.strL = "5.000000";
             e.strX = "1";
-            e.iRowNum = kRowId;
+            e.iRowNum = kWallRow;
             e.strDrawName = "一层";
             store.Access_AddCL(db, e, "一层");
             row.strGong = "5.000000=5.00";
             store.Access_AddRow(db, row);
-            store.Access_UpdataProjieRowCount(db, kRowId);
+            store.Access_UpdataProjieRowCount(db, kWallRow);
             store.Access_UpdataCLCount(db, "一层", 2);
         });
         Start();
         PlanWindow opened;
-        ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project& p) { return p.pTable->FindRow(kRowId); }, opened));
+        ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project& p) { return p.pTable->FindRow(kWallRow); }, opened));
         frame = opened.frame;
         view = opened.view;
         cad = opened.cad;
@@ -107,7 +107,7 @@ protected:
         testsupport::RunEventLoopFor(50ms);
     }
 
-    RowData* Row() { return view->m_pProject->pTable->FindRow(kRowId); }
+    RowData* Row() { return view->m_pProject->pTable->FindRow(kWallRow); }
     const CAD_LINE& BaseLine(std::size_t i)
     {
         return static_cast<const CAD_LINE&>(*cad->Dissect()->m_arrEntities.at(i).pEntity);
@@ -124,7 +124,7 @@ protected:
     {
         auto q = view->m_pProject->Db().Prepare(
             "SELECT c.dbEx, c.strL, r.strGong FROM celiangbiao c, Row r WHERE c.iNum=? AND r.iCount=?");
-        q.BindAll(kStoredLine, kRowId);
+        q.BindAll(kWallLine, kWallRow);
         if (!q.Step())
             return {};
         return {q.GetDouble(0), q.GetText(1), q.GetText(2)};
@@ -160,9 +160,9 @@ TEST_F(DrawingEnlargementTest, EnlargingScalesEverythingTogetherAndUndoTakesNoth
     EXPECT_EQ(cad->Dissect()->dbMaxX, maxX * 2);
     EXPECT_EQ(view->m_pDrawing->dbMaxX, maxX * 2);
     EXPECT_EQ(StoredDrawingMaxX(), maxX * 2);
-    EXPECT_EQ(FileBytes(EntityFile()), ordaline::SerializeDrawing(*cad->Dissect()));
+    EXPECT_EQ(EnlargedFileBytes(EntityFile()), ordaline::SerializeDrawing(*cad->Dissect()));
 
-    const CCeliangLine& stored = *cad->Dissect()->m_mapCeliang.at(kStoredLine);
+    const CCeliangLine& stored = *cad->Dissect()->m_mapCeliang.at(kWallLine);
     EXPECT_EQ(stored.dbEx, 10000);
     EXPECT_EQ(stored.strL, "10.000000");
     EXPECT_EQ(Total(Row()->strGong), "10.00") << Row()->strGong;
@@ -201,9 +201,9 @@ TEST_F(DrawingEnlargementTest, ARefusedEnlargementChangesNothing)
     CCeliangLine* measured = MeasureUpTheRiserLine();
     ASSERT_NE(measured, nullptr);
     const std::size_t steps = view->m_pChexiao->UndoList(0).size();
-    const CCeliangLine& stored = *cad->Dissect()->m_mapCeliang.at(kStoredLine);
+    const CCeliangLine& stored = *cad->Dissect()->m_mapCeliang.at(kWallLine);
     const std::string formula = Row()->strGong;
-    const std::string fileBefore = FileBytes(EntityFile());
+    const std::string fileBefore = EnlargedFileBytes(EntityFile());
     const auto storedBefore = StoredLineAndRow();
     const double recordMaxX = view->m_pDrawing->dbMaxX, planMaxX = cad->Dissect()->dbMaxX;
     const double storedMaxX = StoredDrawingMaxX();
@@ -245,7 +245,7 @@ TEST_F(DrawingEnlargementTest, ARefusedEnlargementChangesNothing)
         EXPECT_EQ(Row()->strGong, formula);
         EXPECT_EQ(StoredLineAndRow(), storedBefore);
         EXPECT_EQ(StoredDrawingMaxX(), storedMaxX);
-        EXPECT_EQ(FileBytes(EntityFile()), fileBefore);
+        EXPECT_EQ(EnlargedFileBytes(EntityFile()), fileBefore);
         EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), steps) << "a refused enlargement keeps the history";
     }
 }
